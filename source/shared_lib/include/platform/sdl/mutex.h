@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct SDL_mutex;
+
+// The owner text of a creation or locking site: "source-file:line". Only stored
+// and shown in diagnostics, never compared.
+#define CODE_AT_LINE (std::string(__FILE__) + ":" + std::to_string(__LINE__))
+
+namespace Shared { namespace Platform {
+
+// A recursive lock that remembers the owner text of its last locker, so that a
+// stuck or misused lock can be traced to the code that took it. Every mutex but
+// the list lock itself is registered in a process-wide list while it lives.
+// Code takes and releases it through MutexLocker.
+class Mutex {
+public:
+    explicit Mutex(const std::string &ownerId = "");
+    // Never throws: destroying a held mutex is reported on the error stream and
+    // the held lock is left alive instead of being torn down under its holder.
+    ~Mutex();
+    Mutex(const Mutex &) = delete;
+    Mutex &operator=(const Mutex &) = delete;
+
+    void lock();
+    void unlock();
+
+    // Called by the holder only.
+    void setOwnerId(const std::string &ownerId);
+
+    const std::string &getOwnerId() const { return ownerId; }
+    // Number of nested holds of the current holder; 0 when free. Exact for the
+    // holder, a hint for anybody else.
+    int getRefCount() const { return refCount; }
+
+    // Whether the process-wide list currently holds this mutex.
+    static bool isRegistered(const Mutex *mutex);
+    static std::size_t registeredCount();
+
+private:
+    void registerInList();
+    void unregisterFromList();
+
+    SDL_mutex *mutex = nullptr;
+    int refCount = 0;
+    std::string ownerId;
+    std::string deleteownerId;
+    SDL_mutex *mutexAccessor = nullptr;
+    bool notInList = false;
+};
+
+// Scoped hold of a Mutex. A null mutex is allowed and holds nothing, which lets
+// owners of worker threads lock a mutex that may already be gone.
+class MutexLocker {
+public:
+    explicit MutexLocker(Mutex *mutex, const std::string &ownerId = "");
+    ~MutexLocker();
+    MutexLocker(const MutexLocker &) = delete;
+    MutexLocker &operator=(const MutexLocker &) = delete;
+
+    // Unlocks; with deleteMutex the mutex is also destroyed; unless keepMutex the
+    // locker forgets it (relock then does nothing).
+    void releaseLock(bool keepMutex = false, bool deleteMutex = false);
+    void relock();
+    // For a locker that holds nothing: take another mutex.
+    void setMutex(Mutex *mutex, const std::string &ownerId = "");
+    bool isValidMutex() const { return mutex != nullptr; }
+
+private:
+    void assignOwner(const std::string &newOwnerId);
+
+    Mutex *mutex;
+    std::string ownerId;
+    bool held = false;
+};
+
+}}  // namespace Shared::Platform

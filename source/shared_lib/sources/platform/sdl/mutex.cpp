@@ -1,0 +1,224 @@
+#include "platform/sdl/mutex.h"
+
+#include <SDL_mutex.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "util/talvor_runtime_error.h"
+
+namespace Shared { namespace Platform {
+
+namespace {
+
+// The list of live mutexes and the lock that guards it. Both live on the heap and
+// are reached through a plain pointer, so that mutexes constructed or destroyed
+// before or after this file's static objects see "no list" instead of touching a
+// dead object.
+struct MutexRegistry {
+    Mutex *lock = nullptr;
+    std::vector<Mutex *> mutexes;
+};
+
+MutexRegistry *registry = nullptr;
+
+// Creates the registry during static initialisation and removes it at exit.
+struct MutexRegistryLifetime {
+    MutexRegistryLifetime() {
+        // The list lock is built while there is no registry, so it is never listed.
+        Mutex *listLock = new Mutex(CODE_AT_LINE);
+        registry = new MutexRegistry();
+        registry->lock = listLock;
+    }
+    ~MutexRegistryLifetime() {
+        MutexRegistry *gone = registry;
+        registry = nullptr;
+        delete gone->lock;
+        delete gone;
+    }
+};
+
+const MutexRegistryLifetime registryLifetime;
+
+std::string formatMessage(const char *format, const char *function, int line, int refCount, const std::string &owner,
+                          const std::string &deleteOwner) {
+    char text[8096];
+    std::snprintf(text, sizeof(text), format, __FILE_NAME__, function, line, refCount, owner.c_str(), deleteOwner.c_str());
+    return text;
+}
+
+std::string formatShortMessage(const char *format, const char *function, int line) {
+    char text[8096];
+    std::snprintf(text, sizeof(text), format, __FILE_NAME__, function, line);
+    return text;
+}
+
+// A destructor must not throw; its complaint goes to the error stream instead.
+void reportDestructionFault(const std::string &message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+const char *const destructorName = "Shared::Platform::Mutex::~Mutex";
+
+}  // namespace
+
+Mutex::Mutex(const std::string &ownerId) : ownerId(ownerId) {
+    mutexAccessor = SDL_CreateMutex();
+    if (mutexAccessor != nullptr) {
+        SDL_LockMutex(mutexAccessor);
+    }
+    mutex = SDL_CreateMutex();
+    if (mutex == nullptr) {
+        if (mutexAccessor != nullptr) {
+            SDL_UnlockMutex(mutexAccessor);
+            SDL_DestroyMutex(mutexAccessor);
+        }
+        throw talvor_runtime_error(
+            formatShortMessage("In [%s::%s Line: %d] mutex == NULL", "Shared::Platform::Mutex::Mutex", __LINE__));
+    }
+    deleteownerId.clear();
+    registerInList();
+    if (mutexAccessor != nullptr) {
+        SDL_UnlockMutex(mutexAccessor);
+    }
+}
+
+Mutex::~Mutex() {
+    unregisterFromList();
+    if (mutexAccessor != nullptr) {
+        SDL_LockMutex(mutexAccessor);
+    }
+    if (mutex == nullptr) {
+        reportDestructionFault(formatMessage("In [%s::%s Line: %d] mutex == NULL refCount = %d owner [%s] deleteownerId [%s]",
+                                             destructorName, __LINE__, refCount, ownerId, deleteownerId));
+    } else if (refCount >= 1) {
+        // Tearing down a lock that another thread holds would be undefined; the
+        // lock is left to the process instead.
+        reportDestructionFault(
+            formatMessage("In [%s::%s Line: %d] about to destroy mutex refCount = %d owner [%s] deleteownerId [%s]",
+                          destructorName, __LINE__, refCount, ownerId, deleteownerId));
+    } else {
+        deleteownerId = ownerId;
+        SDL_DestroyMutex(mutex);
+        mutex = nullptr;
+    }
+    if (mutexAccessor != nullptr) {
+        SDL_UnlockMutex(mutexAccessor);
+        SDL_DestroyMutex(mutexAccessor);
+        mutexAccessor = nullptr;
+    }
+}
+
+void Mutex::registerInList() {
+    if (registry == nullptr) {
+        notInList = true;
+        return;
+    }
+    MutexLocker locker(registry->lock);
+    registry->mutexes.push_back(this);
+}
+
+void Mutex::unregisterFromList() {
+    if (notInList || registry == nullptr) {
+        return;
+    }
+    MutexLocker locker(registry->lock);
+    std::vector<Mutex *> &mutexes = registry->mutexes;
+    const auto found = std::find(mutexes.begin(), mutexes.end(), this);
+    if (found == mutexes.end()) {
+        reportDestructionFault(
+            formatShortMessage("In [%s::%s Line: %d] iterFind == Mutex::mutexList.end()", destructorName, __LINE__));
+        return;
+    }
+    mutexes.erase(found);
+}
+
+bool Mutex::isRegistered(const Mutex *mutex) {
+    if (registry == nullptr) {
+        return false;
+    }
+    MutexLocker locker(registry->lock);
+    const std::vector<Mutex *> &mutexes = registry->mutexes;
+    return std::find(mutexes.begin(), mutexes.end(), mutex) != mutexes.end();
+}
+
+std::size_t Mutex::registeredCount() {
+    if (registry == nullptr) {
+        return 0;
+    }
+    MutexLocker locker(registry->lock);
+    return registry->mutexes.size();
+}
+
+void Mutex::lock() {
+    SDL_LockMutex(mutex);
+    ++refCount;
+}
+
+void Mutex::unlock() {
+    --refCount;
+    SDL_UnlockMutex(mutex);
+}
+
+void Mutex::setOwnerId(const std::string &newOwnerId) {
+    if (ownerId != newOwnerId) {
+        ownerId = newOwnerId;
+    }
+}
+
+MutexLocker::MutexLocker(Mutex *mutex, const std::string &ownerId) : mutex(mutex), ownerId(ownerId) {
+    relock();
+}
+
+MutexLocker::~MutexLocker() {
+    // Only a hold this locker still has is given back: after releaseLock with
+    // keepMutex the pointer is kept but the mutex is no longer ours.
+    if (mutex != nullptr && held) {
+        mutex->unlock();
+    }
+    mutex = nullptr;
+}
+
+void MutexLocker::releaseLock(bool keepMutex, bool deleteMutex) {
+    if (mutex == nullptr) {
+        return;
+    }
+    if (held) {
+        mutex->unlock();
+        held = false;
+    }
+    if (deleteMutex) {
+        delete mutex;
+        mutex = nullptr;
+    }
+    if (!keepMutex) {
+        mutex = nullptr;
+    }
+}
+
+void MutexLocker::relock() {
+    if (mutex == nullptr || held) {
+        return;
+    }
+    mutex->lock();
+    held = true;
+    mutex->setOwnerId(ownerId);
+}
+
+void MutexLocker::setMutex(Mutex *newMutex, const std::string &newOwnerId) {
+    // A hold on a previous mutex would otherwise be lost for good.
+    releaseLock();
+    mutex = newMutex;
+    assignOwner(newOwnerId);
+    relock();
+}
+
+void MutexLocker::assignOwner(const std::string &newOwnerId) {
+    if (ownerId != newOwnerId) {
+        ownerId = newOwnerId;
+    }
+}
+
+}}  // namespace Shared::Platform

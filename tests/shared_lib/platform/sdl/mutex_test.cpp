@@ -1,0 +1,134 @@
+#include "platform/sdl/mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using Shared::Platform::Mutex;
+using Shared::Platform::MutexLocker;
+
+namespace {
+
+// Whether another thread can take the mutex right now (it blocks until it can,
+// so call this only when the mutex is expected to be free).
+bool lockableFromOtherThread(Mutex &mutex) {
+    std::atomic<bool> took{false};
+    std::thread other([&] {
+        MutexLocker locker(&mutex, "other");
+        took = true;
+    });
+    other.join();
+    return took;
+}
+
+}  // namespace
+
+TEST(MutexLockerTest, NullMutexHoldsNothing) {
+    MutexLocker locker(nullptr, "nobody");
+    EXPECT_FALSE(locker.isValidMutex());
+    locker.releaseLock();
+    locker.relock();
+    EXPECT_FALSE(locker.isValidMutex());
+}
+
+TEST(MutexLockerTest, NestedLockersCountHoldsAndRelease) {
+    Mutex mutex(CODE_AT_LINE);
+    {
+        MutexLocker outer(&mutex, "outer");
+        EXPECT_EQ(1, mutex.getRefCount());
+        {
+            MutexLocker inner(&mutex, "inner");
+            EXPECT_EQ(2, mutex.getRefCount());
+            EXPECT_EQ("inner", mutex.getOwnerId());
+        }
+        EXPECT_EQ(1, mutex.getRefCount());
+    }
+    EXPECT_EQ(0, mutex.getRefCount());
+    EXPECT_EQ("inner", mutex.getOwnerId());
+    EXPECT_TRUE(lockableFromOtherThread(mutex));
+}
+
+TEST(MutexLockerTest, ReleaseKeepingMutexAllowsRelock) {
+    Mutex mutex;
+    MutexLocker locker(&mutex, "keeper");
+    locker.releaseLock(true);
+    EXPECT_EQ(0, mutex.getRefCount());
+    EXPECT_TRUE(lockableFromOtherThread(mutex));
+    EXPECT_EQ("other", mutex.getOwnerId());
+    locker.relock();
+    EXPECT_EQ(1, mutex.getRefCount());
+    EXPECT_EQ("keeper", mutex.getOwnerId());
+}
+
+TEST(MutexLockerTest, DestroyingReleasedKeepingLockerDoesNotUnlockAgain) {
+    Mutex mutex;
+    {
+        MutexLocker locker(&mutex);
+        locker.releaseLock(true);
+    }
+    EXPECT_EQ(0, mutex.getRefCount());
+}
+
+TEST(MutexLockerTest, ReleaseWithoutKeepForgetsMutex) {
+    Mutex mutex;
+    MutexLocker locker(&mutex);
+    locker.releaseLock();
+    EXPECT_FALSE(locker.isValidMutex());
+    locker.relock();
+    EXPECT_EQ(0, mutex.getRefCount());
+}
+
+TEST(MutexLockerTest, ReleaseWithDeleteFreesMutex) {
+    Mutex *mutex = new Mutex(CODE_AT_LINE);
+    EXPECT_TRUE(Mutex::isRegistered(mutex));
+    MutexLocker locker(mutex);
+    locker.releaseLock(false, true);
+    EXPECT_FALSE(locker.isValidMutex());
+    EXPECT_FALSE(Mutex::isRegistered(mutex));
+}
+
+TEST(MutexLockerTest, SetMutexTakesTheNewMutex) {
+    Mutex first;
+    Mutex second;
+    MutexLocker locker(&first, "a");
+    locker.setMutex(&second, "b");
+    EXPECT_EQ(0, first.getRefCount());
+    EXPECT_EQ(1, second.getRefCount());
+    EXPECT_EQ("b", second.getOwnerId());
+}
+
+TEST(MutexTest, LockExcludesOtherThreads) {
+    Mutex mutex;
+    int counter = 0;
+    auto work = [&] {
+        for (int i = 0; i < 10000; ++i) {
+            MutexLocker locker(&mutex);
+            ++counter;
+        }
+    };
+    std::thread a(work);
+    std::thread b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(20000, counter);
+}
+
+TEST(MutexTest, ListTracksLiveMutexes) {
+    const std::size_t before = Mutex::registeredCount();
+    {
+        Mutex mutex;
+        EXPECT_TRUE(Mutex::isRegistered(&mutex));
+        EXPECT_EQ(before + 1, Mutex::registeredCount());
+    }
+    EXPECT_EQ(before, Mutex::registeredCount());
+}
+
+TEST(MutexTest, DestroyingHeldMutexReportsInsteadOfThrowing) {
+    Mutex *mutex = new Mutex("holder-site");
+    mutex->lock();
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(delete mutex);
+    const std::string complaint = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, complaint.find("about to destroy mutex refCount = 1 owner [holder-site]")) << complaint;
+}
