@@ -1,0 +1,328 @@
+#include "platform/common/file_utils.h"
+
+#include "util/talvor_runtime_error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using Shared::Platform::talvor_runtime_error;
+
+namespace Shared { namespace PlatformCommon {
+
+namespace {
+
+const char *const separators = "/\\";
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Paths may carry Windows separators; the system here only knows '/'.
+std::string toSystemPath(const std::string &path) {
+    std::string result(path);
+    for (char &c : result) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return result;
+}
+
+bool statPath(const std::string &path, struct stat &status) {
+    return !path.empty() && ::stat(toSystemPath(path).c_str(), &status) == 0;
+}
+
+struct FileCloser {
+    void operator()(FILE *file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+// Opens a file for reading as raw bytes. A folder does not count as a readable
+// file, as on Windows, although POSIX lets it be opened.
+FileHandle openForReading(const std::string &path) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    FileHandle file(std::fopen(toSystemPath(path).c_str(), "rb"));
+    struct stat status;
+    if (file && (::fstat(fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode))) {
+        file.reset();
+    }
+    return file;
+}
+
+FileHandle openForWriting(const std::string &path) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    return FileHandle(std::fopen(toSystemPath(path).c_str(), "wb"));
+}
+
+[[noreturn]] void raiseCannotOpenInput(const std::string &path) {
+    throw talvor_runtime_error("cannot open input file [" + path + "]");
+}
+
+[[noreturn]] void raiseCannotOpenOutput(const std::string &path) {
+    throw talvor_runtime_error("cannot open output file [" + path + "]");
+}
+
+// Closes a file that was written and raises when any write or the close failed,
+// so that a full disk is not reported as a complete file.
+void closeWritten(FileHandle file, const std::string &path) {
+    const bool writeFailed = std::ferror(file.get()) != 0;
+    const bool closeFailed = std::fclose(file.release()) != 0;
+    if (writeFailed || closeFailed) {
+        throw talvor_runtime_error("cannot write output file [" + path + "]");
+    }
+}
+
+bool sameFile(const std::string &first, const std::string &second) {
+    struct stat firstStatus;
+    struct stat secondStatus;
+    return statPath(first, firstStatus) && statPath(second, secondStatus) && firstStatus.st_dev == secondStatus.st_dev &&
+           firstStatus.st_ino == secondStatus.st_ino;
+}
+
+void copyBytes(FILE *source, FILE *destination, const std::string &sourcePath) {
+    std::vector<char> buffer(64 * 1024);
+    size_t bytesRead = 0;
+    while ((bytesRead = std::fread(buffer.data(), 1, buffer.size(), source)) > 0) {
+        if (std::fwrite(buffer.data(), 1, bytesRead, destination) != bytesRead) {
+            return;  // the caller sees the error flag of the destination
+        }
+    }
+    if (std::ferror(source) != 0) {
+        throw talvor_runtime_error("cannot read input file [" + sourcePath + "]");
+    }
+}
+
+int makeFolder(const std::string &path) { return ::mkdir(toSystemPath(path).c_str(), 0777); }
+
+// Reads one line with its '\n' (when the file has one there); false at the end.
+bool readPiece(std::ifstream &in, std::string &piece) {
+    if (!std::getline(in, piece)) {
+        return false;
+    }
+    if (!in.eof()) {
+        piece += '\n';
+    }
+    return true;
+}
+
+// Writes piece with every occurrence of search replaced; true when one was found.
+bool writeReplaced(std::ofstream &out, const std::string &piece, const std::string &search,
+                   const std::string &replacement) {
+    if (search.empty()) {
+        out << piece;
+        return false;
+    }
+    bool found = false;
+    size_t from = 0;
+    for (size_t match = piece.find(search); match != std::string::npos; match = piece.find(search, from)) {
+        out.write(piece.data() + from, static_cast<std::streamsize>(match - from));
+        out << replacement;
+        from = match + search.size();
+        found = true;
+    }
+    out.write(piece.data() + from, static_cast<std::streamsize>(piece.size() - from));
+    return found;
+}
+
+}  // namespace
+
+std::string extractFileNameFromPath(const std::string &path) {
+    const size_t last = path.find_last_of(separators);
+    return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+std::string extractDirectoryPath(const std::string &path) {
+    const size_t last = path.find_last_of(separators);
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+std::string getFileExtension(const std::string &path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t last = path.find_last_of(separators);
+    if (dot == std::string::npos || (last != std::string::npos && dot < last)) {
+        return std::string();
+    }
+    return path.substr(dot + 1);
+}
+
+std::string folderNameFromPath(const std::string &folderPath) { return extractFileNameFromPath(folderPath); }
+
+void ensureTrailingSlash(std::string &path) {
+    if (path.empty() || !isSeparator(path.back())) {
+        path += '/';
+    }
+}
+
+std::string quoteFreePath(const std::string &path) {
+    std::string result;
+    result.reserve(path.size());
+    for (char c : path) {
+        if (c != '"') {
+            result += c;
+        }
+    }
+    for (size_t pos = result.find("//"); pos != std::string::npos; pos = result.find("//", pos + 1)) {
+        result.erase(pos, 1);
+    }
+    return result;
+}
+
+void removeLeadingSlash(std::string &path) {
+    if (!path.empty() && isSeparator(path.front())) {
+        path.erase(0, 1);
+    }
+}
+
+bool isdir(const char *path) {
+    if (path == nullptr) {
+        return false;
+    }
+    std::string folder(path);
+    // One trailing separator is allowed; the root itself keeps its slash.
+    if (folder.size() > 1 && isSeparator(folder.back())) {
+        folder.pop_back();
+    }
+    struct stat status;
+    return statPath(folder, status) && S_ISDIR(status.st_mode);
+}
+
+bool isFileReadable(const std::string &path) { return openForReading(path) != nullptr; }
+
+bool fileExists(const std::string &path) {
+    struct stat status;
+    return statPath(path, status);
+}
+
+int64_t getFileSizeBytes(const std::string &path) {
+    struct stat status;
+    if (!statPath(path, status) || S_ISDIR(status.st_mode)) {
+        return 0;
+    }
+    return static_cast<int64_t>(status.st_size);
+}
+
+std::string getExecutablePath(const std::string &argv0, bool fullPath) {
+    std::string executable;
+    // The link's length is not known in advance: grow until it fits.
+    for (size_t capacity = 256; capacity <= 1024 * 1024; capacity *= 4) {
+        std::vector<char> buffer(capacity);
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            break;
+        }
+        if (static_cast<size_t>(length) < buffer.size()) {
+            executable.assign(buffer.data(), static_cast<size_t>(length));
+            break;
+        }
+    }
+    if (executable.empty()) {
+        executable = argv0;
+    }
+    return fullPath ? executable : extractDirectoryPath(executable);
+}
+
+std::string getUserHomePath() {
+    const char *home = std::getenv("HOME");
+    return home != nullptr ? std::string(home) : std::string();
+}
+
+void createDirectoryPaths(const std::string &path) {
+    std::string prefix;
+    prefix.reserve(path.size());
+    for (char c : path) {
+        // The empty prefix of an absolute path is the root, which exists.
+        if (c == '/' && !prefix.empty() && !isdir(prefix)) {
+            makeFolder(prefix);
+        }
+        prefix += c;
+    }
+    makeFolder(path);
+}
+
+void copyFileStream(const std::string &source, const std::string &destination) {
+    // The source is opened and checked first, so that a missing source never
+    // empties an existing destination.
+    FileHandle in = openForReading(source);
+    if (!in) {
+        raiseCannotOpenInput(source);
+    }
+    // Opening the destination would empty the source itself.
+    if (sameFile(source, destination)) {
+        return;
+    }
+    FileHandle out = openForWriting(destination);
+    if (!out) {
+        raiseCannotOpenOutput(destination);
+    }
+    copyBytes(in.get(), out.get(), source);
+    closeWritten(std::move(out), destination);
+}
+
+void writeTextToFile(const std::string &path, const std::string &data) {
+    FileHandle out = openForWriting(path);
+    if (!out) {
+        raiseCannotOpenOutput(path);
+    }
+    std::fwrite(data.data(), 1, data.size(), out.get());
+    closeWritten(std::move(out), path);
+}
+
+bool removeFile(const std::string &path) { return !path.empty() && ::unlink(toSystemPath(path).c_str()) == 0; }
+
+bool renameFile(const std::string &oldPath, const std::string &newPath) {
+    return !oldPath.empty() && !newPath.empty() &&
+           ::rename(toSystemPath(oldPath).c_str(), toSystemPath(newPath).c_str()) == 0;
+}
+
+bool replaceTextInFile(const std::string &path, const std::string &search, const std::string &replacement,
+                       bool simulateOnly) {
+    const std::string tempPath = path + "_tmp";
+    std::ifstream in;
+    struct stat status;
+    if (statPath(path, status) && !S_ISDIR(status.st_mode)) {
+        in.open(toSystemPath(path));
+    }
+    // Checked before the temporary file exists, so a failure leaves nothing behind.
+    if (!in.is_open()) {
+        raiseCannotOpenInput(path);
+    }
+    std::ofstream out(toSystemPath(tempPath), std::ios::trunc);
+    if (!out.is_open()) {
+        raiseCannotOpenOutput(tempPath);
+    }
+
+    bool found = false;
+    std::string piece;
+    while (readPiece(in, piece)) {
+        found = writeReplaced(out, piece, search, replacement) || found;
+    }
+    in.close();
+    out.close();
+
+    if (!found || simulateOnly) {
+        removeFile(tempPath);
+        return found;
+    }
+    if (out.fail()) {
+        removeFile(tempPath);
+        throw talvor_runtime_error("cannot write output file [" + tempPath + "]");
+    }
+    // Keep the file's permissions, then swap the new text in with one rename:
+    // the file is never missing, and a failed rename leaves the new text under
+    // the temporary path.
+    ::chmod(toSystemPath(tempPath).c_str(), status.st_mode & 07777);
+    renameFile(tempPath, path);
+    return found;
+}
+
+}}  // namespace Shared::PlatformCommon
