@@ -1,0 +1,238 @@
+#include "platform/common/shell_commands.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "util/system_flags.h"
+#include "util/text_search.h"
+
+extern char **environ;
+
+using Shared::Util::SystemFlags;
+
+namespace Shared { namespace PlatformCommon {
+
+namespace {
+
+typedef std::vector<std::pair<std::string, std::string>> Placeholders;
+
+// Settings written on Windows use '\\' (often doubled) where the system needs '/'.
+std::string normalisedPathValue(std::string value) {
+    Shared::Util::replaceAllOccurrences(value, "\\\\", "\\");
+    Shared::Util::replaceAllOccurrences(value, "\\", "/");
+    return value;
+}
+
+// One pass over the argument: an inserted value is never searched again, so a
+// file name that holds a placeholder text stays as it is.
+std::string fillPlaceholders(const std::string &argument, const Placeholders &placeholders) {
+    std::string filled;
+    size_t position = 0;
+    while (position < argument.size()) {
+        bool replaced = false;
+        for (const auto &placeholder : placeholders) {
+            if (argument.compare(position, placeholder.first.size(), placeholder.first) == 0) {
+                filled += placeholder.second;
+                position += placeholder.first.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            filled += argument[position++];
+        }
+    }
+    return filled;
+}
+
+CommandArguments makeArchiveCommand(const std::string &command, const std::string &parameters,
+                                    const Placeholders &placeholders) {
+    CommandArguments arguments = splitCommandTemplate(command);
+    for (const std::string &parameter : splitCommandTemplate(parameters)) {
+        arguments.push_back(fillPlaceholders(parameter, placeholders));
+    }
+    return arguments;
+}
+
+bool systemLogOn() { return SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled; }
+
+// Writes one of this file's trace lines to the system log and, in verbose
+// mode, to standard output.
+__attribute__((format(printf, 1, 2))) void trace(const char *format, ...) {
+    const bool logOn = systemLogOn();
+    if (!logOn && !SystemFlags::VERBOSE_MODE_ENABLED) {
+        return;
+    }
+    char text[SystemFlags::LOG_LINE_BUFFER_SIZE];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (logOn) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "%s", text);
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        fputs(text, stdout);
+    }
+}
+
+// Starts the program with its standard output on a new pipe and standard input
+// from /dev/null (an archive tool that asks a question must not wait for an
+// answer). Returns the read end of the pipe, or -1.
+int spawnWithOutputPipe(const CommandArguments &arguments, pid_t &child) {
+    int pipeEnds[2];
+    // Close-on-exec, so that programs started by other threads at the same time
+    // do not hold the write end open.
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments) {
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const int status = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (status != 0) {
+        close(pipeEnds[0]);
+        return -1;
+    }
+    return pipeEnds[0];
+}
+
+void readOutputLines(FILE *output, const std::string &commandText, ShellCommandOutputCallbackInterface *callback) {
+    char line[4096];
+    memset(line, 0, sizeof line);
+    while (fgets(line, sizeof line - 1, output) != nullptr) {
+        trace("%s", line);
+        if (callback != nullptr) {
+            void *userData = callback->userDataForCommand(commandText);
+            callback->onCommandOutputLine(commandText, line, userData);
+        }
+        memset(line, 0, sizeof line);
+    }
+}
+
+// False when the program's end could not be learned.
+bool waitForExitCode(pid_t child, int &exitCode) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    if (WIFEXITED(status)) {
+        exitCode = WEXITSTATUS(status);
+        return true;
+    }
+    if (WIFSIGNALED(status)) {
+        exitCode = 128 + WTERMSIG(status);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CommandArguments splitCommandTemplate(const std::string &text) {
+    CommandArguments arguments;
+    std::string current;
+    bool inArgument = false;
+    char quote = '\0';
+    for (const char c : text) {
+        if (quote != '\0') {
+            if (c == quote) {
+                quote = '\0';
+            } else {
+                current += c;
+            }
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            inArgument = true;
+        } else if (c == ' ' || c == '\t') {
+            if (inArgument) {
+                arguments.push_back(current);
+                current.clear();
+                inArgument = false;
+            }
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument) {
+        arguments.push_back(current);
+    }
+    return arguments;
+}
+
+CommandArguments makeArchiveCompressCommand(const std::string &command, const std::string &parameters,
+                                            const std::string &archiveName, const std::string &archiveFiles) {
+    return makeArchiveCommand(command, parameters,
+                              {{"{archivename}", normalisedPathValue(archiveName)},
+                               {"{archivefiles}", normalisedPathValue(archiveFiles)}});
+}
+
+CommandArguments makeArchiveExtractCommand(const std::string &command, const std::string &parameters,
+                                           const std::string &outputPath, const std::string &archiveName) {
+    return makeArchiveCommand(command, parameters,
+                              {{"{outputpath}", normalisedPathValue(outputPath)},
+                               {"{archivename}", normalisedPathValue(archiveName)}});
+}
+
+std::string commandArgumentsText(const CommandArguments &arguments) {
+    std::string text;
+    for (const std::string &argument : arguments) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        const bool needsQuotes = argument.empty() || argument.find_first_of(" \t\"'") != std::string::npos;
+        text += needsQuotes ? "\"" + argument + "\"" : argument;
+    }
+    return text;
+}
+
+bool runShellCommand(const CommandArguments &arguments, int expectedExitCode,
+                     ShellCommandOutputCallbackInterface *callback) {
+    const std::string commandText = commandArgumentsText(arguments);
+    trace("About to run [%s]\n", commandText.c_str());
+    if (arguments.empty() || arguments[0].empty()) {
+        return false;
+    }
+    pid_t child = -1;
+    const int outputPipe = spawnWithOutputPipe(arguments, child);
+    FILE *output = outputPipe < 0 ? nullptr : fdopen(outputPipe, "r");
+    trace("file = [%p]\n", static_cast<void *>(output));
+    if (output == nullptr) {
+        if (outputPipe >= 0) {
+            close(outputPipe);
+            int ignored;
+            waitForExitCode(child, ignored);
+        }
+        return false;
+    }
+    readOutputLines(output, commandText, callback);
+    fclose(output);
+    int exitCode = -1;
+    if (!waitForExitCode(child, exitCode)) {
+        return false;
+    }
+    trace("Process returned %d\n", exitCode);
+    return expectedExitCode == kAnyExitCode || exitCode == expectedExitCode;
+}
+
+}}  // namespace Shared::PlatformCommon
