@@ -1,0 +1,124 @@
+#include "util/random_gen.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "util/talvor_runtime_error.h"
+
+namespace Shared { namespace Util {
+
+using Shared::Platform::talvor_runtime_error;
+
+namespace {
+
+const char *const rangeFunction = "Shared::Util::RandomGen::randRange";
+const size_t messageSize = 8096;
+
+// Any int32 brought into 0..modulus-1, the same way on every peer.
+int32_t normalise(int32_t value) {
+    int32_t state = value % RandomGen::modulus;
+    if (state < 0) {
+        state += RandomGen::modulus;
+    }
+    return state;
+}
+
+// Truncation toward zero as the x86 conversion does it: a value outside the
+// int64 range (or NaN) gives the lowest int64, defined here instead of left to
+// the compiler.
+int64_t truncateToInt64(float value) {
+    const float limit = 9223372036854775808.0f;  // 2^63
+    if (!(value > -limit && value < limit)) {
+        return std::numeric_limits<int64_t>::min();
+    }
+    return static_cast<int64_t>(value);
+}
+
+// Every peer keeps six decimals of a scaled draw: the product by 10^6 in single
+// precision, truncated, divided back in double precision.
+float cutToSixDecimals(float value) {
+    const int64_t scaled = truncateToInt64(value * 1000000.0f);
+    return static_cast<float>(static_cast<double>(scaled) / 1000000.0);
+}
+
+}  // namespace
+
+RandomGen::RandomGen() : lastNumber(0), disableLastCallerTracking(false) {}
+
+void RandomGen::init(int32_t seed) {
+    lastNumber = normalise(seed);
+}
+
+void RandomGen::setLastNumber(int32_t value) {
+    lastNumber = normalise(value);
+}
+
+int32_t RandomGen::rand(const std::string &callerTag) {
+    if (!callerTag.empty()) {
+        addLastCaller(callerTag);
+    }
+    // The state is in 0..714024, so the product stays far below 2^31.
+    lastNumber = (lastNumber * multiplier + increment) % modulus;
+    return lastNumber;
+}
+
+int32_t RandomGen::randRange(int32_t min, int32_t max, const std::string &callerTag) {
+    char message[messageSize];
+    if (max < min) {
+        std::snprintf(message, sizeof(message), "In [%s::%s Line: %d] min > max, min = %d, max = %d", __FILE__,
+                      rangeFunction, __LINE__, min, max);
+        throw talvor_runtime_error(message);
+    }
+    const int32_t draw = rand(callerTag);
+    // The span is taken in 64 bits so that the widest ranges do not overflow.
+    const float span = static_cast<float>(static_cast<int64_t>(max) - min + 1);
+    const float scaled = static_cast<float>(draw) * span / static_cast<float>(modulus);
+    const int64_t result = static_cast<int64_t>(min) + truncateToInt64(cutToSixDecimals(scaled));
+    if (result < min || result > max) {
+        std::snprintf(message, sizeof(message),
+                      "In [%s::%s Line: %d] res < min || res > max, min = %d, max = %d, res = %d", __FILE__,
+                      rangeFunction, __LINE__, min, max, static_cast<int>(result));
+        throw talvor_runtime_error(message);
+    }
+    return static_cast<int32_t>(result);
+}
+
+float RandomGen::randRange(float min, float max, const std::string &callerTag) {
+    char message[messageSize];
+    if (min > max) {
+        std::snprintf(message, sizeof(message), "In [%s::%s Line: %d] min > max, min = %f, max = %f", __FILE__,
+                      rangeFunction, __LINE__, min, max);
+        throw talvor_runtime_error(message);
+    }
+    const int32_t draw = rand(callerTag);
+    const float fraction = static_cast<float>(draw) / static_cast<float>(modulus - 1);
+    const float result = cutToSixDecimals(fraction * (max - min) + min);
+    if (result < min || result > max) {
+        std::snprintf(message, sizeof(message),
+                      "In [%s::%s Line: %d] res < min || res > max, min = %f, max = %f, res = %f", __FILE__,
+                      rangeFunction, __LINE__, min, max, result);
+        throw talvor_runtime_error(message);
+    }
+    return result;
+}
+
+void RandomGen::addLastCaller(const std::string &tag) {
+    if (!disableLastCallerTracking) {
+        lastCaller.push_back(tag);
+    }
+}
+
+void RandomGen::clearLastCaller() {
+    lastCaller.clear();
+}
+
+std::string RandomGen::getCallerHistoryText() const {
+    std::string text;
+    for (const std::string &tag : lastCaller) {
+        text += tag;
+        text += "|";
+    }
+    return text;
+}
+
+}}  // namespace Shared::Util
