@@ -5,9 +5,13 @@
 
 struct SDL_mutex;
 
-// The owner text of a creation or locking site: "source-file:line". Only stored
-// and shown in diagnostics, never compared.
-#define CODE_AT_LINE (std::string(__FILE__) + ":" + std::to_string(__LINE__))
+#define ZORVAN_STRINGIFY_TEXT(x) #x
+#define ZORVAN_STRINGIFY(x) ZORVAN_STRINGIFY_TEXT(x)
+
+// The owner text of a creation or locking site: "source-file:line", as a string
+// literal so that naming a site costs nothing at run time. Only stored and shown
+// in diagnostics, never compared.
+#define CODE_AT_LINE (__FILE__ ":" ZORVAN_STRINGIFY(__LINE__))
 
 namespace Shared { namespace Platform {
 
@@ -29,6 +33,7 @@ public:
 
     // Called by the holder only.
     void setOwnerId(const std::string &ownerId);
+    void setOwnerId(const char *ownerId);
 
     const std::string &getOwnerId() const { return ownerId; }
     // Number of nested holds of the current holder; 0 when free. Exact for the
@@ -52,10 +57,13 @@ private:
 };
 
 // Scoped hold of a Mutex. A null mutex is allowed and holds nothing, which lets
-// owners of worker threads lock a mutex that may already be gone.
+// owners of worker threads lock a mutex that may already be gone. An owner text
+// given as a C string is kept as a pointer, so that taking a lock allocates
+// nothing; it must outlive the locker, as literals such as CODE_AT_LINE do.
 class MutexLocker {
 public:
-    explicit MutexLocker(Mutex *mutex, const std::string &ownerId = "");
+    explicit MutexLocker(Mutex *mutex, const char *ownerId = "");
+    MutexLocker(Mutex *mutex, const std::string &ownerId);
     ~MutexLocker();
     MutexLocker(const MutexLocker &) = delete;
     MutexLocker &operator=(const MutexLocker &) = delete;
@@ -64,15 +72,16 @@ public:
     // locker forgets it (relock then does nothing).
     void releaseLock(bool keepMutex = false, bool deleteMutex = false);
     void relock();
-    // For a locker that holds nothing: take another mutex.
-    void setMutex(Mutex *mutex, const std::string &ownerId = "");
+    // Gives back any hold on the current mutex, then takes the new one.
+    void setMutex(Mutex *mutex, const char *ownerId = "");
+    void setMutex(Mutex *mutex, const std::string &ownerId);
     bool isValidMutex() const { return mutex != nullptr; }
 
 private:
-    void assignOwner(const std::string &newOwnerId);
-
     Mutex *mutex;
-    std::string ownerId;
+    // The owner text: ownerSite when it was given as a literal, else ownerText.
+    const char *ownerSite = nullptr;
+    std::string ownerText;
     bool held = false;
 };
 

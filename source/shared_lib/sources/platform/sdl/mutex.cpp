@@ -168,7 +168,17 @@ void Mutex::setOwnerId(const std::string &newOwnerId) {
     }
 }
 
-MutexLocker::MutexLocker(Mutex *mutex, const std::string &ownerId) : mutex(mutex), ownerId(ownerId) {
+void Mutex::setOwnerId(const char *newOwnerId) {
+    if (ownerId != newOwnerId) {
+        ownerId = newOwnerId;
+    }
+}
+
+MutexLocker::MutexLocker(Mutex *mutex, const char *ownerId) : mutex(mutex), ownerSite(ownerId) {
+    relock();
+}
+
+MutexLocker::MutexLocker(Mutex *mutex, const std::string &ownerId) : mutex(mutex), ownerText(ownerId) {
     relock();
 }
 
@@ -204,21 +214,29 @@ void MutexLocker::relock() {
     }
     mutex->lock();
     held = true;
-    mutex->setOwnerId(ownerId);
+    if (ownerSite != nullptr) {
+        mutex->setOwnerId(ownerSite);
+    } else {
+        mutex->setOwnerId(ownerText);
+    }
 }
 
-void MutexLocker::setMutex(Mutex *newMutex, const std::string &newOwnerId) {
+void MutexLocker::setMutex(Mutex *newMutex, const char *newOwnerId) {
     // A hold on a previous mutex would otherwise be lost for good.
     releaseLock();
     mutex = newMutex;
-    assignOwner(newOwnerId);
+    ownerSite = newOwnerId;
     relock();
 }
 
-void MutexLocker::assignOwner(const std::string &newOwnerId) {
-    if (ownerId != newOwnerId) {
-        ownerId = newOwnerId;
+void MutexLocker::setMutex(Mutex *newMutex, const std::string &newOwnerId) {
+    releaseLock();
+    mutex = newMutex;
+    ownerSite = nullptr;
+    if (ownerText != newOwnerId) {
+        ownerText = newOwnerId;
     }
+    relock();
 }
 
 }}  // namespace Shared::Platform

@@ -1,0 +1,236 @@
+#include "platform/sdl/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/common/base_thread.h"
+#include "platform/common/chrono.h"
+
+using Shared::Platform::Thread;
+using Shared::PlatformCommon::BaseThread;
+using Shared::PlatformCommon::sleepMillis;
+
+namespace {
+
+// Polls until the condition holds or ten seconds have passed.
+bool eventually(const std::function<bool()> &condition) {
+    return Thread::waitWhile([&] { return !condition(); }, 10, 5);
+}
+
+// A plain thread whose body runs the given function. Its destructor waits for
+// the body, since the body reads the function member.
+class FunctionThread : public Thread {
+public:
+    explicit FunctionThread(std::function<void()> body) : body(std::move(body)) {}
+    ~FunctionThread() override { waitForBodyToEnd(); }
+    void execute() override { body(); }
+
+private:
+    std::function<void()> body;
+};
+
+// A worker that runs until asked to quit and tells when it is deleted.
+class QuitAwareThread : public BaseThread {
+public:
+    explicit QuitAwareThread(std::atomic<bool> *deleted) : deleted(deleted) { setThreadName("QuitAwareThread"); }
+    ~QuitAwareThread() override {
+        endBodyBeforeDestruction();
+        *deleted = true;
+    }
+    void execute() override {
+        setRunningStatus(true);
+        while (!getQuitStatus()) {
+            sleepMillis(1);
+        }
+        setRunningStatus(false);
+    }
+
+private:
+    std::atomic<bool> *deleted;
+};
+
+// A worker whose body returns at once.
+class QuickThread : public BaseThread {
+public:
+    explicit QuickThread(std::atomic<bool> *deleted) : deleted(deleted) {}
+    ~QuickThread() override { *deleted = true; }
+    void execute() override {
+        setRunningStatus(true);
+        setRunningStatus(false);
+    }
+
+private:
+    std::atomic<bool> *deleted;
+};
+
+bool isListed(const Thread *thread) {
+    for (Thread *listed : Thread::getThreadList()) {
+        if (listed == thread) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ThreadTest, FinishedThreadReachesLastStateAndDeletesWithoutWarning) {
+    FunctionThread *thread = new FunctionThread([] {});
+    EXPECT_TRUE(isListed(thread));
+    EXPECT_EQ(Thread::stateConstructed, thread->getExecutionState());
+    thread->start();
+    EXPECT_TRUE(thread->hasThreadHandle());
+    ASSERT_TRUE(eventually([&] { return thread->isExecutionComplete(); }));
+    testing::internal::CaptureStdout();
+    delete thread;
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+}
+
+TEST(ThreadTest, NeverStartedThreadDeletesAtOnceAndLeavesTheList) {
+    FunctionThread *thread = new FunctionThread([] {});
+    EXPECT_FALSE(thread->hasThreadHandle());
+    testing::internal::CaptureStdout();
+    delete thread;
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(isListed(thread));
+}
+
+TEST(ThreadTest, ExceptionFromBodyEndsOnlyThatThread) {
+    FunctionThread thread([] { throw std::runtime_error("body failed"); });
+    thread.start();
+    EXPECT_TRUE(eventually([&] { return thread.isExecutionComplete(); }));
+}
+
+TEST(ThreadTest, SecondStartWhileRunningIsRefused) {
+    std::atomic<bool> release{false};
+    FunctionThread thread([&] {
+        while (!release) {
+            sleepMillis(1);
+        }
+    });
+    thread.start();
+    EXPECT_THROW(thread.start(), std::runtime_error);
+    release = true;
+}
+
+TEST(ThreadTest, FinishedThreadCanBeStartedAgain) {
+    std::atomic<int> runs{0};
+    FunctionThread thread([&] { ++runs; });
+    thread.start();
+    ASSERT_TRUE(eventually([&] { return thread.isExecutionComplete(); }));
+    thread.start();
+    EXPECT_TRUE(eventually([&] { return runs == 2 && thread.isExecutionComplete(); }));
+}
+
+TEST(ThreadTest, DestructorWaitsForARunningBodyInsteadOfFreeingUnderIt) {
+    std::atomic<bool> release{false};
+    std::atomic<bool> bodyEnded{false};
+    FunctionThread *thread = new FunctionThread([&] {
+        while (!release) {
+            sleepMillis(1);
+        }
+        bodyEnded = true;
+    });
+    thread->start();
+    std::thread releaser([&] {
+        sleepMillis(300);
+        release = true;
+    });
+    testing::internal::CaptureStdout();
+    delete thread;
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(bodyEnded);
+    EXPECT_NE(std::string::npos, output.find("**WARNING** thread destructor delayed")) << output;
+    releaser.join();
+}
+
+TEST(ThreadCollectorTest, ThreadMarkedForDeletionIsDeletedAfterItsBody) {
+    std::atomic<bool> deleted{false};
+    QuickThread *thread = new QuickThread(&deleted);
+    thread->setDeleteAfterExecute(true);
+    thread->start();
+    EXPECT_TRUE(eventually([&] { return deleted.load(); }));
+}
+
+TEST(ThreadCollectorTest, CollectorIsNeverListed) {
+    std::atomic<bool> deleted{false};
+    QuickThread *thread = new QuickThread(&deleted);
+    thread->setDeleteAfterExecute(true);
+    thread->start();
+    ASSERT_TRUE(eventually([&] { return deleted.load(); }));
+    for (Thread *listed : Thread::getThreadList()) {
+        BaseThread *base = dynamic_cast<BaseThread *>(listed);
+        ASSERT_TRUE(base == nullptr || base->getUniqueID() != "ThreadGarbageCollector");
+    }
+    testing::internal::CaptureStderr();
+    Thread::shutdownThreads();
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+}
+
+TEST(ThreadCollectorTest, DeleteWhenFinishedHandsARunningThreadToTheCollector) {
+    std::atomic<bool> deleted{false};
+    QuitAwareThread *thread = new QuitAwareThread(&deleted);
+    thread->start();
+    ASSERT_TRUE(eventually([&] { return thread->getHasBeginExecution(); }));
+    EXPECT_FALSE(Thread::deleteWhenFinished(thread));
+    EXPECT_TRUE(eventually([&] { return deleted.load(); }));
+}
+
+TEST(ThreadCollectorTest, DeleteWhenFinishedDeletesFinishedAndNeverStartedThreadsAtOnce) {
+    std::atomic<bool> deleted{false};
+    QuickThread *finished = new QuickThread(&deleted);
+    finished->start();
+    ASSERT_TRUE(eventually([&] { return finished->isExecutionComplete(); }));
+    EXPECT_TRUE(Thread::deleteWhenFinished(finished));
+    EXPECT_TRUE(deleted);
+
+    FunctionThread *idle = new FunctionThread([] {});
+    EXPECT_TRUE(Thread::deleteWhenFinished(idle));
+    EXPECT_FALSE(Thread::deleteWhenFinished(nullptr));
+}
+
+TEST(ThreadCollectorTest, HandOverAfterShutdownIsStillDeleted) {
+    std::atomic<bool> first{false};
+    QuickThread *before = new QuickThread(&first);
+    before->setDeleteAfterExecute(true);
+    before->start();
+    ASSERT_TRUE(eventually([&] { return first.load(); }));
+    Thread::shutdownThreads();
+
+    std::atomic<bool> second{false};
+    QuickThread *after = new QuickThread(&second);
+    after->setDeleteAfterExecute(true);
+    after->start();
+    EXPECT_TRUE(eventually([&] { return second.load(); }));
+    Thread::shutdownThreads();
+}
+
+TEST(ThreadCollectorTest, ShutdownThreadsAsksRunningWorkersToQuit) {
+    std::atomic<bool> deleted{false};
+    QuitAwareThread thread(&deleted);
+    thread.start();
+    ASSERT_TRUE(eventually([&] { return thread.getHasBeginExecution(); }));
+    Thread::shutdownThreads();
+    EXPECT_TRUE(thread.getQuitStatus());
+    EXPECT_TRUE(eventually([&] { return !thread.getRunningStatus(); }));
+}
+
+TEST(ThreadTest, WaitWhileTellsWhetherTheConditionEnded) {
+    EXPECT_FALSE(Thread::waitWhile([] { return true; }, 0, 10));
+    int looks = 0;
+    EXPECT_TRUE(Thread::waitWhile([&] { return ++looks < 3; }, 5, 0));
+    EXPECT_EQ(3, looks);
+}
+
+TEST(MainThreadTest, RecordedThreadIsTheMainThread) {
+    Shared::Platform::setMainThreadId();
+    EXPECT_TRUE(Shared::Platform::isMainThread());
+    bool otherIsMain = true;
+    std::thread other([&] { otherIsMain = Shared::Platform::isMainThread(); });
+    other.join();
+    EXPECT_FALSE(otherIsMain);
+}
