@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -160,15 +159,13 @@ TEST(BaseThreadTest, SetOwnerInvalidWaitsForARunInProgress) {
 TEST(BaseThreadTest, RegistryKnowsLiveThreadsOnly) {
     int notAThread = 0;
     EXPECT_TRUE(BaseThread::isThreadDeleted(&notAThread));
-    // Kept as a number: the object is gone when the address is asked about.
-    std::uintptr_t address = 0;
-    {
-        TaskWorker worker(nullptr, false);
-        address = reinterpret_cast<std::uintptr_t>(&worker);
-        EXPECT_FALSE(BaseThread::isThreadDeleted(&worker));
-        worker.start();
-    }
-    EXPECT_TRUE(BaseThread::isThreadDeleted(reinterpret_cast<const void *>(address)));
+    TaskWorker *worker = new TaskWorker(nullptr, false);
+    const void *address = worker;
+    EXPECT_FALSE(BaseThread::isThreadDeleted(address));
+    worker->start();
+    ASSERT_TRUE(eventually([&] { return worker->isExecutionComplete(); }));
+    ASSERT_TRUE(Thread::deleteWhenFinished(worker));
+    EXPECT_TRUE(BaseThread::isThreadDeleted(address));
 }
 
 TEST(BaseThreadTest, NameIsUsedUntilChanged) {
