@@ -1,10 +1,12 @@
 #include "platform/common/file_utils.h"
 
 #include "temp_dir.h"
+#include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -173,6 +175,27 @@ TEST_F(FileSystemTest, CreateDirectoryPathsBuildsTheWholeChain) {
     }
     createDirectoryPaths(deep);
     EXPECT_TRUE(isdir(deep));
+}
+
+// Creations show only in the system log; run again, every one of them fails
+// harmlessly because the folders exist.
+TEST_F(FileSystemTest, CreateDirectoryPathsLogsEachCreation) {
+    using Shared::Util::SystemFlags;
+    const std::string logPath = dir.path() + "system.log";
+    SystemFlags::SystemFlagsType &flags = SystemFlags::getFlagsForType(SystemFlags::debugSystem);
+    flags.enabled = true;
+    flags.logFilePath = logPath;
+    const std::string base = dir.path() + "logged/";
+    createDirectoryPaths(base + "a/b");
+    createDirectoryPaths(base + "a/b");
+    SystemFlags::Close();
+
+    const std::string log = readFileBytes(logPath);
+    const std::string created = "DirName [" + base + "a/b] result = 0, errno = 0\n";
+    const std::string existed = "DirName [" + base + "a/b] result = -1, errno = " + std::to_string(EEXIST) + "\n";
+    EXPECT_NE(std::string::npos, log.find(created)) << log;
+    EXPECT_NE(std::string::npos, log.find(existed)) << log;
+    EXPECT_NE(std::string::npos, log.find("In [")) << log;
 }
 
 TEST_F(FileSystemTest, CopyIsByteIdentical) {

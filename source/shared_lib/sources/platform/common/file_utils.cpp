@@ -1,5 +1,6 @@
 #include "platform/common/file_utils.h"
 
+#include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
 
 namespace Shared { namespace PlatformCommon {
 
@@ -102,7 +104,17 @@ void copyBytes(FILE *source, FILE *destination, const std::string &sourcePath) {
     }
 }
 
-int makeFolder(const std::string &path) { return ::mkdir(toSystemPath(path).c_str(), 0777); }
+// Creates one folder. The outcome only shows in the system log: an existing
+// folder is as good as a new one to the callers.
+void makeFolder(const std::string &path) {
+    const int result = ::mkdir(toSystemPath(path).c_str(), 0777);
+    const int error = result == 0 ? 0 : errno;
+    if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] DirName [%s] result = %d, errno = %d\n",
+                                 __FILE__, "Shared::PlatformCommon::createDirectoryPaths", __LINE__, path.c_str(), result,
+                                 error);
+    }
+}
 
 // Reads one line with its '\n' (when the file has one there); false at the end.
 bool readPiece(std::ifstream &in, std::string &piece) {
