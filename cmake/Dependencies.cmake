@@ -3,6 +3,8 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(SDL2 REQUIRED)
+# HTTP requests of the shared library's HTTP client.
+find_package(CURL REQUIRED)
 find_path(UTF8CPP_INCLUDE_DIR utf8.h PATH_SUFFIXES utf8cpp REQUIRED)
 # Window, OpenGL context and the legacy bitmap fonts.
 set(OpenGL_GL_PREFERENCE GLVND)
