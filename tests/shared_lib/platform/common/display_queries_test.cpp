@@ -8,6 +8,10 @@
 
 using namespace Shared::PlatformCommon;
 
+// SDL's video start on X11 opens a D-Bus connection whose buffer libdbus never
+// frees; the leak checker of sanitizer builds is told to ignore it.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 SDL_DisplayMode displayMode(int width, int height, Uint32 format, int refreshRate) {
@@ -104,7 +108,7 @@ protected:
             SDL_DestroyWindow(window);
         }
         if (videoStarted) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_Quit();
         }
     }
 
