@@ -6,6 +6,8 @@ find_package(SDL2 REQUIRED)
 # HTTP requests of the shared library's HTTP client.
 find_package(CURL REQUIRED)
 find_path(UTF8CPP_INCLUDE_DIR utf8.h PATH_SUFFIXES utf8cpp REQUIRED)
+# Header-only XML parser and printer, included as <rapidxml/...>.
+find_path(RAPIDXML_INCLUDE_DIR rapidxml/rapidxml.hpp REQUIRED)
 # Window, OpenGL context and the legacy bitmap fonts.
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL REQUIRED)

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "util/properties.h"
+
+namespace Shared { namespace Xml {
+
+using Shared::Util::PathTagMap;
+
+// One name="value" pair of an element. The value is stored expanded: path
+// placeholders are replaced with the attribute's own tag map when it is made,
+// and the two flags remember whether that changed anything, so that the readers
+// below can tell a file name relative to a definition's folder from one that a
+// placeholder already made absolute.
+class XmlAttribute {
+public:
+    // Copies tagMap (only when it is not empty) and expands value with it.
+    XmlAttribute(const std::string &name, const std::string &value, const PathTagMap &tagMap);
+    // The same, sharing one read-only map among every attribute of a document, so
+    // that a large file does not hold a copy of the map per attribute. A null map
+    // counts as empty.
+    XmlAttribute(std::string name, std::string value, std::shared_ptr<const PathTagMap> sharedTagMap);
+
+    const std::string &getName() const { return name; }
+    // The stored value, as expanded when the attribute was made.
+    const std::string &getValue() const { return value; }
+    bool getChangedByExpansion() const { return changedByExpansion; }
+    bool getUsesCommonDataPath() const { return usesCommonDataPath; }
+    // The map the attribute was made with; null when that map was empty.
+    const PathTagMap *getTagMap() const { return tagMap.get(); }
+
+    // A relative value made absolute: unless expansion changed the value or it
+    // names the common data folder, one leading '/' or '\\' is dropped when
+    // stripLeadingSlash is set and prefix is put in front. Otherwise the value
+    // as stored.
+    std::string getPrefixedValue(const std::string &prefix = "", bool stripLeadingSlash = false) const;
+    // getPrefixedValue after checking that a relative value holds only
+    // lower-case letters, digits and "._-/" (names that behave alike on every
+    // file system); raises talvor_runtime_error naming the first other one.
+    std::string getPortableValue(const std::string &prefix = "", bool stripLeadingSlash = false) const;
+
+    // Exactly "true" or "false"; anything else raises talvor_runtime_error.
+    bool getBoolValue() const;
+    // The C-locale number conversions; the whole value must be the number.
+    int getIntValue() const;
+    uint32_t getUintValue() const;
+    float getFloatValue() const;
+    // The same, raising talvor_runtime_error unless min <= value <= max.
+    int getIntValueInRange(int min, int max) const;
+    float getFloatValueInRange(float min, float max) const;
+
+    // Replaces the value exactly as given (no expansion); the flags stay.
+    void setValue(const std::string &newValue) { value = newValue; }
+
+private:
+    void expandValue();
+    bool isRelativeValue() const { return !changedByExpansion && !usesCommonDataPath; }
+
+    std::string value;
+    std::string name;
+    bool changedByExpansion = false;
+    bool usesCommonDataPath = false;
+    std::shared_ptr<const PathTagMap> tagMap;
+};
+
+}}  // namespace Shared::Xml

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xml/xml_attribute.h"
+
+namespace rapidxml {
+template <class Ch>
+class xml_node;
+template <class Ch>
+class xml_document;
+}  // namespace rapidxml
+
+namespace Shared { namespace Xml {
+
+// One element: a name, the character data of a leaf element, and owned children
+// and attributes in document order. Several children or attributes may share a
+// name. Pointers handed out by the lookups stay valid until the node that owns
+// them is deleted; adding children or attributes never moves existing ones.
+class XmlNode {
+public:
+    explicit XmlNode(std::string name);
+    XmlNode(const XmlNode &) = delete;
+    XmlNode &operator=(const XmlNode &) = delete;
+
+    const std::string &getName() const { return name; }
+    const std::string &getText() const { return text; }
+    void setText(std::string newText) { text = std::move(newText); }
+    std::size_t getChildCount() const { return children.size(); }
+    std::size_t getAttributeCount() const { return attributes.size(); }
+
+    // Room for exactly this many children and attributes, so that a node read
+    // from a file holds no more than it needs.
+    void reserve(std::size_t childCount, std::size_t attributeCount);
+
+    XmlNode *addChild(std::string childName, std::string childText = std::string());
+    XmlAttribute *addAttribute(const std::string &attributeName, const std::string &value,
+                               const PathTagMap &tagMap = PathTagMap());
+    XmlAttribute *addAttribute(std::string attributeName, std::string value,
+                               std::shared_ptr<const PathTagMap> sharedTagMap);
+
+    // The first attribute of that name. Without one: raises talvor_runtime_error
+    // when mustExist, else gives null.
+    XmlAttribute *getAttribute(const std::string &attributeName, bool mustExist = true) const;
+    bool hasAttribute(const std::string &attributeName) const;
+    XmlAttribute *getAttributeAt(unsigned int index) const;
+
+    // The index-th child (from 0) of that name; raises talvor_runtime_error with
+    // the tree of this node when there is none.
+    XmlNode *getChild(const std::string &childName, unsigned int index = 0) const;
+    // The index-th child named by the first name of names that has one.
+    XmlNode *getChildWithAliases(const std::vector<std::string> &names, unsigned int index = 0) const;
+    XmlNode *getChildAt(unsigned int index) const;
+    // Every child of that name, in order; the nodes stay owned by this node.
+    std::vector<XmlNode *> getChildList(const std::string &childName) const;
+
+    bool hasChild(const std::string &childName) const;
+    bool hasChildInChain(const std::string &childName) const { return hasChild(childName); }
+    bool hasChildAtIndex(const std::string &childName, unsigned int index) const;
+    bool hasChildWithAliases(const std::vector<std::string> &names) const;
+
+    // Deletes every child of that name; returns how many went.
+    int removeChildren(const std::string &childName);
+
+    // "name (child child ) " for error messages: each child's own tree text
+    // followed by a blank, inside parentheses.
+    std::string getTreeString() const;
+
+    // The rapidxml element of this node and its descendants, every string
+    // allocated in the document's pool. Node texts are not carried over.
+    rapidxml::xml_node<char> *buildRapidXmlNode(rapidxml::xml_document<char> *document) const;
+
+    // Whether the elements from this node down to its deepest descendant span
+    // more than levels levels (a leaf spans one). Looks no deeper than that.
+    bool isDeeperThan(std::size_t levels) const;
+
+private:
+    // The index-th child of that name, or null; n counts up to the match.
+    XmlNode *findChild(const std::string &childName, unsigned int index) const;
+    std::string missingChildText(const std::string &childName, unsigned int index) const;
+    std::string indexBeyondChildrenText(const std::string &childName, unsigned int index) const;
+    void appendTreeString(std::string &out) const;
+
+    std::string name;
+    std::string text;
+    std::vector<std::unique_ptr<XmlNode>> children;
+    std::vector<std::unique_ptr<XmlAttribute>> attributes;
+};
+
+}}  // namespace Shared::Xml

@@ -1,0 +1,113 @@
+#include "xml/xml_attribute.h"
+
+#include <cstring>
+#include <utility>
+
+#include "util/conversion.h"
+#include "util/talvor_runtime_error.h"
+
+namespace Shared { namespace Xml {
+
+using Shared::Platform::talvor_runtime_error;
+
+namespace {
+
+// The content loaders replace these with the common data folder of the tech
+// tree themselves; a value holding one is never a plain relative name.
+const char *const commonDataPathTags[] = {"$COMMONDATAPATH", "%%COMMONDATAPATH%%"};
+
+// Characters of names that mean the same file on every file system.
+const char *const portableCharacters = "abcdefghijklmnopqrstuvwxyz1234567890._-/";
+
+const PathTagMap emptyTagMap;
+
+std::shared_ptr<const PathTagMap> shareIfNotEmpty(const PathTagMap &tagMap) {
+    return tagMap.empty() ? nullptr : std::make_shared<const PathTagMap>(tagMap);
+}
+
+}  // namespace
+
+XmlAttribute::XmlAttribute(const std::string &name, const std::string &value, const PathTagMap &tagMap)
+    : value(value), name(name), tagMap(shareIfNotEmpty(tagMap)) {
+    expandValue();
+}
+
+XmlAttribute::XmlAttribute(std::string name, std::string value, std::shared_ptr<const PathTagMap> sharedTagMap)
+    : value(std::move(value)), name(std::move(name)) {
+    if (sharedTagMap != nullptr && !sharedTagMap->empty()) {
+        tagMap = std::move(sharedTagMap);
+    }
+    expandValue();
+}
+
+void XmlAttribute::expandValue() {
+    for (const char *tag : commonDataPathTags) {
+        if (value.find(tag) != std::string::npos) {
+            usesCommonDataPath = true;
+        }
+    }
+    // Always the attribute's own map, never the built-in placeholders: with an
+    // empty map nothing is replaced, but a value with a path placeholder still
+    // gets its separators normalised.
+    changedByExpansion =
+        Shared::Util::Properties::expandPathTags(value, tagMap != nullptr ? tagMap.get() : &emptyTagMap, false);
+}
+
+std::string XmlAttribute::getPrefixedValue(const std::string &prefix, bool stripLeadingSlash) const {
+    if (!isRelativeValue()) {
+        return value;
+    }
+    const bool leadingSlash = !value.empty() && (value[0] == '/' || value[0] == '\\');
+    return prefix + (stripLeadingSlash && leadingSlash ? value.substr(1) : value);
+}
+
+std::string XmlAttribute::getPortableValue(const std::string &prefix, bool stripLeadingSlash) const {
+    if (isRelativeValue()) {
+        const size_t bad = value.find_first_not_of(portableCharacters);
+        if (bad != std::string::npos) {
+            throw talvor_runtime_error("The string \"" + value + "\" contains a character that is not allowed: \"" +
+                                           value[bad] +
+                                           "\"\nFor portability reasons the only allowed characters in this "
+                                           "field are: " +
+                                           portableCharacters,
+                                       true);
+        }
+    }
+    return getPrefixedValue(prefix, stripLeadingSlash);
+}
+
+bool XmlAttribute::getBoolValue() const {
+    if (value == "true") {
+        return true;
+    }
+    if (value == "false") {
+        return false;
+    }
+    throw talvor_runtime_error("Not a valid bool value (true or false): " + name + ": " + value, true);
+}
+
+int XmlAttribute::getIntValue() const { return Shared::Util::parseInt(value); }
+
+uint32_t XmlAttribute::getUintValue() const { return Shared::Util::parseUint(value); }
+
+float XmlAttribute::getFloatValue() const { return Shared::Util::parseFloat(value); }
+
+int XmlAttribute::getIntValueInRange(int min, int max) const {
+    const int number = getIntValue();
+    if (number < min || number > max) {
+        throw talvor_runtime_error("Xml Attribute int out of range: " + name + ": " + value, true);
+    }
+    return number;
+}
+
+float XmlAttribute::getFloatValueInRange(float min, float max) const {
+    const float number = getFloatValue();
+    // Written so that any NaN (the number or a bound) fails the check: every
+    // comparison with NaN is false.
+    if (!(number >= min && number <= max)) {
+        throw talvor_runtime_error("Xml attribute float out of range: " + name + ": " + value, true);
+    }
+    return number;
+}
+
+}}  // namespace Shared::Xml
