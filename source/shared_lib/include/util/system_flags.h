@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "util/http_client.h"
 #include "util/log_writer.h"
 #include "util/system_flags_type.h"
 
@@ -79,6 +80,37 @@ public:
     static bool VERBOSE_MODE_ENABLED;
     // Set once the program has closed its logs for good; nothing is re-created.
     static bool SHUTDOWN_PROGRAM_MODE;
+
+    // HTTP client (util/http_client.h). Every worker that talks HTTP makes its own
+    // handle with initHTTP, passes it to getHTTP and frees it with cleanupHTTP; a
+    // handle is used by one thread at a time. Requests without a handle of their
+    // own share curl_handle, one request at a time.
+
+    // The shared transfer handle, made by the first request that passes none.
+    static CURL *curl_handle;
+    // The library's global set-up has been done (and not yet undone).
+    static bool curl_global_ready;
+    // Connect time-out in seconds for requests given a negative one.
+    static int DEFAULT_HTTP_TIMEOUT;
+
+    // A new transfer handle, the library's global set-up done first when needed;
+    // null when the library cannot make one.
+    static CURL *initHTTP();
+    // GET of url on handle (curl_handle when null). timeOut is the connect
+    // time-out in seconds: 0 leaves the library's own, negative takes
+    // DEFAULT_HTTP_TIMEOUT. Redirections are followed (at most 20) to http and
+    // https URLs only, TLS certificates and host names are always verified, and
+    // the limits of setHTTPLimits apply.
+    static HttpResponse getHTTP(const std::string &url, CURL *handle = nullptr, int timeOut = -1);
+    // Frees *handle and sets it to null (nothing when either is null); with
+    // globalCleanup also runs globalCleanupHTTP.
+    static void cleanupHTTP(CURL **handle, bool globalCleanup = false);
+    // Frees curl_handle and undoes the library's global set-up, once. Run by the
+    // exit clean-up after Close.
+    static void globalCleanupHTTP();
+    // The limits of every later request, brought into their bounds first.
+    static void setHTTPLimits(const HttpLimits &limits);
+    static HttpLimits getHTTPLimits();
 
 private:
     // The records of the ten types, made together and never added to, so that

@@ -147,6 +147,7 @@ bool lockFileExclusive(int descriptor) {
 SystemFlags::~SystemFlags() {
     verboseTrace(__FILE__, __FUNCTION__, __LINE__);
     Close();
+    globalCleanupHTTP();
     // Objects destroyed after this one must not start a new writer thread while
     // the process ends; their lines take the fallback path.
     SHUTDOWN_PROGRAM_MODE = true;
