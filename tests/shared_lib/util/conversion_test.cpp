@@ -2,6 +2,8 @@
 
 #include "util/talvor_runtime_error.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,6 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Shared::Util;
 using Shared::Platform::talvor_runtime_error;
@@ -119,15 +124,43 @@ TEST(FormatDouble, MatchesPrintfInTheCLocale) {
     EXPECT_EQ(255u, formatDouble(1.0, 1000).size());
 }
 
-TEST(FormatDouble, IgnoresTheProcessLocale) {
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no locale with a comma decimal point installed";
+// Number texts must not follow a comma-decimal locale that a library or the
+// user's settings may have switched the process to. Such a locale is compiled
+// into a temporary folder, so that the test needs none installed.
+class CommaDecimalLocale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string output = dir.file("de_DE.UTF-8");
+        const char *const argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", output.c_str(), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char *const *>(argv), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            GTEST_SKIP() << "localedef cannot build de_DE";
+        }
+        setenv("LOCPATH", dir.path().c_str(), 1);
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+            GTEST_SKIP() << "comma locale not usable";
+        }
     }
-    const std::string formatted = formatDouble(1.25, 2);
-    const float parsed = parseFloat("1.5");
-    std::setlocale(LC_NUMERIC, "C");
-    EXPECT_EQ("1.25", formatted);
-    EXPECT_EQ(1.5f, parsed);
+    void TearDown() override {
+        std::setlocale(LC_NUMERIC, "C");
+        unsetenv("LOCPATH");
+    }
+    ZorvanTest::TempDir dir;
+};
+
+TEST_F(CommaDecimalLocale, NumberTextsStayInTheCForm) {
+    char printed[32];
+    std::snprintf(printed, sizeof(printed), "%.2f", 1.25);
+    ASSERT_STREQ("1,25", printed);
+    EXPECT_EQ("1.25", formatDouble(1.25, 2));
+    EXPECT_EQ("1.500000", formatFloat(1.5f, 6));
+    EXPECT_EQ(1.5f, parseFloat("1.5"));
+    EXPECT_THROW(parseFloat("1,5"), talvor_runtime_error);
+    EXPECT_EQ(-4, textToNumber("-4.5"));
+    EXPECT_EQ(1234567, parseInt("1234567"));
+    EXPECT_EQ("1234567", formatLargeCount(1234567));
 }
 
 TEST(FormatIntegers, GiveThePrintfTexts) {

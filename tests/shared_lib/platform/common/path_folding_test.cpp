@@ -1,6 +1,7 @@
 #include "platform/common/path_folding.h"
 
 #include "temp_dir.h"
+#include "util/system_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,16 @@ TEST(CollapseRelativePath, StaysBelowRootsAndRelativeStarts) {
 TEST(CollapseRelativePath, WithoutParentFoldingOnlyCurrentSteps) {
     EXPECT_EQ("a/b/../c", folded("a/b/../c", false));
     EXPECT_EQ("a/b/../c", folded("a/./b/../c", false));
+}
+
+TEST(CollapseRelativePath, VerboseModeReportsChanges) {
+    Shared::Util::SystemFlags::VERBOSE_MODE_ENABLED = true;
+    testing::internal::CaptureStdout();
+    folded("a/b/../c");
+    folded("a/c");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    Shared::Util::SystemFlags::VERBOSE_MODE_ENABLED = false;
+    EXPECT_EQ("CHANGED relative path from [a/b/../c] to [a/c]\n", printed);
 }
 
 class Utf8FileCheck : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "platform/common/path_folding.h"
 
+#include "util/system_flags.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -104,6 +106,9 @@ void collapseRelativePath(std::string &path, bool foldParents) {
     if (result.empty() && !path.empty()) {
         // Everything folded away: the relative path names the current folder.
         result = isSeparator(path.back()) ? std::string(".") + path.back() : std::string(".");
+    }
+    if (Shared::Util::SystemFlags::VERBOSE_MODE_ENABLED && result != path) {
+        std::printf("CHANGED relative path from [%s] to [%s]\n", path.c_str(), result.c_str());
     }
     path.swap(result);
 }
