@@ -5,6 +5,10 @@
 #include <atomic>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using Shared::Platform::Mutex;
 using Shared::Platform::MutexLocker;
 
@@ -125,7 +129,14 @@ TEST(MutexTest, ListTracksLiveMutexes) {
 }
 
 TEST(MutexTest, DestroyingHeldMutexReportsInsteadOfThrowing) {
+    // The held lock is left alive on purpose; the leak checker is told so.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
     Mutex *mutex = new Mutex("holder-site");
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
     mutex->lock();
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(delete mutex);
