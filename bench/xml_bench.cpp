@@ -1,0 +1,145 @@
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <rapidxml/rapidxml.hpp>
+
+#include "../tests/shared_lib/xml/counting_allocator.h"
+#include "../tests/shared_lib/xml/saved_game_sample.h"
+#include "xml/xml_tree.h"
+
+// Loading a saved game of 50,000 elements into an XmlTree against a bare
+// rapidxml parse of the same file (read and parse, no tree): time per load and
+// the heap bytes each takes at its peak. Every allocation of this program is
+// counted (counting_allocator.h), which costs both sides alike.
+//
+// Counters: peak_bytes and peak_per_file_byte for each; the tree load also
+// reports time_vs_rapidxml and peak_vs_rapidxml, its own figures divided by
+// those of the bare parse measured in the same run.
+namespace {
+
+using Shared::Xml::XmlTree;
+using ZorvanXmlSample::HeapCounter;
+
+const int elementCount = 50000;
+
+// Freed memory stays in the heap: otherwise each side pays for the kernel
+// handing fresh pages back on every run, which depends more on the order of the
+// runs and on the machine's load than on the code measured.
+const bool heapKept = (mallopt(M_TRIM_THRESHOLD, 512 << 20), mallopt(M_MMAP_THRESHOLD, 64 << 20), true);
+
+class SampleFile {
+public:
+    SampleFile() {
+        const char *base = std::getenv("TMPDIR");
+        path = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/xml_bench_XXXXXX";
+        const int descriptor = mkstemp(path.data());
+        if (descriptor < 0) {
+            path.clear();
+            return;
+        }
+        close(descriptor);
+        const std::string text = ZorvanXmlSample::makeSavedGameText(elementCount);
+        std::ofstream(path, std::ios::binary) << text;
+        size = static_cast<double>(text.size());
+    }
+    ~SampleFile() {
+        if (!path.empty()) {
+            std::remove(path.c_str());
+        }
+    }
+
+    std::string path;
+    double size = 0;
+};
+
+const SampleFile &sample() {
+    static const SampleFile file;
+    return file;
+}
+
+void bareParse(const std::string &path) {
+    // One read into one zero-terminated buffer, as the loader reads.
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file.tellg();
+    file.seekg(0);
+    std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '\0');
+    file.read(buffer.data(), size);
+    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    document->parse<rapidxml::parse_no_data_nodes | rapidxml::parse_validate_closing_tags>(buffer.data());
+    benchmark::DoNotOptimize(document->first_node());
+}
+
+void treeLoad(const std::string &path) {
+    XmlTree tree;
+    tree.load(path);
+    benchmark::DoNotOptimize(tree.getRootNode());
+}
+
+// Heap bytes the call takes at its peak.
+template <typename Call>
+double peakOf(Call call) {
+    const int64_t before = HeapCounter::liveBytes();
+    HeapCounter::resetPeak();
+    call();
+    return static_cast<double>(HeapCounter::peakBytes() - before);
+}
+
+// Mean seconds of one call over repeats calls.
+template <typename Call>
+double secondsOf(Call call, int repeats) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) {
+        call();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
+}
+
+void reportPeak(benchmark::State &state, double peak) {
+    state.counters["peak_bytes"] = peak;
+    state.counters["peak_per_file_byte"] = peak / sample().size;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sample().size));
+}
+
+void BM_RapidXmlBareParse(benchmark::State &state) {
+    const std::string &path = sample().path;
+    if (path.empty()) {
+        state.SkipWithError("cannot create the sample file");
+        return;
+    }
+    for (auto _ : state) {
+        bareParse(path);
+    }
+    reportPeak(state, peakOf([&] { bareParse(path); }));
+}
+BENCHMARK(BM_RapidXmlBareParse)->Unit(benchmark::kMillisecond);
+
+void BM_XmlTreeLoad(benchmark::State &state) {
+    const std::string &path = sample().path;
+    if (path.empty()) {
+        state.SkipWithError("cannot create the sample file");
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        treeLoad(path);
+    }
+    const double treeSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+    const double treePeak = peakOf([&] { treeLoad(path); });
+    reportPeak(state, treePeak);
+    const double bareSeconds = secondsOf([&] { bareParse(path); }, 20);
+    state.counters["time_vs_rapidxml"] = treeSeconds / bareSeconds;
+    state.counters["peak_vs_rapidxml"] = treePeak / peakOf([&] { bareParse(path); });
+}
+BENCHMARK(BM_XmlTreeLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
