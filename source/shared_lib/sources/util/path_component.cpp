@@ -1,0 +1,33 @@
+#include "util/path_component.h"
+
+namespace Shared { namespace Util {
+
+bool isSafePathComponent(const std::string &name) {
+    if (name.empty() || name == "." || name.find("..") != std::string::npos) {
+        return false;
+    }
+    for (const char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isSafeRelativePath(const std::string &path) {
+    size_t start = 0;
+    while (true) {
+        const size_t end = path.find_first_of("/\\", start);
+        const std::string step = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!isSafePathComponent(step)) {
+            return false;
+        }
+        if (end == std::string::npos) {
+            return true;
+        }
+        start = end + 1;
+    }
+}
+
+}}  // namespace Shared::Util
