@@ -12,10 +12,10 @@ namespace Shared { namespace Platform {
 
 namespace {
 
-// The list of live mutexes and the lock that guards it. Both live on the heap and
-// are reached through a plain pointer, so that mutexes constructed or destroyed
-// before or after this file's static objects see "no list" instead of touching a
-// dead object.
+// The list of live mutexes and the lock that guards it. Made during static
+// initialisation and never freed: threads still ending while the process exits
+// create and destroy mutexes after every static object has gone. Mutexes built
+// before it exists (only the list lock itself, in practice) are not listed.
 struct MutexRegistry {
     Mutex *lock = nullptr;
     std::vector<Mutex *> mutexes;
@@ -23,23 +23,14 @@ struct MutexRegistry {
 
 MutexRegistry *registry = nullptr;
 
-// Creates the registry during static initialisation and removes it at exit.
-struct MutexRegistryLifetime {
-    MutexRegistryLifetime() {
-        // The list lock is built while there is no registry, so it is never listed.
-        Mutex *listLock = new Mutex(CODE_AT_LINE);
-        registry = new MutexRegistry();
-        registry->lock = listLock;
-    }
-    ~MutexRegistryLifetime() {
-        MutexRegistry *gone = registry;
-        registry = nullptr;
-        delete gone->lock;
-        delete gone;
-    }
-};
+MutexRegistry *createRegistry() {
+    Mutex *listLock = new Mutex(CODE_AT_LINE);
+    MutexRegistry *created = new MutexRegistry();
+    created->lock = listLock;
+    return created;
+}
 
-const MutexRegistryLifetime registryLifetime;
+const bool registryCreated = (registry = createRegistry(), true);
 
 std::string formatMessage(const char *format, const char *function, int line, int refCount, const std::string &owner,
                           const std::string &deleteOwner) {
