@@ -55,8 +55,8 @@ struct Query {
 
 // One run of the script for several queries: starting python is the slow part.
 std::vector<Reference> referenceSums(const std::vector<Query> &queries) {
-    CommandArguments arguments{"python3",
-                               ZorvanTest::testSourceDir() + "/shared_lib/platform/common/folder_checksum_reference.py"};
+    CommandArguments arguments{
+        "python3", ZorvanTest::testSourceDir() + "/shared_lib/platform/common/folder_checksum_reference.py"};
     for (const Query &query : queries) {
         if (arguments.size() > 2) {
             arguments.push_back("--");

@@ -175,7 +175,8 @@ TEST_F(FolderTreeTest, EveryFolderComesBeforeItsEntriesAndLinksAreNotEntered) {
     EXPECT_EQ(sorted({"a.xml", "b.txt", "name ending in dot.", "file_link", "dangling", "sub/c.xml",
                       "sub/deeper/e.txt"}),
               sorted(relative(getFolderTreeContentsListRecursively(root + "*.", "", false))));
-    EXPECT_EQ(sorted({"a.xml", "sub/c.xml"}), sorted(relative(getFolderTreeContentsListRecursively(root + "*", ".xml"))));
+    EXPECT_EQ(sorted({"a.xml", "sub/c.xml"}),
+              sorted(relative(getFolderTreeContentsListRecursively(root + "*", ".xml"))));
 }
 
 TEST_F(FolderTreeTest, HiddenEntriesAreListedWhenAskedForAndPreviousEntriesKept) {

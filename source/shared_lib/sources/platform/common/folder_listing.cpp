@@ -246,8 +246,9 @@ void removeFolder(const std::string &path) {
     for (auto item = items.rbegin(); item != items.rend(); ++item) {
         const bool realFolder = isRealFolder(*item);
         if (systemLogOn()) {
-            SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] item [%s] isdir(item.c_str()) = %d\n",
-                                     __FILE__, __FUNCTION__, __LINE__, item->c_str(), realFolder);
+            SystemFlags::handleDebug(SystemFlags::debugSystem,
+                                     "In [%s::%s Line: %d] item [%s] isdir(item.c_str()) = %d\n", __FILE__,
+                                     __FUNCTION__, __LINE__, item->c_str(), realFolder);
         }
         if (!realFolder) {
             continue;
