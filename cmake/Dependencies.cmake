@@ -14,3 +14,6 @@ find_package(OpenGL REQUIRED)
 find_package(GLEW REQUIRED)
 find_package(Freetype REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# PNG and JPEG image files.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
