@@ -136,6 +136,17 @@ void reduceOnce(float fn, float piece, float pieceTail, float &r, float &w) {
     w = fn * pieceTail - ((t - r) - w);
 }
 
+// The reduction of |x| turned into that of x: a negative x negates n and both
+// parts of the remainder.
+int32_t mirrorForSign(float x, int32_t n, float y[2]) {
+    if (toBits(x) & signMask) {
+        y[0] = -y[0];
+        y[1] = -y[1];
+        return -n;
+    }
+    return n;
+}
+
 // Arguments below 3pi/4: one subtraction of pi/2 (two pieces near pi/2 itself).
 int32_t remPio2Near(float x, uint32_t magnitude, float y[2]) {
     const bool nearPiOver2 = (magnitude >> 4) == 0x3fc90fdu;
@@ -174,12 +185,7 @@ int32_t remPio2Medium(float x, uint32_t magnitude, float y[2]) {
         }
     }
     y[1] = (r - y[0]) - w;
-    if (toBits(x) & signMask) {
-        y[0] = -y[0];
-        y[1] = -y[1];
-        return -n;
-    }
-    return n;
+    return mirrorForSign(x, n, y);
 }
 
 // Finite arguments beyond 2^7 * pi/2: split into 8-bit pieces for the kernel.
@@ -197,12 +203,7 @@ int32_t remPio2Large(float x, uint32_t magnitude, float y[2]) {
         --count;
     }
     const int32_t n = streflopKernelRemPio2f(pieces, y, e0, count, 2);
-    if (toBits(x) & signMask) {
-        y[0] = -y[0];
-        y[1] = -y[1];
-        return -n;
-    }
-    return n;
+    return mirrorForSign(x, n, y);
 }
 
 // Working storage of the large reduction; 20 entries cover every float argument.
