@@ -60,12 +60,13 @@ public:
     std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
 private:
-    // The first line the server prints, waiting at most ten seconds for it.
+    // The first line the server prints. Starting python3 takes seconds on a busy
+    // machine, so the wait is generous but bounded.
     static int readPort(int descriptor) {
         std::string line;
         pollfd ready{descriptor, POLLIN, 0};
         char c = 0;
-        while (poll(&ready, 1, 10000) == 1 && read(descriptor, &c, 1) == 1 && c != '\n') line += c;
+        while (poll(&ready, 1, 60000) == 1 && read(descriptor, &c, 1) == 1 && c != '\n') line += c;
         return c == '\n' ? std::stoi(line) : -1;
     }
 
@@ -94,7 +95,7 @@ protected:
         server = nullptr;
     }
     void SetUp() override {
-        if (!server->running()) GTEST_SKIP() << "python3 test server did not start";
+        ASSERT_TRUE(server->running()) << "the python3 test server did not start";
         savedLimits = SystemFlags::getHTTPLimits();
         handle = SystemFlags::initHTTP();
         ASSERT_NE(handle, nullptr);

@@ -12,6 +12,10 @@
 
 using namespace Shared::Platform;
 
+// SDL's video start on X11 opens a D-Bus connection whose buffer libdbus never
+// frees; the leak checker of sanitizer builds is told to ignore it.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 const std::string border = "******************************************************\n";
@@ -91,7 +95,7 @@ protected:
     void TearDown() override {
         Window::setSDLWindow(nullptr);
         if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
     }
 
     SDL_Window *window = nullptr;
