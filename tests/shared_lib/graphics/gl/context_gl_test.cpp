@@ -5,11 +5,10 @@
 
 #include "../../platform/sdl/gl_test_window.h"
 #include "graphics/graphics_interface.h"
-#include "platform/sdl/window.h"
+#include "platform/sdl/window_gl.h"
 
 using Shared::Graphics::GraphicsInterface;
 using Shared::Graphics::Gl::ContextGl;
-using Shared::Platform::Window;
 
 TEST(ContextGl, CanBeMadeCurrentAndEndedBeforeItHasAWindow) {
     ContextGl context;
@@ -23,12 +22,8 @@ TEST(ContextGl, InitCreatesTheWindowWithTheStoredValues) {
     if (!ZorvanTest::hasDisplay()) GTEST_SKIP() << "no display";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
     {
-        class SizedWindow : public Window {
-        public:
-            int getClientWidth() override { return clientWidth; }
-            int getClientHeight() override { return clientHeight; }
-            bool ChangeVideoMode(bool, int, int, bool, int, int, int, bool, bool, float) override { return true; }
-        } window;
+        // Only for the client size, which the context's window takes.
+        Shared::Platform::WindowGl window;
         window.setSize(80, 60);
 
         ContextGl context;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/sdl/window_gl.h"
+#include "sdl_leak_suppressions.h"
 #include "util/headless_mode.h"
 
 // An OpenGL window for tests that need a live context. Tests using it skip when

@@ -10,6 +10,7 @@
 
 #include "platform/common/chrono.h"
 #include "platform/sdl/key_codes.h"
+#include "sdl_leak_suppressions.h"
 #include "util/talvor_runtime_error.h"
 
 using namespace Shared::Platform;

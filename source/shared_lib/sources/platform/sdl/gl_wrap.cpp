@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/common/file_utils.h"
+#include "platform/sdl/trace.h"
 #include "platform/sdl/window.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 
-using Shared::PlatformCommon::extractFileNameFromPath;
 using Shared::Util::SystemFlags;
 
 namespace Shared { namespace Platform {
@@ -22,11 +21,6 @@ namespace {
 // full screen without the OpenGL flag, at a size SDL then ignores.
 constexpr int lastResortWidth = 650;
 constexpr int lastResortHeight = 480;
-
-const char *sourceFileName() {
-    static const std::string name = extractFileNameFromPath(__FILE__);
-    return name.c_str();
-}
 
 std::string sdlErrorText() {
     const char *text = SDL_GetError();
@@ -62,7 +56,7 @@ void PlatformContextGl::init(int colorBits, int depthBits, int stencilBits, bool
     if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
         SystemFlags::handleDebug(SystemFlags::debugSystem,
                                  "In [%s::%s Line: %d] about to set resolution: %d x %d, colorBits = %d.\n",
-                                 sourceFileName(), __FUNCTION__, __LINE__, width, height, colorBits);
+                                 traceFileName(__FILE__), __FUNCTION__, __LINE__, width, height, colorBits);
     }
 
     if (fullscreen) {
@@ -139,10 +133,10 @@ SDL_Window *PlatformContextGl::createWindowWithFallbacks(const std::string &titl
                                 " (" + std::to_string(colorBits) + "bpp " + std::to_string(stencilBits) +
                                 " stencil " + std::to_string(depthBits) +
                                 " depth-buffer). SDL Error is: " + sdlErrorText();
-    SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] error [%s]\n", sourceFileName(),
+    SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] error [%s]\n", traceFileName(__FILE__),
                              __FUNCTION__, __LINE__, message.c_str());
     if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
-        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] error [%s]\n", sourceFileName(),
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] error [%s]\n", traceFileName(__FILE__),
                                  __FUNCTION__, __LINE__, message.c_str());
     }
 

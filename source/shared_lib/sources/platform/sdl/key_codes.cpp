@@ -2,14 +2,13 @@
 
 #include <cstdio>
 
-#include "platform/common/file_utils.h"
+#include "platform/sdl/trace.h"
 #include "platform/sdl/window.h"
 #include "util/string_utils.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "util/text_search.h"
 
-using Shared::PlatformCommon::extractFileNameFromPath;
 using Shared::Util::SystemFlags;
 
 namespace Shared { namespace Platform {
@@ -21,13 +20,6 @@ namespace {
 constexpr int namedKeyCodeLimit = 512;
 
 std::map<uint16_t, bool> allowedKeys;
-
-const char *sourceFileName() {
-    static const std::string name = extractFileNameFromPath(__FILE__);
-    return name.c_str();
-}
-
-bool systemDebugEnabled() { return SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled; }
 
 SDL_Keycode toLowerLetter(SDL_Keycode code) { return (code >= 'A' && code <= 'Z') ? code + ('a' - 'A') : code; }
 
@@ -43,16 +35,16 @@ bool keysMatch(SDL_Keycode compareKey, SDL_Keycode pressed) {
 }
 
 void logPressedKey(SDL_Keycode code) {
-    if (systemDebugEnabled()) {
-        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %u] c = [%d]\n", sourceFileName(),
+    if (systemTraceEnabled()) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %u] c = [%d]\n", traceFileName(__FILE__),
                                  __FUNCTION__, static_cast<unsigned>(__LINE__), code);
         SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] returning key [%d]\n",
-                                 sourceFileName(), __FUNCTION__, __LINE__, code);
+                                 traceFileName(__FILE__), __FUNCTION__, __LINE__, code);
         SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] pressed key [%d - %s]\n",
-                                 sourceFileName(), __FUNCTION__, __LINE__, code, SDL_GetKeyName(code));
+                                 traceFileName(__FILE__), __FUNCTION__, __LINE__, code, SDL_GetKeyName(code));
     }
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        printf("In [%s::%s Line: %d] returning key [%d]\n", sourceFileName(), __FUNCTION__, __LINE__, code);
+        printf("In [%s::%s Line: %d] returning key [%d]\n", traceFileName(__FILE__), __FUNCTION__, __LINE__, code);
     }
 }
 
@@ -76,7 +68,7 @@ bool isKeyPressed(SDL_Keycode compareKey, SDL_KeyboardEvent input, const std::ve
                 if (SystemFlags::VERBOSE_MODE_ENABLED) {
                     printf("In [%s::%s Line: %d] result *WOULD HAVE BEEN TRUE* but is false due to: "
                            "input.keysym.mod = %d modifiersToCheck[i] = %d\n",
-                           sourceFileName(), __FUNCTION__, __LINE__, input.keysym.mod, mask);
+                           traceFileName(__FILE__), __FUNCTION__, __LINE__, input.keysym.mod, mask);
                 }
                 result = false;
                 break;
@@ -85,18 +77,18 @@ bool isKeyPressed(SDL_Keycode compareKey, SDL_KeyboardEvent input, const std::ve
     }
 
     const bool verbose = SystemFlags::VERBOSE_MODE_ENABLED;
-    if (verbose || systemDebugEnabled()) {
+    if (verbose || systemTraceEnabled()) {
         // SDL keeps one buffer for key names: copy the first before asking for the second.
         const std::string compareName = SDL_GetKeyName(compareKey);
         const std::string pressedName = SDL_GetKeyName(pressed);
         static const char *const format =
             "In [%s::%s Line: %d] compareKey [%d - %s] pressed key [%d - %s] result = %d\n";
         if (verbose) {
-            printf(format, sourceFileName(), __FUNCTION__, __LINE__, compareKey, compareName.c_str(), pressed,
+            printf(format, traceFileName(__FILE__), __FUNCTION__, __LINE__, compareKey, compareName.c_str(), pressed,
                    pressedName.c_str(), result);
         }
-        if (systemDebugEnabled()) {
-            SystemFlags::handleDebug(SystemFlags::debugSystem, format, sourceFileName(), __FUNCTION__, __LINE__,
+        if (systemTraceEnabled()) {
+            SystemFlags::handleDebug(SystemFlags::debugSystem, format, traceFileName(__FILE__), __FUNCTION__, __LINE__,
                                      compareKey, compareName.c_str(), pressed, pressedName.c_str(), result);
         }
     }

@@ -6,13 +6,12 @@
 #include <stdexcept>
 
 #include "platform/common/chrono.h"
-#include "platform/common/file_utils.h"
+#include "platform/sdl/trace.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 
 using Shared::PlatformCommon::Chrono;
-using Shared::PlatformCommon::extractFileNameFromPath;
 using Shared::Util::SystemFlags;
 
 namespace Shared { namespace Platform {
@@ -29,13 +28,6 @@ constexpr int wheelDeltaPerNotch = 120;
 
 constexpr Uint16 ctrlModifiers = KMOD_LCTRL | KMOD_RCTRL;
 constexpr Uint16 altModifiers = KMOD_LALT | KMOD_RALT;
-
-const char *sourceFileName() {
-    static const std::string name = extractFileNameFromPath(__FILE__);
-    return name.c_str();
-}
-
-bool systemDebugEnabled() { return SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled; }
 
 // Keys that produce a printable character reach the handlers through the text
 // event that follows their key-down, not through the key-down itself.
@@ -74,13 +66,13 @@ Window::Window() {
     lastMouseEventTicks = 0;
     lastMousePos = {0, 0};
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        printf("In [%s::%s %d]\n", sourceFileName(), __FUNCTION__, __LINE__);
+        printf("In [%s::%s %d]\n", traceFileName(__FILE__), __FUNCTION__, __LINE__);
     }
 }
 
 Window::~Window() {
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        printf("In [%s::%s %d]\n", sourceFileName(), __FUNCTION__, __LINE__);
+        printf("In [%s::%s %d]\n", traceFileName(__FILE__), __FUNCTION__, __LINE__);
     }
     if (currentWindow == this) {
         currentWindow = nullptr;
@@ -100,7 +92,7 @@ void Window::setPos(int x, int y) {
 
 void Window::setText(const std::string &title) {
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        printf("In [%s::%s %d]\n", sourceFileName(), __FUNCTION__, __LINE__);
+        printf("In [%s::%s %d]\n", traceFileName(__FILE__), __FUNCTION__, __LINE__);
     }
     if (sdlWindow != nullptr) {
         SDL_SetWindowTitle(sdlWindow, title.c_str());
@@ -109,13 +101,13 @@ void Window::setText(const std::string &title) {
 
 void Window::create() {
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        printf("In [%s::%s %d]\n", sourceFileName(), __FUNCTION__, __LINE__);
+        printf("In [%s::%s %d]\n", traceFileName(__FILE__), __FUNCTION__, __LINE__);
     }
 }
 
 void Window::destroy() {
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        printf("In [%s::%s %d]\n", sourceFileName(), __FUNCTION__, __LINE__);
+        printf("In [%s::%s %d]\n", traceFileName(__FILE__), __FUNCTION__, __LINE__);
     }
     SDL_Event quit = {};
     quit.type = SDL_QUIT;
@@ -151,7 +143,7 @@ void Window::setupGraphicsScreen(int depthBits, int stencilBits, bool hardwareAc
 
 void Window::toggleFullscreen() {
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        printf("In [%s::%s %d]\n", sourceFileName(), __FUNCTION__, __LINE__);
+        printf("In [%s::%s %d]\n", traceFileName(__FILE__), __FUNCTION__, __LINE__);
     }
     fullscreenState = !fullscreenState;
     if (currentWindow != nullptr) {
@@ -165,9 +157,9 @@ MouseButton Window::getMouseButton(int sdlButton) {
     case SDL_BUTTON_MIDDLE: return mbCenter;
     case SDL_BUTTON_RIGHT: return mbRight;
     default:
-        if (systemDebugEnabled()) {
+        if (systemTraceEnabled()) {
             SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] Mouse Button [%d] not handled.\n",
-                                     sourceFileName(), __FUNCTION__, __LINE__, sdlButton);
+                                     traceFileName(__FILE__), __FUNCTION__, __LINE__, sdlButton);
         }
         return mbNone;
     }
@@ -184,10 +176,10 @@ void Window::setMouseCapture(bool capture) {
 void Window::logPumpError(const char *variant, const char *message) {
     static const char *const format = "In [%s::%s Line: %d] (%s) Couldn't process event: [%s] codeLocation = %s\n";
     const char *function = "Shared::Platform::Window::handleEvent";
-    SystemFlags::handleDebug(SystemFlags::debugError, format, sourceFileName(), function, __LINE__, variant,
+    SystemFlags::handleDebug(SystemFlags::debugError, format, traceFileName(__FILE__), function, __LINE__, variant,
                              message, codeLocation);
-    if (systemDebugEnabled()) {
-        SystemFlags::handleDebug(SystemFlags::debugSystem, format, sourceFileName(), function, __LINE__, variant,
+    if (systemTraceEnabled()) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, format, traceFileName(__FILE__), function, __LINE__, variant,
                                  message, codeLocation);
     }
 }
@@ -308,10 +300,10 @@ bool Window::handleKeyDown(SDL_Event event) {
     codeLocation = "i";
     event.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
     const std::string keyName = SDL_GetKeyName(event.key.keysym.sym);
-    if (systemDebugEnabled()) {
+    if (systemTraceEnabled()) {
         SystemFlags::handleDebug(SystemFlags::debugSystem,
                                  "In [%s::%s Line: %d] Raw SDL key [%d] mod [%d] scancode [%d] keyName [%s]\n",
-                                 sourceFileName(), __FUNCTION__, __LINE__, event.key.keysym.sym,
+                                 traceFileName(__FILE__), __FUNCTION__, __LINE__, event.key.keysym.sym,
                                  event.key.keysym.mod, event.key.keysym.scancode, keyName.c_str());
     }
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
@@ -331,8 +323,8 @@ bool Window::handleKeyDown(SDL_Event event) {
         consumed = true;
     }
     if (altHeld && (keyName == "F4" || keyName == "f4")) {
-        if (systemDebugEnabled()) {
-            SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s %d] ALT-F4 pressed.\n", sourceFileName(),
+        if (systemTraceEnabled()) {
+            SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s %d] ALT-F4 pressed.\n", traceFileName(__FILE__),
                                      __FUNCTION__, __LINE__);
         }
         return false;
@@ -347,10 +339,10 @@ bool Window::handleKeyDown(SDL_Event event) {
 void Window::handleKeyUp(SDL_Event event) {
     event.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
     keystate = event.key.keysym;
-    if (systemDebugEnabled()) {
+    if (systemTraceEnabled()) {
         SystemFlags::handleDebug(SystemFlags::debugSystem,
                                  "In [%s::%s Line: %d] KEY_UP, Raw SDL key [%d] mod [%d] scancode [%d]\n",
-                                 sourceFileName(), __FUNCTION__, __LINE__, event.key.keysym.sym,
+                                 traceFileName(__FILE__), __FUNCTION__, __LINE__, event.key.keysym.sym,
                                  event.key.keysym.mod, event.key.keysym.scancode);
     }
     if (SystemFlags::VERBOSE_MODE_ENABLED) {

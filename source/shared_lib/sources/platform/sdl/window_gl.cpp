@@ -5,12 +5,11 @@
 #include <string>
 
 #include "graphics/graphics_interface.h"
-#include "platform/common/file_utils.h"
+#include "platform/sdl/trace.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 
 using Shared::Graphics::GraphicsInterface;
-using Shared::PlatformCommon::extractFileNameFromPath;
 using Shared::Util::SystemFlags;
 
 namespace Shared { namespace Platform {
@@ -72,8 +71,8 @@ bool WindowGl::ChangeVideoMode(bool preserveContext, int width, int height, bool
     // SDL keeps the one OpenGL context across the new window, so keeping the
     // context needs no stand-in context around the change.
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        static const std::string file = extractFileNameFromPath(__FILE__);
-        printf("In [%s::%s %d] preserveContext = %d\n", file.c_str(), __FUNCTION__, __LINE__, preserveContext);
+        printf("In [%s::%s %d] preserveContext = %d\n", traceFileName(__FILE__), __FUNCTION__, __LINE__,
+               preserveContext);
     }
     setStyle(fullscreenWindow);
     setPos(0, 0);

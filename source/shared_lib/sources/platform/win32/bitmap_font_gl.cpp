@@ -10,12 +10,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/common/file_utils.h"
 #include "platform/sdl/gl_wrap.h"
+#include "platform/sdl/trace.h"
 #include "util/string_utils.h"
 #include "util/system_flags.h"
 
-using Shared::PlatformCommon::extractFileNameFromPath;
 using Shared::Util::SystemFlags;
 
 namespace Shared { namespace Platform {
@@ -31,12 +30,20 @@ constexpr int anyWeight = 0;
 
 std::vector<std::string> systemFontList;
 
-const char *sourceFileName() {
-    static const std::string name = extractFileNameFromPath(__FILE__);
-    return name.c_str();
-}
+// Fontconfig keeps its configuration until FcFini. The font layer is its only
+// user in the program, so it starts fontconfig on first use and releases it at
+// exit, which leaves nothing behind for leak checkers.
+class FontconfigSession {
+public:
+    static void ensureStarted() { static FontconfigSession session; }
 
-bool systemDebugEnabled() { return SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled; }
+private:
+    FontconfigSession() { started = FcInit() == FcTrue; }
+    ~FontconfigSession() {
+        if (started) FcFini();
+    }
+    bool started = false;
+};
 
 // The language a font must cover for a character set of the font settings, so
 // that the family list holds only fonts that can show that set. The values are
@@ -63,6 +70,7 @@ struct PatternDeleter {
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
 void fillSystemFontList() {
+    FontconfigSession::ensureStarted();
     PatternPtr pattern(FcPatternCreate());
     if (!pattern) return;
     if (const char *language = languageForCharSet(PlatformContextGl::charSet)) {
@@ -83,10 +91,10 @@ void fillSystemFontList() {
     std::sort(systemFontList.begin(), systemFontList.end());
     systemFontList.erase(std::unique(systemFontList.begin(), systemFontList.end()), systemFontList.end());
 
-    if (systemDebugEnabled()) {
+    if (systemTraceEnabled()) {
         for (const std::string &family : systemFontList) {
             SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] found system font [%s]\n",
-                                     sourceFileName(), __FUNCTION__, __LINE__, family.c_str());
+                                     traceFileName(__FILE__), __FUNCTION__, __LINE__, family.c_str());
         }
     }
 }
@@ -97,10 +105,10 @@ std::string installedFamilyName(const std::string &name) {
     const std::string wanted = Shared::Util::toLowerCase(name);
     for (const std::string &family : systemFontList) {
         if (Shared::Util::toLowerCase(family) == wanted) {
-            if (systemDebugEnabled()) {
+            if (systemTraceEnabled()) {
                 SystemFlags::handleDebug(SystemFlags::debugSystem,
                                          "In [%s::%s Line: %d] switch font name from [%s] to [%s]\n",
-                                         sourceFileName(), __FUNCTION__, __LINE__, name.c_str(), family.c_str());
+                                         traceFileName(__FILE__), __FUNCTION__, __LINE__, name.c_str(), family.c_str());
             }
             return family;
         }
@@ -115,6 +123,7 @@ struct FontFile {
 
 // The scalable font file that best matches the family and weight.
 bool matchFontFile(const std::string &family, int weight, FontFile &found) {
+    FontconfigSession::ensureStarted();
     PatternPtr pattern(FcPatternCreate());
     if (!pattern) return false;
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
@@ -232,10 +241,10 @@ BitmapFontMeasures buildGlFontBitmaps(uint32_t listBase, const std::string &type
     measures.widths.assign(static_cast<size_t>(std::max(charCount, 0)), unknownGlyphWidth);
 
     std::string useRealFontName = type;
-    if (systemDebugEnabled()) {
+    if (systemTraceEnabled()) {
         SystemFlags::handleDebug(SystemFlags::debugSystem,
                                  "In [%s::%s Line: %d] trying to load useRealFontName [%s], size = %d, width = %d\n",
-                                 sourceFileName(), __FUNCTION__, __LINE__, useRealFontName.c_str(), size, width);
+                                 traceFileName(__FILE__), __FUNCTION__, __LINE__, useRealFontName.c_str(), size, width);
     }
     if (systemFontList.empty()) {
         fillSystemFontList();
@@ -249,17 +258,17 @@ BitmapFontMeasures buildGlFontBitmaps(uint32_t listBase, const std::string &type
     if (!face.isOpen()) return measures;
 
     compileGlyphLists(face, listBase, charCount, measures);
-    if (systemDebugEnabled()) {
+    if (systemTraceEnabled()) {
         SystemFlags::handleDebug(SystemFlags::debugSystem,
                                  "In [%s::%s Line: %d] built bitmap lists from [%s], charCount = %d, base = %d\n",
-                                 sourceFileName(), __FUNCTION__, __LINE__, file.path.c_str(), charCount,
+                                 traceFileName(__FILE__), __FUNCTION__, __LINE__, file.path.c_str(), charCount,
                                  static_cast<int>(listBase));
     }
 
     const bool letterRead = face.renderMono('a');
-    if (systemDebugEnabled()) {
+    if (systemTraceEnabled()) {
         SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] glyph 'a' read = %d\n",
-                                 sourceFileName(), __FUNCTION__, __LINE__, letterRead);
+                                 traceFileName(__FILE__), __FUNCTION__, __LINE__, letterRead);
     }
     if (letterRead) {
         measures.hasHeight = true;
