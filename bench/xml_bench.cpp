@@ -27,7 +27,7 @@
 namespace {
 
 using Shared::Xml::XmlTree;
-using ZorvanXmlSample::HeapCounter;
+using ZorvanXmlTest::HeapCounter;
 
 const int elementCount = 50000;
 
@@ -47,7 +47,7 @@ public:
             return;
         }
         close(descriptor);
-        const std::string text = ZorvanXmlSample::makeSavedGameText(elementCount);
+        const std::string text = ZorvanXmlTest::makeSavedGameText(elementCount);
         std::ofstream(path, std::ios::binary) << text;
         size = static_cast<double>(text.size());
     }

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace ZorvanXmlSample {
+namespace ZorvanXmlTest {
 
 class HeapCounter {
 public:
@@ -58,23 +58,23 @@ private:
     }
 };
 
-}  // namespace ZorvanXmlSample
+}  // namespace ZorvanXmlTest
 
-void *operator new(std::size_t size) { return ZorvanXmlSample::HeapCounter::allocate(size); }
-void *operator new[](std::size_t size) { return ZorvanXmlSample::HeapCounter::allocate(size); }
+void *operator new(std::size_t size) { return ZorvanXmlTest::HeapCounter::allocate(size); }
+void *operator new[](std::size_t size) { return ZorvanXmlTest::HeapCounter::allocate(size); }
 void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
     try {
-        return ZorvanXmlSample::HeapCounter::allocate(size);
+        return ZorvanXmlTest::HeapCounter::allocate(size);
     } catch (...) {
         return nullptr;
     }
 }
 void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept { return operator new(size, tag); }
-void operator delete(void *pointer) noexcept { ZorvanXmlSample::HeapCounter::release(pointer); }
-void operator delete[](void *pointer) noexcept { ZorvanXmlSample::HeapCounter::release(pointer); }
-void operator delete(void *pointer, std::size_t) noexcept { ZorvanXmlSample::HeapCounter::release(pointer); }
-void operator delete[](void *pointer, std::size_t) noexcept { ZorvanXmlSample::HeapCounter::release(pointer); }
-void operator delete(void *pointer, const std::nothrow_t &) noexcept { ZorvanXmlSample::HeapCounter::release(pointer); }
+void operator delete(void *pointer) noexcept { ZorvanXmlTest::HeapCounter::release(pointer); }
+void operator delete[](void *pointer) noexcept { ZorvanXmlTest::HeapCounter::release(pointer); }
+void operator delete(void *pointer, std::size_t) noexcept { ZorvanXmlTest::HeapCounter::release(pointer); }
+void operator delete[](void *pointer, std::size_t) noexcept { ZorvanXmlTest::HeapCounter::release(pointer); }
+void operator delete(void *pointer, const std::nothrow_t &) noexcept { ZorvanXmlTest::HeapCounter::release(pointer); }
 void operator delete[](void *pointer, const std::nothrow_t &) noexcept {
-    ZorvanXmlSample::HeapCounter::release(pointer);
+    ZorvanXmlTest::HeapCounter::release(pointer);
 }

@@ -6,7 +6,7 @@
 // then units of one-attribute value nodes, tab-indented, one element per line.
 // Holds exactly elementCount elements (at least 4). Shared by the memory test
 // and the benchmark, so both measure the same kind of file.
-namespace ZorvanXmlSample {
+namespace ZorvanXmlTest {
 
 inline std::string makeSavedGameText(int elementCount) {
     static const char *const fields[] = {"id", "hp", "ep", "level", "pos", "lastPos", "targetPos", "rotation",
@@ -34,4 +34,4 @@ inline std::string makeSavedGameText(int elementCount) {
     return text;
 }
 
-}  // namespace ZorvanXmlSample
+}  // namespace ZorvanXmlTest

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "error_text.h"
 #include "util/properties.h"
 #include "util/talvor_runtime_error.h"
 
@@ -13,21 +14,9 @@ using Shared::Platform::talvor_runtime_error;
 using Shared::Util::PathTagMap;
 using Shared::Util::Properties;
 using Shared::Xml::XmlAttribute;
+using ZorvanXmlTest::errorText;
 
 namespace {
-
-// The text of the talvor_runtime_error that call raises; fails the test when it
-// raises nothing or something else.
-template <typename Call>
-std::string errorText(Call call) {
-    try {
-        call();
-    } catch (const talvor_runtime_error &error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "no talvor_runtime_error raised";
-    return std::string();
-}
 
 XmlAttribute plain(const std::string &name, const std::string &value) { return XmlAttribute(name, value, PathTagMap()); }
 

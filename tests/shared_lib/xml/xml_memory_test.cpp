@@ -12,7 +12,7 @@
 namespace {
 
 using Shared::Xml::XmlTree;
-using ZorvanXmlSample::HeapCounter;
+using ZorvanXmlTest::HeapCounter;
 
 // Heap bytes per file byte that a load may take at its peak: the file buffer,
 // the parser's nodes and the finished tree together (about 14 here). A node that
@@ -23,7 +23,7 @@ const double peakBytesPerFileByte = 24.0;
 TEST(XmlMemoryTest, ALargeSavedGameLoadsInASmallMultipleOfItsSize) {
     const int elementCount = 50000;
     ZorvanTest::TempDir folder;
-    const std::string path = folder.write("saved.xml", ZorvanXmlSample::makeSavedGameText(elementCount));
+    const std::string path = folder.write("saved.xml", ZorvanXmlTest::makeSavedGameText(elementCount));
     const int64_t fileSize = static_cast<int64_t>(ZorvanTest::readFileBytes(path).size());
 
     XmlTree tree;

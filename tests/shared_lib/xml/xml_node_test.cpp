@@ -5,23 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "error_text.h"
 #include "util/talvor_runtime_error.h"
 
 using Shared::Platform::talvor_runtime_error;
 using Shared::Xml::XmlNode;
+using ZorvanXmlTest::errorText;
 
 namespace {
-
-template <typename Call>
-std::string errorText(Call call) {
-    try {
-        call();
-    } catch (const talvor_runtime_error &error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "no talvor_runtime_error raised";
-    return std::string();
-}
 
 // A node "n" with the children unit, x, unit; the second unit has a leaf child.
 class XmlNodeTest : public ::testing::Test {

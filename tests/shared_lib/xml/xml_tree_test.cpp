@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "error_text.h"
 #include "platform/common/shell_commands.h"
 #include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
@@ -23,21 +24,11 @@ using Shared::Xml::XmlNode;
 using Shared::Xml::XmlTree;
 using ZorvanTest::readFileBytes;
 using ZorvanTest::TempDir;
+using ZorvanXmlTest::errorText;
 
 namespace {
 
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n";
-
-template <typename Call>
-std::string errorText(Call call) {
-    try {
-        call();
-    } catch (const talvor_runtime_error &error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "no talvor_runtime_error raised";
-    return std::string();
-}
 
 std::string nested(std::size_t depth) {
     std::string text;
