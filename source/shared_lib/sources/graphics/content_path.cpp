@@ -1,0 +1,67 @@
+#include "graphics/content_path.h"
+
+#include "graphics/graphics_error.h"
+#include "platform/common/file_utils.h"
+#include "util/path_component.h"
+
+namespace Shared { namespace Graphics {
+
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The name's steps joined with '/', or empty when the name may not be used.
+std::string confinedName(const std::string &name) {
+    if (name.empty() || isSeparator(name[0])) {
+        return "";
+    }
+    std::string result;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = start;
+        while (end < name.size() && !isSeparator(name[end])) {
+            ++end;
+        }
+        const std::string step = name.substr(start, end - start);
+        if (!step.empty() && step != ".") {
+            if (!Shared::Util::isSafePathComponent(step)) {
+                return "";
+            }
+            result += result.empty() ? step : "/" + step;
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+std::string joined(const std::string &folder, const std::string &name) {
+    std::string path = folder;
+    if (!path.empty()) {
+        Shared::PlatformCommon::ensureTrailingSlash(path);
+    }
+    return path + name;
+}
+
+}  // namespace
+
+std::string resolveContentPath(const std::string &contentFolder, const std::string &name,
+                               const std::vector<std::string> &dataRoots) {
+    const std::string relative = confinedName(name);
+    if (relative.empty()) {
+        throwGraphicsError(true, "Refused content file name [%s] given in [%s]: it must name a file below that folder",
+                           name.c_str(), contentFolder.c_str());
+    }
+    const std::string local = joined(contentFolder, relative);
+    if (Shared::PlatformCommon::fileExists(local)) {
+        return local;
+    }
+    for (const std::string &root : dataRoots) {
+        const std::string candidate = joined(root, relative);
+        if (Shared::PlatformCommon::fileExists(candidate)) {
+            return candidate;
+        }
+    }
+    return local;
+}
+
+}}  // namespace Shared::Graphics
