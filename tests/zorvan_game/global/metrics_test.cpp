@@ -48,16 +48,17 @@ TEST_F(MetricsTest, FirstUseAndZeroSizesTakeTheSettings) {
 }
 
 TEST_F(MetricsTest, MissingScreenSizeSettingRaisesTheMissingKeyError) {
+    Metrics &built = metrics();
     gameConfig().setString("ScreenHeight", "", true);
     try {
-        metrics().reload(0, 0);
+        built.reload(0, 0);
         FAIL() << "built without a screen height";
     } catch (const std::runtime_error &error) {
         EXPECT_THAT(error.what(), HasSubstr("ScreenHeight"));
     }
     // A size given by the caller needs no setting.
-    metrics().reload(640, 480);
-    EXPECT_EQ(metrics().getScreenH(), 480);
+    built.reload(640, 480);
+    EXPECT_EQ(built.getScreenH(), 480);
 }
 
 TEST_F(MetricsTest, ConvertsPixelsToVirtualUnitsTruncating) {
