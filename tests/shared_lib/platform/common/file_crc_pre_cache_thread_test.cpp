@@ -99,6 +99,17 @@ protected:
         }
     }
 
+    // Starts the controller paused as during a match; true once its three
+    // workers exist.
+    bool startPausedWorkers(FileCRCPreCacheThread &controller) {
+        controller.setTechDataPaths({techs});
+        controller.setWorkerStartDelaySeconds(0);
+        // Set before any worker exists: each worker copies it when it is made.
+        controller.setPauseForGame(true);
+        controller.start();
+        return eventually([&] { return controller.getWorkerThreadCount() == 3; });
+    }
+
     TempDir folder;
     std::string techs;
     Names roots;
@@ -153,12 +164,7 @@ TEST_F(PreCacheTree, ControllerRecomputesStaleSumsThroughItsWorkers) {
 
 TEST_F(PreCacheTree, PausedWorkersDoNoWorkUntilTheGameEnds) {
     FileCRCPreCacheThread controller;
-    controller.setTechDataPaths({techs});
-    controller.setWorkerStartDelaySeconds(0);
-    // Set before any worker exists: each worker copies it when it is made.
-    controller.setPauseForGame(true);
-    controller.start();
-    ASSERT_TRUE(eventually([&] { return controller.getWorkerThreadCount() == 3; }));
+    ASSERT_TRUE(startPausedWorkers(controller));
     Shared::PlatformCommon::sleepMillis(200);
     for (const std::string &searchText : queriesOfTree()) {
         EXPECT_FALSE(cachedOnDisk(searchText)) << searchText;
@@ -184,11 +190,7 @@ TEST_F(PreCacheTree, QuitDuringTheStartPauseEndsWithoutWorkers) {
 
 TEST_F(PreCacheTree, QuitReachesWorkersThatAreWaiting) {
     FileCRCPreCacheThread controller;
-    controller.setTechDataPaths({techs});
-    controller.setWorkerStartDelaySeconds(0);
-    controller.setPauseForGame(true);
-    controller.start();
-    ASSERT_TRUE(eventually([&] { return controller.getWorkerThreadCount() == 3; }));
+    ASSERT_TRUE(startPausedWorkers(controller));
 
     EXPECT_TRUE(controller.shutdownAndWait());
     EXPECT_FALSE(cachedOnDisk("/alpha/*"));
