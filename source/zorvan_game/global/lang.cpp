@@ -168,6 +168,70 @@ const FontKey platformFontKeys[] = {
 
 const char *const allowedSpecialKeysKey = "ALLOWED_SPECIAL_KEYS";
 
+// ---- Content language files ----
+
+// Logs that a content language file is missing and the English one is tried.
+void logEnglishFallback(const char *function, const std::string &missing, const std::string &english) {
+    if (systemLogOn()) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] path not found [%s]\n", __FILE__,
+                                 function, __LINE__, missing.c_str());
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] path = [%s]\n", __FILE__,
+                                 function, __LINE__, english.c_str());
+    }
+}
+
+// The folder of a tech tree or tileset: the first content folder of the kind
+// that holds it; empty (the working folder) when none does.
+std::string contentFolder(PathType pathType, const std::string &name) {
+    for (const std::string &folder : Config::getInstance().getPathListForType(pathType)) {
+        const std::string candidate = withTrailingSlash(folder);
+        if (isdir(candidate + name)) {
+            return candidate;
+        }
+    }
+    return "";
+}
+
+// The language files of a tech tree or tileset.
+struct ContentFiles {
+    std::string language;  // in the current language
+    std::string english;   // when there is none in the current language
+    std::string neutral;   // the texts the content was written with
+};
+
+ContentFiles contentFilesOf(const char *function, PathType pathType, const std::string &name,
+                            const std::string &language) {
+    const std::string base = contentFolder(pathType, name) + name + "/lang/" + name + "_";
+    const ContentFiles files = {base + language + languageFileExtension,
+                                base + Lang::defaultLanguage + languageFileExtension,
+                                base + techTreeDefaultTexts + languageFileExtension};
+    if (systemLogOn()) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] path = [%s] pathDefault = [%s]\n",
+                                 __FILE__, function, __LINE__, files.language.c_str(), files.neutral.c_str());
+    }
+    return files;
+}
+
+// The text of key in texts, else in neutralTexts, else defaultValue, else the
+// missing-key form.
+std::string contentText(const Properties &texts, const Properties &neutralTexts, const std::string &key,
+                        const char *defaultValue, const char *function) {
+    if (texts.hasKey(key)) {
+        return withLineBreaks(texts.getString(key));
+    }
+    if (neutralTexts.hasKey(key)) {
+        return withLineBreaks(neutralTexts.getString(key));
+    }
+    if (defaultValue != nullptr) {
+        return withLineBreaks(defaultValue);
+    }
+    if (loadedFromFile(texts)) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE__, function,
+                                 __LINE__, notFoundText(key, texts).c_str());
+    }
+    return missingKeyText(key);
+}
+
 }  // namespace
 
 Lang &Lang::getInstance() {
@@ -376,12 +440,7 @@ void Lang::loadScenarioStrings(const std::string &scenarioDirIn, const std::stri
         return;
     }
     const std::string englishFile = path + scenarioName + "_" + defaultLanguage + languageFileExtension;
-    if (systemLogOn()) {
-        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] path not found [%s]\n", __FILE__,
-                                 __FUNCTION__, __LINE__, (path + fileName).c_str());
-        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] path = [%s]\n", __FILE__,
-                                 __FUNCTION__, __LINE__, englishFile.c_str());
-    }
+    logEnglishFallback(__FUNCTION__, path + fileName, englishFile);
     loadIfReadable(scenarioTexts, englishFile);
 }
 
@@ -413,18 +472,6 @@ bool Lang::hasScenarioString(const std::string &key) {
 
 // ---- Tech-tree and tileset texts ----
 
-std::string Lang::contentFolder(int pathType, const std::string &name) {
-    const std::vector<std::string> folders =
-        Config::getInstance().getPathListForType(static_cast<PathType>(pathType));
-    for (const std::string &folder : folders) {
-        const std::string candidate = withTrailingSlash(folder);
-        if (isdir(candidate + name)) {
-            return candidate;
-        }
-    }
-    return "";
-}
-
 Properties &Lang::techTreeTexts(const std::string &language) {
     return techTreeTextsByTree[loadedTechTreeName][language];
 }
@@ -449,33 +496,21 @@ bool Lang::loadTechTreeStrings(const std::string &techTree, bool forceLoad) {
         logRefusedName("tech tree", techTree);
         return false;
     }
-    const std::string base = contentFolder(ptTechs, techTree) + techTree + "/lang/" + techTree;
-    const std::string path = base + "_" + currentLanguage + languageFileExtension;
-    const std::string pathDefault = base + "_" + techTreeDefaultTexts + languageFileExtension;
-    if (systemLogOn()) {
-        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] path = [%s] pathDefault = [%s]\n",
-                                 __FILE__, __FUNCTION__, __LINE__, path.c_str(), pathDefault.c_str());
-    }
+    const ContentFiles files = contentFilesOf(__FUNCTION__, ptTechs, techTree, currentLanguage);
     TextsByLanguage &treeTexts = techTreeTextsByTree[techTree];
     bool found = false;
-    if (isFileReadable(path)) {
-        bringUpToDate(treeTexts[currentLanguage], path, techTree, forceLoad);
+    if (isFileReadable(files.language)) {
+        bringUpToDate(treeTexts[currentLanguage], files.language, techTree, forceLoad);
         found = true;
     } else {
-        const std::string englishPath = base + "_" + defaultLanguage + languageFileExtension;
-        if (systemLogOn()) {
-            SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] path not found [%s]\n",
-                                     __FILE__, __FUNCTION__, __LINE__, path.c_str());
-            SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] path = [%s]\n", __FILE__,
-                                     __FUNCTION__, __LINE__, englishPath.c_str());
-        }
-        if (isFileReadable(englishPath)) {
-            bringUpToDate(treeTexts[defaultLanguage], englishPath, techTree, forceLoad);
+        logEnglishFallback(__FUNCTION__, files.language, files.english);
+        if (isFileReadable(files.english)) {
+            bringUpToDate(treeTexts[defaultLanguage], files.english, techTree, forceLoad);
             found = true;
         }
     }
-    if (isFileReadable(pathDefault)) {
-        bringUpToDate(treeTexts[techTreeDefaultTexts], pathDefault, techTree, forceLoad);
+    if (isFileReadable(files.neutral)) {
+        bringUpToDate(treeTexts[techTreeDefaultTexts], files.neutral, techTree, forceLoad);
         found = true;
     }
     return found;
@@ -486,23 +521,8 @@ std::string Lang::getTechTreeString(const std::string &key, const char *defaultV
     if (!nativeTechTreeTextsAllowed) {
         return withLineBreaks(defaultValue != nullptr ? defaultValue : "");
     }
-    const Properties &languageTexts = techTreeTexts(currentLanguage);
-    const Properties &neutralTexts = techTreeTexts(techTreeDefaultTexts);
-    if (languageTexts.hasKey(key)) {
-        return withLineBreaks(languageTexts.getString(key));
-    }
-    if (neutralTexts.hasKey(key)) {
-        return withLineBreaks(neutralTexts.getString(key));
-    }
-    if (defaultValue != nullptr) {
-        return withLineBreaks(defaultValue);
-    }
-    if (loadedFromFile(languageTexts)) {
-        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE__,
-                                 "Zorvan::Game::Lang::getTechTreeString", __LINE__,
-                                 notFoundText(key, languageTexts).c_str());
-    }
-    return missingKeyText(key);
+    return contentText(techTreeTexts(currentLanguage), techTreeTexts(techTreeDefaultTexts), key, defaultValue,
+                       "Zorvan::Game::Lang::getTechTreeString");
 }
 
 void Lang::setNativeTechTreeTextsAllowed(bool allowed) {
@@ -522,43 +542,17 @@ void Lang::loadTilesetStrings(const std::string &tileset) {
         logRefusedName("tileset", tileset);
         return;
     }
-    const std::string base = contentFolder(ptTilesets, tileset) + tileset + "/lang/" + tileset;
-    const std::string path = base + "_" + currentLanguage + languageFileExtension;
-    const std::string pathDefault = base + "_" + techTreeDefaultTexts + languageFileExtension;
-    if (systemLogOn()) {
-        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] path = [%s] pathDefault = [%s]\n",
-                                 __FILE__, __FUNCTION__, __LINE__, path.c_str(), pathDefault.c_str());
+    const ContentFiles files = contentFilesOf(__FUNCTION__, ptTilesets, tileset, currentLanguage);
+    if (!loadIfReadable(tilesetTexts, files.language)) {
+        logEnglishFallback(__FUNCTION__, files.language, files.english);
+        loadIfReadable(tilesetTexts, files.english);
     }
-    if (!loadIfReadable(tilesetTexts, path)) {
-        const std::string englishPath = base + "_" + defaultLanguage + languageFileExtension;
-        if (systemLogOn()) {
-            SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] path not found [%s]\n",
-                                     __FILE__, __FUNCTION__, __LINE__, path.c_str());
-            SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] path = [%s]\n", __FILE__,
-                                     __FUNCTION__, __LINE__, englishPath.c_str());
-        }
-        loadIfReadable(tilesetTexts, englishPath);
-    }
-    loadIfReadable(tilesetDefaultTexts, pathDefault);
+    loadIfReadable(tilesetDefaultTexts, files.neutral);
 }
 
 std::string Lang::getTilesetString(const std::string &key, const char *defaultValue) {
     MutexLocker lock(&mutex, CODE_AT_LINE);
-    if (tilesetTexts.hasKey(key)) {
-        return withLineBreaks(tilesetTexts.getString(key));
-    }
-    if (tilesetDefaultTexts.hasKey(key)) {
-        return withLineBreaks(tilesetDefaultTexts.getString(key));
-    }
-    if (defaultValue != nullptr) {
-        return withLineBreaks(defaultValue);
-    }
-    if (loadedFromFile(tilesetTexts)) {
-        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE__,
-                                 "Zorvan::Game::Lang::getTilesetString", __LINE__,
-                                 notFoundText(key, tilesetTexts).c_str());
-    }
-    return missingKeyText(key);
+    return contentText(tilesetTexts, tilesetDefaultTexts, key, defaultValue, "Zorvan::Game::Lang::getTilesetString");
 }
 
 // ---- Installed languages ----

@@ -130,7 +130,6 @@ private:
     Shared::Util::Properties &textsToSearch(const std::string &language);
     void applyFontSettings();
     void applyFontKey(const std::string &key, void (*apply)(const std::string &value));
-    static std::string contentFolder(int pathType, const std::string &name);
     void bringUpToDate(Shared::Util::Properties &texts, const std::string &path, const std::string &techTree,
                        bool forceLoad);
     Shared::Util::Properties &techTreeTexts(const std::string &language);
