@@ -46,11 +46,11 @@ double ulpError(float result, double exact) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// Instrumented builds check every 13th significand (with all its exponents and
-// signs): still every path, in a time the sanitizers allow.
-const uint32_t significandStride = 13;
+// Instrumented builds check every 13th pattern: still every exponent and sign,
+// in a time the sanitizers allow.
+const uint64_t patternStride = 13;
 #else
-const uint32_t significandStride = 1;
+const uint64_t patternStride = 1;
 #endif
 
 // The processor's square root, which IEEE-754 requires to be correctly rounded,
@@ -64,46 +64,29 @@ float hardwareSqrt(float x) {
 }
 
 // The bit-by-bit root equals the correctly rounded root for every one of the
-// 2^32 patterns. The walk takes one significand at a time with all its exponents
-// of one parity in a row: the root's bits then repeat call after call, the
-// branches of its loop are foreseen, and the sweep runs several times faster than
-// in plain pattern order.
+// 2^32 patterns.
 TEST(StreflopSqrt, EqualsCorrectlyRoundedRootForEveryFloat) {
     const unsigned threads = std::max(2u, std::min(16u, std::thread::hardware_concurrency()));
-    const uint32_t significandCount = 1u << 23;
-    std::atomic<uint64_t> checked{0};
+    const uint64_t total = uint64_t(1) << 32;
     std::atomic<uint64_t> mismatches{0};
-    std::atomic<uint32_t> firstMismatch{0};
+    std::atomic<uint32_t> oneMismatch{0};
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
-            uint64_t localChecked = 0;
-            uint64_t localMismatches = 0;
-            for (uint32_t significand = t * significandStride; significand < significandCount;
-                 significand += threads * significandStride) {
-                for (uint32_t sign = 0; sign < 2; ++sign) {
-                    for (uint32_t parity = 0; parity < 2; ++parity) {
-                        for (uint32_t exponent = parity; exponent < 256; exponent += 2) {
-                            const uint32_t bits = (sign << 31) | (exponent << 23) | significand;
-                            const float x = floatOf(bits);
-                            ++localChecked;
-                            if (!sameFloat(streflopSqrtf(x), hardwareSqrt(x)) && localMismatches++ == 0) {
-                                firstMismatch = bits;
-                            }
-                        }
-                    }
+            uint64_t local = 0;
+            for (uint64_t i = t * patternStride; i < total; i += threads * patternStride) {
+                const float x = floatOf(static_cast<uint32_t>(i));
+                if (!sameFloat(streflopSqrtf(x), hardwareSqrt(x)) && local++ == 0) {
+                    oneMismatch = static_cast<uint32_t>(i);
                 }
             }
-            checked += localChecked;
-            mismatches += localMismatches;
+            mismatches += local;
         });
     }
     for (std::thread &worker : workers) {
         worker.join();
     }
-    const uint64_t significandsChecked = (significandCount + significandStride - 1) / significandStride;
-    EXPECT_EQ(significandsChecked * 512, checked.load());  // 2 signs, 256 exponents
-    EXPECT_EQ(0u, mismatches.load()) << "one at pattern 0x" << std::hex << firstMismatch.load();
+    EXPECT_EQ(0u, mismatches.load()) << "one at pattern 0x" << std::hex << oneMismatch.load();
 }
 
 struct UnaryCase {

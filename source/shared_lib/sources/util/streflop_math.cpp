@@ -269,15 +269,18 @@ float streflopSqrtf(float x) {
 
     // One result bit per step, from 2^24 down; the remainder is kept doubled so
     // that the trial value stays an integer, and twiceRoot is twice the bits
-    // found so far.
+    // found so far. The steps are written as selections, not branches: the root
+    // bits of a run of arguments are as good as random, and a mispredicted
+    // branch per step costs several times the step itself.
     remainder += remainder;
     uint32_t twiceRoot = 0;
     for (uint32_t bit = 0x01000000u; bit != 0; bit >>= 1) {
         const uint32_t trial = twiceRoot + bit;
-        if (trial <= remainder) {
-            twiceRoot = trial + bit;
-            remainder -= trial;
-        }
+        // remainder - trial wraps around to a value above remainder exactly
+        // when the trial does not fit, so the smaller one is the new remainder.
+        const uint32_t reduced = remainder - trial;
+        twiceRoot = trial <= remainder ? trial + bit : twiceRoot;
+        remainder = reduced < remainder ? reduced : remainder;
         remainder += remainder;
     }
     uint32_t root = twiceRoot >> 1;
