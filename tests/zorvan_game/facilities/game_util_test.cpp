@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -60,13 +59,20 @@ TEST(GameVersionTexts, NameThisVersionPlatformAndCompiler) {
 TEST(GameVersionTexts, RevisionIsACommitOfThisRepository) {
     const std::string revision = Game::getBuildRevision();
     EXPECT_EQ(Game::getRevisionString(), "Rev: " + revision);
-    std::smatch parts;
-    ASSERT_TRUE(std::regex_match(revision, parts, std::regex("([0-9]+)\\.([0-9a-f]{7})"))) << revision;
+    // A commit count, a point and the hash cut to seven hexadecimal digits.
+    const size_t point = revision.find('.');
+    ASSERT_NE(point, std::string::npos) << revision;
+    const std::string count = revision.substr(0, point);
+    const std::string hash = revision.substr(point + 1);
+    ASSERT_FALSE(count.empty());
+    EXPECT_EQ(count.find_first_not_of("0123456789"), std::string::npos) << revision;
+    ASSERT_EQ(hash.size(), 7u) << revision;
+    EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos) << revision;
     // The commit stays known after later commits, so this holds while others
     // work in the same repository.
     const std::string git = "git -C '" + std::string(ZORVAN_SOURCE_DIR) + "' ";
-    EXPECT_EQ(firstLineOf(git + "cat-file -t " + parts[2].str() + " 2>/dev/null"), "commit");
-    EXPECT_EQ(firstLineOf(git + "rev-list --count " + parts[2].str()), parts[1].str());
+    EXPECT_EQ(firstLineOf(git + "cat-file -t " + hash + " 2>/dev/null"), "commit");
+    EXPECT_EQ(firstLineOf(git + "rev-list --count " + hash), count);
 }
 
 TEST(GameVersionTexts, NetworkVersionLeavesOutWhatDiffersBetweenBuildsOfOneRevision) {
