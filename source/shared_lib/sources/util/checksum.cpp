@@ -71,7 +71,7 @@ bool isXmlLayoutByte(unsigned char c) { return c == 9 || c == 10 || c == 13 || c
 // The sums of single files, shared by every Checksum of the process. Never
 // destroyed, so that threads still summing at exit find it alive.
 struct FileSumCache {
-    Mutex mutex{CODE_AT_LINE};
+    Mutex mutex;
     std::map<std::string, uint32_t> sums;
 };
 
