@@ -1,9 +1,36 @@
 #pragma once
 
+#include <string>
+
 namespace Shared { namespace Graphics {
 
-// Small value vectors of the graphics code: colours, positions and directions.
-// Plain aggregates of their components, copied by value.
+// Small value vectors of the graphics code: colours, positions, directions and
+// texture coordinates. Plain aggregates of their components, copied by value.
+// The element-wise arithmetic is what the model code blends and sums with.
+
+// Text forms shared by the vector kinds, for float components: each number as
+// standard stream output with default settings in the C locale (six significant
+// digits, general notation).
+std::string vectorText(const float *components, int count);
+// Reads count components from "x [..] y [..] ...": the text must split at '['
+// into count + 1 pieces, else every component is 0. A bracketed part that is not
+// a number raises "Error converting from string to type, found: [part]".
+void vectorFromText(const std::string &text, float *components, int count);
+
+template <typename T>
+class Vec2 {
+public:
+    T x, y;
+
+    Vec2() : x(0), y(0) {}
+    Vec2(T x, T y) : x(x), y(y) {}
+
+    bool operator==(const Vec2 &other) const { return x == other.x && y == other.y; }
+    bool operator!=(const Vec2 &other) const { return !(*this == other); }
+    Vec2 operator+(const Vec2 &other) const { return Vec2(x + other.x, y + other.y); }
+    Vec2 operator-(const Vec2 &other) const { return Vec2(x - other.x, y - other.y); }
+    Vec2 operator*(T factor) const { return Vec2(x * factor, y * factor); }
+};
 
 template <typename T>
 class Vec3 {
@@ -15,6 +42,27 @@ public:
 
     bool operator==(const Vec3 &other) const { return x == other.x && y == other.y && z == other.z; }
     bool operator!=(const Vec3 &other) const { return !(*this == other); }
+    Vec3 operator+(const Vec3 &other) const { return Vec3(x + other.x, y + other.y, z + other.z); }
+    Vec3 operator-(const Vec3 &other) const { return Vec3(x - other.x, y - other.y, z - other.z); }
+    Vec3 operator*(T factor) const { return Vec3(x * factor, y * factor, z * factor); }
+    Vec3 operator/(T divisor) const { return Vec3(x / divisor, y / divisor, z / divisor); }
+    Vec3 &operator+=(const Vec3 &other) {
+        x += other.x;
+        y += other.y;
+        z += other.z;
+        return *this;
+    }
+
+    // "x [1] y [2.5] z [-3]"
+    std::string getString() const {
+        const float components[3] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+        return vectorText(components, 3);
+    }
+    static Vec3 strToVec3(const std::string &text) {
+        float components[3];
+        vectorFromText(text, components, 3);
+        return Vec3(static_cast<T>(components[0]), static_cast<T>(components[1]), static_cast<T>(components[2]));
+    }
 };
 
 template <typename T>
@@ -29,8 +77,22 @@ public:
         return x == other.x && y == other.y && z == other.z && w == other.w;
     }
     bool operator!=(const Vec4 &other) const { return !(*this == other); }
+
+    // "x [1] y [2] z [3] w [0.5]"
+    std::string getString() const {
+        const float components[4] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z),
+                                     static_cast<float>(w)};
+        return vectorText(components, 4);
+    }
+    static Vec4 strToVec4(const std::string &text) {
+        float components[4];
+        vectorFromText(text, components, 4);
+        return Vec4(static_cast<T>(components[0]), static_cast<T>(components[1]), static_cast<T>(components[2]),
+                    static_cast<T>(components[3]));
+    }
 };
 
+using Vec2f = Vec2<float>;
 using Vec3f = Vec3<float>;
 using Vec4f = Vec4<float>;
 

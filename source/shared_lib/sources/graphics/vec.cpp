@@ -1,0 +1,51 @@
+#include "graphics/vec.h"
+
+#include <locale>
+#include <sstream>
+#include <vector>
+
+#include "util/conversion.h"
+#include "util/talvor_runtime_error.h"
+
+using Shared::Platform::talvor_runtime_error;
+
+namespace Shared { namespace Graphics {
+
+namespace {
+
+const char *const componentNames[] = {"x", "y", "z", "w"};
+
+float componentFromText(const std::string &text) {
+    try {
+        return Shared::Util::parseFloat(text);
+    } catch (const talvor_runtime_error &) {
+        throw talvor_runtime_error("Error converting from string to type, found: [" + text + "]");
+    }
+}
+
+}  // namespace
+
+std::string vectorText(const float *components, int count) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    for (int i = 0; i < count; ++i) {
+        out << (i == 0 ? "" : " ") << componentNames[i] << " [" << components[i] << "]";
+    }
+    return out.str();
+}
+
+void vectorFromText(const std::string &text, float *components, int count) {
+    for (int i = 0; i < count; ++i) {
+        components[i] = 0.0f;
+    }
+    const std::vector<std::string> pieces = Shared::Util::splitText(text, "[");
+    if (pieces.size() != static_cast<size_t>(count) + 1) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::string &piece = pieces[i + 1];
+        components[i] = componentFromText(piece.substr(0, piece.find(']')));
+    }
+}
+
+}}  // namespace Shared::Graphics
