@@ -35,7 +35,6 @@ namespace Zorvan { namespace Game {
 
 const char *const gameVersionString = "v3.13-dev";
 const char *const lastCompatibleSaveGameVersionString = "v3.11.1";
-const char *const sharedLibraryVersionString = "v0.4.1";
 
 namespace {
 

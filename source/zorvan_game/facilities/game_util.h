@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/common/shared_library_values.h"
+
 namespace Zorvan { namespace Game {
 
 // The game's version. Saved games, network peers and the master server carry it.
@@ -9,7 +11,7 @@ extern const char *const gameVersionString;  // "v3.13-dev"
 // The oldest saved-game version that still loads.
 extern const char *const lastCompatibleSaveGameVersionString;  // "v3.11.1"
 // The version of the shared library, shown on the about screen.
-extern const char *const sharedLibraryVersionString;  // "v0.4.1"
+using Shared::PlatformCommon::sharedLibraryVersionString;
 
 // ---- Version, build and platform texts ----
 //

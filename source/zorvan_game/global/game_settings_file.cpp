@@ -1,8 +1,9 @@
 #include "global/game_settings_file.h"
 
-#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 
 #include "global/config.h"
@@ -15,9 +16,7 @@ using Shared::Platform::talvor_runtime_error;
 using Shared::PlatformCommon::createDirectoryPaths;
 using Shared::PlatformCommon::extractDirectoryPath;
 using Shared::PlatformCommon::isFileReadable;
-using Shared::PlatformCommon::removeFile;
-using Shared::PlatformCommon::renameFile;
-using Shared::PlatformCommon::writeTextToFile;
+using Shared::PlatformCommon::replaceFileContents;
 using Shared::Util::Properties;
 using Shared::Util::SystemFlags;
 
@@ -62,16 +61,8 @@ std::string slotKey(const char *key, int index) { return key + std::to_string(in
 
 // The old file stays whole until the complete new one replaces it.
 void writeFileReplacing(const std::string &path, const std::string &text) {
-    const std::string temporaryPath = path + ".saving-" + std::to_string(getpid());
-    try {
-        writeTextToFile(temporaryPath, text);
-    } catch (const std::exception &error) {
-        removeFile(temporaryPath);
-        throw talvor_runtime_error("Cannot save game settings to [" + path + "]\nMessage: " + error.what());
-    }
-    if (!renameFile(temporaryPath, path)) {
-        removeFile(temporaryPath);
-        throw talvor_runtime_error("Cannot save game settings to [" + path + "]: the new file could not replace it");
+    if (!replaceFileContents(path, text)) {
+        throw talvor_runtime_error("Cannot save game settings to [" + path + "]: " + std::strerror(errno));
     }
 }
 

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <stdexcept>
 
-#include <unistd.h>
 
 #include "graphics/font_settings.h"
 #include "platform/common/chrono.h"
@@ -166,28 +165,6 @@ void convertToTextMode(std::string &line, bool fileIsUtf8) {
 
 // ---- Saving ----
 
-// Creates a file next to target that no one else writes: an existing name
-// (another save running, or one left by a crash) is skipped.
-std::FILE *createTemporaryFile(const std::string &target, std::string &temporaryPath) {
-    const int attempts = 100;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        temporaryPath = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
-        std::FILE *file = std::fopen(temporaryPath.c_str(), "wx");
-        if (file != nullptr || errno != EEXIST) {
-            return file;
-        }
-    }
-    return nullptr;
-}
-
-// True only when every byte reached the disk; the file is closed in any case.
-bool writeAndClose(std::FILE *file, const std::string &text) {
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fflush(file) == 0 && written;
-    written = fsync(fileno(file)) == 0 && written;
-    return std::fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 // ---- Reading ----
@@ -292,16 +269,7 @@ std::string Properties::writtenForm() const {
 bool Properties::save(const std::string &filePath) const {
     // The old file is replaced only by a complete new one: settings must not be
     // lost to a full disk or a crash in the middle of the write.
-    std::string temporaryPath;
-    std::FILE *file = createTemporaryFile(filePath, temporaryPath);
-    if (file == nullptr) {
-        return false;
-    }
-    if (!writeAndClose(file, writtenForm()) || !renameFile(temporaryPath, filePath)) {
-        removeFile(temporaryPath);
-        return false;
-    }
-    return true;
+    return replaceFileContents(filePath, writtenForm());
 }
 
 // ---- Lookups ----

@@ -1,9 +1,5 @@
 #include "xml/xml_io_rapid.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -186,52 +182,10 @@ std::string printDocument(const XmlNode &root) {
     return text;
 }
 
-bool writeAll(int descriptor, const std::string &text) {
-    const char *data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, data, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// A new file next to path, made exclusively so that no other writer's file (or
-// a link planted in its place) is ever written through. -1 when none could be.
-int createTemporaryFile(const std::string &path, std::string &temporaryPath) {
-    static std::atomic<unsigned int> sequence{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = path + ".saving-" + std::to_string(getpid()) + "-" + std::to_string(sequence++);
-        const int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0 || errno != EEXIST) {
-            return descriptor;
-        }
-    }
-    return -1;
-}
-
 // The old file at path stays whole until the complete new one replaces it.
 void writeFileReplacing(const std::string &path, const std::string &text) {
-    std::string temporaryPath;
-    const int descriptor = createTemporaryFile(path, temporaryPath);
-    if (descriptor < 0) {
-        throw std::runtime_error("Can not open file: [" + path + "]");
-    }
-    // On disk before the rename, so that a crash cannot leave an empty file
-    // under the old name.
-    const bool written = writeAll(descriptor, text) && ::fsync(descriptor) == 0;
-    const bool closed = ::close(descriptor) == 0;
-    if (!written || !closed || !Shared::PlatformCommon::renameFile(temporaryPath, path)) {
-        const std::string reason = std::strerror(errno);
-        Shared::PlatformCommon::removeFile(temporaryPath);
-        throw std::runtime_error("Can not write file: [" + path + "] " + reason);
+    if (!Shared::PlatformCommon::replaceFileContents(path, text)) {
+        throw std::runtime_error("Can not write file: [" + path + "] " + std::strerror(errno));
     }
 }
 

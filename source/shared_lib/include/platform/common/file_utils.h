@@ -72,6 +72,14 @@ void copyFileStream(const std::string &source, const std::string &destination);
 // Raises talvor_runtime_error "cannot open output file [..]".
 void writeTextToFile(const std::string &path, const std::string &data);
 
+// Writes data to a new file beside path, syncs it to disk and renames it over
+// path, so that the old file stays whole until a complete new one replaces it
+// (a full disk or a crash never loses settings or saves). The temporary file is
+// created exclusively, so no other writer's file or planted link is written
+// through. False, with no temporary file left, when any step fails; errno
+// tells why.
+bool replaceFileContents(const std::string &path, const std::string &data);
+
 // True when the file was deleted.
 bool removeFile(const std::string &path);
 

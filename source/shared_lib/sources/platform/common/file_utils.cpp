@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -287,6 +289,58 @@ void writeTextToFile(const std::string &path, const std::string &data) {
     }
     std::fwrite(data.data(), 1, data.size(), out.get());
     closeWritten(std::move(out), path);
+}
+
+namespace {
+
+bool writeAll(int descriptor, const std::string &data) {
+    const char *next = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, next, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A new file beside path, or -1. The sequence number keeps threads of one
+// process apart; O_EXCL skips files of other processes or crashed saves.
+int createTemporaryBeside(const std::string &path, std::string &temporaryPath) {
+    static std::atomic<unsigned int> sequence{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = path + ".saving-" + std::to_string(getpid()) + "-" + std::to_string(sequence++);
+        const int descriptor = ::open(toSystemPath(temporaryPath).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) {
+            return descriptor;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool replaceFileContents(const std::string &path, const std::string &data) {
+    std::string temporaryPath;
+    const int descriptor = createTemporaryBeside(path, temporaryPath);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool written = writeAll(descriptor, data) && ::fsync(descriptor) == 0;
+    const bool closed = ::close(descriptor) == 0;
+    if (written && closed && renameFile(temporaryPath, path)) {
+        return true;
+    }
+    const int reason = errno;
+    removeFile(temporaryPath);
+    errno = reason;
+    return false;
 }
 
 bool removeFile(const std::string &path) { return !path.empty() && ::unlink(toSystemPath(path).c_str()) == 0; }
