@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -93,6 +96,44 @@ inline std::string flipRows(const std::string &bytes, size_t rowBytes) {
         flipped += bytes.substr(end - rowBytes, rowBytes);
     }
     return flipped;
+}
+
+// A folder of reference files made by make(folder) once and shared by the test
+// processes of every run (each test runs as a process of its own), so that the
+// slow tools start once and not once per test. It lives beside the test
+// program under a name that changes with recipe, the text that decides the
+// files' contents (the generating script and the tool command). Made in a
+// private folder and renamed into place, so parallel tests never see half of
+// it. Empty when make fails.
+inline std::string sharedReferenceFolder(const std::string &tag, const std::string &recipe,
+                                         const std::function<bool(const std::string &)> &make) {
+    std::error_code noExecutable;
+    const std::filesystem::path base =
+        std::filesystem::read_symlink("/proc/self/exe", noExecutable).parent_path() / "image_references";
+    char key[16];
+    std::snprintf(key, sizeof(key), "%08lx",
+                  crc32(0L, reinterpret_cast<const Bytef *>(recipe.data()), static_cast<uInt>(recipe.size())));
+    const std::filesystem::path folder = base / (tag + "_" + key);
+    if (std::filesystem::exists(folder / "complete")) {
+        return folder.string() + "/";
+    }
+    std::filesystem::create_directories(base);
+    std::string privateName = (base / (tag + "_XXXXXX")).string();
+    if (mkdtemp(&privateName[0]) == nullptr) {
+        return "";
+    }
+    if (!make(privateName + "/")) {
+        std::filesystem::remove_all(privateName);
+        return "";
+    }
+    std::ofstream(privateName + "/complete") << "1";
+    std::error_code error;
+    std::filesystem::rename(privateName, folder, error);
+    if (error) {
+        // Another test process was first; its folder is as good.
+        std::filesystem::remove_all(privateName);
+    }
+    return std::filesystem::exists(folder / "complete") ? folder.string() + "/" : "";
 }
 
 // A pixmap whose bytes all differ from their neighbours, so that swapped
