@@ -44,7 +44,7 @@ struct MeshSaveState {
     bool keepSmallest = false;
     TextureManager *textureManager = nullptr;
     // The target file and its folder (absolute, normalised, ending in '/');
-    // textures are converted only when they lie in that folder or below it.
+    // textures are converted only when they lie in that folder.
     std::string modelFile;
     std::string modelFolder;
     void setModelFile(const std::string &path);

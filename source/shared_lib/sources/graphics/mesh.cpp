@@ -127,10 +127,9 @@ std::string absoluteFolderOf(const std::string &path) {
     return folder;
 }
 
-// Whether the file lies in the folder or below it (the folder as absoluteFolderOf gives it).
-bool isBelowFolder(const std::string &file, const std::string &folder) {
-    const std::string fileFolder = absoluteFolderOf(file);
-    return !folder.empty() && !fileFolder.empty() && fileFolder.compare(0, folder.size(), folder) == 0;
+// Whether the file lies directly in the folder (as absoluteFolderOf gives it).
+bool isInFolder(const std::string &file, const std::string &folder) {
+    return !folder.empty() && absoluteFolderOf(file) == folder;
 }
 
 // The path with its last extension replaced (added when it has none).
@@ -804,10 +803,11 @@ void Mesh::convertTexture(uint32_t meshIndex, int slot, MeshSaveState &state) {
     if (toLowerCase(getFileExtension(path)) == format) {
         return;
     }
-    // The converted file goes beside the original and the original is deleted
-    // after the save, so only textures inside the model's own folder qualify;
-    // without a manager the converted file could not be loaded back.
-    if (state.textureManager == nullptr || !isBelowFolder(path, state.modelFolder)) {
+    // The converted file goes beside the original, the original is deleted
+    // after the save and the model stores the bare file name, so only textures
+    // in the saved model's own folder qualify; without a manager the converted
+    // file could not be loaded back.
+    if (state.textureManager == nullptr || !isInFolder(path, state.modelFolder)) {
         if (verbose()) {
             std::printf("Save, texture [%s] is not converted: it lies outside [%s]\n", path.c_str(),
                         state.modelFolder.c_str());

@@ -1,0 +1,43 @@
+// The text forms of vectors used in saved games, dumps and mesh keys.
+#include "graphics/vec.h"
+
+#include <gtest/gtest.h>
+
+#include "util/talvor_runtime_error.h"
+
+using namespace Shared::Graphics;
+
+namespace {
+
+TEST(VectorText, WritesSixSignificantDigitsInGeneralNotation) {
+    EXPECT_EQ("x [1] y [2.5] z [-3]", Vec3f(1.0f, 2.5f, -3.0f).getString());
+    EXPECT_EQ("x [0.333333] y [1e-05] z [1.23457e+06]", Vec3f(1.0f / 3.0f, 0.00001f, 1234567.0f).getString());
+    EXPECT_EQ("x [100000] y [0.0001] z [0]", Vec3f(100000.0f, 0.0001f, 0.0f).getString());
+    EXPECT_EQ("x [0.5] y [0] z [-0.25] w [1]", Vec4f(0.5f, 0.0f, -0.25f, 1.0f).getString());
+}
+
+TEST(VectorText, ReadsBackItsOwnForm) {
+    const Vec3f values[] = {Vec3f(1.0f, 2.5f, -3.0f), Vec3f(0.125f, -1e-05f, 65536.0f)};
+    for (const Vec3f &v : values) {
+        EXPECT_EQ(v, Vec3f::strToVec3(v.getString()));
+    }
+    EXPECT_EQ(Vec4f(1.0f, 2.0f, 3.0f, 0.5f), Vec4f::strToVec4("x [1] y [2] z [3] w [0.5]"));
+}
+
+TEST(VectorText, OtherShapesGiveZero) {
+    EXPECT_EQ(Vec3f(), Vec3f::strToVec3("x [1] y [2]"));
+    EXPECT_EQ(Vec3f(), Vec3f::strToVec3("x [1] y [2] z [3] w [4]"));
+    EXPECT_EQ(Vec3f(), Vec3f::strToVec3(""));
+    EXPECT_EQ(Vec4f(), Vec4f::strToVec4("x [1] y [2] z [3]"));
+}
+
+TEST(VectorText, BadNumbersRaise) {
+    try {
+        Vec3f::strToVec3("x [1] y [two] z [3]");
+        FAIL();
+    } catch (const Shared::Platform::talvor_runtime_error &error) {
+        EXPECT_EQ(0u, std::string(error.what()).find("Error converting from string to type, found: [two]"));
+    }
+}
+
+}  // namespace
