@@ -6,8 +6,10 @@
 
 #include <cstring>
 #include <functional>
+#include <sstream>
 
 #include "../platform/sdl/gl_test_window.h"
+#include "graphics/file_reader.h"
 #include "graphics/pixmap1d.h"
 #include "graphics/pixmap3d.h"
 #include "graphics/pixmap_cube.h"
@@ -221,6 +223,22 @@ TEST_F(HeadlessPixmaps, NoKindOfPixmapCanBeMade) {
         [] { Pixmap1D p; }, [] { Pixmap2D p; }, [] { Pixmap2D p(2, 2, 3); }, [] { Pixmap3D p; }, [] { PixmapCube p; }};
     for (const auto &make : makers) {
         EXPECT_EQ(refusal, errorOf(make).substr(0, refusal.size()));
+    }
+}
+
+TEST_F(HeadlessPixmaps, NoReaderRuns) {
+    Shared::Util::headlessMode = false;
+    Pixmap2D pixmap;
+    Pixmap3D stack;
+    Shared::Util::headlessMode = true;
+    const std::string refusal = "Loading graphics in headless server mode not allowed!";
+    for (const FileReader<Pixmap2D> *reader : FileReader<Pixmap2D>::getFileReaders()) {
+        std::istringstream in("BM");
+        EXPECT_EQ(refusal, errorOf([&] { reader->read(in, "x", &pixmap); }).substr(0, refusal.size()));
+    }
+    for (const FileReader<Pixmap3D> *reader : FileReader<Pixmap3D>::getFileReaders()) {
+        std::istringstream in("BM");
+        EXPECT_EQ(refusal, errorOf([&] { reader->read(in, "x", &stack); }).substr(0, refusal.size()));
     }
 }
 
