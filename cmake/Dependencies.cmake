@@ -17,3 +17,5 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # PNG and JPEG image files.
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
+# The XML-to-model converter parses and validates its documents with libxml2.
+find_package(LibXml2 REQUIRED)

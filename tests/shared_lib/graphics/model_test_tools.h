@@ -87,10 +87,21 @@ inline std::string jsonNumber(float value) {
     return text;
 }
 
+// Bytes outside printable ASCII go as \u00XX, which the reference writer
+// stores as that one byte.
 inline std::string jsonText(const std::string &text) {
     std::string out = "\"";
     for (char c : text) {
-        out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += std::string("\\") + c;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
     }
     return out + "\"";
 }
