@@ -3,7 +3,6 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,10 +64,6 @@ void saveWith(const Pixmap2D &pixmap, const std::string &path) {
     writer.write(pixmap.getPixels());
     writer.close();
 }
-
-}  // namespace
-
-namespace {
 
 std::string writtenExtension(const std::string &path) {
     const size_t dot = path.find_last_of('.');
