@@ -11,6 +11,10 @@
 #include "../sdl/gl_test_window.h"
 #include "util/system_flags.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace Shared::Platform;
 using Shared::Util::SystemFlags;
 
@@ -59,10 +63,17 @@ protected:
         glColor3f(1, 1, 1);
         glRasterPos2i(2, 12);
         glListBase(listBase);
-        glCallLists(static_cast<GLsizei>(text.size()), GL_UNSIGNED_BYTE, text.data());
-        glFinish();
         std::vector<GLubyte> pixels(static_cast<size_t>(width * height * 4));
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            // Mesa's software rasteriser keeps a few bytes of every bitmap draw
+            // until the process ends; they are the driver's, not the font's.
+            __lsan::ScopedDisabler driverAllocations;
+#endif
+            glCallLists(static_cast<GLsizei>(text.size()), GL_UNSIGNED_BYTE, text.data());
+            glFinish();
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        }
         std::vector<int> rows(static_cast<size_t>(height), 0);
         for (size_t i = 0; i < pixels.size(); i += 4) {
             if (pixels[i] > 128) ++rows[i / 4 / static_cast<size_t>(width)];
