@@ -100,6 +100,10 @@ std::unique_ptr<Vec3f[]> interleavedFrames(const Vec3f *first, uint32_t firstCou
                                            uint32_t secondCount, uint32_t frames) {
     const uint64_t total = static_cast<uint64_t>(firstCount) + secondCount;
     std::unique_ptr<Vec3f[]> joined(new Vec3f[total * frames]);
+    // Without vertices the frame count is not backed by any data: no loop.
+    if (total == 0) {
+        return joined;
+    }
     Vec3f *out = joined.get();
     for (uint32_t f = 0; f < frames; ++f) {
         out = std::copy(first + static_cast<uint64_t>(f) * firstCount,
@@ -406,8 +410,10 @@ void Mesh::readArrays(uint32_t meshIndex, Z3mByteCursor &in, uint32_t texCoordSe
     const uint64_t frameVertices = static_cast<uint64_t>(frameCount) * vertexCount;
     const uint64_t texCoordValues = static_cast<uint64_t>(texCoordSets) * vertexCount;
     ArrayBudget budget(in.remaining());
-    if (!budget.take(frameVertices, z3mVec3Size) || !budget.take(frameVertices, z3mVec3Size) ||
-        !budget.take(texCoordValues, z3mVec2Size)) {
+    // The texture coordinates are allocated for every vertex even when the file
+    // holds none, so the vertex count alone must be backed by the file too.
+    if (!in.has(vertexCount, z3mVec2Size) || !budget.take(frameVertices, z3mVec3Size) ||
+        !budget.take(frameVertices, z3mVec3Size) || !budget.take(texCoordValues, z3mVec2Size)) {
         throwShortFrames(frameCount, vertexCount, __LINE__);
     }
     if (!budget.take(colorFrameCount, z3mColorFrameSize)) {
