@@ -1,5 +1,5 @@
-// The XML-to-model converter as a program: usage, messages, exit statuses and
-// what it leaves in the output file.
+// The converters' usage, and the XML-to-model converter as a program: its
+// messages, exit statuses and what it leaves in the output file.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -60,13 +60,18 @@ protected:
     std::string output;
 };
 
-TEST_F(Xml2z3m, ShowsItsUsageForAnyOtherArgumentCount) {
-    const std::string usage = "Usage:\n\t" + xml2z3m + " infile.xml outfile.z3m\n";
-    for (const std::vector<std::string> &arguments :
-         {std::vector<std::string>{xml2z3m}, {xml2z3m, "a.xml"}, {xml2z3m, "a.xml", "b.z3m", "c"}}) {
-        const ProgramResult result = runProgram(arguments);
-        EXPECT_EQ(1, result.exitStatus);
-        EXPECT_EQ(usage, result.output);
+TEST(Converters, ShowTheirUsageForAnyOtherArgumentCount) {
+    const std::pair<std::string, const char *> programs[] = {{xml2z3m, " infile.xml outfile.z3m\n"},
+                                                             {Z3M2XML_PATH, " infile.z3m outfile.xml\n"}};
+    for (const auto &program : programs) {
+        const std::string usage = "Usage:\n\t" + program.first + program.second;
+        for (size_t count : {0, 1, 3}) {
+            std::vector<std::string> arguments = {program.first};
+            arguments.resize(count + 1, "file");
+            const ProgramResult result = runProgram(arguments);
+            EXPECT_EQ(1, result.exitStatus) << program.first << " with " << count;
+            EXPECT_EQ(usage, result.output) << program.first << " with " << count;
+        }
     }
 }
 
@@ -176,7 +181,8 @@ TEST_F(Xml2z3m, TheDocumentCannotMakeItReadOtherFiles) {
     dir.write("secret.dtd", "<!ENTITY meshname \"leaked\">\n<!ATTLIST Mesh opacity CDATA \"0.5\">\n");
     const std::string triangle = fixtureXml("triangle");
     const std::string documents[] = {
-        edited(triangle, {{"SYSTEM \"z3m.dtd\"", "SYSTEM \"secret.dtd\""}, {"name=\"triangle\"", "name=\"&meshname;\""}}),
+        edited(triangle,
+               {{"SYSTEM \"z3m.dtd\"", "SYSTEM \"secret.dtd\""}, {"name=\"triangle\"", "name=\"&meshname;\""}}),
         edited(triangle, {{"<!DOCTYPE Z3M SYSTEM \"z3m.dtd\">",
                            "<!DOCTYPE Z3M [ <!ENTITY % ext SYSTEM \"secret.dtd\"> %ext; ]>"},
                           {"name=\"triangle\"", "name=\"&meshname;\""}}),

@@ -53,16 +53,6 @@ protected:
     std::string output;
 };
 
-TEST_F(Z3m2xml, ShowsItsUsageForAnyOtherArgumentCount) {
-    const std::string usage = "Usage:\n\t" + z3m2xml + " infile.z3m outfile.xml\n";
-    for (const std::vector<std::string> &arguments :
-         {std::vector<std::string>{z3m2xml}, {z3m2xml, "a.z3m"}, {z3m2xml, "a.z3m", "b.xml", "c"}}) {
-        const ProgramResult result = runProgram(arguments);
-        EXPECT_EQ(1, result.exitStatus);
-        EXPECT_EQ(usage, result.output);
-    }
-}
-
 TEST_F(Z3m2xml, FixturesComeBackByteForByte) {
     for (const char *name : fixtureNames) {
         const std::string original = fixtureModel(name);

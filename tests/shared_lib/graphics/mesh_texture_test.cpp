@@ -105,10 +105,7 @@ TEST_F(MeshTextures, MissingFilesFallBackToOtherExtensionsAndLowerCase) {
 TEST_F(MeshTextures, OldVersionsUseTheLowerCaseName) {
     writeImage(folder + "skin.tga");
     MeshSpec mesh = makeMeshSpec(1, 3, 0.0f);
-    addTexCoords(mesh);
-    mesh.raw["texcoordSets"] = "[" + jsonTexCoords(mesh.texcoords) + "]";
-    mesh.raw["properties"] = "0";
-    mesh.raw["texName"] = "\"Skin.TGA\"";
+    makeOldTextured(mesh, "Skin.TGA");
     const Model &loaded = load(modelJson(3, {mesh}));
     ASSERT_NE(nullptr, loaded.getMesh(0)->getTexture(0));
     EXPECT_EQ(folder + "skin.tga", loaded.getMesh(0)->getTexture(0)->getPath());

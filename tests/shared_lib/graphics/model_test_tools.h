@@ -210,6 +210,15 @@ inline void addTexCoords(MeshSpec &mesh) {
     }
 }
 
+// Textured as a version-2 or version-3 file states it: one set of texture
+// coordinates and the diffuse texture's name in the mesh header.
+inline void makeOldTextured(MeshSpec &mesh, const std::string &texName) {
+    addTexCoords(mesh);
+    mesh.raw["texcoords"] = jsonTexCoords(mesh.texcoords);
+    mesh.raw["texcoordSets"] = "[" + jsonTexCoords(mesh.texcoords) + "]";
+    mesh.raw["texName"] = jsonText(texName);
+}
+
 // The loaded mesh holds the spec's arrays.
 inline void expectArraysMatch(const Mesh &mesh, const MeshSpec &spec) {
     ASSERT_EQ(spec.frames.size(), mesh.getFrameCount());

@@ -15,12 +15,9 @@ namespace {
 
 std::string referenceModel(const TempDir &dir, int version) {
     MeshSpec textured = makeMeshSpec(3, 5, 1.0f);
-    addTexCoords(textured);
+    makeOldTextured(textured, "skin.tga");
     textured.textures = 1 | 4;
     textured.textureNames = {"skin.tga", "normals.tga"};
-    textured.raw["texcoords"] = jsonTexCoords(textured.texcoords);
-    textured.raw["texcoordSets"] = "[" + jsonTexCoords(textured.texcoords) + "]";
-    textured.raw["texName"] = "\"skin.tga\"";
     MeshSpec plain = makeMeshSpec(2, 4, 2.0f);
     plain.raw["colorFrames"] = "[[1,1,1,1],[0,0,0,0]]";
     const std::string path = dir.file("reference" + std::to_string(version) + ".z3m");

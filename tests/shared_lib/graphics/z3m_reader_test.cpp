@@ -121,9 +121,7 @@ TEST_F(Z3mReader, Version3KeepsTheLastTextureSetAndTheFirstColourFrame) {
 
 TEST_F(Z3mReader, Version2HasNoFlagsAndOneTextureSet) {
     MeshSpec mesh = makeMeshSpec(2, 4, 3.0f);
-    addTexCoords(mesh);
-    mesh.raw["texcoords"] = jsonTexCoords(mesh.texcoords);
-    mesh.raw["texName"] = "\"Hull.BMP\"";
+    makeOldTextured(mesh, "Hull.BMP");
     mesh.raw["colorFrames"] = "[[0.25,0.5,0.75,0.5]]";
     MeshSpec untextured = makeMeshSpec(2, 3, 4.0f);
     untextured.raw["colorFrames"] = "[[1,0,0,1]]";

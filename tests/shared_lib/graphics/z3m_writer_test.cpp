@@ -56,9 +56,7 @@ TEST_F(Z3mWriter, SavedVersion4FileHoldsWhatWasRead) {
 
 TEST_F(Z3mWriter, OlderVersionsAreSavedAsVersion4) {
     MeshSpec textured = makeMeshSpec(2, 3, 1.0f);
-    addTexCoords(textured);
-    textured.raw["texcoords"] = jsonTexCoords(textured.texcoords);
-    textured.raw["texName"] = "\"skin.tga\"";
+    makeOldTextured(textured, "skin.tga");
     textured.raw["colorFrames"] = "[[0.25,0.5,1,0.75]]";
     MeshSpec plain = makeMeshSpec(2, 3, 5.0f);
     plain.raw["colorFrames"] = "[[1,0.5,0.25,0]]";

@@ -176,6 +176,11 @@ private:
     // empty when the name is empty or could leave them ("..", absolute).
     static std::string resolveTextureName(const MeshLoadSettings &settings, const std::string &name);
     void loadV4Textures(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadSettings &settings);
+    // The diffuse texture (when the mesh has one) and the arrays of a version-2
+    // or version-3 mesh.
+    void readOldTexturedArrays(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadSettings &settings, int version,
+                               uint32_t properties, const std::string &texName, uint32_t texCoordSets,
+                               uint32_t colorFrameCount);
     // The diffuse texture of a version-2 or version-3 mesh.
     void loadOldDiffuseTexture(uint32_t meshIndex, int version, uint32_t properties,
                                const MeshLoadSettings &settings);

@@ -76,6 +76,9 @@ public:
 private:
     void readZ3m(const std::string &path, bool deletePixMapAfterLoad, LoadedFileList *loadedFileList);
     void writeZ3m(const std::string &temporaryPath, MeshSaveState &state);
+    // One blend of every mesh, skipped when t and cycle are those of the last.
+    void blendMeshes(float t, bool cycle, float &lastT, bool &lastCycle,
+                     void (InterpolationData::*blend)(float, bool));
 
     TextureManager *textureManager;
     uint8_t fileVersion;

@@ -73,6 +73,26 @@ private:
     throwGraphicsError(true, "fread returned wrong size = %zu [%u] on line: %d.", static_cast<size_t>(0), count, line);
 }
 
+// The frame counts a version-2 or version-3 mesh must agree on.
+template <typename Header>
+void checkOldFrameCounts(int version, const Header &header, uint32_t meshIndex, const std::string &modelFile) {
+    if (header.normalFrameCount != header.vertexFrameCount) {
+        throwGraphicsError(false,
+                           "Old v%d model: vertex frame count different from normal frame count [v = %u, n = %u] "
+                           "meshIndex = %u modelFile [%s]",
+                           version, header.vertexFrameCount, header.normalFrameCount, meshIndex, modelFile.c_str());
+    }
+    if (version == 2 && header.texCoordFrameCount != 1) {
+        throwGraphicsError(false,
+                           "Old v2 model: texture coord frame count is not 1 [t = %u] meshIndex = %u modelFile [%s]",
+                           header.texCoordFrameCount, meshIndex, modelFile.c_str());
+    }
+    if (header.colorFrameCount == 0) {
+        throwGraphicsError(false, "Old v%d model: no colour frame meshIndex = %u modelFile [%s]", version, meshIndex,
+                           modelFile.c_str());
+    }
+}
+
 // The vector arrays as the flat float arrays the file stores.
 template <typename Vector>
 float *asFloats(Vector *vectors) {
@@ -303,16 +323,7 @@ void Mesh::loadV3(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadSettings 
         throwShortHeader(__LINE__);
     }
     const Z3mMeshHeaderV3 header = decodeZ3mMeshHeaderV3(bytes);
-    if (header.normalFrameCount != header.vertexFrameCount) {
-        throwGraphicsError(false,
-                           "Old v3 model: vertex frame count different from normal frame count [v = %u, n = %u] "
-                           "meshIndex = %u modelFile [%s]",
-                           header.vertexFrameCount, header.normalFrameCount, meshIndex, settings.modelFile.c_str());
-    }
-    if (header.colorFrameCount == 0) {
-        throwGraphicsError(false, "Old v3 model: no colour frame meshIndex = %u modelFile [%s]", meshIndex,
-                           settings.modelFile.c_str());
-    }
+    checkOldFrameCounts(3, header, meshIndex, settings.modelFile);
     setCounts(header.vertexFrameCount, header.pointCount, header.indexCount);
     texCoordFrameCount = header.texCoordFrameCount;
     setFlags((header.properties & z3mV3PropertyTwoSided) != 0, (header.properties & z3mV3PropertyCustomColor) != 0,
@@ -326,11 +337,8 @@ void Mesh::loadV3(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadSettings 
                     static_cast<void *>(this), header.properties, textureFlags, texName.c_str(), 0, meshIndex,
                     settings.modelFile.c_str());
     }
-    if (textured) {
-        texturePaths[0] = texName;
-        loadOldDiffuseTexture(meshIndex, 3, header.properties, settings);
-    }
-    readArrays(meshIndex, in, textured ? header.texCoordFrameCount : 0, header.colorFrameCount);
+    readOldTexturedArrays(meshIndex, in, settings, 3, header.properties, texName, header.texCoordFrameCount,
+                          header.colorFrameCount);
 }
 
 void Mesh::loadV2(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadSettings &settings) {
@@ -340,20 +348,7 @@ void Mesh::loadV2(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadSettings 
         throwShortHeader(__LINE__);
     }
     const Z3mMeshHeaderV2 header = decodeZ3mMeshHeaderV2(bytes);
-    if (header.normalFrameCount != header.vertexFrameCount) {
-        throwGraphicsError(false,
-                           "Old v2 model: vertex frame count different from normal frame count [v = %u, n = %u] "
-                           "meshIndex = %u modelFile [%s]",
-                           header.vertexFrameCount, header.normalFrameCount, meshIndex, settings.modelFile.c_str());
-    }
-    if (header.texCoordFrameCount != 1) {
-        throwGraphicsError(false, "Old v2 model: texture coord frame count is not 1 [t = %u] meshIndex = %u modelFile [%s]",
-                           header.texCoordFrameCount, meshIndex, settings.modelFile.c_str());
-    }
-    if (header.colorFrameCount == 0) {
-        throwGraphicsError(false, "Old v2 model: no colour frame meshIndex = %u modelFile [%s]", meshIndex,
-                           settings.modelFile.c_str());
-    }
+    checkOldFrameCounts(2, header, meshIndex, settings.modelFile);
     setCounts(header.vertexFrameCount, header.pointCount, header.indexCount);
     texCoordFrameCount = 1;
     setFlags(false, false, false, false);
@@ -366,11 +361,18 @@ void Mesh::loadV2(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadSettings 
                     static_cast<void *>(this), header.hasTexture, texName.c_str(), 0, meshIndex,
                     settings.modelFile.c_str());
     }
+    readOldTexturedArrays(meshIndex, in, settings, 2, 0, texName, 1, header.colorFrameCount);
+}
+
+void Mesh::readOldTexturedArrays(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadSettings &settings, int version,
+                                 uint32_t properties, const std::string &texName, uint32_t texCoordSets,
+                                 uint32_t colorFrameCount) {
+    const bool textured = textureFlags != 0;
     if (textured) {
         texturePaths[0] = texName;
-        loadOldDiffuseTexture(meshIndex, 2, 0, settings);
+        loadOldDiffuseTexture(meshIndex, version, properties, settings);
     }
-    readArrays(meshIndex, in, textured ? 1 : 0, header.colorFrameCount);
+    readArrays(meshIndex, in, textured ? texCoordSets : 0, colorFrameCount);
 }
 
 void Mesh::loadOldDiffuseTexture(uint32_t meshIndex, int version, uint32_t properties,

@@ -273,29 +273,25 @@ void Model::writeZ3m(const std::string &temporaryPath, MeshSaveState &state) {
 // ---- Animation ----
 
 void Model::updateInterpolationData(float t, bool cycle) {
-    if (t == lastTData && cycle == lastCycleData) {
-        return;
-    }
-    for (uint32_t i = 0; i < meshCount; ++i) {
-        if (InterpolationData *data = meshes[i].getInterpolationData()) {
-            data->update(t, cycle);
-        }
-    }
-    lastTData = t;
-    lastCycleData = cycle;
+    blendMeshes(t, cycle, lastTData, lastCycleData, &InterpolationData::update);
 }
 
 void Model::updateInterpolationVertices(float t, bool cycle) {
-    if (t == lastTVertex && cycle == lastCycleVertex) {
+    blendMeshes(t, cycle, lastTVertex, lastCycleVertex, &InterpolationData::updateVertices);
+}
+
+void Model::blendMeshes(float t, bool cycle, float &lastT, bool &lastCycle,
+                        void (InterpolationData::*blend)(float, bool)) {
+    if (t == lastT && cycle == lastCycle) {
         return;
     }
     for (uint32_t i = 0; i < meshCount; ++i) {
         if (InterpolationData *data = meshes[i].getInterpolationData()) {
-            data->updateVertices(t, cycle);
+            (data->*blend)(t, cycle);
         }
     }
-    lastTVertex = t;
-    lastCycleVertex = cycle;
+    lastT = t;
+    lastCycle = cycle;
 }
 
 // ---- Whole-model operations ----
