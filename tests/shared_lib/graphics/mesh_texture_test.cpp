@@ -91,6 +91,23 @@ TEST_F(MeshTextures, SlotsLoadFromTheModelFolderWithTheirChannelCounts) {
     EXPECT_EQ(1u, loadedFiles.count(folder + "normals.tga"));
 }
 
+TEST_F(MeshTextures, PixelsGoAfterTheUploadWhenAsked) {
+    writeImage(folder + "skin.tga");
+    modelPath = folder + "unit.z3m";
+    writeReferenceModel(dir, modelJson(4, {texturedMesh({"skin.tga"}, 1)}), modelPath);
+    PlainModel dropping;
+    dropping.setTextureManager(&manager);
+    dropping.load(modelPath, true);
+    ASSERT_NE(nullptr, dropping.getMesh(0)->getTexture(0));
+    EXPECT_EQ(nullptr, dropping.getMesh(0)->getTexture(0)->getPixmap()->getPixels());
+
+    writeImage(folder + "paint.tga");
+    Model &keeping = load(modelJson(4, {texturedMesh({"paint.tga"}, 1, 1.0f)}), "other.z3m");
+    ASSERT_NE(nullptr, keeping.getMesh(0)->getTexture(0)->getPixmap()->getPixels());
+    keeping.deletePixels();
+    EXPECT_EQ(nullptr, keeping.getMesh(0)->getTexture(0)->getPixmap()->getPixels());
+}
+
 TEST_F(MeshTextures, MissingFilesFallBackToOtherExtensionsAndLowerCase) {
     writeImage(folder + "skin.png");
     writeImage(folder + "camo.tga");
