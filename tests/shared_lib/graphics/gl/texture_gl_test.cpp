@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../platform/sdl/gl_test_window.h"
+#include "gl_driver_pin.h"
 #include "graphics/gl/opengl.h"
 #include "graphics/gl/texture1d_gl.h"
 #include "graphics/gl/texture2d_gl.h"
@@ -76,6 +77,10 @@ const uint8_t quadrantColors[4][3] = {{200, 10, 30}, {20, 220, 40}, {30, 40, 240
 
 class TextureGlTest : public ZorvanTest::GlWindowFixture {
 protected:
+    void SetUp() override {
+        ZorvanTest::GlWindowFixture::SetUp();
+        ZorvanTest::pinGlDriverModules();
+    }
     void TearDown() override {
         Texture::useTextureCompression = false;
         TextureGl::setEnableATIHacks(false);
