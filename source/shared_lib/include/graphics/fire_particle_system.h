@@ -1,0 +1,37 @@
+#pragma once
+
+#include "graphics/particle_system.h"
+
+namespace Shared { namespace Graphics {
+
+// The flames of a burning unit: particles rise from a disc of the given radius
+// around the emitter, brightest and longest-lived at its rim, and lose red,
+// green and alpha as they age.
+class FireParticleSystem : public ParticleSystem {
+public:
+    explicit FireParticleSystem(int particleCount);
+
+    int getParticleSystemType() const override { return pstFire; }
+    std::string toString() const override;
+    // Adds a "FireParticleSystem" element with the base element inside.
+    void saveGame(Shared::Xml::XmlNode *parentNode) const override;
+    // Reads the "FireParticleSystem" element itself.
+    void loadGame(const Shared::Xml::XmlNode *node) override;
+
+    // Stored as given. A negative radius makes emission raise (the draw's
+    // range is empty); a radius of 0 gives a column of full-energy particles.
+    void setRadius(float newRadius) { radius = newRadius; }
+    float getRadius() const { return radius; }
+    // Set only by loadGame; added to each new particle's speed.
+    const Vec3f &getWindSpeed() const { return windSpeed; }
+
+protected:
+    void initParticle(Particle *particle, int index) override;
+    void updateParticle(Particle *particle) override;
+
+private:
+    float radius = 0.5f;
+    Vec3f windSpeed;
+};
+
+}}  // namespace Shared::Graphics

@@ -1,0 +1,210 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/particle.h"
+#include "graphics/vec.h"
+#include "util/checksum.h"
+#include "util/random_gen.h"
+
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
+
+namespace Shared { namespace Graphics {
+
+class ModelRenderer;
+class ParticleObserver;
+class ParticleOwner;
+class ParticleRenderer;
+class Texture;
+
+// The base of every particle emitter: a pool of particles of fixed size that
+// emits at a fractional rate on every update, moves and ages its particles,
+// recycles dead ones, fades out on request and is written to and read back from
+// saved games.
+//
+// Everything that feeds the simulation is cut to six decimals
+// (truncateDecimal) and every random draw comes from the system's own
+// generator in a fixed order, so a system develops the same way on every peer.
+//
+// Life: construct, configure, hand to a ParticleManager, which updates the
+// system once per game frame and deletes it once it has faded out; owners end
+// an effect with fade. Used by one thread at a time (no locks).
+class ParticleSystem {
+public:
+    enum State { sPause = 0, sPlay = 1, sFade = 2 };
+    // The words of strToBlendMode; the renderer maps them to blend functions.
+    enum BlendMode { bmNormal = 0, bmBlack = 1 };
+    // The codes of getParticleSystemType.
+    enum Kind { pstFire = 1, pstUnit = 2, pstRain = 3, pstSnow = 4, pstSplash = 5, pstProjectile = 6 };
+
+    // The largest pool a saved game may ask for. The game's systems hold a few
+    // thousand particles; a larger count in a save is damage, not content.
+    static constexpr int32_t maxLoadedParticleCount = 100000;
+
+    // A pool of particleCount zeroed records (a negative count gives none).
+    explicit ParticleSystem(int particleCount);
+    // Deletes the observer when it is still set; texture and owner are not owned.
+    virtual ~ParticleSystem();
+    ParticleSystem(const ParticleSystem &) = delete;
+    ParticleSystem &operator=(const ParticleSystem &) = delete;
+
+    virtual int getParticleSystemType() const = 0;
+    // One step: start delay, aging, emission (see the source for the order).
+    virtual void update();
+    // Hands the system to the renderer's quad drawing while active.
+    virtual void render(ParticleRenderer *particleRenderer, ModelRenderer *modelRenderer) const;
+    virtual bool isVisible() const { return visible; }
+
+    // Texture description restored by loadGame, for the renderer to load and
+    // set with setTexture. The path is a name kept from the save: this code
+    // never opens it, and the game resolves it below its content folders.
+    virtual std::string getTextureFileLoadDeferred() const { return textureFileLoadDeferred; }
+    virtual int getTextureFileLoadDeferredSystemId() const { return textureFileLoadDeferredSystemId; }
+    virtual int getTextureFileLoadDeferredFormat() const { return textureFileLoadDeferredFormat; }
+    virtual int getTextureFileLoadDeferredComponents() const { return textureFileLoadDeferredComponents; }
+
+    // These setters and fade reach the children too, the last child first.
+    virtual void setState(int newState);
+    virtual void setPos(const Vec3f &newPos);
+    virtual void setActive(bool newActive);
+    virtual void setVisible(bool newVisible);
+    // Also recolours color / colorNoEnergy when the team-colour flags ask.
+    virtual void setFactionColor(const Vec3f &newFactionColor);
+    // Stops emission; the observer is told once, on the first call.
+    virtual void fade();
+
+    virtual void setParticleOwner(ParticleOwner *owner) { particleOwner = owner; }
+    virtual ParticleOwner *getParticleOwner() const { return particleOwner; }
+    // Tells the owner (if any) that particleSystem is about to be deleted.
+    virtual void callParticleOwnerEnd(ParticleSystem *particleSystem);
+
+    virtual int getChildCount() const { return 0; }
+    // Raises std::out_of_range for an index that names no child.
+    virtual ParticleSystem *getChild(int index);
+
+    // Text dump for diagnostics.
+    virtual std::string toString() const;
+    // Adds a "ParticleSystem" element under parentNode.
+    virtual void saveGame(Shared::Xml::XmlNode *parentNode) const;
+    // Reads node's first "ParticleSystem" child; damaged counts raise
+    // talvor_runtime_error.
+    virtual void loadGame(const Shared::Xml::XmlNode *node);
+    // The synchronisation sum: integer state only, no float, no particle.
+    virtual Shared::Util::Checksum getCRC() const;
+
+protected:
+    // index is the running number of the particle within this update's emission.
+    virtual void initParticle(Particle *particle, int index);
+    virtual void updateParticle(Particle *particle);
+    virtual bool deathTest(Particle *particle);
+
+public:
+    // "normal" 0, "black" 1, exact words; others raise talvor_runtime_error.
+    static int strToBlendMode(const std::string &word);
+
+    void setTexture(Texture *newTexture) { texture = newTexture; }
+    void setColor(const Vec4f &newColor) { color = newColor; }
+    void setColorNoEnergy(const Vec4f &newColor) { colorNoEnergy = newColor; }
+    void setEmissionRate(float rate);
+    void setMaxParticleEnergy(int energy) { maxParticleEnergy = energy; }
+    void setVarParticleEnergy(int energy) { varParticleEnergy = energy; }
+    void setParticleSize(float size);
+    void setSpeed(float newSpeed);
+    void setSpeedUpRelative(float value);
+    void setSpeedUpConstant(float value);
+    // Takes ownership; null releases the observer without deleting it.
+    void setObserver(ParticleObserver *observer) { particleObserver = observer; }
+
+    // Configuration that the particle types set as read from content.
+    void setBlendMode(int mode) { blendMode = mode; }
+    void setTeamcolorNoEnergy(bool value) { teamcolorNoEnergy = value; }
+    void setTeamcolorEnergy(bool value) { teamcolorEnergy = value; }
+    void setAlternations(int value) { alternations = value; }
+    void setParticleSystemStartDelay(int value) { particleSystemStartDelay = value; }
+
+    // No live particle and not paused: nothing is left to draw.
+    bool isEmpty() const { return aliveParticleCount == 0 && state != sPause; }
+
+    int getState() const { return state; }
+    int getBlendMode() const { return blendMode; }
+    bool getActive() const { return active; }
+    bool getVisible() const { return visible; }
+    int getAliveParticleCount() const { return aliveParticleCount; }
+    int getParticleCount() const { return particleCount; }
+    // Record index of the pool; live records are 0 .. getAliveParticleCount()-1.
+    const Particle *getParticle(int index) const { return &particles[index]; }
+    int getPoolSize() const { return static_cast<int>(particles.size()); }
+    Texture *getTexture() const { return texture; }
+    const Vec3f &getPos() const { return pos; }
+    const Vec4f &getColor() const { return color; }
+    const Vec4f &getColorNoEnergy() const { return colorNoEnergy; }
+    float getEmissionRate() const { return emissionRate; }
+    float getEmissionState() const { return emissionState; }
+    int getMaxParticleEnergy() const { return maxParticleEnergy; }
+    int getVarParticleEnergy() const { return varParticleEnergy; }
+    float getParticleSize() const { return particleSize; }
+    float getSpeed() const { return speed; }
+    float getSpeedUpRelative() const { return speedUpRelative; }
+    float getSpeedUpConstant() const { return speedUpConstant; }
+    const Vec3f &getFactionColor() const { return factionColor; }
+    bool getTeamcolorNoEnergy() const { return teamcolorNoEnergy; }
+    bool getTeamcolorEnergy() const { return teamcolorEnergy; }
+    int getAlternations() const { return alternations; }
+    int getParticleSystemStartDelay() const { return particleSystemStartDelay; }
+    ParticleObserver *getObserver() const { return particleObserver; }
+    const Shared::Util::RandomGen &getRandom() const { return random; }
+
+protected:
+    // The draw of a particle's energy variation, in [-varParticleEnergy, +varParticleEnergy].
+    int32_t drawEnergyVariation();
+
+    std::vector<Particle> particles;
+    Shared::Util::RandomGen random;
+    int blendMode = bmNormal;
+    int state = sPlay;
+    bool active = true;
+    bool visible = true;
+    int aliveParticleCount = 0;
+    int particleCount;
+    std::string textureFileLoadDeferred;
+    int textureFileLoadDeferredSystemId = 0;
+    int textureFileLoadDeferredFormat = 0;
+    int textureFileLoadDeferredComponents = 0;
+    Texture *texture = nullptr;
+    Vec3f pos;
+    Vec4f color{1.0f, 1.0f, 1.0f, 1.0f};
+    Vec4f colorNoEnergy;
+    float emissionRate = 15.0f;
+    float emissionState = 1.0f;
+    int maxParticleEnergy = 250;
+    int varParticleEnergy = 50;
+    float particleSize = 0.0f;
+    float speed = 1.0f;
+    float speedUpRelative = 0.0f;
+    float speedUpConstant = 0.0f;
+    Vec3f factionColor;
+    bool teamcolorNoEnergy = false;
+    bool teamcolorEnergy = false;
+    int alternations = 0;
+    int particleSystemStartDelay = 0;
+    ParticleObserver *particleObserver = nullptr;
+    ParticleOwner *particleOwner = nullptr;
+
+private:
+    void ageParticles();
+    void emitParticles();
+    // Emits count particles into the full pool, each replacing the record of
+    // least energy at that moment (the lowest index on a tie); firstIndex is
+    // the running number of the first of them.
+    void replaceLeastEnergetic(int count, int firstIndex);
+
+    // Reused between updates so that emission into a full pool allocates
+    // nothing once the pool has been full: record indices ordered by energy.
+    std::vector<int> replacementCandidates;
+};
+
+}}  // namespace Shared::Graphics

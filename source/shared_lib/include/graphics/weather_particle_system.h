@@ -1,0 +1,38 @@
+#pragma once
+
+#include "graphics/particle_system.h"
+
+namespace Shared { namespace Graphics {
+
+// What rain and snow share: drops or flakes appear in a square of half side
+// radius around the emitter at its height, drift with the wind and die when
+// they fall below the ground (height 0), whatever their energy.
+class WeatherParticleSystem : public ParticleSystem {
+public:
+    // Stored as given; a negative radius makes emission raise.
+    void setRadius(float newRadius) { radius = newRadius; }
+    // Wind from a heading in degrees (0 blows toward +z, 90 toward +x) and a speed.
+    void setWind(float angle, float windSpeedValue);
+
+    float getRadius() const { return radius; }
+    const Vec3f &getWindSpeed() const { return windSpeed; }
+
+    // The base text, then kindName, the wind and the radius.
+    std::string toString() const override;
+
+protected:
+    WeatherParticleSystem(int particleCount, float radius, const char *kindName);
+
+    // The common start of a new drop or flake: position, colour and an energy
+    // that only keeps the pool's replacement rule meaningful.
+    void initParticle(Particle *particle, int index) override;
+    bool deathTest(Particle *particle) override;
+
+    Vec3f windSpeed;
+    float radius;
+
+private:
+    const char *kindName;
+};
+
+}}  // namespace Shared::Graphics

@@ -1,0 +1,403 @@
+#include "graphics/particle_system.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "graphics/particle_math.h"
+#include "graphics/particle_observer.h"
+#include "graphics/particle_owner.h"
+#include "graphics/particle_renderer.h"
+#include "graphics/texture.h"
+#include "graphics/texture2d.h"
+#include "platform/common/file_utils.h"
+#include "util/conversion.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+#include "xml/xml_node.h"
+
+namespace Shared { namespace Graphics {
+
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::boolToText;
+using Shared::Util::Checksum;
+using Shared::Util::formatFloat;
+using Shared::Util::SystemFlags;
+using Shared::Xml::XmlNode;
+
+namespace {
+
+std::string intText(int value) { return std::to_string(value); }
+
+int readInt(const XmlNode *node, const char *name) { return node->getAttribute(name)->getIntValue(); }
+
+float readFloat(const XmlNode *node, const char *name) { return node->getAttribute(name)->getFloatValue(); }
+
+bool readFlag(const XmlNode *node, const char *name) { return readInt(node, name) != 0; }
+
+// The pool size and live count of a saved element, refused before anything
+// is allocated when they cannot describe a pool.
+void checkSavedCounts(int savedParticleCount, int savedAliveCount) {
+    char message[256];
+    if (savedParticleCount < 0 || savedParticleCount > ParticleSystem::maxLoadedParticleCount) {
+        std::snprintf(message, sizeof(message), "Saved particle system has an invalid particleCount [%d] (0 to %d)",
+                      savedParticleCount, ParticleSystem::maxLoadedParticleCount);
+        throw talvor_runtime_error(message);
+    }
+    if (savedAliveCount < 0 || savedAliveCount > savedParticleCount) {
+        std::snprintf(message, sizeof(message),
+                      "Saved particle system has an invalid aliveParticleCount [%d] for particleCount [%d]",
+                      savedAliveCount, savedParticleCount);
+        throw talvor_runtime_error(message);
+    }
+}
+
+}  // namespace
+
+ParticleSystem::ParticleSystem(int particleCount)
+    : particles(static_cast<size_t>(std::max(particleCount, 0))), particleCount(std::max(particleCount, 0)) {}
+
+ParticleSystem::~ParticleSystem() {
+    delete particleObserver;
+    particleObserver = nullptr;
+}
+
+int ParticleSystem::strToBlendMode(const std::string &word) {
+    if (word == "normal") {
+        return bmNormal;
+    }
+    if (word == "black") {
+        return bmBlack;
+    }
+    throw talvor_runtime_error("Unknown particle mode: " + word);
+}
+
+void ParticleSystem::setEmissionRate(float rate) { emissionRate = truncateDecimal(rate); }
+void ParticleSystem::setParticleSize(float size) { particleSize = truncateDecimal(size); }
+void ParticleSystem::setSpeed(float newSpeed) { speed = truncateDecimal(newSpeed); }
+void ParticleSystem::setSpeedUpRelative(float value) { speedUpRelative = truncateDecimal(value); }
+void ParticleSystem::setSpeedUpConstant(float value) { speedUpConstant = truncateDecimal(value); }
+
+// ---- Simulation ----
+
+void ParticleSystem::update() {
+    if (aliveParticleCount > static_cast<int>(particles.size())) {
+        throw talvor_runtime_error("aliveParticleCount >= particles.size()");
+    }
+    if (particleSystemStartDelay > 0) {
+        --particleSystemStartDelay;
+        return;
+    }
+    if (state == sPause) {
+        return;
+    }
+    ageParticles();
+    if (state == sFade) {
+        return;
+    }
+    emitParticles();
+}
+
+// A dead record takes the last live one's place; that record has been aged
+// already in this pass only if it sat before i, which it never does, so the
+// index moves on and the moved record waits for the next update.
+void ParticleSystem::ageParticles() {
+    for (int i = 0; i < aliveParticleCount; ++i) {
+        Particle *particle = &particles[i];
+        updateParticle(particle);
+        if (deathTest(particle)) {
+            --aliveParticleCount;
+            if (aliveParticleCount > 0) {
+                *particle = particles[aliveParticleCount];
+            }
+        }
+    }
+}
+
+// Emission is fractional: the whole part of the accumulated state is emitted
+// and the fraction carried. More particles than the pool holds are never
+// emitted in one update: beyond that every record would be replaced again
+// within the same update, and a damaged rate would stall the frame.
+void ParticleSystem::emitParticles() {
+    emissionState = emissionState + emissionRate;
+    const float whole = static_cast<float>(truncateToInt32(emissionState));
+    const int count = std::min(std::max(truncateToInt32(emissionState), 0), particleCount);
+    int emitted = 0;
+    while (emitted < count && aliveParticleCount < particleCount) {
+        initParticle(&particles[aliveParticleCount], emitted);
+        ++aliveParticleCount;
+        ++emitted;
+    }
+    if (emitted < count) {
+        replaceLeastEnergetic(count - emitted, emitted);
+    }
+    emissionState = truncateDecimal(emissionState - whole);
+}
+
+// The same records as scanning the whole pool for its least energy before
+// every emission, in one pass: the count least energetic records (by energy,
+// then index) are selected first. Every other record has more energy than
+// each selected one that is still unreplaced, and one of those remains until
+// the last emission, so each step's least energetic record is always among
+// the selected ones, with their energies as the emissions left them.
+void ParticleSystem::replaceLeastEnergetic(int count, int firstIndex) {
+    const auto lessEnergetic = [this](int a, int b) {
+        return particles[a].energy != particles[b].energy ? particles[a].energy < particles[b].energy : a < b;
+    };
+    if (count == 1) {
+        int least = 0;
+        for (int i = 1; i < particleCount; ++i) {
+            if (particles[i].energy < particles[least].energy) {
+                least = i;
+            }
+        }
+        initParticle(&particles[least], firstIndex);
+        return;
+    }
+    replacementCandidates.resize(static_cast<size_t>(particleCount));
+    for (int i = 0; i < particleCount; ++i) {
+        replacementCandidates[i] = i;
+    }
+    const auto selectedEnd = replacementCandidates.begin() + count;
+    if (count < particleCount) {
+        std::nth_element(replacementCandidates.begin(), selectedEnd - 1, replacementCandidates.end(), lessEnergetic);
+    }
+    // A heap whose top is the least energetic selected record.
+    const auto moreEnergetic = [&lessEnergetic](int a, int b) { return lessEnergetic(b, a); };
+    std::make_heap(replacementCandidates.begin(), selectedEnd, moreEnergetic);
+    for (int k = 0; k < count; ++k) {
+        std::pop_heap(replacementCandidates.begin(), selectedEnd, moreEnergetic);
+        initParticle(&particles[replacementCandidates[count - 1]], firstIndex + k);
+        std::push_heap(replacementCandidates.begin(), selectedEnd, moreEnergetic);
+    }
+}
+
+int32_t ParticleSystem::drawEnergyVariation() {
+    return random.randRange(saturatingNegate(varParticleEnergy), varParticleEnergy);
+}
+
+void ParticleSystem::initParticle(Particle *particle, int) {
+    particle->pos = pos;
+    particle->lastPos = pos;
+    particle->speed = Vec3f(0.0f, 0.0f, 0.0f);
+    particle->accel = Vec3f(0.0f, 0.0f, 0.0f);
+    particle->color = Vec4f(1.0f, 1.0f, 1.0f, 1.0f);
+    particle->size = truncateDecimal(particleSize);
+    particle->energy = saturatingAdd(maxParticleEnergy, drawEnergyVariation());
+}
+
+void ParticleSystem::updateParticle(Particle *particle) {
+    particle->lastPos = particle->pos;
+    particle->pos = particle->pos + particle->speed;
+    particle->speed = particle->speed + particle->accel;
+    particle->energy = saturatingAdd(particle->energy, -1);
+}
+
+bool ParticleSystem::deathTest(Particle *particle) { return particle->energy <= 0; }
+
+// ---- State ----
+
+void ParticleSystem::setState(int newState) {
+    state = newState;
+    for (int i = getChildCount() - 1; i >= 0; --i) {
+        getChild(i)->setState(newState);
+    }
+}
+
+void ParticleSystem::setPos(const Vec3f &newPos) {
+    pos = newPos;
+    for (int i = getChildCount() - 1; i >= 0; --i) {
+        getChild(i)->setPos(newPos);
+    }
+}
+
+void ParticleSystem::setActive(bool newActive) {
+    active = newActive;
+    for (int i = getChildCount() - 1; i >= 0; --i) {
+        getChild(i)->setActive(newActive);
+    }
+}
+
+void ParticleSystem::setVisible(bool newVisible) {
+    visible = newVisible;
+    for (int i = getChildCount() - 1; i >= 0; --i) {
+        getChild(i)->setVisible(newVisible);
+    }
+}
+
+void ParticleSystem::setFactionColor(const Vec3f &newFactionColor) {
+    factionColor = newFactionColor;
+    if (teamcolorEnergy) {
+        color = Vec4f(newFactionColor.x, newFactionColor.y, newFactionColor.z, color.w);
+    }
+    if (teamcolorNoEnergy) {
+        colorNoEnergy = Vec4f(newFactionColor.x, newFactionColor.y, newFactionColor.z, colorNoEnergy.w);
+    }
+    for (int i = getChildCount() - 1; i >= 0; --i) {
+        getChild(i)->setFactionColor(newFactionColor);
+    }
+}
+
+void ParticleSystem::fade() {
+    if (particleObserver != nullptr && state != sPlay) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "state != sPlay, state = [%d]\n", state);
+    }
+    if (state == sFade) {
+        return;
+    }
+    state = sFade;
+    if (particleObserver != nullptr) {
+        // The observer may clear itself through setObserver and delete itself.
+        ParticleObserver *observer = particleObserver;
+        observer->update(this);
+        particleObserver = nullptr;
+    }
+    for (int i = getChildCount() - 1; i >= 0; --i) {
+        getChild(i)->fade();
+    }
+}
+
+void ParticleSystem::callParticleOwnerEnd(ParticleSystem *particleSystem) {
+    if (particleOwner != nullptr) {
+        particleOwner->end(particleSystem);
+    }
+}
+
+ParticleSystem *ParticleSystem::getChild(int) { throw std::out_of_range("ParticleSystem::getChild bad"); }
+
+void ParticleSystem::render(ParticleRenderer *particleRenderer, ModelRenderer *) const {
+    if (active) {
+        particleRenderer->renderSystem(this);
+    }
+}
+
+// ---- Checksum, dump, saved game ----
+
+Checksum ParticleSystem::getCRC() const {
+    Checksum crc;
+    crc.addInt(random.getLastNumber());
+    crc.addInt(static_cast<int32_t>(blendMode));
+    crc.addInt(static_cast<int32_t>(state));
+    crc.addInt(static_cast<int32_t>(active ? 1 : 0));
+    crc.addInt(static_cast<int32_t>(aliveParticleCount));
+    crc.addInt(static_cast<int32_t>(particleCount));
+    crc.addInt(static_cast<int32_t>(maxParticleEnergy));
+    crc.addInt(static_cast<int32_t>(varParticleEnergy));
+    crc.addInt(static_cast<int32_t>(teamcolorNoEnergy ? 1 : 0));
+    crc.addInt(static_cast<int32_t>(teamcolorEnergy ? 1 : 0));
+    crc.addInt(static_cast<int32_t>(alternations));
+    crc.addInt(static_cast<int32_t>(particleSystemStartDelay));
+    return crc;
+}
+
+std::string ParticleSystem::toString() const {
+    std::string text = "ParticleSystem ";
+    text += "particles = " + std::to_string(particles.size());
+    text += "\nrandom = " + intText(random.getLastNumber());
+    text += "\nblendMode = " + intText(blendMode);
+    text += "\nstate = " + intText(state);
+    text += "\nactive = " + boolToText(active);
+    text += "\naliveParticleCount = " + intText(aliveParticleCount);
+    text += "\nparticleCount = " + intText(particleCount);
+    text += "\ntextureFileLoadDeferred = " + textureFileLoadDeferred;
+    text += "\ntextureFileLoadDeferredFormat = " + intText(textureFileLoadDeferredFormat);
+    text += "\ntextureFileLoadDeferredComponents = " + intText(textureFileLoadDeferredComponents);
+    if (texture != nullptr) {
+        text += "\ntexture = " + Shared::PlatformCommon::extractFileNameFromPath(texture->getPath());
+    }
+    text += "\npos = " + pos.getString();
+    text += "\ncolor = " + color.getString();
+    text += "\ncolorNoEnergy = " + colorNoEnergy.getString();
+    text += "\nemissionRate = " + formatFloat(emissionRate, 6);
+    text += "\nemissionState = " + formatFloat(emissionState, 6);
+    text += "\nmaxParticleEnergy = " + intText(maxParticleEnergy);
+    text += "\nvarParticleEnergy = " + intText(varParticleEnergy);
+    text += "\nparticleSize = " + formatFloat(particleSize, 6);
+    text += "\nspeed = " + formatFloat(speed, 6);
+    text += "\nfactionColor = " + factionColor.getString();
+    text += "\nteamcolorNoEnergy = " + boolToText(teamcolorNoEnergy);
+    text += "\nteamcolorEnergy = " + boolToText(teamcolorEnergy);
+    text += "\nalternations = " + intText(alternations);
+    text += "\nparticleSystemStartDelay = " + intText(particleSystemStartDelay);
+    return text;
+}
+
+void ParticleSystem::saveGame(XmlNode *parentNode) const {
+    XmlNode *node = parentNode->addChild("ParticleSystem");
+    node->addAttribute("random", intText(random.getLastNumber()));
+    node->addAttribute("blendMode", intText(blendMode));
+    node->addAttribute("state", intText(state));
+    node->addAttribute("active", boolToText(active));
+    node->addAttribute("visible", boolToText(visible));
+    node->addAttribute("aliveParticleCount", intText(aliveParticleCount));
+    node->addAttribute("particleCount", intText(particleCount));
+    if (texture != nullptr) {
+        node->addAttribute("texture", texture->getPath());
+        node->addAttribute("textureid", intText(texture->getTextureSystemId()));
+        node->addAttribute("textureFormat", intText(texture->getFormat()));
+        if (const Texture2D *texture2D = dynamic_cast<const Texture2D *>(texture)) {
+            node->addAttribute("textureComponents", intText(texture2D->getPixmap()->getComponents()));
+        }
+    }
+    node->addAttribute("pos", pos.getString());
+    node->addAttribute("color", color.getString());
+    node->addAttribute("colorNoEnergy", colorNoEnergy.getString());
+    node->addAttribute("emissionRate", formatFloat(emissionRate, 6));
+    node->addAttribute("emissionState", formatFloat(emissionState, 6));
+    node->addAttribute("maxParticleEnergy", intText(maxParticleEnergy));
+    node->addAttribute("varParticleEnergy", intText(varParticleEnergy));
+    node->addAttribute("particleSize", formatFloat(particleSize, 6));
+    node->addAttribute("speed", formatFloat(speed, 6));
+    node->addAttribute("factionColor", factionColor.getString());
+    node->addAttribute("teamcolorNoEnergy", boolToText(teamcolorNoEnergy));
+    node->addAttribute("teamcolorEnergy", boolToText(teamcolorEnergy));
+    node->addAttribute("alternations", intText(alternations));
+    node->addAttribute("particleSystemStartDelay", intText(particleSystemStartDelay));
+    if (particleObserver != nullptr) {
+        particleObserver->saveGame(node);
+    }
+}
+
+void ParticleSystem::loadGame(const XmlNode *parentNode) {
+    const XmlNode *node = parentNode->getChild("ParticleSystem");
+    const int savedParticleCount = readInt(node, "particleCount");
+    checkSavedCounts(savedParticleCount, readInt(node, "aliveParticleCount"));
+
+    particles.clear();
+    particles.resize(static_cast<size_t>(savedParticleCount));
+    particleCount = savedParticleCount;
+    random.setLastNumber(readInt(node, "random"));
+    blendMode = readInt(node, "blendMode");
+    state = readInt(node, "state");
+    active = readFlag(node, "active");
+    visible = readFlag(node, "visible");
+    aliveParticleCount = readInt(node, "aliveParticleCount");
+
+    // The texture is kept as a name only: the renderer resolves it below the
+    // content folders and loads it; a save never makes this code open a file.
+    if (node->hasAttribute("texture")) {
+        textureFileLoadDeferred = node->getAttribute("texture")->getValue();
+        textureFileLoadDeferredSystemId = readInt(node, "textureid");
+        textureFileLoadDeferredFormat = readInt(node, "textureFormat");
+        if (node->hasAttribute("textureComponents")) {
+            textureFileLoadDeferredComponents = readInt(node, "textureComponents");
+        }
+    }
+
+    pos = Vec3f::strToVec3(node->getAttribute("pos")->getValue());
+    color = Vec4f::strToVec4(node->getAttribute("color")->getValue());
+    colorNoEnergy = Vec4f::strToVec4(node->getAttribute("colorNoEnergy")->getValue());
+    emissionRate = readFloat(node, "emissionRate");
+    emissionState = readFloat(node, "emissionState");
+    maxParticleEnergy = readInt(node, "maxParticleEnergy");
+    varParticleEnergy = readInt(node, "varParticleEnergy");
+    particleSize = readFloat(node, "particleSize");
+    speed = readFloat(node, "speed");
+    factionColor = Vec3f::strToVec3(node->getAttribute("factionColor")->getValue());
+    teamcolorNoEnergy = readFlag(node, "teamcolorNoEnergy");
+    teamcolorEnergy = readFlag(node, "teamcolorEnergy");
+    alternations = readInt(node, "alternations");
+    particleSystemStartDelay = readInt(node, "particleSystemStartDelay");
+}
+
+}}  // namespace Shared::Graphics
