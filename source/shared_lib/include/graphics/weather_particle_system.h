@@ -6,7 +6,8 @@ namespace Shared { namespace Graphics {
 
 // What rain and snow share: drops or flakes appear in a square of half side
 // radius around the emitter at its height, drift with the wind and die when
-// they fall below the ground (height 0), whatever their energy.
+// they fall below the ground (height 0) or, 10000 updates after they
+// appeared, when their energy has run out.
 class WeatherParticleSystem : public ParticleSystem {
 public:
     // Stored as given; a negative radius makes emission raise.
