@@ -14,6 +14,8 @@ find_package(OpenGL REQUIRED)
 find_package(GLEW REQUIRED)
 find_package(Freetype REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# TrueType text drawing of the fonts.
+pkg_check_modules(FTGL REQUIRED IMPORTED_TARGET ftgl)
 # PNG and JPEG image files.
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/font_text.h"
+
+class FTFont;
+
+namespace Shared { namespace Graphics { namespace Gl {
+
+// The TrueType back end over FTGL: a pixmap font for 2D text (glyph bitmaps at
+// the raster position), a texture font for 3D text (textured quads under the
+// model-view matrix). Every FTGL error raises talvor_runtime_error; OpenGL errors
+// are only written to standard output. Main thread only, context current.
+class TextFTGL : public Text {
+public:
+    // Copies of the font settings of the same names, refreshed by every Font
+    // before it makes a back end.
+    static int faceResolution;
+    static std::string langHeightText;
+
+    // Loads the default font (findFont with nothing requested) at size 24.
+    explicit TextFTGL(int type);
+    ~TextFTGL() override;
+
+    // Replaces the font with the one found for the name or family; a face size
+    // below 1 means 24. After a failure the object holds no font and must not
+    // draw or measure.
+    void init(const std::string &fontName, const std::string &fontFamilyName, int faceSize) override;
+    void SetFaceSize(int size) override;
+    int GetFaceSize() override;
+
+    void Render(const wchar_t *text, int length = -1) override;
+    void Render(const char *text, int length = -1) override;
+    float Advance(const wchar_t *text, int length = -1) override;
+    float Advance(const char *text, int length = -1) override;
+    // The height of langHeightText, whatever text is given, so that every line of
+    // a font is equally high.
+    float LineHeight(const wchar_t *text, int length = -1) override;
+    float LineHeight(const char *text, int length = -1) override;
+
+private:
+    void createFont(const std::string &path);
+    void setFaceSizeChecked(unsigned int size, const char *function);
+    void selectUnicode();
+    void warmGlyphCache();
+    float measureHeightText();
+    FTFont &loadedFont();
+    // The UTF-8 text as zero-terminated code points in wideText.
+    const wchar_t *widen(const char *text, int length);
+
+    std::unique_ptr<FTFont> ftFont;
+    std::vector<wchar_t> wideText;
+    // The wide line height, measured once per font and face size.
+    float wideLineHeight = -1000.0f;
+};
+
+}}}  // namespace Shared::Graphics::Gl
