@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,17 +125,18 @@ public:
             glBindTexture(GL_TEXTURE_2D, teamTexture);
             const GLfloat opaque[4] = {0, 0, 0, 1};
             glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, opaque);
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_PREVIOUS);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_ALPHA);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_CONSTANT);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+            // Interpolate: previous × its alpha + team × (1 − alpha); alpha 1.
+            const GLenum settings[][2] = {
+                {GL_TEXTURE_ENV_MODE, GL_COMBINE},  {GL_COMBINE_RGB, GL_INTERPOLATE},
+                {GL_SOURCE0_RGB, GL_PREVIOUS},      {GL_OPERAND0_RGB, GL_SRC_COLOR},
+                {GL_SOURCE1_RGB, GL_TEXTURE},       {GL_OPERAND1_RGB, GL_SRC_COLOR},
+                {GL_SOURCE2_RGB, GL_PREVIOUS},      {GL_OPERAND2_RGB, GL_SRC_ALPHA},
+                {GL_COMBINE_ALPHA, GL_REPLACE},     {GL_SOURCE0_ALPHA, GL_CONSTANT},
+                {GL_OPERAND0_ALPHA, GL_SRC_ALPHA},
+            };
+            for (const auto &setting : settings) {
+                glTexEnvi(GL_TEXTURE_ENV, setting[0], static_cast<GLint>(setting[1]));
+            }
         } else {
             glDisable(GL_TEXTURE_2D);
         }
