@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+#include "graphics/game_particle_system.h"
+
+namespace Shared { namespace Graphics {
+
+class ParticleManager;
+
+// The common base of the two effects of a ranged attack: the projectile that
+// flies to its target and the splash that plays where it lands. A projectile
+// and its splash form a linked pair; neither owns the other, both belong to the
+// particle manager.
+//
+// Saved games write one partner inside the other's element. Reading such an
+// element makes the partner anew; that partner belongs to the system that read
+// it until manageRestored hands both to a manager (a system deleted before that
+// deletes its unmanaged partner too).
+class AttackParticleSystem : public GameParticleSystem {
+public:
+    explicit AttackParticleSystem(int particleCount);
+
+    // Called by the particle type once it has configured the system.
+    virtual void initParticleSystem() = 0;
+
+    // Hands system to the manager and, when loadGame made its partner, the
+    // partner right after it.
+    static void manageRestored(ParticleManager &manager, AttackParticleSystem *system);
+
+    void setSizeNoEnergy(float value) { sizeNoEnergy = value; }
+    void setGravity(float value) { gravity = value; }
+    float getSizeNoEnergy() const { return sizeNoEnergy; }
+    float getGravity() const { return gravity; }
+
+    // Whether the partner was made by loadGame and no manager holds it yet.
+    bool hasUnmanagedPartner() const { return partnerUnmanaged; }
+
+protected:
+    // The linked partner, or null.
+    virtual AttackParticleSystem *getPartner() const = 0;
+
+    // The "AttackParticleSystem" element under parentNode, with the game
+    // system's element inside.
+    void saveAttackPart(Shared::Xml::XmlNode *parentNode) const;
+    // Reads kindNode's "AttackParticleSystem" child.
+    void loadAttackPart(const Shared::Xml::XmlNode *kindNode);
+    std::string attackPartText() const;
+    // Tells the owner "LINE: <line> <name> = <value>" about the flight or the
+    // burst, for its synchronisation log.
+    void logToOwner(int line, const char *name, float value) const;
+
+    float sizeNoEnergy = 0.0f;
+    float gravity = 0.0f;
+    bool partnerUnmanaged = false;
+};
+
+}}  // namespace Shared::Graphics
