@@ -144,31 +144,26 @@ void ParticleSystem::replaceLeastEnergetic(int count, int firstIndex) {
     const auto lessEnergetic = [this](int a, int b) {
         return particles[a].energy != particles[b].energy ? particles[a].energy < particles[b].energy : a < b;
     };
-    if (count == 1) {
-        int least = 0;
-        for (int i = 1; i < particleCount; ++i) {
-            if (particles[i].energy < particles[least].energy) {
-                least = i;
-            }
-        }
-        initParticle(&particles[least], firstIndex);
-        return;
-    }
-    replacementCandidates.resize(static_cast<size_t>(particleCount));
+    // Selection: a heap whose top is the most energetic record kept so far.
+    replacementCandidates.clear();
     for (int i = 0; i < particleCount; ++i) {
-        replacementCandidates[i] = i;
+        if (static_cast<int>(replacementCandidates.size()) < count) {
+            replacementCandidates.push_back(i);
+            std::push_heap(replacementCandidates.begin(), replacementCandidates.end(), lessEnergetic);
+        } else if (particles[i].energy < particles[replacementCandidates.front()].energy) {
+            // Equal energy never displaces: the kept record has the lower index.
+            std::pop_heap(replacementCandidates.begin(), replacementCandidates.end(), lessEnergetic);
+            replacementCandidates.back() = i;
+            std::push_heap(replacementCandidates.begin(), replacementCandidates.end(), lessEnergetic);
+        }
     }
-    const auto selectedEnd = replacementCandidates.begin() + count;
-    if (count < particleCount) {
-        std::nth_element(replacementCandidates.begin(), selectedEnd - 1, replacementCandidates.end(), lessEnergetic);
-    }
-    // A heap whose top is the least energetic selected record.
+    // Emission: a heap whose top is the least energetic selected record.
     const auto moreEnergetic = [&lessEnergetic](int a, int b) { return lessEnergetic(b, a); };
-    std::make_heap(replacementCandidates.begin(), selectedEnd, moreEnergetic);
+    std::make_heap(replacementCandidates.begin(), replacementCandidates.end(), moreEnergetic);
     for (int k = 0; k < count; ++k) {
-        std::pop_heap(replacementCandidates.begin(), selectedEnd, moreEnergetic);
-        initParticle(&particles[replacementCandidates[count - 1]], firstIndex + k);
-        std::push_heap(replacementCandidates.begin(), selectedEnd, moreEnergetic);
+        std::pop_heap(replacementCandidates.begin(), replacementCandidates.end(), moreEnergetic);
+        initParticle(&particles[replacementCandidates.back()], firstIndex + k);
+        std::push_heap(replacementCandidates.begin(), replacementCandidates.end(), moreEnergetic);
     }
 }
 
