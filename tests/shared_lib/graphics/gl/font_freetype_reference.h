@@ -38,6 +38,21 @@ public:
         return total;
     }
 
+    // From the left edge of the first outline to the right edge of the last,
+    // with the glyphs placed at their advances.
+    float inkWidth(const std::string &text) const {
+        float pen = 0.0f, left = 1e9f, right = -1e9f;
+        for (unsigned char c : text) {
+            FT_Load_Char(face, c, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+            FT_BBox box;
+            FT_Outline_Get_CBox(&face->glyph->outline, &box);
+            left = std::min(left, pen + box.xMin / 64.0f);
+            right = std::max(right, pen + box.xMax / 64.0f);
+            pen += face->glyph->advance.x / 64.0f;
+        }
+        return right - left;
+    }
+
     // Top of the highest outline less the bottom of the lowest.
     float height(const std::string &text) const {
         float low = 1e9f, high = -1e9f;

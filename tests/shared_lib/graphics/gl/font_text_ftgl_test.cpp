@@ -153,7 +153,7 @@ TEST_F(TextFtglTest, RenderDrawsAtTheRasterPositionAndNothingForNoText) {
     EXPECT_NEAR(30, box.left, 3);
     EXPECT_EQ(50, box.bottom);  // 'H' sits on the base line
     EXPECT_NEAR(reference.height("H"), box.top - box.bottom + 1, 1.0f);
-    EXPECT_NEAR(reference.advance("HH"), box.right - box.left + 1, 6.0f);
+    EXPECT_NEAR(reference.inkWidth("HH"), box.right - box.left + 1, 1.5f);
 
     const ZorvanTest::CanvasImage none = target.paint([&] {
         glRasterPos2f(30, 50);
