@@ -1,0 +1,45 @@
+#pragma once
+
+namespace Shared { namespace Graphics {
+class Font;
+class Texture;
+class Texture2D;
+}}  // namespace Shared::Graphics
+
+namespace Zorvan { namespace Game {
+
+// The resource scopes of the renderer: what is made in a scope is freed when
+// that scope closes with the program state that opened it.
+enum ResourceScope : int { rsGlobal = 0, rsMenu = 1, rsGame = 2 };
+
+// The renderer as seen by code that makes textures and fonts in its resource
+// scopes (the shared core data). The game's renderer implements it and makes
+// itself current; while none is current nothing can be made, as in a headless
+// server.
+class ScopedResourceRenderer {
+public:
+    virtual ~ScopedResourceRenderer() = default;
+
+    // A new texture or font kept by the scope's manager, which owns it; null
+    // when the renderer makes none (headless).
+    virtual Shared::Graphics::Texture2D *newTexture2D(ResourceScope scope) = 0;
+    virtual Shared::Graphics::Font *newFont(ResourceScope scope) = 0;
+    virtual Shared::Graphics::Font *newFont3D(ResourceScope scope) = 0;
+
+    // Builds the GPU copy of a texture of the scope.
+    virtual void initTexture(ResourceScope scope, Shared::Graphics::Texture *texture) = 0;
+    // Frees a texture or font of the scope. One the scope does not hold raises
+    // when mustExistInList is set.
+    virtual void endTexture(ResourceScope scope, Shared::Graphics::Texture *texture, bool mustExistInList) = 0;
+    virtual void endFont(Shared::Graphics::Font *font, ResourceScope scope, bool mustExistInList) = 0;
+
+    // The renderer in use, or null. Set and read on the main thread.
+    static ScopedResourceRenderer *getCurrent();
+    static void setCurrent(ScopedResourceRenderer *renderer);
+};
+
+// Whether new interface fonts are 3D text fonts (true) or 2D ones. Start-up sets
+// it from "Enable3DFontRendering" and clears it in the legacy font mode.
+extern bool font3DRenderingEnabled;
+
+}}  // namespace Zorvan::Game
