@@ -5,15 +5,12 @@
 #include "graphics/model.h"
 #include "graphics/particle_math.h"
 #include "graphics/particle_renderer.h"
+#include "graphics/unit_particle_system.h"
 #include "util/conversion.h"
 #include "util/streflop_math.h"
 #include "util/talvor_runtime_error.h"
 #include "xml/xml_node.h"
 
-#if __has_include("graphics/unit_particle_system.h")
-#include "graphics/unit_particle_system.h"
-#define ZORVAN_HAVE_UNIT_PARTICLE_SYSTEM 1
-#endif
 
 namespace Shared { namespace Graphics {
 
@@ -27,12 +24,10 @@ GameParticleSystem::GameParticleSystem(int particleCount) : ParticleSystem(parti
 // The children outlive their parent in the manager: they lose the link and
 // fade out on their own.
 GameParticleSystem::~GameParticleSystem() {
-#ifdef ZORVAN_HAVE_UNIT_PARTICLE_SYSTEM
     for (UnitParticleSystem *child : children) {
         child->setParentParticleSystem(nullptr);
         child->fade();
     }
-#endif
 }
 
 int GameParticleSystem::strToPrimitive(const std::string &word) {
@@ -46,9 +41,7 @@ int GameParticleSystem::strToPrimitive(const std::string &word) {
 }
 
 void GameParticleSystem::addChild(UnitParticleSystem *child) {
-#ifdef ZORVAN_HAVE_UNIT_PARTICLE_SYSTEM
     child->setParentParticleSystem(this);
-#endif
     children.push_back(child);
 }
 
@@ -62,12 +55,7 @@ void GameParticleSystem::removeChild(UnitParticleSystem *child) {
 int GameParticleSystem::getChildCount() const { return static_cast<int>(children.size()); }
 
 ParticleSystem *GameParticleSystem::getChild(int index) {
-#ifdef ZORVAN_HAVE_UNIT_PARTICLE_SYSTEM
     return children.at(static_cast<size_t>(index));
-#else
-    (void)index;
-    throw std::out_of_range("GameParticleSystem::getChild bad");
-#endif
 }
 
 void GameParticleSystem::setPos(const Vec3f &newPos) {
@@ -90,11 +78,9 @@ void GameParticleSystem::positionChildren() {
 void GameParticleSystem::rotateChildren() {
     float angle = truncateDecimal(Shared::Util::streflopAtan2f(direction.x, direction.z));
     angle = truncateDecimal(angle * 360.0f / 6.283185f);
-#ifdef ZORVAN_HAVE_UNIT_PARTICLE_SYSTEM
     for (UnitParticleSystem *child : children) {
         child->setRotation(angle);
     }
-#endif
 }
 
 void GameParticleSystem::setTween(float relative, float absolute) {
@@ -109,11 +95,9 @@ void GameParticleSystem::setTween(float relative, float absolute) {
         }
         tween = clampFloat(truncateDecimal(t), 0.0f, 1.0f);
     }
-#ifdef ZORVAN_HAVE_UNIT_PARTICLE_SYSTEM
     for (UnitParticleSystem *child : children) {
         child->setTween(relative, absolute);
     }
-#endif
 }
 
 void GameParticleSystem::render(ParticleRenderer *particleRenderer, ModelRenderer *modelRenderer) const {
@@ -145,11 +129,9 @@ std::string GameParticleSystem::toString() const {
 void GameParticleSystem::saveGame(XmlNode *parentNode) const {
     XmlNode *node = parentNode->addChild("GameParticleSystem");
     ParticleSystem::saveGame(node);
-#ifdef ZORVAN_HAVE_UNIT_PARTICLE_SYSTEM
     for (const UnitParticleSystem *child : children) {
         child->saveGame(node);
     }
-#endif
     node->addAttribute("primitive", std::to_string(primitive));
     if (model != nullptr) {
         node->addAttribute("model", model->getFileName());
@@ -163,7 +145,6 @@ void GameParticleSystem::saveGame(XmlNode *parentNode) const {
 void GameParticleSystem::loadGame(const XmlNode *parentNode) {
     const XmlNode *node = parentNode->getChild("GameParticleSystem");
     ParticleSystem::loadGame(node);
-#ifdef ZORVAN_HAVE_UNIT_PARTICLE_SYSTEM
     for (const XmlNode *childNode : node->getChildList("UnitParticleSystem")) {
         UnitParticleSystem *child = new UnitParticleSystem(2000);
         try {
@@ -175,7 +156,6 @@ void GameParticleSystem::loadGame(const XmlNode *parentNode) {
         child->setParentParticleSystem(this);
         children.push_back(child);
     }
-#endif
     primitive = node->getAttribute("primitive")->getIntValue();
     // Kept as a name only: the renderer resolves it below the content folders.
     if (node->hasAttribute("model")) {
