@@ -379,6 +379,7 @@ TEST(ProjectileParticleSystem, DeletingEitherPartnerClearsTheOthersLink) {
         LinkedPair pair;
         delete pair.splash;
         pair.splash = nullptr;
+        pair.observer->splash = nullptr;
         EXPECT_EQ(nullptr, pair.projectile->getNextParticleSystem());
         // Arriving without a splash is fine.
         for (int update = 0; update < 5; ++update) {
