@@ -119,6 +119,23 @@ protected:
     // systems for its own children; nothing is left behind when it fails.
     static Shared::Graphics::UnitParticleSystem *newChildSystem(UnitParticleSystemType *childType,
                                                                 Shared::Graphics::ParticleOwner *owner);
+    // A new attack system of particleCount particles configured by this type
+    // and then by setKindValues; deleted again when either fails.
+    template <typename System, typename SetKindValues>
+    System *newAttackSystem(int particleCount, Shared::Graphics::ParticleOwner *owner,
+                            const SetKindValues &setKindValues) {
+        System *system = new System(particleCount);
+        try {
+            system->setParticleOwner(owner);
+            setValues(system);
+            setKindValues(system);
+            system->initParticleSystem();
+        } catch (...) {
+            deleteSystemTree(system);
+            throw;
+        }
+        return system;
+    }
 
     std::string type;
     Shared::Graphics::Texture2D *texture = nullptr;

@@ -1,7 +1,5 @@
 #include "graphics/particle_system_type_projectile.h"
 
-#include <memory>
-
 #include "graphics/particle_element.h"
 #include "graphics/particle_file.h"
 #include "graphics/projectile_particle_system.h"
@@ -51,20 +49,14 @@ void ParticleSystemTypeProjectile::loadTrajectory(const ParticleElement &element
 }
 
 ProjectileParticleSystem *ParticleSystemTypeProjectile::create(ParticleOwner *owner) {
-    ProjectileParticleSystem *ps = new ProjectileParticleSystem(projectileParticleCount);
-    try {
-        ps->setParticleOwner(owner);
-        setValues(ps);
-        ps->setTrajectory(ProjectileParticleSystem::strToTrajectory(trajectory));
-        ps->setTrajectorySpeed(trajectorySpeed);
-        ps->setTrajectoryScale(trajectoryScale);
-        ps->setTrajectoryFrequency(trajectoryFrequency);
-        ps->initParticleSystem();
-    } catch (...) {
-        deleteSystemTree(ps);
-        throw;
-    }
-    return ps;
+    return newAttackSystem<ProjectileParticleSystem>(projectileParticleCount, owner,
+                                                     [this](ProjectileParticleSystem *ps) {
+                                                         ps->setTrajectory(
+                                                             ProjectileParticleSystem::strToTrajectory(trajectory));
+                                                         ps->setTrajectorySpeed(trajectorySpeed);
+                                                         ps->setTrajectoryScale(trajectoryScale);
+                                                         ps->setTrajectoryFrequency(trajectoryFrequency);
+                                                     });
 }
 
 void ParticleSystemTypeProjectile::saveGame(XmlNode *rootNode) const {

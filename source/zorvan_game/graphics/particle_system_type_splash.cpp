@@ -53,21 +53,13 @@ void ParticleSystemTypeSplash::loadSpread(const ParticleElement &element) {
 }
 
 SplashParticleSystem *ParticleSystemTypeSplash::create(ParticleOwner *owner) {
-    SplashParticleSystem *ps = new SplashParticleSystem(splashParticleCount);
-    try {
-        ps->setParticleOwner(owner);
-        setValues(ps);
+    return newAttackSystem<SplashParticleSystem>(splashParticleCount, owner, [this](SplashParticleSystem *ps) {
         ps->setEmissionRateFade(emissionRateFade);
         ps->setVerticalSpreadA(verticalSpreadA);
         ps->setVerticalSpreadB(verticalSpreadB);
         ps->setHorizontalSpreadA(horizontalSpreadA);
         ps->setHorizontalSpreadB(horizontalSpreadB);
-        ps->initParticleSystem();
-    } catch (...) {
-        deleteSystemTree(ps);
-        throw;
-    }
-    return ps;
+    });
 }
 
 void ParticleSystemTypeSplash::saveGame(XmlNode *rootNode) const {
