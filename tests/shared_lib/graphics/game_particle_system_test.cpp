@@ -144,7 +144,9 @@ TEST_F(FamilyTest, ChildrenTurnToTheHeadingOfTheDirection) {
     struct Case {
         Vec3f direction;
         float degrees;
-    } cases[] = {{{1.0f, 0.0f, 0.0f}, 89.999985f}, {{0.0f, 0.0f, 1.0f}, 0.0f}, {{0.0f, 0.0f, -1.0f}, 179.999985f}};
+    } cases[] = {{{1.0f, 0.0f, 0.0f}, 89.999985f}, {{0.0f, 0.0f, 1.0f}, 0.0f}, {{0.0f, 0.0f, -1.0f}, 179.999985f},
+                 // No heading at all turns nothing.
+                 {{0.0f, 0.0f, 0.0f}, 0.0f}};
     for (const Case &c : cases) {
         parent->setDirection(c.direction);
         parent->rotateChildren();
@@ -152,7 +154,6 @@ TEST_F(FamilyTest, ChildrenTurnToTheHeadingOfTheDirection) {
         EXPECT_EQ(second->getRotation(), first->getRotation());
         EXPECT_EQ(grandchild->getRotation(), first->getRotation());
     }
-    EXPECT_EQ(parent->getDirection(), Vec3f(0.0f, 0.0f, -1.0f));
 }
 
 TEST(GameParticleSystem, TweenFollowsTheModelCycle) {

@@ -5,16 +5,15 @@
 #include "graphics/model.h"
 #include "graphics/particle_math.h"
 #include "graphics/particle_renderer.h"
+#include "graphics/particle_words.h"
 #include "graphics/unit_particle_system.h"
 #include "util/conversion.h"
 #include "util/streflop_math.h"
-#include "util/talvor_runtime_error.h"
 #include "xml/xml_node.h"
 
 
 namespace Shared { namespace Graphics {
 
-using Shared::Platform::talvor_runtime_error;
 using Shared::Util::clampFloat;
 using Shared::Util::formatFloat;
 using Shared::Xml::XmlNode;
@@ -31,13 +30,7 @@ GameParticleSystem::~GameParticleSystem() {
 }
 
 int GameParticleSystem::strToPrimitive(const std::string &word) {
-    if (word == "quad") {
-        return pQuad;
-    }
-    if (word == "line") {
-        return pLine;
-    }
-    throw talvor_runtime_error("Unknown particle primitive: " + word);
+    return particleWordCode(word, {"quad", "line"}, "Unknown particle primitive: ");
 }
 
 void GameParticleSystem::addChild(UnitParticleSystem *child) {

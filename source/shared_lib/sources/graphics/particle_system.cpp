@@ -8,6 +8,7 @@
 #include "graphics/particle_observer.h"
 #include "graphics/particle_owner.h"
 #include "graphics/particle_renderer.h"
+#include "graphics/particle_words.h"
 #include "graphics/texture.h"
 #include "graphics/texture2d.h"
 #include "platform/common/file_utils.h"
@@ -63,13 +64,7 @@ ParticleSystem::~ParticleSystem() {
 }
 
 int ParticleSystem::strToBlendMode(const std::string &word) {
-    if (word == "normal") {
-        return bmNormal;
-    }
-    if (word == "black") {
-        return bmBlack;
-    }
-    throw talvor_runtime_error("Unknown particle mode: " + word);
+    return particleWordCode(word, {"normal", "black"}, "Unknown particle mode: ");
 }
 
 void ParticleSystem::setEmissionRate(float rate) { emissionRate = truncateDecimal(rate); }
