@@ -260,6 +260,7 @@ TEST(UnitParticleSystemTypeLoad, RefusedValuesRaiseAnErrorNamingTheFile) {
         {"<texture value=\"true\" path=\"$COMMONDATAPATH/../../x.tga\" luminance=\"false\"/>",
          "Refused content file name"},
         {"<model value=\"true\" path=\"models/../../m.z3m\"/>", "Refused content file name"},
+        {"<texture value=\"true\" path=\"textures/missing.tga\" luminance=\"false\"/>", "textures/missing.tga"},
         {"<child-particles value=\"true\"><particle-file path=\"../child.xml\"/></child-particles>",
          "Refused content file name"},
         {"<child-particles value=\"true\"><particle-file path=\"child.xml\"/><other/></child-particles>",
