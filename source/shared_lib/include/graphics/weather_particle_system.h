@@ -22,7 +22,16 @@ public:
     std::string toString() const override;
 
 protected:
-    WeatherParticleSystem(int particleCount, float radius, const char *kindName);
+    // The look of one kind of weather, set at construction.
+    struct Defaults {
+        const char *kindName;
+        float radius;
+        float emissionRate;
+        float particleSize;
+        Vec4f color;
+        float speed;
+    };
+    WeatherParticleSystem(int particleCount, const Defaults &defaults);
 
     // The common start of a new drop or flake: position, colour and an energy
     // that only keeps the pool's replacement rule meaningful.

@@ -6,12 +6,7 @@
 namespace Shared { namespace Graphics {
 
 RainParticleSystem::RainParticleSystem(int particleCount)
-    : WeatherParticleSystem(particleCount, 20.0f, "RainParticleSystem") {
-    emissionRate = 25.0f;
-    particleSize = 3.0f;
-    color = Vec4f(0.5f, 0.5f, 0.5f, 0.3f);
-    speed = 0.2f;
-}
+    : WeatherParticleSystem(particleCount, {"RainParticleSystem", 20.0f, 25.0f, 3.0f, {0.5f, 0.5f, 0.5f, 0.3f}, 0.2f}) {}
 
 void RainParticleSystem::render(ParticleRenderer *particleRenderer, ModelRenderer *) const {
     particleRenderer->renderSystemLineAlpha(this);

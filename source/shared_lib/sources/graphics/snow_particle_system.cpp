@@ -5,12 +5,7 @@
 namespace Shared { namespace Graphics {
 
 SnowParticleSystem::SnowParticleSystem(int particleCount)
-    : WeatherParticleSystem(particleCount, 30.0f, "SnowParticleSystem") {
-    emissionRate = 2.0f;
-    particleSize = 0.2f;
-    color = Vec4f(0.8f, 0.8f, 0.8f, 0.8f);
-    speed = 0.05f;
-}
+    : WeatherParticleSystem(particleCount, {"SnowParticleSystem", 30.0f, 2.0f, 0.2f, {0.8f, 0.8f, 0.8f, 0.8f}, 0.05f}) {}
 
 // Flakes fall at the system's speed and wobble a little sideways and in height.
 void SnowParticleSystem::initParticle(Particle *particle, int index) {

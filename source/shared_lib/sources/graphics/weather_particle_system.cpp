@@ -6,8 +6,12 @@
 
 namespace Shared { namespace Graphics {
 
-WeatherParticleSystem::WeatherParticleSystem(int particleCount, float radius, const char *kindName)
-    : ParticleSystem(particleCount), radius(radius), kindName(kindName) {
+WeatherParticleSystem::WeatherParticleSystem(int particleCount, const Defaults &defaults)
+    : ParticleSystem(particleCount), radius(defaults.radius), kindName(defaults.kindName) {
+    emissionRate = defaults.emissionRate;
+    particleSize = defaults.particleSize;
+    color = defaults.color;
+    speed = defaults.speed;
     setWind(0.0f, 0.0f);
 }
 
