@@ -4,6 +4,14 @@
 
 namespace Zorvan { namespace Game {
 
+// Fixed figures of a match that every peer must share.
+struct GameConstants {
+    // Logic updates per second; content gives speeds and times per second,
+    // and loaders turn them into per-update figures with it.
+    static constexpr int updateFps = 40;
+    static constexpr int maxPlayers = 8;
+};
+
 // ---- Core data folders ----
 //
 // Relative to the data root (or the mod's or user's core folder, see

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "facilities/game_constants.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/particle_system_type_interface.h"
 #include "graphics/vec.h"
@@ -42,7 +43,7 @@ class ParticleSystemType : public Shared::Graphics::ParticleSystemTypeInterface 
 public:
     // Logic updates per second: the file's speeds are per second, a system's
     // per update.
-    static constexpr int updateFps = 40;
+    static constexpr int updateFps = GameConstants::updateFps;
     // The pool of the system made for each child type.
     static constexpr int childParticleCount = 2000;
 
