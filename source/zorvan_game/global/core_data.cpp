@@ -8,6 +8,7 @@
 #include "facilities/game_constants.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
+#include "global/core_data_files.h"
 #include "global/lang.h"
 #include "graphics/font.h"
 #include "graphics/scoped_resource_renderer.h"
@@ -125,23 +126,6 @@ int clampToInt(int64_t value) {
 }
 
 ScopedResourceRenderer *renderer() { return ScopedResourceRenderer::getCurrent(); }
-
-// The TrueType file a font setting names: a single file of the core fonts
-// folder, found like every core file; empty (the font module's own choice) when
-// the setting is empty or names anything else.
-std::string fontFileFromSetting(const char *key) {
-    const std::string name = Config::getInstance().getString(key, "");
-    if (name.empty()) {
-        return name;
-    }
-    if (!Shared::Util::isSafePathComponent(name)) {
-        SystemFlags::handleDebug(SystemFlags::debugError,
-                                 "In [%s::%s Line: %d] setting %s is not a single file name, ignored\n", __FILE__,
-                                 __FUNCTION__, __LINE__, key);
-        return std::string();
-    }
-    return getGameCustomCoreDataPath(CoreData::getDataPath(), coreDataFolder + coreFontsSubfolder + name);
-}
 
 }  // namespace
 
@@ -488,7 +472,8 @@ Font *CoreData::loadFont(Font *current, const std::string &legacyName, int size,
     if (font == nullptr) {
         return nullptr;
     }
-    font->setType(legacyName, fontFileFromSetting(typeKey), Config::getInstance().getString(familyKey, ""));
+    const std::string fontFile = coreFileFromSetting(typeKey, coreDataFolder + coreFontsSubfolder, getDataPath());
+    font->setType(legacyName, fontFile, Config::getInstance().getString(familyKey, ""));
     font->setSize(size);
     font->setWidth(700);
     font->setFontUniqueId(uniqueId);

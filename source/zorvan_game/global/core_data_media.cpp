@@ -5,10 +5,9 @@
 
 #include "facilities/game_constants.h"
 #include "facilities/game_paths.h"
-#include "global/config.h"
+#include "global/core_data_files.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
-#include "util/path_component.h"
 #include "util/system_flags.h"
 
 using Shared::Util::SystemFlags;
@@ -29,22 +28,6 @@ struct CoreDataMedia::Lookup {
 };
 
 namespace {
-
-// The setting's file inside folder, or empty when the setting is empty or
-// names something other than a single file of that folder.
-std::string fileFromSetting(const char *key, const std::string &folder, const std::string &dataRoot) {
-    const std::string value = Config::getInstance().getString(key, "");
-    if (value.empty()) {
-        return value;
-    }
-    if (!Shared::Util::isSafePathComponent(value)) {
-        SystemFlags::handleDebug(SystemFlags::debugError,
-                                 "In [%s::%s Line: %d] setting %s is not a single file name, ignored\n", __FILE__,
-                                 __FUNCTION__, __LINE__, key);
-        return std::string();
-    }
-    return getGameCustomCoreDataPath(dataRoot, folder + value);
-}
 
 // The first readable file of pattern in root + folder, in the order the folder
 // lists them; empty when there is none.
@@ -80,9 +63,9 @@ void CoreDataMedia::load(const std::string &dataRoot) {
 
 void CoreDataMedia::lookUp(const Lookup &lookup, const std::string &dataRoot) {
     std::string &name = this->*lookup.name;
-    name = fileFromSetting(lookup.settingKey, *lookup.folder, dataRoot);
+    name = coreFileFromSetting(lookup.settingKey, *lookup.folder, dataRoot);
     if (lookup.fallback != nullptr) {
-        this->*lookup.fallback = fileFromSetting(lookup.fallbackKey, *lookup.folder, dataRoot);
+        this->*lookup.fallback = coreFileFromSetting(lookup.fallbackKey, *lookup.folder, dataRoot);
     }
     if (!name.empty()) {
         return;

@@ -176,3 +176,16 @@ TEST_F(CoreDataGl, FontChangeReachesEveryRegisteredWidget) {
     widgets.clear();
     coreData->loadFonts();  // nobody left to tell
 }
+
+TEST_F(CoreDataGl, FontSettingNamesOnlyAFileOfTheCoreFontsFolder) {
+    Zorvan::Game::font3DRenderingEnabled = false;
+    Zorvan::Game::Config &config = Zorvan::Game::Config::getInstance();
+    config.setString("FontConsole", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", true);
+    coreData->loadFonts();
+    config.setString("FontConsole", "", true);
+    // Refused: the font module's own default face, which is not monospaced.
+    Font *console = coreData->getConsoleFont();
+    ASSERT_NE(nullptr, console);
+    EXPECT_EQ("", console->getType());
+    EXPECT_GT(console->getMetrics()->getTextWidth("WWWW"), console->getMetrics()->getTextWidth("iiii"));
+}
