@@ -170,6 +170,12 @@ void PlatformContextGl::attachContext() {
 
 void PlatformContextGl::startGlew() {
     const GLenum result = glewInit();
+    // GLEW loads the OpenGL entry points first and only then looks for the
+    // GLX display of its window-system extensions. That second step sometimes
+    // finds no current display through the driver dispatch although the
+    // context is current; nothing here uses the GLX extension flags, so the
+    // loaded entry points are all that matters.
+    if (result == GLEW_ERROR_NO_GLX_DISPLAY) return;
     if (result != GLEW_OK) {
         const std::string text = reinterpret_cast<const char *>(glewGetErrorString(result));
         fprintf(stderr, "Error [main]: glewInit failed: %s\n", text.c_str());
