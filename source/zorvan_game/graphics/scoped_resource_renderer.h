@@ -1,5 +1,7 @@
 #pragma once
 
+#include "graphics/renderer_interface.h"
+
 namespace Shared { namespace Graphics {
 class Font;
 class Texture;
@@ -8,9 +10,12 @@ class Texture2D;
 
 namespace Zorvan { namespace Game {
 
-// The resource scopes of the renderer: what is made in a scope is freed when
-// that scope closes with the program state that opened it.
-enum ResourceScope : int { rsGlobal = 0, rsMenu = 1, rsGame = 2 };
+// The renderer's resource scopes are the ones content loaders ask for: what is
+// made in a scope is freed when the program state that opened it ends.
+using Shared::Graphics::ResourceScope;
+using Shared::Graphics::rsGlobal;
+using Shared::Graphics::rsMenu;
+using Shared::Graphics::rsGame;
 
 // The renderer as seen by code that makes textures and fonts in its resource
 // scopes (the shared core data). The game's renderer implements it and makes
