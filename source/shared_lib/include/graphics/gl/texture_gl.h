@@ -46,6 +46,9 @@ protected:
     TextureGl();
     // Deletes the texture name, if any, and forgets it.
     void releaseHandle();
+    // What ending means for every kind: texture is this object's other half.
+    // Without a GPU copy nothing happens, not even to the pixels.
+    void endGpuCopy(Texture &texture, bool deletePixelBuffer);
 
     GLuint handle = 0;
     GLuint renderBufferId = 0;

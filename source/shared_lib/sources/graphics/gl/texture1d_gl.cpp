@@ -22,11 +22,7 @@ GLint build1DMipmaps(GLint format, int width, GLint pixelFormat, const uint8_t *
 
 }  // namespace
 
-Texture1DGl::~Texture1DGl() {
-    if (initialised) {
-        end(true);
-    }
-}
+Texture1DGl::~Texture1DGl() { endGpuCopy(*this, true); }
 
 void Texture1DGl::init(Texture::FilterType filter, int maxAnisotropy) {
     if (initialised) {
@@ -81,15 +77,6 @@ void Texture1DGl::init(Texture::FilterType filter, int maxAnisotropy) {
                          pixmap.getPixelByteCount());
 }
 
-void Texture1DGl::end(bool deletePixelBuffer) {
-    if (!initialised) {
-        return;
-    }
-    releaseHandle();
-    initialised = false;
-    if (deletePixelBuffer) {
-        deletePixels();
-    }
-}
+void Texture1DGl::end(bool deletePixelBuffer) { endGpuCopy(*this, deletePixelBuffer); }
 
 }}}  // namespace Shared::Graphics::Gl

@@ -5,11 +5,7 @@
 
 namespace Shared { namespace Graphics { namespace Gl {
 
-Texture2DGl::~Texture2DGl() {
-    if (initialised) {
-        end(true);
-    }
-}
+Texture2DGl::~Texture2DGl() { endGpuCopy(*this, true); }
 
 void Texture2DGl::init(Texture::FilterType filter, int maxAnisotropy) {
     if (initialised) {
@@ -67,15 +63,6 @@ void Texture2DGl::init(Texture::FilterType filter, int maxAnisotropy) {
                          pixmap.getPixelByteCount());
 }
 
-void Texture2DGl::end(bool deletePixelBuffer) {
-    if (!initialised) {
-        return;
-    }
-    releaseHandle();
-    initialised = false;
-    if (deletePixelBuffer) {
-        deletePixels();
-    }
-}
+void Texture2DGl::end(bool deletePixelBuffer) { endGpuCopy(*this, deletePixelBuffer); }
 
 }}}  // namespace Shared::Graphics::Gl

@@ -27,11 +27,7 @@ bool upload3DInPowerOfTwo(const UploadFormats &formats, int width, int height, i
 
 }  // namespace
 
-Texture3DGl::~Texture3DGl() {
-    if (initialised) {
-        end(true);
-    }
-}
+Texture3DGl::~Texture3DGl() { endGpuCopy(*this, true); }
 
 void Texture3DGl::init(Texture::FilterType /*filter*/, int /*maxAnisotropy*/) {
     if (initialised) {
@@ -77,15 +73,6 @@ void Texture3DGl::init(Texture::FilterType /*filter*/, int /*maxAnisotropy*/) {
                          pixmap.getPixelByteCount());
 }
 
-void Texture3DGl::end(bool deletePixelBuffer) {
-    if (!initialised) {
-        return;
-    }
-    releaseHandle();
-    initialised = false;
-    if (deletePixelBuffer) {
-        deletePixels();
-    }
-}
+void Texture3DGl::end(bool deletePixelBuffer) { endGpuCopy(*this, deletePixelBuffer); }
 
 }}}  // namespace Shared::Graphics::Gl

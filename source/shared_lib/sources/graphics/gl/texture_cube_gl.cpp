@@ -5,11 +5,7 @@
 
 namespace Shared { namespace Graphics { namespace Gl {
 
-TextureCubeGl::~TextureCubeGl() {
-    if (initialised) {
-        end(true);
-    }
-}
+TextureCubeGl::~TextureCubeGl() { endGpuCopy(*this, true); }
 
 void TextureCubeGl::init(Texture::FilterType filter, int /*maxAnisotropy*/) {
     if (initialised) {
@@ -71,15 +67,6 @@ void TextureCubeGl::init(Texture::FilterType filter, int /*maxAnisotropy*/) {
     initialised = true;
 }
 
-void TextureCubeGl::end(bool deletePixelBuffer) {
-    if (!initialised) {
-        return;
-    }
-    releaseHandle();
-    initialised = false;
-    if (deletePixelBuffer) {
-        deletePixels();
-    }
-}
+void TextureCubeGl::end(bool deletePixelBuffer) { endGpuCopy(*this, deletePixelBuffer); }
 
 }}}  // namespace Shared::Graphics::Gl

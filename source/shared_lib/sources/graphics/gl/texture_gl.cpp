@@ -92,6 +92,17 @@ void TextureGl::releaseHandle() {
     }
 }
 
+void TextureGl::endGpuCopy(Texture &texture, bool deletePixelBuffer) {
+    if (!texture.getInitialised()) {
+        return;
+    }
+    releaseHandle();
+    texture.markUninitialised();
+    if (deletePixelBuffer) {
+        texture.deletePixels();
+    }
+}
+
 bool TextureGl::isFrameBufferSupported() { return frameBuffer.genFramebuffers != nullptr; }
 
 void TextureGl::setupFrameBuffer() {
