@@ -1,0 +1,18 @@
+#pragma once
+
+#include "graphics/renderer_interface.h"
+
+namespace Zorvan { namespace Game {
+
+// The game renderer as the content loaders reach it: the process-wide object
+// that makes their textures and models in its resource scopes. Until the game
+// renderer exists this holds whatever implementation start-up (or a test)
+// installs; none installed is a headless run, where loaders get no textures
+// or models and carry on without them.
+class Renderer {
+public:
+    static Shared::Graphics::RendererInterface *getInstance();
+    static void setInstance(Shared::Graphics::RendererInterface *renderer);
+};
+
+}}  // namespace Zorvan::Game
