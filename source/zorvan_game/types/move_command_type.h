@@ -1,0 +1,28 @@
+#pragma once
+
+#include "types/command_type.h"
+
+namespace Zorvan { namespace Game {
+
+class MoveSkillType;
+
+// Move to a position or follow a unit.
+class MoveCommandType : public CommandType {
+public:
+    MoveCommandType();
+
+    void update(UnitUpdater *unitUpdater, Unit *unit, int frameIndex) const override;
+    void load(int id, const Shared::Xml::XmlNode *n, const std::string &dir, const TechTree *techTree,
+              const FactionType *factionType, const UnitType &unitType, LoadedFileList &loadedFileList,
+              std::string parentLoader) override;
+    std::string getDesc(const TotalUpgrade *totalUpgrade, bool translated) const override;
+    std::string toString(bool translated) const override;
+    bool movesUnit() const override { return true; }
+
+    const MoveSkillType *getMoveSkillType() const { return moveSkillType; }
+
+private:
+    const MoveSkillType *moveSkillType = nullptr;
+};
+
+}}  // namespace Zorvan::Game
