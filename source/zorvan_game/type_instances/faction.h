@@ -22,6 +22,12 @@ public:
 
     const FactionType *getType() const { return factionType; }
 
+    // Factions of one team are allies; a faction is its own ally. False for
+    // no faction.
+    int getTeam() const { return team; }
+    void setTeam(int value) { team = value; }
+    bool isAlly(const Faction *faction) const { return faction != nullptr && faction->team == team; }
+
     // What the stand-in knows of the faction's units and upgrades, set by
     // whoever drives it.
     void setUnitCount(const UnitType *unitType, int count);
@@ -40,6 +46,7 @@ private:
     bool belowUnitLimit(const UnitType *unitType) const;
 
     const FactionType *factionType;
+    int team = 0;
     std::map<const UnitType *, int> unitCounts;
     std::set<const UpgradeType *> finishedUpgrades;
 };
