@@ -137,8 +137,11 @@ public:
     std::string toString() const;
 
 private:
-    std::string resolveFactionFile(const std::string &factionName, std::string &techTreePath,
-                                   std::string &factionPath, LoadedFileList &loadedFileList);
+    // Follows link files from tree to tree; returns the faction file to load
+    // (empty for the observer) and sets the tech-tree and faction folders.
+    std::string resolveFactionFile(const std::string &factionName, const TechTree *techTree,
+                                   std::string &techTreePath, std::string &factionPath,
+                                   LoadedFileList &loadedFileList);
     void preLoadTypes(const std::string &factionPath);
     void loadUnitTypes(const std::string &factionPath, const std::string &techTreePath, const TechTree *techTree,
                        Shared::Util::Checksum *checksum, Shared::Util::Checksum *techtreeChecksum,
@@ -152,6 +155,9 @@ private:
                    const std::string &factionFile, LoadedFileList &loadedFileList);
     void loadHealthBar(const Shared::Xml::XmlNode *rootNode, const std::string &factionPath,
                        const std::string &factionFile, LoadedFileList &loadedFileList);
+    Shared::Graphics::Texture2D *loadHealthBarTexture(const Shared::Xml::XmlNode *textureNode,
+                                                      const std::string &factionPath, const std::string &factionFile,
+                                                      LoadedFileList &loadedFileList);
     void loadAIBehavior(const Shared::Xml::XmlNode *aiNode);
     void loadAIBehaviorUnits(const Shared::Xml::XmlNode *aiNode, const std::string &listName,
                              AIBehaviorUnitCategory category);

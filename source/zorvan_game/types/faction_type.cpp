@@ -1,0 +1,608 @@
+#include "types/faction_type.h"
+
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include "facilities/game_util.h"
+#include "global/lang.h"
+#include "global/logger.h"
+#include "graphics/particle_element.h"
+#include "graphics/renderer.h"
+#include "graphics/renderer_interface.h"
+#include "graphics/texture2d.h"
+#include "platform/common/file_utils.h"
+#include "platform/common/folder_listing.h"
+#include "sound/str_sound.h"
+#include "type_instances/resource.h"
+#include "types/content_loading.h"
+#include "types/harvest_command_type.h"
+#include "types/resource_type.h"
+#include "types/tech_tree.h"
+#include "types/unit_type.h"
+#include "types/upgrade_type.h"
+#include "util/path_component.h"
+#include "util/string_utils.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+#include "xml/xml_attribute.h"
+#include "xml/xml_node.h"
+#include "xml/xml_tree.h"
+
+using Shared::Platform::talvor_runtime_error;
+using Shared::PlatformCommon::ensureTrailingSlash;
+using Shared::PlatformCommon::extractFileNameFromPath;
+using Shared::PlatformCommon::findFoldersInPath;
+using Shared::Util::SystemFlags;
+using Shared::Xml::XmlNode;
+using Shared::Xml::XmlTree;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+const char *const observerFactionName = "*Observer*";
+
+bool systemLogOn() { return SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled; }
+
+void logTrace(const char *function, int line) {
+    if (systemLogOn()) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d]\n",
+                                 extractFileNameFromPath(__FILE__).c_str(), function, line);
+    }
+}
+
+void logError(const char *function, int line, const std::string &message) {
+    SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n",
+                             extractFileNameFromPath(__FILE__).c_str(), function, line, message.c_str());
+}
+
+// The error a load step raises for what it caught: the step's prefix, the
+// faction folder, the separator and the caught text. A program error keeps
+// its own choice of stack trace; anything else gets one.
+talvor_runtime_error stepError(const std::string &prefix, const std::string &factionPath,
+                               const std::string &separator, const std::exception &caught) {
+    const talvor_runtime_error *programError = dynamic_cast<const talvor_runtime_error *>(&caught);
+    const bool noStackTrace = programError != nullptr && !programError->wantStackTrace();
+    return talvor_runtime_error(prefix + factionPath + separator + caught.what(), noStackTrace);
+}
+
+const Shared::Xml::XmlAttribute *attribute(const XmlNode *node, const char *name) {
+    return node->getAttribute(name);
+}
+
+std::string portableAttribute(const XmlNode *node, const char *name) {
+    return attribute(node, name)->getPortableValue();
+}
+
+void recordLoadedFile(LoadedFileList &loadedFileList, const std::string &path, const std::string &source,
+                      const std::string &value) {
+    loadedFileList[path].push_back(std::make_pair(source, value));
+}
+
+// The trace a failed name lookup prints before it fails, so that a content
+// author sees which names the faction does have.
+template <class NamedTypes>
+void printLookupTrace(const char *function, int line, const std::string &soughtName, const NamedTypes &types) {
+    const std::string file = extractFileNameFromPath(__FILE__);
+    std::printf("In [%s::%s Line: %d] scanning [%s] size = %zu\n", file.c_str(), function, line,
+                soughtName.c_str(), types.size());
+    if (systemLogOn()) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] scanning [%s] size = %d\n",
+                                 file.c_str(), function, line, soughtName.c_str(), static_cast<int>(types.size()));
+    }
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const std::string typeName = types[i].getName(false);
+        std::printf("In [%s::%s Line: %d] scanning [%s] idx = %d [%s]\n", file.c_str(), function, line,
+                    soughtName.c_str(), static_cast<int>(i), typeName.c_str());
+        if (systemLogOn()) {
+            SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] scanning [%s] idx = %d [%s]\n",
+                                     file.c_str(), function, line, soughtName.c_str(), static_cast<int>(i),
+                                     typeName.c_str());
+        }
+    }
+}
+
+std::string joinTreeNames(const std::vector<std::string> &treeNames) {
+    std::string text;
+    for (const std::string &treeName : treeNames) {
+        text += (text.empty() ? "[" : " -> [") + treeName + "]";
+    }
+    return text;
+}
+
+}  // namespace
+
+FactionType::FactionType() = default;
+
+FactionType::~FactionType() {
+    // The health-bar textures belong to the renderer's game scope.
+    delete music;
+    music = nullptr;
+}
+
+std::string FactionType::getName(bool translated) const {
+    if (!translated) {
+        return name;
+    }
+    return Lang::getInstance().getTechTreeString("FactionName_" + name, name.c_str());
+}
+
+int FactionType::getUnitTypeCount() const { return static_cast<int>(unitTypes.size()); }
+int FactionType::getUpgradeTypeCount() const { return static_cast<int>(upgradeTypes.size()); }
+int FactionType::getStartingResourceCount() const { return static_cast<int>(startingResources.size()); }
+
+const UnitType *FactionType::getUnitType(int i) const {
+    if (i < 0 || i >= getUnitTypeCount()) {
+        throw talvor_runtime_error("Unit type index out of range: " + std::to_string(i) + " in faction type [" +
+                                   name + "]");
+    }
+    return &unitTypes[static_cast<std::size_t>(i)];
+}
+
+const UpgradeType *FactionType::getUpgradeType(int i) const {
+    if (i < 0 || i >= getUpgradeTypeCount()) {
+        throw talvor_runtime_error("Upgrade type index out of range: " + std::to_string(i) + " in faction type [" +
+                                   name + "]");
+    }
+    return &upgradeTypes[static_cast<std::size_t>(i)];
+}
+
+const UnitType *FactionType::getUnitType(const std::string &unitTypeName) const {
+    for (const UnitType &unitType : unitTypes) {
+        if (unitType.getName(false) == unitTypeName) {
+            return &unitType;
+        }
+    }
+    printLookupTrace(__FUNCTION__, __LINE__, unitTypeName, unitTypes);
+    throw talvor_runtime_error("Unit type not found: [" + unitTypeName + "] in faction type [" + name + "]", true);
+}
+
+const UpgradeType *FactionType::getUpgradeType(const std::string &upgradeTypeName) const {
+    for (const UpgradeType &upgradeType : upgradeTypes) {
+        if (upgradeType.getName(false) == upgradeTypeName) {
+            return &upgradeType;
+        }
+    }
+    printLookupTrace(__FUNCTION__, __LINE__, upgradeTypeName, upgradeTypes);
+    throw talvor_runtime_error("Upgrade type not found: [" + upgradeTypeName + "] in faction type [" + name + "]",
+                               true);
+}
+
+const UnitType *FactionType::getStartingUnit(int i) const {
+    return startingUnits.at(static_cast<std::size_t>(i)).first;
+}
+
+int FactionType::getStartingUnitAmount(int i) const {
+    return startingUnits.at(static_cast<std::size_t>(i)).second;
+}
+
+const Resource *FactionType::getStartingResource(int i) const {
+    return &startingResources.at(static_cast<std::size_t>(i));
+}
+
+int FactionType::getStartingResourceAmount(const ResourceType *resourceType) const {
+    for (const Resource &resource : startingResources) {
+        if (resource.getType() == resourceType) {
+            return resource.getAmount();
+        }
+    }
+    return 0;
+}
+
+bool FactionType::usesResourceType(const ResourceType *resourceType) const {
+    if (resourceType == nullptr) {
+        return false;
+    }
+    const std::string resourceName = resourceType->getName(false);
+    for (const UnitType &unitType : unitTypes) {
+        for (int i = 0; i < unitType.getCostCount(); ++i) {
+            const Resource *cost = unitType.getCost(i);
+            if (cost != nullptr && cost->getType() != nullptr && cost->getType()->getName(false) == resourceName) {
+                return true;
+            }
+        }
+        for (int i = 0; i < unitType.getCommandTypeCount(); ++i) {
+            const HarvestCommandType *harvest = dynamic_cast<const HarvestCommandType *>(unitType.getCommandType(i));
+            if (harvest == nullptr) {
+                continue;
+            }
+            for (int j = 0; j < harvest->getHarvestedResourceCount(); ++j) {
+                const ResourceType *harvested = harvest->getHarvestedResource(j);
+                if (harvested != nullptr && harvested->getName(false) == resourceName) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void FactionType::deletePixels() {
+    for (UnitType &unitType : unitTypes) {
+        if (unitType.getMeetingPointImage() != nullptr) {
+            unitType.getMeetingPointImage()->deletePixels();
+        }
+    }
+}
+
+int FactionType::getAIBehaviorStaticValue(int category) const {
+    const auto found = aiBehaviorStaticValues.find(category);
+    return found == aiBehaviorStaticValues.end() ? aiBehaviorStaticValueNotSet : found->second;
+}
+
+FactionType::UnitTypeAmounts FactionType::getAIBehaviorUnits(AIBehaviorUnitCategory category) const {
+    const auto found = aiBehaviorUnits.find(category);
+    return found == aiBehaviorUnits.end() ? UnitTypeAmounts() : found->second;
+}
+
+std::vector<const UpgradeType *> FactionType::getAIBehaviorUpgrades() const { return aiBehaviorUpgrades; }
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void FactionType::load(const std::string &factionName, const TechTree *techTree, Shared::Util::Checksum *checksum,
+                       Shared::Util::Checksum *techtreeChecksum, LoadedFileList &loadedFileList,
+                       bool validationMode) {
+    logTrace(__FUNCTION__, __LINE__);
+    // The lists below are made once; a second load would move the types that
+    // other types already point at.
+    if (!name.empty()) {
+        throw talvor_runtime_error("Faction type [" + name + "] is loaded already");
+    }
+    // The name becomes a folder of the tech tree (and of linked tech trees),
+    // and it may come from a peer's game settings.
+    if (!Shared::Util::isSafePathComponent(factionName)) {
+        throw talvor_runtime_error("Faction name [" + factionName + "] is not a single folder name", true);
+    }
+
+    std::string techTreePath = techTree->getPath();
+    std::string factionPath;
+    const std::string factionFile = resolveFactionFile(factionName, techTree, techTreePath, factionPath, loadedFileList);
+
+    showLoadingLine("LogScreenGameLoadingFactionType", name);
+    if (personalityType == fptObserver) {
+        return;
+    }
+
+    if (systemLogOn()) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "Loading faction [%s] currentPath [%s]\n",
+                                 factionFile.c_str(), factionPath.c_str());
+    }
+    if (checksum != nullptr) {
+        checksum->addFile(factionFile);
+    }
+    if (techtreeChecksum != nullptr) {
+        techtreeChecksum->addFile(factionFile);
+    }
+
+    preLoadTypes(factionPath);
+    loadUnitTypes(factionPath, techTreePath, techTree, checksum, techtreeChecksum, loadedFileList, validationMode);
+    loadUpgradeTypes(factionPath, techTree, checksum, techtreeChecksum, loadedFileList, validationMode);
+
+    if (systemLogOn()) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "Loading faction xml [%s]\n", factionFile.c_str());
+    }
+    XmlTree xmlTree(XmlTree::rapidXmlEngine);
+    xmlTree.load(factionFile, commonDataTagMap(techTreePath));
+    const XmlNode *rootNode = xmlTree.getRootNode();
+
+    loadStartingResources(rootNode, techTree, validationMode);
+    loadStartingUnits(rootNode);
+    loadMusic(rootNode, factionPath, factionFile, loadedFileList);
+    if (rootNode->hasChildInChain("flat-particle-positions")) {
+        flatParticlePositions = rootNode->getChild("flat-particle-positions")->getAttribute("value")->getBoolValue();
+    }
+    if (rootNode->hasChildInChain("healthbar")) {
+        loadHealthBar(rootNode->getChild("healthbar"), factionPath, factionFile, loadedFileList);
+    }
+    if (rootNode->hasChildInChain("ai-behavior")) {
+        loadAIBehavior(rootNode->getChild("ai-behavior"));
+    }
+    logTrace(__FUNCTION__, __LINE__);
+}
+
+std::string FactionType::resolveFactionFile(const std::string &factionName, const TechTree *techTree,
+                                            std::string &techTreePath, std::string &factionPath,
+                                            LoadedFileList &loadedFileList) {
+    // Each link moves to another tech tree; a tree met twice means the links
+    // go round in a circle.
+    std::vector<std::string> treeNames(1, techTree->getName(false));
+    std::set<std::string> visitedTreePaths;
+    for (;;) {
+        ensureTrailingSlash(techTreePath);
+        visitedTreePaths.insert(techTreePath);
+        factionPath = techTreePath + "factions/" + factionName;
+        ensureTrailingSlash(factionPath);
+        name = Shared::Util::extractLastPathComponent(factionPath);
+
+        if (name == formatNameForDisplay(observerFactionName)) {
+            personalityType = fptObserver;
+            return std::string();
+        }
+
+        const std::string factionFile = factionPath + factionName + ".xml";
+        std::string linkedTreeName;
+        {
+            XmlTree xmlTree(XmlTree::rapidXmlEngine);
+            xmlTree.load(factionFile, Shared::Util::Properties::buildTagReplacementMap());
+            const XmlNode *rootNode = xmlTree.getRootNode();
+            if (rootNode->getName() != "link") {
+                recordLoadedFile(loadedFileList, factionFile, factionPath, factionPath);
+                return factionFile;
+            }
+            if (systemLogOn()) {
+                SystemFlags::handleDebug(SystemFlags::debugSystem, "Faction [%s] is a linked faction\n",
+                                         name.c_str());
+            }
+            isLinked = true;
+            linkedTreeName = portableAttribute(rootNode->getChild("techtree"), "name");
+        }
+
+        // The linked name becomes a folder name like the faction's own.
+        std::string linkedTreePath;
+        if (Shared::Util::isSafePathComponent(linkedTreeName)) {
+            linkedTreePath = techTree->findPath(linkedTreeName);
+        }
+        if (linkedTreePath.empty()) {
+            throw talvor_runtime_error("linked tech tree [" + linkedTreeName + "] not found for faction [" + name +
+                                           "]",
+                                       true);
+        }
+        ensureTrailingSlash(linkedTreePath);
+        treeNames.push_back(linkedTreeName);
+        if (visitedTreePaths.count(linkedTreePath) != 0) {
+            throw talvor_runtime_error("the links of faction [" + name + "] go round in a loop through the tech trees " +
+                                           joinTreeNames(treeNames),
+                                       true);
+        }
+
+        const std::string linkedFactionPath = linkedTreePath + "factions/" + factionName + "/";
+        recordLoadedFile(loadedFileList, linkedFactionPath + factionName + ".xml", linkedFactionPath,
+                         linkedFactionPath);
+        recordLoadedFile(loadedFileList, factionFile, factionPath, factionPath);
+        techTreePath = linkedTreePath;
+        if (systemLogOn()) {
+            SystemFlags::handleDebug(SystemFlags::debugSystem, "techTreePath [%s] techTreeName [%s]\n",
+                                     techTreePath.c_str(), linkedTreeName.c_str());
+        }
+    }
+}
+
+void FactionType::preLoadTypes(const std::string &factionPath) {
+    std::vector<std::string> unitFolders;
+    findFoldersInPath(factionPath + "units/", unitFolders, false);
+    // Made once with the final count: the unit types can be neither copied
+    // nor moved, and other types point into this list from now on.
+    unitTypes = std::vector<UnitType>(unitFolders.size());
+    for (std::size_t i = 0; i < unitFolders.size(); ++i) {
+        unitTypes[i].preLoad(factionPath + "units/" + unitFolders[i]);
+        pumpLoadingEvents();
+    }
+
+    std::vector<std::string> upgradeFolders;
+    findFoldersInPath(factionPath + "upgrades/", upgradeFolders, false);
+    upgradeTypes = std::vector<UpgradeType>(upgradeFolders.size());
+    for (std::size_t i = 0; i < upgradeFolders.size(); ++i) {
+        upgradeTypes[i].preLoad(factionPath + "upgrades/" + upgradeFolders[i]);
+        pumpLoadingEvents();
+    }
+}
+
+void FactionType::loadUnitTypes(const std::string &factionPath, const std::string &techTreePath,
+                                const TechTree *techTree, Shared::Util::Checksum *checksum,
+                                Shared::Util::Checksum *techtreeChecksum, LoadedFileList &loadedFileList,
+                                bool validationMode) {
+    try {
+        Logger &logger = Logger::getInstance();
+        const int startProgress = logger.getProgress();
+        const double factionCount = techTree->getTypeCount() > 0 ? techTree->getTypeCount() : 1;
+        for (std::size_t i = 0; i < unitTypes.size(); ++i) {
+            UnitType &unitType = unitTypes[i];
+            try {
+                unitType.loaddd(static_cast<int>(i), factionPath + "units/" + unitType.getName(false), techTree,
+                                techTreePath, this, checksum, techtreeChecksum, loadedFileList, validationMode);
+            } catch (const talvor_runtime_error &error) {
+                if (!validationMode) {
+                    throw;
+                }
+                logError(__FUNCTION__, __LINE__, error.what());
+                continue;
+            }
+            logger.setProgress(static_cast<int>(startProgress + 100.0 * static_cast<double>(i + 1) /
+                                                                    static_cast<double>(unitTypes.size()) /
+                                                                    factionCount));
+            pumpLoadingEvents();
+        }
+    } catch (const std::exception &error) {
+        logError(__FUNCTION__, __LINE__, error.what());
+        throw stepError("Error loading units: ", factionPath, "\nMessage: ", error);
+    }
+}
+
+void FactionType::loadUpgradeTypes(const std::string &factionPath, const TechTree *techTree,
+                                   Shared::Util::Checksum *checksum, Shared::Util::Checksum *techtreeChecksum,
+                                   LoadedFileList &loadedFileList, bool validationMode) {
+    try {
+        for (UpgradeType &upgradeType : upgradeTypes) {
+            try {
+                upgradeType.load(factionPath + "upgrades/" + upgradeType.getName(false), techTree, this, checksum,
+                                 techtreeChecksum, loadedFileList, validationMode);
+            } catch (const talvor_runtime_error &error) {
+                if (!validationMode) {
+                    throw;
+                }
+                logError(__FUNCTION__, __LINE__, error.what());
+            }
+            pumpLoadingEvents();
+        }
+    } catch (const std::exception &error) {
+        logError(__FUNCTION__, __LINE__, error.what());
+        throw talvor_runtime_error(std::string("Error loading upgrades: ") + factionPath + "\n" + error.what());
+    }
+}
+
+void FactionType::loadStartingResources(const XmlNode *rootNode, const TechTree *techTree, bool validationMode) {
+    const XmlNode *listNode = rootNode->getChild("starting-resources");
+    const unsigned int count = static_cast<unsigned int>(listNode->getChildCount());
+    startingResources.reserve(count);
+    for (unsigned int j = 0; j < count; ++j) {
+        const XmlNode *resourceNode = listNode->getChild("resource", j);
+        const std::string resourceName = portableAttribute(resourceNode, "name");
+        const int amount = attribute(resourceNode, "amount")->getIntValue();
+        try {
+            Resource resource;
+            resource.init(techTree->getResourceType(resourceName), amount);
+            startingResources.push_back(resource);
+        } catch (const talvor_runtime_error &error) {
+            if (!validationMode) {
+                throw;
+            }
+            // Passed over without an entry, so that no starting resource
+            // without a type reaches the faction.
+            SystemFlags::handleDebug(SystemFlags::debugError,
+                                     "In [%s::%s Line: %d] Error [%s]\nFor FactionType: %s for StartResource: %s\n",
+                                     extractFileNameFromPath(__FILE__).c_str(), __FUNCTION__, __LINE__, error.what(),
+                                     name.c_str(), resourceName.c_str());
+        }
+        pumpLoadingEvents();
+    }
+}
+
+void FactionType::loadStartingUnits(const XmlNode *rootNode) {
+    const XmlNode *listNode = rootNode->getChild("starting-units");
+    const unsigned int count = static_cast<unsigned int>(listNode->getChildCount());
+    for (unsigned int j = 0; j < count; ++j) {
+        const XmlNode *unitNode = listNode->getChild("unit", j);
+        const std::string unitName = portableAttribute(unitNode, "name");
+        const int amount = attribute(unitNode, "amount")->getIntValue();
+        startingUnits.push_back(PairPUnitTypeInt(getUnitType(unitName), amount));
+        pumpLoadingEvents();
+    }
+}
+
+void FactionType::loadMusic(const XmlNode *rootNode, const std::string &factionPath, const std::string &factionFile,
+                            LoadedFileList &loadedFileList) {
+    const XmlNode *musicNode = rootNode->getChild("music");
+    if (!attribute(musicNode, "value")->getBoolValue()) {
+        return;
+    }
+    const Shared::Xml::XmlAttribute *pathAttribute = attribute(musicNode, "path");
+    const std::string musicPath = particleContentPath(*pathAttribute, factionPath);
+    std::unique_ptr<Shared::Sound::StrSound> stream(new Shared::Sound::StrSound());
+    stream->open(musicPath);
+    music = stream.release();
+    recordLoadedFile(loadedFileList, musicPath, factionFile, pathAttribute->getValue());
+}
+
+Shared::Graphics::Texture2D *FactionType::loadHealthBarTexture(const XmlNode *textureNode,
+                                                              const std::string &factionPath,
+                                                              const std::string &factionFile,
+                                                              LoadedFileList &loadedFileList) {
+    const Shared::Xml::XmlAttribute *pathAttribute = attribute(textureNode, "path");
+    const std::string texturePath = particleContentPath(*pathAttribute, factionPath);
+    Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
+    Shared::Graphics::Texture2D *texture =
+        renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
+    if (texture != nullptr) {
+        texture->load(texturePath);
+    }
+    recordLoadedFile(loadedFileList, texturePath, factionFile, pathAttribute->getValue());
+    return texture;
+}
+
+void FactionType::loadHealthBar(const XmlNode *healthBarNode, const std::string &factionPath,
+                                const std::string &factionFile, LoadedFileList &loadedFileList) {
+    if (healthBarNode->hasChildInChain("height")) {
+        healthBarHeight = healthBarNode->getChild("height")->getAttribute("value")->getFloatValue();
+    }
+    if (healthBarNode->hasChildInChain("thickness")) {
+        healthBarThickness = healthBarNode->getChild("thickness")->getAttribute("value")->getFloatValueInRange(0, 1);
+    }
+    if (healthBarNode->hasChildInChain("visible")) {
+        healthBarVisible |= healthBarVisibilityFromText(healthBarNode->getChild("visible")->getAttribute("value")->getValue());
+    }
+    if (healthBarNode->hasChildInChain("borderTexture")) {
+        const XmlNode *textureNode = healthBarNode->getChild("borderTexture");
+        healthBarBorderTextureEnabled = attribute(textureNode, "enabled")->getBoolValue();
+        if (healthBarBorderTextureEnabled && textureNode->hasAttribute("path")) {
+            healthBarTexture = loadHealthBarTexture(textureNode, factionPath, factionFile, loadedFileList);
+        }
+    }
+    if (healthBarNode->hasChildInChain("backgroundTexture")) {
+        const XmlNode *textureNode = healthBarNode->getChild("backgroundTexture");
+        healthBarBackgroundTextureEnabled = attribute(textureNode, "enabled")->getBoolValue();
+        if (healthBarBackgroundTextureEnabled && textureNode->hasAttribute("path")) {
+            healthBarBackgroundTexture = loadHealthBarTexture(textureNode, factionPath, factionFile, loadedFileList);
+        }
+    }
+    if (healthBarNode->hasChildInChain("lineBorder")) {
+        healthBarLineBorder = healthBarNode->getChild("lineBorder")->getAttribute("enabled")->getBoolValue();
+    }
+}
+
+void FactionType::loadAIBehavior(const XmlNode *aiNode) {
+    if (aiNode->hasAttribute("min-static-resource-count")) {
+        aiBehaviorStaticValues[aibsvcMinStaticResourceCount] =
+            attribute(aiNode, "min-static-resource-count")->getIntValue();
+    }
+    if (aiNode->hasChildInChain("static-values")) {
+        const XmlNode *listNode = aiNode->getChild("static-values");
+        const unsigned int count = static_cast<unsigned int>(listNode->getChildCount());
+        for (unsigned int j = 0; j < count; ++j) {
+            const XmlNode *staticNode = listNode->getChild("static", j);
+            const int number = staticNode->hasAttribute("type")
+                                   ? attribute(staticNode, "type")->getIntValue()
+                                   : aiBehaviorStaticValueFromName(attribute(staticNode, "type-name")->getValue());
+            aiBehaviorStaticValues[number] = attribute(staticNode, "value")->getIntValue();
+        }
+    }
+    loadAIBehaviorUnits(aiNode, "worker-units", aibcWorkerUnits);
+    loadAIBehaviorUnits(aiNode, "warrior-units", aibcWarriorUnits);
+    loadAIBehaviorUnits(aiNode, "resource-producer-units", aibcResourceProducerUnits);
+    loadAIBehaviorUnits(aiNode, "building-units", aibcBuildingUnits);
+    if (aiNode->hasChildInChain("upgrades")) {
+        const XmlNode *listNode = aiNode->getChild("upgrades");
+        const unsigned int count = static_cast<unsigned int>(listNode->getChildCount());
+        for (unsigned int j = 0; j < count; ++j) {
+            aiBehaviorUpgrades.push_back(getUpgradeType(portableAttribute(listNode->getChild("upgrade", j), "name")));
+        }
+    }
+}
+
+void FactionType::loadAIBehaviorUnits(const XmlNode *aiNode, const std::string &listName,
+                                      AIBehaviorUnitCategory category) {
+    if (!aiNode->hasChildInChain(listName)) {
+        return;
+    }
+    const XmlNode *listNode = aiNode->getChild(listName);
+    const unsigned int count = static_cast<unsigned int>(listNode->getChildCount());
+    if (count == 0) {
+        return;
+    }
+    UnitTypeAmounts &units = aiBehaviorUnits[category];
+    for (unsigned int j = 0; j < count; ++j) {
+        const XmlNode *unitNode = listNode->getChild("unit", j);
+        const std::string unitName = portableAttribute(unitNode, "name");
+        const int minimum = attribute(unitNode, "minimum")->getIntValue();
+        units.push_back(PairPUnitTypeInt(getUnitType(unitName), minimum));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Text dump
+
+std::string FactionType::toString() const {
+    std::string text = "Faction Name: " + name + "\n";
+    text += "Unit Type List count = " + std::to_string(unitTypes.size()) + "\n";
+    for (const UnitType &unitType : unitTypes) {
+        text += unitType.toString() + "\n";
+    }
+    text += "Upgrade Type List count = " + std::to_string(upgradeTypes.size()) + "\n";
+    for (std::size_t i = 0; i < upgradeTypes.size(); ++i) {
+        text += "index: " + std::to_string(i) + " " + upgradeTypes[i].getReqDesc(false) + "\n";
+    }
+    return text;
+}
+
+}}  // namespace Zorvan::Game
