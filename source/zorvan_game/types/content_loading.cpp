@@ -1,0 +1,56 @@
+#include "types/content_loading.h"
+
+#include <SDL.h>
+
+#include "facilities/game_util.h"
+#include "global/lang.h"
+#include "global/logger.h"
+#include "platform/sdl/window.h"
+#include "util/system_flags.h"
+
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+const char *const commonDataPathTag = "$COMMONDATAPATH";
+
+std::string substituteLoadingName(const std::string &languageText, const std::string &displayName) {
+    const std::string::size_type at = languageText.find("%s");
+    if (at == std::string::npos) return languageText;
+    return languageText.substr(0, at) + displayName + languageText.substr(at + 2);
+}
+
+std::string showLoadingLine(const std::string &languageKey, const std::string &name) {
+    const std::string line =
+        substituteLoadingName(Lang::getInstance().getString(languageKey), formatNameForDisplay(name));
+    Logger::getInstance().add(line, true);
+    return line;
+}
+
+Shared::Util::PathTagMap commonDataTagMap(const std::string &techTreePath) {
+    Shared::Util::PathTagMap extra;
+    extra[commonDataPathTag] = techTreePath + "/commondata/";
+    return Shared::Util::Properties::buildTagReplacementMap(&extra);
+}
+
+talvor_runtime_error loadingError(const std::string &prefix, const std::string &path, const std::exception &caught,
+                                  bool validationMode) {
+    SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE__, __FUNCTION__,
+                             __LINE__, caught.what());
+    const auto *own = dynamic_cast<const talvor_runtime_error *>(&caught);
+    if (own != nullptr) {
+        const bool noStackTrace = validationMode || !own->wantStackTrace();
+        return talvor_runtime_error(prefix + path + "\nMessage: " + caught.what(), noStackTrace);
+    }
+    return talvor_runtime_error(prefix + path + "\n" + caught.what(), validationMode);
+}
+
+void pumpLoadingEvents() {
+    // Without a window (headless runs, tests) there is nothing to answer.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_PumpEvents();
+    Shared::Platform::Window::handleEvent();
+}
+
+}}  // namespace Zorvan::Game

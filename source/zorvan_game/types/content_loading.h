@@ -1,0 +1,46 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "util/properties.h"
+#include "util/talvor_runtime_error.h"
+
+namespace Zorvan { namespace Game {
+
+// Helpers that every content loader shares, so that each loader shows its
+// loading line, reads its file and reports its failure the same way.
+
+// The placeholder that content XML uses for the tech tree's shared folder.
+extern const char *const commonDataPathTag;  // "$COMMONDATAPATH"
+
+// The text of languageKey with its one "%s" replaced by displayName. The
+// language text comes from outside the program (a language file), so it is
+// never used as a printf format: other '%' sequences stay as written, and a
+// text without "%s" gets nothing substituted.
+std::string substituteLoadingName(const std::string &languageText, const std::string &displayName);
+
+// The loading-screen line of a loader: the language text of languageKey (in
+// the current language) with name passed through formatNameForDisplay put in
+// for its "%s". Returns the line it showed.
+std::string showLoadingLine(const std::string &languageKey, const std::string &name);
+
+// The standard placeholder map plus "$COMMONDATAPATH", which stands for the
+// tech-tree folder followed by "/commondata/" (a slash that ends the folder
+// stays, so the joined text may hold "//").
+Shared::Util::PathTagMap commonDataTagMap(const std::string &techTreePath);
+
+// The error a loader raises for a failure caught while it loaded path:
+// prefix + path + "\nMessage: " + the caught text for a talvor_runtime_error
+// (any other error gets "\n" in place of "\nMessage: "). The new error carries
+// a stack trace only when validationMode is clear and the caught error is not
+// a talvor_runtime_error that was raised without one. The caught text is also
+// written to the error debug log.
+Shared::Platform::talvor_runtime_error loadingError(const std::string &prefix, const std::string &path,
+                                                    const std::exception &caught, bool validationMode = false);
+
+// Lets the window answer its pending events while content loads; does nothing
+// without a window.
+void pumpLoadingEvents();
+
+}}  // namespace Zorvan::Game
