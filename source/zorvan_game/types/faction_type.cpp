@@ -1,5 +1,6 @@
 #include "types/faction_type.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -13,13 +14,23 @@
 #include "graphics/texture2d.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
+#include "sound/static_sound.h"
 #include "sound/str_sound.h"
 #include "type_instances/resource.h"
+#include "types/attack_command_type.h"
+#include "types/attack_skill_type.h"
+#include "types/build_command_type.h"
 #include "types/content_loading.h"
 #include "types/harvest_command_type.h"
+#include "types/morph_command_type.h"
+#include "types/produce_command_type.h"
+#include "types/repair_command_type.h"
 #include "types/resource_type.h"
+#include "types/skill_type.h"
+#include "types/sound_bit_rate.h"
 #include "types/tech_tree.h"
 #include "types/unit_type.h"
+#include "types/upgrade_command_type.h"
 #include "types/upgrade_type.h"
 #include "util/path_component.h"
 #include "util/string_utils.h"
@@ -587,6 +598,325 @@ void FactionType::loadAIBehaviorUnits(const XmlNode *aiNode, const std::string &
         const int minimum = attribute(unitNode, "minimum")->getIntValue();
         units.push_back(PairPUnitTypeInt(getUnitType(unitName), minimum));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Content checks
+
+namespace {
+
+// One finding, formatted like a log line; the formats are this file's own
+// literals and every outside name goes in through "%s".
+std::string finding(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string finding(const char *format, ...) {
+    char buffer[8096];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    return buffer;
+}
+
+// A command's class promises its type; the factory keeps the two together,
+// so a mismatch is a broken program, not a content finding.
+template <class Concrete>
+const Concrete *commandOfClass(const CommandType *commandType, const char *guardText) {
+    const Concrete *concrete = dynamic_cast<const Concrete *>(commandType);
+    if (concrete == nullptr) {
+        throw talvor_runtime_error(guardText);
+    }
+    return concrete;
+}
+
+const char *const bitRateFindingFormat =
+    "which has a bitrate of [%u] %s which may cause some sound drivers to crash, please use a bitrate of %d %s or "
+    "less!";
+
+}  // namespace
+
+bool FactionType::hasUnitTypeNamed(const std::string &unitTypeName) const {
+    for (const UnitType &unitType : unitTypes) {
+        if (unitType.getName(false) == unitTypeName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FactionType::canSomeUnitUpgradeTo(const std::string &upgradeName, bool classMustBeUpgrade) const {
+    for (const UnitType &unitType : unitTypes) {
+        for (int i = 0; i < unitType.getCommandTypeCount(); ++i) {
+            const CommandType *commandType = unitType.getCommandType(i);
+            if (commandType == nullptr || (classMustBeUpgrade && commandType->getClass() != ccUpgrade)) {
+                continue;
+            }
+            const UpgradeCommandType *upgrade = dynamic_cast<const UpgradeCommandType *>(commandType);
+            if (upgrade != nullptr && upgrade->getProducedUpgrade() != nullptr &&
+                upgrade->getProducedUpgrade()->getName(false) == upgradeName) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool FactionType::commandMakesUnitNamed(const CommandType *commandType, const std::string &unitTypeName) {
+    switch (commandType->getClass()) {
+        case ccProduce: {
+            const ProduceCommandType *produce = dynamic_cast<const ProduceCommandType *>(commandType);
+            return produce != nullptr && produce->getProducedUnit() != nullptr &&
+                   produce->getProducedUnit()->getName(false) == unitTypeName;
+        }
+        case ccBuild: {
+            const BuildCommandType *build = commandOfClass<BuildCommandType>(commandType, "build == NULL");
+            for (int i = 0; i < build->getBuildingCount(); ++i) {
+                if (build->getBuilding(i) != nullptr && build->getBuilding(i)->getName(false) == unitTypeName) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        case ccMorph: {
+            const MorphCommandType *morph = commandOfClass<MorphCommandType>(commandType, "morph == NULL");
+            return morph->getMorphUnit() != nullptr && morph->getMorphUnit()->getName(false) == unitTypeName;
+        }
+        case ccAttack: {
+            const AttackCommandType *attack = dynamic_cast<const AttackCommandType *>(commandType);
+            const AttackSkillType *skill = attack != nullptr ? attack->getAttackSkillType() : nullptr;
+            return skill != nullptr && !skill->getSpawnUnit().empty() && skill->getSpawnUnitCount() > 0 &&
+                   skill->getSpawnUnit() == unitTypeName;
+        }
+        default:
+            return false;
+    }
+}
+
+bool FactionType::hasOtherMaker(const UnitType &madeType) const {
+    const std::string madeName = madeType.getName(false);
+    for (const UnitType &maker : unitTypes) {
+        if (maker.getId() == madeType.getId()) {
+            continue;
+        }
+        for (int i = 0; i < maker.getCommandTypeCount(); ++i) {
+            const CommandType *commandType = maker.getCommandType(i);
+            if (commandType != nullptr && commandMakesUnitNamed(commandType, madeName)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void FactionType::checkSounds(const UnitType &unitType, std::vector<std::string> &findings) const {
+    const RandomSoundSet *soundSets[] = {&unitType.getSelectionSounds(), &unitType.getCommandSounds()};
+    for (const RandomSoundSet *soundSet : soundSets) {
+        for (const Shared::Sound::StaticSound *sound : soundSet->getSounds()) {
+            if (sound == nullptr) {
+                continue;
+            }
+            const SoundBitRate rate = SoundBitRate::read(sound->getFileName());
+            if (rate.known && rate.value > maxSoundBitRate) {
+                findings.push_back(finding((std::string("The Unit [%s] in Faction [%s] has the sound [%s]\n") +
+                                            bitRateFindingFormat).c_str(),
+                                           unitType.getName(false).c_str(), name.c_str(),
+                                           sound->getFileName().c_str(), rate.value, rate.unit.c_str(),
+                                           static_cast<int>(maxSoundBitRate), rate.unit.c_str()));
+            }
+        }
+    }
+}
+
+void FactionType::checkCommands(const UnitType &unitType, std::vector<std::string> &findings) const {
+    const std::string unitName = unitType.getName(false);
+    int morphCommandCount = 0;
+    for (int i = 0; i < unitType.getCommandTypeCount(); ++i) {
+        const CommandType *commandType = unitType.getCommandType(i);
+        if (commandType == nullptr) {
+            continue;
+        }
+        const std::string commandName = commandType->getName(false);
+        for (int j = 0; j < commandType->getUpgradeReqCount(); ++j) {
+            const UpgradeType *required = commandType->getUpgradeReq(j);
+            if (required != nullptr && !canSomeUnitUpgradeTo(required->getName(false), false)) {
+                findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwhich has upgrade "
+                                           "requirement [%s] but there are no units able to perform the upgrade!",
+                                           unitName.c_str(), name.c_str(), commandName.c_str(),
+                                           required->getName(false).c_str()));
+            }
+        }
+        if (commandType->getClass() == ccBuild) {
+            const BuildCommandType *build = commandOfClass<BuildCommandType>(commandType, "build == NULL");
+            for (int j = 0; j < build->getBuildingCount(); ++j) {
+                const UnitType *building = build->getBuilding(j);
+                if (building == nullptr) {
+                    continue;
+                }
+                const std::string buildingName = building->getName(false);
+                if (!hasUnitTypeNamed(buildingName)) {
+                    findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwhich can build "
+                                               "the Unit [%s] but the Unit to be built does not exist in this "
+                                               "faction!",
+                                               unitName.c_str(), name.c_str(), commandName.c_str(),
+                                               buildingName.c_str()));
+                } else if (!building->hasSkillClass(scBeBuilt)) {
+                    findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwhich can build "
+                                               "the Unit [%s] but the Unit to be built\ndoes not have the skill "
+                                               "class [be_built_skill] in this faction!",
+                                               unitName.c_str(), name.c_str(), commandName.c_str(),
+                                               buildingName.c_str()));
+                }
+            }
+        }
+        if (commandType->getClass() == ccRepair) {
+            const RepairCommandType *repair = commandOfClass<RepairCommandType>(commandType, "repair == NULL");
+            for (int j = 0; j < repair->getRepairCount(); ++j) {
+                const UnitType *repaired = repair->getRepair(j);
+                if (repaired != nullptr && !hasUnitTypeNamed(repaired->getName(false))) {
+                    findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwhich can "
+                                               "repair the Unit [%s] but the Unit to be repaired does not exist in "
+                                               "this faction!",
+                                               unitName.c_str(), name.c_str(), commandName.c_str(),
+                                               repaired->getName(false).c_str()));
+                }
+            }
+        }
+        const MorphCommandType *morph = dynamic_cast<const MorphCommandType *>(commandType);
+        if (commandType->getClass() == ccMorph && morph != nullptr) {
+            ++morphCommandCount;
+            const std::string morphName = morph->getMorphUnit() != nullptr ? morph->getMorphUnit()->getName(false)
+                                                                            : std::string();
+            if (!hasUnitTypeNamed(morphName)) {
+                findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwhich can morph "
+                                           "into the Unit [%s] but the Unit to be morphed to does not exist in this "
+                                           "faction!",
+                                           unitName.c_str(), name.c_str(), commandName.c_str(), morphName.c_str()));
+            }
+        }
+    }
+    if (morphCommandCount > maxMorphCommands) {
+        findings.push_back(finding("The Unit [%s] in Faction [%s] has more than %d morph commands which is too many "
+                                   "to display in the UI!",
+                                   unitName.c_str(), name.c_str(), maxMorphCommands));
+    }
+}
+
+void FactionType::checkSkills(const UnitType &unitType, std::vector<std::string> &findings) const {
+    const std::string unitName = unitType.getName(false);
+    if (unitType.hasSkillClass(scAttack)) {
+        for (int i = 0; i < unitType.getSkillTypeCount(); ++i) {
+            const AttackSkillType *attack = dynamic_cast<const AttackSkillType *>(unitType.getSkillType(i));
+            if (attack != nullptr && attack->getAttackVar() < 0) {
+                findings.push_back(finding("The Unit [%s] in Faction [%s] has the skill [%s] with an INVALID attack "
+                                           "var value which is < 0 [%d]!",
+                                           unitName.c_str(), name.c_str(), attack->getName().c_str(),
+                                           attack->getAttackVar()));
+            }
+        }
+    }
+    if (unitType.hasSkillClass(scBeBuilt) && unitType.hasSkillClass(scHarvest)) {
+        findings.push_back(finding("The Unit [%s] in Faction [%s] has both a bebuilt and harvest skill which will "
+                                   "cause AI problems for CPU players!",
+                                   unitName.c_str(), name.c_str()));
+    }
+    if (unitType.hasSkillClass(scHarvest) && !unitType.hasSkillClass(scMove)) {
+        findings.push_back(finding("The Unit [%s] in Faction [%s] has a harvest skill but no move skill so it cannot "
+                                   "harvest!",
+                                   unitName.c_str(), name.c_str()));
+    }
+}
+
+std::vector<std::string> FactionType::checkFactionContent() const {
+    std::vector<std::string> findings;
+    if (music != nullptr) {
+        const SoundBitRate rate = SoundBitRate::read(music->getFileName());
+        if (rate.known && rate.value > maxSoundBitRate) {
+            findings.push_back(finding((std::string("The Faction [%s] has the music [%s]\n") + bitRateFindingFormat)
+                                           .c_str(),
+                                       name.c_str(), music->getFileName().c_str(), rate.value, rate.unit.c_str(),
+                                       static_cast<int>(maxSoundBitRate), rate.unit.c_str()));
+        }
+    }
+    for (const UnitType &unitType : unitTypes) {
+        const std::string unitName = unitType.getName(false);
+        checkSounds(unitType, findings);
+        checkCommands(unitType, findings);
+        for (int i = 0; i < unitType.getUnitReqCount(); ++i) {
+            const UnitType *required = unitType.getUnitReq(i);
+            if (required != nullptr && !hasUnitTypeNamed(required->getName(false))) {
+                findings.push_back(finding("The Unit [%s] in Faction [%s] has the required Unit [%s]\nbut the "
+                                           "required unit does not exist in this faction!",
+                                           unitName.c_str(), name.c_str(), required->getName(false).c_str()));
+            }
+        }
+        if (!hasOtherMaker(unitType)) {
+            findings.push_back(finding("The Unit [%s] in Faction [%s] has no other units that can produce, build or "
+                                       "morph into it in this faction!",
+                                       unitName.c_str(), name.c_str()));
+        }
+        checkSkills(unitType, findings);
+    }
+    return findings;
+}
+
+std::vector<std::string> FactionType::checkResourceReferences(const std::vector<ResourceType> &resourceTypes) const {
+    const auto techHasResource = [&resourceTypes](const std::string &resourceName) {
+        for (const ResourceType &resourceType : resourceTypes) {
+            if (resourceType.getName(false) == resourceName) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<std::string> findings;
+    for (const UnitType &unitType : unitTypes) {
+        const std::string unitName = unitType.getName(false);
+        for (int i = 0; i < unitType.getCostCount(); ++i) {
+            const Resource *cost = unitType.getCost(i);
+            if (cost != nullptr && cost->getType() != nullptr && !techHasResource(cost->getType()->getName(false))) {
+                findings.push_back(finding("The Unit [%s] in Faction [%s] has the resource req [%s]\nbut there are "
+                                           "no such resources in this tech!",
+                                           unitName.c_str(), name.c_str(), cost->getType()->getName(false).c_str()));
+            }
+        }
+        for (int i = 0; i < unitType.getStoredResourceCount(); ++i) {
+            const Resource *store = unitType.getStoredResource(i);
+            if (store != nullptr && store->getType() != nullptr &&
+                !techHasResource(store->getType()->getName(false))) {
+                findings.push_back(finding("The Unit [%s] in Faction [%s] has the stored resource [%s]\nbut there are "
+                                           "no such resources in this tech!",
+                                           unitName.c_str(), name.c_str(), store->getType()->getName(false).c_str()));
+            }
+        }
+        for (int i = 0; i < unitType.getCommandTypeCount(); ++i) {
+            const CommandType *commandType = unitType.getCommandType(i);
+            if (commandType == nullptr || commandType->getClass() != ccHarvest) {
+                continue;
+            }
+            const HarvestCommandType *harvest = commandOfClass<HarvestCommandType>(commandType, "harvest == NULL");
+            for (int j = 0; j < harvest->getHarvestedResourceCount(); ++j) {
+                const ResourceType *harvested = harvest->getHarvestedResource(j);
+                if (harvested != nullptr && !techHasResource(harvested->getName(false))) {
+                    findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s] which can harvest "
+                                               "the resource [%s]\nbut there are no such resources in this tech!",
+                                               unitName.c_str(), name.c_str(), commandType->getName(false).c_str(),
+                                               harvested->getName(false).c_str()));
+                }
+            }
+        }
+    }
+    return findings;
+}
+
+std::vector<std::string> FactionType::checkUpgradeProducers() const {
+    std::vector<std::string> findings;
+    for (const UpgradeType &upgradeType : upgradeTypes) {
+        if (!canSomeUnitUpgradeTo(upgradeType.getName(false), true)) {
+            findings.push_back(finding("The Upgrade Type [%s] in Faction [%s] has no Unit able to produce this upgrade "
+                                       "in this faction!",
+                                       upgradeType.getName(false).c_str(), name.c_str()));
+        }
+    }
+    return findings;
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,7 @@ class StrSound;
 
 namespace Zorvan { namespace Game {
 
+class CommandType;
 class Resource;
 class ResourceType;
 class TechTree;
@@ -159,6 +160,14 @@ private:
                                                       const std::string &factionPath, const std::string &factionFile,
                                                       LoadedFileList &loadedFileList);
     void loadAIBehavior(const Shared::Xml::XmlNode *aiNode);
+    // Parts of the content checks.
+    bool hasUnitTypeNamed(const std::string &unitTypeName) const;
+    bool canSomeUnitUpgradeTo(const std::string &upgradeName, bool classMustBeUpgrade) const;
+    static bool commandMakesUnitNamed(const CommandType *commandType, const std::string &unitTypeName);
+    bool hasOtherMaker(const UnitType &madeType) const;
+    void checkSounds(const UnitType &unitType, std::vector<std::string> &findings) const;
+    void checkCommands(const UnitType &unitType, std::vector<std::string> &findings) const;
+    void checkSkills(const UnitType &unitType, std::vector<std::string> &findings) const;
     void loadAIBehaviorUnits(const Shared::Xml::XmlNode *aiNode, const std::string &listName,
                              AIBehaviorUnitCategory category);
 
