@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "types/upgrade_base_values.h"
 #include "types/upgrade_type_base.h"
 
 namespace Zorvan { namespace Game {
@@ -43,6 +44,8 @@ public:
     void sum(const UpgradeTypeBase *ut, const Unit *unit, bool boostMode = false);
     // The same with the unit type given directly.
     void sum(const UpgradeTypeBase *ut, const UnitType *unitType, bool boostMode = false);
+    // The same against the figures of a unit type.
+    void sum(const UpgradeTypeBase *ut, const UpgradeBaseValues &base, bool boostMode = false);
 
     // Records the attack boost ut given by the unit sourceUnitId to unit as a
     // new boost record. The record holds only the boost's bonuses (it starts
@@ -51,6 +54,7 @@ public:
     void apply(int sourceUnitId, const UpgradeTypeBase *ut, const Unit *unit);
     // The same with the receiving unit's id and type given directly.
     void apply(int sourceUnitId, const UpgradeTypeBase *ut, int destUnitId, const UnitType *destUnitType);
+    void apply(int sourceUnitId, const UpgradeTypeBase *ut, int destUnitId, const UpgradeBaseValues &destBase);
     // Removes the first record of that source, boost name and receiver. When
     // none matches nothing changes and a diagnostic goes to standard output.
     void deapply(int sourceUnitId, const UpgradeTypeBase *ut, int destUnitId);
@@ -58,6 +62,7 @@ public:
     // One level's bonus: half the type's maximum hit points, energy and armour
     // and a fifth of its sight, truncated toward zero.
     void incLevel(const UnitType *unitType);
+    void incLevel(const UpgradeBaseValues &base);
 
     // The boost records in the order they were applied.
     int getBoostCount() const { return static_cast<int>(boostUpgrades.size()); }

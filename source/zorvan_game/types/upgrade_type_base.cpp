@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "global/lang.h"
+#include "types/skill_type.h"
 #include "util/conversion.h"
 #include "util/talvor_runtime_error.h"
 #include "xml/xml_node.h"
@@ -64,16 +65,35 @@ UpgradeTypeBase::UpgradeTypeBase() = default;
 
 UpgradeTypeBase::~UpgradeTypeBase() = default;
 
-int UpgradeTypeBase::valueForSkill(const SkillValueList &, const SkillType *) {
-    throw talvor_runtime_error("not built yet");
+int UpgradeTypeBase::valueForSkill(const SkillValueList &list, const SkillType *skill) {
+    const SkillValueList::const_iterator entry = list.find(skill->getName());
+    return entry == list.end() ? 0 : entry->second;
 }
 
-const UpgradeTypeBase::SkillValueList &UpgradeTypeBase::prodSpeedListFor(const SkillType *) const {
-    throw talvor_runtime_error("not built yet");
+const UpgradeTypeBase::SkillValueList &UpgradeTypeBase::prodSpeedListFor(const SkillType *skill) const {
+    switch (skill->getClass()) {
+    case scProduce:
+        return prodSpeedProduceIsMultiplierValueList;
+    case scUpgrade:
+        return prodSpeedUpgradeIsMultiplierValueList;
+    case scMorph:
+        return prodSpeedMorphIsMultiplierValueList;
+    default:
+        throw talvor_runtime_error("Unsupported skilltype in getProdSpeed!");
+    }
 }
 
-UpgradeTypeBase::SkillValueList &UpgradeTypeBase::prodSpeedListFor(const SkillType *skill) {
-    return const_cast<SkillValueList &>(static_cast<const UpgradeTypeBase *>(this)->prodSpeedListFor(skill));
+UpgradeTypeBase::SkillValueList *UpgradeTypeBase::prodSpeedListForClass(SkillClass skillClass) {
+    switch (skillClass) {
+    case scProduce:
+        return &prodSpeedProduceIsMultiplierValueList;
+    case scUpgrade:
+        return &prodSpeedUpgradeIsMultiplierValueList;
+    case scMorph:
+        return &prodSpeedMorphIsMultiplierValueList;
+    default:
+        return nullptr;
+    }
 }
 
 int UpgradeTypeBase::getAttackStrength(const SkillType *skill) const {

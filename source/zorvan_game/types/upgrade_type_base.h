@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "types/skill_class.h"
 #include "util/checksum.h"
 
 namespace Shared { namespace Xml {
@@ -135,7 +136,8 @@ protected:
     // The production-speed list that serves the skill's class; raises for a
     // class without one.
     const SkillValueList &prodSpeedListFor(const SkillType *skill) const;
-    SkillValueList &prodSpeedListFor(const SkillType *skill);
+    // The production-speed list of a skill class; null for a class without one.
+    SkillValueList *prodSpeedListForClass(SkillClass skillClass);
 
     std::string upgradename;
     int maxHp = 0;
