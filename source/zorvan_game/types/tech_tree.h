@@ -73,7 +73,7 @@ public:
     std::string getTranslatedFactionName(const std::string &techName, const std::string &factionName);
 
     int getResourceTypeCount() const { return static_cast<int>(resourceTypes.size()); }
-    int getTypeCount() const { return static_cast<int>(factionTypes.size()); }
+    int getTypeCount() const;
     int getFactionTypeCount() const { return getTypeCount(); }
     int getArmorTypeCount() const { return static_cast<int>(armorTypes.size()); }
     int getAttackTypeCount() const { return static_cast<int>(attackTypes.size()); }
