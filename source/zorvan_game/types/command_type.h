@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -15,9 +16,11 @@ class XmlNode;
 
 namespace Zorvan { namespace Game {
 
+class AttackSkillType;
 class FactionType;
 class FogOfWarSkillType;
 class ProducibleType;
+class SkillType;
 class TechTree;
 class TotalUpgrade;
 class Unit;
@@ -68,6 +71,30 @@ public:
     bool hasFogOfWarSkillAttachment(std::string skillName) const;
 
 protected:
+    // Pieces of the panel descriptions. Labels come from the language
+    // "english" unless translated, then from the current one.
+    static std::string descLanguage(bool translated);
+    static std::string descLabel(const std::string &key, bool translated);
+    // key's label, ": ", value and a line feed.
+    static void appendDescLine(std::string &desc, const std::string &key, const std::string &value, bool translated);
+    // "+" and the bonus, or nothing for a bonus of 0.
+    static std::string bonusText(int bonus);
+    // The quotient truncated toward zero, or "-" for a divisor of 0.
+    static std::string quotientText(int64_t dividend, int64_t divisor);
+    // The energy and health cost lines of skill (none for a cost of 0).
+    static void appendSkillCosts(std::string &desc, const SkillType *skill, bool translated,
+                                 const std::string &hpCostKey = "HpCost");
+    // The "TimeSteps" line with productionTime and the "Time" line with
+    // productionTime * 100 / (speed + bonus), in 64 bits.
+    static void appendTimeLines(std::string &desc, int productionTime, int speed, int bonus, bool translated);
+    // Cost, strength, splash, range and fields lines of an attack skill. With
+    // fieldsLabelInCurrentLanguage the "Fields" label ignores translated.
+    static void appendAttackLines(std::string &desc, const AttackSkillType *attackSkill,
+                                  const TotalUpgrade *totalUpgrade, bool translated,
+                                  bool fieldsLabelInCurrentLanguage);
+    // The name head line: the command's name and a line feed.
+    std::string descHead(bool translated) const;
+
     CommandClicks clicks = oneClick;
     int id = -1;
     // The skill names during which fogOfWarSkillType applies; values are all true.

@@ -19,7 +19,7 @@ public:
     std::string getDesc(const TotalUpgrade *totalUpgrade, bool translated) const override;
     std::string toString(bool translated) const override;
     // The command's own requirement text, a line feed, and the produced type's.
-    std::string getReqDesc(bool translated) const override;
+    std::string getReqDesc(bool translated = false) const override;
     const ProducibleType *getProducedType() const override;
     CommandQueueMode getQueueMode() const override { return alwaysQueued; }
     int getBasePriority() const override { return 15; }

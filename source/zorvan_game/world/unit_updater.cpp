@@ -1,0 +1,51 @@
+#include "world/unit_updater.h"
+
+#include "type_instances/command.h"
+#include "type_instances/unit.h"
+#include "types/command_type.h"
+
+namespace Zorvan { namespace Game {
+
+namespace {
+// Room for a test's worth of steps, so recording does not allocate per frame.
+const std::size_t reservedCalls = 64;
+}  // namespace
+
+UnitUpdater::UnitUpdater() { calls.reserve(reservedCalls); }
+
+void UnitUpdater::updateUnitCommand(Unit *unit, int frameIndex) {
+    const Command *command = unit->getCurrCommand();
+    if (command == nullptr || command->getCommandType() == nullptr) {
+        return;
+    }
+    const CommandType *commandType = command->getCommandType();
+    if (frameIndex >= 0) {
+        // The worker thread's path pass prepares only the moves of the frame.
+        if (!commandType->movesUnit()) {
+            return;
+        }
+        record(stepDropPathData, unit, frameIndex);
+    }
+    commandType->update(this, unit, frameIndex);
+}
+
+void UnitUpdater::updateStop(Unit *unit, int frameIndex) { record(stepStop, unit, frameIndex); }
+void UnitUpdater::updateMove(Unit *unit, int frameIndex) { record(stepMove, unit, frameIndex); }
+void UnitUpdater::updateAttack(Unit *unit, int frameIndex) { record(stepAttack, unit, frameIndex); }
+void UnitUpdater::updateAttackStopped(Unit *unit, int frameIndex) { record(stepAttackStopped, unit, frameIndex); }
+void UnitUpdater::updateBuild(Unit *unit, int frameIndex) { record(stepBuild, unit, frameIndex); }
+void UnitUpdater::updateHarvest(Unit *unit, int frameIndex) { record(stepHarvest, unit, frameIndex); }
+void UnitUpdater::updateRepair(Unit *unit, int frameIndex) { record(stepRepair, unit, frameIndex); }
+void UnitUpdater::updateProduce(Unit *unit, int frameIndex) { record(stepProduce, unit, frameIndex); }
+void UnitUpdater::updateUpgrade(Unit *unit, int frameIndex) { record(stepUpgrade, unit, frameIndex); }
+void UnitUpdater::updateMorph(Unit *unit, int frameIndex) { record(stepMorph, unit, frameIndex); }
+void UnitUpdater::updateHarvestEmergencyReturn(Unit *unit, int frameIndex) {
+    record(stepHarvestEmergencyReturn, unit, frameIndex);
+}
+
+void UnitUpdater::record(Step step, const Unit *unit, int frameIndex) {
+    const Call call = {step, unit, frameIndex};
+    calls.push_back(call);
+}
+
+}}  // namespace Zorvan::Game
