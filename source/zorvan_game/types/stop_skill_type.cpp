@@ -1,0 +1,13 @@
+#include "types/stop_skill_type.h"
+
+namespace Zorvan {
+namespace Game {
+
+StopSkillType::StopSkillType() : SkillType(scStop) {}
+
+std::string StopSkillType::toString(bool translated) const {
+  return classDisplayName("Stop", translated);
+}
+
+} // namespace Game
+} // namespace Zorvan
