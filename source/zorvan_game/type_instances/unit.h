@@ -1,13 +1,14 @@
 #pragma once
 
 #include "graphics/vec.h"
+#include "types/total_upgrade.h"
 
 namespace Zorvan { namespace Game {
 
 class Command;
 class Faction;
+class FogOfWarRegistry;
 class SkillType;
-class TotalUpgrade;
 class UnitType;
 
 // A live unit as the content types read it: identity, hit points, type,
@@ -17,6 +18,9 @@ class UnitType;
 class Unit {
 public:
     Unit(int id, const UnitType *type, Faction *faction, int factionIndex);
+    // A unit is one object of the match that others point at.
+    Unit(const Unit &) = delete;
+    Unit &operator=(const Unit &) = delete;
 
     int getId() const { return id; }
     int getHp() const { return hp; }
@@ -26,11 +30,10 @@ public:
     Faction *getFaction() const { return faction; }
     int getFactionIndex() const { return factionIndex; }
 
-    // The sum of the unit's upgrades, level and boosts. Set by the owner of
-    // the total until the total is held here by value.
-    TotalUpgrade *getTotalUpgrade() { return totalUpgrade; }
-    const TotalUpgrade *getTotalUpgrade() const { return totalUpgrade; }
-    void setTotalUpgrade(TotalUpgrade *value) { totalUpgrade = value; }
+    // The sum of the unit's upgrades, level and boosts; each unit holds
+    // exactly one.
+    TotalUpgrade *getTotalUpgrade() { return &totalUpgrade; }
+    const TotalUpgrade *getTotalUpgrade() const { return &totalUpgrade; }
 
     // The cell the unit stands on; getCenteredPos adds half its type's size
     // (integer division). getCenteredPos raises talvor_runtime_error
@@ -50,6 +53,9 @@ public:
     // otherwise (also without a command).
     const SkillType *getCurrSkill() const { return currSkill; }
     void setCurrSkill(const SkillType *skill);
+    // The world's fog-of-war registration the unit reports its skill changes
+    // to; null (no world) skips the rule.
+    void setFogOfWarRegistry(FogOfWarRegistry *registry) { fogOfWarRegistry = registry; }
 
     // The animation of the current skill drawn last (-1: none yet) and how
     // many random animation cycles it has run.
@@ -68,12 +74,13 @@ private:
     const UnitType *type;
     Faction *faction;
     int factionIndex;
-    TotalUpgrade *totalUpgrade = nullptr;
+    TotalUpgrade totalUpgrade;
     Shared::Graphics::Vec2<int> pos;
     const SkillType *currSkill = nullptr;
     int lastModelIndexForCurrSkillType = -1;
     int animationRandomCycleCount = 0;
     const Command *currCommand = nullptr;
+    FogOfWarRegistry *fogOfWarRegistry = nullptr;
 };
 
 }}  // namespace Zorvan::Game

@@ -294,10 +294,11 @@ private:
     VictoryCountSetting countInVictoryConditions = vcsNotSet;
 
     const CommandType *firstCommandTypeOfClass[ccCount] = {};
-    const SkillType *firstSkillTypeOfClass[12] = {};
+    const SkillType *firstSkillTypeOfClass[scCount] = {};
 
-    // The unit's folder with a trailing "/" and its XML file, kept while
-    // loading for the file names and messages of the parts.
+    // The unit's folder as given, the same with a trailing "/", and its XML
+    // file, kept while loading for the file names and messages of the parts.
+    std::string folder;
     std::string currentPath;
     std::string path;
 };
