@@ -1,12 +1,8 @@
 #include "types/requirable_type.h"
 
 #include "global/lang.h"
-#include "util/talvor_runtime_error.h"
 #include "types/unit_type.h"
-#if __has_include("types/upgrade_type.h")
 #include "types/upgrade_type.h"
-#define ZORVAN_HAVE_UPGRADE_TYPE 1
-#endif
 
 namespace Zorvan { namespace Game {
 
@@ -21,13 +17,7 @@ const UpgradeType *RequirableType::getUpgradeReq(int i) const {
 }
 
 std::string RequirableType::upgradeName(const UpgradeType *upgradeType, bool translated) {
-#ifdef ZORVAN_HAVE_UPGRADE_TYPE
     return upgradeType->getName(translated);
-#else
-    (void)upgradeType;
-    (void)translated;
-    throw Shared::Platform::talvor_runtime_error("Upgrade type names are not built yet");
-#endif
 }
 
 std::string RequirableType::requirementsWord(bool translated) {
