@@ -7,6 +7,7 @@
 #include "global/logger.h"
 #include "platform/sdl/window.h"
 #include "util/system_flags.h"
+#include "xml/xml_node.h"
 
 using Shared::Platform::talvor_runtime_error;
 using Shared::Util::SystemFlags;
@@ -44,6 +45,21 @@ talvor_runtime_error loadingError(const std::string &prefix, const std::string &
         return talvor_runtime_error(prefix + path + "\nMessage: " + caught.what(), noStackTrace);
     }
     return talvor_runtime_error(prefix + path + "\n" + caught.what(), validationMode);
+}
+
+bool hasChildInChain(XmlChain chain, const std::string &childName) {
+    for (const Shared::Xml::XmlNode *node : chain) {
+        if (node != nullptr && node->hasChild(childName)) return true;
+    }
+    return false;
+}
+
+const Shared::Xml::XmlNode *getChildInChain(XmlChain chain, const std::string &childName) {
+    for (const Shared::Xml::XmlNode *node : chain) {
+        if (node != nullptr && node->hasChild(childName)) return node->getChild(childName);
+    }
+    // Raises the missing-child error of the nearest element.
+    return (*chain.begin())->getChild(childName);
 }
 
 void pumpLoadingEvents() {

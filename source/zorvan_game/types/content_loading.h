@@ -1,10 +1,13 @@
 #pragma once
 
 #include <exception>
+#include <initializer_list>
 #include <string>
 
 #include "util/properties.h"
 #include "util/talvor_runtime_error.h"
+
+namespace Shared { namespace Xml { class XmlNode; }}
 
 namespace Zorvan { namespace Game {
 
@@ -38,6 +41,15 @@ Shared::Util::PathTagMap commonDataTagMap(const std::string &techTreePath);
 // written to the error debug log.
 Shared::Platform::talvor_runtime_error loadingError(const std::string &prefix, const std::string &path,
                                                     const std::exception &caught, bool validationMode = false);
+
+// Content XML lets an element take an optional or missing child from the
+// elements that enclose it. chain lists the element first, then its
+// enclosing elements outwards; the nearest that has a child of that name
+// gives it. Without one anywhere, the element's own missing-child error is
+// raised.
+typedef std::initializer_list<const Shared::Xml::XmlNode *> XmlChain;
+bool hasChildInChain(XmlChain chain, const std::string &childName);
+const Shared::Xml::XmlNode *getChildInChain(XmlChain chain, const std::string &childName);
 
 // Lets the window answer its pending events while content loads; does nothing
 // without a window.

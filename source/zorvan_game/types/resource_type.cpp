@@ -82,19 +82,19 @@ void ResourceType::load(const std::string &folder, Shared::Util::Checksum *check
         resourceClass = strToRc(typeNode->getAttribute("value")->getPortableValue());
         switch (resourceClass) {
         case rcTech:
-            loadTechClass(typeNode, resourceFolder, path, loadedFileList, techtreePath);
+            loadTechClass(typeNode, root, resourceFolder, path, loadedFileList, techtreePath);
             break;
         case rcTileset:
-            defaultAmount = typeNode->getChild("default-amount")->getAttribute("value")->getIntValue();
-            tilesetObject = typeNode->getChild("tileset-object")->getAttribute("value")->getIntValue();
+            defaultAmount = getChildInChain({typeNode, root}, "default-amount")->getAttribute("value")->getIntValue();
+            tilesetObject = getChildInChain({typeNode, root}, "tileset-object")->getAttribute("value")->getIntValue();
             break;
         case rcStatic:
-            if (typeNode->hasChild("recoup_cost")) {
-                recoupCost = typeNode->getChild("recoup_cost")->getAttribute("value")->getBoolValue();
+            if (hasChildInChain({typeNode, root}, "recoup_cost")) {
+                recoupCost = getChildInChain({typeNode, root}, "recoup_cost")->getAttribute("value")->getBoolValue();
             }
             break;
         case rcConsumable:
-            interval = typeNode->getChild("interval")->getAttribute("value")->getIntValue();
+            interval = getChildInChain({typeNode, root}, "interval")->getAttribute("value")->getIntValue();
             break;
         }
         displayInHud = !root->hasChild("display") || root->getChild("display")->getAttribute("value")->getBoolValue();
@@ -103,10 +103,10 @@ void ResourceType::load(const std::string &folder, Shared::Util::Checksum *check
     }
 }
 
-void ResourceType::loadTechClass(const XmlNode *typeNode, const std::string &resourceFolder,
+void ResourceType::loadTechClass(const XmlNode *typeNode, const XmlNode *root, const std::string &resourceFolder,
                                  const std::string &sourceFile, LoadedFileList &loadedFileList,
                                  const std::string &techtreePath) {
-    const XmlNode *modelNode = typeNode->getChild("model");
+    const XmlNode *modelNode = getChildInChain({typeNode, root}, "model");
     const Shared::Xml::XmlAttribute *modelPath = modelNode->getAttribute("path");
     const std::string modelFile = particleContentPath(*modelPath, resourceFolder);
     Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
@@ -116,8 +116,8 @@ void ResourceType::loadTechClass(const XmlNode *typeNode, const std::string &res
     }
     registerReference(loadedFileList, modelFile, sourceFile, modelPath->getValue());
 
-    if (modelNode->hasChild("particles")) {
-        const XmlNode *particlesNode = modelNode->getChild("particles");
+    if (hasChildInChain({modelNode, typeNode, root}, "particles")) {
+        const XmlNode *particlesNode = getChildInChain({modelNode, typeNode, root}, "particles");
         if (particlesNode->getAttribute("value")->getBoolValue()) {
             const unsigned int count = static_cast<unsigned int>(particlesNode->getChildCount());
             for (unsigned int i = 0; i < count; ++i) {
@@ -132,8 +132,8 @@ void ResourceType::loadTechClass(const XmlNode *typeNode, const std::string &res
             }
         }
     }
-    defaultAmount = typeNode->getChild("default-amount")->getAttribute("value")->getIntValue();
-    resourceNumber = typeNode->getChild("resource-number")->getAttribute("value")->getIntValue();
+    defaultAmount = getChildInChain({typeNode, root}, "default-amount")->getAttribute("value")->getIntValue();
+    resourceNumber = getChildInChain({typeNode, root}, "resource-number")->getAttribute("value")->getIntValue();
 }
 
 }}  // namespace Zorvan::Game
