@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../types/unit_type_fixture.h"
+#include "type_instances/command.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "types/command_type.h"
+#include "types/fog_of_war_skill_type.h"
+#include "types/skill_type.h"
+#include "types/unit_type.h"
+#include "world/fog_of_war_registry.h"
+
+using namespace Zorvan::Game;
+using Shared::Graphics::Vec2;
+
+namespace {
+
+// The unit and command that the content types read: placement, alliances,
+// the fog-of-war rule of a skill change and command priorities.
+class UnitStandInTest : public ZorvanTest::UnitTypeFixture {
+protected:
+    void SetUp() override {
+        UnitTypeFixture::SetUp();
+        std::string xml = replaced(baseUnitXml(), "</skills>",
+                                   "<skill><type value=\"fog_of_war\"/><name value=\"reveal\"/>"
+                                   "<enable-fog value=\"false\"/><apply-team value=\"true\"/>"
+                                   "<duration value=\"2\"/></skill></skills>");
+        xml = replaced(xml, "<commands/>",
+                       "<commands><command><type value=\"stop\"/><name value=\"halt\"/><image path=\"c.bmp\"/>"
+                       "<unit-requirements/><upgrade-requirements/>"
+                       "<fog-of-war-skill value=\"reveal\" skill-attachments=\"stop_skill\"/>"
+                       "<stop-skill value=\"stop_skill\"/></command></commands>");
+        loadUnit(unitType, xml);
+    }
+
+    UnitType unitType;
+};
+
+TEST_F(UnitStandInTest, EnteringAnAttachedSkillRegistersTheCommandsFogOfWarSkill) {
+    Faction faction;
+    Unit unit(7, &unitType, &faction, 0);
+    FogOfWarRegistry registry;
+    unit.setFogOfWarRegistry(&registry);
+    const Command command(unitType.getCommandType(0));
+    unit.setCurrCommand(&command);
+
+    unit.setCurrSkill(unitType.getFirstSkillTypeOfClass(scStop));
+    EXPECT_EQ(static_cast<const SkillType *>(registry.getSkillType(&unit)), unitType.getFirstSkillTypeOfClass(scFogOfWar));
+    EXPECT_EQ(unit.getLastModelIndexForCurrSkillType(), -1);
+
+    unit.setLastModelIndexForCurrSkillType(2);
+    unit.setAnimationRandomCycleCount(4);
+    unit.setCurrSkill(unitType.getFirstSkillTypeOfClass(scDie));
+    EXPECT_EQ(registry.getSkillType(&unit), nullptr);
+    EXPECT_EQ(unit.getLastModelIndexForCurrSkillType(), -1);
+    EXPECT_EQ(unit.getAnimationRandomCycleCount(), 0);
+
+    // Without a command no skill keeps a registration.
+    unit.setCurrCommand(nullptr);
+    unit.setCurrSkill(unitType.getFirstSkillTypeOfClass(scStop));
+    EXPECT_EQ(registry.getCount(), 0u);
+}
+
+TEST_F(UnitStandInTest, PlacementAndAlliances) {
+    Faction ours;
+    Faction friends;
+    Faction others;
+    others.setTeam(1);
+    Unit unit(1, &unitType, &ours, 0);
+    unit.setPos(Vec2<int>(4, 6));
+    EXPECT_EQ(unit.getCenteredPos(), Vec2<int>(5, 7));
+    EXPECT_TRUE(unit.isAlly(&unit));
+    const Unit friendly(2, &unitType, &friends, 1);
+    EXPECT_TRUE(unit.isAlly(&friendly));
+    const Unit enemy(3, &unitType, &others, 2);
+    EXPECT_FALSE(unit.isAlly(&enemy));
+
+    const Unit typeless(4, nullptr, &ours, 0);
+    try {
+        unit.isAlly(nullptr);
+        ADD_FAILURE();
+    } catch (const std::exception &error) {
+        EXPECT_EQ(std::string(error.what()).rfind("ERROR: unit == NULL", 0), 0u);
+    }
+    try {
+        typeless.getCenteredPos();
+        ADD_FAILURE();
+    } catch (const std::exception &error) {
+        EXPECT_EQ(std::string(error.what()).rfind("ERROR: type == NULL", 0), 0u);
+    }
+}
+
+TEST_F(UnitStandInTest, AnAttackWithoutTargetRanksBelowEveryOrder) {
+    UnitType archer;
+    loadUnit(archer,
+             replaced(replaced(baseUnitXml(), "</skills>",
+                               "<skill><type value=\"move\"/><name value=\"walk\"/></skill>"
+                               "<skill><type value=\"attack\"/><name value=\"shoot\"/><attack-strenght value=\"1\"/>"
+                               "<attack-var value=\"0\"/><attack-range value=\"1\"/><attack-type value=\"sword\"/>"
+                               "<attack-start-time value=\"0\"/><attack-fields><field value=\"land\"/>"
+                               "</attack-fields><projectile value=\"false\"/><splash value=\"false\"/></skill>"
+                               "</skills>"),
+                      "<commands/>",
+                      "<commands><command><type value=\"attack\"/><name value=\"fire\"/><image path=\"c.bmp\"/>"
+                      "<unit-requirements/><upgrade-requirements/><move-skill value=\"walk\"/>"
+                      "<attack-skill value=\"shoot\"/></command></commands>"),
+             false, "archer");
+    Faction faction;
+    const Unit target(9, &archer, &faction, 0);
+
+    EXPECT_EQ(Command(archer.getCommandType(0)).getPriority(), 5);
+    EXPECT_EQ(Command(archer.getCommandType(0), Vec2<int>(), &target).getPriority(), 10);
+    EXPECT_EQ(Command(unitType.getCommandType(0)).getPriority(), 100000);
+    EXPECT_THROW(Command(nullptr), std::exception);
+}
+
+}  // namespace
