@@ -1,17 +1,15 @@
 #pragma once
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
 // The health range in which one animation of a skill may be drawn. Both bounds
 // 0 means the animation has no health condition.
 struct AnimationAttributes {
-  int minHp = 0;
-  int maxHp = 0;
+    int minHp = 0;
+    int maxHp = 0;
 
-  bool hasHpCondition() const { return minHp != 0 || maxHp != 0; }
-  bool matchesHp(int hp) const { return minHp <= hp && hp <= maxHp; }
+    bool hasHpCondition() const { return minHp != 0 || maxHp != 0; }
+    bool matchesHp(int hp) const { return minHp <= hp && hp <= maxHp; }
 };
 
-} // namespace Game
-} // namespace Zorvan
+}}  // namespace Zorvan::Game

@@ -1,13 +1,9 @@
 #include "types/harvest_skill_type.h"
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
 HarvestSkillType::HarvestSkillType() : SkillType(scHarvest) {}
 
-std::string HarvestSkillType::toString(bool translated) const {
-  return classDisplayName("Harvest", translated);
-}
+std::string HarvestSkillType::toString(bool translated) const { return classDisplayName("Harvest", translated); }
 
-} // namespace Game
-} // namespace Zorvan
+}}  // namespace Zorvan::Game

@@ -2,15 +2,13 @@
 
 #include "types/skill_type.h"
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
 // Gathering a resource; nothing beyond the common skill values.
 class HarvestSkillType : public SkillType {
 public:
-  HarvestSkillType();
-  std::string toString(bool translated) const override;
+    HarvestSkillType();
+    std::string toString(bool translated) const override;
 };
 
-} // namespace Game
-} // namespace Zorvan
+}}  // namespace Zorvan::Game

@@ -2,22 +2,18 @@
 
 #include "types/progress_bound_skill_type.h"
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
 // Turning into another unit type.
 class MorphSkillType : public ProgressBoundSkillType {
 public:
-  MorphSkillType();
-  void load(const Shared::Xml::XmlNode *sn,
-            const Shared::Xml::XmlNode *attackBoostsNode,
-            const std::string &dir, const TechTree *techTree,
-            const FactionType *factionType, LoadedFileList &loadedFileList,
-            const std::string &parentLoader) override;
-  std::string toString(bool translated) const override;
-  // speed plus the production-speed bonus of this skill, never below 0.
-  int getTotalSpeed(const TotalUpgrade *totalUpgrade) const override;
+    MorphSkillType();
+    void load(const Shared::Xml::XmlNode *sn, const Shared::Xml::XmlNode *attackBoostsNode, const std::string &dir,
+              const TechTree *techTree, const FactionType *factionType, LoadedFileList &loadedFileList,
+              const std::string &parentLoader) override;
+    std::string toString(bool translated) const override;
+    // speed plus the production-speed bonus of this skill, never below 0.
+    int getTotalSpeed(const TotalUpgrade *totalUpgrade) const override;
 };
 
-} // namespace Game
-} // namespace Zorvan
+}}  // namespace Zorvan::Game

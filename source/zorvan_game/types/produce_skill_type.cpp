@@ -2,31 +2,20 @@
 
 #include "types/total_upgrade.h"
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
-ProduceSkillType::ProduceSkillType()
-    : ProgressBoundSkillType(scProduce, "ProduceSkillType") {}
+ProduceSkillType::ProduceSkillType() : ProgressBoundSkillType(scProduce, "ProduceSkillType") {}
 
-void ProduceSkillType::load(const Shared::Xml::XmlNode *sn,
-                            const Shared::Xml::XmlNode *attackBoostsNode,
-                            const std::string &dir, const TechTree *techTree,
-                            const FactionType *factionType,
-                            LoadedFileList &loadedFileList,
-                            const std::string &parentLoader) {
-  SkillType::load(sn, attackBoostsNode, dir, techTree, factionType,
-                  loadedFileList, parentLoader);
-  loadAnimProgressBound(sn, false);
+void ProduceSkillType::load(const Shared::Xml::XmlNode *sn, const Shared::Xml::XmlNode *attackBoostsNode,
+                            const std::string &dir, const TechTree *techTree, const FactionType *factionType,
+                            LoadedFileList &loadedFileList, const std::string &parentLoader) {
+    SkillType::load(sn, attackBoostsNode, dir, techTree, factionType, loadedFileList, parentLoader);
+    loadAnimProgressBound(sn, false);
 }
 
-std::string ProduceSkillType::toString(bool translated) const {
-  return classDisplayName("Produce", translated);
-}
+std::string ProduceSkillType::toString(bool translated) const { return classDisplayName("Produce", translated); }
 int ProduceSkillType::getTotalSpeed(const TotalUpgrade *totalUpgrade) const {
-  return clampedTotal(getSpeed(), totalUpgrade != nullptr
-                                      ? totalUpgrade->getProdSpeed(this)
-                                      : 0);
+    return clampedTotal(getSpeed(), totalUpgrade != nullptr ? totalUpgrade->getProdSpeed(this) : 0);
 }
 
-} // namespace Game
-} // namespace Zorvan
+}}  // namespace Zorvan::Game

@@ -2,22 +2,18 @@
 
 #include "types/progress_bound_skill_type.h"
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
 // Producing a unit.
 class ProduceSkillType : public ProgressBoundSkillType {
 public:
-  ProduceSkillType();
-  void load(const Shared::Xml::XmlNode *sn,
-            const Shared::Xml::XmlNode *attackBoostsNode,
-            const std::string &dir, const TechTree *techTree,
-            const FactionType *factionType, LoadedFileList &loadedFileList,
-            const std::string &parentLoader) override;
-  std::string toString(bool translated) const override;
-  // speed plus the production-speed bonus of this skill, never below 0.
-  int getTotalSpeed(const TotalUpgrade *totalUpgrade) const override;
+    ProduceSkillType();
+    void load(const Shared::Xml::XmlNode *sn, const Shared::Xml::XmlNode *attackBoostsNode, const std::string &dir,
+              const TechTree *techTree, const FactionType *factionType, LoadedFileList &loadedFileList,
+              const std::string &parentLoader) override;
+    std::string toString(bool translated) const override;
+    // speed plus the production-speed bonus of this skill, never below 0.
+    int getTotalSpeed(const TotalUpgrade *totalUpgrade) const override;
 };
 
-} // namespace Game
-} // namespace Zorvan
+}}  // namespace Zorvan::Game

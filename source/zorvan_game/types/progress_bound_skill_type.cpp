@@ -3,29 +3,29 @@
 #include "util/conversion.h"
 #include "xml/xml_node.h"
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
-ProgressBoundSkillType::ProgressBoundSkillType(SkillClass skillClass,
-                                               const char *saveNodeName)
+ProgressBoundSkillType::ProgressBoundSkillType(SkillClass skillClass, const char *saveNodeName)
     : SkillType(skillClass), saveNodeName(saveNodeName) {}
 
-void ProgressBoundSkillType::loadAnimProgressBound(
-    const Shared::Xml::XmlNode *sn, bool acceptHpBound) {
-  if (sn->hasChildInChain("anim-progress-bound")) {
-    animProgressBound = boolValueOr(sn, "anim-progress-bound", false);
-  } else {
-    animProgressBound =
-        acceptHpBound && boolValueOr(sn, "anim-hp-bound", false);
-  }
+void ProgressBoundSkillType::loadAnimProgressBound(const Shared::Xml::XmlNode *sn, bool acceptHpBound) {
+    if (sn->hasChildInChain("anim-progress-bound")) {
+        animProgressBound = boolValueOr(sn, "anim-progress-bound", false);
+    } else {
+        animProgressBound = acceptHpBound && boolValueOr(sn, "anim-hp-bound", false);
+    }
 }
 
 void ProgressBoundSkillType::saveGame(Shared::Xml::XmlNode *parentNode) const {
-  SkillType::saveGame(parentNode);
-  Shared::Xml::XmlNode *node = parentNode->addChild(saveNodeName);
-  node->addAttribute("animProgressBound",
-                     Shared::Util::formatInt64(animProgressBound));
+    SkillType::saveGame(parentNode);
+    Shared::Xml::XmlNode *node = parentNode->addChild(saveNodeName);
+    node->addAttribute("animProgressBound", Shared::Util::formatInt64(animProgressBound));
 }
 
-} // namespace Game
-} // namespace Zorvan
+void ProgressBoundSkillType::loadGame(const Shared::Xml::XmlNode *parentNode, const TechTree *techTree,
+                                      const FactionType *factionType) {
+    SkillType::loadGame(parentNode, techTree, factionType);
+    animProgressBound = savedFlag(parentNode->getChild(saveNodeName), "animProgressBound");
+}
+
+}}  // namespace Zorvan::Game

@@ -1,13 +1,9 @@
 #include "types/repair_skill_type.h"
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
 RepairSkillType::RepairSkillType() : SkillType(scRepair) {}
 
-std::string RepairSkillType::toString(bool translated) const {
-  return classDisplayName("Repair", translated);
-}
+std::string RepairSkillType::toString(bool translated) const { return classDisplayName("Repair", translated); }
 
-} // namespace Game
-} // namespace Zorvan
+}}  // namespace Zorvan::Game

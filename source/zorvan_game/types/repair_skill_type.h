@@ -2,15 +2,13 @@
 
 #include "types/skill_type.h"
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
 // Mending a unit; nothing beyond the common skill values.
 class RepairSkillType : public SkillType {
 public:
-  RepairSkillType();
-  std::string toString(bool translated) const override;
+    RepairSkillType();
+    std::string toString(bool translated) const override;
 };
 
-} // namespace Game
-} // namespace Zorvan
+}}  // namespace Zorvan::Game

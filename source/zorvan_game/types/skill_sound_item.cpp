@@ -1,14 +1,12 @@
 #include "types/skill_sound_item.h"
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
 SkillSoundItem::~SkillSoundItem() {
-  for (Shared::Sound::StaticSound *sound : soundSet.getSounds()) {
-    delete sound;
-  }
-  soundSet.clear();
+    for (Shared::Sound::StaticSound *sound : soundSet.getSounds()) {
+        delete sound;
+    }
+    soundSet.clear();
 }
 
-} // namespace Game
-} // namespace Zorvan
+}}  // namespace Zorvan::Game

@@ -13,28 +13,26 @@
 #include "types/stop_skill_type.h"
 #include "types/upgrade_skill_type.h"
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
 SkillTypeFactory::SkillTypeFactory() {
-  registerClass<StopSkillType>("stop");
-  registerClass<MoveSkillType>("move");
-  registerClass<AttackSkillType>("attack");
-  registerClass<BuildSkillType>("build");
-  registerClass<BeBuiltSkillType>("be_built");
-  registerClass<HarvestSkillType>("harvest");
-  registerClass<RepairSkillType>("repair");
-  registerClass<ProduceSkillType>("produce");
-  registerClass<UpgradeSkillType>("upgrade");
-  registerClass<MorphSkillType>("morph");
-  registerClass<DieSkillType>("die");
-  registerClass<FogOfWarSkillType>("fog_of_war");
+    registerClass<StopSkillType>("stop");
+    registerClass<MoveSkillType>("move");
+    registerClass<AttackSkillType>("attack");
+    registerClass<BuildSkillType>("build");
+    registerClass<BeBuiltSkillType>("be_built");
+    registerClass<HarvestSkillType>("harvest");
+    registerClass<RepairSkillType>("repair");
+    registerClass<ProduceSkillType>("produce");
+    registerClass<UpgradeSkillType>("upgrade");
+    registerClass<MorphSkillType>("morph");
+    registerClass<DieSkillType>("die");
+    registerClass<FogOfWarSkillType>("fog_of_war");
 }
 
 SkillTypeFactory &SkillTypeFactory::getInstance() {
-  static SkillTypeFactory factory;
-  return factory;
+    static SkillTypeFactory factory;
+    return factory;
 }
 
-} // namespace Game
-} // namespace Zorvan
+}}  // namespace Zorvan::Game

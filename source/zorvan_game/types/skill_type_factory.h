@@ -3,17 +3,15 @@
 #include "types/skill_type.h"
 #include "util/factory.h"
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
 // Makes a skill type from the class name of a skill's "type" element.
 class SkillTypeFactory : public Shared::Util::MultiFactory<SkillType> {
 public:
-  SkillTypeFactory();
+    SkillTypeFactory();
 
-  // The process-wide factory, built on first use.
-  static SkillTypeFactory &getInstance();
+    // The process-wide factory, built on first use.
+    static SkillTypeFactory &getInstance();
 };
 
-} // namespace Game
-} // namespace Zorvan
+}}  // namespace Zorvan::Game

@@ -1,13 +1,9 @@
 #include "types/stop_skill_type.h"
 
-namespace Zorvan {
-namespace Game {
+namespace Zorvan { namespace Game {
 
 StopSkillType::StopSkillType() : SkillType(scStop) {}
 
-std::string StopSkillType::toString(bool translated) const {
-  return classDisplayName("Stop", translated);
-}
+std::string StopSkillType::toString(bool translated) const { return classDisplayName("Stop", translated); }
 
-} // namespace Game
-} // namespace Zorvan
+}}  // namespace Zorvan::Game
