@@ -104,7 +104,8 @@ inline void writeTree(const ZorvanTest::TempDir &dir, const std::string &workerC
               "<armor-types><armor-type name=\"light\"/></armor-types><damage-multipliers/></tech-tree>");
     for (const char *resource : {"gold", "wood"}) {
         dir.write(std::string("tree/resources/") + resource + "/" + resource + ".xml",
-                  "<resource><image path=\"images/r.tga\"/><type value=\"consumable\"><interval value=\"60\"/></type><display value=\"true\"/>"
+                  "<resource><image path=\"images/r.tga\"/><type value=\"consumable\"><interval "
+                  "value=\"60\"/></type><display value=\"true\"/>"
                   "</resource>");
     }
     dir.write(std::string(factionPath) + "alpha.xml",
@@ -112,9 +113,10 @@ inline void writeTree(const ZorvanTest::TempDir &dir, const std::string &workerC
               "<starting-units><unit name=\"worker\" amount=\"1\"/></starting-units><music value=\"false\"/>"
               "</faction>");
     dir.write(std::string(workerPath) + "worker.xml", unitXml(workerSkills(), workerCommands, 30));
-    dir.write(std::string(factionPath) + "units/castle/castle.xml",
-              unitXml(skill("stop", "stop_skill", 1, 0, 0) + skill("die", "die_skill", 40, 0, 0, "<fade value=\"true\"/>"),
-                      command("stop", "stop", "<stop-skill value=\"stop_skill\"/>"), 300));
+    dir.write(
+        std::string(factionPath) + "units/castle/castle.xml",
+        unitXml(skill("stop", "stop_skill", 1, 0, 0) + skill("die", "die_skill", 40, 0, 0, "<fade value=\"true\"/>"),
+                command("stop", "stop", "<stop-skill value=\"stop_skill\"/>"), 300));
     // Run headless, the skills only check that their model files exist.
     dir.write(std::string(workerPath) + "models/a.z3m", "model");
     dir.write(std::string(factionPath) + "units/castle/models/a.z3m", "model");
