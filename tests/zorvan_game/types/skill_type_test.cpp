@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "graphics/unit_particle_system_type.h"
 #include "skill_type_test_support.h"
@@ -35,6 +36,18 @@ TEST_F(SkillTypeTest, FactoryMakesEveryClassByItsNameAndRefusesOthers) {
     } catch (const Shared::Platform::talvor_runtime_error &e) {
         EXPECT_EQ("Unknown class identifier: Stop", std::string(e.what()).substr(0, 30));
     }
+}
+
+// Skills own their sounds, particle types and boost: a copy would delete them twice.
+static_assert(!std::is_copy_constructible<SkillType>::value && !std::is_copy_assignable<SkillType>::value,
+              "skill types are not copied");
+static_assert(!std::is_copy_constructible<Zorvan::Game::SkillSoundItem>::value, "sound items are not copied");
+
+TEST_F(SkillTypeTest, FieldNamesComeFromTheLanguageWhenItHasThem) {
+    EXPECT_EQ("Land", SkillType::fieldToStr(Zorvan::Game::fLand));
+    EXPECT_EQ("", SkillType::fieldToStr(static_cast<Zorvan::Game::Field>(2)));
+    useEnglishTexts("FieldAir=Sky\n");
+    EXPECT_EQ("Sky", SkillType::fieldToStr(Zorvan::Game::fAir));
 }
 
 TEST_F(SkillTypeTest, SkillWithOnlyANameTakesTheDefaults) {
