@@ -1,6 +1,5 @@
 #include "types/attack_command_type.h"
 
-#include "global/lang.h"
 #include "types/attack_skill_type.h"
 #include "types/command_skill_reference.h"
 #include "types/move_skill_type.h"
@@ -23,7 +22,7 @@ void AttackCommandType::update(UnitUpdater *unitUpdater, Unit *unit, int frameIn
 }
 
 std::string AttackCommandType::toString(bool translated) const {
-    return translated ? Lang::getInstance().getString("Attack") : "Attack";
+    return classLabel("Attack", "Attack", translated);
 }
 
 void AttackCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,

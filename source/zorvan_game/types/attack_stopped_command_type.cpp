@@ -1,6 +1,5 @@
 #include "types/attack_stopped_command_type.h"
 
-#include "global/lang.h"
 #include "types/attack_skill_type.h"
 #include "types/command_skill_reference.h"
 #include "types/skill_type.h"
@@ -23,7 +22,7 @@ void AttackStoppedCommandType::update(UnitUpdater *unitUpdater, Unit *unit, int 
 }
 
 std::string AttackStoppedCommandType::toString(bool translated) const {
-    return translated ? Lang::getInstance().getString("AttackStopped") : "AttackStopped";
+    return classLabel("AttackStopped", "AttackStopped", translated);
 }
 
 void AttackStoppedCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,

@@ -1,6 +1,5 @@
 #include "types/build_command_type.h"
 
-#include "global/lang.h"
 #include "graphics/content_path.h"
 #include "platform/common/file_utils.h"
 #include "sound/static_sound.h"
@@ -78,7 +77,7 @@ void BuildCommandType::update(UnitUpdater *unitUpdater, Unit *unit, int frameInd
 }
 
 std::string BuildCommandType::toString(bool translated) const {
-    return translated ? Lang::getInstance().getString("Build") : "Build";
+    return classLabel("Build", "Build", translated);
 }
 
 void BuildCommandType::load(int idValue, const XmlNode *n, const std::string &dir, const TechTree *techTree,

@@ -87,6 +87,10 @@ bool CommandType::hasFogOfWarSkillAttachment(std::string skillName) const {
     return fogOfWarSkillAttachments.find(skillName) != fogOfWarSkillAttachments.end();
 }
 
+std::string CommandType::classLabel(const char *plain, const char *languageKey, bool translated) {
+    return translated ? Lang::getInstance().getString(languageKey) : std::string(plain);
+}
+
 std::string CommandType::descLanguage(bool translated) { return translated ? std::string() : "english"; }
 
 std::string CommandType::descLabel(const std::string &key, bool translated) {

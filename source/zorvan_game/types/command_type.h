@@ -71,6 +71,9 @@ public:
     bool hasFogOfWarSkillAttachment(std::string skillName) const;
 
 protected:
+    // A class's label: plain, or with translated the current language's text
+    // of languageKey.
+    static std::string classLabel(const char *plain, const char *languageKey, bool translated);
     // Pieces of the panel descriptions. Labels come from the language
     // "english" unless translated, then from the current one.
     static std::string descLanguage(bool translated);

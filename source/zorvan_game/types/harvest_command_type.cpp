@@ -1,6 +1,5 @@
 #include "types/harvest_command_type.h"
 
-#include "global/lang.h"
 #include "types/command_skill_reference.h"
 #include "types/faction_type.h"
 #include "types/harvest_skill_type.h"
@@ -27,7 +26,7 @@ void HarvestCommandType::update(UnitUpdater *unitUpdater, Unit *unit, int frameI
 }
 
 std::string HarvestCommandType::toString(bool translated) const {
-    return translated ? Lang::getInstance().getString("Harvest") : "Harvest";
+    return classLabel("Harvest", "Harvest", translated);
 }
 
 void HarvestCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,

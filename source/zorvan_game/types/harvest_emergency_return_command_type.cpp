@@ -1,6 +1,5 @@
 #include "types/harvest_emergency_return_command_type.h"
 
-#include "global/lang.h"
 #include "util/conversion.h"
 #include "world/unit_updater.h"
 
@@ -19,7 +18,7 @@ void HarvestEmergencyReturnCommandType::update(UnitUpdater *unitUpdater, Unit *u
 }
 
 std::string HarvestEmergencyReturnCommandType::toString(bool translated) const {
-    return translated ? Lang::getInstance().getString("Harvest") : "HarvestEmergencyReturn";
+    return classLabel("HarvestEmergencyReturn", "Harvest", translated);
 }
 
 const HarvestEmergencyReturnCommandType &HarvestEmergencyReturnCommandType::getSharedInstance() {

@@ -1,6 +1,5 @@
 #include "types/morph_command_type.h"
 
-#include "global/lang.h"
 #include "types/command_skill_reference.h"
 #include "types/faction_type.h"
 #include "types/morph_skill_type.h"
@@ -24,7 +23,7 @@ void MorphCommandType::update(UnitUpdater *unitUpdater, Unit *unit, int frameInd
 }
 
 std::string MorphCommandType::toString(bool translated) const {
-    return translated ? Lang::getInstance().getString("Morph") : "Morph";
+    return classLabel("Morph", "Morph", translated);
 }
 
 void MorphCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,

@@ -1,6 +1,5 @@
 #include "types/move_command_type.h"
 
-#include "global/lang.h"
 #include "types/command_skill_reference.h"
 #include "types/move_skill_type.h"
 #include "types/skill_type.h"
@@ -22,7 +21,7 @@ void MoveCommandType::update(UnitUpdater *unitUpdater, Unit *unit, int frameInde
 }
 
 std::string MoveCommandType::toString(bool translated) const {
-    return translated ? Lang::getInstance().getString("Move") : "Move";
+    return classLabel("Move", "Move", translated);
 }
 
 void MoveCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir, const TechTree *techTree,

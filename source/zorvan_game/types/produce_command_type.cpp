@@ -1,6 +1,5 @@
 #include "types/produce_command_type.h"
 
-#include "global/lang.h"
 #include "types/command_skill_reference.h"
 #include "types/faction_type.h"
 #include "types/produce_skill_type.h"
@@ -24,7 +23,7 @@ void ProduceCommandType::update(UnitUpdater *unitUpdater, Unit *unit, int frameI
 }
 
 std::string ProduceCommandType::toString(bool translated) const {
-    return translated ? Lang::getInstance().getString("Produce") : "Produce";
+    return classLabel("Produce", "Produce", translated);
 }
 
 void ProduceCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,

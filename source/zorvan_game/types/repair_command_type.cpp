@@ -1,6 +1,5 @@
 #include "types/repair_command_type.h"
 
-#include "global/lang.h"
 #include "types/command_skill_reference.h"
 #include "types/faction_type.h"
 #include "types/move_skill_type.h"
@@ -25,7 +24,7 @@ void RepairCommandType::update(UnitUpdater *unitUpdater, Unit *unit, int frameIn
 }
 
 std::string RepairCommandType::toString(bool translated) const {
-    return translated ? Lang::getInstance().getString("Repair") : "Repair";
+    return classLabel("Repair", "Repair", translated);
 }
 
 void RepairCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,

@@ -1,6 +1,5 @@
 #include "types/stop_command_type.h"
 
-#include "global/lang.h"
 #include "types/command_skill_reference.h"
 #include "types/skill_type.h"
 #include "types/stop_skill_type.h"
@@ -21,7 +20,7 @@ void StopCommandType::update(UnitUpdater *unitUpdater, Unit *unit, int frameInde
 }
 
 std::string StopCommandType::toString(bool translated) const {
-    return translated ? Lang::getInstance().getString("Stop") : "Stop";
+    return classLabel("Stop", "Stop", translated);
 }
 
 void StopCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir, const TechTree *techTree,

@@ -1,6 +1,5 @@
 #include "types/switch_team_command_type.h"
 
-#include "global/lang.h"
 #include "util/conversion.h"
 #include "world/unit_updater.h"
 
@@ -18,7 +17,7 @@ void SwitchTeamCommandType::update(UnitUpdater * /*unitUpdater*/, Unit * /*unit*
 }
 
 std::string SwitchTeamCommandType::toString(bool translated) const {
-    return translated ? Lang::getInstance().getString("SwitchTeam") : "SwitchTeam";
+    return classLabel("SwitchTeam", "SwitchTeam", translated);
 }
 
 std::string SwitchTeamCommandType::getDesc(const TotalUpgrade * /*totalUpgrade*/, bool translated) const {

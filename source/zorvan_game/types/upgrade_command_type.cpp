@@ -1,6 +1,5 @@
 #include "types/upgrade_command_type.h"
 
-#include "global/lang.h"
 #include "types/command_skill_reference.h"
 #include "types/faction_type.h"
 #include "types/skill_type.h"
@@ -24,7 +23,7 @@ void UpgradeCommandType::update(UnitUpdater *unitUpdater, Unit *unit, int frameI
 }
 
 std::string UpgradeCommandType::toString(bool translated) const {
-    return translated ? Lang::getInstance().getString("Upgrade") : "Upgrade";
+    return classLabel("Upgrade", "Upgrade", translated);
 }
 
 void UpgradeCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,
