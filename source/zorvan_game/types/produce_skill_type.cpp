@@ -1,21 +1,9 @@
 #include "types/produce_skill_type.h"
 
-#include "types/total_upgrade.h"
-
 namespace Zorvan { namespace Game {
 
-ProduceSkillType::ProduceSkillType() : ProgressBoundSkillType(scProduce, "ProduceSkillType") {}
-
-void ProduceSkillType::load(const Shared::Xml::XmlNode *sn, const Shared::Xml::XmlNode *attackBoostsNode,
-                            const std::string &dir, const TechTree *techTree, const FactionType *factionType,
-                            LoadedFileList &loadedFileList, const std::string &parentLoader) {
-    SkillType::load(sn, attackBoostsNode, dir, techTree, factionType, loadedFileList, parentLoader);
-    loadAnimProgressBound(sn, false);
-}
+ProduceSkillType::ProduceSkillType() : ProductionSkillType(scProduce, "ProduceSkillType") {}
 
 std::string ProduceSkillType::toString(bool translated) const { return classDisplayName("Produce", translated); }
-int ProduceSkillType::getTotalSpeed(const TotalUpgrade *totalUpgrade) const {
-    return clampedTotal(getSpeed(), totalUpgrade != nullptr ? totalUpgrade->getProdSpeed(this) : 0);
-}
 
 }}  // namespace Zorvan::Game

@@ -1,21 +1,9 @@
 #include "types/upgrade_skill_type.h"
 
-#include "types/total_upgrade.h"
-
 namespace Zorvan { namespace Game {
 
-UpgradeSkillType::UpgradeSkillType() : ProgressBoundSkillType(scUpgrade, "UpgradeSkillType") {}
-
-void UpgradeSkillType::load(const Shared::Xml::XmlNode *sn, const Shared::Xml::XmlNode *attackBoostsNode,
-                            const std::string &dir, const TechTree *techTree, const FactionType *factionType,
-                            LoadedFileList &loadedFileList, const std::string &parentLoader) {
-    SkillType::load(sn, attackBoostsNode, dir, techTree, factionType, loadedFileList, parentLoader);
-    loadAnimProgressBound(sn, false);
-}
+UpgradeSkillType::UpgradeSkillType() : ProductionSkillType(scUpgrade, "UpgradeSkillType") {}
 
 std::string UpgradeSkillType::toString(bool translated) const { return classDisplayName("Upgrade", translated); }
-int UpgradeSkillType::getTotalSpeed(const TotalUpgrade *totalUpgrade) const {
-    return clampedTotal(getSpeed(), totalUpgrade != nullptr ? totalUpgrade->getProdSpeed(this) : 0);
-}
 
 }}  // namespace Zorvan::Game
