@@ -633,7 +633,7 @@ TEST_F(TechTreeFixture, BrokenTreesFailWithTheirTexts) {
              writeText(t + "linked_tree/factions/exiles/exiles.xml",
                        "<link><techtree name=\"fixture_tree\"/></link>\n");
          },
-         {"Error loading Faction Types: ", "exiles"}},
+         {"Error loading Faction Types: ", "the links of faction [exiles] go round in a loop"}},
         {"dangling link",
          [](const std::string &t) {
              writeText(t + "fixture_tree/factions/exiles/exiles.xml", "<link><techtree name=\"lost_tree\"/></link>\n");
@@ -644,6 +644,11 @@ TEST_F(TechTreeFixture, BrokenTreesFailWithTheirTexts) {
              editFile(t + northUnits + "castle/castle.xml", "<row value=\"101\" />", "<row value=\"10\" />");
          },
          {"Error loading UnitType: ", "castle.xml", "Cellmap row has not the same length as unit size"}},
+        {"negative unit size",
+         [](const std::string &t) {
+             editFile(t + northUnits + "castle/castle.xml", "<size value=\"3\" />", "<size value=\"-2\" />");
+         },
+         {"Error loading UnitType: ", "castle.xml", "Unit size -2 is outside 1 to 64"}},
         {"unknown skill class",
          [](const std::string &t) {
              editFile(t + northUnits + "tower/tower.xml", "<type value=\"be_built\" />",
