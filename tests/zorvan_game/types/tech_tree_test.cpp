@@ -7,6 +7,7 @@
 #include "global/logger.h"
 #include "tech_tree_test_support.h"
 #include "types/content_loading.h"
+#include "types/faction_type.h"
 #include "types/tech_tree.h"
 #include "util/properties.h"
 
@@ -202,6 +203,32 @@ TEST_F(TechTreeLoad, LanguageTextsAreNeverFormats) {
     EXPECT_EQ("%n%x tree Iron Age %s%d", lines[0]);
     EXPECT_EQ("res %pGold", lines[1]);
     EXPECT_EQ("plain", Zorvan::Game::substituteLoadingName("plain", "X"));
+}
+
+TEST_F(TechTreeLoad, FactionsLoadInSortedOrderWithTheirCounters) {
+    useEnglishTexts("Loading=Loading\nFaction=Faction\n");
+    writeSmallTree("war");
+    for (const char *faction : {"north", "east", "south_men"}) {
+        techs.write(std::string("techs/war/factions/") + faction + "/" + faction + ".xml",
+                    "<faction><starting-resources/><starting-units/><music value=\"false\"/></faction>");
+    }
+    TechTree techTree({searchPath()});
+    const std::string error = [&] {
+        try {
+            techTree.loadByName("war", {"south_men", "north", "east"}, &callerChecksum, loadedFiles);
+        } catch (const std::exception &e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    }();
+    ASSERT_EQ("", error);
+    ASSERT_EQ(3, techTree.getTypeCount());
+    EXPECT_EQ("east", techTree.getType(0)->getName());
+    EXPECT_EQ("south_men", techTree.getType(2)->getName());
+    EXPECT_EQ(techTree.getType(1), techTree.getTypeByName("north"));
+    // The last status line and progress are those of the third faction.
+    EXPECT_EQ("Loading Faction [3 / 3] - South Men", Logger::getInstance().getState());
+    EXPECT_EQ(66, Logger::getInstance().getProgress());
 }
 
 TEST_F(TechTreeLoad, UnknownTreeKeepsItsNameAsTranslation) {
