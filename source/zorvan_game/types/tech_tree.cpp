@@ -211,7 +211,7 @@ void TechTree::loadFactionTypes(const std::set<std::string> &factions, Checksum 
         // Language texts come from outside: they are joined, never formatted.
         logger.setState(lang.getString("Loading") + " " + lang.getString("Faction") + " [" +
                         std::to_string(i + 1) + " / " + std::to_string(count) + "] - " +
-                        formatNameForDisplay(getTranslatedFactionName(name, factionName)));
+                        formatNameForDisplay(loadedFactionDisplayName(factionName)));
         logger.setProgress(static_cast<int>(static_cast<double>(i) / static_cast<double>(count) * 100.0));
         factionTypes[static_cast<size_t>(i)].load(factionName, this, checksum, &treeChecksum, loadedFileList,
                                                   validationMode);
@@ -240,7 +240,9 @@ std::string TechTree::getName(bool translated) const {
     return formatNameForDisplay(name);
 }
 
-std::string TechTree::getTranslatedName(const std::string &techName, bool forceLoad) {
+std::string TechTree::getTranslatedName(const std::string &techNameArgument, bool forceLoad) {
+    // A copy: callers pass this tree's own name, which is cleared below.
+    const std::string techName = techNameArgument;
     if (!forceLoad && Lang::getInstance().getLanguage() == cacheLanguage) {
         const auto cached = translatedNames.find(techName);
         if (cached != translatedNames.end()) return cached->second;
@@ -256,7 +258,8 @@ std::string TechTree::getTranslatedName(const std::string &techName, bool forceL
     return result;
 }
 
-std::string TechTree::getTranslatedFactionName(const std::string &techName, const std::string &factionName) {
+std::string TechTree::getTranslatedFactionName(const std::string &techNameArgument, const std::string &factionName) {
+    const std::string techName = techNameArgument;  // may be this tree's own name, which the lookup repoints
     refreshLanguageCache(techName);
     const auto tree = translatedFactionNames.find(techName);
     if (tree != translatedFactionNames.end()) {
@@ -264,10 +267,26 @@ std::string TechTree::getTranslatedFactionName(const std::string &techName, cons
         if (cached != tree->second.end()) return cached->second;
     }
     getTranslatedName(techName, true);
+    return factionDisplayName(techName, factionName);
+}
+
+std::string TechTree::factionDisplayName(const std::string &techName, const std::string &factionName) const {
     const std::string result =
         Lang::getInstance().getTechTreeString("FactionName_" + factionName, formatNameForDisplay(factionName).c_str());
     translatedFactionNames[techName][factionName] = result;
     return result;
+}
+
+std::string TechTree::loadedFactionDisplayName(const std::string &factionName) const {
+    // The tree being loaded may lie outside the search paths, so it is never
+    // repointed here: its own language texts answer.
+    refreshLanguageCache(name);
+    const auto tree = translatedFactionNames.find(name);
+    if (tree != translatedFactionNames.end()) {
+        const auto cached = tree->second.find(factionName);
+        if (cached != tree->second.end()) return cached->second;
+    }
+    return factionDisplayName(name, factionName);
 }
 
 const ResourceType *TechTree::getResourceType(int i) const { return elementAt(resourceTypes, i, "Resource type"); }

@@ -128,6 +128,10 @@ private:
     // changed) and forgets cached names of another language. True when the
     // tree has language texts.
     bool refreshLanguageCache(const std::string &techName) const;
+    // The display name of a faction of techName (cached), from the loaded
+    // language texts.
+    std::string factionDisplayName(const std::string &techName, const std::string &factionName) const;
+    std::string loadedFactionDisplayName(const std::string &factionName) const;
 
     std::string name;
     std::string treePath;

@@ -223,12 +223,20 @@ TEST_F(TechTreeLoad, FactionsLoadInSortedOrderWithTheirCounters) {
     }();
     ASSERT_EQ("", error);
     ASSERT_EQ(3, techTree.getTypeCount());
+    EXPECT_EQ("war", techTree.getName());
+    EXPECT_EQ(treeFolder("war"), techTree.getPath());
     EXPECT_EQ("east", techTree.getType(0)->getName());
     EXPECT_EQ("south_men", techTree.getType(2)->getName());
     EXPECT_EQ(techTree.getType(1), techTree.getTypeByName("north"));
     // The last status line and progress are those of the third faction.
     EXPECT_EQ("Loading Faction [3 / 3] - South Men", Logger::getInstance().getState());
     EXPECT_EQ(66, Logger::getInstance().getProgress());
+
+    // A tree loaded from a folder outside every search path keeps its name.
+    TechTree direct({});
+    direct.load(treeFolder("war"), {"north"}, &callerChecksum, nullptr, loadedFiles);
+    EXPECT_EQ("war", direct.getName());
+    EXPECT_EQ("north", direct.getType(0)->getName());
 }
 
 TEST_F(TechTreeLoad, UnknownTreeKeepsItsNameAsTranslation) {
