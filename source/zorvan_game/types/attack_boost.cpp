@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "global/lang.h"
@@ -165,19 +166,17 @@ void AttackBoost::load(const XmlNode *boostNode, const XmlNode *attackBoostsNode
         const XmlNode *particlesNode = definition->getChild("particles");
         std::string currentPath = dir;
         Shared::PlatformCommon::ensureTrailingSlash(currentPath);
-        if (particlesNode->hasChild("originator-particle-file")) {
-            UnitParticleSystemType *loaded =
-                loadBoostParticleType(particlesNode->getChild("originator-particle-file"), dir, currentPath,
-                                      techTreePath, loadedFileList, parentLoader);
-            delete originatorParticleType;
-            originatorParticleType = loaded;
-        }
-        if (particlesNode->hasChild("affected-particle-file")) {
-            UnitParticleSystemType *loaded =
-                loadBoostParticleType(particlesNode->getChild("affected-particle-file"), dir, currentPath,
-                                      techTreePath, loadedFileList, parentLoader);
-            delete affectedParticleType;
-            affectedParticleType = loaded;
+        const std::pair<const char *, UnitParticleSystemType **> slots[] = {
+            {"originator-particle-file", &originatorParticleType},
+            {"affected-particle-file", &affectedParticleType},
+        };
+        for (const auto &slot : slots) {
+            if (particlesNode->hasChild(slot.first)) {
+                UnitParticleSystemType *loaded = loadBoostParticleType(
+                    particlesNode->getChild(slot.first), dir, currentPath, techTreePath, loadedFileList, parentLoader);
+                delete *slot.second;
+                *slot.second = loaded;
+            }
         }
     }
 }
