@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -174,13 +173,13 @@ TEST(TechTreeSchemaTest, FixtureUsesEveryElementOfTheSchemas) {
             allFixtures += readText(fixtureRoot() + relative.string());
         }
     }
-    const std::regex elementName("<element name=\"([^\"]+)\"");
+    const std::string opening = "<element name=\"";
     std::set<std::string> names;
     for (const auto &entry : fs::directory_iterator(schemaDir())) {
         const std::string schema = readText(entry.path());
-        for (auto it = std::sregex_iterator(schema.begin(), schema.end(), elementName);
-             it != std::sregex_iterator(); ++it) {
-            names.insert((*it)[1]);
+        for (size_t at = schema.find(opening); at != std::string::npos; at = schema.find(opening, at + 1)) {
+            const size_t start = at + opening.size();
+            names.insert(schema.substr(start, schema.find('"', start) - start));
         }
     }
     ASSERT_GT(names.size(), 100u);
