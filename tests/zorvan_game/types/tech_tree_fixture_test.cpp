@@ -145,6 +145,9 @@ const T *commandAs(const UnitType *unit, int id) {
 
 TEST_F(TechTreeFixture, TreeFileResourcesAndChecksumsLoad) {
     const auto tree = load();
+    // The world tells a missing tree by an empty name, so a loaded one keeps it.
+    EXPECT_EQ("fixture_tree", tree->getName());
+    EXPECT_EQ("Fixture Tree", tree->getName(true));
 
     // Resources: every class, values under "type" and one under the root.
     ASSERT_EQ(5, tree->getResourceTypeCount());
@@ -602,7 +605,8 @@ TEST_F(TechTreeFixture, HostileFormatTextsShowAsWritten) {
     Lang::getInstance().loadLanguage("english", false, true);
     Logger::getInstance().clear();
     const auto tree = load({"northmen"});
-    EXPECT_EQ(1, tree->getTypeCount());
+    EXPECT_EQ("fixture_tree", tree->getName());
+    EXPECT_EQ(hostile, tree->getName(true));
     bool nameShown = false;
     bool factionLineShown = false;
     for (const std::string &line : Logger::getInstance().getLines()) {
