@@ -1,0 +1,1 @@
+"""The pieces of scripts/make-demo-content: the game's own playable content."""

@@ -1,0 +1,460 @@
+"""The tech tree "emberfield": four resources, three attack and four armour
+types with a full damage table, and two factions built from one plan of
+roles (worker, melee, ranged, flyer, main hall, store, tower, study with two
+upgrades, a morph and a unit with an attack boost)."""
+import os
+
+from . import figures, media
+from .common import E, lang_file, tree_xml, value, write_xml
+from .models import write_animation
+
+TREE = 'emberfield'
+ATTACK_TYPES = ['blade', 'pierce', 'crush']
+ARMOR_TYPES = ['cloth', 'mail', 'stone', 'feather']
+# attack -> armour -> multiplier; every pair is written.
+DAMAGE = {
+    'blade': {'cloth': 1.25, 'mail': 0.75, 'stone': 0.25, 'feather': 1.0},
+    'pierce': {'cloth': 1.0, 'mail': 0.5, 'stone': 0.2, 'feather': 1.5},
+    'crush': {'cloth': 0.75, 'mail': 1.0, 'stone': 1.5, 'feather': 0.5},
+}
+RESOURCES = {
+    'ore': 'Ore', 'timber': 'Timber', 'shelter': 'Shelter', 'provisions': 'Provisions'}
+
+E_ = E
+S = tree_xml.skill
+C = tree_xml.command
+sound_element = tree_xml.sound_element
+name_list = tree_xml.name_list
+resource_list = tree_xml.resource_list
+parameters = tree_xml.parameters
+
+COMMON = '$COMMONDATAPATH/'
+COMMAND_GLYPHS = {'stop': 'square', 'move': 'arrow', 'attack': 'slash', 'build': 'cross', 'harvest': 'diamond',
+                  'repair': 'cross', 'produce': 'disc', 'upgrade': 'ring', 'morph': 'diamond', 'hold': 'bar',
+                  'cancel': 'slash', 'meeting_point': 'disc'}
+
+
+# ---- the two factions ----------------------------------------------------------
+
+FACTIONS = {
+    'highguard': {
+        'title': 'The Highguard',
+        'colour': (150, 150, 165), 'accent': (120, 40, 40),
+        'worker': ('delver', 'Delver'), 'melee': ('pikeman', 'Pikeman'), 'ranged': ('crossbowman', 'Crossbowman'),
+        'air': ('kestrel_rider', 'Kestrel Rider'), 'elite': ('champion', 'Champion'),
+        'main': ('citadel', 'Citadel'), 'store': ('granary', 'Granary'), 'tower': ('watchtower', 'Watchtower'),
+        'study': ('archive', 'Archive'),
+        'upgrades': [('tempered_steel', 'Tempered Steel', 'attack'), ('mortared_walls', 'Mortared Walls', 'armor')],
+        'weapons': {'worker': 'tool', 'melee': 'pike', 'ranged': 'sling', 'elite': 'blade'},
+        'attack': {'melee': 'pierce', 'ranged': 'pierce', 'elite': 'blade', 'air': 'blade', 'tower': 'pierce',
+                   'worker': 'blade'},
+        'strength': 1.0, 'speed': 1.0, 'theme': [0, 4, 7, 11, 12, 7, 4, 2],
+    },
+    'marshfolk': {
+        'title': 'The Marshfolk',
+        'colour': (110, 130, 70), 'accent': (90, 60, 30),
+        'worker': ('forager', 'Forager'), 'melee': ('clubber', 'Clubber'), 'ranged': ('slinger', 'Slinger'),
+        'air': ('marsh_glider', 'Marsh Glider'), 'elite': ('warchief', 'Warchief'),
+        'main': ('longhouse', 'Longhouse'), 'store': ('smokehouse', 'Smokehouse'), 'tower': ('stilt_tower', 'Stilt Tower'),
+        'study': ('shrine', 'Shrine'),
+        'upgrades': [('hardened_hides', 'Hardened Hides', 'armor'), ('river_stones', 'River Stones', 'attack')],
+        'weapons': {'worker': 'tool', 'melee': 'club', 'ranged': 'sling', 'elite': 'club'},
+        'attack': {'melee': 'crush', 'ranged': 'crush', 'elite': 'crush', 'air': 'pierce', 'tower': 'pierce',
+                   'worker': 'crush'},
+        'strength': 1.1, 'speed': 0.9, 'theme': [0, 3, 5, 7, 10, 7, 5, 3],
+    },
+}
+
+MOBILE = ('worker', 'melee', 'ranged', 'air', 'elite')
+BUILDINGS = ('main', 'store', 'tower', 'study')
+
+
+def unit_name(plan, role):
+    return plan[role][0]
+
+
+# ---- skills ------------------------------------------------------------------------
+
+def anim(skill_node, model):
+    skill_node.find('animation').set('path', 'models/%s.z3m' % model)
+    return skill_node
+
+
+def skill_sound(path, start=0.0):
+    return sound_element('sound', True, [COMMON + 'sounds/' + path], start_time=start)
+
+
+def attack_skill(name, plan, role, strength, var, reach, fields, *extra, speed=100, sound='strike.wav'):
+    if not any(child.tag in ('projectile', 'projectiles') for child in extra):
+        extra = (value('projectile', False), value('splash', False)) + extra
+    node = S('attack', name, value('attack-strength', int(strength * plan['strength'])), value('attack-var', var),
+             value('attack-range', reach), value('attack-type', plan['attack'][role]),
+             value('attack-start-time', 0.5),
+             E('attack-fields', None, *[value('field', f) for f in fields]), *extra,
+             speed=speed, anim_speed=100, sound=skill_sound(sound, 0.5))
+    return anim(node, 'attack')
+
+
+def projectile(particle, splash=None):
+    children = [E('projectile', {'value': 'true'}, E('particle', {'value': 'true', 'path': 'particles/' + particle}),
+                  sound_element('sound', True, [COMMON + 'sounds/impact.wav']))]
+    if splash is None:
+        children.append(value('splash', False))
+    else:
+        children.append(E('splash', {'value': 'true'}, value('radius', 1), value('damage-all', False),
+                          E('particle', {'value': 'true', 'path': 'particles/' + splash})))
+    return children
+
+
+def die():
+    return anim(S('die', 'die_skill', value('fade', False), speed=40, anim_speed=80,
+                  sound=skill_sound('fall.wav')), 'die')
+
+
+def stop(anim_speed=40):
+    return anim(S('stop', 'stop_skill', speed=0, anim_speed=anim_speed), 'stop')
+
+
+def move(speed):
+    return anim(S('move', 'move_skill', speed=speed, anim_speed=90), 'move')
+
+
+def mobile_skills(plan, role, name):
+    speed = int({'worker': 110, 'melee': 120, 'ranged': 110, 'air': 170, 'elite': 130}[role] * plan['speed'])
+    skills = [stop(), move(speed)]
+    fields_hit = ['land', 'air'] if role in ('ranged', 'air') else ['land']
+    if role == 'worker':
+        skills.append(attack_skill('attack_skill', plan, role, 10, 3, 1, fields_hit))
+        skills.append(anim(S('build', 'build_skill', speed=100, anim_speed=100, sound=skill_sound('hammer.wav', 0.3)),
+                           'work'))
+        skills.append(anim(S('harvest', 'harvest_skill', speed=100, anim_speed=100,
+                             sound=skill_sound('hammer.wav', 0.3)), 'work'))
+        skills.append(anim(S('repair', 'repair_skill', speed=100, anim_speed=100), 'work'))
+    elif role == 'melee':
+        skills.append(attack_skill('attack_skill', plan, role, 24, 6, 1, fields_hit))
+        skills.append(anim(S('morph', 'morph_skill', value('anim-progress-bound', True), speed=150), 'work'))
+    elif role == 'ranged':
+        skills.append(attack_skill('attack_skill', plan, role, 18, 4, 6, fields_hit,
+                                   *projectile('missile.xml', 'splash.xml'), speed=90, sound='shot.wav'))
+    elif role == 'air':
+        skills.append(attack_skill('attack_skill', plan, role, 16, 4, 3, fields_hit, speed=110))
+    elif role == 'elite':
+        boost = E('attack-boost', None,
+                  E('target', {'value': 'ally', 'include-self': 'true'}),
+                  value('allow-multiple-boosts', False), value('radius', 4),
+                  E('attack-strength', {'value': 4}),
+                  E('particles', {'value': 'true'},
+                    E('originator-particle-file', {'path': 'particles/rally.xml'}),
+                    E('affected-particle-file', {'path': 'particles/rallied.xml'})))
+        skills.append(attack_skill('attack_skill', plan, role, 32, 6, 1, fields_hit, boost))
+    skills.append(die())
+    return E('skills', None, *skills)
+
+
+def building_skills(plan, role):
+    skills = [stop(20), anim(S('be_built', 'be_built_skill', value('anim-progress-bound', True), speed=300,
+                                anim_speed=100, sound=skill_sound('hammer.wav')), 'built')]
+    if role in ('main', 'study'):
+        skills.append(anim(S('produce', 'produce_skill', value('anim-progress-bound', False), speed=100,
+                             anim_speed=60), 'produce'))
+    if role == 'study':
+        skills.append(anim(S('upgrade', 'upgrade_skill', value('anim-progress-bound', False), speed=100,
+                             anim_speed=60), 'produce'))
+    if role == 'tower':
+        skills.append(attack_skill('attack_skill', plan, role, 20, 4, 7, ['land', 'air'], *projectile('missile.xml'),
+                                   speed=80, sound='shot.wav'))
+    skills.append(die())
+    return E('skills', None, *skills)
+
+
+# ---- commands ------------------------------------------------------------------------
+
+def cmd(class_word, name, *children, glyph=None, **requirements):
+    return C(class_word, name, *children, image=COMMON + 'icons/%s.tga' % (glyph or class_word), **requirements)
+
+
+def mobile_commands(plan, role):
+    commands = [cmd('stop', 'stop', value('stop-skill', 'stop_skill')),
+                cmd('move', 'move', value('move-skill', 'move_skill')),
+                cmd('attack', 'attack', value('move-skill', 'move_skill'), value('attack-skill', 'attack_skill'))]
+    if role == 'worker':
+        buildings = [unit_name(plan, b) for b in BUILDINGS]
+        commands.append(cmd('build', 'build', value('move-skill', 'move_skill'), value('build-skill', 'build_skill'),
+                            E('buildings', None, *[E('building', {'name': b}) for b in buildings]),
+                            sound_element('start-sound', True, [COMMON + 'sounds/hammer.wav']),
+                            sound_element('built-sound', True, [COMMON + 'sounds/done.wav'])))
+        commands.append(cmd('harvest', 'harvest', value('move-skill', 'move_skill'),
+                            value('harvest-skill', 'harvest_skill'), value('stop-loaded-skill', 'stop_skill'),
+                            value('move-loaded-skill', 'move_skill'),
+                            E('harvested-resources', None, E('resource', {'name': 'ore'}),
+                              E('resource', {'name': 'timber'})),
+                            value('max-load', 10), value('hits-per-unit', 2)))
+        commands.append(cmd('repair', 'repair', value('move-skill', 'move_skill'),
+                            value('repair-skill', 'repair_skill'),
+                            E('repaired-units', None, *[E('unit', {'name': b}) for b in buildings])))
+    if role == 'ranged':
+        commands.append(cmd('attack_stopped', 'hold_and_shoot', value('stop-skill', 'stop_skill'),
+                            value('attack-skill', 'attack_skill'), glyph='hold'))
+    if role == 'melee':
+        elite = unit_name(plan, 'elite')
+        commands.append(cmd('morph', 'become_' + elite, value('morph-skill', 'morph_skill'),
+                            E('morph-unit', {'name': elite}), value('discount', 0),
+                            units=[unit_name(plan, 'study')], upgrades=[plan['upgrades'][0][0]]))
+    return E('commands', None, *commands)
+
+
+def building_commands(plan, role):
+    commands = [cmd('stop', 'stop', value('stop-skill', 'stop_skill'))]
+    produced = {'main': ('worker', 'melee'), 'study': ('ranged', 'air')}.get(role, ())
+    for made in produced:
+        name = unit_name(plan, made)
+        commands.append(cmd('produce', 'produce_' + name, value('produce-skill', 'produce_skill'),
+                            E('produced-unit', {'name': name})))
+    if role == 'study':
+        for upgrade, _, _ in plan['upgrades']:
+            commands.append(cmd('upgrade', 'research_' + upgrade, value('upgrade-skill', 'upgrade_skill'),
+                                E('produced-upgrade', {'name': upgrade})))
+    if role == 'tower':
+        commands.append(cmd('attack_stopped', 'attack', value('stop-skill', 'stop_skill'),
+                            value('attack-skill', 'attack_skill'), glyph='attack'))
+    return E('commands', None, *commands)
+
+
+# ---- unit parameters ----------------------------------------------------------------
+
+MOBILE_STATS = {  # hp, armour, armour type, sight, time, costs (ore, timber)
+    'worker': (140, 0, 'cloth', 9, 30, (50, 0)),
+    'melee': (320, 4, 'mail', 9, 45, (75, 25)),
+    'ranged': (220, 1, 'cloth', 11, 50, (60, 40)),
+    'air': (260, 2, 'feather', 13, 70, (120, 40)),
+    'elite': (520, 6, 'mail', 10, 60, (140, 40)),
+}
+BUILDING_STATS = {  # size, height, hp, armour, time, costs (ore, timber), shelter, provisions, stores
+    'main': (3, 3, 3000, 8, 300, (400, 300), -10, -4, [('ore', 2000), ('timber', 2000), ('provisions', 200)]),
+    'store': (2, 2, 1000, 4, 120, (0, 150), -6, -6, [('ore', 500), ('timber', 500), ('provisions', 100)]),
+    'tower': (2, 4, 1400, 10, 150, (150, 100), 0, 0, []),
+    'study': (2, 3, 1600, 6, 200, (200, 200), 0, 0, []),
+}
+
+
+def mobile_parameters(plan, role):
+    hp, armor, armor_type, sight, time, (ore, timber) = MOBILE_STATS[role]
+    costs = [('ore', ore), ('timber', timber), ('shelter', 1), ('provisions', 1)]
+    costs = [c for c in costs if c[1] != 0]
+    reqs = {'melee': [], 'ranged': [unit_name(plan, 'study')], 'air': [unit_name(plan, 'study')]}.get(role, [])
+    upgrade_reqs = [plan['upgrades'][1][0]] if role == 'air' else []
+    params = parameters(1, 2 if role != 'air' else 3, (hp, 1, {}), armor_type, ['air'] if role == 'air' else ['land'],
+                        time=time, sight=sight, armor=armor, costs=costs, unit_reqs=reqs, upgrade_reqs=upgrade_reqs,
+                        selection_sounds=[COMMON + 'sounds/select.wav'],
+                        command_sounds=[COMMON + 'sounds/order.wav'])
+    params.find('image-cancel').set('path', COMMON + 'icons/cancel.tga')
+    if role == 'elite':
+        params.find('levels').append(E('level', {'name': 'veteran', 'kills': 5}))
+    return params
+
+
+def building_parameters(plan, role):
+    size, height, hp, armor, time, (ore, timber), shelter, provisions, stores = BUILDING_STATS[role]
+    costs = [('ore', ore), ('timber', timber), ('shelter', shelter), ('provisions', provisions)]
+    costs = [c for c in costs if c[1] != 0]
+    reqs = [] if role == 'main' else [unit_name(plan, 'main')]
+    damage = E('damage-particles', {'value': 'true'},
+               E('particle-file', {'path': 'particles/fire.xml', 'minHp': 0, 'maxHp': 40, 'ispercentbased': 'true'}))
+    params = parameters(size, height, (hp, 0, {}), 'stone', ['land'], time=time, sight=12 if role == 'tower' else 9,
+                        armor=armor, multi_selection=False, costs=costs, stores=stores, unit_reqs=reqs,
+                        meeting_point=role in ('main', 'study'),
+                        selection_sounds=[COMMON + 'sounds/select.wav'], command_sounds=[COMMON + 'sounds/order.wav'])
+    params.insert(list(params).index(params.find('light')), damage)
+    params.find('image-cancel').set('path', COMMON + 'icons/cancel.tga')
+    if role in ('main', 'study'):
+        params.find('meeting-point').set('image-path', COMMON + 'icons/meeting_point.tga')
+    params.find('properties').append(value('property', 'burnable'))
+    return params
+
+
+# ---- writing a faction --------------------------------------------------------------
+
+MOBILE_ANIMATIONS = {'worker': ('stop', 'move', 'attack', 'work', 'die'), 'melee': ('stop', 'move', 'attack', 'work', 'die'),
+                     'ranged': ('stop', 'move', 'attack', 'die'), 'air': ('stop', 'move', 'attack', 'die'),
+                     'elite': ('stop', 'move', 'attack', 'die')}
+BUILDING_ANIMATIONS = {'main': ('stop', 'built', 'produce', 'die'), 'store': ('stop', 'built', 'die'),
+                       'tower': ('stop', 'built', 'attack', 'die'), 'study': ('stop', 'built', 'produce', 'die')}
+BUILDING_FIGURES = {'main': 'hall', 'store': 'store', 'tower': 'tower', 'study': 'study'}
+
+
+def unit_figure(plan, role, name):
+    if role == 'air':
+        return figures.flyer(name, 'skin.tga')
+    if role in BUILDINGS:
+        return figures.building(name, 'skin.tga', BUILDING_FIGURES[role])
+    stature = 1.25 if role == 'elite' else 1.0
+    return figures.humanoid(name, 'skin.tga', plan['weapons'][role], stature=stature,
+                            bulk=1.2 if role in ('melee', 'elite') else 1.0)
+
+
+def write_unit(converter, faction_dir, plan, role, particles):
+    name, title = plan[role]
+    folder = os.path.join(faction_dir, 'units', name)
+    if role in MOBILE:
+        root = E('unit', None, mobile_parameters(plan, role), mobile_skills(plan, role, name),
+                 mobile_commands(plan, role))
+        kinds = MOBILE_ANIMATIONS[role]
+    else:
+        root = E('unit', None, building_parameters(plan, role), building_skills(plan, role),
+                 building_commands(plan, role))
+        kinds = BUILDING_ANIMATIONS[role]
+    write_xml(os.path.join(folder, name + '.xml'), root, 'The %s of %s.' % (title, plan['title']))
+    accent = plan['accent'] if role in MOBILE else tuple(min(255, c + 40) for c in plan['accent'])
+    media.save_picture(os.path.join(folder, 'models', 'skin.tga'), media.skin(plan['colour'], accent))
+    media.save_picture(os.path.join(folder, 'images', 'unit.tga'),
+                       media.icon(plan['accent'], 'disc' if role in MOBILE else 'square'))
+    figure = unit_figure(plan, role, name)
+    for kind in kinds:
+        write_animation(converter, os.path.join(folder, 'models', kind + '.z3m'), figure, kind,
+                        '%s: %s animation' % (title, kind))
+    for particle in particles.get(role, ()):
+        particle(folder)
+
+
+def write_upgrades(faction_dir, plan):
+    melee, ranged, elite = (unit_name(plan, r) for r in ('melee', 'ranged', 'elite'))
+    buildings = [unit_name(plan, b) for b in BUILDINGS]
+    for index, (upgrade, title, kind) in enumerate(plan['upgrades']):
+        bonus = (E('attack-strenght', {'value': 15, 'value-percent-multiplier': 'true'}) if kind == 'attack'
+                 else E('armor', {'value': 3}))
+        affected = [melee, ranged, elite] if kind == 'attack' else buildings + [melee]
+        write_xml(os.path.join(faction_dir, 'upgrades', upgrade, upgrade + '.xml'), E('upgrade', None,
+                  E('image', {'path': COMMON + 'icons/upgrade.tga'}),
+                  E('image-cancel', {'path': COMMON + 'icons/cancel.tga'}),
+                  value('time', 90 + 30 * index),
+                  name_list('unit-requirements', 'unit', [unit_name(plan, 'study')]),
+                  name_list('upgrade-requirements', 'upgrade', [plan['upgrades'][0][0]] if index else []),
+                  resource_list('resource-requirements', [('ore', 150 + 50 * index), ('timber', 100)]),
+                  E('effects', None, *[E('unit', {'name': u}) for u in affected]), bonus),
+                  '%s: %s.' % (plan['title'], title))
+
+
+def ai_behavior(plan):
+    u = lambda role, minimum: E('unit', {'name': unit_name(plan, role), 'minimum': minimum})
+    return E('ai-behavior', None,
+             E('static-values', None, E('static', {'type-name': 'MaxBuildRadius', 'value': 35}),
+               E('static', {'type-name': 'VillageRadius', 'value': 15}),
+               E('static', {'type-name': 'MinStaticResourceCount', 'value': 3}),
+               E('static', {'type-name': 'MinMinWarriors', 'value': 7}),
+               E('static', {'type-name': 'MaxExpansions', 'value': 2})),
+             E('worker-units', None, u('worker', 5)),
+             E('warrior-units', None, u('melee', 4), u('ranged', 4), u('air', 2), u('elite', 1)),
+             E('resource-producer-units', None, u('store', 2)),
+             E('building-units', None, u('main', 1), u('store', 1), u('study', 1), u('tower', 2)),
+             E('upgrades', None, *[E('upgrade', {'name': up[0]}) for up in plan['upgrades']]))
+
+
+def write_faction(converter, tree_dir, name, plan, particles, serial):
+    faction_dir = os.path.join(tree_dir, 'factions', name)
+    for role in MOBILE + BUILDINGS:
+        write_unit(converter, faction_dir, plan, role, particles)
+    write_upgrades(faction_dir, plan)
+    media.save_ogg(os.path.join(faction_dir, 'music', 'theme.ogg'), media.melody(plan['theme'], 0.4), serial)
+    write_xml(os.path.join(faction_dir, name + '.xml'), E('faction', None,
+              E('starting-resources', None, *[E('resource', {'name': r, 'amount': a}) for r, a in
+                                              [('ore', 600), ('timber', 400), ('shelter', 0), ('provisions', 40)]]),
+              E('starting-units', None, E('unit', {'name': unit_name(plan, 'main'), 'amount': 1}),
+                E('unit', {'name': unit_name(plan, 'worker'), 'amount': 4}),
+                E('unit', {'name': unit_name(plan, 'melee'), 'amount': 1})),
+              E('music', {'value': 'true', 'path': 'music/theme.ogg'}),
+              ai_behavior(plan)),
+              '%s: what a match starts with, its music and the computer player\'s tables.' % plan['title'])
+
+
+# ---- resources, tree file, texts -------------------------------------------------------
+
+def write_resources(converter, tree_dir):
+    def image(name, colour, glyph):
+        media.save_picture(os.path.join(tree_dir, 'resources', name, 'images', name + '.tga'), media.icon(colour, glyph))
+
+    folder = os.path.join(tree_dir, 'resources', 'ore')
+    image('ore', (150, 110, 60), 'diamond')
+    media.save_picture(os.path.join(folder, 'models', 'skin.tga'), media.skin((120, 110, 100), (200, 160, 60)))
+    write_animation(converter, os.path.join(folder, 'models', 'ore.z3m'), figures.ore_pile('ore', 'skin.tga'),
+                    'stop', 'An ore vein.')
+    write_xml(os.path.join(folder, 'ore.xml'), E('resource', None, E('image', {'path': 'images/ore.tga'}),
+              E('type', {'value': 'tech'}, E('model', {'path': 'models/ore.z3m'}, value('particles', False)),
+                value('default-amount', 2000), value('resource-number', 1))), 'Mined from veins on the map.')
+    image('timber', (90, 60, 30), 'bar')
+    write_xml(os.path.join(tree_dir, 'resources', 'timber', 'timber.xml'), E('resource', None,
+              E('image', {'path': 'images/timber.tga'}),
+              E('type', {'value': 'tileset'}, value('default-amount', 400), value('tileset-object', 1))),
+              'Felled from the tileset\'s trees (object kind 1).')
+    image('shelter', (120, 120, 160), 'square')
+    write_xml(os.path.join(tree_dir, 'resources', 'shelter', 'shelter.xml'), E('resource', None,
+              E('image', {'path': 'images/shelter.tga'}), E('type', {'value': 'static'}), value('display', True)),
+              'Housing: held by every unit for as long as it lives, given by halls and stores.')
+    image('provisions', (170, 140, 50), 'disc')
+    write_xml(os.path.join(tree_dir, 'resources', 'provisions', 'provisions.xml'), E('resource', None,
+              E('image', {'path': 'images/provisions.tga'}), E('type', {'value': 'consumable'}, value('interval', 30)),
+              value('display', True)),
+              'Eaten by every unit each half minute, made by halls and stores.')
+
+
+def write_tree_file(tree_dir):
+    write_xml(os.path.join(tree_dir, TREE + '.xml'), E('tech-tree', None,
+              E('description', {'value': 'Two peoples fight over the ember fields.'}),
+              E('attack-types', None, *[E('attack-type', {'name': n}) for n in ATTACK_TYPES]),
+              E('armor-types', None, *[E('armor-type', {'name': n}) for n in ARMOR_TYPES]),
+              E('damage-multipliers', None, *[E('damage-multiplier', {'attack': a, 'armor': r, 'value': DAMAGE[a][r]})
+                                              for a in ATTACK_TYPES for r in ARMOR_TYPES])),
+              'Attack and armour kinds with the whole damage table.')
+
+
+def command_titles():
+    return {'stop': 'Stop', 'move': 'Move', 'attack': 'Attack', 'build': 'Build', 'harvest': 'Harvest',
+            'repair': 'Repair', 'hold_and_shoot': 'Hold And Shoot'}
+
+
+def write_texts(tree_dir):
+    texts = {'TechTreeName': 'Emberfield'}
+    texts.update({'ResourceTypeName_' + k: v for k, v in RESOURCES.items()})
+    texts.update({'AttackTypeName_' + a: a.capitalize() for a in ATTACK_TYPES})
+    texts.update({'ArmorTypeName_' + a: a.capitalize() for a in ARMOR_TYPES})
+    texts.update({'CommandName_' + k: v for k, v in command_titles().items()})
+    texts['LevelName_veteran'] = 'Veteran'
+    for faction, plan in FACTIONS.items():
+        texts['FactionName_' + faction] = plan['title']
+        for role in MOBILE + BUILDINGS:
+            name, title = plan[role]
+            texts['UnitTypeName_' + name] = title
+            if role in ('main', 'study'):
+                made = {'main': ('worker', 'melee'), 'study': ('ranged', 'air')}[role]
+                for m in made:
+                    texts['CommandName_produce_' + unit_name(plan, m)] = 'Train ' + plan[m][1]
+        texts['CommandName_become_' + unit_name(plan, 'elite')] = 'Become ' + plan['elite'][1]
+        for upgrade, title, _ in plan['upgrades']:
+            texts['UpgradeTypeName_' + upgrade] = title
+            texts['CommandName_research_' + upgrade] = 'Research ' + title
+    lang_file(os.path.join(tree_dir, 'lang', TREE + '_english.lng'), texts)
+    return texts
+
+
+def write_common(tree_dir):
+    common = os.path.join(tree_dir, 'commondata')
+    for name, glyph in COMMAND_GLYPHS.items():
+        media.save_picture(os.path.join(common, 'icons', name + '.tga'), media.icon((70, 80, 110), glyph))
+    sounds = {
+        'select.wav': media.tone_sound(660, 0.12, 20), 'order.wav': media.tone_sound(520, 0.12, 20),
+        'strike.wav': media.noise_sound(3, 0.2, 0.5, 20), 'shot.wav': media.noise_sound(5, 0.15, 0.8, 30),
+        'impact.wav': media.noise_sound(7, 0.25, 0.3, 16), 'fall.wav': media.noise_sound(11, 0.5, 0.1, 6),
+        'hammer.wav': media.noise_sound(13, 0.15, 0.6, 25), 'done.wav': media.tone_sound(880, 0.3, 8),
+    }
+    for name, values in sounds.items():
+        media.save_sound(os.path.join(common, 'sounds', name), values)
+
+
+def write_tree(converter, techs_dir, particles):
+    tree_dir = os.path.join(techs_dir, TREE)
+    write_tree_file(tree_dir)
+    write_resources(converter, tree_dir)
+    write_common(tree_dir)
+    for serial, (name, plan) in enumerate(sorted(FACTIONS.items()), start=10):
+        write_faction(converter, tree_dir, name, plan, particles, serial)
+    write_texts(tree_dir)
+    return tree_dir

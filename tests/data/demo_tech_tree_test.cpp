@@ -1,0 +1,164 @@
+// The shipped tech tree loads headless through the game's own loaders, as a
+// match and the command-line content check load it, and checks clean; the
+// shipped match set-ups name the shipped content.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "facilities/game_paths.h"
+#include "global/config.h"
+#include "global/game_settings.h"
+#include "global/game_settings_file.h"
+#include "global/lang.h"
+#include "graphics/renderer.h"
+#include "temp_dir.h"
+#include "types/ai_behavior_unit_category.h"
+#include "types/faction_type.h"
+#include "types/morph_command_type.h"
+#include "types/resource_type.h"
+#include "types/skill_type.h"
+#include "types/tech_tree.h"
+#include "types/unit_type.h"
+#include "types/upgrade_type.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Zorvan::Game;
+
+// The game's data root: data/ and the content folders beside it.
+const std::string dataRoot = std::string(ZORVAN_SOURCE_DIR) + "/";
+const std::set<std::string> factionNames = {"highguard", "marshfolk"};
+
+class DemoTechTree : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static ZorvanTest::TempDir settingsFolder;
+        Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
+                            Config::FileNamePair(settingsFolder.write("game.ini", "Windowed=true\n"),
+                                                 settingsFolder.file("gameuser.ini")),
+                            Config::FlagPair(true, false), "");
+        Config::getInstance().setString("UserData_Root", settingsFolder.path(), true);
+        setenv(gameDataEnvironmentVariable, ZORVAN_SOURCE_DIR "/", 1);
+        Renderer::setInstance(nullptr);
+        Lang::getInstance().loadLanguage("english", false, true);
+    }
+
+    std::unique_ptr<TechTree> load(bool validationMode = false) {
+        auto tree = std::make_unique<TechTree>(TechTree::SearchPaths{dataRoot + "techs/"});
+        Shared::Util::Checksum checksum;
+        tree->loadByName("emberfield", factionNames, &checksum, loadedFiles, validationMode);
+        return tree;
+    }
+
+    LoadedFileList loadedFiles;
+};
+
+TEST_F(DemoTechTree, LoadsAndChecksWithoutFindings) {
+    const auto tree = load(true);
+    ASSERT_EQ("emberfield", tree->getName());
+    EXPECT_EQ("Emberfield", tree->getName(true));
+    ASSERT_EQ(2, tree->getTypeCount());
+    for (const std::string &finding : tree->validateFactionTypes()) {
+        ADD_FAILURE() << finding;
+    }
+    for (const std::string &finding : tree->validateResourceTypes()) {
+        ADD_FAILURE() << finding;
+    }
+    // Every file the content names exists.
+    EXPECT_GT(loadedFiles.size(), 150u);
+    for (const auto &entry : loadedFiles) {
+        EXPECT_TRUE(fs::is_regular_file(entry.first)) << entry.first;
+    }
+}
+
+TEST_F(DemoTechTree, ResourcesAndTheDamageTableAreComplete) {
+    const auto tree = load();
+    const struct {
+        const char *name;
+        ResourceClass resourceClass;
+    } resources[] = {{"ore", rcTech}, {"timber", rcTileset}, {"shelter", rcStatic}, {"provisions", rcConsumable}};
+    ASSERT_EQ(4, tree->getResourceTypeCount());
+    for (const auto &r : resources) {
+        EXPECT_EQ(r.resourceClass, tree->getResourceType(r.name)->getClass()) << r.name;
+        EXPECT_NE(r.name, tree->getResourceType(r.name)->getName(true)) << "translated: " << r.name;
+    }
+    EXPECT_EQ(1, tree->getResourceType("timber")->getTilesetObject());
+    EXPECT_EQ(tree->getResourceType("ore"), tree->getFirstTechResourceType());
+    ASSERT_EQ(3, tree->getAttackTypeCount());
+    ASSERT_EQ(4, tree->getArmorTypeCount());
+    // Every pair was given its own value: none of them is the default of 1 by
+    // accident of a missing entry, except the ones the table sets to 1.
+    int neutral = 0;
+    for (int a = 0; a < tree->getAttackTypeCount(); ++a) {
+        for (int r = 0; r < tree->getArmorTypeCount(); ++r) {
+            const double m = tree->getDamageMultiplier(tree->getAttackTypeByIndex(a), tree->getArmorTypeByIndex(r));
+            EXPECT_GT(m, 0.0);
+            neutral += m == 1.0;
+        }
+    }
+    EXPECT_EQ(3, neutral);
+    EXPECT_DOUBLE_EQ(1.5, tree->getDamageMultiplier(tree->getAttackType("crush"), tree->getArmorType("stone")));
+}
+
+// Each faction has every role a match and the computer player need.
+TEST_F(DemoTechTree, EachFactionHasEveryRole) {
+    const auto tree = load();
+    for (const std::string &name : factionNames) {
+        SCOPED_TRACE(name);
+        const FactionType *faction = tree->getTypeByName(name);
+        EXPECT_EQ(9, faction->getUnitTypeCount());
+        EXPECT_EQ(2, faction->getUpgradeTypeCount());
+        int workers = 0, flyers = 0, morphs = 0, boosts = 0, producers = 0, researchers = 0, builders = 0;
+        for (int i = 0; i < faction->getUnitTypeCount(); ++i) {
+            const UnitType *unit = faction->getUnitType(i);
+            EXPECT_NE(unit->getName(false), unit->getName(true)) << "no English name: " << unit->getName(false);
+            workers += unit->hasSkillClass(scHarvest);
+            builders += unit->hasSkillClass(scBeBuilt);
+            producers += unit->hasSkillClass(scProduce);
+            researchers += unit->hasSkillClass(scUpgrade);
+            flyers += unit->getField(fAir);
+            for (int c = 0; c < unit->getCommandTypeCount(); ++c) {
+                morphs += unit->getCommandType(c)->getClass() == ccMorph;
+            }
+            for (int s = 0; s < unit->getSkillTypeCount(); ++s) {
+                boosts += unit->getSkillType(s)->isAttackBoostEnabled();
+            }
+        }
+        EXPECT_EQ(1, workers);
+        EXPECT_EQ(4, builders);
+        EXPECT_EQ(2, producers);
+        EXPECT_EQ(1, researchers);
+        EXPECT_EQ(1, flyers);
+        EXPECT_EQ(1, morphs);
+        EXPECT_EQ(1, boosts);
+        EXPECT_FALSE(faction->getAIBehaviorUnits(aibcWorkerUnits).empty());
+        EXPECT_FALSE(faction->getAIBehaviorUnits(aibcWarriorUnits).empty());
+        EXPECT_FALSE(faction->getAIBehaviorUnits(aibcBuildingUnits).empty());
+        EXPECT_EQ(2u, faction->getAIBehaviorUpgrades().size());
+    }
+}
+
+TEST_F(DemoTechTree, DefaultSetUpsNameTheShippedContent) {
+    for (const char *file : {"defaultGameSetup.qvg", "defaultNetworkGameSetup.qvg"}) {
+        SCOPED_TRACE(file);
+        GameSettings settings;
+        ASSERT_TRUE(GameSettingsFile::loadGameSettingsFromFile(dataRoot + "data/" + file, settings));
+        EXPECT_TRUE(fs::is_regular_file(dataRoot + "maps/" + settings.getMap() + ".qvm"));
+        EXPECT_TRUE(fs::is_regular_file(dataRoot + "tilesets/" + settings.getTileset() + "/" + settings.getTileset() +
+                                        ".xml"));
+        EXPECT_EQ("emberfield", settings.getTech());
+        ASSERT_EQ(2, settings.getFactionCount());
+        EXPECT_EQ(ctHuman, settings.getFactionControl(0));
+        for (int i = 0; i < settings.getFactionCount(); ++i) {
+            EXPECT_EQ(1u, factionNames.count(settings.getFactionTypeName(i))) << settings.getFactionTypeName(i);
+        }
+    }
+}
+
+}  // namespace
