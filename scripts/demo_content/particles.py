@@ -56,25 +56,26 @@ def splash(folder):
               'The dust thrown up where a missile lands.')
 
 
+def glow(folder, name, height, rgba, size, speed, rate, energy, radius, fixed, comment):
+    """A blue-white unit effect rising around a unit."""
+    write_xml(os.path.join(folder, 'particles', name), E('unit-particle-system', None,
+              texture('particles/glow.tga'), value('primitive', 'quad'), E('offset', {'x': 0, 'y': height, 'z': 0}),
+              colour('color', rgba), colour('color-no-energy', (0.2, 0.3, 1, 0)), value('size', size),
+              value('size-no-energy', size / 2), value('speed', speed), value('gravity', 0),
+              value('emission-rate', rate), value('energy-max', energy), value('energy-var', energy // 5),
+              E('direction', {'x': 0, 'y': 1, 'z': 0}), value('radius', radius), value('relative', True),
+              value('fixed', fixed)),
+              comment)
+
+
 def rally(folder):
     """The attack boost: a ring of light around the boosting unit and a glow on
     each ally it strengthens."""
     write_sprite(folder, 'glow.tga', (0.6, 0.8, 1))
-    common = [texture('particles/glow.tga'), value('primitive', 'quad')]
-    write_xml(os.path.join(folder, 'particles', 'rally.xml'), E('unit-particle-system', None, *common,
-              E('offset', {'x': 0, 'y': 0.2, 'z': 0}), colour('color', (0.5, 0.8, 1, 0.8)),
-              colour('color-no-energy', (0.2, 0.3, 1, 0)), value('size', 0.4), value('size-no-energy', 0.2),
-              value('speed', 1), value('gravity', 0), value('emission-rate', 4), value('energy-max', 30),
-              value('energy-var', 5), E('direction', {'x': 0, 'y': 1, 'z': 0}), value('radius', 1.2),
-              value('relative', True), value('fixed', True)),
-              'The ring around a unit that boosts its allies.')
-    write_xml(os.path.join(folder, 'particles', 'rallied.xml'), E('unit-particle-system', None, *common,
-              E('offset', {'x': 0, 'y': 1.5, 'z': 0}), colour('color', (0.7, 0.9, 1, 0.7)),
-              colour('color-no-energy', (0.2, 0.3, 1, 0)), value('size', 0.3), value('size-no-energy', 0.1),
-              value('speed', 1.5), value('gravity', 0), value('emission-rate', 2), value('energy-max', 20),
-              value('energy-var', 4), E('direction', {'x': 0, 'y': 1, 'z': 0}), value('radius', 0.3),
-              value('relative', True), value('fixed', False)),
-              'The glow over an ally that a boost strengthens.')
+    glow(folder, 'rally.xml', 0.2, (0.5, 0.8, 1, 0.8), 0.4, 1, 4, 30, 1.2, True,
+         'The ring around a unit that boosts its allies.')
+    glow(folder, 'rallied.xml', 1.5, (0.7, 0.9, 1, 0.7), 0.3, 1.5, 2, 20, 0.3, False,
+         'The glow over an ally that a boost strengthens.')
 
 
 # Which unit roles carry which particle files.
