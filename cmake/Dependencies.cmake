@@ -21,3 +21,6 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 # The XML-to-model converter parses and validates its documents with libxml2.
 find_package(LibXml2 REQUIRED)
+# Sound: OpenAL Soft plays, vorbisfile decodes the Ogg Vorbis files.
+find_package(OpenAL REQUIRED)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)

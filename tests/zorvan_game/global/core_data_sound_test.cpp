@@ -116,8 +116,9 @@ TEST_F(CoreDataSounds, HeadlessSoundsOnlyRememberTheirFiles) {
 TEST_F(CoreDataSounds, MenuXmlNamesTheMusicBelowTheCoreFolder) {
     useDataRoot(dataRoot.path());
     writeMenuXml(introElement("/menu/tunes/", "start.ogg", "loop.ogg"));
-    dataRoot.write("data/core/menu/tunes/start.ogg", "x");
-    dataRoot.write("data/core/menu/tunes/loop.ogg", "x");
+    const std::string music = ZorvanTest::readFileBytes(shippedDataRoot() + "data/core/menu/music/menu_music.ogg");
+    dataRoot.write("data/core/menu/tunes/start.ogg", music);
+    dataRoot.write("data/core/menu/tunes/loop.ogg", music);
     EXPECT_EQ(dataRoot.path() + "data/core//menu/tunes/start.ogg", coreData->getIntroMusic()->getFileName());
     EXPECT_EQ(dataRoot.path() + "data/core//menu/tunes/loop.ogg", coreData->getMenuMusic()->getFileName());
     EXPECT_TRUE(messages.empty());
@@ -125,7 +126,7 @@ TEST_F(CoreDataSounds, MenuXmlNamesTheMusicBelowTheCoreFolder) {
 
 TEST_F(CoreDataSounds, MissingIntroMusicLeavesTheMenuMusicPlaying) {
     writeMenuXml("");
-    dataRoot.write("data/core/menu/music/menu_music.ogg", "x");
+    copyShipped(dataRoot, "data/core/menu/music/menu_music.ogg");
     StrSound *menu = coreData->getMenuMusic();
     EXPECT_EQ(dataRoot.path() + "data/core//menu/music/menu_music.ogg", menu->getFileName());
     EXPECT_EQ(menu, menu->getNext());

@@ -4,12 +4,11 @@
 
 namespace Shared { namespace Sound {
 
-// The factory of the OpenAL sound back end. The OpenAL player is not part of
-// the library yet, so for now this factory makes no player and a program that
-// asks for "OpenAL" runs silent, exactly as with "None".
+// The factory of the OpenAL sound back end.
 class SoundFactoryOpenAL : public SoundFactory {
 public:
-    SoundPlayer *newSoundPlayer() override { return nullptr; }
+    // A new SoundPlayerOpenAL, not yet initialised.
+    SoundPlayer *newSoundPlayer() override;
 };
 
 }}  // namespace Shared::Sound
