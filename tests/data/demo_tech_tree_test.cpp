@@ -4,19 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 
-#include "facilities/game_paths.h"
-#include "global/config.h"
+#include "demo_content_fixture.h"
 #include "global/game_settings.h"
 #include "global/game_settings_file.h"
-#include "global/lang.h"
 #include "graphics/renderer.h"
-#include "temp_dir.h"
 #include "types/ai_behavior_unit_category.h"
 #include "types/faction_type.h"
 #include "types/morph_command_type.h"
@@ -25,28 +21,22 @@
 #include "types/tech_tree.h"
 #include "types/unit_type.h"
 #include "types/upgrade_type.h"
+#include "util/properties.h"
+#include "xml/xml_tree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace Zorvan::Game;
 
-// The game's data root: data/ and the content folders beside it.
-const std::string dataRoot = std::string(ZORVAN_SOURCE_DIR) + "/";
+const std::string dataRoot = ZorvanTest::demoDataRoot();
 const std::set<std::string> factionNames = {"highguard", "marshfolk"};
 
 class DemoTechTree : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static ZorvanTest::TempDir settingsFolder;
-        Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
-                            Config::FileNamePair(settingsFolder.write("game.ini", "Windowed=true\n"),
-                                                 settingsFolder.file("gameuser.ini")),
-                            Config::FlagPair(true, false), "");
-        Config::getInstance().setString("UserData_Root", settingsFolder.path(), true);
-        setenv(gameDataEnvironmentVariable, ZORVAN_SOURCE_DIR "/", 1);
         Renderer::setInstance(nullptr);
-        Lang::getInstance().loadLanguage("english", false, true);
+        ZorvanTest::setUpDemoContentGame();
     }
 
     std::unique_ptr<TechTree> load(bool validationMode = false) {
@@ -159,6 +149,34 @@ TEST_F(DemoTechTree, DefaultSetUpsNameTheShippedContent) {
             EXPECT_EQ(1u, factionNames.count(settings.getFactionTypeName(i))) << settings.getFactionTypeName(i);
         }
     }
+}
+
+// The scenario names shipped content and a faction of the tree for each
+// player, asks for its script file, and has its own English texts.
+TEST_F(DemoTechTree, TheScenarioNamesTheShippedContent) {
+    const std::string folder = dataRoot + "scenarios/first_watch/";
+    Shared::Xml::XmlTree scenario;
+    scenario.load(folder + "first_watch.xml");
+    const Shared::Xml::XmlNode *root = scenario.getRootNode();
+    const auto text = [root](const char *element) { return root->getChild(element)->getAttribute("value")->getValue(); };
+    EXPECT_TRUE(fs::is_regular_file(dataRoot + "maps/" + text("map") + ".qvm"));
+    EXPECT_TRUE(fs::is_directory(dataRoot + "tilesets/" + text("tileset")));
+    EXPECT_EQ("emberfield", text("tech-tree"));
+    const int difficulty = root->getChild("difficulty")->getAttribute("value")->getIntValueInRange(0, 5);
+    EXPECT_EQ(2, difficulty);
+    const Shared::Xml::XmlNode *players = root->getChild("players");
+    ASSERT_EQ(2u, players->getChildCount());
+    EXPECT_EQ("human", players->getChild("player", 0)->getAttribute("control")->getValue());
+    for (unsigned int i = 0; i < players->getChildCount(); ++i) {
+        const std::string faction = players->getChild("player", i)->getAttribute("faction")->getValue();
+        EXPECT_EQ(1u, factionNames.count(faction)) << faction;
+    }
+    EXPECT_TRUE(root->getChild("scripts")->getAttribute("external")->getBoolValue());
+    EXPECT_TRUE(fs::is_regular_file(folder + "script.lua"));
+    Shared::Util::Properties texts;
+    texts.load(folder + "first_watch_english.lng");
+    EXPECT_EQ("First Watch", texts.getString("SCENARIO_NAME"));
+    EXPECT_FALSE(texts.getString("DESCRIPTION").empty());
 }
 
 }  // namespace
