@@ -38,6 +38,12 @@ class Grid:
             for x in range(self.size):
                 yield x, y
 
+    def around(self, cx, cy, radius):
+        """The cells of the square of that radius around (cx, cy), clipped to the map."""
+        for y in range(max(0, int(cy - radius)), min(self.size, int(cy + radius) + 2)):
+            for x in range(max(0, int(cx - radius)), min(self.size, int(cx + radius) + 2)):
+                yield x, y
+
 
 def value_noise(size, seed, step):
     """Smoothly interpolated random values on a coarse lattice, -1..1."""
@@ -77,16 +83,17 @@ def shape_terrain(grid, seed, players, starts):
         grid.height[y][x] = 7.0 + 2.0 * rolling(x, y) + 3.0 * broad(x, y)
     # Water: a river across a two-player map, lakes between camps otherwise.
     centre = (size - 1) / 2.0
-    for x, y in grid.cells():
-        if players == 2:
+    if players == 2:
+        for x, y in grid.cells():
             distance = abs((x + y) - (size - 1)) / math.sqrt(2)
             ford = min(abs(x - size * 0.3), abs(x - size * 0.7)) < 3
             if distance < 4 and not ford:
                 grid.height[y][x] = min(grid.height[y][x], 2.0 + 0.4 * distance)
-        else:
-            for i in range(players):
-                angle = 2 * math.pi * (i + 0.5) / players + math.pi / 4
-                lx, ly = centre + size * 0.3 * math.cos(angle), centre + size * 0.3 * math.sin(angle)
+    else:
+        for i in range(players):
+            angle = 2 * math.pi * (i + 0.5) / players + math.pi / 4
+            lx, ly = centre + size * 0.3 * math.cos(angle), centre + size * 0.3 * math.sin(angle)
+            for x, y in grid.around(lx, ly, size * 0.07):
                 d = math.hypot(x - lx, y - ly)
                 if d < size * 0.07:
                     grid.height[y][x] = min(grid.height[y][x], 1.5 + 2.0 * d / (size * 0.07))
@@ -98,12 +105,12 @@ def shape_terrain(grid, seed, players, starts):
             plateaus.append((centre + size * 0.16 * math.cos(angle), centre + size * 0.16 * math.sin(angle),
                              size * 0.04))
     for px, py, radius in plateaus:
-        for x, y in grid.cells():
+        for x, y in grid.around(px, py, radius):
             if math.hypot(x - px, y - py) < radius:
                 grid.height[y][x] = max(grid.height[y][x], 12.0)
     # Flat, dry start areas.
     for sx, sy in starts:
-        for x, y in grid.cells():
+        for x, y in grid.around(sx, sy, 9):
             d = math.hypot(x - sx, y - sy)
             if d < 9:
                 blend = max(0.0, min(1.0, (d - 6) / 3))
