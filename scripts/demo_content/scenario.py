@@ -31,8 +31,9 @@ function timerTriggerEvent()
     end
 end
 
+-- Only the Highguard (player 0) build citadels; the match is lost with the last one.
 function unitDied()
-    if lastDeadUnitName() == 'citadel' and unitFaction(lastDeadUnit()) == 0 then
+    if lastDeadUnitName() == 'citadel' and unitCountOfType(0, 'citadel') == 0 then
         showMessage('CitadelLost', 'FirstWatch')
         setPlayerAsWinner(1)
         endGame()

@@ -21,6 +21,8 @@
 #include "types/tech_tree.h"
 #include "types/unit_type.h"
 #include "types/upgrade_type.h"
+#include "sound/static_sound.h"
+#include "sound/str_sound.h"
 #include "util/properties.h"
 #include "xml/xml_tree.h"
 
@@ -149,6 +151,35 @@ TEST_F(DemoTechTree, DefaultSetUpsNameTheShippedContent) {
             EXPECT_EQ(1u, factionNames.count(settings.getFactionTypeName(i))) << settings.getFactionTypeName(i);
         }
     }
+}
+
+// Every effect sound decodes whole, and every piece of music and ambient loop
+// streams, through the game's sound classes.
+TEST_F(DemoTechTree, EverySoundDecodes) {
+    int wavs = 0, oggs = 0;
+    for (const char *folder : {"techs/emberfield", "tilesets/fenland"}) {
+        for (const auto &entry : fs::recursive_directory_iterator(dataRoot + folder)) {
+            const std::string path = entry.path().string();
+            SCOPED_TRACE(path);
+            if (entry.path().extension() == ".wav") {
+                ++wavs;
+                Shared::Sound::StaticSound sound;
+                sound.load(path);
+                EXPECT_EQ(1u, sound.getInfo()->getChannels());
+                EXPECT_EQ(22050u, sound.getInfo()->getSamplesPerSecond());
+                EXPECT_GT(sound.getInfo()->getSize(), 1000u);
+                EXPECT_NE(nullptr, sound.getSamples());
+            } else if (entry.path().extension() == ".ogg") {
+                ++oggs;
+                Shared::Sound::StrSound sound;
+                sound.open(path);
+                int8_t samples[4096];
+                EXPECT_EQ(sizeof(samples), sound.read(samples, sizeof(samples)));
+            }
+        }
+    }
+    EXPECT_EQ(10, wavs);
+    EXPECT_EQ(6, oggs);
 }
 
 // The scenario names shipped content and a faction of the tree for each
