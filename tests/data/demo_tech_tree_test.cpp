@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -208,6 +209,16 @@ TEST_F(DemoTechTree, TheScenarioNamesTheShippedContent) {
     texts.load(folder + "first_watch_english.lng");
     EXPECT_EQ("First Watch", texts.getString("SCENARIO_NAME"));
     EXPECT_FALSE(texts.getString("DESCRIPTION").empty());
+    // The script's message boxes show scenario texts: each key it names is there.
+    const std::string script = ZorvanTest::readFileBytes(folder + "script.lua");
+    const std::regex message("showMessage\\('([A-Za-z]+)', '([A-Za-z]+)'\\)");
+    int messages = 0;
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), message); it != std::sregex_iterator(); ++it) {
+        ++messages;
+        EXPECT_TRUE(texts.hasKey((*it)[1])) << (*it)[1];
+        EXPECT_TRUE(texts.hasKey((*it)[2])) << (*it)[2];
+    }
+    EXPECT_EQ(3, messages);
 }
 
 }  // namespace
