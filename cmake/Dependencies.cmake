@@ -24,3 +24,7 @@ find_package(LibXml2 REQUIRED)
 # Sound: OpenAL Soft plays, vorbisfile decodes the Ogg Vorbis files.
 find_package(OpenAL REQUIRED)
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+# UPnP port mapping of the game's ports and the IRC lobby chat.
+pkg_check_modules(MINIUPNPC REQUIRED IMPORTED_TARGET miniupnpc)
+find_path(IRCCLIENT_INCLUDE_DIR libircclient.h REQUIRED)
+find_library(IRCCLIENT_LIBRARY ircclient REQUIRED)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace ZorvanTest {
+
+// A helper program run by a test (a peer on loopback, a server), with its
+// standard output read line by line. Every read is bounded; the destructor ends
+// the program (SIGTERM, then SIGKILL) when it still runs.
+class ChildProcess {
+public:
+    // Starts argv[0] (looked up in PATH) with the other entries as arguments.
+    explicit ChildProcess(const std::vector<std::string> &argv, bool mergeStandardError = false);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    bool started() const { return pid > 0; }
+    // The next output line without its line feed; false when none came within
+    // the time or the output ended.
+    bool readLine(std::string &line, int timeoutMillis);
+    // Reads lines until one starts with the prefix; returns the rest of it.
+    bool waitForLine(const std::string &prefix, std::string &rest, int timeoutMillis);
+    // Waits for the program to end by itself; false when it still runs.
+    bool waitForExit(int timeoutMillis, int *exitCode = nullptr);
+    void terminate();
+    // Everything read so far, for failure messages.
+    const std::string &transcript() const { return seen; }
+
+private:
+    pid_t pid = -1;
+    int outputFd = -1;
+    std::string pending;
+    std::string seen;
+    bool exited = false;
+};
+
+// A TCP (or UDP) port on 127.0.0.1 that was free a moment ago.
+int freeLoopbackPort(bool udp = false);
+
+}  // namespace ZorvanTest
