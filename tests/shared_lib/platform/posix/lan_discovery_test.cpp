@@ -103,22 +103,27 @@ TEST(LanAnnouncement, ListenerTakesTheSenderAndTheFirstAnnouncedPort) {
 TEST(LanDiscovery, IgnoresAnImpossiblePortAndReadsAnOversizedDatagramWithinItsBuffer) {
     const int savedPort = Socket::broadcastPort;
     Socket::broadcastPort = ZorvanTest::freeLoopbackPort(true);
-    FoundServers found;
-    ClientSocket::discoverServers(&found);
     const std::string sender =
         "import socket, time\n"
         "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
         "big = b'BIG:10.9.9.9:5555:' + b'x' * 30000\n"
-        "for i in range(15):\n"
+        "for i in range(200):\n"
         "    s.sendto(b'BAD:10.9.9.9:70000', ('127.0.0.1', " + std::to_string(Socket::broadcastPort) + "))\n"
         "    time.sleep(0.05)\n"
         "    s.sendto(big, ('127.0.0.1', " + std::to_string(Socket::broadcastPort) + "))\n"
         "    time.sleep(0.2)\n";
     ChildProcess python({"python3", "-c", sender});
-    EXPECT_TRUE(found.waitForReport(8000));
-    ClientSocket::stopBroadCastClientThread();
+    // The sender may start late on a busy machine: a few searches in a row.
+    std::vector<std::string> servers;
+    for (int attempt = 0; attempt < 8 && servers.empty(); ++attempt) {
+        FoundServers found;
+        ClientSocket::discoverServers(&found);
+        EXPECT_TRUE(found.waitForReport(15000));
+        ClientSocket::stopBroadCastClientThread();
+        servers = found.servers;
+    }
     Socket::broadcastPort = savedPort;
-    EXPECT_EQ(joined(found.servers), "127.0.0.1:5555");
+    EXPECT_EQ(joined(servers), "127.0.0.1:5555");
 }
 
 TEST(LanDiscovery, AStoppedSearchReportsNothing) {
@@ -147,19 +152,24 @@ TEST(LanRole, Announce) {
     server.setBindPort(announcedGamePort);
     server.listen(3);
     std::cout << "ANNOUNCING" << std::endl;
-    std::this_thread::sleep_for(std::chrono::seconds(6));
-    server.stopBroadCastThread();
+    // Ended by the test once the search has reported.
+    std::this_thread::sleep_for(std::chrono::seconds(60));
 }
 
 TEST(LanRole, Listen) {
     if (!inRole("listen")) {
         GTEST_SKIP() << "runs only inside the LAN discovery test";
     }
-    FoundServers found;
-    ClientSocket::discoverServers(&found);
-    ASSERT_TRUE(found.waitForReport(8000));
-    ClientSocket::stopBroadCastClientThread();
-    std::cout << "FOUND " << joined(found.servers) << std::endl;
+    // A busy machine may start the announcer late: a few searches in a row.
+    std::vector<std::string> servers;
+    for (int attempt = 0; attempt < 6 && servers.empty(); ++attempt) {
+        FoundServers found;
+        ClientSocket::discoverServers(&found);
+        ASSERT_TRUE(found.waitForReport(15000));
+        ClientSocket::stopBroadCastClientThread();
+        servers = found.servers;
+    }
+    std::cout << "FOUND " << joined(servers) << std::endl;
 }
 
 // A host announcing and a player searching, each in its own process, in a
@@ -170,7 +180,7 @@ TEST(LanDiscovery, AHostIsFoundByASearchInAnotherProcess) {
     const std::string self = selfPath();
     ChildProcess probe({"unshare", "-rn", "true"});
     int probeExit = -1;
-    if (!probe.waitForExit(10000, &probeExit) || probeExit != 0) {
+    if (!probe.waitForExit(30000, &probeExit) || probeExit != 0) {
         GTEST_SKIP() << "this machine allows no network namespace of the test's own";
     }
     const std::string script =
@@ -180,24 +190,25 @@ TEST(LanDiscovery, AHostIsFoundByASearchInAnotherProcess) {
         "  ip addr add 10.77.0.1/24 brd + dev zv0 && ip link set zv0 up && ip link set zv1 up && mode=veth\n"
         "fi\n"
         "echo MODE $mode\n"
+        "ZORVAN_LAN_ROLE=announce \"$0\" --gtest_filter=LanRole.Announce &\n"
+        "announcer=$!\n"
+        "ZORVAN_LAN_ROLE=listen \"$0\" --gtest_filter=LanRole.Listen\n"
         "if [ $mode = veth ]; then\n"
         "  python3 -c \"import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); "
-        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('', 61357)); s.settimeout(8); "
-        "d, a = s.recvfrom(65536); print('DATAGRAM', len(d), a[0], d.split(b'\\\\0')[0].decode(), flush=True)\" &\n"
+        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('', 61357)); s.settimeout(30); "
+        "d, a = s.recvfrom(65536); print('DATAGRAM', len(d), a[0], d.split(b'\\\\0')[0].decode(), flush=True)\"\n"
         "fi\n"
-        "ZORVAN_LAN_ROLE=listen \"$0\" --gtest_filter=LanRole.Listen &\n"
-        "sleep 0.5\n"
-        "ZORVAN_LAN_ROLE=announce \"$0\" --gtest_filter=LanRole.Announce\n"
+        "kill $announcer\n"
         "wait\n";
     ChildProcess run({"unshare", "-rn", "sh", "-c", script, self}, true);
     std::string mode;
-    ASSERT_TRUE(run.waitForLine("MODE ", mode, 10000)) << run.transcript();
+    ASSERT_TRUE(run.waitForLine("MODE ", mode, 30000)) << run.transcript();
     std::string foundText;
-    ASSERT_TRUE(run.waitForLine("FOUND ", foundText, 15000)) << run.transcript();
+    ASSERT_TRUE(run.waitForLine("FOUND ", foundText, 120000)) << run.transcript();
     std::string line;
-    while (run.readLine(line, 15000)) {
+    while (run.readLine(line, 30000)) {
     }
-    EXPECT_TRUE(run.waitForExit(5000)) << run.transcript();
+    EXPECT_TRUE(run.waitForExit(10000)) << run.transcript();
     std::cout << "LAN discovery ran over " << (mode == "veth" ? "a virtual Ethernet pair" : "loopback") << std::endl;
     RecordProperty("lan_mode", mode);
     if (mode == "veth") {

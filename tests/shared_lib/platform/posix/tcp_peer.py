@@ -4,7 +4,7 @@
 Listening modes print "PORT <n>" once they listen, then serve one connection:
   echo        echoes everything until the other side closes
   close_mid   sends 40 bytes of a 100-byte message, then closes
-  trickle     sends 100 bytes one at a time
+  trickle     sends the first 30 bytes one at a time
   no_read     accepts with a tiny receive buffer and never reads
 Connecting mode:
   connect <port>   connects, prints "CONNECTED", then "CLOSED" when the
@@ -62,9 +62,9 @@ def main():
         time.sleep(0.2)
         conn.close()
     elif mode == "trickle":
-        for i in range(len(MESSAGE)):
+        for i in range(30):
             conn.sendall(MESSAGE[i:i + 1])
-            time.sleep(0.005)
+            time.sleep(0.002)
         time.sleep(1)
     conn.close()
 

@@ -32,6 +32,10 @@ std::string UPNP_Tools::mappingDescription = "Talvor - https://zorvan.example.or
 
 namespace {
 
+// The device types the library's search asks for one after the other: the
+// gateway device, its IP and PPP connection services and any root device.
+const int searchedDeviceTypes = 4;
+
 // UPnP error of a gateway that takes permanent mappings only.
 const int onlyPermanentLeasesSupported = 725;
 
@@ -83,6 +87,7 @@ void freeUrlsLocked(RouterData &data) {
     std::memset(&data.urls, 0, sizeof(data.urls));
     std::memset(&data.data, 0, sizeof(data.data));
     std::memset(data.lanAddress, 0, sizeof(data.lanAddress));
+    data.leaseInUse = 0;
 }
 
 bool hasControlUrl(const RouterData &data) {
@@ -110,7 +115,11 @@ int UPNP_Tools::upnp_init(UPNPInitInterface *callback) {
         NETWORK_LOG("Searching for UPnP devices for automatic port forwarding...");
         verbosePrint("Searching for UPnP devices for automatic port forwarding...");
         int upnpError = 0;
-        UPNPDev *devices = upnpDiscover(searchTimeMillis, multicastInterface.empty() ? nullptr : multicastInterface.c_str(),
+        // The library asks for each of its device types in turn, waiting the
+        // given time for each: the search time is shared among them so that
+        // the whole search stays within it.
+        const int perTypeMillis = std::max(100, searchTimeMillis / searchedDeviceTypes);
+        UPNPDev *devices = upnpDiscover(perTypeMillis, multicastInterface.empty() ? nullptr : multicastInterface.c_str(),
                                         nullptr, 0, 0, 2, &upnpError);
         NETWORK_LOG("UPnP discover returned upnp_error = %d.", upnpError);
         NETWORK_LOG("UPnP device search finished devlist = %p.", static_cast<void *>(devices));
@@ -204,6 +213,7 @@ bool UPNP_Tools::upnp_add_redirect(const std::pair<int, int> &externalInternal, 
         ServerSocket::waitForDiscoveryThread();
     }
     bool added = false;
+    bool leased = false;
     {
         std::lock_guard<std::recursive_mutex> lock(dataLock());
         RouterData &data = router();
@@ -216,9 +226,10 @@ bool UPNP_Tools::upnp_add_redirect(const std::pair<int, int> &externalInternal, 
             if (std::find(mappings.begin(), mappings.end(), externalInternal) == mappings.end()) {
                 mappings.push_back(externalInternal);
             }
+            leased = data.leaseInUse > 0;
         }
     }
-    if (added && leaseDurationSeconds > 0) {
+    if (leased) {
         startLeaseRenewal();
     }
     return added;
