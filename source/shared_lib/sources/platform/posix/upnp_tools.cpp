@@ -62,6 +62,17 @@ std::recursive_mutex &dataLock() {
 }
 
 struct LeaseRenewal {
+    // A process that ends with mappings still kept stops renewing them here.
+    ~LeaseRenewal() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
     std::mutex lock;
     std::condition_variable wake;
     bool stop = false;

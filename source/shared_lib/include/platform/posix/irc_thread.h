@@ -1,0 +1,111 @@
+#pragma once
+
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/common/base_thread.h"
+#include "platform/posix/irc_callback_interface.h"
+
+struct irc_session_s;
+
+namespace Shared { namespace Platform {
+
+// The internet lobby's chat: one IRC connection (libircclient) that joins one
+// channel, keeps the list of nicks there, passes channel messages to the
+// callback and sends the player's lines. argv holds the server, the nick, the
+// channel, the user name and a NickServ command (carried, not used).
+//
+// Lock order: the session lock before the nick-list, event-data and callback
+// locks; the library's handlers run on this thread with the session lock held.
+// A thread whose session ran to its end deletes itself after execute.
+class IRCThread : public Shared::PlatformCommon::BaseThread {
+public:
+    IRCThread(const std::vector<std::string> &argv, IRCCallbackInterface *callbackObj);
+    ~IRCThread() override;
+
+    void execute() override;
+    // Sends QUIT and asks the thread to quit; the callback is dropped first, so
+    // it receives no more events.
+    void signalQuit() override;
+    bool shutdownAndWait() override;
+
+    // Asks the server for the target's names and answers the kept list, after
+    // the whole names reply (at most 5 seconds) when asked to wait.
+    std::vector<std::string> GetIRCConnectedNickList(const std::string &target, bool waitForCompletion);
+    // A message to a channel or a nick; line breaks are removed so that a text
+    // never carries an IRC command of its own.
+    void SendIRCCmdMessage(const std::string &target, const std::string &msg);
+    std::vector<std::string> getNickList();
+
+    // Whether the session is connecting or connected (false while quitting).
+    // With the lock flag a session lock held elsewhere answers true at once.
+    bool isConnected(bool mutexLockRequired = true);
+    // Whether the thread's own JOIN of the channel has been seen.
+    bool hasJoinedChannel() const { return joinedChannel; }
+
+    void joinChannel();
+    void leaveChannel();
+    // Drops the connection without QUIT.
+    void disconnect();
+
+    void setCallbackInterface(IRCCallbackInterface *cb);
+    bool getEventDataDone();
+    void setEventDataDone(bool value);
+
+    void setPlayerName(const std::string &name) { playerName = name; }
+    std::string getPlayerName() const { return playerName; }
+    void setVersionString(const std::string &value) { versionString = value; }
+
+    // Replaces every character an IRC nick may not hold by "-".
+    static void normalizeNick(std::string &nick);
+    // The text without carriage returns and line feeds.
+    static std::string withoutLineBreaks(const std::string &text);
+    // The nick of an origin "nick!user@host" (one leading "@" removed).
+    static std::string nickOfOrigin(const char *origin);
+
+    // The server's port (6667 unless start-up or a test says otherwise).
+    static int serverPort;
+    // The cache entry that keeps the shared thread; cleared by the destructor.
+    static std::string globalCacheContainerName;
+
+    // Handlers of the library's events, reached through the session's context.
+    void onConnect(const char *event, const char *origin, const char **params, unsigned int count);
+    void onJoin(const char *event, const char *origin, const char **params, unsigned int count);
+    void onPart(const char *event, const char *origin, const char **params, unsigned int count);
+    void onChannel(const char *origin, const char **params, unsigned int count);
+    void onPrivateMessage(const char *event, const char *origin, const char **params, unsigned int count);
+    void onNotice(const char *event, const char *origin, const char **params, unsigned int count);
+    void onNumeric(unsigned int event, const char *origin, const char **params, unsigned int count);
+    void commonHandling(const char *event, const char *origin, const char **params, unsigned int count);
+
+private:
+    int runSession();
+    bool connectSession(const char *realName);
+    void callCallback(IRCEventKind kind, const char *origin, const char **params, unsigned int count);
+
+    std::vector<std::string> argv;
+    IRCCallbackInterface *callbackObj;
+    irc_session_s *ircSession = nullptr;
+    std::string nick;
+    std::string username;
+    std::string channel;
+    std::string playerName;
+    std::string versionString;
+    std::atomic<bool> joinedChannel{false};
+    bool eventDataDone = false;
+    std::vector<std::string> nickList;
+    // Names of a reply in progress, made the nick list when the reply ends.
+    std::vector<std::string> pendingNickList;
+    std::atomic<time_t> lastNickListUpdate;
+    std::atomic<bool> leaveRequested{false};
+
+    std::recursive_mutex sessionMutex;
+    std::mutex eventDataMutex;
+    std::mutex nickListMutex;
+    std::recursive_mutex callbackMutex;
+};
+
+}}  // namespace Shared::Platform
