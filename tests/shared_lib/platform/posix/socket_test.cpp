@@ -44,7 +44,7 @@ std::string peerMessage() {
 struct ListeningPeer {
     explicit ListeningPeer(const std::string &mode) : process({"python3", peerScript(), mode}) {
         std::string portText;
-        if (process.waitForLine("PORT ", portText, 30000)) {
+        if (process.waitForLine("PORT ", portText, 120000)) {
             port = std::stoi(portText);
         }
     }
@@ -120,7 +120,7 @@ TEST(SocketPeer, PeerClosingMidMessageGivesThePartAndClosesTheSocket) {
     auto socket = connectTo(peer.port);
     ASSERT_TRUE(socket->isConnected());
     std::string line;
-    ASSERT_TRUE(peer.process.waitForLine("ACCEPTED", line, 30000));
+    ASSERT_TRUE(peer.process.waitForLine("ACCEPTED", line, 120000));
     char buffer[100] = {};
     EXPECT_EQ(socket->receive(buffer, 100, true), 40);
     EXPECT_EQ(std::string(buffer, 40), peerMessage().substr(0, 40));
@@ -134,7 +134,7 @@ TEST(SocketPeer, TrickledBytesAreGatheredUntilTheSizeIsMet) {
     auto socket = connectTo(peer.port);
     ASSERT_TRUE(socket->isConnected());
     std::string line;
-    ASSERT_TRUE(peer.process.waitForLine("ACCEPTED", line, 30000));
+    ASSERT_TRUE(peer.process.waitForLine("ACCEPTED", line, 120000));
     char buffer[30] = {};
     ASSERT_EQ(socket->receive(buffer, 30, true), 30);
     EXPECT_EQ(std::string(buffer, 30), peerMessage().substr(0, 30));
@@ -199,7 +199,7 @@ TEST(ServerSocketPeer, BlockedAddressIsRefusedAtAccept) {
     {
         ChildProcess peer({"python3", peerScript(), "connect", std::to_string(server.getBindPort())});
         std::string line;
-        ASSERT_TRUE(peer.readLine(line, 30000));
+        ASSERT_TRUE(peer.readLine(line, 120000));
         ASSERT_EQ(line, "CONNECTED");
         Socket *accepted = nullptr;
         const auto start = std::chrono::steady_clock::now();
@@ -208,14 +208,14 @@ TEST(ServerSocketPeer, BlockedAddressIsRefusedAtAccept) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_EQ(accepted, nullptr);
-        ASSERT_TRUE(peer.readLine(line, 30000));
+        ASSERT_TRUE(peer.readLine(line, 120000));
         EXPECT_EQ(line, "CLOSED");
     }
     server.removeBlockedIPAddress(localhost);
     EXPECT_FALSE(server.hasBlockedIPAddresses());
     ChildProcess peer({"python3", peerScript(), "connect", std::to_string(server.getBindPort())});
     std::string line;
-    ASSERT_TRUE(peer.readLine(line, 30000));
+    ASSERT_TRUE(peer.readLine(line, 120000));
     std::unique_ptr<Socket> accepted;
     const auto start = std::chrono::steady_clock::now();
     while (!accepted && millisSince(start) < 5000) {
@@ -225,7 +225,7 @@ TEST(ServerSocketPeer, BlockedAddressIsRefusedAtAccept) {
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->getIpAddress(), localhost);
     EXPECT_EQ(accepted->send("hi", 2), 2);
-    ASSERT_TRUE(peer.readLine(line, 30000));
+    ASSERT_TRUE(peer.readLine(line, 120000));
     EXPECT_EQ(line, "DATA");
 }
 

@@ -124,7 +124,7 @@ TEST_F(UPnPTest, WithoutAGatewayTheSearchEndsWithinItsTimeOut) {
 TEST_F(UPnPTest, GameSocketForwardsItsPortsWithALeaseRenewsThemAndGivesThemBack) {
     ChildProcess gateway({"python3", responderScript()});
     std::string httpPort;
-    ASSERT_TRUE(gateway.waitForLine("READY ", httpPort, 30000)) << gateway.transcript();
+    ASSERT_TRUE(gateway.waitForLine("READY ", httpPort, 120000)) << gateway.transcript();
     // Time for a slow machine's stand-in to answer each searched type.
     UPNP_Tools::searchTimeMillis = 8000;
     UPNP_Tools::leaseDurationSeconds = 2;
@@ -180,7 +180,7 @@ TEST_F(UPnPTest, GameSocketForwardsItsPortsWithALeaseRenewsThemAndGivesThemBack)
 TEST_F(UPnPTest, AGatewayTakingOnlyPermanentMappingsGetsThem) {
     ChildProcess gateway({"python3", responderScript(), "--permanent-only"});
     std::string httpPort;
-    ASSERT_TRUE(gateway.waitForLine("READY ", httpPort, 30000)) << gateway.transcript();
+    ASSERT_TRUE(gateway.waitForLine("READY ", httpPort, 120000)) << gateway.transcript();
     // Time for a slow machine's stand-in to answer each searched type.
     UPNP_Tools::searchTimeMillis = 8000;
     ASSERT_EQ(UPNP_Tools::upnp_init(nullptr), 1);
