@@ -110,6 +110,32 @@ TEST(XmlNodeTreeTest, AddingNeverMovesNodesOrAttributesHandedOut) {
     EXPECT_EQ(parent.getAttribute("b99")->getValue(), "2");
 }
 
+// Content XML takes an optional child from the nearest enclosing element that
+// has one; the parent links must survive loading from a file and removals.
+TEST(XmlNodeTreeTest, ChainLookupTakesTheNearestElementThatHasTheChild) {
+    XmlNode root("unit");
+    XmlNode *rootSpeed = root.addChild("speed", "root");
+    XmlNode *skills = root.addChild("skills");
+    XmlNode *skill = skills->addChild("skill");
+    XmlNode *skillsSpeed = skills->addChild("speed", "skills");
+    XmlNode *name = skill->addChild("name");
+
+    EXPECT_EQ(root.getParent(), nullptr);
+    EXPECT_EQ(skill->getParent(), skills);
+    EXPECT_EQ(name->getParent()->getParent(), skills);
+    EXPECT_EQ(name->findChildInChain("speed"), skillsSpeed);
+    EXPECT_EQ(skills->findChildInChain("speed"), skillsSpeed);
+    EXPECT_EQ(root.findChildInChain("speed"), rootSpeed);
+    EXPECT_EQ(name->findChildInChain("name"), name);
+    EXPECT_EQ(name->findChildInChain("none"), nullptr);
+
+    skills->removeChildren("speed");
+    EXPECT_EQ(name->findChildInChain("speed"), rootSpeed);
+    // getChild stays a direct-child lookup.
+    EXPECT_FALSE(skill->hasChild("speed"));
+    EXPECT_THROW(skill->getChild("speed"), talvor_runtime_error);
+}
+
 TEST(XmlNodeTreeTest, DepthCountsElementLevels) {
     XmlNode root("r");
     root.addChild("a")->addChild("b");

@@ -96,6 +96,9 @@ TEST_F(XmlTreeTest, ReadsAttributesAndChildrenInDocumentOrder) {
     ASSERT_EQ(root->getChildCount(), 3u);
     EXPECT_EQ(root->getChild("u", 1)->getAttribute("n")->getIntValue(), 2);
     EXPECT_EQ(root->getChild("u", 1)->getText(), "text");
+    EXPECT_EQ(root->getParent(), nullptr);
+    EXPECT_EQ(root->getChild("x")->getParent(), root);
+    EXPECT_EQ(root->getChild("x")->findChildInChain("u"), root->getChild("u"));
     EXPECT_EQ(tree.getLoadPath(), folder.file("a.xml"));
 }
 

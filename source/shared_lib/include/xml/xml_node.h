@@ -20,6 +20,8 @@ namespace Shared { namespace Xml {
 // and attributes in document order. Several children or attributes may share a
 // name. Pointers handed out by the lookups stay valid until the node that owns
 // them is deleted; adding children or attributes never moves existing ones.
+// Each child knows the element that encloses it, so that content XML can take
+// an optional child from an enclosing element.
 class XmlNode {
 public:
     explicit XmlNode(std::string name);
@@ -27,6 +29,8 @@ public:
     XmlNode &operator=(const XmlNode &) = delete;
 
     const std::string &getName() const { return name; }
+    // The element that encloses this one; null for a root.
+    const XmlNode *getParent() const { return parent; }
     const std::string &getText() const { return text; }
     void setText(std::string newText) { text = std::move(newText); }
     std::size_t getChildCount() const { return children.size(); }
@@ -59,6 +63,9 @@ public:
 
     bool hasChild(const std::string &childName) const;
     bool hasChildInChain(const std::string &childName) const { return hasChild(childName); }
+    // The first direct child of that name of the nearest element, from this one
+    // outwards, that has one; null when none has.
+    XmlNode *findChildInChain(const std::string &childName) const;
     bool hasChildAtIndex(const std::string &childName, unsigned int index) const;
     bool hasChildWithAliases(const std::vector<std::string> &names) const;
 
@@ -86,6 +93,7 @@ private:
 
     std::string name;
     std::string text;
+    const XmlNode *parent = nullptr;
     std::vector<std::unique_ptr<XmlNode>> children;
     std::vector<std::unique_ptr<XmlAttribute>> attributes;
 };

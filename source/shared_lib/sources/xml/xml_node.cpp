@@ -34,6 +34,7 @@ XmlNode *XmlNode::addChild(std::string childName, std::string childText) {
     children.push_back(std::make_unique<XmlNode>(std::move(childName)));
     XmlNode *child = children.back().get();
     child->text = std::move(childText);
+    child->parent = this;
     return child;
 }
 
@@ -138,6 +139,15 @@ std::vector<XmlNode *> XmlNode::getChildList(const std::string &childName) const
 }
 
 bool XmlNode::hasChild(const std::string &childName) const { return findChild(childName, 0) != nullptr; }
+
+XmlNode *XmlNode::findChildInChain(const std::string &childName) const {
+    for (const XmlNode *node = this; node != nullptr; node = node->parent) {
+        if (XmlNode *child = node->findChild(childName, 0)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
 
 bool XmlNode::hasChildAtIndex(const std::string &childName, unsigned int index) const {
     return findChild(childName, index) != nullptr;
