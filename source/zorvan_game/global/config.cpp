@@ -138,6 +138,13 @@ Config &Config::getInstance(TypePair types, FileNamePair fileNames, FlagPair mus
     return *found->second;
 }
 
+const Config *Config::findInstance(ConfigType mainType) {
+    Registry &known = registry();
+    std::lock_guard<std::recursive_mutex> lock(known.mutex);
+    const auto found = known.instances.find(mainType);
+    return found == known.instances.end() ? nullptr : found->second.get();
+}
+
 Config::Config(TypePair types, FileNamePair fileNames, FlagPair mustExist, const std::string &preferredFolder)
     : configTypes(types),
       requestedFileNames(fileNames),

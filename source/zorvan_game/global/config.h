@@ -56,6 +56,11 @@ public:
                                FlagPair mustExist = FlagPair(true, false),
                                const std::string &preferredFolder = "");
 
+    // The object of that main type when one was made already, else null; never
+    // reads a file, so code that may run before start-up made the settings
+    // (content loading in tools and tests) can ask safely.
+    static const Config *findInstance(ConfigType mainType = cfgMainGame);
+
     // Finds and reads the two files; a missing user file is created empty, with
     // permissions for its owner only, since it may hold passwords.
     Config(TypePair types, FileNamePair fileNames, FlagPair mustExist, const std::string &preferredFolder);

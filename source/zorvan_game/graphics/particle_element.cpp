@@ -1,6 +1,5 @@
 #include "graphics/particle_element.h"
 
-#include "graphics/content_path.h"
 #include "util/conversion.h"
 #include "util/talvor_runtime_error.h"
 
@@ -34,39 +33,6 @@ float ParticleElement::getFloatValue(const std::string &childName) const {
 
 int ParticleElement::getIntValue(const std::string &childName) const {
     return getChild(childName)->getAttribute("value")->getIntValue();
-}
-
-namespace {
-
-// Whether the path holds a ".." step (split at '/' and '\\').
-bool hasParentStep(const std::string &path) {
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
-}  // namespace
-
-std::string particleContentPath(const XmlAttribute &pathAttribute, const std::string &folder) {
-    const std::string written = pathAttribute.getPortableValue();
-    if (pathAttribute.getChangedByExpansion() || pathAttribute.getUsesCommonDataPath()) {
-        if (hasParentStep(written)) {
-            throw talvor_runtime_error("Refused content file name [" + written + "] given in [" + folder +
-                                       "]: it may not leave the content folders");
-        }
-        return written;
-    }
-    // Raises for absolute names and ".." steps; gives the path below folder.
-    return Shared::Graphics::resolveContentPath(folder, written);
 }
 
 std::string savedFloat(float value) { return Shared::Util::formatFloat(value, 6); }

@@ -32,13 +32,6 @@ private:
     const Shared::Xml::XmlNode *fallback;
 };
 
-// The file a path attribute of a particle element names, below the folder of
-// the particle file. A value that a path placeholder made absolute (the common
-// data folder) is taken as it is; any other value must stay below the folder.
-// Raises talvor_runtime_error for an absolute value, a ".." step, or a name
-// outside lower-case letters, digits and "._-/".
-std::string particleContentPath(const Shared::Xml::XmlAttribute &pathAttribute, const std::string &folder);
-
 // The saved-game texts of numbers: floats with six decimals, ints and flags
 // as decimal integers.
 std::string savedFloat(float value);

@@ -1,5 +1,7 @@
 #include "graphics/particle_system_type.h"
 
+#include "facilities/content_file_path.h"
+
 #include "graphics/attack_particle_system.h"
 #include "graphics/game_particle_system.h"
 #include "graphics/particle_element.h"
@@ -145,7 +147,7 @@ void ParticleSystemType::loadTexture(const ParticleElement &element, const std::
     texture = renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
     const XmlAttribute *pathAttribute = textureNode->getAttribute("path");
     const std::string written = pathAttribute->getPortableValue();
-    const std::string path = particleContentPath(*pathAttribute, dir);
+    const std::string path = contentFilePath(*pathAttribute, dir);
     if (texture != nullptr) {
         if (textureNode->getAttribute("luminance")->getBoolValue()) {
             texture->setFormat(Texture::alpha);
@@ -171,7 +173,7 @@ void ParticleSystemType::loadModel(const ParticleElement &element, const std::st
     }
     const XmlAttribute *pathAttribute = modelNode->getAttribute("path");
     const std::string written = pathAttribute->getPortableValue();
-    const std::string path = particleContentPath(*pathAttribute, dir);
+    const std::string path = contentFilePath(*pathAttribute, dir);
     if (renderer != nullptr) {
         model = renderer->newModel(Shared::Graphics::rsGame, path, false, &loadedFileList, &parentLoader);
     }
@@ -199,7 +201,7 @@ void ParticleSystemType::loadChildren(const ParticleElement &element, const std:
         const XmlNode *particleFileNode = childrenNode->getChild("particle-file", i);
         const XmlAttribute *pathAttribute = particleFileNode->getAttribute("path");
         const std::string written = pathAttribute->getPortableValue();
-        const std::string childPath = particleContentPath(*pathAttribute, dir);
+        const std::string childPath = contentFilePath(*pathAttribute, dir);
         const std::string childDir = Shared::PlatformCommon::extractDirectoryPath(childPath);
 
         std::unique_ptr<UnitParticleSystemType> child(new UnitParticleSystemType());

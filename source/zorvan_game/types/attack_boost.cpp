@@ -1,5 +1,7 @@
 #include "types/attack_boost.h"
 
+#include "facilities/content_file_path.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -76,7 +78,7 @@ UnitParticleSystemType *loadBoostParticleType(const XmlNode *fileNode, const std
                                               const std::string &currentPath, const std::string &techTreePath,
                                               LoadedFileList &loadedFileList, const std::string &parentLoader) {
     const XmlAttribute *pathAttribute = fileNode->getAttribute("path");
-    const std::string particlePath = particleContentPath(*pathAttribute, currentPath);
+    const std::string particlePath = contentFilePath(*pathAttribute, currentPath);
     std::unique_ptr<UnitParticleSystemType> particleType(new UnitParticleSystemType());
     particleType->load(fileNode, dir, particlePath, Renderer::getInstance(), loadedFileList, parentLoader,
                        techTreePath);

@@ -1,5 +1,7 @@
 #include "types/attack_skill_type.h"
 
+#include "facilities/content_file_path.h"
+
 #include <cstdio>
 #include <limits>
 #include <memory>

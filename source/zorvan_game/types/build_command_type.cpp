@@ -1,5 +1,7 @@
 #include "types/build_command_type.h"
 
+#include "facilities/content_file_path.h"
+
 #include "graphics/content_path.h"
 #include "platform/common/file_utils.h"
 #include "sound/static_sound.h"
@@ -18,41 +20,6 @@ namespace Zorvan { namespace Game {
 using Shared::Util::formatInt64;
 using Shared::Xml::XmlAttribute;
 using Shared::Xml::XmlNode;
-
-namespace {
-
-bool hasParentStep(const std::string &path) {
-    std::string::size_type start = 0;
-    while (start <= path.size()) {
-        std::string::size_type end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        if (path.compare(start, end - start, "..") == 0) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
-// The sound file a "path" attribute names. One leading slash is dropped, so the
-// name is taken below the unit's folder; content comes from downloads and
-// other players, so the result must stay below that folder (or the common
-// data folder that a placeholder names).
-std::string soundFilePath(const XmlAttribute &pathAttribute, const std::string &currentPath) {
-    if (pathAttribute.getChangedByExpansion() || pathAttribute.getUsesCommonDataPath()) {
-        const std::string expanded = pathAttribute.getPortableValue();
-        if (hasParentStep(expanded)) {
-            throw Shared::Platform::talvor_runtime_error("Refused sound file name [" + expanded +
-                                                         "]: it may not leave the content folders");
-        }
-        return expanded;
-    }
-    return Shared::Graphics::resolveContentPath(currentPath, pathAttribute.getPortableValue("", true));
-}
-
-}  // namespace
 
 BuildCommandType::BuildCommandType() {
     commandClass = ccBuild;
@@ -106,7 +73,7 @@ void BuildCommandType::loadSounds(const XmlNode *soundNode, const std::string &d
     sounds.resize(soundNode->getChildCount());
     for (unsigned int j = 0; j < soundNode->getChildCount(); ++j) {
         const XmlAttribute *pathAttribute = soundNode->getChild("sound-file", j)->getAttribute("path");
-        const std::string soundPath = soundFilePath(*pathAttribute, currentPath);
+        const std::string soundPath = contentFilePath(*pathAttribute, currentPath, true);
         // The set owns the sound from here on, also when loading it fails.
         Shared::Sound::StaticSound *sound = new Shared::Sound::StaticSound();
         sounds.setSound(j, sound);

@@ -1,5 +1,7 @@
 #include "types/command_type.h"
 
+#include "facilities/content_file_path.h"
+
 #include <vector>
 
 #include "global/lang.h"
@@ -52,7 +54,7 @@ void CommandType::load(int idValue, const XmlNode *n, const std::string &dir, co
     const XmlAttribute *imagePath = imageNode->getAttribute("path");
     // Content comes from downloads and other players: the image must stay in
     // the unit's folder or the tech tree's common data.
-    const std::string imageFile = particleContentPath(*imagePath, currentPath);
+    const std::string imageFile = contentFilePath(*imagePath, currentPath);
     if (image != nullptr) {
         image->load(imageFile);
     }

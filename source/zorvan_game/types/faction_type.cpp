@@ -1,5 +1,7 @@
 #include "types/faction_type.h"
 
+#include "facilities/content_file_path.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -499,7 +501,7 @@ void FactionType::loadMusic(const XmlNode *rootNode, const std::string &factionP
         return;
     }
     const Shared::Xml::XmlAttribute *pathAttribute = attribute(musicNode, "path");
-    const std::string musicPath = particleContentPath(*pathAttribute, factionPath);
+    const std::string musicPath = contentFilePath(*pathAttribute, factionPath);
     std::unique_ptr<Shared::Sound::StrSound> stream(new Shared::Sound::StrSound());
     stream->open(musicPath);
     music = stream.release();
@@ -511,7 +513,7 @@ Shared::Graphics::Texture2D *FactionType::loadHealthBarTexture(const XmlNode *te
                                                               const std::string &factionFile,
                                                               LoadedFileList &loadedFileList) {
     const Shared::Xml::XmlAttribute *pathAttribute = attribute(textureNode, "path");
-    const std::string texturePath = particleContentPath(*pathAttribute, factionPath);
+    const std::string texturePath = contentFilePath(*pathAttribute, factionPath);
     Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
     Shared::Graphics::Texture2D *texture =
         renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;

@@ -1,5 +1,7 @@
 #include "types/projectile_type.h"
 
+#include "facilities/content_file_path.h"
+
 #include <memory>
 
 #include "graphics/content_path.h"
@@ -15,21 +17,6 @@ using Shared::Xml::XmlAttribute;
 using Shared::Xml::XmlNode;
 
 namespace Zorvan { namespace Game {
-
-namespace {
-
-// The file a "sound-file" path names below folder. A leading slash of a plain
-// value is dropped, so "/hit.wav" and "hit.wav" are the same file; a value a
-// placeholder made absolute is taken as it is. Absolute names and ".." steps
-// are refused: content may not reach files outside its folders.
-std::string soundContentPath(const XmlAttribute &pathAttribute, const std::string &folder) {
-    if (pathAttribute.getChangedByExpansion() || pathAttribute.getUsesCommonDataPath()) {
-        return particleContentPath(pathAttribute, folder);
-    }
-    return Shared::Graphics::resolveContentPath(folder, pathAttribute.getPortableValue("", true));
-}
-
-}  // namespace
 
 ProjectileType::ProjectileType() = default;
 
@@ -74,7 +61,7 @@ void ProjectileType::loadParticle(const XmlNode *projectileNode, const std::stri
                                   LoadedFileList &loadedFileList, const std::string &parentLoader) {
     const XmlNode *particleNode = projectileNode->getChild("particle");
     const XmlAttribute *pathAttribute = particleNode->getAttribute("path");
-    const std::string particlePath = particleContentPath(*pathAttribute, currentPath);
+    const std::string particlePath = contentFilePath(*pathAttribute, currentPath);
 
     std::unique_ptr<ParticleSystemTypeProjectile> loaded(new ParticleSystemTypeProjectile());
     loaded->load(particleNode, dir, particlePath, Renderer::getInstance(), loadedFileList, parentLoader,
@@ -129,7 +116,7 @@ void ProjectileType::loadHitSounds(const XmlNode *projectileNode, const std::str
     for (std::size_t i = 0; i < slotCount; ++i) {
         const XmlAttribute *pathAttribute =
             soundNode->getChild("sound-file", static_cast<unsigned int>(i))->getAttribute("path");
-        const std::string soundPath = soundContentPath(*pathAttribute, currentPath);
+        const std::string soundPath = contentFilePath(*pathAttribute, currentPath, true);
         std::unique_ptr<StaticSound> sound(new StaticSound());
         sound->load(soundPath);
         loadedFileList[soundPath].push_back(std::make_pair(parentLoader, pathAttribute->getPortableValue()));

@@ -1,5 +1,7 @@
 #include "types/resource_type.h"
 
+#include "facilities/content_file_path.h"
+
 #include <memory>
 
 #include "graphics/model.h"
@@ -72,7 +74,7 @@ void ResourceType::load(const std::string &folder, Shared::Util::Checksum *check
         const XmlNode *root = xmlTree.getRootNode();
 
         const Shared::Xml::XmlAttribute *imagePath = root->getChild("image")->getAttribute("path");
-        const std::string imageFile = particleContentPath(*imagePath, resourceFolder);
+        const std::string imageFile = contentFilePath(*imagePath, resourceFolder);
         Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
         image = renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
         if (image != nullptr) image->load(imageFile);
@@ -108,7 +110,7 @@ void ResourceType::loadTechClass(const XmlNode *typeNode, const XmlNode *root, c
                                  const std::string &techtreePath) {
     const XmlNode *modelNode = getChildInChain({typeNode, root}, "model");
     const Shared::Xml::XmlAttribute *modelPath = modelNode->getAttribute("path");
-    const std::string modelFile = particleContentPath(*modelPath, resourceFolder);
+    const std::string modelFile = contentFilePath(*modelPath, resourceFolder);
     Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
     std::string source = sourceFile;
     if (renderer != nullptr) {
@@ -123,7 +125,7 @@ void ResourceType::loadTechClass(const XmlNode *typeNode, const XmlNode *root, c
             for (unsigned int i = 0; i < count; ++i) {
                 const XmlNode *fileNode = particlesNode->getChild("particle-file", i);
                 const Shared::Xml::XmlAttribute *particlePath = fileNode->getAttribute("path");
-                const std::string particleFile = particleContentPath(*particlePath, resourceFolder);
+                const std::string particleFile = contentFilePath(*particlePath, resourceFolder);
                 std::unique_ptr<ObjectParticleSystemType> particleType(new ObjectParticleSystemType());
                 particleType->load(fileNode, resourceFolder, particleFile, renderer, loadedFileList, sourceFile,
                                    techtreePath);

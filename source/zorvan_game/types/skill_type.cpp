@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "facilities/content_file_path.h"
 #include "global/lang.h"
 #include "graphics/renderer.h"
 #include "graphics/unit_particle_system_type.h"
@@ -12,7 +13,6 @@
 #include "types/skill_sound_item.h"
 #include "types/tech_tree.h"
 #include "util/conversion.h"
-#include "util/path_component.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "xml/xml_node.h"
@@ -37,22 +37,6 @@ namespace {
 
 std::string techTreePathOf(const TechTree *techTree) {
     return techTree != nullptr ? techTree->getPath() : std::string();
-}
-
-bool hasParentStep(const std::string &path) {
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = path.find_first_of("/\\", start);
-        const std::string step = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (step == "..") {
-            return true;
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return false;
 }
 
 // The animation pick is a visual choice that may differ between machines, so
@@ -116,17 +100,6 @@ int SkillType::intValueOr(const XmlNode *node, const std::string &childName, int
 bool SkillType::boolValueOr(const XmlNode *node, const std::string &childName, bool defaultValue) {
     const XmlNode *child = findInChain(node, childName);
     return child != nullptr ? child->getAttribute("value")->getBoolValue() : defaultValue;
-}
-
-std::string SkillType::contentFilePath(const XmlAttribute &pathAttribute, const std::string &folder,
-                                       bool stripLeadingSlash) {
-    const std::string value = pathAttribute.getPortableValue("", stripLeadingSlash);
-    const bool expanded = pathAttribute.getChangedByExpansion() || pathAttribute.getUsesCommonDataPath();
-    if (expanded ? hasParentStep(value) : !Shared::Util::isSafeRelativePath(value)) {
-        throw talvor_runtime_error("Refused content file name [" + value + "] given in [" + folder +
-                                   "]: it may not leave the content folders");
-    }
-    return expanded ? value : folder + value;
 }
 
 void SkillType::load(const XmlNode *sn, const XmlNode *attackBoostsNode, const std::string &dir,

@@ -146,13 +146,6 @@ protected:
     // The "value" of the first such element as an int, or defaultValue.
     static int intValueOr(const Shared::Xml::XmlNode *node, const std::string &childName, int defaultValue);
     static bool boolValueOr(const Shared::Xml::XmlNode *node, const std::string &childName, bool defaultValue);
-    // The file a path attribute names below folder (the unit folder with its
-    // trailing slash). A value that a path placeholder made absolute is taken
-    // as it is; any other must stay below folder. Raises talvor_runtime_error
-    // for an absolute value, a ".." step or a character outside the portable
-    // set.
-    static std::string contentFilePath(const Shared::Xml::XmlAttribute &pathAttribute, const std::string &folder,
-                                       bool stripLeadingSlash);
     // The sounds of the "sound-file" children of soundNode into set, each
     // recorded in loadedFileList. The caller deletes them.
     void loadSoundFiles(const Shared::Xml::XmlNode *soundNode, RandomSoundSet &set, LoadedFileList &loadedFileList,

@@ -1,5 +1,7 @@
 #include "types/unit_type.h"
 
+#include "facilities/content_file_path.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -373,7 +375,7 @@ void UnitType::loadDamageParticles(const XmlNode *parametersNode, const TechTree
     for (unsigned int i = 0; i < childCount(particlesNode); ++i) {
         const XmlNode *particleFileNode = particlesNode->getChild("particle-file", i);
         const XmlAttribute *pathAttribute = particleFileNode->getAttribute("path");
-        const std::string particlePath = particleContentPath(*pathAttribute, currentPath);
+        const std::string particlePath = contentFilePath(*pathAttribute, currentPath);
 
         std::unique_ptr<UnitParticleSystemType> particleType(new UnitParticleSystemType());
         particleType->load(particleFileNode, folder, particlePath, Renderer::getInstance(), loadedFileList, path,
@@ -545,7 +547,7 @@ void UnitType::loadTags(const XmlNode *parametersNode) {
 Texture2D *UnitType::loadImage(const XmlNode *imageNode, const std::string &attributeName,
                                LoadedFileList &loadedFileList) const {
     const XmlAttribute *pathAttribute = imageNode->getAttribute(attributeName);
-    const std::string imagePath = particleContentPath(*pathAttribute, currentPath);
+    const std::string imagePath = contentFilePath(*pathAttribute, currentPath);
     Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
     Texture2D *texture = renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
     if (texture != nullptr) {
@@ -582,7 +584,7 @@ void UnitType::loadSounds(const XmlNode *soundsNode, RandomSoundSet &soundSet, L
     soundSet.resize(soundsNode->getChildCount());
     for (unsigned int i = 0; i < childCount(soundsNode); ++i) {
         const XmlAttribute *pathAttribute = soundsNode->getChild("sound", i)->getAttribute("path");
-        const std::string soundPath = particleContentPath(*pathAttribute, currentPath);
+        const std::string soundPath = contentFilePath(*pathAttribute, currentPath);
         std::unique_ptr<Shared::Sound::StaticSound> sound(new Shared::Sound::StaticSound());
         sound->load(soundPath);
         loadedFileList[soundPath].push_back(std::make_pair(path, pathAttribute->getPrefixedValue()));

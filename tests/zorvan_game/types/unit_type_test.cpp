@@ -162,6 +162,9 @@ const LoadFailure loadFailures[] = {
     {"<resource name=\"gold\" amount=\"100\"/>", "<resource name=\"iron\" amount=\"100\"/>",
      "Resource Type not found: iron"},
     {"images/unit.bmp", "../unit.bmp", "unit.bmp"},
+    // A placeholder may not take a content path out of the content folders.
+    {"images/unit.bmp", "$HOME/.ssh/id_rsa", "Refused content file name ["},
+    {"images/cancel.bmp", "~/.ssh/id_rsa", "Refused content file name ["},
     {"<type value=\"stop\"/>", "<type value=\"teleport\"/>", "Unknown class identifier: teleport"},
     {"<type value=\"stop\"/>", "<type value=\"move\"/>", "Every unit must have at least one stop skill: "},
     {"<type value=\"die\"/>", "<type value=\"stop\"/>", "Every unit must have at least one die skill: "},

@@ -1,0 +1,96 @@
+#include "facilities/content_file_path.h"
+
+#include <filesystem>
+
+#include "facilities/game_paths.h"
+#include "global/config.h"
+#include "graphics/content_path.h"
+#include "util/properties.h"
+#include "util/talvor_runtime_error.h"
+
+namespace Zorvan { namespace Game {
+
+using Shared::Platform::talvor_runtime_error;
+using Shared::Xml::XmlAttribute;
+
+namespace {
+
+const char *const commonDataTag = "$COMMONDATAPATH";
+const char *const commonDataFolderSuffix = "/commondata/";
+
+// The path with every symbolic link and "." or ".." step resolved (the part
+// that does not exist yet taken as written); empty when it cannot be resolved.
+std::string resolved(const std::string &path) {
+    if (path.empty()) return "";
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return "";
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+    if (error) return "";
+    std::string text = canonical.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+bool isInside(const std::string &path, const std::string &root) {
+    if (root.empty() || path.size() < root.size() || path.compare(0, root.size(), root) != 0) return false;
+    return path.size() == root.size() || path[root.size()] == '/' || root == "/";
+}
+
+std::string techTreeFolder(const XmlAttribute &pathAttribute) {
+    if (const Shared::Util::PathTagMap *tags = pathAttribute.getTagMap()) {
+        const auto found = tags->find(commonDataTag);
+        if (found != tags->end() && !found->second.empty()) {
+            std::string commonData = found->second;
+            const std::string suffix = commonDataFolderSuffix;
+            if (commonData.size() > suffix.size() &&
+                commonData.compare(commonData.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                return commonData.substr(0, commonData.size() - suffix.size());
+            }
+        }
+    }
+    return Shared::Util::Properties::getTechtreePath();
+}
+
+std::string userDataRoot() {
+    const Config *config = Config::findInstance();
+    return config == nullptr ? std::string() : config->getString("UserData_Root", "");
+}
+
+[[noreturn]] void refuse(const std::string &written, const std::string &folder) {
+    throw talvor_runtime_error("Refused content file name [" + written + "] given in [" + folder +
+                               "]: it may not leave the content folders");
+}
+
+}  // namespace
+
+std::vector<std::string> contentRoots(const XmlAttribute &pathAttribute, const std::string &folder) {
+    const std::string techTree = techTreeFolder(pathAttribute);
+    // An empty data root means "the working folder", which may be anything
+    // (a home folder), so it grants nothing.
+    // The referring folder holds the file being read, so what lies below it is
+    // content of the same standing.
+    const std::string candidates[] = {folder, techTree, techTree.empty() ? "" : techTree + commonDataFolderSuffix,
+                                      getGameReadWritePath(gamePathKindData), userDataRoot()};
+    std::vector<std::string> roots;
+    for (const std::string &candidate : candidates) {
+        const std::string root = resolved(candidate);
+        if (!root.empty()) roots.push_back(root);
+    }
+    return roots;
+}
+
+std::string contentFilePath(const XmlAttribute &pathAttribute, const std::string &folder, bool stripLeadingSlash) {
+    const std::string written = pathAttribute.getPortableValue("", stripLeadingSlash);
+    const bool expanded = pathAttribute.getChangedByExpansion() || pathAttribute.getUsesCommonDataPath();
+    // Raises for absolute names and ".." steps of plain values.
+    const std::string path = expanded ? written : Shared::Graphics::resolveContentPath(folder, written);
+    const std::string real = resolved(path);
+    if (real.empty()) refuse(written, folder);
+    for (const std::string &root : contentRoots(pathAttribute, folder)) {
+        if (isInside(real, root)) return path;
+    }
+    refuse(written, folder);
+}
+
+}}  // namespace Zorvan::Game
