@@ -1,7 +1,6 @@
 #include "graphics/particle_system_type.h"
 
 #include "facilities/content_file_path.h"
-
 #include "graphics/attack_particle_system.h"
 #include "graphics/game_particle_system.h"
 #include "graphics/particle_element.h"

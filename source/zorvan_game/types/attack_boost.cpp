@@ -1,13 +1,12 @@
 #include "types/attack_boost.h"
 
-#include "facilities/content_file_path.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "facilities/content_file_path.h"
 #include "global/lang.h"
 #include "graphics/particle_element.h"
 #include "graphics/renderer.h"

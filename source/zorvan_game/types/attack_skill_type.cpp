@@ -1,11 +1,10 @@
 #include "types/attack_skill_type.h"
 
-#include "facilities/content_file_path.h"
-
 #include <cstdio>
 #include <limits>
 #include <memory>
 
+#include "facilities/content_file_path.h"
 #include "graphics/particle_system_type_projectile.h"
 #include "graphics/particle_system_type_splash.h"
 #include "graphics/renderer.h"

@@ -1,8 +1,6 @@
 #include "types/build_command_type.h"
 
 #include "facilities/content_file_path.h"
-
-#include "graphics/content_path.h"
 #include "platform/common/file_utils.h"
 #include "sound/static_sound.h"
 #include "types/build_skill_type.h"

@@ -1,9 +1,8 @@
 #include "types/command_type.h"
 
-#include "facilities/content_file_path.h"
-
 #include <vector>
 
+#include "facilities/content_file_path.h"
 #include "global/lang.h"
 #include "graphics/particle_element.h"
 #include "graphics/renderer.h"
@@ -111,9 +110,10 @@ std::string CommandType::bonusText(int bonus) {
 }
 
 std::string CommandType::quotientText(int64_t dividend, int64_t divisor) {
-    // Content may give a divisor of 0 (a speed cancelled by an upgrade, no
-    // hits per unit); the panel then has no figure to show.
-    if (divisor == 0) {
+    // Content may give a divisor of 0 or below (a speed cancelled or turned
+    // negative by an upgrade, no hits per unit); no time or speed follows
+    // from it, so the panel has no figure to show.
+    if (divisor <= 0) {
         return "-";
     }
     return Shared::Util::formatInt64(dividend / divisor);

@@ -82,7 +82,7 @@ protected:
     static void appendDescLine(std::string &desc, const std::string &key, const std::string &value, bool translated);
     // "+" and the bonus, or nothing for a bonus of 0.
     static std::string bonusText(int bonus);
-    // The quotient truncated toward zero, or "-" for a divisor of 0.
+    // The quotient truncated toward zero, or "-" for a divisor of 0 or below.
     static std::string quotientText(int64_t dividend, int64_t divisor);
     // The energy and health cost lines of skill (none for a cost of 0).
     static void appendSkillCosts(std::string &desc, const SkillType *skill, bool translated,

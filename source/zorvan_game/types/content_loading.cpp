@@ -40,11 +40,8 @@ talvor_runtime_error loadingError(const std::string &prefix, const std::string &
     SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE__, __FUNCTION__,
                              __LINE__, caught.what());
     const auto *own = dynamic_cast<const talvor_runtime_error *>(&caught);
-    if (own != nullptr) {
-        const bool noStackTrace = validationMode || !own->wantStackTrace();
-        return talvor_runtime_error(prefix + path + "\nMessage: " + caught.what(), noStackTrace);
-    }
-    return talvor_runtime_error(prefix + path + "\n" + caught.what(), validationMode);
+    const bool noStackTrace = validationMode || (own != nullptr && !own->wantStackTrace());
+    return talvor_runtime_error(prefix + path + "\nMessage: " + caught.what(), noStackTrace);
 }
 
 bool hasChildInChain(XmlChain chain, const std::string &childName) {

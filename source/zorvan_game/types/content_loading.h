@@ -34,8 +34,9 @@ std::string showLoadingLine(const std::string &languageKey, const std::string &n
 Shared::Util::PathTagMap commonDataTagMap(const std::string &techTreePath);
 
 // The error a loader raises for a failure caught while it loaded path:
-// prefix + path + "\nMessage: " + the caught text for a talvor_runtime_error
-// (any other error gets "\n" in place of "\nMessage: "). The new error carries
+// prefix + path + "\nMessage: " + the caught text, whatever the caught error's
+// type (a standard library error from a conversion or an allocation included,
+// so that every loader's message splits the same way). The new error carries
 // a stack trace only when validationMode is clear and the caught error is not
 // a talvor_runtime_error that was raised without one. The caught text is also
 // written to the error debug log.

@@ -1,12 +1,11 @@
 #include "types/faction_type.h"
 
-#include "facilities/content_file_path.h"
-
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <set>
 
+#include "facilities/content_file_path.h"
 #include "facilities/game_util.h"
 #include "global/lang.h"
 #include "global/logger.h"
@@ -25,7 +24,9 @@
 #include "types/content_loading.h"
 #include "types/harvest_command_type.h"
 #include "types/morph_command_type.h"
+#include "types/morph_skill_type.h"
 #include "types/produce_command_type.h"
+#include "types/produce_skill_type.h"
 #include "types/repair_command_type.h"
 #include "types/resource_type.h"
 #include "types/skill_type.h"
@@ -33,6 +34,7 @@
 #include "types/tech_tree.h"
 #include "types/unit_type.h"
 #include "types/upgrade_command_type.h"
+#include "types/upgrade_skill_type.h"
 #include "types/upgrade_type.h"
 #include "util/path_component.h"
 #include "util/string_utils.h"
@@ -630,6 +632,44 @@ const Concrete *commandOfClass(const CommandType *commandType, const char *guard
     return concrete;
 }
 
+// The skill whose speed divides a command's production time: the produce,
+// upgrade or morph skill; null for other commands.
+const SkillType *timedSkillOf(const CommandType *commandType) {
+    if (const auto *produce = dynamic_cast<const ProduceCommandType *>(commandType)) {
+        return produce->getProduceSkillType();
+    }
+    if (const auto *upgrade = dynamic_cast<const UpgradeCommandType *>(commandType)) {
+        return upgrade->getUpgradeSkillType();
+    }
+    if (const auto *morph = dynamic_cast<const MorphCommandType *>(commandType)) {
+        return morph->getMorphSkillType();
+    }
+    return nullptr;
+}
+
+// A divisor of 0 or below: the panel shows "-" for the command's time or
+// harvest speed, and a production at that speed never ends.
+void checkDivisors(const std::string &unitName, const std::string &factionName, const CommandType *commandType,
+                   std::vector<std::string> &findings) {
+    const std::string commandName = commandType->getName(false);
+    if (const auto *harvest = dynamic_cast<const HarvestCommandType *>(commandType)) {
+        if (harvest->getHitsPerUnit() <= 0) {
+            findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwith hits-per-unit [%d] "
+                                       "which is 0 or less, so its harvest speed cannot be shown!",
+                                       unitName.c_str(), factionName.c_str(), commandName.c_str(),
+                                       harvest->getHitsPerUnit()));
+        }
+    }
+    const SkillType *timed = timedSkillOf(commandType);
+    if (timed != nullptr && timed->getSpeed() <= 0) {
+        findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwhose skill [%s] has the "
+                                   "speed [%d] which is 0 or less, so it never finishes and its time cannot be "
+                                   "shown!",
+                                   unitName.c_str(), factionName.c_str(), commandName.c_str(),
+                                   timed->getName().c_str(), timed->getSpeed()));
+    }
+}
+
 const char *const bitRateFindingFormat =
     "which has a bitrate of [%u] %s which may cause some sound drivers to crash, please use a bitrate of %d %s or "
     "less!";
@@ -793,6 +833,11 @@ void FactionType::checkCommands(const UnitType &unitType, std::vector<std::strin
                                            "faction!",
                                            unitName.c_str(), name.c_str(), commandName.c_str(), morphName.c_str()));
             }
+        }
+    }
+    for (int i = 0; i < unitType.getCommandTypeCount(); ++i) {
+        if (const CommandType *commandType = unitType.getCommandType(i)) {
+            checkDivisors(unitName, name, commandType, findings);
         }
     }
     if (morphCommandCount > maxMorphCommands) {

@@ -1,10 +1,8 @@
 #include "types/projectile_type.h"
 
-#include "facilities/content_file_path.h"
-
 #include <memory>
 
-#include "graphics/content_path.h"
+#include "facilities/content_file_path.h"
 #include "graphics/particle_element.h"
 #include "graphics/particle_system_type_projectile.h"
 #include "graphics/renderer.h"

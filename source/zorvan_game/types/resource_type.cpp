@@ -1,9 +1,8 @@
 #include "types/resource_type.h"
 
-#include "facilities/content_file_path.h"
-
 #include <memory>
 
+#include "facilities/content_file_path.h"
 #include "graphics/model.h"
 #include "graphics/object_particle_system_type.h"
 #include "graphics/particle_element.h"

@@ -1,7 +1,5 @@
 #include "types/unit_type.h"
 
-#include "facilities/content_file_path.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "facilities/content_file_path.h"
 #include "facilities/game_util.h"
 #include "global/lang.h"
 #include "global/logger.h"
@@ -97,13 +96,6 @@ void logItemError(const char *line, const talvor_runtime_error &error, const std
         SystemFlags::handleDebug(SystemFlags::debugError, line, extractFileNameFromPath(__FILE__).c_str(),
                                  "loaddd", __LINE__, error.what(), unitName.c_str(), item.c_str());
     }
-}
-
-// Drops the entries of items that failed to load in validation mode, so that
-// the list holds only loaded types; the list keeps its storage and never grows.
-template <typename T>
-void dropEmptyEntries(std::vector<T *> &list) {
-    list.erase(std::remove(list.begin(), list.end(), static_cast<T *>(nullptr)), list.end());
 }
 
 // The second loading line names the unit and its number of skills. The
@@ -615,7 +607,8 @@ void UnitType::loadSkillTypes(const XmlNode *unitNode, const TechTree *techTree,
                          className);
         }
     }
-    dropEmptyEntries(skillTypes);
+    // A skill that failed in validation mode leaves its entry empty, so that
+    // positions stay those of the file.
 }
 
 void UnitType::loadCommandTypes(const XmlNode *unitNode, const TechTree *techTree, const FactionType *factionType,
@@ -639,7 +632,8 @@ void UnitType::loadCommandTypes(const XmlNode *unitNode, const TechTree *techTre
                          className);
         }
     }
-    dropEmptyEntries(commandTypes);
+    // A failed command leaves its entry empty: a command's id is its position
+    // in the file, and saved games and peers name commands by id.
 }
 
 void UnitType::computeFirstOfClass() {
@@ -709,7 +703,7 @@ const CommandType *UnitType::getCommandTypeById(int commandTypeId) const {
         return shared;
     }
     for (const CommandType *commandType : commandTypes) {
-        if (commandType->getId() == commandTypeId) {
+        if (commandType != nullptr && commandType->getId() == commandTypeId) {
             return commandType;
         }
     }
@@ -718,7 +712,7 @@ const CommandType *UnitType::getCommandTypeById(int commandTypeId) const {
 
 bool UnitType::hasCommandType(const CommandType *commandType) const {
     if (commandType == nullptr) {
-        return false;
+        return false;  // never one of the empty entries
     }
     if (commandType == getHarvestEmergencyReturnCommand()) {
         return true;
@@ -745,10 +739,7 @@ bool hitsField(const CommandType *commandType, Field targetField) {
 
 const CommandType *UnitType::findFirstAttackOfClass(CommandClass commandClass, Field targetField) const {
     for (const CommandType *commandType : commandTypes) {
-        if (commandType == nullptr) {
-            throw talvor_runtime_error("commandTypes[i] == NULL");
-        }
-        if (commandType->getClass() != commandClass) {
+        if (commandType == nullptr || commandType->getClass() != commandClass) {
             continue;
         }
         const bool hits = commandClass == ccAttack ? hitsField<AttackCommandType>(commandType, targetField)
@@ -770,7 +761,7 @@ const CommandType *UnitType::getFirstAttackStoppedCommand(Field targetField) con
 
 const CommandType *UnitType::getFirstHarvestCommand(const ResourceType *resourceType, const Faction *faction) const {
     for (const CommandType *commandType : commandTypes) {
-        if (commandType->getClass() != ccHarvest || !faction->reqsOk(commandType)) {
+        if (commandType == nullptr || commandType->getClass() != ccHarvest || !faction->reqsOk(commandType)) {
             continue;
         }
         if (static_cast<const HarvestCommandType *>(commandType)->canHarvest(resourceType)) {
@@ -782,7 +773,7 @@ const CommandType *UnitType::getFirstHarvestCommand(const ResourceType *resource
 
 const CommandType *UnitType::getFirstRepairCommand(const UnitType *repaired) const {
     for (const CommandType *commandType : commandTypes) {
-        if (commandType->getClass() == ccRepair &&
+        if (commandType != nullptr && commandType->getClass() == ccRepair &&
             static_cast<const RepairCommandType *>(commandType)->isRepairableUnitType(repaired)) {
             return commandType;
         }
@@ -793,7 +784,9 @@ const CommandType *UnitType::getFirstRepairCommand(const UnitType *repaired) con
 std::string UnitType::getCommandTypeListDesc() const {
     std::string result = "Commands: ";
     for (const CommandType *commandType : commandTypes) {
-        result += " id = " + std::to_string(commandType->getId()) + " toString: " + commandType->toString(false);
+        if (commandType != nullptr) {
+            result += " id = " + std::to_string(commandType->getId()) + " toString: " + commandType->toString(false);
+        }
     }
     return result;
 }
@@ -808,7 +801,7 @@ const SkillType *UnitType::getSkillType(int i) const {
 
 const SkillType *UnitType::getSkillType(const std::string &skillName, SkillClass skillClass) const {
     for (const SkillType *skillType : skillTypes) {
-        if (skillType->getName() != skillName) {
+        if (skillType == nullptr || skillType->getName() != skillName) {
             continue;
         }
         if (skillType->getClass() != skillClass) {
@@ -1001,11 +994,15 @@ std::string UnitType::toString() const {
     }
     result += " skillTypes: [" + std::to_string(skillTypes.size()) + "]";
     for (std::size_t i = 0; i < skillTypes.size(); ++i) {
-        result += " i = " + std::to_string(i) + " " + skillTypes[i]->toString(false);
+        if (skillTypes[i] != nullptr) {
+            result += " i = " + std::to_string(i) + " " + skillTypes[i]->toString(false);
+        }
     }
     result += " commandTypes: [" + std::to_string(commandTypes.size()) + "]";
     for (std::size_t i = 0; i < commandTypes.size(); ++i) {
-        result += " i = " + std::to_string(i) + " " + commandTypes[i]->toString(false);
+        if (commandTypes[i] != nullptr) {
+            result += " i = " + std::to_string(i) + " " + commandTypes[i]->toString(false);
+        }
     }
     result += " storedResources: [" + std::to_string(storedResources.size()) + "]";
     for (std::size_t i = 0; i < storedResources.size(); ++i) {

@@ -137,7 +137,8 @@ public:
     RandomSoundSet &getCommandSounds() const { return commandSounds; }
     const DamageParticleSystemTypes &getDamageParticleSystemTypes() const { return damageParticleTypes; }
 
-    // Command types in file order; a command type's id is its position.
+    // Command types in file order; a command type's id is its position. An
+    // entry is null where a command failed to load in validation mode.
     // getCommandType raises talvor_runtime_error for an index out of range.
     int getCommandTypeCount() const { return static_cast<int>(commandTypes.size()); }
     const CommandType *getCommandType(int i) const;
@@ -159,7 +160,8 @@ public:
     // "Commands: " then " id = <id> toString: <class>" per command.
     std::string getCommandTypeListDesc() const;
 
-    // Skill types in file order.
+    // Skill types in file order; null where a skill failed to load in
+    // validation mode.
     int getSkillTypeCount() const { return static_cast<int>(skillTypes.size()); }
     const SkillType *getSkillType(int i) const;
     // The first skill of that name; raises talvor_runtime_error when there is

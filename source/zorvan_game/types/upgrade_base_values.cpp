@@ -15,10 +15,15 @@ UpgradeBaseValues UpgradeBaseValues::fromUnitType(const UnitType *unitType) {
     values.sight = unitType->getSight();
     values.armor = unitType->getArmor();
     const int skillCount = unitType->getSkillTypeCount();
-    values.skills.resize(static_cast<std::size_t>(skillCount));
+    values.skills.reserve(static_cast<std::size_t>(skillCount));
     for (int i = 0; i < skillCount; ++i) {
+        // A skill that failed to load in validation mode leaves an empty entry.
         const SkillType *skillType = unitType->getSkillType(i);
-        Skill &skill = values.skills[static_cast<std::size_t>(i)];
+        if (skillType == nullptr) {
+            continue;
+        }
+        values.skills.emplace_back();
+        Skill &skill = values.skills.back();
         skill.name = skillType->getName();
         skill.skillClass = skillType->getClass();
         skill.speed = skillType->getSpeed();

@@ -131,7 +131,7 @@ TEST_F(CommandTypeDescTest, BonusesOfZeroShowNothingAndTranslatedLabelsComeFromT
               tree->workerCommand(1)->getDesc(&none, true));
 }
 
-TEST_F(CommandTypeDescTest, DivisorsOfZeroShowADash) {
+TEST_F(CommandTypeDescTest, DivisorsOfZeroOrBelowShowADash) {
     const std::string harvest = tree->workerCommand(11)->getDesc(&bonuses, false);
     EXPECT_EQ("harvest_none\n" + english("HarvestSpeed") + ": -\n" + english("MaxLoad") + ": 0\n" +
                   english("LoadedSpeed") + ": 60\n" + english("Resources") + ":\n",
@@ -142,6 +142,12 @@ TEST_F(CommandTypeDescTest, DivisorsOfZeroShowADash) {
     const std::string morph = tree->workerCommand(9)->getDesc(&bonuses, false);
     EXPECT_NE(std::string::npos, morph.find(english("MorphSpeed") + ": 150+-150\n"));
     EXPECT_NE(std::string::npos, morph.find(english("Time") + ": -\n"));
+
+    // Upgrades that turn it negative give no negative time either.
+    bonuses.prodSpeed = -210;
+    const std::string negative = tree->workerCommand(9)->getDesc(&bonuses, false);
+    EXPECT_NE(std::string::npos, negative.find(english("MorphSpeed") + ": 150+-210\n")) << negative;
+    EXPECT_NE(std::string::npos, negative.find(english("Time") + ": -\n")) << negative;
 }
 
 }  // namespace

@@ -236,14 +236,16 @@ TEST_F(CommandTypeLoadTest, BadElementsFailTheLoad) {
     }
 }
 
-TEST_F(CommandTypeLoadTest, ValidationModeLeavesNoEntryForAFailedCommand) {
+TEST_F(CommandTypeLoadTest, ValidationModeLeavesAnEmptyEntryForAFailedCommand) {
     writeTree(dir, command("stop", "stop", "<stop-skill value=\"stop_skill\"/>") + command("move", "move", "") +
                        command("switch_team", "defect", ""));
     const LoadedTree tree(dir, true);
     const UnitType *worker = tree.unit("worker");
-    ASSERT_EQ(2, worker->getCommandTypeCount());
+    ASSERT_EQ(3, worker->getCommandTypeCount());
     EXPECT_EQ(0, worker->getCommandType(0)->getId());
-    EXPECT_EQ(2, worker->getCommandType(1)->getId());
+    EXPECT_EQ(nullptr, worker->getCommandType(1));
+    EXPECT_EQ(2, worker->getCommandType(2)->getId());
+    EXPECT_EQ(worker->getCommandType(2), worker->getCommandTypeById(2));
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ Units baseUnits() {
     return units;
 }
 
+// text with its first from replaced by to; from must be there.
+std::string replacedOnce(std::string text, const std::string &from, const std::string &to) {
+    const std::string::size_type at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
 std::string soundFixture(const std::string &name) {
     return ZorvanTest::readFileBytes(ZorvanTest::testSourceDir() + "/fixtures/types/faction/" + name);
 }
@@ -121,6 +128,20 @@ TEST_F(FactionTypeChecksTest, EachBrokenFactionGivesItsFindingsInOrder) {
         "players!",
         "The Unit [hq] in Faction [skills] has a harvest skill but no move skill so it cannot harvest!"};
     cases.push_back(skills);
+
+    // Divisors of the panel's time and harvest-speed lines that are 0 or below.
+    Case stalled{"stalled", baseUnits(), {}, {}, {}};
+    stalled.units["hq"].skills = std::string(stopSkill) + dieSkill + beBuiltSkill +
+                                 replacedOnce(produceSkill, "<speed value=\"250\"/>", "<speed value=\"0\"/>");
+    stalled.units["worker"].skills += harvestSkill;
+    stalled.units["worker"].commands +=
+        replacedOnce(harvestCommand({}), "<hits-per-unit value=\"2\"/>", "<hits-per-unit value=\"-1\"/>");
+    stalled.content = {
+        "The Unit [hq] in Faction [stalled] has the command [produce_worker]\nwhose skill [produce_skill] has the "
+        "speed [0] which is 0 or less, so it never finishes and its time cannot be shown!",
+        "The Unit [worker] in Faction [stalled] has the command [harvest]\nwith hits-per-unit [-1] which is 0 or "
+        "less, so its harvest speed cannot be shown!"};
+    cases.push_back(stalled);
 
     Case unresearched{"unresearched", baseUnits(), {"walls"}, {}, {}};
     unresearched.units["worker"].commands = stopCommand({"walls"}) + buildCommand({"hq"});

@@ -10,8 +10,10 @@
 #include "types/skill_type.h"
 #include "types/unit_type.h"
 #include "unit_type_fixture.h"
+#include "util/talvor_runtime_error.h"
 
 using namespace Zorvan::Game;
+using Shared::Platform::talvor_runtime_error;
 
 namespace {
 
@@ -219,7 +221,9 @@ TEST_F(UnitTypeLoadTest, TheLastAmountOfARepeatedResourceWinsAndListsAreInNameOr
         << output;
 }
 
-TEST_F(UnitTypeLoadTest, ValidationModeLeavesNoEntryForAFailedCostStoreSkillOrCommand) {
+// Costs and stores close up; a failed skill or command leaves an empty entry so
+// that ids stay the file positions.
+TEST_F(UnitTypeLoadTest, ValidationModePassesOverAFailedCostStoreSkillOrCommand) {
     std::string xml = replaced(baseUnitXml(), "<resource name=\"gold\" amount=\"100\"/>",
                                "<resource name=\"iron\" amount=\"3\"/><resource name=\"gold\" amount=\"100\"/>");
     xml = replaced(xml, "<resources-stored/>",
@@ -239,11 +243,24 @@ TEST_F(UnitTypeLoadTest, ValidationModeLeavesNoEntryForAFailedCostStoreSkillOrCo
     EXPECT_EQ(unitType.getCost(0)->getType(), techTree->getResourceType("gold"));
     ASSERT_EQ(unitType.getStoredResourceCount(), 1);
     EXPECT_EQ(unitType.getStoredResource(0)->getType(), techTree->getResourceType("wood"));
-    EXPECT_EQ(unitType.getSkillTypeCount(), 2);
-    ASSERT_EQ(unitType.getCommandTypeCount(), 1);
-    // The command keeps the id of its place in the file.
-    EXPECT_EQ(unitType.getCommandType(0)->getId(), 1);
-    EXPECT_EQ(unitType.getCommandTypeById(1), unitType.getCommandType(0));
+    ASSERT_EQ(unitType.getSkillTypeCount(), 3);
+    EXPECT_EQ(unitType.getSkillType(2), nullptr);
+    EXPECT_EQ(unitType.getFirstSkillTypeOfClass(scStop), unitType.getSkillType(0));
+    ASSERT_EQ(unitType.getCommandTypeCount(), 2);
+    EXPECT_EQ(unitType.getCommandType(0), nullptr);
+    // The command keeps the id of its place in the file, and the lookups pass
+    // over the empty entry.
+    ASSERT_NE(unitType.getCommandType(1), nullptr);
+    EXPECT_EQ(unitType.getCommandType(1)->getId(), 1);
+    EXPECT_EQ(unitType.getCommandTypeById(1), unitType.getCommandType(1));
+    EXPECT_EQ(unitType.getCommandTypeById(0), nullptr);
+    EXPECT_EQ(unitType.getFirstCommandTypeOfClass(ccStop), unitType.getCommandType(1));
+    EXPECT_EQ(unitType.getFirstAttackCommand(fLand), nullptr);
+    EXPECT_EQ(unitType.getFirstRepairCommand(&unitType), nullptr);
+    EXPECT_THROW(unitType.getSkillType("t", scStop), talvor_runtime_error);
+    EXPECT_FALSE(unitType.hasCommandType(nullptr));
+    EXPECT_NE(unitType.toString().find(" commandTypes: [2]"), std::string::npos);
+    EXPECT_NE(unitType.getCommandTypeListDesc().find("id = 1"), std::string::npos);
 }
 
 TEST_F(UnitTypeLoadTest, CommandsAreNumberedInFileOrderAndTheFirstOfAClassWins) {
