@@ -127,6 +127,7 @@ TEST_F(NullPlayer, AStreamThatYieldsNothingIsStoppedInsteadOfSpinning) {
         player.updateStreams();
         EXPECT_EQ(0u, player.countStreamsPlaying(sound));
     }
+    EXPECT_EQ(1u, player.getStreamSources().size()) << "the failed plays left their source free";
     Shared::Util::headlessMode = true;
     player.play(&stream, 0);
     player.updateStreams();

@@ -32,6 +32,10 @@ public:
 
 protected:
     void unQueueBuffers();
+    // Queued buffers OpenAL has finished playing.
+    ALint processedBufferCount() const;
+    // Takes the oldest played buffer off the queue.
+    ALuint unqueueProcessedBuffer();
 
     ALuint source = 0;
 };

@@ -43,6 +43,7 @@ public:
     FadeState getFadeState() const { return fadeState; }
 
 private:
+    void start(StrSound *newSound, int64_t fadeOn);
     // Fills one block from the stream and its successors and queues it.
     void refillBuffer(ALuint buffer);
     void fillQueue();

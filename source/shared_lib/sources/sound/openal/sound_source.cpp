@@ -79,14 +79,23 @@ void SoundSource::unQueueBuffers() {
     ZORVAN_AL_CHECK();
     alSourcei(source, AL_LOOPING, AL_FALSE);
     ZORVAN_AL_CHECK();
+    for (ALint processed = processedBufferCount(); processed > 0; --processed) {
+        unqueueProcessedBuffer();
+    }
+}
+
+ALint SoundSource::processedBufferCount() const {
     ALint processed = 0;
     alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
     ZORVAN_AL_CHECK();
-    while (processed-- > 0) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source, 1, &buffer);
-        ZORVAN_AL_CHECK();
-    }
+    return processed;
+}
+
+ALuint SoundSource::unqueueProcessedBuffer() {
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(source, 1, &buffer);
+    ZORVAN_AL_CHECK();
+    return buffer;
 }
 
 }}}  // namespace Shared::Sound::OpenAL

@@ -60,6 +60,16 @@ void StreamSoundSource::startFormatOf(StrSound *stream) {
 void StreamSoundSource::play(StrSound *newSound, int64_t fadeOn) {
     sound = nullptr;
     stop();
+    try {
+        start(newSound, fadeOn);
+    } catch (...) {
+        // A stream that could not start must not keep the source busy.
+        sound = nullptr;
+        throw;
+    }
+}
+
+void StreamSoundSource::start(StrSound *newSound, int64_t fadeOn) {
     sound = newSound;
     startFormatOf(sound);
     const float volume = sound->getVolume();
@@ -132,14 +142,19 @@ void StreamSoundSource::restartInNewFormat() {
     StrSound *next = pendingSound;
     SoundSource::stop();
     sound = next;
-    startFormatOf(sound);
-    fillQueue();
-    if (fadeState == FadeNone) {
-        alSourcef(source, AL_GAIN, sound->getVolume());
+    try {
+        startFormatOf(sound);
+        fillQueue();
+        if (fadeState == FadeNone) {
+            alSourcef(source, AL_GAIN, sound->getVolume());
+            ZORVAN_AL_CHECK();
+        }
+        alSourcePlay(source);
         ZORVAN_AL_CHECK();
+    } catch (...) {
+        sound = nullptr;
+        throw;
     }
-    alSourcePlay(source);
-    ZORVAN_AL_CHECK();
 }
 
 void StreamSoundSource::update() {
@@ -150,13 +165,8 @@ void StreamSoundSource::update() {
         alSourcef(source, AL_GAIN, sound->getVolume());
         ZORVAN_AL_CHECK();
     }
-    ALint processed = 0;
-    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-    ZORVAN_AL_CHECK();
-    while (processed-- > 0) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source, 1, &buffer);
-        ZORVAN_AL_CHECK();
+    for (ALint processed = processedBufferCount(); processed > 0; --processed) {
+        const ALuint buffer = unqueueProcessedBuffer();
         if (!streamEnded && pendingSound == nullptr) {
             refillBuffer(buffer);
         }
