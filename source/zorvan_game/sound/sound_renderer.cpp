@@ -144,7 +144,7 @@ void SoundRenderer::playFx(StaticSound *sound, bool force) {
 }
 
 float SoundRenderer::fxVolumeAt(float distance, float fxVolume) {
-    if (distance >= maxFxDistance) {
+    if (!(distance < maxFxDistance)) {
         return 0.0f;
     }
     return std::log10(1.0f + 9.0f * std::log10(1.0f + 9.0f * fxVolume * (1.0f - distance / maxFxDistance)));
@@ -159,7 +159,8 @@ void SoundRenderer::playFx(StaticSound *sound, const Shared::Graphics::Vec3f &so
     const float dy = soundPos.y - camPos.y;
     const float dz = soundPos.z - camPos.z;
     const float distance = Shared::Util::streflopSqrtf(dx * dx + dy * dy + dz * dz);
-    if (distance >= maxFxDistance) {
+    // Written so that a position that is no number is out of hearing too.
+    if (!(distance < maxFxDistance)) {
         return;
     }
     sound->setVolume(fxVolumeAt(distance, volumeFx));

@@ -157,6 +157,7 @@ TEST_F(Renderer, EffectsFadeWithDistanceAndAreNotPlayedFromFiftyOn) {
     effect.setVolume(0.25f);
     renderer().playFx(&effect, Vec3f(10, 0, 50), Vec3f(10, 0, 0));
     renderer().playFx(&effect, Vec3f(0, 40, 40), Vec3f(0, 0, 0));
+    renderer().playFx(&effect, Vec3f(std::nanf(""), 0, 0), Vec3f(0, 0, 0));
     EXPECT_TRUE(calls.empty());
     EXPECT_FLOAT_EQ(0.25f, effect.getVolume()) << "an effect not played keeps its volume";
     renderer().playFx(&effect, Vec3f(3, 4, 0), Vec3f(0, 0, 0));
