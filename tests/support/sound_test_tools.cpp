@@ -1,6 +1,10 @@
 #include "sound_test_tools.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -122,6 +126,24 @@ WaveOutput::WaveOutput() : output(dir.file("out.wav")) {
     setenv("ALSOFT_CONF", config.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
     unsetenv("TALVOR_SOUND_DEVICE");
+}
+
+std::size_t WaveOutput::framesWritten() const {
+    struct stat info;
+    if (stat(output.c_str(), &info) != 0 || info.st_size < 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(info.st_size) / (channels * 2);
+}
+
+void WaveOutput::waitForFrames(std::size_t from, std::size_t frames, void (*tick)(void *), void *tickData) const {
+    const std::chrono::steady_clock::time_point limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (framesWritten() < from + frames && std::chrono::steady_clock::now() < limit) {
+        if (tick != nullptr) {
+            tick(tickData);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 std::vector<float> WaveOutput::leftChannel() const {

@@ -48,6 +48,13 @@ public:
 
     // Where OpenAL writes; rewritten by each device that is opened.
     const std::string &outputPath() const { return output; }
+    // Sample frames written to the output so far (the file grows as OpenAL
+    // mixes); 0 while there is none.
+    std::size_t framesWritten() const;
+    // Waits until OpenAL has written at least frames more than from (at most
+    // 20 s, so a broken output cannot hang a test); calls tick meanwhile.
+    void waitForFrames(std::size_t from, std::size_t frames, void (*tick)(void *) = nullptr,
+                       void *tickData = nullptr) const;
     // The output's samples, one channel, once the device is closed.
     std::vector<float> leftChannel() const;
     const TempDir &folder() const { return dir; }

@@ -298,7 +298,7 @@ protected:
         while (player->countStaticSoundsPlaying() > 0 && waited.getMillis() < 10000) {
             sleepMillis(5);
         }
-        sleepMillis(30);
+        output->waitForFrames(output->framesWritten(), 2205);
         renderer().cleanup();
         return output->leftChannel();
     }
@@ -319,7 +319,7 @@ TEST_F(RendererOutput, ToneComesOutAtItsFrequencyAndTheVolumeTheRendererSets) {
     tone.load(path);
     const auto levelOf = [](const std::vector<float> &left, double *frequency) {
         const std::size_t start = ZorvanTest::firstLoudSample(left, 0.005f);
-        if (start + 13230 > left.size()) {
+        if (start + 2205 + 8820 > left.size()) {
             return -1.0f;
         }
         if (frequency != nullptr) {
@@ -340,12 +340,15 @@ TEST_F(RendererOutput, ToneComesOutAtItsFrequencyAndTheVolumeTheRendererSets) {
     setVolumes("100", "100", "100");
     const float at25 = levelOf(heard([&]() { renderer().playFx(&tone, Vec3f(0, 0, 25), Vec3f(0, 0, 0)); }), nullptr);
     EXPECT_NEAR(SoundRenderer::fxVolumeAt(25.0f, 1.0f), at25 / full, 0.02);
+    StaticSound farTone;
+    farTone.load(path);
     const std::vector<float> far = heard([&]() {
-        renderer().playFx(&tone, Vec3f(50, 0, 0), Vec3f(0, 0, 0));
-        renderer().playFx(&tone, Vec3f(0, 60, 0), Vec3f(0, 0, 0));
+        renderer().playFx(&farTone, Vec3f(50, 0, 0), Vec3f(0, 0, 0));
+        renderer().playFx(&farTone, Vec3f(0, 60, 0), Vec3f(0, 0, 0));
+        renderer().playFx(&tone, Vec3f(0, 0, 0), Vec3f(0, 0, 0));  // the one that is heard
     });
-    EXPECT_FALSE(far.empty());
-    EXPECT_EQ(far.size(), ZorvanTest::firstLoudSample(far, 1.0f / 32768)) << "a far effect was heard";
+    EXPECT_NEAR(1.0, levelOf(far, nullptr) / full, 0.02) << "a far effect was heard with the near one";
+    EXPECT_FLOAT_EQ(0.0f, farTone.getVolume());
 }
 
 TEST_F(RendererOutput, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {

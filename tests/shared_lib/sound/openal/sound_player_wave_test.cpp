@@ -53,18 +53,17 @@ protected:
         while (player.countStaticSoundsPlaying() > 0 && waited.getMillis() < 10000) {
             sleepMillis(5);
         }
-        sleepMillis(30);
+        output->waitForFrames(output->framesWritten(), 2205);
         player.end();
         return output->leftChannel();
     }
 
-    // Runs the stream updates for a while (wall clock), then closes the device.
-    std::vector<float> playedStreams(int millis) {
-        Chrono waited(true);
-        while (waited.getMillis() < millis) {
-            player.updateStreams();
-            sleepMillis(5);
-        }
+    static void updateStreams(void *player) { static_cast<SoundPlayerOpenAL *>(player)->updateStreams(); }
+
+    // Runs the stream updates until OpenAL has written that much more output
+    // than when the streams started, then closes the device.
+    std::vector<float> playedStreams(std::size_t fromFrames, int millis) {
+        output->waitForFrames(fromFrames, static_cast<std::size_t>(millis) * 441 / 10, updateStreams, &player);
         player.end();
         return output->leftChannel();
     }
@@ -91,7 +90,7 @@ TEST_F(WavePlayer, StaticToneComesOutAtItsFrequencyAndVolume) {
         player.play(&tone);
         const std::vector<float> left = playedStatic();
         const std::size_t start = ZorvanTest::firstLoudSample(left, 0.01f);
-        ASSERT_LT(start + 13230, left.size());
+        ASSERT_LE(start + 2205 + 8820, left.size());
         // The middle of the tone, clear of OpenAL's gain ramps at both ends.
         EXPECT_NEAR(440.0, ZorvanTest::toneFrequency(left, start + 2205, 8820, 44100), 440 * 0.01);
         rmsAt[i] = ZorvanTest::rmsOf(left, start + 2205, 8820);
@@ -105,8 +104,9 @@ TEST_F(WavePlayer, StreamLoopsAndCrossesBufferBoundariesWithoutGaps) {
     StrSound stream;
     stream.open(makeTone("loop.wav", "28800s", "480", "2", "16", "96000"));
     stream.setVolume(1.0f);
+    const std::size_t before = output->framesWritten();
     player.play(&stream, 0);
-    const std::vector<float> left = playedStreams(900);
+    const std::vector<float> left = playedStreams(before, 1000);
     const std::size_t start = ZorvanTest::firstLoudSample(left, 0.01f);
     const std::size_t end = start + 44100 * 8 / 10;  // past the first buffer and two loops
     ASSERT_LT(end, left.size());
@@ -127,8 +127,9 @@ TEST_F(WavePlayer, StreamGoesOnIntoASuccessorOfAnotherFormat) {
     intro.setNext(&menu);
     menu.setNext(&menu);
     intro.setVolume(1.0f);
+    const std::size_t before = output->framesWritten();
     player.play(&intro, 0);
-    const std::vector<float> left = playedStreams(700);
+    const std::vector<float> left = playedStreams(before, 800);
     const std::size_t start = ZorvanTest::firstLoudSample(left, 0.01f);
     ASSERT_LT(start + 44100 * 6 / 10, left.size());
     EXPECT_NEAR(440.0, ZorvanTest::toneFrequency(left, start + 441, 6615, 44100), 440 * 0.01);
@@ -173,11 +174,8 @@ TEST_F(WavePlayer, FadesReachTheirVolumesAtTheirTimes) {
     // long enough to be heard in the output.
     const auto holdAt = [&](uint32_t ticks) {
         fadeTicks = ticks;
-        std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-        while (std::chrono::steady_clock::now() < until) {
-            player.updateStreams();
-            sleepMillis(5);
-        }
+        player.updateStreams();
+        output->waitForFrames(output->framesWritten(), 4410, updateStreams, &player);
     };
     const auto gain = [&]() {
         ALfloat value = -1.0f;
