@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "global/control_type.h"
 #include "type_instances/resource.h"
 #include "type_instances/upgrade_manager.h"
 #include "util/random_gen.h"
@@ -35,22 +36,6 @@ class Unit;
 class UnitType;
 class UpgradeType;
 class World;
-
-// Who plays a faction (the values of a game settings slot's control).
-enum ControlType {
-    ctClosed = 0,
-    ctCpuEasy = 1,
-    ctCpu = 2,
-    ctCpuUltra = 3,
-    ctCpuMega = 4,
-    ctNetwork = 5,
-    ctNetworkUnassigned = 6,
-    ctHuman = 7,
-    ctNetworkCpuEasy = 8,
-    ctNetworkCpu = 9,
-    ctNetworkCpuUltra = 10,
-    ctNetworkCpuMega = 11
-};
 
 // One player's side in a running match: its faction type, control, team,
 // resources and storage, the units it owns, its upgrades and its worker.
