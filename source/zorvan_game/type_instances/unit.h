@@ -47,13 +47,13 @@ class UpgradeType;
 class Unit {
 public:
     // Fixed point of skill and animation progress: one full cycle.
-    static const int64_t progressCycle = 100000;
+    static constexpr int64_t progressCycle = 100000;
     // Completed die-cycle updates after which the corpse may be removed.
-    static const int deadLimit = 1000;
+    static constexpr int deadLimit = 1000;
     // Speed of the cycle interrupted by a switch between attacking and
     // another command, and the least spacing of two switches for it to apply.
-    static const int64_t switchSpeed = 325;
-    static const uint32_t switchSpacingFrames = 160;
+    static constexpr int64_t switchSpeed = 325;
+    static constexpr uint32_t switchSpacingFrames = 160;
 
     // pos must lie on the map, else "#2 Invalid path position = " + pos and
     // neither the faction nor the map learns of the unit. Takes ownership of
