@@ -1,54 +1,202 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
+
+#include "global/control_type.h"
+#include "type_instances/resource.h"
+#include "type_instances/upgrade_manager.h"
+#include "util/random_gen.h"
+
+namespace Shared {
+namespace Platform {
+class Mutex;
+}
+namespace Xml {
+class XmlNode;
+}
+}  // namespace Shared
 
 namespace Zorvan { namespace Game {
 
 class CommandType;
+class FactionThread;
 class FactionType;
+class ProducibleType;
 class RequirableType;
+class ResourceType;
+class ScriptManager;
+class SkillType;
+class TechTree;
+class Unit;
 class UnitType;
 class UpgradeType;
+class World;
 
-// A player's faction as the content types ask it: its type, how many units of
-// each type it has and which upgrades it has finished, and whether its
-// requirements allow a type or a command. This is the least the content
-// types need; the live faction of the units issue, with its resources,
-// stores, costs and worker thread, replaces it.
+// One player's side in a running match: its faction type, control, team,
+// resources and storage, the units it owns, its upgrades and its worker.
 class Faction {
 public:
-    explicit Faction(const FactionType *factionType = nullptr);
+    // The observer team: allied to everyone.
+    static const int observerTeam = 8;
 
+    Faction();
+    ~Faction();
+    Faction(const Faction &) = delete;
+    Faction &operator=(const Faction &) = delete;
+
+    // Sets the faction up for a match. With giveResources each resource
+    // starts at the faction type's starting amount (0 where it lists none).
+    // startWorker creates and starts the worker thread (the path finder type
+    // of the match is the built-in one).
+    void init(const FactionType *factionType, ControlType control, const TechTree *techTree, World *world,
+              int factionIndex, int teamIndex, int startLocationIndex, bool thisFaction, bool giveResources,
+              const Shared::Xml::XmlNode *loadWorldNode = nullptr, bool startWorker = true);
+    // Stops and joins the worker thread, then deletes every unit.
+    void end();
+
+    // --- Identity and control ---
     const FactionType *getType() const { return factionType; }
+    int getIndex() const { return index; }
+    int getTeam() const { return teamIndex; }
+    void setTeam(int value) { teamIndex = value; }
+    int getStartLocationIndex() const { return startLocationIndex; }
+    bool getThisFaction() const { return thisFaction; }
+    ControlType getControlType() const { return control; }
+    World *getWorld() const { return world; }
+    ScriptManager *getScriptManager() const { return scriptManager; }
+    const TechTree *getTechTree() const { return techTree; }
+    Shared::Util::RandomGen *getRandom() { return &random; }
+    FactionThread *getWorkerThread() const { return workerThread; }
+    bool isAlly(const Faction *faction) const;
+    bool isCpuControlled(bool serverControlledAi, bool networkGame, int role) const;
+    bool isAnyCpuControlled() const;
+    int getPersonalityType() const;
+    void setPersonalityType(int value) { overridePersonalityType = value; }
+    int getAIBehaviorStaticValue(int category) const;
 
-    // Factions of one team are allies; a faction is its own ally. False for
-    // no faction.
-    int getTeam() const { return team; }
-    void setTeam(int value) { team = value; }
-    bool isAlly(const Faction *faction) const { return faction != nullptr && faction->team == team; }
+    // --- Units ---
+    void addUnit(Unit *unit);
+    // Raises "Could not remove unit from faction!" for a unit it lacks.
+    void removeUnit(Unit *unit);
+    Unit *findUnit(int id) const;
+    int getUnitCount() const { return static_cast<int>(units.size()); }
+    Unit *getUnit(int i) const { return units[i]; }
+    int countUnitsOfType(const UnitType *unitType) const;
+    bool countUnitsAbleToMake(const UnitType *unitType, bool byBuild, bool byProduce, bool byMorph) const;
 
-    // What the stand-in knows of the faction's units and upgrades, set by
-    // whoever drives it.
-    void setUnitCount(const UnitType *unitType, int count);
-    int getCountForMaxUnitCount(const UnitType *unitType) const;
-    void finishUpgrade(const UpgradeType *upgradeType);
-    bool isUpgradeFinished(const UpgradeType *upgradeType) const;
+    // --- Registries the units keep up to date ---
+    void addExistingUnit(Unit *unit);
+    void removeExistingUnitId(int unitId) { existingUnitIds.erase(unitId); }
+    void removeExistingUnit(Unit *unit) { existingUnits.erase(unit); }
+    bool isExistingUnit(const Unit *unit) const { return existingUnits.count(const_cast<Unit *>(unit)) != 0; }
+    // Drops a unit that is being destroyed from the living, mobile, being-built
+    // and moving registries, so none keeps a dangling pointer.
+    void forgetUnit(const Unit *unit);
+    void updateUnitLivingState(const Unit *unit);
+    void updateUnitBeingBuiltState(const Unit *unit, const SkillType *newSkill);
+    void updateUnitMobility(const Unit *unit, const UnitType *newType);
+    bool hasAliveUnits(bool requireMobile, bool requireNoneBeingBuilt) const;
+    void addUnitToMovingList(int unitId);
+    void removeUnitFromMovingList(int unitId) { unitsMovingList.erase(unitId); }
+    bool isUnitMoving(int unitId) const { return unitsMovingList.count(unitId) != 0; }
+    void addUnitToPathfindingList(int unitId);
+    bool canUnitsPathfind() const;
+    void clearUnitsPathfinding() { unitsPathfindingList.clear(); }
+    void setLockedUnit(const UnitType *unitType, bool lock);
 
-    // Every required unit type present and every required upgrade finished;
-    // a unit type with a unit limit also fails once the faction has that many.
+    // --- Resources and stores ---
+    // With team sharing and !localOnly: the team's record (a copy kept in the
+    // faction); otherwise the faction's own. Null for a type it lacks.
+    const Resource *getResource(const ResourceType *resourceType, bool localOnly = false) const;
+    int getStore(const ResourceType *resourceType, bool localOnly = false) const;
+    int getResourceCount() const { return static_cast<int>(resources.size()); }
+    const Resource *getResource(int i) const { return &resources[i]; }
+    // The addition is made in 64 bits and clamped to the 32-bit range (the
+    // same on every peer), then capped by the store.
+    void incResourceAmount(const ResourceType *resourceType, int amount);
+    void setResourceBalance(const ResourceType *resourceType, int balance);
+    void limitResourcesToStore();
+    void addStore(const UnitType *unitType);
+    void removeStore(const UnitType *unitType);
+    void updateUnitTypeWithResourceCostCache(const ResourceType *resourceType);
+    bool hasUnitTypeWithResourceCostInCache(const ResourceType *resourceType) const;
+
+    // --- Costs ---
+    bool checkCosts(const ProducibleType *producible, const CommandType *commandType) const;
+    int getAmountOfProducible(const ProducibleType *producible, const CommandType *commandType) const;
+    // Checks every entry (affordability and a resource type on each) before
+    // it charges any: a refusal or an error charges nothing.
+    bool applyCosts(const ProducibleType *producible, const CommandType *commandType);
+    void deApplyCosts(const ProducibleType *producible, const CommandType *commandType);
+    void applyDiscount(const ProducibleType *producible, int discount);
+    void applyStaticCosts(const ProducibleType *producible, const CommandType *commandType);
+    void applyStaticProduction(const ProducibleType *producible, const CommandType *commandType);
+    void deApplyStaticCosts(const ProducibleType *producible, const CommandType *commandType);
+    void deApplyStaticConsumption(const ProducibleType *producible, const CommandType *commandType);
+    // The upkeep of a consumable resource; true when the player is to be
+    // warned that it runs short.
+    bool applyCostsOnInterval(const ResourceType *consumable);
+
+    // --- Requirements ---
     bool reqsOk(const RequirableType *requirableType) const;
-    // The command's own requirements, and for a command that makes a unit
-    // type with a unit limit, that the limit is not reached yet.
     bool reqsOk(const CommandType *commandType) const;
 
-private:
-    bool belowUnitLimit(const UnitType *unitType) const;
+    // --- Upgrades ---
+    UpgradeManager *getUpgradeManager() { return &upgradeManager; }
+    const UpgradeManager *getUpgradeManager() const { return &upgradeManager; }
+    void startUpgrade(const UpgradeType *upgradeType);
+    void cancelUpgrade(const UpgradeType *upgradeType);
+    void finishUpgrade(const UpgradeType *upgradeType);
 
-    const FactionType *factionType;
-    int team = 0;
-    std::map<const UnitType *, int> unitCounts;
-    std::set<const UpgradeType *> finishedUpgrades;
+    // --- Worker thread ---
+    void signalWorkerThread(int frameIndex);
+    bool isWorkerThreadSignalCompleted(int frameIndex) const;
+
+private:
+    Resource *findOwnResource(const ResourceType *resourceType);
+    bool teamSharesResources() const;
+    bool hasMorphSkip(const CommandType *commandType) const;
+    void stopWorkerThread();
+    void deleteUnits();
+    // Adds sign x the amount of every entry that pick accepts.
+    template <typename Pick>
+    void changeByCosts(const ProducibleType *producible, int sign, Pick pick);
+
+    UpgradeManager upgradeManager;
+    std::vector<Resource> resources;
+    std::vector<Resource> store;
+    Shared::Platform::Mutex *unitsMutex;
+    std::vector<Unit *> units;
+    std::map<int, Unit *> unitMap;
+    World *world = nullptr;
+    ScriptManager *scriptManager = nullptr;
+    int overridePersonalityType = 2;
+    ControlType control = ctClosed;
+    const FactionType *factionType = nullptr;
+    int index = 0;
+    int teamIndex = 0;
+    int startLocationIndex = 0;
+    bool thisFaction = false;
+    Shared::Util::RandomGen random;
+    FactionThread *workerThread = nullptr;
+    std::set<int> existingUnitIds;
+    std::set<Unit *> existingUnits;
+    std::map<int, int> unitsMovingList;
+    std::map<int, int> unitsPathfindingList;
+    std::set<const UnitType *> lockedUnitList;
+    const TechTree *techTree = nullptr;
+    const Shared::Xml::XmlNode *loadWorldNode = nullptr;
+    std::map<int, Unit *> livingUnits;
+    std::map<int, Unit *> livingUnitsMobile;
+    std::map<int, Unit *> unitsBeingBuilt;
+    std::map<std::string, bool> resourceTypeCostCache;
+    // The team record handed out by getResource with team sharing.
+    mutable Resource teamResource;
 };
 
 }}  // namespace Zorvan::Game

@@ -1,86 +1,309 @@
 #pragma once
 
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/script_manager.h"
 #include "graphics/vec.h"
+#include "type_instances/command_result.h"
+#include "type_instances/unit_reference.h"
+#include "types/skill_class.h"
 #include "types/total_upgrade.h"
+#include "util/random_gen.h"
+#include "world/cell_pos.h"
+#include "world/world.h"
+
+namespace Shared { namespace Platform {
+class Mutex;
+}}  // namespace Shared::Platform
 
 namespace Zorvan { namespace Game {
 
 class Command;
+class CommandType;
 class Faction;
-class FogOfWarRegistry;
+class Level;
+class Map;
+class ResourceType;
 class SkillType;
+class UnitObserver;
+class UnitPathInterface;
 class UnitType;
+class UpgradeType;
 
-// A live unit as the content types read it: identity, hit points, type,
-// faction, its upgrade total, the current skill with its animation state and
-// the current command. This is the least the content types need; the unit of
-// the units issue, with its command queue, movement and effects, replaces it.
+// One live unit of a match: a building or a mobile unit of a faction with its
+// hit and energy points, cell position and rotation, current skill and its
+// fixed-point progress, command queue, path and upgrade total. Its faction
+// owns it.
+//
+// All state changes on the main thread. The faction worker reads positions
+// and the front command while the main thread waits; the queue and the
+// position change only under commandsMutex (re-entrant).
 class Unit {
 public:
-    Unit(int id, const UnitType *type, Faction *faction, int factionIndex);
-    // A unit is one object of the match that others point at.
+    // Fixed point of skill and animation progress: one full cycle.
+    static constexpr int64_t progressCycle = 100000;
+    // Completed die-cycle updates after which the corpse may be removed.
+    static constexpr int deadLimit = 1000;
+    // Speed of the cycle interrupted by a switch between attacking and
+    // another command, and the least spacing of two switches for it to apply.
+    static constexpr int64_t switchSpeed = 325;
+    static constexpr uint32_t switchSpacingFrames = 160;
+
+    // pos must lie on the map, else "#2 Invalid path position = " + pos and
+    // neither the faction nor the map learns of the unit. Takes ownership of
+    // path.
+    Unit(int id, UnitPathInterface *path, const Vec2i &pos, const UnitType *type, Faction *faction, Map *map,
+         int facing);
+    ~Unit();
     Unit(const Unit &) = delete;
     Unit &operator=(const Unit &) = delete;
 
+    // --- Entering and leaving the game ---
+    // Into the faction and the map; applyStaticCosts for units that no order
+    // paid for (scripts, starting units).
+    void create(bool applyStaticCosts);
+    // Starts to exist for its faction: stores, static production, stop skill,
+    // start hit and energy points. ct is the order that made it, or null.
+    void born(const CommandType *ct);
+
+    // --- Identity and state ---
     int getId() const { return id; }
+    const UnitType *getType() const { return type; }
+    Faction *getFaction() const { return faction; }
+    int getFactionIndex() const;
+    Map *getMap() const { return map; }
     int getHp() const { return hp; }
     void setHp(int value) { hp = value; }
-    const UnitType *getType() const { return type; }
-    void setType(const UnitType *value) { type = value; }
-    Faction *getFaction() const { return faction; }
-    int getFactionIndex() const { return factionIndex; }
+    int getEp() const { return ep; }
+    void setEp(int value) { ep = value; }
+    int getLoadCount() const { return loadCount; }
+    const ResourceType *getLoadType() const { return loadType; }
+    void setLoad(const ResourceType *resourceType, int count);
+    int getDeadCount() const { return deadCount; }
+    bool isAlive() const { return alive; }
+    void setAlive(bool value) { alive = value; }
+    bool getToBeUndertaken() const { return toBeUndertaken; }
+    int getCurrField() const { return currField; }
+    int getModelFacing() const { return modelFacing; }
+    bool getMorphCellsReserved() const { return morphCellsReserved; }
+    void setMorphCellsReserved(bool value) { morphCellsReserved = value; }
+    const Level *getLevel() const { return level; }
+    int getKills() const { return kills; }
+    int getEnemyKills() const { return enemyKills; }
 
-    // The sum of the unit's upgrades, level and boosts; each unit holds
-    // exactly one.
+    bool isBeingBuilt() const;
+    bool isBuilt() const { return !isBeingBuilt(); }
+    bool isOperative() const { return alive && !isBeingBuilt(); }
+    bool isBuildCommandPending() const;
+    bool isAlly(const Unit *unit) const;
+    bool isDamaged() const;
+    float getHpRatio() const;
+    // progress2 over the front order's production time, clamped to 0..1; -1
+    // without an order that produces.
+    float getProductionRatio() const;
+
+    // The unit's own generator; from another thread than the main one only
+    // with ignoreMainThread.
+    Shared::Util::RandomGen *getRandom(bool ignoreMainThread = false);
+
     TotalUpgrade *getTotalUpgrade() { return &totalUpgrade; }
     const TotalUpgrade *getTotalUpgrade() const { return &totalUpgrade; }
+    // Adds a finished upgrade of the faction to the unit's total and raises
+    // hp by the change of maximum hp it brings.
+    void applyUpgrade(const UpgradeType *upgradeType);
 
-    // The cell the unit stands on; getCenteredPos adds half its type's size
-    // (integer division). getCenteredPos raises talvor_runtime_error
-    // "ERROR: type == NULL" for a unit without type.
-    const Shared::Graphics::Vec2<int> &getPos() const { return pos; }
-    void setPos(const Shared::Graphics::Vec2<int> &value) { pos = value; }
-    Shared::Graphics::Vec2<int> getCenteredPos() const;
+    void addObserver(UnitObserver *observer) { observers.push_back(observer); }
+    void resetHighlight() { highlight = 1.0f; }
+    float getHighlight() const { return highlight; }
+    bool isMeetingPointSettable() const;
 
-    // True when the other unit's faction is allied to this one's; raises
-    // talvor_runtime_error "ERROR: unit == NULL" for no unit.
-    bool isAlly(const Unit *unit) const;
+    // --- Command queue ---
+    CommandResult giveCommand(Command *command, bool tryQueue = false);
+    CommandResult checkCommand(const Command *command) const;
+    void applyCommand(const Command *command);
+    int undoCommand(const Command *command);
+    int cancelCommand();
+    int finishCommand();
+    void clearCommands();
+    // Puts command in place of the front order; the caller keeps the old one.
+    void replaceCurrCommand(Command *command);
+    Command *getCurrCommand() const;
+    bool hasAnyCommand(bool ignoreStopCommands = false) const;
+    int getCommandSize() const;
+    const CommandType *computeCommandType(const Vec2i &pos, const Unit *targetUnit = nullptr) const;
+    bool getChangedActiveCommand() const { return changedActiveCommand; }
+    const std::string &getCurrentUnitTitle() const { return currentUnitTitle; }
+    void setCurrentUnitTitle(const std::string &value) { currentUnitTitle = value; }
+    int getRetryCurrCommandCount() const { return retryCurrCommandCount; }
+    void setRetryCurrCommandCount(int value) { retryCurrCommandCount = value; }
+    void setIgnoreCheckCommand(bool value) { ignoreCheckCommand = value; }
+    int countQueuedProductionOf(const UnitType *unitType) const;
 
-    // The skill the unit runs. Entering another skill resets the animation
-    // state below and applies the current command's fog-of-war rule: the
-    // command's fog-of-war skill is registered for the unit while the new
-    // skill is one of its attachments, and the registration is removed
-    // otherwise (also without a command).
-    const SkillType *getCurrSkill() const { return currSkill; }
+    // --- Frame update and skills ---
+    // One world step; true when the current skill's cycle completed.
+    bool update();
+    static int64_t getUpdatedProgress(int64_t currentProgress, int64_t updateFps, int64_t speed,
+                                      int64_t diagonalFactor, int64_t heightFactor);
+    int64_t getUpdateProgress() const;
+    bool needToUpdate() const;
+    int64_t getHeightFactor(int64_t multiplier = progressCycle) const;
+    int64_t getDiagonalFactor() const;
     void setCurrSkill(const SkillType *skill);
-    // The world's fog-of-war registration the unit reports its skill changes
-    // to; null (no world) skips the rule.
-    void setFogOfWarRegistry(FogOfWarRegistry *registry) { fogOfWarRegistry = registry; }
-
-    // The animation of the current skill drawn last (-1: none yet) and how
-    // many random animation cycles it has run.
+    void setCurrSkill(SkillClass skillClass);
+    const SkillType *getCurrSkill() const { return currSkill; }
+    bool computeEp();
+    bool isAnimProgressBound() const;
+    int incProgress2() { return ++progress2; }
+    int getProgress2() const { return progress2; }
+    bool checkAnimationForNewHp();
+    int64_t getProgress() const { return progress; }
+    int64_t getAnimProgress() const { return animProgress; }
+    int64_t getLastAnimProgress() const { return lastAnimProgress; }
     int getLastModelIndexForCurrSkillType() const { return lastModelIndexForCurrSkillType; }
     void setLastModelIndexForCurrSkillType(int value) { lastModelIndexForCurrSkillType = value; }
     int getAnimationRandomCycleCount() const { return animationRandomCycleCount; }
     void setAnimationRandomCycleCount(int value) { animationRandomCycleCount = value; }
+    float getRotation() const { return rotation; }
+    float getTargetRotation() const { return targetRotation; }
+    float getRotationX() const { return rotationX; }
+    float getRotationZ() const { return rotationZ; }
+    // Particle effects are not drawn headless; the particle issue adds them.
+    void updateTimedParticles() {}
+    void stopAllParticleSystems() {}
 
-    // The command the unit carries out, not owned; null without one.
-    const Command *getCurrCommand() const { return currCommand; }
-    void setCurrCommand(const Command *command) { currCommand = command; }
+    // --- Positions, targets, visibility ---
+    Vec2i getPos() const;
+    Vec2i getLastPos() const { return lastPos; }
+    Vec2i getCenteredPos() const;
+    Shared::Graphics::Vec2f getFloatCenteredPos() const;
+    Vec2i getCellPos() const;
+    Vec2i getFirstFootprintCellPos() const;
+    Vec2i getTargetPos() const { return targetPos; }
+    const Shared::Graphics::Vec3f &getTargetVec() const { return targetVec; }
+    int getTargetField() const { return targetField; }
+    Unit *getTarget() const { return targetRef.getUnit(); }
+    Vec2i getMeetingPos() const { return meetingPos; }
+    float computeHeight(const Vec2i &pos) const;
+    Shared::Graphics::Vec3f getCurrVector() const;
+    Shared::Graphics::Vec3f getCurrMidHeightVector() const;
+    Shared::Graphics::Vec3f getCurrBurnVector() const;
+    Shared::Graphics::Vec3f getCurrVectorAsTarget() const;
+    void setPos(const Vec2i &pos, bool clearPath = false, bool threaded = false);
+    void setTargetPos(const Vec2i &pos, bool threaded = false);
+    void setTarget(const Unit *unit);
+    void setMeetingPos(const Vec2i &pos);
+    void setVisible(bool value) { visible = value; }
+    bool isVisible() const { return visible; }
+    void exploreCells(bool force = false);
+    void exploreCellsKeepFow(bool force = false);
+    void refreshCachedFow(bool force = false);
+    std::map<Vec2i, float, CellPosLess> computeFogCellAlphas() const;
+    const std::map<Vec2i, float, CellPosLess> &getCachedFow() const { return cachedFow; }
+    bool isBadHarvestTarget(const Vec2i &pos, bool checkPeers) const;
+    void purgeOldBadHarvestPositions();
+    void setLastHarvestResourceTarget(const Vec2i *pos);
+    const std::map<Vec2i, int, CellPosLess> &getBadHarvestPosList() const { return badHarvestPosList; }
+
+    // --- Path finder bookkeeping ---
+    UnitPathInterface *getPath() const { return unitPath.get(); }
+    bool isLastStuckFrameRecent(bool evaluationMode);
+    void setLastStuckFrameToCurrentFrame();
+    void setLastPathfindFailedFrameToCurrentFrame();
+    uint32_t getLastStuckFrame() const { return lastStuckFrame; }
+    void setLastStuckFrame(uint32_t value) { lastStuckFrame = value; }
+    uint32_t getLastPathfindFailedFrame() const { return lastPathfindFailedFrame; }
+    int getPathFindRefreshCellCount() const { return pathFindRefreshCellCount; }
+
+    void clearCaches();
+    static int getWorldFrameCount();
+    std::string toString(bool crcMode = false) const;
 
 private:
+    void checkType(const char *function, int line) const;
+    std::string unitError(const char *function, int line, const char *what) const;
+    void raiseEvent(UnitTriggerEvent event) const;
+    World *getWorld() const;
+    void deleteQueuedCommand(std::list<Command *>::iterator at);
+    void clearPathOfUnit();
+    void turn();
+    void advanceAnimation(int64_t heightFactor);
+
     int id;
     int hp = 0;
+    int ep = 0;
+    int loadCount = 0;
+    int deadCount = 0;
+    int64_t progress = 0;
+    int64_t lastAnimProgress = 0;
+    int64_t animProgress = 0;
+    float highlight = 0.0f;
+    int progress2 = 0;
+    int kills = 0;
+    int enemyKills = 0;
+    bool morphCellsReserved = false;
+    int lastSight = 0;
+    UnitReference targetRef;
+    int currField = 0;
+    int targetField = 0;
+    const Level *level = nullptr;
+    Vec2i pos;
+    Vec2i lastPos;
+    Vec2i targetPos;
+    Shared::Graphics::Vec3f targetVec;
+    Vec2i meetingPos;
+    float lastRotation = 0.0f;
+    float targetRotation = 0.0f;
+    float rotation = 0.0f;
+    float targetRotationZ = 0.0f;
+    float targetRotationX = 0.0f;
+    float rotationZ = 0.0f;
+    float rotationX = 0.0f;
     const UnitType *type;
-    Faction *faction;
-    int factionIndex;
-    TotalUpgrade totalUpgrade;
-    Shared::Graphics::Vec2<int> pos;
+    const ResourceType *loadType = nullptr;
     const SkillType *currSkill = nullptr;
     int lastModelIndexForCurrSkillType = -1;
     int animationRandomCycleCount = 0;
-    const Command *currCommand = nullptr;
-    FogOfWarRegistry *fogOfWarRegistry = nullptr;
+    bool toBeUndertaken = false;
+    bool alive = true;
+    bool showUnitParticles = false;
+    Faction *faction;
+    TotalUpgrade totalUpgrade;
+    Map *map;
+    std::unique_ptr<UnitPathInterface> unitPath;
+    std::list<Command *> commands;
+    std::vector<UnitObserver *> observers;
+    int modelFacing;
+    bool visible = true;
+    int retryCurrCommandCount = 0;
+    std::string currentUnitTitle;
+    std::map<Vec2i, int, CellPosLess> badHarvestPosList;
+    std::pair<Vec2i, int> lastHarvestResourceTarget;
+    bool ignoreCheckCommand = false;
+    uint32_t lastStuckFrame = 0;
+    Vec2i lastStuckPos;
+    uint32_t lastPathfindFailedFrame = 0;
+    Vec2i lastPathfindFailedPos;
+    int maxQueuedCommandDisplayCount = 15;
+    std::unique_ptr<Shared::Platform::Mutex> commandsMutex;
+    bool changedActiveCommand = false;
+    uint32_t lastChangedActiveCommandFrame = 0;
+    uint32_t changedActiveCommandFrame = 0;
+    int lastAttackerUnitId = -1;
+    int lastAttackedUnitId = -1;
+    int causeOfDeath = 0;
+    Shared::Util::RandomGen random;
+    int pathFindRefreshCellCount = 0;
+    std::map<Vec2i, float, CellPosLess> cachedFow;
+    Vec2i cachedFowPos;
+    ExploredCellsLookupItem cachedExploredCells;
+    Vec2i cachedExploredPos;
+    int cachedExploredSight = 0;
 };
 
 }}  // namespace Zorvan::Game

@@ -15,10 +15,13 @@ UnitUpdater::UnitUpdater() { calls.reserve(reservedCalls); }
 
 void UnitUpdater::updateUnitCommand(Unit *unit, int frameIndex) {
     const Command *command = unit->getCurrCommand();
-    if (command == nullptr || command->getCommandType() == nullptr) {
+    runCommandStep(command != nullptr ? command->getCommandType() : nullptr, unit, frameIndex);
+}
+
+void UnitUpdater::runCommandStep(const CommandType *commandType, Unit *unit, int frameIndex) {
+    if (commandType == nullptr) {
         return;
     }
-    const CommandType *commandType = command->getCommandType();
     if (frameIndex >= 0) {
         // The worker thread's path pass prepares only the moves of the frame.
         if (!commandType->movesUnit()) {

@@ -5,6 +5,7 @@
 
 namespace Zorvan { namespace Game {
 
+class CommandType;
 class Unit;
 
 // The per-frame unit updater as the command types reach it. This stand-in
@@ -47,6 +48,8 @@ public:
     // the unit's precomputed path data was dropped. A unit without a command
     // is left alone.
     void updateUnitCommand(Unit *unit, int frameIndex);
+    // The same for a given command type (null: nothing runs).
+    void runCommandStep(const CommandType *commandType, Unit *unit, int frameIndex);
 
     void updateStop(Unit *unit, int frameIndex);
     void updateMove(Unit *unit, int frameIndex);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "../types/unit_type_fixture.h"
+#include "live_unit_support.h"
+#include "types/faction_type.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
@@ -39,13 +41,14 @@ protected:
 };
 
 TEST_F(UnitStandInTest, EnteringAnAttachedSkillRegistersTheCommandsFogOfWarSkill) {
-    Faction faction;
-    Unit unit(7, &unitType, &faction, 0);
-    FogOfWarRegistry registry;
-    unit.setFogOfWarRegistry(&registry);
-    const Command command(unitType.getCommandType(0));
-    unit.setCurrCommand(&command);
+    ZorvanTest::LiveMatch match;
+    Faction *faction = match.addFaction(&factionType, 0);
+    Unit &unit = *match.place(7, &unitType, faction, Vec2<int>(2, 2));
+    const FogOfWarRegistry &registry = match.world.getFogOfWarRegistry();
+    ASSERT_EQ(unit.giveCommand(new Command(unitType.getCommandType(0), Vec2<int>(2, 2))).code, crSuccess);
 
+    unit.setCurrSkill(unitType.getFirstSkillTypeOfClass(scDie));
+    EXPECT_EQ(registry.getSkillType(&unit), nullptr);
     unit.setCurrSkill(unitType.getFirstSkillTypeOfClass(scStop));
     EXPECT_EQ(static_cast<const SkillType *>(registry.getSkillType(&unit)), unitType.getFirstSkillTypeOfClass(scFogOfWar));
     EXPECT_EQ(unit.getLastModelIndexForCurrSkillType(), -1);
@@ -58,37 +61,28 @@ TEST_F(UnitStandInTest, EnteringAnAttachedSkillRegistersTheCommandsFogOfWarSkill
     EXPECT_EQ(unit.getAnimationRandomCycleCount(), 0);
 
     // Without a command no skill keeps a registration.
-    unit.setCurrCommand(nullptr);
+    unit.clearCommands();
     unit.setCurrSkill(unitType.getFirstSkillTypeOfClass(scStop));
     EXPECT_EQ(registry.getCount(), 0u);
 }
 
 TEST_F(UnitStandInTest, PlacementAndAlliances) {
-    Faction ours;
-    Faction friends;
-    Faction others;
-    others.setTeam(1);
-    Unit unit(1, &unitType, &ours, 0);
-    unit.setPos(Vec2<int>(4, 6));
+    ZorvanTest::LiveMatch match;
+    Faction *ours = match.addFaction(&factionType, 0);
+    Faction *friends = match.addFaction(&factionType, 0);
+    Faction *others = match.addFaction(&factionType, 1);
+    Unit &unit = *match.place(1, &unitType, ours, Vec2<int>(4, 6));
     EXPECT_EQ(unit.getCenteredPos(), Vec2<int>(5, 7));
     EXPECT_TRUE(unit.isAlly(&unit));
-    const Unit friendly(2, &unitType, &friends, 1);
+    const Unit &friendly = *match.place(2, &unitType, friends, Vec2<int>(8, 6));
     EXPECT_TRUE(unit.isAlly(&friendly));
-    const Unit enemy(3, &unitType, &others, 2);
+    const Unit &enemy = *match.place(3, &unitType, others, Vec2<int>(10, 6));
     EXPECT_FALSE(unit.isAlly(&enemy));
-
-    const Unit typeless(4, nullptr, &ours, 0);
     try {
         unit.isAlly(nullptr);
         ADD_FAILURE();
     } catch (const std::exception &error) {
-        EXPECT_EQ(std::string(error.what()).rfind("ERROR: unit == NULL", 0), 0u);
-    }
-    try {
-        typeless.getCenteredPos();
-        ADD_FAILURE();
-    } catch (const std::exception &error) {
-        EXPECT_EQ(std::string(error.what()).rfind("ERROR: type == NULL", 0), 0u);
+        EXPECT_NE(std::string(error.what()).find("ERROR: unit == NULL"), std::string::npos);
     }
 }
 
@@ -107,13 +101,18 @@ TEST_F(UnitStandInTest, AnAttackWithoutTargetRanksBelowEveryOrder) {
                       "<unit-requirements/><upgrade-requirements/><move-skill value=\"walk\"/>"
                       "<attack-skill value=\"shoot\"/></command></commands>"),
              false, "archer");
-    Faction faction;
-    const Unit target(9, &archer, &faction, 0);
+    ZorvanTest::LiveMatch match;
+    Faction *faction = match.addFaction(&factionType, 0);
+    Unit *target = match.place(9, &archer, faction, Vec2<int>(3, 3));
 
-    EXPECT_EQ(Command(archer.getCommandType(0)).getPriority(), 5);
-    EXPECT_EQ(Command(archer.getCommandType(0), Vec2<int>(), &target).getPriority(), 10);
-    EXPECT_EQ(Command(unitType.getCommandType(0)).getPriority(), 100000);
-    EXPECT_THROW(Command(nullptr), std::exception);
+    EXPECT_EQ(Command(archer.getCommandType(0), Vec2<int>()).getPriority(), 5);
+    EXPECT_EQ(Command(archer.getCommandType(0), target).getPriority(), 10);
+    EXPECT_EQ(Command(unitType.getCommandType(0), Vec2<int>()).getPriority(), 100000);
+    // Once the target is gone the order ranks at 5 again.
+    const Command onTarget(archer.getCommandType(0), target);
+    faction->removeUnit(target);
+    delete target;
+    EXPECT_EQ(onTarget.getPriority(), 5);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "../type_instances/live_unit_support.h"
 #include "faction_test_tree.h"
 #include "global/lang.h"
 #include "tech_tree_test_support.h"
@@ -64,7 +65,8 @@ protected:
         Shared::Util::Checksum checksum;
         Shared::Util::Checksum treeChecksum;
         factionType->load("alpha", &tree->tree, &checksum, &treeChecksum, tree->loadedFiles, false);
-        faction.reset(new Faction(factionType.get()));
+        match.reset(new ZorvanTest::LiveMatch());
+        faction = match->addFaction(factionType.get(), 0);
 
         unitDir = unitFolder.path() + "giver";
         unitFolder.write("giver/glow.xml",
@@ -110,7 +112,8 @@ protected:
     std::string unitDir;
     std::unique_ptr<FactionTest::LoadedTree> tree;
     std::unique_ptr<FactionType> factionType;
-    std::unique_ptr<Faction> faction;
+    std::unique_ptr<ZorvanTest::LiveMatch> match;
+    Faction *faction = nullptr;
     std::unique_ptr<XmlTree> skillTree;
     Zorvan::Game::LoadedFileList loadedFiles;
     int nextId = 0;
@@ -207,19 +210,15 @@ TEST_F(AttackBoostTest, BadBoostElementsFailTheLoad) {
 }
 
 TEST_F(AttackBoostTest, TheTargetTestFollowsTheTargetKindTheListsAndTheRadius) {
-    Faction friendFaction(factionType.get());
-    Faction foeFaction(factionType.get());
-    foeFaction.setTeam(1);
-    Unit source(1, unitType("knight"), faction.get(), 0);
-    Unit sameFaction(2, unitType("knight"), faction.get(), 0);
-    Unit ally(3, unitType("archer"), &friendFaction, 1);
-    Unit foe(4, unitType("archer"), &foeFaction, 2);
-    Unit farAway(5, unitType("knight"), faction.get(), 0);
-    source.setPos(Shared::Graphics::Vec2<int>(10, 10));
-    sameFaction.setPos(Shared::Graphics::Vec2<int>(13, 10));  // exactly the radius of 3
-    ally.setPos(Shared::Graphics::Vec2<int>(12, 12));
-    foe.setPos(Shared::Graphics::Vec2<int>(10, 8));
-    farAway.setPos(Shared::Graphics::Vec2<int>(13, 11));  // sqrt(10) > 3
+    Faction *friendFaction = match->addFaction(factionType.get(), 0);
+    Faction *foeFaction = match->addFaction(factionType.get(), 1);
+    Unit &source = *match->place(1, unitType("knight"), faction, Zorvan::Game::Vec2i(10, 10));
+    // Exactly the radius of 3.
+    Unit &sameFaction = *match->place(2, unitType("knight"), faction, Zorvan::Game::Vec2i(13, 10));
+    Unit &ally = *match->place(3, unitType("archer"), friendFaction, Zorvan::Game::Vec2i(12, 12));
+    Unit &foe = *match->place(4, unitType("archer"), foeFaction, Zorvan::Game::Vec2i(10, 8));
+    // sqrt(10) > 3.
+    Unit &farAway = *match->place(5, unitType("knight"), faction, Zorvan::Game::Vec2i(13, 11));
 
     struct Case {
         const char *target;
@@ -250,7 +249,7 @@ TEST_F(AttackBoostTest, TheTargetTestFollowsTheTargetKindTheListsAndTheRadius) {
 }
 
 TEST_F(AttackBoostTest, RadiusZeroReachesTheGiverOnlyWithIncludeSelf) {
-    Unit source(1, unitType("knight"), faction.get(), 0);
+    Unit &source = *match->place(1, unitType("knight"), faction, Zorvan::Game::Vec2i(10, 10));
     for (bool includeSelf : {true, false}) {
         AttackBoost boost;
         load(boost, skillXml("<attack-boost><target value=\"foe\" include-self=\"" +

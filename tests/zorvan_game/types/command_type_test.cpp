@@ -124,25 +124,24 @@ TEST(CommandTypeUpdateTest, EachClassForwardsToItsOwnStepOnlyWhenThePassAllowsIt
     for (const ClassRow &row : classRows) {
         SCOPED_TRACE(row.xmlName);
         const std::unique_ptr<CommandType> commandType = make(row.xmlName);
-        Unit unit(7, nullptr, nullptr, 0);
-        const Command command(commandType.get());
-        unit.setCurrCommand(&command);
+        // The steps only record the unit, so any address stands for one.
+        Unit *unit = reinterpret_cast<Unit *>(0x70);
         UnitUpdater updater;
 
         // The per-frame update runs every command's step.
-        updater.updateUnitCommand(&unit, -1);
+        updater.runCommandStep(commandType.get(), unit, -1);
         if (row.step == noStep) {
             EXPECT_TRUE(updater.getCalls().empty());
         } else {
             ASSERT_EQ(1u, updater.getCalls().size());
             EXPECT_EQ(row.step, updater.getCalls()[0].step);
-            EXPECT_EQ(&unit, updater.getCalls()[0].unit);
+            EXPECT_EQ(unit, updater.getCalls()[0].unit);
             EXPECT_EQ(-1, updater.getCalls()[0].frameIndex);
         }
 
         // The path pass of frame 12 runs only moves, after dropping the path data.
         updater.clearCalls();
-        updater.updateUnitCommand(&unit, 12);
+        updater.runCommandStep(commandType.get(), unit, 12);
         if (!row.movesUnit) {
             EXPECT_TRUE(updater.getCalls().empty());
         } else {
@@ -155,10 +154,10 @@ TEST(CommandTypeUpdateTest, EachClassForwardsToItsOwnStepOnlyWhenThePassAllowsIt
 }
 
 TEST(CommandTypeUpdateTest, UnitWithoutCommandIsLeftAlone) {
-    Unit unit(1, nullptr, nullptr, 0);
+    Unit *unit = reinterpret_cast<Unit *>(0x10);
     UnitUpdater updater;
-    updater.updateUnitCommand(&unit, -1);
-    updater.updateUnitCommand(&unit, 3);
+    updater.runCommandStep(nullptr, unit, -1);
+    updater.runCommandStep(nullptr, unit, 3);
     EXPECT_TRUE(updater.getCalls().empty());
 }
 
@@ -178,22 +177,23 @@ TEST(HarvestEmergencyReturnTest, SharedInstanceIsEmptyAndItsDescriptionIsTheHead
 
 TEST(FogOfWarRegistryTest, RegistrationFollowsTheCommandsAttachments) {
     FogOfWarRegistry registry;
-    const Unit unit(1, nullptr, nullptr, 0);
-    const Unit other(2, nullptr, nullptr, 0);
+    // The registry only keys by address.
+    const Unit *unit = reinterpret_cast<const Unit *>(0x30);
+    const Unit *other = reinterpret_cast<const Unit *>(0x40);
     const FogOfWarSkillType *first = reinterpret_cast<const FogOfWarSkillType *>(0x10);
     const FogOfWarSkillType *second = reinterpret_cast<const FogOfWarSkillType *>(0x20);
 
-    registry.registerSkill(&unit, first);
-    registry.registerSkill(&unit, second);
-    registry.registerSkill(&other, first);
+    registry.registerSkill(unit, first);
+    registry.registerSkill(unit, second);
+    registry.registerSkill(other, first);
     EXPECT_EQ(2u, registry.getCount());
-    EXPECT_EQ(second, registry.getSkillType(&unit));
+    EXPECT_EQ(second, registry.getSkillType(unit));
 
     // A command without attachments (and no command at all) removes the unit.
     const std::unique_ptr<CommandType> stop = make("stop");
-    registry.onSkillChanged(&unit, stop.get(), "");
-    EXPECT_EQ(nullptr, registry.getSkillType(&unit));
-    registry.onSkillChanged(&other, nullptr, "stop_skill");
+    registry.onSkillChanged(unit, stop.get(), "");
+    EXPECT_EQ(nullptr, registry.getSkillType(unit));
+    registry.onSkillChanged(other, nullptr, "stop_skill");
     EXPECT_EQ(0u, registry.getCount());
 }
 

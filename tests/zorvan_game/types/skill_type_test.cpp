@@ -148,8 +148,7 @@ TEST_F(SkillTypeTest, NewPickPrefersAnimationsWhoseHealthRangeHoldsTheUnit) {
         std::set<int> allowed;
     } const cases[] = {{75, {1}}, {49, {2}}, {50, {1}}, {200, {0}}};
     for (const Case &c : cases) {
-        Unit walker(7, nullptr, nullptr, 0);
-        walker.setHp(c.hp);
+        Unit &walker = *unitWithHp(c.hp);
         for (int draw = 0; draw < 20; ++draw) {
             int last = -1;
             move->getAnimation(0.0f, &walker, &last, nullptr);
@@ -162,8 +161,7 @@ TEST_F(SkillTypeTest, WithoutUnconditionedAnimationsAnUnmatchedUnitDrawsFromAll)
     const SkillType *move = load("move",
                                  "<animation path=\"models/walk.z3m\" minHp=\"50\" maxHp=\"100\"/>"
                                  "<animation path=\"models/run.z3m\" minHp=\"0\" maxHp=\"49\"/>");
-    Unit walker(3, nullptr, nullptr, 0);
-    walker.setHp(200);
+    Unit &walker = *unitWithHp(200);
     std::set<int> seen;
     for (int draw = 0; draw < 200; ++draw) {
         int last = -1;
@@ -175,8 +173,7 @@ TEST_F(SkillTypeTest, WithoutUnconditionedAnimationsAnUnmatchedUnitDrawsFromAll)
 
 TEST_F(SkillTypeTest, CycleLimitDecidesWhetherAFullCycleDrawsAgain) {
     const SkillType *move = load("move", "<animation-random-cycle-maxcount value=\"2\"/>" + threeAnimations);
-    Unit walker(1, nullptr, nullptr, 0);
-    walker.setHp(49);
+    Unit &walker = *unitWithHp(49);
 
     int last = 1;
     int cycles = 2;

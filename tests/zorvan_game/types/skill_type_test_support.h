@@ -4,8 +4,12 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 #include <string>
 
+#include "../type_instances/live_unit_support.h"
+#include "types/faction_type.h"
+#include "types/unit_type.h"
 #include "tech_tree_test_support.h"
 #include "types/skill_type.h"
 #include "types/skill_type_factory.h"
@@ -71,8 +75,52 @@ protected:
         unit.write("warrior/" + name, readFileBytes(testSourceDir() + "/fixtures/particles/" + fixture));
     }
 
+    // A live unit of a plain unit type with the given hit points, for the
+    // animation picks that read them.
+    Zorvan::Game::Unit *unitWithHp(int hp) {
+        if (!hpUnitType) {
+            const std::string folder = unit.path() + "units/plain";
+            unit.write("units/plain/plain.xml",
+                       "<?xml version=\"1.0\"?>\n<unit><parameters><size value=\"1\"/><height value=\"1\"/>"
+                       "<max-hp value=\"100\" regeneration=\"0\"/><max-ep value=\"0\"/><armor value=\"0\"/>"
+                       "<armor-type value=\"plate\"/><sight value=\"4\"/><time value=\"10\"/>"
+                       "<multi-selection value=\"true\"/><cellmap value=\"false\"/><levels/>"
+                       "<fields><field value=\"land\"/></fields><properties/><light enabled=\"false\"/>"
+                       "<unit-requirements/><upgrade-requirements/><resource-requirements/><resources-stored/>"
+                       "<image path=\"images/unit.bmp\"/><image-cancel path=\"images/cancel.bmp\"/>"
+                       "<meeting-point value=\"false\"/><selection-sounds enabled=\"false\"/>"
+                       "<command-sounds enabled=\"false\"/></parameters><skills>"
+                       "<skill><type value=\"stop\"/><name value=\"stop_skill\"/></skill>"
+                       "<skill><type value=\"die\"/><name value=\"die_skill\"/><fade value=\"false\"/></skill></skills>"
+                       "<commands/></unit>\n");
+            hpUnitType.reset(new Zorvan::Game::UnitType());
+            hpUnitType->preLoad(folder);
+            Shared::Util::Checksum checksum;
+            Shared::Util::Checksum treeChecksum;
+            hpUnitType->loaddd(1, folder, techTree.get(), techTree->getPath(), &hpFactionType, &checksum,
+                               &treeChecksum, loadedFiles, false);
+            match.reset(new LiveMatch());
+            hpFaction = match->addFaction(&hpFactionType, 0);
+        }
+        hpUnits.push_back(match->newUnit(static_cast<int>(hpUnits.size()) + 1, hpUnitType.get(), hpFaction,
+                                         Zorvan::Game::Vec2i(0, 0)));
+        hpUnits.back()->setHp(hp);
+        return hpUnits.back().get();
+    }
+
+    void TearDown() override {
+        hpUnits.clear();
+        match.reset();
+        TechTreeFolders::TearDown();
+    }
+
     TempDir unit;
     std::string unitDir;
+    Zorvan::Game::FactionType hpFactionType;
+    std::unique_ptr<Zorvan::Game::UnitType> hpUnitType;
+    std::unique_ptr<LiveMatch> match;
+    Zorvan::Game::Faction *hpFaction = nullptr;
+    std::vector<std::unique_ptr<Zorvan::Game::Unit>> hpUnits;
     Zorvan::Game::LoadedFileList loadedFiles;
     std::unique_ptr<Zorvan::Game::TechTree> techTree;
     std::unique_ptr<Shared::Xml::XmlTree> tree;

@@ -91,5 +91,7 @@ private:
 void setMainThreadId();
 bool isMainThread();
 unsigned long currentThreadId();
+// The id setMainThreadId recorded (0 before it ran).
+unsigned long getMainThreadId();
 
 }}  // namespace Shared::Platform

@@ -465,4 +465,6 @@ bool isMainThread() { return SDL_ThreadID() == mainThreadId; }
 
 unsigned long currentThreadId() { return static_cast<unsigned long>(SDL_ThreadID()); }
 
+unsigned long getMainThreadId() { return static_cast<unsigned long>(mainThreadId); }
+
 }}  // namespace Shared::Platform

@@ -1,0 +1,17 @@
+#include "game/game.h"
+
+namespace Zorvan { namespace Game {
+
+Game *Game::instance = nullptr;
+
+Game::~Game() {
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+void Game::removeUnitFromSelection(const Unit * /*unit*/) {}
+
+void Game::addConsoleLangLineWithSuffix(const char * /*languageKey*/, const std::string & /*suffix*/) {}
+
+}}  // namespace Zorvan::Game

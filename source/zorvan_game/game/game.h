@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Zorvan { namespace Game {
+
+class Unit;
+class World;
+
+// The running match as the units and factions reach it: its world, its
+// settings' flag set and the player's selection. A process-wide pointer, null
+// outside a match. The match issue replaces this with the match itself; its
+// hooks are virtual so that tests can record what the units ask of it.
+class Game {
+public:
+    // Flag bits of the match settings that the units test.
+    static const uint32_t flagSynchCheck = 8;
+    static const uint32_t flagSynchMonitor = 16;
+    static const uint32_t flagTeamUnitSharing = 0x20;
+    static const uint32_t flagTeamResourceSharing = 0x40;
+
+    Game() = default;
+    virtual ~Game();
+    Game(const Game &) = delete;
+    Game &operator=(const Game &) = delete;
+
+    static Game *getInstance() { return instance; }
+    static void setInstance(Game *game) { instance = game; }
+
+    World *getWorld() const { return world; }
+    void setWorld(World *value) { world = value; }
+
+    // True when every given bit is set in the match settings' flag set.
+    bool isFlagType1Set(uint32_t bits) const { return (flagTypes1 & bits) == bits; }
+    void setFlagTypes1(uint32_t value) { flagTypes1 = value; }
+
+    // Whether unit and command names are shown in each player's language.
+    bool allowNativeLanguageTechtree() const { return nativeLanguageTechtree; }
+    void setAllowNativeLanguageTechtree(bool value) { nativeLanguageTechtree = value; }
+
+    // A unit that is being destroyed leaves the player's selection.
+    virtual void removeUnitFromSelection(const Unit *unit);
+    // A white console line with the language key's text and a suffix.
+    virtual void addConsoleLangLineWithSuffix(const char *languageKey, const std::string &suffix);
+
+private:
+    static Game *instance;
+    World *world = nullptr;
+    uint32_t flagTypes1 = 0;
+    bool nativeLanguageTechtree = true;
+};
+
+}}  // namespace Zorvan::Game

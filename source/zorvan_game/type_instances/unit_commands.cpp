@@ -1,0 +1,364 @@
+// The unit's command queue: admission, costs and refunds, queueing and the
+// right-click choice.
+
+#include "facilities/game_constants.h"
+#include "game/game.h"
+#include "global/lang.h"
+#include "platform/sdl/mutex.h"
+#include "type_instances/command.h"
+#include "type_instances/faction.h"
+#include "type_instances/object.h"
+#include "type_instances/unit.h"
+#include "type_instances/unit_path.h"
+#include "types/command_type.h"
+#include "types/morph_command_type.h"
+#include "types/resource_type.h"
+#include "types/skill_type.h"
+#include "types/unit_type.h"
+#include "types/upgrade_command_type.h"
+#include "util/talvor_runtime_error.h"
+#include "world/map.h"
+
+using Shared::Platform::MutexLocker;
+using Shared::Platform::talvor_runtime_error;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+bool isAttackClass(CommandClass commandClass) { return commandClass == ccAttack || commandClass == ccAttackStopped; }
+
+bool showTranslatedTechTree() {
+    const Game *game = Game::getInstance();
+    return game == nullptr || game->allowNativeLanguageTechtree();
+}
+
+std::string reqsText(const std::string &what) {
+    return " - " + Lang::getInstance().getString("Reqs") + " : " + what;
+}
+
+const UpgradeCommandType *upgradeCommandOf(const CommandType *commandType) {
+    return commandType->getClass() == ccUpgrade ? dynamic_cast<const UpgradeCommandType *>(commandType) : nullptr;
+}
+
+}  // namespace
+
+CommandResult Unit::giveCommand(Command *command, bool tryQueue) {
+    changedActiveCommand = false;
+    if (command == nullptr) {
+        throw talvor_runtime_error("command == NULL");
+    }
+    if (command->getCommandType() == nullptr) {
+        delete command;
+        throw talvor_runtime_error("command->getCommandType() == NULL");
+    }
+    const int priority = command->getPriority();
+    const CommandQueueMode mode = command->getCommandType()->getQueueMode();
+    const bool queueable = mode == alwaysQueued || (tryQueue && (mode == queuedOnRequest || mode == queuedOnRequestLast));
+    if (queueable) {
+        if (!(mode == alwaysQueued && tryQueue)) {
+            for (auto it = commands.begin(); it != commands.end();) {
+                if ((*it)->getPriority() < priority) {
+                    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+                    if (it == commands.begin()) {
+                        currentUnitTitle.clear();
+                        unitPath->clear();
+                    }
+                    undoCommand(*it);
+                    delete *it;
+                    it = commands.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        if (!commands.empty()) {
+            const CommandQueueMode lastMode = commands.back()->getCommandType()->getQueueMode();
+            if (lastMode == neverQueued || lastMode == queuedOnRequestLast) {
+                cancelCommand();
+            }
+        }
+    } else {
+        bool switched = false;
+        if (!commands.empty()) {
+            const CommandClass current = commands.front()->getCommandType()->getClass();
+            const CommandClass next = command->getCommandType()->getClass();
+            if (current != next && (isAttackClass(current) || isAttackClass(next))) {
+                lastChangedActiveCommandFrame = changedActiveCommandFrame;
+                changedActiveCommandFrame = static_cast<uint32_t>(getWorldFrameCount());
+                switched = true;
+            }
+        }
+        clearCommands();
+        changedActiveCommand = switched;
+    }
+    CommandResult result = checkCommand(command);
+    if (result.code == crSuccess) {
+        applyCommand(command);
+        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        commands.push_back(command);
+    } else {
+        delete command;
+        changedActiveCommand = false;
+    }
+    return result;
+}
+
+CommandResult Unit::checkCommand(const Command *command) const {
+    CommandResult result;
+    if (command == nullptr) {
+        throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "command == NULL"));
+    }
+    const CommandType *commandType = command->getCommandType();
+    if (commandType == nullptr) {
+        throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "command->getCommandType() == NULL"));
+    }
+    const Unit *target = command->getUnit();
+    const bool admitted = isOperative() && target != this && type->hasCommandType(commandType) &&
+                          (ignoreCheckCommand || faction->reqsOk(commandType));
+    if (!admitted) {
+        const bool selfRepair = target == this && commandType->getClass() == ccRepair &&
+                                type->getFirstRepairCommand(type) != nullptr;
+        if (!selfRepair) {
+            result.code = crFailUndefined;
+            return result;
+        }
+    }
+    if (!map->isInside(command->getPos())) {
+        result.code = crFailUndefined;
+        return result;
+    }
+    const ProducibleType *produced = commandType->getProducedType();
+    if (produced != nullptr && !ignoreCheckCommand) {
+        if (!faction->reqsOk(static_cast<const RequirableType *>(produced))) {
+            result.code = crFailReqs;
+            result.text = reqsText(produced->getUnitAndUpgradeReqDesc(false, showTranslatedTechTree()));
+            return result;
+        }
+        if (!faction->checkCosts(produced, commandType)) {
+            result.code = crFailRes;
+            result.text = reqsText(produced->getResourceReqDesc(false, showTranslatedTechTree()));
+            return result;
+        }
+    }
+    if (commandType->getClass() == ccBuild) {
+        const UnitType *builtUnit = command->getUnitType();
+        if (builtUnit == nullptr) {
+            throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "builtUnit == NULL"));
+        }
+        if (!faction->reqsOk(static_cast<const RequirableType *>(builtUnit))) {
+            result.code = crFailReqs;
+            result.text = reqsText(builtUnit->getUnitAndUpgradeReqDesc(false, showTranslatedTechTree()));
+            return result;
+        }
+        if (!faction->checkCosts(builtUnit, nullptr)) {
+            result.code = crFailRes;
+            result.text = reqsText(builtUnit->getResourceReqDesc(false, showTranslatedTechTree()));
+            return result;
+        }
+    } else if (commandType->getClass() == ccUpgrade) {
+        const UpgradeCommandType *upgrade = upgradeCommandOf(commandType);
+        if (upgrade != nullptr && faction->getUpgradeManager()->isUpgradingOrUpgraded(upgrade->getProducedUpgrade())) {
+            result.code = crFailUndefined;
+            return result;
+        }
+    }
+    return result;
+}
+
+void Unit::applyCommand(const Command *command) {
+    if (command == nullptr) {
+        throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "command == NULL"));
+    }
+    const CommandType *commandType = command->getCommandType();
+    if (commandType == nullptr) {
+        throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "command->getCommandType() == NULL"));
+    }
+    const ProducibleType *produced = commandType->getProducedType();
+    if (produced != nullptr) {
+        faction->applyCosts(produced, commandType);
+    }
+    if (commandType->getClass() == ccBuild) {
+        faction->applyCosts(command->getUnitType(), commandType);
+    } else if (commandType->getClass() == ccUpgrade) {
+        const UpgradeCommandType *upgrade = upgradeCommandOf(commandType);
+        if (upgrade == nullptr) {
+            throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "uct == NULL"));
+        }
+        faction->startUpgrade(upgrade->getProducedUpgrade());
+    }
+}
+
+int Unit::undoCommand(const Command *command) {
+    if (command == nullptr) {
+        throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "command == NULL"));
+    }
+    const CommandType *commandType = command->getCommandType();
+    if (commandType == nullptr) {
+        throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "command->getCommandType() == NULL"));
+    }
+    if (!commands.empty() && command == commands.front() && commandType->getClass() == ccMorph &&
+        currSkill->getClass() == scMorph) {
+        map->releaseUnitCells(this, getPos(), false);
+        map->occupyUnitCells(this, getPos(), true, false);
+    }
+    const ProducibleType *produced = commandType->getProducedType();
+    if (produced != nullptr) {
+        faction->deApplyCosts(produced, commandType);
+    }
+    if (commandType->getClass() == ccBuild) {
+        // Once construction has begun the building's cost is not refunded.
+        if (currSkill->getClass() != scBuild && currSkill->getClass() != scDie) {
+            faction->deApplyCosts(command->getUnitType(), commandType);
+        }
+    } else if (commandType->getClass() == ccUpgrade) {
+        const UpgradeCommandType *upgrade = upgradeCommandOf(commandType);
+        if (upgrade == nullptr) {
+            throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "uct == NULL"));
+        }
+        faction->cancelUpgrade(upgrade->getProducedUpgrade());
+    }
+    retryCurrCommandCount = 0;
+    currentUnitTitle.clear();
+    return 0;
+}
+
+int Unit::cancelCommand() {
+    changedActiveCommand = false;
+    retryCurrCommandCount = 0;
+    currentUnitTitle.clear();
+    if (commands.empty()) {
+        return crFailUndefined;
+    }
+    undoCommand(commands.back());
+    {
+        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        delete commands.back();
+        commands.pop_back();
+    }
+    unitPath->clear();
+    return crSuccess;
+}
+
+int Unit::finishCommand() {
+    changedActiveCommand = false;
+    retryCurrCommandCount = 0;
+    currentUnitTitle.clear();
+    if (commands.empty()) {
+        return crFailUndefined;
+    }
+    {
+        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        delete commands.front();
+        commands.pop_front();
+    }
+    unitPath->clear();
+    // Orders aimed at a unit that has since gone or died can no longer be
+    // carried out and are dropped; orders on live units, of this faction or
+    // another, stay. The walk stops at the first order that keeps its place.
+    while (!commands.empty()) {
+        const Command *next = commands.front();
+        if (next->getUnitRef().getFaction() == nullptr) {
+            break;
+        }
+        const Unit *target = next->getUnit();
+        if (target != nullptr && target->isAlive()) {
+            break;
+        }
+        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        delete commands.front();
+        commands.pop_front();
+    }
+    return crSuccess;
+}
+
+void Unit::clearCommands() {
+    currentUnitTitle.clear();
+    unitPath->clear();
+    while (!commands.empty()) {
+        undoCommand(commands.back());
+        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        delete commands.back();
+        commands.pop_back();
+    }
+    changedActiveCommand = false;
+}
+
+void Unit::replaceCurrCommand(Command *command) {
+    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    if (commands.empty()) {
+        throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "commands.empty() == true"));
+    }
+    commands.front() = command;
+    currentUnitTitle.clear();
+}
+
+Command *Unit::getCurrCommand() const {
+    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    return commands.empty() ? nullptr : commands.front();
+}
+
+bool Unit::hasAnyCommand(bool ignoreStopCommands) const {
+    if (!ignoreStopCommands) {
+        return !commands.empty();
+    }
+    for (const Command *command : commands) {
+        if (command->getCommandType()->getClass() != ccStop) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Unit::getCommandSize() const { return static_cast<int>(commands.size()); }
+
+int Unit::countQueuedProductionOf(const UnitType *unitType) const {
+    int count = 0;
+    for (const Command *command : commands) {
+        const CommandType *commandType = command->getCommandType();
+        const CommandClass commandClass = commandType->getClass();
+        if ((commandClass == ccProduce || commandClass == ccMorph) && commandType->getProducedType() == unitType) {
+            ++count;
+        } else if (commandClass == ccBuild && command->getUnitType() == unitType && command->getUnit() == nullptr) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+const CommandType *Unit::computeCommandType(const Vec2i &position, const Unit *targetUnit) const {
+    if (!map->isInside(position) || !map->isInsideSurface(Map::toSurfCoords(position))) {
+        throw talvor_runtime_error("#6 Invalid path position = " + cellPosText(position));
+    }
+    checkType(__FUNCTION__, __LINE__);
+    const CommandType *commandType = nullptr;
+    if (targetUnit == nullptr) {
+        const Object *object = map->getSurfaceCell(Map::toSurfCoords(position))->getObject();
+        if (object != nullptr && object->getResource() != nullptr) {
+            commandType = type->getFirstHarvestCommand(object->getResource()->getType(), faction);
+        }
+        if (commandType == nullptr) {
+            const Unit *there = map->getCell(position)->getUnit(currField);
+            if (there != nullptr && there->getFaction() == faction && (there->isBeingBuilt() || there->isDamaged())) {
+                commandType = type->getFirstRepairCommand(there->getType());
+            }
+            if (commandType == nullptr) {
+                commandType = type->getFirstCommandTypeOfClass(ccMove);
+            }
+        }
+    } else if (!isAlly(targetUnit)) {
+        commandType = type->getFirstAttackCommand(static_cast<Field>(targetUnit->getCurrField()));
+    } else {
+        if (targetUnit->isBeingBuilt() || targetUnit->isDamaged()) {
+            commandType = type->getFirstRepairCommand(targetUnit->getType());
+        }
+        if (commandType == nullptr && targetUnit->getFaction() == faction && targetUnit->isAlive() &&
+            !targetUnit->isBeingBuilt() && loadType != nullptr && loadCount != 0 &&
+            targetUnit->getType()->getStore(loadType) > 0) {
+            commandType = type->getHarvestEmergencyReturnCommand();
+        }
+    }
+    return commandType != nullptr ? commandType : type->getFirstCommandTypeOfClass(ccMove);
+}
+
+}}  // namespace Zorvan::Game

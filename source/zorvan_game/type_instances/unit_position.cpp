@@ -1,0 +1,327 @@
+// Where a unit is: its cells and drawn position, its target and rally point,
+// what it explores and the harvest targets it avoids.
+
+#include <cmath>
+
+#include "game/game.h"
+#include "graphics/particle_math.h"
+#include "platform/sdl/mutex.h"
+#include "type_instances/command.h"
+#include "type_instances/faction.h"
+#include "type_instances/object.h"
+#include "type_instances/unit.h"
+#include "type_instances/unit_path.h"
+#include "types/command_type.h"
+#include "types/skill_type.h"
+#include "types/unit_type.h"
+#include "util/streflop_math.h"
+#include "util/talvor_runtime_error.h"
+#include "world/map.h"
+
+using Shared::Graphics::truncateDecimal;
+using Shared::Graphics::Vec2f;
+using Shared::Graphics::Vec3f;
+using Shared::Platform::MutexLocker;
+using Shared::Platform::talvor_runtime_error;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+const float degreesPerRadian = 360.0f / 6.283185f;
+const float maxAirLift = 15.0f;
+// Bad harvest targets are forgotten after this many frames (5 s), checked
+// on frames that are a multiple of it.
+const int badHarvestPurgeFrames = 200;
+
+std::string positionError(const char *label, const Vec2i &pos) {
+    return std::string(label) + " Invalid path position = " + cellPosText(pos);
+}
+
+}  // namespace
+
+Vec2i Unit::getPos() const {
+    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    return pos;
+}
+
+Vec2i Unit::getCenteredPos() const {
+    checkType(__FUNCTION__, __LINE__);
+    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    const int half = type->getSize() / 2;
+    return Vec2i(pos.x + half, pos.y + half);
+}
+
+Vec2f Unit::getFloatCenteredPos() const {
+    checkType(__FUNCTION__, __LINE__);
+    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    const float half = static_cast<float>(type->getSize()) * 0.5f;
+    return Vec2f(truncateDecimal(static_cast<float>(pos.x) - 0.5f + half),
+                 truncateDecimal(static_cast<float>(pos.y) - 0.5f + half));
+}
+
+Vec2i Unit::getCellPos() const {
+    checkType(__FUNCTION__, __LINE__);
+    if (!type->hasCellMap() || (type->hasEmptyCellMap() && !type->getAllowEmptyCellMap())) {
+        return pos;
+    }
+    const Vec2i center = getCenteredPos();
+    const int size = type->getSize();
+    bool found = false;
+    float nearest = 0.0f;
+    Vec2i best = pos;
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j) {
+            if (!type->getCellMapCell(i, j, modelFacing)) {
+                continue;
+            }
+            const int x = pos.x + i;
+            const int y = pos.y + j;
+            const int64_t dx = static_cast<int64_t>(center.x) - x;
+            const int64_t dy = static_cast<int64_t>(center.y) - y;
+            const float distance = Shared::Util::streflopSqrtf(static_cast<float>(dy * dy + dx * dx));
+            if (!found || distance < nearest) {
+                found = true;
+                nearest = distance;
+                best = Vec2i(x, y);
+            }
+        }
+    }
+    return best;
+}
+
+Vec2i Unit::getFirstFootprintCellPos() const {
+    if (type == nullptr || !type->hasCellMap()) {
+        return pos;
+    }
+    const int size = type->getSize();
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j) {
+            if (type->getCellMapCell(i, j, 0)) {
+                return Vec2i(pos.x + i, pos.y + j);
+            }
+        }
+    }
+    return pos;
+}
+
+float Unit::computeHeight(const Vec2i &cellPos) const {
+    if (!map->isInside(cellPos) || !map->isInsideSurface(Map::toSurfCoords(cellPos))) {
+        throw talvor_runtime_error(positionError("#7", cellPos));
+    }
+    const Cell *cell = map->getCell(cellPos);
+    const float height = truncateDecimal(cell->getHeight());
+    if (currField != fAir) {
+        return height;
+    }
+    const World *world = getWorld();
+    const float airHeight = truncateDecimal(world != nullptr ? world->getAirHeight() : 0.0f);
+    float lifted = truncateDecimal(airHeight + height);
+    const Unit *landUnit = cell->getUnit(fLand);
+    if (landUnit != nullptr && static_cast<float>(landUnit->getType()->getHeight()) > airHeight) {
+        const float landHeight = std::fmin(maxAirLift, static_cast<float>(landUnit->getType()->getHeight()));
+        lifted = truncateDecimal(landHeight - airHeight + lifted);
+    }
+    const float aboveWater = truncateDecimal(map->getWaterLevel()) + airHeight;
+    return lifted > aboveWater ? lifted : aboveWater;
+}
+
+Vec3f Unit::getCurrVector() const {
+    const float from = computeHeight(lastPos);
+    const float to = computeHeight(pos);
+    float x;
+    float y;
+    float z;
+    if (currSkill != nullptr && currSkill->getClass() == scMove) {
+        const float fraction = truncateDecimal(static_cast<float>(progress) / 100000.0f);
+        y = truncateDecimal((to - from) * fraction + from);
+        x = truncateDecimal(static_cast<float>(pos.x - lastPos.x) * fraction + static_cast<float>(lastPos.x));
+        z = static_cast<float>(pos.y - lastPos.y) * fraction + static_cast<float>(lastPos.y);
+    } else {
+        y = truncateDecimal(to);
+        x = truncateDecimal(static_cast<float>(pos.x));
+        z = static_cast<float>(pos.y);
+    }
+    const float offset = static_cast<float>(type->getSize()) * 0.5f - 0.5f;
+    return Vec3f(truncateDecimal(offset + x), y, truncateDecimal(offset + truncateDecimal(z)));
+}
+
+namespace {
+
+Vec3f raised(const Vec3f &v, int height) {
+    return Vec3f(truncateDecimal(v.x), truncateDecimal(v.y + static_cast<float>(height) * 0.5f), truncateDecimal(v.z));
+}
+
+}  // namespace
+
+Vec3f Unit::getCurrMidHeightVector() const {
+    checkType(__FUNCTION__, __LINE__);
+    return raised(getCurrVector(), type->getHeight());
+}
+
+Vec3f Unit::getCurrBurnVector() const {
+    checkType(__FUNCTION__, __LINE__);
+    return raised(getCurrVector(), type->getBurnHeight());
+}
+
+Vec3f Unit::getCurrVectorAsTarget() const {
+    checkType(__FUNCTION__, __LINE__);
+    return raised(getCurrVector(), type->getTargetHeight());
+}
+
+void Unit::setPos(const Vec2i &newPos, bool clearPath, bool /*threaded*/) {
+    if (!map->isInside(newPos) || !map->isInsideSurface(Map::toSurfCoords(newPos))) {
+        throw talvor_runtime_error(positionError("#3", newPos));
+    }
+    {
+        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        if (clearPath) {
+            unitPath->clear();
+        }
+        lastPos = pos;
+        pos = map->getClampedPos(newPos);
+        meetingPos = map->getClampedPos(newPos - Vec2i(1, 1));
+    }
+    exploreCells(false);
+}
+
+void Unit::setTargetPos(const Vec2i &cellPos, bool /*threaded*/) {
+    if (!map->isInside(cellPos) || !map->isInsideSurface(Map::toSurfCoords(cellPos))) {
+        throw talvor_runtime_error(positionError("#4", cellPos));
+    }
+    targetRotation = truncateDecimal(Shared::Util::streflopAtan2f(static_cast<float>(cellPos.x - pos.x),
+                                                                  static_cast<float>(cellPos.y - pos.y)) *
+                                     degreesPerRadian);
+    targetRef.clear();
+    targetPos = map->getClampedPos(cellPos);
+}
+
+void Unit::setTarget(const Unit *unit) {
+    if (unit == nullptr) {
+        throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "unit == NULL"));
+    }
+    setTargetPos(unit->getCellPos(), false);
+    targetField = unit->getCurrField();
+    targetVec = unit->getCurrVectorAsTarget();
+    targetRef.set(unit);
+}
+
+void Unit::setMeetingPos(const Vec2i &cellPos) {
+    meetingPos = map->getClampedPos(cellPos);
+    if (!map->isInside(meetingPos) || !map->isInsideSurface(Map::toSurfCoords(meetingPos))) {
+        throw talvor_runtime_error(positionError("#8", meetingPos));
+    }
+}
+
+void Unit::exploreCellsKeepFow(bool force) {
+    if (!alive || isBeingBuilt()) {
+        return;
+    }
+    const Vec2i center = getCenteredPos();
+    const int sight = type->getTotalSight(&totalUpgrade);
+    const int team = faction->getTeam();
+    const Game *game = Game::getInstance();
+    if (game == nullptr) {
+        throw talvor_runtime_error("game == NULL");
+    }
+    World *world = game->getWorld();
+    if (world == nullptr) {
+        throw talvor_runtime_error("game->getWorld() == NULL");
+    }
+    if (force || center != cachedExploredPos || sight != cachedExploredSight) {
+        cachedExploredCells = world->exploreCells(center, sight, team, this);
+        cachedExploredPos = center;
+        cachedExploredSight = sight;
+    } else {
+        world->applyExploredCellsLookupItem(cachedExploredCells, team);
+    }
+}
+
+void Unit::exploreCells(bool force) {
+    exploreCellsKeepFow(force);
+    refreshCachedFow(force);
+}
+
+void Unit::refreshCachedFow(bool force) {
+    const World *world = getWorld();
+    if (world == nullptr || !world->getFogOfWar()) {
+        return;
+    }
+    if (force || pos != cachedFowPos) {
+        cachedFow = computeFogCellAlphas();
+        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        cachedFowPos = pos;
+    }
+}
+
+std::map<Vec2i, float, CellPosLess> Unit::computeFogCellAlphas() const {
+    std::map<Vec2i, float, CellPosLess> alphas;
+    const int sight = type->getTotalSight(&totalUpgrade);
+    const int radius = sight + 5;
+    const int surfaceW = map->getSurfaceW();
+    const int surfaceH = map->getSurfaceH();
+    // The cells of the circle of the radius around pos that lie on the map,
+    // rows of ascending y, cells of ascending x.
+    for (int y = pos.y - radius; y <= pos.y + radius; ++y) {
+        for (int x = pos.x - radius; x <= pos.x + radius; ++x) {
+            const int64_t dx = static_cast<int64_t>(x) - pos.x;
+            const int64_t dy = static_cast<int64_t>(y) - pos.y;
+            const float distance = Shared::Util::streflopSqrtf(static_cast<float>(dx * dx + dy * dy));
+            if (distance > static_cast<float>(radius) || !map->isInside(x, y)) {
+                continue;
+            }
+            const int sx = x / Map::cellScale;
+            const int sy = y / Map::cellScale;
+            float alpha = 0.0f;
+            if (sx >= 2 && sy >= 2 && sx < surfaceW - 2 && sy < surfaceH - 2) {
+                alpha = 1.0f;
+            } else if (sx > 0 && sy > 0 && sx < surfaceW - 1 && sy < surfaceH - 1) {
+                alpha = 0.3f;
+            }
+            if (distance > static_cast<float>(sight)) {
+                const float faded = 1.0f - (distance - static_cast<float>(sight)) / 5.0f;
+                alpha = faded < 0.0f ? 0.0f : (faded > alpha ? alpha : faded);
+            }
+            alphas[Vec2i(sx, sy)] = alpha;
+        }
+    }
+    return alphas;
+}
+
+bool Unit::isBadHarvestTarget(const Vec2i &cellPos, bool checkPeers) const {
+    if (badHarvestPosList.empty()) {
+        return false;
+    }
+    if (badHarvestPosList.count(cellPos) != 0) {
+        return true;
+    }
+    if (checkPeers) {
+        for (int i = 0; i < faction->getUnitCount(); ++i) {
+            const Unit *peer = faction->getUnit(i);
+            if (peer->getId() == id || peer->getType()->getSize() > type->getSize() ||
+                peer->getType()->getFirstCommandTypeOfClass(ccHarvest) == nullptr) {
+                continue;
+            }
+            if (peer->isBadHarvestTarget(cellPos, false)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Unit::purgeOldBadHarvestPositions() {
+    const int frame = getWorldFrameCount();
+    if (frame % badHarvestPurgeFrames != 0) {
+        return;
+    }
+    for (auto it = badHarvestPosList.begin(); it != badHarvestPosList.end();) {
+        if (frame - it->second >= badHarvestPurgeFrames) {
+            it = badHarvestPosList.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}}  // namespace Zorvan::Game

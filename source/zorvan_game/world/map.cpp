@@ -1,0 +1,427 @@
+#include "world/map.h"
+
+#include <cstdio>
+
+#include "graphics/particle_math.h"
+#include "type_instances/command.h"
+#include "type_instances/faction.h"
+#include "type_instances/object.h"
+#include "type_instances/unit.h"
+#include "types/command_type.h"
+#include "types/morph_command_type.h"
+#include "types/skill_type.h"
+#include "types/unit_type.h"
+#include "util/talvor_runtime_error.h"
+
+using Shared::Platform::talvor_runtime_error;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+const int maxSurfaceSide = 4096;
+
+std::string fieldError(int field) { return "Invalid field value" + std::to_string(field); }
+
+void checkField(int field) {
+    if (field < 0 || field > 1) {
+        throw talvor_runtime_error(fieldError(field));
+    }
+}
+
+bool isBuilding(const UnitType *unitType) { return unitType->hasSkillClass(scBeBuilt); }
+
+bool inFootprint(const UnitType *unitType, int i, int j, int facing) {
+    return !unitType->hasCellMap() || unitType->getCellMapCell(i, j, facing);
+}
+
+bool usesEmptyCellMap(const UnitType *unitType) {
+    return unitType->hasCellMap() && unitType->getAllowEmptyCellMap() && unitType->hasEmptyCellMap();
+}
+
+// The morph order at the front of a morphing unit's queue, null otherwise.
+const MorphCommandType *frontMorphOrder(const Unit *unit) {
+    const Command *command = unit->getCurrCommand();
+    if (command == nullptr || command->getCommandType() == nullptr ||
+        command->getCommandType()->getClass() != ccMorph) {
+        return nullptr;
+    }
+    return dynamic_cast<const MorphCommandType *>(command->getCommandType());
+}
+
+}  // namespace
+
+void Map::initGrid(int surfaceWidth, int surfaceHeight) {
+    if (surfaceWidth < 1 || surfaceHeight < 1 || surfaceWidth > maxSurfaceSide || surfaceHeight > maxSurfaceSide) {
+        throw talvor_runtime_error("Invalid map surface size " + std::to_string(surfaceWidth) + " x " +
+                                   std::to_string(surfaceHeight));
+    }
+    const int cellWidth = surfaceWidth * cellScale;
+    const int cellHeight = surfaceHeight * cellScale;
+    std::unique_ptr<Cell[]> newCells(new Cell[static_cast<std::size_t>(cellWidth) * cellHeight]);
+    std::unique_ptr<SurfaceCell[]> newSurfaceCells(
+        new SurfaceCell[static_cast<std::size_t>(surfaceWidth) * surfaceHeight]);
+    cells = std::move(newCells);
+    surfaceCells = std::move(newSurfaceCells);
+    surfaceW = surfaceWidth;
+    surfaceH = surfaceHeight;
+    surfaceSize = surfaceWidth * surfaceHeight;
+    w = cellWidth;
+    h = cellHeight;
+    for (int sy = 0; sy < surfaceH; ++sy) {
+        for (int sx = 0; sx < surfaceW; ++sx) {
+            surfaceCells[sx + sy * surfaceW].setVertex(
+                Shared::Graphics::Vec3f(static_cast<float>(sx * cellScale), 0.0f, static_cast<float>(sy * cellScale)));
+        }
+    }
+}
+
+Cell *Map::getCell(int x, int y, bool throwOnError) const {
+    if (!cells) {
+        if (throwOnError) {
+            throw talvor_runtime_error("cells == NULL");
+        }
+        return nullptr;
+    }
+    if (!isInside(x, y)) {
+        if (throwOnError) {
+            const int64_t arrayIndex = static_cast<int64_t>(x) + static_cast<int64_t>(y) * w;
+            throw talvor_runtime_error("arrayIndex >= getCellArraySize(), arrayIndex = " + std::to_string(arrayIndex) +
+                                       " w = " + std::to_string(w) + " h = " + std::to_string(h) +
+                                       " x: " + std::to_string(x) + " y: " + std::to_string(y));
+        }
+        return nullptr;
+    }
+    return &cells[x + y * w];
+}
+
+SurfaceCell *Map::getSurfaceCell(int sx, int sy) const {
+    if (!surfaceCells) {
+        throw talvor_runtime_error("surfaceCells == NULL");
+    }
+    if (!isInsideSurface(sx, sy)) {
+        const int64_t arrayIndex = static_cast<int64_t>(sx) + static_cast<int64_t>(sy) * surfaceW;
+        throw talvor_runtime_error("arrayIndex >= getSurfaceCellArraySize(), arrayIndex = " +
+                                   std::to_string(arrayIndex) + " surfaceW = " + std::to_string(surfaceW) +
+                                   " surfaceH = " + std::to_string(surfaceH) + " sx: " + std::to_string(sx) +
+                                   " sy: " + std::to_string(sy));
+    }
+    return &surfaceCells[sx + sy * surfaceW];
+}
+
+void Map::clampPos(Vec2i &pos) const {
+    if (pos.x < 0) pos.x = 0;
+    if (pos.y < 0) pos.y = 0;
+    if (pos.x >= w) pos.x = w - 1;
+    if (pos.y >= h) pos.y = h - 1;
+}
+
+bool Map::isUnderWater(const Vec2i &pos) const {
+    const float surfaceLimit = waterLevel - 1.5f / heightFactor;
+    return surfaceLimit > Shared::Graphics::truncateDecimal(getCell(pos)->getHeight());
+}
+
+Vec2i Map::getStartLocation(int locationIndex) const {
+    if (startLocations.empty()) {
+        throw talvor_runtime_error("startLocations == NULL");
+    }
+    if (locationIndex < 0 || locationIndex >= getMaxPlayers()) {
+        char text[128];
+        std::snprintf(text, sizeof(text), "locationIndex >= maxPlayers [%d] [%d]", locationIndex, getMaxPlayers());
+        std::printf("%s\n", text);
+        throw talvor_runtime_error(text);
+    }
+    return startLocations[locationIndex];
+}
+
+int Map::getDefaultField(const UnitType *unitType) { return unitType->getField(fLand) ? fLand : fAir; }
+
+bool Map::isFreeCell(const Vec2i &pos, int field, bool buildingsOnly) const {
+    if (!isInside(pos)) {
+        return false;
+    }
+    const Unit *unit = getCell(pos)->getUnit(field);
+    if (unit != nullptr && unit->getDeadCount() == 0 && (!buildingsOnly || isBuilding(unit->getType()))) {
+        return false;
+    }
+    if (field == fAir) {
+        return true;
+    }
+    const Object *object = getSurfaceCell(toSurfCoords(pos))->getObject();
+    if (object != nullptr && !object->getWalkable()) {
+        return false;
+    }
+    return !isUnderWater(pos);
+}
+
+bool Map::isFreeCells(const Vec2i &pos, int size, int field, bool buildingsOnly) const {
+    for (int i = pos.x; i < pos.x + size; ++i) {
+        for (int j = pos.y; j < pos.y + size; ++j) {
+            if (!isFreeCell(Vec2i(i, j), field, buildingsOnly)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Map::footprintBlocksAt(const Vec2i &cellPos, const Unit *unit, int field) const {
+    if (!isInside(cellPos)) {
+        return true;
+    }
+    if (unit != nullptr && getCell(cellPos)->getUnit(field) == unit) {
+        return false;
+    }
+    return !isFreeCell(cellPos, field, false);
+}
+
+bool Map::isFreeCellsOrHasUnit(const Vec2i &pos, int size, int field, const Unit *unit) const {
+    for (int i = pos.x; i < pos.x + size; ++i) {
+        for (int j = pos.y; j < pos.y + size; ++j) {
+            if (footprintBlocksAt(Vec2i(i, j), unit, field)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Map::canMorph(const Vec2i &pos, const Unit *unit, const UnitType *unitType) const {
+    const int field = getDefaultField(unitType);
+    const int facing = unit->getModelFacing();
+    const int size = unitType->getSize();
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j) {
+            const Vec2i cellPos(pos.x + i, pos.y + j);
+            if (!isInside(cellPos)) {
+                return false;
+            }
+            if (inFootprint(unitType, i, j, facing) && footprintBlocksAt(cellPos, unit, field)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Map::isFreeCellForTeamInside(const Vec2i &pos, int field, int teamIndex) const {
+    const SurfaceCell *surfaceCell = getSurfaceCell(toSurfCoords(pos));
+    if (surfaceCell->isVisible(teamIndex)) {
+        return isFreeCell(pos, field, false);
+    }
+    if (!surfaceCell->isExplored(teamIndex) || field == fAir) {
+        return true;
+    }
+    const Object *object = surfaceCell->getObject();
+    if (object != nullptr && !object->getWalkable()) {
+        return false;
+    }
+    return !isUnderWater(pos);
+}
+
+bool Map::isFreeCellForTeam(const Vec2i &pos, int field, int teamIndex) const {
+    return isInside(pos) && isFreeCellForTeamInside(pos, field, teamIndex);
+}
+
+bool Map::isFreeCellsForTeam(const Vec2i &pos, int size, int field, int teamIndex) const {
+    for (int i = pos.x; i < pos.x + size; ++i) {
+        for (int j = pos.y; j < pos.y + size; ++j) {
+            if (!isFreeCellForTeam(Vec2i(i, j), field, teamIndex)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Map::isBlockedForHarvest(const Unit *unit, const Vec2i &pos2) const {
+    const Command *command = unit->getCurrCommand();
+    return command != nullptr && command->getCommandType() != nullptr &&
+           command->getCommandType()->getClass() == ccHarvest && unit->isBadHarvestTarget(pos2, true);
+}
+
+bool Map::canMove(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2, MoveCache *lookupCache) const {
+    if (unit == nullptr) {
+        throw talvor_runtime_error("unit == NULL");
+    }
+    const int size = unit->getType()->getSize();
+    const int field = unit->getCurrField();
+    bool *cached = nullptr;
+    if (lookupCache != nullptr) {
+        auto &fieldCache = (*lookupCache)[pos1][pos2][size];
+        const auto found = fieldCache.find(field);
+        if (found != fieldCache.end()) {
+            return found->second;
+        }
+        cached = &fieldCache[field];
+    }
+    const bool result = isFreeCellsOrHasUnit(pos2, size, field, unit) && !isBlockedForHarvest(unit, pos2);
+    if (cached != nullptr) {
+        *cached = result;
+    }
+    return result;
+}
+
+bool Map::canMoveForTeam(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2, TeamMoveCache *lookupCache) const {
+    if (!isInside(pos1) || !isInside(pos2)) {
+        return false;
+    }
+    if (unit == nullptr) {
+        throw talvor_runtime_error("unit == NULL");
+    }
+    const int size = unit->getType()->getSize();
+    const int team = unit->getFaction()->getTeam();
+    const int field = unit->getCurrField();
+    bool *cached = nullptr;
+    if (lookupCache != nullptr) {
+        auto &fieldCache = (*lookupCache)[pos1][pos2][team][size];
+        const auto found = fieldCache.find(field);
+        if (found != fieldCache.end()) {
+            return found->second;
+        }
+        cached = &fieldCache[field];
+    }
+    bool result = true;
+    if (size == 1) {
+        result = isFreeCellForTeam(pos2, field, team);
+        if (result && pos1.x != pos2.x && pos1.y != pos2.y) {
+            result = isFreeCellForTeam(Vec2i(pos1.x, pos2.y), field, team) &&
+                     isFreeCellForTeam(Vec2i(pos2.x, pos1.y), field, team);
+        }
+    } else {
+        for (int i = pos2.x; result && i < pos2.x + size; ++i) {
+            for (int j = pos2.y; result && j < pos2.y + size; ++j) {
+                const Vec2i cellPos(i, j);
+                result = isInside(cellPos) && (getCell(cellPos)->getUnit(field) == unit ||
+                                               isFreeCellForTeamInside(cellPos, field, team));
+            }
+        }
+    }
+    result = result && !isBlockedForHarvest(unit, pos2);
+    if (cached != nullptr) {
+        *cached = result;
+    }
+    return result;
+}
+
+bool Map::checkPutUnitCells(const Unit *unit, const Vec2i &pos, const UnitType *unitType, int field) const {
+    const int size = unitType->getSize();
+    const int facing = unit->getModelFacing();
+    const bool unitIsBuilding = isBuilding(unit->getType());
+    const bool moving = unit->getCurrSkill() != nullptr && unit->getCurrSkill()->getClass() == scMove;
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j) {
+            const Vec2i cellPos(pos.x + i, pos.y + j);
+            if (!isInside(cellPos)) {
+                throw talvor_runtime_error("isInside(currPos) == false");
+            }
+            if (!inFootprint(unitType, i, j, facing)) {
+                continue;
+            }
+            checkField(field);
+            const Unit *other = getCell(cellPos)->getUnit(field);
+            if (other == nullptr || other == unit) {
+                continue;
+            }
+            if (moving) {
+                return false;
+            }
+            if (isBuilding(other->getType()) == unitIsBuilding) {
+                char text[1024];
+                std::snprintf(text, sizeof(text),
+                              "Trying to move unit [%d - %s] into occupied cell [%s] and field = %d, unit already in "
+                              "cell [%d - %s] ",
+                              unit->getId(), unit->getType()->getName(false).c_str(), cellPosText(pos).c_str(), field,
+                              other->getId(), other->getType()->getName(false).c_str());
+                throw talvor_runtime_error(text);
+            }
+        }
+    }
+    return true;
+}
+
+void Map::putUnitCells(Unit *unit, const Vec2i &pos, const UnitType *unitType, bool isMorph, bool threaded) {
+    if (unit == nullptr || unitType == nullptr) {
+        throw talvor_runtime_error("ut == NULL");
+    }
+    const int field = getDefaultField(unitType);
+    // Every cell is checked first, so that a refused step or a clash leaves
+    // no part of the footprint written: such ghost cells would block other
+    // units for the rest of the match.
+    if (!checkPutUnitCells(unit, pos, unitType, field)) {
+        return;
+    }
+    const int writeField = isMorph ? field : unit->getCurrField();
+    checkField(writeField);
+    const int size = unitType->getSize();
+    const int facing = unit->getModelFacing();
+    const bool emptyCellMap = usesEmptyCellMap(unitType);
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j) {
+            Cell *cell = getCell(pos.x + i, pos.y + j);
+            if (inFootprint(unitType, i, j, facing)) {
+                cell->setUnit(writeField, unit);
+            } else if (emptyCellMap) {
+                cell->setUnitWithEmptyCellMap(unit->getCurrField(), unit);
+            }
+        }
+    }
+    if (!isMorph) {
+        unit->setPos(pos, false, threaded);
+    }
+}
+
+void Map::occupyUnitCells(Unit *unit, const Vec2i &pos, bool ignoreMorph, bool threaded) {
+    if (unit == nullptr) {
+        throw talvor_runtime_error("ut == NULL");
+    }
+    putUnitCells(unit, pos, unit->getType(), false, threaded);
+    if (ignoreMorph || unit->getCurrSkill() == nullptr || unit->getCurrSkill()->getClass() != scMorph) {
+        return;
+    }
+    const MorphCommandType *morph = frontMorphOrder(unit);
+    if (morph != nullptr && morph->getMorphUnit() != nullptr) {
+        putUnitCells(unit, pos, morph->getMorphUnit(), true, threaded);
+        unit->setMorphCellsReserved(true);
+    }
+}
+
+void Map::releaseUnitCells(Unit *unit, const Vec2i &pos, bool ignoreMorph) {
+    if (unit == nullptr) {
+        throw talvor_runtime_error("unit == NULL");
+    }
+    const UnitType *unitType = unit->getType();
+    int field = unit->getCurrField();
+    if (!ignoreMorph && unit->getCurrSkill() != nullptr && unit->getCurrSkill()->getClass() == scMorph &&
+        unit->getMorphCellsReserved()) {
+        const MorphCommandType *morph = frontMorphOrder(unit);
+        if (morph != nullptr && morph->getMorphUnit() != nullptr &&
+            unitType->getSize() <= morph->getMorphUnit()->getSize()) {
+            unitType = morph->getMorphUnit();
+            field = getDefaultField(unitType);
+            unit->setMorphCellsReserved(false);
+        }
+    }
+    const int size = unitType->getSize();
+    const int facing = unit->getModelFacing();
+    const bool emptyCellMap = usesEmptyCellMap(unitType);
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j) {
+            const Vec2i cellPos(pos.x + i, pos.y + j);
+            if (!isInside(cellPos)) {
+                throw talvor_runtime_error("isInside(currPos) == false");
+            }
+            Cell *cell = getCell(cellPos);
+            if (inFootprint(unitType, i, j, facing)) {
+                checkField(field);
+                if (cell->getUnit(field) == unit) {
+                    cell->setUnit(field, nullptr);
+                }
+            } else if (emptyCellMap) {
+                cell->setUnitWithEmptyCellMap(field, nullptr);
+            }
+        }
+    }
+}
+
+}}  // namespace Zorvan::Game

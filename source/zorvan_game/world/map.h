@@ -1,0 +1,163 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "util/checksum.h"
+#include "world/cell.h"
+#include "world/cell_pos.h"
+#include "world/surface_cell.h"
+
+namespace Zorvan { namespace Game {
+
+class Unit;
+class UnitType;
+
+// The ground a match is simulated on: a surface grid of height samples and a
+// cell grid of twice its resolution on which units stand. Besides the grid
+// this class is where the map file's contents (title, water, heights, start
+// locations) live; the loader fills them.
+//
+// No lock: the cells change only on the main thread, and worker threads read
+// them only while the main thread waits for them.
+class Map {
+public:
+    static const int cellScale = 2;
+
+    // Memos of the movement tests, owned by their caller (one per thread):
+    // from -> to -> size -> field, and from -> to -> team -> size -> field.
+    typedef std::map<int, std::map<int, bool>> SizeFieldCache;
+    typedef std::map<Vec2i, std::map<Vec2i, SizeFieldCache, CellPosLess>, CellPosLess> MoveCache;
+    typedef std::map<Vec2i, std::map<Vec2i, std::map<int, SizeFieldCache>, CellPosLess>, CellPosLess> TeamMoveCache;
+
+    Map() = default;
+    Map(const Map &) = delete;
+    Map &operator=(const Map &) = delete;
+
+    // --- The map file's values (filled by the loader) ---
+    const std::string &getTitle() const { return title; }
+    void setTitle(const std::string &value) { title = value; }
+    float getWaterLevel() const { return waterLevel; }
+    void setWaterLevel(float value) { waterLevel = value; }
+    float getHeightFactor() const { return heightFactor; }
+    void setHeightFactor(float value) { heightFactor = value; }
+    float getCliffLevel() const { return cliffLevel; }
+    void setCliffLevel(float value) { cliffLevel = value; }
+    int getCameraHeight() const { return cameraHeight; }
+    void setCameraHeight(int value) { cameraHeight = value; }
+    float getMaxMapHeight() const { return maxMapHeight; }
+    void setMaxMapHeight(float value) { maxMapHeight = value; }
+    const std::string &getMapFile() const { return mapFile; }
+    void setMapFile(const std::string &value) { mapFile = value; }
+    const Shared::Util::Checksum &getChecksumValue() const { return checksumValue; }
+    void setChecksumValue(const Shared::Util::Checksum &value) { checksumValue = value; }
+
+    // --- The grids ---
+    // Allocates both grids for a surface of surfaceW x surfaceH samples (each
+    // at least 1 and at most 4096), every cell and surface cell new. Raises
+    // talvor_runtime_error for other sizes and leaves the map as it was.
+    void initGrid(int surfaceWidth, int surfaceHeight);
+    int getW() const { return w; }
+    int getH() const { return h; }
+    int getSurfaceW() const { return surfaceW; }
+    int getSurfaceH() const { return surfaceH; }
+    int getSurfaceSize() const { return surfaceSize; }
+    int getCellArraySize() const { return w * h; }
+    int getSurfaceCellArraySize() const { return surfaceSize; }
+
+    // The cell (x, y). x and y are each checked against the width and the
+    // height (a flat index alone would let (-1, 1) alias (w-1, 0)). Outside
+    // the grid it raises, when throwOnError, "arrayIndex >= getCellArraySize(),
+    // arrayIndex = ..." with the position, else answers null; without a grid
+    // it raises "cells == NULL" (or answers null).
+    Cell *getCell(int x, int y, bool throwOnError = true) const;
+    Cell *getCell(const Vec2i &pos, bool throwOnError = true) const { return getCell(pos.x, pos.y, throwOnError); }
+    Cell *getCellAt(const Vec2i &pos) const { return getCell(pos.x, pos.y, true); }
+    // The surface cell (sx, sy), checked the same way; always raises outside.
+    SurfaceCell *getSurfaceCell(int sx, int sy) const;
+    SurfaceCell *getSurfaceCell(const Vec2i &spos) const { return getSurfaceCell(spos.x, spos.y); }
+
+    bool isInside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+    bool isInside(const Vec2i &pos) const { return isInside(pos.x, pos.y); }
+    bool isInsideSurface(int sx, int sy) const { return sx >= 0 && sy >= 0 && sx < surfaceW && sy < surfaceH; }
+    bool isInsideSurface(const Vec2i &spos) const { return isInsideSurface(spos.x, spos.y); }
+    static Vec2i toSurfCoords(const Vec2i &pos) { return Vec2i(pos.x / cellScale, pos.y / cellScale); }
+    static Vec2i toUnitCoords(const Vec2i &spos) { return Vec2i(spos.x * cellScale, spos.y * cellScale); }
+    // Moves the position onto the grid's nearest edge cell.
+    void clampPos(Vec2i &pos) const;
+    Vec2i getClampedPos(Vec2i pos) const {
+        clampPos(pos);
+        return pos;
+    }
+
+    // Whether the cell lies under water: waterLevel - 1.5 / heightFactor is
+    // above its six-decimal height.
+    bool isUnderWater(const Vec2i &pos) const;
+
+    // --- Start locations ---
+    int getMaxPlayers() const { return static_cast<int>(startLocations.size()); }
+    void setStartLocations(const std::vector<Vec2i> &locations) { startLocations = locations; }
+    // Raises "locationIndex >= maxPlayers [i] [n]" (also printed) for another
+    // index, "startLocations == NULL" when there are none.
+    Vec2i getStartLocation(int locationIndex) const;
+
+    // --- Free tests (false as soon as a tested cell is off the map) ---
+    bool isFreeCell(const Vec2i &pos, int field, bool buildingsOnly = false) const;
+    bool isFreeCells(const Vec2i &pos, int size, int field, bool buildingsOnly = false) const;
+    bool isFreeCellsOrHasUnit(const Vec2i &pos, int size, int field, const Unit *unit) const;
+    bool canMorph(const Vec2i &pos, const Unit *unit, const UnitType *unitType) const;
+    // Judged on what the team can know: what it sees now, what it explored.
+    bool isFreeCellForTeam(const Vec2i &pos, int field, int teamIndex) const;
+    bool isFreeCellsForTeam(const Vec2i &pos, int size, int field, int teamIndex) const;
+
+    // --- Movement tests from pos1 to the neighbouring pos2 (caches optional) ---
+    bool canMove(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2, MoveCache *lookupCache = nullptr) const;
+    bool canMoveForTeam(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2,
+                        TeamMoveCache *lookupCache = nullptr) const;
+
+    // --- Occupancy ---
+    // Writes the unit into unitType's footprint at pos and, unless the unit
+    // is moving into another unit of its kind or this is a morph
+    // reservation, moves it there. The whole footprint is checked before any
+    // cell is written: a refused or failing placement writes no cell.
+    void putUnitCells(Unit *unit, const Vec2i &pos, const UnitType *unitType, bool isMorph, bool threaded);
+    // The unit's own footprint, plus its morph target's while it morphs.
+    void occupyUnitCells(Unit *unit, const Vec2i &pos, bool ignoreMorph, bool threaded);
+    // Takes the unit out of its footprint (the morph target's while it morphs).
+    void releaseUnitCells(Unit *unit, const Vec2i &pos, bool ignoreMorph);
+
+    // The field a unit type stands in by default: land when it may.
+    static int getDefaultField(const UnitType *unitType);
+
+private:
+    bool footprintBlocksAt(const Vec2i &cellPos, const Unit *unit, int field) const;
+    bool isBlockedForHarvest(const Unit *unit, const Vec2i &pos2) const;
+    bool isFreeCellForTeamInside(const Vec2i &pos, int field, int teamIndex) const;
+    // Refuses or rejects a placement before any cell is written; false when a
+    // moving unit meets another unit of its kind.
+    bool checkPutUnitCells(const Unit *unit, const Vec2i &pos, const UnitType *unitType, int field) const;
+
+    // The map file's values.
+    std::string title;
+    float waterLevel = 0.0f;
+    float heightFactor = 0.0f;
+    float cliffLevel = 0.0f;
+    int cameraHeight = 0;
+    Shared::Util::Checksum checksumValue;
+    float maxMapHeight = 0.0f;
+    std::string mapFile;
+    std::vector<Vec2i> startLocations;
+
+    // The grids.
+    int w = 0;
+    int h = 0;
+    int surfaceW = 0;
+    int surfaceH = 0;
+    int surfaceSize = 0;
+    std::unique_ptr<Cell[]> cells;
+    std::unique_ptr<SurfaceCell[]> surfaceCells;
+};
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+
+#include "graphics/vec.h"
+
+namespace Shared { namespace Graphics {
+class Texture2D;
+}}  // namespace Shared::Graphics
+
+namespace Zorvan { namespace Game {
+
+class Object;
+
+// One sample of the map's surface grid: ground height and shading, surface
+// type, the tileset object or resource standing there (owned) and what each
+// team (0..8) sees now and has seen of it.
+class SurfaceCell {
+public:
+    static const int teamCount = 9;
+
+    SurfaceCell();
+    ~SurfaceCell();
+    SurfaceCell(const SurfaceCell &) = delete;
+    SurfaceCell &operator=(const SurfaceCell &) = delete;
+
+    const Shared::Graphics::Vec3f &getVertex() const { return vertex; }
+    void setVertex(const Shared::Graphics::Vec3f &value) { vertex = value; }
+    float getHeight() const { return vertex.y; }
+    const Shared::Graphics::Vec3f &getNormal() const { return normal; }
+    void setNormal(const Shared::Graphics::Vec3f &value) { normal = value; }
+    const Shared::Graphics::Vec3f &getColor() const { return color; }
+    void setColor(const Shared::Graphics::Vec3f &value) { color = value; }
+    const Shared::Graphics::Vec2f &getFowTexCoord() const { return fowTexCoord; }
+    void setFowTexCoord(const Shared::Graphics::Vec2f &value) { fowTexCoord = value; }
+    const Shared::Graphics::Vec2f &getSurfTexCoord() const { return surfTexCoord; }
+    void setSurfTexCoord(const Shared::Graphics::Vec2f &value) { surfTexCoord = value; }
+    int getSurfaceType() const { return surfaceType; }
+    void setSurfaceType(int value) { surfaceType = value; }
+    const Shared::Graphics::Texture2D *getSurfaceTexture() const { return surfaceTexture; }
+    void setSurfaceTexture(const Shared::Graphics::Texture2D *value) { surfaceTexture = value; }
+
+    // The object standing here, null on open ground; the cell owns it and a
+    // new one replaces (and frees) the old.
+    Object *getObject() const { return object.get(); }
+    void setObject(std::unique_ptr<Object> value);
+
+    // Teams outside 0..8 see and have explored nothing; setting them is ignored.
+    bool isVisible(int teamIndex) const;
+    bool isExplored(int teamIndex) const;
+    void setVisible(int teamIndex, bool value);
+    void setExplored(int teamIndex, bool value);
+
+    bool getNearSubmerged() const { return nearSubmerged; }
+    void setNearSubmerged(bool value) { nearSubmerged = value; }
+    bool getCellChangedFromOriginalMapLoad() const { return cellChangedFromOriginalMapLoad; }
+    void setCellChangedFromOriginalMapLoad(bool value) { cellChangedFromOriginalMapLoad = value; }
+    float getWaterWaveFactor() const { return waterWaveFactor; }
+    void setWaterWaveFactor(float value) { waterWaveFactor = value; }
+
+private:
+    static bool isTeam(int teamIndex) { return teamIndex >= 0 && teamIndex < teamCount; }
+
+    Shared::Graphics::Vec3f vertex;
+    Shared::Graphics::Vec3f normal;
+    Shared::Graphics::Vec3f color;
+    Shared::Graphics::Vec2f fowTexCoord;
+    Shared::Graphics::Vec2f surfTexCoord;
+    int surfaceType = -1;
+    const Shared::Graphics::Texture2D *surfaceTexture = nullptr;
+    std::unique_ptr<Object> object;
+    bool visible[teamCount];
+    bool explored[teamCount];
+    bool nearSubmerged = false;
+    bool cellChangedFromOriginalMapLoad = false;
+    float waterWaveFactor = 0.0f;
+};
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "world/cell_pos.h"
+#include "world/fog_of_war_registry.h"
+#include "world/map.h"
+
+namespace Zorvan { namespace Game {
+
+class Faction;
+class FactionType;
+class FogOfWarSkillType;
+class ResourceType;
+class ScriptManager;
+class SurfaceCell;
+class TechTree;
+class Unit;
+class UnitType;
+
+// What a unit's exploration revealed, kept by the unit so that an unchanged
+// position and sight re-apply it without a new search.
+struct ExploredCellsLookupItem {
+    std::vector<SurfaceCell *> exploredCellList;
+    std::vector<SurfaceCell *> visibleCellList;
+};
+
+// The settings a unit reads at construction.
+struct UnitSettings {
+    bool unitParticles = true;               // "UnitParticles"
+    int maxQueuedCommandDisplayCount = 15;   // "MaxQueuedCommandDisplayCount"
+};
+
+// The match's world as the units and factions reach it: the map, the
+// factions by index, the frame count, the fog-of-war skill registry and the
+// team resource totals. The world issue replaces this stand-in with the world
+// that loads the match, drives the frames and owns the unit updater.
+class World {
+public:
+    World();
+    ~World();
+    World(const World &) = delete;
+    World &operator=(const World &) = delete;
+
+    Map *getMap() { return &map; }
+    const Map *getMap() const { return &map; }
+
+    // Factions, owned by the world, in index order.
+    Faction *addFaction();
+    int getFactionCount() const { return static_cast<int>(factions.size()); }
+    Faction *getFaction(int index) const;
+    // The faction of the local player, -1 when there is none.
+    int getThisFactionIndex() const { return thisFactionIndex; }
+    void setThisFactionIndex(int value) { thisFactionIndex = value; }
+
+    int getFrameCount() const { return frameCount; }
+    void setFrameCount(int value) { frameCount = value; }
+
+    ScriptManager *getScriptManager() const { return scriptManager; }
+    void setScriptManager(ScriptManager *value) { scriptManager = value; }
+    const TechTree *getTechTree() const { return techTree; }
+    void setTechTree(const TechTree *value) { techTree = value; }
+    const UnitSettings &getUnitSettings() const { return unitSettings; }
+    void setUnitSettings(const UnitSettings &value) { unitSettings = value; }
+    bool getFogOfWar() const { return fogOfWar; }
+    void setFogOfWar(bool value) { fogOfWar = value; }
+    // The tileset's flying height of air units.
+    float getAirHeight() const { return airHeight; }
+    void setAirHeight(float value) { airHeight = value; }
+
+    // The unit type of that id in the faction type, null when it has none.
+    static const UnitType *findUnitTypeById(const FactionType *factionType, int id);
+    // The unit of that id in any faction, null when there is none.
+    Unit *findUnitById(int id) const;
+
+    // Fog-of-war skills in effect for units.
+    void addFogOfWarSkillUnit(const Unit *unit, const FogOfWarSkillType *skillType);
+    void removeFogOfWarSkillUnit(const Unit *unit);
+    const FogOfWarRegistry &getFogOfWarRegistry() const { return fogOfWarRegistry; }
+
+    // Marks the surface cells within sight of a cell position explored and
+    // visible for the team, and returns them for the unit to keep.
+    ExploredCellsLookupItem exploreCells(const Vec2i &center, int sight, int teamIndex, const Unit *unit);
+    void applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex);
+
+    // The team's shared record of a resource type (sum of the factions'
+    // amounts and balances) and of its stores.
+    void initTeamResource(const ResourceType *resourceType, int teamIndex);
+    int64_t getResourceAmountForTeam(const ResourceType *resourceType, int teamIndex) const;
+    int64_t getResourceBalanceForTeam(const ResourceType *resourceType, int teamIndex) const;
+    int64_t getStoreAmountForTeam(const ResourceType *resourceType, int teamIndex) const;
+
+private:
+    Map map;
+    std::vector<std::unique_ptr<Faction>> factions;
+    int thisFactionIndex = -1;
+    int frameCount = 0;
+    ScriptManager *scriptManager = nullptr;
+    const TechTree *techTree = nullptr;
+    UnitSettings unitSettings;
+    bool fogOfWar = true;
+    float airHeight = 5.0f;
+    FogOfWarRegistry fogOfWarRegistry;
+};
+
+}}  // namespace Zorvan::Game

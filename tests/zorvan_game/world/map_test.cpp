@@ -1,0 +1,182 @@
+// The map grid: lookups that never alias or read outside the grid, the free
+// and movement tests, and occupancy that writes a footprint whole or not at all.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "../type_instances/live_unit_support.h"
+#include "../types/unit_type_fixture.h"
+#include "type_instances/object.h"
+#include "types/faction_type.h"
+#include "types/unit_type.h"
+#include "util/talvor_runtime_error.h"
+
+using namespace Zorvan::Game;
+
+namespace {
+
+std::string errorOf(const std::function<void()> &action) {
+    try {
+        action();
+    } catch (const Shared::Platform::talvor_runtime_error &error) {
+        // Without the stack trace the error may carry.
+        const std::string text = error.what();
+        return text.substr(0, text.find("\nStack Trace:"));
+    }
+    return "";
+}
+
+// A 16 x 16 cell grid with walkers of size 1 and 2 and a building of size 2.
+class MapGridTest : public ZorvanTest::UnitTypeFixture {
+protected:
+    void SetUp() override {
+        UnitTypeFixture::SetUp();
+        const std::string moveSkill = "<skill><type value=\"move\"/><name value=\"walk\"/></skill></skills>";
+        loadUnit(walker, replaced(replaced(baseUnitXml(), "<size value=\"2\"/>", "<size value=\"1\"/>"), "</skills>",
+                                  moveSkill),
+                 false, "walker", 1);
+        loadUnit(bigWalker, replaced(baseUnitXml(), "</skills>", moveSkill), false, "ogre", 2);
+        loadUnit(house,
+                 replaced(baseUnitXml(), "</skills>",
+                          "<skill><type value=\"be_built\"/><name value=\"rise\"/></skill></skills>"),
+                 false, "house", 3);
+        faction = match.addFaction(&factionType, 0);
+        enemy = match.addFaction(&factionType, 1);
+    }
+
+    Map &map() { return *match.map(); }
+
+    ZorvanTest::LiveMatch match;
+    UnitType walker;
+    UnitType bigWalker;
+    UnitType house;
+    Faction *faction = nullptr;
+    Faction *enemy = nullptr;
+};
+
+TEST_F(MapGridTest, LookupsCheckEachCoordinateAndNeverAliasARow) {
+    EXPECT_EQ(16, map().getW());
+    EXPECT_EQ(8, map().getSurfaceW());
+    // (-1, 1) has the flat index of (15, 0): it is off the map all the same.
+    EXPECT_EQ(nullptr, map().getCell(-1, 1, false));
+    EXPECT_EQ(nullptr, map().getCell(16, 0, false));
+    EXPECT_EQ(nullptr, map().getCell(0, -1, false));
+    EXPECT_NE(nullptr, map().getCell(15, 15, false));
+    EXPECT_EQ(0u, errorOf([&] { map().getCell(-1, 1); }).find("arrayIndex >= getCellArraySize(), arrayIndex = 15"));
+    EXPECT_NE(std::string::npos, errorOf([&] { map().getSurfaceCell(-1, 1); }).find("arrayIndex >= getSurfaceCellArraySize()"));
+    EXPECT_NE("", errorOf([&] { map().getSurfaceCell(8, 0); }));
+
+    Map empty;
+    EXPECT_EQ("cells == NULL", errorOf([&] { empty.getCell(0, 0); }));
+    EXPECT_EQ(nullptr, empty.getCell(0, 0, false));
+    EXPECT_EQ("surfaceCells == NULL", errorOf([&] { empty.getSurfaceCell(0, 0); }));
+    EXPECT_EQ("startLocations == NULL", errorOf([&] { empty.getStartLocation(0); }));
+    EXPECT_NE("", errorOf([&] { empty.initGrid(0, 4); }));
+
+    map().setStartLocations({Vec2i(1, 2), Vec2i(3, 4)});
+    EXPECT_EQ(Vec2i(3, 4), map().getStartLocation(1));
+    EXPECT_EQ("locationIndex >= maxPlayers [2] [2]", errorOf([&] { map().getStartLocation(2); }));
+    EXPECT_EQ(Vec2i(0, 15), map().getClampedPos(Vec2i(-3, 40)));
+    EXPECT_EQ("Invalid field value2", errorOf([&] { map().getCell(0, 0)->getUnit(2); }));
+}
+
+TEST_F(MapGridTest, FreeTestsSeeUnitsObjectsAndWater) {
+    Unit *unit = match.place(1, &walker, faction, Vec2i(3, 3));
+    EXPECT_EQ(unit, map().getCell(3, 3)->getUnit(fLand));
+    EXPECT_FALSE(map().isFreeCell(Vec2i(3, 3), fLand));
+    EXPECT_TRUE(map().isFreeCell(Vec2i(3, 3), fLand, true)) << "buildings only: a walker does not count";
+    EXPECT_TRUE(map().isFreeCell(Vec2i(3, 3), fAir));
+    EXPECT_FALSE(map().isFreeCell(Vec2i(-1, 3), fAir));
+    EXPECT_FALSE(map().isFreeCells(Vec2i(2, 2), 2, fLand));
+    EXPECT_TRUE(map().isFreeCellsOrHasUnit(Vec2i(3, 3), 1, fLand, unit));
+    EXPECT_FALSE(map().isFreeCells(Vec2i(15, 15), 2, fLand)) << "the square leaves the map";
+
+    map().getSurfaceCell(4, 4)->setObject(std::unique_ptr<Object>(new Object(false)));
+    EXPECT_FALSE(map().isFreeCell(Vec2i(9, 8), fLand));
+    EXPECT_TRUE(map().isFreeCell(Vec2i(9, 8), fAir)) << "air ignores trees";
+    map().getSurfaceCell(4, 4)->setObject(std::unique_ptr<Object>(new Object(true)));
+    EXPECT_TRUE(map().isFreeCell(Vec2i(9, 8), fLand));
+
+    // Water 2 with height factor 1: a cell is under water below 0.5.
+    map().setHeightFactor(1.0f);
+    map().setWaterLevel(2.0f);
+    map().getCell(10, 10)->setHeight(0.4999999f);
+    map().getCell(10, 11)->setHeight(0.5f);
+    EXPECT_FALSE(map().isFreeCell(Vec2i(10, 10), fLand));
+    EXPECT_TRUE(map().isFreeCell(Vec2i(10, 10), fAir));
+    EXPECT_TRUE(map().isFreeCell(Vec2i(10, 11), fLand));
+}
+
+TEST_F(MapGridTest, TeamTestsJudgeOnlyWhatTheTeamKnows) {
+    match.place(1, &walker, enemy, Vec2i(6, 6));
+    SurfaceCell *surfaceCell = map().getSurfaceCell(3, 3);
+    surfaceCell->setVisible(0, false);
+    surfaceCell->setExplored(0, false);
+    EXPECT_TRUE(map().isFreeCellForTeam(Vec2i(6, 6), fLand, 0)) << "unexplored: nothing known blocks";
+    surfaceCell->setExplored(0, true);
+    EXPECT_TRUE(map().isFreeCellForTeam(Vec2i(6, 6), fLand, 0)) << "explored, not seen: units do not count";
+    surfaceCell->setVisible(0, true);
+    EXPECT_FALSE(map().isFreeCellForTeam(Vec2i(6, 6), fLand, 0));
+
+    // A diagonal step of a size-1 unit needs both corner cells.
+    Unit *mover = match.place(2, &walker, faction, Vec2i(5, 7));
+    EXPECT_TRUE(map().canMoveForTeam(mover, Vec2i(5, 7), Vec2i(4, 6)));
+    EXPECT_TRUE(map().canMoveForTeam(mover, Vec2i(5, 7), Vec2i(6, 8)));
+    Map::TeamMoveCache cache;
+    EXPECT_FALSE(map().canMoveForTeam(mover, Vec2i(5, 6), Vec2i(6, 5), &cache)) << "corner (6, 6) is taken";
+    EXPECT_FALSE(map().canMoveForTeam(mover, Vec2i(5, 6), Vec2i(6, 5), &cache));
+    EXPECT_EQ(1u, cache.size());
+    EXPECT_FALSE(map().canMoveForTeam(mover, Vec2i(-1, 6), Vec2i(0, 6)));
+    EXPECT_TRUE(map().canMove(mover, Vec2i(5, 7), Vec2i(5, 8)));
+    EXPECT_FALSE(map().canMove(mover, Vec2i(5, 7), Vec2i(6, 6)));
+}
+
+TEST_F(MapGridTest, AMovingUnitThatMeetsAnotherWritesNoCellAndStays) {
+    Unit *blocker = match.place(1, &walker, faction, Vec2i(5, 6));
+    Unit *ogre = match.place(2, &bigWalker, faction, Vec2i(2, 5));
+    ogre->setCurrSkill(scMove);
+    // The target square (4..5, 5..6) holds the blocker in its last cell.
+    map().releaseUnitCells(ogre, ogre->getPos(), false);
+    map().putUnitCells(ogre, Vec2i(4, 5), &bigWalker, false, false);
+    EXPECT_EQ(Vec2i(2, 5), ogre->getPos());
+    for (const Vec2i cell : {Vec2i(4, 5), Vec2i(4, 6), Vec2i(5, 5)}) {
+        EXPECT_EQ(nullptr, map().getCell(cell)->getUnit(fLand)) << cellPosText(cell);
+    }
+    EXPECT_EQ(blocker, map().getCell(5, 6)->getUnit(fLand));
+    EXPECT_TRUE(map().isFreeCells(Vec2i(4, 4), 1, fLand)) << "no ghost cells block others";
+
+    // A free target: the footprint moves and the unit with it.
+    map().putUnitCells(ogre, Vec2i(8, 8), &bigWalker, false, false);
+    EXPECT_EQ(Vec2i(8, 8), ogre->getPos());
+    EXPECT_EQ(ogre, map().getCell(9, 9)->getUnit(fLand));
+}
+
+TEST_F(MapGridTest, AClashOfTwoStandingUnitsRaisesAndWritesNothing) {
+    match.place(1, &walker, faction, Vec2i(5, 6));
+    Unit *ogre = match.newUnit(2, &bigWalker, faction, Vec2i(4, 5)).release();
+    faction->addUnit(ogre);
+    const std::string error = errorOf([&] { map().occupyUnitCells(ogre, Vec2i(4, 5), false, false); });
+    EXPECT_EQ(0u, error.find("Trying to move unit [2 - ogre] into occupied cell [x [4] y [5]] and field = 0, unit "
+                             "already in cell [1 - walker] "))
+        << error;
+    EXPECT_EQ(nullptr, map().getCell(4, 5)->getUnit(fLand));
+    EXPECT_EQ(nullptr, map().getCell(4, 6)->getUnit(fLand));
+    EXPECT_EQ("isInside(currPos) == false", errorOf([&] { map().occupyUnitCells(ogre, Vec2i(15, 3), false, false); }));
+    EXPECT_EQ(nullptr, map().getCell(15, 3)->getUnit(fLand));
+}
+
+TEST_F(MapGridTest, ABuildingMayBePlacedOverAWalkerAndReleasingSparesOthers) {
+    Unit *walking = match.place(1, &walker, faction, Vec2i(7, 7));
+    Unit *building = match.newUnit(2, &house, faction, Vec2i(6, 6)).release();
+    faction->addUnit(building);
+    map().occupyUnitCells(building, Vec2i(6, 6), false, false);
+    EXPECT_EQ(building, map().getCell(7, 7)->getUnit(fLand));
+    map().releaseUnitCells(walking, Vec2i(7, 7), false);
+    EXPECT_EQ(building, map().getCell(7, 7)->getUnit(fLand)) << "another unit's cell stays";
+    map().releaseUnitCells(building, Vec2i(6, 6), false);
+    EXPECT_TRUE(map().isFreeCells(Vec2i(6, 6), 2, fLand));
+}
+
+}  // namespace
