@@ -115,10 +115,38 @@ class MapFile:
             out.write('\n'.join(lines) + '\n')
 
 
+def preview_map():
+    """Gentle ground with a river (under the water level), a plateau whose rim
+    is a cliff, objects of every kind and resources on open ground."""
+    m = MapFile(32, 16, 3)
+    m.cliff_level = 3
+    m.water_level = 5
+    m.starts = [(3, 3), (16, 12), (29, 2)]
+    m.heights, m.surfaces, m.objects = [], [], []
+    for y in range(16):
+        for x in range(32):
+            if 10 <= x <= 12:
+                height = 1.5 + 0.25 * (y % 3)
+            elif x >= 24:
+                height = 16.0
+            else:
+                height = 8.0 + 0.5 * (x % 3)
+            m.heights.append(f32(height))
+            m.surfaces.append(1 + (x // 2 + y) % 5)
+            obj = 0
+            if y == 6 and x < 22 and x % 2 == 0:
+                obj = 1 + (x // 2) % 10
+            elif y == 9 and x < 22 and x % 3 == 0:
+                obj = 11 + (x // 3) % 5
+            m.objects.append(obj)
+    return m
+
+
 def maps():
     made = {}
 
     made['rivers_v2'] = MapFile()
+    made['preview'] = preview_map()
 
     old = MapFile(16, 16, 2, version=1)
     old.description = ''.join(chr(ord('a') + i % 26) for i in range(255))
