@@ -4,7 +4,9 @@ the program's own reader and writer, and beside each one NAME.expect: the
 values the file holds, as plain "key value" lines and, for small maps, one
 "cell x y height surface objectByte" line per cell.
 
-    map_file_writer.py OUTPUT_FOLDER
+    map_file_writer.py OUTPUT_FOLDER [NAME ...]
+
+Without names every map but the large ones is written.
 
 The layout: a 536-byte little-endian header (version, players, width, height,
 height factor, water level as int32; title and author, 128 bytes each; a
@@ -219,12 +221,19 @@ def maps():
     return made
 
 
+# Written only when named: a 1024 x 1024 map takes a while in python.
+LARGE = ('side1024',)
+
+
 def main():
     folder = sys.argv[1]
+    names = sys.argv[2:]
     os.makedirs(folder, exist_ok=True)
-    for name, map_file in maps().items():
-        map_file.write(folder, name)
-    print('written %d maps' % len(maps()))
+    made = maps()
+    chosen = names or [name for name in made if name not in LARGE]
+    for name in chosen:
+        made[name].write(folder, name)
+    print('written %d maps' % len(chosen))
 
 
 if __name__ == '__main__':

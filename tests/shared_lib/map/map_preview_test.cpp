@@ -157,8 +157,12 @@ TEST_F(MapPreviewTest, BrokenAndOutOfRangeFilesFailAndLeaveTheModelAsItWas) {
 }
 
 TEST_F(MapPreviewTest, TheLargestAndSmallestSidesAreRead) {
+    ZorvanTest::TempDir folder;
+    ASSERT_EQ(0, ZorvanTest::runProgram({"python3", ZorvanTest::testSourceDir() + "/support/map_file_writer.py",
+                                         folder.path(), "side1024"})
+                     .exitStatus);
     MapPreview map;
-    map.readMapFile(maps().path("side1024"));
+    map.readMapFile(folder.file("side1024.qvm"));
     EXPECT_EQ(1024, map.getW());
     EXPECT_EQ(1024, map.getH());
     EXPECT_EQ(8, map.getMaxFactions());
