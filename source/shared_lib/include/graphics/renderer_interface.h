@@ -8,6 +8,7 @@ namespace Shared { namespace Graphics {
 
 class Model;
 class Texture2D;
+class Texture3D;
 
 // The resource scopes of the renderer. Each holds its own texture, model and
 // font managers and lives as long as the program state that opened it: the
@@ -24,6 +25,9 @@ public:
     // A new empty texture of the scope's texture manager, not yet loaded or
     // initialised; null without graphics.
     virtual Texture2D *newTexture2D(ResourceScope scope) = 0;
+    // The same for a 3D texture (the tileset's water); renderers that draw no
+    // water give null, as a headless one does.
+    virtual Texture3D *newTexture3D(ResourceScope /*scope*/) { return nullptr; }
     // The model at path, loaded by the scope's model manager, which owns it;
     // null without graphics. Load errors of the model file pass through.
     virtual Model *newModel(ResourceScope scope, const std::string &path, bool deletePixMapAfterLoad,

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Shared { namespace Map {
+
+// The versions of the map file: 1 and 2 are read, 2 is written.
+enum MapVersionType { mapver_1 = 1, mapver_2, mapver_MAX };
+
+const int32_t MAX_MAP_FACTIONCOUNT = 8;
+const int32_t MAP_MIN_SIZE = 16;
+const int32_t MAP_MAX_SIZE = 1024;
+const int32_t MAP_TITLE_LENGTH = 128;
+const int32_t MAP_AUTHOR_LENGTH = 128;
+const int32_t MAP_DESCRIPTION_LENGTH = 256;
+const int32_t MAP_V2_DESCRIPTION_LENGTH = 128;
+const int32_t MAP_V2_MAGIC = 0x01020304;
+
+#pragma pack(push, 1)
+// The 536-byte header at the start of every map file (.qvm and the older
+// .xqm). All numbers are little-endian in the file.
+struct MapFileHeader {
+    int32_t version;
+    int32_t maxFactions;
+    int32_t width;
+    int32_t height;
+    int32_t heightFactor;
+    int32_t waterLevel;
+    int8_t title[MAP_TITLE_LENGTH];
+    int8_t author[MAP_AUTHOR_LENGTH];
+    union {
+        int8_t description[MAP_DESCRIPTION_LENGTH];
+        struct {
+            int8_t short_desc[MAP_V2_DESCRIPTION_LENGTH];
+            int32_t magic;
+            int32_t cliffLevel;
+            int32_t cameraHeight;
+            int8_t meta[116];
+        } version2;
+    };
+};
+#pragma pack(pop)
+
+static_assert(sizeof(MapFileHeader) == 536, "the map header has a fixed layout");
+
+// Converts the header from the file's byte order to the machine's.
+void fromEndianMapFileHeader(MapFileHeader &header);
+
+// A text field of the header: up to its first zero byte, never past its width
+// (a field without a zero is taken whole).
+std::string mapHeaderText(const int8_t *field, int32_t width);
+
+// The number of bytes a file with this header must hold: the header, the start
+// locations and the four layers. Computed in 64 bits, so that no header value
+// can wrap it; the caller checks the counts themselves first.
+int64_t mapFileSizePromised(const MapFileHeader &header);
+
+}}  // namespace Shared::Map

@@ -1,0 +1,35 @@
+#include "map/map_file_header.h"
+
+#include "util/byte_order.h"
+
+using Shared::Util::PlatformByteOrder;
+
+namespace Shared { namespace Map {
+
+void fromEndianMapFileHeader(MapFileHeader &header) {
+    header.version = PlatformByteOrder::fromCommonEndian(header.version);
+    header.maxFactions = PlatformByteOrder::fromCommonEndian(header.maxFactions);
+    header.width = PlatformByteOrder::fromCommonEndian(header.width);
+    header.height = PlatformByteOrder::fromCommonEndian(header.height);
+    header.heightFactor = PlatformByteOrder::fromCommonEndian(header.heightFactor);
+    header.waterLevel = PlatformByteOrder::fromCommonEndian(header.waterLevel);
+    // The texts are single bytes: nothing to convert. The numbers inside the
+    // version 2 description area are converted where they are read.
+}
+
+std::string mapHeaderText(const int8_t *field, int32_t width) {
+    const char *text = reinterpret_cast<const char *>(field);
+    int32_t length = 0;
+    while (length < width && text[length] != '\0') {
+        ++length;
+    }
+    return std::string(text, static_cast<size_t>(length));
+}
+
+int64_t mapFileSizePromised(const MapFileHeader &header) {
+    const int64_t cells = static_cast<int64_t>(header.width) * static_cast<int64_t>(header.height);
+    return static_cast<int64_t>(sizeof(MapFileHeader)) + 8 * static_cast<int64_t>(header.maxFactions) +
+           (4 + 1 + 1) * cells;
+}
+
+}}  // namespace Shared::Map
