@@ -3,13 +3,18 @@
 // Each folder sum reads every file anew (file sums reset, cache bypassed), so
 // it is compared with zlib reading the same files and summing name + content;
 // BM_FolderChecksumVsZlib reports the time ratio (folder sum / zlib) as the
-// counter "ratio". Kind 0 is a tree of binary files, kind 1 of XML files,
+// counter "ratio" and its inverse, the speed against zlib, as "speed_vs_zlib",
+// both the median of the iterations, each of which times the two in turn.
+// Kind 0 is a tree of 200 binary files of 1 MiB, kind 1 of as many XML files,
 // which are summed without their layout bytes and comments.
+// BM_ChecksumVsZlibCrc32 compares Checksum::addBytes with zlib's crc32 over
+// one 1 MiB buffer the same way.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +31,9 @@ using namespace Shared::PlatformCommon;
 
 namespace {
 
-const int kFolders = 4;
-const int kFilesPerFolder = 8;
-const size_t kFileBytes = 512 * 1024;
+const int kFolders = 10;
+const int kFilesPerFolder = 20;
+const size_t kFileBytes = 1024 * 1024;
 
 std::string binaryContent(int seed) {
     std::string bytes(kFileBytes, '\0');
@@ -145,9 +150,22 @@ void BM_ZlibCrc32OfFiles(benchmark::State &state) {
 }
 BENCHMARK(BM_ZlibCrc32OfFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_FolderChecksumVsZlib(benchmark::State &state) {
     const int kind = static_cast<int>(state.range(0));
     std::vector<unsigned char> buffer;
+    std::vector<double> ratios;
     double folderSeconds = 0;
     double zlibSeconds = 0;
     // Binary files are summed as they are, so both sides must agree.
@@ -156,18 +174,54 @@ void BM_FolderChecksumVsZlib(benchmark::State &state) {
         return;
     }
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(folderSum(kind));
-        const auto middle = std::chrono::steady_clock::now();
+        const double folder = secondsSince(start);
+        start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(zlibSumOfFiles(kind, buffer));
-        const auto end = std::chrono::steady_clock::now();
-        folderSeconds += std::chrono::duration<double>(middle - start).count();
-        zlibSeconds += std::chrono::duration<double>(end - middle).count();
+        const double zlib = secondsSince(start);
+        folderSeconds += folder;
+        zlibSeconds += zlib;
+        ratios.push_back(zlib > 0 ? folder / zlib : 0);
     }
-    state.counters["ratio"] = zlibSeconds > 0 ? folderSeconds / zlibSeconds : 0;
+    const double ratio = median(ratios);
+    state.counters["ratio"] = ratio;
+    state.counters["speed_vs_zlib"] = ratio > 0 ? 1 / ratio : 0;
     state.counters["folder_MBps"] = folderSeconds > 0 ? state.iterations() * treeBytes(kind) / folderSeconds / 1e6 : 0;
     state.counters["zlib_MBps"] = zlibSeconds > 0 ? state.iterations() * treeBytes(kind) / zlibSeconds / 1e6 : 0;
 }
 BENCHMARK(BM_FolderChecksumVsZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ChecksumVsZlibCrc32(benchmark::State &state) {
+    const std::string bytes = binaryContent(7);
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    Shared::Util::Checksum probe;
+    probe.addBytes(data, bytes.size());
+    if (probe.getSum() != crc32(0L, data, static_cast<uInt>(bytes.size()))) {
+        state.SkipWithError("sum differs from zlib's");
+        return;
+    }
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        for (int repeat = 0; repeat < 8; ++repeat) {
+            Shared::Util::Checksum sum;
+            sum.addBytes(data, bytes.size());
+            benchmark::DoNotOptimize(sum.getSum());
+        }
+        const double ours = secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        for (int repeat = 0; repeat < 8; ++repeat) {
+            benchmark::DoNotOptimize(crc32(0L, data, static_cast<uInt>(bytes.size())));
+        }
+        const double zlib = secondsSince(start);
+        ratios.push_back(zlib > 0 ? ours / zlib : 0);
+    }
+    const double ratio = median(ratios);
+    state.counters["ratio"] = ratio;
+    state.counters["speed_vs_zlib"] = ratio > 0 ? 1 / ratio : 0;
+    state.SetBytesProcessed(state.iterations() * 8 * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ChecksumVsZlibCrc32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The deterministic math against the C library, in nanoseconds per call.
+// BM_StreflopSqrtfVsHardware times blocks of streflopSqrtf and of the SSE
+// instruction alternately in one run and reports the time ratio as "ratio".
 #include <benchmark/benchmark.h>
+#include <xmmintrin.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -51,6 +56,31 @@ void runBinary(benchmark::State &state, Function function, float low, float high
 
 void BM_StreflopSqrtf(benchmark::State &state) { runUnary(state, streflopSqrtf, 0.0f, 10000.0f); }
 void BM_LibcSqrtf(benchmark::State &state) { runUnary(state, [](float x) { return std::sqrt(x); }, 0.0f, 10000.0f); }
+float hardwareSqrtf(float x) { return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(x))); }
+
+template <typename Function>
+double secondsOfBlock(Function function, const std::vector<float> &inputs) {
+    const auto start = std::chrono::steady_clock::now();
+    for (float x : inputs) {
+        benchmark::DoNotOptimize(function(x));
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_StreflopSqrtfVsHardware(benchmark::State &state) {
+    const std::vector<float> inputs = makeInputs(0.0f, 10000.0f);
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double ours = secondsOfBlock(streflopSqrtf, inputs);
+        const double hardware = secondsOfBlock(hardwareSqrtf, inputs);
+        ratios.push_back(hardware > 0 ? ours / hardware : 0);
+    }
+    // The median block: one preempted block must not move the figure.
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(inputs.size()));
+}
+
 void BM_StreflopSinf(benchmark::State &state) { runUnary(state, streflopSinf, -100.0f, 100.0f); }
 void BM_LibcSinf(benchmark::State &state) { runUnary(state, [](float x) { return std::sin(x); }, -100.0f, 100.0f); }
 void BM_StreflopCosf(benchmark::State &state) { runUnary(state, streflopCosf, -100.0f, 100.0f); }
@@ -72,6 +102,7 @@ void BM_LibcFmodf(benchmark::State &state) {
 
 BENCHMARK(BM_StreflopSqrtf);
 BENCHMARK(BM_LibcSqrtf);
+BENCHMARK(BM_StreflopSqrtfVsHardware);
 BENCHMARK(BM_StreflopSinf);
 BENCHMARK(BM_LibcSinf);
 BENCHMARK(BM_StreflopCosf);
