@@ -14,8 +14,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "platform/common/crc_cache.h"
 #include "platform/common/folder_checksum.h"
 #include "util/checksum.h"
@@ -150,22 +149,10 @@ void BM_ZlibCrc32OfFiles(benchmark::State &state) {
 }
 BENCHMARK(BM_ZlibCrc32OfFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_FolderChecksumVsZlib(benchmark::State &state) {
     const int kind = static_cast<int>(state.range(0));
     std::vector<unsigned char> buffer;
-    std::vector<double> ratios;
+    ZorvanBench::RatioSamples ratios;
     double folderSeconds = 0;
     double zlibSeconds = 0;
     // Binary files are summed as they are, so both sides must agree.
@@ -174,17 +161,14 @@ void BM_FolderChecksumVsZlib(benchmark::State &state) {
         return;
     }
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(folderSum(kind));
-        const double folder = secondsSince(start);
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(zlibSumOfFiles(kind, buffer));
-        const double zlib = secondsSince(start);
+        const double folder = ZorvanBench::threadSecondsOf([&] { benchmark::DoNotOptimize(folderSum(kind)); });
+        const double zlib =
+            ZorvanBench::threadSecondsOf([&] { benchmark::DoNotOptimize(zlibSumOfFiles(kind, buffer)); });
         folderSeconds += folder;
         zlibSeconds += zlib;
-        ratios.push_back(zlib > 0 ? folder / zlib : 0);
+        ratios.add(folder, zlib);
     }
-    const double ratio = median(ratios);
+    const double ratio = ratios.median();
     state.counters["ratio"] = ratio;
     state.counters["speed_vs_zlib"] = ratio > 0 ? 1 / ratio : 0;
     state.counters["folder_MBps"] = folderSeconds > 0 ? state.iterations() * treeBytes(kind) / folderSeconds / 1e6 : 0;
@@ -201,23 +185,23 @@ void BM_ChecksumVsZlibCrc32(benchmark::State &state) {
         state.SkipWithError("sum differs from zlib's");
         return;
     }
-    std::vector<double> ratios;
+    ZorvanBench::RatioSamples ratios;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        for (int repeat = 0; repeat < 8; ++repeat) {
-            Shared::Util::Checksum sum;
-            sum.addBytes(data, bytes.size());
-            benchmark::DoNotOptimize(sum.getSum());
-        }
-        const double ours = secondsSince(start);
-        start = std::chrono::steady_clock::now();
-        for (int repeat = 0; repeat < 8; ++repeat) {
-            benchmark::DoNotOptimize(crc32(0L, data, static_cast<uInt>(bytes.size())));
-        }
-        const double zlib = secondsSince(start);
-        ratios.push_back(zlib > 0 ? ours / zlib : 0);
+        const double ours = ZorvanBench::threadSecondsOf([&] {
+            for (int repeat = 0; repeat < 8; ++repeat) {
+                Shared::Util::Checksum sum;
+                sum.addBytes(data, bytes.size());
+                benchmark::DoNotOptimize(sum.getSum());
+            }
+        });
+        const double zlib = ZorvanBench::threadSecondsOf([&] {
+            for (int repeat = 0; repeat < 8; ++repeat) {
+                benchmark::DoNotOptimize(crc32(0L, data, static_cast<uInt>(bytes.size())));
+            }
+        });
+        ratios.add(ours, zlib);
     }
-    const double ratio = median(ratios);
+    const double ratio = ratios.median();
     state.counters["ratio"] = ratio;
     state.counters["speed_vs_zlib"] = ratio > 0 ? 1 / ratio : 0;
     state.SetBytesProcessed(state.iterations() * 8 * static_cast<int64_t>(bytes.size()));

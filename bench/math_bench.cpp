@@ -4,12 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "bench_timing.h"
 #include "util/streflop_math.h"
 
 using namespace Shared::Util;
@@ -60,24 +59,21 @@ float hardwareSqrtf(float x) { return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(x)));
 
 template <typename Function>
 double secondsOfBlock(Function function, const std::vector<float> &inputs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (float x : inputs) {
-        benchmark::DoNotOptimize(function(x));
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ZorvanBench::threadSecondsOf([&] {
+        for (float x : inputs) {
+            benchmark::DoNotOptimize(function(x));
+        }
+    });
 }
 
 void BM_StreflopSqrtfVsHardware(benchmark::State &state) {
     const std::vector<float> inputs = makeInputs(0.0f, 10000.0f);
-    std::vector<double> ratios;
+    ZorvanBench::RatioSamples ratios;
     for (auto _ : state) {
         const double ours = secondsOfBlock(streflopSqrtf, inputs);
-        const double hardware = secondsOfBlock(hardwareSqrtf, inputs);
-        ratios.push_back(hardware > 0 ? ours / hardware : 0);
+        ratios.add(ours, secondsOfBlock(hardwareSqrtf, inputs));
     }
-    // The median block: one preempted block must not move the figure.
-    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-    state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["ratio"] = ratios.median();
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(inputs.size()));
 }
 
