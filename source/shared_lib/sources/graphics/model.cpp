@@ -1,6 +1,10 @@
 #include "graphics/model.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 
@@ -36,17 +40,33 @@ std::string modelExtension(const std::string &path) {
     return Shared::Util::toLowerCase(dot == std::string::npos ? path : path.substr(dot + 1));
 }
 
-std::vector<uint8_t> readWholeFile(const std::string &path) {
+// The bytes of a model file, read at once into a buffer of the file's size
+// (not zero-filled: the read overwrites it).
+struct FileBytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+};
+
+FileBytes readWholeFile(const std::string &path) {
     FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         std::printf("In [%s::%s] cannot load file = [%s]\n", traceFileName(__FILE__), __FUNCTION__, path.c_str());
         throw talvor_runtime_error("Error opening z3m model file [" + path + "]", true);
     }
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
+    struct stat status;
+    size_t capacity = fstat(fileno(file), &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
+    FileBytes bytes;
+    bytes.data.reset(new uint8_t[capacity + 1]);
+    // A file that grew since its size was taken is read to its end all the same.
+    for (;;) {
+        bytes.size += std::fread(bytes.data.get() + bytes.size, 1, capacity + 1 - bytes.size, file);
+        if (bytes.size <= capacity || std::feof(file) || std::ferror(file)) {
+            break;
+        }
+        capacity = 2 * capacity + 65536;
+        std::unique_ptr<uint8_t[]> larger(new uint8_t[capacity + 1]);
+        std::memcpy(larger.get(), bytes.data.get(), bytes.size);
+        bytes.data = std::move(larger);
     }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
@@ -135,11 +155,11 @@ void Model::loadZ3m(const std::string &path, bool deletePixMapAfterLoad, LoadedF
 }
 
 void Model::readZ3m(const std::string &path, bool deletePixMapAfterLoad, LoadedFileList *loadedFileList) {
-    const std::vector<uint8_t> bytes = readWholeFile(path);
+    const FileBytes bytes = readWholeFile(path);
     if (loadedFileList != nullptr) {
         (*loadedFileList)[path].push_back(std::make_pair(sourceLoader, sourceLoader));
     }
-    Z3mByteCursor in(bytes.data(), bytes.size());
+    Z3mByteCursor in(bytes.data.get(), bytes.size);
     const uint8_t *headerBytes = in.take(z3mFileHeaderSize);
     if (headerBytes == nullptr) {
         throwGraphicsError(true, "fread returned wrong size = %zu on line: %d.", static_cast<size_t>(0), __LINE__);
