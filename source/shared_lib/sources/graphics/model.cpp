@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -40,40 +39,23 @@ std::string modelExtension(const std::string &path) {
     return Shared::Util::toLowerCase(dot == std::string::npos ? path : path.substr(dot + 1));
 }
 
-// The bytes of a model file, read at once into a buffer of the file's size
-// (not zero-filled: the read overwrites it).
-struct FileBytes {
-    std::unique_ptr<uint8_t[]> data;
-    size_t size = 0;
+struct FileCloser {
+    void operator()(FILE *file) const { std::fclose(file); }
 };
 
-FileBytes readWholeFile(const std::string &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
+// The model file opened for reading, with its size.
+std::unique_ptr<FILE, FileCloser> openModelFile(const std::string &path, size_t &size) {
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (file == nullptr) {
         std::printf("In [%s::%s] cannot load file = [%s]\n", traceFileName(__FILE__), __FUNCTION__, path.c_str());
         throw talvor_runtime_error("Error opening z3m model file [" + path + "]", true);
     }
     struct stat status;
-    size_t capacity = fstat(fileno(file), &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
-    FileBytes bytes;
-    bytes.data.reset(new uint8_t[capacity + 1]);
-    // A file that grew since its size was taken is read to its end all the same.
-    for (;;) {
-        bytes.size += std::fread(bytes.data.get() + bytes.size, 1, capacity + 1 - bytes.size, file);
-        if (bytes.size <= capacity || std::feof(file) || std::ferror(file)) {
-            break;
-        }
-        capacity = 2 * capacity + 65536;
-        std::unique_ptr<uint8_t[]> larger(new uint8_t[capacity + 1]);
-        std::memcpy(larger.get(), bytes.data.get(), bytes.size);
-        bytes.data = std::move(larger);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    if (fstat(fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode)) {
         throw talvor_runtime_error("Error reading z3m model file [" + path + "]");
     }
-    return bytes;
+    size = static_cast<size_t>(status.st_size);
+    return file;
 }
 
 // The mesh count of versions 2 and 3. A file that ends before it (or holds only
@@ -155,11 +137,13 @@ void Model::loadZ3m(const std::string &path, bool deletePixMapAfterLoad, LoadedF
 }
 
 void Model::readZ3m(const std::string &path, bool deletePixMapAfterLoad, LoadedFileList *loadedFileList) {
-    const FileBytes bytes = readWholeFile(path);
+    // Read as it is parsed: the arrays go from the file straight into the meshes.
+    size_t size = 0;
+    const auto file = openModelFile(path, size);
     if (loadedFileList != nullptr) {
         (*loadedFileList)[path].push_back(std::make_pair(sourceLoader, sourceLoader));
     }
-    Z3mByteCursor in(bytes.data.get(), bytes.size);
+    Z3mByteCursor in(file.get(), size);
     const uint8_t *headerBytes = in.take(z3mFileHeaderSize);
     if (headerBytes == nullptr) {
         throwGraphicsError(true, "fread returned wrong size = %zu on line: %d.", static_cast<size_t>(0), __LINE__);
