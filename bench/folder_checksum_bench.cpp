@@ -3,14 +3,17 @@
 // Each folder sum reads every file anew (file sums reset, cache bypassed), so
 // it is compared with zlib reading the same files and summing name + content;
 // BM_FolderChecksumVsZlib reports the time ratio (folder sum / zlib) as the
-// counter "ratio". Kind 0 is a tree of binary files, kind 1 of XML files,
+// counter "ratio" and its inverse, the speed against zlib, as "speed_vs_zlib",
+// both the median of the iterations, each of which times the two in turn.
+// Kind 0 is a tree of 200 binary files of 1 MiB, kind 1 of as many XML files,
 // which are summed without their layout bytes and comments.
+// BM_ChecksumVsZlibCrc32 compares Checksum::addBytes with zlib's crc32 over
+// one 1 MiB buffer the same way.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "platform/common/crc_cache.h"
 #include "platform/common/folder_checksum.h"
 #include "util/checksum.h"
@@ -26,9 +30,9 @@ using namespace Shared::PlatformCommon;
 
 namespace {
 
-const int kFolders = 4;
-const int kFilesPerFolder = 8;
-const size_t kFileBytes = 512 * 1024;
+const int kFolders = 10;
+const int kFilesPerFolder = 20;
+const size_t kFileBytes = 1024 * 1024;
 
 std::string binaryContent(int seed) {
     std::string bytes(kFileBytes, '\0');
@@ -148,6 +152,7 @@ BENCHMARK(BM_ZlibCrc32OfFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_FolderChecksumVsZlib(benchmark::State &state) {
     const int kind = static_cast<int>(state.range(0));
     std::vector<unsigned char> buffer;
+    ZorvanBench::RatioSamples ratios;
     double folderSeconds = 0;
     double zlibSeconds = 0;
     // Binary files are summed as they are, so both sides must agree.
@@ -156,18 +161,51 @@ void BM_FolderChecksumVsZlib(benchmark::State &state) {
         return;
     }
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(folderSum(kind));
-        const auto middle = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(zlibSumOfFiles(kind, buffer));
-        const auto end = std::chrono::steady_clock::now();
-        folderSeconds += std::chrono::duration<double>(middle - start).count();
-        zlibSeconds += std::chrono::duration<double>(end - middle).count();
+        const double folder = ZorvanBench::threadSecondsOf([&] { benchmark::DoNotOptimize(folderSum(kind)); });
+        const double zlib =
+            ZorvanBench::threadSecondsOf([&] { benchmark::DoNotOptimize(zlibSumOfFiles(kind, buffer)); });
+        folderSeconds += folder;
+        zlibSeconds += zlib;
+        ratios.add(folder, zlib);
     }
-    state.counters["ratio"] = zlibSeconds > 0 ? folderSeconds / zlibSeconds : 0;
+    const double ratio = ratios.median();
+    state.counters["ratio"] = ratio;
+    state.counters["speed_vs_zlib"] = ratio > 0 ? 1 / ratio : 0;
     state.counters["folder_MBps"] = folderSeconds > 0 ? state.iterations() * treeBytes(kind) / folderSeconds / 1e6 : 0;
     state.counters["zlib_MBps"] = zlibSeconds > 0 ? state.iterations() * treeBytes(kind) / zlibSeconds / 1e6 : 0;
 }
 BENCHMARK(BM_FolderChecksumVsZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ChecksumVsZlibCrc32(benchmark::State &state) {
+    const std::string bytes = binaryContent(7);
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    Shared::Util::Checksum probe;
+    probe.addBytes(data, bytes.size());
+    if (probe.getSum() != crc32(0L, data, static_cast<uInt>(bytes.size()))) {
+        state.SkipWithError("sum differs from zlib's");
+        return;
+    }
+    ZorvanBench::RatioSamples ratios;
+    for (auto _ : state) {
+        const double ours = ZorvanBench::threadSecondsOf([&] {
+            for (int repeat = 0; repeat < 8; ++repeat) {
+                Shared::Util::Checksum sum;
+                sum.addBytes(data, bytes.size());
+                benchmark::DoNotOptimize(sum.getSum());
+            }
+        });
+        const double zlib = ZorvanBench::threadSecondsOf([&] {
+            for (int repeat = 0; repeat < 8; ++repeat) {
+                benchmark::DoNotOptimize(crc32(0L, data, static_cast<uInt>(bytes.size())));
+            }
+        });
+        ratios.add(ours, zlib);
+    }
+    const double ratio = ratios.median();
+    state.counters["ratio"] = ratio;
+    state.counters["speed_vs_zlib"] = ratio > 0 ? 1 / ratio : 0;
+    state.SetBytesProcessed(state.iterations() * 8 * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ChecksumVsZlibCrc32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,21 +1,26 @@
 // PNG and JPEG load time of Pixmap2D::load (the reader registry, our stream
 // callbacks, the row order turned bottom up) against decoding the same file
-// straight with libpng's simplified API and with libjpeg from a stdio file.
-// Each benchmark times both in every iteration and reports the time ratio
-// (Pixmap2D::load / library) as the counter "ratio".
+// straight with libpng's simplified API and with libjpeg from a stdio file;
+// TGA (2048 x 2048, 32 bits) against one read of the file and a BGRA to RGBA
+// loop, BMP (2048 x 2048, 24 bits) against reading it row by row with a BGR to
+// RGB loop.
+// Each benchmark times both in every iteration and reports the median time
+// ratio (Pixmap2D::load / library) as the counter "ratio".
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "bench_timing.h"
 #include "graphics/pixmap2d.h"
 
 using Shared::Graphics::Pixmap2D;
@@ -23,27 +28,24 @@ using Shared::Graphics::Pixmap2D;
 namespace {
 
 const int kSide = 1024;
+const int kLargeSide = 2048;
 
 // A picture with smooth areas and edges, as textures have.
-std::string makeImage(const std::string &extension, int components) {
+std::string makeImage(const std::string &extension, int components, int side = kSide) {
     static char folderTemplate[] = "/tmp/zorvan_image_bench_XXXXXX";
     static const std::string folder = mkdtemp(folderTemplate);
-    Pixmap2D pixmap(kSide, kSide, components);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            uint8_t *pixel = pixmap.getPixels() + components * (x + y * kSide);
+    Pixmap2D pixmap(side, side, components);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            uint8_t *pixel = pixmap.getPixels() + static_cast<size_t>(components) * (x + y * side);
             for (int c = 0; c < components; ++c) {
                 pixel[c] = static_cast<uint8_t>(((x / 64 + y / 64) % 2 ? 200 : 40) + (x * (c + 1) + y) % 50);
             }
         }
     }
-    const std::string path = folder + "/picture." + extension;
+    const std::string path = folder + "/picture" + std::to_string(side) + "." + extension;
     pixmap.save(path);
     return path;
-}
-
-double seconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration<double>(duration).count();
 }
 
 void decodeWithLibpng(const std::string &path, std::vector<uint8_t> &pixels) {
@@ -80,25 +82,63 @@ void decodeWithLibjpeg(const std::string &path, std::vector<uint8_t> &pixels) {
     std::fclose(file);
 }
 
+// The whole TGA file in one read, then blue and red exchanged in every pixel.
+void readTgaStraight(const std::string &path, std::vector<uint8_t> &pixels) {
+    const int descriptor = open(path.c_str(), O_RDONLY);
+    const off_t size = lseek(descriptor, 0, SEEK_END);
+    pixels.resize(static_cast<size_t>(size));
+    if (pread(descriptor, pixels.data(), pixels.size(), 0) != size) {
+        std::abort();
+    }
+    close(descriptor);
+    for (size_t i = 18; i + 4 <= pixels.size(); i += 4) {
+        std::swap(pixels[i], pixels[i + 2]);
+    }
+}
+
+// The BMP header, then every row read on its own and turned from BGR to RGB.
+void readBmpRows(const std::string &path, std::vector<uint8_t> &pixels) {
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    uint8_t header[54];
+    if (std::fread(header, 1, sizeof header, file) != sizeof header) {
+        std::abort();
+    }
+    const size_t width = kLargeSide;
+    const size_t rowBytes = (3 * width + 3) / 4 * 4;
+    std::vector<uint8_t> row(rowBytes);
+    pixels.resize(3 * width * kLargeSide);
+    for (int y = 0; y < kLargeSide; ++y) {
+        if (std::fread(row.data(), 1, rowBytes, file) != rowBytes) {
+            std::abort();
+        }
+        uint8_t *out = pixels.data() + 3 * width * y;
+        for (size_t x = 0; x < width; ++x) {
+            out[3 * x] = row[3 * x + 2];
+            out[3 * x + 1] = row[3 * x + 1];
+            out[3 * x + 2] = row[3 * x];
+        }
+    }
+    std::fclose(file);
+}
+
 template <typename Direct>
 void compareLoads(benchmark::State &state, const std::string &path, int components, Direct direct) {
-    double ours = 0.0;
-    double library = 0.0;
+    ZorvanBench::RatioSamples ratios;
     std::vector<uint8_t> pixels;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        Pixmap2D pixmap;
-        pixmap.initComponents(components);
-        pixmap.load(path);
-        benchmark::DoNotOptimize(pixmap.getPixels());
-        const auto middle = std::chrono::steady_clock::now();
-        direct(path, pixels);
-        benchmark::DoNotOptimize(pixels.data());
-        const auto end = std::chrono::steady_clock::now();
-        ours += seconds(middle - start);
-        library += seconds(end - middle);
+        const double ours = ZorvanBench::threadSecondsOf([&] {
+            Pixmap2D pixmap;
+            pixmap.initComponents(components);
+            pixmap.load(path);
+            benchmark::DoNotOptimize(pixmap.getPixels());
+        });
+        const double library = ZorvanBench::threadSecondsOf([&] {
+            direct(path, pixels);
+            benchmark::DoNotOptimize(pixels.data());
+        });
+        ratios.add(ours, library);
     }
-    state.counters["ratio"] = library > 0.0 ? ours / library : 0.0;
+    state.counters["ratio"] = ratios.median();
 }
 
 void BM_PngLoadVsLibpng(benchmark::State &state) {
@@ -112,5 +152,17 @@ void BM_JpegLoadVsLibjpeg(benchmark::State &state) {
     compareLoads(state, path, 3, decodeWithLibjpeg);
 }
 BENCHMARK(BM_JpegLoadVsLibjpeg)->Unit(benchmark::kMillisecond);
+
+void BM_TgaLoadVsStraightRead(benchmark::State &state) {
+    static const std::string path = makeImage("tga", 4, kLargeSide);
+    compareLoads(state, path, 4, readTgaStraight);
+}
+BENCHMARK(BM_TgaLoadVsStraightRead)->Unit(benchmark::kMillisecond);
+
+void BM_BmpLoadVsRowReads(benchmark::State &state) {
+    static const std::string path = makeImage("bmp", 3, kLargeSide);
+    compareLoads(state, path, 3, readBmpRows);
+}
+BENCHMARK(BM_BmpLoadVsRowReads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

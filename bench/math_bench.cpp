@@ -1,10 +1,14 @@
 // The deterministic math against the C library, in nanoseconds per call.
+// BM_StreflopSqrtfVsHardware times blocks of streflopSqrtf and of the SSE
+// instruction alternately in one run and reports the time ratio as "ratio".
 #include <benchmark/benchmark.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "bench_timing.h"
 #include "util/streflop_math.h"
 
 using namespace Shared::Util;
@@ -51,6 +55,28 @@ void runBinary(benchmark::State &state, Function function, float low, float high
 
 void BM_StreflopSqrtf(benchmark::State &state) { runUnary(state, streflopSqrtf, 0.0f, 10000.0f); }
 void BM_LibcSqrtf(benchmark::State &state) { runUnary(state, [](float x) { return std::sqrt(x); }, 0.0f, 10000.0f); }
+float hardwareSqrtf(float x) { return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(x))); }
+
+template <typename Function>
+double secondsOfBlock(Function function, const std::vector<float> &inputs) {
+    return ZorvanBench::threadSecondsOf([&] {
+        for (float x : inputs) {
+            benchmark::DoNotOptimize(function(x));
+        }
+    });
+}
+
+void BM_StreflopSqrtfVsHardware(benchmark::State &state) {
+    const std::vector<float> inputs = makeInputs(0.0f, 10000.0f);
+    ZorvanBench::RatioSamples ratios;
+    for (auto _ : state) {
+        const double ours = secondsOfBlock(streflopSqrtf, inputs);
+        ratios.add(ours, secondsOfBlock(hardwareSqrtf, inputs));
+    }
+    state.counters["ratio"] = ratios.median();
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(inputs.size()));
+}
+
 void BM_StreflopSinf(benchmark::State &state) { runUnary(state, streflopSinf, -100.0f, 100.0f); }
 void BM_LibcSinf(benchmark::State &state) { runUnary(state, [](float x) { return std::sin(x); }, -100.0f, 100.0f); }
 void BM_StreflopCosf(benchmark::State &state) { runUnary(state, streflopCosf, -100.0f, 100.0f); }
@@ -72,6 +98,7 @@ void BM_LibcFmodf(benchmark::State &state) {
 
 BENCHMARK(BM_StreflopSqrtf);
 BENCHMARK(BM_LibcSqrtf);
+BENCHMARK(BM_StreflopSqrtfVsHardware);
 BENCHMARK(BM_StreflopSinf);
 BENCHMARK(BM_LibcSinf);
 BENCHMARK(BM_StreflopCosf);

@@ -1,12 +1,19 @@
 // Model costs: Z3M load throughput (the counter "MB", in megabytes of file per
-// second) and the per-frame blend of a 2,000-vertex animated mesh.
+// second), the load of a 24 MB model against a raw read of the same file (the
+// median time ratio as "ratio"; the raw read takes a fresh buffer of the
+// file's size each time, as a load does) and the per-frame blend of a
+// 2,000-vertex animated mesh.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "bench_timing.h"
 #include "graphics/mesh.h"
 #include "graphics/model.h"
 #include "platform/common/file_utils.h"
@@ -61,6 +68,49 @@ void BM_Z3mLoad(benchmark::State &state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_Z3mLoad)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The whole file read into a buffer of its size.
+size_t rawRead(const std::string &path) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    fstat(descriptor, &status);
+    const size_t size = static_cast<size_t>(status.st_size);
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(descriptor, bytes.get() + done, size - done);
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    close(descriptor);
+    benchmark::DoNotOptimize(bytes.get());
+    return done;
+}
+
+void BM_Z3mLoadVsRawRead(benchmark::State &state) {
+    const std::string path = benchFile();
+    {
+        // 20 meshes of 25 frames x 2,000 vertices: 24 MB.
+        BenchModel source;
+        fillModel(source, 20, 25, 2000);
+        source.save(path);
+    }
+    ZorvanBench::RatioSamples ratios;
+    for (auto _ : state) {
+        const double load = ZorvanBench::threadSecondsOf([&] {
+            BenchModel model;
+            model.load(path);
+            benchmark::DoNotOptimize(model.getMeshCount());
+        });
+        ratios.add(load, ZorvanBench::threadSecondsOf([&] { benchmark::DoNotOptimize(rawRead(path)); }));
+    }
+    state.counters["ratio"] = ratios.median();
+    state.counters["file_MB"] = static_cast<double>(Shared::PlatformCommon::getFileSizeBytes(path)) / 1e6;
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_Z3mLoadVsRawRead)->Unit(benchmark::kMillisecond);
 
 void BM_InterpolateFrame(benchmark::State &state) {
     BenchModel model;

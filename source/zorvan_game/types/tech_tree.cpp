@@ -9,6 +9,7 @@
 #include "global/lang.h"
 #include "global/logger.h"
 #include "platform/common/chrono.h"
+#include "platform/common/file_answer_scope.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
 #include "types/content_loading.h"
@@ -104,6 +105,9 @@ bool TechTree::exists(const std::string &techName, const SearchPaths &pathList) 
 void TechTree::load(const std::string &folder, const std::set<std::string> &factions, Checksum *checksum,
                     Checksum *techtreeChecksum, LoadedFileList &loadedFileList, bool validation) {
     traceLine(__FUNCTION__, __LINE__);
+    // Models, images and sounds are named again and again by the units of a
+    // tree: each path is looked up once per load.
+    const Shared::PlatformCommon::FileAnswerScope fileAnswers;
     validationMode = validation;
     std::string currentPath = folder;
     ensureTrailingSlash(currentPath);

@@ -1,6 +1,7 @@
 #include "util/checksum.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cstdio>
@@ -138,6 +139,44 @@ TEST_F(ChecksumFileTest, XmlLayoutAndCommentsDoNotCount) {
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.crc, sumOfFiles({tmp.write(c.name, c.content)})) << c.name;
+    }
+}
+
+// The reduction written the plain way, one byte at a time, for the test below.
+std::string reducedXml(const std::string &text) {
+    std::string kept;
+    bool inComment = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inComment) {
+            inComment = !(c == '>' && i >= 3 && text[i - 1] == '-' && text[i - 2] == '-');
+        } else if (c == '<' && i + 4 < text.size() && text.compare(i + 1, 3, "!--") == 0) {
+            inComment = true;
+        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+// Texts of random pieces, so that layout bytes, comment openings and closings
+// fall on every position of the reader's chunks and at the end of the file.
+TEST_F(ChecksumFileTest, XmlReductionMatchesTheBytewiseRuleAnywhere) {
+    const char *const pieces[] = {"<!--", "-->", "<!-->", "--", "-", ">", "<", " ", "\t", "\r\n", "\n",
+                                  "a", "name=\"x y\"", "<unit>", "</unit>", "0123456789abcdef"};
+    uint32_t state = 12345;
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        const int length = 1 + round * 7;
+        for (int i = 0; i < length; ++i) {
+            state = state * 1664525u + 1013904223u;
+            text += pieces[(state >> 16) % (sizeof pieces / sizeof pieces[0])];
+        }
+        resetFolderCrcCaches();
+        const std::string reduced = "r.xml" + reducedXml(text);
+        const uint32_t expected =
+            static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef *>(reduced.data()), reduced.size()));
+        ASSERT_EQ(expected, sumOfFiles({tmp.write("r.xml", text)})) << text;
     }
 }
 

@@ -58,6 +58,15 @@ struct MeshSaveState {
     std::set<std::string> referencedFiles;
 };
 
+// The raw storage of a mesh's vertex data, plain values only (made by
+// meshArray in mesh.cpp): a load fills the arrays from the file at once, so
+// they are not constructed first.
+struct MeshArrayDeleter {
+    void operator()(void *storage) const { ::operator delete[](storage); }
+};
+template <typename T>
+using MeshArray = std::unique_ptr<T[], MeshArrayDeleter>;
+
 // One part of a model: key-frame positions and normals, one set of texture
 // coordinates, a triangle list, material values and up to five textures.
 // Lives in its model's array. Owns its arrays, its interpolation data and the
@@ -187,6 +196,8 @@ private:
     // The arrays after the header: vertices, normals, texCoordSets sets of
     // texture coordinates, colorFrameCount colour frames (versions 2 and 3) and
     // the indices.
+    // The arrays for the counts set, their values left unset.
+    void allocateArrays();
     void readArrays(uint32_t meshIndex, Z3mByteCursor &in, uint32_t texCoordSets, uint32_t colorFrameCount);
     void checkIndices(uint32_t meshIndex) const;
     void convertTexture(uint32_t meshIndex, int slot, MeshSaveState &state);
@@ -204,11 +215,11 @@ private:
     uint32_t vertexCount;
     uint32_t indexCount;
     uint32_t texCoordFrameCount;
-    std::unique_ptr<Vec3f[]> vertices;
-    std::unique_ptr<Vec3f[]> normals;
-    std::unique_ptr<Vec2f[]> texCoords;
-    std::unique_ptr<Vec3f[]> tangents;
-    std::unique_ptr<uint32_t[]> indices;
+    MeshArray<Vec3f> vertices;
+    MeshArray<Vec3f> normals;
+    MeshArray<Vec2f> texCoords;
+    MeshArray<Vec3f> tangents;
+    MeshArray<uint32_t> indices;
     Vec3f diffuseColor;
     Vec3f specularColor;
     float specularPower;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Shared { namespace Graphics {
@@ -32,5 +33,11 @@ PixelColour colourFromGrey(uint8_t grey, uint8_t alpha);
 // the counts agree.
 void convertRgbRow(const uint8_t *source, int sourceComponents, uint8_t *destination, int destinationComponents,
                    int width);
+
+// count BMP/TGA pixels of sourceComponents bytes (1 grey; 3 blue, green, red;
+// 4 the same and alpha) stored as storePixel stores colourFromGrey and
+// colourFromBgr of them. With equal counts source may be destination.
+void convertBgrPixels(const uint8_t *source, int sourceComponents, uint8_t *destination, int destinationComponents,
+                      size_t count);
 
 }}  // namespace Shared::Graphics

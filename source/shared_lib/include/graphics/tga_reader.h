@@ -23,6 +23,10 @@ public:
     static const std::vector<std::string> &getExtensions();
 };
 
+// The header (tested) of a TGA stream, its colour map skipped; false when the
+// colour map is cut short. Raises as readTgaStream does.
+bool readTgaHeader(std::istream &in, const std::string &path, TgaHeader &header);
+
 // The header (tested) and the pixel data of a TGA stream, for both TGA
 // readers. Raises path " could not be read" when the header is cut short and
 // the header's own messages; false when the pixel data cannot be complete. Never

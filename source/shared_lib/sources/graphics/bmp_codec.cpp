@@ -75,11 +75,7 @@ bool bmpDataFits(int32_t width, int32_t height, uint64_t available) {
 }
 
 void convertBgrRow(const uint8_t *bgr, uint8_t *destination, int destinationComponents, int width) {
-    for (int x = 0; x < width; ++x) {
-        const uint8_t *pixel = bgr + 3 * static_cast<size_t>(x);
-        storePixel(colourFromBgr(pixel[0], pixel[1], pixel[2], 255),
-                   destination + static_cast<size_t>(x) * destinationComponents, destinationComponents);
-    }
+    convertBgrPixels(bgr, 3, destination, destinationComponents, static_cast<size_t>(width));
 }
 
 void makeBgrRow(const uint8_t *source, int sourceComponents, uint8_t *bgr, int width) {

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
+#include <type_traits>
 
 #include "graphics/content_path.h"
 #include "graphics/gl/opengl.h"
@@ -104,22 +106,42 @@ const float *asFloats(const Vector *vectors) {
     return reinterpret_cast<const float *>(vectors);
 }
 
+// Storage for count values, left unset. Every user fills it right away, and a
+// pass of constructors first would cost a sweep over megabytes per model.
 template <typename T>
-std::unique_ptr<T[]> copiedArray(const std::unique_ptr<T[]> &source, uint64_t count) {
+MeshArray<T> meshArray(uint64_t count) {
+    static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                  "mesh arrays hold plain values");
+    if (count > std::numeric_limits<size_t>::max() / sizeof(T)) {
+        throw std::bad_alloc();
+    }
+    return MeshArray<T>(static_cast<T *>(::operator new[](static_cast<size_t>(count) * sizeof(T))));
+}
+
+// count values of T, each made by its default constructor.
+template <typename T>
+MeshArray<T> defaultedMeshArray(uint64_t count) {
+    MeshArray<T> array = meshArray<T>(count);
+    std::fill(array.get(), array.get() + count, T());
+    return array;
+}
+
+template <typename T>
+MeshArray<T> copiedArray(const MeshArray<T> &source, uint64_t count) {
     if (source == nullptr) {
         return nullptr;
     }
-    std::unique_ptr<T[]> copy(new T[count]);
+    MeshArray<T> copy = meshArray<T>(count);
     std::copy(source.get(), source.get() + count, copy.get());
     return copy;
 }
 
 // The frames of two meshes side by side: frame f of the result holds frame f of
 // first, then frame f of second.
-std::unique_ptr<Vec3f[]> interleavedFrames(const Vec3f *first, uint32_t firstCount, const Vec3f *second,
-                                           uint32_t secondCount, uint32_t frames) {
+MeshArray<Vec3f> interleavedFrames(const Vec3f *first, uint32_t firstCount, const Vec3f *second,
+                                        uint32_t secondCount, uint32_t frames) {
     const uint64_t total = static_cast<uint64_t>(firstCount) + secondCount;
-    std::unique_ptr<Vec3f[]> joined(new Vec3f[total * frames]);
+    MeshArray<Vec3f> joined = meshArray<Vec3f>(total * frames);
     // Without vertices the frame count is not backed by any data: no loop.
     if (total == 0) {
         return joined;
@@ -206,12 +228,21 @@ Mesh::Mesh()
 Mesh::~Mesh() { end(); }
 
 void Mesh::initMemory() {
+    allocateArrays();
+    const uint64_t frameVertices = static_cast<uint64_t>(frameCount) * vertexCount;
+    std::fill(vertices.get(), vertices.get() + frameVertices, Vec3f());
+    std::fill(normals.get(), normals.get() + frameVertices, Vec3f());
+    std::fill(texCoords.get(), texCoords.get() + vertexCount, Vec2f());
+    std::fill(indices.get(), indices.get() + indexCount, 0u);
+}
+
+void Mesh::allocateArrays() {
     try {
         const uint64_t frameVertices = static_cast<uint64_t>(frameCount) * vertexCount;
-        vertices.reset(new Vec3f[frameVertices]);
-        normals.reset(new Vec3f[frameVertices]);
-        texCoords.reset(new Vec2f[vertexCount]);
-        indices.reset(new uint32_t[indexCount]);
+        vertices = meshArray<Vec3f>(frameVertices);
+        normals = meshArray<Vec3f>(frameVertices);
+        texCoords = meshArray<Vec2f>(vertexCount);
+        indices = meshArray<uint32_t>(indexCount);
     } catch (const std::bad_alloc &error) {
         throwGraphicsError(true, "Error on line: %d size: %d msg: %s\n", __LINE__, static_cast<int>(vertexCount),
                            error.what());
@@ -428,13 +459,17 @@ void Mesh::readArrays(uint32_t meshIndex, Z3mByteCursor &in, uint32_t texCoordSe
         throwGraphicsError(true, "Mesh %u holds %u indices, which is not a whole number of triangles", meshIndex,
                            indexCount);
     }
-    initMemory();
+    allocateArrays();
     in.takeFloats(asFloats(vertices.get()), frameVertices * 3);
     in.takeFloats(asFloats(normals.get()), frameVertices * 3);
     // Older files may hold several sets; each is read over the one before, so the
     // last one stays.
     for (uint32_t set = 0; set < texCoordSets && vertexCount > 0; ++set) {
         in.takeFloats(asFloats(texCoords.get()), static_cast<uint64_t>(vertexCount) * 2);
+    }
+    // A file without texture coordinates gives zeros, as it always has.
+    if (texCoordSets == 0) {
+        std::fill(texCoords.get(), texCoords.get() + vertexCount, Vec2f());
     }
     if (colorFrameCount > 0) {
         float colour[4];
@@ -565,7 +600,7 @@ void Mesh::buildInterpolationData() {
 
 void Mesh::computeTangents() {
     try {
-        tangents.reset(new Vec3f[vertexCount]);
+        tangents = defaultedMeshArray<Vec3f>(vertexCount);
     } catch (const std::bad_alloc &error) {
         throwGraphicsError(true, "Error on line: %d size: %d msg: %s\n", __LINE__, static_cast<int>(vertexCount),
                            error.what());
@@ -640,11 +675,11 @@ void Mesh::appendMesh(const Mesh &other) {
     normals = interleavedFrames(normals.get(), vertexCount, other.normals.get(), other.vertexCount, frameCount);
     // Every read mesh carries a texture-coordinate array, textured or not, so
     // the joined array always matches the joined vertex count.
-    std::unique_ptr<Vec2f[]> joinedTexCoords(new Vec2f[static_cast<uint64_t>(vertexCount) + other.vertexCount]);
+    MeshArray<Vec2f> joinedTexCoords = meshArray<Vec2f>(static_cast<uint64_t>(vertexCount) + other.vertexCount);
     std::copy(other.texCoords.get(), other.texCoords.get() + other.vertexCount,
               std::copy(texCoords.get(), texCoords.get() + vertexCount, joinedTexCoords.get()));
     texCoords = std::move(joinedTexCoords);
-    std::unique_ptr<uint32_t[]> joinedIndices(new uint32_t[static_cast<uint64_t>(indexCount) + other.indexCount]);
+    MeshArray<uint32_t> joinedIndices = meshArray<uint32_t>(static_cast<uint64_t>(indexCount) + other.indexCount);
     std::copy(indices.get(), indices.get() + indexCount, joinedIndices.get());
     for (uint32_t i = 0; i < other.indexCount; ++i) {
         joinedIndices[indexCount + i] = other.indices[i] + vertexCount;

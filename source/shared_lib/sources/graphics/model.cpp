@@ -1,6 +1,9 @@
 #include "graphics/model.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <unordered_map>
 
@@ -36,24 +39,23 @@ std::string modelExtension(const std::string &path) {
     return Shared::Util::toLowerCase(dot == std::string::npos ? path : path.substr(dot + 1));
 }
 
-std::vector<uint8_t> readWholeFile(const std::string &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
+struct FileCloser {
+    void operator()(FILE *file) const { std::fclose(file); }
+};
+
+// The model file opened for reading, with its size.
+std::unique_ptr<FILE, FileCloser> openModelFile(const std::string &path, size_t &size) {
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (file == nullptr) {
         std::printf("In [%s::%s] cannot load file = [%s]\n", traceFileName(__FILE__), __FUNCTION__, path.c_str());
         throw talvor_runtime_error("Error opening z3m model file [" + path + "]", true);
     }
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    struct stat status;
+    if (fstat(fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode)) {
         throw talvor_runtime_error("Error reading z3m model file [" + path + "]");
     }
-    return bytes;
+    size = static_cast<size_t>(status.st_size);
+    return file;
 }
 
 // The mesh count of versions 2 and 3. A file that ends before it (or holds only
@@ -135,11 +137,13 @@ void Model::loadZ3m(const std::string &path, bool deletePixMapAfterLoad, LoadedF
 }
 
 void Model::readZ3m(const std::string &path, bool deletePixMapAfterLoad, LoadedFileList *loadedFileList) {
-    const std::vector<uint8_t> bytes = readWholeFile(path);
+    // Read as it is parsed: the arrays go from the file straight into the meshes.
+    size_t size = 0;
+    const auto file = openModelFile(path, size);
     if (loadedFileList != nullptr) {
         (*loadedFileList)[path].push_back(std::make_pair(sourceLoader, sourceLoader));
     }
-    Z3mByteCursor in(bytes.data(), bytes.size());
+    Z3mByteCursor in(file.get(), size);
     const uint8_t *headerBytes = in.take(z3mFileHeaderSize);
     if (headerBytes == nullptr) {
         throwGraphicsError(true, "fread returned wrong size = %zu on line: %d.", static_cast<size_t>(0), __LINE__);

@@ -59,4 +59,68 @@ void convertRgbRow(const uint8_t *source, int sourceComponents, uint8_t *destina
     }
 }
 
+namespace {
+
+// Red and blue exchanged, pixel by pixel; safe in place (source == destination).
+template <int sourceComponents, int destinationComponents>
+void swapRedBlue(const uint8_t *source, uint8_t *destination, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t *in = source + i * sourceComponents;
+        uint8_t *out = destination + i * destinationComponents;
+        const uint8_t blue = in[0];
+        const uint8_t green = in[1];
+        const uint8_t red = in[2];
+        const uint8_t alpha = sourceComponents == 4 ? in[3] : 255;
+        out[0] = red;
+        out[1] = green;
+        out[2] = blue;
+        if (destinationComponents == 4) {
+            out[3] = alpha;
+        }
+    }
+}
+
+template <int destinationComponents>
+void spreadGrey(const uint8_t *source, uint8_t *destination, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t *out = destination + i * destinationComponents;
+        out[0] = out[1] = out[2] = source[i];
+        if (destinationComponents == 4) {
+            out[3] = 255;
+        }
+    }
+}
+
+}  // namespace
+
+void convertBgrPixels(const uint8_t *source, int sourceComponents, uint8_t *destination, int destinationComponents,
+                      size_t count) {
+    // The layouts textures use get loops of their own; the rest goes the general way.
+    if (sourceComponents == 4 && destinationComponents == 4) {
+        swapRedBlue<4, 4>(source, destination, count);
+    } else if (sourceComponents == 3 && destinationComponents == 3) {
+        swapRedBlue<3, 3>(source, destination, count);
+    } else if (sourceComponents == 3 && destinationComponents == 4) {
+        swapRedBlue<3, 4>(source, destination, count);
+    } else if (sourceComponents == 4 && destinationComponents == 3) {
+        swapRedBlue<4, 3>(source, destination, count);
+    } else if (sourceComponents == 1 && destinationComponents == 1) {
+        if (source != destination) {
+            std::memcpy(destination, source, count);
+        }
+    } else if (sourceComponents == 1 && destinationComponents == 3) {
+        spreadGrey<3>(source, destination, count);
+    } else if (sourceComponents == 1 && destinationComponents == 4) {
+        spreadGrey<4>(source, destination, count);
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t *in = source + i * sourceComponents;
+            const PixelColour colour = sourceComponents == 1
+                                           ? colourFromGrey(in[0], 255)
+                                           : colourFromBgr(in[0], in[1], in[2], sourceComponents == 4 ? in[3] : 255);
+            storePixel(colour, destination + i * destinationComponents, destinationComponents);
+        }
+    }
+}
+
 }}  // namespace Shared::Graphics

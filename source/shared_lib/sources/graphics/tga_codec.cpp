@@ -105,7 +105,8 @@ bool decodeTgaPixels(const TgaHeader &header, const uint8_t *data, size_t size, 
     size_t position = 0;
     uint64_t done = 0;
     while (done < pixelCount) {
-        uint64_t run = 1;
+        // An uncompressed image is one run of all its pixels.
+        uint64_t run = pixelCount - done;
         bool repeated = false;
         if (header.isRunLength()) {
             if (position >= size) {
@@ -119,10 +120,14 @@ bool decodeTgaPixels(const TgaHeader &header, const uint8_t *data, size_t size, 
         if (size - position < valueBytes) {
             return false;
         }
-        for (uint64_t i = 0; i < run; ++i) {
-            const uint8_t *pixel = data + position + (repeated ? 0 : i * fileComponents);
-            storePixel(decodePixel(pixel, fileComponents), destination + (done + i) * destinationComponents,
-                       destinationComponents);
+        if (repeated) {
+            const PixelColour colour = decodePixel(data + position, fileComponents);
+            for (uint64_t i = 0; i < run; ++i) {
+                storePixel(colour, destination + (done + i) * destinationComponents, destinationComponents);
+            }
+        } else {
+            convertBgrPixels(data + position, fileComponents, destination + done * destinationComponents,
+                             destinationComponents, static_cast<size_t>(run));
         }
         position += valueBytes;
         done += run;

@@ -1,13 +1,18 @@
 #include "util/checksum.h"
 
+#include <endian.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
-#include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
+#include <memory>
 #include <map>
-#include <vector>
 
 #include "platform/sdl/mutex.h"
 #include "util/string_utils.h"
@@ -20,50 +25,11 @@ namespace Shared { namespace Util {
 
 namespace {
 
-// Slicing-by-8 tables of the reflected polynomial 0xEDB88320: tables[0] is the
-// classic byte table, tables[k] advances a byte through k further zero bytes.
-typedef std::array<std::array<uint32_t, 256>, 8> CrcTables;
-
-constexpr CrcTables makeCrcTables() {
-    CrcTables tables{};
-    for (uint32_t byte = 0; byte < 256; ++byte) {
-        uint32_t r = byte;
-        for (int bit = 0; bit < 8; ++bit) {
-            r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-        }
-        tables[0][byte] = r;
-    }
-    for (size_t k = 1; k < 8; ++k) {
-        for (size_t byte = 0; byte < 256; ++byte) {
-            const uint32_t previous = tables[k - 1][byte];
-            tables[k][byte] = (previous >> 8) ^ tables[0][previous & 0xFF];
-        }
-    }
-    return tables;
-}
-
-constexpr CrcTables kCrcTables = makeCrcTables();
-
-inline uint32_t crcStep(uint32_t r, unsigned char byte) { return (r >> 8) ^ kCrcTables[0][(r ^ byte) & 0xFF]; }
-
-inline uint32_t loadLittleEndian32(const unsigned char *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// Continues a CRC-32 whose outside value is sum over count bytes.
+// Continues a CRC-32 whose outside value is sum over count bytes. zlib's
+// kernel computes the same reflected 0xEDB88320 sum, several times faster
+// than a table walk of our own.
 uint32_t crcUpdate(uint32_t sum, const unsigned char *p, size_t count) {
-    uint32_t r = ~sum;
-    for (; count >= 8; p += 8, count -= 8) {
-        const uint32_t low = r ^ loadLittleEndian32(p);
-        const uint32_t high = loadLittleEndian32(p + 4);
-        r = kCrcTables[7][low & 0xFF] ^ kCrcTables[6][(low >> 8) & 0xFF] ^ kCrcTables[5][(low >> 16) & 0xFF] ^
-            kCrcTables[4][low >> 24] ^ kCrcTables[3][high & 0xFF] ^ kCrcTables[2][(high >> 8) & 0xFF] ^
-            kCrcTables[1][(high >> 16) & 0xFF] ^ kCrcTables[0][high >> 24];
-    }
-    for (; count > 0; ++p, --count) {
-        r = crcStep(r, *p);
-    }
-    return ~r;
+    return static_cast<uint32_t>(crc32_z(sum, p, count));
 }
 
 bool isXmlLayoutByte(unsigned char c) { return c == 9 || c == 10 || c == 13 || c == 32; }
@@ -82,29 +48,66 @@ FileSumCache &fileSumCache() {
 
 bool systemLogOn() { return SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled; }
 
-// The whole content of a regular file; false when it cannot be opened. A
-// short read leaves zeros at the end, which are summed like the rest.
-bool readWholeFile(const std::string &path, std::vector<unsigned char> &content) {
+// A read buffer kept by each thread between files, so that summing a folder
+// does not fault fresh pages in for every file. Files above keptBytes get a
+// buffer of their own, which bounds what a thread holds on to.
+class ReadBuffer {
+public:
+    static const size_t keptBytes = 4 << 20;
+
+    unsigned char *get(size_t size) {
+        if (size > keptBytes) {
+            large.reset(new unsigned char[size]);
+            return large.get();
+        }
+        large.reset();
+        // Never null, so that an empty file reads as one.
+        if (size > capacity || kept == nullptr) {
+            kept.reset(new unsigned char[size > 0 ? size : 1]);
+            capacity = size;
+        }
+        return kept.get();
+    }
+
+    void releaseLarge() { large.reset(); }
+
+private:
+    std::unique_ptr<unsigned char[]> kept;
+    size_t capacity = 0;
+    std::unique_ptr<unsigned char[]> large;
+};
+
+thread_local ReadBuffer readBuffer;
+
+// The whole content of a regular file in the thread's read buffer (valid until
+// the next call); null when it cannot be opened. A short read leaves zeros at
+// the end, which are summed like the rest.
+const unsigned char *readWholeFile(const std::string &path, size_t &size) {
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        return false;
+        return nullptr;
     }
     struct stat status;
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(descriptor);
-        return false;
+        return nullptr;
     }
-    content.assign(static_cast<size_t>(status.st_size), 0);
+    size = static_cast<size_t>(status.st_size);
+    // Not zero-filled: the read overwrites it, and only a short read's tail is cleared.
+    unsigned char *content = readBuffer.get(size);
     size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t got = read(descriptor, content.data() + done, content.size() - done);
+    while (done < size) {
+        const ssize_t got = read(descriptor, content + done, size - done);
         if (got <= 0) {
             break;
         }
         done += static_cast<size_t>(got);
     }
     close(descriptor);
-    return true;
+    if (done < size) {
+        std::memset(content + done, 0, size - done);
+    }
+    return content;
 }
 
 bool endsWith(const std::string &text, const char *ending) {
@@ -145,40 +148,175 @@ void Checksum::addFile(const std::string &path) {
     }
 }
 
-// Layout bytes and comments do not count, so that the same XML written by
-// another editor or on another system sums the same on every peer.
-void Checksum::addXmlContent(const unsigned char *data, std::size_t count) {
-    uint32_t r = ~sum;
-    bool inComment = false;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char c = data[i];
-        if (inComment) {
-            inComment = !(c == '>' && i >= 3 && data[i - 1] == '-' && data[i - 2] == '-');
-        } else if (c == '<' && i + 4 < count && memcmp(data + i + 1, "!--", 3) == 0) {
-            inComment = true;
-        } else if (!isXmlLayoutByte(c)) {
-            r = crcStep(r, c);
+namespace {
+
+// Collects the kept bytes of an XML text in a block and sums a full block at
+// once, so the CRC kernel runs over long stretches instead of byte by byte.
+class KeptBytes {
+public:
+    static const size_t chunk = 16;
+
+    explicit KeptBytes(uint32_t sum) : sum(sum) {}
+
+    // Keeps the bytes of the first count of a chunk of 16 whose bit in dropped is clear.
+    void addChunk(const unsigned char *bytes, size_t count, unsigned dropped) {
+        makeRoom();
+        if (count < chunk) {
+            dropped |= ~((1u << count) - 1u);
+        }
+        if ((dropped & 0xFFFFu) == 0) {
+            std::memcpy(block + used, bytes, chunk);
+            used += chunk;
+            return;
+        }
+        addHalf(bytes, dropped & 0xFFu);
+        addHalf(bytes + 8, (dropped >> 8) & 0xFFu);
+    }
+
+    void addByte(unsigned char byte) {
+        makeRoom();
+        block[used++] = byte;
+    }
+
+    uint32_t finish() {
+        sum = crcUpdate(sum, block, used);
+        used = 0;
+        return sum;
+    }
+
+private:
+    // Eight bytes as one little-endian word with the dropped ones taken out,
+    // the highest first so that the lower positions stay where they are. A chunk
+    // drops a few blanks at most, so this is a handful of word operations
+    // instead of a step per byte.
+    void addHalf(const unsigned char *bytes, unsigned dropped) {
+        if (dropped == 0xFFu) {
+            return;
+        }
+        uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        word = le64toh(word);
+        size_t kept = 8;
+        while (dropped != 0) {
+            const unsigned at = 31u - static_cast<unsigned>(__builtin_clz(dropped));
+            const uint64_t below = (uint64_t(1) << (8 * at)) - 1;
+            word = (word & below) | ((word >> 8) & ~below);
+            dropped &= ~(1u << at);
+            --kept;
+        }
+        word = htole64(word);
+        std::memcpy(block + used, &word, sizeof word);
+        used += kept;
+    }
+
+    void makeRoom() {
+        if (used + chunk > sizeof(block)) {
+            finish();
         }
     }
-    sum = ~r;
+
+    uint32_t sum;
+    size_t used = 0;
+    unsigned char block[16384];
+};
+
+// Whether the '<' at p opens a comment: "<!--" with at least one byte after it.
+bool opensComment(const unsigned char *p, const unsigned char *end) {
+    return end - p > 4 && p[1] == '!' && p[2] == '-' && p[3] == '-';
+}
+
+// The byte after the comment opened at p: after the first '>' that follows two
+// '-' (the "--" of the opening counts, so "<!-->" is a whole comment), or end.
+const unsigned char *afterComment(const unsigned char *p, const unsigned char *end) {
+    for (const unsigned char *close = p + 4; close < end; ++close) {
+        close = static_cast<const unsigned char *>(memchr(close, '>', static_cast<size_t>(end - close)));
+        if (close == nullptr) {
+            break;
+        }
+        if (close[-1] == '-' && close[-2] == '-') {
+            return close + 1;
+        }
+    }
+    return end;
+}
+
+#if defined(__SSE2__)
+// Bit i set where byte i of the 16 at p is a layout byte, and where it is '<'.
+void markChunk(const unsigned char *p, unsigned &layout, unsigned &opens) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(9)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(10))),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(13)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(32))));
+    layout = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    opens = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
+}
+#else
+void markChunk(const unsigned char *p, unsigned &layout, unsigned &opens) {
+    layout = 0;
+    opens = 0;
+    for (unsigned i = 0; i < KeptBytes::chunk; ++i) {
+        layout |= static_cast<unsigned>(isXmlLayoutByte(p[i])) << i;
+        opens |= static_cast<unsigned>(p[i] == '<') << i;
+    }
+}
+#endif
+
+}  // namespace
+
+// Layout bytes and comments do not count, so that the same XML written by
+// another editor or on another system sums the same on every peer. The text is
+// taken 16 bytes at a time: kept bytes are gathered into long stretches for the
+// CRC kernel, and a chunk stops early only at a '<' that opens a comment.
+void Checksum::addXmlContent(const unsigned char *data, std::size_t count) {
+    KeptBytes kept(sum);
+    const unsigned char *const end = data + count;
+    const unsigned char *p = data;
+    while (end - p >= static_cast<std::ptrdiff_t>(KeptBytes::chunk)) {
+        unsigned layout;
+        unsigned opens;
+        markChunk(p, layout, opens);
+        size_t stop = KeptBytes::chunk;
+        for (; opens != 0; opens &= opens - 1) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(opens));
+            if (opensComment(p + at, end)) {
+                stop = at;
+                break;
+            }
+        }
+        kept.addChunk(p, stop, layout);
+        p = stop == KeptBytes::chunk ? p + stop : afterComment(p + stop, end);
+    }
+    while (p < end) {
+        if (*p == '<' && opensComment(p, end)) {
+            p = afterComment(p, end);
+        } else {
+            if (!isXmlLayoutByte(*p)) {
+                kept.addByte(*p);
+            }
+            ++p;
+        }
+    }
+    sum = kept.finish();
 }
 
 bool Checksum::addFileToSum(const std::string &path) {
-    std::vector<unsigned char> content;
-    if (!readWholeFile(path, content)) {
+    size_t size = 0;
+    const unsigned char *content = readWholeFile(path, size);
+    if (content == nullptr) {
         return false;
     }
     addString(extractLastPathComponent(path));
     const bool isXmlFile = endsWith(path, ".xml");
     if (isXmlFile) {
-        addXmlContent(content.data(), content.size());
+        addXmlContent(content, size);
     } else {
-        addBytes(content.data(), content.size());
+        addBytes(content, size);
     }
+    readBuffer.releaseLarge();
     if (systemLogOn()) {
         SystemFlags::handleDebug(SystemFlags::debugSystem,
                                  "In [%s::%s Line: %d] buf.size() = %d, path [%s], isXMLFile = %d, cipher = %u\n",
-                                 __FILE__, __FUNCTION__, __LINE__, static_cast<int>(content.size()), path.c_str(),
+                                 __FILE__, __FUNCTION__, __LINE__, static_cast<int>(size), path.c_str(),
                                  isXmlFile, sum);
     }
     return true;

@@ -381,8 +381,25 @@ bool Properties::hasPathTag(const std::string &value) {
            holdsAny(appDataPathTags);
 }
 
+namespace {
+
+// Whether any non-empty key of the map occurs in the value: without one, the
+// replacements would leave it as it is.
+bool holdsAnyKey(const std::string &value, const PathTagMap &tagMap) {
+    for (const auto &tag : tagMap) {
+        if (!tag.first.empty() && value.find(tag.first) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool Properties::expandPathTags(std::string &value, const PathTagMap *tagMap, bool keepRelativeParts) {
-    if (tagMap == nullptr && !mayHoldPlaceholder(value)) {
+    // Nearly every value holds no placeholder: it is spared the copy and the
+    // searches below (every content attribute passes through here).
+    if (!mayHoldPlaceholder(value) && (tagMap == nullptr || !holdsAnyKey(value, *tagMap))) {
         return false;
     }
     const std::string original = value;

@@ -43,11 +43,13 @@ int exponentField(uint32_t bits) {
     return static_cast<int>((bits >> 23) & 0xffu);
 }
 
+#if !defined(__SSE_MATH__)
 // Arithmetic halving of a small signed number without relying on the
 // implementation-defined right shift of negative values.
 int32_t halveDown(int32_t value) {
     return ((value + 256) >> 1) - 128;
 }
+#endif
 
 // Arc tangent tables: atan(0.5), atan(1), atan(1.5), atan(inf) as head and tail,
 // and the eleven polynomial terms.
@@ -240,6 +242,12 @@ float streflopCopysignf(float x, float y) {
     return fromBits((toBits(x) & magnitudeMask) | (toBits(y) & signMask));
 }
 
+#if defined(__SSE_MATH__)
+// IEEE 754 asks every square root to be correctly rounded, and SSE's sqrtss is:
+// with the default rounding and no flush to zero (the program never changes
+// either) it gives the bits of the loop below on every x86-64.
+float streflopSqrtf(float x) { return __builtin_sqrtf(x); }
+#else
 float streflopSqrtf(float x) {
     uint32_t bits = toBits(x);
     if ((bits & exponentMask) == exponentMask) {
@@ -289,6 +297,7 @@ float streflopSqrtf(float x) {
     }
     return fromBits((root >> 1) + 0x3f000000u + (static_cast<uint32_t>(exponent) << 23));
 }
+#endif
 
 float streflopAtanf(float x) {
     const uint32_t bits = toBits(x);

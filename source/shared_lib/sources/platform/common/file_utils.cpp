@@ -1,5 +1,6 @@
 #include "platform/common/file_utils.h"
 
+#include "platform/common/file_answer_scope.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 
@@ -62,6 +63,7 @@ FileHandle openForReading(const std::string &path) {
 }
 
 FileHandle openForWriting(const std::string &path) {
+    FileAnswerScope::forget();
     if (path.empty()) {
         return nullptr;
     }
@@ -109,6 +111,7 @@ void copyBytes(FILE *source, FILE *destination, const std::string &sourcePath) {
 // Creates one folder. The outcome only shows in the system log: an existing
 // folder is as good as a new one to the callers.
 void makeFolder(const std::string &path) {
+    FileAnswerScope::forget();
     const int result = ::mkdir(toSystemPath(path).c_str(), 0777);
     const int error = result == 0 ? 0 : errno;
     if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
@@ -197,10 +200,27 @@ void removeLeadingSlash(std::string &path) {
     }
 }
 
-bool isdir(const char *path) {
-    if (path == nullptr) {
-        return false;
+namespace {
+
+// The kept answer for path in one of the active scope's maps, else ask().
+template <typename Ask>
+bool keptAnswer(std::unordered_map<std::string, bool> FileAnswerScope::Answers::*map, const std::string &path,
+                Ask ask) {
+    FileAnswerScope::Answers *answers = FileAnswerScope::active();
+    if (answers == nullptr) {
+        return ask();
     }
+    auto &kept = answers->*map;
+    const auto found = kept.find(path);
+    if (found != kept.end()) {
+        return found->second;
+    }
+    const bool answer = ask();
+    kept.emplace(path, answer);
+    return answer;
+}
+
+bool askIsdir(const char *path) {
     std::string folder(path);
     // One trailing separator is allowed; the root itself keeps its slash.
     if (folder.size() > 1 && isSeparator(folder.back())) {
@@ -210,11 +230,24 @@ bool isdir(const char *path) {
     return statPath(folder, status) && S_ISDIR(status.st_mode);
 }
 
-bool isFileReadable(const std::string &path) { return openForReading(path) != nullptr; }
+}  // namespace
+
+bool isdir(const char *path) {
+    if (path == nullptr) {
+        return false;
+    }
+    return keptAnswer(&FileAnswerScope::Answers::folder, path, [path] { return askIsdir(path); });
+}
+
+bool isFileReadable(const std::string &path) {
+    return keptAnswer(&FileAnswerScope::Answers::readable, path, [&path] { return openForReading(path) != nullptr; });
+}
 
 bool fileExists(const std::string &path) {
-    struct stat status;
-    return statPath(path, status);
+    return keptAnswer(&FileAnswerScope::Answers::exists, path, [&path] {
+        struct stat status;
+        return statPath(path, status);
+    });
 }
 
 int64_t getFileSizeBytes(const std::string &path) {
@@ -327,6 +360,7 @@ int createTemporaryBeside(const std::string &path, std::string &temporaryPath) {
 }  // namespace
 
 bool replaceFileContents(const std::string &path, const std::string &data) {
+    FileAnswerScope::forget();
     std::string temporaryPath;
     const int descriptor = createTemporaryBeside(path, temporaryPath);
     if (descriptor < 0) {
@@ -346,6 +380,7 @@ bool replaceFileContents(const std::string &path, const std::string &data) {
 bool removeFile(const std::string &path) { return !path.empty() && ::unlink(toSystemPath(path).c_str()) == 0; }
 
 bool renameFile(const std::string &oldPath, const std::string &newPath) {
+    FileAnswerScope::forget();
     return !oldPath.empty() && !newPath.empty() &&
            ::rename(toSystemPath(oldPath).c_str(), toSystemPath(newPath).c_str()) == 0;
 }
