@@ -1,4 +1,5 @@
 #include "world/ambient_sound_set.h"
+#include "facilities/content_file_path.h"
 
 #include "graphics/particle_element.h"
 #include "xml/xml_node.h"
@@ -18,7 +19,7 @@ std::string enabledSoundPath(const XmlNode *soundNode, const std::string &dir, b
         return "";
     }
     const Shared::Xml::XmlAttribute *pathAttribute = soundNode->getAttribute("path");
-    const std::string path = particleContentPath(*pathAttribute, dir);
+    const std::string path = contentFilePath(*pathAttribute, dir);
     loadedFileList[path].push_back(std::make_pair(parentLoader, pathAttribute->getValue()));
     return path;
 }

@@ -1,4 +1,5 @@
 #include "world/tileset.h"
+#include "facilities/content_file_path.h"
 
 #include <cstdio>
 #include <ctime>
@@ -68,7 +69,7 @@ private:
 // points), never outside; recorded in the loaded-file list.
 std::string tilesetFilePath(const XmlAttribute &pathAttribute, const std::string &folder,
                             const std::string &xmlPath, LoadedFileList &loadedFileList) {
-    const std::string path = particleContentPath(pathAttribute, folder);
+    const std::string path = contentFilePath(pathAttribute, folder);
     loadedFileList[path].push_back(std::make_pair(xmlPath, pathAttribute.getValue()));
     return path;
 }
