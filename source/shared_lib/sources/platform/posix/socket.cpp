@@ -458,18 +458,7 @@ bool Socket::hasDataToReadWithWait(int waitMicroseconds) {
 
 bool Socket::isReadable(bool lockMutex) {
     MutexLocker locker(lockMutex ? readMutex : nullptr, CODE_AT_LINE);
-    if (!isHandleValid()) {
-        return false;
-    }
-    short revents = 0;
-    const int result = pollOne(sock, POLLIN, 0, revents);
-    if (result < 0) {
-        NETWORK_LOG("In [%s::%s Line: %d] ERROR SELECTING SOCKET DATA retval = %d error = %s", __FILE_NAME__,
-                    __FUNCTION__, __LINE__, result, getLastSocketErrorText().c_str());
-        printSelectError(__FUNCTION__, __LINE__, result);
-        return false;
-    }
-    return result > 0 && (revents & readableEvents) != 0;
+    return hasDataToRead(sock);
 }
 
 bool Socket::isWritable(const SocketTimeout *timeout, bool lockMutex) {
