@@ -302,6 +302,13 @@ private:
     void advanceAnimation(int64_t heightFactor);
     // hp + delta in 64 bits, clamped to int; raises the hp event on a change.
     void changeHp(int64_t delta);
+    // hp reached 0: the unit is dead from now on (the caller records why).
+    void becomeDead();
+    // Gives (or takes back) the boost's values in the total and moves hp
+    // with the maximum and the regeneration bonus.
+    void changeBoostTotal(bool give, const AttackBoost *boost, const Unit *source);
+    // The damage effects and the death a boost's change of hp may bring.
+    void afterBoostHpChange(int oldHp, const Unit *source);
     // The death of a unit through a boost of source (cause 2).
     void dieOfBoost(const Unit *source);
     void takeBackAllBoostsGiven();

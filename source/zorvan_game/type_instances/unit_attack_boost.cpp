@@ -44,25 +44,14 @@ bool Unit::applyAttackBoost(const AttackBoost *boost, const Unit *source) {
     }
     const bool wasAlive = alive;
     const int oldHp = hp;
-    const int64_t maxHpBefore = totalUpgrade.getMaxHp();
-    const int64_t regenerationBefore = totalUpgrade.getMaxHpRegeneration();
-    totalUpgrade.apply(source->getId(), &boost->getBoostUpgrade(), this);
-    changeHp(totalUpgrade.getMaxHp() - maxHpBefore);
-    if (totalUpgrade.getMaxHpRegeneration() != 0) {
-        changeHp(totalUpgrade.getMaxHpRegeneration() - regenerationBefore);
-    }
+    changeBoostTotal(true, boost, source);
     checkAnimationForNewHp();
     if (hp > oldHp) {
         lastAttackerUnitId = source->getId();
     }
     currentAttackBoostEffects.emplace_back(new UnitAttackBoostEffect(boost, source));
     if (wasAlive) {
-        if (hp < oldHp) {
-            showDamageParticles();
-        }
-        if (hp <= 0) {
-            dieOfBoost(source);
-        }
+        afterBoostHpChange(oldHp, source);
     }
     return true;
 }
@@ -73,23 +62,12 @@ void Unit::deapplyAttackBoost(const AttackBoost *boost, const Unit *source) {
     }
     const bool wasAlive = alive;
     const int oldHp = hp;
-    const int64_t maxHpBefore = totalUpgrade.getMaxHp();
-    const int64_t regenerationBefore = totalUpgrade.getMaxHpRegeneration();
-    totalUpgrade.deapply(source->getId(), &boost->getBoostUpgrade(), id);
-    changeHp(totalUpgrade.getMaxHp() - maxHpBefore);
-    if (totalUpgrade.getMaxHpRegeneration() != 0) {
-        changeHp(regenerationBefore - totalUpgrade.getMaxHpRegeneration());
-    }
+    changeBoostTotal(false, boost, source);
     if (hp > oldHp) {
         lastAttackerUnitId = source->getId();
     }
     if (wasAlive) {
-        if (hp < oldHp) {
-            showDamageParticles();
-        }
-        if (hp <= 0) {
-            dieOfBoost(source);
-        }
+        afterBoostHpChange(oldHp, source);
     }
     checkAnimationForNewHp();
     for (auto it = currentAttackBoostEffects.begin(); it != currentAttackBoostEffects.end(); ++it) {
@@ -100,13 +78,35 @@ void Unit::deapplyAttackBoost(const AttackBoost *boost, const Unit *source) {
     }
 }
 
+void Unit::changeBoostTotal(bool give, const AttackBoost *boost, const Unit *source) {
+    const int64_t maxHpBefore = totalUpgrade.getMaxHp();
+    const int64_t regenerationBefore = totalUpgrade.getMaxHpRegeneration();
+    if (give) {
+        totalUpgrade.apply(source->getId(), &boost->getBoostUpgrade(), this);
+    } else {
+        totalUpgrade.deapply(source->getId(), &boost->getBoostUpgrade(), id);
+    }
+    // Hit points follow the maximum both ways. A regeneration bonus moves
+    // them too while one remains: given, by its gain; taken back, by what
+    // was lost, so that both directions raise hp.
+    changeHp(totalUpgrade.getMaxHp() - maxHpBefore);
+    const int64_t regeneration = totalUpgrade.getMaxHpRegeneration();
+    if (regeneration != 0) {
+        changeHp(give ? regeneration - regenerationBefore : regenerationBefore - regeneration);
+    }
+}
+
+void Unit::afterBoostHpChange(int oldHp, const Unit *source) {
+    if (hp < oldHp) {
+        showDamageParticles();
+    }
+    if (hp <= 0) {
+        dieOfBoost(source);
+    }
+}
+
 void Unit::dieOfBoost(const Unit *source) {
-    alive = false;
-    faction->updateUnitLivingState(this);
-    hp = 0;
-    raiseEvent(uteHpChanged);
-    checkAnimationForNewHp();
-    hideDamageParticles(true);
+    becomeDead();
     lastAttackerUnitId = source->getId();
     recordDeath(causeAttackBoost);
     if (currSkill->getClass() != scDie) {

@@ -64,13 +64,17 @@ bool Unit::decHp(int decrementValue) {
     if (hp >= 1) {
         return false;
     }
+    becomeDead();
+    return true;
+}
+
+void Unit::becomeDead() {
     alive = false;
     faction->updateUnitLivingState(this);
     hp = 0;
     raiseEvent(uteHpChanged);
     checkAnimationForNewHp();
     hideDamageParticles(true);
-    return true;
 }
 
 void Unit::playDieSound() const {

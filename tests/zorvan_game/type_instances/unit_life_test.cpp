@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "../types/unit_type_fixture.h"
@@ -14,6 +13,7 @@
 #include "types/level.h"
 #include "types/morph_command_type.h"
 #include "types/skill_type.h"
+#include "runtime_error_text.h"
 #include "util/talvor_runtime_error.h"
 #include "world/unit_updater.h"
 
@@ -21,15 +21,7 @@ using namespace Zorvan::Game;
 
 namespace {
 
-std::string errorOf(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const Shared::Platform::talvor_runtime_error &error) {
-        const std::string text = error.what();
-        return text.substr(0, text.find("\nStack Trace:"));
-    }
-    return "";
-}
+using ZorvanTest::errorOf;
 
 // Soldiers of 300 hp on a match of their own, made from the base unit with
 // the changes a test needs; their script events are recorded.

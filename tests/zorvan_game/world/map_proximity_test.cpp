@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,21 +11,14 @@
 #include "gui/selection.h"
 #include "type_instances/object.h"
 #include "type_instances/resource.h"
+#include "runtime_error_text.h"
 #include "util/talvor_runtime_error.h"
 
 using namespace Zorvan::Game;
 
 namespace {
 
-std::string errorOf(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const Shared::Platform::talvor_runtime_error &error) {
-        const std::string text = error.what();
-        return text.substr(0, text.find("\nStack Trace:"));
-    }
-    return "";
-}
+using ZorvanTest::errorOf;
 
 class MapProximityTest : public ZorvanTest::FixtureMatch {
 protected:

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "../type_instances/live_unit_support.h"
@@ -11,22 +10,14 @@
 #include "type_instances/object.h"
 #include "types/faction_type.h"
 #include "types/unit_type.h"
+#include "runtime_error_text.h"
 #include "util/talvor_runtime_error.h"
 
 using namespace Zorvan::Game;
 
 namespace {
 
-std::string errorOf(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const Shared::Platform::talvor_runtime_error &error) {
-        // Without the stack trace the error may carry.
-        const std::string text = error.what();
-        return text.substr(0, text.find("\nStack Trace:"));
-    }
-    return "";
-}
+using ZorvanTest::errorOf;
 
 // A 16 x 16 cell grid with walkers of size 1 and 2 and a building of size 2.
 class MapGridTest : public ZorvanTest::UnitTypeFixture {
