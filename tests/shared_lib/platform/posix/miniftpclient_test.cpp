@@ -243,12 +243,13 @@ TEST_F(ContentDownload, ArchivesUnpackOnlyWhenEveryEntryStaysInItsFolder) {
     host.write("work/tree/t.xml", "tree");
     makeSevenZip(host, "work/tree", host.file("techtrees/tree.7z"));
     host.write("techtrees/broken.7z", "this is no archive");
+    makeZip(host.file("techtrees/zipped.7z"), {"zipped/t.xml"});
 
     startClient();
     for (const std::string &name : {std::string("good"), odd, std::string("climb"), std::string("rooted")}) {
         client->addTilesetToRequests(name);
     }
-    for (const char *name : {"linked", "tree", "broken"}) {
+    for (const char *name : {"linked", "tree", "broken", "zipped"}) {
         client->addTechtreeToRequests(name);
     }
     const struct {
@@ -264,6 +265,7 @@ TEST_F(ContentDownload, ArchivesUnpackOnlyWhenEveryEntryStaysInItsFolder) {
         {fceTechtree, "linked", fcrFail, ""},
         {fceTechtree, "tree", fcrSuccess, "techtrees/user/tree/t.xml"},
         {fceTechtree, "broken", fcrFail, ""},
+        {fceTechtree, "zipped", fcrSuccess, "techtrees/user/zipped/t.xml"},
     };
     for (const auto &c : cases) {
         const Event event = recorder.waitFor(c.kind, c.name);
@@ -387,6 +389,50 @@ TEST_F(ContentDownload, AQuitBeforeTheStartServesNothing) {
     EXPECT_TRUE(client->shutdownAndWait());
     EXPECT_EQ(recorder.count(fceMap, "plain"), 0);
     EXPECT_FALSE(exists(local.file("maps/user/plain.qvm")));
+}
+
+// Sends a long HTTP body a little at a time, so that a download is still
+// running when the test stops the thread.
+const char *const tricklingServer = R"(
+import socket, sys, time
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(4)
+print("PORT", server.getsockname()[1], flush=True)
+server.settimeout(60)
+while True:
+    connection, _ = server.accept()
+    connection.recv(4096)
+    connection.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 10000000\r\n\r\n")
+    try:
+        for _ in range(2000):
+            connection.sendall(b"m" * 1024)
+            time.sleep(0.02)
+    except OSError:
+        pass
+    connection.close()
+)";
+
+TEST_F(ContentDownload, AQuitDuringADownloadRemovesThePartialFileAndEndsTheLoop) {
+    host.write("tilesets_custom/good.7z", "would be next");
+    ChildProcess trickle({"python3", "-c", tricklingServer});
+    std::string port;
+    ASSERT_TRUE(trickle.waitForLine("PORT ", port, 30000));
+    startClient();
+    client->addMapToRequests("slow.qvm", "http://127.0.0.1:" + port + "/slow.qvm");
+    client->addTilesetToRequests("good");
+    const std::string partial = local.file("maps/user/slow.qvm.download");
+    for (int wait = 0; wait < 3000 && !exists(partial); ++wait) {
+        usleep(10000);
+    }
+    ASSERT_TRUE(exists(partial));
+    client->signalQuit();
+    const Event event = recorder.waitFor(fceMap, "slow.qvm");
+    EXPECT_NE(event.result, fcrSuccess);
+    EXPECT_TRUE(client->shutdownAndWait());
+    EXPECT_FALSE(exists(partial));
+    EXPECT_FALSE(exists(local.file("maps/user/slow.qvm")));
+    EXPECT_EQ(recorder.count(fceTileset, "good"), 0);
 }
 
 }  // namespace
