@@ -3,8 +3,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <memory>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,44 @@ RunResult run(const std::vector<std::string> &argv, int timeoutMillis = 120000) 
     }
     process.waitForExit(timeoutMillis, &result.exitCode);
     return result;
+}
+
+// The whitespace-separated words of the output line that ends with ending.
+std::vector<std::string> wordsOfLineEndingWith(const std::string &output, const std::string &ending) {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0) {
+            std::istringstream in(line);
+            std::vector<std::string> words;
+            for (std::string word; in >> word;) {
+                words.push_back(word);
+            }
+            return words;
+        }
+    }
+    return {};
+}
+
+bool allDigits(const std::string &text, std::size_t count) {
+    return text.size() == count && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A long listing line: kind and rights, link count, owner, group, size, month,
+// day, time or year, name.
+void expectListingLine(const std::vector<std::string> &words, const std::string &rights, const std::string &size,
+                       const std::string &name) {
+    ASSERT_EQ(words.size(), 9u);
+    EXPECT_EQ(words[0], rights);
+    EXPECT_EQ(words[2], "ftp");
+    EXPECT_EQ(words[3], "ftp");
+    if (!size.empty()) {
+        EXPECT_EQ(words[4], size);
+    }
+    EXPECT_EQ(words[5].size(), 3u);
+    EXPECT_TRUE(allDigits(words[6], 2)) << words[6];
+    EXPECT_TRUE(allDigits(words[7], 4) || (words[7].size() == 5 && words[7][2] == ':')) << words[7];
+    EXPECT_EQ(words[8], name);
 }
 
 bool haveProgram(const std::string &name) { return run({"sh", "-c", "command -v " + name}).exitCode == 0; }
@@ -186,16 +225,19 @@ TEST_F(LarkspurCore, PythonFtplibSessionsInPassiveAndActiveMode) {
         for (const std::string &line : expected) {
             EXPECT_NE(result.output.find(line + "\n"), std::string::npos) << mode << ": " << line << "\n" << result.output;
         }
-        EXPECT_TRUE(std::regex_search(result.output,
-                                      std::regex("list line: -rwxrwxrwx +1 ftp +ftp +3000 [A-Z][a-z]{2} \\d\\d "
-                                                 "(\\d\\d:\\d\\d| \\d{4}) small3000\\.bin\n")))
-            << result.output;
-        EXPECT_TRUE(std::regex_search(result.output, std::regex("list line: drwxrwxrwx .* sub\n"))) << result.output;
-        EXPECT_TRUE(std::regex_search(
-            result.output,
-            std::regex("mlsd: big\\.bin=file/20971520,empty\\.bin=file/0,forbidden\\.bin=file/5,small3000\\.bin=file/"
-                       "3000,sub=dir/\\d+\n")))
-            << result.output;
+        std::vector<std::string> words = wordsOfLineEndingWith(result.output, " small3000.bin");
+        ASSERT_EQ(words.size(), 11u) << result.output;
+        EXPECT_EQ(words[1], "line:");
+        expectListingLine(std::vector<std::string>(words.begin() + 2, words.end()), "-rwxrwxrwx", "3000",
+                          "small3000.bin");
+        words = wordsOfLineEndingWith(result.output, " sub");
+        ASSERT_EQ(words.size(), 11u) << result.output;
+        expectListingLine(std::vector<std::string>(words.begin() + 2, words.end()), "drwxrwxrwx", "", "sub");
+        const std::string mlsd = "mlsd: big.bin=file/20971520,empty.bin=file/0,forbidden.bin=file/5,"
+                                 "small3000.bin=file/3000,sub=dir/";
+        const std::size_t mlsdAt = result.output.find(mlsd);
+        ASSERT_NE(mlsdAt, std::string::npos) << result.output;
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(result.output[mlsdAt + mlsd.size()])));
         EXPECT_EQ(result.output.find(".hidden"), std::string::npos);
         for (const char *name : {"small3000.bin", "empty.bin", "big.bin"}) {
             EXPECT_EQ(ZorvanTest::readFileBytes(out.file(name)), ZorvanTest::readFileBytes(root + "/" + name))
@@ -223,8 +265,7 @@ TEST_F(LarkspurCore, CurlDownloadsListsAndIsRefusedWithoutTheRightLogin) {
     EXPECT_EQ(names.exitCode, 0) << names.output;
     EXPECT_EQ(names.output, "inner.txt\n");
     const RunResult listing = run({"curl", "-sS", "--max-time", "30", "-u", "maps:pw", url("")});
-    EXPECT_TRUE(std::regex_search(listing.output, std::regex("\n?-rwxrwxrwx +1 ftp +ftp +0 .* empty\\.bin\n")))
-        << listing.output;
+    expectListingLine(wordsOfLineEndingWith(listing.output, " empty.bin"), "-rwxrwxrwx", "0", "empty.bin");
 
     const struct {
         const char *user;
@@ -284,7 +325,9 @@ TEST_F(LarkspurCore, CommandLinesLoginsAndRights) {
     EXPECT_EQ(client->command("SYST"), "215 UNIX Type: L8");
     EXPECT_EQ(client->command("STRU F"), "200 Switching to file mode");
     EXPECT_EQ(client->command("SIZE small3000.bin"), "213 3000");
-    EXPECT_TRUE(std::regex_match(client->command("MDTM small3000.bin"), std::regex("213 \\d{14}")));
+    const std::string modified = client->command("MDTM small3000.bin");
+    EXPECT_EQ(modified.substr(0, 4), "213 ");
+    EXPECT_TRUE(allDigits(modified.substr(4), 14)) << modified;
     EXPECT_EQ(client->command("SIZE ../outside.bin"), "550 Invalid path");
     EXPECT_EQ(client->command("MLST small3000.bin"), "550 MLST command not implemented");
     EXPECT_EQ(client->command("ABOR"), "226 Aborted.");
@@ -354,11 +397,12 @@ TEST_F(LarkspurCore, UntrustedPeersAndTheTwentyFirstSessionAreDroppedWithoutRepl
     // Data connections are asked about too.
     EXPECT_EQ(clients[1]->command("PASS pw"), "230 Login successful");
     const std::string pasv = clients[1]->command("PASV");
-    std::smatch numbers;
-    ASSERT_TRUE(std::regex_search(pasv, numbers, std::regex(",(\\d+),(\\d+)\\)$"))) << pasv;
+    const std::size_t high = pasv.rfind(',', pasv.rfind(',') - 1);
+    ASSERT_NE(high, std::string::npos) << pasv;
+    const int passivePort = std::stoi(pasv.substr(high + 1)) * 256 + std::stoi(pasv.substr(pasv.rfind(',') + 1));
     trustPeers = false;
     clients[1]->send("NLST\r\n");
-    FtpTestClient data(std::stoi(numbers[1]) * 256 + std::stoi(numbers[2]));
+    FtpTestClient data(passivePort);
     EXPECT_EQ(clients[1]->reply(), "425 Could not establish passive data connection.");
 }
 

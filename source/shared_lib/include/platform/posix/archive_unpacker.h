@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/common/shell_commands.h"
+
+namespace Shared { namespace Platform {
+
+// Unpacks downloaded archives with the configured archive tool so that nothing
+// lands outside the folder it is meant for. The tool writes into a fresh hidden
+// folder beside the content; every entry it wrote is checked (folders, regular
+// files, and links that stay inside), and only then are the top-level entries
+// moved into place. On any failure the content folder stays as it was.
+//
+// With a tool of the 7z family the archive's entry names are also checked
+// before anything is unpacked, since such a tool quietly strips "../" and
+// absolute names that no honest archive holds.
+class ArchiveUnpacker {
+public:
+    ArchiveUnpacker(const std::string &command, const std::string &parameters, int successResult);
+
+    // Whether the bare command runs and exits with the success code.
+    bool isToolAvailable() const;
+
+    // Unpacks the archive into outputFolder; the receiver (may be null) gets
+    // the tool's output lines. False with a reason when refused or failed.
+    bool unpack(const std::string &archivePath, const std::string &outputFolder,
+                Shared::PlatformCommon::ShellCommandOutputCallbackInterface *receiver, std::string &reason) const;
+
+    // Whether an entry name of an archive stays below the folder it is
+    // unpacked into: relative, without ".." steps.
+    static bool isSafeEntryName(const std::string &name);
+    // Checks the tree below root: folders, regular files, and links whose
+    // target stays inside root. Empty when fine, otherwise the offending path.
+    static std::string findUnsafeEntry(const std::string &root);
+    // Removes the folder with everything in it, never following a link.
+    static bool removeFolderTree(const std::string &path);
+
+private:
+    bool listEntryNames(const std::string &archivePath, std::vector<std::string> &names) const;
+    bool hasSevenZipListing() const;
+
+    std::string command;
+    std::string parameters;
+    int successResult;
+};
+
+}}  // namespace Shared::Platform

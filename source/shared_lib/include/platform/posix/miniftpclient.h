@@ -1,0 +1,130 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/common/base_thread.h"
+#include "platform/common/shell_commands.h"
+#include "platform/posix/archive_unpacker.h"
+#include "platform/posix/ftp_client_callback_interface.h"
+#include "platform/posix/ftp_client_validation_interface.h"
+
+namespace Shared { namespace Platform {
+
+// The background worker that fetches content for a screen: maps, tilesets,
+// tech trees and scenarios from another player's file server (FTP) or from a
+// content server by URL, and single files. Archives are unpacked with the
+// configured tool (argv only, never a shell). Every request ends with one
+// completion event; progress and extraction events may come before it.
+//
+// Names that a peer, host or catalogue gives are single path components, and
+// every download stays inside its content folder. A download is written to a
+// temporary file beside its destination and renamed into place once complete,
+// so that a failed one never leaves a partial file nor removes an existing one.
+class FTPClientThread : public Shared::PlatformCommon::BaseThread,
+                        public Shared::PlatformCommon::ShellCommandOutputCallbackInterface {
+public:
+    typedef std::pair<std::string, std::string> FolderPair;
+    typedef std::pair<std::string, std::string> Request;
+
+    FTPClientThread(int portNumber, const std::string &serverUrl, const FolderPair &mapsPath,
+                    const FolderPair &tilesetsPath, const FolderPair &techtreesPath, const FolderPair &scenariosPath,
+                    FTPClientCallbackInterface *callbackInterface, const std::string &fileArchiveExtension,
+                    const std::string &fileArchiveExtractCommand,
+                    const std::string &fileArchiveExtractCommandParameters,
+                    int fileArchiveExtractCommandSuccessResult, const std::string &tempFilesPath,
+                    const std::string &ftpPassword = DEFAULT_FTP_SERVER_PASSWORD);
+    ~FTPClientThread() override;
+
+    void execute() override;
+    void signalQuit() override;
+    bool shutdownAndWait() override;
+
+    void addMapToRequests(const std::string &mapName, const std::string &url = "");
+    void addTilesetToRequests(const std::string &tilesetName, const std::string &url = "");
+    void addTechtreeToRequests(const std::string &techtreeName, const std::string &url = "");
+    void addScenarioToRequests(const std::string &scenarioName, const std::string &url = "");
+    void addUrlFileToRequests(const std::string &destinationPath, const std::string &url);
+    void addFileToRequests(const std::string &fileName, const std::string &source);
+
+    void setCallbackInterface(FTPClientCallbackInterface *value);
+    FTPClientCallbackInterface *getCallbackInterface();
+    // Held while an event is delivered; receivers lock it around the data the
+    // events update.
+    std::recursive_mutex *getCallbackMutex() { return &callbackMutex; }
+
+    void *userDataForCommand(const std::string &commandText) override;
+    void onCommandOutputLine(const std::string &commandText, const char *line, void *userData) override;
+
+    // Used by the transfer's write and progress functions.
+    void raiseEvent(const std::string &itemName, FtpClientEventKind kind, const FtpClientResultPair &result,
+                    void *userData);
+
+private:
+    struct Queue {
+        std::mutex mutex;
+        std::deque<Request> requests;
+    };
+
+    // Where and how one transfer goes.
+    struct Transfer {
+        FtpClientEventKind kind = fceMap;
+        std::string itemName;
+        std::string url;         // fetched as given when not empty
+        std::string remotePath;  // on the peer's file server otherwise
+        std::string user;
+        std::string password;
+        std::string destination;
+        bool reportProgress = true;
+        bool followRedirects = true;
+        bool countWrittenAsPartial = true;
+    };
+
+    void addRequest(Queue &queue, const Request &request);
+    bool takeRequest(Queue &queue, Request &request);
+
+    FtpClientResultPair getFileFromServer(const Transfer &transfer);
+    FtpClientResultPair fetch(const Transfer &transfer, bool &pathCreated);
+    FtpClientResultPair unpack(const std::string &itemName, const std::string &archive, const std::string &folder,
+                               bool withEvents);
+
+    void getMapFromServer(const Request &request);
+    FtpClientResultPair getMapAttempt(const Request &request, const std::string &fileName, const std::string &user);
+    void getTilesetFromServer(const Request &request);
+    void getTechtreeFromServer(const Request &request);
+    void getScenarioFromServer(const Request &request);
+    void getUrlFileFromServer(const Request &request);
+    void getTempFileFromServer(const Request &request);
+    // The archive request of tilesets, tech trees and scenarios: tries each
+    // account in turn while the last attempt failed plainly.
+    FtpClientResultPair getArchiveItem(FtpClientEventKind kind, const Request &request, const std::string &folder,
+                                       const std::vector<std::string> &accounts);
+    bool isArchiveName(const std::string &name) const;
+    std::string ftpAddress(const std::string &remotePath) const;
+    bool isFromHost(const std::string &url) const;
+
+    const int portNumber;
+    const std::string serverUrl;
+    const FolderPair mapsPath;
+    const FolderPair tilesetsPath;
+    const FolderPair techtreesPath;
+    const FolderPair scenariosPath;
+    FTPClientCallbackInterface *callbackInterface;
+    const std::string fileArchiveExtension;
+    const ArchiveUnpacker unpacker;
+    const std::string tempFilesPath;
+    const std::string ftpPassword;
+    Queue mapsQueue;
+    Queue tilesetsQueue;
+    Queue techtreesQueue;
+    Queue scenariosQueue;
+    Queue urlFilesQueue;
+    Queue filesQueue;
+    std::recursive_mutex callbackMutex;
+    std::string extractItemName;
+};
+
+}}  // namespace Shared::Platform

@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "platform/posix/miniftpclient.h"
+#include "platform/posix/miniftpserver.h"
+#include "temp_dir.h"
+
+using namespace Shared::Platform;
+using ZorvanTest::ChildProcess;
+using ZorvanTest::TempDir;
+
+namespace {
+
+const char *const password = "download-test-password";
+
+struct Event {
+    std::string itemName;
+    FtpClientEventKind kind;
+    FtpClientResult result;
+    std::string text;
+    std::string line;  // the tool's output line of an extraction line event
+};
+
+class Recorder : public FTPClientCallbackInterface {
+public:
+    void FTPClient_CallbackEvent(const std::string &itemName, FtpClientEventKind kind,
+                                 const FtpClientResultPair &result, void *userData) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        Event event{itemName, kind, result.first, result.second, ""};
+        if (kind == fceExtractProgress && userData != nullptr) {
+            event.line = static_cast<const char *>(userData);
+        }
+        events.push_back(event);
+        changed.notify_all();
+    }
+
+    // The completion event of the item; kind fceDownloadProgress when none came.
+    Event waitFor(FtpClientEventKind kind, const std::string &itemName) {
+        std::unique_lock<std::mutex> lock(mutex);
+        Event found{itemName, fceDownloadProgress, fcrFail, "no event", ""};
+        changed.wait_for(lock, std::chrono::seconds(120), [&] {
+            for (const Event &event : events) {
+                if (event.kind == kind && event.itemName == itemName) {
+                    found = event;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
+    int count(FtpClientEventKind kind, const std::string &itemName, bool withLine = false) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const Event &event) {
+            return event.kind == kind && event.itemName == itemName && (!withLine || !event.line.empty());
+        }));
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Event> events;
+};
+
+class TrustLoopback : public FTPClientValidationInterface {
+public:
+    bool isTrustedClient(uint32_t clientIp) override { return clientIp == 0x7f000001; }
+    bool isClientAllowedToGetFile(uint32_t, const char *, const char *) override { return true; }
+};
+
+bool exists(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> entriesOf(const std::string &folder) {
+    ChildProcess ls({"ls", "-A", folder});
+    std::vector<std::string> names;
+    std::string line;
+    while (ls.readLine(line, 10000)) {
+        names.push_back(line);
+    }
+    return names;
+}
+
+int runQuietly(const std::vector<std::string> &argv) {
+    ChildProcess process(argv, true);
+    std::string line;
+    while (process.readLine(line, 60000)) {
+    }
+    int exitCode = -1;
+    process.waitForExit(60000, &exitCode);
+    return exitCode;
+}
+
+void mkdirs(const std::string &path) { runQuietly({"mkdir", "-p", path}); }
+
+// A content folder named name below dir with two files, packed by 7z into
+// archive (the folder at the archive's top).
+void makeSevenZip(const TempDir &dir, const std::string &name, const std::string &archive, bool storeLinks = false) {
+    std::vector<std::string> argv = {"7z", "a", "-bso0", "-bsp0"};
+    if (storeLinks) {
+        argv.push_back("-snl");
+    }
+    argv.insert(argv.end(), {archive, dir.file(name)});
+    ASSERT_EQ(runQuietly(argv), 0);
+}
+
+// A zip archive written by python with the given entry names.
+void makeZip(const std::string &archive, const std::vector<std::string> &entries) {
+    std::string script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\nfor n in sys.argv[2:]: "
+                         "z.writestr(n, 'entry ' + n)\nz.close()\n";
+    std::vector<std::string> argv = {"python3", "-c", script, archive};
+    argv.insert(argv.end(), entries.begin(), entries.end());
+    ASSERT_EQ(runQuietly(argv), 0);
+}
+
+bool haveSevenZip() { return runQuietly({"sh", "-c", "command -v 7z"}) == 0; }
+
+// A host serving its folders through the file server, and a joining player's
+// download thread with its own content folders, both on loopback.
+class ContentDownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char *folder : {"maps", "maps_custom", "tilesets", "tilesets_custom", "techtrees",
+                                   "techtrees_custom", "temp", "work"}) {
+            mkdirs(host.file(folder));
+        }
+        for (const char *folder : {"maps/data", "maps/user", "tilesets/data", "tilesets/user", "techtrees/data",
+                                   "techtrees/user", "scenarios/data", "scenarios/user", "temp"}) {
+            mkdirs(local.file(folder));
+        }
+        port = ZorvanTest::freeLoopbackPortBlock(22);
+        ASSERT_GT(port, 0);
+        server = std::make_unique<FTPServerThread>(
+            FTPServerThread::FolderPair(host.file("maps"), host.file("maps_custom")),
+            FTPServerThread::FolderPair(host.file("tilesets"), host.file("tilesets_custom")),
+            FTPServerThread::FolderPair(host.file("techtrees"), host.file("techtrees_custom")), false, true, true,
+            port, 8, &trust, host.file("temp"), password);
+        server->start();
+    }
+
+    void TearDown() override {
+        if (client) {
+            client->setCallbackInterface(nullptr);
+            client->shutdownAndWait();
+            client.reset();
+        }
+        server->shutdownAndWait();
+        server.reset();
+    }
+
+    void startClient(const std::string &serverAddress = "127.0.0.1") {
+        client = std::make_unique<FTPClientThread>(
+            port, serverAddress, FTPClientThread::FolderPair(local.file("maps/data"), local.file("maps/user")),
+            FTPClientThread::FolderPair(local.file("tilesets/data"), local.file("tilesets/user")),
+            FTPClientThread::FolderPair(local.file("techtrees/data"), local.file("techtrees/user")),
+            FTPClientThread::FolderPair(local.file("scenarios/data"), local.file("scenarios/user")), &recorder,
+            ".7z", "7z", "x -y -o{outputpath} {archivename}", 0, local.file("temp"), password);
+        client->start();
+    }
+
+    TempDir host;
+    TempDir local;
+    int port = 0;
+    TrustLoopback trust;
+    Recorder recorder;
+    std::unique_ptr<FTPServerThread> server;
+    std::unique_ptr<FTPClientThread> client;
+};
+
+TEST_F(ContentDownload, MapsComeFromThePeersAccountsInTheirOrder) {
+    host.write("maps_custom/only_x.xqm", "an xqm map");
+    host.write("maps/plain.qvm", "a qvm map");
+    host.write("maps/empty.qvm", "");
+    startClient();
+    testing::internal::CaptureStdout();
+    for (const char *name : {"only_x", "plain", "empty", "missing", "../plain", "sub/plain"}) {
+        client->addMapToRequests(name);
+    }
+    const struct {
+        const char *name;
+        FtpClientResult result;
+        const char *file;
+        const char *content;
+    } expected[] = {
+        {"only_x", fcrSuccess, "only_x.xqm", "an xqm map"},
+        {"plain", fcrSuccess, "plain.qvm", "a qvm map"},
+        {"empty", fcrSuccess, "empty.qvm", ""},
+        {"missing", fcrFail, nullptr, nullptr},
+        {"../plain", fcrFail, nullptr, nullptr},
+        {"sub/plain", fcrFail, nullptr, nullptr},
+    };
+    for (const auto &e : expected) {
+        const Event event = recorder.waitFor(fceMap, e.name);
+        EXPECT_EQ(event.result, e.result) << e.name << " " << event.text;
+        if (e.file != nullptr) {
+            EXPECT_TRUE(exists(local.file(std::string("maps/user/") + e.file))) << e.name;
+            EXPECT_EQ(ZorvanTest::readFileBytes(local.file(std::string("maps/user/") + e.file)), e.content);
+        }
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("curl FAILED"), std::string::npos);
+    EXPECT_EQ(printed.find(password), std::string::npos);
+    // Only the maps that arrived are there: no file of a failed attempt, no
+    // partial download.
+    std::vector<std::string> arrived = entriesOf(local.file("maps/user"));
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(arrived, (std::vector<std::string>{"empty.qvm", "only_x.xqm", "plain.qvm"}));
+    EXPECT_EQ(recorder.count(fceMap, "only_x"), 1);
+}
+
+TEST_F(ContentDownload, ArchivesUnpackOnlyWhenEveryEntryStaysInItsFolder) {
+    if (!haveSevenZip()) {
+        GTEST_SKIP() << "7z is not installed (scripts/install-deps installs it)";
+    }
+    const std::string odd = "odd;name $(touch pwned) `touch pwned2` & | 'x'";
+    for (const std::string &name : {std::string("good"), odd}) {
+        host.write("work/" + name + "/a.txt", "tile a of " + name);
+        host.write("work/" + name + "/models/b.txt", "model b");
+    }
+    makeSevenZip(host, "work/good", host.file("tilesets_custom/good.7z"));
+    makeSevenZip(host, "work/" + odd, host.file("tilesets/" + odd + ".7z"));
+    makeZip(host.file("tilesets_custom/climb.7z"), {"climb/a.txt", "../../climbed.txt"});
+    makeZip(host.file("tilesets_custom/rooted.7z"), {"rooted/a.txt", "/tmp/rooted-entry.txt"});
+    mkdirs(host.file("work/linked"));
+    host.write("work/linked/a.txt", "linked");
+    ASSERT_EQ(symlink("../../../../../../../etc", host.file("work/linked/escape").c_str()), 0);
+    makeSevenZip(host, "work/linked", host.file("techtrees_custom/linked.7z"), true);
+    mkdirs(host.file("work/tree"));
+    host.write("work/tree/t.xml", "tree");
+    makeSevenZip(host, "work/tree", host.file("techtrees/tree.7z"));
+    host.write("techtrees/broken.7z", "this is no archive");
+    makeZip(host.file("techtrees/zipped.7z"), {"zipped/t.xml"});
+
+    startClient();
+    for (const std::string &name : {std::string("good"), odd, std::string("climb"), std::string("rooted")}) {
+        client->addTilesetToRequests(name);
+    }
+    for (const char *name : {"linked", "tree", "broken", "zipped"}) {
+        client->addTechtreeToRequests(name);
+    }
+    const struct {
+        FtpClientEventKind kind;
+        std::string name;
+        FtpClientResult result;
+        std::string unpacked;
+    } cases[] = {
+        {fceTileset, "good", fcrSuccess, "tilesets/user/good/models/b.txt"},
+        {fceTileset, odd, fcrSuccess, "tilesets/user/" + odd + "/a.txt"},
+        {fceTileset, "climb", fcrFail, ""},
+        {fceTileset, "rooted", fcrFail, ""},
+        {fceTechtree, "linked", fcrFail, ""},
+        {fceTechtree, "tree", fcrSuccess, "techtrees/user/tree/t.xml"},
+        {fceTechtree, "broken", fcrFail, ""},
+        {fceTechtree, "zipped", fcrSuccess, "techtrees/user/zipped/t.xml"},
+    };
+    for (const auto &c : cases) {
+        const Event event = recorder.waitFor(c.kind, c.name);
+        EXPECT_EQ(event.result, c.result) << c.name << ": " << event.text;
+        if (c.result == fcrSuccess) {
+            EXPECT_TRUE(exists(local.file(c.unpacked))) << c.unpacked;
+            EXPECT_GT(recorder.count(fceDownloadProgress, c.name), 0) << c.name;
+            EXPECT_GT(recorder.count(fceExtractProgress, c.name, true), 0) << c.name;
+        } else {
+            EXPECT_EQ(event.text, "failed to extract archive!") << c.name;
+            // Only the downloaded archive stays.
+            const std::string folder = c.kind == fceTileset ? "tilesets/user/" : "techtrees/user/";
+            EXPECT_TRUE(exists(local.file(folder + c.name + ".7z"))) << c.name;
+            EXPECT_FALSE(exists(local.file(folder + c.name))) << c.name;
+        }
+    }
+    std::vector<std::string> tilesets = entriesOf(local.file("tilesets/user"));
+    std::sort(tilesets.begin(), tilesets.end());
+    EXPECT_EQ(tilesets, (std::vector<std::string>{"climb.7z", "good", "good.7z", odd, odd + ".7z", "rooted.7z"}));
+    EXPECT_FALSE(exists(local.file("climbed.txt")));
+    EXPECT_FALSE(exists(local.file("tilesets/climbed.txt")));
+    EXPECT_FALSE(exists("/tmp/rooted-entry.txt"));
+    // Nothing in the odd name ran.
+    for (const std::string &folder : {local.path(), local.file("tilesets/user/"), std::string("./")}) {
+        EXPECT_FALSE(exists(folder + "pwned")) << folder;
+        EXPECT_FALSE(exists(folder + "pwned2")) << folder;
+    }
+}
+
+TEST_F(ContentDownload, UrlsAndHostFilesOverHttpAndFtp) {
+    host.write("work/web/data.bin", std::string(3000, 'd'));
+    host.write("work/web/empty.bin", "");
+    host.write("temp/saved_game.bin", "saved game");
+    host.write("temp/empty_save.bin", "");
+    const bool sevenZip = haveSevenZip();
+    if (sevenZip) {
+        host.write("work/pack/readme.txt", "packed");
+        makeSevenZip(host, "work/pack", host.file("work/web/pack.7z"));
+    }
+    const int httpPort = ZorvanTest::freeLoopbackPort();
+    ChildProcess web({"python3", "-u", "-m", "http.server", std::to_string(httpPort), "--bind", "127.0.0.1",
+                      "--directory", host.file("work/web")},
+                     true);
+    std::string rest;
+    ASSERT_TRUE(web.waitForLine("Serving HTTP", rest, 30000)) << web.transcript();
+    const std::string base = "http://127.0.0.1:" + std::to_string(httpPort) + "/";
+    startClient();
+
+    const struct {
+        std::string destination;
+        std::string url;
+        FtpClientResult result;
+        std::string checkFile;
+        std::string content;
+    } urlCases[] = {
+        {local.file("downloads/data.bin"), base + "data.bin", fcrSuccess, local.file("downloads/data.bin"),
+         std::string(3000, 'd')},
+        {local.file("downloads/empty.bin"), base + "empty.bin", fcrSuccess, local.file("downloads/empty.bin"), ""},
+        {local.file("fresh/missing.bin"), base + "missing.bin", fcrFail, "", ""},
+        {local.file("downloads/../escape.bin"), base + "data.bin", fcrFail, "", ""},
+    };
+    for (const auto &c : urlCases) {
+        client->addUrlFileToRequests(c.destination, c.url);
+    }
+    if (sevenZip) {
+        client->addUrlFileToRequests(local.file("mods/pack.7z"), base + "pack.7z");
+    }
+    for (const auto &c : urlCases) {
+        const Event event = recorder.waitFor(fceUrlFile, c.destination);
+        EXPECT_EQ(event.result, c.result) << c.destination << ": " << event.text;
+        if (!c.checkFile.empty()) {
+            EXPECT_TRUE(exists(c.checkFile)) << c.checkFile;
+            EXPECT_EQ(ZorvanTest::readFileBytes(c.checkFile), c.content);
+        }
+    }
+    // A failed download into a folder it created leaves no folder behind.
+    EXPECT_FALSE(exists(local.file("fresh")));
+    EXPECT_FALSE(exists(local.file("escape.bin")));
+    if (sevenZip) {
+        EXPECT_EQ(recorder.waitFor(fceUrlFile, local.file("mods/pack.7z")).result, fcrSuccess);
+        EXPECT_EQ(ZorvanTest::readFileBytes(local.file("mods/pack/readme.txt")), "packed");
+    }
+
+    const struct {
+        std::string fileName;
+        std::string source;
+        FtpClientResult result;
+        std::string content;
+    } fileCases[] = {
+        {"saved_game.bin", "saved_game.bin", fcrSuccess, "saved game"},
+        {"empty_save.bin", "empty_save.bin", fcrSuccess, ""},
+        {"by_http.bin", base + "data.bin", fcrSuccess, std::string(3000, 'd')},
+        // Only the host's own address serves a host-given address.
+        {"elsewhere.bin", "http://localhost:" + std::to_string(httpPort) + "/data.bin", fcrFail, ""},
+        {"../climb.bin", "saved_game.bin", fcrFail, ""},
+        {"nothing.bin", "no_such_file.bin", fcrFail, ""},
+    };
+    for (const auto &c : fileCases) {
+        client->addFileToRequests(c.fileName, c.source);
+    }
+    for (const auto &c : fileCases) {
+        const Event event = recorder.waitFor(fceTempFile, c.fileName);
+        EXPECT_EQ(event.result, c.result) << c.fileName << ": " << event.text;
+        EXPECT_EQ(exists(local.file("temp/" + c.fileName)), c.result == fcrSuccess) << c.fileName;
+        if (c.result == fcrSuccess) {
+            EXPECT_EQ(ZorvanTest::readFileBytes(local.file("temp/" + c.fileName)), c.content);
+        }
+    }
+    EXPECT_FALSE(exists(local.file("climb.bin")));
+}
+
+TEST_F(ContentDownload, AQuitBeforeTheStartServesNothing) {
+    host.write("maps/plain.qvm", "a qvm map");
+    client = std::make_unique<FTPClientThread>(
+        port, "127.0.0.1", FTPClientThread::FolderPair(local.file("maps/data"), local.file("maps/user")),
+        FTPClientThread::FolderPair("", ""), FTPClientThread::FolderPair("", ""), FTPClientThread::FolderPair("", ""),
+        &recorder, ".7z", "7z", "x -y -o{outputpath} {archivename}", 0, local.file("temp"), password);
+    client->addMapToRequests("plain");
+    client->signalQuit();
+    client->start();
+    EXPECT_TRUE(client->shutdownAndWait());
+    EXPECT_EQ(recorder.count(fceMap, "plain"), 0);
+    EXPECT_FALSE(exists(local.file("maps/user/plain.qvm")));
+}
+
+// Sends a long HTTP body a little at a time, so that a download is still
+// running when the test stops the thread.
+const char *const tricklingServer = R"(
+import socket, sys, time
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(4)
+print("PORT", server.getsockname()[1], flush=True)
+server.settimeout(60)
+while True:
+    connection, _ = server.accept()
+    connection.recv(4096)
+    connection.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 10000000\r\n\r\n")
+    try:
+        for _ in range(2000):
+            connection.sendall(b"m" * 1024)
+            time.sleep(0.02)
+    except OSError:
+        pass
+    connection.close()
+)";
+
+TEST_F(ContentDownload, AQuitDuringADownloadRemovesThePartialFileAndEndsTheLoop) {
+    host.write("tilesets_custom/good.7z", "would be next");
+    ChildProcess trickle({"python3", "-c", tricklingServer});
+    std::string port;
+    ASSERT_TRUE(trickle.waitForLine("PORT ", port, 30000));
+    startClient();
+    client->addMapToRequests("slow.qvm", "http://127.0.0.1:" + port + "/slow.qvm");
+    client->addTilesetToRequests("good");
+    const std::string partial = local.file("maps/user/slow.qvm.download");
+    for (int wait = 0; wait < 3000 && !exists(partial); ++wait) {
+        usleep(10000);
+    }
+    ASSERT_TRUE(exists(partial));
+    client->signalQuit();
+    const Event event = recorder.waitFor(fceMap, "slow.qvm");
+    EXPECT_NE(event.result, fcrSuccess);
+    EXPECT_TRUE(client->shutdownAndWait());
+    EXPECT_FALSE(exists(partial));
+    EXPECT_FALSE(exists(local.file("maps/user/slow.qvm")));
+    EXPECT_EQ(recorder.count(fceTileset, "good"), 0);
+}
+
+}  // namespace

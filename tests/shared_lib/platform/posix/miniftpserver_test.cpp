@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "child_process.h"
+#include "ftp_test_client.h"
+#include "platform/posix/miniftpserver.h"
+#include "temp_dir.h"
+
+using Shared::Platform::FTPClientValidationInterface;
+using Shared::Platform::FTPServerThread;
+using ZorvanTest::ChildProcess;
+using ZorvanTest::FtpTestClient;
+using ZorvanTest::TempDir;
+
+namespace {
+
+const char *const password = "test-password";
+
+class Validation : public FTPClientValidationInterface {
+public:
+    bool isTrustedClient(uint32_t clientIp) override { return trust && clientIp == 0x7f000001; }
+    bool isClientAllowedToGetFile(uint32_t, const char *accountName, const char *realPath) override {
+        askedAccount = accountName;
+        return std::string(realPath).find("secret") == std::string::npos;
+    }
+    std::atomic<bool> trust{true};
+    std::string askedAccount;
+};
+
+// Seven served folders, each holding one file named after its account.
+class FileServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char *name : {"maps", "maps_custom", "tilesets", "tilesets_custom", "techtrees",
+                                 "techtrees_custom", "temp"}) {
+            mkdir(dir.file(name).c_str(), 0755);
+            dir.write(std::string(name) + "/" + name + ".bin", std::string("content of ") + name);
+        }
+        dir.write("maps/secret.bin", "not for peers");
+        port = ZorvanTest::freeLoopbackPortBlock(22);
+        ASSERT_GT(port, 0);
+    }
+
+    void TearDown() override {
+        if (server) {
+            server->shutdownAndWait();
+            server.reset();
+        }
+    }
+
+    void start(bool internet, bool tilesetsOnInternet, bool techtreesOnInternet,
+               FTPClientValidationInterface *validation) {
+        server = std::make_unique<FTPServerThread>(
+            FTPServerThread::FolderPair(dir.file("maps"), dir.file("maps_custom")),
+            FTPServerThread::FolderPair(dir.file("tilesets"), dir.file("tilesets_custom")),
+            FTPServerThread::FolderPair(dir.file("techtrees"), dir.file("techtrees_custom")), internet,
+            tilesetsOnInternet, techtreesOnInternet, port, 8, validation, dir.file("temp"), password);
+        server->start();
+        // Serving has begun once a peer is greeted (or, untrusted, dropped).
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            FtpTestClient probe(port);
+            if (probe.isConnected()) {
+                probe.reply(2000);
+                return;
+            }
+            usleep(20000);
+        }
+        FAIL() << "the file server never listened";
+    }
+
+    // The reply to PASS after USER account.
+    std::string login(const std::string &account, const std::string &secret = password) {
+        FtpTestClient client(port);
+        client.reply();
+        client.command("USER " + account);
+        return client.command("PASS " + secret);
+    }
+
+    TempDir dir;
+    int port = 0;
+    Validation validation;
+    std::unique_ptr<FTPServerThread> server;
+};
+
+TEST_F(FileServer, ServesEveryFolderReadOnlyOnTheLan) {
+    start(false, false, false, &validation);
+    for (const char *account : {"maps", "maps_custom", "tilesets", "tilesets_custom", "techtrees",
+                                "techtrees_custom", "temp"}) {
+        EXPECT_EQ(login(account), "230 Login successful") << account;
+        EXPECT_EQ(login(account, "wrong"), "530 Login failed") << account;
+        TempDir out;
+        ChildProcess curl({"curl", "-sS", "--max-time", "30", "-u", std::string(account) + ":" + password,
+                           "ftp://127.0.0.1:" + std::to_string(port) + "/" + account + ".bin", "-o",
+                           out.file("got")});
+        int exitCode = -1;
+        ASSERT_TRUE(curl.waitForExit(60000, &exitCode));
+        EXPECT_EQ(exitCode, 0) << account;
+        EXPECT_EQ(ZorvanTest::readFileBytes(out.file("got")), std::string("content of ") + account);
+    }
+    EXPECT_EQ(validation.askedAccount, "temp");
+    EXPECT_EQ(login("other"), "530 Login failed");
+
+    FtpTestClient client(port);
+    client.reply();
+    client.command("USER maps");
+    client.command(std::string("PASS ") + password);
+    for (const char *write : {"STOR x.bin", "DELE maps.bin", "MKD new", "RMD sub", "XMKD new", "XRMD sub"}) {
+        EXPECT_EQ(client.command(write), "550 Permission denied.") << write;
+    }
+    client.command("PASV");
+    EXPECT_EQ(client.command("RETR secret.bin"), "550 Invalid path");
+}
+
+TEST_F(FileServer, InternetPublishingServesContentOnlyAsItsSwitchesAllow) {
+    start(true, false, true, &validation);
+    EXPECT_EQ(login("tilesets"), "530 Login failed");
+    EXPECT_EQ(login("tilesets_custom"), "530 Login failed");
+    EXPECT_EQ(login("techtrees"), "230 Login successful");
+    server->setInternetEnabled(false);
+    EXPECT_FALSE(server->getInternetEnabled());
+    EXPECT_EQ(login("tilesets"), "230 Login successful");
+    server->setInternetEnabled(true);
+    EXPECT_EQ(login("tilesets"), "530 Login failed");
+    EXPECT_EQ(login("maps"), "230 Login successful");
+}
+
+TEST_F(FileServer, SwitchingToTheInternetRemovesTechTreesWhenNotAllowed) {
+    start(false, true, false, &validation);
+    EXPECT_EQ(login("techtrees"), "230 Login successful");
+    server->setInternetEnabled(true);
+    EXPECT_EQ(login("techtrees"), "530 Login failed");
+    EXPECT_EQ(login("techtrees_custom"), "530 Login failed");
+    EXPECT_EQ(login("tilesets"), "230 Login successful");
+    EXPECT_EQ(login("maps_custom"), "230 Login successful");
+}
+
+TEST_F(FileServer, WithoutAValidationInterfaceNobodyIsServed) {
+    start(false, true, true, nullptr);
+    FtpTestClient client(port);
+    EXPECT_EQ(client.reply(), "<closed>");
+}
+
+TEST_F(FileServer, UntrustedPeersAreDropped) {
+    start(false, true, true, &validation);
+    validation.trust = false;
+    FtpTestClient client(port);
+    EXPECT_EQ(client.reply(), "<closed>");
+}
+
+TEST_F(FileServer, PassiveRepliesAnnounceTheAddressAPlayerReachedTheHostBy) {
+    start(false, true, true, &validation);
+    FTPServerThread::setServerAddressForClient(0x7f000001, 0xc0a8010a);
+    EXPECT_EQ(FTPServerThread::getServerAddressForClient(0x7f000001), 0xc0a8010au);
+    EXPECT_EQ(FTPServerThread::getServerAddressForClient(0x7f000002), 0u);
+    FtpTestClient client(port);
+    client.reply();
+    client.command("USER maps");
+    client.command(std::string("PASS ") + password);
+    EXPECT_EQ(client.command("PASV").rfind("227 Entering passive mode (192,168,1,10,", 0), 0u);
+    EXPECT_TRUE(server->shutdownAndWait());
+    EXPECT_EQ(FTPServerThread::getServerAddressForClient(0x7f000001), 0u);
+}
+
+}  // namespace
