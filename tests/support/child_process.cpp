@@ -147,4 +147,38 @@ int freeLoopbackPort(bool udp) {
     return port;
 }
 
+namespace {
+
+bool loopbackPortBindable(int port) {
+    const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = ::bind(handle, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(handle);
+    return free;
+}
+
+}  // namespace
+
+int freeLoopbackPortBlock(int count) {
+    // Blocks start at a port the system just handed out, so that test programs
+    // running side by side land in different places.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int first = freeLoopbackPort();
+        if (first <= 0 || first + count > 65535) {
+            continue;
+        }
+        bool allFree = true;
+        for (int port = first; port < first + count && allFree; ++port) {
+            allFree = loopbackPortBindable(port);
+        }
+        if (allFree) {
+            return first;
+        }
+    }
+    return 0;
+}
+
 }  // namespace ZorvanTest

@@ -39,5 +39,9 @@ private:
 
 // A TCP (or UDP) port on 127.0.0.1 that was free a moment ago.
 int freeLoopbackPort(bool udp = false);
+// The first of count TCP ports in a row on 127.0.0.1 that were all free a moment
+// ago (for servers that listen on a port and the ports after it); 0 when none
+// was found.
+int freeLoopbackPortBlock(int count);
 
 }  // namespace ZorvanTest
