@@ -31,7 +31,7 @@ protected:
         UnitTypeFixture::SetUp();
         match.world.setScriptManager(&script);
         match.world.setThisFactionIndex(0);
-        faction = match.addFaction(&factionType, 0);
+        faction = match.addFaction(&factionType, 0, techTree.get());
     }
 
     // A soldier type from the base unit with the texts replaced in turn.
@@ -191,6 +191,70 @@ TEST_F(UnitLifeTest, EnemyKillsBringOneLevelAtATime) {
     EXPECT_EQ(2, script.count(unit->getId(), uteLevelChanged));
 }
 
+TEST_F(UnitLifeTest, ARegenerationBoostMovesHpWhenGivenAndWhileAnotherRemains) {
+    // Originators whose stop skill gives every unit within 3 cells an
+    // absolute hp regeneration bonus.
+    const auto giver = [&](int regeneration) {
+        return soldierType({{"<skill><type value=\"stop\"/><name value=\"stop_skill\"/></skill>",
+                             "<skill><type value=\"stop\"/><name value=\"stop_skill\"/><attack-boost>"
+                             "<target value=\"all\"/><radius value=\"3\"/><max-hp value=\"0\" regeneration=\"" +
+                                 std::to_string(regeneration) + "\"/></attack-boost></skill>"}});
+    };
+    const auto give = [](Unit *originator, bool on) {
+        originator->setCurrSkill(on ? scStop : scBeBuilt);
+        originator->refreshAttackBoosts();
+    };
+    Unit *big = soldier(giver(20), 300);           // centred at (3, 1)
+    Unit *receiver = soldier(soldierType({}), 100);  // (5, 1)
+    Unit *small = soldier(giver(5), 300);          // (7, 1), out of the first one's reach
+    struct Step {
+        Unit *originator;
+        bool on;
+        int hp;
+    } const steps[] = {
+        {big, true, 120},     // +20 at once
+        {big, false, 120},    // taken back: no bonus remains, hp stays
+        {big, true, 140},
+        {small, true, 145},   // 25 - 20
+        {big, false, 165},    // taken back while +5 remains: 25 - 5 more
+        {small, false, 165},
+    };
+    for (const Step &step : steps) {
+        give(step.originator, step.on);
+        EXPECT_EQ(step.hp, receiver->getHp()) << step.originator->getId() << " " << step.on;
+    }
+    EXPECT_EQ(300, big->getHp()) << "the other originator stood out of reach";
+    EXPECT_EQ(0, receiver->getAttackBoostEffectCount());
+
+    // A weakening boost at 15 hp kills: hp 0, the originator blamed.
+    Unit *drain = soldier(giver(-20), 300);
+    Unit *victim = soldier(soldierType({}), 15);
+    ASSERT_TRUE(match.map()->isInside(victim->getPos()));
+    give(drain, true);
+    EXPECT_FALSE(victim->isAlive());
+    EXPECT_EQ(0, victim->getHp());
+    EXPECT_EQ(Unit::causeAttackBoost, victim->getCauseOfDeath());
+    EXPECT_EQ(drain->getId(), victim->getLastAttackerUnitId());
+    EXPECT_EQ(1, script.count(victim->getId(), 0));
+    EXPECT_EQ(scDie, victim->getCurrSkill()->getClass());
+}
+
+TEST_F(UnitLifeTest, ADeathGivesBackStaticCosts) {
+    const UnitType *type = soldierType({{"<resource name=\"gold\" amount=\"100\"/>",
+                                         "<resource name=\"gold\" amount=\"100\"/>"
+                                         "<resource name=\"housing\" amount=\"2\"/>"}});
+    const ResourceType *housing = techTree->getResourceType("housing");
+    Unit *site = soldier(type, 10);
+    site->setCurrSkill(scBeBuilt);
+    Unit *built = soldier(type, 10);
+    ASSERT_TRUE(site->decHp(10));
+    site->kill();
+    EXPECT_EQ(2, faction->getResource(housing, true)->getAmount()) << "being built: every static cost";
+    ASSERT_TRUE(built->decHp(10));
+    built->kill();
+    EXPECT_EQ(4, faction->getResource(housing, true)->getAmount()) << "built: housing recoups its cost by default";
+}
+
 TEST_F(UnitLifeTest, RatiosStayWithinZeroAndOne) {
     const UnitType *type = soldierType({});
     Unit *unit = soldier(type, 450);
@@ -245,6 +309,14 @@ TEST_F(UnitDeathTest, AKilledBuildingGivesUpItsCellsStoresAndOrders) {
     site->decHp(5000);
     site->kill();
     EXPECT_EQ(1000, northFaction->getStore(resource("gold")));
+
+    // The archer's energy is a static cost that does not recoup.
+    Unit *archer = match->place(4, unitType(north, "archer"), northFaction, Vec2i(12, 12), 0, true);
+    archer->born(nullptr);
+    EXPECT_EQ(5, amount(northFaction, "energy"));
+    archer->decHp(1000);
+    archer->kill();
+    EXPECT_EQ(5, amount(northFaction, "energy"));
 
     castle->undertake();
     EXPECT_EQ(nullptr, northFaction->findUnit(1));
