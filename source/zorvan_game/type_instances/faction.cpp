@@ -558,6 +558,7 @@ void Faction::deApplyStaticConsumption(const ProducibleType *producible, const C
 bool Faction::applyCostsOnInterval(const ResourceType *consumable) {
     int64_t sum = 0;
     bool contributed = false;
+    consumers.clear();
     for (Unit *unit : units) {
         if (!unit->isOperative()) {
             continue;
@@ -570,6 +571,9 @@ bool Faction::applyCostsOnInterval(const ResourceType *consumable) {
             }
             contributed = true;
             sum -= cost->getAmount();
+            if (cost->getAmount() > 0) {
+                consumers.push_back(unit);
+            }
         }
     }
     if (!contributed) {
@@ -595,10 +599,25 @@ bool Faction::applyCostsOnInterval(const ResourceType *consumable) {
         if (own != nullptr) {
             own->setAmount(0);
         }
-        // The consumers' loss of hit points through starvation comes with the
-        // units' hit points; until then they only lose the resource.
+        starveConsumers();
     }
     return warn;
+}
+
+void Faction::starveConsumers() {
+    for (Unit *unit : consumers) {
+        // The switch is read for each unit: a script may turn it while the
+        // consumers are handled.
+        if (scriptManager != nullptr && !scriptManager->getConsumeEnabled(index)) {
+            continue;
+        }
+        if (unit->decHp(unit->getType()->getTotalMaxHp(unit->getTotalUpgrade()) / 3)) {
+            unit->recordDeath(Unit::causeStarvation);
+        } else {
+            unit->playDieSound();
+        }
+    }
+    consumers.clear();
 }
 
 // ---- Requirements ----
@@ -671,6 +690,13 @@ void Faction::finishUpgrade(const UpgradeType *upgradeType) {
     for (Unit *unit : units) {
         unit->applyUpgrade(upgradeType);
     }
+}
+
+// ---- Resource targets ----
+
+Vec2i Faction::getClosestResourceTypeTargetFromCache(const Unit * /*unit*/, const ResourceType * /*resourceType*/,
+                                                     int /*frameIndex*/) {
+    return Vec2i(-1, -1);
 }
 
 // ---- Worker thread ----

@@ -11,6 +11,7 @@
 #include "type_instances/resource.h"
 #include "type_instances/upgrade_manager.h"
 #include "util/random_gen.h"
+#include "world/cell_pos.h"
 
 namespace Shared {
 namespace Platform {
@@ -153,6 +154,13 @@ public:
     void cancelUpgrade(const UpgradeType *upgradeType);
     void finishUpgrade(const UpgradeType *upgradeType);
 
+    // --- Resource targets ---
+    // The nearest cached position of a resource of that type that the
+    // faction's harvesters use, (-1, -1) for none. The faction keeps no cache
+    // of resource targets yet, so there is never one.
+    Vec2i getClosestResourceTypeTargetFromCache(const Unit *unit, const ResourceType *resourceType,
+                                                int frameIndex);
+
     // --- Worker thread ---
     void signalWorkerThread(int frameIndex);
     bool isWorkerThreadSignalCompleted(int frameIndex) const;
@@ -161,6 +169,9 @@ private:
     Resource *findOwnResource(const ResourceType *resourceType);
     bool teamSharesResources() const;
     bool hasMorphSkip(const CommandType *commandType) const;
+    // Each remembered consumer of a resource that ran out loses a third of
+    // its maximum hp, while the script's consume switch is on.
+    void starveConsumers();
     void stopWorkerThread();
     void deleteUnits();
     // Adds sign x the amount of every entry that pick accepts.
@@ -195,6 +206,9 @@ private:
     std::map<int, Unit *> livingUnitsMobile;
     std::map<int, Unit *> unitsBeingBuilt;
     std::map<std::string, bool> resourceTypeCostCache;
+    // The units that consumed in the last upkeep, once per cost entry; kept
+    // between calls so the upkeep does not allocate.
+    std::vector<Unit *> consumers;
     // The team record handed out by getResource with team sharing.
     mutable Resource teamResource;
 };

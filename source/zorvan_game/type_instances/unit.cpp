@@ -62,15 +62,13 @@ bool isInsideMapAndSurface(const Map *map, const Vec2i &pos) {
 }
 
 
+}  // namespace
 
-bool synchDiagnostics() {
+bool Unit::synchDiagnostics() {
     const Game *game = Game::getInstance();
     return game != nullptr &&
            (game->isFlagType1Set(Game::flagSynchCheck) || game->isFlagType1Set(Game::flagSynchMonitor));
 }
-
-
-}  // namespace
 
 // ---- Construction and removal ----
 
@@ -135,6 +133,9 @@ Unit::~Unit() {
             delete commands.back();
             commands.pop_back();
         }
+    }
+    while (!currentAttackBoostEffects.empty()) {
+        currentAttackBoostEffects.pop_back();
     }
     stopAllParticleSystems();
     World *world = getWorld();

@@ -11,6 +11,8 @@
 #include "game/script_manager.h"
 #include "graphics/vec.h"
 #include "type_instances/command_result.h"
+#include "type_instances/unit_attack_boost_effect.h"
+#include "type_instances/unit_attack_boost_effect_originator.h"
 #include "type_instances/unit_reference.h"
 #include "types/skill_class.h"
 #include "types/total_upgrade.h"
@@ -24,11 +26,13 @@ class Mutex;
 
 namespace Zorvan { namespace Game {
 
+class AttackBoost;
 class Command;
 class CommandType;
 class Faction;
 class Level;
 class Map;
+class MorphCommandType;
 class ResourceType;
 class SkillType;
 class UnitObserver;
@@ -54,6 +58,11 @@ public:
     // another command, and the least spacing of two switches for it to apply.
     static constexpr int64_t switchSpeed = 325;
     static constexpr uint32_t switchSpacingFrames = 160;
+    // Causes of death.
+    static constexpr int causeAttack = 1;
+    static constexpr int causeAttackBoost = 2;
+    static constexpr int causeStarvation = 3;
+    static constexpr int causeNegativeRegeneration = 4;
 
     // pos must lie on the map, else "#2 Invalid path position = " + pos and
     // neither the faction nor the map learns of the unit. Takes ownership of
@@ -96,6 +105,62 @@ public:
     const Level *getLevel() const { return level; }
     int getKills() const { return kills; }
     int getEnemyKills() const { return enemyKills; }
+
+    // --- Hit points, death, repair, morph and levels ---
+    // Subtracts hp (a negative value adds); true when this call killed the
+    // unit. A dead unit (hp 0) is left alone. The caller records the cause
+    // of death and the statistics and starts the dying.
+    bool decHp(int decrementValue);
+    // Turns a unit whose hp reached 0 into a corpse: its static costs given
+    // back, its orders undone, its cells freed, its stores removed, the die
+    // skill started and its observers told.
+    void kill();
+    // Takes a corpse out of the match just before it is deleted: its boosts
+    // taken back and its faction's lists left.
+    void undertake();
+    // One repair step; true when it reached the maximum hp by overshooting.
+    bool repair();
+    // Becomes the morph order's unit type in place; false, with the unit
+    // still in its old cells, when the new type does not fit there.
+    bool morph(const MorphCommandType *mct, int frameIndex);
+    // Once a game second: hp and ep regeneration.
+    void tick();
+    // A kill of a unit of team teamIndex; enemies count for levels.
+    void incKills(int teamIndex);
+    const Level *getNextLevel() const;
+    // Gains at most one level when the enemy kills reach the next one.
+    void checkUnitLevel();
+    float getEpRatio() const;
+    const UnitType *getPreMorphType() const { return preMorphType; }
+    int getCauseOfDeath() const { return causeOfDeath; }
+    void setCauseOfDeath(int value) { causeOfDeath = value; }
+    int getLastAttackerUnitId() const { return lastAttackerUnitId; }
+    void setLastAttackerUnitId(int value) { lastAttackerUnitId = value; }
+    // The hp decrements recorded while the match checks synchronisation.
+    const std::vector<std::string> &getNetworkCRCDecHpList() const { return networkCRCDecHpList; }
+    // Records a death that decHp reported: its cause, the statistics, the
+    // script event and the die sound.
+    void recordDeath(int cause);
+    // Plays the die skill's sound when the local player may hear it: the unit
+    // is theirs, or their team is shown the whole map.
+    void playDieSound() const;
+    // Damage effects are not drawn headless; the particle issue adds them.
+    void showDamageParticles() {}
+    void hideDamageParticles(bool /*force*/) {}
+
+    // --- Attack boosts ---
+    // Gives the boost of source to this unit; false when it is refused as a
+    // duplicate (same boost name from a source of the same unit type).
+    bool applyAttackBoost(const AttackBoost *boost, const Unit *source);
+    void deapplyAttackBoost(const AttackBoost *boost, const Unit *source);
+    // The originator's step of every frame: hands the current skill's boost
+    // to the units around that qualify and takes it back from the others.
+    void refreshAttackBoosts();
+    int getAttackBoostEffectCount() const { return static_cast<int>(currentAttackBoostEffects.size()); }
+    const UnitAttackBoostEffect *getAttackBoostEffect(int i) const { return currentAttackBoostEffects[i].get(); }
+    const UnitAttackBoostEffectOriginator &getAttackBoostOriginator() const {
+        return currentAttackBoostOriginatorEffect;
+    }
 
     bool isBeingBuilt() const;
     bool isBuilt() const { return !isBeingBuilt(); }
@@ -225,6 +290,8 @@ public:
     std::string toString(bool crcMode = false) const;
 
 private:
+    // Whether the match keeps the records of the synchronisation checks.
+    static bool synchDiagnostics();
     void checkType(const char *function, int line) const;
     std::string unitError(const char *function, int line, const char *what) const;
     void raiseEvent(UnitTriggerEvent event) const;
@@ -233,6 +300,13 @@ private:
     void clearPathOfUnit();
     void turn();
     void advanceAnimation(int64_t heightFactor);
+    // hp + delta in 64 bits, clamped to int; raises the hp event on a change.
+    void changeHp(int64_t delta);
+    // The death of a unit through a boost of source (cause 2).
+    void dieOfBoost(const Unit *source);
+    void takeBackAllBoostsGiven();
+    void takeBackBoostsReceived();
+    void putBackIntoCells(bool threaded);
 
     int id;
     int hp = 0;
@@ -265,6 +339,7 @@ private:
     float rotationZ = 0.0f;
     float rotationX = 0.0f;
     const UnitType *type;
+    const UnitType *preMorphType = nullptr;
     const ResourceType *loadType = nullptr;
     const SkillType *currSkill = nullptr;
     int lastModelIndexForCurrSkillType = -1;
@@ -297,6 +372,9 @@ private:
     int lastAttackerUnitId = -1;
     int lastAttackedUnitId = -1;
     int causeOfDeath = 0;
+    std::vector<std::string> networkCRCDecHpList;
+    UnitAttackBoostEffectOriginator currentAttackBoostOriginatorEffect;
+    std::vector<std::unique_ptr<UnitAttackBoostEffect>> currentAttackBoostEffects;
     Shared::Util::RandomGen random;
     int pathFindRefreshCellCount = 0;
     std::map<Vec2i, float, CellPosLess> cachedFow;

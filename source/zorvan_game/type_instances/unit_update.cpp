@@ -236,6 +236,7 @@ bool Unit::update() {
         lastRotation = targetRotation;
         if (!dying) {
             progress = 0;
+            refreshAttackBoosts();
             changedActiveCommand = false;
             return true;
         }
@@ -245,6 +246,7 @@ bool Unit::update() {
             toBeUndertaken = true;
         }
     }
+    refreshAttackBoosts();
     return false;
 }
 

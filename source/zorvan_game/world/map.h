@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 
 namespace Zorvan { namespace Game {
 
+class ResourceType;
+class Selection;
 class Unit;
 class UnitType;
 
@@ -130,6 +133,36 @@ public:
 
     // The field a unit type stands in by default: land when it may.
     static int getDefaultField(const UnitType *unitType);
+
+    // --- Proximity searches (none changes the map) ---
+    // The distance the simulation uses between two cells: the reproducible
+    // square root of the integer sum of squares.
+    static float cellDistance(const Vec2i &a, const Vec2i &b);
+    // testPos is one of the cells of unitType's size x size square at pos
+    // (the cell map does not matter); false off the map. Raises "ut == NULL".
+    bool isInUnitTypeCells(const UnitType *unitType, const Vec2i &pos, const Vec2i &testPos) const;
+    // testPos is in the 3 x 3 block around pos. testPos must lie on the map,
+    // else the cell-index error is raised.
+    bool isNextToCell(const Vec2i &pos, const Vec2i &testPos) const;
+    // testPos is outside unitType's square at pos and within two cells of it.
+    bool isNextToUnitTypeCells(const UnitType *unitType, const Vec2i &pos, const Vec2i &testPos) const;
+    // otherUnit stands on land in the ring around unit's square.
+    bool isNextTo(const Unit *unit, const Unit *otherUnit) const;
+    // The cell nearest the builder from which it can build unitType at pos;
+    // pos itself when no cell around the site is free.
+    Vec2i findBestBuildApproach(const Unit *unit, const Vec2i &pos, const UnitType *unitType) const;
+    // The unit of the selection nearest a cell around unitType's site at pos;
+    // null for an empty selection. Raises "selection == NULL" without one.
+    Unit *findClosestUnitToPos(const Selection *selection, const Vec2i &pos, const UnitType *unitType) const;
+    // The mean cell position of the selection's units (each coordinate
+    // truncated toward zero); no centre for an empty selection.
+    std::optional<Vec2i> computeSelectionCenter(const Selection *selection) const;
+    // A cell within size of pos whose object carries a resource of type
+    // resourceType, written to resourcePos. With a unit the nearest to its
+    // centre that no harvester of its faction marked bad wins; with
+    // fallback the faction's cached resource targets are asked next.
+    bool isResourceNear(int frameIndex, const Vec2i &pos, const ResourceType *resourceType, Vec2i &resourcePos,
+                        int size, Unit *unit = nullptr, bool fallbackToPeersHarvestingSameResource = false) const;
 
 private:
     bool footprintBlocksAt(const Vec2i &cellPos, const Unit *unit, int field) const;

@@ -3,6 +3,9 @@
 #include "type_instances/command.h"
 #include "type_instances/unit.h"
 #include "types/command_type.h"
+#include "types/unit_type.h"
+#include "util/streflop_math.h"
+#include "world/map.h"
 
 namespace Zorvan { namespace Game {
 
@@ -44,6 +47,41 @@ void UnitUpdater::updateUpgrade(Unit *unit, int frameIndex) { record(stepUpgrade
 void UnitUpdater::updateMorph(Unit *unit, int frameIndex) { record(stepMorph, unit, frameIndex); }
 void UnitUpdater::updateHarvestEmergencyReturn(Unit *unit, int frameIndex) {
     record(stepHarvestEmergencyReturn, unit, frameIndex);
+}
+
+void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Unit *> &units) const {
+    units.clear();
+    const Map *map = unit->getMap();
+    const Vec2i origin = unit->getPos();
+    const int size = unit->getType()->getSize();
+    const Shared::Graphics::Vec2f center = unit->getFloatCenteredPos();
+    for (int i = origin.x - radius; i < origin.x + radius + size; ++i) {
+        for (int j = origin.y - radius; j < origin.y + radius + size; ++j) {
+            if (!map->isInside(i, j)) {
+                continue;
+            }
+            const float dx = static_cast<float>(i) - center.x;
+            const float dy = static_cast<float>(j) - center.y;
+            if (Shared::Util::streflopFloorf(Shared::Util::streflopSqrtf(dx * dx + dy * dy)) >
+                static_cast<float>(radius + 1)) {
+                continue;
+            }
+            const Cell *cell = map->getCell(i, j);
+            for (int field = fLand; field <= fAir; ++field) {
+                Unit *found = cell->getUnit(field);
+                if (found == nullptr || !found->isAlive()) {
+                    continue;
+                }
+                bool listed = false;
+                for (const Unit *known : units) {
+                    listed = listed || known->getId() == found->getId();
+                }
+                if (!listed) {
+                    units.push_back(found);
+                }
+            }
+        }
+    }
 }
 
 void UnitUpdater::record(Step step, const Unit *unit, int frameIndex) {

@@ -28,7 +28,10 @@ public:
         stepMorph,
         stepHarvestEmergencyReturn,
         // The path finder dropped the unit's precomputed path data.
-        stepDropPathData
+        stepDropPathData,
+        // The path finder forgot the unit's precomputed paths (it died or
+        // is being removed).
+        stepErasePrecache
     };
 
     struct Call {
@@ -62,6 +65,14 @@ public:
     void updateUpgrade(Unit *unit, int frameIndex);
     void updateMorph(Unit *unit, int frameIndex);
     void updateHarvestEmergencyReturn(Unit *unit, int frameIndex);
+
+    // Drops the unit's precomputed paths from the path finder.
+    void eraseUnitPrecache(const Unit *unit) { record(stepErasePrecache, unit, -1); }
+
+    // Every alive unit of any faction (the unit itself included) standing
+    // in a cell within radius of the unit, each once, in scan order: x
+    // outer, y inner, land before air. Fills units, which keeps its room.
+    void findUnitsInRange(const Unit *unit, int radius, std::vector<Unit *> &units) const;
 
     const Calls &getCalls() const { return calls; }
     void clearCalls() { calls.clear(); }

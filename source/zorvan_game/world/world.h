@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "game/stats.h"
 #include "world/cell_pos.h"
 #include "world/fog_of_war_registry.h"
 #include "world/map.h"
+#include "world/unit_updater.h"
 
 namespace Zorvan { namespace Game {
 
@@ -34,8 +36,8 @@ struct UnitSettings {
 };
 
 // The match's world as the units and factions reach it: the map, the
-// factions by index, the frame count, the fog-of-war skill registry and the
-// team resource totals. The world issue replaces this stand-in with the world
+// factions by index, the frame count, the fog-of-war skill registry, the
+// team resource totals, the statistics and the unit updater. The world issue replaces this stand-in with the world
 // that loads the match, drives the frames and owns the unit updater.
 class World {
 public:
@@ -54,6 +56,17 @@ public:
     // The faction of the local player, -1 when there is none.
     int getThisFactionIndex() const { return thisFactionIndex; }
     void setThisFactionIndex(int value) { thisFactionIndex = value; }
+
+    // The local player's team, -1 when there is none, and whether the whole
+    // map is shown to a team (an observer's view).
+    int getThisTeamIndex() const { return thisTeamIndex; }
+    void setThisTeamIndex(int value) { thisTeamIndex = value; }
+    bool isWholeMapShownTo(int teamIndex) const { return teamIndex >= 0 && teamIndex == wholeMapShownTeam; }
+    void setWholeMapShownTo(int teamIndex) { wholeMapShownTeam = teamIndex; }
+
+    Stats *getStats() { return &stats; }
+    const Stats *getStats() const { return &stats; }
+    UnitUpdater *getUnitUpdater() { return &unitUpdater; }
 
     int getFrameCount() const { return frameCount; }
     void setFrameCount(int value) { frameCount = value; }
@@ -96,6 +109,10 @@ private:
     Map map;
     std::vector<std::unique_ptr<Faction>> factions;
     int thisFactionIndex = -1;
+    int thisTeamIndex = -1;
+    int wholeMapShownTeam = -1;
+    Stats stats;
+    UnitUpdater unitUpdater;
     int frameCount = 0;
     ScriptManager *scriptManager = nullptr;
     const TechTree *techTree = nullptr;

@@ -140,4 +140,43 @@ TEST_F(FactionTest, EndingStopsTheWorkerBeforeTheUnitsGo) {
     EXPECT_EQ(0, faction->getUnitCount());
 }
 
+TEST_F(FactionTest, UnitsStarveWhenTheirUpkeepRunsOut) {
+    ZorvanTest::RecordingScript script;
+    scriptManager = &script;
+    startMatch();
+    born(1, unitType(north, "castle"), northFaction, Vec2i(2, 2));  // stores 20 food
+    std::vector<Unit *> workers;
+    for (int i = 0; i < 3; ++i) {
+        workers.push_back(born(2 + i, unitType(north, "worker"), northFaction, Vec2i(8 + i, 8)));
+    }
+    northFaction->incResourceAmount(resource("food"), -20);
+    ASSERT_EQ(5, amount(northFaction, "food"));
+    // Three workers eat one food each.
+    northFaction->applyCostsOnInterval(resource("food"));
+    EXPECT_EQ(2, amount(northFaction, "food"));
+    for (const Unit *worker : workers) {
+        EXPECT_EQ(75, worker->getHp());
+    }
+    // Short by one: the food is 0 and every eater loses a third of 150 hp.
+    northFaction->applyCostsOnInterval(resource("food"));
+    EXPECT_EQ(0, amount(northFaction, "food"));
+    for (const Unit *worker : workers) {
+        EXPECT_EQ(25, worker->getHp());
+        EXPECT_TRUE(worker->isAlive());
+    }
+    // With the script's consume switch off nobody loses anything.
+    script.consumeEnabled = false;
+    northFaction->applyCostsOnInterval(resource("food"));
+    EXPECT_EQ(25, workers[0]->getHp());
+    script.consumeEnabled = true;
+    northFaction->applyCostsOnInterval(resource("food"));
+    for (const Unit *worker : workers) {
+        EXPECT_FALSE(worker->isAlive());
+        EXPECT_EQ(Unit::causeStarvation, worker->getCauseOfDeath());
+        EXPECT_EQ(1, script.count(worker->getId(), 0));
+    }
+    EXPECT_EQ(3, match->world.getStats()->getDeaths(0));
+    scriptManager = nullptr;
+}
+
 }  // namespace

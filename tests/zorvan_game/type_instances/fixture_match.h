@@ -63,6 +63,7 @@ protected:
         match.reset(new LiveMatch(8, 8));
         match->world.setTechTree(tree.get());
         match->world.setThisFactionIndex(0);
+        match->world.setScriptManager(scriptManager);
         northFaction = match->addFaction(north, 0, tree.get(), true);
         southFaction = match->addFaction(south, 1, tree.get(), true);
     }
@@ -109,6 +110,8 @@ protected:
     std::unique_ptr<Zorvan::Game::TechTree> tree;
     const Zorvan::Game::FactionType *north = nullptr;
     const Zorvan::Game::FactionType *south = nullptr;
+    // The script events' receiver of the next startMatch, if any.
+    Zorvan::Game::ScriptManager *scriptManager = nullptr;
     std::unique_ptr<LiveMatch> match;
     Zorvan::Game::Faction *northFaction = nullptr;
     Zorvan::Game::Faction *southFaction = nullptr;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "game/game.h"
+#include "game/script_manager.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "type_instances/unit_path.h"
@@ -10,6 +13,29 @@
 #include "world/world.h"
 
 namespace ZorvanTest {
+
+// The script events units raise, in order: (unit id, event code), with the
+// deaths as code 0.
+class RecordingScript : public Zorvan::Game::ScriptManager {
+public:
+    void onUnitDied(const Zorvan::Game::Unit *unit) override { events.push_back({unit->getId(), 0}); }
+    void onUnitTriggerEvent(const Zorvan::Game::Unit *unit, Zorvan::Game::UnitTriggerEvent event) override {
+        events.push_back({unit->getId(), event});
+    }
+    bool getConsumeEnabled(int /*factionIndex*/) const override { return consumeEnabled; }
+
+    // How often the unit raised the code.
+    int count(int unitId, int code) const {
+        int n = 0;
+        for (const auto &event : events) {
+            n += event.first == unitId && event.second == code ? 1 : 0;
+        }
+        return n;
+    }
+
+    std::vector<std::pair<int, int>> events;
+    bool consumeEnabled = true;
+};
 
 // A match for live units: a world whose map has the given surface size (the
 // cell grid is twice as large), made the running game's world, and factions

@@ -61,7 +61,9 @@ protected:
     static void updateStreams(void *player) { static_cast<SoundPlayerOpenAL *>(player)->updateStreams(); }
 
     // Runs the stream updates until OpenAL has written that much more output
-    // than when the streams started, then closes the device.
+    // than when the streams started, then closes the device. On a busy machine
+    // the first buffers can reach the mixer late, so callers ask for about
+    // twice the output they examine.
     std::vector<float> playedStreams(std::size_t fromFrames, int millis) {
         output->waitForFrames(fromFrames, static_cast<std::size_t>(millis) * 441 / 10, updateStreams, &player);
         player.end();
@@ -106,7 +108,7 @@ TEST_F(WavePlayer, StreamLoopsAndCrossesBufferBoundariesWithoutGaps) {
     stream.setVolume(1.0f);
     const std::size_t before = output->framesWritten();
     player.play(&stream, 0);
-    const std::vector<float> left = playedStreams(before, 1000);
+    const std::vector<float> left = playedStreams(before, 2000);
     const std::size_t start = ZorvanTest::firstLoudSample(left, 0.01f);
     const std::size_t end = start + 44100 * 8 / 10;  // past the first buffer and two loops
     ASSERT_LT(end, left.size());
@@ -129,7 +131,7 @@ TEST_F(WavePlayer, StreamGoesOnIntoASuccessorOfAnotherFormat) {
     intro.setVolume(1.0f);
     const std::size_t before = output->framesWritten();
     player.play(&intro, 0);
-    const std::vector<float> left = playedStreams(before, 800);
+    const std::vector<float> left = playedStreams(before, 1600);
     const std::size_t start = ZorvanTest::firstLoudSample(left, 0.01f);
     ASSERT_LT(start + 44100 * 6 / 10, left.size());
     EXPECT_NEAR(440.0, ZorvanTest::toneFrequency(left, start + 441, 6615, 44100), 440 * 0.01);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <map>
+
+namespace Zorvan { namespace Game {
+
+// The match statistics as the units feed them: deaths per faction. The match
+// issue replaces this stand-in with the statistics of kills, production and
+// harvests that the battle-end screen shows.
+class Stats {
+public:
+    // Counts one death of the faction's units when the unit type counts its
+    // deaths in the statistics.
+    void addDeath(int factionIndex, bool countInStats);
+    int getDeaths(int factionIndex) const;
+
+private:
+    std::map<int, int> deaths;
+};
+
+}}  // namespace Zorvan::Game
