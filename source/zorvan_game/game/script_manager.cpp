@@ -132,10 +132,96 @@ public:
         });
     }
 
+    // A function of one faction index that changes a switch.
+    template <void (ScriptManager::*member)(int)>
+    static int factionSwitch(lua_State *L) {
+        return call(L, "ScriptManager::factionSwitch", __LINE__,
+                    [](ScriptManager &manager, LuaArguments &arguments) { (manager.*member)(arguments.getInt(-1)); });
+    }
+
+    // A function of one faction index that answers a flag as 1 or 0.
+    template <bool (ScriptManager::*member)(int) const>
+    static int factionFlag(lua_State *L) {
+        return call(L, "ScriptManager::factionFlag", __LINE__, [](ScriptManager &manager, LuaArguments &arguments) {
+            arguments.returnInt((manager.*member)(arguments.getInt(-1)) ? 1 : 0);
+        });
+    }
+
+    static int endGame(lua_State *L) {
+        return call(L, "ScriptManager::endGame", __LINE__,
+                    [](ScriptManager &manager, LuaArguments &) { manager.endGame(); });
+    }
+
+    static int isGameOver(lua_State *L) {
+        return call(L, "ScriptManager::isGameOver", __LINE__, [](ScriptManager &manager, LuaArguments &arguments) {
+            arguments.returnInt(manager.gameOver ? 1 : 0);
+        });
+    }
+
+    static int gameWon(lua_State *L) {
+        return call(L, "ScriptManager::gameWon", __LINE__, [](ScriptManager &manager, LuaArguments &arguments) {
+            arguments.returnInt(manager.gameWon ? 1 : 0);
+        });
+    }
+
+    static int setRandomGenInit(lua_State *L) {
+        return call(L, "ScriptManager::setRandomGenInit", __LINE__,
+                    [](ScriptManager &manager, LuaArguments &arguments) {
+                        manager.setRandomGenInit(arguments.getInt(-1));
+                    });
+    }
+
+    static int getRandomGen(lua_State *L) {
+        return call(L, "ScriptManager::getRandomGen", __LINE__, [](ScriptManager &manager, LuaArguments &arguments) {
+            const int max = arguments.getInt(-1);
+            arguments.returnInt(manager.getRandomGen(arguments.getInt(-2), max));
+        });
+    }
+
+    static int getWorldFrameCount(lua_State *L) {
+        return call(L, "ScriptManager::getWorldFrameCount", __LINE__,
+                    [](ScriptManager &manager, LuaArguments &arguments) {
+                        arguments.returnInt(manager.getWorldFrameCount());
+                    });
+    }
+
+    static int humanFaction(lua_State *L) {
+        return call(L, "ScriptManager::humanFaction", __LINE__, [](ScriptManager &manager, LuaArguments &arguments) {
+            arguments.returnInt(manager.getHumanFactionId());
+        });
+    }
+
+    static int getFactionPlayerType(lua_State *L) {
+        return call(L, "ScriptManager::getFactionPlayerType", __LINE__,
+                    [](ScriptManager &manager, LuaArguments &arguments) {
+                        arguments.returnInt(manager.getFactionPlayerType(arguments.getInt(-1)));
+                    });
+    }
+
     // The functions that are built, by name.
     static LuaFunction implemented(const std::string &name) {
-        if (name == "loadScenario") {
-            return loadScenario;
+        static const std::pair<const char *, LuaFunction> built[] = {
+            {"loadScenario", loadScenario},
+            {"disableAi", factionSwitch<&ScriptManager::disableAi>},
+            {"enableAi", factionSwitch<&ScriptManager::enableAi>},
+            {"getAiEnabled", factionFlag<&ScriptManager::getAiEnabled>},
+            {"disableConsume", factionSwitch<&ScriptManager::disableConsume>},
+            {"enableConsume", factionSwitch<&ScriptManager::enableConsume>},
+            {"getConsumeEnabled", factionFlag<&ScriptManager::getScriptConsumeEnabled>},
+            {"setPlayerAsWinner", factionSwitch<&ScriptManager::setPlayerAsWinner>},
+            {"endGame", endGame},
+            {"isGameOver", isGameOver},
+            {"gameWon", gameWon},
+            {"setRandomGenInit", setRandomGenInit},
+            {"getRandomGen", getRandomGen},
+            {"getWorldFrameCount", getWorldFrameCount},
+            {"humanFaction", humanFaction},
+            {"getFactionPlayerType", getFactionPlayerType},
+        };
+        for (const auto &entry : built) {
+            if (name == entry.first) {
+                return entry.second;
+            }
         }
         return nullptr;
     }
@@ -296,10 +382,7 @@ bool ScriptManager::isForThisPlayer(const ScriptManagerMessage &message) const {
     if (world == nullptr) {
         return false;
     }
-    const int thisFactionIndex = world->getThisFactionIndex();
-    const Faction *thisFaction = world->getFaction(thisFactionIndex);
-    return message.factionIndex == thisFactionIndex ||
-           (thisFaction != nullptr && message.teamIndex == thisFaction->getTeam());
+    return message.factionIndex == world->getThisFactionIndex() || message.teamIndex == world->getThisTeamIndex();
 }
 
 void ScriptManager::onMessageBoxOk(bool popFront) {
@@ -347,6 +430,95 @@ void ScriptManager::loadScenario(const std::string &name, bool keepFactions) {
         throw talvor_runtime_error("loadScenario: no match is running", true);
     }
     world->setQueuedScenario(name, keepFactions);
+}
+
+}}  // namespace Zorvan::Game
+
+namespace Zorvan { namespace Game {
+
+PlayerModifiers *ScriptManager::findPlayerModifiers(int factionIndex) {
+    return factionIndex >= 0 && factionIndex < maxFactions ? &playerModifiers[factionIndex] : nullptr;
+}
+
+void ScriptManager::disableAi(int factionIndex) {
+    traceLua(__FUNCTION__, __LINE__);
+    if (PlayerModifiers *modifiers = findPlayerModifiers(factionIndex)) {
+        // A faction whose computer player is off no longer starves either.
+        modifiers->aiEnabled = false;
+        modifiers->consumeEnabled = false;
+    }
+}
+
+void ScriptManager::enableAi(int factionIndex) {
+    traceLua(__FUNCTION__, __LINE__);
+    if (PlayerModifiers *modifiers = findPlayerModifiers(factionIndex)) {
+        modifiers->aiEnabled = true;
+    }
+}
+
+bool ScriptManager::getAiEnabled(int factionIndex) const {
+    traceLua(__FUNCTION__, __LINE__);
+    return factionIndex >= 0 && factionIndex < maxFactions && playerModifiers[factionIndex].aiEnabled;
+}
+
+void ScriptManager::disableConsume(int factionIndex) {
+    traceLua(__FUNCTION__, __LINE__);
+    if (PlayerModifiers *modifiers = findPlayerModifiers(factionIndex)) {
+        modifiers->consumeEnabled = false;
+    }
+}
+
+void ScriptManager::enableConsume(int factionIndex) {
+    traceLua(__FUNCTION__, __LINE__);
+    if (PlayerModifiers *modifiers = findPlayerModifiers(factionIndex)) {
+        modifiers->consumeEnabled = true;
+    }
+}
+
+bool ScriptManager::getScriptConsumeEnabled(int factionIndex) const {
+    traceLua(__FUNCTION__, __LINE__);
+    return factionIndex >= 0 && factionIndex < maxFactions && playerModifiers[factionIndex].consumeEnabled;
+}
+
+void ScriptManager::setPlayerAsWinner(int factionIndex) {
+    traceLua(__FUNCTION__, __LINE__);
+    if (PlayerModifiers *modifiers = findPlayerModifiers(factionIndex)) {
+        modifiers->winner = true;
+    }
+}
+
+void ScriptManager::endGame() {
+    traceLua(__FUNCTION__, __LINE__);
+    gameOver = true;
+}
+
+void ScriptManager::setRandomGenInit(int seed) {
+    random.init(seed);
+}
+
+int ScriptManager::getRandomGen(int min, int max) {
+    return random.randRange(min, max, "");
+}
+
+const World &ScriptManager::requireWorld() const {
+    if (world == nullptr) {
+        throw talvor_runtime_error("This engine function needs a running match", true);
+    }
+    return *world;
+}
+
+int ScriptManager::getWorldFrameCount() const {
+    return requireWorld().getFrameCount();
+}
+
+int ScriptManager::getHumanFactionId() const {
+    traceLua(__FUNCTION__, __LINE__);
+    return requireWorld().getThisFactionIndex();
+}
+
+int ScriptManager::getFactionPlayerType(int factionIndex) const {
+    const Faction *faction = requireWorld().getFaction(factionIndex);
+    return faction != nullptr ? static_cast<int>(faction->getControlType()) : 0;
 }
 
 }}  // namespace Zorvan::Game

@@ -9,6 +9,7 @@
 #include "game/player_modifiers.h"
 #include "game/script_manager_message.h"
 #include "lua/lua_script.h"
+#include "util/random_gen.h"
 
 struct lua_State;
 
@@ -106,6 +107,26 @@ private:
     // "loadScenario" (name, keep factions): queued in the world for its next frame.
     void loadScenario(const std::string &name, bool keepFactions);
 
+    // The game-flow switches of the scripts. A faction index outside 0..7 is
+    // no error: the setters change nothing and the getters answer false.
+    PlayerModifiers *findPlayerModifiers(int factionIndex);
+    void disableAi(int factionIndex);
+    void enableAi(int factionIndex);
+    bool getAiEnabled(int factionIndex) const;
+    void disableConsume(int factionIndex);
+    void enableConsume(int factionIndex);
+    bool getScriptConsumeEnabled(int factionIndex) const;
+    void setPlayerAsWinner(int factionIndex);
+    void endGame();
+    void setRandomGenInit(int seed);
+    int getRandomGen(int min, int max);
+    // What the scripts ask of the world; talvor_runtime_error without one.
+    const World &requireWorld() const;
+    int getWorldFrameCount() const;
+    int getHumanFactionId() const;
+    // The control type of the world's faction at that index; 0 without one.
+    int getFactionPlayerType(int factionIndex) const;
+
     std::string code;
     Shared::Lua::LuaScript luaScript;
     World *world = nullptr;
@@ -131,6 +152,8 @@ private:
     bool gameWon = false;
     PlayerModifiers playerModifiers[maxFactions];
     int currentEventId = 0;
+    // The scripts' own random numbers, apart from the match's.
+    Shared::Util::RandomGen random;
 
     const Shared::Xml::XmlNode *rootNode = nullptr;
     // Whether the code came whole from "script.lua" (no wrapping lines).

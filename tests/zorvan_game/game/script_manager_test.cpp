@@ -156,6 +156,36 @@ TEST_F(ScriptManagerTest, LoadScenarioQueuesTheSwitch) {
     EXPECT_FALSE(world.getQueuedScenarioKeepFactions());
 }
 
+TEST_F(ScriptManagerTest, GameFlowSwitchesAndInformation) {
+    loadScenario(R"(<startup>
+        disableAi(2) assert(getConsumeEnabled(2) == 0)
+        enableAi(2) assert(getAiEnabled(2) == 1 and getConsumeEnabled(2) == 0)
+        enableConsume(2) assert(getConsumeEnabled(2) == 1)
+        disableConsume(3) assert(getAiEnabled(3) == 1 and getConsumeEnabled(3) == 0)
+        disableAi(8) setPlayerAsWinner(-1) enableConsume(100) assert(getAiEnabled(8) == 0)
+        setPlayerAsWinner(1)
+        assert(isGameOver() == 0) endGame() assert(isGameOver() == 1 and gameWon() == 0)
+        setRandomGenInit(714025 + 3) local drawn = {getRandomGen(0, 1000), getRandomGen(0, 1000)}
+        setRandomGenInit(3) assert(getRandomGen(0, 1000) == drawn[1] and getRandomGen(0, 1000) == drawn[2])
+        assert(getRandomGen(5, 5) == 5 and select('#', getRandomGen(6, 5)) == 0)
+        assert(getWorldFrameCount() == 77 and humanFaction() == 1 and getFactionPlayerType(5) == 0)
+        reached = 'end'
+    </startup>)");
+    world.setFrameCount(77);
+    world.setThisFactionIndex(1);
+    ScriptManager manager;
+    manager.init(&world, nullptr);
+    EXPECT_EQ("end", luaGlobalText(manager, "reached"));
+    ASSERT_EQ(1u, manager.getMessageQueue().size());
+    EXPECT_NE(std::string::npos, manager.getMessageQueue().front().text.find("min > max"))
+        << manager.getMessageQueue().front().text;
+    EXPECT_TRUE(manager.getGameOver());
+    EXPECT_TRUE(manager.getPlayerModifiers(1).winner);
+    EXPECT_FALSE(manager.getPlayerModifiers(0).winner);
+    EXPECT_FALSE(manager.getConsumeEnabled(3));
+    EXPECT_TRUE(manager.getConsumeEnabled(2));
+}
+
 TEST_F(ScriptManagerTest, StartupFailureShowsAnErrorBoxAndTheMatchGoesOn) {
     LuaScript::instructionLimit = 5000000;
     const std::pair<const char *, const char *> cases[] = {
