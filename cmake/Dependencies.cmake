@@ -28,3 +28,5 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(MINIUPNPC REQUIRED IMPORTED_TARGET miniupnpc)
 find_path(IRCCLIENT_INCLUDE_DIR libircclient.h REQUIRED)
 find_library(IRCCLIENT_LIBRARY ircclient REQUIRED)
+# The interpreter of scenario scripts (5.4 stands in for 5.5; see lua/lua_compat.h).
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)

@@ -1,8 +1,28 @@
 #pragma once
 
+#include <exception>
+#include <list>
+#include <map>
+#include <string>
+
+#include "facilities/graphic_message_box.h"
+#include "game/player_modifiers.h"
+#include "game/script_manager_message.h"
+#include "lua/lua_script.h"
+#include "util/random_gen.h"
+
+struct lua_State;
+
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
+
 namespace Zorvan { namespace Game {
 
+class GameCamera;
+class Scenario;
 class Unit;
+class World;
 
 // Codes of ScriptManager::onUnitTriggerEvent.
 enum UnitTriggerEvent {
@@ -13,22 +33,134 @@ enum UnitTriggerEvent {
     uteSkillChanged = 5
 };
 
-// The script events that units and factions raise. The scripting issue
-// replaces this with the manager that runs the scenario's Lua functions; until
-// then nothing is raised anywhere (every hook does nothing) and tests record
-// the calls through an override.
+// The scenario script engine of one match: one fenced Lua state holding the
+// scenario's scripts as global functions, the engine functions the scripts
+// call, the scenario's queued message boxes and the script's per-faction
+// switches. The match holds one for its whole life and calls init once its
+// world and camera are ready.
+//
+// Every engine function is registered; those whose behaviour belongs to work
+// still to come report "not available yet" as a script error, and the script
+// goes on. The events are hooks that the units already call; they reach the
+// script once the world that raises them is built.
 class ScriptManager {
 public:
-    ScriptManager() = default;
-    virtual ~ScriptManager() = default;
+    // The number of engine functions scripts can call.
+    static const int engineFunctionCount = 131;
+    static const int maxFactions = 8;
+
+    ScriptManager();
+    virtual ~ScriptManager();
     ScriptManager(const ScriptManager &) = delete;
     ScriptManager &operator=(const ScriptManager &) = delete;
 
+    // Binds the match and starts its scripts: registers the engine functions,
+    // loads the scenario's code (a failure to compile or run it is thrown to
+    // the caller), then calls "global" and "startup" (or "onLoad" for a saved
+    // game, savedGameNode being its root). An error of those calls is shown in
+    // an "error" box and the match goes on.
+    void init(World *world, GameCamera *gameCamera, const Shared::Xml::XmlNode *savedGameNode = nullptr);
+
+    // Registers every engine function in the given state.
+    static void registerEngineFunctions(Shared::Lua::LuaScript &script);
+    // The names of the engine functions, in registration order.
+    static const char *getEngineFunctionName(int index);
+    // The Lua code of a scenario's script: the text as the body of a global
+    // function of the script's name, on the line numbers of the text.
+    static std::string wrapScript(const std::string &name, const std::string &code);
+
+    // Shows an error caught in an engine function to the player (a box headed
+    // "error " and the count of such errors) and logs it.
+    void reportError(lua_State *luaState, const std::exception &error, const char *sourceFile,
+                     const char *functionName, int line);
+
+    // Shows the next queued message for this player; popFront first drops the
+    // one on screen (the player acknowledged it).
+    void onMessageBoxOk(bool popFront = true);
+
+    // Events that the units raise.
     virtual void onUnitCreated(const Unit * /*unit*/) {}
     virtual void onUnitDied(const Unit * /*unit*/) {}
     virtual void onUnitTriggerEvent(const Unit * /*unit*/, UnitTriggerEvent /*event*/) {}
-    // The per-faction consume switch ("consumeEnabled"); on by default.
-    virtual bool getConsumeEnabled(int /*factionIndex*/) const { return true; }
+
+    // The per-faction switches; a faction index outside 0..7 reads the defaults.
+    virtual bool getConsumeEnabled(int factionIndex) const;
+    const PlayerModifiers &getPlayerModifiers(int factionIndex) const;
+    bool getGameOver() const { return gameOver; }
+
+    const std::list<ScriptManagerMessage> &getMessageQueue() const { return messageQueue; }
+    const GraphicMessageBox &getMessageBox() const { return messageBox; }
+    GraphicMessageBox &getMessageBox() { return messageBox; }
+    int getErrorCount() const { return errorCount; }
+    Shared::Lua::LuaScript &getLuaScript() { return luaScript; }
+
+    // The manager the engine functions act on; null before the first init and
+    // after that manager is gone.
+    static ScriptManager *getActiveScriptManager() { return activeScriptManager; }
+
+private:
+    friend class ScriptManagerEngineFunctions;
+
+    void loadScenarioCode(const Scenario &scenario);
+    void callStartFunctions();
+    bool isForThisPlayer(const ScriptManagerMessage &message) const;
+    // "loadScenario" (name, keep factions): queued in the world for its next frame.
+    void loadScenario(const std::string &name, bool keepFactions);
+
+    // The game-flow switches of the scripts. A faction index outside 0..7 is
+    // no error: the setters change nothing and the getters answer false.
+    PlayerModifiers *findPlayerModifiers(int factionIndex);
+    void disableAi(int factionIndex);
+    void enableAi(int factionIndex);
+    bool getAiEnabled(int factionIndex) const;
+    void disableConsume(int factionIndex);
+    void enableConsume(int factionIndex);
+    bool getScriptConsumeEnabled(int factionIndex) const;
+    void setPlayerAsWinner(int factionIndex);
+    void endGame();
+    void setRandomGenInit(int seed);
+    int getRandomGen(int min, int max);
+    // What the scripts ask of the world; talvor_runtime_error without one.
+    const World &requireWorld() const;
+    int getWorldFrameCount() const;
+    int getHumanFactionId() const;
+    // The control type of the world's faction at that index; 0 without one.
+    int getFactionPlayerType(int factionIndex) const;
+
+    std::string code;
+    Shared::Lua::LuaScript luaScript;
+    World *world = nullptr;
+    GameCamera *gameCamera = nullptr;
+    std::list<ScriptManagerMessage> messageQueue;
+    GraphicMessageBox messageBox;
+    std::string displayText;
+    int errorCount = 0;
+
+    std::string lastCreatedUnitName;
+    int lastCreatedUnitId = -1;
+    std::string lastDeadUnitName;
+    int lastDeadUnitId = 0;
+    int lastDeadUnitCauseOfDeath = 0;
+    std::string lastDeadUnitKillerName;
+    int lastDeadUnitKillerId = 0;
+    std::string lastAttackedUnitName;
+    int lastAttackedUnitId = 0;
+    std::string lastAttackingUnitName;
+    int lastAttackingUnitId = 0;
+
+    bool gameOver = false;
+    bool gameWon = false;
+    PlayerModifiers playerModifiers[maxFactions];
+    int currentEventId = 0;
+    // The scripts' own random numbers, apart from the match's.
+    Shared::Util::RandomGen random;
+
+    const Shared::Xml::XmlNode *rootNode = nullptr;
+    // Whether the code came whole from "script.lua" (no wrapping lines).
+    bool externalScriptLoaded = false;
+    std::map<std::string, std::string> luaSavedGameData;
+
+    static ScriptManager *activeScriptManager;
 };
 
 }}  // namespace Zorvan::Game

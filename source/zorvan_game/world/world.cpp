@@ -21,6 +21,11 @@ World::~World() {
     factions.clear();
 }
 
+void World::setQueuedScenario(const std::string &name, bool keepFactions) {
+    queuedScenarioName = name;
+    queuedScenarioKeepFactions = keepFactions;
+}
+
 Faction *World::addFaction() {
     factions.emplace_back(new Faction());
     return factions.back().get();

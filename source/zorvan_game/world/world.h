@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/stats.h"
@@ -9,6 +10,7 @@
 #include "world/fog_of_war_registry.h"
 #include "world/map.h"
 #include "world/unit_updater.h"
+#include "world/scenario.h"
 
 namespace Zorvan { namespace Game {
 
@@ -73,6 +75,13 @@ public:
 
     ScriptManager *getScriptManager() const { return scriptManager; }
     void setScriptManager(ScriptManager *value) { scriptManager = value; }
+    // The match's scenario (empty without one) and the one a script asked to
+    // switch to at the next frame (empty name: none).
+    Scenario *getScenario() { return &scenario; }
+    const Scenario *getScenario() const { return &scenario; }
+    void setQueuedScenario(const std::string &name, bool keepFactions);
+    const std::string &getQueuedScenarioName() const { return queuedScenarioName; }
+    bool getQueuedScenarioKeepFactions() const { return queuedScenarioKeepFactions; }
     const TechTree *getTechTree() const { return techTree; }
     void setTechTree(const TechTree *value) { techTree = value; }
     const UnitSettings &getUnitSettings() const { return unitSettings; }
@@ -115,6 +124,9 @@ private:
     UnitUpdater unitUpdater;
     int frameCount = 0;
     ScriptManager *scriptManager = nullptr;
+    Scenario scenario;
+    std::string queuedScenarioName;
+    bool queuedScenarioKeepFactions = false;
     const TechTree *techTree = nullptr;
     UnitSettings unitSettings;
     bool fogOfWar = true;

@@ -263,6 +263,9 @@ TEST(ShippedEnglishTexts, HoldEveryKeyTheGameLooksUp) {
         "Talvor3d2dProgramming", "TalvorProgramming",
         // game log
         "LogScreenCoreDataLoading", "Hint",
+        // scenario summary and message box
+        "LogScreenGameLoadingScenario", "PlayerFaction", "Difficulty", "Difficulty0", "Difficulty5", "Map",
+        "Tileset", "TechTree", "Description", "Ok",
     };
     for (const char *key : keys) {
         ASSERT_TRUE(texts.hasKey(key)) << key;

@@ -2,8 +2,8 @@
 
 // The precision field of the x87 unit. The simulation computes in single
 // precision; the scripting engine needs double precision while it runs. SSE
-// arithmetic does not read this field, and its own control register is never
-// touched here. On targets without an x87 unit these are no-ops and the control
+// arithmetic does not read this field; its own control register is only read and
+// written back by callers that want both units in a known state. On targets without an x87 unit these are no-ops and the control
 // word reads as 0.
 
 #include <cstdint>
@@ -19,6 +19,10 @@ uint16_t streflopGetX87ControlWord();
 
 // Clears pending x87 exceptions (after waiting for them), then loads cw.
 void streflopSetX87ControlWord(uint16_t cw);
+
+// The SSE control and status register (0 on targets without SSE).
+uint32_t streflopGetMxcsr();
+void streflopSetMxcsr(uint32_t value);
 
 // Precision 24 bits; every other bit of the control word kept.
 void setSinglePrecisionMode();

@@ -14,6 +14,16 @@ void streflopSetX87ControlWord(uint16_t cw) {
     __asm__ __volatile__("fclex\n\tfldcw %0" : : "m"(cw));
 }
 
+uint32_t streflopGetMxcsr() {
+    uint32_t value = 0;
+    __asm__ __volatile__("stmxcsr %0" : "=m"(value));
+    return value;
+}
+
+void streflopSetMxcsr(uint32_t value) {
+    __asm__ __volatile__("ldmxcsr %0" : : "m"(value));
+}
+
 #else
 
 uint16_t streflopGetX87ControlWord() {
@@ -21,6 +31,12 @@ uint16_t streflopGetX87ControlWord() {
 }
 
 void streflopSetX87ControlWord(uint16_t) {}
+
+uint32_t streflopGetMxcsr() {
+    return 0;
+}
+
+void streflopSetMxcsr(uint32_t) {}
 
 #endif
 

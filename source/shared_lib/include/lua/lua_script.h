@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct lua_State;
+
+namespace Shared { namespace Lua {
+
+class LuaRunLimits;
+
+// A C function callable from scripts: takes the state, returns its result count.
+using LuaFunction = int (*)(lua_State *);
+
+// The interpreter state of one match's scripts: the standard libraries inside
+// the sandbox's fence, the engine's functions as globals, the scenario's code,
+// and calls of its global functions by name. Every call from the engine into
+// Lua carries no arguments; scripts read an event's details back through the
+// engine's functions. Main thread only.
+class LuaScript {
+public:
+    // Set when the player's setting DisableLuaSandbox reads true; states made
+    // afterwards are not fenced. Nothing lowers it while the program runs.
+    static bool sandboxDisabled;
+    // Whether the Lua debug log is on (copied at start-up).
+    static bool luaDebugEnabled;
+    // The memory a state may take, in bytes.
+    static std::size_t memoryLimit;
+    // The Lua instructions one call from the engine may run (the code it
+    // re-enters through engine functions included).
+    static int64_t instructionLimit;
+
+    // Throws talvor_runtime_error "Can not allocate lua state" when the
+    // interpreter cannot be made.
+    LuaScript();
+    ~LuaScript();
+    LuaScript(const LuaScript &) = delete;
+    LuaScript &operator=(const LuaScript &) = delete;
+
+    // Makes the function callable from scripts as the global name.
+    void registerFunction(LuaFunction function, const std::string &name);
+    // Compiles code as one chunk called name and runs it once. A fenced state
+    // takes source text only. Throws talvor_runtime_error "Error loading lua
+    // code: ..." or "Error initializing lua: ...".
+    void loadCode(const std::string &code, const std::string &name);
+    // The two halves of calling the global function functionName, always used
+    // as a pair. A global that holds no function is no error: nothing is called.
+    // endCall throws talvor_runtime_error "Error calling lua function [name]
+    // error: ..." when the function fails; the stack is as before beginCall.
+    void beginCall(const std::string &functionName);
+    void endCall();
+
+    lua_State *getLuaState() const { return luaState; }
+    bool isSandboxed() const { return sandboxed; }
+
+private:
+    // "Runtime error: " and the text of the error value at the top of the stack.
+    std::string errorToText(int status);
+    std::string errorValueText();
+
+    std::unique_ptr<LuaRunLimits> runLimits;
+    lua_State *luaState = nullptr;
+    int argumentCount = -1;
+    std::string currentLuaFunction;
+    bool currentLuaFunctionIsValid = false;
+    bool sandboxed = true;
+};
+
+}}  // namespace Shared::Lua
