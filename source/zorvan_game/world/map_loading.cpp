@@ -36,11 +36,6 @@ const int tilesetObjectBytes = Tileset::objCount;
 // Cliff and camera values of a version 2 header outside 1..4999 mean none.
 const int maxHeaderLevel = 4999;
 
-struct FileCloser {
-    void operator()(FILE *file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
-
 std::string formatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
 std::string formatText(const char *format, ...) {
     char buffer[1024];
@@ -54,27 +49,8 @@ std::string formatText(const char *format, ...) {
 // The inner texts carry no trace of their own: the wrapping error has one.
 [[noreturn]] void fail(const std::string &text) { throw talvor_runtime_error(text, true); }
 
-template <typename T>
-void readValues(FILE *file, T *values, size_t count, int line) {
-    const size_t readCount = std::fread(values, sizeof(T), count, file);
-    if (readCount != count) {
-        fail(formatText("fread returned wrong size = %zu on line: %d.", readCount, line));
-    }
-    PlatformByteOrder::fromCommonEndianArray(values, count);
-}
-
 // 1 passes; 0 and negative values do not.
 bool isPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
-
-int64_t openFileSize(FILE *file) {
-    const long position = std::ftell(file);
-    if (position < 0 || std::fseek(file, 0, SEEK_END) != 0) {
-        return -1;
-    }
-    const int64_t size = std::ftell(file);
-    std::fseek(file, position, SEEK_SET);
-    return size;
-}
 
 // Everything the game asks of a header before it trusts its counts.
 void checkHeader(const MapFileHeader &header, FILE *file) {
@@ -91,7 +67,7 @@ void checkHeader(const MapFileHeader &header, FILE *file) {
     // Heights and levels are divided by it.
     if (header.heightFactor <= 0) fail(formatText("Map height factor must be above 0, found: %d", header.heightFactor));
     const int64_t promised = Shared::Map::mapFileSizePromised(header);
-    const int64_t actual = openFileSize(file);
+    const int64_t actual = Shared::Map::mapFileSize(file);
     if (actual < promised) {
         fail(formatText("Map file is shorter than its header says: %lld bytes of %lld", static_cast<long long>(actual),
                         static_cast<long long>(promised)));
@@ -106,7 +82,7 @@ float headerLevel(int value, float heightFactor) {
 
 Shared::Util::Checksum Map::load(const std::string &path, const TechTree *techTree, const Tileset *tileset) {
     try {
-        FileHandle file(std::fopen(path.c_str(), "rb"));
+        Shared::Map::MapFileHandle file(std::fopen(path.c_str(), "rb"));
         if (!file) fail("Can't open file");
 
         MapFileHeader header;
@@ -131,18 +107,18 @@ Shared::Util::Checksum Map::load(const std::string &path, const TechTree *techTr
         std::vector<Vec2i> starts(static_cast<size_t>(header.maxFactions));
         for (Vec2i &start : starts) {
             int32_t position[2];
-            readValues(file.get(), position, 2, __LINE__);
+            Shared::Map::readMapValues(file.get(), position, 2, __LINE__);
             start = Vec2i(2 * position[0], 2 * position[1]);
         }
         const int sw = header.width;
         const int sh = header.height;
         const size_t count = static_cast<size_t>(sw) * static_cast<size_t>(sh);
         std::vector<float> heights(count);
-        readValues(file.get(), heights.data(), count, __LINE__);
+        Shared::Map::readMapValues(file.get(), heights.data(), count, __LINE__);
         std::vector<int8_t> surfaces(count);
-        readValues(file.get(), surfaces.data(), count, __LINE__);
+        Shared::Map::readMapValues(file.get(), surfaces.data(), count, __LINE__);
         std::vector<int8_t> objectBytes(count);
-        readValues(file.get(), objectBytes.data(), count, __LINE__);
+        Shared::Map::readMapValues(file.get(), objectBytes.data(), count, __LINE__);
         file.reset();
 
         // The tileset resources standing on each object kind, in tech tree

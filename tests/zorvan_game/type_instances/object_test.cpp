@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../data/demo_content_fixture.h"
+#include "error_text.h"
 #include "global/config.h"
 #include "graphics/particle_manager.h"
 #include "graphics/renderer.h"
@@ -29,33 +30,14 @@ using Shared::Xml::XmlNode;
 
 namespace {
 
-std::string errorOf(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const Shared::Platform::talvor_runtime_error &error) {
-        const std::string text = error.what();
-        return text.substr(0, text.find("\nStack Trace:"));
-    }
-    return "";
-}
+using ZorvanTest::errorTextOf;
 
 // The shipped tech tree (ore, timber) and tileset, loaded headless once.
 class ObjectTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Shared::Util::headlessMode = true;
-        Renderer::setInstance(nullptr);
-        ZorvanTest::setUpDemoContentGame();
-        techTree = new TechTree(TechTree::SearchPaths{ZorvanTest::demoDataRoot() + "techs/"});
-        Shared::Util::Checksum checksum;
-        LoadedFileList loadedFiles;
-        techTree->loadByName("emberfield", {"highguard", "marshfolk"}, &checksum, loadedFiles, false);
-        tileset = new Tileset();
-        tileset->loadTileset({ZorvanTest::demoDataRoot() + "tilesets/"}, "fenland", &checksum, loadedFiles);
-    }
-    static void TearDownTestSuite() {
-        delete tileset;
-        delete techTree;
+        techTree = ZorvanTest::demoContentHeadless().techTree.get();
+        tileset = ZorvanTest::demoContentHeadless().tileset.get();
     }
     void TearDown() override {
         Renderer::setGameParticleManager(nullptr);
@@ -232,7 +214,7 @@ TEST_F(ObjectTest, SavedObjectsAndResourcesReadBack) {
     read.loadGame(&faction, 2, techTree);
     EXPECT_EQ(40, read.getAmount());
     faction.getChild("Resource", 0)->getAttribute("type")->setValue("gold");
-    EXPECT_EQ(0u, errorOf([&] { read.loadGame(&faction, 0, techTree); }).find("Resource Type not found: gold"));
+    EXPECT_EQ(0u, errorTextOf([&] { read.loadGame(&faction, 0, techTree); }).find("Resource Type not found: gold"));
     EXPECT_EQ(40, read.getAmount()) << "a failed read changes nothing";
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../../data/demo_content_fixture.h"
+#include "error_text.h"
 #include "../../shared_lib/graphics/program_run.h"
 #include "graphics/renderer.h"
 #include "type_instances/object.h"
@@ -32,15 +33,7 @@ using ZorvanTest::WrittenMaps;
 
 namespace {
 
-std::string errorOf(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const Shared::Platform::talvor_runtime_error &error) {
-        const std::string text = error.what();
-        return text.substr(0, text.find("\nStack Trace:"));
-    }
-    return "";
-}
+using ZorvanTest::errorTextOf;
 
 // The six-decimal cut the game stores shared values with, done in double
 // precision apart from the program's own helper.
@@ -122,20 +115,8 @@ m.write(out, 'sea')
 class MapLoadingTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Shared::Util::headlessMode = true;
-        Renderer::setInstance(nullptr);
-        ZorvanTest::setUpDemoContentGame();
-        techTree = new TechTree(TechTree::SearchPaths{ZorvanTest::demoDataRoot() + "techs/"});
-        Shared::Util::Checksum checksum;
-        LoadedFileList loadedFiles;
-        techTree->loadByName("emberfield", {"highguard", "marshfolk"}, &checksum, loadedFiles, false);
-        tileset = new Tileset();
-        tileset->loadTileset({ZorvanTest::demoDataRoot() + "tilesets/"}, "fenland", &checksum, loadedFiles);
-    }
-    static void TearDownTestSuite() {
-        delete tileset;
-        delete techTree;
-        Shared::Util::headlessMode = false;
+        techTree = ZorvanTest::demoContentHeadless().techTree.get();
+        tileset = ZorvanTest::demoContentHeadless().tileset.get();
     }
     void SetUp() override {
         ASSERT_TRUE(WrittenMaps::instance().ok()) << "the python map writer failed";
@@ -274,7 +255,7 @@ TEST_F(MapLoadingTest, BrokenFilesFailClearlyAndLeaveTheMapAsItWas) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = WrittenMaps::instance().path(c.name);
-        const std::string error = errorOf([&] { load(map, path); });
+        const std::string error = errorTextOf([&] { load(map, path); });
         EXPECT_EQ(0u, error.find("Error loading map: " + path + "\n" + c.why)) << error;
         EXPECT_EQ("Twin Rivers", map.getTitle());
         EXPECT_EQ(32, map.getSurfaceW());
@@ -374,8 +355,8 @@ TEST_F(MapLoadingTest, TeamFlagsRefuseTeamsOutsideZeroToEight) {
     cell.setExplored(0, true);
     EXPECT_EQ("isVisibleList = falsefalsefalsefalsefalsefalsefalsefalsetrue", cell.getVisibleListText());
     EXPECT_EQ("isExploredList = truefalsefalsefalsefalsefalsefalsefalsefalse", cell.getExploredListText());
-    EXPECT_EQ("Invalid value for teamIndex [9]", errorOf([&] { cell.setVisible(9, true); }));
-    EXPECT_EQ("Invalid value for teamIndex [-1]", errorOf([&] { cell.setExplored(-1, true); }));
+    EXPECT_EQ("Invalid value for teamIndex [9]", errorTextOf([&] { cell.setVisible(9, true); }));
+    EXPECT_EQ("Invalid value for teamIndex [-1]", errorTextOf([&] { cell.setExplored(-1, true); }));
     EXPECT_FALSE(cell.isVisible(9));
 }
 
@@ -494,7 +475,7 @@ TEST_F(MapLoadingTest, BrokenSavedMapsFailWithoutReachingPastTheGrid) {
     extra->addAttribute("batchIndex", "257");
     extra->addAttribute("exploredList", "1|0|0|0|0|0|0|0");
     extra->addAttribute("visibleList", "1|0|0|0|0|0|0|0");
-    EXPECT_EQ("Saved map lists more surface cells than the map has: 256", errorOf([&] { map.loadGame(&saved, &world); }));
+    EXPECT_EQ("Saved map lists more surface cells than the map has: 256", errorTextOf([&] { map.loadGame(&saved, &world); }));
     // A changed cell beyond the grid, or not in its plain form, is no cell.
     Shared::Xml::XmlNode other("World");
     Shared::Xml::XmlNode *mapNode = other.addChild("Map");
@@ -505,7 +486,7 @@ TEST_F(MapLoadingTest, BrokenSavedMapsFailWithoutReachingPastTheGrid) {
     map.loadGame(&other, &world);
     EXPECT_FALSE(map.getSurfaceCell(7, 0)->getCellChangedFromOriginalMapLoad());
     const Shared::Xml::XmlNode noMap("World");
-    EXPECT_NE("", errorOf([&] { map.loadGame(&noMap, &world); }));
+    EXPECT_NE("", errorTextOf([&] { map.loadGame(&noMap, &world); }));
 }
 
 }  // namespace
