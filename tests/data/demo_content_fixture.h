@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
+#include "graphics/renderer.h"
 #include "temp_dir.h"
+#include "types/tech_tree.h"
+#include "util/headless_mode.h"
+#include "world/tileset.h"
 
 namespace ZorvanTest {
 
@@ -25,6 +30,31 @@ inline void setUpDemoContentGame() {
     Config::getInstance().setString("UserData_Root", settingsFolder.path(), true);
     setenv(gameDataEnvironmentVariable, demoDataRoot().c_str(), 1);
     Lang::getInstance().loadLanguage("english", false, true);
+}
+
+// The shipped tech tree (both factions) and tileset, loaded headless through
+// the game's loaders once per test program.
+struct DemoContent {
+    std::unique_ptr<Zorvan::Game::TechTree> techTree;
+    std::unique_ptr<Zorvan::Game::Tileset> tileset;
+};
+
+inline const DemoContent &demoContentHeadless() {
+    static const DemoContent content = [] {
+        using namespace Zorvan::Game;
+        Shared::Util::headlessMode = true;
+        Renderer::setInstance(nullptr);
+        setUpDemoContentGame();
+        DemoContent loaded;
+        loaded.techTree.reset(new TechTree(TechTree::SearchPaths{demoDataRoot() + "techs/"}));
+        Shared::Util::Checksum checksum;
+        LoadedFileList loadedFiles;
+        loaded.techTree->loadByName("emberfield", {"highguard", "marshfolk"}, &checksum, loadedFiles, false);
+        loaded.tileset.reset(new Tileset());
+        loaded.tileset->loadTileset({demoDataRoot() + "tilesets/"}, "fenland", &checksum, loadedFiles);
+        return loaded;
+    }();
+    return content;
 }
 
 }  // namespace ZorvanTest

@@ -2,6 +2,10 @@
 
 #include "graphics/renderer_interface.h"
 
+namespace Shared { namespace Graphics {
+class ParticleManager;
+}}  // namespace Shared::Graphics
+
 namespace Zorvan { namespace Game {
 
 // The game renderer as the content loaders reach it: the process-wide object
@@ -13,6 +17,10 @@ class Renderer {
 public:
     static Shared::Graphics::RendererInterface *getInstance();
     static void setInstance(Shared::Graphics::RendererInterface *renderer);
+    // The game scope's particle manager while a match draws effects; null
+    // headless and outside a match, where map objects make no effects.
+    static Shared::Graphics::ParticleManager *getGameParticleManager();
+    static void setGameParticleManager(Shared::Graphics::ParticleManager *manager);
 };
 
 }}  // namespace Zorvan::Game

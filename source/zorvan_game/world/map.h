@@ -11,12 +11,19 @@
 #include "world/cell_pos.h"
 #include "world/surface_cell.h"
 
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
+
 namespace Zorvan { namespace Game {
 
 class ResourceType;
 class Selection;
+class TechTree;
+class Tileset;
 class Unit;
 class UnitType;
+class World;
 
 // The ground a match is simulated on: a surface grid of height samples and a
 // cell grid of twice its resolution on which units stand. Besides the grid
@@ -106,6 +113,37 @@ public:
     // index, "startLocations == NULL" when there are none.
     Vec2i getStartLocation(int locationIndex) const;
 
+    // --- Loading, terrain, visibility and saved game ---
+    // Reads the map file at path onto the grid with the tileset's object
+    // kinds and the tech tree's resources, and answers the file's checksum.
+    // The header is checked before anything is allocated (sides 16..1024 and
+    // powers of two, 1..8 players, a height factor above 0, every promised
+    // byte present); any failure raises "Error loading map: <path>\n<why>"
+    // and leaves the map as it was.
+    Shared::Util::Checksum load(const std::string &path, const TechTree *techTree, const Tileset *tileset);
+    // The terrain preparation of a match, once after load: smoothing with
+    // cliffs, normals, cell heights, near-water flags, colours, waves.
+    void init(const Tileset *tileset);
+    void smoothSurface(const Tileset *tileset);
+    void computeNormals();
+    void computeInterpolatedHeights();
+    void computeNearSubmerged();
+    void computeCellColors();
+    void computeWaterWaves();
+    // Levels the ground under the unit (and a cell around it) to the height
+    // under its centre; cells with objects or other units keep theirs.
+    void flattenTerrain(const Unit *unit);
+    // flattenTerrain, then normals and cell heights of the whole map.
+    void prepareTerrain(const Unit *unit);
+    // Ends the effects of every object; the grid stays.
+    void end();
+    // Adds the "Map" node: the file's values, each team's flags of every
+    // surface cell and the cells that changed since the file was loaded.
+    void saveGame(Shared::Xml::XmlNode *rootNode) const;
+    // Restores a saved "Map" node onto the map loaded from its file and
+    // prepared by init.
+    void loadGame(const Shared::Xml::XmlNode *rootNode, const World *world);
+
     // --- Free tests (false as soon as a tested cell is off the map) ---
     bool isFreeCell(const Vec2i &pos, int field, bool buildingsOnly = false) const;
     bool isFreeCells(const Vec2i &pos, int size, int field, bool buildingsOnly = false) const;
@@ -171,6 +209,12 @@ private:
     // Refuses or rejects a placement before any cell is written; false when a
     // moving unit meets another unit of its kind.
     bool checkPutUnitCells(const Unit *unit, const Vec2i &pos, const UnitType *unitType, int field) const;
+    // The surface cell of a flat index the caller has checked.
+    SurfaceCell &surfaceCellAt(int sx, int sy) const { return surfaceCells[sx + sy * surfaceW]; }
+    void smoothCell(int sx, int sy, const std::vector<float> &heights, const Tileset *tileset);
+    void putCliffObject(int sx, int sy, const Tileset *tileset);
+    float waterWaveFactorAt(int sx, int sy) const;
+    void loadVisibilityBatch(const Shared::Xml::XmlNode *batchNode, int &cellIndex);
 
     // The map file's values.
     std::string title;

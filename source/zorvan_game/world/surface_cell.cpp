@@ -1,6 +1,12 @@
 #include "world/surface_cell.h"
 
+#include <cstdio>
+
 #include "type_instances/object.h"
+#include "util/talvor_runtime_error.h"
+#include "xml/xml_node.h"
+
+using Shared::Xml::XmlNode;
 
 namespace Zorvan { namespace Game {
 
@@ -19,16 +25,80 @@ bool SurfaceCell::isVisible(int teamIndex) const { return isTeam(teamIndex) && v
 
 bool SurfaceCell::isExplored(int teamIndex) const { return isTeam(teamIndex) && explored[teamIndex]; }
 
-void SurfaceCell::setVisible(int teamIndex, bool value) {
-    if (isTeam(teamIndex)) {
-        visible[teamIndex] = value;
+void SurfaceCell::checkTeamToSet(int teamIndex) {
+    if (!isTeam(teamIndex)) {
+        const std::string text = "Invalid value for teamIndex [" + std::to_string(teamIndex) + "]";
+        std::printf("%s\n", text.c_str());
+        throw Shared::Platform::talvor_runtime_error(text);
     }
 }
 
+void SurfaceCell::setVisible(int teamIndex, bool value) {
+    checkTeamToSet(teamIndex);
+    visible[teamIndex] = value;
+}
+
 void SurfaceCell::setExplored(int teamIndex, bool value) {
-    if (isTeam(teamIndex)) {
-        explored[teamIndex] = value;
+    checkTeamToSet(teamIndex);
+    explored[teamIndex] = value;
+}
+
+namespace {
+
+std::string flagListText(const char *label, const bool *flags, int count) {
+    std::string text = label;
+    for (int team = 0; team < count; ++team) {
+        text += flags[team] ? "true" : "false";
     }
+    return text;
+}
+
+}  // namespace
+
+std::string SurfaceCell::getVisibleListText() const { return flagListText("isVisibleList = ", visible, teamCount); }
+
+std::string SurfaceCell::getExploredListText() const {
+    return flagListText("isExploredList = ", explored, teamCount);
+}
+
+bool SurfaceCell::decAmount(int amount) {
+    cellChangedFromOriginalMapLoad = true;
+    if (object == nullptr || object->getResource() == nullptr) {
+        throw Shared::Platform::talvor_runtime_error("decAmount on a surface cell without a resource");
+    }
+    return object->getResource()->decAmount(amount);
+}
+
+void SurfaceCell::deleteResource() {
+    cellChangedFromOriginalMapLoad = true;
+    object.reset();
+}
+
+void SurfaceCell::saveGame(XmlNode *mapNode, int index) const {
+    if (!cellChangedFromOriginalMapLoad) {
+        return;
+    }
+    XmlNode *node = mapNode->addChild("SurfaceCell" + std::to_string(index));
+    node->addAttribute("index", std::to_string(index));
+    node->addAttribute("vertex", vertex.getString());
+    if (object != nullptr) {
+        object->saveGame(node);
+    } else {
+        node->addChild("Object")->addAttribute("isDeleted", "1");
+    }
+}
+
+void SurfaceCell::loadGame(const XmlNode *cellNode, const TechTree *techTree) {
+    if (cellNode->hasAttribute("vertex")) {
+        vertex = Shared::Graphics::Vec3f::strToVec3(cellNode->getAttribute("vertex")->getValue());
+    }
+    const XmlNode *objectNode = cellNode->getChild("Object");
+    if (objectNode->hasAttribute("isDeleted")) {
+        object.reset();
+    } else if (object != nullptr) {
+        object->loadGame(cellNode, techTree);
+    }
+    cellChangedFromOriginalMapLoad = true;
 }
 
 }}  // namespace Zorvan::Game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "graphics/vec.h"
 
@@ -8,9 +9,14 @@ namespace Shared { namespace Graphics {
 class Texture2D;
 }}  // namespace Shared::Graphics
 
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
+
 namespace Zorvan { namespace Game {
 
 class Object;
+class TechTree;
 
 // One sample of the map's surface grid: ground height and shading, surface
 // type, the tileset object or resource standing there (owned) and what each
@@ -45,11 +51,17 @@ public:
     Object *getObject() const { return object.get(); }
     void setObject(std::unique_ptr<Object> value);
 
-    // Teams outside 0..8 see and have explored nothing; setting them is ignored.
+    // Teams outside 0..8 see and have explored nothing. Setting one of them
+    // is a caller's fault: "Invalid value for teamIndex [n]" is printed and
+    // raised.
     bool isVisible(int teamIndex) const;
     bool isExplored(int teamIndex) const;
     void setVisible(int teamIndex, bool value);
     void setExplored(int teamIndex, bool value);
+    // "isVisibleList = " / "isExploredList = " and "true" or "false" for each
+    // of the nine teams, for debug lines.
+    std::string getVisibleListText() const;
+    std::string getExploredListText() const;
 
     bool getNearSubmerged() const { return nearSubmerged; }
     void setNearSubmerged(bool value) { nearSubmerged = value; }
@@ -58,7 +70,20 @@ public:
     float getWaterWaveFactor() const { return waterWaveFactor; }
     void setWaterWaveFactor(float value) { waterWaveFactor = value; }
 
+    // Harvesting: takes amount from the object's resource (the cell must hold
+    // one) and answers whether it is used up; marks the cell changed.
+    bool decAmount(int amount);
+    // Drops the object with its resource; marks the cell changed.
+    void deleteResource();
+
+    // A changed cell only: adds "SurfaceCell<index>" under mapNode with its
+    // vertex and its object's node (or an "isDeleted" one).
+    void saveGame(Shared::Xml::XmlNode *mapNode, int index) const;
+    // Restores the cell from its own saved node (the one saveGame wrote).
+    void loadGame(const Shared::Xml::XmlNode *cellNode, const TechTree *techTree);
+
 private:
+    static void checkTeamToSet(int teamIndex);
     static bool isTeam(int teamIndex) { return teamIndex >= 0 && teamIndex < teamCount; }
 
     Shared::Graphics::Vec3f vertex;

@@ -203,10 +203,8 @@ TEST_F(UnitOrdersTest, ARightClickChoosesByWhatIsThere) {
     EXPECT_EQ(command(workerType, "attack"), worker->computeCommandType(peasant->getPos(), peasant));
 
     // Wood on a surface cell: the harvest command.
-    std::unique_ptr<Object> trees(new Object(false));
-    std::unique_ptr<Resource> wood(new Resource());
-    wood->init(resource("wood"), 100);
-    trees->setResource(std::move(wood));
+    std::unique_ptr<Object> trees(new Object(nullptr, Shared::Graphics::Vec3f(12, 0, 12), Vec2i(12, 12)));
+    trees->setResource(resource("wood"), Vec2i(12, 12));
     match->map()->getSurfaceCell(6, 6)->setObject(std::move(trees));
     EXPECT_EQ(command(workerType, "harvest"), worker->computeCommandType(Vec2i(12, 13)));
 

@@ -27,10 +27,11 @@ protected:
     // A patch of the resource on the surface cell: all four of its cells
     // hold it.
     void putResource(const Vec2i &surfacePos, const char *resourceName) {
-        std::unique_ptr<Object> object(new Object(false));
-        std::unique_ptr<Resource> patch(new Resource());
-        patch->init(resource(resourceName), 100);
-        object->setResource(std::move(patch));
+        const Vec2i cellPos = Map::toUnitCoords(surfacePos);
+        std::unique_ptr<Object> object(
+            new Object(nullptr, Shared::Graphics::Vec3f(cellPos.x, 0, cellPos.y), cellPos));
+        object->setResource(resource(resourceName), cellPos);
+        object->getResource()->setAmount(100);
         map().getSurfaceCell(surfacePos)->setObject(std::move(object));
     }
 };

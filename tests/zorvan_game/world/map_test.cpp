@@ -9,11 +9,13 @@
 #include "../types/unit_type_fixture.h"
 #include "type_instances/object.h"
 #include "types/faction_type.h"
+#include "types/object_type.h"
 #include "types/unit_type.h"
 #include "runtime_error_text.h"
 #include "util/talvor_runtime_error.h"
 
 using namespace Zorvan::Game;
+using Shared::Graphics::Vec3f;
 
 namespace {
 
@@ -84,10 +86,14 @@ TEST_F(MapGridTest, FreeTestsSeeUnitsObjectsAndWater) {
     EXPECT_TRUE(map().isFreeCellsOrHasUnit(Vec2i(3, 3), 1, fLand, unit));
     EXPECT_FALSE(map().isFreeCells(Vec2i(15, 15), 2, fLand)) << "the square leaves the map";
 
-    map().getSurfaceCell(4, 4)->setObject(std::unique_ptr<Object>(new Object(false)));
+    ObjectType rock;
+    rock.init(0, 0, false, 1);
+    ObjectType grass;
+    grass.init(0, 1, true, 1);
+    map().getSurfaceCell(4, 4)->setObject(std::unique_ptr<Object>(new Object(&rock, Vec3f(8, 0, 8), Vec2i(8, 8))));
     EXPECT_FALSE(map().isFreeCell(Vec2i(9, 8), fLand));
     EXPECT_TRUE(map().isFreeCell(Vec2i(9, 8), fAir)) << "air ignores trees";
-    map().getSurfaceCell(4, 4)->setObject(std::unique_ptr<Object>(new Object(true)));
+    map().getSurfaceCell(4, 4)->setObject(std::unique_ptr<Object>(new Object(&grass, Vec3f(8, 0, 8), Vec2i(8, 8))));
     EXPECT_TRUE(map().isFreeCell(Vec2i(9, 8), fLand));
 
     // Water 2 with height factor 1: a cell is under water below 0.5.

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "util/byte_order.h"
 
 namespace Shared { namespace Map {
 
@@ -55,5 +59,29 @@ std::string mapHeaderText(const int8_t *field, int32_t width);
 // locations and the four layers. Computed in 64 bits, so that no header value
 // can wrap it; the caller checks the counts themselves first.
 int64_t mapFileSizePromised(const MapFileHeader &header);
+
+// The map readers' file: closed when the handle goes.
+struct MapFileCloser {
+    void operator()(FILE *file) const { std::fclose(file); }
+};
+using MapFileHandle = std::unique_ptr<FILE, MapFileCloser>;
+
+// The size of an open file in bytes, -1 when it cannot be told; the read
+// position is kept.
+int64_t mapFileSize(FILE *file);
+
+// Raises "fread returned wrong size = <read> on line: <line>.".
+[[noreturn]] void raiseMapShortRead(size_t readCount, int line);
+
+// Reads count values of one layer and converts them from the file's byte
+// order; a short read raises with the caller's line.
+template <typename T>
+void readMapValues(FILE *file, T *values, size_t count, int line) {
+    const size_t readCount = std::fread(values, sizeof(T), count, file);
+    if (readCount != count) {
+        raiseMapShortRead(readCount, line);
+    }
+    Shared::Util::PlatformByteOrder::fromCommonEndianArray(values, count);
+}
 
 }}  // namespace Shared::Map

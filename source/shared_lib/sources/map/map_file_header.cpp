@@ -1,6 +1,7 @@
 #include "map/map_file_header.h"
 
 #include "util/byte_order.h"
+#include "util/talvor_runtime_error.h"
 
 using Shared::Util::PlatformByteOrder;
 
@@ -30,6 +31,21 @@ int64_t mapFileSizePromised(const MapFileHeader &header) {
     const int64_t cells = static_cast<int64_t>(header.width) * static_cast<int64_t>(header.height);
     return static_cast<int64_t>(sizeof(MapFileHeader)) + 8 * static_cast<int64_t>(header.maxFactions) +
            (4 + 1 + 1) * cells;
+}
+
+int64_t mapFileSize(FILE *file) {
+    const long position = std::ftell(file);
+    if (position < 0 || std::fseek(file, 0, SEEK_END) != 0) {
+        return -1;
+    }
+    const int64_t size = std::ftell(file);
+    std::fseek(file, position, SEEK_SET);
+    return size;
+}
+
+void raiseMapShortRead(size_t readCount, int line) {
+    throw Shared::Platform::talvor_runtime_error("fread returned wrong size = " + std::to_string(readCount) +
+                                                 " on line: " + std::to_string(line) + ".");
 }
 
 }}  // namespace Shared::Map

@@ -25,10 +25,7 @@ namespace Shared { namespace Map {
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE *file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
+using FileHandle = MapFileHandle;
 
 std::string formatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
 std::string formatText(const char *format, ...) {
@@ -44,20 +41,6 @@ void logError(const std::string &text) {
     if (SystemFlags::getFlagsForType(SystemFlags::debugError).enabled) {
         SystemFlags::handleDebug(SystemFlags::debugError, "%s", text.c_str());
     }
-}
-
-[[noreturn]] void raiseShortRead(size_t readCount, int line) {
-    throw talvor_runtime_error(formatText("fread returned wrong size = %zu on line: %d.", readCount, line));
-}
-
-// Reads count values of one layer; a short read raises with the read site.
-template <typename T>
-void readValues(FILE *file, T *values, size_t count, int line) {
-    const size_t readCount = std::fread(values, sizeof(T), count, file);
-    if (readCount != count) {
-        raiseShortRead(readCount, line);
-    }
-    PlatformByteOrder::fromCommonEndianArray(values, count);
 }
 
 bool hasMapExtension(const std::string &name) {
@@ -84,16 +67,6 @@ void checkPlayerCount(int players) {
         throw talvor_runtime_error(formatText("Max Players must be in the range %d-%d",
                                               MapPreview::MIN_MAP_FACTIONCOUNT, MapPreview::MAX_MAP_FACTIONCOUNT));
     }
-}
-
-int64_t openFileSize(FILE *file) {
-    const long position = std::ftell(file);
-    if (position < 0 || std::fseek(file, 0, SEEK_END) != 0) {
-        return -1;
-    }
-    const int64_t size = std::ftell(file);
-    std::fseek(file, position, SEEK_SET);
-    return size;
 }
 
 std::string summaryAuthor(const std::string &author) {
@@ -162,7 +135,7 @@ void MapPreview::readMapFileInto(const std::string &path) {
     MapFileHeader header;
     const size_t headerCount = std::fread(&header, sizeof(MapFileHeader), 1, file.get());
     if (headerCount != 1) {
-        raiseShortRead(headerCount, __LINE__);
+        raiseMapShortRead(headerCount, __LINE__);
     }
     fromEndianMapFileHeader(header);
 
@@ -184,7 +157,7 @@ void MapPreview::readMapFileInto(const std::string &path) {
     checkPlayerCount(header.maxFactions);
     checkGridSize(header.width, header.height);
     const int64_t promised = mapFileSizePromised(header);
-    const int64_t actual = openFileSize(file.get());
+    const int64_t actual = mapFileSize(file.get());
     if (actual < promised) {
         throw talvor_runtime_error(formatText("Map file is shorter than its header says: %lld bytes of %lld [%s]",
                                               static_cast<long long>(actual), static_cast<long long>(promised),
@@ -194,7 +167,7 @@ void MapPreview::readMapFileInto(const std::string &path) {
     resetStartLocations(header.maxFactions);
     for (MapPreviewStartLocation &location : startLocations) {
         int32_t position[2];
-        readValues(file.get(), position, 2, __LINE__);
+        readMapValues(file.get(), position, 2, __LINE__);
         location.x = position[0];
         location.y = position[1];
     }
@@ -202,11 +175,11 @@ void MapPreview::readMapFileInto(const std::string &path) {
     resetGrid(header.width, header.height, static_cast<float>(DEFAULT_MAP_CELL_HEIGHT), DEFAULT_MAP_CELL_SURFACE);
     const size_t cellCount = static_cast<size_t>(w) * static_cast<size_t>(h);
     std::vector<float> heights(cellCount);
-    readValues(file.get(), heights.data(), cellCount, __LINE__);
+    readMapValues(file.get(), heights.data(), cellCount, __LINE__);
     std::vector<uint8_t> surfaces(cellCount);
-    readValues(file.get(), surfaces.data(), cellCount, __LINE__);
+    readMapValues(file.get(), surfaces.data(), cellCount, __LINE__);
     std::vector<int8_t> objects(cellCount);
-    readValues(file.get(), objects.data(), cellCount, __LINE__);
+    readMapValues(file.get(), objects.data(), cellCount, __LINE__);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const size_t index = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
