@@ -179,7 +179,7 @@ TEST_F(Z3mReader, RefusesFilesOfOtherKinds) {
     const Case cases[] = {
         {"version 1", std::string("Z3M\x01", 4), "Invalid model version: 1"},
         {"version 5", std::string("Z3M\x05\0\0\0", 7), "Invalid model version: 5"},
-        {"other id", std::string("G3D\x04\0\0\0", 7), "Not a valid Z3M model"},
+        {"other id", std::string("QQQ\x04\0\0\0", 7), "Not a valid Z3M model"},
         {"model type 1", std::string("Z3M\x04\0\0\x01", 7), "Invalid model type"},
         {"empty file", "", "fread returned wrong size"},
     };
