@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-#include "../shared_lib/graphics/gl/gl_driver_pin.h"
 #include "../shared_lib/platform/sdl/gl_test_window.h"
 #include "demo_content_fixture.h"
+#include "gl_driver_pin.h"
 #include "graphics/gl/graphics_factory_gl.h"
 #include "graphics/graphics_interface.h"
 #include "graphics/mesh.h"

@@ -104,7 +104,7 @@ TEST_F(Z3m2xml, RefusedModelsEndWithTheirMessage) {
     };
     const Case cases[] = {
         {"version 3", std::string(triangle).replace(3, 1, "\x03"), "Version 4 expected, but version 3 found!\n", false},
-        {"another id", std::string(triangle).replace(0, 3, "G3D"), "Expected \"Z3M\" id was not found!\n", false},
+        {"another id", std::string(triangle).replace(0, 3, "QQQ"), "Expected \"Z3M\" id was not found!\n", false},
         {"short header", triangle.substr(0, 2), "Could not read file header!\n", false},
         {"no model header", triangle.substr(0, 5), "Could not read model header!\n", true},
         {"model type 1", std::string(triangle).replace(6, 1, "\x01"), "Unrecognized mesh type!\n", true},

@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -27,6 +29,7 @@ using Shared::PlatformCommon::ensureTrailingSlash;
 using Shared::PlatformCommon::extractDirectoryPath;
 using Shared::PlatformCommon::getFolderTreeContentsListRecursively;
 using Shared::PlatformCommon::removeFile;
+using Shared::PlatformCommon::removeFolder;
 using Shared::PlatformCommon::renameFile;
 using Shared::Util::Properties;
 using Shared::Util::SystemFlags;
@@ -114,42 +117,119 @@ bool isRegularFileNotLink(const std::string &path) {
     return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// A rename cannot cross file systems; the update folder may sit on another one
-// than the program's folder.
-bool moveFile(const std::string &source, const std::string &destination) {
-    if (renameFile(source, destination)) {
-        return true;
-    }
-    if (errno != EXDEV) {
-        return false;
-    }
-    try {
-        copyFileStream(source, destination);
-    } catch (const std::exception &) {
-        return false;
-    }
-    return removeFile(source);
+// An update goes in whole or not at all: every file is first copied into a
+// staging folder inside the program folder (the update folder may sit on another
+// file system), and only when all are there are they renamed into place, each
+// replaced file kept aside until the last one is in. A failure on the way puts
+// the kept files back, so the program folder never holds half an update.
+const char *const stagingFolderName = ".update-staging/";
+
+struct StagedUpdateFile {
+    std::string source;       // in the update folder
+    std::string staged;       // beside the program, ready to be renamed
+    std::string destination;  // its place in the program folder
+    std::string kept;         // where the file it replaces waits meanwhile
+    bool replacesFile = false;
+};
+
+void reportFailedRename(const std::string &from, const std::string &to) {
+    std::printf("FAILED Rename: [%s] to [%s] result = %d errno = %d\n", from.c_str(), to.c_str(), 0, errno);
 }
 
-// Moves one update file to the same relative path below the program folder.
-bool installUpdateFile(const std::string &file, const std::string &tempFolder, const std::string &programFolder) {
+// Copies one update file into the staging folder with its permissions (the
+// program itself must stay executable).
+bool stageUpdateFile(const std::string &file, const std::string &tempFolder, const std::string &stagingFolder,
+                     const std::string &programFolder, StagedUpdateFile &staged) {
     const std::string relativePath =
         file.compare(0, tempFolder.size(), tempFolder) == 0 ? file.substr(tempFolder.size()) : "";
-    if (!Shared::Util::isSafeRelativePath(relativePath) || !isRegularFileNotLink(file)) {
+    struct stat status;
+    const bool inStagingFolder = relativePath.compare(0, std::strlen(stagingFolderName), stagingFolderName) == 0;
+    if (!Shared::Util::isSafeRelativePath(relativePath) || inStagingFolder || !isRegularFileNotLink(file) ||
+        ::stat(file.c_str(), &status) != 0) {
         std::printf("REFUSED update file: [%s]\n", file.c_str());
         return false;
     }
-    const std::string destination = programFolder + relativePath;
-    createDirectoryPaths(extractDirectoryPath(destination));
+    staged.source = file;
+    staged.staged = stagingFolder + "new/" + relativePath;
+    staged.destination = programFolder + relativePath;
+    staged.kept = stagingFolder + "old/" + relativePath;
+    createDirectoryPaths(extractDirectoryPath(staged.staged));
     errno = 0;
-    const bool moved = moveFile(file, destination);
-    if (!moved) {
-        std::printf("FAILED Rename: [%s] to [%s] result = %d errno = %d\n", file.c_str(), destination.c_str(), 0,
-                    errno);
-    } else if (verbose()) {
-        std::printf("Rename: [%s] to [%s] result = %d\n", file.c_str(), destination.c_str(), 1);
+    try {
+        copyFileStream(file, staged.staged);
+    } catch (const std::exception &) {
+        reportFailedRename(file, staged.staged);
+        return false;
     }
-    return moved;
+    if (::chmod(staged.staged.c_str(), status.st_mode & 07777) != 0) {
+        reportFailedRename(file, staged.staged);
+        return false;
+    }
+    return true;
+}
+
+// Renames one staged file into place, keeping the file it replaces aside.
+bool putStagedFileInPlace(StagedUpdateFile &file) {
+    struct stat status;
+    if (::lstat(file.destination.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            errno = EISDIR;
+            reportFailedRename(file.staged, file.destination);
+            return false;
+        }
+        createDirectoryPaths(extractDirectoryPath(file.kept));
+        errno = 0;
+        if (!renameFile(file.destination, file.kept)) {
+            reportFailedRename(file.destination, file.kept);
+            return false;
+        }
+        file.replacesFile = true;
+    }
+    createDirectoryPaths(extractDirectoryPath(file.destination));
+    errno = 0;
+    if (!renameFile(file.staged, file.destination)) {
+        reportFailedRename(file.staged, file.destination);
+        if (file.replacesFile && renameFile(file.kept, file.destination)) {
+            file.replacesFile = false;
+        }
+        return false;
+    }
+    if (verbose()) {
+        std::printf("Rename: [%s] to [%s] result = %d\n", file.source.c_str(), file.destination.c_str(), 1);
+    }
+    return true;
+}
+
+// Undoes the first count files put in place, last first.
+void restoreReplacedFiles(const std::vector<StagedUpdateFile> &files, size_t count) {
+    for (size_t i = count; i-- > 0;) {
+        const StagedUpdateFile &file = files[i];
+        const bool restored = file.replacesFile ? renameFile(file.kept, file.destination) : removeFile(file.destination);
+        if (!restored) {
+            std::printf("FAILED to restore [%s] errno = %d\n", file.destination.c_str(), errno);
+        }
+    }
+}
+
+bool installStagedUpdate(const std::vector<std::string> &files, const std::string &tempFolder,
+                         const std::string &programFolder) {
+    const std::string stagingFolder = programFolder + stagingFolderName;
+    std::vector<StagedUpdateFile> staged(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!stageUpdateFile(files[i], tempFolder, stagingFolder, programFolder, staged[i])) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < staged.size(); ++i) {
+        if (!putStagedFileInPlace(staged[i])) {
+            restoreReplacedFiles(staged, i);
+            return false;
+        }
+    }
+    for (const StagedUpdateFile &file : staged) {
+        removeFile(file.source);
+    }
+    return true;
 }
 
 }  // namespace
@@ -273,11 +353,13 @@ bool installUpdateFromTempFolder() {
     }
     ensureTrailingSlash(programFolder);
 
-    const std::vector<std::string> files = getFolderTreeContentsListRecursively(tempFolder + "*", "");
-    bool complete = !files.empty();
-    for (const std::string &file : files) {
-        complete = installUpdateFile(file, tempFolder, programFolder) && complete;
-    }
+    std::vector<std::string> files = getFolderTreeContentsListRecursively(tempFolder + "*", "");
+    // In path order, so that a run is the same whatever order the listing gives.
+    std::sort(files.begin(), files.end());
+    const std::string stagingFolder = programFolder + stagingFolderName;
+    removeFolder(stagingFolder);  // left over from an interrupted install
+    const bool complete = !files.empty() && installStagedUpdate(files, tempFolder, programFolder);
+    removeFolder(stagingFolder);
     if (complete && verbose()) {
         std::printf("Successfully updated!\n");
     }

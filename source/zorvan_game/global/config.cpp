@@ -585,6 +585,6 @@ void Config::setRuntimeValue(const std::string &key, const std::string &value) {
     runtime.values[key] = value;
 }
 
-bool Config::isSecretKey(const std::string &key) { return key.find("Password") != std::string::npos; }
+bool Config::isSecretKey(const std::string &key) { return Properties::isSecretKey(key); }
 
 }}  // namespace Zorvan::Game

@@ -9,6 +9,7 @@
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/core_data_files.h"
+#include "global/game_settings_file.h"
 #include "global/lang.h"
 #include "graphics/font.h"
 #include "graphics/scoped_resource_renderer.h"
@@ -149,6 +150,15 @@ struct CoreData::FontRole {
 CoreData &CoreData::getInstance() {
     static CoreData instance;
     return instance;
+}
+
+void CoreData::saveGameSettingsToFile(const std::string &fileName, const GameSettings &gameSettings,
+                                      int advancedIndex) const {
+    GameSettingsFile::saveGameSettingsToFile(fileName, gameSettings, advancedIndex);
+}
+
+bool CoreData::loadGameSettingsFromFile(const std::string &fileName, GameSettings &gameSettings) const {
+    return GameSettingsFile::loadGameSettingsFromFile(fileName, gameSettings);
 }
 
 CoreData::CoreData() : messageReporter(printAndShow) {

@@ -21,6 +21,8 @@ class Texture2D;
 
 namespace Zorvan { namespace Game {
 
+class GameSettings;
+
 // The assets that menus and matches share: widget, icon, particle, health-bar,
 // logo and intro textures, the interface sounds, the water sounds, the intro
 // and menu music, the twelve interface fonts, the intro, menu and battle-end
@@ -64,6 +66,16 @@ public:
     // Failed loads are reported through this; by default a message on standard
     // error and, with a display, in a message box.
     void setMessageReporter(MessageReporter reporter);
+
+    // ---- Game-settings files (the lobbies and the automatic test) ----
+
+    // As GameSettingsFile: fileName below the user data root; a failure raises
+    // talvor_runtime_error.
+    void saveGameSettingsToFile(const std::string &fileName, const GameSettings &gameSettings,
+                                int advancedIndex) const;
+    // As GameSettingsFile: false, with gameSettings untouched, when no readable
+    // file exists; a damaged file raises talvor_runtime_error.
+    bool loadGameSettingsFromFile(const std::string &fileName, GameSettings &gameSettings) const;
 
     // ---- Textures (null when the file failed, and always in a headless server) ----
 

@@ -483,6 +483,11 @@ void Lang::bringUpToDate(Properties &texts, const std::string &path, const std::
     loadedTechTreeName = techTree;
 }
 
+std::string Lang::getLoadedTechTreeName() const {
+    MutexLocker lock(&mutex, CODE_AT_LINE);
+    return loadedTechTreeName;
+}
+
 bool Lang::loadTechTreeStrings(const std::string &techTree, bool forceLoad) {
     MutexLocker lock(&mutex, CODE_AT_LINE);
     if (systemLogOn()) {

@@ -92,6 +92,8 @@ public:
     // last is not read again, nor a file already read. False when none of the
     // files exists.
     bool loadTechTreeStrings(const std::string &techTree, bool forceLoad = false);
+    // The tech tree whose texts were loaded last ("" before the first).
+    std::string getLoadedTechTreeName() const;
     // The loaded tech tree's text of key in the current language, else its
     // language-neutral text, else defaultValue, else "???" + key + "???". While
     // native tech-tree texts are not allowed, only defaultValue (or "") is given.

@@ -229,8 +229,9 @@ int TechTree::getTypeCount() const { return static_cast<int>(factionTypes.size()
 bool TechTree::refreshLanguageCache(const std::string &techName) const {
     Lang &lang = Lang::getInstance();
     const bool languageChanged = lang.getLanguage() != cacheLanguage;
+    const bool otherTreeLoaded = lang.getLoadedTechTreeName() != techName;
     const bool found = lang.loadTechTreeStrings(techName, languageChanged);
-    if (languageChanged) {
+    if (languageChanged || otherTreeLoaded) {
         cacheLanguage = lang.getLanguage();
         translatedNames.erase(techName);
         translatedFactionNames.erase(techName);

@@ -124,9 +124,10 @@ private:
     void loadDamageTypes(const Shared::Xml::XmlNode *rootNode);
     void loadFactionTypes(const std::set<std::string> &factions, Shared::Util::Checksum *checksum,
                           LoadedFileList &loadedFileList);
-    // Loads the current tree's language texts (again when the language
-    // changed) and forgets cached names of another language. True when the
-    // tree has language texts.
+    // Loads the tree's language texts (again when the language changed) and
+    // forgets its cached names when they were made in another language or
+    // another tree's texts were loaded since: its own may have been read anew
+    // then. True when the tree has language texts.
     bool refreshLanguageCache(const std::string &techName) const;
     // The display name of a faction of techName (cached), from the loaded
     // language texts.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "../platform/sdl/gl_test_window.h"
-#include "gl/gl_driver_pin.h"
 #include "graphics/pixel_buffer_wrapper.h"
 #include "util/talvor_runtime_error.h"
 
@@ -110,7 +109,6 @@ protected:
     void SetUp() override {
         ZorvanTest::GlWindowFixture::SetUp();
         if (IsSkipped()) return;
-        ZorvanTest::pinGlDriverModules();
         realMapBuffer = glMapBufferARB;
         glMapBufferARB = countingMapBuffer;
         mapCalls = 0;

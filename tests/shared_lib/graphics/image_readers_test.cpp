@@ -322,6 +322,10 @@ TEST_F(ReferenceImages, DamagedFilesFailCleanly) {
         {"im.jpg", "no_magic.jpg", [](std::string &b) { setByte(b, 1, 0xD9); }, " is not a jpeg", true},
         {"im.jpg", "no_rows.jpg", [](std::string &b) { setByte(b, jpegFrameSizes(b), 0), setByte(b, jpegFrameSizes(b) + 1, 0); },
          " is a corrupt(1) jpeg", true},
+        // Declared larger than its scan: libjpeg only warns that the data
+        // ended early and would make up the missing rows.
+        {"im.jpg", "grown.jpg", [](std::string &b) { setBigEndian32(b, jpegFrameSizes(b), 0x04000400u); },
+         " is a corrupt(1) jpeg", true},
         // 60000 x 60000 is within the format's limit but beyond the pixmap's.
         {"im.jpg", "huge.jpg", [](std::string &b) { setBigEndian32(b, jpegFrameSizes(b), 0xEA60EA60u); },
          " is a corrupt(1) jpeg", true},

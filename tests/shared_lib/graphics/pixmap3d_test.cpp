@@ -102,6 +102,23 @@ TEST_F(Pixmap3DSlices, ShortOrUnknownFilesAreRefused) {
               errorOf([&] { pixmap.loadSlice(dir.file("x.jpg"), 0); }).find("Unknown pixmap extension [jpg]"));
 }
 
+// A BMP header that declares a large slice, with no pixels behind it: refused
+// before the 3D pixmap is sized for it.
+TEST_F(Pixmap3DSlices, BmpHeaderWithoutItsPixelsSizesNothing) {
+    std::string header = ZorvanTest::readBytes(slice("full.bmp", 5)).substr(0, 54);
+    const uint32_t side = 1000;  // 48 MB for the 16 slices: within the limit of a pixmap
+    for (int i = 0; i < 4; ++i) {
+        header[18 + i] = static_cast<char>((side >> (8 * i)) & 0xFF);
+        header[22 + i] = static_cast<char>((side >> (8 * i)) & 0xFF);
+    }
+    ZorvanTest::writeBytes(dir.file("bare.bmp"), header);
+    Pixmap3D pixmap;
+    pixmap.init(16, 3);
+    EXPECT_NE(std::string::npos, errorOf([&] { pixmap.loadSlice(dir.file("bare.bmp"), 0); }).find("fread returned wrong size"));
+    EXPECT_EQ(nullptr, pixmap.getPixels());
+    EXPECT_EQ(-1, pixmap.getW());
+}
+
 TEST(Pixmap3DSizing, SizesAreCheckedInSixtyFourBits) {
     Pixmap3D pixmap;
     errorOf([&] { pixmap.init(4096, 4096, 64, 4); });

@@ -83,13 +83,13 @@ TEST_F(TextureManagerTest, InitialisesInOrderWithItsFilterSettings) {
     EXPECT_EQ(journal.entries, (Entries{"init t1 1 4", "init w2 1 4"}));
 }
 
-TEST_F(TextureManagerTest, ForcedInitDropsTheOldGpuCopyWithoutReleasingIt) {
+TEST_F(TextureManagerTest, ForcedInitReleasesTheOldGpuCopyBeforeItRebuilds) {
     TextureManager manager;
     manager.newTexture2D();
     manager.init();
     journal.entries.clear();
     manager.init(true);
-    EXPECT_EQ(journal.entries, (Entries{"end t1 (nothing to release)", "init t1 0 1"}));
+    EXPECT_EQ(journal.entries, (Entries{"end t1", "init t1 0 1"}));
 }
 
 TEST_F(TextureManagerTest, ANullEntryStopsInitBeforeTheTexturesBehindIt) {

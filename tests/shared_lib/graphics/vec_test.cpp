@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "util/conversion.h"
 #include "util/talvor_runtime_error.h"
 
 using namespace Shared::Graphics;
@@ -38,6 +41,24 @@ TEST(VectorText, BadNumbersRaise) {
     } catch (const Shared::Platform::talvor_runtime_error &error) {
         EXPECT_EQ(0u, std::string(error.what()).find("Error converting from string to type, found: [two]"));
     }
+}
+
+// The integer form of saved games and trace lines; the free functions of the
+// conversion helpers give the same text.
+TEST(IntegerVectorText, RoundTripsAndRejectsOtherShapes) {
+    EXPECT_EQ("x [3] y [-4]", Vec2i(3, -4).toText());
+    EXPECT_EQ(Shared::Util::vec2iToText(3, -4), Vec2i(3, -4).toText());
+    EXPECT_EQ(Vec2i(3, -4), Vec2i::fromText("x [3] y [-4]"));
+    const Vec2i extremes(-2147483647 - 1, 2147483647);
+    EXPECT_EQ(extremes, Vec2i::fromText(extremes.toText()));
+    EXPECT_EQ("x [1] y [2] z [-3] w [40]", Vec4i(1, 2, -3, 40).toText());
+    EXPECT_EQ(Vec4i(1, 2, -3, 40), Vec4i::fromText("x [1] y [2] z [-3] w [40]"));
+    EXPECT_EQ(Vec3i(7, 0, -7), Vec3i::fromText(Vec3i(7, 0, -7).toText()));
+    for (const char *text : {"3,4", "", "x [3] y [4] z [5]", "x [3 y [4]", "x [3]] y [4]"}) {
+        EXPECT_EQ(Vec2i(), Vec2i::fromText(text)) << text;
+    }
+    EXPECT_THROW(Vec2i::fromText("x [a] y [1]"), std::runtime_error);
+    EXPECT_EQ(Vec2f(0.5f, -2.0f), Vec2f::strToVec2(Vec2f(0.5f, -2.0f).getString()));
 }
 
 }  // namespace

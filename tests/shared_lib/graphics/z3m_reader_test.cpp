@@ -179,7 +179,7 @@ TEST_F(Z3mReader, RefusesFilesOfOtherKinds) {
     const Case cases[] = {
         {"version 1", std::string("Z3M\x01", 4), "Invalid model version: 1"},
         {"version 5", std::string("Z3M\x05\0\0\0", 7), "Invalid model version: 5"},
-        {"other id", std::string("G3D\x04\0\0\0", 7), "Not a valid Z3M model"},
+        {"other id", std::string("QQQ\x04\0\0\0", 7), "Not a valid Z3M model"},
         {"model type 1", std::string("Z3M\x04\0\0\x01", 7), "Invalid model type"},
         {"empty file", "", "fread returned wrong size"},
     };
@@ -250,6 +250,9 @@ TEST_F(Z3mReader, InconsistentCountsAreRefused) {
     addTexCoords(twoTexSets);
     twoTexSets.raw["texcoords"] = jsonTexCoords(twoTexSets.texcoords);
     twoTexSets.raw["texCoordFrameCount"] = "2";
+    MeshSpec noFrames = makeMeshSpec(0, 3, 0.0f);
+    noFrames.raw["vertexCount"] = "3";
+    noFrames.indices = {0, 1, 2};
     struct Case {
         const char *what;
         std::string json;
@@ -257,6 +260,9 @@ TEST_F(Z3mReader, InconsistentCountsAreRefused) {
     };
     const Case cases[] = {
         {"index count not a multiple of 3", modelJson(4, {partTriangle}), "not a whole number of triangles"},
+        {"v4 vertices without a frame", modelJson(4, {noFrames}), "Mesh 0 holds 3 vertices but no frame"},
+        {"v3 vertices without a frame", modelJson(3, {noFrames}), "Mesh 0 holds 3 vertices but no frame"},
+        {"v2 vertices without a frame", modelJson(2, {noFrames}), "Mesh 0 holds 3 vertices but no frame"},
         {"v3 without colour frames", modelJson(3, {noColour}), "no colour frame"},
         {"v2 without colour frames", modelJson(2, {noColour}), "no colour frame"},
         {"v3 normal frames differ",  modelJson(3, {normalsDiffer}),

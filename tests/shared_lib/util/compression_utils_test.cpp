@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -188,6 +189,18 @@ TEST_F(CompressionFileTest, FailedDecompressionLeavesNoOutput) {
         EXPECT_FALSE(fileExists(tmp.file("out"))) << c.label;
     }
     EXPECT_TRUE(runCompressionTool(tmp.file("good.z"), tmp.file("out"), original.size()));
+    // A failure leaves a file that was already at the output path untouched,
+    // and no partial file beside it.
+    for (const Case &c : cases) {
+        const std::string input = tmp.write("input.z", c.stream);
+        EXPECT_FALSE(runCompressionTool(input, tmp.file("out"), c.limit)) << c.label;
+        EXPECT_EQ(original, readFileBytes(tmp.file("out"))) << c.label;
+    }
+    size_t entries = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(tmp.path())) {
+        entries += entry.path().filename().string().find("out") == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(1u, entries);
 }
 
 TEST_F(CompressionFileTest, WritingOverTheInputIsRefused) {

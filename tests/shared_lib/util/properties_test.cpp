@@ -16,6 +16,7 @@
 
 #include "graphics/font_settings.h"
 #include "temp_dir.h"
+#include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 
 using Shared::Graphics::FontSettings;
@@ -417,6 +418,25 @@ TEST_F(PropertiesTest, ExpansionReportsWhetherTheValueChanged) {
     std::string relative = "{TECHTREEPATH}a/b/../c";
     EXPECT_TRUE(Properties::expandPathTags(relative, nullptr, true));
     EXPECT_EQ("a/b/../c", relative);
+}
+
+// Verbose mode shows how placeholders were expanded, but never the value of a
+// password key, neither expanded nor as written.
+TEST_F(PropertiesTest, VerboseExpansionLinesMaskPasswordValues) {
+    bool &verbose = Shared::Util::SystemFlags::VERBOSE_MODE_ENABLED;
+    const bool wasVerbose = verbose;
+    verbose = true;
+    testing::internal::CaptureStdout();
+    const Properties properties = loadText("IRCPassword=$HOME/secret1\nIRCNick=$HOME/nick\n");
+    const std::string output = testing::internal::GetCapturedStdout();
+    verbose = wasVerbose;
+    EXPECT_EQ("/home/player/secret1", properties.getString("IRCPassword"));
+    EXPECT_EQ(output.find("secret1"), std::string::npos) << output;
+    EXPECT_NE(output.find("Property key [IRCPassword] now has value [***] original_value [***]\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Property key [IRCNick] now has value [/home/player/nick] original_value [$HOME/nick]\n"),
+              std::string::npos)
+        << output;
 }
 
 TEST_F(PropertiesTest, HomeAndSettingsFolderFollowTheEnvironment) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -190,7 +191,7 @@ TEST_F(UpdateInstall, FilesKeepTheirPathsBelowTheProgramFolder) {
     EXPECT_FALSE(fs::exists(tempFolder() + "talvor"));
 }
 
-TEST_F(UpdateInstall, LinksAreRefusedAndTheUpdateIsIncomplete) {
+TEST_F(UpdateInstall, LinksAreRefusedAndNothingIsInstalled) {
     TempDir outside;
     outside.write("secret", "outside the update");
     writeUpdateFile("good.txt", "good");
@@ -198,9 +199,42 @@ TEST_F(UpdateInstall, LinksAreRefusedAndTheUpdateIsIncomplete) {
     fs::create_symlink(outside.file("secret"), tempFolder() + "data/link.txt");
 
     EXPECT_FALSE(Game::installUpdateFromTempFolder());
-    EXPECT_EQ(readFileBytes(program.file("good.txt")), "good");
+    EXPECT_FALSE(fs::exists(program.file("good.txt")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(program.file("data/link.txt"))));
     EXPECT_EQ(readFileBytes(outside.file("secret")), "outside the update");
+    EXPECT_TRUE(fs::is_empty(program.path()));
+}
+
+// A file that cannot be put in place (here its folder is a file of the program)
+// undoes the files already put in place: the program stays as it was, the
+// update stays in its folder for another try.
+TEST_F(UpdateInstall, AFailureOnTheWayRestoresTheProgramFolder) {
+    program.write("a.txt", "old a");
+    program.write("data", "a file where the update has a folder");
+    writeUpdateFile("a.txt", "new a");
+    writeUpdateFile("b.txt", "new b");
+    writeUpdateFile("data/x.txt", "x");
+
+    EXPECT_FALSE(Game::installUpdateFromTempFolder());
+    EXPECT_EQ(readFileBytes(program.file("a.txt")), "old a");
+    EXPECT_EQ(readFileBytes(program.file("data")), "a file where the update has a folder");
+    EXPECT_FALSE(fs::exists(program.file("b.txt")));
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(program.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.txt", "data"}));
+    EXPECT_EQ(readFileBytes(tempFolder() + "a.txt"), "new a");
+    EXPECT_EQ(readFileBytes(tempFolder() + "data/x.txt"), "x");
+}
+
+TEST_F(UpdateInstall, InstalledFilesKeepTheirPermissions) {
+    writeUpdateFile("talvor", "new program");
+    fs::permissions(tempFolder() + "talvor", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_TRUE(Game::installUpdateFromTempFolder());
+    EXPECT_EQ(fs::status(program.file("talvor")).permissions(),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
 TEST_F(UpdateInstall, UnknownProgramFolderInstallsNothing) {

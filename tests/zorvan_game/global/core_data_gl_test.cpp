@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../../shared_lib/graphics/gl/gl_driver_pin.h"
 #include "../../shared_lib/platform/sdl/gl_test_window.h"
 #include "core_data_fixture.h"
 #include "global/config.h"
@@ -89,7 +88,6 @@ protected:
     void SetUp() override {
         ZorvanTest::GlWindowFixture::SetUp();
         if (IsSkipped()) return;
-        ZorvanTest::pinGlDriverModules();
         if (!Shared::PlatformCommon::isFileReadable(shippedRoot() + "data/core/fonts/DejaVuSansMono.ttf")) {
             GTEST_SKIP() << "the system's monospaced font is not installed";
         }

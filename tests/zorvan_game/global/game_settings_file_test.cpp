@@ -11,6 +11,7 @@
 
 #include "game/computer_player_name_prefix.h"
 #include "global/config.h"
+#include "global/core_data.h"
 #include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
 
@@ -156,6 +157,21 @@ TEST_F(GameSettingsFiles, WrittenFileMatchesTheGoldenFileAndReadsBackEqual) {
     // Found below the user data root under its relative name.
     ASSERT_TRUE(GameSettingsFile::loadGameSettingsFromFile("setups/four.qvg", loaded));
     EXPECT_EQ(loaded, original);
+}
+
+// The lobbies and the automatic test reach the files through the core data.
+TEST_F(GameSettingsFiles, CoreDataReadsAndWritesTheSameFiles) {
+    const GameSettings original = fourPlayerSetup();
+    const Zorvan::Game::CoreData &coreData = Zorvan::Game::CoreData::getInstance();
+    coreData.saveGameSettingsToFile("lastCustomGameSettings.qvg", original, 3);
+    EXPECT_EQ(readFileBytes(userPath("lastCustomGameSettings.qvg")),
+              GameSettingsFile::toText(original, 3));
+    GameSettings loaded;
+    ASSERT_TRUE(coreData.loadGameSettingsFromFile("lastCustomGameSettings.qvg", loaded));
+    EXPECT_EQ(loaded, original);
+    GameSettings untouched;
+    EXPECT_FALSE(coreData.loadGameSettingsFromFile("missing.qvg", untouched));
+    EXPECT_EQ(untouched, GameSettings());
 }
 
 TEST_F(GameSettingsFiles, FieldsTheFileDoesNotCarryKeepTheirValues) {

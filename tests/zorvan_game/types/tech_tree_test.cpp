@@ -250,5 +250,23 @@ TEST_F(TechTreeLoad, UnknownTreeKeepsItsNameAsTranslation) {
     EXPECT_EQ("Red Army", lobbyTree.getTranslatedFactionName("war_lords", "red_army"));
 }
 
+TEST_F(TechTreeLoad, CachedNamesOfATreeGoWhenAnotherTreesTextsWereLoaded) {
+    useEnglishTexts("");
+    writeSmallTree("alpha");
+    writeSmallTree("beta");
+    dataRoot.write("techs/alpha/lang/alpha_default.lng", "FactionName_north=North Folk\n");
+    dataRoot.write("techs/beta/lang/beta_default.lng", "TechTreeName=Beta Wars\n");
+    TechTree lobbyTree({searchPath()});
+    EXPECT_EQ("North Folk", lobbyTree.getTranslatedFactionName("alpha", "north"));
+    // An English translation of alpha arrives (a download) while the lobby
+    // shows another tree; going back to alpha reads its texts anew.
+    dataRoot.write("techs/alpha/lang/alpha_english.lng", "FactionName_north=Northmen\n");
+    EXPECT_EQ("Beta Wars", lobbyTree.getTranslatedName("beta"));
+    EXPECT_EQ("Northmen", lobbyTree.getTranslatedFactionName("alpha", "north"));
+    // Without another tree in between, the cached name answers.
+    dataRoot.write("techs/alpha/lang/alpha_english.lng", "FactionName_north=Changed\n");
+    EXPECT_EQ("Northmen", lobbyTree.getTranslatedFactionName("alpha", "north"));
+}
+
 }  // namespace
 }  // namespace ZorvanTest

@@ -9,8 +9,9 @@ namespace Shared { namespace Graphics {
 
 // libjpeg's default fatal-error handler ends the process. This one records the
 // library's message and jumps back to the setjmp on jump, so the caller can
-// release the codec and raise talvor_runtime_error. Warnings are printed only
-// in verbose mode.
+// release the codec and raise talvor_runtime_error. Warnings that mean a cut
+// or damaged picture (premature end, corrupt data) are handled as errors; the
+// others are printed only in verbose mode.
 //
 // Code between the setjmp and the library calls must hold no object with a
 // destructor: the jump skips them.

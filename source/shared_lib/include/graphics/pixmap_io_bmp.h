@@ -13,6 +13,10 @@ public:
     ~PixmapIoBmp() override = default;
 
     void openRead(const std::string &path) override;
+    // After openRead: raises talvor_runtime_error unless the size is valid and
+    // the file still holds all its pixels, so callers can check before they
+    // allocate for them.
+    void requirePixelData();
     void read(uint8_t *pixels, int components) override;
     // Three components.
     void read(uint8_t *pixels) override;

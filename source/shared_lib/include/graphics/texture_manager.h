@@ -32,8 +32,9 @@ public:
     void setMaxAnisotropy(int value) { maxAnisotropy = value; }
 
     // Initialises every texture in order; a texture that is already initialised
-    // is left alone unless forceInit, which makes it build a new GPU texture
-    // from its kept pixels without deleting the old name (its context is gone).
+    // is left alone unless forceInit, which releases its GPU texture (the
+    // context outlives a video-mode change) and builds a new one from its kept
+    // pixels.
     // A null entry raises std::runtime_error before the ones after it.
     void init(bool forceInit = false);
     // Null does nothing.

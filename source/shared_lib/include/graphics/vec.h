@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Shared { namespace Graphics {
@@ -16,6 +17,12 @@ std::string vectorText(const float *components, int count);
 // into count + 1 pieces, else every component is 0. A bracketed part that is not
 // a number raises "Error converting from string to type, found: [part]".
 void vectorFromText(const std::string &text, float *components, int count);
+// The integer form: "x [3] y [-4]", each component in decimal.
+std::string integerVectorText(const int32_t *components, int count);
+// Reads it back: the text must split at '[' into count + 1 pieces and each part
+// after a '[' at ']' into two pieces, else every component is 0. A bracketed part
+// that is not a number raises "Error converting from string to type, found: [part]".
+void integerVectorFromText(const std::string &text, int32_t *components, int count);
 
 template <typename T>
 class Vec2 {
@@ -30,6 +37,27 @@ public:
     Vec2 operator+(const Vec2 &other) const { return Vec2(x + other.x, y + other.y); }
     Vec2 operator-(const Vec2 &other) const { return Vec2(x - other.x, y - other.y); }
     Vec2 operator*(T factor) const { return Vec2(x * factor, y * factor); }
+
+    // "x [1] y [2.5]"
+    std::string getString() const {
+        const float components[2] = {static_cast<float>(x), static_cast<float>(y)};
+        return vectorText(components, 2);
+    }
+    static Vec2 strToVec2(const std::string &text) {
+        float components[2];
+        vectorFromText(text, components, 2);
+        return Vec2(static_cast<T>(components[0]), static_cast<T>(components[1]));
+    }
+    // The integer form of the integer vectors: "x [3] y [-4]".
+    std::string toText() const {
+        const int32_t components[2] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+        return integerVectorText(components, 2);
+    }
+    static Vec2 fromText(const std::string &text) {
+        int32_t components[2];
+        integerVectorFromText(text, components, 2);
+        return Vec2(static_cast<T>(components[0]), static_cast<T>(components[1]));
+    }
 };
 
 template <typename T>
@@ -63,6 +91,16 @@ public:
         vectorFromText(text, components, 3);
         return Vec3(static_cast<T>(components[0]), static_cast<T>(components[1]), static_cast<T>(components[2]));
     }
+    // "x [3] y [-4] z [5]"
+    std::string toText() const {
+        const int32_t components[3] = {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)};
+        return integerVectorText(components, 3);
+    }
+    static Vec3 fromText(const std::string &text) {
+        int32_t components[3];
+        integerVectorFromText(text, components, 3);
+        return Vec3(static_cast<T>(components[0]), static_cast<T>(components[1]), static_cast<T>(components[2]));
+    }
 };
 
 template <typename T>
@@ -90,10 +128,25 @@ public:
         return Vec4(static_cast<T>(components[0]), static_cast<T>(components[1]), static_cast<T>(components[2]),
                     static_cast<T>(components[3]));
     }
+    // "x [3] y [-4] z [5] w [6]", as trace lines print an area.
+    std::string toText() const {
+        const int32_t components[4] = {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z),
+                                       static_cast<int32_t>(w)};
+        return integerVectorText(components, 4);
+    }
+    static Vec4 fromText(const std::string &text) {
+        int32_t components[4];
+        integerVectorFromText(text, components, 4);
+        return Vec4(static_cast<T>(components[0]), static_cast<T>(components[1]), static_cast<T>(components[2]),
+                    static_cast<T>(components[3]));
+    }
 };
 
 using Vec2f = Vec2<float>;
 using Vec3f = Vec3<float>;
 using Vec4f = Vec4<float>;
+using Vec2i = Vec2<int32_t>;
+using Vec3i = Vec3<int32_t>;
+using Vec4i = Vec4<int32_t>;
 
 }}  // namespace Shared::Graphics

@@ -94,6 +94,9 @@ public:
     static bool expandPathTags(std::string &value, const PathTagMap *tagMap = nullptr,
                                bool keepRelativeParts = false);
 
+    // Keys whose values are secrets (passwords): never log, print or show them.
+    static bool isSecretKey(const std::string &key);
+
     // Whether value holds at least one path placeholder (the user-name and
     // game-version placeholders are not paths).
     static bool hasPathTag(const std::string &value);

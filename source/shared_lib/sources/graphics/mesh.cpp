@@ -442,6 +442,11 @@ void Mesh::loadOldDiffuseTexture(uint32_t meshIndex, int version, uint32_t prope
 void Mesh::readArrays(uint32_t meshIndex, Z3mByteCursor &in, uint32_t texCoordSets, uint32_t colorFrameCount) {
     const uint64_t frameVertices = static_cast<uint64_t>(frameCount) * vertexCount;
     const uint64_t texCoordValues = static_cast<uint64_t>(texCoordSets) * vertexCount;
+    // Vertices without a frame have no positions; the writer would save a file
+    // that no reader accepts.
+    if (frameCount == 0 && vertexCount > 0) {
+        throwGraphicsError(true, "Mesh %u holds %u vertices but no frame", meshIndex, vertexCount);
+    }
     ArrayBudget budget(in.remaining());
     // The texture coordinates are allocated for every vertex even when the file
     // holds none, so the vertex count alone must be backed by the file too.

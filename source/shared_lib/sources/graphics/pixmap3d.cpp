@@ -85,6 +85,9 @@ void Pixmap3D::loadSlice(const std::string &filePath, int newSlice) {
 void Pixmap3D::loadBmpSlice(const std::string &filePath) {
     PixmapIoBmp file;
     file.openRead(filePath);
+    // A header alone can declare a slice of gigabytes: the pixels must be in
+    // the file before the 3D pixmap is sized for them.
+    file.requirePixelData();
     uint8_t *target = prepareSlice(file.getW(), file.getH(), file.getComponents(), filePath);
     file.read(target, components);
 }

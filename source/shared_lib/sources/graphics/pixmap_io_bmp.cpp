@@ -39,14 +39,18 @@ void PixmapIoBmp::openRead(const std::string &newPath) {
     components = 3;
 }
 
-void PixmapIoBmp::read(uint8_t *pixels, int destinationComponents) {
+void PixmapIoBmp::requirePixelData() {
     if (width <= 0 || height <= 0) {
         throwGraphicsError(true, "Invalid bitmap size for [%s], w = %d, h = %d", path.c_str(), width, height);
     }
-    // The whole image must be there before anything is allocated for it.
     if (!bmpDataFits(width, height, file.remainingBytes())) {
         throwShortRead(static_cast<size_t>(file.remainingBytes()), 4);
     }
+}
+
+void PixmapIoBmp::read(uint8_t *pixels, int destinationComponents) {
+    // The whole image must be there before anything is allocated for it.
+    requirePixelData();
     const size_t rowBytes = static_cast<size_t>(bmpRowBytes(width));
     std::vector<uint8_t> row(rowBytes);
     const size_t pixelRowBytes = static_cast<size_t>(width) * destinationComponents;

@@ -49,9 +49,9 @@ void TextureManager::init(bool forceInit) {
             throw std::runtime_error("texture == NULL during init");
         }
         if (forceInit) {
-            // Marked first, so end releases nothing: the old name belongs to a
-            // context that is gone.
-            texture->markUninitialised();
+            // The context outlives a video-mode change, so the old name is
+            // still its own: released here, or every forced rebuild would leak
+            // the texture's video memory. The pixels stay for the rebuild.
             texture->end(false);
         }
         texture->init(static_cast<Texture::FilterType>(textureFilter), maxAnisotropy);

@@ -48,4 +48,34 @@ void vectorFromText(const std::string &text, float *components, int count) {
     }
 }
 
+std::string integerVectorText(const int32_t *components, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += std::string(i == 0 ? "" : " ") + componentNames[i] + " [" + std::to_string(components[i]) + "]";
+    }
+    return text;
+}
+
+void integerVectorFromText(const std::string &text, int32_t *components, int count) {
+    for (int i = 0; i < count; ++i) {
+        components[i] = 0;
+    }
+    const std::vector<std::string> pieces = Shared::Util::splitText(text, "[");
+    if (pieces.size() != static_cast<size_t>(count) + 1) {
+        return;
+    }
+    std::vector<std::string> numbers;
+    for (int i = 0; i < count; ++i) {
+        const std::vector<std::string> parts = Shared::Util::splitText(pieces[i + 1], "]");
+        if (parts.size() != 2) {
+            return;
+        }
+        numbers.push_back(parts[0]);
+    }
+    // Converted only once the whole shape is known to be right.
+    for (int i = 0; i < count; ++i) {
+        components[i] = Shared::Util::textToNumber(numbers[i]);
+    }
+}
+
 }}  // namespace Shared::Graphics

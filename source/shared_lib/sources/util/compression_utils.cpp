@@ -1,6 +1,7 @@
 #include "util/compression_utils.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdarg>
@@ -58,8 +59,11 @@ struct StreamJob {
     uint64_t maxOutputBytes;
 };
 
-// The two files of one job; both are closed when the job ends, and the output
-// is removed unless the job marked it complete.
+// The two files of one job. The output is written to a temporary file beside
+// it and renamed over the output only when the job is complete, so a failed job
+// leaves whatever was at the output path before as it was. Both files are
+// closed when the job ends, and the temporary file is removed unless the job
+// finished it.
 class StreamFiles {
 public:
     explicit StreamFiles(const StreamJob &job) : job_(job) {}
@@ -69,18 +73,38 @@ public:
         }
         if (output != nullptr) {
             fclose(output);
-            remove(job_.outputFile.c_str());
+            remove(temporaryPath.c_str());
         }
     }
     StreamFiles(const StreamFiles &) = delete;
     StreamFiles &operator=(const StreamFiles &) = delete;
 
-    // Closes the output for good; false when its last bytes could not be written.
+    // Creates the temporary output file; false when it cannot be made.
+    bool openOutput() {
+        std::string pattern = job_.outputFile + ".partial-XXXXXX";
+        const int descriptor = mkstemp(&pattern[0]);
+        if (descriptor < 0) {
+            return false;
+        }
+        // mkstemp makes the file private; the output gets the usual mode.
+        fchmod(descriptor, 0666 & ~currentUmask());
+        output = fdopen(descriptor, "wb");
+        if (output == nullptr) {
+            close(descriptor);
+            remove(pattern.c_str());
+            return false;
+        }
+        temporaryPath = pattern;
+        return true;
+    }
+
+    // Closes the output for good and puts it in place; false when its last
+    // bytes could not be written or it could not be moved.
     bool finishOutput() {
         FILE *file = output;
         output = nullptr;
-        if (fclose(file) != 0) {
-            remove(job_.outputFile.c_str());
+        if (fclose(file) != 0 || rename(temporaryPath.c_str(), job_.outputFile.c_str()) != 0) {
+            remove(temporaryPath.c_str());
             return false;
         }
         return true;
@@ -90,7 +114,27 @@ public:
     FILE *output = nullptr;
 
 private:
+    // Read from the process status: umask() itself would change it, which
+    // another thread creating a file at the same time would see.
+    static mode_t currentUmask() {
+        FILE *status = fopen("/proc/self/status", "r");
+        mode_t mask = 022;
+        if (status != nullptr) {
+            char line[256];
+            unsigned int value = 0;
+            while (fgets(line, sizeof line, status) != nullptr) {
+                if (sscanf(line, "Umask: %o", &value) == 1) {
+                    mask = static_cast<mode_t>(value);
+                    break;
+                }
+            }
+            fclose(status);
+        }
+        return mask;
+    }
+
     const StreamJob &job_;
+    std::string temporaryPath;
 };
 
 bool sameFile(FILE *input, const std::string &outputFile) {
@@ -122,8 +166,7 @@ bool openStreamFiles(const StreamJob &job, StreamFiles &files, uint64_t &inputSi
         report(true, "Failed opening output file!\n");
         return false;
     }
-    files.output = fopen(job.outputFile.c_str(), "wb");
-    if (files.output == nullptr) {
+    if (!files.openOutput()) {
         report(true, "Failed opening output file!\n");
         return false;
     }

@@ -228,11 +228,14 @@ void Properties::parseLine(bool isUtf8, std::string &line) {
     const std::string rawValue = line.substr(separator + 1);
     std::string expandedValue = rawValue;
     if (expandPathTags(expandedValue, nullptr, false) && SystemFlags::VERBOSE_MODE_ENABLED) {
+        const bool secret = isSecretKey(key);
         std::printf("Property key [%s] now has value [%s] original_value [%s]\n", key.c_str(),
-                    expandedValue.c_str(), rawValue.c_str());
+                    secret ? "***" : expandedValue.c_str(), secret ? "***" : rawValue.c_str());
     }
     storeEntry(key, rawValue, expandedValue);
 }
+
+bool Properties::isSecretKey(const std::string &key) { return key.find("Password") != std::string::npos; }
 
 void Properties::storeEntry(const std::string &key, const std::string &rawValue, const std::string &expandedValue) {
     rawValues[key] = rawValue;

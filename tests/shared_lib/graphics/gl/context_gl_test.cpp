@@ -30,6 +30,7 @@ TEST(ContextGl, InitCreatesTheWindowWithTheStoredValues) {
         context.setDepthBits(16);
         context.setStencilBits(8);
         context.init();
+        ZorvanTest::pinGlDriverModules();
         SDL_Window *sdlWindow = context.getPlatformContextGl().getScreenWindow();
         ASSERT_NE(sdlWindow, nullptr);
         int w = 0;

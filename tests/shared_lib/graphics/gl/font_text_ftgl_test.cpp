@@ -10,7 +10,6 @@
 
 #include "../../platform/sdl/gl_test_window.h"
 #include "font_freetype_reference.h"
-#include "gl_driver_pin.h"
 #include "graphics/font.h"
 #include "platform/common/file_utils.h"
 #include "temp_dir.h"
@@ -30,7 +29,6 @@ protected:
     void SetUp() override {
         ZorvanTest::GlWindowFixture::SetUp();
         if (IsSkipped()) return;
-        ZorvanTest::pinGlDriverModules();
         if (!Shared::PlatformCommon::isFileReadable(defaultFontFile)) GTEST_SKIP() << "no default font";
         Font::resetToDefaults();
         TextFTGL::faceResolution = 72;

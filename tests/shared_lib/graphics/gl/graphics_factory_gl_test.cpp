@@ -7,7 +7,6 @@
 
 #include "../../platform/sdl/gl_test_window.h"
 #include "../model_test_tools.h"
-#include "gl_driver_pin.h"
 #include "graphics/font_manager.h"
 #include "graphics/gl/context_gl.h"
 #include "graphics/gl/font2d_gl.h"
@@ -37,10 +36,6 @@ namespace {
 
 class GraphicsFactoryGlTest : public ZorvanTest::GlWindowFixture {
 protected:
-    void SetUp() override {
-        ZorvanTest::GlWindowFixture::SetUp();
-        ZorvanTest::pinGlDriverModules();
-    }
     void TearDown() override {
         Shared::Util::headlessMode = false;
         GraphicsInterface::getInstance().setFactory(nullptr);

@@ -12,7 +12,6 @@
 
 #include "../../platform/sdl/gl_test_window.h"
 #include "../model_test_tools.h"
-#include "gl_driver_pin.h"
 #include "graphics/base_color_pick_entity.h"
 #include "graphics/gl/model_gl.h"
 #include "graphics/gl/opengl.h"
@@ -166,7 +165,6 @@ protected:
     void SetUp() override {
         ZorvanTest::GlWindowFixture::SetUp();
         if (IsSkipped()) return;
-        ZorvanTest::pinGlDriverModules();
         driverHasBuffers = Gl::isGlExtension("GL_ARB_vertex_buffer_object");
         Gl::setVBOSupported(driverHasBuffers);
         clearWindow(0.0f);

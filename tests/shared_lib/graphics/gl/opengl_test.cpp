@@ -47,6 +47,7 @@ TEST(OpenGlQueries, AnExtensionAskedBeforeTheContextExistsIsFoundOnceItDoes) {
         window.setSize(32, 32);
         window.initContext(32, 24, 0, false, false, 0.0f);
         window.makeContextCurrent();
+        ZorvanTest::pinGlDriverModules();
         ASSERT_TRUE(GLEW_ARB_texture_cube_map);
         EXPECT_TRUE(isGlExtension("GL_ARB_texture_cube_map"));
         // The window system adds no extension text of its own.

@@ -12,7 +12,6 @@
 
 #include "../../platform/sdl/gl_test_window.h"
 #include "../model_test_tools.h"
-#include "gl_driver_pin.h"
 #include "graphics/game_particle_system.h"
 #include "graphics/gl/texture2d_gl.h"
 #include "graphics/model_renderer.h"
@@ -97,7 +96,6 @@ class ParticleRendererGlTest : public ZorvanTest::GlWindowFixture {
 protected:
     void SetUp() override {
         ZorvanTest::GlWindowFixture::SetUp();
-        ZorvanTest::pinGlDriverModules();
         glViewport(0, 0, width, height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();

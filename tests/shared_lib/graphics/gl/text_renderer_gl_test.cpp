@@ -14,7 +14,6 @@
 
 #include "../../platform/sdl/gl_test_window.h"
 #include "font_freetype_reference.h"
-#include "gl_driver_pin.h"
 #include "graphics/font_text.h"
 #include "graphics/gl/font2d_gl.h"
 #include "graphics/gl/font3d_gl.h"
@@ -42,7 +41,6 @@ protected:
     void SetUp() override {
         ZorvanTest::GlWindowFixture::SetUp();
         if (IsSkipped()) return;
-        ZorvanTest::pinGlDriverModules();
         if (!Shared::PlatformCommon::isFileReadable(defaultFontFile)) GTEST_SKIP() << "no default font";
         Font::forceLegacyFonts = false;
         Font::resetToDefaults();

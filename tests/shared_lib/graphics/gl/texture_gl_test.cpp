@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../../platform/sdl/gl_test_window.h"
-#include "gl_driver_pin.h"
 #include "graphics/gl/opengl.h"
 #include "graphics/gl/texture1d_gl.h"
 #include "graphics/gl/texture2d_gl.h"
@@ -77,10 +79,6 @@ const uint8_t quadrantColors[4][3] = {{200, 10, 30}, {20, 220, 40}, {30, 40, 240
 
 class TextureGlTest : public ZorvanTest::GlWindowFixture {
 protected:
-    void SetUp() override {
-        ZorvanTest::GlWindowFixture::SetUp();
-        ZorvanTest::pinGlDriverModules();
-    }
     void TearDown() override {
         Texture::useTextureCompression = false;
         TextureGl::setEnableATIHacks(false);
@@ -479,18 +477,25 @@ TEST_F(TextureManagerGlTest, CreatesInitialisesAndEndsTexturesOfItsScope) {
     EXPECT_FALSE(glIsTexture(ended));  // the manager's end went with it
 }
 
-TEST_F(TextureManagerGlTest, ForcedInitBuildsNewTexturesAndLeavesTheOldNames) {
+TEST_F(TextureManagerGlTest, ForcedInitRebuildsTheTexturesAndReleasesTheOldNames) {
     TextureManager manager;
-    Texture2D *texture = newFilled(manager, "kept.png");
+    Texture2D *first = newFilled(manager, "kept.png");
+    Texture2D *second = newFilled(manager, "also_kept.png");
     manager.init();
-    const GLuint old = handleOf(texture);
+    const GLuint oldNames[2] = {handleOf(first), handleOf(second)};
     manager.init();  // already initialised: nothing new
-    EXPECT_EQ(handleOf(texture), old);
+    EXPECT_EQ(handleOf(first), oldNames[0]);
     manager.init(true);
-    EXPECT_TRUE(texture->getInitialised());
-    EXPECT_NE(handleOf(texture), old);
-    EXPECT_TRUE(glIsTexture(old));  // its context would be gone in real use
-    glDeleteTextures(1, &old);
+    EXPECT_TRUE(first->getInitialised());
+    EXPECT_TRUE(second->getInitialised());
+    const std::set<GLuint> live = {handleOf(first), handleOf(second)};
+    EXPECT_EQ(live.size(), 2u);
+    EXPECT_TRUE(glIsTexture(handleOf(first)) && glIsTexture(handleOf(second)));
+    // The context lives on: a name the rebuild did not take again is released,
+    // not leaked.
+    for (const GLuint old : oldNames) {
+        EXPECT_TRUE(live.count(old) == 1 || !glIsTexture(old)) << old;
+    }
 }
 
 TEST_F(TextureManagerGlTest, EndingATextureOutsideTheList) {
@@ -509,18 +514,43 @@ TEST_F(TextureManagerGlTest, EndingATextureOutsideTheList) {
     EXPECT_EQ(manager.getTextures()[0], listed);
 }
 
-TEST(TextureGlFrameBuffers, ATextureMadeBeforeTheContextLeavesThemToALaterOne) {
+// The frame-buffer support is decided once per process, so the check runs in
+// a fresh process of its own: no earlier test, in this program or a run of all
+// of them, has made a context there. Returns the failures, one per line.
+std::string earlyTextureLeavesFrameBuffersToALaterContext() {
+    std::string failures;
     { Texture2DGl early; }
-    EXPECT_FALSE(TextureGl::isFrameBufferSupported());
-    if (!ZorvanTest::hasDisplay()) GTEST_SKIP() << "no display";
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+    if (TextureGl::isFrameBufferSupported()) {
+        failures += "decided without a context\n";
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return failures + "no video: " + SDL_GetError() + "\n";
+    }
     {
         Shared::Platform::WindowGl window;
         window.setSize(32, 32);
         window.initContext(32, 24, 0, false, false, 0.0f);
         window.makeContextCurrent();
+        ZorvanTest::pinGlDriverModules();
         Texture2DGl late;
-        EXPECT_EQ(TextureGl::isFrameBufferSupported(), GLEW_EXT_framebuffer_object != GL_FALSE);
+        if (TextureGl::isFrameBufferSupported() != (GLEW_EXT_framebuffer_object != GL_FALSE)) {
+            failures += "not decided by the later context\n";
+        }
     }
     SDL_Quit();
+    return failures;
+}
+
+TEST(TextureGlFrameBuffers, ATextureMadeBeforeTheContextLeavesThemToALaterOne) {
+    if (!ZorvanTest::hasDisplay()) GTEST_SKIP() << "no display";
+    // "threadsafe" starts the test program again for the check, where
+    // "fast" would fork this process with its state.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string failures = earlyTextureLeavesFrameBuffersToALaterContext();
+            std::fputs(failures.c_str(), stderr);
+            std::exit(failures.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }

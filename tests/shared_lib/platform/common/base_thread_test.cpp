@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -101,6 +102,18 @@ TEST(BaseThreadTest, ShutdownAndWaitOnANeverStartedThreadGivesUpAfterItsLimit) {
     // Started so that the destructor has a body to wait for instead of the
     // start that never comes.
     worker.start();
+}
+
+// A thread that was never started has nothing to wait for; its destructor
+// used to hold the owner for a start and then a stop (about 9 seconds).
+TEST(BaseThreadTest, DeletingANeverStartedThreadDoesNotWait) {
+    std::atomic<bool> deleted{false};
+    TaskWorker *worker = new TaskWorker(&deleted, false);
+    const auto begin = std::chrono::steady_clock::now();
+    delete worker;
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_TRUE(deleted.load());
+    EXPECT_LT(took, std::chrono::seconds(2));
 }
 
 TEST(BaseThreadTest, ShutdownThreadAndWaitOnNullIsFalse) { EXPECT_FALSE(shutdownThreadAndWait(nullptr)); }

@@ -67,6 +67,12 @@ TEST(ShellCommandsTest, TemplatesSplitIntoArgumentsBeforeValuesGoIn) {
          {"7z", "a", "{archivefiles}.7z", "f"}},
         {"empty value", makeArchiveCompressCommand("7z", "a {archivename}", "", "f"), {"7z", "a", ""}},
         {"empty quotes", makeArchiveCompressCommand("7z", "a \"\"", "n", "f"), {"7z", "a", ""}},
+        // A downloaded name that begins with '-' must not become an option.
+        {"value beginning with a dash",
+         makeArchiveExtractCommand("7z", "x {archivename} {outputpath}", "--help", "-rf/x.7z"),
+         {"7z", "x", "./-rf/x.7z", "./--help"}},
+        {"dash value inside an argument", makeArchiveExtractCommand("7z", "x -o{outputpath}", "-out", "a"),
+         {"7z", "x", "-o-out"}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.expected, c.made) << c.label;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "gl_driver_pin.h"
 #include "platform/sdl/window_gl.h"
 #include "sdl_leak_suppressions.h"
 #include "util/headless_mode.h"
@@ -31,6 +32,7 @@ protected:
         window->setSize(width, height);
         window->initContext(32, 24, 8, false, false, 0.0f);
         window->makeContextCurrent();
+        pinGlDriverModules();
     }
     void TearDown() override {
         window.reset();

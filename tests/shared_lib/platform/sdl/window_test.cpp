@@ -378,7 +378,7 @@ TEST(WindowState, SizeAndPositionAreOnlyKept) {
 }
 
 // The clipboard needs SDL's video side, so this runs only with a display.
-TEST(WindowClipboard, CtrlVHandsTheClipboardTextToTheTextHandler) {
+TEST(WindowClipboard, CtrlVHandsTheClipboardTextToTheTextHandlerAndLogsOnlyThatAPasteHappened) {
     const char *display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
@@ -396,7 +396,9 @@ TEST(WindowClipboard, CtrlVHandsTheClipboardTextToTheTextHandler) {
         const std::string output = testing::internal::GetCapturedStdout();
         ASSERT_GE(window.calls.size(), 2u);
         EXPECT_EQ(window.calls[1], "text pasted words");
-        EXPECT_NE(output.find("Clipboard text: pasted words\n"), std::string::npos);
+        // The paste is logged, its text never is.
+        EXPECT_NE(output.find("Clipboard text pasted (12 bytes)\n"), std::string::npos) << output;
+        EXPECT_EQ(output.find("pasted words"), std::string::npos) << output;
     }
     SDL_Quit();
 }

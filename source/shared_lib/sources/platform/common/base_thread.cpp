@@ -29,8 +29,6 @@ const bool registryCreated = (registryLock(), liveThreads(), true);
 // Time limits of shutdownAndWait, in whole seconds.
 const int64_t idleShutdownLimitSeconds = 5;
 const int64_t busyShutdownLimitSeconds = 2;
-// How long the destructor waits for a start that may be under way elsewhere.
-const int64_t startWaitLimitSeconds = 3;
 
 }  // namespace
 
@@ -59,12 +57,12 @@ BaseThread::BaseThread()
 BaseThread::~BaseThread() {
     logTrace(__FUNCTION__, __LINE__);
     endBodyBeforeDestruction();
-    if (!getStarted()) {
-        // Another thread may be about to start this one.
-        waitWhile([this] { return !getStarted(); }, startWaitLimitSeconds, 5);
+    // A thread that was never started has no body to wait for: waiting for a
+    // start and then for a stop would only hold the owner for seconds.
+    if (getStarted()) {
+        const bool stopped = shutdownAndWait();
+        logTraceEnd(__FUNCTION__, __LINE__, stopped);
     }
-    const bool stopped = shutdownAndWait();
-    logTraceEnd(__FUNCTION__, __LINE__, stopped);
     unregisterThis();
     delete mutexRunning;
     delete mutexQuit;

@@ -32,7 +32,9 @@ std::string normalisedPathValue(std::string value) {
 }
 
 // One pass over the argument: an inserted value is never searched again, so a
-// file name that holds a placeholder text stays as it is.
+// file name that holds a placeholder text stays as it is. A value that would
+// begin the argument with '-' (an archive or content name from a download) is
+// passed as "./-...", so that the tool reads it as a file, never as an option.
 std::string fillPlaceholders(const std::string &argument, const Placeholders &placeholders) {
     std::string filled;
     size_t position = 0;
@@ -40,6 +42,9 @@ std::string fillPlaceholders(const std::string &argument, const Placeholders &pl
         bool replaced = false;
         for (const auto &placeholder : placeholders) {
             if (argument.compare(position, placeholder.first.size(), placeholder.first) == 0) {
+                if (filled.empty() && !placeholder.second.empty() && placeholder.second[0] == '-') {
+                    filled += "./";
+                }
                 filled += placeholder.second;
                 position += placeholder.first.size();
                 replaced = true;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -274,7 +275,8 @@ void Window::dispatchEvent(const SDL_Event &event, bool &keepRunning) {
 void Window::pasteClipboard(bool &consumed) {
     char *clipboard = SDL_GetClipboardText();
     if (clipboard != nullptr && clipboard[0] != '\0') {
-        printf("Clipboard text: %s\n", clipboard);
+        // Only the length: a pasted password must not end up in a log.
+        printf("Clipboard text pasted (%zu bytes)\n", std::strlen(clipboard));
         if (currentWindow->eventTextInput(clipboard)) {
             consumed = true;
         }
