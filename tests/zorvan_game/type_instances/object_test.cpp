@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../../data/demo_content_fixture.h"
-#include "error_text.h"
+#include "runtime_error_text.h"
 #include "global/config.h"
 #include "graphics/particle_manager.h"
 #include "graphics/renderer.h"
@@ -30,7 +30,7 @@ using Shared::Xml::XmlNode;
 
 namespace {
 
-using ZorvanTest::errorTextOf;
+using ZorvanTest::errorOf;
 
 // The shipped tech tree (ore, timber) and tileset, loaded headless once.
 class ObjectTest : public testing::Test {
@@ -214,7 +214,7 @@ TEST_F(ObjectTest, SavedObjectsAndResourcesReadBack) {
     read.loadGame(&faction, 2, techTree);
     EXPECT_EQ(40, read.getAmount());
     faction.getChild("Resource", 0)->getAttribute("type")->setValue("gold");
-    EXPECT_EQ(0u, errorTextOf([&] { read.loadGame(&faction, 0, techTree); }).find("Resource Type not found: gold"));
+    EXPECT_EQ(0u, errorOf([&] { read.loadGame(&faction, 0, techTree); }).find("Resource Type not found: gold"));
     EXPECT_EQ(40, read.getAmount()) << "a failed read changes nothing";
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "../../data/demo_content_fixture.h"
-#include "error_text.h"
+#include "runtime_error_text.h"
 #include "../../shared_lib/graphics/program_run.h"
 #include "graphics/renderer.h"
 #include "type_instances/object.h"
@@ -33,7 +33,7 @@ using ZorvanTest::WrittenMaps;
 
 namespace {
 
-using ZorvanTest::errorTextOf;
+using ZorvanTest::errorOf;
 
 // The six-decimal cut the game stores shared values with, done in double
 // precision apart from the program's own helper.
@@ -255,7 +255,7 @@ TEST_F(MapLoadingTest, BrokenFilesFailClearlyAndLeaveTheMapAsItWas) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = WrittenMaps::instance().path(c.name);
-        const std::string error = errorTextOf([&] { load(map, path); });
+        const std::string error = errorOf([&] { load(map, path); });
         EXPECT_EQ(0u, error.find("Error loading map: " + path + "\n" + c.why)) << error;
         EXPECT_EQ("Twin Rivers", map.getTitle());
         EXPECT_EQ(32, map.getSurfaceW());
@@ -355,8 +355,8 @@ TEST_F(MapLoadingTest, TeamFlagsRefuseTeamsOutsideZeroToEight) {
     cell.setExplored(0, true);
     EXPECT_EQ("isVisibleList = falsefalsefalsefalsefalsefalsefalsefalsetrue", cell.getVisibleListText());
     EXPECT_EQ("isExploredList = truefalsefalsefalsefalsefalsefalsefalsefalse", cell.getExploredListText());
-    EXPECT_EQ("Invalid value for teamIndex [9]", errorTextOf([&] { cell.setVisible(9, true); }));
-    EXPECT_EQ("Invalid value for teamIndex [-1]", errorTextOf([&] { cell.setExplored(-1, true); }));
+    EXPECT_EQ("Invalid value for teamIndex [9]", errorOf([&] { cell.setVisible(9, true); }));
+    EXPECT_EQ("Invalid value for teamIndex [-1]", errorOf([&] { cell.setExplored(-1, true); }));
     EXPECT_FALSE(cell.isVisible(9));
 }
 
@@ -475,7 +475,7 @@ TEST_F(MapLoadingTest, BrokenSavedMapsFailWithoutReachingPastTheGrid) {
     extra->addAttribute("batchIndex", "257");
     extra->addAttribute("exploredList", "1|0|0|0|0|0|0|0");
     extra->addAttribute("visibleList", "1|0|0|0|0|0|0|0");
-    EXPECT_EQ("Saved map lists more surface cells than the map has: 256", errorTextOf([&] { map.loadGame(&saved, &world); }));
+    EXPECT_EQ("Saved map lists more surface cells than the map has: 256", errorOf([&] { map.loadGame(&saved, &world); }));
     // A changed cell beyond the grid, or not in its plain form, is no cell.
     Shared::Xml::XmlNode other("World");
     Shared::Xml::XmlNode *mapNode = other.addChild("Map");
@@ -486,7 +486,7 @@ TEST_F(MapLoadingTest, BrokenSavedMapsFailWithoutReachingPastTheGrid) {
     map.loadGame(&other, &world);
     EXPECT_FALSE(map.getSurfaceCell(7, 0)->getCellChangedFromOriginalMapLoad());
     const Shared::Xml::XmlNode noMap("World");
-    EXPECT_NE("", errorTextOf([&] { map.loadGame(&noMap, &world); }));
+    EXPECT_NE("", errorOf([&] { map.loadGame(&noMap, &world); }));
 }
 
 }  // namespace
