@@ -41,19 +41,6 @@ const std::size_t maxNickLength = 127;
 const std::size_t maxLoggedParameterLength = 511;
 const char *const quitText = "QV Bot is closing!";
 
-// Lines meant for a developer watching the console: shown in verbose mode only.
-void verbose(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void verbose(const char *format, ...) {
-    if (!SystemFlags::VERBOSE_MODE_ENABLED) {
-        return;
-    }
-    va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(stdout, format, arguments);
-    va_end(arguments);
-    std::fflush(stdout);
-}
-
 IRCThread *threadOf(irc_session_t *session) { return static_cast<IRCThread *>(irc_get_ctx(session)); }
 
 void handleConnect(irc_session_t *s, const char *e, const char *o, const char **p, unsigned int c) {
@@ -81,12 +68,12 @@ void handleNumeric(irc_session_t *s, unsigned int e, const char *o, const char *
     threadOf(s)->onNumeric(e, o, p, c);
 }
 void handleDccChat(irc_session_t *s, const char *nick, const char *addr, irc_dcc_t id) {
-    verbose("DCC chat [%u] requested from '%s' (%s)\n", id, nick, addr);
+    printNetworkVerbose("DCC chat [%u] requested from '%s' (%s)\n", id, nick, addr);
     irc_dcc_decline(s, id);
 }
 void handleDccSend(irc_session_t *s, const char *nick, const char *addr, const char *filename, unsigned long size,
                    irc_dcc_t id) {
-    verbose("DCC send [%u] requested from '%s' (%s): %s (%lu bytes)\n", id, nick, addr, filename, size);
+    printNetworkVerbose("DCC send [%u] requested from '%s' (%s): %s (%lu bytes)\n", id, nick, addr, filename, size);
     irc_dcc_decline(s, id);
 }
 
@@ -155,7 +142,7 @@ IRCThread::IRCThread(const std::vector<std::string> &argv, IRCCallbackInterface 
 
 IRCThread::~IRCThread() {
     endBodyBeforeDestruction();
-    verbose("In ~IRCThread() ...\n");
+    printNetworkVerbose("In ~IRCThread() ...\n");
     if (!globalCacheContainerName.empty()) {
         IRCThread *&cached = CacheManager::manageCachedItem<IRCThread *>(globalCacheContainerName);
         if (cached == this) {
@@ -243,7 +230,7 @@ bool IRCThread::connectSession(const char *realName) {
     }
     if (irc_connect(ircSession, argv[0].c_str(), static_cast<unsigned short>(serverPort), nullptr, nick.c_str(),
                     username.c_str(), realName) != 0) {
-        verbose("===> IRC Could not connect: %s\n", irc_strerror(irc_errno(ircSession)));
+        printNetworkVerbose("===> IRC Could not connect: %s\n", irc_strerror(irc_errno(ircSession)));
         return false;
     }
     return true;
@@ -263,7 +250,7 @@ void IRCThread::execute() {
         ircSession = nullptr;
     }
     if (argv.size() != 5) {
-        verbose("===> IRC Usage: <server> <nick> <channel> : got params [%ld]\n", static_cast<long>(argv.size()));
+        printNetworkVerbose("===> IRC Usage: <server> <nick> <channel> : got params [%ld]\n", static_cast<long>(argv.size()));
         return;
     }
     irc_callbacks_t callbacks = eventHandlers();
@@ -272,7 +259,7 @@ void IRCThread::execute() {
     }
     irc_session_t *session = irc_create_session(&callbacks);
     if (session == nullptr) {
-        verbose("===> IRC Could not create session\n");
+        printNetworkVerbose("===> IRC Could not create session\n");
         return;
     }
     {
@@ -305,10 +292,10 @@ void IRCThread::execute() {
                         irc_strerror(irc_errno(session)), result);
         }
     }
-    verbose("===> IRC exiting IRC CLient!\n");
+    printNetworkVerbose("===> IRC exiting IRC CLient!\n");
     NETWORK_LOG("In [%s::%s Line: %d] IRC thread is exiting", __FILE_NAME__, __FUNCTION__, __LINE__);
     callCallback(threadEnding, nullptr, nullptr, 0);
-    verbose("In IRCThread() calling delete ...\n");
+    printNetworkVerbose("In IRCThread() calling delete ...\n");
     setDeleteAfterExecute(true);
 }
 
@@ -432,7 +419,7 @@ void IRCThread::joinChannel() {
         if (ircSession != nullptr && irc_is_connected(ircSession) == 0) {
             if (irc_connect(ircSession, argv[0].c_str(), static_cast<unsigned short>(serverPort), nullptr,
                             nick.c_str(), username.c_str(), "talvor") != 0) {
-                verbose("===> IRC Could not connect: %s\n", irc_strerror(irc_errno(ircSession)));
+                printNetworkVerbose("===> IRC Could not connect: %s\n", irc_strerror(irc_errno(ircSession)));
             }
         }
     }
@@ -460,10 +447,10 @@ void IRCThread::leaveChannel() {
 
 void IRCThread::signalQuit() {
     std::unique_lock<std::recursive_mutex> lock(sessionMutex);
-    verbose("===> IRC: signalQuit [%p]\n", static_cast<void *>(ircSession));
+    printNetworkVerbose("===> IRC: signalQuit [%p]\n", static_cast<void *>(ircSession));
     if (ircSession != nullptr) {
         setCallbackInterface(nullptr);
-        verbose("===> IRC: Quitting Channel\n");
+        printNetworkVerbose("===> IRC: Quitting Channel\n");
         irc_cmd_quit(ircSession, quitText);
         joinedChannel = false;
     }
@@ -472,7 +459,7 @@ void IRCThread::signalQuit() {
 }
 
 bool IRCThread::shutdownAndWait() {
-    verbose("===> IRC: shutdownAndWait [%p]\n", static_cast<void *>(ircSession));
+    printNetworkVerbose("===> IRC: shutdownAndWait [%p]\n", static_cast<void *>(ircSession));
     signalQuit();
     return BaseThread::shutdownAndWait();
 }
@@ -481,7 +468,7 @@ void IRCThread::disconnect() {
     std::unique_lock<std::recursive_mutex> lock(sessionMutex);
     if (ircSession != nullptr) {
         setCallbackInterface(nullptr);
-        verbose("===> IRC: Quitting Channel\n");
+        printNetworkVerbose("===> IRC: Quitting Channel\n");
         irc_disconnect(ircSession);
         lock.unlock();
         BaseThread::signalQuit();
@@ -524,7 +511,7 @@ void IRCThread::onJoin(const char *event, const char *origin, const char **param
     }
     const std::string realNick = nickOfOrigin(origin);
     if (joinedChannel) {
-        verbose("===> IRC: user joined channel realNick [%s] origin [%s]\n", realNick.c_str(), origin);
+        printNetworkVerbose("===> IRC: user joined channel realNick [%s] origin [%s]\n", realNick.c_str(), origin);
         std::lock_guard<std::mutex> lock(nickListMutex);
         if (std::find(nickList.begin(), nickList.end(), realNick) == nickList.end()) {
             nickList.push_back(realNick);
@@ -542,8 +529,8 @@ void IRCThread::onJoin(const char *event, const char *origin, const char **param
 void IRCThread::onPart(const char *event, const char *origin, const char **params, unsigned int count) {
     if (origin != nullptr) {
         const std::string realNick = nickOfOrigin(origin);
-        verbose("===> IRC: user left channel [%s]\n", origin);
-        verbose("===> IRC: user left channel realNick [%s] origin [%s]\n", realNick.c_str(), origin);
+        printNetworkVerbose("===> IRC: user left channel [%s]\n", origin);
+        printNetworkVerbose("===> IRC: user left channel realNick [%s] origin [%s]\n", realNick.c_str(), origin);
         if (realNick == nick) {
             // The thread's own leaving: its next JOIN is its own again.
             joinedChannel = false;
@@ -558,23 +545,23 @@ void IRCThread::onPart(const char *event, const char *origin, const char **param
 }
 
 void IRCThread::onChannel(const char *origin, const char **params, unsigned int count) {
-    verbose("In [%s::%s] Line: %d count = %u origin = %s\n", __FILE_NAME__, __FUNCTION__, __LINE__, count,
+    printNetworkVerbose("In [%s::%s] Line: %d count = %u origin = %s\n", __FILE_NAME__, __FUNCTION__, __LINE__, count,
             origin != nullptr ? origin : "NULL");
     if (count != 2) {
         return;
     }
-    verbose("===> IRC: '%s' said in channel %s: %s\n", origin != nullptr ? origin : "someone", params[0], params[1]);
+    printNetworkVerbose("===> IRC: '%s' said in channel %s: %s\n", origin != nullptr ? origin : "someone", params[0], params[1]);
     if (origin == nullptr) {
         return;
     }
     const std::string realNick = nickOfOrigin(origin);
-    verbose("===> IRC: event signalled realNick [%s] origin [%s]\n", realNick.c_str(), origin);
+    printNetworkVerbose("===> IRC: event signalled realNick [%s] origin [%s]\n", realNick.c_str(), origin);
     callCallback(channelMessage, realNick.c_str(), params, 2);
 }
 
 void IRCThread::onPrivateMessage(const char *event, const char *origin, const char **params, unsigned int count) {
     commonHandling(event, origin, params, count);
-    verbose("'%s' said me (%s): %s\n", origin != nullptr ? origin : "someone", count > 0 ? params[0] : "",
+    printNetworkVerbose("'%s' said me (%s): %s\n", origin != nullptr ? origin : "someone", count > 0 ? params[0] : "",
             count > 1 ? params[1] : "");
 }
 
@@ -583,16 +570,16 @@ void IRCThread::onNotice(const char *event, const char *origin, const char **par
     if (origin == nullptr || count < 2 || params[1] == nullptr) {
         return;
     }
-    verbose("NOTICE from '%s': %s\n", origin, params[1]);
+    printNetworkVerbose("NOTICE from '%s': %s\n", origin, params[1]);
     if (std::strncmp(params[1], "Password accepted - you are now recognized", 42) == 0) {
-        verbose("Nickserv authentication succeed.\n");
+        printNetworkVerbose("Nickserv authentication succeed.\n");
     }
 }
 
 void IRCThread::onNumeric(unsigned int event, const char *origin, const char **params, unsigned int count) {
-    verbose("===> IRC: Line: %d event = %u\n", __LINE__, event);
+    printNetworkVerbose("===> IRC: Line: %d event = %u\n", __LINE__, event);
     if (event == LIBIRC_RFC_RPL_NAMREPLY) {
-        verbose("===> IRC: LIBIRC_RFC_RPL_NAMREPLY count = %u\n", count);
+        printNetworkVerbose("===> IRC: LIBIRC_RFC_RPL_NAMREPLY count = %u\n", count);
         std::vector<std::string> names;
         for (unsigned int i = 3; i < count; ++i) {
             if (params[i] == nullptr) {
@@ -600,7 +587,7 @@ void IRCThread::onNumeric(unsigned int event, const char *origin, const char **p
             }
             for (const std::string &token : splitAtBlanks(params[i])) {
                 const std::string realNick = nickOfOrigin(token.c_str());
-                verbose("===> IRC: LIBIRC_RFC_RPL_NAMREPLY user joined channel realNick [%s] tokens[j] [%s]\n",
+                printNetworkVerbose("===> IRC: LIBIRC_RFC_RPL_NAMREPLY user joined channel realNick [%s] tokens[j] [%s]\n",
                         realNick.c_str(), token.c_str());
                 names.push_back(realNick);
             }
@@ -610,7 +597,7 @@ void IRCThread::onNumeric(unsigned int event, const char *origin, const char **p
         std::lock_guard<std::mutex> lock(nickListMutex);
         pendingNickList.insert(pendingNickList.end(), names.begin(), names.end());
     } else if (event == LIBIRC_RFC_RPL_ENDOFNAMES) {
-        verbose("!!!!! ===> IRC: Line: %d event = %u\n", __LINE__, event);
+        printNetworkVerbose("!!!!! ===> IRC: Line: %d event = %u\n", __LINE__, event);
         {
             std::lock_guard<std::mutex> lock(nickListMutex);
             nickList.swap(pendingNickList);
