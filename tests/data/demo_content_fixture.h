@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "../zorvan_game/global/test_game_config.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -21,13 +22,9 @@ inline std::string demoDataRoot() { return std::string(ZORVAN_SOURCE_DIR) + "/";
 // The game's settings and English texts as at start-up, with the checkout as
 // the data root and a user folder of the test's own.
 inline void setUpDemoContentGame() {
-    static TempDir settingsFolder;
+    static TempDir userFolder;
     using namespace Zorvan::Game;
-    Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
-                        Config::FileNamePair(settingsFolder.write("game.ini", "Windowed=true\n"),
-                                             settingsFolder.file("gameuser.ini")),
-                        Config::FlagPair(true, false), "");
-    Config::getInstance().setString("UserData_Root", settingsFolder.path(), true);
+    testGameConfig().setString("UserData_Root", userFolder.path(), true);
     setenv(gameDataEnvironmentVariable, demoDataRoot().c_str(), 1);
     Lang::getInstance().loadLanguage("english", false, true);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/common/file_utils.h"
+#include "runtime_error_text.h"
 #include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
 #include "written_maps.h"
@@ -29,14 +30,7 @@ namespace {
 
 const WrittenMaps &maps() { return WrittenMaps::instance(); }
 
-std::string errorOf(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const talvor_runtime_error &error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using ZorvanTest::errorOf;
 
 // The model against the writer's own statement of the file.
 void expectModelHolds(const MapPreview &map, const ExpectedMap &expected, int expectedCameraHeight) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "test_game_config.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -36,15 +37,7 @@ protected:
 
     // The process-wide game settings, over files that live as long as the
     // program; made before anything asks for them with the standard names.
-    static Zorvan::Game::Config &gameConfig() {
-        static TempDir settingsFolder;
-        static Zorvan::Game::Config &config = Zorvan::Game::Config::getInstance(
-            Zorvan::Game::Config::TypePair(Zorvan::Game::cfgMainGame, Zorvan::Game::cfgUserGame),
-            Zorvan::Game::Config::FileNamePair(settingsFolder.write("game.ini", "Windowed=true\n"),
-                                               settingsFolder.file("gameuser.ini")),
-            Zorvan::Game::Config::FlagPair(true, false), "");
-        return config;
-    }
+    static Zorvan::Game::Config &gameConfig() { return ZorvanTest::testGameConfig(); }
 
     // An empty value counts as absent, which undoes the setting.
     static void setUserDataRoot(const std::string &path) { gameConfig().setString("UserData_Root", path, true); }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "../global/test_game_config.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -68,15 +69,7 @@ protected:
         southFaction = match->addFaction(south, 1, tree.get(), true);
     }
 
-    static Zorvan::Game::Config &gameConfig() {
-        static TempDir settingsFolder;
-        static Zorvan::Game::Config &config = Zorvan::Game::Config::getInstance(
-            Zorvan::Game::Config::TypePair(Zorvan::Game::cfgMainGame, Zorvan::Game::cfgUserGame),
-            Zorvan::Game::Config::FileNamePair(settingsFolder.write("game.ini", "Windowed=true\n"),
-                                               settingsFolder.file("gameuser.ini")),
-            Zorvan::Game::Config::FlagPair(true, false), "");
-        return config;
-    }
+    static Zorvan::Game::Config &gameConfig() { return ZorvanTest::testGameConfig(); }
 
     const Zorvan::Game::UnitType *unitType(const Zorvan::Game::FactionType *factionType, const char *name) const {
         return factionType->getUnitType(name);

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "../global/test_game_config.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "temp_dir.h"
@@ -24,17 +25,12 @@ namespace CommandTest {
 // language files as the data path, so that labels are the shipped English
 // texts. Made once per test program, before anything asks for the settings.
 inline void useProjectLanguageFiles() {
-    static ZorvanTest::TempDir settingsFolder;
     static bool done = false;
     if (done) {
         return;
     }
     done = true;
-    Zorvan::Game::Config::getInstance(
-        Zorvan::Game::Config::TypePair(Zorvan::Game::cfgMainGame, Zorvan::Game::cfgUserGame),
-        Zorvan::Game::Config::FileNamePair(settingsFolder.write("game.ini", "Windowed=true\n"),
-                                           settingsFolder.file("gameuser.ini")),
-        Zorvan::Game::Config::FlagPair(true, false), "");
+    ZorvanTest::testGameConfig();
     setenv(Zorvan::Game::gameDataEnvironmentVariable, ZORVAN_SOURCE_DIR, 1);
 }
 

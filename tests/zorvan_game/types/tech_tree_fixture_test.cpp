@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../global/test_game_config.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -85,15 +86,7 @@ protected:
 
     void writeEnglish(const std::string &text) const { writeText(root.path() + "data/lang/english.lng", text); }
 
-    static Config &gameConfig() {
-        static ZorvanTest::TempDir settingsFolder;
-        static Config &config = Config::getInstance(
-            Config::TypePair(cfgMainGame, cfgUserGame),
-            Config::FileNamePair(settingsFolder.write("game.ini", "Windowed=true\n"),
-                                 settingsFolder.file("gameuser.ini")),
-            Config::FlagPair(true, false), "");
-        return config;
-    }
+    static Config &gameConfig() { return ZorvanTest::testGameConfig(); }
 
     std::unique_ptr<TechTree> load(const std::set<std::string> &factions = {"exiles", "northmen", "southmen"},
                                    bool validationMode = false) {

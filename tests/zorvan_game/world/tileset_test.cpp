@@ -22,6 +22,7 @@
 #include "graphics/renderer.h"
 #include "graphics/texture3d.h"
 #include "graphics/texture_manager.h"
+#include "runtime_error_text.h"
 #include "tileset_test_support.h"
 #include "types/object_model_type.h"
 #include "util/headless_mode.h"
@@ -76,14 +77,7 @@ public:
     std::vector<std::unique_ptr<TestTexture3D>> waterTextures;
 };
 
-std::string errorOf(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const talvor_runtime_error &error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using ZorvanTest::errorOf;
 
 void expectPixel(const ZorvanTest::Colour &expected, const Pixmap2D *pixmap, int x, int y) {
     ASSERT_NE(nullptr, pixmap);
