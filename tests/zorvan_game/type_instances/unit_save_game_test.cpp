@@ -25,25 +25,14 @@
 #include "world/cell.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
+#include "xml_node_text.h"
 
 using namespace Zorvan::Game;
 using Shared::Xml::XmlNode;
 using ZorvanTest::errorOf;
+using ZorvanTest::xmlNodeText;
 
 namespace {
-
-// Every name, attribute and child of node, in document order.
-std::string fullText(const XmlNode *node) {
-    std::string text = "<" + node->getName();
-    for (unsigned int i = 0; i < node->getAttributeCount(); ++i) {
-        text += " " + node->getAttributeAt(i)->getName() + "=\"" + node->getAttributeAt(i)->getValue() + "\"";
-    }
-    text += ">";
-    for (unsigned int i = 0; i < node->getChildCount(); ++i) {
-        text += fullText(node->getChildAt(i));
-    }
-    return text + "</" + node->getName() + ">";
-}
 
 class UnitSaveGameTest : public ZorvanTest::FixtureMatch {
 protected:
@@ -181,7 +170,7 @@ TEST_F(UnitSaveGameStates, SaveLoadSaveGivesTheSameUnitNodes) {
         (this->*state.setUp)();
         const std::unique_ptr<XmlNode> first = saveUnits();
         const std::unique_ptr<XmlNode> second = roundTrip(first.get());
-        EXPECT_EQ(fullText(first.get()), fullText(second.get()));
+        EXPECT_EQ(xmlNodeText(first.get()), xmlNodeText(second.get()));
     }
 }
 
@@ -309,7 +298,7 @@ TEST_F(UnitSaveGameTest, AnEmptyReferenceAndOneToAGoneUnit) {
     UnitReference(peasant).saveGame(&node);
     EXPECT_EQ("<Command><UnitReference id=\"-1\"></UnitReference>"
               "<UnitReference id=\"7\" factionIndex=\"1\"></UnitReference></Command>",
-              fullText(&node));
+              xmlNodeText(&node));
 
     UnitReference empty;
     empty.loadGame(&node, &match->world);
