@@ -4,30 +4,22 @@
 // and its faction checks the costs of the unit's type, as the interface and
 // the computer players ask. Reports the thread CPU time per unit per frame.
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bench_timing.h"
+#include "game_bench_content.h"
 
-#include "facilities/game_paths.h"
 #include "game/game.h"
-#include "global/config.h"
-#include "global/lang.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "type_instances/unit_path.h"
 #include "types/faction_type.h"
 #include "types/tech_tree.h"
 #include "types/unit_type.h"
-#include "util/checksum.h"
 #include "world/map.h"
 #include "world/world.h"
 
@@ -38,42 +30,20 @@ using namespace Zorvan::Game;
 const int factionCount = 8;
 const int unitsPerFaction = 200;
 
-// Settings in a temporary folder; the game's texts and tech tree read from
-// the source tree.
 class BenchMatch {
 public:
-    BenchMatch() {
-        char pattern[] = "/tmp/zorvan_unit_bench_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        if (made == nullptr) {
+    BenchMatch() : content("/tmp/zorvan_unit_bench_XXXXXX") {
+        if (content.getTree() == nullptr) {
             return;
         }
-        settings = std::string(made) + "/";
-        std::ofstream(settings + "game.ini") << "Windowed=true\n";
-        Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
-                            Config::FileNamePair(settings + "game.ini", settings + "gameuser.ini"),
-                            Config::FlagPair(true, false), "");
-        setenv(gameDataEnvironmentVariable, (std::string(ZORVAN_SOURCE_DIR) + "/").c_str(), 1);
-        Lang::getInstance().loadLanguage("english", false, true);
-        tree.reset(new TechTree(TechTree::SearchPaths{std::string(ZORVAN_SOURCE_DIR) + "/techs/"}));
-        Shared::Util::Checksum checksum;
-        LoadedFileList loadedFiles;
-        tree->loadByName("emberfield", {"highguard", "marshfolk"}, &checksum, loadedFiles, false);
-
         world.getMap()->initGrid(64, 64);
         game.setWorld(&world);
         Game::setInstance(&game);
-        world.setTechTree(tree.get());
+        world.setTechTree(content.getTree());
         world.setThisFactionIndex(0);
         populate();
     }
-    ~BenchMatch() {
-        Game::setInstance(nullptr);
-        if (!settings.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(settings, ignored);
-        }
-    }
+    ~BenchMatch() { Game::setInstance(nullptr); }
 
     // One world frame of the units.
     void frame() {
@@ -97,9 +67,10 @@ private:
     void populate() {
         int id = 1;
         for (int f = 0; f < factionCount; ++f) {
+            const TechTree *tree = content.getTree();
             const FactionType *type = tree->getType(f % tree->getTypeCount());
             Faction *faction = world.addFaction();
-            faction->init(type, ctHuman, tree.get(), &world, f, f, f, f == 0, true, nullptr, false);
+            faction->init(type, ctHuman, tree, &world, f, f, f, f == 0, true, nullptr, false);
             std::vector<const UnitType *> mobile;
             for (int t = 0; t < type->getUnitTypeCount(); ++t) {
                 if (type->getUnitType(t)->hasSkillClass(scMove) && type->getUnitType(t)->getSize() == 1) {
@@ -120,8 +91,7 @@ private:
         }
     }
 
-    std::string settings;
-    std::unique_ptr<TechTree> tree;
+    ZorvanBench::GameBenchContent content;
     World world;
     Game game;
 };

@@ -24,12 +24,17 @@ namespace Shared { namespace Platform {
 class Mutex;
 }}  // namespace Shared::Platform
 
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
+
 namespace Zorvan { namespace Game {
 
 class AttackBoost;
 class Command;
 class CommandType;
 class Faction;
+class GameSettings;
 class Level;
 class Map;
 class MorphCommandType;
@@ -161,6 +166,17 @@ public:
     const UnitAttackBoostEffectOriginator &getAttackBoostOriginator() const {
         return currentAttackBoostOriginatorEffect;
     }
+    bool showsUnitParticles() const { return showUnitParticles; }
+
+    // --- Saved games ---
+    // Adds the unit's "Unit" child to factionNode.
+    void saveGame(Shared::Xml::XmlNode *factionNode) const;
+    // A new unit of faction from a "Unit" node, for the caller to own and
+    // add to the faction. Anything the live calls would refuse (positions off
+    // the map, unknown types and skills, out-of-range numbers) raises
+    // talvor_runtime_error.
+    static Unit *loadGame(const Shared::Xml::XmlNode *unitNode, const GameSettings *settings, Faction *faction,
+                          World *world);
 
     bool isBeingBuilt() const;
     bool isBuilt() const { return !isBeingBuilt(); }
@@ -313,6 +329,18 @@ private:
     void dieOfBoost(const Unit *source);
     void takeBackAllBoostsGiven();
     void takeBackBoostsReceived();
+    // Whether a boost of that name from a unit of source's type acts here.
+    bool isBoostedByTypeOf(const AttackBoost *boost, const Unit *source) const;
+    // Removes a received effect that has no giver or no boost.
+    void dropInertBoostEffect(std::size_t index);
+    // The giver's own effect, drawn while it boosts a unit.
+    void showGiverEffect(const AttackBoost *boost);
+    void moveBoostParticles();
+    // The boost trace lines of verbose mode.
+    void traceBoost(const char *format, const Unit *source) const;
+    // Everything of a "Unit" node after construction, ending in the map.
+    void readSavedState(const Shared::Xml::XmlNode *node, World *world);
+    void registerSavedFogOfWarSkill(World *world);
     void putBackIntoCells(bool threaded);
 
     int id;

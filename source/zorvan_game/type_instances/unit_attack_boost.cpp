@@ -2,12 +2,15 @@
 // application and removal of one boost on a receiving unit.
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "types/attack_boost.h"
 #include "types/skill_type.h"
 #include "types/unit_type.h"
+#include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/unit_updater.h"
 #include "world/world.h"
@@ -27,43 +30,70 @@ bool hasUnitWithId(const std::vector<Unit *> &units, int id) {
     return false;
 }
 
+int sourceIdOf(const Unit *source) { return source != nullptr ? source->getId() : -1; }
+
 }  // namespace
+
+void Unit::traceBoost(const char *format, const Unit *source) const {
+    if (Shared::Util::SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf(format, type->getName(false).c_str(), id,
+                    source != nullptr ? source->getType()->getName(false).c_str() : "", sourceIdOf(source), hp);
+    }
+}
 
 bool Unit::applyAttackBoost(const AttackBoost *boost, const Unit *source) {
     if (boost == nullptr) {
         throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "boost == NULL"));
     }
-    if (!boost->isAllowMultipleBoosts()) {
-        for (const auto &effect : currentAttackBoostEffects) {
-            const Unit *effectSource = effect->getSource();
-            if (effect->getBoost()->getName() == boost->getName() && effectSource != nullptr && source != nullptr &&
-                effectSource->getType()->getId() == source->getType()->getId()) {
-                return false;
-            }
-        }
+    traceBoost("=== APPLYING ATTACK BOOST START to unit [%s - %d] from unit [%s - %d] hp: %d\n", source);
+    if (!boost->isAllowMultipleBoosts() && isBoostedByTypeOf(boost, source)) {
+        traceBoost("APPLIED ATTACK BOOST START to unit [%s - %d] from unit [%s - %d] hp: %d\n", source);
+        return false;
     }
+    std::unique_ptr<UnitAttackBoostEffect> effect(new UnitAttackBoostEffect(boost, source));
     const bool wasAlive = alive;
     const int oldHp = hp;
     changeBoostTotal(true, boost, source);
     checkAnimationForNewHp();
-    if (hp > oldHp) {
+    if (hp > oldHp && source != nullptr) {
         lastAttackerUnitId = source->getId();
     }
-    currentAttackBoostEffects.emplace_back(new UnitAttackBoostEffect(boost, source));
+    if (showUnitParticles) {
+        effect->startParticles(this, boost->getAffectedParticleType());
+    }
+    currentAttackBoostEffects.push_back(std::move(effect));
     if (wasAlive) {
         afterBoostHpChange(oldHp, source);
     }
+    traceBoost("APPLIED ATTACK BOOST START to unit [%s - %d] from unit [%s - %d] hp: %d\n", source);
     return true;
+}
+
+bool Unit::isBoostedByTypeOf(const AttackBoost *boost, const Unit *source) const {
+    if (source == nullptr) {
+        return false;
+    }
+    for (const auto &effect : currentAttackBoostEffects) {
+        // A loaded effect whose giver is gone matches no source.
+        const Unit *effectSource = effect->getSource();
+        if (effect->getBoost() != nullptr && effectSource != nullptr &&
+            effect->getBoost()->getName() == boost->getName() &&
+            effectSource->getType()->getId() == source->getType()->getId()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Unit::deapplyAttackBoost(const AttackBoost *boost, const Unit *source) {
     if (boost == nullptr) {
         throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "boost == NULL"));
     }
+    traceBoost("=== DE-APPLYING ATTACK BOOST START to unit [%s - %d] from unit [%s - %d] hp: %d\n", source);
     const bool wasAlive = alive;
     const int oldHp = hp;
     changeBoostTotal(false, boost, source);
-    if (hp > oldHp) {
+    if (hp > oldHp && source != nullptr) {
         lastAttackerUnitId = source->getId();
     }
     if (wasAlive) {
@@ -76,23 +106,25 @@ void Unit::deapplyAttackBoost(const AttackBoost *boost, const Unit *source) {
             break;
         }
     }
+    traceBoost("DE-APPLIED ATTACK BOOST START to unit [%s - %d] from unit [%s - %d] hp: %d\n", source);
 }
 
 void Unit::changeBoostTotal(bool give, const AttackBoost *boost, const Unit *source) {
     const int64_t maxHpBefore = totalUpgrade.getMaxHp();
     const int64_t regenerationBefore = totalUpgrade.getMaxHpRegeneration();
     if (give) {
-        totalUpgrade.apply(source->getId(), &boost->getBoostUpgrade(), this);
+        totalUpgrade.apply(sourceIdOf(source), &boost->getBoostUpgrade(), this);
     } else {
-        totalUpgrade.deapply(source->getId(), &boost->getBoostUpgrade(), id);
+        totalUpgrade.deapply(sourceIdOf(source), &boost->getBoostUpgrade(), id);
     }
-    // Hit points follow the maximum both ways. A regeneration bonus moves
-    // them too while one remains: given, by its gain; taken back, by what
-    // was lost, so that both directions raise hp.
+    // Hit points follow the maximum both ways. The regeneration bonus moves
+    // them by its change, given while a bonus is left afterwards and taken
+    // back while one was there before: the two mirror each other, so giving
+    // and taking back a boost never leaves hit points gained or lost.
     changeHp(totalUpgrade.getMaxHp() - maxHpBefore);
     const int64_t regeneration = totalUpgrade.getMaxHpRegeneration();
-    if (regeneration != 0) {
-        changeHp(give ? regeneration - regenerationBefore : regenerationBefore - regeneration);
+    if (give ? regeneration != 0 : regenerationBefore != 0) {
+        changeHp(regeneration - regenerationBefore);
     }
 }
 
@@ -107,7 +139,9 @@ void Unit::afterBoostHpChange(int oldHp, const Unit *source) {
 
 void Unit::dieOfBoost(const Unit *source) {
     becomeDead();
-    lastAttackerUnitId = source->getId();
+    if (source != nullptr) {
+        lastAttackerUnitId = source->getId();
+    }
     recordDeath(causeAttackBoost);
     if (currSkill->getClass() != scDie) {
         kill();
@@ -130,12 +164,16 @@ void Unit::takeBackAllBoostsGiven() {
 }
 
 void Unit::takeBackBoostsReceived() {
-    const World *world = getWorld();
     for (std::size_t i = currentAttackBoostEffects.size(); i-- > 0;) {
         if (i >= currentAttackBoostEffects.size()) {
             continue;
         }
-        Unit *source = world->findUnitById(currentAttackBoostEffects[i]->getSource()->getId());
+        UnitAttackBoostEffect *effect = currentAttackBoostEffects[i].get();
+        Unit *source = const_cast<Unit *>(effect->getSource());
+        if (source == nullptr || effect->getBoost() == nullptr) {
+            dropInertBoostEffect(i);
+            continue;
+        }
         UnitAttackBoostEffectOriginator &originator = source->currentAttackBoostOriginatorEffect;
         std::vector<int> &ids = originator.getBoostedUnitIds();
         if (originator.getSkillType() == nullptr) {
@@ -150,13 +188,52 @@ void Unit::takeBackBoostsReceived() {
     }
 }
 
+void Unit::dropInertBoostEffect(std::size_t index) {
+    // Only a loaded effect can lack its giver (gone) or its boost (not found
+    // in the tech tree); nothing else takes it back, so it goes here with
+    // its bonuses and the giver's note of this unit.
+    const UnitAttackBoostEffect *effect = currentAttackBoostEffects[index].get();
+    if (effect->getSource() != nullptr) {
+        std::vector<int> &ids =
+            const_cast<Unit *>(effect->getSource())->currentAttackBoostOriginatorEffect.getBoostedUnitIds();
+        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+    } else if (effect->getBoost() != nullptr && effect->getSourceUnitId() >= 0) {
+        totalUpgrade.deapply(effect->getSourceUnitId(), &effect->getBoost()->getBoostUpgrade(), id);
+    }
+    currentAttackBoostEffects.erase(currentAttackBoostEffects.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Unit::showGiverEffect(const AttackBoost *boost) {
+    UnitAttackBoostEffectOriginator &originator = currentAttackBoostOriginatorEffect;
+    if (originator.getAppliedEffect() != nullptr || originator.getBoostedUnitIds().empty() ||
+        boost->getOriginatorParticleType() == nullptr) {
+        return;
+    }
+    UnitAttackBoostEffect *effect = new UnitAttackBoostEffect(boost, nullptr);
+    originator.setAppliedEffect(effect);
+    effect->startParticles(this, boost->getOriginatorParticleType());
+}
+
+void Unit::moveBoostParticles() {
+    if (UnitAttackBoostEffect *effect = currentAttackBoostOriginatorEffect.getAppliedEffect()) {
+        effect->moveParticles(this);
+    }
+    for (const auto &effect : currentAttackBoostEffects) {
+        effect->moveParticles(this);
+    }
+}
+
 void Unit::refreshAttackBoosts() {
     UnitAttackBoostEffectOriginator &originator = currentAttackBoostOriginatorEffect;
     std::vector<int> &ids = originator.getBoostedUnitIds();
     World *world = getWorld();
     const AttackBoost *boost = currSkill->getAttackBoost();
     std::vector<Unit *> &candidates = originator.getCandidates();
+    if (showUnitParticles) {
+        moveBoostParticles();
+    }
     if (currSkill != originator.getSkillType()) {
+        originator.setAppliedEffect(nullptr);
         takeBackAllBoostsGiven();
         originator.setSkillType(currSkill);
         if (!boost->isEnabled() || world == nullptr) {
@@ -167,6 +244,9 @@ void Unit::refreshAttackBoosts() {
             if (boost->isAffected(this, candidate) && candidate->applyAttackBoost(boost, this)) {
                 ids.push_back(candidate->getId());
             }
+        }
+        if (showUnitParticles) {
+            showGiverEffect(boost);
         }
         return;
     }
@@ -194,6 +274,13 @@ void Unit::refreshAttackBoosts() {
             receiver->deapplyAttackBoost(boost, this);
         }
         ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    if (showUnitParticles) {
+        if (ids.empty()) {
+            originator.setAppliedEffect(nullptr);
+        } else {
+            showGiverEffect(boost);
+        }
     }
 }
 

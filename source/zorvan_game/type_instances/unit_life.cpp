@@ -257,11 +257,15 @@ bool Unit::morph(const MorphCommandType *mct, int frameIndex) {
         throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "morphUnitType == NULL"));
     }
     // Every source of a received boost must be found before anything
-    // changes, so that a failure leaves the unit as it was.
+    // changes, so that a failure leaves the unit as it was. A loaded effect
+    // without its giver or its boost is simply dropped.
     const World *world = getWorld();
     for (const auto &effect : currentAttackBoostEffects) {
-        if (effect->getSource() == nullptr || world == nullptr ||
-            world->findUnitById(effect->getSource()->getId()) == nullptr) {
+        const Unit *source = effect->getSource();
+        if (source == nullptr || effect->getBoost() == nullptr) {
+            continue;
+        }
+        if (world == nullptr || world->findUnitById(source->getId()) == nullptr) {
             throw talvor_runtime_error("sourceUnit == NULL");
         }
     }

@@ -2,6 +2,7 @@
 
 #include "facilities/game_constants.h"
 #include "platform/sdl/thread.h"
+#include "util/conversion.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
 #include "xml/xml_attribute.h"
@@ -46,18 +47,23 @@ void UnitPathBasic::clearPath() {
     pathQueue.clear();
 }
 
-void UnitPathBasic::add(const Vec2i &pos) {
-    if (map != nullptr) {
-        if (!map->isInside(pos)) {
-            throw talvor_runtime_error("Invalid map path position = " + cellPosText(pos) + " map w x h = " +
-                                       std::to_string(map->getW()) + " " + std::to_string(map->getH()));
-        }
-        if (!map->isInsideSurface(Map::toSurfCoords(pos))) {
-            throw talvor_runtime_error("Invalid map surface path position = " + cellPosText(pos) +
-                                       " map surface w x h = " + std::to_string(map->getSurfaceW()) + " " +
-                                       std::to_string(map->getSurfaceH()));
-        }
+void UnitPathBasic::checkOnMap(const Vec2i &pos) const {
+    if (map == nullptr) {
+        return;
     }
+    if (!map->isInside(pos)) {
+        throw talvor_runtime_error("Invalid map path position = " + cellPosText(pos) + " map w x h = " +
+                                   std::to_string(map->getW()) + " " + std::to_string(map->getH()));
+    }
+    if (!map->isInsideSurface(Map::toSurfCoords(pos))) {
+        throw talvor_runtime_error("Invalid map surface path position = " + cellPosText(pos) +
+                                   " map surface w x h = " + std::to_string(map->getSurfaceW()) + " " +
+                                   std::to_string(map->getSurfaceH()));
+    }
+}
+
+void UnitPathBasic::add(const Vec2i &pos) {
+    checkOnMap(pos);
     if (!Shared::Platform::isMainThread()) {
         throw talvor_runtime_error(threadText("add"));
     }
@@ -89,7 +95,7 @@ std::string UnitPathBasic::toString() const {
 
 void UnitPathBasic::saveGame(Shared::Xml::XmlNode *unitNode) const {
     Shared::Xml::XmlNode *node = unitNode->addChild("UnitPathBasic");
-    node->addAttribute("blockCount", std::to_string(blockCount));
+    node->addAttribute("blockCount", Shared::Util::formatInt64(blockCount));
     for (const Vec2i &pos : pathQueue) {
         node->addChild("pathQueue")->addAttribute("vec", cellPosText(pos));
     }
@@ -97,15 +103,15 @@ void UnitPathBasic::saveGame(Shared::Xml::XmlNode *unitNode) const {
 
 void UnitPathBasic::loadGame(const Shared::Xml::XmlNode *unitNode) {
     const Shared::Xml::XmlNode *node = unitNode->getChild("UnitPathBasic");
+    const int loadedBlockCount = node->getAttribute("blockCount")->getIntValue();
     std::vector<Vec2i> loaded;
     for (const Shared::Xml::XmlNode *posNode : node->getChildList("pathQueue")) {
         const Vec2i pos = cellPosFromText(posNode->getAttribute("vec")->getValue());
-        if (map != nullptr && !map->isInside(pos)) {
-            throw talvor_runtime_error("Invalid map path position = " + cellPosText(pos));
-        }
+        // The checks of add: a saved path never walks off the map.
+        checkOnMap(pos);
         loaded.push_back(pos);
     }
-    blockCount = node->getAttribute("blockCount")->getIntValue();
+    blockCount = loadedBlockCount;
     pathQueue.swap(loaded);
 }
 

@@ -64,7 +64,7 @@ public:
     void setMap(const Map *value) override { map = value; }
     const Map *getMap() const override { return map; }
     // Child "UnitPathBasic" with "blockCount" and one "pathQueue" child per
-    // cell.
+    // cell. Reading checks every cell as add does once a map is set.
     void saveGame(Shared::Xml::XmlNode *unitNode) const override;
     void loadGame(const Shared::Xml::XmlNode *unitNode) override;
     void clearPath() override;
@@ -74,6 +74,9 @@ public:
     Vec2i pop(bool removeFrontPos);
 
 private:
+    // A cell off the map or its surface raises talvor_runtime_error.
+    void checkOnMap(const Vec2i &pos) const;
+
     const Map *map = nullptr;
     int blockCount = 0;
     std::vector<Vec2i> pathQueue;

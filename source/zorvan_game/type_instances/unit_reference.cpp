@@ -1,9 +1,11 @@
 #include "type_instances/unit_reference.h"
 
+#include <cstdio>
 #include <string>
 
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
+#include "util/conversion.h"
 #include "util/talvor_runtime_error.h"
 #include "world/world.h"
 #include "xml/xml_attribute.h"
@@ -29,24 +31,27 @@ Unit *UnitReference::getUnit() const { return faction != nullptr ? faction->find
 
 void UnitReference::saveGame(Shared::Xml::XmlNode *parentNode) const {
     Shared::Xml::XmlNode *node = parentNode->addChild("UnitReference");
-    node->addAttribute("unitId", std::to_string(id));
-    node->addAttribute("factionIndex", std::to_string(faction != nullptr ? faction->getIndex() : -1));
+    node->addAttribute("id", Shared::Util::formatInt64(id));
+    if (faction != nullptr) {
+        node->addAttribute("factionIndex", Shared::Util::formatInt64(faction->getIndex()));
+    }
 }
 
 void UnitReference::loadGame(const Shared::Xml::XmlNode *parentNode, const World *world) {
     const Shared::Xml::XmlNode *node = parentNode->getChild("UnitReference");
-    const int unitId = node->getAttribute("unitId")->getIntValue();
-    const int factionIndex = node->getAttribute("factionIndex")->getIntValue();
-    Faction *referenced = nullptr;
-    if (factionIndex != -1) {
-        if (world == nullptr || factionIndex < 0 || factionIndex >= world->getFactionCount()) {
-            throw Shared::Platform::talvor_runtime_error("Invalid faction index in unit reference: " +
-                                                         std::to_string(factionIndex));
+    const int unitId = node->getAttribute("id")->getIntValue();
+    if (node->hasAttribute("factionIndex")) {
+        const int factionIndex = node->getAttribute("factionIndex")->getIntValue();
+        const int factionCount = world != nullptr ? world->getFactionCount() : 0;
+        if (factionIndex < 0 || factionIndex >= factionCount) {
+            char text[8096];
+            std::snprintf(text, sizeof(text), "factionIndex >= world->getFactionCount() [%d] : [%d]", factionIndex,
+                          factionCount);
+            throw Shared::Platform::talvor_runtime_error(text);
         }
-        referenced = world->getFaction(factionIndex);
+        faction = world->getFaction(factionIndex);
     }
     id = unitId;
-    faction = referenced;
 }
 
 }}  // namespace Zorvan::Game

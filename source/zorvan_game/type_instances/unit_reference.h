@@ -24,10 +24,11 @@ public:
     int getUnitId() const { return id; }
     Faction *getFaction() const { return faction; }
 
-    // Child "UnitReference" with "unitId" and "factionIndex" (-1 for none).
+    // Child "UnitReference" with "id" and, when a faction is set, its
+    // "factionIndex".
     void saveGame(Shared::Xml::XmlNode *parentNode) const;
-    // Reads the child back; a faction index outside the world's factions
-    // raises talvor_runtime_error.
+    // Reads the child back; without "factionIndex" the faction stays as it
+    // was. An index outside the world's factions raises talvor_runtime_error.
     void loadGame(const Shared::Xml::XmlNode *parentNode, const World *world);
 
 private:

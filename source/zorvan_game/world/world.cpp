@@ -47,6 +47,22 @@ const UnitType *World::findUnitTypeById(const FactionType *factionType, int id) 
     return nullptr;
 }
 
+const UnitType *World::findUnitTypeByName(const std::string &factionTypeName,
+                                          const std::string &unitTypeName) const {
+    for (const auto &faction : factions) {
+        const FactionType *factionType = faction->getType();
+        if (factionType == nullptr || (!factionTypeName.empty() && factionType->getName(false) != factionTypeName)) {
+            continue;
+        }
+        for (int i = 0; i < factionType->getUnitTypeCount(); ++i) {
+            if (factionType->getUnitType(i)->getName(false) == unitTypeName) {
+                return factionType->getUnitType(i);
+            }
+        }
+    }
+    return nullptr;
+}
+
 Unit *World::findUnitById(int id) const {
     for (const auto &faction : factions) {
         Unit *unit = faction->findUnit(id);

@@ -94,6 +94,10 @@ public:
 
     // The unit type of that id in the faction type, null when it has none.
     static const UnitType *findUnitTypeById(const FactionType *factionType, int id);
+    // The first unit type named unitTypeName in the type of a faction whose
+    // type is named factionTypeName (any faction for an empty name); null
+    // when none has it.
+    const UnitType *findUnitTypeByName(const std::string &factionTypeName, const std::string &unitTypeName) const;
     // The unit of that id in any faction, null when there is none.
     Unit *findUnitById(int id) const;
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "fixture_match.h"
 #include "types/attack_boost.h"
+#include "xml/xml_node.h"
+#include "xml/xml_tree.h"
 #include "types/morph_command_type.h"
 #include "types/skill_type.h"
 
@@ -23,7 +26,57 @@ protected:
     }
 
     std::vector<int> boosted(const Unit *unit) const { return unit->getAttackBoostOriginator().getBoostedUnitIds(); }
+
+    // A boost for all units within 3 cells read from the values given as
+    // the children of its element.
+    std::unique_ptr<AttackBoost> boostWith(const std::string &values) {
+        Shared::Xml::XmlTree xml;
+        xml.load(root.write("boost.xml", "<skill><attack-boost><target value=\"all\"/><radius value=\"3\"/>" +
+                                             values + "<particles value=\"false\"/></attack-boost></skill>"));
+        std::unique_ptr<AttackBoost> boost(new AttackBoost());
+        LoadedFileList loadedFiles;
+        int nextId = 0;
+        boost->load(xml.getRootNode()->getChild("attack-boost"), nullptr, root.path(), root.path(), north,
+                    loadedFiles, "boost.xml", "cheer", nextId);
+        return boost;
+    }
 };
+
+TEST_F(UnitAttackBoostTest, GivingAndTakingBackMovesHpByTheSameAmountBothWays) {
+    // Taking a boost back moves hp by the regeneration bonus's change, as
+    // giving it did, so repeating the two never gains (or loses) hit points.
+    struct Case {
+        const char *values;
+        bool withUpgrade;  // sharp arrows: +2 regeneration, +20% max hp
+        int gain;
+    };
+    const Case cases[] = {
+        {"<max-hp value=\"0\" regeneration=\"20\"/>", false, 20},
+        {"<max-hp value=\"0\" regeneration=\"20\"/>", true, 20},
+        {"<max-hp value=\"0\" regeneration=\"-2\"/>", false, -2},
+        {"<max-hp value=\"30\" regeneration=\"-5\"/>", false, 25},
+        {"<max-hp value=\"10\" value-percent-multiplier=\"true\"/>", false, 25},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.values);
+        startMatch();
+        Unit *giver = born(1, unitType(north, "knight"), northFaction, Vec2i(4, 4));
+        Unit *archer = born(2, unitType(north, "archer"), northFaction, Vec2i(6, 4));
+        if (c.withUpgrade) {
+            archer->applyUpgrade(north->getUpgradeType("sharp_arrows"));
+        }
+        const std::unique_ptr<AttackBoost> boost = boostWith(c.values);
+        const int hp = archer->getHp();
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(archer->applyAttackBoost(boost.get(), giver));
+            EXPECT_EQ(hp + c.gain, archer->getHp());
+            archer->deapplyAttackBoost(boost.get(), giver);
+            EXPECT_EQ(hp, archer->getHp());
+        }
+        EXPECT_EQ(0, archer->getAttackBoostEffectCount());
+        EXPECT_EQ(0, archer->getTotalUpgrade()->getBoostCount());
+    }
+}
 
 TEST_F(UnitAttackBoostTest, ARallyBoostsAlliesInRangeAndIsTakenBackWhenTheyLeave) {
     // The archer's shoot skill rallies allied workers and ranged units

@@ -191,7 +191,7 @@ TEST_F(UnitLifeTest, EnemyKillsBringOneLevelAtATime) {
     EXPECT_EQ(2, script.count(unit->getId(), uteLevelChanged));
 }
 
-TEST_F(UnitLifeTest, ARegenerationBoostMovesHpWhenGivenAndWhileAnotherRemains) {
+TEST_F(UnitLifeTest, ARegenerationBoostMovesHpByItsChangeWhenGivenAndTakenBack) {
     // Originators whose stop skill gives every unit within 3 cells an
     // absolute hp regeneration bonus.
     const auto giver = [&](int regeneration) {
@@ -213,11 +213,11 @@ TEST_F(UnitLifeTest, ARegenerationBoostMovesHpWhenGivenAndWhileAnotherRemains) {
         int hp;
     } const steps[] = {
         {big, true, 120},     // +20 at once
-        {big, false, 120},    // taken back: no bonus remains, hp stays
-        {big, true, 140},
-        {small, true, 145},   // 25 - 20
-        {big, false, 165},    // taken back while +5 remains: 25 - 5 more
-        {small, false, 165},
+        {big, false, 100},    // taken back: the 20 go again, nothing is farmed
+        {big, true, 120},
+        {small, true, 125},   // 25 - 20
+        {big, false, 105},    // taken back while +5 remains: 5 - 25
+        {small, false, 100},  // and the last 5
     };
     for (const Step &step : steps) {
         give(step.originator, step.on);

@@ -7,6 +7,7 @@
 #include "skill_type_test_support.h"
 #include "types/attack_skill_type.h"
 #include "xml/xml_attribute.h"
+#include "xml_node_text.h"
 
 using Shared::Xml::XmlNode;
 using Zorvan::Game::SkillType;
@@ -14,19 +15,6 @@ using Zorvan::Game::SkillTypeFactory;
 
 namespace ZorvanTest {
 namespace {
-
-// The whole node as text: name, attributes in order, then the children.
-std::string dump(const XmlNode *node) {
-    std::string text = "<" + node->getName();
-    for (unsigned int i = 0; i < node->getAttributeCount(); ++i) {
-        text += " " + node->getAttributeAt(i)->getName() + "=\"" + node->getAttributeAt(i)->getValue() + "\"";
-    }
-    text += ">";
-    for (unsigned int i = 0; i < node->getChildCount(); ++i) {
-        text += dump(node->getChildAt(i));
-    }
-    return text + "</" + node->getName() + ">";
-}
 
 std::vector<std::string> childNames(const XmlNode *node) {
     std::vector<std::string> names;
@@ -103,7 +91,7 @@ TEST_F(SkillTypeSaveTest, EveryClassWritesItsNodesAndReadsThemBackUnchanged) {
         restored->loadGame(&saved, techTree.get(), nullptr);
         XmlNode again("Unit");
         restored->saveGame(&again);
-        EXPECT_EQ(dump(&saved), dump(&again)) << c.className;
+        EXPECT_EQ(xmlNodeText(&saved), xmlNodeText(&again)) << c.className;
     }
 }
 

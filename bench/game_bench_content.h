@@ -1,0 +1,61 @@
+#pragma once
+
+// The game's texts and its own tech tree read from the source tree, with the
+// settings of the run in a temporary folder that goes with the object.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "facilities/game_paths.h"
+#include "global/config.h"
+#include "global/lang.h"
+#include "types/tech_tree.h"
+#include "util/checksum.h"
+
+namespace ZorvanBench {
+
+class GameBenchContent {
+public:
+    // folderPattern: a mkdtemp pattern ending in XXXXXX. Without a folder
+    // nothing is loaded and getTree() is null.
+    explicit GameBenchContent(const std::string &folderPattern) {
+        std::string pattern = folderPattern;
+        const char *made = mkdtemp(&pattern[0]);
+        if (made == nullptr) {
+            return;
+        }
+        folder = std::string(made) + "/";
+        using namespace Zorvan::Game;
+        std::ofstream(folder + "game.ini") << "Windowed=true\n";
+        Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
+                            Config::FileNamePair(folder + "game.ini", folder + "gameuser.ini"),
+                            Config::FlagPair(true, false), "");
+        setenv(gameDataEnvironmentVariable, (std::string(ZORVAN_SOURCE_DIR) + "/").c_str(), 1);
+        Lang::getInstance().loadLanguage("english", false, true);
+        tree.reset(new TechTree(TechTree::SearchPaths{std::string(ZORVAN_SOURCE_DIR) + "/techs/"}));
+        Shared::Util::Checksum checksum;
+        LoadedFileList loadedFiles;
+        tree->loadByName("emberfield", {"highguard", "marshfolk"}, &checksum, loadedFiles, false);
+    }
+    ~GameBenchContent() {
+        if (!folder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    }
+    GameBenchContent(const GameBenchContent &) = delete;
+    GameBenchContent &operator=(const GameBenchContent &) = delete;
+
+    const Zorvan::Game::TechTree *getTree() const { return tree.get(); }
+    // The temporary folder, with a trailing '/'; empty without one.
+    const std::string &getFolder() const { return folder; }
+
+private:
+    std::string folder;
+    std::unique_ptr<Zorvan::Game::TechTree> tree;
+};
+
+}  // namespace ZorvanBench
