@@ -1,68 +1,734 @@
 #include "ai/path_finder.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string>
 
+#include "platform/common/file_utils.h"
+#include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "type_instances/unit_path.h"
+#include "types/unit_type.h"
+#include "util/conversion.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
 #include "world/map.h"
+#include "world/surface_cell.h"
+#include "xml/xml_attribute.h"
+#include "xml/xml_node.h"
+
+using Shared::PlatformCommon::extractFileNameFromPath;
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
+using Shared::Xml::XmlNode;
 
 namespace Zorvan { namespace Game {
 
 namespace {
 
-int64_t squaredDistance(const Vec2i &a, const Vec2i &b) {
-    const int64_t dx = a.x - b.x;
-    const int64_t dy = a.y - b.y;
-    return dx * dx + dy * dy;
+// The neighbour order of one expansion, drawn 1 to 4: x offsets (outer) and
+// y offsets (inner).
+const int expansionOrder[4][2][3] = {
+    {{1, 0, -1}, {1, 0, -1}},
+    {{-1, 0, 1}, {-1, 0, 1}},
+    {{-1, 0, 1}, {1, 0, -1}},
+    {{1, 0, -1}, {-1, 0, 1}},
+};
+
+// Searches of at least this many passes may load up to longPathCellCount
+// cells into the unit's path.
+const uint32_t longSearchPasses = 25;
+const std::size_t longPathCellCount = 40;
+// The square around the goal that the nearest free position is looked for in.
+const int nearestFreeRadius = 10;
+// Beyond this block count a stuck unit is answered at once whatever its goal.
+const int hopelessBlockCount = 500;
+
+float distance(const Vec2i &a, const Vec2i &b) { return Map::cellDistance(a, b); }
+
+// The integer part of value x 10^6 (64 bits), back to six decimals.
+float truncateToSixDecimals(float value) {
+    const int64_t scaled = static_cast<int64_t>(static_cast<double>(value) * 1000000.0);
+    return static_cast<float>(static_cast<double>(scaled) / 1000000.0);
+}
+
+// A caught failure: written to the error log, then raised as the program's
+// own error with the same text.
+void logCaught(const char *function, int line, const char *what) {
+    if (SystemFlags::getFlagsForType(SystemFlags::debugError).enabled) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n",
+                                 extractFileNameFromPath(__FILE__).c_str(), function, line, what);
+    }
+    if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d]\n",
+                                 extractFileNameFromPath(__FILE__).c_str(), function, line);
+    }
+}
+
+template <typename Action>
+auto rethrowAsOwnError(const char *function, int line, Action action) -> decltype(action()) {
+    try {
+        return action();
+    } catch (const talvor_runtime_error &error) {
+        logCaught(function, line, error.what());
+        throw;
+    } catch (const std::exception &error) {
+        logCaught(function, line, error.what());
+        throw talvor_runtime_error(error.what());
+    } catch (...) {
+        char text[512];
+        std::snprintf(text, sizeof(text), "In [%s::%s %d] UNKNOWN error\n",
+                      extractFileNameFromPath(__FILE__).c_str(), function, line);
+        if (SystemFlags::getFlagsForType(SystemFlags::debugError).enabled) {
+            SystemFlags::handleDebug(SystemFlags::debugError, "%s", text);
+        }
+        throw talvor_runtime_error(text);
+    }
+}
+
+// Sets the unit's bail-out flag for the life of the guard: the flag never
+// stays set behind a search that failed.
+class BailOutFlag {
+public:
+    explicit BailOutFlag(Unit *unit) : unit(unit) { unit->setInBailOutAttempt(true); }
+    ~BailOutFlag() { unit->setInBailOutAttempt(false); }
+    BailOutFlag(const BailOutFlag &) = delete;
+    BailOutFlag &operator=(const BailOutFlag &) = delete;
+
+private:
+    Unit *unit;
+};
+
+// Empties a faction's search lists when a search ends, also by an error.
+class SearchScope {
+public:
+    explicit SearchScope(PathFinder::FactionState &faction) : faction(faction) { faction.startSearch(); }
+    ~SearchScope() { faction.endSearch(); }
+    SearchScope(const SearchScope &) = delete;
+    SearchScope &operator=(const SearchScope &) = delete;
+
+private:
+    PathFinder::FactionState &faction;
+};
+
+UnitPathBasic *basicPathOf(const Unit *unit) {
+    UnitPathBasic *path = dynamic_cast<UnitPathBasic *>(unit->getPath());
+    if (path == nullptr) {
+        throw talvor_runtime_error("unsupported or missing path finder detected!");
+    }
+    return path;
+}
+
+bool mayKeepCell(std::size_t index, std::size_t refreshCount, bool longPath) {
+    return index < refreshCount || (longPath && index < longPathCellCount);
+}
+
+int linkIndexOf(const XmlNode *node, const char *name, int factionIndex, std::size_t nodeIndex) {
+    const int index = node->getAttribute(name)->getIntValue();
+    if (index >= PathFinder::pathFindNodesAbsoluteMax) {
+        throw talvor_runtime_error("Saved path finder node " + std::to_string(nodeIndex) + " of faction " +
+                                   std::to_string(factionIndex) + " links " + name + " = " + std::to_string(index) +
+                                   ", beyond the pool of " + std::to_string(PathFinder::pathFindNodesAbsoluteMax) +
+                                   " nodes");
+    }
+    return index < 0 ? -1 : index;
 }
 
 }  // namespace
 
+// --- Faction state ---
+
+PathFinder::FactionState::FactionState() : openPosList(pathFindNodesAbsoluteMax) {}
+
+PathFinder::Node *PathFinder::FactionState::newNode(int maxNodeCount) {
+    if (nodePoolCount >= static_cast<int>(nodePool.size()) || nodePoolCount >= maxNodeCount) {
+        return nullptr;
+    }
+    Node *node = &nodePool[nodePoolCount++];
+    *node = Node();
+    return node;
+}
+
+void PathFinder::FactionState::startSearch() {
+    nodePoolCount = 0;
+    endSearch();
+}
+
+void PathFinder::FactionState::endSearch() {
+    openNodesList.clear();
+    openPosList.clear();
+    closedNodeCount = 0;
+    nearestClosedNode = nullptr;
+}
+
+void PathFinder::FactionState::closeNode(Node *node) {
+    // The first node of the lowest heuristic: a later one of equal heuristic
+    // does not replace it.
+    if (nearestClosedNode == nullptr || node->heuristic < nearestClosedNode->heuristic) {
+        nearestClosedNode = node;
+    }
+    ++closedNodeCount;
+}
+
+int PathFinder::FactionState::indexOf(const Node *node) const {
+    if (node == nullptr || nodePool.empty() || node < nodePool.data() || node >= nodePool.data() + nodePool.size()) {
+        return -1;
+    }
+    return static_cast<int>(node - nodePool.data());
+}
+
+// --- Life cycle and precache ---
+
+PathFinder::PathFinder() : factions(factionStateCount) {}
+
+void PathFinder::init(const Map *map) {
+    for (FactionState &faction : factions) {
+        faction.nodePool.assign(pathFindNodesAbsoluteMax, Node());
+        faction.openNodesList.reserve(pathFindNodesAbsoluteMax);
+        faction.useMaxNodeCount = pathFindNodesMax;
+    }
+    this->map = map;
+}
+
+const PathFinder::FactionState &PathFinder::getFactionState(int factionIndex) const {
+    if (factionIndex < 0 || factionIndex >= factionStateCount) {
+        throw talvor_runtime_error("Invalid faction index " + std::to_string(factionIndex) +
+                                   " for the path finder, which keeps factions 0 to " +
+                                   std::to_string(factionStateCount - 1));
+    }
+    return factions[factionIndex];
+}
+
+PathFinder::FactionState &PathFinder::factionStateOf(const Unit *unit) {
+    return const_cast<FactionState &>(getFactionState(unit->getFactionIndex()));
+}
+
+void PathFinder::invalidateUnitPrecache(const Unit *unit) {
+    if (unit == nullptr || unit->getFactionIndex() < 0 || unit->getFactionIndex() >= factionStateCount) {
+        return;
+    }
+    FactionState &faction = factions[unit->getFactionIndex()];
+    faction.precachedTravelState[unit->getId()] = tsImpossible;
+    faction.precachedPath[unit->getId()].clear();
+}
+
+void PathFinder::eraseUnitPrecache(const Unit *unit) {
+    if (unit == nullptr || unit->getFactionIndex() < 0 || unit->getFactionIndex() >= factionStateCount) {
+        return;
+    }
+    FactionState &faction = factions[unit->getFactionIndex()];
+    faction.precachedTravelState.erase(unit->getId());
+    faction.precachedPath.erase(unit->getId());
+}
+
+void PathFinder::clearAllUnitPrecaches() {
+    for (FactionState &faction : factions) {
+        faction.precachedTravelState.clear();
+        faction.precachedPath.clear();
+    }
+}
+
+// --- One step ---
+
 TravelState PathFinder::findPath(Unit *unit, const Vec2i &finalPos, bool *wasStuck, int frameIndex) {
-    if (wasStuck != nullptr) {
-        *wasStuck = false;
+    if (map == nullptr) {
+        throw talvor_runtime_error("map == NULL");
     }
-    const Vec2i pos = unit->getPos();
-    if (pos == finalPos) {
-        return tsArrived;
+    return rethrowAsOwnError("Zorvan::Game::PathFinder::findPath", __LINE__,
+                             [&] { return findPathStep(unit, finalPos, wasStuck, frameIndex); });
+}
+
+TravelState PathFinder::findPathStep(Unit *unit, const Vec2i &finalPos, bool *wasStuck, int frameIndex) {
+    const bool mainThread = frameIndex < 0;
+    FactionState &faction = factionStateOf(unit);
+    unit->setCurrentPathFinderDesiredFinalPos(finalPos);
+    if (!mainThread) {
+        invalidateUnitPrecache(unit);
     }
-    // Neighbours in a fixed order so every peer picks the same cell.
-    bool found = false;
-    Vec2i best = pos;
-    int64_t bestDistance = squaredDistance(pos, finalPos);
-    for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            const Vec2i next(pos.x + dx, pos.y + dy);
-            if ((dx == 0 && dy == 0) || map == nullptr || !map->isInside(next)) {
-                continue;
-            }
-            const int64_t distance = squaredDistance(next, finalPos);
-            if (distance < bestDistance && map->canMove(unit, pos, next)) {
-                bestDistance = distance;
-                best = next;
-                found = true;
-            }
-        }
-    }
-    if (frameIndex >= 0) {
-        return found ? tsMoving : tsBlocked;
-    }
-    UnitPathInterface *path = unit->getPath();
-    if (!found) {
-        if (path != nullptr) {
-            path->incBlockCount();
-            if (wasStuck != nullptr) {
-                *wasStuck = path->isStuck();
-            }
-        }
-        unit->setCurrSkill(scStop);
+    if (!unit->getFaction()->canUnitsPathfind()) {
         return tsBlocked;
     }
-    if (path != nullptr) {
-        path->clearBlockCount();
+    unit->getFaction()->addUnitToPathfindingList(unit->getId());
+
+    const Vec2i unitPos = unit->getPos();
+    if (unitPos == finalPos) {
+        if (mainThread) {
+            unit->setCurrSkill(scStop);
+        }
+        return tsArrived;
     }
-    unit->setTargetPos(best);
+
+    // The cells left from the last search come first.
+    UnitPathBasic *path = basicPathOf(unit);
+    if (!path->isEmpty()) {
+        const Vec2i front = path->pop(mainThread);
+        if (map->canMove(unit, unitPos, front)) {
+            if (mainThread) {
+                unit->setTargetPos(front);
+            }
+            return tsMoving;
+        }
+    }
+
+    // A unit that got stuck on the way to this goal lately is not searched
+    // for again until its tolerance runs out.
+    if (path->isStuck() && (unit->getLastStuckPos() == finalPos || path->getBlockCount() > hopelessBlockCount) &&
+        unit->isLastStuckFrameRecent(!mainThread)) {
+        return tsBlocked;
+    }
+
+    const int maxNodeCount = unit->getUsePathfinderExtendedMaxNodes() ? pathFindNodesAbsoluteMax : -1;
+    TravelState ts = aStar(unit, finalPos, false, frameIndex, maxNodeCount);
+    if (ts == tsMoving) {
+        return stepOntoFoundPath(unit, path, faction, frameIndex);
+    }
+    if (!unit->getInBailOutAttempt() && path->isStuck()) {
+        ts = bailOut(unit, finalPos, wasStuck, frameIndex);
+        // The next call takes the first cell of the new path.
+        if (ts == tsMoving) {
+            return ts;
+        }
+    }
+    if (mainThread) {
+        unit->setCurrSkill(scStop);
+    }
+    return tsBlocked;
+}
+
+TravelState PathFinder::stepOntoFoundPath(Unit *unit, UnitPathBasic *path, FactionState &faction, int frameIndex) {
+    const bool mainThread = frameIndex < 0;
+    Vec2i next;
+    if (mainThread) {
+        next = path->pop(true);
+    } else {
+        const std::vector<Vec2i> &cells = faction.precachedPath[unit->getId()];
+        if (cells.empty()) {
+            throw talvor_runtime_error("factions[unit->getFactionIndex()].precachedPath[unit->getId()].size() <= 0!");
+        }
+        next = cells.front();
+    }
+    if (!map->canMove(unit, unit->getPos(), next)) {
+        if (mainThread) {
+            unit->setCurrSkill(scStop);
+        }
+        return tsBlocked;
+    }
+    if (mainThread) {
+        unit->setTargetPos(next);
+    }
     return tsMoving;
+}
+
+TravelState PathFinder::bailOut(Unit *unit, const Vec2i &finalPos, bool *wasStuck, int frameIndex) {
+    if (wasStuck != nullptr) {
+        *wasStuck = true;
+    }
+    TravelState ts = tsBlocked;
+    {
+        BailOutFlag flag(unit);
+        const Vec2i unitPos = unit->getPos();
+        int refusedNeighbours = 0;
+        for (int i = -1; i <= 1; ++i) {
+            for (int j = -1; j <= 1; ++j) {
+                if ((i != 0 || j != 0) && !map->canMoveForTeam(unit, unitPos, unitPos + Vec2i(i, j))) {
+                    ++refusedNeighbours;
+                }
+            }
+        }
+        if (refusedNeighbours < 8) {
+            // Both scan directions are drawn so that stuck units do not all
+            // crowd toward the same corner.
+            const int tryRadius = factionStateOf(unit).random.randRange(1, 2);
+            const int first = tryRadius == 2 ? -bailOutRadius : bailOutRadius;
+            const int step = tryRadius == 2 ? 1 : -1;
+            for (int i = first; ts == tsBlocked && i != first + step * (2 * bailOutRadius + 1); i += step) {
+                for (int j = first; ts == tsBlocked && j != first + step * (2 * bailOutRadius + 1); j += step) {
+                    const Vec2i newFinalPos = finalPos + Vec2i(i, j);
+                    if (map->canMove(unit, unitPos, newFinalPos)) {
+                        ts = aStar(unit, newFinalPos, true, frameIndex, bailOutNodeLimit);
+                    }
+                }
+            }
+        }
+    }
+    if (ts == tsBlocked) {
+        unit->setLastStuckFrameToCurrentFrame();
+        unit->setLastStuckPos(finalPos);
+    }
+    return ts;
+}
+
+// --- The search ---
+
+TravelState PathFinder::aStar(Unit *unit, const Vec2i &target, bool inBailOut, int frameIndex, int maxNodeCount,
+                              uint32_t *searchLoopCount) {
+    if (map == nullptr) {
+        throw talvor_runtime_error("map == NULL");
+    }
+    return rethrowAsOwnError("Zorvan::Game::PathFinder::aStar", __LINE__, [&] {
+        return aStarSearch(unit, target, inBailOut, frameIndex, maxNodeCount, searchLoopCount);
+    });
+}
+
+TravelState PathFinder::aStarSearch(Unit *unit, const Vec2i &target, bool inBailOut, int frameIndex,
+                                    int maxNodeCount, uint32_t *searchLoopCount) {
+    const bool mainThread = frameIndex < 0;
+    FactionState &faction = factionStateOf(unit);
+    UnitPathBasic *path = basicPathOf(unit);
+    if (maxNodeCount < 0) {
+        maxNodeCount = faction.useMaxNodeCount;
+    }
+    // After several cut searches in a row the limit falls; a smaller one (a
+    // bail-out's) stays as it is.
+    if (maxNodeCount >= 1 && unit->getPathfindFailedConsecutiveFrameCount() >= cutSearchesBeforeLowerLimit) {
+        maxNodeCount = std::min(maxNodeCount, cutSearchNodeLimit);
+    }
+    SearchScope scope(faction);
+
+    if (mainThread) {
+        TravelState precached = tsImpossible;
+        if (takePrecachedResult(unit, path, faction, precached)) {
+            return precached;
+        }
+    } else {
+        invalidateUnitPrecache(unit);
+    }
+
+    Search search;
+    search.maxNodeCount = maxNodeCount;
+    search.finalPos = computeNearestFreePos(unit, target);
+    faction.useMaxNodeCount = pathFindNodesMax;
+
+    const Vec2i unitPos = unit->getPos();
+    search.firstNode = faction.newNode(maxNodeCount);
+    if (search.firstNode == nullptr) {
+        throw talvor_runtime_error("firstNode == NULL");
+    }
+    search.firstNode->pos = unitPos;
+    search.firstNode->heuristic = distance(unitPos, search.finalPos);
+    search.firstNode->exploredCell = true;
+    faction.openNodesList.push(search.firstNode->heuristic, search.firstNode);
+    faction.openPosList.insert(unitPos);
+
+    if (!inBailOut && unitPos != search.finalPos && isStartOrGoalWalledIn(unit, search.finalPos)) {
+        search.nodeLimitReached = true;
+        search.pathFound = false;
+    }
+    if (!search.nodeLimitReached) {
+        doAStarPathSearch(search, unit, faction);
+        if (searchLoopCount != nullptr) {
+            *searchLoopCount = search.whileLoopCount;
+        }
+        unit->setPathfindFailedConsecutiveFrameCount(
+            search.nodeLimitReached ? unit->getPathfindFailedConsecutiveFrameCount() + 1 : 0);
+    }
+
+    // A cut search heads for the expanded node nearest the goal.
+    if (search.nodeLimitReached && faction.closedNodeCount > 0 && search.lastNode != nullptr &&
+        search.lastNode->heuristic > truncateToSixDecimals(faction.nearestClosedNode->heuristic)) {
+        search.lastNode = faction.nearestClosedNode;
+    }
+
+    TravelState ts = tsBlocked;
+    if (search.pathFound && search.lastNode != nullptr && search.lastNode != search.firstNode) {
+        storeFoundPath(search, unit, path, faction, frameIndex);
+        ts = tsMoving;
+    } else if (mainThread) {
+        unit->setUsePathfinderExtendedMaxNodes(false);
+        path->incBlockCount();
+    }
+    if (!mainThread) {
+        faction.precachedTravelState[unit->getId()] = ts;
+    }
+    return ts;
+}
+
+bool PathFinder::takePrecachedResult(Unit *unit, UnitPathBasic *path, FactionState &faction, TravelState &result) {
+    const auto state = faction.precachedTravelState.find(unit->getId());
+    if (state == faction.precachedTravelState.end()) {
+        return false;
+    }
+    if (state->second == tsBlocked) {
+        path->incBlockCount();
+        unit->setUsePathfinderExtendedMaxNodes(false);
+        result = tsBlocked;
+        return true;
+    }
+    if (state->second != tsMoving) {
+        return false;
+    }
+    const std::vector<Vec2i> &cells = faction.precachedPath[unit->getId()];
+    const std::size_t refreshCount = static_cast<std::size_t>(unit->getPathFindRefreshCellCount());
+    const bool longPath = cells.size() >= longSearchPasses;
+    // The cells the unit would take must still be passable.
+    Vec2i previous = unit->getPos();
+    for (std::size_t j = 0; j < cells.size() && mayKeepCell(j, refreshCount, longPath); ++j) {
+        checkPathPos(cells[j], j);
+        if (!map->aproxCanMoveSoon(unit, previous, cells[j])) {
+            invalidateUnitPrecache(unit);
+            return false;
+        }
+        previous = cells[j];
+    }
+    path->clear();
+    for (std::size_t i = 0; i < cells.size() && mayKeepCell(i, refreshCount, longPath); ++i) {
+        path->add(cells[i]);
+    }
+    unit->setUsePathfinderExtendedMaxNodes(false);
+    result = tsMoving;
+    return true;
+}
+
+bool PathFinder::isStartOrGoalWalledIn(const Unit *unit, const Vec2i &finalPos) const {
+    const Vec2i unitPos = unit->getPos();
+    int refusedFromStart = 0;
+    int refusedIntoGoal = 0;
+    for (int i = -1; i <= 1; ++i) {
+        for (int j = -1; j <= 1; ++j) {
+            if ((i != 0 || j != 0) && !map->aproxCanMoveSoon(unit, unitPos, unitPos + Vec2i(i, j))) {
+                ++refusedFromStart;
+            }
+        }
+    }
+    if (refusedFromStart == 8) {
+        return true;
+    }
+    for (int i = -1; i <= 1; ++i) {
+        for (int j = -1; j <= 1; ++j) {
+            if ((i != 0 || j != 0) && !map->aproxCanMoveSoon(unit, finalPos + Vec2i(i, j), finalPos)) {
+                ++refusedIntoGoal;
+            }
+        }
+    }
+    return refusedIntoGoal == 8;
+}
+
+void PathFinder::doAStarPathSearch(Search &search, Unit *unit, FactionState &faction) {
+    if (search.nodeLimitReached) {
+        return;
+    }
+    for (;;) {
+        ++search.whileLoopCount;
+        if (faction.openNodesList.empty()) {
+            search.pathFound = false;
+            return;
+        }
+        Node *node = faction.openNodesList.pop();
+        search.lastNode = node;
+        // The search need not look further than the team knows the land.
+        if (node->pos == search.finalPos || !node->exploredCell) {
+            search.pathFound = true;
+            return;
+        }
+        faction.closeNode(node);
+        faction.openPosList.insert(node->pos);
+
+        const int tryDirection = faction.random.randRange(1, 4);
+        const int(&order)[2][3] = expansionOrder[tryDirection - 1];
+        for (int a = 0; a < 3 && !search.nodeLimitReached; ++a) {
+            for (int b = 0; b < 3 && !search.nodeLimitReached; ++b) {
+                processNode(unit, faction, node, search.finalPos, order[0][a], order[1][b], search.nodeLimitReached,
+                            search.maxNodeCount);
+            }
+        }
+        if (search.nodeLimitReached) {
+            return;
+        }
+    }
+}
+
+bool PathFinder::processNode(Unit *unit, FactionState &faction, Node *node, const Vec2i &finalPos, int i, int j,
+                             bool &nodeLimitReached, int maxNodeCount) {
+    const Vec2i sucPos = node->pos + Vec2i(i, j);
+    const bool foundOpenPosForPos = faction.openPosList.contains(sucPos);
+    // The step test is made for the node's own cell as well.
+    const bool allowUnitMoveSoon = map->aproxCanMoveSoon(unit, node->pos, sucPos);
+    if (foundOpenPosForPos || !allowUnitMoveSoon) {
+        return false;
+    }
+    Node *successor = faction.newNode(maxNodeCount);
+    if (successor == nullptr) {
+        nodeLimitReached = true;
+        return false;
+    }
+    successor->pos = sucPos;
+    successor->heuristic = distance(sucPos, finalPos);
+    successor->prev = node;
+    successor->exploredCell =
+        map->getSurfaceCell(Map::toSurfCoords(sucPos))->isExplored(unit->getFaction()->getTeam());
+    faction.openNodesList.push(successor->heuristic, successor);
+    faction.openPosList.insert(sucPos);
+    return true;
+}
+
+void PathFinder::storeFoundPath(const Search &search, Unit *unit, UnitPathBasic *path, FactionState &faction,
+                                int frameIndex) {
+    const bool mainThread = frameIndex < 0;
+    for (Node *node = search.lastNode; node->prev != nullptr; node = node->prev) {
+        node->prev->next = node;
+    }
+    std::vector<Vec2i> *precached = nullptr;
+    if (mainThread) {
+        unit->setUsePathfinderExtendedMaxNodes(search.maxNodeCount == pathFindNodesAbsoluteMax);
+        path->clear();
+    } else {
+        precached = &faction.precachedPath[unit->getId()];
+    }
+    const std::size_t refreshCount = static_cast<std::size_t>(unit->getPathFindRefreshCellCount());
+    const bool longSearch = search.whileLoopCount >= longSearchPasses;
+    std::size_t k = 0;
+    for (const Node *node = search.firstNode->next; node != nullptr; node = node->next, ++k) {
+        checkPathPos(node->pos, k);
+        if (!mainThread) {
+            precached->push_back(node->pos);
+        } else if (mayKeepCell(k, refreshCount, longSearch)) {
+            path->add(node->pos);
+        }
+    }
+}
+
+void PathFinder::checkPathPos(const Vec2i &pos, std::size_t index) const {
+    if (!map->isInside(pos)) {
+        throw talvor_runtime_error("Pathfinder invalid node path position = " + cellPosText(pos) +
+                                   " i = " + std::to_string(index));
+    }
+}
+
+// --- Nearest free position ---
+
+Vec2i PathFinder::computeNearestFreePos(const Unit *unit, const Vec2i &finalPos) const {
+    if (map == nullptr) {
+        throw talvor_runtime_error("map == NULL");
+    }
+    return rethrowAsOwnError("Zorvan::Game::PathFinder::computeNearestFreePos", __LINE__, [&] {
+        const int size = unit->getType()->getSize();
+        const int field = unit->getCurrField();
+        const int teamIndex = unit->getFaction()->getTeam();
+        if (map->isFreeCellsForTeam(finalPos, size, field, teamIndex)) {
+            return finalPos;
+        }
+        const Vec2i unitPos = unit->getPos();
+        Vec2i nearestPos = unitPos;
+        float nearestDist = distance(finalPos, unitPos);
+        for (int i = -nearestFreeRadius; i <= nearestFreeRadius; ++i) {
+            for (int j = -nearestFreeRadius; j <= nearestFreeRadius; ++j) {
+                processNearestFreePos(finalPos, i, j, size, field, teamIndex, unitPos, nearestPos, nearestDist);
+            }
+        }
+        return nearestPos;
+    });
+}
+
+void PathFinder::processNearestFreePos(const Vec2i &finalPos, int i, int j, int size, int field, int teamIndex,
+                                       const Vec2i &unitPos, Vec2i &nearestPos, float &nearestDist) const {
+    const Vec2i candidate = finalPos + Vec2i(i, j);
+    if (!map->isFreeCellsForTeam(candidate, size, field, teamIndex)) {
+        return;
+    }
+    const float candidateDist = distance(finalPos, candidate);
+    if (candidateDist < nearestDist) {
+        nearestPos = candidate;
+        nearestDist = candidateDist;
+    } else if (candidateDist == nearestDist && distance(unitPos, candidate) < distance(unitPos, nearestPos)) {
+        nearestPos = candidate;
+    }
+}
+
+// --- Saved game ---
+
+void PathFinder::saveGame(XmlNode *parent) const {
+    XmlNode *node = parent->addChild("PathFinder");
+    node->addAttribute("pathFindNodesMax", std::to_string(pathFindNodesMax));
+    node->addAttribute("pathFindNodesAbsoluteMax", std::to_string(pathFindNodesAbsoluteMax));
+    for (const FactionState &faction : factions) {
+        XmlNode *factionNode = node->addChild("factions");
+        factionNode->reserve(faction.nodePool.size(), 3);
+        for (const Node &poolNode : faction.nodePool) {
+            XmlNode *poolNodeNode = factionNode->addChild("nodePool");
+            poolNodeNode->addAttribute("pos", cellPosText(poolNode.pos));
+            poolNodeNode->addAttribute("next", std::to_string(faction.indexOf(poolNode.next)));
+            poolNodeNode->addAttribute("prev", std::to_string(faction.indexOf(poolNode.prev)));
+            poolNodeNode->addAttribute("heuristic", Shared::Util::formatFloat(poolNode.heuristic, 6));
+            poolNodeNode->addAttribute("exploredCell", poolNode.exploredCell ? "1" : "0");
+        }
+        factionNode->addAttribute("nodePoolCount", std::to_string(faction.nodePoolCount));
+        factionNode->addAttribute("random", std::to_string(faction.random.getLastNumber()));
+        factionNode->addAttribute("useMaxNodeCount", std::to_string(faction.useMaxNodeCount));
+    }
+}
+
+void PathFinder::loadGame(const XmlNode *parent) {
+    // Everything is read and checked before any state changes, so a broken
+    // saved game leaves the path finder as it was.
+    struct SavedNode {
+        Vec2i pos;
+        int next;
+        int prev;
+        float heuristic;
+        bool exploredCell;
+    };
+    struct SavedFaction {
+        std::vector<SavedNode> nodes;
+        int nodePoolCount;
+        int32_t random;
+    };
+    const XmlNode *node = parent->getChild("PathFinder");
+    const std::vector<XmlNode *> factionNodes = node->getChildList("factions");
+    if (factionNodes.size() > static_cast<std::size_t>(factionStateCount)) {
+        throw talvor_runtime_error("Saved path finder holds " + std::to_string(factionNodes.size()) +
+                                   " \"factions\" elements, at most " + std::to_string(factionStateCount) +
+                                   " are allowed");
+    }
+    std::vector<SavedFaction> saved(factionNodes.size());
+    for (std::size_t i = 0; i < factionNodes.size(); ++i) {
+        const int factionIndex = static_cast<int>(i);
+        const std::vector<XmlNode *> poolNodes = factionNodes[i]->getChildList("nodePool");
+        // Nodes beyond the pool have no place to go: they are ignored.
+        for (std::size_t j = 0; j < poolNodes.size() && j < static_cast<std::size_t>(pathFindNodesAbsoluteMax); ++j) {
+            const XmlNode *poolNode = poolNodes[j];
+            SavedNode savedNode;
+            savedNode.pos = cellPosFromText(poolNode->getAttribute("pos")->getValue());
+            savedNode.next = linkIndexOf(poolNode, "next", factionIndex, j);
+            savedNode.prev = linkIndexOf(poolNode, "prev", factionIndex, j);
+            savedNode.heuristic = poolNode->getAttribute("heuristic")->getFloatValue();
+            savedNode.exploredCell = poolNode->getAttribute("exploredCell")->getIntValue() != 0;
+            saved[i].nodes.push_back(savedNode);
+        }
+        const int nodePoolCount = factionNodes[i]->getAttribute("nodePoolCount")->getIntValue();
+        if (nodePoolCount < 0 || nodePoolCount > pathFindNodesAbsoluteMax) {
+            throw talvor_runtime_error("Saved path finder node count " + std::to_string(nodePoolCount) +
+                                       " of faction " + std::to_string(factionIndex) + " lies outside 0 to " +
+                                       std::to_string(pathFindNodesAbsoluteMax));
+        }
+        const int random = factionNodes[i]->getAttribute("random")->getIntValue();
+        if (!Shared::Util::RandomGen::isValidState(random)) {
+            throw talvor_runtime_error("Saved path finder generator value " + std::to_string(random) +
+                                       " of faction " + std::to_string(factionIndex) + " lies outside 0 to " +
+                                       std::to_string(Shared::Util::RandomGen::modulus - 1));
+        }
+        saved[i].nodePoolCount = nodePoolCount;
+        saved[i].random = random;
+    }
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        FactionState &faction = factions[i];
+        if (faction.nodePool.size() != static_cast<std::size_t>(pathFindNodesAbsoluteMax)) {
+            faction.nodePool.assign(pathFindNodesAbsoluteMax, Node());
+        }
+        for (std::size_t j = 0; j < saved[i].nodes.size(); ++j) {
+            const SavedNode &savedNode = saved[i].nodes[j];
+            Node &poolNode = faction.nodePool[j];
+            poolNode.pos = savedNode.pos;
+            poolNode.next = savedNode.next < 0 ? nullptr : &faction.nodePool[savedNode.next];
+            poolNode.prev = savedNode.prev < 0 ? nullptr : &faction.nodePool[savedNode.prev];
+            poolNode.heuristic = savedNode.heuristic;
+            poolNode.exploredCell = savedNode.exploredCell;
+        }
+        faction.nodePoolCount = saved[i].nodePoolCount;
+        faction.random.setLastNumber(saved[i].random);
+        faction.useMaxNodeCount = pathFindNodesMax;
+    }
 }
 
 }}  // namespace Zorvan::Game

@@ -1,11 +1,24 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "ai/cell_pos_set.h"
+#include "ai/path_node.h"
+#include "ai/path_node_queue.h"
+#include "util/random_gen.h"
 #include "world/cell_pos.h"
+
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
 
 namespace Zorvan { namespace Game {
 
 class Map;
 class Unit;
+class UnitPathBasic;
 
 // What a path step did for the unit.
 enum TravelState {
@@ -16,30 +29,147 @@ enum TravelState {
     tsImpossible
 };
 
-// Moves units across the map one cell per call. For now the step goes to the
-// free neighbour cell nearest the goal in a straight line, with no search and
-// no precache; the bounded search with its per-faction state replaces it
-// behind the same operations.
+// Moves units across the map one cell per call, along paths found by a
+// bounded best-first search: the open list is ordered by the straight-line
+// distance to the goal alone, every search takes its nodes from its
+// faction's pool of 900, and when the limit cuts a search short the unit
+// still heads for the reached cell nearest the goal.
+//
+// A faction worker (frame index 0 or more) searches ahead and keeps the
+// result per unit (the precache); the main thread (frame index -1) then takes
+// it instead of searching again. Each faction has its own state and
+// generator, so a worker touches only its own faction's; the world's wait for
+// the workers keeps them apart from the main thread, hence no lock.
+//
+// Every choice is drawn from the faction state's generator and every distance
+// is the reproducible square root, so all peers find the same paths.
 class PathFinder {
 public:
-    PathFinder() = default;
+    typedef PathNode Node;
+
+    // The node limit of a search when the caller gives none.
+    static constexpr int pathFindNodesMax = 2000;
+    // The nodes of each faction's pool, and so the most any search can use.
+    static constexpr int pathFindNodesAbsoluteMax = 900;
+    // One state per player slot.
+    static constexpr int factionStateCount = 8;
+    // The limit once this many searches in a row were cut short.
+    static constexpr int cutSearchNodeLimit = 200;
+    static constexpr uint32_t cutSearchesBeforeLowerLimit = 3;
+    // A search that tries to get a stuck unit free: its limit, and how far
+    // around the goal it looks for a cell to head for instead.
+    static constexpr int bailOutNodeLimit = 40;
+    static constexpr int bailOutRadius = 20;
+
+    // The search memory and the precache of one faction.
+    struct FactionState {
+        FactionState();
+
+        // Every cell given a node in the current search.
+        CellPosSet openPosList;
+        // The nodes still to expand, by heuristic.
+        PathNodeQueue openNodesList;
+        // Of the expanded nodes only the count and the first of the lowest
+        // heuristic matter (a cut search ends there).
+        int closedNodeCount = 0;
+        Node *nearestClosedNode = nullptr;
+        std::vector<Node> nodePool;
+        int nodePoolCount = 0;
+        Shared::Util::RandomGen random;
+        int useMaxNodeCount = 0;
+        // Per unit id: the latest worker search's result and all its cells.
+        std::map<int, TravelState> precachedTravelState;
+        std::map<int, std::vector<Vec2i>> precachedPath;
+
+        // A zeroed pool node, or null when the pool or the limit is used up.
+        Node *newNode(int maxNodeCount);
+        // Reclaims every node and empties the search lists.
+        void startSearch();
+        void endSearch();
+        void closeNode(Node *node);
+        // The pool index of a node; -1 for null or a node of another pool.
+        int indexOf(const Node *node) const;
+    };
+
+    PathFinder();
     PathFinder(const PathFinder &) = delete;
     PathFinder &operator=(const PathFinder &) = delete;
 
-    void init(const Map *map) { this->map = map; }
+    // Gives every faction its node pool and binds the map.
+    void init(const Map *map);
     const Map *getMap() const { return map; }
 
     // One step of the unit toward finalPos. frameIndex is -1 on the main
     // thread, which moves the unit (sets its target cell, or its stop skill
-    // when blocked); a faction worker (0 or more) changes nothing. wasStuck,
-    // when given, tells whether the unit was stuck.
+    // when blocked); a faction worker (0 or more) only searches and keeps the
+    // result. wasStuck, when given, is set when the unit was stuck and a way
+    // out was tried. The unit's faction index must be 0 to 7.
     TravelState findPath(Unit *unit, const Vec2i &finalPos, bool *wasStuck = nullptr, int frameIndex = -1);
 
-    void invalidateUnitPrecache(const Unit *) {}
-    void eraseUnitPrecache(const Unit *) {}
-    void clearAllUnitPrecaches() {}
+    // The bounded search from the unit's cell toward the free position
+    // nearest target: tsMoving with the unit's path (main thread) or its
+    // precached path (worker) filled, or tsBlocked. A negative maxNodeCount
+    // takes the faction's default. searchLoopCount, when given, receives the
+    // passes of the search loop.
+    TravelState aStar(Unit *unit, const Vec2i &target, bool inBailOut, int frameIndex, int maxNodeCount = -1,
+                      uint32_t *searchLoopCount = nullptr);
+
+    // Where the unit could stand instead of finalPos: finalPos when it is
+    // free as far as the unit's team knows, else the free position within
+    // 10 cells of it nearest to it (and then nearest the unit) that is nearer
+    // than the unit itself, else the unit's own position.
+    Vec2i computeNearestFreePos(const Unit *unit, const Vec2i &finalPos) const;
+
+    // Marks the unit's precache stale (tsImpossible, no cells); ignores a
+    // null unit and a faction index outside 0 to 7.
+    void invalidateUnitPrecache(const Unit *unit);
+    // Forgets the unit's precache (a dead unit); same checks.
+    void eraseUnitPrecache(const Unit *unit);
+    void clearAllUnitPrecaches();
+
+    // The "PathFinder" child of parent ("UnitUpdater"): the two limits and
+    // per faction its node pool, node count and generator state.
+    void saveGame(Shared::Xml::XmlNode *parent) const;
+    // Restores the faction states from it. Refuses, with talvor_runtime_error
+    // and no state changed, more than 8 factions, node links at or beyond the
+    // pool, a node count outside the pool and generator values outside
+    // 0..714024; surplus nodes beyond the pool are ignored.
+    void loadGame(const Shared::Xml::XmlNode *parent);
+
+    // The state of faction factionIndex; raises outside 0 to 7.
+    const FactionState &getFactionState(int factionIndex) const;
 
 private:
+    // The variables of one search.
+    struct Search {
+        int maxNodeCount = 0;
+        Vec2i finalPos;
+        Node *firstNode = nullptr;
+        Node *lastNode = nullptr;
+        bool nodeLimitReached = false;
+        bool pathFound = true;
+        uint32_t whileLoopCount = 0;
+    };
+
+    FactionState &factionStateOf(const Unit *unit);
+    TravelState findPathStep(Unit *unit, const Vec2i &finalPos, bool *wasStuck, int frameIndex);
+    TravelState stepOntoFoundPath(Unit *unit, UnitPathBasic *path, FactionState &faction, int frameIndex);
+    TravelState bailOut(Unit *unit, const Vec2i &finalPos, bool *wasStuck, int frameIndex);
+    TravelState aStarSearch(Unit *unit, const Vec2i &target, bool inBailOut, int frameIndex, int maxNodeCount,
+                            uint32_t *searchLoopCount);
+    // Main thread: the worker's result for the unit when it still holds.
+    bool takePrecachedResult(Unit *unit, UnitPathBasic *path, FactionState &faction, TravelState &result);
+    bool isStartOrGoalWalledIn(const Unit *unit, const Vec2i &finalPos) const;
+    void doAStarPathSearch(Search &search, Unit *unit, FactionState &faction);
+    bool processNode(Unit *unit, FactionState &faction, Node *node, const Vec2i &finalPos, int i, int j,
+                     bool &nodeLimitReached, int maxNodeCount);
+    void storeFoundPath(const Search &search, Unit *unit, UnitPathBasic *path, FactionState &faction,
+                        int frameIndex);
+    void processNearestFreePos(const Vec2i &finalPos, int i, int j, int size, int field, int teamIndex,
+                               const Vec2i &unitPos, Vec2i &nearestPos, float &nearestDist) const;
+    void checkPathPos(const Vec2i &pos, std::size_t index) const;
+
+    std::vector<FactionState> factions;
     const Map *map = nullptr;
 };
 

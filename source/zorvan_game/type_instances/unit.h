@@ -300,6 +300,20 @@ public:
     void setLastStuckFrame(uint32_t value) { lastStuckFrame = value; }
     uint32_t getLastPathfindFailedFrame() const { return lastPathfindFailedFrame; }
     int getPathFindRefreshCellCount() const { return pathFindRefreshCellCount; }
+    // The path search's own records on the unit: where its latest step was
+    // headed, whether it is trying to get free, where it last got stuck,
+    // whether its searches may use the whole node pool, and how many searches
+    // in a row the node limit cut short.
+    Vec2i getCurrentPathFinderDesiredFinalPos() const { return currentPathFinderDesiredFinalPos; }
+    void setCurrentPathFinderDesiredFinalPos(const Vec2i &pos) { currentPathFinderDesiredFinalPos = pos; }
+    bool getInBailOutAttempt() const { return inBailOutAttempt; }
+    void setInBailOutAttempt(bool value) { inBailOutAttempt = value; }
+    Vec2i getLastStuckPos() const { return lastStuckPos; }
+    void setLastStuckPos(const Vec2i &pos) { lastStuckPos = pos; }
+    bool getUsePathfinderExtendedMaxNodes() const { return usePathfinderExtendedMaxNodes; }
+    void setUsePathfinderExtendedMaxNodes(bool value) { usePathfinderExtendedMaxNodes = value; }
+    uint32_t getPathfindFailedConsecutiveFrameCount() const { return pathfindFailedConsecutiveFrameCount; }
+    void setPathfindFailedConsecutiveFrameCount(uint32_t value) { pathfindFailedConsecutiveFrameCount = value; }
 
     void clearCaches();
     static int getWorldFrameCount();
@@ -399,6 +413,10 @@ private:
     Vec2i lastStuckPos;
     uint32_t lastPathfindFailedFrame = 0;
     Vec2i lastPathfindFailedPos;
+    Vec2i currentPathFinderDesiredFinalPos;
+    bool inBailOutAttempt = false;
+    bool usePathfinderExtendedMaxNodes = false;
+    uint32_t pathfindFailedConsecutiveFrameCount = 0;
     int maxQueuedCommandDisplayCount = 15;
     std::unique_ptr<Shared::Platform::Mutex> commandsMutex;
     bool changedActiveCommand = false;

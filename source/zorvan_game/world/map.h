@@ -158,6 +158,21 @@ public:
     bool canMoveForTeam(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2,
                         TeamMoveCache *lookupCache = nullptr) const;
 
+    // --- Steps of the path search: judged on what the unit's team knows, a
+    // unit that can walk away and stands more than 5 cells from the searcher
+    // counting as gone soon (no answer cache) ---
+    // A size-1 unit's diagonal step also needs both corner cells; a larger
+    // unit every cell of its square at pos2 that it does not stand in itself.
+    // A harvester never steps onto a bad harvest cell of its faction. False
+    // when either cell is off the map; raises "unit == NULL".
+    bool aproxCanMoveSoon(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2) const;
+    // One cell: as seen when the team sees it, free when it never explored
+    // it, else free unless a solid object or water is there (land only).
+    bool isAproxFreeCellOrMightBeFreeSoon(const Vec2i &originPos, const Vec2i &pos, int field, int teamIndex) const;
+    // One cell as it really is, a unit that may soon walk away counting as
+    // no obstacle when it stands more than 5 cells from originPos.
+    bool isFreeCellOrMightBeFreeSoon(const Vec2i &originPos, const Vec2i &pos, int field) const;
+
     // --- Occupancy ---
     // Writes the unit into unitType's footprint at pos and, unless the unit
     // is moving into another unit of its kind or this is a morph

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,21 @@ TEST(RandomGenSequence, FullPeriodVisitsEveryState) {
         seen[value] = true;
     }
     EXPECT_EQ(0, random.getLastNumber());
+}
+
+TEST(RandomGenSequence, ValidStatesAreExactlyTheRecurrenceRange) {
+    struct Case {
+        int64_t value;
+        bool valid;
+    } const cases[] = {{-1, false}, {0, true}, {714024, true}, {714025, false}, {INT64_MIN, false}, {INT64_MAX, false}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.valid, RandomGen::isValidState(c.value)) << c.value;
+    }
+    // The largest state steps on without overflow to the value the recurrence
+    // gives in exact arithmetic.
+    RandomGen random;
+    random.setLastNumber(714024);
+    EXPECT_EQ(static_cast<int32_t>((714024LL * 1366 + 150889) % 714025), random.rand());
 }
 
 TEST(RandomGenSeed, SeedsAreBroughtIntoStateRange) {

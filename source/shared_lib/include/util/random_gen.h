@@ -18,6 +18,10 @@ public:
 
     RandomGen();
 
+    // Whether a stored value is one the generator can hold; readers of saved
+    // games refuse the others instead of bringing them into range.
+    static bool isValidState(int64_t value) { return value >= 0 && value < modulus; }
+
     // The state becomes seed mod 714025, brought into 0..714024.
     void init(int32_t seed);
 

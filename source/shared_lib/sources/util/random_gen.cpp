@@ -57,8 +57,9 @@ int32_t RandomGen::rand(const std::string &callerTag) {
     if (!callerTag.empty()) {
         addLastCaller(callerTag);
     }
-    // The state is in 0..714024, so the product stays far below 2^31.
-    lastNumber = (lastNumber * multiplier + increment) % modulus;
+    // The product is taken in 64 bits, so that no state, however it was set,
+    // can overflow; for the states in 0..714024 the sequence is unchanged.
+    lastNumber = static_cast<int32_t>((static_cast<int64_t>(lastNumber) * multiplier + increment) % modulus);
     return lastNumber;
 }
 
