@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_game_tree.h"
 #include "bench_timing.h"
 
 #include "facilities/game_paths.h"
@@ -38,28 +39,10 @@ using namespace Zorvan::Game;
 const int factionCount = 8;
 const int unitsPerFaction = 200;
 
-// Settings in a temporary folder; the game's texts and tech tree read from
-// the source tree.
+// Eight factions of live units of the game's own tech tree.
 class BenchMatch {
 public:
-    BenchMatch() {
-        char pattern[] = "/tmp/zorvan_unit_bench_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        if (made == nullptr) {
-            return;
-        }
-        settings = std::string(made) + "/";
-        std::ofstream(settings + "game.ini") << "Windowed=true\n";
-        Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
-                            Config::FileNamePair(settings + "game.ini", settings + "gameuser.ini"),
-                            Config::FlagPair(true, false), "");
-        setenv(gameDataEnvironmentVariable, (std::string(ZORVAN_SOURCE_DIR) + "/").c_str(), 1);
-        Lang::getInstance().loadLanguage("english", false, true);
-        tree.reset(new TechTree(TechTree::SearchPaths{std::string(ZORVAN_SOURCE_DIR) + "/techs/"}));
-        Shared::Util::Checksum checksum;
-        LoadedFileList loadedFiles;
-        tree->loadByName("emberfield", {"highguard", "marshfolk"}, &checksum, loadedFiles, false);
-
+    BenchMatch() : tree({"highguard", "marshfolk"}) {
         world.getMap()->initGrid(64, 64);
         game.setWorld(&world);
         Game::setInstance(&game);
@@ -67,13 +50,7 @@ public:
         world.setThisFactionIndex(0);
         populate();
     }
-    ~BenchMatch() {
-        Game::setInstance(nullptr);
-        if (!settings.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(settings, ignored);
-        }
-    }
+    ~BenchMatch() { Game::setInstance(nullptr); }
 
     // One world frame of the units.
     void frame() {
@@ -120,8 +97,7 @@ private:
         }
     }
 
-    std::string settings;
-    std::unique_ptr<TechTree> tree;
+    ZorvanBench::BenchGameTree tree;
     World world;
     Game game;
 };
