@@ -5,22 +5,16 @@
 // when its path runs out. Reports the nodes handed out per millisecond of
 // thread CPU time.
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "bench_timing.h"
+#include "game_bench_content.h"
 
 #include "ai/path_finder.h"
-#include "facilities/game_paths.h"
 #include "game/game.h"
-#include "global/config.h"
-#include "global/lang.h"
 #include "platform/sdl/thread.h"
 #include "type_instances/faction.h"
 #include "type_instances/object.h"
@@ -40,32 +34,20 @@ const int surfaceSide = 128;  // 256 cells a side
 
 class BenchMaze {
 public:
-    BenchMaze() {
-        char pattern[] = "/tmp/zorvan_path_bench_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        if (made == nullptr) {
+    BenchMaze() : content("/tmp/zorvan_path_bench_XXXXXX") {
+        const TechTree *tree = content.getTree();
+        if (tree == nullptr) {
             return;
         }
-        settings = std::string(made) + "/";
-        std::ofstream(settings + "game.ini") << "Windowed=true\n";
-        Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
-                            Config::FileNamePair(settings + "game.ini", settings + "gameuser.ini"),
-                            Config::FlagPair(true, false), "");
-        setenv(gameDataEnvironmentVariable, (std::string(ZORVAN_SOURCE_DIR) + "/").c_str(), 1);
-        Lang::getInstance().loadLanguage("english", false, true);
-        tree.reset(new TechTree(TechTree::SearchPaths{std::string(ZORVAN_SOURCE_DIR) + "/techs/"}));
-        Shared::Util::Checksum checksum;
-        LoadedFileList loadedFiles;
-        tree->loadByName("emberfield", {"highguard"}, &checksum, loadedFiles, false);
         Shared::Platform::setMainThreadId();
 
         world.getMap()->initGrid(surfaceSide, surfaceSide);
         game.setWorld(&world);
         Game::setInstance(&game);
-        world.setTechTree(tree.get());
+        world.setTechTree(tree);
         world.setThisFactionIndex(0);
         Faction *faction = world.addFaction();
-        faction->init(tree->getType(0), ctHuman, tree.get(), &world, 0, 0, 0, true, true, nullptr, false);
+        faction->init(tree->getType(0), ctHuman, tree, &world, 0, 0, 0, true, true, nullptr, false);
         buildWalls();
         const UnitType *walker = nullptr;
         for (int t = 0; t < faction->getType()->getUnitTypeCount() && walker == nullptr; ++t) {
@@ -79,13 +61,7 @@ public:
         unit->born(nullptr);
         pathFinder.init(world.getMap());
     }
-    ~BenchMaze() {
-        Game::setInstance(nullptr);
-        if (!settings.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(settings, ignored);
-        }
-    }
+    ~BenchMaze() { Game::setInstance(nullptr); }
 
     // One search; the nodes it used.
     int search() {
@@ -116,8 +92,7 @@ private:
         }
     }
 
-    std::string settings;
-    std::unique_ptr<TechTree> tree;
+    ZorvanBench::GameBenchContent content;
     World world;
     Game game;
     PathFinder pathFinder;

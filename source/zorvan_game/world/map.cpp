@@ -144,6 +144,10 @@ bool Map::isFreeCell(const Vec2i &pos, int field, bool buildingsOnly) const {
     if (unit != nullptr && unit->getDeadCount() == 0 && (!buildingsOnly || isBuilding(unit->getType()))) {
         return false;
     }
+    return isGroundFree(pos, field);
+}
+
+bool Map::isGroundFree(const Vec2i &pos, int field) const {
     if (field == fAir) {
         return true;
     }
@@ -209,14 +213,7 @@ bool Map::isFreeCellForTeamInside(const Vec2i &pos, int field, int teamIndex) co
     if (surfaceCell->isVisible(teamIndex)) {
         return isFreeCell(pos, field, false);
     }
-    if (!surfaceCell->isExplored(teamIndex) || field == fAir) {
-        return true;
-    }
-    const Object *object = surfaceCell->getObject();
-    if (object != nullptr && !object->getWalkable()) {
-        return false;
-    }
-    return !isUnderWater(pos);
+    return !surfaceCell->isExplored(teamIndex) || isGroundFree(pos, field);
 }
 
 bool Map::isFreeCellForTeam(const Vec2i &pos, int field, int teamIndex) const {
@@ -281,27 +278,45 @@ bool Map::canMoveForTeam(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2,
         }
         cached = &fieldCache[field];
     }
-    bool result = true;
-    if (size == 1) {
-        result = isFreeCellForTeam(pos2, field, team);
-        if (result && pos1.x != pos2.x && pos1.y != pos2.y) {
-            result = isFreeCellForTeam(Vec2i(pos1.x, pos2.y), field, team) &&
-                     isFreeCellForTeam(Vec2i(pos2.x, pos1.y), field, team);
-        }
-    } else {
-        for (int i = pos2.x; result && i < pos2.x + size; ++i) {
-            for (int j = pos2.y; result && j < pos2.y + size; ++j) {
-                const Vec2i cellPos(i, j);
-                result = isInside(cellPos) && (getCell(cellPos)->getUnit(field) == unit ||
-                                               isFreeCellForTeamInside(cellPos, field, team));
-            }
-        }
-    }
-    result = result && !isBlockedForHarvest(unit, pos2);
+    const bool result = isStepFreeForTeam(unit, pos1, pos2, false);
     if (cached != nullptr) {
         *cached = result;
     }
     return result;
+}
+
+bool Map::isStepFreeForTeam(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2, bool soon) const {
+    const int size = unit->getType()->getSize();
+    const int team = unit->getFaction()->getTeam();
+    const int field = unit->getCurrField();
+    // Only the test of units that may walk away asks where the searcher is.
+    const Vec2i origin = soon ? unit->getPos() : Vec2i();
+    const auto cellIsFree = [&](const Vec2i &cellPos) {
+        return soon ? isAproxFreeCellOrMightBeFreeSoon(origin, cellPos, field, team)
+                    : isFreeCellForTeam(cellPos, field, team);
+    };
+    if (size == 1) {
+        if (!cellIsFree(pos2)) {
+            return false;
+        }
+        if (pos1.x != pos2.x && pos1.y != pos2.y &&
+            (!cellIsFree(Vec2i(pos1.x, pos2.y)) || !cellIsFree(Vec2i(pos2.x, pos1.y)))) {
+            return false;
+        }
+    } else {
+        for (int i = pos2.x; i < pos2.x + size; ++i) {
+            for (int j = pos2.y; j < pos2.y + size; ++j) {
+                const Vec2i cellPos(i, j);
+                if (!isInside(cellPos)) {
+                    return false;
+                }
+                if (getCell(cellPos)->getUnit(field) != unit && !cellIsFree(cellPos)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return !isBlockedForHarvest(unit, pos2);
 }
 
 bool Map::checkPutUnitCells(const Unit *unit, const Vec2i &pos, const UnitType *unitType, int field) const {

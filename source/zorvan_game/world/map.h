@@ -218,6 +218,12 @@ public:
                         int size, Unit *unit = nullptr, bool fallbackToPeersHarvestingSameResource = false) const;
 
 private:
+    // The ground lets a unit of the field stand there: always in the air, on
+    // land unless a solid object or water is there. pos must lie on the map.
+    bool isGroundFree(const Vec2i &pos, int field) const;
+    // The step test of canMoveForTeam (soon false) and aproxCanMoveSoon
+    // (soon true) once both cells are known to lie on the map.
+    bool isStepFreeForTeam(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2, bool soon) const;
     bool footprintBlocksAt(const Vec2i &cellPos, const Unit *unit, int field) const;
     bool isBlockedForHarvest(const Unit *unit, const Vec2i &pos2) const;
     bool isFreeCellForTeamInside(const Vec2i &pos, int field, int teamIndex) const;

@@ -1,7 +1,6 @@
 #include "world/map.h"
 
 #include "type_instances/faction.h"
-#include "type_instances/object.h"
 #include "type_instances/unit.h"
 #include "types/field.h"
 #include "types/skill_class.h"
@@ -30,14 +29,7 @@ bool Map::isFreeCellOrMightBeFreeSoon(const Vec2i &originPos, const Vec2i &pos, 
             return false;
         }
     }
-    if (field == fAir) {
-        return true;
-    }
-    const Object *object = getSurfaceCell(toSurfCoords(pos))->getObject();
-    if (object != nullptr && !object->getWalkable()) {
-        return false;
-    }
-    return !isUnderWater(pos);
+    return isGroundFree(pos, field);
 }
 
 bool Map::isAproxFreeCellOrMightBeFreeSoon(const Vec2i &originPos, const Vec2i &pos, int field,
@@ -49,14 +41,7 @@ bool Map::isAproxFreeCellOrMightBeFreeSoon(const Vec2i &originPos, const Vec2i &
     if (surfaceCell->isVisible(teamIndex)) {
         return isFreeCellOrMightBeFreeSoon(originPos, pos, field);
     }
-    if (!surfaceCell->isExplored(teamIndex) || field == fAir) {
-        return true;
-    }
-    const Object *object = surfaceCell->getObject();
-    if (object != nullptr && !object->getWalkable()) {
-        return false;
-    }
-    return !isUnderWater(pos);
+    return !surfaceCell->isExplored(teamIndex) || isGroundFree(pos, field);
 }
 
 bool Map::aproxCanMoveSoon(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2) const {
@@ -66,34 +51,7 @@ bool Map::aproxCanMoveSoon(const Unit *unit, const Vec2i &pos1, const Vec2i &pos
     if (unit == nullptr) {
         throw talvor_runtime_error("unit == NULL");
     }
-    const int size = unit->getType()->getSize();
-    const int team = unit->getFaction()->getTeam();
-    const int field = unit->getCurrField();
-    const Vec2i origin = unit->getPos();
-    if (size == 1) {
-        if (!isAproxFreeCellOrMightBeFreeSoon(origin, pos2, field, team)) {
-            return false;
-        }
-        if (pos1.x != pos2.x && pos1.y != pos2.y &&
-            (!isAproxFreeCellOrMightBeFreeSoon(origin, Vec2i(pos1.x, pos2.y), field, team) ||
-             !isAproxFreeCellOrMightBeFreeSoon(origin, Vec2i(pos2.x, pos1.y), field, team))) {
-            return false;
-        }
-    } else {
-        for (int x = pos2.x; x < pos2.x + size; ++x) {
-            for (int y = pos2.y; y < pos2.y + size; ++y) {
-                const Vec2i cellPos(x, y);
-                if (!isInside(cellPos)) {
-                    return false;
-                }
-                if (getCell(cellPos)->getUnit(field) != unit &&
-                    !isAproxFreeCellOrMightBeFreeSoon(origin, cellPos, field, team)) {
-                    return false;
-                }
-            }
-        }
-    }
-    return !isBlockedForHarvest(unit, pos2);
+    return isStepFreeForTeam(unit, pos1, pos2, true);
 }
 
 }}  // namespace Zorvan::Game

@@ -239,10 +239,24 @@ TEST_F(PathFinderTest, AWalledInUnitIsBlockedThenStuckAndThenLeftAlone) {
     }
     const Vec2i goal(25, 25);
     match->world.setFrameCount(100);
+
+    // The worker's answer serves the main thread, which makes no search of
+    // its own until the precache is cleared.
+    const PathFinder::FactionState &state = pathFinder->getFactionState(0);
+    std::thread([&] { EXPECT_EQ(tsBlocked, pathFinder->findPath(unit, goal, nullptr, 0)); }).join();
+    EXPECT_EQ(tsBlocked, state.precachedTravelState.at(1));
+    EXPECT_EQ(0, pathOf(unit)->getBlockCount());
+    EXPECT_EQ(tsBlocked, pathFinder->findPath(unit, goal));
+    EXPECT_EQ(1, pathOf(unit)->getBlockCount());
+    EXPECT_EQ(0, state.nodePoolCount);
+    pathFinder->clearAllUnitPrecaches();
+    pathOf(unit)->clear();
+
     for (int call = 1; call <= 40; ++call) {
         bool wasStuck = false;
         ASSERT_EQ(tsBlocked, pathFinder->findPath(unit, goal, &wasStuck));
         EXPECT_EQ(call, pathOf(unit)->getBlockCount());
+        EXPECT_EQ(1, state.nodePoolCount) << "the search starts and ends at once";
         EXPECT_EQ(call >= 20, pathOf(unit)->isBlocked());
         EXPECT_EQ(call >= 40, pathOf(unit)->isStuck());
         // The way out is tried once the unit is stuck; all 8 sides refuse.
