@@ -8,11 +8,17 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "type_instances/unit_path.h"
+#include "types/faction_type.h"
 #include "types/tech_tree.h"
+#include "types/unit_type.h"
 #include "util/checksum.h"
 
 namespace ZorvanBench {
@@ -57,5 +63,29 @@ private:
     std::string folder;
     std::unique_ptr<Zorvan::Game::TechTree> tree;
 };
+
+// A faction's block of born units: its mobile unit types of size 1 in turn,
+// in rows of 100 from (14, factionIndex * 14 + 4) on every second row, with
+// ids from nextId on.
+inline std::vector<Zorvan::Game::Unit *> placeBenchUnits(Zorvan::Game::Faction *faction, Zorvan::Game::Map *map,
+                                                       int factionIndex, int count, int &nextId) {
+    using namespace Zorvan::Game;
+    const FactionType *type = faction->getType();
+    std::vector<const UnitType *> mobile;
+    for (int t = 0; t < type->getUnitTypeCount(); ++t) {
+        if (type->getUnitType(t)->hasSkillClass(scMove) && type->getUnitType(t)->getSize() == 1) {
+            mobile.push_back(type->getUnitType(t));
+        }
+    }
+    std::vector<Unit *> units;
+    for (int i = 0; i < count && !mobile.empty(); ++i) {
+        const Vec2i pos(i % 100 + 14, factionIndex * 14 + (i / 100) * 2 + 4);
+        Unit *unit = new Unit(nextId++, new UnitPathBasic(), pos, mobile[i % mobile.size()], faction, map, 0);
+        unit->create(false);
+        unit->born(nullptr);
+        units.push_back(unit);
+    }
+    return units;
+}
 
 }  // namespace ZorvanBench

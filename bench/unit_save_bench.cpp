@@ -127,19 +127,11 @@ private:
         int id = 1;
         for (int f = 0; f < factionCount; ++f) {
             Faction *faction = live->world.getFaction(f);
-            const FactionType *type = faction->getType();
-            std::vector<const UnitType *> mobile;
-            for (int t = 0; t < type->getUnitTypeCount(); ++t) {
-                if (type->getUnitType(t)->hasSkillClass(scMove) && type->getUnitType(t)->getSize() == 1) {
-                    mobile.push_back(type->getUnitType(t));
-                }
-            }
-            for (int i = 0; i < unitsPerFaction; ++i) {
-                const Vec2i pos(i % 100 + 14, f * 14 + (i / 100) * 2 + 4);
-                Unit *unit = new Unit(id++, new UnitPathBasic(), pos, mobile[i % mobile.size()], faction,
-                                      live->world.getMap(), 0);
-                unit->create(false);
-                unit->born(nullptr);
+            const std::vector<Unit *> units =
+                ZorvanBench::placeBenchUnits(faction, live->world.getMap(), f, unitsPerFaction, id);
+            for (size_t i = 0; i < units.size(); ++i) {
+                Unit *unit = units[i];
+                const Vec2i pos = unit->getPos();
                 if (i % 2 == 1) {
                     unit->giveCommand(new Command(moveCommandOf(unit->getType()), Vec2i(64, 64)));
                     unit->setCurrSkill(scMove);

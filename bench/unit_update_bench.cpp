@@ -71,18 +71,10 @@ private:
             const FactionType *type = tree->getType(f % tree->getTypeCount());
             Faction *faction = world.addFaction();
             faction->init(type, ctHuman, tree, &world, f, f, f, f == 0, true, nullptr, false);
-            std::vector<const UnitType *> mobile;
-            for (int t = 0; t < type->getUnitTypeCount(); ++t) {
-                if (type->getUnitType(t)->hasSkillClass(scMove) && type->getUnitType(t)->getSize() == 1) {
-                    mobile.push_back(type->getUnitType(t));
-                }
-            }
-            for (int i = 0; i < unitsPerFaction; ++i) {
-                const Vec2i pos(i % 100 + 14, f * 14 + (i / 100) * 2 + 4);
-                Unit *unit = new Unit(id++, new UnitPathBasic(), pos, mobile[i % mobile.size()], faction,
-                                      world.getMap(), 0);
-                unit->create(false);
-                unit->born(nullptr);
+            const std::vector<Unit *> units =
+                ZorvanBench::placeBenchUnits(faction, world.getMap(), f, unitsPerFaction, id);
+            for (size_t i = 0; i < units.size(); ++i) {
+                Unit *unit = units[i];
                 if (i % 2 == 1) {
                     unit->setCurrSkill(scMove);
                     unit->setTargetPos(Vec2i(64, 64));
