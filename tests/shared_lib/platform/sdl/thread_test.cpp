@@ -121,6 +121,20 @@ private:
     std::atomic<bool> *ended;
 };
 
+// Deletes the thread while another thread sets release after afterMillis;
+// returns what the deletion printed.
+std::string deleteReleasingLater(Thread *thread, std::atomic<bool> &release, unsigned int afterMillis) {
+    std::thread releaser([&] {
+        sleepMillis(afterMillis);
+        release = true;
+    });
+    testing::internal::CaptureStdout();
+    delete thread;
+    const std::string output = testing::internal::GetCapturedStdout();
+    releaser.join();
+    return output;
+}
+
 bool isListed(const Thread *thread) {
     for (Thread *listed : Thread::getThreadList()) {
         if (listed == thread) {
@@ -190,16 +204,9 @@ TEST(ThreadTest, DestructorWaitsForARunningBodyInsteadOfFreeingUnderIt) {
         bodyEnded = true;
     });
     thread->start();
-    std::thread releaser([&] {
-        sleepMillis(300);
-        release = true;
-    });
-    testing::internal::CaptureStdout();
-    delete thread;
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = deleteReleasingLater(thread, release, 300);
     EXPECT_TRUE(bodyEnded);
     EXPECT_NE(std::string::npos, output.find("**WARNING** thread destructor delayed")) << output;
-    releaser.join();
 }
 
 TEST(ThreadTest, DestructorLeavesABodyThatIgnoresQuitRunningOnStateItShares) {
@@ -229,14 +236,7 @@ TEST(ThreadTest, WorkerThatIgnoresQuitIsWaitedForWithAWarningNowAndThen) {
     StubbornWorker *worker = new StubbornWorker(&release, &ended);
     worker->start();
     ASSERT_TRUE(eventually([&] { return worker->getHasBeginExecution(); }));
-    std::thread releaser([&] {
-        sleepMillis(600);
-        release = true;
-    });
-    testing::internal::CaptureStdout();
-    delete worker;
-    const std::string output = testing::internal::GetCapturedStdout();
-    releaser.join();
+    const std::string output = deleteReleasingLater(worker, release, 600);
     EXPECT_TRUE(ended) << "the worker was deleted under its body";
     EXPECT_NE(std::string::npos, output.find("is still waiting for thread")) << output;
     EXPECT_EQ(std::string::npos, output.find("thread destructor will KILL thread")) << output;
