@@ -7,8 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "util/talvor_runtime_error.h"
+#include "xml/xml_node.h"
 
 using Shared::Platform::talvor_runtime_error;
+using Shared::Xml::XmlNode;
+using Zorvan::Game::boolValueInChain;
+using Zorvan::Game::getChildInChain;
+using Zorvan::Game::intValueInChain;
 using Zorvan::Game::loadingError;
 
 namespace {
@@ -41,6 +46,30 @@ TEST(LoadingErrorTest, EveryCaughtErrorIsWrappedWithTheMessageSeparator) {
         EXPECT_EQ(text.rfind("Error loading UnitType: /u/u.xml\nMessage: ", 0), 0u) << text;
         EXPECT_NE(text.find("inner"), std::string::npos) << text;
         EXPECT_EQ(wrapped.wantStackTrace(), c.wantsStackTrace);
+    }
+}
+
+// An element takes a single child it lacks from the nearest enclosing element;
+// one missing everywhere fails with the element's own missing-child error.
+TEST(ChainLookupTest, NearestElementGivesTheChildAndAMissingOneFailsAtTheElement) {
+    XmlNode unit("unit");
+    unit.addChild("speed")->addAttribute("value", "7");
+    unit.addChild("fade")->addAttribute("value", "true");
+    XmlNode *skills = unit.addChild("skills");
+    skills->addChild("speed")->addAttribute("value", "9");
+    XmlNode *skill = skills->addChild("skill");
+
+    EXPECT_EQ(9, intValueInChain(skill, "speed", 0));
+    EXPECT_EQ(7, intValueInChain(&unit, "speed", 0));
+    EXPECT_EQ(-1, intValueInChain(skill, "anim-speed", -1));
+    EXPECT_TRUE(boolValueInChain(skill, "fade", false));
+    EXPECT_EQ(unit.getChild("fade"), getChildInChain(skill, "fade"));
+    try {
+        getChildInChain(skill, "name");
+        FAIL() << "a child missing everywhere was found";
+    } catch (const talvor_runtime_error &error) {
+        const std::string text = error.what();
+        EXPECT_EQ(0u, text.find("\"skill\" node doesn't have 1 children named \"name\"")) << text;
     }
 }
 

@@ -9,8 +9,10 @@
 
 #include "platform/common/base_thread.h"
 #include "platform/common/chrono.h"
+#include "platform/sdl/thread_garbage_collector.h"
 
 using Shared::Platform::Thread;
+using Shared::Platform::ThreadGarbageCollector;
 using Shared::PlatformCommon::BaseThread;
 using Shared::PlatformCommon::sleepMillis;
 
@@ -66,6 +68,72 @@ public:
 private:
     std::atomic<bool> *deleted;
 };
+
+// Shortens the destructor's waits for one test and puts the defaults back.
+class ShortWaits {
+public:
+    ShortWaits(int64_t destructorMillis, int64_t stillWaitingMillis) {
+        Thread::setDestructorWaitMillis(destructorMillis);
+        Thread::setStillWaitingLogMillis(stillWaitingMillis);
+    }
+    ~ShortWaits() {
+        Thread::setDestructorWaitMillis(5000);
+        Thread::setStillWaitingLogMillis(5000);
+    }
+    ShortWaits(const ShortWaits &) = delete;
+    ShortWaits &operator=(const ShortWaits &) = delete;
+};
+
+// A plain thread whose body ignores every request to stop. It touches nothing
+// of its object, only these flags, which outlive it.
+std::atomic<bool> deafBegun{false};
+std::atomic<bool> deafRelease{false};
+std::atomic<bool> deafEnded{false};
+
+class DeafThread : public Thread {
+public:
+    void execute() override {
+        deafBegun = true;
+        while (!deafRelease) {
+            sleepMillis(1);
+        }
+        deafEnded = true;
+    }
+};
+
+// A worker that ignores quit and whose body uses its own members, so that its
+// destructor has to wait for it however long that takes.
+class StubbornWorker : public BaseThread {
+public:
+    StubbornWorker(std::atomic<bool> *release, std::atomic<bool> *ended) : release(release), ended(ended) {}
+    ~StubbornWorker() override { endBodyBeforeDestruction(); }
+    void execute() override {
+        setRunningStatus(true);
+        while (!*release) {
+            sleepMillis(1);
+        }
+        *ended = true;
+        setRunningStatus(false);
+    }
+
+private:
+    std::atomic<bool> *release;
+    std::atomic<bool> *ended;
+};
+
+// Deletes the thread while another thread sets release after afterMillis;
+// returns what the deletion printed.
+std::string deleteReleasingLater(Thread *thread, std::atomic<bool> &release, unsigned int afterMillis) {
+    std::thread releaser([&] {
+        sleepMillis(afterMillis);
+        release = true;
+    });
+    testing::internal::CaptureStdout();
+    delete thread;
+    const std::string output = testing::internal::GetCapturedStdout();
+    releaser.join();
+    return output;
+}
 
 bool isListed(const Thread *thread) {
     for (Thread *listed : Thread::getThreadList()) {
@@ -136,16 +204,70 @@ TEST(ThreadTest, DestructorWaitsForARunningBodyInsteadOfFreeingUnderIt) {
         bodyEnded = true;
     });
     thread->start();
-    std::thread releaser([&] {
-        sleepMillis(300);
-        release = true;
-    });
+    const std::string output = deleteReleasingLater(thread, release, 300);
+    EXPECT_TRUE(bodyEnded);
+    EXPECT_NE(std::string::npos, output.find("**WARNING** thread destructor delayed")) << output;
+}
+
+TEST(ThreadTest, DestructorLeavesABodyThatIgnoresQuitRunningOnStateItShares) {
+    ShortWaits waits(200, 5000);
+    DeafThread *thread = new DeafThread();
+    thread->start();
+    ASSERT_TRUE(eventually([] { return deafBegun.load(); }));
     testing::internal::CaptureStdout();
     delete thread;
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(bodyEnded);
+    EXPECT_FALSE(deafEnded) << "the destructor waited for the body";
     EXPECT_NE(std::string::npos, output.find("**WARNING** thread destructor delayed")) << output;
-    releaser.join();
+    EXPECT_NE(std::string::npos, output.find("thread destructor will KILL thread")) << output;
+    EXPECT_EQ(1, Thread::getAbandonedBodyCount());
+    EXPECT_FALSE(isListed(thread));
+    // The body ends after its object has gone and finishes off the run state it
+    // shares; the sanitizers would see it touch freed memory.
+    deafRelease = true;
+    EXPECT_TRUE(eventually([] { return Thread::getAbandonedBodyCount() == 0; }));
+    EXPECT_TRUE(deafEnded);
+}
+
+TEST(ThreadTest, WorkerThatIgnoresQuitIsWaitedForWithAWarningNowAndThen) {
+    ShortWaits waits(100, 50);
+    std::atomic<bool> release{false};
+    std::atomic<bool> ended{false};
+    StubbornWorker *worker = new StubbornWorker(&release, &ended);
+    worker->start();
+    ASSERT_TRUE(eventually([&] { return worker->getHasBeginExecution(); }));
+    const std::string output = deleteReleasingLater(worker, release, 600);
+    EXPECT_TRUE(ended) << "the worker was deleted under its body";
+    EXPECT_NE(std::string::npos, output.find("is still waiting for thread")) << output;
+    EXPECT_EQ(std::string::npos, output.find("thread destructor will KILL thread")) << output;
+}
+
+TEST(ThreadCollectorTest, CollectorDeletesOnlyThreadsWhoseBodiesHaveFinished) {
+    ThreadGarbageCollector collector;
+    std::atomic<bool> finishedDeleted{false};
+    std::atomic<bool> runningDeleted{false};
+    QuickThread *finished = new QuickThread(&finishedDeleted);
+    finished->start();
+    ASSERT_TRUE(eventually([&] { return finished->isExecutionComplete(); }));
+    QuitAwareThread *running = new QuitAwareThread(&runningDeleted);
+    running->start();
+    ASSERT_TRUE(eventually([&] { return running->getHasBeginExecution(); }));
+
+    EXPECT_FALSE(collector.cleanupAllPendingThreads());
+    collector.addThread(finished);
+    collector.addThread(running);
+    EXPECT_TRUE(collector.cleanupAllPendingThreads());
+    EXPECT_TRUE(finishedDeleted);
+    EXPECT_FALSE(runningDeleted);
+    EXPECT_EQ(1u, collector.getPendingCount());
+    // The pass asked the running worker to quit; a later pass deletes it.
+    EXPECT_TRUE(running->getQuitStatus());
+    EXPECT_TRUE(eventually([&] {
+        collector.cleanupAllPendingThreads();
+        return runningDeleted.load();
+    }));
+    EXPECT_EQ(0u, collector.getPendingCount());
+    EXPECT_TRUE(ThreadGarbageCollector::cleanupPendingThread(nullptr));
 }
 
 TEST(ThreadCollectorTest, ThreadMarkedForDeletionIsDeletedAfterItsBody) {

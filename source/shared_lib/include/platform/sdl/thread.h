@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct SDL_Thread;
@@ -14,6 +15,10 @@ class Mutex;
 // a process-wide list (see getThreadList). A thread whose owner has gone away is
 // deleted by the thread garbage collector once its body has finished, so that no
 // object is freed while its thread still runs.
+//
+// What the thread function itself needs (the SDL handle, the progress state and
+// their lock) lives in a block that the running function shares, so that a body
+// the destructor gives up waiting for never touches freed memory of this class.
 class Thread {
 public:
     // Progress of the thread function; each value is set under the accessor lock.
@@ -28,8 +33,12 @@ public:
     };
 
     Thread();
-    // Waits until the body has finished before the SDL thread is joined and the
-    // object goes; owners that must not wait use deleteWhenFinished instead.
+    // Waits for the body to finish (about 5 seconds, see setDestructorWaitMillis)
+    // and joins the SDL thread. A body still inside execute after that is left
+    // running with a warning: it no longer belongs to any object and ends on its
+    // own. Subclasses whose body uses their own members wait for it first, in
+    // their destructor (waitForBodyToEnd, BaseThread::endBodyBeforeDestruction);
+    // owners that must not wait use deleteWhenFinished instead.
     virtual ~Thread();
     Thread(const Thread &) = delete;
     Thread &operator=(const Thread &) = delete;
@@ -70,20 +79,30 @@ public:
     // the condition turned false.
     static bool waitWhile(const std::function<bool()> &condition, int64_t limitSeconds, unsigned int sleepMillis);
 
+    // How long the destructor waits for a body before leaving it running, and
+    // how often a wait without limit (waitForBodyToEnd) reports that it still
+    // waits; both in milliseconds, 5000 by default. Tests shorten them.
+    static void setDestructorWaitMillis(int64_t millis);
+    static void setStillWaitingLogMillis(int64_t millis);
+    // Bodies left running by a destructor that have not ended yet.
+    static int getAbandonedBodyCount();
+
 protected:
-    // Waits, without limit but with warnings, until the body has finished. Does
-    // nothing when the thread was never started or when called by the thread
-    // itself.
+    // Waits, without limit, until the body has finished, with a warning line
+    // every few seconds: a body that ignores quit would otherwise run on the
+    // members of a freed object. Does nothing when the thread was never started
+    // or when called by the thread itself.
     void waitForBodyToEnd();
 
 private:
+    struct RunState;
+
     bool isCallingThread();
+    // Waits up to limitMillis for the body to finish; true when it has.
+    bool waitForBodyWithin(int64_t limitMillis);
     static void handOverToCollector(Thread *thread);
 
-    SDL_Thread *threadHandle = nullptr;
-    Mutex *accessorMutex;
-    int32_t executionState = stateConstructed;
-    bool deleteAfterExecute = false;
+    std::shared_ptr<RunState> run;
 };
 
 // Records the calling thread as the main thread; the program's main function

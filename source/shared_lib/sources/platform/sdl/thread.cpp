@@ -3,6 +3,7 @@
 #include <SDL_thread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/common/base_thread.h"
 #include "platform/common/chrono.h"
 #include "platform/sdl/mutex.h"
+#include "platform/sdl/thread_garbage_collector.h"
 #include "util/talvor_runtime_error.h"
 
 namespace Shared { namespace Platform {
@@ -17,34 +19,8 @@ namespace Shared { namespace Platform {
 using Shared::PlatformCommon::BaseThread;
 using Shared::PlatformCommon::currentTime;
 using Shared::PlatformCommon::sleepMillis;
-using Shared::PlatformCommon::ThreadRunningGuard;
 
 namespace {
-
-// Deletes the threads handed over at the end of their bodies, on its own thread,
-// once each body has really finished. Not in the thread list.
-class ThreadGarbageCollector : public BaseThread {
-public:
-    ThreadGarbageCollector();
-    ~ThreadGarbageCollector() override;
-
-    void addThread(Thread *thread);
-    // Deletes the thread when its body has finished; false (thread kept) otherwise.
-    static bool cleanupPendingThread(Thread *thread);
-    // One pass over the queue; threads whose bodies still run stay queued.
-    // Returns whether the queue was non-empty.
-    bool cleanupAllPendingThreads();
-    std::size_t getPendingCount();
-
-    void execute() override;
-
-private:
-    // Repeats passes until the queue is empty or limitSeconds have passed.
-    void drainPendingThreads(int64_t limitSeconds);
-
-    Mutex mutexPendingThreads;
-    std::vector<Thread *> pendingThreads;
-};
 
 // The process-wide state lives on the heap and is never freed, so that threads
 // still finishing while the process exits find it intact.
@@ -70,12 +46,10 @@ SDL_threadID mainThreadId = 0;
 // Makes the process-wide locks exist before any thread can race to create them.
 const bool locksCreated = (threadListLock(), collectorLock(), true);
 
-// Longest wait of the finishing collector for threads still leaving their bodies.
-const int64_t drainLimitSeconds = 5;
-// Pause of an idle collector.
-const unsigned int collectorIdleMillis = 200;
-// Pause before looking again at threads that had not quite finished.
-const unsigned int collectorRetryMillis = 10;
+const int64_t defaultWaitMillis = 5000;
+std::atomic<int64_t> destructorWaitMillis{defaultWaitMillis};
+std::atomic<int64_t> stillWaitingLogMillis{defaultWaitMillis};
+std::atomic<int> abandonedBodies{0};
 
 void logError(const char *function, int line, const char *what) {
     BaseThread::logThreadError(__FILE_NAME__, function, line, what);
@@ -83,28 +57,88 @@ void logError(const char *function, int line, const char *what) {
 
 }  // namespace
 
-Thread::Thread() : accessorMutex(new Mutex(CODE_AT_LINE)) {
+// Shared by the object and its running thread function; the function's share
+// keeps it alive after a destructor that gave up waiting.
+struct Thread::RunState {
+    Mutex mutex{CODE_AT_LINE};
+    SDL_Thread *handle = nullptr;
+    int32_t executionState = stateConstructed;
+    bool deleteAfterExecute = false;
+    // The object whose execute runs; null once its destructor has left the
+    // body running, so that the function no longer touches the object.
+    Thread *owner = nullptr;
+    // Set when the destructor gave up waiting; counted in abandonedBodies.
+    bool leftRunning = false;
+};
+
+Thread::Thread() : run(std::make_shared<RunState>()) {
+    run->owner = this;
     MutexLocker locker(&threadListLock(), CODE_AT_LINE);
     threadList().push_back(this);
 }
 
 Thread::~Thread() {
     removeThreadFromList(this);
-    waitForBodyToEnd();
     SDL_Thread *handle = nullptr;
     {
-        MutexLocker locker(accessorMutex, CODE_AT_LINE);
-        handle = threadHandle;
-        threadHandle = nullptr;
+        MutexLocker locker(&run->mutex, CODE_AT_LINE);
+        handle = run->handle;
     }
-    if (handle != nullptr) {
-        if (SDL_ThreadID() == SDL_GetThreadID(handle)) {
-            SDL_DetachThread(handle);
-        } else {
-            SDL_WaitThread(handle, nullptr);
+    if (handle == nullptr) {
+        return;
+    }
+    if (SDL_ThreadID() == SDL_GetThreadID(handle)) {
+        // Deleted by its own body: nobody can join it, and the function's share
+        // of the run state outlives this object.
+        MutexLocker locker(&run->mutex, CODE_AT_LINE);
+        run->owner = nullptr;
+        run->handle = nullptr;
+        SDL_DetachThread(handle);
+        return;
+    }
+    // A body that is just leaving needs no warning; give it a moment first.
+    bool finished = waitForBodyWithin(100);
+    if (!finished) {
+        std::printf("**WARNING** thread destructor delayed, trying to exit...\n");
+        finished = waitForBodyWithin(destructorWaitMillis);
+    }
+    bool leftRunning = false;
+    if (!finished) {
+        MutexLocker locker(&run->mutex, CODE_AT_LINE);
+        // Past execute the function only finishes off its own state, which
+        // takes no time: that body is joined like a finished one.
+        leftRunning = run->executionState <= stateExecuting;
+        if (leftRunning) {
+            run->owner = nullptr;
+            run->handle = nullptr;
+            run->leftRunning = true;
+            ++abandonedBodies;
         }
     }
-    delete accessorMutex;
+    if (leftRunning) {
+        // The warning's words are the established ones; nothing kills the
+        // thread, it is only left to end on its own.
+        std::printf("**WARNING** thread destructor will KILL thread [%p]...\n", static_cast<void *>(this));
+        std::fflush(stdout);
+        SDL_DetachThread(handle);
+        return;
+    }
+    {
+        MutexLocker locker(&run->mutex, CODE_AT_LINE);
+        run->handle = nullptr;
+    }
+    SDL_WaitThread(handle, nullptr);
+}
+
+bool Thread::waitForBodyWithin(int64_t limitMillis) {
+    Shared::PlatformCommon::Chrono clock(true);
+    while (!isExecutionComplete()) {
+        if (clock.getMillis() > limitMillis) {
+            return false;
+        }
+        sleepMillis(1);
+    }
+    return true;
 }
 
 void Thread::waitForBodyToEnd() {
@@ -112,53 +146,51 @@ void Thread::waitForBodyToEnd() {
         return;
     }
     // A body that is just leaving needs no warning; give it a moment first.
-    Shared::PlatformCommon::Chrono grace(true);
-    while (!isExecutionComplete() && grace.getMillis() < 100) {
-        sleepMillis(0);
-    }
-    if (isExecutionComplete()) {
+    if (waitForBodyWithin(100)) {
         return;
     }
     std::printf("**WARNING** thread destructor delayed, trying to exit...\n");
-    if (waitWhile([this] { return !isExecutionComplete(); }, 5, 0)) {
-        return;
-    }
-    // Freeing the object under a running body would corrupt memory; waiting is
-    // the only safe choice left.
-    std::printf("**WARNING** thread destructor is still waiting for thread [%p] to exit...\n", static_cast<void *>(this));
     std::fflush(stdout);
-    while (!isExecutionComplete()) {
-        sleepMillis(10);
+    // Freeing the object under a running body would corrupt memory; waiting is
+    // the only safe choice, so it goes on and says so now and then.
+    int64_t waitedMillis = 100;
+    while (!waitForBodyWithin(stillWaitingLogMillis)) {
+        waitedMillis += stillWaitingLogMillis;
+        std::printf("**WARNING** thread destructor is still waiting for thread [%p] to exit (%lld ms)...\n",
+                    static_cast<void *>(this), static_cast<long long>(waitedMillis));
+        std::fflush(stdout);
     }
 }
 
 bool Thread::isCallingThread() {
-    MutexLocker locker(accessorMutex, CODE_AT_LINE);
-    return threadHandle != nullptr && SDL_ThreadID() == SDL_GetThreadID(threadHandle);
+    MutexLocker locker(&run->mutex, CODE_AT_LINE);
+    return run->handle != nullptr && SDL_ThreadID() == SDL_GetThreadID(run->handle);
 }
 
 void Thread::start() {
-    MutexLocker locker(accessorMutex, CODE_AT_LINE);
-    if (threadHandle != nullptr) {
-        if (executionState != stateFinished) {
+    MutexLocker locker(&run->mutex, CODE_AT_LINE);
+    if (run->handle != nullptr) {
+        if (run->executionState != stateFinished) {
             char text[1024];
             std::snprintf(text, sizeof(text), "In [%s::%s Line: %d] thread already running", __FILE_NAME__,
                           "Shared::Platform::Thread::start", __LINE__);
             throw talvor_runtime_error(text);
         }
         // A finished body may be run again; its SDL thread is reclaimed first.
-        SDL_WaitThread(threadHandle, nullptr);
-        threadHandle = nullptr;
+        SDL_WaitThread(run->handle, nullptr);
+        run->handle = nullptr;
     }
-    executionState = stateStartEntered;
+    run->executionState = stateStartEntered;
     BaseThread *base = dynamic_cast<BaseThread *>(this);
     std::string name = "new_base_thread_prev_null";
     if (base != nullptr) {
         base->setStarted(true);
         name = base->getUniqueID();
     }
-    threadHandle = SDL_CreateThread(&Thread::beginExecution, name.c_str(), this);
-    if (threadHandle == nullptr) {
+    // The thread function's own share of the run state; it frees it.
+    std::unique_ptr<std::shared_ptr<RunState>> share(new std::shared_ptr<RunState>(run));
+    run->handle = SDL_CreateThread(&Thread::beginExecution, name.c_str(), share.get());
+    if (run->handle == nullptr) {
         if (base != nullptr) {
             base->setStarted(false);
         }
@@ -167,30 +199,32 @@ void Thread::start() {
                       "Shared::Platform::Thread::start", __LINE__);
         throw talvor_runtime_error(text);
     }
+    share.release();
     if (verboseEnabled) {
         std::printf("In Thread::start Line: %d thread = %p [%s]\n", __LINE__, static_cast<void *>(this), name.c_str());
     }
 }
 
 int Thread::beginExecution(void *data) {
-    Thread *thread = static_cast<Thread *>(data);
-    if (thread == nullptr) {
+    if (data == nullptr) {
         // Nothing to run and nobody to tell but the console; an exception here
         // would end the process.
         std::printf("In [%s::%s Line: %d] thread == NULL\n", __FILE_NAME__, "Shared::Platform::Thread::beginExecution",
                     __LINE__);
         return 0;
     }
-    bool runBody = false;
+    const std::unique_ptr<std::shared_ptr<RunState>> share(static_cast<std::shared_ptr<RunState> *>(data));
+    const std::shared_ptr<RunState> state = *share;
+    Thread *thread = nullptr;
     {
-        MutexLocker locker(thread->accessorMutex, CODE_AT_LINE);
-        thread->executionState = stateBodyBegun;
-        runBody = thread->threadHandle != nullptr;
-        if (runBody) {
-            thread->executionState = stateExecuting;
+        MutexLocker locker(&state->mutex, CODE_AT_LINE);
+        state->executionState = stateBodyBegun;
+        if (state->handle != nullptr && state->owner != nullptr) {
+            state->executionState = stateExecuting;
+            thread = state->owner;
         }
     }
-    if (runBody) {
+    if (thread != nullptr) {
         // The last net under every body: an exception leaving a thread function
         // would end the whole process.
         try {
@@ -202,23 +236,33 @@ int Thread::beginExecution(void *data) {
         }
     }
     bool handOver = false;
+    bool abandoned = false;
+    bool leftRunning = false;
     {
-        MutexLocker locker(thread->accessorMutex, CODE_AT_LINE);
-        if (thread->threadHandle != nullptr) {
-            thread->executionState = stateHandingOver;
+        MutexLocker locker(&state->mutex, CODE_AT_LINE);
+        abandoned = state->owner == nullptr;
+        leftRunning = state->leftRunning;
+        if (!abandoned && state->handle != nullptr) {
+            state->executionState = stateHandingOver;
             // Read together with the state change, so that deleteWhenFinished
             // and this thread agree on who deletes the object.
-            handOver = thread->deleteAfterExecute;
+            handOver = state->deleteAfterExecute;
         }
     }
     if (handOver) {
         handOverToCollector(thread);
     }
-    MutexLocker locker(thread->accessorMutex, CODE_AT_LINE);
-    if (thread->threadHandle != nullptr) {
-        thread->executionState = stateFinished;
+    {
+        MutexLocker locker(&state->mutex, CODE_AT_LINE);
+        if (state->handle != nullptr || abandoned) {
+            state->executionState = stateFinished;
+        }
     }
-    // From here on the object may be deleted by another thread.
+    // From here on the object may be deleted by another thread; only the run
+    // state, which this function shares, is touched.
+    if (leftRunning) {
+        --abandonedBodies;
+    }
     return 0;
 }
 
@@ -249,16 +293,16 @@ bool Thread::deleteWhenFinished(Thread *thread) {
     bool deleteNow = false;
     bool waitForFinish = false;
     {
-        MutexLocker locker(thread->accessorMutex, CODE_AT_LINE);
-        if (thread->threadHandle == nullptr) {
+        MutexLocker locker(&thread->run->mutex, CODE_AT_LINE);
+        if (thread->run->handle == nullptr) {
             deleteNow = true;
-        } else if (thread->executionState < stateHandingOver) {
-            thread->deleteAfterExecute = true;
-        } else if (!thread->deleteAfterExecute) {
+        } else if (thread->run->executionState < stateHandingOver) {
+            thread->run->deleteAfterExecute = true;
+        } else if (!thread->run->deleteAfterExecute) {
             // The body has passed its hand-over without one: it is about to
             // finish and nobody else will delete it.
             deleteNow = true;
-            waitForFinish = thread->executionState != stateFinished;
+            waitForFinish = thread->run->executionState != stateFinished;
         }
         // Otherwise the body has already handed itself to the collector.
     }
@@ -279,28 +323,28 @@ bool Thread::deleteWhenFinished(Thread *thread) {
 }
 
 void Thread::setDeleteAfterExecute(bool value) {
-    MutexLocker locker(accessorMutex, CODE_AT_LINE);
-    deleteAfterExecute = value;
+    MutexLocker locker(&run->mutex, CODE_AT_LINE);
+    run->deleteAfterExecute = value;
 }
 
 bool Thread::getDeleteAfterExecute() {
-    MutexLocker locker(accessorMutex, CODE_AT_LINE);
-    return deleteAfterExecute;
+    MutexLocker locker(&run->mutex, CODE_AT_LINE);
+    return run->deleteAfterExecute;
 }
 
 bool Thread::hasThreadHandle() {
-    MutexLocker locker(accessorMutex, CODE_AT_LINE);
-    return threadHandle != nullptr;
+    MutexLocker locker(&run->mutex, CODE_AT_LINE);
+    return run->handle != nullptr;
 }
 
 bool Thread::isExecutionComplete() {
-    MutexLocker locker(accessorMutex, CODE_AT_LINE);
-    return executionState == stateFinished;
+    MutexLocker locker(&run->mutex, CODE_AT_LINE);
+    return run->executionState == stateFinished;
 }
 
 int32_t Thread::getExecutionState() {
-    MutexLocker locker(accessorMutex, CODE_AT_LINE);
-    return executionState;
+    MutexLocker locker(&run->mutex, CODE_AT_LINE);
+    return run->executionState;
 }
 
 bool Thread::removeThreadFromList(Thread *thread) {
@@ -350,6 +394,12 @@ bool Thread::isVerboseEnabled() { return verboseEnabled; }
 
 void Thread::setVerboseEnabled(bool enabled) { verboseEnabled = enabled; }
 
+void Thread::setDestructorWaitMillis(int64_t millis) { destructorWaitMillis = millis; }
+
+void Thread::setStillWaitingLogMillis(int64_t millis) { stillWaitingLogMillis = millis; }
+
+int Thread::getAbandonedBodyCount() { return abandonedBodies; }
+
 bool Thread::waitWhile(const std::function<bool()> &condition, int64_t limitSeconds, unsigned int sleepFor) {
     const int64_t begin = currentTime();
     while (condition()) {
@@ -359,104 +409,6 @@ bool Thread::waitWhile(const std::function<bool()> &condition, int64_t limitSeco
         sleepMillis(sleepFor);
     }
     return true;
-}
-
-ThreadGarbageCollector::ThreadGarbageCollector() {
-    setThreadName("ThreadGarbageCollector");
-    removeThreadFromList(this);
-}
-
-ThreadGarbageCollector::~ThreadGarbageCollector() {
-    endBodyBeforeDestruction();
-    // Threads handed over after the final pass of the body.
-    drainPendingThreads(drainLimitSeconds);
-    const std::size_t left = getPendingCount();
-    if (left > 0) {
-        std::printf("**WARNING** thread collector leaves %zu threads that never finished\n", left);
-    }
-    if (verboseEnabled) {
-        std::printf("In %s Line: %d this: %p stack: %s\n", __FUNCTION__, __LINE__, static_cast<void *>(this),
-                    captureStackTrace().c_str());
-    }
-}
-
-void ThreadGarbageCollector::addThread(Thread *thread) {
-    MutexLocker locker(&mutexPendingThreads, CODE_AT_LINE);
-    pendingThreads.push_back(thread);
-}
-
-bool ThreadGarbageCollector::cleanupPendingThread(Thread *thread) {
-    if (thread == nullptr) {
-        return true;
-    }
-    if (!thread->isExecutionComplete()) {
-        BaseThread *base = dynamic_cast<BaseThread *>(thread);
-        if (base != nullptr && (base->getRunningStatus() || base->getExecutingTask())) {
-            base->signalQuit();
-        }
-        if (verboseEnabled) {
-            std::printf("!!!! cleanupPendingThread Line: %d thread = %p [not finished yet]\n", __LINE__,
-                        static_cast<void *>(thread));
-        }
-        return false;
-    }
-    delete thread;
-    return true;
-}
-
-bool ThreadGarbageCollector::cleanupAllPendingThreads() {
-    std::vector<Thread *> batch;
-    {
-        MutexLocker locker(&mutexPendingThreads, CODE_AT_LINE);
-        batch.swap(pendingThreads);
-    }
-    if (batch.empty()) {
-        return false;
-    }
-    // Deleting runs other code (destructors, callbacks) that may hand threads
-    // over, so it happens without the queue's lock.
-    std::vector<Thread *> unfinished;
-    for (Thread *thread : batch) {
-        if (!cleanupPendingThread(thread)) {
-            unfinished.push_back(thread);
-        }
-    }
-    if (!unfinished.empty()) {
-        MutexLocker locker(&mutexPendingThreads, CODE_AT_LINE);
-        pendingThreads.insert(pendingThreads.begin(), unfinished.begin(), unfinished.end());
-    }
-    return true;
-}
-
-std::size_t ThreadGarbageCollector::getPendingCount() {
-    MutexLocker locker(&mutexPendingThreads, CODE_AT_LINE);
-    return pendingThreads.size();
-}
-
-void ThreadGarbageCollector::drainPendingThreads(int64_t limitSeconds) {
-    waitWhile(
-        [this] {
-            cleanupAllPendingThreads();
-            return getPendingCount() > 0;
-        },
-        limitSeconds, collectorRetryMillis);
-}
-
-void ThreadGarbageCollector::execute() {
-    setRunningStatus(true);
-    ThreadRunningGuard runningGuard(this);
-    try {
-        while (!getQuitStatus()) {
-            cleanupAllPendingThreads();
-            if (getQuitStatus()) {
-                break;
-            }
-            sleepMillis(getPendingCount() > 0 ? collectorRetryMillis : collectorIdleMillis);
-        }
-        drainPendingThreads(drainLimitSeconds);
-    } catch (const std::exception &ex) {
-        logError("Shared::Platform::ThreadGarbageCollector::execute", __LINE__, ex.what());
-    }
 }
 
 void setMainThreadId() { mainThreadId = SDL_ThreadID(); }
