@@ -185,6 +185,62 @@ TEST_F(UnitSaveGameStates, SaveLoadSaveGivesTheSameUnitNodes) {
     }
 }
 
+// Frames of every unit (its update, and the once-a-second tick), each
+// summed up in the values a frame changes.
+class UnitSaveGameFrames : public UnitSaveGameStates {
+protected:
+    void setUpMatch() {
+        boosted();
+        Unit *worker = born(4, unitType(north, "worker"), northFaction, Vec2i(10, 10));
+        ASSERT_EQ(crSuccess, give(worker, "move", Vec2i(14, 10)).code);
+        worker->setCurrSkill(scMove);
+        Unit *peasant = born(5, unitType(south, "peasant"), southFaction, Vec2i(12, 2));
+        peasant->decHp(80);
+        unit(2)->decHp(60);
+    }
+
+    void runFrames(int count, std::vector<int64_t> &sums) {
+        for (int i = 0; i < count; ++i) {
+            frame = frame + 1;
+            match->world.setFrameCount(frame);
+            int64_t sum = 0;
+            for (int f = 0; f < match->world.getFactionCount(); ++f) {
+                const Faction *faction = match->world.getFaction(f);
+                for (int u = 0; u < faction->getUnitCount(); ++u) {
+                    Unit *unit = faction->getUnit(u);
+                    unit->update();
+                    if (frame % 40 == 0) {
+                        unit->tick();
+                    }
+                    sum += unit->getHp() * 7 + unit->getEp() * 5 + unit->getProgress() + unit->getAnimProgress() +
+                           unit->getType()->getTotalMaxHp(unit->getTotalUpgrade()) * 3 +
+                           unit->getAttackBoostEffectCount() * 11 +
+                           static_cast<int64_t>(unit->getRotation() * 1000.0f);
+                }
+            }
+            sums.push_back(sum);
+        }
+    }
+
+    int frame = 0;
+};
+
+TEST_F(UnitSaveGameFrames, FramesAfterALoadSumUpAsWithoutIt) {
+    std::vector<int64_t> straight;
+    setUpMatch();
+    runFrames(500, straight);
+
+    std::vector<int64_t> resumed;
+    startMatch();
+    frame = 0;
+    setUpMatch();
+    runFrames(250, resumed);
+    const std::unique_ptr<XmlNode> saved = saveUnits();
+    loadUnits(saved.get());
+    runFrames(250, resumed);
+    EXPECT_EQ(straight, resumed);
+}
+
 TEST_F(UnitSaveGameStates, ALoadedUnitStandsWhereItWasAndCarriesOn) {
     moving();
     const std::unique_ptr<XmlNode> saved = saveUnits();
