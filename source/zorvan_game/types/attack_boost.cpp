@@ -14,6 +14,7 @@
 #include "platform/common/file_utils.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
+#include "types/content_loading.h"
 #include "types/faction_type.h"
 #include "types/skill_type.h"
 #include "types/unit_type.h"
@@ -133,8 +134,7 @@ void AttackBoost::load(const XmlNode *boostNode, const XmlNode *attackBoostsNode
 
     const XmlNode *targetNode = definition->getChild("target");
     const std::string targetText = targetNode->getAttribute("value")->getPrefixedValue();
-    allowMultipleBoosts = definition->hasChild("allow-multiple-boosts") &&
-                          definition->getChild("allow-multiple-boosts")->getAttribute("value")->getBoolValue();
+    allowMultipleBoosts = boolValueInChain(definition, "allow-multiple-boosts", false);
     radius = definition->getChild("radius")->getAttribute("value")->getIntValue();
     includeSelf = targetNode->hasAttribute("include-self") && targetNode->getAttribute("include-self")->getBoolValue();
 
@@ -159,8 +159,9 @@ void AttackBoost::load(const XmlNode *boostNode, const XmlNode *attackBoostsNode
         tags.insert(tagNode->getAttribute("name")->getPortableValue());
     }
 
-    // The definition's own stat elements only: the skill around an inline
-    // boost has "attack-strength" and "attack-range" of its own.
+    // The definition's own stat and particle elements only: the skill around
+    // an inline boost has "attack-strength", "attack-range" and "particles" of
+    // its own, which must not become the boost's bonus or effect.
     boostUpgrade.load(definition, name);
 
     if (definition->hasChild("particles") && definition->getChild("particles")->getAttribute("value")->getBoolValue()) {

@@ -12,6 +12,7 @@
 #include "types/projectile_type.h"
 #include "types/tech_tree.h"
 #include "types/total_upgrade.h"
+#include "types/content_loading.h"
 #include "util/conversion.h"
 #include "util/talvor_runtime_error.h"
 #include "xml/xml_node.h"
@@ -73,7 +74,7 @@ void AttackSkillType::load(const XmlNode *sn, const XmlNode *attackBoostsNode, c
 
     loadSpawnUnit(sn);
     loadAttackFields(sn, dir);
-    if (const XmlNode *projectileNode = findInChain(sn, "projectile")) {
+    if (const XmlNode *projectileNode = sn->findChildInChain("projectile")) {
         loadSingleProjectile(projectileNode, dir, techTree, loadedFileList, parentLoader);
     } else {
         loadProjectileList(sn, dir, techTree, loadedFileList, parentLoader);
@@ -82,7 +83,7 @@ void AttackSkillType::load(const XmlNode *sn, const XmlNode *attackBoostsNode, c
 }
 
 void AttackSkillType::loadSpawnUnit(const XmlNode *sn) {
-    const XmlNode *unitNode = findInChain(sn, "unit");
+    const XmlNode *unitNode = sn->findChildInChain("unit");
     if (unitNode == nullptr) {
         return;
     }
@@ -115,7 +116,7 @@ void AttackSkillType::loadSingleProjectile(const XmlNode *projectileNode, const 
     if (!projectile) {
         return;
     }
-    const XmlNode *particleNode = findInChain(projectileNode, "particle");
+    const XmlNode *particleNode = projectileNode->findChildInChain("particle");
     if (particleNode != nullptr && particleNode->getAttribute("value")->getBoolValue()) {
         ProjectileType *type = new ProjectileType();
         projectileTypes.push_back(type);
@@ -146,7 +147,7 @@ void AttackSkillType::loadProjectileList(const XmlNode *sn, const std::string &d
     if (projectileTypes.empty() || totalPercentage != 100) {
         throw talvor_runtime_error("Damages percentages of projectiles don't sum up to 100 %");
     }
-    if (const XmlNode *hitSoundNode = findInChain(sn, "hitsound")) {
+    if (const XmlNode *hitSoundNode = sn->findChildInChain("hitsound")) {
         loadProjectileSounds(hitSoundNode, loadedFileList, parentLoader);
     }
 }

@@ -70,8 +70,7 @@ void CommandType::load(int idValue, const XmlNode *n, const std::string &dir, co
         requiredUpgrades.push_back(factionType->getUpgradeType(portableName(upgradeNode, "name")));
     }
 
-    if (n->hasChildInChain("fog-of-war-skill")) {
-        const XmlNode *fogNode = n->getChild("fog-of-war-skill");
+    if (const XmlNode *fogNode = n->findChildInChain("fog-of-war-skill")) {
         fogOfWarSkillType =
             static_cast<const FogOfWarSkillType *>(unitType.getSkillType(portableName(fogNode, "value"), scFogOfWar));
         // Skill names are matched exactly, blanks included, so the pieces are

@@ -44,19 +44,19 @@ talvor_runtime_error loadingError(const std::string &prefix, const std::string &
     return talvor_runtime_error(prefix + path + "\nMessage: " + caught.what(), noStackTrace);
 }
 
-bool hasChildInChain(XmlChain chain, const std::string &childName) {
-    for (const Shared::Xml::XmlNode *node : chain) {
-        if (node != nullptr && node->hasChild(childName)) return true;
-    }
-    return false;
+const Shared::Xml::XmlNode *getChildInChain(const Shared::Xml::XmlNode *node, const std::string &childName) {
+    if (const Shared::Xml::XmlNode *child = node->findChildInChain(childName)) return child;
+    return node->getChild(childName);
 }
 
-const Shared::Xml::XmlNode *getChildInChain(XmlChain chain, const std::string &childName) {
-    for (const Shared::Xml::XmlNode *node : chain) {
-        if (node != nullptr && node->hasChild(childName)) return node->getChild(childName);
-    }
-    // Raises the missing-child error of the nearest element.
-    return (*chain.begin())->getChild(childName);
+int intValueInChain(const Shared::Xml::XmlNode *node, const std::string &childName, int defaultValue) {
+    const Shared::Xml::XmlNode *child = node->findChildInChain(childName);
+    return child != nullptr ? child->getAttribute("value")->getIntValue() : defaultValue;
+}
+
+bool boolValueInChain(const Shared::Xml::XmlNode *node, const std::string &childName, bool defaultValue) {
+    const Shared::Xml::XmlNode *child = node->findChildInChain(childName);
+    return child != nullptr ? child->getAttribute("value")->getBoolValue() : defaultValue;
 }
 
 void pumpLoadingEvents() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <initializer_list>
 #include <string>
 
 #include "util/properties.h"
@@ -43,14 +42,16 @@ Shared::Util::PathTagMap commonDataTagMap(const std::string &techTreePath);
 Shared::Platform::talvor_runtime_error loadingError(const std::string &prefix, const std::string &path,
                                                     const std::exception &caught, bool validationMode = false);
 
-// Content XML lets an element take an optional or missing child from the
-// elements that enclose it. chain lists the element first, then its
-// enclosing elements outwards; the nearest that has a child of that name
-// gives it. Without one anywhere, the element's own missing-child error is
-// raised.
-typedef std::initializer_list<const Shared::Xml::XmlNode *> XmlChain;
-bool hasChildInChain(XmlChain chain, const std::string &childName);
-const Shared::Xml::XmlNode *getChildInChain(XmlChain chain, const std::string &childName);
+// Content XML lets an element take a single child it lacks from the elements
+// that enclose it: the nearest element, from node outwards, that has a direct
+// child of that name gives it. Lists of repeated children and attributes are
+// always the element's own.
+// The child found that way; without one anywhere, the element's own
+// missing-child error is raised.
+const Shared::Xml::XmlNode *getChildInChain(const Shared::Xml::XmlNode *node, const std::string &childName);
+// The "value" of an optional child found that way, or defaultValue without one.
+int intValueInChain(const Shared::Xml::XmlNode *node, const std::string &childName, int defaultValue);
+bool boolValueInChain(const Shared::Xml::XmlNode *node, const std::string &childName, bool defaultValue);
 
 // Lets the window answer its pending events while content loads; does nothing
 // without a window.

@@ -1,5 +1,6 @@
 #include "types/die_skill_type.h"
 
+#include "types/content_loading.h"
 #include "util/conversion.h"
 #include "xml/xml_node.h"
 
@@ -14,7 +15,7 @@ void DieSkillType::load(const XmlNode *sn, const XmlNode *attackBoostsNode, cons
                         const std::string &parentLoader) {
     SkillType::load(sn, attackBoostsNode, dir, techTree, factionType, loadedFileList, parentLoader);
     fade = sn->getChild("fade")->getAttribute("value")->getBoolValue();
-    if (const XmlNode *spawnNode = findInChain(sn, "spawn")) {
+    if (const XmlNode *spawnNode = sn->findChildInChain("spawn")) {
         loadSpawn(spawnNode);
     }
 }
@@ -23,12 +24,12 @@ void DieSkillType::loadSpawn(const XmlNode *spawnNode) {
     spawn = true;
     spawnStartTime = spawnNode->getAttribute("start-time")->getFloatValue();
     spawnUnit = spawnNode->getChild("unit")->getAttribute("value")->getPrefixedValue();
-    spawnUnitcount = intValueOr(spawnNode, "amount", 0);
-    if (const XmlNode *healthNode = findInChain(spawnNode, "health-percent")) {
+    spawnUnitcount = intValueInChain(spawnNode, "amount", 0);
+    if (const XmlNode *healthNode = spawnNode->findChildInChain("health-percent")) {
         spawnUnitHealthPercentMin = healthNode->getAttribute("min")->getIntValue();
         spawnUnitHealthPercentMax = healthNode->getAttribute("max")->getIntValue();
     }
-    spawnProbability = intValueOr(spawnNode, "probability", spawnProbability);
+    spawnProbability = intValueInChain(spawnNode, "probability", spawnProbability);
 }
 
 std::string DieSkillType::toString(bool) const { return "Die"; }

@@ -306,13 +306,13 @@ void FactionType::load(const std::string &factionName, const TechTree *techTree,
     loadStartingUnits(rootNode);
     loadMusic(rootNode, factionPath, factionFile, loadedFileList);
     if (rootNode->hasChildInChain("flat-particle-positions")) {
-        flatParticlePositions = rootNode->getChild("flat-particle-positions")->getAttribute("value")->getBoolValue();
+        flatParticlePositions = getChildInChain(rootNode, "flat-particle-positions")->getAttribute("value")->getBoolValue();
     }
     if (rootNode->hasChildInChain("healthbar")) {
-        loadHealthBar(rootNode->getChild("healthbar"), factionPath, factionFile, loadedFileList);
+        loadHealthBar(getChildInChain(rootNode, "healthbar"), factionPath, factionFile, loadedFileList);
     }
     if (rootNode->hasChildInChain("ai-behavior")) {
-        loadAIBehavior(rootNode->getChild("ai-behavior"));
+        loadAIBehavior(getChildInChain(rootNode, "ai-behavior"));
     }
     logTrace(__FUNCTION__, __LINE__);
 }
@@ -529,30 +529,30 @@ Shared::Graphics::Texture2D *FactionType::loadHealthBarTexture(const XmlNode *te
 void FactionType::loadHealthBar(const XmlNode *healthBarNode, const std::string &factionPath,
                                 const std::string &factionFile, LoadedFileList &loadedFileList) {
     if (healthBarNode->hasChildInChain("height")) {
-        healthBarHeight = healthBarNode->getChild("height")->getAttribute("value")->getFloatValue();
+        healthBarHeight = getChildInChain(healthBarNode, "height")->getAttribute("value")->getFloatValue();
     }
     if (healthBarNode->hasChildInChain("thickness")) {
-        healthBarThickness = healthBarNode->getChild("thickness")->getAttribute("value")->getFloatValueInRange(0, 1);
+        healthBarThickness = getChildInChain(healthBarNode, "thickness")->getAttribute("value")->getFloatValueInRange(0, 1);
     }
     if (healthBarNode->hasChildInChain("visible")) {
-        healthBarVisible |= healthBarVisibilityFromText(healthBarNode->getChild("visible")->getAttribute("value")->getValue());
+        healthBarVisible |= healthBarVisibilityFromText(getChildInChain(healthBarNode, "visible")->getAttribute("value")->getValue());
     }
     if (healthBarNode->hasChildInChain("borderTexture")) {
-        const XmlNode *textureNode = healthBarNode->getChild("borderTexture");
+        const XmlNode *textureNode = getChildInChain(healthBarNode, "borderTexture");
         healthBarBorderTextureEnabled = attribute(textureNode, "enabled")->getBoolValue();
         if (healthBarBorderTextureEnabled && textureNode->hasAttribute("path")) {
             healthBarTexture = loadHealthBarTexture(textureNode, factionPath, factionFile, loadedFileList);
         }
     }
     if (healthBarNode->hasChildInChain("backgroundTexture")) {
-        const XmlNode *textureNode = healthBarNode->getChild("backgroundTexture");
+        const XmlNode *textureNode = getChildInChain(healthBarNode, "backgroundTexture");
         healthBarBackgroundTextureEnabled = attribute(textureNode, "enabled")->getBoolValue();
         if (healthBarBackgroundTextureEnabled && textureNode->hasAttribute("path")) {
             healthBarBackgroundTexture = loadHealthBarTexture(textureNode, factionPath, factionFile, loadedFileList);
         }
     }
     if (healthBarNode->hasChildInChain("lineBorder")) {
-        healthBarLineBorder = healthBarNode->getChild("lineBorder")->getAttribute("enabled")->getBoolValue();
+        healthBarLineBorder = getChildInChain(healthBarNode, "lineBorder")->getAttribute("enabled")->getBoolValue();
     }
 }
 
@@ -562,7 +562,7 @@ void FactionType::loadAIBehavior(const XmlNode *aiNode) {
             attribute(aiNode, "min-static-resource-count")->getIntValue();
     }
     if (aiNode->hasChildInChain("static-values")) {
-        const XmlNode *listNode = aiNode->getChild("static-values");
+        const XmlNode *listNode = getChildInChain(aiNode, "static-values");
         const unsigned int count = static_cast<unsigned int>(listNode->getChildCount());
         for (unsigned int j = 0; j < count; ++j) {
             const XmlNode *staticNode = listNode->getChild("static", j);
@@ -577,7 +577,7 @@ void FactionType::loadAIBehavior(const XmlNode *aiNode) {
     loadAIBehaviorUnits(aiNode, "resource-producer-units", aibcResourceProducerUnits);
     loadAIBehaviorUnits(aiNode, "building-units", aibcBuildingUnits);
     if (aiNode->hasChildInChain("upgrades")) {
-        const XmlNode *listNode = aiNode->getChild("upgrades");
+        const XmlNode *listNode = getChildInChain(aiNode, "upgrades");
         const unsigned int count = static_cast<unsigned int>(listNode->getChildCount());
         for (unsigned int j = 0; j < count; ++j) {
             aiBehaviorUpgrades.push_back(getUpgradeType(portableAttribute(listNode->getChild("upgrade", j), "name")));
@@ -590,7 +590,7 @@ void FactionType::loadAIBehaviorUnits(const XmlNode *aiNode, const std::string &
     if (!aiNode->hasChildInChain(listName)) {
         return;
     }
-    const XmlNode *listNode = aiNode->getChild(listName);
+    const XmlNode *listNode = getChildInChain(aiNode, listName);
     const unsigned int count = static_cast<unsigned int>(listNode->getChildCount());
     if (count == 0) {
         return;

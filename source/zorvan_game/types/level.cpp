@@ -25,7 +25,7 @@ void Level::saveGame(Shared::Xml::XmlNode *rootNode) const {
 }
 
 const Level *Level::loadGame(const Shared::Xml::XmlNode *rootNode, const UnitType *unitType) {
-    if (unitType == nullptr || !rootNode->hasChildInChain("Level")) {
+    if (unitType == nullptr || !rootNode->hasChild("Level")) {
         return nullptr;
     }
     // A saved name is only compared with the type's level names, so it needs

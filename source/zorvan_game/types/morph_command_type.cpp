@@ -33,10 +33,7 @@ void MorphCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const st
     morphSkillType = commandSkillReference<MorphSkillType>(n, "morph-skill", unitType, scMorph);
     morphUnit = factionType->getUnitType(n->getChild("morph-unit")->getAttribute("name")->getPortableValue());
     discount = n->getChild("discount")->getAttribute("value")->getIntValue();
-    ignoreResourceRequirements = false;
-    if (n->hasChildInChain("ignore-resource-requirements")) {
-        ignoreResourceRequirements = n->getChild("ignore-resource-requirements")->getAttribute("value")->getBoolValue();
-    }
+    ignoreResourceRequirements = boolValueInChain(n, "ignore-resource-requirements", false);
 }
 
 std::string MorphCommandType::getDesc(const TotalUpgrade *totalUpgrade, bool translated) const {

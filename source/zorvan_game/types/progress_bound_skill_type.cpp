@@ -1,5 +1,6 @@
 #include "types/progress_bound_skill_type.h"
 
+#include "types/content_loading.h"
 #include "util/conversion.h"
 #include "xml/xml_node.h"
 
@@ -10,9 +11,9 @@ ProgressBoundSkillType::ProgressBoundSkillType(SkillClass skillClass, const char
 
 void ProgressBoundSkillType::loadAnimProgressBound(const Shared::Xml::XmlNode *sn, bool acceptHpBound) {
     if (sn->hasChildInChain("anim-progress-bound")) {
-        animProgressBound = boolValueOr(sn, "anim-progress-bound", false);
+        animProgressBound = boolValueInChain(sn, "anim-progress-bound", false);
     } else {
-        animProgressBound = acceptHpBound && boolValueOr(sn, "anim-hp-bound", false);
+        animProgressBound = acceptHpBound && boolValueInChain(sn, "anim-hp-bound", false);
     }
 }
 

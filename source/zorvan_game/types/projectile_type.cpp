@@ -69,13 +69,13 @@ void ProjectileType::loadParticle(const XmlNode *projectileNode, const std::stri
 }
 
 void ProjectileType::loadSpawnUnit(const XmlNode *projectileNode) {
-    if (!projectileNode->hasChildInChain("unit")) {
+    const XmlNode *unitNode = projectileNode->findChildInChain("unit");
+    if (unitNode == nullptr) {
         spawnUnit.clear();
         spawnUnitcount = 0;
         spawnUnitAtTarget = false;
         return;
     }
-    const XmlNode *unitNode = projectileNode->getChild("unit");
     spawnUnit = unitNode->getAttribute("value")->getPrefixedValue();
     spawnUnitcount = unitNode->getAttribute("amount")->getIntValue();
     spawnUnitAtTarget =
@@ -83,10 +83,10 @@ void ProjectileType::loadSpawnUnit(const XmlNode *projectileNode) {
 }
 
 void ProjectileType::loadShake(const XmlNode *projectileNode) {
-    if (!projectileNode->hasChildInChain("hitshake")) {
+    const XmlNode *shakeNode = projectileNode->findChildInChain("hitshake");
+    if (shakeNode == nullptr) {
         return;
     }
-    const XmlNode *shakeNode = projectileNode->getChild("hitshake");
     shake = shakeNode->getAttribute("enabled")->getBoolValue();
     if (!shake) {
         return;
@@ -100,10 +100,10 @@ void ProjectileType::loadShake(const XmlNode *projectileNode) {
 
 void ProjectileType::loadHitSounds(const XmlNode *projectileNode, const std::string &currentPath,
                                    LoadedFileList &loadedFileList, const std::string &parentLoader) {
-    if (!projectileNode->hasChildInChain("hitsound")) {
+    const XmlNode *soundNode = projectileNode->findChildInChain("hitsound");
+    if (soundNode == nullptr) {
         return;
     }
-    const XmlNode *soundNode = projectileNode->getChild("hitsound");
     if (!soundNode->getAttribute("enabled")->getBoolValue()) {
         return;
     }

@@ -83,31 +83,29 @@ void ResourceType::load(const std::string &folder, Shared::Util::Checksum *check
         resourceClass = strToRc(typeNode->getAttribute("value")->getPortableValue());
         switch (resourceClass) {
         case rcTech:
-            loadTechClass(typeNode, root, resourceFolder, path, loadedFileList, techtreePath);
+            loadTechClass(typeNode, resourceFolder, path, loadedFileList, techtreePath);
             break;
         case rcTileset:
-            defaultAmount = getChildInChain({typeNode, root}, "default-amount")->getAttribute("value")->getIntValue();
-            tilesetObject = getChildInChain({typeNode, root}, "tileset-object")->getAttribute("value")->getIntValue();
+            defaultAmount = getChildInChain(typeNode, "default-amount")->getAttribute("value")->getIntValue();
+            tilesetObject = getChildInChain(typeNode, "tileset-object")->getAttribute("value")->getIntValue();
             break;
         case rcStatic:
-            if (hasChildInChain({typeNode, root}, "recoup_cost")) {
-                recoupCost = getChildInChain({typeNode, root}, "recoup_cost")->getAttribute("value")->getBoolValue();
-            }
+            recoupCost = boolValueInChain(typeNode, "recoup_cost", true);
             break;
         case rcConsumable:
-            interval = getChildInChain({typeNode, root}, "interval")->getAttribute("value")->getIntValue();
+            interval = getChildInChain(typeNode, "interval")->getAttribute("value")->getIntValue();
             break;
         }
-        displayInHud = !root->hasChild("display") || root->getChild("display")->getAttribute("value")->getBoolValue();
+        displayInHud = boolValueInChain(root, "display", true);
     } catch (const std::exception &e) {
         throw loadingError("Error loading resource type: ", path, e);
     }
 }
 
-void ResourceType::loadTechClass(const XmlNode *typeNode, const XmlNode *root, const std::string &resourceFolder,
+void ResourceType::loadTechClass(const XmlNode *typeNode, const std::string &resourceFolder,
                                  const std::string &sourceFile, LoadedFileList &loadedFileList,
                                  const std::string &techtreePath) {
-    const XmlNode *modelNode = getChildInChain({typeNode, root}, "model");
+    const XmlNode *modelNode = getChildInChain(typeNode, "model");
     const Shared::Xml::XmlAttribute *modelPath = modelNode->getAttribute("path");
     const std::string modelFile = contentFilePath(*modelPath, resourceFolder);
     Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
@@ -117,8 +115,8 @@ void ResourceType::loadTechClass(const XmlNode *typeNode, const XmlNode *root, c
     }
     registerReference(loadedFileList, modelFile, sourceFile, modelPath->getValue());
 
-    if (hasChildInChain({modelNode, typeNode, root}, "particles")) {
-        const XmlNode *particlesNode = getChildInChain({modelNode, typeNode, root}, "particles");
+    const XmlNode *particlesNode = modelNode->findChildInChain("particles");
+    if (particlesNode != nullptr) {
         if (particlesNode->getAttribute("value")->getBoolValue()) {
             const unsigned int count = static_cast<unsigned int>(particlesNode->getChildCount());
             for (unsigned int i = 0; i < count; ++i) {
@@ -133,8 +131,8 @@ void ResourceType::loadTechClass(const XmlNode *typeNode, const XmlNode *root, c
             }
         }
     }
-    defaultAmount = getChildInChain({typeNode, root}, "default-amount")->getAttribute("value")->getIntValue();
-    resourceNumber = getChildInChain({typeNode, root}, "resource-number")->getAttribute("value")->getIntValue();
+    defaultAmount = getChildInChain(typeNode, "default-amount")->getAttribute("value")->getIntValue();
+    resourceNumber = getChildInChain(typeNode, "resource-number")->getAttribute("value")->getIntValue();
 }
 
 }}  // namespace Zorvan::Game

@@ -56,8 +56,7 @@ public:
     static ResourceClass strToRc(const std::string &text);
 
 private:
-    void loadTechClass(const Shared::Xml::XmlNode *typeNode, const Shared::Xml::XmlNode *root,
-                       const std::string &resourceFolder,
+    void loadTechClass(const Shared::Xml::XmlNode *typeNode, const std::string &resourceFolder,
                        const std::string &sourceFile, LoadedFileList &loadedFileList, const std::string &techtreePath);
 
     ResourceClass resourceClass = rcTech;

@@ -12,6 +12,7 @@
 #include "type_instances/unit.h"
 #include "types/skill_sound_item.h"
 #include "types/tech_tree.h"
+#include "types/content_loading.h"
 #include "util/conversion.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
@@ -88,31 +89,17 @@ SkillType::~SkillType() {
     unitParticleSystemTypes.clear();
 }
 
-const XmlNode *SkillType::findInChain(const XmlNode *node, const std::string &childName) {
-    return node->hasChildInChain(childName) ? node->getChild(childName) : nullptr;
-}
-
-int SkillType::intValueOr(const XmlNode *node, const std::string &childName, int defaultValue) {
-    const XmlNode *child = findInChain(node, childName);
-    return child != nullptr ? child->getAttribute("value")->getIntValue() : defaultValue;
-}
-
-bool SkillType::boolValueOr(const XmlNode *node, const std::string &childName, bool defaultValue) {
-    const XmlNode *child = findInChain(node, childName);
-    return child != nullptr ? child->getAttribute("value")->getBoolValue() : defaultValue;
-}
-
 void SkillType::load(const XmlNode *sn, const XmlNode *attackBoostsNode, const std::string &dir,
                      const TechTree *techTree, const FactionType *factionType, LoadedFileList &loadedFileList,
                      const std::string &parentLoader) {
     name = sn->getChild("name")->getAttribute("value")->getPortableValue();
-    mpCost = intValueOr(sn, "ep-cost", 0);
-    hpCost = intValueOr(sn, "hp-cost", 0);
-    speed = intValueOr(sn, "speed", 0);
-    animSpeed = intValueOr(sn, "anim-speed", 0);
+    mpCost = intValueInChain(sn, "ep-cost", 0);
+    hpCost = intValueInChain(sn, "hp-cost", 0);
+    speed = intValueInChain(sn, "speed", 0);
+    animSpeed = intValueInChain(sn, "anim-speed", 0);
     currentPath = dir;
     ensureTrailingSlash(currentPath);
-    animationRandomCycleMaxcount = intValueOr(sn, "animation-random-cycle-maxcount", -1);
+    animationRandomCycleMaxcount = intValueInChain(sn, "animation-random-cycle-maxcount", -1);
 
     loadAnimations(sn, loadedFileList, parentLoader);
     loadParticles(sn, dir, techTree, loadedFileList, parentLoader);
@@ -159,7 +146,7 @@ void SkillType::loadAnimations(const XmlNode *sn, LoadedFileList &loadedFileList
 
 void SkillType::loadParticles(const XmlNode *sn, const std::string &dir, const TechTree *techTree,
                               LoadedFileList &loadedFileList, const std::string &parentLoader) {
-    const XmlNode *particlesNode = findInChain(sn, "particles");
+    const XmlNode *particlesNode = sn->findChildInChain("particles");
     if (particlesNode == nullptr || !particlesNode->getAttribute("value")->getBoolValue()) {
         return;
     }
@@ -230,7 +217,7 @@ void SkillType::loadSounds(const XmlNode *sn, LoadedFileList &loadedFileList, co
 void SkillType::loadAttackBoost(const XmlNode *sn, const XmlNode *attackBoostsNode, const std::string &dir,
                                 const TechTree *techTree, const FactionType *factionType,
                                 LoadedFileList &loadedFileList, const std::string &parentLoader) {
-    const XmlNode *boostNode = findInChain(sn, "attack-boost");
+    const XmlNode *boostNode = sn->findChildInChain("attack-boost");
     if (boostNode != nullptr) {
         attackBoost.load(boostNode, attackBoostsNode, dir, techTreePathOf(techTree), factionType, loadedFileList,
                          parentLoader, name, nextAttackBoostId);
@@ -238,7 +225,7 @@ void SkillType::loadAttackBoost(const XmlNode *sn, const XmlNode *attackBoostsNo
 }
 
 void SkillType::loadShake(const XmlNode *sn) {
-    const XmlNode *shakeNode = findInChain(sn, "shake");
+    const XmlNode *shakeNode = sn->findChildInChain("shake");
     if (shakeNode == nullptr) {
         return;
     }
@@ -248,13 +235,13 @@ void SkillType::loadShake(const XmlNode *sn) {
     if (shakeNode->hasAttribute("start-time")) {
         shakeStartTime = shakeNode->getAttribute("start-time")->getFloatValue();
     }
-    if (const XmlNode *self = findInChain(shakeNode, "self")) {
+    if (const XmlNode *self = shakeNode->findChildInChain("self")) {
         readShakeViewer(self, shakeSelfEnabled, shakeSelfVisible, shakeSelfInCameraView, shakeSelfCameraAffected);
     }
-    if (const XmlNode *team = findInChain(shakeNode, "team")) {
+    if (const XmlNode *team = shakeNode->findChildInChain("team")) {
         readShakeViewer(team, shakeTeamEnabled, shakeTeamVisible, shakeTeamInCameraView, shakeTeamCameraAffected);
     }
-    if (const XmlNode *enemy = findInChain(shakeNode, "enemy")) {
+    if (const XmlNode *enemy = shakeNode->findChildInChain("enemy")) {
         readShakeViewer(enemy, shakeEnemyEnabled, shakeEnemyVisible, shakeEnemyInCameraView, shakeEnemyCameraAffected);
     }
 }

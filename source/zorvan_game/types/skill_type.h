@@ -140,12 +140,6 @@ public:
 protected:
     explicit SkillType(SkillClass skillClass);
 
-    // The element childName of node or of an element enclosing it, null
-    // when there is none.
-    static const Shared::Xml::XmlNode *findInChain(const Shared::Xml::XmlNode *node, const std::string &childName);
-    // The "value" of the first such element as an int, or defaultValue.
-    static int intValueOr(const Shared::Xml::XmlNode *node, const std::string &childName, int defaultValue);
-    static bool boolValueOr(const Shared::Xml::XmlNode *node, const std::string &childName, bool defaultValue);
     // The sounds of the "sound-file" children of soundNode into set, each
     // recorded in loadedFileList. The caller deletes them.
     void loadSoundFiles(const Shared::Xml::XmlNode *soundNode, RandomSoundSet &set, LoadedFileList &loadedFileList,

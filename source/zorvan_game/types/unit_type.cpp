@@ -76,14 +76,6 @@ const XmlAttribute *valueAttribute(const XmlNode *parent, const std::string &chi
     return parent->getChild(childName)->getAttribute("value");
 }
 
-bool optionalBool(const XmlNode *parent, const std::string &childName, bool defaultValue) {
-    return parent->hasChildInChain(childName) ? valueAttribute(parent, childName)->getBoolValue() : defaultValue;
-}
-
-int optionalInt(const XmlNode *parent, const std::string &childName, int defaultValue) {
-    return parent->hasChildInChain(childName) ? valueAttribute(parent, childName)->getIntValue() : defaultValue;
-}
-
 int optionalIntAttribute(const XmlNode *node, const std::string &attributeName) {
     return node->hasAttribute(attributeName) ? node->getAttribute(attributeName)->getIntValue() : 0;
 }
@@ -190,19 +182,18 @@ void UnitType::loadParameters(const XmlNode *parametersNode, const TechTree *tec
                               bool validationMode) {
     if (parametersNode->hasChildInChain("count-in-victory-conditions")) {
         countInVictoryConditions =
-            valueAttribute(parametersNode, "count-in-victory-conditions")->getBoolValue() ? vcsCounts
-                                                                                          : vcsDoesNotCount;
+            boolValueInChain(parametersNode, "count-in-victory-conditions", false) ? vcsCounts : vcsDoesNotCount;
     }
     loadSizes(parametersNode);
     loadHitAndEnergyPoints(parametersNode);
-    maxUnitCount = optionalInt(parametersNode, "max-unit-count", 0);
+    maxUnitCount = intValueInChain(parametersNode, "max-unit-count", 0);
     armor = valueAttribute(parametersNode, "armor")->getIntValue();
     armorType = techTree->getArmorType(valueAttribute(parametersNode, "armor-type")->getPortableValue());
     sight = valueAttribute(parametersNode, "sight")->getIntValue();
     productionTime = valueAttribute(parametersNode, "time")->getIntValue();
     multiSelect = valueAttribute(parametersNode, "multi-selection")->getBoolValue();
-    uniformSelect = optionalBool(parametersNode, "uniform-selection", false);
-    commandable = optionalBool(parametersNode, "commandable", true);
+    uniformSelect = boolValueInChain(parametersNode, "uniform-selection", false);
+    commandable = boolValueInChain(parametersNode, "commandable", true);
     loadCellMap(parametersNode);
     loadLevels(parametersNode);
     loadFields(parametersNode);
@@ -210,7 +201,7 @@ void UnitType::loadParameters(const XmlNode *parametersNode, const TechTree *tec
     loadDamageParticles(parametersNode, techTree, loadedFileList);
     loadHealthBar(parametersNode);
     loadLight(parametersNode);
-    rotationAllowed = optionalBool(parametersNode, "rotationAllowed", true);
+    rotationAllowed = boolValueInChain(parametersNode, "rotationAllowed", true);
     loadRequirements(parametersNode, factionType);
     loadResourceAmounts(parametersNode->getChild("resource-requirements"), techTree, costs, false, validationMode);
     loadResourceAmounts(parametersNode->getChild("resources-stored"), techTree, storedResources, true,
@@ -232,11 +223,11 @@ void UnitType::loadSizes(const XmlNode *parametersNode) {
                                        std::to_string(maxUnitSize) + " in: " + path,
                                    true);
     }
-    renderSize = optionalInt(parametersNode, "render-size", size);
-    aiBuildSize = optionalInt(parametersNode, "ai-build-size", size);
+    renderSize = intValueInChain(parametersNode, "render-size", size);
+    aiBuildSize = intValueInChain(parametersNode, "ai-build-size", size);
     height = valueAttribute(parametersNode, "height")->getIntValue();
-    targetHeight = optionalInt(parametersNode, "target-height", height);
-    burnHeight = optionalInt(parametersNode, "burn-height", height);
+    targetHeight = intValueInChain(parametersNode, "target-height", height);
+    burnHeight = intValueInChain(parametersNode, "burn-height", height);
 }
 
 void UnitType::loadHitAndEnergyPoints(const XmlNode *parametersNode) {
@@ -359,7 +350,7 @@ void UnitType::loadDamageParticles(const XmlNode *parametersNode, const TechTree
     if (!parametersNode->hasChildInChain("damage-particles")) {
         return;
     }
-    const XmlNode *particlesNode = parametersNode->getChild("damage-particles");
+    const XmlNode *particlesNode = getChildInChain(parametersNode, "damage-particles");
     if (!particlesNode->getAttribute("value")->getBoolValue()) {
         return;
     }
@@ -390,15 +381,15 @@ void UnitType::loadHealthBar(const XmlNode *parametersNode) {
     if (!parametersNode->hasChildInChain("healthbar")) {
         return;
     }
-    const XmlNode *healthBarNode = parametersNode->getChild("healthbar");
+    const XmlNode *healthBarNode = getChildInChain(parametersNode, "healthbar");
     if (healthBarNode->hasChildInChain("height")) {
-        healthBarHeight = valueAttribute(healthBarNode, "height")->getFloatValue();
+        healthBarHeight = getChildInChain(healthBarNode, "height")->getAttribute("value")->getFloatValue();
     }
     if (healthBarNode->hasChildInChain("thickness")) {
-        healthBarThickness = valueAttribute(healthBarNode, "thickness")->getFloatValueInRange(0.0f, 1.0f);
+        healthBarThickness = getChildInChain(healthBarNode, "thickness")->getAttribute("value")->getFloatValueInRange(0.0f, 1.0f);
     }
     if (healthBarNode->hasChildInChain("visible")) {
-        healthBarVisible = healthBarVisibilityFromText(valueAttribute(healthBarNode, "visible")->getValue());
+        healthBarVisible = healthBarVisibilityFromText(getChildInChain(healthBarNode, "visible")->getAttribute("value")->getValue());
     }
 }
 
@@ -504,7 +495,7 @@ void UnitType::loadLootableResources(const XmlNode *parametersNode, const TechTr
     if (!parametersNode->hasChildInChain("resources-death")) {
         return;
     }
-    const XmlNode *deathNode = parametersNode->getChild("resources-death");
+    const XmlNode *deathNode = getChildInChain(parametersNode, "resources-death");
     lootableResources.reserve(deathNode->getChildCount());
     for (unsigned int i = 0; i < childCount(deathNode); ++i) {
         const XmlNode *resourceNode = deathNode->getChild("resource", i);
@@ -530,7 +521,7 @@ void UnitType::loadTags(const XmlNode *parametersNode) {
     if (!parametersNode->hasChildInChain("tags")) {
         return;
     }
-    const XmlNode *tagsNode = parametersNode->getChild("tags");
+    const XmlNode *tagsNode = getChildInChain(parametersNode, "tags");
     for (unsigned int i = 0; i < childCount(tagsNode); ++i) {
         tags.insert(tagsNode->getChild("tag", i)->getAttribute("value")->getPortableValue());
     }
@@ -560,10 +551,10 @@ void UnitType::loadImages(const XmlNode *parametersNode, LoadedFileList &loadedF
 }
 
 void UnitType::loadStatisticsFlags(const XmlNode *parametersNode) {
-    countUnitDeathInStats = optionalBool(parametersNode, "count-unit-death-in-stats", true);
-    countUnitProductionInStats = optionalBool(parametersNode, "count-unit-production-in-stats", true);
-    countUnitKillInStats = optionalBool(parametersNode, "count-unit-kill-in-stats", true);
-    countKillForUnitUpgrade = optionalBool(parametersNode, "count-kill-for-unit-upgrade", true);
+    countUnitDeathInStats = boolValueInChain(parametersNode, "count-unit-death-in-stats", true);
+    countUnitProductionInStats = boolValueInChain(parametersNode, "count-unit-production-in-stats", true);
+    countUnitKillInStats = boolValueInChain(parametersNode, "count-unit-kill-in-stats", true);
+    countKillForUnitUpgrade = boolValueInChain(parametersNode, "count-kill-for-unit-upgrade", true);
     if (!countKillForUnitUpgrade) {
         countUnitKillInStats = false;
     }
@@ -587,7 +578,7 @@ void UnitType::loadSounds(const XmlNode *soundsNode, RandomSoundSet &soundSet, L
 void UnitType::loadSkillTypes(const XmlNode *unitNode, const TechTree *techTree, const FactionType *factionType,
                               LoadedFileList &loadedFileList, bool validationMode) {
     const XmlNode *attackBoostsNode =
-        unitNode->hasChildInChain("attack-boosts") ? unitNode->getChild("attack-boosts") : nullptr;
+        unitNode->hasChildInChain("attack-boosts") ? getChildInChain(unitNode, "attack-boosts") : nullptr;
     const XmlNode *skillsNode = unitNode->getChild("skills");
     skillTypes.assign(skillsNode->getChildCount(), nullptr);
     showSkillsLoadingLine(getName(true), skillTypes.size());

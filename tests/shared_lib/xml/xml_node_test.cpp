@@ -128,6 +128,10 @@ TEST(XmlNodeTreeTest, ChainLookupTakesTheNearestElementThatHasTheChild) {
     EXPECT_EQ(root.findChildInChain("speed"), rootSpeed);
     EXPECT_EQ(name->findChildInChain("name"), name);
     EXPECT_EQ(name->findChildInChain("none"), nullptr);
+    EXPECT_TRUE(name->hasChildInChain("speed"));
+    EXPECT_TRUE(skill->hasChildInChain("skill"));
+    EXPECT_FALSE(name->hasChildInChain("none"));
+    EXPECT_FALSE(root.hasChildInChain("skill"));
 
     skills->removeChildren("speed");
     EXPECT_EQ(name->findChildInChain("speed"), rootSpeed);

@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "graphics/renderer.h"
 #include "temp_dir.h"
 #include "types/attack_boost.h"
+#include "types/attack_command_type.h"
 #include "types/attack_skill_type.h"
 #include "types/build_command_type.h"
 #include "types/command_type.h"
@@ -28,9 +31,11 @@
 #include "types/fog_of_war_skill_type.h"
 #include "types/harvest_command_type.h"
 #include "types/morph_command_type.h"
+#include "types/move_skill_type.h"
 #include "types/produce_command_type.h"
 #include "types/progress_bound_skill_type.h"
 #include "types/projectile_type.h"
+#include "types/repair_command_type.h"
 #include "types/resource_type.h"
 #include "types/skill_type.h"
 #include "types/tech_tree.h"
@@ -89,10 +94,10 @@ protected:
     static Config &gameConfig() { return ZorvanTest::testGameConfig(); }
 
     std::unique_ptr<TechTree> load(const std::set<std::string> &factions = {"exiles", "northmen", "southmen"},
-                                   bool validationMode = false) {
+                                   bool validationMode = false, const std::string &treeName = "fixture_tree") {
         auto tree = std::make_unique<TechTree>(TechTree::SearchPaths{techs});
         Shared::Util::Checksum checksum;
-        treeChecksum = tree->loadByName("fixture_tree", factions, &checksum, loadedFiles, validationMode);
+        treeChecksum = tree->loadByName(treeName, factions, &checksum, loadedFiles, validationMode);
         callerChecksum = checksum;
         return tree;
     }
@@ -102,9 +107,10 @@ protected:
     }
 
     // The text of the error that loading the tree raises, or "" when it loads.
-    std::string loadError(const std::set<std::string> &factions = {"exiles", "northmen", "southmen"}) {
+    std::string loadError(const std::set<std::string> &factions = {"exiles", "northmen", "southmen"},
+                          const std::string &treeName = "fixture_tree") {
         try {
-            load(factions);
+            load(factions, false, treeName);
         } catch (const talvor_runtime_error &error) {
             return error.what();
         }
@@ -668,6 +674,129 @@ TEST_F(TechTreeFixture, BrokenTreesFailWithTheirTexts) {
         ASSERT_FALSE(error.empty()) << "the broken tree loaded";
         for (const std::string &text : c.expectedTexts) {
             EXPECT_NE(std::string::npos, error.find(text)) << "missing [" << text << "] in:\n" << error;
+        }
+    }
+}
+
+// The tree whose optional elements sit on enclosing elements: each is read
+// from the nearest element that has it, while lists, attributes and the
+// child counts of list elements stay the element's own.
+class ChainTreeFixture : public TechTreeFixture {
+protected:
+    void SetUp() override {
+        TechTreeFixture::SetUp();
+        fs::copy(ZorvanTest::testSourceDir() + "/fixtures/chain_techtree", techs, fs::copy_options::recursive);
+    }
+
+    std::unique_ptr<TechTree> loadChain() { return load({"clan"}, false, "chain_tree"); }
+    std::string soldierFile() const { return techs + "chain_tree/factions/clan/units/soldier/soldier.xml"; }
+};
+
+TEST_F(ChainTreeFixture, OptionalElementsComeFromTheNearestEnclosingElement) {
+    const auto tree = loadChain();
+
+    const ResourceType *gold = tree->getResourceType("gold");
+    EXPECT_EQ(900, gold->getDefaultAmount());
+    EXPECT_EQ(1, gold->getResourceNumber());
+    EXPECT_EQ(1u, loadedFiles.count(techs + "chain_tree/resources/gold/models/gold.z3m"));
+    EXPECT_FALSE(tree->getResourceType("stone")->getRecoupCost());
+
+    const FactionType *clan = tree->getTypeByName("clan");
+    EXPECT_FLOAT_EQ(2.5f, clan->getHealthBarHeight());
+    EXPECT_FLOAT_EQ(0.4f, clan->getHealthBarThickness());
+    EXPECT_EQ(hbvSelected, clan->getHealthBarVisible());
+    EXPECT_FALSE(clan->isHealthBarLineBorder());
+    const UnitType *soldier = clan->getUnitType("soldier");
+    ASSERT_EQ(1u, clan->getAIBehaviorUnits(aibcWorkerUnits).size());
+    ASSERT_EQ(1u, clan->getAIBehaviorUnits(aibcWarriorUnits).size());
+    EXPECT_EQ(std::make_pair(soldier, 3), clan->getAIBehaviorUnits(aibcWarriorUnits)[0]);
+
+    // Parameters: from the unit root; the bar's height is the unit's own
+    // "height" element, the nearest one along the chain.
+    EXPECT_EQ(2, soldier->getRenderSize());
+    EXPECT_EQ(1, soldier->getAiBuildSize());
+    EXPECT_EQ(std::set<std::string>{"thrower"}, soldier->getTags());
+    EXPECT_EQ(hbvAlways, soldier->getHealthBarVisible());
+    EXPECT_FLOAT_EQ(0.25f, soldier->getHealthBarThickness());
+    EXPECT_FLOAT_EQ(3.0f, soldier->getHealthBarHeight());
+
+    // Skills: a speed of their own wins over the unit root's.
+    const struct {
+        const char *name;
+        SkillClass skillClass;
+        int speed;
+    } speeds[] = {{"stop_skill", scStop, 77}, {"move_skill", scMove, 150}, {"throw_skill", scAttack, 120},
+                  {"repair_skill", scRepair, 77}, {"die_skill", scDie, 40}};
+    for (const auto &s : speeds) {
+        EXPECT_EQ(s.speed, soldier->getSkillType(s.name, s.skillClass)->getSpeed()) << s.name;
+    }
+    const auto *attack = skillAs<AttackSkillType>(soldier, "throw_skill", scAttack);
+    ASSERT_NE(nullptr, attack);
+    EXPECT_TRUE(attack->getShake());
+    EXPECT_TRUE(attack->getShakeSelfEnabled());
+    EXPECT_FALSE(attack->getShakeSelfVisible());
+    EXPECT_FALSE(attack->getShakeTeamEnabled());
+
+    // Projectiles: the one without its own hit shake takes the skill's; both
+    // take the skill's spawned unit and hit sounds.
+    ASSERT_EQ(2u, attack->getProjectileTypes().size());
+    const ProjectileType *own = attack->getProjectileTypes()[0];
+    const ProjectileType *inherited = attack->getProjectileTypes()[1];
+    EXPECT_FALSE(own->isShake());
+    EXPECT_TRUE(inherited->isShake());
+    EXPECT_EQ(7, inherited->getShakeIntensity());
+    for (const ProjectileType *projectile : attack->getProjectileTypes()) {
+        EXPECT_EQ("soldier", projectile->getSpawnUnit());
+        EXPECT_EQ(2, projectile->getSpawnUnitcount());
+        EXPECT_EQ(2u, projectile->getHitSounds().getSounds().size());
+    }
+
+    // The boost inherits a setting, but its bonuses are its own element's:
+    // the skill's attack strength and range around it are no bonus.
+    const AttackBoost *boost = attack->getAttackBoost();
+    EXPECT_TRUE(boost->isAllowMultipleBoosts());
+    EXPECT_EQ(3, boost->getBoostUpgrade().getArmor());
+    EXPECT_EQ(0, boost->getBoostUpgrade().getAttackStrength());
+    EXPECT_EQ(0, boost->getBoostUpgrade().getAttackRange());
+
+    // Commands: a move skill from the unit root, required or optional.
+    const auto *attackCommand = commandAs<AttackCommandType>(soldier, 1);
+    const auto *repairCommand = commandAs<RepairCommandType>(soldier, 2);
+    ASSERT_NE(nullptr, attackCommand);
+    ASSERT_NE(nullptr, repairCommand);
+    const SkillType *move = soldier->getSkillType("move_skill", scMove);
+    EXPECT_EQ(move, attackCommand->getMoveSkillType());
+    EXPECT_EQ(move, repairCommand->getMoveSkillType());
+}
+
+TEST_F(ChainTreeFixture, ListsAndAnimationsStayTheElementsOwn) {
+    const std::string stopAnimation = "<animation path=\"models/stop.z3m\" />";
+    const std::string rootSpeed = "<speed value=\"77\" />";
+    const struct {
+        const char *title;
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char *expected;  // empty: the tree loads
+    } cases[] = {
+        // "skills" counts the element among its children, so the lookup of
+        // its last skill fails.
+        {"speed under skills", {{"<skills>", "<skills>" + rootSpeed}}, "Node \"skills\" doesn't have 6 children named"},
+        {"animation only on the unit root",
+         {{stopAnimation, ""}, {rootSpeed, rootSpeed + stopAnimation}},
+         "Error no animations found for skill [stop_skill]"},
+        {"no animation anywhere", {{stopAnimation, ""}}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove_all(techs + "chain_tree");
+        fs::copy(ZorvanTest::testSourceDir() + "/fixtures/chain_techtree", techs, fs::copy_options::recursive);
+        for (const auto &edit : c.edits) {
+            editFile(soldierFile(), edit.first, edit.second);
+        }
+        const std::string error = loadError({"clan"}, "chain_tree");
+        if (*c.expected == '\0') {
+            EXPECT_EQ("", error);
+        } else {
+            EXPECT_NE(std::string::npos, error.find(c.expected)) << error;
         }
     }
 }

@@ -62,7 +62,9 @@ public:
     std::vector<XmlNode *> getChildList(const std::string &childName) const;
 
     bool hasChild(const std::string &childName) const;
-    bool hasChildInChain(const std::string &childName) const { return hasChild(childName); }
+    // Whether this element or one that encloses it has a direct child of that
+    // name: content XML takes an optional child an element lacks from there.
+    bool hasChildInChain(const std::string &childName) const { return findChildInChain(childName) != nullptr; }
     // The first direct child of that name of the nearest element, from this one
     // outwards, that has one; null when none has.
     XmlNode *findChildInChain(const std::string &childName) const;
