@@ -42,10 +42,11 @@ protected:
         FixtureMatch::SetUp();
     }
 
-    // Both factions' units under one "Faction" node each.
+    // Every faction's units under one "Faction" node each.
     std::unique_ptr<XmlNode> saveUnits() const {
         std::unique_ptr<XmlNode> root(new XmlNode("Game"));
-        for (const Faction *faction : {northFaction, southFaction}) {
+        for (int f = 0; f < match->world.getFactionCount(); ++f) {
+            const Faction *faction = match->world.getFaction(f);
             XmlNode *factionNode = root->addChild("Faction");
             for (int i = 0; i < faction->getUnitCount(); ++i) {
                 faction->getUnit(i)->saveGame(factionNode);
@@ -54,15 +55,24 @@ protected:
         return root;
     }
 
+    // A new match; with withAlly a third faction, of northmen on the
+    // northmen's team.
+    void newMatch() {
+        startMatch();
+        match->world.setUnitSettings(loadSettings);
+        if (withAlly) {
+            match->addFaction(north, 0, tree.get(), true);
+        }
+    }
+
     // A new match holding the units of saved, read faction by faction as a
     // saved game is.
     void loadUnits(const XmlNode *saved) {
-        startMatch();
-        match->world.setUnitSettings(loadSettings);
-        Faction *factions[] = {northFaction, southFaction};
-        for (int f = 0; f < 2; ++f) {
+        newMatch();
+        for (int f = 0; f < match->world.getFactionCount(); ++f) {
+            Faction *faction = match->world.getFaction(f);
             for (const XmlNode *unitNode : saved->getChild("Faction", f)->getChildList("Unit")) {
-                factions[f]->addUnit(Unit::loadGame(unitNode, &settings, factions[f], &match->world));
+                faction->addUnit(Unit::loadGame(unitNode, &settings, faction, &match->world));
             }
         }
     }
@@ -82,6 +92,7 @@ protected:
     GameSettings settings;
     // The settings of the match the units are read into.
     UnitSettings loadSettings;
+    bool withAlly = false;
 };
 
 class UnitSaveGameStates : public UnitSaveGameTest {
@@ -174,6 +185,62 @@ TEST_F(UnitSaveGameStates, SaveLoadSaveGivesTheSameUnitNodes) {
     }
 }
 
+// Frames of every unit (its update, and the once-a-second tick), each
+// summed up in the values a frame changes.
+class UnitSaveGameFrames : public UnitSaveGameStates {
+protected:
+    void setUpMatch() {
+        boosted();
+        Unit *worker = born(4, unitType(north, "worker"), northFaction, Vec2i(10, 10));
+        ASSERT_EQ(crSuccess, give(worker, "move", Vec2i(14, 10)).code);
+        worker->setCurrSkill(scMove);
+        Unit *peasant = born(5, unitType(south, "peasant"), southFaction, Vec2i(12, 2));
+        peasant->decHp(80);
+        unit(2)->decHp(60);
+    }
+
+    void runFrames(int count, std::vector<int64_t> &sums) {
+        for (int i = 0; i < count; ++i) {
+            frame = frame + 1;
+            match->world.setFrameCount(frame);
+            int64_t sum = 0;
+            for (int f = 0; f < match->world.getFactionCount(); ++f) {
+                const Faction *faction = match->world.getFaction(f);
+                for (int u = 0; u < faction->getUnitCount(); ++u) {
+                    Unit *unit = faction->getUnit(u);
+                    unit->update();
+                    if (frame % 40 == 0) {
+                        unit->tick();
+                    }
+                    sum += unit->getHp() * 7 + unit->getEp() * 5 + unit->getProgress() + unit->getAnimProgress() +
+                           unit->getType()->getTotalMaxHp(unit->getTotalUpgrade()) * 3 +
+                           unit->getAttackBoostEffectCount() * 11 +
+                           static_cast<int64_t>(unit->getRotation() * 1000.0f);
+                }
+            }
+            sums.push_back(sum);
+        }
+    }
+
+    int frame = 0;
+};
+
+TEST_F(UnitSaveGameFrames, FramesAfterALoadSumUpAsWithoutIt) {
+    std::vector<int64_t> straight;
+    setUpMatch();
+    runFrames(500, straight);
+
+    std::vector<int64_t> resumed;
+    startMatch();
+    frame = 0;
+    setUpMatch();
+    runFrames(250, resumed);
+    const std::unique_ptr<XmlNode> saved = saveUnits();
+    loadUnits(saved.get());
+    runFrames(250, resumed);
+    EXPECT_EQ(straight, resumed);
+}
+
 TEST_F(UnitSaveGameStates, ALoadedUnitStandsWhereItWasAndCarriesOn) {
     moving();
     const std::unique_ptr<XmlNode> saved = saveUnits();
@@ -203,7 +270,8 @@ TEST_F(UnitSaveGameStates, LoadedBoostsKeepTheirValuesAndAreTakenBackByTheirGive
     Unit *worker = unit(2);
     EXPECT_EQ(boostedHp, worker->getHp());
     EXPECT_EQ(165, worker->getType()->getTotalMaxHp(worker->getTotalUpgrade())) << "the rally's +10%";
-    EXPECT_EQ(archer, worker->getAttackBoostEffect(0)->getSource()) << "found once its giver is read";
+    EXPECT_EQ(archer, worker->getAttackBoostEffect(0)->getSource());
+    EXPECT_EQ(unit(3), archer->getAttackBoostEffect(1)->getSource()) << "the knight, read after the archer";
     EXPECT_EQ(3, archer->getType()->getTotalArmor(archer->getTotalUpgrade())) << "the lance's +2";
 
     // The giver's skill changes: its boosts go, exactly.
@@ -214,6 +282,39 @@ TEST_F(UnitSaveGameStates, LoadedBoostsKeepTheirValuesAndAreTakenBackByTheirGive
     EXPECT_EQ(boostedHp - 15, worker->getHp());
     EXPECT_EQ(1, archer->getAttackBoostEffectCount());
     EXPECT_EQ(0, worker->getTotalUpgrade()->getBoostCount());
+}
+
+TEST_F(UnitSaveGameStates, ABoostFromAnAllysFactionIsTakenBackAfterALoad) {
+    withAlly = true;
+    newMatch();
+    Unit *archer = born(1, unitType(north, "archer"), northFaction, Vec2i(4, 4));
+    born(2, unitType(north, "worker"), match->world.getFaction(2), Vec2i(6, 4));
+    archer->setCurrSkill(scAttack);
+    archer->update();
+    ASSERT_EQ(1, unit(2)->getAttackBoostEffectCount());
+    const std::unique_ptr<XmlNode> saved = saveUnits();
+
+    loadUnits(saved.get());
+    Unit *worker = unit(2);
+    EXPECT_EQ(unit(1), worker->getAttackBoostEffect(0)->getSource());
+    unit(1)->setCurrSkill(scStop);
+    unit(1)->update();
+    EXPECT_EQ(0, worker->getAttackBoostEffectCount());
+    EXPECT_EQ(150, worker->getType()->getTotalMaxHp(worker->getTotalUpgrade()));
+}
+
+TEST_F(UnitSaveGameStates, ABoostSavedRightAfterItsGiverChangedSkillKeepsItsValues) {
+    // The giver takes its boosts back at its next frame; a save before
+    // that names the skill whose boost acts, not the new one.
+    boosted();
+    unit(1)->setCurrSkill(scStop);
+    const std::unique_ptr<XmlNode> saved = saveUnits();
+    loadUnits(saved.get());
+    Unit *worker = unit(2);
+    EXPECT_EQ(165, worker->getType()->getTotalMaxHp(worker->getTotalUpgrade()));
+    unit(1)->update();
+    EXPECT_EQ(0, worker->getAttackBoostEffectCount());
+    EXPECT_EQ(150, worker->getType()->getTotalMaxHp(worker->getTotalUpgrade()));
 }
 
 TEST_F(UnitSaveGameStates, AnEffectWhoseGiverIsUnknownReadsBackWithoutABoost) {
@@ -283,6 +384,15 @@ TEST_F(UnitSaveGameParticles, BoostEffectsOfGiverAndReceiverAreDrawnAgainAfterAL
     loadUnits(saved.get());
     EXPECT_TRUE(drawn(unit(1)->getAttackBoostOriginator().getAppliedEffect()));
     EXPECT_TRUE(drawn(unit(2)->getAttackBoostEffect(0)));
+
+    // The effect goes along with its unit, frame by frame.
+    Unit *worker = unit(2);
+    match->map()->releaseUnitCells(worker, worker->getPos(), false);
+    match->map()->occupyUnitCells(worker, Vec2i(7, 5), false, false);
+    worker->update();
+    const Shared::Graphics::Vec3f at = worker->getAttackBoostEffect(0)->getParticleSystem()->getPos();
+    EXPECT_EQ(worker->getCurrVector().x, at.x);
+    EXPECT_EQ(worker->getCurrVector().z, at.z);
 
     // Without unit particles in the settings none is started.
     loadSettings.unitParticles = false;
