@@ -47,10 +47,7 @@ const float timedParticleEndFraction = 0.99f;
 
 ParticleManager *particleManager() { return Renderer::getGameParticleManager(); }
 
-bool managerHolds(const ParticleSystem *particleSystem) {
-    const ParticleManager *manager = particleManager();
-    return particleSystem != nullptr && manager != nullptr && manager->hasParticleSystem(particleSystem);
-}
+bool managerHolds(const ParticleSystem *particleSystem) { return Renderer::hasParticleSystem(particleSystem); }
 
 void fadeWhenHeld(ParticleSystem *particleSystem) {
     if (managerHolds(particleSystem)) {
@@ -196,7 +193,7 @@ void Unit::hideDamageParticles(bool force) {
         UnitParticleSystem *particleSystem = damageParticleSystems[i];
         const int key = damageKeyOf(damageParticleSystemsInUse, particleSystem);
         const UnitParticleSystemType *particleType =
-            key >= 0 && key < static_cast<int>(types.size()) ? types[key] : nullptr;
+            !force && key >= 0 && key < static_cast<int>(types.size()) ? types[key] : nullptr;
         if (force || (particleType != nullptr && !particleType->getMinmaxEnabled())) {
             damageParticleSystemsInUse.erase(key);
             fadeWhenHeld(particleSystem);
@@ -326,13 +323,18 @@ void Unit::updateTimedParticles() {
 
 void Unit::stopAllParticleSystems() {
     ParticleManager *manager = particleManager();
-    if (manager != nullptr) {
-        std::vector<ParticleSystem *> doomed(unitParticleSystems.begin(), unitParticleSystems.end());
-        doomed.insert(doomed.end(), fireParticleSystems.begin(), fireParticleSystems.end());
-        // Each deletion is told back to onParticleSystemEnded, which takes the
-        // system out of its list.
-        manager->cleanupParticleSystems(doomed);
+    if (manager == nullptr) {
+        // Without a manager no effect was ever made; the type and skill, which
+        // may be gone while the unit is deleted, are not asked.
+        queuedUnitParticleSystemTypes.clear();
+        fire = nullptr;
+        return;
     }
+    std::vector<ParticleSystem *> doomed(unitParticleSystems.begin(), unitParticleSystems.end());
+    doomed.insert(doomed.end(), fireParticleSystems.begin(), fireParticleSystems.end());
+    // Each deletion is told back to onParticleSystemEnded, which takes the
+    // system out of its list.
+    manager->cleanupParticleSystems(doomed);
     if (!managerHolds(fire)) {
         fire = nullptr;
     }
