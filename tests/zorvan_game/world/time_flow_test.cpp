@@ -1,6 +1,8 @@
 // The day clock without a tileset (no sound is touched, the light is black):
 // its step from the setting, the hours at which day and night begin, the
-// particles' night flag, the sun and moon light blend, and its saved node.
+// particles' night flag, the sun and moon light blend, and its saved node;
+// then with the tileset of tests/support/make_tileset.py (its day sound plays
+// always, its night sounds are off) and a sound player that records.
 
 #include "world/time_flow.h"
 
@@ -9,14 +11,25 @@
 #include <memory>
 #include <string>
 
+#include "../global/lang_fixture.h"
 #include "../global/test_game_config.h"
+#include "graphics/renderer.h"
 #include "graphics/unit_particle_system.h"
 #include "runtime_error_text.h"
+#include "sound/sound_factory.h"
+#include "sound/sound_player.h"
+#include "sound/sound_renderer.h"
+#include "sound/static_sound.h"
+#include "sound/str_sound.h"
+#include "tileset_test_support.h"
+#include "util/headless_mode.h"
+#include "world/tileset.h"
 #include "xml/xml_node.h"
 
 using Shared::Graphics::UnitParticleSystem;
 using Shared::Graphics::Vec3f;
 using Shared::Xml::XmlNode;
+using Zorvan::Game::Tileset;
 using Zorvan::Game::TimeFlow;
 using ZorvanTest::errorOf;
 
@@ -177,6 +190,117 @@ TEST_F(TimeFlowTest, TheSavedNodeRestoresTheClockAndADamagedOneIsRefused) {
     }
     EXPECT_NE("", loadError("12.000000", "nan"));
     EXPECT_NE("", loadError("nan", "0.000500"));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> soundCalls;
+
+// Keeps the file names (without their folders) of what the clock plays.
+class RecordingPlayer : public Shared::Sound::SoundPlayer {
+public:
+    bool init(const Shared::Sound::SoundPlayerParams *) override { return initOk = true; }
+    void end() override {}
+    void play(Shared::Sound::StrSound *sound, int64_t) override { record("ambient ", sound->getFileName()); }
+    void play(Shared::Sound::StaticSound *sound, bool) override { record("fx ", sound->getFileName()); }
+    void stop(Shared::Sound::StrSound *sound, int64_t) override { record("stop ", sound->getFileName()); }
+    void stopAllSounds(int64_t) override {}
+    void updateStreams() override {}
+
+private:
+    static void record(const std::string &what, const std::string &path) {
+        soundCalls.push_back(what + path.substr(path.find_last_of('/') + 1));
+    }
+};
+
+class RecordingFactory : public Shared::Sound::SoundFactory {
+public:
+    Shared::Sound::SoundPlayer *newSoundPlayer() override { return new RecordingPlayer(); }
+};
+
+class TimeFlowTilesetTest : public ZorvanTest::LanguageFolders {
+protected:
+    void SetUp() override {
+        LanguageFolders::SetUp();
+        writeLanguage("english", "LogScreenGameLoadingTileset=Loading tileset %s\n");
+        Zorvan::Game::Lang::getInstance().loadLanguage("english", false, false);
+        ASSERT_TRUE(ZorvanTest::WrittenTileset::instance().ok()) << "the tileset writer failed";
+        for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
+            gameConfig().setString(key, "100", true);
+        }
+        gameConfig().setString("SoundStaticBuffers", "4", true);
+        gameConfig().setString("SoundStreamingBuffers", "2", true);
+        gameConfig().setString("DayTime", "1200", true);
+        Zorvan::Game::SoundRenderer::getInstance().initPlayer(&factory);
+        savedHeadless = Shared::Util::headlessMode;
+        Shared::Util::headlessMode = true;
+        Shared::Util::Checksum checksum;
+        Zorvan::Game::LoadedFileList files;
+        tileset.loadTileset({ZorvanTest::WrittenTileset::instance().dataFolder()}, "meadow", &checksum, files);
+        soundCalls.clear();
+    }
+    void TearDown() override {
+        Zorvan::Game::SoundRenderer::getInstance().cleanup();
+        Shared::Util::headlessMode = savedHeadless;
+        LanguageFolders::TearDown();
+    }
+
+    // Updates until the clock passes hour; the sounds of that last update.
+    std::vector<std::string> soundsWhenPassing(TimeFlow &clock, float hour) {
+        for (int count = 0; count < 100000; ++count) {
+            soundCalls.clear();
+            const float last = clock.getTime();
+            clock.update();
+            if (last < hour && clock.getTime() >= hour) break;
+            EXPECT_TRUE(soundCalls.empty()) << "sounds only at 6 h and 18 h, not at " << clock.getTime();
+        }
+        return soundCalls;
+    }
+
+    RecordingFactory factory;
+    Tileset tileset;
+    bool savedHeadless = false;
+};
+
+TEST_F(TimeFlowTilesetTest, TheFirstUpdateStartsTheDaySoundQuietlyAndEachCrossingSwitchesIt) {
+    TimeFlow clock;
+    clock.init(&tileset);
+    clock.update();
+    EXPECT_EQ(std::vector<std::string>({"ambient day.wav"}), soundCalls) << "no day-start sound on the first update";
+
+    const Vec3f sun = tileset.getSunLightColor();
+    const Vec3f moon = tileset.getMoonLightColor();
+    EXPECT_FLOAT_EQ(1.0f, sun.x);
+    EXPECT_FLOAT_EQ(0.5f, moon.z);
+    EXPECT_FLOAT_EQ(sun.y, UnitParticleSystem::lightColor.y) << "the particles take the sun by day";
+
+    // The night sounds are off: night only stops the day sound.
+    EXPECT_EQ(std::vector<std::string>({"stop day.wav"}), soundsWhenPassing(clock, 18.0f));
+    EXPECT_FLOAT_EQ(moon.y, UnitParticleSystem::lightColor.y);
+    // Day start stops the night sound whether or not the tileset has one.
+    EXPECT_EQ(std::vector<std::string>({"stop ", "fx morning.wav", "ambient day.wav"}),
+              soundsWhenPassing(clock, 6.0f));
+}
+
+TEST_F(TimeFlowTilesetTest, TheLightBlendsTheTilesetsSunAndMoonAtDusk) {
+    XmlNode root("World");
+    XmlNode *node = root.addChild("TimeFlow");
+    node->addAttribute("firstTime", "0");
+    node->addAttribute("time", "16.750000");
+    node->addAttribute("lastTime", "16.750000");
+    node->addAttribute("timeInc", "0.250000");
+    TimeFlow clock;
+    clock.init(&tileset);
+    clock.loadGame(&root);
+    clock.update();
+    EXPECT_TRUE(soundCalls.empty()) << "a restored clock starts no sound before a crossing";
+    const Vec3f light = clock.computeLightColor();
+    // 17 h: the middle of sun (1, 0.9, 0.8) and moon (0.2, 0.3, 0.5).
+    EXPECT_FLOAT_EQ(0.6f, light.x);
+    EXPECT_FLOAT_EQ(0.6f, light.y);
+    EXPECT_FLOAT_EQ(0.65f, light.z);
 }
 
 }  // namespace
