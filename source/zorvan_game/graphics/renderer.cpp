@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "graphics/particle_manager.h"
+
 namespace Zorvan { namespace Game {
 
 namespace {
@@ -17,6 +19,11 @@ Shared::Graphics::ParticleManager *Renderer::getGameParticleManager() { return g
 
 void Renderer::setGameParticleManager(Shared::Graphics::ParticleManager *manager) {
     gameParticleManager.store(manager);
+}
+
+bool Renderer::hasParticleSystem(const Shared::Graphics::ParticleSystem *particleSystem) {
+    const Shared::Graphics::ParticleManager *manager = getGameParticleManager();
+    return particleSystem != nullptr && manager != nullptr && manager->hasParticleSystem(particleSystem);
 }
 
 }}  // namespace Zorvan::Game

@@ -4,6 +4,7 @@
 
 namespace Shared { namespace Graphics {
 class ParticleManager;
+class ParticleSystem;
 }}  // namespace Shared::Graphics
 
 namespace Zorvan { namespace Game {
@@ -21,6 +22,9 @@ public:
     // headless and outside a match, where map objects make no effects.
     static Shared::Graphics::ParticleManager *getGameParticleManager();
     static void setGameParticleManager(Shared::Graphics::ParticleManager *manager);
+    // Whether the game scope still holds the system: owners ask before they
+    // touch one, since the manager deletes systems that faded out.
+    static bool hasParticleSystem(const Shared::Graphics::ParticleSystem *particleSystem);
 };
 
 }}  // namespace Zorvan::Game

@@ -31,10 +31,7 @@ const int objectParticleCount = 200;
 const float worldStepsPerSecond = 40.0f;
 const float highlightSeconds = 0.5f;
 
-bool managerHolds(const ParticleSystem *particleSystem) {
-    const ParticleManager *manager = Renderer::getGameParticleManager();
-    return manager != nullptr && manager->hasParticleSystem(particleSystem);
-}
+bool managerHolds(const ParticleSystem *particleSystem) { return Renderer::hasParticleSystem(particleSystem); }
 
 std::string formatSavedFloat(float value) { return Shared::Util::formatFloat(value, 6); }
 

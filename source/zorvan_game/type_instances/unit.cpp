@@ -138,6 +138,7 @@ Unit::~Unit() {
         currentAttackBoostEffects.pop_back();
     }
     stopAllParticleSystems();
+    releaseParticleSystems();
     World *world = getWorld();
     if (world != nullptr) {
         world->removeFogOfWarSkillUnit(this);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game/script_manager.h"
+#include "graphics/base_color_pick_entity.h"
+#include "graphics/particle_owner.h"
 #include "graphics/vec.h"
 #include "type_instances/command_result.h"
 #include "type_instances/unit_attack_boost_effect.h"
@@ -28,6 +30,13 @@ namespace Shared { namespace Xml {
 class XmlNode;
 }}  // namespace Shared::Xml
 
+namespace Shared { namespace Graphics {
+class Model;
+class ParticleSystem;
+class ParticleSystemTypeInterface;
+class UnitParticleSystem;
+}}  // namespace Shared::Graphics
+
 namespace Zorvan { namespace Game {
 
 class AttackBoost;
@@ -42,6 +51,7 @@ class ResourceType;
 class SkillType;
 class UnitObserver;
 class UnitPathInterface;
+class UnitParticleSystemType;
 class UnitType;
 class UpgradeType;
 
@@ -53,7 +63,7 @@ class UpgradeType;
 // All state changes on the main thread. The faction worker reads positions
 // and the front command while the main thread waits; the queue and the
 // position change only under commandsMutex (re-entrant).
-class Unit {
+class Unit : public Shared::Graphics::BaseColorPickEntity, public Shared::Graphics::ParticleOwner {
 public:
     // Fixed point of skill and animation progress: one full cycle.
     static constexpr int64_t progressCycle = 100000;
@@ -74,7 +84,7 @@ public:
     // path.
     Unit(int id, UnitPathInterface *path, const Vec2i &pos, const UnitType *type, Faction *faction, Map *map,
          int facing);
-    ~Unit();
+    ~Unit() override;
     Unit(const Unit &) = delete;
     Unit &operator=(const Unit &) = delete;
 
@@ -149,9 +159,6 @@ public:
     // Plays the die skill's sound when the local player may hear it: the unit
     // is theirs, or their team is shown the whole map.
     void playDieSound() const;
-    // Damage effects are not drawn headless; the particle issue adds them.
-    void showDamageParticles() {}
-    void hideDamageParticles(bool /*force*/) {}
 
     // --- Attack boosts ---
     // Gives the boost of source to this unit; false when it is refused as a
@@ -254,9 +261,6 @@ public:
     float getTargetRotation() const { return targetRotation; }
     float getRotationX() const { return rotationX; }
     float getRotationZ() const { return rotationZ; }
-    // Particle effects are not drawn headless; the particle issue adds them.
-    void updateTimedParticles() {}
-    void stopAllParticleSystems() {}
 
     // --- Positions, targets, visibility ---
     Vec2i getPos() const;
@@ -314,6 +318,87 @@ public:
     void setUsePathfinderExtendedMaxNodes(bool value) { usePathfinderExtendedMaxNodes = value; }
     uint32_t getPathfindFailedConsecutiveFrameCount() const { return pathfindFailedConsecutiveFrameCount; }
     void setPathfindFailedConsecutiveFrameCount(uint32_t value) { pathfindFailedConsecutiveFrameCount = value; }
+
+    // --- Description and particle effects (unit_description.cpp, unit_particles.cpp) ---
+    // Kinds of units the interface cycles through.
+    enum InterestingUnitType {
+        iutIdleHarvester = 0,
+        iutBuiltBuilding = 1,
+        iutProducer = 2,
+        iutDamaged = 3,
+        iutStore = 4
+    };
+    // The front order of a unit about to place a building, for the preview.
+    struct BuildCommandPendingInfo {
+        const Unit *unit = nullptr;
+        int buildFacing = 0;
+        Vec2i pos;
+        const UnitType *buildUnit = nullptr;
+    };
+    // The panel text of the selected unit.
+    std::string getDesc(bool translated) const;
+    // "Orders on queue" and the first orders, numbered, when more than one waits.
+    std::string getQueuedCommandsDesc(bool translated) const;
+    // Level name, a blank and the type name; the type name alone without a level.
+    std::string getFullName(bool translated) const;
+    // Whether the running match shows names translated (true outside a match).
+    static bool showTranslatedTechTree();
+    bool isInteresting(InterestingUnitType kind) const;
+    // The model of the current skill at this moment; may pick the next random
+    // animation. Null for a skill without animations.
+    const Shared::Graphics::Model *getCurrentModelPtr();
+    BuildCommandPendingInfo getBuildCommandPendingInfo() const;
+    // progress2 in percent of the front order's production time, 0..100; -1
+    // without an order that produces.
+    int getProductionPercent() const;
+    std::string getPickName() const override;
+    // The synchronisation records as one text each.
+    std::string getNetworkCRCDecHpText() const;
+    std::string getParticleInfo() const;
+    // Where the unit's effects sit.
+    Shared::Graphics::Vec3f getParticlePos() const;
+
+    // Damage effects, fire and smoke when hp falls below half of the maximum.
+    void showDamageParticles();
+    // Takes them away when hp is no longer low, or always when forced.
+    void hideDamageParticles(bool force);
+    // Puts the effect on the first vertex of the model mesh it names.
+    void placeParticleOnMesh(Shared::Graphics::UnitParticleSystem *particleSystem);
+    // The particle manager is about to delete one of the unit's effects.
+    void onParticleSystemEnded(Shared::Graphics::ParticleSystem *particleSystem);
+    void end(Shared::Graphics::ParticleSystem *particleSystem) override { onParticleSystemEnded(particleSystem); }
+    void logParticleInfo(const std::string &info) override;
+    void addAttackParticleSystem(Shared::Graphics::ParticleSystem *particleSystem);
+    // Starts the effects of types that the hit-point rule and start-fixed allow.
+    void startSkillParticles(const std::vector<UnitParticleSystemType *> &types, bool startFixed);
+    // The hit-point range rule of the damage effects; forceRemove ends them all.
+    void refreshHpParticles(bool forceRemove);
+    // Starts queued skill effects whose start time came, ends those past their end.
+    void updateTimedParticles();
+    // Ends every effect of the unit.
+    void stopAllParticleSystems();
+    // Effects follow the unit's position, heading and mesh.
+    void moveParticlesWithUnit();
+    const std::vector<Shared::Graphics::UnitParticleSystem *> &getUnitParticleSystems() const {
+        return unitParticleSystems;
+    }
+    const std::vector<Shared::Graphics::UnitParticleSystem *> &getDamageParticleSystems() const {
+        return damageParticleSystems;
+    }
+    const std::map<int, Shared::Graphics::UnitParticleSystem *> &getDamageParticleSystemsInUse() const {
+        return damageParticleSystemsInUse;
+    }
+    const std::vector<Shared::Graphics::ParticleSystem *> &getFireParticleSystems() const {
+        return fireParticleSystems;
+    }
+    const std::vector<Shared::Graphics::UnitParticleSystem *> &getSmokeParticleSystems() const {
+        return smokeParticleSystems;
+    }
+    const std::vector<Shared::Graphics::ParticleSystem *> &getAttackParticleSystems() const {
+        return attackParticleSystems;
+    }
+    Shared::Graphics::ParticleSystem *getFire() const { return fire; }
+    // --- End of description and particle effects ---
 
     void clearCaches();
     static int getWorldFrameCount();
@@ -435,6 +520,28 @@ private:
     ExploredCellsLookupItem cachedExploredCells;
     Vec2i cachedExploredPos;
     int cachedExploredSight = 0;
+
+    // --- Particle effects (unit_particles.cpp); the particle manager owns them ---
+    // Starts one effect of a type (skill or damage) at the particle position.
+    Shared::Graphics::UnitParticleSystem *startParticleSystem(UnitParticleSystemType *particleType);
+    void startFireAndSmoke();
+    // The hit-point range of an effect type with its min/max switch on holds.
+    bool isHpInParticleRange(const Shared::Graphics::ParticleSystemTypeInterface *particleType) const;
+    // At a cycle's start: the skill effects that wait for their start time.
+    void queueTimedSkillParticles();
+    // A new skill: the old skill's effects fade, its waiting ones are dropped.
+    void endSkillParticles();
+    // The unit is deleted: effects that still play out forget their owner.
+    void releaseParticleSystems();
+    std::vector<Shared::Graphics::UnitParticleSystem *> unitParticleSystems;
+    std::vector<UnitParticleSystemType *> queuedUnitParticleSystemTypes;
+    std::vector<Shared::Graphics::UnitParticleSystem *> damageParticleSystems;
+    std::map<int, Shared::Graphics::UnitParticleSystem *> damageParticleSystemsInUse;
+    std::vector<Shared::Graphics::ParticleSystem *> fireParticleSystems;
+    std::vector<Shared::Graphics::UnitParticleSystem *> smokeParticleSystems;
+    std::vector<Shared::Graphics::ParticleSystem *> attackParticleSystems;
+    Shared::Graphics::ParticleSystem *fire = nullptr;
+    std::vector<std::string> networkCRCParticleInfoList;
 };
 
 }}  // namespace Zorvan::Game

@@ -28,11 +28,6 @@ namespace {
 
 bool isAttackClass(CommandClass commandClass) { return commandClass == ccAttack || commandClass == ccAttackStopped; }
 
-bool showTranslatedTechTree() {
-    const Game *game = Game::getInstance();
-    return game == nullptr || game->allowNativeLanguageTechtree();
-}
-
 std::string reqsText(const std::string &what) {
     return " - " + Lang::getInstance().getString("Reqs") + " : " + what;
 }

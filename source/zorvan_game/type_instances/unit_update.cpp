@@ -197,6 +197,7 @@ bool Unit::update() {
     const int64_t diagonalFactor = getDiagonalFactor();
     const int64_t heightFactor = getHeightFactor(progressCycle);
     lastAnimProgress = animProgress;
+    queueTimedSkillParticles();
     progress = getUpdatedProgress(progress, updateFps, speed, diagonalFactor, heightFactor);
     advanceAnimation(heightFactor);
 
@@ -224,6 +225,7 @@ bool Unit::update() {
         rotationZ = 0.0f;
         rotationX = 0.0f;
     }
+    moveParticlesWithUnit();
 
     const bool dying = currSkill->getClass() == scDie;
     if (animProgress > progressCycle) {
@@ -273,6 +275,7 @@ void Unit::setCurrSkill(const SkillType *skill) {
     if (currSkill->getClass() != skill->getClass() || currSkill->getName() != skill->getName()) {
         animProgress = 0;
         lastAnimProgress = 0;
+        endSkillParticles();
         World *world = getWorld();
         if (world != nullptr) {
             const Command *command = getCurrCommand();
@@ -284,6 +287,9 @@ void Unit::setCurrSkill(const SkillType *skill) {
                 world->removeFogOfWarSkillUnit(this);
             }
         }
+    }
+    if (unitParticleSystems.empty()) {
+        startSkillParticles(skill->getUnitParticleSystemTypes(), true);
     }
     progress2 = 0;
     if (skill != currSkill) {

@@ -36,6 +36,11 @@ public:
     const Shared::Sound::StrSound *getSnow() const { return &snow; }
     const Shared::Sound::StaticSound *getDayStart() const { return &dayStart; }
     const Shared::Sound::StaticSound *getNightStart() const { return &nightStart; }
+    // Playing changes a sound's stream state and volume.
+    Shared::Sound::StrSound *getDay() { return &day; }
+    Shared::Sound::StrSound *getNight() { return &night; }
+    Shared::Sound::StaticSound *getDayStart() { return &dayStart; }
+    Shared::Sound::StaticSound *getNightStart() { return &nightStart; }
 
 private:
     bool enabledDay = false;

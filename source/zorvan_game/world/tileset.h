@@ -83,6 +83,8 @@ public:
     Weather getWeather() const { return weather; }
     float getAirHeight() const { return airHeight; }
     const AmbientSoundSet *getAmbientSounds() const { return &ambientSounds; }
+    // For the day clock, which plays and stops them.
+    AmbientSoundSet *getAmbientSounds() { return &ambientSounds; }
     Shared::Util::Checksum *getChecksumValue() { return &checksumValue; }
     const std::string &getName() const { return name; }
     // The generator of the surface variations and the weather.

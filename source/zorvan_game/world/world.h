@@ -11,6 +11,7 @@
 #include "world/map.h"
 #include "world/unit_updater.h"
 #include "world/scenario.h"
+#include "world/time_flow.h"
 
 namespace Zorvan { namespace Game {
 
@@ -69,6 +70,9 @@ public:
     Stats *getStats() { return &stats; }
     const Stats *getStats() const { return &stats; }
     UnitUpdater *getUnitUpdater() { return &unitUpdater; }
+    // The day and night clock; the match starts it once the tileset is loaded.
+    TimeFlow *getTimeFlow() { return &timeFlow; }
+    const TimeFlow *getTimeFlow() const { return &timeFlow; }
 
     int getFrameCount() const { return frameCount; }
     void setFrameCount(int value) { frameCount = value; }
@@ -126,6 +130,7 @@ private:
     int wholeMapShownTeam = -1;
     Stats stats;
     UnitUpdater unitUpdater;
+    TimeFlow timeFlow;
     int frameCount = 0;
     ScriptManager *scriptManager = nullptr;
     Scenario scenario;
