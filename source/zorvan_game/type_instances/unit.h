@@ -285,6 +285,19 @@ public:
     uint32_t getLastPathfindFailedFrame() const { return lastPathfindFailedFrame; }
     int getPathFindRefreshCellCount() const { return pathFindRefreshCellCount; }
 
+    // --- What the unit updater keeps on the unit (unit_updater_records.cpp) ---
+    // Undoes (refunds) and drops the front order: the one whose step failed.
+    int cancelCurrCommand();
+    int getLastAttackedUnitId() const { return lastAttackedUnitId; }
+    void setLastAttackedUnitId(int value) { lastAttackedUnitId = value; }
+    // A hit's text for the synchronisation records (kept only while the
+    // match checks synchronisation).
+    void addNetworkCRCDecHp(const std::string &info);
+    const std::string &getNetworkCRCParticleLogInfo() const { return networkCRCParticleLogInfo; }
+    void setNetworkCRCParticleLogInfo(const std::string &value) { networkCRCParticleLogInfo = value; }
+    // Undoes and drops the front or the last order.
+    int cancelQueuedCommand(bool front);
+
     void clearCaches();
     static int getWorldFrameCount();
     std::string toString(bool crcMode = false) const;
@@ -380,6 +393,7 @@ private:
     int lastAttackedUnitId = -1;
     int causeOfDeath = 0;
     std::vector<std::string> networkCRCDecHpList;
+    std::string networkCRCParticleLogInfo;
     UnitAttackBoostEffectOriginator currentAttackBoostOriginatorEffect;
     std::vector<std::unique_ptr<UnitAttackBoostEffect>> currentAttackBoostEffects;
     Shared::Util::RandomGen random;
