@@ -242,14 +242,16 @@ void UnitUpdater::startAttackParticleSystem(Unit *unit, float lower, float upper
         flight->setObserver(new ParticleDamager(unit, ast, projectile, this, gameCamera, unit->getTargetPos(),
                                                 unit->getTargetField()));
         flight->setVisible(visible);
+        getParticleManager()->manage(flight);
         if (splashType != nullptr) {
+            // Managed like the flight, it waits hidden until the flight lands.
             Shared::Graphics::SplashParticleSystem *splash =
                 const_cast<ParticleSystemTypeSplash *>(splashType)->create(nullptr);
             splash->setPos(end);
             splash->setVisible(visible);
+            getParticleManager()->manage(splash);
             flight->link(splash);
         }
-        getParticleManager()->manage(flight);
     }
 }
 
