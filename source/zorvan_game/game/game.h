@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "game/game_camera.h"
+#include "global/game_settings.h"
+
 namespace Zorvan { namespace Game {
 
 class Unit;
@@ -39,6 +42,11 @@ public:
     bool allowNativeLanguageTechtree() const { return nativeLanguageTechtree; }
     void setAllowNativeLanguageTechtree(bool value) { nativeLanguageTechtree = value; }
 
+    // The match's settings (its path finder type) and its camera.
+    GameSettings *getGameSettings() { return &gameSettings; }
+    const GameSettings *getGameSettings() const { return &gameSettings; }
+    GameCamera *getGameCamera() { return &gameCamera; }
+
     // A unit that is being destroyed leaves the player's selection.
     virtual void removeUnitFromSelection(const Unit *unit);
     // A white console line with the language key's text and a suffix.
@@ -49,6 +57,8 @@ private:
     World *world = nullptr;
     uint32_t flagTypes1 = 0;
     bool nativeLanguageTechtree = true;
+    GameSettings gameSettings;
+    GameCamera gameCamera;
 };
 
 }}  // namespace Zorvan::Game

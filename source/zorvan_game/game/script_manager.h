@@ -82,6 +82,9 @@ public:
     virtual void onUnitCreated(const Unit * /*unit*/) {}
     virtual void onUnitDied(const Unit * /*unit*/) {}
     virtual void onUnitTriggerEvent(const Unit * /*unit*/, UnitTriggerEvent /*event*/) {}
+    // A unit hit others with a splash (attacker), a unit was hit and lives on.
+    virtual void onUnitAttacking(const Unit * /*attacker*/) {}
+    virtual void onUnitAttacked(const Unit * /*attacked*/) {}
 
     // The per-faction switches; a faction index outside 0..7 reads the defaults.
     virtual bool getConsumeEnabled(int factionIndex) const;

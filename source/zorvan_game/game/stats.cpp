@@ -13,4 +13,24 @@ int Stats::getDeaths(int factionIndex) const {
     return found != deaths.end() ? found->second : 0;
 }
 
+void Stats::addKill(int killerFactionIndex, bool enemyKill, bool countInStats) {
+    if (!countInStats) {
+        return;
+    }
+    ++kills[killerFactionIndex];
+    if (enemyKill) {
+        ++enemyKills[killerFactionIndex];
+    }
+}
+
+int Stats::getKills(int factionIndex) const {
+    const auto found = kills.find(factionIndex);
+    return found != kills.end() ? found->second : 0;
+}
+
+int Stats::getEnemyKills(int factionIndex) const {
+    const auto found = enemyKills.find(factionIndex);
+    return found != enemyKills.end() ? found->second : 0;
+}
+
 }}  // namespace Zorvan::Game

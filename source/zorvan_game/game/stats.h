@@ -13,9 +13,16 @@ public:
     // deaths in the statistics.
     void addDeath(int factionIndex, bool countInStats);
     int getDeaths(int factionIndex) const;
+    // Counts one kill by the faction's units when the killed type counts
+    // its kills; enemy kills (of another team) also on their own.
+    void addKill(int killerFactionIndex, bool enemyKill, bool countInStats);
+    int getKills(int factionIndex) const;
+    int getEnemyKills(int factionIndex) const;
 
 private:
     std::map<int, int> deaths;
+    std::map<int, int> kills;
+    std::map<int, int> enemyKills;
 };
 
 }}  // namespace Zorvan::Game

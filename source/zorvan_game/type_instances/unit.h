@@ -400,6 +400,19 @@ public:
     Shared::Graphics::ParticleSystem *getFire() const { return fire; }
     // --- End of description and particle effects ---
 
+    // --- What the unit updater keeps on the unit (unit_updater_records.cpp) ---
+    // Undoes (refunds) and drops the front order: the one whose step failed.
+    int cancelCurrCommand();
+    int getLastAttackedUnitId() const { return lastAttackedUnitId; }
+    void setLastAttackedUnitId(int value) { lastAttackedUnitId = value; }
+    // A hit's text for the synchronisation records (kept only while the
+    // match checks synchronisation).
+    void addNetworkCRCDecHp(const std::string &info);
+    const std::string &getNetworkCRCParticleLogInfo() const { return networkCRCParticleLogInfo; }
+    void setNetworkCRCParticleLogInfo(const std::string &value) { networkCRCParticleLogInfo = value; }
+    // Undoes and drops the front or the last order.
+    int cancelQueuedCommand(bool front);
+
     void clearCaches();
     static int getWorldFrameCount();
     std::string toString(bool crcMode = false) const;
@@ -511,6 +524,7 @@ private:
     int lastAttackedUnitId = -1;
     int causeOfDeath = 0;
     std::vector<std::string> networkCRCDecHpList;
+    std::string networkCRCParticleLogInfo;
     UnitAttackBoostEffectOriginator currentAttackBoostOriginatorEffect;
     std::vector<std::unique_ptr<UnitAttackBoostEffect>> currentAttackBoostEffects;
     Shared::Util::RandomGen random;

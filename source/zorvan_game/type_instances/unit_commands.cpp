@@ -218,22 +218,7 @@ int Unit::undoCommand(const Command *command) {
     return 0;
 }
 
-int Unit::cancelCommand() {
-    changedActiveCommand = false;
-    retryCurrCommandCount = 0;
-    currentUnitTitle.clear();
-    if (commands.empty()) {
-        return crFailUndefined;
-    }
-    undoCommand(commands.back());
-    {
-        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
-        delete commands.back();
-        commands.pop_back();
-    }
-    unitPath->clear();
-    return crSuccess;
-}
+int Unit::cancelCommand() { return cancelQueuedCommand(false); }
 
 int Unit::finishCommand() {
     changedActiveCommand = false;

@@ -1,92 +1,480 @@
+// The unit updater's frame driver, its dispatch by command class, the stop
+// and move steps, the path finder forwarding and the saved node.
+
 #include "world/unit_updater.h"
 
+#include <cinttypes>
+#include <cstdio>
+#include <exception>
+
+#include "ai/path_finder.h"
+#include "game/game.h"
+#include "game/game_camera.h"
+#include "global/config.h"
+#include "global/core_data.h"
+#include "graphics/particle_manager.h"
+#include "graphics/particle_math.h"
+#include "graphics/renderer.h"
+#include "platform/sdl/mutex.h"
+#include "sound/random_sound_set.h"
+#include "sound/sound_renderer.h"
 #include "type_instances/command.h"
+#include "type_instances/faction.h"
 #include "type_instances/unit.h"
+#include "type_instances/unit_path.h"
+#include "types/attack_command_type.h"
+#include "types/attack_skill_type.h"
+#include "types/attack_stopped_command_type.h"
 #include "types/command_type.h"
+#include "types/die_skill_type.h"
+#include "types/move_command_type.h"
+#include "types/projectile_type.h"
+#include "types/skill_sound_item.h"
+#include "types/skill_type.h"
+#include "types/move_skill_type.h"
+#include "types/stop_command_type.h"
+#include "types/stop_skill_type.h"
 #include "types/unit_type.h"
-#include "util/streflop_math.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
 #include "world/map.h"
+#include "world/surface_cell.h"
+#include "world/unit_updater_steps.h"
+#include "world/world.h"
+#include "xml/xml_node.h"
+
+using Shared::Graphics::truncateDecimal;
+using Shared::Platform::Mutex;
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
 
 namespace Zorvan { namespace Game {
 
 namespace {
-// Room for a test's worth of steps, so recording does not allocate per frame.
-const std::size_t reservedCalls = 64;
+
+float windowBound(int64_t progress) {
+    return static_cast<float>(progress) / static_cast<float>(Unit::progressCycle);
+}
+
+bool inWindow(float t, float lower, float upper) { return lower <= t && t < upper; }
+
+bool isCommandClass(const Command *command, CommandClass commandClass) {
+    return command != nullptr && command->getCommandType() != nullptr &&
+           command->getCommandType()->getClass() == commandClass;
+}
+
 }  // namespace
 
-UnitUpdater::UnitUpdater() { calls.reserve(reservedCalls); }
+UnitUpdater::UnitUpdater()
+    : mutexAttackWarnings(new Mutex(CODE_AT_LINE)), mutexUnitRangeCellsLookupItemCache(new Mutex(CODE_AT_LINE)) {}
+
+UnitUpdater::~UnitUpdater() {
+    pathFinder.reset();
+    {
+        Shared::Platform::MutexLocker locker(mutexAttackWarnings.get(), CODE_AT_LINE);
+        attackWarnings.clear();
+    }
+    // Projectiles still flying hold damagers that point at this updater.
+    headlessParticles.reset();
+}
+
+void UnitUpdater::init(Game *value) {
+    game = value;
+    gameCamera = game->getGameCamera();
+    world = game->getWorld();
+    map = world != nullptr ? world->getMap() : nullptr;
+    scriptManager = world != nullptr ? world->getScriptManager() : nullptr;
+    attackWarnRange = Config::getInstance().getFloat("AttackWarnRange", "50.0");
+    checkPathFinderType();
+    pathFinder.reset(new PathFinder());
+    pathFinder->init(map);
+}
+
+void UnitUpdater::checkPathFinderType() const {
+    if (game != nullptr && game->getGameSettings()->getPathFinderType() != 0) {
+        throw talvor_runtime_error("detected unsupported pathfinder type!");
+    }
+}
+
+bool UnitUpdater::hooked(Step step, Unit *unit, int frameIndex) const {
+    return stepHook != nullptr && stepHook->onStep(step, unit, frameIndex);
+}
+
+int UnitUpdater::localTeam() const { return world != nullptr ? world->getThisTeamIndex() : -1; }
+
+bool UnitUpdater::isShownToLocalTeam(const Vec2i &cellPos) const {
+    const int team = localTeam();
+    if (world != nullptr && world->isWholeMapShownTo(team)) {
+        return true;
+    }
+    const SurfaceCell *surfaceCell = map != nullptr ? map->getSurfaceCell(Map::toSurfCoords(cellPos)) : nullptr;
+    return team >= 0 && surfaceCell != nullptr && surfaceCell->isVisible(team);
+}
+
+// ---- Frame driver ----
+
+bool UnitUpdater::updateUnit(Unit *unit) {
+    const float lower = windowBound(unit->getLastAnimProgress());
+    const float upper = windowBound(unit->getAnimProgress());
+    playSkillSounds(unit, lower, upper);
+    shakeCamera(unit, lower, upper);
+    unit->updateTimedParticles();
+    spawnOnDeathInWindow(unit, lower, upper);
+    startAttackParticlesInWindow(unit, lower, upper);
+    const bool completed = unit->update();
+    if (completed) {
+        afterCompletedCycle(unit);
+    }
+    if (!unit->isAlive() && unit->getCurrSkill() != nullptr && unit->getCurrSkill()->getClass() != scDie) {
+        unit->kill();
+    }
+    return completed;
+}
+
+void UnitUpdater::playSkillSounds(const Unit *unit, float lower, float upper) const {
+    const SkillType *skill = unit->getCurrSkill();
+    if (skill == nullptr || skill->getSkillSoundItems().empty()) {
+        return;
+    }
+    for (const SkillSoundItem *item : skill->getSkillSoundItems()) {
+        if (!inWindow(item->getStartTime(), lower, upper) || !isShownToLocalTeam(unit->getPos())) {
+            continue;
+        }
+        // The pick only varies what is heard, never the match.
+        Shared::Sound::StaticSound *sound = const_cast<RandomSoundSet &>(item->getSoundSet()).getRandomSound();
+        if (sound != nullptr) {
+            SoundRenderer::getInstance().playFx(sound, unit->getCurrMidHeightVector(), cameraPosition());
+        }
+    }
+}
+
+Shared::Graphics::Vec3f UnitUpdater::cameraPosition() const {
+    // The camera stand-in has no position yet; the match's camera brings it.
+    return Shared::Graphics::Vec3f(0.0f, 0.0f, 0.0f);
+}
+
+void UnitUpdater::shakeCamera(const Unit *unit, float lower, float upper) const {
+    const SkillType *skill = unit->getCurrSkill();
+    if (skill == nullptr || !skill->getShake() || !inWindow(skill->getShakeStartTime(), lower, upper) ||
+        gameCamera == nullptr || world == nullptr) {
+        return;
+    }
+    bool enabled;
+    bool visible;
+    bool inCameraView;
+    bool distanceAffected;
+    if (unit->getFactionIndex() == world->getThisFactionIndex()) {
+        enabled = skill->getShakeSelfEnabled();
+        visible = skill->getShakeSelfVisible();
+        inCameraView = skill->getShakeSelfInCameraView();
+        distanceAffected = skill->getShakeSelfCameraAffected();
+    } else if (unit->getFaction()->getTeam() == localTeam()) {
+        enabled = skill->getShakeTeamEnabled();
+        visible = skill->getShakeTeamVisible();
+        inCameraView = skill->getShakeTeamInCameraView();
+        distanceAffected = skill->getShakeTeamCameraAffected();
+    } else {
+        enabled = skill->getShakeEnemyEnabled();
+        visible = skill->getShakeEnemyVisible();
+        inCameraView = skill->getShakeEnemyInCameraView();
+        distanceAffected = skill->getShakeEnemyCameraAffected();
+    }
+    if (enabled && (!visible || isShownToLocalTeam(unit->getPos())) && (!inCameraView || unit->isVisible())) {
+        gameCamera->shake(skill->getShakeDuration(), skill->getShakeIntensity(), distanceAffected,
+                          unit->getCurrMidHeightVector());
+    }
+}
+
+void UnitUpdater::spawnOnDeathInWindow(Unit *unit, float lower, float upper) {
+    const SkillType *skill = unit->getCurrSkill();
+    if (skill == nullptr || skill->getClass() != scDie) {
+        return;
+    }
+    const DieSkillType *die = static_cast<const DieSkillType *>(skill);
+    if (!die->getSpawn()) {
+        return;
+    }
+    // The start time counts in whole cycles: any time below 1 spawns at the
+    // start of the dying.
+    const float start = truncateDecimal(static_cast<float>(static_cast<int64_t>(die->getSpawnStartTime())));
+    if (inWindow(start, truncateDecimal(lower), truncateDecimal(upper))) {
+        spawnOnDeath(unit, die->getSpawnUnit(), die->getSpawnUnitCount(), die->getSpawnUnitHealthPercentMin(),
+                     die->getSpawnUnitHealthPercentMax(), die->getSpawnProbability());
+    }
+}
+
+void UnitUpdater::startAttackParticlesInWindow(Unit *unit, float lower, float upper) {
+    const SkillType *skill = unit->getCurrSkill();
+    if (skill == nullptr || skill->getClass() != scAttack) {
+        return;
+    }
+    const AttackSkillType *ast = static_cast<const AttackSkillType *>(skill);
+    const float low = truncateDecimal(lower);
+    const float high = truncateDecimal(upper);
+    bool startNow = false;
+    float tested = 0.0f;
+    if (!ast->getProjectileTypes().empty()) {
+        for (const ProjectileType *projectile : ast->getProjectileTypes()) {
+            tested = projectile->getAttackStartTime();
+            if (inWindow(tested, low, high)) {
+                startNow = true;
+                break;
+            }
+        }
+    } else {
+        tested = truncateDecimal(ast->getAttackStartTime());
+        startNow = inWindow(tested, low, high);
+    }
+    char text[8096];
+    std::snprintf(text, sizeof(text),
+                  "attackStartTime = %f, lastAnimProgress = %f, animProgress = %f startAttackParticleSystemNow = %d",
+                  tested, low, high, startNow ? 1 : 0);
+    unit->setNetworkCRCParticleLogInfo(text);
+    if (startNow) {
+        startAttackParticleSystem(unit, low, high);
+    }
+}
+
+void UnitUpdater::afterCompletedCycle(Unit *unit) {
+    updateUnitCommand(unit, -1);
+    if (unit->getCurrSkill() != nullptr && unit->computeEp()) {
+        gaveUpForLackOfEnergy(unit);
+    }
+    const SkillType *skill = unit->getCurrSkill();
+    if (skill != nullptr && skill->getClass() == scAttack) {
+        const AttackSkillType *ast = static_cast<const AttackSkillType *>(skill);
+        if (!ast->getSpawnUnit().empty() && ast->getSpawnUnitCount() > 0) {
+            spawnAttack(unit, ast->getSpawnUnit(), ast->getSpawnUnitCount(), 100, 100, 100,
+                        ast->getSpawnUnitAtTarget(), Vec2i(-10, -10));
+        }
+    }
+    skill = unit->getCurrSkill();
+    if (skill != nullptr && skill->getClass() == scMove && world != nullptr) {
+        world->moveUnitCells(unit, true);
+        playWaterSound(unit);
+    }
+}
+
+void UnitUpdater::gaveUpForLackOfEnergy(Unit *unit) {
+    std::string holdName;
+    const Command *front = unit->getCurrCommand();
+    if (isCommandClass(front, ccAttackStopped)) {
+        holdName = front->getCommandType()->getName(false);
+    }
+    unit->setCurrSkill(scStop);
+    // The order that cannot be paid for is the one being carried out.
+    unit->cancelCurrCommand();
+    if (holdName.empty()) {
+        return;
+    }
+    const UnitType *type = unit->getType();
+    for (int i = 0; i < type->getCommandTypeCount(); ++i) {
+        const CommandType *commandType = type->getCommandType(i);
+        if (commandType == nullptr || commandType->getClass() != ccAttackStopped ||
+            commandType->getName(false) != holdName) {
+            continue;
+        }
+        const AttackStoppedCommandType *hold = static_cast<const AttackStoppedCommandType *>(commandType);
+        if (unit->getFaction()->reqsOk(commandType) && hold->getStopSkillType() != nullptr &&
+            unit->getEp() >= hold->getStopSkillType()->getEpCost()) {
+            unit->giveCommand(new Command(commandType, Vec2i(0, 0)), true);
+        }
+        return;
+    }
+}
+
+void UnitUpdater::playWaterSound(const Unit *unit) const {
+    if (map == nullptr || unit->getCurrField() != fLand) {
+        return;
+    }
+    const Cell *cell = map->getCell(unit->getPos(), false);
+    if (cell == nullptr || !(truncateDecimal(map->getWaterLevel()) > truncateDecimal(cell->getHeight()))) {
+        return;
+    }
+    if (Config::getInstance().getBool("DisableWaterSounds", "false")) {
+        return;
+    }
+    Shared::Sound::StaticSound *sound = CoreData::getInstance().getWaterSound();
+    if (sound != nullptr) {
+        SoundRenderer::getInstance().playFx(sound, unit->getCurrMidHeightVector(), cameraPosition());
+    }
+}
+
+// ---- Dispatch ----
 
 void UnitUpdater::updateUnitCommand(Unit *unit, int frameIndex) {
-    const Command *command = unit->getCurrCommand();
-    runCommandStep(command != nullptr ? command->getCommandType() : nullptr, unit, frameIndex);
+    try {
+        if (unit->hasAnyCommand()) {
+            runCommandStep(unit->getCurrCommand()->getCommandType(), unit, frameIndex);
+        }
+        if (frameIndex < 0 && !unit->hasAnyCommand() && unit->isOperative()) {
+            const UnitType *type = unit->getType();
+            if (type->hasSkillClass(scStop)) {
+                unit->setCurrSkill(scStop);
+            }
+            const CommandType *stop = type->getFirstCommandTypeOfClass(ccStop);
+            if (stop != nullptr) {
+                unit->giveCommand(new Command(stop, Vec2i(0, 0)));
+            }
+        }
+    }
+    UNIT_UPDATER_RETHROW
 }
 
 void UnitUpdater::runCommandStep(const CommandType *commandType, Unit *unit, int frameIndex) {
-    if (commandType == nullptr) {
+    if (commandType == nullptr || frameIndex == 0) {
         return;
     }
-    if (frameIndex >= 0) {
+    if (frameIndex > 0) {
         // The worker thread's path pass prepares only the moves of the frame.
         if (!commandType->movesUnit()) {
             return;
         }
-        record(stepDropPathData, unit, frameIndex);
+        if (!hooked(stepDropPathData, unit, frameIndex) && pathFinder != nullptr) {
+            pathFinder->invalidateUnitPrecache(unit);
+        }
     }
     commandType->update(this, unit, frameIndex);
 }
 
-void UnitUpdater::updateStop(Unit *unit, int frameIndex) { record(stepStop, unit, frameIndex); }
-void UnitUpdater::updateMove(Unit *unit, int frameIndex) { record(stepMove, unit, frameIndex); }
-void UnitUpdater::updateAttack(Unit *unit, int frameIndex) { record(stepAttack, unit, frameIndex); }
-void UnitUpdater::updateAttackStopped(Unit *unit, int frameIndex) { record(stepAttackStopped, unit, frameIndex); }
-void UnitUpdater::updateBuild(Unit *unit, int frameIndex) { record(stepBuild, unit, frameIndex); }
-void UnitUpdater::updateHarvest(Unit *unit, int frameIndex) { record(stepHarvest, unit, frameIndex); }
-void UnitUpdater::updateRepair(Unit *unit, int frameIndex) { record(stepRepair, unit, frameIndex); }
-void UnitUpdater::updateProduce(Unit *unit, int frameIndex) { record(stepProduce, unit, frameIndex); }
-void UnitUpdater::updateUpgrade(Unit *unit, int frameIndex) { record(stepUpgrade, unit, frameIndex); }
-void UnitUpdater::updateMorph(Unit *unit, int frameIndex) { record(stepMorph, unit, frameIndex); }
-void UnitUpdater::updateHarvestEmergencyReturn(Unit *unit, int frameIndex) {
-    record(stepHarvestEmergencyReturn, unit, frameIndex);
+// ---- Stop and move ----
+
+void UnitUpdater::runGuarded(Step step, Unit *unit, int frameIndex, void (UnitUpdater::*body)(Unit *, int)) {
+    if (hooked(step, unit, frameIndex)) {
+        return;
+    }
+    try {
+        (this->*body)(unit, frameIndex);
+    }
+    UNIT_UPDATER_RETHROW
 }
 
-void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Unit *> &units) const {
-    units.clear();
-    const Map *map = unit->getMap();
-    const Vec2i origin = unit->getPos();
-    const int size = unit->getType()->getSize();
-    const Shared::Graphics::Vec2f center = unit->getFloatCenteredPos();
-    for (int i = origin.x - radius; i < origin.x + radius + size; ++i) {
-        for (int j = origin.y - radius; j < origin.y + radius + size; ++j) {
-            if (!map->isInside(i, j)) {
-                continue;
-            }
-            const float dx = static_cast<float>(i) - center.x;
-            const float dy = static_cast<float>(j) - center.y;
-            if (Shared::Util::streflopFloorf(Shared::Util::streflopSqrtf(dx * dx + dy * dy)) >
-                static_cast<float>(radius + 1)) {
-                continue;
-            }
-            const Cell *cell = map->getCell(i, j);
-            for (int field = fLand; field <= fAir; ++field) {
-                Unit *found = cell->getUnit(field);
-                if (found == nullptr || !found->isAlive()) {
-                    continue;
-                }
-                bool listed = false;
-                for (const Unit *known : units) {
-                    listed = listed || known->getId() == found->getId();
-                }
-                if (!listed) {
-                    units.push_back(found);
-                }
+void UnitUpdater::updateStop(Unit *unit, int frameIndex) {
+    runGuarded(stepStop, unit, frameIndex, &UnitUpdater::stopStep);
+}
+
+void UnitUpdater::stopStep(Unit *unit, int frameIndex) {
+    if (frameIndex >= 0) {
+        if (pathFinder != nullptr) {
+            pathFinder->invalidateUnitPrecache(unit);
+        }
+        return;
+    }
+    const Command *command = unit->getCurrCommand();
+    if (command == nullptr) {
+        throw talvor_runtime_error("command == NULL");
+    }
+    const StopCommandType *stop = static_cast<const StopCommandType *>(command->getCommandType());
+    unit->setCurrSkill(stop->getStopSkillType());
+    const UnitType *type = unit->getType();
+    const int sight = type->getTotalSight(unit->getTotalUpgrade());
+    if (type->hasSkillClass(scAttack)) {
+        for (int i = 0; i < type->getCommandTypeCount(); ++i) {
+            const CommandType *commandType = type->getCommandType(i);
+            const AttackSkillType *ast = UnitUpdaterSteps::attackSkillOf(commandType);
+            Unit *enemy = nullptr;
+            if (ast != nullptr && unitOnRange(unit, sight, &enemy, ast, false)) {
+                unit->giveCommand(new Command(commandType, enemy->getPos()));
+                return;
             }
         }
+        return;
+    }
+    const CommandType *move = type->getFirstCommandTypeOfClass(ccMove);
+    Unit *enemy = nullptr;
+    if (move != nullptr && unitOnRange(unit, sight, &enemy, nullptr, false)) {
+        // Away from the enemy: its position mirrored through the unit's.
+        const Vec2i escape = unit->getPos() * 2 - enemy->getPos();
+        unit->giveCommand(new Command(move, escape));
     }
 }
 
-void UnitUpdater::record(Step step, const Unit *unit, int frameIndex) {
-    const Call call = {step, unit, frameIndex};
-    calls.push_back(call);
+void UnitUpdater::updateMove(Unit *unit, int frameIndex) {
+    runGuarded(stepMove, unit, frameIndex, &UnitUpdater::moveStep);
+}
+
+void UnitUpdater::moveStep(Unit *unit, int frameIndex) {
+    const Command *command = unit->getCurrCommand();
+    if (command == nullptr) {
+        throw talvor_runtime_error("command == NULL");
+    }
+    const Unit *target = command->getUnit();
+    const Vec2i destination = target != nullptr ? target->getCenteredPos() : command->getPos();
+    checkPathFinderType();
+    const TravelState state = pathFinder->findPath(unit, destination, nullptr, frameIndex);
+    if (frameIndex >= 0) {
+        return;
+    }
+    if (state == tsMoving) {
+        const MoveCommandType *move = static_cast<const MoveCommandType *>(command->getCommandType());
+        unit->setCurrSkill(move->getMoveSkillType());
+    } else if (state == tsBlocked) {
+        unit->setCurrSkill(scStop);
+        if (unit->getPath()->isBlocked()) {
+            unit->finishCommand();
+        }
+    } else {
+        unit->finishCommand();
+    }
+}
+
+// Building, harvesting, repair and production come with their own steps;
+// until then their orders are kept and wait.
+void UnitUpdater::updateBuild(Unit *unit, int frameIndex) { hooked(stepBuild, unit, frameIndex); }
+void UnitUpdater::updateHarvest(Unit *unit, int frameIndex) { hooked(stepHarvest, unit, frameIndex); }
+void UnitUpdater::updateRepair(Unit *unit, int frameIndex) { hooked(stepRepair, unit, frameIndex); }
+void UnitUpdater::updateProduce(Unit *unit, int frameIndex) { hooked(stepProduce, unit, frameIndex); }
+void UnitUpdater::updateUpgrade(Unit *unit, int frameIndex) { hooked(stepUpgrade, unit, frameIndex); }
+void UnitUpdater::updateMorph(Unit *unit, int frameIndex) { hooked(stepMorph, unit, frameIndex); }
+void UnitUpdater::updateHarvestEmergencyReturn(Unit *unit, int frameIndex) {
+    hooked(stepHarvestEmergencyReturn, unit, frameIndex);
+}
+
+// ---- Path finder precaches ----
+
+void UnitUpdater::clearAllUnitPrecaches() {
+    if (pathFinder != nullptr) {
+        pathFinder->clearAllUnitPrecaches();
+    }
+}
+
+void UnitUpdater::eraseUnitPrecache(Unit *unit) {
+    if (!hooked(stepErasePrecache, unit, -1) && pathFinder != nullptr) {
+        pathFinder->eraseUnitPrecache(unit);
+    }
+}
+
+// ---- Projectiles of a headless match ----
+
+Shared::Graphics::ParticleManager *UnitUpdater::getParticleManager() {
+    Shared::Graphics::ParticleManager *manager = Renderer::getGameParticleManager();
+    if (manager != nullptr) {
+        return manager;
+    }
+    if (headlessParticles == nullptr) {
+        headlessParticles.reset(new Shared::Graphics::ParticleManager());
+    }
+    return headlessParticles.get();
+}
+
+void UnitUpdater::updateHeadlessParticles() {
+    if (headlessParticles != nullptr) {
+        headlessParticles->update();
+    }
+}
+
+// ---- Saved game ----
+
+void UnitUpdater::saveGame(Shared::Xml::XmlNode *rootNode) const {
+    Shared::Xml::XmlNode *node = rootNode->addChild("UnitUpdater");
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*f", 6, static_cast<double>(attackWarnRange));
+    node->addAttribute("attackWarnRange", text);
+}
+
+void UnitUpdater::loadGame(const Shared::Xml::XmlNode *rootNode) {
+    const Shared::Xml::XmlNode *node = rootNode->getChild("UnitUpdater");
+    attackWarnRange = node->getAttribute("attackWarnRange")->getFloatValue();
 }
 
 }}  // namespace Zorvan::Game

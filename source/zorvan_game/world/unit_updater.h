@@ -1,20 +1,55 @@
 #pragma once
 
-#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "graphics/vec.h"
+#include "world/attack_warning.h"
+#include "world/cell_pos.h"
+
+namespace Shared {
+namespace Graphics {
+class ParticleManager;
+class ParticleSystem;
+}  // namespace Graphics
+namespace Platform {
+class Mutex;
+}  // namespace Platform
+namespace Xml {
+class XmlNode;
+}  // namespace Xml
+}  // namespace Shared
 
 namespace Zorvan { namespace Game {
 
+class AttackSkillType;
+class Cell;
 class CommandType;
+class Game;
+class GameCamera;
+class Map;
+class PathFinder;
+class ScriptManager;
+class SkillType;
 class Unit;
+class World;
 
-// The per-frame unit updater as the command types reach it. This stand-in
-// carries out no step: it records which step ran for which unit and frame, so
-// that the command types' forwarding can be checked. The world's updater
-// replaces it with the real steps.
+// Carries out, frame by frame, everything a unit does on its own: the
+// effects tied to its skill cycle (sounds, camera shake, projectiles), the
+// advance of its skill, and at every completed cycle the step of its current
+// order. The command types only forward to the step of their class here.
+//
+// The world owns one updater. updateUnit runs on the main thread only;
+// updateUnitCommand also runs on the faction workers with a frame number
+// (0 or more): that evaluation pass only works out and caches paths and
+// searches ranges; it changes no unit, order or map and draws no random
+// number. The range-cells cache is shared by all threads under its own mutex.
 class UnitUpdater {
 public:
-    // One step per command class that has one.
+    // The steps a command type reaches, for the step hook.
     enum Step {
         stepStop,
         stepMove,
@@ -27,37 +62,54 @@ public:
         stepUpgrade,
         stepMorph,
         stepHarvestEmergencyReturn,
-        // The path finder dropped the unit's precomputed path data.
+        // The unit's precached path was dropped before a worker's path pass.
         stepDropPathData,
-        // The path finder forgot the unit's precomputed paths (it died or
-        // is being removed).
+        // The path finder forgot the unit's precached paths (it died or
+        // leaves the match).
         stepErasePrecache
     };
 
-    struct Call {
-        Step step;
-        const Unit *unit;
-        int frameIndex;
+    // Told of every step before it runs, for tools that trace a match and
+    // for tests of the command types' forwarding. Answering true takes the
+    // step over: the updater's own step then does not run.
+    class StepHook {
+    public:
+        virtual ~StepHook() = default;
+        virtual bool onStep(Step step, Unit *unit, int frameIndex) = 0;
     };
-    typedef std::vector<Call> Calls;
+
+    // Cells within a range of a unit of some size at some position.
+    typedef std::vector<Cell *> RangeCells;
 
     UnitUpdater();
+    ~UnitUpdater();
     UnitUpdater(const UnitUpdater &) = delete;
     UnitUpdater &operator=(const UnitUpdater &) = delete;
 
-    // Runs the update of the type of the unit's current command: always for a
-    // negative frameIndex (the per-frame update); for a positive one (a
-    // faction worker's path pass) only when that type moves the unit, after
-    // the unit's precomputed path data was dropped. A unit without a command
-    // is left alone.
+    // Binds the updater to the match: its world, map, camera and scripts,
+    // "AttackWarnRange", and a new path finder on the map. A match whose path
+    // finder type is not 0 is refused.
+    void init(Game *game);
+    PathFinder *getPathFinder() const { return pathFinder.get(); }
+
+    // --- Frame driver ---
+    // One frame of one unit; true when its skill cycle completed.
+    bool updateUnit(Unit *unit);
+    // Runs the current order's step: always for frame index -1, for a
+    // worker's frame number above 0 only for orders that move the unit
+    // (after dropping its precached path), never for 0. An operative unit
+    // left without orders stops.
     void updateUnitCommand(Unit *unit, int frameIndex);
     // The same for a given command type (null: nothing runs).
     void runCommandStep(const CommandType *commandType, Unit *unit, int frameIndex);
 
+    // --- Steps of the command classes ---
     void updateStop(Unit *unit, int frameIndex);
     void updateMove(Unit *unit, int frameIndex);
     void updateAttack(Unit *unit, int frameIndex);
     void updateAttackStopped(Unit *unit, int frameIndex);
+    // Building, harvesting, repair and production are carried out by their
+    // own steps in a later stage; until then their orders wait.
     void updateBuild(Unit *unit, int frameIndex);
     void updateHarvest(Unit *unit, int frameIndex);
     void updateRepair(Unit *unit, int frameIndex);
@@ -66,21 +118,133 @@ public:
     void updateMorph(Unit *unit, int frameIndex);
     void updateHarvestEmergencyReturn(Unit *unit, int frameIndex);
 
-    // Drops the unit's precomputed paths from the path finder.
-    void eraseUnitPrecache(const Unit *unit) { record(stepErasePrecache, unit, -1); }
+    // --- Attacks and damage ---
+    // Starts the projectiles of the unit's attack whose start time lies in
+    // [lower, upper), or hits at once when the attack has none.
+    void startAttackParticleSystem(Unit *unit, float lower, float upper);
+    // One hit at targetPos in targetField: every unit in the splash circle,
+    // or the one unit standing there.
+    void hit(Unit *attacker, const AttackSkillType *ast, const Vec2i &targetPos, int targetField,
+             int damagePercentage);
+    // Damage to one unit, with the kill's statistics, loot and events.
+    void damage(Unit *attacker, const AttackSkillType *ast, Unit *attacked, float distance, int damagePercentage);
+    // Units that an attack or a death brings forth; (-10, -10) stands for
+    // the unit's target position (spawnAttack) or centred position
+    // (spawnUnit).
+    void spawnAttack(Unit *unit, const std::string &spawnUnitName, int spawnUnitCount, int healthMinPercent,
+                     int healthMaxPercent, int probability, bool spawnAtTarget, Vec2i targetPos);
+    void spawnOnDeath(Unit *unit, const std::string &spawnUnitName, int amount, int healthMinPercent,
+                      int healthMaxPercent, int probability);
+    Unit *spawnUnit(Unit *unit, const std::string &spawnUnitName, Vec2i spawnPos);
+    // The particle manager projectiles fly in: the renderer's game scope when
+    // a match draws, else the updater's own (a headless server), which
+    // updateHeadlessParticles moves once per world frame.
+    Shared::Graphics::ParticleManager *getParticleManager();
+    void updateHeadlessParticles();
 
-    // Every alive unit of any faction (the unit itself included) standing
-    // in a cell within radius of the unit, each once, in scan order: x
-    // outer, y inner, land before air. Fills units, which keeps its room.
+    // --- Range searches, target choice and attack warnings ---
+    // Chooses an enemy within range (fields limited to those ast hits, when
+    // given); outside evaluation mode with the computer player's refinements
+    // and the local player's attack warning.
+    bool unitOnRange(Unit *unit, int range, Unit **rangedPtr, const AttackSkillType *ast, bool evalMode);
+    // Every enemy within the attack range of ast (or the sight), scan order.
+    void enemyUnitsOnRange(const Unit *unit, const AttackSkillType *ast, std::vector<Unit *> &enemies);
+    std::pair<bool, Unit *> findEnemyInAttackRange(const Unit *unit);
+    void findEnemyInAttackRange(std::pair<bool, Unit *> &result, const Unit *unit, const AttackSkillType *ast,
+                                float *distance);
+    // Every alive unit of any faction (the unit itself included) standing in
+    // a cell within radius, each once, in scan order: x outer, y inner, land
+    // before air. Fills units, which keeps its room. Uncached.
     void findUnitsInRange(const Unit *unit, int radius, std::vector<Unit *> &units) const;
+    // "pos [%d] size [%d] range [%d][%d] total KB: %s".
+    std::string getUnitRangeCellsLookupItemCacheStats() const;
+    // Lookups of the range-cells cache since the updater was made.
+    int64_t getRangeCacheHits() const { return rangeCacheHits; }
+    int64_t getRangeCacheMisses() const { return rangeCacheMisses; }
+    // Whether searches use the cell cache (on by default); off only to
+    // compare with the plain scan.
+    void setRangeCacheEnabled(bool value) { rangeCacheEnabled = value; }
+    float getAttackWarnRange() const { return attackWarnRange; }
+    int getAttackWarningCount() const;
+    const AttackWarning *getAttackWarning(int i) const { return attackWarnings[i].get(); }
+    // Sightings that raised a new warning (with its sound and marker).
+    int getAttackWarningsRaised() const { return attackWarningsRaised; }
 
-    const Calls &getCalls() const { return calls; }
-    void clearCalls() { calls.clear(); }
+    // --- Path finder precaches ---
+    void clearAllUnitPrecaches();
+    void eraseUnitPrecache(Unit *unit);
+
+    // --- Saved game ---
+    void saveGame(Shared::Xml::XmlNode *rootNode) const;
+    void loadGame(const Shared::Xml::XmlNode *rootNode);
+
+    void setStepHook(StepHook *value) { stepHook = value; }
+    World *getWorld() const { return world; }
+    GameCamera *getGameCamera() const { return gameCamera; }
+    Game *getGame() const { return game; }
 
 private:
-    void record(Step step, const Unit *unit, int frameIndex);
+    // True when the hook took the step over.
+    bool hooked(Step step, Unit *unit, int frameIndex) const;
+    // Raises "detected unsupported pathfinder type!" when the match's path
+    // finder is not the one this updater drives.
+    void checkPathFinderType() const;
+    int localTeam() const;
+    // Where 3D sounds are heard from.
+    Shared::Graphics::Vec3f cameraPosition() const;
+    bool isShownToLocalTeam(const Vec2i &cellPos) const;
 
-    Calls calls;
+    // updateUnit's parts, in their order.
+    void playSkillSounds(const Unit *unit, float lower, float upper) const;
+    void shakeCamera(const Unit *unit, float lower, float upper) const;
+    void spawnOnDeathInWindow(Unit *unit, float lower, float upper);
+    void startAttackParticlesInWindow(Unit *unit, float lower, float upper);
+    void afterCompletedCycle(Unit *unit);
+    void gaveUpForLackOfEnergy(Unit *unit);
+    void playWaterSound(const Unit *unit) const;
+
+    // A step's body behind the step hook, its errors logged and raised again.
+    void runGuarded(Step step, Unit *unit, int frameIndex, void (UnitUpdater::*body)(Unit *, int));
+    void stopStep(Unit *unit, int frameIndex);
+    void moveStep(Unit *unit, int frameIndex);
+    void attackStep(Unit *unit, int frameIndex);
+    void attackStoppedStep(Unit *unit, int frameIndex);
+    void splashHit(Unit *attacker, const AttackSkillType *ast, const Vec2i &targetPos, int targetField,
+                   int damagePercentage);
+    void recordKill(Unit *attacker, Unit *attacked);
+    void moveLoot(const Unit *attacker, const Unit *attacked) const;
+    // The spawned unit's start health cut, when the percents ask for it.
+    void applySpawnHealth(Unit *spawned, Unit *unit, int healthMinPercent, int healthMaxPercent);
+    bool spawnSkipped(Unit *unit, int probability);
+
+    // The cells of the scan square of a unit of that size at that position
+    // within range, from the cache or a new scan (stored when not empty).
+    const RangeCells &rangeCells(const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
+                                 RangeCells &scratch);
+    static void scanRangeCells(const Map *map, const Vec2i &pos, int size, int range,
+                               const Shared::Graphics::Vec2f &center, RangeCells &cells);
+    void collectEnemies(const Unit *unit, int range, const AttackSkillType *ast, bool commandTarget,
+                        std::vector<Unit *> &enemies);
+    Unit *chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, bool evalMode);
+    void warnOfAttack(const Unit *unit, const Unit *enemy);
+
+    Game *game = nullptr;
+    GameCamera *gameCamera = nullptr;
+    Map *map = nullptr;
+    World *world = nullptr;
+    ScriptManager *scriptManager = nullptr;
+    std::unique_ptr<PathFinder> pathFinder;
+    std::unique_ptr<Shared::Platform::Mutex> mutexAttackWarnings;
+    float attackWarnRange = 0.0f;
+    std::vector<std::unique_ptr<AttackWarning>> attackWarnings;
+    int attackWarningsRaised = 0;
+    std::unique_ptr<Shared::Platform::Mutex> mutexUnitRangeCellsLookupItemCache;
+    std::map<Vec2i, std::map<int, std::map<int, RangeCells>>, CellPosLess> unitRangeCellsLookupItemCache;
+    bool rangeCacheEnabled = true;
+    int64_t rangeCacheHits = 0;
+    int64_t rangeCacheMisses = 0;
+    std::unique_ptr<Shared::Graphics::ParticleManager> headlessParticles;
+    StepHook *stepHook = nullptr;
 };
 
 }}  // namespace Zorvan::Game

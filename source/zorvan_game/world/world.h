@@ -122,6 +122,26 @@ public:
     int64_t getResourceBalanceForTeam(const ResourceType *resourceType, int teamIndex) const;
     int64_t getStoreAmountForTeam(const ResourceType *resourceType, int teamIndex) const;
 
+    // --- Units on the move (world_units.cpp) ---
+    // Moves the unit's cells from its position to its target position; a
+    // step into cells that are not free leaves it where it was.
+    void moveUnitCells(Unit *unit, bool threaded);
+    // Puts the unit in the first free square around center within radius
+    // (a ring two cells wider with spaced); false when none is free.
+    bool placeUnit(const Vec2i &center, int radius, Unit *unit, bool spaced = false, bool threaded = false);
+    // The faction's next unfree-of-clash unit id, counting up from the
+    // faction index times 100000.
+    int getNextUnitId(const Faction *faction);
+    // One world frame of the units: every unit of every faction, in faction
+    // and unit order, then the flying projectiles; the frame count goes up.
+    // Answers how many units completed a skill cycle.
+    int updateAllFactionUnits();
+    // Attack markers at warned positions, and the script switch for them.
+    bool getDisableAttackEffects() const { return disableAttackEffects; }
+    void setDisableAttackEffects(bool value) { disableAttackEffects = value; }
+    void addAttackEffects(const Unit *unit);
+    int getAttackEffectCount() const { return attackEffectCount; }
+
 private:
     Map map;
     std::vector<std::unique_ptr<Faction>> factions;
@@ -141,6 +161,9 @@ private:
     bool fogOfWar = true;
     float airHeight = 5.0f;
     FogOfWarRegistry fogOfWarRegistry;
+    std::map<int, int> nextUnitIds;
+    bool disableAttackEffects = false;
+    int attackEffectCount = 0;
 };
 
 }}  // namespace Zorvan::Game

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../types/unit_type_fixture.h"
 #include "fixture_match.h"
@@ -22,6 +23,15 @@ using namespace Zorvan::Game;
 namespace {
 
 using ZorvanTest::errorOf;
+
+// The steps the updater was asked for, in order; each then runs as usual.
+struct StepRecorder : UnitUpdater::StepHook {
+    bool onStep(UnitUpdater::Step step, Unit *, int) override {
+        steps.push_back(step);
+        return false;
+    }
+    std::vector<UnitUpdater::Step> steps;
+};
 
 // Soldiers of 300 hp on a match of their own, made from the base unit with
 // the changes a test needs; their script events are recorded.
@@ -289,7 +299,8 @@ TEST_F(UnitDeathTest, AKilledBuildingGivesUpItsCellsStoresAndOrders) {
     Selection selection;
     selection.select(castle);
     castle->addObserver(&selection);
-    match->world.getUnitUpdater()->clearCalls();
+    StepRecorder recorder;
+    match->world.getUnitUpdater()->setStepHook(&recorder);
 
     ASSERT_TRUE(castle->decHp(5000));
     castle->kill();
@@ -299,8 +310,8 @@ TEST_F(UnitDeathTest, AKilledBuildingGivesUpItsCellsStoresAndOrders) {
     EXPECT_EQ(0, northFaction->getStore(resource("gold")));
     EXPECT_EQ(0, amount(northFaction, "gold")) << "the refund is capped by the store that is gone";
     EXPECT_FALSE(selection.hasUnit(castle));
-    ASSERT_EQ(1u, match->world.getUnitUpdater()->getCalls().size());
-    EXPECT_EQ(UnitUpdater::stepErasePrecache, match->world.getUnitUpdater()->getCalls()[0].step);
+    EXPECT_EQ(std::vector<UnitUpdater::Step>{UnitUpdater::stepErasePrecache}, recorder.steps);
+    match->world.getUnitUpdater()->setStepHook(nullptr);
 
     // A castle still being built had no store to give up.
     born(2, unitType(north, "castle"), northFaction, Vec2i(10, 2));

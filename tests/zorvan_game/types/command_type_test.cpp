@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "command_type_test_tree.h"
 #include "global/lang.h"
@@ -27,6 +28,20 @@ static_assert(!std::is_copy_constructible<CommandType>::value, "a command type i
 static_assert(!std::is_copy_assignable<BuildCommandType>::value, "a build command owns its sounds");
 
 const int noStep = -1;
+
+// Takes every step over and records it, so that only the forwarding runs.
+struct RecordingStepHook : UnitUpdater::StepHook {
+    struct Call {
+        UnitUpdater::Step step;
+        const Unit *unit;
+        int frameIndex;
+    };
+    bool onStep(UnitUpdater::Step step, Unit *unit, int frameIndex) override {
+        calls.push_back({step, unit, frameIndex});
+        return true;
+    }
+    std::vector<Call> calls;
+};
 
 // What each class answers, as the panel, the command queue and the unit
 // updater rely on it.
@@ -127,28 +142,30 @@ TEST(CommandTypeUpdateTest, EachClassForwardsToItsOwnStepOnlyWhenThePassAllowsIt
         // The steps only record the unit, so any address stands for one.
         Unit *unit = reinterpret_cast<Unit *>(0x70);
         UnitUpdater updater;
+        RecordingStepHook hook;
+        updater.setStepHook(&hook);
 
         // The per-frame update runs every command's step.
         updater.runCommandStep(commandType.get(), unit, -1);
         if (row.step == noStep) {
-            EXPECT_TRUE(updater.getCalls().empty());
+            EXPECT_TRUE(hook.calls.empty());
         } else {
-            ASSERT_EQ(1u, updater.getCalls().size());
-            EXPECT_EQ(row.step, updater.getCalls()[0].step);
-            EXPECT_EQ(unit, updater.getCalls()[0].unit);
-            EXPECT_EQ(-1, updater.getCalls()[0].frameIndex);
+            ASSERT_EQ(1u, hook.calls.size());
+            EXPECT_EQ(row.step, hook.calls[0].step);
+            EXPECT_EQ(unit, hook.calls[0].unit);
+            EXPECT_EQ(-1, hook.calls[0].frameIndex);
         }
 
         // The path pass of frame 12 runs only moves, after dropping the path data.
-        updater.clearCalls();
+        hook.calls.clear();
         updater.runCommandStep(commandType.get(), unit, 12);
         if (!row.movesUnit) {
-            EXPECT_TRUE(updater.getCalls().empty());
+            EXPECT_TRUE(hook.calls.empty());
         } else {
-            ASSERT_EQ(2u, updater.getCalls().size());
-            EXPECT_EQ(UnitUpdater::stepDropPathData, updater.getCalls()[0].step);
-            EXPECT_EQ(row.step, updater.getCalls()[1].step);
-            EXPECT_EQ(12, updater.getCalls()[1].frameIndex);
+            ASSERT_EQ(2u, hook.calls.size());
+            EXPECT_EQ(UnitUpdater::stepDropPathData, hook.calls[0].step);
+            EXPECT_EQ(row.step, hook.calls[1].step);
+            EXPECT_EQ(12, hook.calls[1].frameIndex);
         }
     }
 }
@@ -156,9 +173,11 @@ TEST(CommandTypeUpdateTest, EachClassForwardsToItsOwnStepOnlyWhenThePassAllowsIt
 TEST(CommandTypeUpdateTest, UnitWithoutCommandIsLeftAlone) {
     Unit *unit = reinterpret_cast<Unit *>(0x10);
     UnitUpdater updater;
+    RecordingStepHook hook;
+    updater.setStepHook(&hook);
     updater.runCommandStep(nullptr, unit, -1);
     updater.runCommandStep(nullptr, unit, 3);
-    EXPECT_TRUE(updater.getCalls().empty());
+    EXPECT_TRUE(hook.calls.empty());
 }
 
 TEST(HarvestEmergencyReturnTest, SharedInstanceIsEmptyAndItsDescriptionIsTheHeadAlone) {

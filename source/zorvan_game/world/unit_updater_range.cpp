@@ -1,0 +1,395 @@
+// The unit updater's range searches with their cell cache, the choice of
+// the one enemy to act on, and the local player's attack warnings.
+
+#include <cstdio>
+#include <string>
+
+#include "global/control_type.h"
+#include "global/core_data.h"
+#include "platform/sdl/mutex.h"
+#include "sound/sound_renderer.h"
+#include "type_instances/command.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "types/attack_skill_type.h"
+#include "types/unit_type.h"
+#include "util/streflop_math.h"
+#include "world/cell.h"
+#include "world/map.h"
+#include "world/unit_updater.h"
+#include "world/unit_updater_steps.h"
+#include "world/world.h"
+
+using Shared::Platform::MutexLocker;
+using Shared::Util::streflopFloorf;
+using Shared::Util::streflopSqrtf;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+// Room that enemy lists keep, so that searches allocate nothing once warm.
+const std::size_t reservedEnemies = 100;
+// Frames after which a warning is forgotten.
+const int attackWarningLifetime = 200;
+
+float centredDistance(const Unit *a, const Unit *b) {
+    const Vec2i pa = a->getCenteredPos();
+    const Vec2i pb = b->getCenteredPos();
+    const float dx = static_cast<float>(pa.x - pb.x);
+    const float dy = static_cast<float>(pa.y - pb.y);
+    return streflopSqrtf(dx * dx + dy * dy);
+}
+
+bool isUltra(ControlType control) { return control == ctCpuUltra || control == ctNetworkCpuUltra; }
+bool isMega(ControlType control) { return control == ctCpuMega || control == ctNetworkCpuMega; }
+
+std::string withThousandsSeparators(int64_t value) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
+        digits.insert(static_cast<std::size_t>(i), ",");
+    }
+    return value < 0 ? "-" + digits : digits;
+}
+
+// Per thread, as the workers search at the same time as each other.
+std::vector<Unit *> &enemyScratch() {
+    thread_local std::vector<Unit *> enemies;
+    if (enemies.capacity() < reservedEnemies) {
+        enemies.reserve(reservedEnemies);
+    }
+    enemies.clear();
+    return enemies;
+}
+
+}  // namespace
+
+// ---- Cells within range ----
+
+void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int range,
+                                 const Shared::Graphics::Vec2f &center, RangeCells &cells) {
+    cells.clear();
+    const float limit = static_cast<float>(range + 1);
+    for (int i = pos.x - range; i < pos.x + range + size; ++i) {
+        for (int j = pos.y - range; j < pos.y + range + size; ++j) {
+            if (!map->isInside(i, j)) {
+                continue;
+            }
+            const float dx = static_cast<float>(i) - center.x;
+            const float dy = static_cast<float>(j) - center.y;
+            if (streflopFloorf(streflopSqrtf(dx * dx + dy * dy)) <= limit) {
+                cells.push_back(map->getCell(i, j));
+            }
+        }
+    }
+}
+
+const UnitUpdater::RangeCells &UnitUpdater::rangeCells(const Vec2i &pos, int size, int range,
+                                                       const Shared::Graphics::Vec2f &center, RangeCells &scratch) {
+    if (!rangeCacheEnabled) {
+        scanRangeCells(map, pos, size, range, center, scratch);
+        return scratch;
+    }
+    {
+        MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
+        const auto atPos = unitRangeCellsLookupItemCache.find(pos);
+        if (atPos != unitRangeCellsLookupItemCache.end()) {
+            const auto atSize = atPos->second.find(size);
+            if (atSize != atPos->second.end()) {
+                const auto atRange = atSize->second.find(range);
+                if (atRange != atSize->second.end()) {
+                    ++rangeCacheHits;
+                    // Entries are never changed or removed once stored.
+                    return atRange->second;
+                }
+            }
+        }
+        ++rangeCacheMisses;
+    }
+    scanRangeCells(map, pos, size, range, center, scratch);
+    if (scratch.empty()) {
+        return scratch;
+    }
+    MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
+    // Another thread may have stored the same cells meanwhile: keep those.
+    return unitRangeCellsLookupItemCache[pos][size].emplace(range, scratch).first->second;
+}
+
+void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillType *ast, bool commandTarget,
+                                 std::vector<Unit *> &enemies) {
+    const Unit *target = nullptr;
+    if (commandTarget) {
+        const Command *command = unit->getCurrCommand();
+        target = command != nullptr ? command->getUnit() : nullptr;
+        if (target != nullptr && !target->isAlive()) {
+            target = nullptr;
+        }
+    }
+    thread_local RangeCells scratch;
+    const RangeCells &cells =
+        rangeCells(unit->getPos(), unit->getType()->getSize(), range, unit->getFloatCenteredPos(), scratch);
+    for (const Cell *cell : cells) {
+        for (int field = fLand; field <= fAir; ++field) {
+            Unit *found = cell->getUnit(field);
+            if (found == nullptr || !found->isAlive()) {
+                continue;
+            }
+            if (ast != nullptr && !ast->getAttackField(static_cast<Field>(field))) {
+                continue;
+            }
+            if (target != nullptr ? found == target : !unit->isAlly(found)) {
+                enemies.push_back(found);
+            }
+        }
+    }
+}
+
+// ---- Searches ----
+
+bool UnitUpdater::unitOnRange(Unit *unit, int range, Unit **rangedPtr, const AttackSkillType *ast, bool evalMode) {
+    try {
+        std::vector<Unit *> &enemies = enemyScratch();
+        collectEnemies(unit, range, ast, true, enemies);
+        Unit *choice = chooseEnemy(unit, enemies, evalMode);
+        if (choice == nullptr) {
+            return false;
+        }
+        *rangedPtr = choice;
+        if (!evalMode) {
+            warnOfAttack(unit, choice);
+        }
+        return true;
+    }
+    UNIT_UPDATER_RETHROW
+}
+
+Unit *UnitUpdater::chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, bool evalMode) {
+    Unit *choice = nullptr;
+    bool measured = false;
+    float nearest = 0.0f;
+    Unit *nearestAttacking = nullptr;
+    float nearestAttackingDistance = 0.0f;
+    Unit *lastAttacked = nullptr;
+    thread_local std::vector<Unit *> ranged;
+    thread_local std::vector<Unit *> rangedWhileHurt;
+    ranged.clear();
+    rangedWhileHurt.clear();
+    for (Unit *enemy : enemies) {
+        if (enemy == nullptr || !enemy->isAlive()) {
+            continue;
+        }
+        if (choice == nullptr) {
+            choice = enemy;
+        }
+        if (!enemy->getType()->hasSkillClass(scAttack)) {
+            continue;
+        }
+        const float distance = centredDistance(unit, enemy);
+        if (!measured || distance < nearest) {
+            measured = true;
+            nearest = distance;
+            choice = enemy;
+        }
+        const SkillType *enemySkill = enemy->getCurrSkill();
+        if (enemySkill == nullptr || enemySkill->getClass() != scAttack) {
+            continue;
+        }
+        if (nearestAttacking == nullptr || distance < nearestAttackingDistance) {
+            nearestAttacking = enemy;
+            nearestAttackingDistance = distance;
+        }
+        if (enemy->getId() == unit->getLastAttackedUnitId()) {
+            lastAttacked = enemy;
+        }
+        // Measured with the searcher's own upgrades, as the choice was made.
+        if (static_cast<const AttackSkillType *>(enemySkill)->getTotalAttackRange(unit->getTotalUpgrade()) > 1) {
+            ranged.push_back(enemy);
+            if (unit->getHpRatio() < 0.9f) {
+                rangedWhileHurt.push_back(enemy);
+            }
+        }
+    }
+    if (choice == nullptr || evalMode) {
+        return choice;
+    }
+    const ControlType control = unit->getFaction()->getControlType();
+    bool ultraRule = isUltra(control);
+    if (isMega(control)) {
+        if (lastAttacked != nullptr) {
+            return lastAttacked;
+        }
+        const std::string tag = "enemies.size() = " + std::to_string(enemies.size());
+        const int r = unit->getRandom()->randRange(0, 2, tag);
+        if (ranged.empty() || r == 2) {
+            ultraRule = true;
+        } else {
+            const std::vector<Unit *> &pool = rangedWhileHurt.empty() ? ranged : rangedWhileHurt;
+            const int k = unit->getRandom()->randRange(1, static_cast<int>(pool.size()), tag);
+            choice = pool[static_cast<std::size_t>(k - 1)];
+        }
+    }
+    if (ultraRule) {
+        const std::string tag = "enemies.size() = " + std::to_string(enemies.size());
+        const int r = unit->getRandom()->randRange(0, 2, tag);
+        if (nearestAttacking != nullptr && r != 2) {
+            choice = nearestAttacking;
+        }
+    }
+    return choice;
+}
+
+void UnitUpdater::enemyUnitsOnRange(const Unit *unit, const AttackSkillType *ast, std::vector<Unit *> &enemies) {
+    try {
+        enemies.clear();
+        if (enemies.capacity() < reservedEnemies) {
+            enemies.reserve(reservedEnemies);
+        }
+        const int range = ast != nullptr ? ast->getTotalAttackRange(unit->getTotalUpgrade())
+                                         : unit->getType()->getTotalSight(unit->getTotalUpgrade());
+        collectEnemies(unit, range, ast, false, enemies);
+    }
+    UNIT_UPDATER_RETHROW
+}
+
+void UnitUpdater::findEnemyInAttackRange(std::pair<bool, Unit *> &result, const Unit *unit,
+                                         const AttackSkillType *ast, float *distance) {
+    if (ast == nullptr) {
+        return;
+    }
+    thread_local std::vector<Unit *> enemies;
+    enemyUnitsOnRange(unit, ast, enemies);
+    float best = *distance;
+    for (Unit *enemy : enemies) {
+        const float d = centredDistance(unit, enemy);
+        if (best >= 0.0f && !(d < best)) {
+            continue;
+        }
+        best = d;
+        if (best <= static_cast<float>(ast->getAttackRange())) {
+            result = std::make_pair(true, enemy);
+            break;
+        }
+    }
+    *distance = best;
+}
+
+std::pair<bool, Unit *> UnitUpdater::findEnemyInAttackRange(const Unit *unit) {
+    std::pair<bool, Unit *> result(false, nullptr);
+    float distance = -1.0f;
+    const UnitType *type = unit->getType();
+    for (int i = 0; i < type->getSkillTypeCount(); ++i) {
+        const SkillType *skill = type->getSkillType(i);
+        if (skill != nullptr && skill->getClass() == scAttack) {
+            findEnemyInAttackRange(result, unit, static_cast<const AttackSkillType *>(skill), &distance);
+        }
+    }
+    return result;
+}
+
+void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Unit *> &units) const {
+    units.clear();
+    thread_local RangeCells cells;
+    // The unit's own map: boosts may ask before the updater is bound to a match.
+    scanRangeCells(unit->getMap(), unit->getPos(), unit->getType()->getSize(), radius, unit->getFloatCenteredPos(),
+                   cells);
+    for (const Cell *cell : cells) {
+        for (int field = fLand; field <= fAir; ++field) {
+            Unit *found = cell->getUnit(field);
+            if (found == nullptr || !found->isAlive()) {
+                continue;
+            }
+            bool listed = false;
+            for (const Unit *known : units) {
+                listed = listed || known->getId() == found->getId();
+            }
+            if (!listed) {
+                units.push_back(found);
+            }
+        }
+    }
+}
+
+std::string UnitUpdater::getUnitRangeCellsLookupItemCacheStats() const {
+    MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
+    int positions = 0;
+    int sizes = 0;
+    int ranges = 0;
+    int64_t cellPointers = 0;
+    for (const auto &atPos : unitRangeCellsLookupItemCache) {
+        ++positions;
+        for (const auto &atSize : atPos.second) {
+            ++sizes;
+            for (const auto &atRange : atSize.second) {
+                ++ranges;
+                cellPointers += static_cast<int64_t>(atRange.second.size());
+            }
+        }
+    }
+    char text[256];
+    std::snprintf(text, sizeof(text), "pos [%d] size [%d] range [%d][%d] total KB: %s", positions, sizes, ranges,
+                  static_cast<int>(cellPointers), withThousandsSeparators(cellPointers * 8 / 1000).c_str());
+    return text;
+}
+
+// ---- Attack warnings ----
+
+int UnitUpdater::getAttackWarningCount() const {
+    MutexLocker locker(mutexAttackWarnings.get(), CODE_AT_LINE);
+    return static_cast<int>(attackWarnings.size());
+}
+
+void UnitUpdater::warnOfAttack(const Unit *unit, const Unit *enemy) {
+    if (world == nullptr) {
+        return;
+    }
+    const int team = world->getThisTeamIndex();
+    const Unit *subject = nullptr;
+    if (unit->getFaction()->getTeam() == team) {
+        subject = enemy;
+    } else if (enemy->getFaction()->getTeam() == team) {
+        subject = unit;
+    }
+    if (subject == nullptr || subject->getFaction()->getTeam() == team) {
+        return;
+    }
+    MutexLocker locker(mutexAttackWarnings.get(), CODE_AT_LINE);
+    const Shared::Graphics::Vec2f p = subject->getFloatCenteredPos();
+    const int frame = world->getFrameCount();
+    AttackWarning *nearestWarning = nullptr;
+    float nearestDistance = 0.0f;
+    for (int i = static_cast<int>(attackWarnings.size()) - 1; i >= 0; --i) {
+        AttackWarning *warning = attackWarnings[static_cast<std::size_t>(i)].get();
+        if (frame - warning->lastFrameCount > attackWarningLifetime) {
+            attackWarnings.erase(attackWarnings.begin() + i);
+            continue;
+        }
+        const float dx = warning->x - p.x;
+        const float dy = warning->y - p.y;
+        const float distance = streflopFloorf(streflopSqrtf(dx * dx + dy * dy));
+        if (nearestWarning == nullptr || distance < nearestDistance) {
+            nearestWarning = warning;
+            nearestDistance = distance;
+        }
+    }
+    if (nearestWarning != nullptr && nearestDistance < attackWarnRange) {
+        nearestWarning->x = p.x;
+        nearestWarning->y = p.y;
+        nearestWarning->lastFrameCount = frame;
+        return;
+    }
+    std::unique_ptr<AttackWarning> warning(new AttackWarning());
+    warning->x = p.x;
+    warning->y = p.y;
+    warning->lastFrameCount = frame;
+    attackWarnings.push_back(std::move(warning));
+    ++attackWarningsRaised;
+    if (!world->getDisableAttackEffects()) {
+        Shared::Sound::StaticSound *sound = CoreData::getInstance().getAttentionSound();
+        if (sound != nullptr) {
+            SoundRenderer::getInstance().playFx(sound, true);
+        }
+        world->addAttackEffects(subject);
+    }
+}
+
+}}  // namespace Zorvan::Game

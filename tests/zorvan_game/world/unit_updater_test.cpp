@@ -1,0 +1,186 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime_error_text.h"
+#include "types/attack_skill_type.h"
+#include "types/unit_type.h"
+#include "updater_match.h"
+#include "util/talvor_runtime_error.h"
+#include "world/map.h"
+#include "xml/xml_node.h"
+
+using namespace Zorvan::Game;
+using Shared::Platform::talvor_runtime_error;
+using ZorvanTest::errorOf;
+
+namespace {
+
+class UnitUpdaterTest : public ZorvanTest::UpdaterMatch {
+protected:
+    // Frames of updateUnit alone until the unit's cycle completes.
+    int framesToCompleteCycle(Unit *u, int limit = 400) {
+        for (int frame = 1; frame <= limit; ++frame) {
+            if (updater()->updateUnit(u)) {
+                return frame;
+            }
+        }
+        return -1;
+    }
+    static bool isMoving(const Unit *u) {
+        return u->hasAnyCommand() && u->getCurrCommand()->getCommandType()->getClass() == ccMove;
+    }
+};
+
+TEST_F(UnitUpdaterTest, AnIdleUnitTakesAStopOrderAtItsFirstCompletedCycleAndASiteNever) {
+    Unit *knight = unit(1, northFaction, "knight", Vec2i(2, 2));
+    ASSERT_FALSE(knight->hasAnyCommand());
+    // Within the cycle nothing is decided.
+    EXPECT_FALSE(updater()->updateUnit(knight));
+    EXPECT_FALSE(knight->hasAnyCommand());
+    ASSERT_GT(framesToCompleteCycle(knight), 0);
+    ASSERT_TRUE(knight->hasAnyCommand());
+    EXPECT_EQ(ccStop, knight->getCurrCommand()->getCommandType()->getClass());
+
+    Unit *site = match->place(2, unitType(north, "castle"), northFaction, Vec2i(8, 8));
+    site->setCurrSkill(scBeBuilt);
+    for (int frame = 0; frame < 200; ++frame) {
+        updater()->updateUnit(site);
+    }
+    EXPECT_FALSE(site->hasAnyCommand()) << "a unit still being built stays without orders";
+}
+
+TEST_F(UnitUpdaterTest, AMoveWalksCellByCellCarryingItsCellsAndFinishesOnArrival) {
+    Unit *knight = unit(1, northFaction, "knight", Vec2i(1, 1));
+    order(knight, "move", Vec2i(9, 5));
+    const int frames = runUntil([&] { return !isMoving(knight); }, 2000);
+    EXPECT_LT(frames, 2000);
+    EXPECT_EQ(Vec2i(9, 5), knight->getPos());
+    // The knight's cells came along: its footprint at (9, 5) and none at its start.
+    EXPECT_EQ(knight, match->map()->getCell(9, 6)->getUnit(fLand));
+    EXPECT_EQ(knight, match->map()->getCell(10, 5)->getUnit(fLand));
+    EXPECT_EQ(nullptr, match->map()->getCell(1, 1)->getUnit(fLand));
+}
+
+TEST_F(UnitUpdaterTest, AMoveWhoseTargetLeftGoesOnToItsOwnPosition) {
+    Unit *knight = unit(1, northFaction, "knight", Vec2i(1, 1));
+    Unit *peasant = unit(2, southFaction, "peasant", Vec2i(12, 12));
+    knight->giveCommand(new Command(command(knight->getType(), "move"), peasant));
+    const Vec2i ownPos = knight->getCurrCommand()->getPos();
+    // The peasant leaves the match.
+    match->map()->releaseUnitCells(peasant, peasant->getPos(), false);
+    southFaction->removeUnit(peasant);
+    delete peasant;
+    runUntil([&] { return !isMoving(knight); }, 3000);
+    EXPECT_EQ(ownPos, knight->getPos());
+}
+
+TEST_F(UnitUpdaterTest, AStoppedFighterAttacksWhatItSeesAndAStoppedCivilianRunsAway) {
+    Unit *knight = unit(1, northFaction, "knight", Vec2i(2, 2));
+    Unit *peasant = unit(2, southFaction, "peasant", Vec2i(6, 4));
+    order(knight, "stop", Vec2i(0, 0));
+    updater()->updateUnitCommand(knight, -1);
+    ASSERT_TRUE(knight->hasAnyCommand());
+    EXPECT_EQ(ccAttack, knight->getCurrCommand()->getCommandType()->getClass());
+    EXPECT_EQ(peasant->getPos(), knight->getCurrCommand()->getPos());
+
+    // The peasant has no attack: it flees to the knight's position mirrored
+    // through its own.
+    order(peasant, "stop", Vec2i(0, 0));
+    updater()->updateUnitCommand(peasant, -1);
+    ASSERT_TRUE(peasant->hasAnyCommand());
+    EXPECT_EQ(ccMove, peasant->getCurrCommand()->getCommandType()->getClass());
+    EXPECT_EQ(Vec2i(10, 6), peasant->getCurrCommand()->getPos());
+}
+
+TEST_F(UnitUpdaterTest, TheWorkersPassOnlyPreparesMovesAndChangesNoUnit) {
+    Unit *knight = unit(1, northFaction, "knight", Vec2i(2, 2));
+    Unit *peasant = unit(2, southFaction, "peasant", Vec2i(6, 4));
+    order(knight, "attack", Vec2i(12, 12));
+    order(peasant, "stop", Vec2i(0, 0));
+    const int32_t knightDraws = knight->getRandom()->getLastNumber();
+    const Vec2i knightTarget = knight->getTargetPos();
+    for (int frameIndex : {0, 7}) {
+        updater()->updateUnitCommand(knight, frameIndex);
+        updater()->updateUnitCommand(peasant, frameIndex);
+    }
+    EXPECT_EQ(knightTarget, knight->getTargetPos());
+    EXPECT_EQ(ccAttack, knight->getCurrCommand()->getCommandType()->getClass());
+    EXPECT_EQ(ccStop, peasant->getCurrCommand()->getCommandType()->getClass());
+    EXPECT_EQ(knightDraws, knight->getRandom()->getLastNumber());
+    EXPECT_EQ(0, updater()->getAttackWarningCount());
+}
+
+// Out of energy: the order being carried out is refunded and dropped, not
+// the last one queued; a hold position is given again when it can be held.
+TEST_F(UnitUpdaterTest, RunningOutOfEnergyDropsTheFrontOrderAndGivesBackAHoldPosition) {
+    Unit *archer = unit(1, northFaction, "archer", Vec2i(2, 2));
+    Unit *peasant = unit(2, southFaction, "peasant", Vec2i(12, 12));
+    order(archer, "move", Vec2i(1, 9));
+    ASSERT_EQ(crSuccess, archer->giveCommand(new Command(command(archer->getType(), "attack"), peasant), true).code);
+    ASSERT_EQ(2, archer->getCommandSize());
+    archer->setEp(0);
+    ASSERT_GT(framesToCompleteCycle(archer), 0);
+    ASSERT_EQ(1, archer->getCommandSize());
+    EXPECT_EQ(ccAttack, archer->getCurrCommand()->getCommandType()->getClass()) << "the queued order stays";
+
+    Unit *holder = unit(3, northFaction, "archer", Vec2i(2, 8));
+    order(holder, "hold_and_shoot", Vec2i(0, 0));
+    holder->setEp(0);
+    ASSERT_GT(framesToCompleteCycle(holder), 0);
+    ASSERT_EQ(1, holder->getCommandSize());
+    EXPECT_EQ("hold_and_shoot", holder->getCurrCommand()->getCommandType()->getName(false));
+    EXPECT_EQ(scStop, holder->getCurrSkill()->getClass());
+}
+
+TEST_F(UnitUpdaterTest, CancellingTheCurrentOrderRefundsItAndKeepsTheQueueBehindIt) {
+    Unit *castle = unit(1, northFaction, "castle", Vec2i(2, 2));
+    ASSERT_EQ(500, amount(northFaction, "gold"));
+    order(castle, "produce_worker", Vec2i(5, 5));
+    order(castle, "produce_worker", Vec2i(5, 5));
+    ASSERT_EQ(400, amount(northFaction, "gold"));
+    const Command *front = castle->getCurrCommand();
+    EXPECT_EQ(crSuccess, castle->cancelCurrCommand());
+    EXPECT_EQ(450, amount(northFaction, "gold"));
+    ASSERT_EQ(1, castle->getCommandSize());
+    EXPECT_NE(front, castle->getCurrCommand());
+    // cancelCommand still takes the last one, as queueing needs.
+    EXPECT_EQ(crSuccess, castle->cancelCommand());
+    EXPECT_EQ(500, amount(northFaction, "gold"));
+    EXPECT_EQ(crFailUndefined, castle->cancelCurrCommand());
+}
+
+TEST_F(UnitUpdaterTest, TheSavedNodeKeepsTheWarningRangeAndABrokenOneFailsClearly) {
+    Shared::Xml::XmlNode world("World");
+    updater()->saveGame(&world);
+    const Shared::Xml::XmlNode *node = world.getChild("UnitUpdater");
+    EXPECT_EQ("50.000000", node->getAttribute("attackWarnRange")->getValue());
+
+    Shared::Xml::XmlNode changed("World");
+    changed.addChild("UnitUpdater")->addAttribute("attackWarnRange", "12.500000");
+    updater()->loadGame(&changed);
+    EXPECT_FLOAT_EQ(12.5f, updater()->getAttackWarnRange());
+
+    Shared::Xml::XmlNode empty("World");
+    EXPECT_THROW(updater()->loadGame(&empty), talvor_runtime_error);
+    Shared::Xml::XmlNode noRange("World");
+    noRange.addChild("UnitUpdater");
+    EXPECT_THROW(updater()->loadGame(&noRange), talvor_runtime_error);
+}
+
+TEST_F(UnitUpdaterTest, AnotherPathFinderTypeIsRefused) {
+    match->game.getGameSettings()->setPathFinderType(1);
+    UnitUpdater other;
+    EXPECT_EQ("detected unsupported pathfinder type!", errorOf([&] { other.init(&match->game); }));
+    EXPECT_EQ(nullptr, other.getPathFinder());
+}
+
+TEST_F(UnitUpdaterTest, AStepErrorLeavesAsARuntimeErrorWithItsMessage) {
+    Unit *knight = unit(1, northFaction, "knight", Vec2i(2, 2));
+    EXPECT_EQ("command == NULL", errorOf([&] { updater()->updateMove(knight, -1); }));
+    EXPECT_EQ("command == NULL", errorOf([&] { updater()->updateStop(knight, -1); }));
+    EXPECT_EQ("command == NULL", errorOf([&] { updater()->updateAttackStopped(knight, -1); }));
+}
+
+}  // namespace
