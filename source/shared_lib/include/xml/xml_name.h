@@ -19,4 +19,7 @@ struct XmlName {
     std::shared_ptr<const PathTagMap> tagMap;
 };
 
+// Nodes and attributes keep flags in the low bits of their name's address.
+static_assert(alignof(XmlName) >= 8, "an XmlName leaves three low address bits free");
+
 }}  // namespace Shared::Xml

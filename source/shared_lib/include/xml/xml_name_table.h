@@ -23,9 +23,11 @@ public:
     // The one name of that text; made on first use.
     const XmlName &intern(std::string_view text);
 
+    // Whether the name is that text; quicker than memcmp on short names.
+    static bool sameText(const std::string &name, std::string_view text);
+
 private:
     static std::size_t hashOf(std::string_view text);
-    static bool sameText(const std::string &name, std::string_view text);
     void grow();
 
     XmlArena &arena;

@@ -155,7 +155,8 @@ XmlAttribute *XmlNode::getAttribute(const std::string &attributeName, bool mustE
         }
     }
     if (mustExist) {
-        throw talvor_runtime_error(quoted(getName()) + " node doesn't have a attribute named " + quoted(attributeName), true);
+        throw talvor_runtime_error(quoted(getName()) + " node doesn't have a attribute named " + quoted(attributeName),
+                                   true);
     }
     return nullptr;
 }

@@ -29,10 +29,12 @@ enum : unsigned char {
     placeholderClass = 64,
 };
 
+// Made at compile time, so that a load during another file's static
+// initialisation finds it ready.
 struct CharacterClasses {
     unsigned char of[256];
 
-    CharacterClasses() : of() {
+    constexpr CharacterClasses() : of() {
         for (int c = 0; c < 256; ++c) {
             const bool white = c == ' ' || c == '\n' || c == '\r' || c == '\t';
             unsigned char bits = white ? whiteSpaceClass : 0;
@@ -59,7 +61,7 @@ struct CharacterClasses {
     }
 };
 
-const CharacterClasses characterClasses;
+constexpr CharacterClasses characterClasses;
 
 inline bool is(char c, unsigned char characterClass) {
     return (characterClasses.of[static_cast<unsigned char>(c)] & characterClass) != 0;
@@ -82,18 +84,6 @@ inline const char *skipClass(const char *p, unsigned char characterClass) {
     return p;
 }
 
-// Names are short: a plain loop beats a call to memcmp.
-inline bool sameText(const std::string &name, std::string_view text) {
-    if (name.size() != text.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (name[i] != text[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 template <char quote>
 constexpr unsigned char stopClass() {
@@ -273,7 +263,8 @@ bool XmlReader::readItem() {
     p += 2;
     const char *nameStart = p;
     p = skipClass(p, nodeNameClass);
-    if (!sameText(open.back().name->text, std::string_view(nameStart, static_cast<std::size_t>(p - nameStart)))) {
+    const std::string_view closingName(nameStart, static_cast<std::size_t>(p - nameStart));
+    if (!XmlNameTable::sameText(open.back().name->text, closingName)) {
         fail("invalid closing tag name");
     }
     p = skipWhiteSpace(p);
@@ -435,7 +426,7 @@ std::string_view XmlReader::readCharacters() {
 const XmlName &XmlReader::attributeName(std::string_view text) {
     // Elements of one kind repeat the same attribute names: the last one is
     // looked at before the table.
-    if (lastAttributeName != nullptr && sameText(lastAttributeName->text, text)) {
+    if (lastAttributeName != nullptr && XmlNameTable::sameText(lastAttributeName->text, text)) {
         return *lastAttributeName;
     }
     lastAttributeName = &document.getNames().intern(text);
