@@ -82,7 +82,8 @@ private:
     void skipDoctype();
 
     XmlDocument &document;
-    const PathTagMap &tagMap;
+    // A copy: the reader may outlive the map it was given.
+    const PathTagMap tagMap;
     bool keepRelativeParts;
     std::size_t maxDepth;
     XmlFileText *source = nullptr;
