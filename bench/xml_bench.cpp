@@ -1,7 +1,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "../tests/shared_lib/xml/counting_allocator.h"
+#include "bench_timing.h"
 #include "../tests/shared_lib/xml/saved_game_sample.h"
 #include "xml/xml_tree.h"
 
@@ -23,7 +23,10 @@
 //
 // Counters: peak_bytes and peak_per_file_byte for each; the tree load also
 // reports time_vs_rapidxml and peak_vs_rapidxml, its own figures divided by
-// those of the bare parse measured in the same run.
+// those of the bare parse measured in the same run. The time ratio is the
+// median of per-iteration ratios, the tree load and the bare parse running in
+// turn in every iteration (thread CPU time, bench_timing.h), so that a busy
+// machine slows both sides of a sample alike.
 namespace {
 
 using Shared::Xml::XmlTree;
@@ -93,16 +96,6 @@ double peakOf(Call call) {
     return static_cast<double>(HeapCounter::peakBytes() - before);
 }
 
-// Mean seconds of one call over repeats calls.
-template <typename Call>
-double secondsOf(Call call, int repeats) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repeats; ++i) {
-        call();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
-}
-
 void reportPeak(benchmark::State &state, double peak) {
     state.counters["peak_bytes"] = peak;
     state.counters["peak_per_file_byte"] = peak / sample().size;
@@ -128,16 +121,17 @@ void BM_XmlTreeLoad(benchmark::State &state) {
         state.SkipWithError("cannot create the sample file");
         return;
     }
-    const auto start = std::chrono::steady_clock::now();
+    ZorvanBench::RatioSamples ratios;
     for (auto _ : state) {
-        treeLoad(path);
+        const double tree = ZorvanBench::threadSecondsOf([&] { treeLoad(path); });
+        state.PauseTiming();
+        const double bare = ZorvanBench::threadSecondsOf([&] { bareParse(path); });
+        state.ResumeTiming();
+        ratios.add(tree, bare);
     }
-    const double treeSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.iterations();
     const double treePeak = peakOf([&] { treeLoad(path); });
     reportPeak(state, treePeak);
-    const double bareSeconds = secondsOf([&] { bareParse(path); }, 20);
-    state.counters["time_vs_rapidxml"] = treeSeconds / bareSeconds;
+    state.counters["time_vs_rapidxml"] = ratios.median();
     state.counters["peak_vs_rapidxml"] = treePeak / peakOf([&] { bareParse(path); });
 }
 BENCHMARK(BM_XmlTreeLoad)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,9 @@
 #include "facilities/content_file_path.h"
 
-#include <filesystem>
-
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "graphics/content_path.h"
+#include "platform/common/file_utils.h"
 #include "util/properties.h"
 #include "util/talvor_runtime_error.h"
 
@@ -17,20 +16,6 @@ namespace {
 
 const char *const commonDataTag = "$COMMONDATAPATH";
 const char *const commonDataFolderSuffix = "/commondata/";
-
-// The path with every symbolic link and "." or ".." step resolved (the part
-// that does not exist yet taken as written); empty when it cannot be resolved.
-std::string resolved(const std::string &path) {
-    if (path.empty()) return "";
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) return "";
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
-    if (error) return "";
-    std::string text = canonical.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
 
 bool isInside(const std::string &path, const std::string &root) {
     if (root.empty() || path.size() < root.size() || path.compare(0, root.size(), root) != 0) return false;
@@ -74,7 +59,7 @@ std::vector<std::string> contentRoots(const XmlAttribute &pathAttribute, const s
                                       getGameReadWritePath(gamePathKindData), userDataRoot()};
     std::vector<std::string> roots;
     for (const std::string &candidate : candidates) {
-        const std::string root = resolved(candidate);
+        const std::string root = Shared::PlatformCommon::resolvedPath(candidate);
         if (!root.empty()) roots.push_back(root);
     }
     return roots;
@@ -85,7 +70,7 @@ std::string contentFilePath(const XmlAttribute &pathAttribute, const std::string
     const bool expanded = pathAttribute.getChangedByExpansion() || pathAttribute.getUsesCommonDataPath();
     // Raises for absolute names and ".." steps of plain values.
     const std::string path = expanded ? written : Shared::Graphics::resolveContentPath(folder, written);
-    const std::string real = resolved(path);
+    const std::string real = Shared::PlatformCommon::resolvedPath(path);
     if (real.empty()) refuse(written, folder);
     for (const std::string &root : contentRoots(pathAttribute, folder)) {
         if (isInside(real, root)) return path;

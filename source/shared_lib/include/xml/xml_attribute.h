@@ -4,11 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "util/properties.h"
+#include "xml/xml_name.h"
 
 namespace Shared { namespace Xml {
 
-using Shared::Util::PathTagMap;
+class XmlNode;
+class XmlReader;
 
 // One name="value" pair of an element. The value is stored expanded: path
 // placeholders are replaced with the attribute's own tag map when it is made,
@@ -23,14 +24,18 @@ public:
     // that a large file does not hold a copy of the map per attribute. A null map
     // counts as empty.
     XmlAttribute(std::string name, std::string value, std::shared_ptr<const PathTagMap> sharedTagMap);
+    // A copy owns its name (and shares the map), whatever the original shared.
+    XmlAttribute(const XmlAttribute &other);
+    XmlAttribute &operator=(const XmlAttribute &other);
+    ~XmlAttribute();
 
-    const std::string &getName() const { return name; }
+    const std::string &getName() const { return nameOf().text; }
     // The stored value, as expanded when the attribute was made.
     const std::string &getValue() const { return value; }
-    bool getChangedByExpansion() const { return changedByExpansion; }
-    bool getUsesCommonDataPath() const { return usesCommonDataPath; }
+    bool getChangedByExpansion() const { return (nameBits & changedByExpansion) != 0; }
+    bool getUsesCommonDataPath() const { return (nameBits & usesCommonDataPath) != 0; }
     // The map the attribute was made with; null when that map was empty.
-    const PathTagMap *getTagMap() const { return tagMap.get(); }
+    const PathTagMap *getTagMap() const { return nameOf().tagMap.get(); }
 
     // A relative value made absolute: unless expansion changed the value or it
     // names the common data folder, one leading '/' or '\\' is dropped when
@@ -56,14 +61,31 @@ public:
     void setValue(const std::string &newValue) { value = newValue; }
 
 private:
+    friend class XmlNode;
+    friend class XmlReader;
+
+    // Flags kept in the low bits of nameBits (an XmlName is 8-byte aligned),
+    // so that the many attributes of a large tree stay small.
+    static const std::uintptr_t ownsName = 1;
+    static const std::uintptr_t changedByExpansion = 2;
+    static const std::uintptr_t usesCommonDataPath = 4;
+    static const std::uintptr_t flagBits = 7;
+
+    // Shares a name that outlives the attribute (a loaded tree's) and expands
+    // value with the name's map; the reader places such attributes in its arena.
+    // A value without a placeholder character (the reader saw it) is expanded
+    // only by a map of its own.
+    XmlAttribute(const XmlName &sharedName, std::string value, bool mayHoldPlaceholder);
+
+    const XmlName &nameOf() const { return *reinterpret_cast<const XmlName *>(nameBits & ~flagBits); }
+    bool ownsItsName() const { return (nameBits & ownsName) != 0; }
     void expandValue();
-    bool isRelativeValue() const { return !changedByExpansion && !usesCommonDataPath; }
+    bool isRelativeValue() const { return (nameBits & (changedByExpansion | usesCommonDataPath)) == 0; }
 
     std::string value;
-    std::string name;
-    bool changedByExpansion = false;
-    bool usesCommonDataPath = false;
-    std::shared_ptr<const PathTagMap> tagMap;
+    std::uintptr_t nameBits;
+    // The next attribute of the same element.
+    XmlAttribute *next = nullptr;
 };
 
 }}  // namespace Shared::Xml

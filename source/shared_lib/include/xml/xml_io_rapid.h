@@ -5,17 +5,19 @@
 #include <memory>
 #include <string>
 
+#include "xml/xml_document.h"
 #include "xml/xml_node.h"
 
 namespace Shared { namespace Xml {
 
-// The XML engine over rapidxml: reads a file into a new XmlNode tree and writes
-// a tree back as a file. One instance per process, made on first use.
+// The XML engine: reads a file into a new document (XmlReader) and writes a
+// tree back as a file through rapidxml's printer. One instance per process,
+// made on first use.
 class XmlIoRapid {
 public:
-    // Files nested deeper than this many elements are refused, before parsing:
-    // the parser and the conversion recurse once per level. Real content stays
-    // far below it.
+    // Files nested deeper than this many elements are refused: trees are
+    // destroyed, printed and compared by recursion, one call per level. Real
+    // content stays far below it.
     static const std::size_t maxNestingDepth = 256;
 
     static XmlIoRapid &getInstance();
@@ -32,8 +34,8 @@ public:
     // are removed and a UTF-8 byte-order mark skipped first. Every failure is a
     // talvor_runtime_error beginning "Error loading XML: " and the path (or the
     // text of an unexpected error).
-    std::unique_ptr<XmlNode> load(const std::string &path, const PathTagMap &tagMap, bool skipValidation,
-                                  bool errorsWithoutStackTrace, bool keepRelativeParts);
+    std::unique_ptr<XmlDocument> load(const std::string &path, const PathTagMap &tagMap, bool skipValidation,
+                                      bool errorsWithoutStackTrace, bool keepRelativeParts);
 
     // Writes the declaration and root (tab-indented, one element per line,
     // leaves self-closed, LF line ends; node texts are not written). The text

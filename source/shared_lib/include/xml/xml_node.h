@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,16 +26,17 @@ namespace Shared { namespace Xml {
 class XmlNode {
 public:
     explicit XmlNode(std::string name);
+    ~XmlNode();
     XmlNode(const XmlNode &) = delete;
     XmlNode &operator=(const XmlNode &) = delete;
 
-    const std::string &getName() const { return name; }
+    const std::string &getName() const { return nameOf().text; }
     // The element that encloses this one; null for a root.
     const XmlNode *getParent() const { return parent; }
-    const std::string &getText() const { return text; }
-    void setText(std::string newText) { text = std::move(newText); }
-    std::size_t getChildCount() const { return children.size(); }
-    std::size_t getAttributeCount() const { return attributes.size(); }
+    const std::string &getText() const;
+    void setText(std::string newText);
+    std::size_t getChildCount() const { return childCount; }
+    std::size_t getAttributeCount() const;
 
     // Room for exactly this many children and attributes, so that a node read
     // from a file holds no more than it needs.
@@ -87,17 +89,44 @@ public:
     bool isDeeperThan(std::size_t levels) const;
 
 private:
+    friend class XmlReader;
+    friend class XmlDocument;
+
+    // Flags kept in the low bits of nameBits (an XmlName is 8-byte aligned),
+    // so that the many nodes of a large tree stay small. A node that does not
+    // own its name lives in the arena of a loaded tree, shares the tree's name
+    // and is destroyed in place; one that owns its name came from new.
+    static const std::uintptr_t ownsName = 1;
+    static const std::uintptr_t childArrayInArena = 2;
+    static const std::uintptr_t flagBits = 3;
+
+    // A node of a loaded tree, with the tree's name; the reader gives it its
+    // children and attributes.
+    XmlNode(const XmlName &sharedName, const XmlNode *parent);
+
+    // Deletes a node made with new, destroys one of an arena in place.
+    static void release(XmlNode *node);
+    const XmlName &nameOf() const { return *reinterpret_cast<const XmlName *>(nameBits & ~flagBits); }
+    void growChildArray(std::size_t capacity);
+    void appendAttribute(XmlAttribute *attribute);
+    XmlNode *appendChild(XmlNode *child);
+    static void releaseAttribute(XmlAttribute *attribute);
+
     // The index-th child of that name, or null; n counts up to the match.
     XmlNode *findChild(const std::string &childName, unsigned int index) const;
     std::string missingChildText(const std::string &childName, unsigned int index) const;
     std::string indexBeyondChildrenText(const std::string &childName, unsigned int index) const;
     void appendTreeString(std::string &out) const;
 
-    std::string name;
-    std::string text;
+    std::uintptr_t nameBits;
     const XmlNode *parent = nullptr;
-    std::vector<std::unique_ptr<XmlNode>> children;
-    std::vector<std::unique_ptr<XmlAttribute>> attributes;
+    // Null while the text is empty.
+    std::string *text = nullptr;
+    XmlNode **children = nullptr;
+    uint32_t childCount = 0;
+    uint32_t childCapacity = 0;
+    // A singly linked list in document order: elements have few attributes.
+    XmlAttribute *firstAttribute = nullptr;
 };
 
 }}  // namespace Shared::Xml

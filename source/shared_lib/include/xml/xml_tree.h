@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "xml/call_back.h"
+#include "xml/xml_document.h"
 #include "xml/xml_node.h"
 
 namespace Shared { namespace Xml {
@@ -59,7 +60,7 @@ public:
     // root.
     void clearRootNode();
 
-    XmlNode *getRootNode() const { return rootNode.get(); }
+    XmlNode *getRootNode() const { return document != nullptr ? document->getRoot() : nullptr; }
     const std::string &getLoadPath() const { return loadPath; }
     int getEngineType() const { return engineType; }
     bool getSkipStackCheck() const { return skipStackCheck; }
@@ -75,7 +76,7 @@ private:
     void joinLoadStack(const std::string &path);
     void leaveLoadStack();
 
-    std::unique_ptr<XmlNode> rootNode;
+    std::unique_ptr<XmlDocument> document;
     std::string loadPath;
     int engineType;
     bool skipStackCheck = false;

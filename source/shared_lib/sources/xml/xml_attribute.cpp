@@ -21,36 +21,90 @@ const char *const portableCharacters = "abcdefghijklmnopqrstuvwxyz1234567890._-/
 
 const PathTagMap emptyTagMap;
 
+// Whether the value holds a character that begins a path placeholder or a
+// common data folder tag; without one, and without a map of its own, the value
+// cannot change.
+bool mayHoldPlaceholder(const std::string &value) {
+    for (const char c : value) {
+        if (c == '~' || c == '$' || c == '%' || c == '{') {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::shared_ptr<const PathTagMap> shareIfNotEmpty(const PathTagMap &tagMap) {
     return tagMap.empty() ? nullptr : std::make_shared<const PathTagMap>(tagMap);
+}
+
+std::uintptr_t ownedName(std::string name, std::shared_ptr<const PathTagMap> tagMap) {
+    return reinterpret_cast<std::uintptr_t>(new XmlName{std::move(name), std::move(tagMap)});
 }
 
 }  // namespace
 
 XmlAttribute::XmlAttribute(const std::string &name, const std::string &value, const PathTagMap &tagMap)
-    : value(value), name(name), tagMap(shareIfNotEmpty(tagMap)) {
+    : value(value), nameBits(ownedName(name, shareIfNotEmpty(tagMap)) | ownsName) {
     expandValue();
 }
 
 XmlAttribute::XmlAttribute(std::string name, std::string value, std::shared_ptr<const PathTagMap> sharedTagMap)
-    : value(std::move(value)), name(std::move(name)) {
-    if (sharedTagMap != nullptr && !sharedTagMap->empty()) {
-        tagMap = std::move(sharedTagMap);
+    : value(std::move(value)) {
+    if (sharedTagMap != nullptr && sharedTagMap->empty()) {
+        sharedTagMap.reset();
     }
+    nameBits = ownedName(std::move(name), std::move(sharedTagMap)) | ownsName;
     expandValue();
 }
 
+XmlAttribute::XmlAttribute(const XmlName &sharedName, std::string value, bool mayHoldPlaceholder)
+    : value(std::move(value)), nameBits(reinterpret_cast<std::uintptr_t>(&sharedName)) {
+    if (mayHoldPlaceholder || sharedName.tagMap != nullptr) {
+        expandValue();
+    }
+}
+
+XmlAttribute::XmlAttribute(const XmlAttribute &other)
+    : value(other.value),
+      nameBits(ownedName(other.nameOf().text, other.nameOf().tagMap) | ownsName | (other.nameBits & flagBits)) {}
+
+XmlAttribute &XmlAttribute::operator=(const XmlAttribute &other) {
+    if (this != &other) {
+        const std::uintptr_t copied = ownedName(other.nameOf().text, other.nameOf().tagMap) | ownsName |
+                                      (other.nameBits & (changedByExpansion | usesCommonDataPath));
+        if (ownsItsName()) {
+            delete &nameOf();
+        }
+        nameBits = copied;
+        value = other.value;
+    }
+    return *this;
+}
+
+XmlAttribute::~XmlAttribute() {
+    if (ownsItsName()) {
+        delete &nameOf();
+    }
+}
+
 void XmlAttribute::expandValue() {
+    const PathTagMap *tagMap = getTagMap();
+    // Nearly every value holds none of the characters that start a
+    // placeholder, and the attribute has no map of its own: nothing to look for.
+    if (tagMap == nullptr && !mayHoldPlaceholder(value)) {
+        return;
+    }
     for (const char *tag : commonDataPathTags) {
         if (value.find(tag) != std::string::npos) {
-            usesCommonDataPath = true;
+            nameBits |= usesCommonDataPath;
         }
     }
     // Always the attribute's own map, never the built-in placeholders: with an
     // empty map nothing is replaced, but a value with a path placeholder still
     // gets its separators normalised.
-    changedByExpansion =
-        Shared::Util::Properties::expandPathTags(value, tagMap != nullptr ? tagMap.get() : &emptyTagMap, false);
+    if (Shared::Util::Properties::expandPathTags(value, tagMap != nullptr ? tagMap : &emptyTagMap, false)) {
+        nameBits |= changedByExpansion;
+    }
 }
 
 std::string XmlAttribute::getPrefixedValue(const std::string &prefix, bool stripLeadingSlash) const {
@@ -83,7 +137,7 @@ bool XmlAttribute::getBoolValue() const {
     if (value == "false") {
         return false;
     }
-    throw talvor_runtime_error("Not a valid bool value (true or false): " + name + ": " + value, true);
+    throw talvor_runtime_error("Not a valid bool value (true or false): " + getName() + ": " + value, true);
 }
 
 int XmlAttribute::getIntValue() const { return Shared::Util::parseInt(value); }
@@ -95,7 +149,7 @@ float XmlAttribute::getFloatValue() const { return Shared::Util::parseFloat(valu
 int XmlAttribute::getIntValueInRange(int min, int max) const {
     const int number = getIntValue();
     if (number < min || number > max) {
-        throw talvor_runtime_error("Xml Attribute int out of range: " + name + ": " + value, true);
+        throw talvor_runtime_error("Xml Attribute int out of range: " + getName() + ": " + value, true);
     }
     return number;
 }
@@ -105,7 +159,7 @@ float XmlAttribute::getFloatValueInRange(float min, float max) const {
     // Written so that any NaN (the number or a bound) fails the check: every
     // comparison with NaN is false.
     if (!(number >= min && number <= max)) {
-        throw talvor_runtime_error("Xml attribute float out of range: " + name + ": " + value, true);
+        throw talvor_runtime_error("Xml attribute float out of range: " + getName() + ": " + value, true);
     }
     return number;
 }

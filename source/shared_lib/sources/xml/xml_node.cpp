@@ -23,42 +23,140 @@ char *poolCopy(rapidxml::xml_document<char> *document, const std::string &text) 
 
 }  // namespace
 
-XmlNode::XmlNode(std::string name) : name(std::move(name)) {}
+XmlNode::XmlNode(std::string name)
+    : nameBits(reinterpret_cast<std::uintptr_t>(new XmlName{std::move(name), nullptr}) | ownsName) {}
+
+XmlNode::XmlNode(const XmlName &sharedName, const XmlNode *parent)
+    : nameBits(reinterpret_cast<std::uintptr_t>(&sharedName)), parent(parent) {}
+
+XmlNode::~XmlNode() {
+    for (uint32_t i = 0; i < childCount; ++i) {
+        release(children[i]);
+    }
+    if ((nameBits & childArrayInArena) == 0) {
+        delete[] children;
+    }
+    for (XmlAttribute *attribute = firstAttribute; attribute != nullptr;) {
+        XmlAttribute *next = attribute->next;
+        releaseAttribute(attribute);
+        attribute = next;
+    }
+    delete text;
+    if ((nameBits & ownsName) != 0) {
+        delete &nameOf();
+    }
+}
+
+void XmlNode::release(XmlNode *node) {
+    if ((node->nameBits & ownsName) != 0) {
+        delete node;
+    } else {
+        node->~XmlNode();
+    }
+}
+
+void XmlNode::releaseAttribute(XmlAttribute *attribute) {
+    if (attribute->ownsItsName()) {
+        delete attribute;
+    } else {
+        attribute->~XmlAttribute();
+    }
+}
+
+const std::string &XmlNode::getText() const {
+    static const std::string noText;
+    return text != nullptr ? *text : noText;
+}
+
+void XmlNode::setText(std::string newText) {
+    if (text != nullptr) {
+        *text = std::move(newText);
+    } else if (!newText.empty()) {
+        text = new std::string(std::move(newText));
+    }
+}
+
+std::size_t XmlNode::getAttributeCount() const {
+    std::size_t count = 0;
+    for (const XmlAttribute *attribute = firstAttribute; attribute != nullptr; attribute = attribute->next) {
+        ++count;
+    }
+    return count;
+}
+
+void XmlNode::growChildArray(std::size_t capacity) {
+    if (capacity > UINT32_MAX) {
+        throw talvor_runtime_error(quoted(getName()) + " node cannot hold " + std::to_string(capacity) + " children");
+    }
+    XmlNode **grown = new XmlNode *[capacity];
+    std::copy(children, children + childCount, grown);
+    if ((nameBits & childArrayInArena) == 0) {
+        delete[] children;
+    }
+    nameBits &= ~childArrayInArena;
+    children = grown;
+    childCapacity = static_cast<uint32_t>(capacity);
+}
 
 void XmlNode::reserve(std::size_t childCount, std::size_t attributeCount) {
-    children.reserve(childCount);
-    attributes.reserve(attributeCount);
+    // Attributes are linked one by one: nothing to reserve for them.
+    (void)attributeCount;
+    if (childCount > childCapacity) {
+        growChildArray(childCount);
+    }
+}
+
+XmlNode *XmlNode::appendChild(XmlNode *child) {
+    if (childCount == childCapacity) {
+        try {
+            growChildArray(childCapacity < 4 ? 4 : std::size_t(childCapacity) * 2);
+        } catch (...) {
+            release(child);
+            throw;
+        }
+    }
+    children[childCount++] = child;
+    return child;
 }
 
 XmlNode *XmlNode::addChild(std::string childName, std::string childText) {
-    children.push_back(std::make_unique<XmlNode>(std::move(childName)));
-    XmlNode *child = children.back().get();
-    child->text = std::move(childText);
+    XmlNode *child = appendChild(new XmlNode(std::move(childName)));
+    child->setText(std::move(childText));
     child->parent = this;
     return child;
 }
 
+void XmlNode::appendAttribute(XmlAttribute *attribute) {
+    XmlAttribute **link = &firstAttribute;
+    while (*link != nullptr) {
+        link = &(*link)->next;
+    }
+    *link = attribute;
+}
+
 XmlAttribute *XmlNode::addAttribute(const std::string &attributeName, const std::string &value,
                                     const PathTagMap &tagMap) {
-    attributes.push_back(std::make_unique<XmlAttribute>(attributeName, value, tagMap));
-    return attributes.back().get();
+    XmlAttribute *attribute = new XmlAttribute(attributeName, value, tagMap);
+    appendAttribute(attribute);
+    return attribute;
 }
 
 XmlAttribute *XmlNode::addAttribute(std::string attributeName, std::string value,
                                     std::shared_ptr<const PathTagMap> sharedTagMap) {
-    attributes.push_back(
-        std::make_unique<XmlAttribute>(std::move(attributeName), std::move(value), std::move(sharedTagMap)));
-    return attributes.back().get();
+    XmlAttribute *attribute = new XmlAttribute(std::move(attributeName), std::move(value), std::move(sharedTagMap));
+    appendAttribute(attribute);
+    return attribute;
 }
 
 XmlAttribute *XmlNode::getAttribute(const std::string &attributeName, bool mustExist) const {
-    for (const auto &attribute : attributes) {
+    for (XmlAttribute *attribute = firstAttribute; attribute != nullptr; attribute = attribute->next) {
         if (attribute->getName() == attributeName) {
-            return attribute.get();
+            return attribute;
         }
     }
     if (mustExist) {
-        throw talvor_runtime_error(quoted(name) + " node doesn't have a attribute named " + quoted(attributeName), true);
+        throw talvor_runtime_error(quoted(getName()) + " node doesn't have a attribute named " + quoted(attributeName),
+                                   true);
     }
     return nullptr;
 }
@@ -68,18 +166,22 @@ bool XmlNode::hasAttribute(const std::string &attributeName) const {
 }
 
 XmlAttribute *XmlNode::getAttributeAt(unsigned int index) const {
-    if (index >= attributes.size()) {
-        throw talvor_runtime_error(name + " node doesn't have " + std::to_string(index) + " attributes", true);
+    XmlAttribute *attribute = firstAttribute;
+    for (unsigned int i = 0; attribute != nullptr && i < index; ++i) {
+        attribute = attribute->next;
     }
-    return attributes[index].get();
+    if (attribute == nullptr) {
+        throw talvor_runtime_error(getName() + " node doesn't have " + std::to_string(index) + " attributes", true);
+    }
+    return attribute;
 }
 
 XmlNode *XmlNode::findChild(const std::string &childName, unsigned int index) const {
     unsigned int seen = 0;
-    for (const auto &child : children) {
-        if (child->name == childName) {
+    for (uint32_t i = 0; i < childCount; ++i) {
+        if (children[i]->getName() == childName) {
             if (seen == index) {
-                return child.get();
+                return children[i];
             }
             ++seen;
         }
@@ -88,17 +190,17 @@ XmlNode *XmlNode::findChild(const std::string &childName, unsigned int index) co
 }
 
 std::string XmlNode::missingChildText(const std::string &childName, unsigned int index) const {
-    return "Node " + quoted(name) + " doesn't have " + std::to_string(index + 1ull) + " children named  " +
+    return "Node " + quoted(getName()) + " doesn't have " + std::to_string(index + 1ull) + " children named  " +
            quoted(childName) + "\n\nTree: " + getTreeString();
 }
 
 std::string XmlNode::indexBeyondChildrenText(const std::string &childName, unsigned int index) const {
-    return quoted(name) + " node doesn't have " + std::to_string(index + 1ull) + " children named " +
+    return quoted(getName()) + " node doesn't have " + std::to_string(index + 1ull) + " children named " +
            quoted(childName) + "\n\nTree: " + getTreeString();
 }
 
 XmlNode *XmlNode::getChild(const std::string &childName, unsigned int index) const {
-    if (index >= children.size()) {
+    if (index >= childCount) {
         throw talvor_runtime_error(indexBeyondChildrenText(childName, index), true);
     }
     XmlNode *child = findChild(childName, index);
@@ -110,7 +212,7 @@ XmlNode *XmlNode::getChild(const std::string &childName, unsigned int index) con
 
 XmlNode *XmlNode::getChildWithAliases(const std::vector<std::string> &names, unsigned int index) const {
     for (const std::string &alias : names) {
-        if (index >= children.size()) {
+        if (index >= childCount) {
             throw talvor_runtime_error(indexBeyondChildrenText(alias, index), true);
         }
         if (XmlNode *child = findChild(alias, index)) {
@@ -121,18 +223,19 @@ XmlNode *XmlNode::getChildWithAliases(const std::vector<std::string> &names, uns
 }
 
 XmlNode *XmlNode::getChildAt(unsigned int index) const {
-    if (index >= children.size()) {
-        throw talvor_runtime_error(quoted(name) + " node doesn't have " + std::to_string(index + 1ull) + " children",
+    if (index >= childCount) {
+        throw talvor_runtime_error(quoted(getName()) + " node doesn't have " + std::to_string(index + 1ull) +
+                                       " children",
                                    true);
     }
-    return children[index].get();
+    return children[index];
 }
 
 std::vector<XmlNode *> XmlNode::getChildList(const std::string &childName) const {
     std::vector<XmlNode *> list;
-    for (const auto &child : children) {
-        if (child->name == childName) {
-            list.push_back(child.get());
+    for (uint32_t i = 0; i < childCount; ++i) {
+        if (children[i]->getName() == childName) {
+            list.push_back(children[i]);
         }
     }
     return list;
@@ -158,12 +261,16 @@ bool XmlNode::hasChildWithAliases(const std::vector<std::string> &names) const {
 }
 
 int XmlNode::removeChildren(const std::string &childName) {
-    const auto kept = std::remove_if(children.begin(), children.end(),
-                                     [&childName](const std::unique_ptr<XmlNode> &child) {
-                                         return child->name == childName;
-                                     });
-    const int removed = static_cast<int>(children.end() - kept);
-    children.erase(kept, children.end());
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < childCount; ++i) {
+        if (children[i]->getName() == childName) {
+            release(children[i]);
+        } else {
+            children[kept++] = children[i];
+        }
+    }
+    const int removed = static_cast<int>(childCount - kept);
+    childCount = kept;
     return removed;
 }
 
@@ -174,29 +281,30 @@ std::string XmlNode::getTreeString() const {
 }
 
 void XmlNode::appendTreeString(std::string &out) const {
-    out += name;
-    if (children.empty()) {
+    out += getName();
+    if (childCount == 0) {
         return;
     }
     out += " (";
-    for (const auto &child : children) {
-        child->appendTreeString(out);
+    for (uint32_t i = 0; i < childCount; ++i) {
+        children[i]->appendTreeString(out);
         out += ' ';
     }
     out += ") ";
 }
 
 rapidxml::xml_node<char> *XmlNode::buildRapidXmlNode(rapidxml::xml_document<char> *document) const {
+    const std::string &name = getName();
     rapidxml::xml_node<char> *element =
         document->allocate_node(rapidxml::node_element, poolCopy(document, name), nullptr, name.size());
-    for (const auto &attribute : attributes) {
+    for (const XmlAttribute *attribute = firstAttribute; attribute != nullptr; attribute = attribute->next) {
         const std::string value = attribute->getPrefixedValue();
         element->append_attribute(document->allocate_attribute(poolCopy(document, attribute->getName()),
                                                                poolCopy(document, value),
                                                                attribute->getName().size(), value.size()));
     }
-    for (const auto &child : children) {
-        element->append_node(child->buildRapidXmlNode(document));
+    for (uint32_t i = 0; i < childCount; ++i) {
+        element->append_node(children[i]->buildRapidXmlNode(document));
     }
     return element;
 }
@@ -205,8 +313,8 @@ bool XmlNode::isDeeperThan(std::size_t levels) const {
     if (levels == 0) {
         return true;
     }
-    return std::any_of(children.begin(), children.end(),
-                       [levels](const std::unique_ptr<XmlNode> &child) { return child->isDeeperThan(levels - 1); });
+    return std::any_of(children, children + childCount,
+                       [levels](const XmlNode *child) { return child->isDeeperThan(levels - 1); });
 }
 
 }}  // namespace Shared::Xml

@@ -83,12 +83,12 @@ void XmlTree::clearRootNode() {
     if (!skipStackCheck) {
         leaveLoadStack();
     }
-    rootNode.reset();
+    document.reset();
 }
 
 void XmlTree::init(const std::string &rootName) {
     clearRootNode();
-    rootNode = std::make_unique<XmlNode>(rootName);
+    document = std::make_unique<XmlDocument>(rootName);
 }
 
 void XmlTree::load(const std::string &path, const PathTagMap &tagMap, bool skipValidation, bool skipStackCheck,
@@ -105,7 +105,7 @@ void XmlTree::load(const std::string &path, const PathTagMap &tagMap, bool skipV
         joinLoadStack(path);
     }
     try {
-        rootNode = XmlIoRapid::getInstance().load(path, tagMap, skipValidation, errorsWithoutStackTrace,
+        document = XmlIoRapid::getInstance().load(path, tagMap, skipValidation, errorsWithoutStackTrace,
                                                   keepRelativePathParts);
     } catch (...) {
         // A tree without content must not keep others from loading the file.
@@ -140,6 +140,6 @@ std::shared_ptr<CallBack> XmlTree::loadAsync(const std::string &path, const Path
     return callBack;
 }
 
-void XmlTree::save(const std::string &path) const { XmlIoRapid::getInstance().save(path, rootNode.get()); }
+void XmlTree::save(const std::string &path) const { XmlIoRapid::getInstance().save(path, getRootNode()); }
 
 }}  // namespace Shared::Xml

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/common/file_utils.h"
 #include "temp_dir.h"
 
@@ -44,6 +46,27 @@ TEST(FileAnswerScope, KeepsAnswersOnlyInsideTheOutermostScope) {
     EXPECT_FALSE(fileExists(file));
     EXPECT_FALSE(isFileReadable(file));
     EXPECT_TRUE(fileExists(later));
+}
+
+TEST(FileAnswerScope, KeepsResolvedPathsToo) {
+    TempDir tmp;
+    const std::string first = tmp.file("first");
+    const std::string second = tmp.file("second");
+    const std::string link = tmp.file("link");
+    createDirectoryPaths(first + "/");
+    createDirectoryPaths(second + "/");
+    ASSERT_EQ(symlink(first.c_str(), link.c_str()), 0);
+    const std::string throughLink = link + "/./sub/../model.z3m";
+    const std::string expected = resolvedPath(first) + "/model.z3m";
+    {
+        FileAnswerScope scope;
+        EXPECT_EQ(resolvedPath(throughLink), expected);
+        std::remove(link.c_str());
+        ASSERT_EQ(symlink(second.c_str(), link.c_str()), 0);
+        EXPECT_EQ(resolvedPath(throughLink), expected);
+    }
+    EXPECT_EQ(resolvedPath(throughLink), resolvedPath(second) + "/model.z3m");
+    EXPECT_EQ(resolvedPath(""), "");
 }
 
 TEST(FileAnswerScope, WritingThroughFileUtilsForgetsTheAnswers) {

@@ -6,7 +6,7 @@
 namespace Shared { namespace PlatformCommon {
 
 // While one lives on a thread, that thread's answers of fileExists,
-// isFileReadable and isdir are kept per path: a content load asks about the
+// isFileReadable, isdir and resolvedPath are kept per path: a content load asks about the
 // same files many times over (every skill's model, every command's image) and
 // changes none of them. The file writers of file_utils forget the answers.
 // Scopes nest; the outermost one keeps the answers and drops them at its end.
@@ -22,6 +22,7 @@ public:
         std::unordered_map<std::string, bool> exists;
         std::unordered_map<std::string, bool> readable;
         std::unordered_map<std::string, bool> folder;
+        std::unordered_map<std::string, std::string> resolved;
     };
     static Answers *active();
     // Drops the thread's kept answers (after something was written).

@@ -47,6 +47,11 @@ bool isFileReadable(const std::string &path);
 // True when the path names an existing entry of any kind.
 bool fileExists(const std::string &path);
 
+// The absolute path with every symbolic link and "." or ".." step resolved
+// (the part that does not exist yet taken as written), without a trailing
+// '/'; empty when it cannot be resolved (or path is empty).
+std::string resolvedPath(const std::string &path);
+
 // The size of the file in bytes; 0 when it does not exist.
 int64_t getFileSizeBytes(const std::string &path);
 

@@ -27,6 +27,7 @@ void FileAnswerScope::forget() {
         threadAnswers->exists.clear();
         threadAnswers->readable.clear();
         threadAnswers->folder.clear();
+        threadAnswers->resolved.clear();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -203,9 +204,9 @@ void removeLeadingSlash(std::string &path) {
 namespace {
 
 // The kept answer for path in one of the active scope's maps, else ask().
-template <typename Ask>
-bool keptAnswer(std::unordered_map<std::string, bool> FileAnswerScope::Answers::*map, const std::string &path,
-                Ask ask) {
+template <typename Answer, typename Ask>
+Answer keptAnswer(std::unordered_map<std::string, Answer> FileAnswerScope::Answers::*map, const std::string &path,
+                  Ask ask) {
     FileAnswerScope::Answers *answers = FileAnswerScope::active();
     if (answers == nullptr) {
         return ask();
@@ -215,7 +216,7 @@ bool keptAnswer(std::unordered_map<std::string, bool> FileAnswerScope::Answers::
     if (found != kept.end()) {
         return found->second;
     }
-    const bool answer = ask();
+    Answer answer = ask();
     kept.emplace(path, answer);
     return answer;
 }
@@ -247,6 +248,30 @@ bool fileExists(const std::string &path) {
     return keptAnswer(&FileAnswerScope::Answers::exists, path, [&path] {
         struct stat status;
         return statPath(path, status);
+    });
+}
+
+std::string resolvedPath(const std::string &path) {
+    if (path.empty()) {
+        return "";
+    }
+    // Each answer walks every step of the path through the file system, and a
+    // content load asks for the same few folders with every file it names.
+    return keptAnswer(&FileAnswerScope::Answers::resolved, path, [&path]() -> std::string {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (error) {
+            return "";
+        }
+        const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+        if (error) {
+            return "";
+        }
+        std::string text = canonical.lexically_normal().string();
+        while (text.size() > 1 && text.back() == '/') {
+            text.pop_back();
+        }
+        return text;
     });
 }
 

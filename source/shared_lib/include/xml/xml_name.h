@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "util/properties.h"
+
+namespace Shared { namespace Xml {
+
+using Shared::Util::PathTagMap;
+
+// The name of an element or attribute and the tag map its attribute values are
+// expanded with. A loaded tree holds one per distinct name and shares it among
+// every node and attribute of that name; a node or attribute made by code owns
+// one of its own.
+struct XmlName {
+    std::string text;
+    // Null when the map was empty.
+    std::shared_ptr<const PathTagMap> tagMap;
+};
+
+// Nodes and attributes keep flags in the low bits of their name's address.
+static_assert(alignof(XmlName) >= 8, "an XmlName leaves three low address bits free");
+
+}}  // namespace Shared::Xml

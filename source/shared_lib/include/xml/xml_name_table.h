@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "xml/xml_arena.h"
+#include "xml/xml_name.h"
+
+namespace Shared { namespace Xml {
+
+// The distinct names of one loaded tree, each made once in the arena and
+// shared by every node and attribute that bears it: a large file repeats a
+// few names many thousand times.
+class XmlNameTable {
+public:
+    XmlNameTable(XmlArena &arena, std::shared_ptr<const PathTagMap> tagMap);
+    ~XmlNameTable();
+    XmlNameTable(const XmlNameTable &) = delete;
+    XmlNameTable &operator=(const XmlNameTable &) = delete;
+
+    // The one name of that text; made on first use.
+    const XmlName &intern(std::string_view text);
+
+    // Whether the name is that text; quicker than memcmp on short names.
+    static bool sameText(const std::string &name, std::string_view text);
+
+private:
+    static std::size_t hashOf(std::string_view text);
+    void grow();
+
+    XmlArena &arena;
+    std::shared_ptr<const PathTagMap> tagMap;
+    // Open addressing, a power of two long, never more than half full.
+    std::vector<XmlName *> slots;
+    std::size_t used = 0;
+};
+
+}}  // namespace Shared::Xml

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/xml_document.h"
+#include "xml/xml_file_text.h"
+
+namespace Shared { namespace Xml {
+
+// Reads XML text straight into a document's arena, without a parse tree beside
+// the result. The grammar and the error texts are those of the rapidxml parser
+// (as XmlIoRapid used it): character references are decoded, declarations,
+// processing instructions, comments, CDATA and DOCTYPE are skipped, closing
+// tags must match, and the first character data of an element is its text
+// (kept only for leaves, expanded with the tag map). Every top-level construct
+// is checked; the first element becomes the document's root.
+//
+// The reader keeps its own stack, so deep nesting cannot overflow the call
+// stack; nesting deeper than maxDepth elements fails all the same, as files
+// that the writer refuses to produce.
+//
+// The text comes a window at a time (XmlFileText). The reader works through
+// it one item at a time (white space and character data up to a markup
+// construct, and that construct); an item that runs into the end of the window
+// is undone and read again once more text is there. So is an item that fails
+// while text is left: the failure may come from the cut, and a real one comes
+// again.
+class XmlReader {
+public:
+    XmlReader(XmlDocument &document, const PathTagMap &tagMap, bool keepRelativeParts, std::size_t maxDepth);
+    // Releases the nodes of a read that failed half way.
+    ~XmlReader();
+    XmlReader(const XmlReader &) = delete;
+    XmlReader &operator=(const XmlReader &) = delete;
+
+    // Reads the whole text. Failures raise talvor_runtime_error with the
+    // parser's reason ("expected >", "unexpected end of data", ...). The
+    // document's root stays null when the text holds no element.
+    void read(XmlFileText &text);
+
+private:
+    // An element whose content is being read.
+    struct OpenElement {
+        const XmlName *name;
+        // Null while checking a top-level element after the first.
+        XmlNode *node;
+        // Where its children start in pendingChildren.
+        std::size_t firstChild;
+        // Its first character data.
+        std::string text;
+    };
+
+    // Thrown where an item needs text beyond the window.
+    struct NeedMore {};
+
+    // One item; false after the last.
+    bool readItem();
+    // Drops what a cut item made: the nodes beyond pendingBefore, and the root
+    // unless there was one before.
+    void undoItem(std::size_t pendingBefore, bool hadRoot);
+    void skipByteOrderMarks();
+    [[noreturn]] void fail(const char *reason) const;
+    void appendUtf8(uint64_t code);
+    void readNode();
+    void readElement();
+    void readAttributes(XmlNode *node);
+    void closeElement();
+    void finishLeaf(XmlNode *node, std::string text) const;
+    // Character data up to the stop character (0 for text up to '<'), with
+    // references decoded: a view of the source when none was decoded, else
+    // of decoded.
+    template <char quote>
+    std::string_view readCharacters();
+    template <char quote>
+    void decodeCharacters(const char *start);
+    const XmlName &attributeName(std::string_view text);
+    void skipPast(const char *marker);
+    void skipDoctype();
+
+    XmlDocument &document;
+    // A copy: the reader may outlive the map it was given.
+    const PathTagMap tagMap;
+    bool keepRelativeParts;
+    std::size_t maxDepth;
+    XmlFileText *source = nullptr;
+    const char *p = nullptr;
+    std::vector<OpenElement> open;
+    // Children of the open elements, in document order, until their parent
+    // closes and takes them into an array of its own.
+    std::vector<XmlNode *> pendingChildren;
+    std::string decoded;
+    // Whether the last characters read hold a character that begins a
+    // placeholder (always after a decoded reference).
+    bool charactersMayHoldPlaceholder = false;
+    const XmlName *lastAttributeName = nullptr;
+};
+
+}}  // namespace Shared::Xml

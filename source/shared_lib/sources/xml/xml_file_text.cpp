@@ -1,0 +1,134 @@
+#include "xml/xml_file_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "util/talvor_runtime_error.h"
+#include "util/text_search.h"
+
+namespace Shared { namespace Xml {
+
+using Shared::Platform::talvor_runtime_error;
+
+namespace {
+
+const char commentStart[] = "<!--";
+const std::size_t commentStartLength = sizeof(commentStart) - 1;
+
+// Whether the bytes hold the start of a comment. Looks for the rare '!'
+// rather than for the whole marker: a general substring search stumbles over
+// the many '<' of an XML text.
+bool holdsCommentStart(const char *begin, const char *end) {
+    for (const char *p = begin; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '!', static_cast<std::size_t>(end - p)));
+        if (p == nullptr) {
+            return false;
+        }
+        if (p > begin && p + 2 < end && p[-1] == '<' && p[1] == '-' && p[2] == '-') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+XmlFileText::XmlFileText(const std::string &path, std::size_t windowBytes) : path(path) {
+    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw talvor_runtime_error("Can not open file: [" + path + "]", true);
+    }
+    struct stat status;
+    const long long size =
+        ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<long long>(status.st_size) : -1;
+    if (size <= 0) {
+        endText();
+        throw talvor_runtime_error("Invalid file size for file: [" + path + "] size = " + std::to_string(size));
+    }
+    // The bytes the file had when opened, as one read of the whole would get.
+    unread = static_cast<std::size_t>(size);
+    // A small file is read in one go into a buffer of its size.
+    buffer.assign(std::min(static_cast<std::size_t>(size), std::max<std::size_t>(windowBytes, 1)) + 1, '\0');
+    fill();
+}
+
+XmlFileText::~XmlFileText() { endText(); }
+
+void XmlFileText::endText() {
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        descriptor = -1;
+    }
+}
+
+const char *XmlFileText::readMore(const char *keepFrom) {
+    const std::size_t dropped = static_cast<std::size_t>(keepFrom - buffer.data());
+    if (dropped == 0) {
+        buffer.resize((buffer.size() - 1) * 2 + 1);
+    } else {
+        std::memmove(buffer.data(), keepFrom, length - dropped);
+        length -= dropped;
+    }
+    fill();
+    return buffer.data();
+}
+
+void XmlFileText::fill() {
+    const std::size_t before = length;
+    readIntoRoom();
+    // A marker cut by the end of the last read shows with the bytes before it.
+    const std::size_t from = before > commentStartLength ? before - commentStartLength : 0;
+    if (holdsCommentStart(buffer.data() + from, buffer.data() + length)) {
+        while (descriptor >= 0) {
+            buffer.resize((buffer.size() - 1) * 2 + 1);
+            readIntoRoom();
+        }
+        removeComments();
+    }
+}
+
+void XmlFileText::readIntoRoom() {
+    const std::size_t before = length;
+    const std::size_t room = buffer.size() - 1;
+    while (descriptor >= 0 && length < room) {
+        const ssize_t got = ::read(descriptor, buffer.data() + length, std::min(room - length, unread));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            const std::string reason = std::strerror(errno);
+            endText();
+            throw talvor_runtime_error("Can not read file: [" + path + "] " + reason, true);
+        }
+        if (got == 0) {
+            endText();
+            break;
+        }
+        length += static_cast<std::size_t>(got);
+        unread -= static_cast<std::size_t>(got);
+        if (unread == 0) {
+            endText();
+        }
+    }
+    if (const void *zero = std::memchr(buffer.data() + before, '\0', length - before)) {
+        length = static_cast<std::size_t>(static_cast<const char *>(zero) - buffer.data());
+        endText();
+    }
+    buffer[length] = '\0';
+}
+
+void XmlFileText::removeComments() {
+    // The bytes before the window held no comment start (they were looked at
+    // as they came), so removing the spans from the rest is removing them from
+    // the whole text.
+    buffer.resize(length + 1);
+    Shared::Util::replaceMarkedSpans(buffer, commentStart, "-->", "", true);
+    length = buffer.size() - 1;
+}
+
+}}  // namespace Shared::Xml

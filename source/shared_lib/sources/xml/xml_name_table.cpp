@@ -1,0 +1,88 @@
+#include "xml/xml_name_table.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace Shared { namespace Xml {
+
+namespace {
+
+const std::size_t initialSlots = 64;
+
+}  // namespace
+
+XmlNameTable::XmlNameTable(XmlArena &arena, std::shared_ptr<const PathTagMap> tagMap)
+    : arena(arena), tagMap(std::move(tagMap)), slots(initialSlots, nullptr) {}
+
+XmlNameTable::~XmlNameTable() {
+    for (XmlName *name : slots) {
+        if (name != nullptr) {
+            name->~XmlName();
+        }
+    }
+}
+
+std::size_t XmlNameTable::hashOf(std::string_view text) {
+    // The names of one document are few and differ early, late or in length:
+    // those bytes are hashed, which costs far less per name than hashing all
+    // of it (the table compares the whole name anyway).
+    const std::size_t size = text.size();
+    if (size == 0) {
+        return 0;
+    }
+    const uint64_t mixed = size ^ (uint64_t(static_cast<unsigned char>(text[0])) << 8) ^
+                           (uint64_t(static_cast<unsigned char>(text[size / 2])) << 16) ^
+                           (uint64_t(static_cast<unsigned char>(text[size - 1])) << 24) ^
+                           (uint64_t(static_cast<unsigned char>(text[size > 1 ? 1 : 0])) << 32);
+    const uint64_t hash = mixed * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(hash >> 32);
+}
+
+bool XmlNameTable::sameText(const std::string &name, std::string_view text) {
+    if (name.size() != text.size()) {
+        return false;
+    }
+    // Names are short: a plain loop beats a call to memcmp.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (name[i] != text[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const XmlName &XmlNameTable::intern(std::string_view text) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = hashOf(text) & mask;; slot = (slot + 1) & mask) {
+        XmlName *name = slots[slot];
+        if (name == nullptr) {
+            name = arena.make<XmlName>(XmlName{std::string(text), tagMap});
+            slots[slot] = name;
+            if (++used * 2 > slots.size()) {
+                grow();
+            }
+            return *name;
+        }
+        if (sameText(name->text, text)) {
+            return *name;
+        }
+    }
+}
+
+void XmlNameTable::grow() {
+    std::vector<XmlName *> old(slots.size() * 2, nullptr);
+    old.swap(slots);
+    const std::size_t mask = slots.size() - 1;
+    for (XmlName *name : old) {
+        if (name == nullptr) {
+            continue;
+        }
+        std::size_t slot = hashOf(name->text) & mask;
+        while (slots[slot] != nullptr) {
+            slot = (slot + 1) & mask;
+        }
+        slots[slot] = name;
+    }
+}
+
+}}  // namespace Shared::Xml

@@ -1,0 +1,496 @@
+#include "xml/xml_reader.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+
+namespace Shared { namespace Xml {
+
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
+
+namespace {
+
+// Character classes, one bit each, looked up per byte.
+enum : unsigned char {
+    whiteSpaceClass = 1,
+    nodeNameClass = 2,
+    attributeNameClass = 4,
+    // Ends plain character data: '<', '&' or the end of the text.
+    textStopClass = 8,
+    doubleQuoteStopClass = 16,
+    singleQuoteStopClass = 32,
+    // Begins a path placeholder or a common data folder tag.
+    placeholderClass = 64,
+};
+
+// Made at compile time, so that a load during another file's static
+// initialisation finds it ready.
+struct CharacterClasses {
+    unsigned char of[256];
+
+    constexpr CharacterClasses() : of() {
+        for (int c = 0; c < 256; ++c) {
+            const bool white = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+            unsigned char bits = white ? whiteSpaceClass : 0;
+            if (c != 0 && !white && c != '/' && c != '>' && c != '?') {
+                bits |= nodeNameClass;
+            }
+            if (c != 0 && !white && c != '/' && c != '<' && c != '>' && c != '=' && c != '?' && c != '!') {
+                bits |= attributeNameClass;
+            }
+            if (c == 0 || c == '<' || c == '&') {
+                bits |= textStopClass;
+            }
+            if (c == 0 || c == '"' || c == '&') {
+                bits |= doubleQuoteStopClass;
+            }
+            if (c == 0 || c == '\'' || c == '&') {
+                bits |= singleQuoteStopClass;
+            }
+            if (c == '~' || c == '$' || c == '%' || c == '{') {
+                bits |= placeholderClass;
+            }
+            of[c] = bits;
+        }
+    }
+};
+
+constexpr CharacterClasses characterClasses;
+
+inline bool is(char c, unsigned char characterClass) {
+    return (characterClasses.of[static_cast<unsigned char>(c)] & characterClass) != 0;
+}
+
+// The scanning helpers work on a local pointer: a byte read through a char
+// pointer may alias the reader's own position, which would otherwise be stored
+// back to memory at every byte.
+inline const char *skipWhiteSpace(const char *p) {
+    while (is(*p, whiteSpaceClass)) {
+        ++p;
+    }
+    return p;
+}
+
+inline const char *skipClass(const char *p, unsigned char characterClass) {
+    while (is(*p, characterClass)) {
+        ++p;
+    }
+    return p;
+}
+
+
+template <char quote>
+constexpr unsigned char stopClass() {
+    return quote == '"' ? doubleQuoteStopClass : quote == '\'' ? singleQuoteStopClass : textStopClass;
+}
+
+// Where decoding stops: the quote, or '<' for text, or the end of the text.
+template <char quote>
+inline bool endsCharacters(char c) {
+    return c == '\0' || c == (quote == 0 ? '<' : quote);
+}
+
+// The value of a digit of a character reference; hexadecimal digits count in
+// decimal references too, as the parser counts them.
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Whether text starts with word; stops at the first difference, so it never
+// reads past the end of a zero-terminated text.
+bool startsWith(const char *text, const char *word) {
+    for (; *word != '\0'; ++text, ++word) {
+        if (*text != *word) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A named reference at p ('&' first): its character and length, or 0.
+std::size_t namedReference(const char *p, char &character) {
+    static const struct {
+        const char *text;
+        char character;
+    } references[] = {{"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}, {"&gt;", '>'}, {"&lt;", '<'}};
+    for (const auto &reference : references) {
+        if (startsWith(p, reference.text)) {
+            character = reference.character;
+            return std::strlen(reference.text);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+XmlReader::XmlReader(XmlDocument &document, const PathTagMap &tagMap, bool keepRelativeParts, std::size_t maxDepth)
+    : document(document), tagMap(tagMap), keepRelativeParts(keepRelativeParts), maxDepth(maxDepth) {}
+
+XmlReader::~XmlReader() {
+    for (XmlNode *node : pendingChildren) {
+        XmlNode::release(node);
+    }
+}
+
+void XmlReader::fail(const char *reason) const {
+    if (source->hasMore()) {
+        throw NeedMore();
+    }
+    throw talvor_runtime_error(reason, true);
+}
+
+void XmlReader::appendUtf8(uint64_t code) {
+    if (code < 0x80) {
+        decoded += static_cast<char>(code);
+    } else if (code < 0x800) {
+        decoded += static_cast<char>(0xC0 | (code >> 6));
+        decoded += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        decoded += static_cast<char>(0xE0 | (code >> 12));
+        decoded += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        decoded += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x110000) {
+        decoded += static_cast<char>(0xF0 | (code >> 18));
+        decoded += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        decoded += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        decoded += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        fail("invalid numeric character entity");
+    }
+}
+
+void XmlReader::read(XmlFileText &text) {
+    source = &text;
+    p = source->getBegin();
+    skipByteOrderMarks();
+    for (;;) {
+        const char *itemStart = p;
+        const std::size_t pendingBefore = pendingChildren.size();
+        const bool hadRoot = document.getRoot() != nullptr;
+        try {
+            if (!readItem()) {
+                return;
+            }
+        } catch (const NeedMore &) {
+            undoItem(pendingBefore, hadRoot);
+            p = source->readMore(itemStart);
+        }
+    }
+}
+
+void XmlReader::skipByteOrderMarks() {
+    // Two at most: the loader skipped one before the parser, which skips
+    // another.
+    for (int mark = 0; mark < 2; ++mark) {
+        while (source->getEnd() - p < 3 && source->hasMore()) {
+            p = source->readMore(p);
+        }
+        const unsigned char *bytes = reinterpret_cast<const unsigned char *>(p);
+        if (source->getEnd() - p < 3 || bytes[0] != 0xEF || bytes[1] != 0xBB || bytes[2] != 0xBF) {
+            return;
+        }
+        p += 3;
+    }
+}
+
+void XmlReader::undoItem(std::size_t pendingBefore, bool hadRoot) {
+    while (pendingChildren.size() > pendingBefore) {
+        XmlNode::release(pendingChildren.back());
+        pendingChildren.pop_back();
+    }
+    if (!hadRoot && document.getRoot() != nullptr) {
+        XmlNode::release(document.getRoot());
+        document.setRoot(nullptr);
+    }
+}
+
+bool XmlReader::readItem() {
+    if (open.empty()) {
+        p = skipWhiteSpace(p);
+        if (*p == '\0') {
+            if (source->hasMore()) {
+                throw NeedMore();
+            }
+            return false;
+        }
+        if (*p != '<') {
+            fail("expected <");
+        }
+        ++p;
+        readNode();
+        return true;
+    }
+    const char *contentsStart = p;
+    p = skipWhiteSpace(p);
+    while (*p != '<') {
+        if (*p == '\0') {
+            fail("unexpected end of data");
+        }
+        // Character data, with the white space before it. Kept only once it
+        // is whole: a cut item is read again.
+        p = contentsStart;
+        const std::string_view data = readCharacters<0>();
+        if (*p == '\0') {
+            fail("unexpected end of data");
+        }
+        std::string &text = open.back().text;
+        if (open.back().node != nullptr && (text.empty() || text[0] == '\0')) {
+            text.assign(data.data(), data.size());
+        }
+        contentsStart = p;
+    }
+    if (p[1] != '/') {
+        ++p;
+        readNode();
+        return true;
+    }
+    p += 2;
+    const char *nameStart = p;
+    p = skipClass(p, nodeNameClass);
+    const std::string_view closingName(nameStart, static_cast<std::size_t>(p - nameStart));
+    if (!XmlNameTable::sameText(open.back().name->text, closingName)) {
+        fail("invalid closing tag name");
+    }
+    p = skipWhiteSpace(p);
+    if (*p != '>') {
+        fail("expected >");
+    }
+    ++p;
+    closeElement();
+    return true;
+}
+
+void XmlReader::skipPast(const char *marker) {
+    while (!startsWith(p, marker)) {
+        if (*p == '\0') {
+            fail("unexpected end of data");
+        }
+        ++p;
+    }
+    p += std::strlen(marker);
+}
+
+// p is just after "<!DOCTYPE ": up to its '>', a bracketed internal subset
+// skipped by counting brackets.
+void XmlReader::skipDoctype() {
+    while (*p != '>') {
+        if (*p == '\0') {
+            fail("unexpected end of data");
+        }
+        if (*p++ != '[') {
+            continue;
+        }
+        for (int depth = 1; depth > 0; ++p) {
+            if (*p == '[') {
+                ++depth;
+            } else if (*p == ']') {
+                --depth;
+            } else if (*p == '\0') {
+                fail("unexpected end of data");
+            }
+        }
+    }
+    ++p;
+}
+
+// p is just after '<' (not "</"): an element, or a construct that is skipped.
+void XmlReader::readNode() {
+    if (*p == '?') {
+        // Declarations and processing instructions alike.
+        ++p;
+        skipPast("?>");
+    } else if (*p != '!') {
+        readElement();
+    } else if (startsWith(p, "!--")) {
+        p += 3;
+        skipPast("-->");
+    } else if (startsWith(p, "![CDATA[")) {
+        p += 8;
+        skipPast("]]>");
+    } else if (startsWith(p, "!DOCTYPE") && is(p[8], whiteSpaceClass)) {
+        p += 9;
+        skipDoctype();
+    } else {
+        ++p;
+        skipPast(">");
+    }
+}
+
+void XmlReader::readElement() {
+    const char *nameStart = p;
+    p = skipClass(p, nodeNameClass);
+    if (p == nameStart) {
+        fail("expected element name");
+    }
+    if (open.size() >= maxDepth) {
+        throw talvor_runtime_error("XML elements are nested deeper than " + std::to_string(maxDepth) + " levels", true);
+    }
+    const XmlName &name =
+        document.getNames().intern(std::string_view(nameStart, static_cast<std::size_t>(p - nameStart)));
+    XmlNode *node = nullptr;
+    if (open.empty() ? document.getRoot() == nullptr : open.back().node != nullptr) {
+        XmlNode *parent = open.empty() ? nullptr : open.back().node;
+        node = new (document.getArena().allocate(sizeof(XmlNode))) XmlNode(name, parent);
+        if (parent == nullptr) {
+            document.setRoot(node);
+        } else {
+            pendingChildren.push_back(node);
+        }
+    }
+    p = skipWhiteSpace(p);
+    readAttributes(node);
+    if (*p == '>') {
+        ++p;
+        open.push_back(OpenElement{&name, node, pendingChildren.size(), std::string()});
+        return;
+    }
+    if (*p != '/' || p[1] != '>') {
+        fail("expected >");
+    }
+    p += 2;
+    if (node != nullptr && SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Found XML Node\nName [%s]\nValue []\n", node->getName().c_str());
+    }
+}
+
+void XmlReader::readAttributes(XmlNode *node) {
+    XmlAttribute **tail = node != nullptr ? &node->firstAttribute : nullptr;
+    while (is(*p, attributeNameClass)) {
+        const char *nameStart = p;
+        p = skipClass(p, attributeNameClass);
+        const std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
+        p = skipWhiteSpace(p);
+        if (*p != '=') {
+            fail("expected =");
+        }
+        p = skipWhiteSpace(p + 1);
+        const char quote = *p;
+        if (quote != '"' && quote != '\'') {
+            fail("expected ' or \"");
+        }
+        ++p;
+        const std::string_view value = quote == '"' ? readCharacters<'"'>() : readCharacters<'\''>();
+        if (*p != quote) {
+            fail("expected ' or \"");
+        }
+        p = skipWhiteSpace(p + 1);
+        if (tail != nullptr) {
+            const bool mayHoldPlaceholder = charactersMayHoldPlaceholder;
+            XmlAttribute *attribute = new (document.getArena().allocate(sizeof(XmlAttribute)))
+                XmlAttribute(attributeName(name), std::string(value), mayHoldPlaceholder);
+            *tail = attribute;
+            tail = &attribute->next;
+        }
+    }
+}
+
+template <char quote>
+std::string_view XmlReader::readCharacters() {
+    const char *start = p;
+    const char *at = p;
+    unsigned char seen = 0;
+    for (;;) {
+        const unsigned char classes = characterClasses.of[static_cast<unsigned char>(*at)];
+        if ((classes & stopClass<quote>()) != 0) {
+            break;
+        }
+        seen |= classes;
+        ++at;
+    }
+    p = at;
+    if (*p != '&') {
+        charactersMayHoldPlaceholder = (seen & placeholderClass) != 0;
+        return std::string_view(start, static_cast<std::size_t>(p - start));
+    }
+    decodeCharacters<quote>(start);
+    charactersMayHoldPlaceholder = true;
+    return decoded;
+}
+
+const XmlName &XmlReader::attributeName(std::string_view text) {
+    // Elements of one kind repeat the same attribute names: the last one is
+    // looked at before the table.
+    if (lastAttributeName != nullptr && XmlNameTable::sameText(lastAttributeName->text, text)) {
+        return *lastAttributeName;
+    }
+    lastAttributeName = &document.getNames().intern(text);
+    return *lastAttributeName;
+}
+
+template <char quote>
+void XmlReader::decodeCharacters(const char *start) {
+    decoded.assign(start, p);
+    while (!endsCharacters<quote>(*p)) {
+        if (*p != '&') {
+            decoded += *p++;
+            continue;
+        }
+        char character = '\0';
+        if (const std::size_t length = namedReference(p, character)) {
+            decoded += character;
+            p += length;
+        } else if (p[1] == '#') {
+            const bool hexadecimal = p[2] == 'x';
+            p += hexadecimal ? 3 : 2;
+            // Wraps as the parser's unsigned long does.
+            uint64_t code = 0;
+            for (int digit = digitValue(*p); digit >= 0; digit = digitValue(*++p)) {
+                code = code * (hexadecimal ? 16 : 10) + static_cast<uint64_t>(digit);
+            }
+            appendUtf8(code);
+            if (*p != ';') {
+                fail("expected ;");
+            }
+            ++p;
+        } else {
+            decoded += *p++;
+        }
+    }
+}
+
+void XmlReader::closeElement() {
+    OpenElement &element = open.back();
+    if (XmlNode *node = element.node) {
+        if (SystemFlags::VERBOSE_MODE_ENABLED) {
+            std::printf("Found XML Node\nName [%s]\nValue [%s]\n", node->getName().c_str(), element.text.c_str());
+        }
+        const std::size_t count = pendingChildren.size() - element.firstChild;
+        if (count == 0) {
+            finishLeaf(node, std::move(element.text));
+        } else {
+            auto **children = static_cast<XmlNode **>(document.getArena().allocate(count * sizeof(XmlNode *)));
+            std::memcpy(children, pendingChildren.data() + element.firstChild, count * sizeof(XmlNode *));
+            node->children = children;
+            node->childCount = node->childCapacity = static_cast<uint32_t>(count);
+            node->nameBits |= XmlNode::childArrayInArena;
+            pendingChildren.resize(element.firstChild);
+        }
+    }
+    open.pop_back();
+}
+
+void XmlReader::finishLeaf(XmlNode *node, std::string text) const {
+    if (text.empty()) {
+        return;
+    }
+    Shared::Util::Properties::expandPathTags(text, &tagMap, keepRelativeParts);
+    node->setText(std::move(text));
+}
+
+}}  // namespace Shared::Xml
