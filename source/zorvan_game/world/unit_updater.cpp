@@ -353,16 +353,24 @@ void UnitUpdater::updateStop(Unit *unit, int frameIndex) {
     runGuarded(stepStop, unit, frameIndex, &UnitUpdater::stopStep);
 }
 
-void UnitUpdater::stopStep(Unit *unit, int frameIndex) {
+const Command *UnitUpdater::commandOfHoldingStep(Unit *unit, int frameIndex) {
     if (frameIndex >= 0) {
         if (pathFinder != nullptr) {
             pathFinder->invalidateUnitPrecache(unit);
         }
-        return;
+        return nullptr;
     }
     const Command *command = unit->getCurrCommand();
     if (command == nullptr) {
         throw talvor_runtime_error("command == NULL");
+    }
+    return command;
+}
+
+void UnitUpdater::stopStep(Unit *unit, int frameIndex) {
+    const Command *command = commandOfHoldingStep(unit, frameIndex);
+    if (command == nullptr) {
+        return;
     }
     const StopCommandType *stop = static_cast<const StopCommandType *>(command->getCommandType());
     unit->setCurrSkill(stop->getStopSkillType());

@@ -26,6 +26,7 @@ class XmlNode;
 namespace Zorvan { namespace Game {
 
 class AttackSkillType;
+class Command;
 class Cell;
 class CommandType;
 class Game;
@@ -205,6 +206,10 @@ private:
 
     // A step's body behind the step hook, its errors logged and raised again.
     void runGuarded(Step step, Unit *unit, int frameIndex, void (UnitUpdater::*body)(Unit *, int));
+    // The front order of a step that has to move or hold the unit; its
+    // evaluation pass (frameIndex >= 0) only drops the unit's stale precache
+    // and answers null.
+    const Command *commandOfHoldingStep(Unit *unit, int frameIndex);
     void stopStep(Unit *unit, int frameIndex);
     void moveStep(Unit *unit, int frameIndex);
     void attackStep(Unit *unit, int frameIndex);

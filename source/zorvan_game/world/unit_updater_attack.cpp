@@ -167,15 +167,9 @@ void UnitUpdater::updateAttackStopped(Unit *unit, int frameIndex) {
 }
 
 void UnitUpdater::attackStoppedStep(Unit *unit, int frameIndex) {
-    if (frameIndex >= 0) {
-        if (pathFinder != nullptr) {
-            pathFinder->invalidateUnitPrecache(unit);
-        }
-        return;
-    }
-    const Command *command = unit->getCurrCommand();
+    const Command *command = commandOfHoldingStep(unit, frameIndex);
     if (command == nullptr) {
-        throw talvor_runtime_error("command == NULL");
+        return;
     }
     if (unit->getCommandSize() > 1) {
         // Holding gives way to the next order.
