@@ -692,23 +692,4 @@ void Faction::finishUpgrade(const UpgradeType *upgradeType) {
     }
 }
 
-// ---- Resource targets ----
-
-Vec2i Faction::getClosestResourceTypeTargetFromCache(const Unit * /*unit*/, const ResourceType * /*resourceType*/,
-                                                     int /*frameIndex*/) {
-    return Vec2i(-1, -1);
-}
-
-// ---- Worker thread ----
-
-void Faction::signalWorkerThread(int frameIndex) {
-    if (workerThread != nullptr) {
-        workerThread->signalPathfinder(frameIndex);
-    }
-}
-
-bool Faction::isWorkerThreadSignalCompleted(int frameIndex) const {
-    return workerThread == nullptr || workerThread->isSignalCompleted(frameIndex);
-}
-
 }}  // namespace Zorvan::Game

@@ -154,16 +154,43 @@ public:
     void cancelUpgrade(const UpgradeType *upgradeType);
     void finishUpgrade(const UpgradeType *upgradeType);
 
-    // --- Resource targets ---
-    // The nearest cached position of a resource of that type that the
-    // faction's harvesters use, (-1, -1) for none. The faction keeps no cache
-    // of resource targets yet, so there is never one.
+    // --- Resource-target cache and worker thread ---
+    // Map cells where the faction's units found resources, with a use count,
+    // so that harvesters look near a position or through the cache instead
+    // of over the whole map. Positions outside the map are never examined.
+    // Whether the cache holds the position; with countUse a held position's
+    // use count rises by one.
+    bool isResourceTargetInCache(const Vec2i &pos, bool countUse = false);
+    // Enters the position with use count 1 unless the cache holds it.
+    void addResourceTargetToCache(const Vec2i &pos, bool countUse = true);
+    void removeResourceTargetFromCache(const Vec2i &pos);
+    // Once per position: caches every uncached cell within 5 of it whose
+    // object holds any resource.
+    void addCloseResourceTargetsToCache(const Vec2i &pos);
+    // A cell holding a resource of that type near pos, else the nearest
+    // cached one; (-1, -1) for none. Draws one number from the faction's
+    // generator when the cache is not empty.
+    Vec2i getClosestResourceTypeTargetFromCache(const Vec2i &pos, const ResourceType *resourceType);
+    // The same for a harvester, skipping its bad harvest positions, and
+    // dropping cached positions found used up. frameIndex >= 0: called on
+    // the worker thread (log texts are kept for the main thread).
     Vec2i getClosestResourceTypeTargetFromCache(const Unit *unit, const ResourceType *resourceType,
                                                 int frameIndex);
+    void cleanupResourceTypeTargetCache(const std::vector<Vec2i> &deleteList, int frameIndex);
+    // Empties both caches and every unit's own.
+    void clearCaches();
+    int getCacheResourceTargetListSize() const { return static_cast<int>(cacheResourceTargetList.size()); }
+    // The use count of a cached position, 0 when it is not cached.
+    int getResourceTargetUseCount(const Vec2i &pos) const;
 
-    // --- Worker thread ---
     void signalWorkerThread(int frameIndex);
+    // True when the worker ended its pass for that frame, or has none.
     bool isWorkerThreadSignalCompleted(int frameIndex) const;
+    // Held by the worker over its pass; addUnit and removeUnit wait for it.
+    Shared::Platform::Mutex *getUnitsMutex() const { return unitsMutex; }
+    // Writes the texts the worker kept for the synchronisation log, on the
+    // main thread, and empties the list.
+    void flushWorldSynchThreadedLog();
 
 private:
     Resource *findOwnResource(const ResourceType *resourceType);
@@ -211,6 +238,15 @@ private:
     std::vector<Unit *> consumers;
     // The team record handed out by getResource with team sharing.
     mutable Resource teamResource;
+    // Resource-target cache: position -> use count, and the positions whose
+    // surroundings were scanned.
+    std::map<Vec2i, int, CellPosLess> cacheResourceTargetList;
+    std::map<Vec2i, bool, CellPosLess> cachedCloseResourceTargetLookupList;
+    // Positions a harvester search found used up; kept so searches do not
+    // allocate.
+    std::vector<Vec2i> resourceTargetDeleteList;
+    // Synchronisation-log texts made on the worker thread.
+    std::vector<std::string> worldSynchThreadedLogList;
 };
 
 }}  // namespace Zorvan::Game

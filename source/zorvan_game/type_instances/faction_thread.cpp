@@ -1,51 +1,205 @@
 #include "type_instances/faction_thread.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "platform/sdl/mutex.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+#include "world/unit_updater.h"
+#include "world/world.h"
 
 using Shared::Platform::MutexLocker;
+using Shared::Platform::SlaveThreadController;
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
 
 namespace Zorvan { namespace Game {
 
 namespace {
 
-// How long one wait for a signal lasts before the quit request is looked at.
-const int32_t signalWaitMilliseconds = 100;
+void logPassError(const char *text) {
+    if (SystemFlags::getFlagsForType(SystemFlags::debugError).enabled) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "%s", text);
+    }
+}
 
 }  // namespace
 
-FactionThread::FactionThread(Faction *faction) : faction(faction) { setThreadName("faction_thread"); }
+FactionThread::FactionThread(Faction *faction)
+    : faction(faction), semTaskSignalled(0), triggerIdMutex(new Shared::Platform::Mutex(CODE_AT_LINE)),
+      frameIndex(0, false) {
+    setThreadName("FactionThread");
+}
 
-FactionThread::~FactionThread() { endBodyBeforeDestruction(); }
+FactionThread::~FactionThread() {
+    // The body reads every member below: it ends first.
+    endBodyBeforeDestruction();
+    masterController = nullptr;
+    faction = nullptr;
+    delete triggerIdMutex;
+}
+
+void FactionThread::setQuitStatus(bool value) {
+    logTrace(__FILE_NAME__, __FUNCTION__, __LINE__);
+    BaseThread::setQuitStatus(value);
+    if (value) {
+        semTaskSignalled.signal();
+    }
+    logTrace(__FILE_NAME__, __FUNCTION__, __LINE__, " done");
+}
+
+void FactionThread::signalPathfinder(int frame) {
+    if (frame >= 0) {
+        MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+        frameIndex = std::make_pair(frame, false);
+    }
+    semTaskSignalled.signal();
+}
+
+void FactionThread::signalSlave(void *userdata) {
+    signalPathfinder(userdata != nullptr ? *static_cast<const int *>(userdata) : -1);
+}
+
+void FactionThread::setMasterController(SlaveThreadController *master) {
+    MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+    masterController = master;
+}
+
+SlaveThreadController *FactionThread::getMasterController() {
+    MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+    return masterController;
+}
+
+void FactionThread::setTaskCompleted(int frame) {
+    if (frame < 0) {
+        return;
+    }
+    MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+    if (frameIndex.first == frame) {
+        frameIndex.second = true;
+    }
+}
+
+bool FactionThread::isSignalPathfinderCompleted(int frame) {
+    if (!getRunningStatus()) {
+        return true;
+    }
+    MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+    return frameIndex.first == frame && frameIndex.second;
+}
+
+int FactionThread::takeFrameToRun() {
+    MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+    // A wake-up beyond one per signal (a quit, a repeated signal) finds the
+    // pass done and runs none: once the main thread has seen the frame
+    // completed, the worker keeps off the units.
+    return frameIndex.first >= 0 && !frameIndex.second ? frameIndex.first : -1;
+}
+
+bool FactionThread::hasFailed() {
+    MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+    return failed;
+}
+
+std::string FactionThread::getErrorText() {
+    MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+    return errorText;
+}
+
+void FactionThread::recordFailure(const std::string &text) {
+    MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+    failed = true;
+    errorText = text;
+}
+
+void FactionThread::runPass(int frame, std::string &step) {
+    Shared::PlatformCommon::ThreadTaskGuard taskGuard(this);
+    setExecutingTask(true);
+    step = "checking the faction";
+    if (faction == nullptr) {
+        throw talvor_runtime_error("this->faction == NULL");
+    }
+    World *world = faction->getWorld();
+    if (world == nullptr) {
+        throw talvor_runtime_error("world == NULL");
+    }
+    step = "walking the units";
+    {
+        MutexLocker locker(faction->getUnitsMutex(), CODE_AT_LINE);
+        const int unitCount = faction->getUnitCount();
+        for (int i = 0; i < unitCount; ++i) {
+            Unit *unit = faction->getUnit(i);
+            if (unit == nullptr) {
+                throw talvor_runtime_error("unit == NULL");
+            }
+            if (!unit->needToUpdate()) {
+                continue;
+            }
+            UnitUpdater *unitUpdater = world->getUnitUpdater();
+            if (unitUpdater == nullptr) {
+                throw talvor_runtime_error("world->getUnitUpdater() == NULL");
+            }
+            unitUpdater->updateUnitCommand(unit, frame);
+        }
+    }
+    step = "completing the pass";
+    setTaskCompleted(frame);
+}
 
 void FactionThread::execute() {
     Shared::PlatformCommon::ThreadRunningGuard runningGuard(this);
     setRunningStatus(true);
-    while (!getQuitStatus()) {
-        if (semaphore.waitTillSignalled(signalWaitMilliseconds) != 0) {
-            continue;
+    logTrace(__FILE_NAME__, __FUNCTION__, __LINE__, " starting");
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("In [%s::%s Line: %d] ****************** STARTING worker thread this = %p\n", __FILE_NAME__,
+                    __FUNCTION__, __LINE__, static_cast<void *>(this));
+    }
+    std::string step = "waiting for a signal";
+    while (faction != nullptr) {
+        if (getQuitStatus()) {
+            break;
         }
-        MutexLocker locker(getSharedDataMutex(), CODE_AT_LINE);
-        frameDone = true;
+        step = "waiting for a signal";
+        semTaskSignalled.waitTillSignalled(-1);
+        // Reports the pass to the world's controller however it ends, after
+        // the failure record below, so a master that sees every report also
+        // sees the failure.
+        Shared::Platform::MasterTriggerGuard reportGuard(getMasterController(), getUniqueID());
+        if (getQuitStatus()) {
+            break;
+        }
+        const int frame = takeFrameToRun();
+        if (frame >= 0) {
+            try {
+                runPass(frame, step);
+            } catch (const std::exception &ex) {
+                char text[1024];
+                std::snprintf(text, sizeof(text), "In [%s::%s Line: %d] Loc [%s] Error [%s]\n", __FILE_NAME__,
+                              __FUNCTION__, __LINE__, step.c_str(), ex.what());
+                logPassError(text);
+                recordFailure(ex.what());
+                throw talvor_runtime_error(text);
+            } catch (...) {
+                char text[1024];
+                std::snprintf(text, sizeof(text), "In [%s::%s %d] UNKNOWN error Loc [%s]\n", __FILE_NAME__,
+                              __FUNCTION__, __LINE__, step.c_str());
+                logPassError(text);
+                recordFailure(text);
+                throw talvor_runtime_error(text);
+            }
+        }
+        if (getQuitStatus()) {
+            break;
+        }
     }
-}
-
-void FactionThread::signalPathfinder(int frame) {
-    {
-        MutexLocker locker(getSharedDataMutex(), CODE_AT_LINE);
-        frameIndex = frame;
-        frameDone = false;
+    logTrace(__FILE_NAME__, __FUNCTION__, __LINE__, " ending");
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("In [%s::%s Line: %d] ****************** ENDING worker thread this = %p\n", __FILE_NAME__,
+                    __FUNCTION__, __LINE__, static_cast<void *>(this));
     }
-    semaphore.signal();
-}
-
-bool FactionThread::isSignalCompleted(int frame) {
-    MutexLocker locker(getSharedDataMutex(), CODE_AT_LINE);
-    return frameIndex == frame && frameDone;
-}
-
-void FactionThread::signalQuit() {
-    BaseThread::signalQuit();
-    semaphore.signal();
 }
 
 }}  // namespace Zorvan::Game

@@ -1,0 +1,149 @@
+#include "world/faction_worker_barrier.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "type_instances/faction.h"
+#include "type_instances/faction_thread.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+#include "world/world.h"
+
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+// How long one wait on the thread controller lasts before the workers are
+// looked at (a dead worker never reports to it).
+const int controllerSliceMilliseconds = 50;
+// Polling yields the processor this long before it starts to sleep.
+const auto pollSpinTime = std::chrono::milliseconds(1);
+const auto pollSleepTime = std::chrono::microseconds(100);
+
+void reportToLog(const std::string &line) {
+    if (SystemFlags::getFlagsForType(SystemFlags::debugError).enabled) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "%s\n", line.c_str());
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Takes the workers off the controller when the wait ends, however it ends,
+// so that neither keeps a pointer to the other between frames.
+class SlaveDetacher {
+public:
+    // Null: nothing to detach.
+    explicit SlaveDetacher(Shared::Platform::SlaveThreadController *controller) : controller(controller) {}
+    ~SlaveDetacher() {
+        if (controller != nullptr) {
+            controller->clearSlaves();
+        }
+    }
+    SlaveDetacher(const SlaveDetacher &) = delete;
+    SlaveDetacher &operator=(const SlaveDetacher &) = delete;
+
+private:
+    Shared::Platform::SlaveThreadController *controller;
+};
+
+}  // namespace
+
+FactionWorkerBarrier::FactionWorkerBarrier(const FactionWorkerWaitSettings &settings, ReportSink reportSink)
+    : settings(settings), reportSink(reportSink ? std::move(reportSink) : ReportSink(reportToLog)) {}
+
+void FactionWorkerBarrier::runWorkerPass(World &world, int frameIndex) {
+    for (int i = 0; i < world.getFactionCount(); ++i) {
+        world.getFaction(i)->clearUnitsPathfinding();
+    }
+    {
+        SlaveDetacher detacher(settings.useThreadController ? &controller : nullptr);
+        signalWorkers(world, frameIndex);
+        waitForWorkers(world, frameIndex);
+    }
+    for (int i = 0; i < world.getFactionCount(); ++i) {
+        world.getFaction(i)->flushWorldSynchThreadedLog();
+    }
+}
+
+void FactionWorkerBarrier::signalWorkers(World &world, int frameIndex) {
+    if (!settings.useThreadController) {
+        for (int i = 0; i < world.getFactionCount(); ++i) {
+            world.getFaction(i)->signalWorkerThread(frameIndex);
+        }
+        return;
+    }
+    // Only workers that exist are handed over: the controller waits for a
+    // report from each slave it holds.
+    workers.clear();
+    for (int i = 0; i < world.getFactionCount(); ++i) {
+        FactionThread *worker = world.getFaction(i)->getWorkerThread();
+        if (worker != nullptr) {
+            workers.push_back(worker);
+        }
+    }
+    controller.setSlaves(workers);
+    signalledFrame = frameIndex;
+    controller.signalSlaves(&signalledFrame);
+}
+
+void FactionWorkerBarrier::waitForWorkers(World &world, int frameIndex) {
+    typedef std::chrono::steady_clock Clock;
+    const Clock::time_point start = Clock::now();
+    long long nextReport = settings.waitMilliseconds;
+    while (!allWorkersDone(world, frameIndex)) {
+        const long long waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        if (waited >= nextReport) {
+            reportBusyWorkers(world, frameIndex, waited);
+            nextReport += settings.reportIntervalMilliseconds > 0 ? settings.reportIntervalMilliseconds : 1;
+        }
+        if (settings.useThreadController) {
+            controller.waitTillSlavesTrigger(controllerSliceMilliseconds);
+        } else if (Clock::now() - start < pollSpinTime) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(pollSleepTime);
+        }
+    }
+}
+
+bool FactionWorkerBarrier::allWorkersDone(World &world, int frameIndex) const {
+    bool done = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < world.getFactionCount(); ++i) {
+            const Faction *faction = world.getFaction(i);
+            FactionThread *worker = faction->getWorkerThread();
+            if (worker != nullptr && worker->hasFailed()) {
+                throw talvor_runtime_error("The worker thread of faction " + std::to_string(i) +
+                                           " failed: " + worker->getErrorText());
+            }
+            if (pass == 0 && !faction->isWorkerThreadSignalCompleted(frameIndex)) {
+                done = false;
+            }
+        }
+        // A worker that failed records it before its body stops running,
+        // and a stopped worker counts as done: a second look at the
+        // failures catches one that failed during the first.
+        if (!done) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FactionWorkerBarrier::reportBusyWorkers(World &world, int frameIndex, long long waitedMilliseconds) const {
+    std::string busy;
+    for (int i = 0; i < world.getFactionCount(); ++i) {
+        if (!world.getFaction(i)->isWorkerThreadSignalCompleted(frameIndex)) {
+            busy += (busy.empty() ? "" : ", ") + std::to_string(i);
+        }
+    }
+    reportSink("Still waiting after " + std::to_string(waitedMilliseconds) + " ms for the workers of factions [" +
+               busy + "] to end their pass for frame " + std::to_string(frameIndex) +
+               "; the units are updated once they have");
+}
+
+}}  // namespace Zorvan::Game
