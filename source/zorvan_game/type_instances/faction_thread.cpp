@@ -164,32 +164,38 @@ void FactionThread::execute() {
         }
         step = "waiting for a signal";
         semTaskSignalled.waitTillSignalled(-1);
+        if (getQuitStatus()) {
+            // A master waiting on the controller is not left waiting for a
+            // worker that ends.
+            Shared::Platform::MasterTriggerGuard quitReport(getMasterController(), getUniqueID());
+            break;
+        }
+        const int frame = takeFrameToRun();
+        if (frame < 0) {
+            // A wake-up with no pass to run reports nothing: a report stands
+            // for a pass, or the controller could count a pass not yet run.
+            continue;
+        }
         // Reports the pass to the world's controller however it ends, after
         // the failure record below, so a master that sees every report also
         // sees the failure.
         Shared::Platform::MasterTriggerGuard reportGuard(getMasterController(), getUniqueID());
-        if (getQuitStatus()) {
-            break;
-        }
-        const int frame = takeFrameToRun();
-        if (frame >= 0) {
-            try {
-                runPass(frame, step);
-            } catch (const std::exception &ex) {
-                char text[1024];
-                std::snprintf(text, sizeof(text), "In [%s::%s Line: %d] Loc [%s] Error [%s]\n", __FILE_NAME__,
-                              __FUNCTION__, __LINE__, step.c_str(), ex.what());
-                logPassError(text);
-                recordFailure(ex.what());
-                throw talvor_runtime_error(text);
-            } catch (...) {
-                char text[1024];
-                std::snprintf(text, sizeof(text), "In [%s::%s %d] UNKNOWN error Loc [%s]\n", __FILE_NAME__,
-                              __FUNCTION__, __LINE__, step.c_str());
-                logPassError(text);
-                recordFailure(text);
-                throw talvor_runtime_error(text);
-            }
+        try {
+            runPass(frame, step);
+        } catch (const std::exception &ex) {
+            char text[1024];
+            std::snprintf(text, sizeof(text), "In [%s::%s Line: %d] Loc [%s] Error [%s]\n", __FILE_NAME__,
+                          __FUNCTION__, __LINE__, step.c_str(), ex.what());
+            logPassError(text);
+            recordFailure(ex.what());
+            throw talvor_runtime_error(text);
+        } catch (...) {
+            char text[1024];
+            std::snprintf(text, sizeof(text), "In [%s::%s %d] UNKNOWN error Loc [%s]\n", __FILE_NAME__, __FUNCTION__,
+                          __LINE__, step.c_str());
+            logPassError(text);
+            recordFailure(text);
+            throw talvor_runtime_error(text);
         }
         if (getQuitStatus()) {
             break;

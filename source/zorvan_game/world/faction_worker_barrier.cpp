@@ -55,6 +55,9 @@ FactionWorkerBarrier::FactionWorkerBarrier(const FactionWorkerWaitSettings &sett
     : settings(settings), reportSink(reportSink ? std::move(reportSink) : ReportSink(reportToLog)) {}
 
 void FactionWorkerBarrier::runWorkerPass(World &world, int frameIndex) {
+    // A worker that failed in an earlier frame is not signalled again: its
+    // error is raised before any worker starts a pass.
+    raiseWorkerFailure(world);
     for (int i = 0; i < world.getFactionCount(); ++i) {
         world.getFaction(i)->clearUnitsPathfinding();
     }
@@ -110,27 +113,27 @@ void FactionWorkerBarrier::waitForWorkers(World &world, int frameIndex) {
     }
 }
 
-bool FactionWorkerBarrier::allWorkersDone(World &world, int frameIndex) const {
-    bool done = true;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < world.getFactionCount(); ++i) {
-            const Faction *faction = world.getFaction(i);
-            FactionThread *worker = faction->getWorkerThread();
-            if (worker != nullptr && worker->hasFailed()) {
-                throw talvor_runtime_error("The worker thread of faction " + std::to_string(i) +
-                                           " failed: " + worker->getErrorText());
-            }
-            if (pass == 0 && !faction->isWorkerThreadSignalCompleted(frameIndex)) {
-                done = false;
-            }
+void FactionWorkerBarrier::raiseWorkerFailure(World &world) const {
+    for (int i = 0; i < world.getFactionCount(); ++i) {
+        FactionThread *worker = world.getFaction(i)->getWorkerThread();
+        if (worker != nullptr && worker->hasFailed()) {
+            throw talvor_runtime_error("The worker thread of faction " + std::to_string(i) +
+                                       " failed: " + worker->getErrorText());
         }
-        // A worker that failed records it before its body stops running,
-        // and a stopped worker counts as done: a second look at the
-        // failures catches one that failed during the first.
-        if (!done) {
+    }
+}
+
+bool FactionWorkerBarrier::allWorkersDone(World &world, int frameIndex) const {
+    raiseWorkerFailure(world);
+    for (int i = 0; i < world.getFactionCount(); ++i) {
+        if (!world.getFaction(i)->isWorkerThreadSignalCompleted(frameIndex)) {
             return false;
         }
     }
+    // A worker records its failure before its body stops running, and a
+    // stopped worker counts as done: a second look catches one that failed
+    // during the first.
+    raiseWorkerFailure(world);
     return true;
 }
 

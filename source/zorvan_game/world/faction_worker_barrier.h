@@ -53,6 +53,8 @@ public:
 private:
     void signalWorkers(World &world, int frameIndex);
     void waitForWorkers(World &world, int frameIndex);
+    // Raises talvor_runtime_error for the first worker that failed.
+    void raiseWorkerFailure(World &world) const;
     // Raises the error of a worker that failed; true when every worker has
     // ended its pass for the frame.
     bool allWorkersDone(World &world, int frameIndex) const;

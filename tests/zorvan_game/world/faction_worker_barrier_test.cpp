@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -95,6 +96,16 @@ protected:
         return value;
     }
 
+    // The barrier outlives the match: it is dropped only after the workers
+    // ended, as its owner must.
+    FactionWorkerBarrier &makeBarrier(const FactionWorkerWaitSettings &waitSettings,
+                                      FactionWorkerBarrier::ReportSink sink) {
+        barrier.reset(new FactionWorkerBarrier(waitSettings, std::move(sink)));
+        return *barrier;
+    }
+
+    std::unique_ptr<FactionWorkerBarrier> barrier;
+
     // Fails the test and ends the wait with an exception when the wait
     // reports at all.
     static FactionWorkerBarrier::ReportSink failOnReport() {
@@ -129,7 +140,7 @@ TEST_P(FactionWorkerBarrierTest, OnlyExistingWorkersAreWaitedFor) {
     Faction *first = addFaction(true);
     addFaction(false);
     Faction *third = addFaction(true);
-    FactionWorkerBarrier barrier(settings(600000, 600000), failOnReport());
+    FactionWorkerBarrier &barrier = makeBarrier(settings(600000, 600000), failOnReport());
     for (int frame = 1; frame <= 40; ++frame) {
         barrier.runWorkerPass(match->world, frame);
         ASSERT_TRUE(first->isWorkerThreadSignalCompleted(frame));
@@ -146,7 +157,7 @@ TEST_P(FactionWorkerBarrierTest, ASlowPassIsWaitedForAndReported) {
     Faction *slow = addFaction(true);
     UnitsLockHolder lock(slow);
     std::vector<std::string> reports;
-    FactionWorkerBarrier barrier(settings(20, 10), [&](const std::string &line) {
+    FactionWorkerBarrier &barrier = makeBarrier(settings(20, 10), [&](const std::string &line) {
         reports.push_back(line);
         // The pass may go on once the wait has reported twice.
         if (reports.size() == 2) {
@@ -157,8 +168,10 @@ TEST_P(FactionWorkerBarrierTest, ASlowPassIsWaitedForAndReported) {
     EXPECT_TRUE(lock.wasReleased()) << "the wait ended before the pass could";
     EXPECT_TRUE(slow->isWorkerThreadSignalCompleted(7));
     ASSERT_GE(reports.size(), 2u);
-    EXPECT_NE(std::string::npos, reports[0].find("factions [1]")) << reports[0];
-    EXPECT_NE(std::string::npos, reports[0].find("frame 7")) << reports[0];
+    for (const std::string &report : reports) {
+        // Faction 0's quick pass may still be named on a busy machine.
+        EXPECT_NE(std::string::npos, report.find("1] to end their pass for frame 7")) << report;
+    }
 }
 
 TEST_P(FactionWorkerBarrierTest, ADeadWorkerRaisesItsErrorOnTheMainThread) {
@@ -166,7 +179,7 @@ TEST_P(FactionWorkerBarrierTest, ADeadWorkerRaisesItsErrorOnTheMainThread) {
     // A faction set up without a world: its worker's first pass fails.
     Faction *broken = match->world.addFaction();
     broken->init(north, ctHuman, tree.get(), nullptr, 1, 1, 1, false, false, nullptr, true);
-    FactionWorkerBarrier barrier(settings(600000, 600000), failOnReport());
+    FactionWorkerBarrier &barrier = makeBarrier(settings(600000, 600000), failOnReport());
     EXPECT_EQ("The worker thread of faction 1 failed: world == NULL",
               errorOf([&] { barrier.runWorkerPass(match->world, 3); }));
     // It stays raised: the match cannot go on with the faction's searches
