@@ -168,9 +168,10 @@ TEST_P(FactionWorkerBarrierTest, ASlowPassIsWaitedForAndReported) {
     EXPECT_TRUE(lock.wasReleased()) << "the wait ended before the pass could";
     EXPECT_TRUE(slow->isWorkerThreadSignalCompleted(7));
     ASSERT_GE(reports.size(), 2u);
-    for (const std::string &report : reports) {
-        // Faction 0's quick pass may still be named on a busy machine.
-        EXPECT_NE(std::string::npos, report.find("1] to end their pass for frame 7")) << report;
+    // The two reports made while the lock was held name the slow faction
+    // (faction 0's quick pass may be named too on a busy machine).
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NE(std::string::npos, reports[i].find("1] to end their pass for frame 7")) << reports[i];
     }
 }
 
