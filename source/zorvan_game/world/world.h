@@ -7,6 +7,7 @@
 
 #include "game/stats.h"
 #include "world/cell_pos.h"
+#include "world/faction_worker_barrier.h"
 #include "world/fog_of_war_registry.h"
 #include "world/map.h"
 #include "world/unit_updater.h"
@@ -69,6 +70,8 @@ public:
     Stats *getStats() { return &stats; }
     const Stats *getStats() const { return &stats; }
     UnitUpdater *getUnitUpdater() { return &unitUpdater; }
+    // The wait for the factions' workers that starts each frame of the units.
+    FactionWorkerBarrier *getFactionWorkerBarrier() { return &factionWorkerBarrier; }
 
     int getFrameCount() const { return frameCount; }
     void setFrameCount(int value) { frameCount = value; }
@@ -122,6 +125,7 @@ private:
     int wholeMapShownTeam = -1;
     Stats stats;
     UnitUpdater unitUpdater;
+    FactionWorkerBarrier factionWorkerBarrier;
     int frameCount = 0;
     ScriptManager *scriptManager = nullptr;
     Scenario scenario;
