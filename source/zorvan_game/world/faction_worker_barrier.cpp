@@ -54,6 +54,10 @@ private:
 FactionWorkerBarrier::FactionWorkerBarrier(const FactionWorkerWaitSettings &settings, ReportSink reportSink)
     : settings(settings), reportSink(reportSink ? std::move(reportSink) : ReportSink(reportToLog)) {}
 
+void FactionWorkerBarrier::setReportSink(ReportSink value) {
+    reportSink = value ? std::move(value) : ReportSink(reportToLog);
+}
+
 void FactionWorkerBarrier::runWorkerPass(World &world, int frameIndex) {
     // A worker that failed in an earlier frame is not signalled again: its
     // error is raised before any worker starts a pass.

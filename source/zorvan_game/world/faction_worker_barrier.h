@@ -49,6 +49,9 @@ public:
     void runWorkerPass(World &world, int frameIndex);
 
     const FactionWorkerWaitSettings &getSettings() const { return settings; }
+    void setSettings(const FactionWorkerWaitSettings &value) { settings = value; }
+    // An empty sink restores the default.
+    void setReportSink(ReportSink value);
 
 private:
     void signalWorkers(World &world, int frameIndex);

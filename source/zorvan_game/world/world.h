@@ -7,6 +7,7 @@
 
 #include "game/stats.h"
 #include "world/cell_pos.h"
+#include "world/faction_worker_barrier.h"
 #include "world/fog_of_war_registry.h"
 #include "world/map.h"
 #include "world/unit_updater.h"
@@ -73,6 +74,8 @@ public:
     // The day and night clock; the match starts it once the tileset is loaded.
     TimeFlow *getTimeFlow() { return &timeFlow; }
     const TimeFlow *getTimeFlow() const { return &timeFlow; }
+    // The wait for the factions' workers that starts each frame of the units.
+    FactionWorkerBarrier *getFactionWorkerBarrier() { return &factionWorkerBarrier; }
 
     int getFrameCount() const { return frameCount; }
     void setFrameCount(int value) { frameCount = value; }
@@ -151,6 +154,7 @@ private:
     Stats stats;
     UnitUpdater unitUpdater;
     TimeFlow timeFlow;
+    FactionWorkerBarrier factionWorkerBarrier;
     int frameCount = 0;
     ScriptManager *scriptManager = nullptr;
     Scenario scenario;

@@ -74,6 +74,21 @@ TEST(BaseThreadTest, FreshThreadHasItsInitialState) {
     worker.start();
 }
 
+TEST(BaseThreadTest, RunningStatusHoldsWhileTheBodyBegins) {
+    // A body that begins between the two flags' looks must not pass for one
+    // that has ended: a waiting owner would go on while it runs.
+    int notRunning = 0;
+    for (int round = 0; round < 60; ++round) {
+        TaskWorker worker;
+        worker.start();
+        while (!worker.taskBegun.load()) {
+            notRunning += worker.getRunningStatus() ? 0 : 1;
+        }
+        EXPECT_TRUE(shutdownThreadAndWait(&worker));
+    }
+    EXPECT_EQ(0, notRunning);
+}
+
 TEST(BaseThreadTest, FinishedThreadStopsAtOnceWithoutBeingSignalled) {
     TaskWorker worker(nullptr, false);
     worker.start();

@@ -180,7 +180,13 @@ bool BaseThread::getRunningStatus() {
     if (readFlag(mutexRunning, running)) {
         return true;
     }
-    return !getHasBeginExecution();
+    if (!getHasBeginExecution()) {
+        return true;
+    }
+    // The body may have begun between the two looks (it sets running before
+    // it records the beginning): only a second look at running tells a body
+    // that has ended from one that just began.
+    return readFlag(mutexRunning, running);
 }
 
 bool BaseThread::getStarted() { return readFlag(mutexStarted, started); }
