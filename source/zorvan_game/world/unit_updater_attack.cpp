@@ -193,6 +193,20 @@ void UnitUpdater::attackStoppedStep(Unit *unit, int frameIndex) {
 
 // ---- Projectiles ----
 
+namespace {
+
+Shared::Graphics::SplashParticleSystem *startSplash(Shared::Graphics::ParticleManager *particleManager,
+                                                    const ParticleSystemTypeSplash *splashType,
+                                                    const Shared::Graphics::Vec3f &pos, bool visible) {
+    Shared::Graphics::SplashParticleSystem *splash = const_cast<ParticleSystemTypeSplash *>(splashType)->create(nullptr);
+    splash->setPos(pos);
+    splash->setVisible(visible);
+    particleManager->manage(splash);
+    return splash;
+}
+
+}  // namespace
+
 void UnitUpdater::startAttackParticleSystem(Unit *unit, float lower, float upper) {
     const AttackSkillType *ast = dynamic_cast<const AttackSkillType *>(unit->getCurrSkill());
     if (ast == nullptr) {
@@ -208,11 +222,7 @@ void UnitUpdater::startAttackParticleSystem(Unit *unit, float lower, float upper
         }
         hit(unit, ast, unit->getTargetPos(), unit->getTargetField(), 100);
         if (splashType != nullptr) {
-            Shared::Graphics::SplashParticleSystem *splash =
-                const_cast<ParticleSystemTypeSplash *>(splashType)->create(nullptr);
-            splash->setPos(end);
-            splash->setVisible(visible);
-            getParticleManager()->manage(splash);
+            startSplash(getParticleManager(), splashType, end, visible);
         }
         return;
     }
@@ -239,12 +249,7 @@ void UnitUpdater::startAttackParticleSystem(Unit *unit, float lower, float upper
         getParticleManager()->manage(flight);
         if (splashType != nullptr) {
             // Managed like the flight, it waits hidden until the flight lands.
-            Shared::Graphics::SplashParticleSystem *splash =
-                const_cast<ParticleSystemTypeSplash *>(splashType)->create(nullptr);
-            splash->setPos(end);
-            splash->setVisible(visible);
-            getParticleManager()->manage(splash);
-            flight->link(splash);
+            flight->link(startSplash(getParticleManager(), splashType, end, visible));
         }
     }
 }
