@@ -5,10 +5,13 @@
 // fight stays the same from frame to frame: each frame every unit's skill
 // advances and, at the end of a cycle, its order searches its range, aims,
 // shoots or walks. Reports the thread CPU time per frame and the share of
-// range searches the cell cache answered.
+// range searches the cell cache answered, with the searches made inline and
+// with every faction's worker preparing them (then the frame's wall time
+// counts, as the main thread waits for the workers).
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -49,7 +52,7 @@ const int lineGap = 6;
 
 class BattleMatch {
 public:
-    BattleMatch() {
+    explicit BattleMatch(bool workers) : workers(workers) {
         char pattern[] = "/tmp/zorvan_updater_bench_XXXXXX";
         const char *made = mkdtemp(pattern);
         if (made == nullptr) {
@@ -108,7 +111,7 @@ private:
         for (int f = 0; f < factionCount; ++f) {
             const FactionType *type = tree->getType(f % tree->getTypeCount());
             Faction *faction = world.addFaction();
-            faction->init(type, ctHuman, tree.get(), &world, f, f % 2, f, f == 0, true, nullptr, false);
+            faction->init(type, ctHuman, tree.get(), &world, f, f % 2, f, f == 0, true, nullptr, workers);
             std::vector<const UnitType *> fighters;
             for (int t = 0; t < type->getUnitTypeCount(); ++t) {
                 const UnitType *unitType = type->getUnitType(t);
@@ -143,29 +146,29 @@ private:
         }
     }
 
+    bool workers;
     std::string settings;
     std::unique_ptr<TechTree> tree;
     World world;
     Game game;
 };
 
-void BM_UpdaterBattleFrame(benchmark::State &state) {
-    static BattleMatch match;
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void runBattleFrames(benchmark::State &state, BattleMatch &match, bool wallTime) {
     // Into the fight first: lines closing in, first shots.
-    static bool warmedUp = false;
-    if (!warmedUp) {
-        for (int frame = 0; frame < 200; ++frame) {
-            match.frame();
-        }
-        warmedUp = true;
+    for (int frame = 0; frame < 200; ++frame) {
+        match.frame();
     }
     const int64_t hitsBefore = match.updater()->getRangeCacheHits();
     const int64_t missesBefore = match.updater()->getRangeCacheMisses();
-    const double start = ZorvanBench::threadSeconds();
+    const double start = wallTime ? wallSeconds() : ZorvanBench::threadSeconds();
     for (auto _ : state) {
         match.frame();
     }
-    const double seconds = ZorvanBench::threadSeconds() - start;
+    const double seconds = (wallTime ? wallSeconds() : ZorvanBench::threadSeconds()) - start;
     const double hits = static_cast<double>(match.updater()->getRangeCacheHits() - hitsBefore);
     const double misses = static_cast<double>(match.updater()->getRangeCacheMisses() - missesBefore);
     state.counters["ms_per_frame"] = seconds * 1e3 / static_cast<double>(state.iterations());
@@ -174,6 +177,17 @@ void BM_UpdaterBattleFrame(benchmark::State &state) {
     state.counters["units"] = factionCount * unitsPerFaction;
     benchmark::DoNotOptimize(match.completed);
 }
-BENCHMARK(BM_UpdaterBattleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_UpdaterBattleFrame(benchmark::State &state) {
+    BattleMatch match(false);
+    runBattleFrames(state, match, false);
+}
+BENCHMARK(BM_UpdaterBattleFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_UpdaterBattleFrameWorkersOn(benchmark::State &state) {
+    BattleMatch match(true);
+    runBattleFrames(state, match, true);
+}
+BENCHMARK(BM_UpdaterBattleFrameWorkersOn)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 }  // namespace

@@ -7,13 +7,19 @@
 #include <string>
 
 #include "platform/common/file_utils.h"
+#include "type_instances/command.h"
 #include "type_instances/faction.h"
+#include "type_instances/object.h"
 #include "type_instances/unit.h"
 #include "type_instances/unit_path.h"
+#include "types/command_type.h"
+#include "types/field.h"
+#include "types/skill_class.h"
 #include "types/unit_type.h"
 #include "util/conversion.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
+#include "world/cell.h"
 #include "world/map.h"
 #include "world/surface_cell.h"
 #include "xml/xml_attribute.h"
@@ -125,6 +131,41 @@ bool mayKeepCell(std::size_t index, std::size_t refreshCount, bool longPath) {
     return index < refreshCount || (longPath && index < longPathCellCount);
 }
 
+bool mayBlockForHarvest(const Unit *unit) {
+    // The harvest test reads the bad-harvest records of the unit and of its
+    // peers, which the main thread's updates change before the unit's turn.
+    const Command *command = unit->getCurrCommand();
+    return command != nullptr && command->getCommandType() != nullptr &&
+           command->getCommandType()->getClass() == ccHarvest;
+}
+
+// Everything of a cell that the step tests of a search read for the team.
+uint32_t cellState(const Map &map, const Vec2i &pos, int team, const Unit *searcher) {
+    const Cell *cell = map.getCell(pos);
+    uint32_t state = 0;
+    for (int field = 0; field < fieldCount; ++field) {
+        const Unit *occupant = cell->getUnit(field);
+        uint32_t code = 0;
+        if (occupant != nullptr) {
+            code = 1u | (occupant->getDeadCount() == 0 ? 2u : 0u) |
+                   (occupant->getType()->hasSkillClass(scMove) ? 4u : 0u) | (occupant == searcher ? 8u : 0u);
+        }
+        state = state << 4 | code;
+    }
+    const SurfaceCell *surfaceCell = map.getSurfaceCell(Map::toSurfCoords(pos));
+    const Object *object = surfaceCell->getObject();
+    state = state << 1 | (object != nullptr && !object->getWalkable() ? 1u : 0u);
+    state = state << 1 | (map.isUnderWater(pos) ? 1u : 0u);
+    state = state << 1 | (surfaceCell->isVisible(team) ? 1u : 0u);
+    state = state << 1 | (surfaceCell->isExplored(team) ? 1u : 0u);
+    return state;
+}
+
+uint64_t mixDigest(uint64_t digest, uint64_t value) {
+    digest = (digest ^ value) * 0x9E3779B97F4A7C15ull;
+    return digest ^ (digest >> 29);
+}
+
 int linkIndexOf(const XmlNode *node, const char *name, int factionIndex, std::size_t nodeIndex) {
     const int index = node->getAttribute(name)->getIntValue();
     if (index >= PathFinder::pathFindNodesAbsoluteMax) {
@@ -221,12 +262,14 @@ void PathFinder::eraseUnitPrecache(const Unit *unit) {
     FactionState &faction = factions[unit->getFactionIndex()];
     faction.precachedTravelState.erase(unit->getId());
     faction.precachedPath.erase(unit->getId());
+    faction.precachedSearch.erase(unit->getId());
 }
 
 void PathFinder::clearAllUnitPrecaches() {
     for (FactionState &faction : factions) {
         faction.precachedTravelState.clear();
         faction.precachedPath.clear();
+        faction.precachedSearch.clear();
     }
 }
 
@@ -243,8 +286,11 @@ TravelState PathFinder::findPath(Unit *unit, const Vec2i &finalPos, bool *wasStu
 TravelState PathFinder::findPathStep(Unit *unit, const Vec2i &finalPos, bool *wasStuck, int frameIndex) {
     const bool mainThread = frameIndex < 0;
     FactionState &faction = factionStateOf(unit);
-    unit->setCurrentPathFinderDesiredFinalPos(finalPos);
-    if (!mainThread) {
+    // A worker changes nothing of the unit: what it prepares is only taken
+    // where the main thread would have decided the same.
+    if (mainThread) {
+        unit->setCurrentPathFinderDesiredFinalPos(finalPos);
+    } else {
         invalidateUnitPrecache(unit);
     }
     if (!unit->getFaction()->canUnitsPathfind()) {
@@ -284,7 +330,8 @@ TravelState PathFinder::findPathStep(Unit *unit, const Vec2i &finalPos, bool *wa
     if (ts == tsMoving) {
         return stepOntoFoundPath(unit, path, faction, frameIndex);
     }
-    if (!unit->getInBailOutAttempt() && path->isStuck()) {
+    // The way out changes the unit's stuck record: the main thread tries it.
+    if (mainThread && !unit->getInBailOutAttempt() && path->isStuck()) {
         ts = bailOut(unit, finalPos, wasStuck, frameIndex);
         // The next call takes the first cell of the new path.
         if (ts == tsMoving) {
@@ -389,12 +436,22 @@ TravelState PathFinder::aStarSearch(Unit *unit, const Vec2i &target, bool inBail
 
     if (mainThread) {
         TravelState precached = tsImpossible;
-        if (takePrecachedResult(unit, path, faction, precached)) {
+        if (takePrecachedResult(unit, target, inBailOut, maxNodeCount, path, faction, precached)) {
             return precached;
         }
     } else {
         invalidateUnitPrecache(unit);
+        if (mayBlockForHarvest(unit)) {
+            return tsBlocked;
+        }
+        if (faction.workerFrame != frameIndex) {
+            faction.workerFrame = frameIndex;
+            faction.workerRandom.setLastNumber(faction.random.getLastNumber());
+        }
     }
+    Shared::Util::RandomGen &random = mainThread ? faction.random : faction.workerRandom;
+    const int32_t randomBefore = random.getLastNumber();
+    const uint32_t failedCountBefore = unit->getPathfindFailedConsecutiveFrameCount();
 
     Search search;
     search.maxNodeCount = maxNodeCount;
@@ -417,12 +474,15 @@ TravelState PathFinder::aStarSearch(Unit *unit, const Vec2i &target, bool inBail
         search.pathFound = false;
     }
     if (!search.nodeLimitReached) {
-        doAStarPathSearch(search, unit, faction);
+        doAStarPathSearch(search, unit, faction, random);
         if (searchLoopCount != nullptr) {
             *searchLoopCount = search.whileLoopCount;
         }
-        unit->setPathfindFailedConsecutiveFrameCount(
-            search.nodeLimitReached ? unit->getPathfindFailedConsecutiveFrameCount() + 1 : 0);
+        search.failedCountSet = true;
+        search.failedCountAfter = search.nodeLimitReached ? failedCountBefore + 1 : 0;
+        if (mainThread) {
+            unit->setPathfindFailedConsecutiveFrameCount(search.failedCountAfter);
+        }
     }
 
     // A cut search heads for the expanded node nearest the goal.
@@ -441,44 +501,112 @@ TravelState PathFinder::aStarSearch(Unit *unit, const Vec2i &target, bool inBail
     }
     if (!mainThread) {
         faction.precachedTravelState[unit->getId()] = ts;
+        recordPrecachedSearch(search, unit, target, inBailOut, failedCountBefore, randomBefore, faction);
     }
     return ts;
 }
 
-bool PathFinder::takePrecachedResult(Unit *unit, UnitPathBasic *path, FactionState &faction, TravelState &result) {
+bool PathFinder::takePrecachedResult(Unit *unit, const Vec2i &target, bool inBailOut, int maxNodeCount,
+                                     UnitPathBasic *path, FactionState &faction, TravelState &result) {
     const auto state = faction.precachedTravelState.find(unit->getId());
     if (state == faction.precachedTravelState.end()) {
         return false;
     }
-    if (state->second == tsBlocked) {
-        path->incBlockCount();
-        unit->setUsePathfinderExtendedMaxNodes(false);
-        result = tsBlocked;
-        return true;
-    }
-    if (state->second != tsMoving) {
+    const TravelState precached = state->second;
+    const auto record = faction.precachedSearch.find(unit->getId());
+    if ((precached != tsMoving && precached != tsBlocked) || record == faction.precachedSearch.end() ||
+        !precacheAnswers(unit, target, inBailOut, maxNodeCount, faction, record->second)) {
+        invalidateUnitPrecache(unit);
         return false;
     }
-    const std::vector<Vec2i> &cells = faction.precachedPath[unit->getId()];
-    const std::size_t refreshCount = static_cast<std::size_t>(unit->getPathFindRefreshCellCount());
-    const bool longPath = cells.size() >= longSearchPasses;
-    // The cells the unit would take must still be passable.
-    Vec2i previous = unit->getPos();
-    for (std::size_t j = 0; j < cells.size() && mayKeepCell(j, refreshCount, longPath); ++j) {
-        checkPathPos(cells[j], j);
-        if (!map->aproxCanMoveSoon(unit, previous, cells[j])) {
-            invalidateUnitPrecache(unit);
-            return false;
+    // The worker's search is the main thread's own: it leaves what that
+    // search would have left.
+    const PrecachedSearch &search = record->second;
+    faction.random.setLastNumber(search.randomAfter);
+    faction.useMaxNodeCount = pathFindNodesMax;
+    if (search.failedCountSet) {
+        unit->setPathfindFailedConsecutiveFrameCount(search.failedCountAfter);
+    }
+    if (precached == tsMoving) {
+        const std::vector<Vec2i> &cells = faction.precachedPath[unit->getId()];
+        const std::size_t refreshCount = static_cast<std::size_t>(unit->getPathFindRefreshCellCount());
+        const bool longSearch = search.whileLoopCount >= longSearchPasses;
+        unit->setUsePathfinderExtendedMaxNodes(search.maxNodeCount == pathFindNodesAbsoluteMax);
+        path->clear();
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (mayKeepCell(k, refreshCount, longSearch)) {
+                path->add(cells[k]);
+            }
         }
-        previous = cells[j];
+    } else {
+        unit->setUsePathfinderExtendedMaxNodes(false);
+        path->incBlockCount();
     }
-    path->clear();
-    for (std::size_t i = 0; i < cells.size() && mayKeepCell(i, refreshCount, longPath); ++i) {
-        path->add(cells[i]);
-    }
-    unit->setUsePathfinderExtendedMaxNodes(false);
-    result = tsMoving;
+    // An answer serves one search.
+    invalidateUnitPrecache(unit);
+    result = precached;
     return true;
+}
+
+bool PathFinder::precacheAnswers(const Unit *unit, const Vec2i &target, bool inBailOut, int maxNodeCount,
+                                 const FactionState &faction, const PrecachedSearch &search) const {
+    return search.unitPos == unit->getPos() && search.target == target && search.inBailOut == inBailOut &&
+           search.maxNodeCount == maxNodeCount &&
+           search.failedCountBefore == unit->getPathfindFailedConsecutiveFrameCount() &&
+           search.size == unit->getType()->getSize() && search.field == unit->getCurrField() &&
+           search.team == unit->getFaction()->getTeam() && search.randomBefore == faction.random.getLastNumber() &&
+           !mayBlockForHarvest(unit) && digestArea(unit, search.areaMin, search.areaMax) == search.areaDigest;
+}
+
+void PathFinder::recordPrecachedSearch(const Search &search, const Unit *unit, const Vec2i &target, bool inBailOut,
+                                       uint32_t failedCountBefore, int32_t randomBefore, FactionState &faction) {
+    PrecachedSearch &record = faction.precachedSearch[unit->getId()];
+    const int size = unit->getType()->getSize();
+    record.unitPos = unit->getPos();
+    record.target = target;
+    record.inBailOut = inBailOut;
+    record.maxNodeCount = search.maxNodeCount;
+    record.failedCountBefore = failedCountBefore;
+    record.size = size;
+    record.field = unit->getCurrField();
+    record.team = unit->getFaction()->getTeam();
+    record.randomBefore = randomBefore;
+    record.randomAfter = faction.workerRandom.getLastNumber();
+    record.failedCountSet = search.failedCountSet;
+    record.failedCountAfter = search.failedCountAfter;
+    record.whileLoopCount = search.whileLoopCount;
+    // The cells read: around every node the steps out of it (a footprint
+    // reaches size cells on), around the goal the walled-in test, and the
+    // square of the nearest free position.
+    Vec2i low = search.finalPos - Vec2i(1, 1);
+    Vec2i high = search.finalPos + Vec2i(size, size);
+    const auto extend = [&](const Vec2i &from, const Vec2i &to) {
+        low = Vec2i(std::min(low.x, from.x), std::min(low.y, from.y));
+        high = Vec2i(std::max(high.x, to.x), std::max(high.y, to.y));
+    };
+    extend(target - Vec2i(nearestFreeRadius, nearestFreeRadius),
+           target + Vec2i(nearestFreeRadius + size - 1, nearestFreeRadius + size - 1));
+    for (int i = 0; i < faction.nodePoolCount; ++i) {
+        const Vec2i &pos = faction.nodePool[i].pos;
+        extend(pos - Vec2i(1, 1), pos + Vec2i(size, size));
+    }
+    record.areaMin = Vec2i(std::max(low.x, 0), std::max(low.y, 0));
+    record.areaMax = Vec2i(std::min(high.x, map->getW() - 1), std::min(high.y, map->getH() - 1));
+    record.areaDigest = digestArea(unit, record.areaMin, record.areaMax);
+}
+
+uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Vec2i &areaMax) const {
+    const int team = unit->getFaction()->getTeam();
+    uint64_t digest = mixDigest(0, (static_cast<uint64_t>(static_cast<uint32_t>(areaMin.x)) << 32) |
+                                       static_cast<uint32_t>(areaMin.y));
+    digest = mixDigest(digest, (static_cast<uint64_t>(static_cast<uint32_t>(areaMax.x)) << 32) |
+                                   static_cast<uint32_t>(areaMax.y));
+    for (int x = areaMin.x; x <= areaMax.x; ++x) {
+        for (int y = areaMin.y; y <= areaMax.y; ++y) {
+            digest = mixDigest(digest, cellState(*map, Vec2i(x, y), team, unit));
+        }
+    }
+    return digest;
 }
 
 bool PathFinder::isStartOrGoalWalledIn(const Unit *unit, const Vec2i &finalPos) const {
@@ -505,7 +633,8 @@ bool PathFinder::isStartOrGoalWalledIn(const Unit *unit, const Vec2i &finalPos) 
     return refusedIntoGoal == 8;
 }
 
-void PathFinder::doAStarPathSearch(Search &search, Unit *unit, FactionState &faction) {
+void PathFinder::doAStarPathSearch(Search &search, Unit *unit, FactionState &faction,
+                                   Shared::Util::RandomGen &random) {
     if (search.nodeLimitReached) {
         return;
     }
@@ -525,7 +654,7 @@ void PathFinder::doAStarPathSearch(Search &search, Unit *unit, FactionState &fac
         faction.closeNode(node);
         faction.openPosList.insert(node->pos);
 
-        const int tryDirection = faction.random.randRange(1, 4);
+        const int tryDirection = random.randRange(1, 4);
         const int(&order)[2][3] = expansionOrder[tryDirection - 1];
         for (int a = 0; a < 3 && !search.nodeLimitReached; ++a) {
             for (int b = 0; b < 3 && !search.nodeLimitReached; ++b) {

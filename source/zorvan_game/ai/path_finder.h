@@ -61,6 +61,31 @@ public:
     static constexpr int bailOutNodeLimit = 40;
     static constexpr int bailOutRadius = 20;
 
+    // What a worker's search started from, read and drew: the main thread
+    // takes its answer only when its own search would start from the same
+    // and read the same, so that the answer is the one it would find itself.
+    struct PrecachedSearch {
+        // The search's inputs.
+        Vec2i unitPos;
+        Vec2i target;
+        int maxNodeCount = 0;
+        uint32_t failedCountBefore = 0;
+        int size = 0;
+        int field = 0;
+        int team = 0;
+        bool inBailOut = false;
+        int32_t randomBefore = 0;
+        // The cells whose state the search read, and their digest.
+        Vec2i areaMin;
+        Vec2i areaMax;
+        uint64_t areaDigest = 0;
+        // What the search left behind besides its cells.
+        int32_t randomAfter = 0;
+        bool failedCountSet = false;
+        uint32_t failedCountAfter = 0;
+        uint32_t whileLoopCount = 0;
+    };
+
     // The search memory and the precache of one faction.
     struct FactionState {
         FactionState();
@@ -80,6 +105,12 @@ public:
         // Per unit id: the latest worker search's result and all its cells.
         std::map<int, TravelState> precachedTravelState;
         std::map<int, std::vector<Vec2i>> precachedPath;
+        std::map<int, PrecachedSearch> precachedSearch;
+        // A worker draws from its own copy of the generator, which starts
+        // each pass where the faction's stands: the main thread's draws then
+        // follow the worker's only where it takes the worker's answers.
+        Shared::Util::RandomGen workerRandom;
+        int workerFrame = -1;
 
         // A zeroed pool node, or null when the pool or the limit is used up.
         Node *newNode(int maxNodeCount);
@@ -149,6 +180,10 @@ private:
         bool nodeLimitReached = false;
         bool pathFound = true;
         uint32_t whileLoopCount = 0;
+        // Whether the search counted itself in the unit's run of cut
+        // searches, and the count it left.
+        bool failedCountSet = false;
+        uint32_t failedCountAfter = 0;
     };
 
     FactionState &factionStateOf(const Unit *unit);
@@ -157,10 +192,19 @@ private:
     TravelState bailOut(Unit *unit, const Vec2i &finalPos, bool *wasStuck, int frameIndex);
     TravelState aStarSearch(Unit *unit, const Vec2i &target, bool inBailOut, int frameIndex, int maxNodeCount,
                             uint32_t *searchLoopCount);
-    // Main thread: the worker's result for the unit when it still holds.
-    bool takePrecachedResult(Unit *unit, UnitPathBasic *path, FactionState &faction, TravelState &result);
+    // Main thread: the worker's result for the unit when the search it
+    // answers is the one about to be made, on the same cells.
+    bool takePrecachedResult(Unit *unit, const Vec2i &target, bool inBailOut, int maxNodeCount, UnitPathBasic *path,
+                             FactionState &faction, TravelState &result);
+    bool precacheAnswers(const Unit *unit, const Vec2i &target, bool inBailOut, int maxNodeCount,
+                         const FactionState &faction, const PrecachedSearch &search) const;
+    // Worker: what the main thread needs to know the search again.
+    void recordPrecachedSearch(const Search &search, const Unit *unit, const Vec2i &target, bool inBailOut,
+                               uint32_t failedCountBefore, int32_t randomBefore, FactionState &faction);
+    // A digest of every cell state a search reads, over the area.
+    uint64_t digestArea(const Unit *unit, const Vec2i &areaMin, const Vec2i &areaMax) const;
     bool isStartOrGoalWalledIn(const Unit *unit, const Vec2i &finalPos) const;
-    void doAStarPathSearch(Search &search, Unit *unit, FactionState &faction);
+    void doAStarPathSearch(Search &search, Unit *unit, FactionState &faction, Shared::Util::RandomGen &random);
     bool processNode(Unit *unit, FactionState &faction, Node *node, const Vec2i &finalPos, int i, int j,
                      bool &nodeLimitReached, int maxNodeCount);
     void storeFoundPath(const Search &search, Unit *unit, UnitPathBasic *path, FactionState &faction,

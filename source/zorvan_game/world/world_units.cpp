@@ -62,6 +62,9 @@ int World::getNextUnitId(const Faction *faction) {
 }
 
 int World::updateAllFactionUnits() {
+    // The workers prepare the frame's searches; no unit is updated before
+    // every one of them has ended its pass.
+    factionWorkerBarrier.runWorkerPass(*this, frameCount);
     int completed = 0;
     for (const auto &faction : factions) {
         for (int i = 0; i < faction->getUnitCount(); ++i) {

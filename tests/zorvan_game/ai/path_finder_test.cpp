@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -100,6 +101,13 @@ protected:
     Unit *worker(int id, const Vec2i &pos) { return born(id, unitType(north, "worker"), northFaction, pos); }
     UnitPathBasic *pathOf(const Unit *unit) { return static_cast<UnitPathBasic *>(unit->getPath()); }
     bool isSolid(const Vec2i &cell) const { return rows[cell.y / 2][cell.x / 2] != '.'; }
+    // The unit's next cell and the cells of its path after it.
+    std::vector<Vec2i> stepsOf(const Unit *unit) {
+        std::vector<Vec2i> steps{unit->getTargetPos()};
+        const std::vector<Vec2i> queue = pathOf(unit)->getQueue();
+        steps.insert(steps.end(), queue.begin(), queue.end());
+        return steps;
+    }
 
     void moveTo(Unit *unit, const Vec2i &pos) {
         map().releaseUnitCells(unit, unit->getPos(), false);
@@ -342,13 +350,16 @@ TEST_F(PathFinderTest, AWorkersPrecachedPathIsThePathTheMainThreadFinds) {
     layOut(maze);
     Unit *unit = worker(1, start);
 
-    // The worker searches on its own thread and changes nothing of the unit.
+    // The worker searches on its own thread and changes nothing of the unit
+    // nor of the faction's generator: its draws come from a copy.
+    const PathFinder::FactionState &state = pathFinder->getFactionState(0);
+    const int32_t generatorBefore = state.random.getLastNumber();
     TravelState workerState = tsImpossible;
     std::thread([&] { workerState = pathFinder->findPath(unit, goal, nullptr, 0); }).join();
     ASSERT_EQ(tsMoving, workerState);
     EXPECT_TRUE(pathOf(unit)->isEmpty());
     EXPECT_EQ(start, unit->getPos());
-    const PathFinder::FactionState &state = pathFinder->getFactionState(0);
+    EXPECT_EQ(generatorBefore, state.random.getLastNumber());
     EXPECT_EQ(tsMoving, state.precachedTravelState.at(1));
     const std::vector<Vec2i> precached = state.precachedPath.at(1);
     ASSERT_FALSE(precached.empty());
@@ -364,19 +375,20 @@ TEST_F(PathFinderTest, AWorkersPrecachedPathIsThePathTheMainThreadFinds) {
     }
     ASSERT_LE(mainPath.size(), precached.size());
     EXPECT_EQ(mainPath, std::vector<Vec2i>(precached.begin(), precached.begin() + mainPath.size()));
-    EXPECT_EQ(state.random.getLastNumber(), mainOnly.getFactionState(0).random.getLastNumber());
 
     // The main thread of the first path finder takes the precache: the same
-    // cells, no search.
+    // cells, and its generator where its own search would have left it.
     pathOf(unit)->clear();
-    const int32_t generatorBefore = state.random.getLastNumber();
+    unit->setPathfindFailedConsecutiveFrameCount(0);
     ASSERT_EQ(tsMoving, pathFinder->findPath(unit, goal));
     std::vector<Vec2i> takenPath{unit->getTargetPos()};
     for (const Vec2i &cell : pathOf(unit)->getQueue()) {
         takenPath.push_back(cell);
     }
     EXPECT_EQ(mainPath, takenPath);
-    EXPECT_EQ(generatorBefore, state.random.getLastNumber());
+    EXPECT_EQ(mainOnly.getFactionState(0).random.getLastNumber(), state.random.getLastNumber());
+    EXPECT_EQ(0, state.nodePoolCount) << "no search of its own";
+    EXPECT_EQ(tsImpossible, state.precachedTravelState.at(1)) << "an answer serves one search";
 
     // A precache whose second cell became blocked is dropped and the main
     // thread searches around the newcomer.
@@ -388,6 +400,72 @@ TEST_F(PathFinderTest, AWorkersPrecachedPathIsThePathTheMainThreadFinds) {
     EXPECT_EQ(tsImpossible, state.precachedTravelState.at(1));
     for (const Vec2i &cell : pathOf(unit)->getQueue()) {
         EXPECT_NE(blocker, cell);
+    }
+}
+
+// The main thread takes a worker's answer only for the very search it would
+// make itself: from the same cell to the same goal, on the same cells, with
+// the generator where the worker's copy started. Whatever changed in
+// between, its step is the one a path finder without workers makes.
+TEST_F(PathFinderTest, AWorkersAnswerServesOnlyTheSearchTheMainThreadWouldMake) {
+    struct Case {
+        const char *change;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing", true},
+        {"a unit beside the path", false},
+        {"another search drew first", false},
+        {"another goal", false},
+        {"the unit stepped", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::string change = c.change;
+        layOut(uTrap(16, 16, 7, 3, 3, 8));
+        Unit *unit = worker(1, Vec2i(14, 12));
+        Unit *other = worker(2, Vec2i(2, 28));
+        Vec2i goal(14, 1);
+        std::thread([&] { pathFinder->findPath(unit, goal, nullptr, 1); }).join();
+        const PathFinder::FactionState &state = pathFinder->getFactionState(0);
+        const std::vector<Vec2i> precached = state.precachedPath.at(1);
+        ASSERT_GE(precached.size(), 3u);
+        if (change == "a unit beside the path") {
+            // Off the path but where the search looked.
+            Vec2i beside = precached[2] + Vec2i(1, 0);
+            while (std::find(precached.begin(), precached.end(), beside) != precached.end() || isSolid(beside)) {
+                beside = beside + Vec2i(1, 0);
+            }
+            born(50, unitType(south, "peasant"), southFaction, beside);
+        } else if (change == "another search drew first") {
+            ASSERT_EQ(tsMoving, pathFinder->findPath(other, Vec2i(30, 28)));
+        } else if (change == "another goal") {
+            goal = Vec2i(18, 1);
+        } else if (change == "the unit stepped") {
+            moveTo(unit, precached[0]);
+        }
+
+        // What a path finder without workers does from here.
+        XmlTree saved;
+        saved.init("UnitUpdater");
+        pathFinder->saveGame(saved.getRootNode());
+        PathFinder inlineFinder;
+        inlineFinder.init(&map());
+        inlineFinder.loadGame(saved.getRootNode());
+        const Vec2i targetBefore = unit->getTargetPos();
+        const uint32_t failedBefore = unit->getPathfindFailedConsecutiveFrameCount();
+        ASSERT_EQ(tsMoving, inlineFinder.findPath(unit, goal));
+        const std::vector<Vec2i> inlineSteps = stepsOf(unit);
+        const uint32_t inlineFailed = unit->getPathfindFailedConsecutiveFrameCount();
+        pathOf(unit)->clear();
+        unit->setTargetPos(targetBefore);
+        unit->setPathfindFailedConsecutiveFrameCount(failedBefore);
+
+        ASSERT_EQ(tsMoving, pathFinder->findPath(unit, goal));
+        EXPECT_EQ(inlineSteps, stepsOf(unit));
+        EXPECT_EQ(inlineFinder.getFactionState(0).random.getLastNumber(), state.random.getLastNumber());
+        EXPECT_EQ(inlineFailed, unit->getPathfindFailedConsecutiveFrameCount());
+        EXPECT_EQ(c.taken, state.nodePoolCount == 0) << "taken without a search of its own";
     }
 }
 
