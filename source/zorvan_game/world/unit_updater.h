@@ -26,13 +26,16 @@ class XmlNode;
 namespace Zorvan { namespace Game {
 
 class AttackSkillType;
+class BuildCommandType;
 class Command;
 class Cell;
 class CommandType;
+class Faction;
 class Game;
 class GameCamera;
 class Map;
 class PathFinder;
+class RandomSoundSet;
 class ScriptManager;
 class SkillType;
 class Unit;
@@ -171,6 +174,22 @@ public:
     // Sightings that raised a new warning (with its sound and marker).
     int getAttackWarningsRaised() const { return attackWarningsRaised; }
 
+    // --- Build and repair (unit_updater_build.cpp, unit_updater_repair.cpp) ---
+    // The unit whose building the unit's linked repair order helps to raise:
+    // the faction's unit of the linked id that carries the build order, else
+    // one of that id in a repair order; null without a linked repair order.
+    Unit *findPeerUnitBuilder(Unit *unit) const;
+    // Re-points the faction's helping workers linked to oldStateValue at
+    // newStateValue, when stateType is the linked state and commandType
+    // builds.
+    void SwapActiveCommandState(Unit *unit, int stateType, const CommandType *commandType, int oldStateValue,
+                                int newStateValue);
+    // Every alive unit of another team than faction's standing in the square
+    // of size around pos widened by radius, land then air, once per cell it
+    // covers; only units that can attack with attackersOnly.
+    void findEnemiesNearArea(const Vec2i &pos, int size, int radius, const Faction *faction,
+                             std::vector<Unit *> &units, bool attackersOnly) const;
+
     // --- Path finder precaches ---
     void clearAllUnitPrecaches();
     void eraseUnitPrecache(Unit *unit);
@@ -217,6 +236,18 @@ private:
     void splashHit(Unit *attacker, const AttackSkillType *ast, const Vec2i &targetPos, int targetField,
                    int damagePercentage);
     void recordKill(Unit *attacker, Unit *attacked);
+    // Build and repair steps' parts.
+    void buildStep(Unit *unit, int frameIndex);
+    void walkToBuildSite(Unit *unit, Command *command, const BuildCommandType *bct, int frameIndex);
+    void placeBuilding(Unit *unit, Command *command, const BuildCommandType *bct);
+    void raiseBuilding(Unit *unit, const Command *command, const BuildCommandType *bct);
+    void repairStep(Unit *unit, int frameIndex);
+    void takeOverBuildOrder(Unit *unit, Command *command, Unit *peer);
+    void SwapActiveCommand(Unit *fromUnit, Unit *toUnit);
+    void makeOwnBuildOrder(Unit *unit, Command *command);
+    void walkToRepair(Unit *unit, const Command *command, int frameIndex);
+    // The build sounds are heard when the local player may see the builder.
+    void playBuilderSound(const Unit *unit, RandomSoundSet &sounds) const;
     void moveLoot(const Unit *attacker, const Unit *attacked) const;
     // The spawned unit's start health cut, when the percents ask for it.
     void applySpawnHealth(Unit *spawned, Unit *unit, int healthMinPercent, int healthMaxPercent);
