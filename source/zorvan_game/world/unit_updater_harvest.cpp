@@ -27,6 +27,7 @@
 #include "types/skill_type.h"
 #include "types/stop_skill_type.h"
 #include "types/unit_type.h"
+#include "util/conversion.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
 #include "world/surface_cell.h"
@@ -78,16 +79,6 @@ const HarvestCommandType *commandForLoad(const Unit *unit, const HarvestCommandT
     const CommandType *first =
         loadType != nullptr ? unit->getType()->getFirstHarvestCommand(loadType, unit->getFaction()) : nullptr;
     return first != nullptr ? static_cast<const HarvestCommandType *>(first) : hct;
-}
-
-int clampToInt(int64_t value) {
-    if (value > std::numeric_limits<int>::max()) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value < std::numeric_limits<int>::min()) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
 }
 
 }  // namespace
@@ -164,9 +155,11 @@ void UnitUpdater::deliverLoad(Unit *unit, Command *command) {
     if (faction->isAnyCpuControlled() && game != nullptr) {
         // Index 5 leaves the load as it is; each step below or above is a
         // tenth less or more, rounded toward zero.
-        amount = amount * (static_cast<int64_t>(game->getGameSettings()->getResourceMultiplierIndex(factionIndex)) + 5) / 10;
+        const int64_t multiplierIndex = game->getGameSettings()->getResourceMultiplierIndex(factionIndex);
+        amount = amount * (multiplierIndex + 5) / 10;
     }
-    const int delivered = clampToInt(amount);
+    const int delivered = static_cast<int>(Shared::Util::clampInt64(amount, std::numeric_limits<int32_t>::min(),
+                                                                    std::numeric_limits<int32_t>::max()));
     faction->incResourceAmount(unit->getLoadType(), delivered);
     world->getStats()->harvestedResource(factionIndex, delivered);
     if (world->getScriptManager() != nullptr) {

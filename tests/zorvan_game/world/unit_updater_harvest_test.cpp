@@ -24,7 +24,9 @@ namespace {
 // Records where the watched harvester stood at each delivery.
 class DeliveryScript : public ZorvanTest::RecordingScript {
 public:
-    void onResourceHarvested() override { deliveries.push_back(watched != nullptr ? watched->getPos() : Vec2i(-1, -1)); }
+    void onResourceHarvested() override {
+        deliveries.push_back(watched != nullptr ? watched->getPos() : Vec2i(-1, -1));
+    }
     const Unit *watched = nullptr;
     std::vector<Vec2i> deliveries;
 };
