@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/commander.h"
 #include "game/game_camera.h"
 #include "global/game_settings.h"
 
@@ -32,7 +33,10 @@ public:
     static void setInstance(Game *game) { instance = game; }
 
     World *getWorld() const { return world; }
-    void setWorld(World *value) { world = value; }
+    void setWorld(World *value) {
+        world = value;
+        commander.init(value);
+    }
 
     // True when every given bit is set in the match settings' flag set.
     bool isFlagType1Set(uint32_t bits) const { return (flagTypes1 & bits) == bits; }
@@ -47,6 +51,10 @@ public:
     const GameSettings *getGameSettings() const { return &gameSettings; }
     GameCamera *getGameCamera() { return &gameCamera; }
 
+    // --- Orders the units make for themselves ---
+    // The commander that turns order records into commands of this match's world.
+    Commander *getCommander() { return &commander; }
+
     // A unit that is being destroyed leaves the player's selection.
     virtual void removeUnitFromSelection(const Unit *unit);
     // A white console line with the language key's text and a suffix.
@@ -59,6 +67,7 @@ private:
     bool nativeLanguageTechtree = true;
     GameSettings gameSettings;
     GameCamera gameCamera;
+    Commander commander;
 };
 
 }}  // namespace Zorvan::Game

@@ -85,6 +85,8 @@ public:
     // A unit hit others with a splash (attacker), a unit was hit and lives on.
     virtual void onUnitAttacking(const Unit * /*attacker*/) {}
     virtual void onUnitAttacked(const Unit * /*attacked*/) {}
+    // A harvester delivered its load to a store.
+    virtual void onResourceHarvested() {}
 
     // The per-faction switches; a faction index outside 0..7 reads the defaults.
     virtual bool getConsumeEnabled(int factionIndex) const;

@@ -33,4 +33,11 @@ int Stats::getEnemyKills(int factionIndex) const {
     return found != enemyKills.end() ? found->second : 0;
 }
 
+void Stats::harvestedResource(int factionIndex, int amount) { resourcesHarvested[factionIndex] += amount; }
+
+int64_t Stats::getResourcesHarvested(int factionIndex) const {
+    const auto found = resourcesHarvested.find(factionIndex);
+    return found != resourcesHarvested.end() ? found->second : 0;
+}
+
 }}  // namespace Zorvan::Game

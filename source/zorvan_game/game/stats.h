@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 
 namespace Zorvan { namespace Game {
@@ -19,10 +20,17 @@ public:
     int getKills(int factionIndex) const;
     int getEnemyKills(int factionIndex) const;
 
+    // --- Harvests ---
+    // Resource units the faction's harvesters delivered to its stores, in
+    // full even when the stores could not hold them all.
+    void harvestedResource(int factionIndex, int amount);
+    int64_t getResourcesHarvested(int factionIndex) const;
+
 private:
     std::map<int, int> deaths;
     std::map<int, int> kills;
     std::map<int, int> enemyKills;
+    std::map<int, int64_t> resourcesHarvested;
 };
 
 }}  // namespace Zorvan::Game

@@ -413,6 +413,14 @@ public:
     // Undoes and drops the front or the last order.
     int cancelQueuedCommand(bool front);
 
+    // --- Harvest ---
+    // The resource cell of the latest hit, where the harvest-return order
+    // sends the unit back; not saved (0, 0 in a new or loaded unit).
+    Vec2i getLastHarvestedResourcePos() const { return lastHarvestedResourcePos; }
+    void setLastHarvestedResourcePos(const Vec2i &value) { lastHarvestedResourcePos = value; }
+    // The harvest step starts counting the hits toward the next unit anew.
+    void setProgress2(int value) { progress2 = value; }
+
     void clearCaches();
     static int getWorldFrameCount();
     std::string toString(bool crcMode = false) const;
@@ -506,6 +514,7 @@ private:
     std::string currentUnitTitle;
     std::map<Vec2i, int, CellPosLess> badHarvestPosList;
     std::pair<Vec2i, int> lastHarvestResourceTarget;
+    Vec2i lastHarvestedResourcePos;
     bool ignoreCheckCommand = false;
     uint32_t lastStuckFrame = 0;
     Vec2i lastStuckPos;

@@ -426,15 +426,11 @@ void UnitUpdater::moveStep(Unit *unit, int frameIndex) {
     }
 }
 
-// Harvesting and production come with their own steps; until then their
-// orders are kept and wait.
-void UnitUpdater::updateHarvest(Unit *unit, int frameIndex) { hooked(stepHarvest, unit, frameIndex); }
+// Production comes with its own steps; until then its orders are kept and
+// wait.
 void UnitUpdater::updateProduce(Unit *unit, int frameIndex) { hooked(stepProduce, unit, frameIndex); }
 void UnitUpdater::updateUpgrade(Unit *unit, int frameIndex) { hooked(stepUpgrade, unit, frameIndex); }
 void UnitUpdater::updateMorph(Unit *unit, int frameIndex) { hooked(stepMorph, unit, frameIndex); }
-void UnitUpdater::updateHarvestEmergencyReturn(Unit *unit, int frameIndex) {
-    hooked(stepHarvestEmergencyReturn, unit, frameIndex);
-}
 
 // ---- Path finder precaches ----
 

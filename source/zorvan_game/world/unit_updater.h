@@ -33,6 +33,8 @@ class CommandType;
 class Faction;
 class Game;
 class GameCamera;
+class HarvestCommandType;
+class Resource;
 class Map;
 class PathFinder;
 class RandomSoundSet;
@@ -121,6 +123,12 @@ public:
     void updateUpgrade(Unit *unit, int frameIndex);
     void updateMorph(Unit *unit, int frameIndex);
     void updateHarvestEmergencyReturn(Unit *unit, int frameIndex);
+
+    // --- Harvest (unit_updater_harvest.cpp) ---
+    // Moves the position of the unit's current order to the first cell, in
+    // squares of radius 0 to 9 around it, whose resource hct gathers and that
+    // no harvester of the faction gave up on; false when there is none.
+    bool searchForResource(Unit *unit, const HarvestCommandType *hct);
 
     // --- Attacks and damage ---
     // Starts the projectiles of the unit's attack whose start time lies in
@@ -252,6 +260,23 @@ private:
     // The spawned unit's start health cut, when the percents ask for it.
     void applySpawnHealth(Unit *spawned, Unit *unit, int healthMinPercent, int healthMaxPercent);
     bool spawnSkipped(Unit *unit, int probability);
+
+    // --- Harvest steps (unit_updater_harvest.cpp) ---
+    void harvestStep(Unit *unit, int frameIndex);
+    void harvestEmergencyReturnStep(Unit *unit, int frameIndex);
+    // The resource on the surface cell of a cell position, null off the map.
+    Resource *resourceAt(const Vec2i &pos) const;
+    void harvestToStore(Unit *unit, Command *command, const HarvestCommandType *hct, int frameIndex);
+    void deliverLoad(Unit *unit, Command *command);
+    void harvestToResource(Unit *unit, Command *command, const HarvestCommandType *hct,
+                           const Resource *commandResource, int frameIndex);
+    void harvestBlocked(Unit *unit, Command *command, const HarvestCommandType *hct,
+                        const Resource *commandResource, bool stuck, int frameIndex);
+    // True when the unit started to hit the resource at target.
+    bool startHitting(Unit *unit, Command *command, const HarvestCommandType *hct, const Resource *commandResource,
+                      const Vec2i &target, int frameIndex);
+    void hitResource(Unit *unit, const HarvestCommandType *hct);
+    void searchResourceOrFinish(Unit *unit, const HarvestCommandType *hct);
 
     // The cells of the scan square of a unit of that size at that position
     // within range, from the cache or a new scan (stored when not empty).

@@ -145,6 +145,15 @@ public:
     void addAttackEffects(const Unit *unit);
     int getAttackEffectCount() const { return attackEffectCount; }
 
+    // --- Stores and resource targets for harvesters (world_units.cpp) ---
+    // The faction's operative unit nearest pos whose type stores more than 0
+    // of resourceType; the first in unit order wins a tie; null for none.
+    // Raises "factionIndex >= getFactionCount()" for an index outside the
+    // factions.
+    Unit *nearestStore(const Vec2i &pos, int factionIndex, const ResourceType *resourceType) const;
+    // Every faction forgets the position as a resource target.
+    void removeResourceTargetFromCache(const Vec2i &pos);
+
 private:
     Map map;
     std::vector<std::unique_ptr<Faction>> factions;

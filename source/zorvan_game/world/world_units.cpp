@@ -5,6 +5,7 @@
 #include "type_instances/unit.h"
 #include "types/unit_type.h"
 #include "util/talvor_runtime_error.h"
+#include "world/map.h"
 #include "world/world.h"
 
 using Shared::Platform::talvor_runtime_error;
@@ -77,5 +78,34 @@ int World::updateAllFactionUnits() {
 }
 
 void World::addAttackEffects(const Unit * /*unit*/) { ++attackEffectCount; }
+
+// ---- Stores and resource targets for harvesters ----
+
+Unit *World::nearestStore(const Vec2i &pos, int factionIndex, const ResourceType *resourceType) const {
+    if (factionIndex < 0 || factionIndex >= getFactionCount()) {
+        throw talvor_runtime_error("factionIndex >= getFactionCount()");
+    }
+    const Faction *faction = factions[static_cast<std::size_t>(factionIndex)].get();
+    Unit *nearest = nullptr;
+    float nearestDistance = 0.0f;
+    for (int i = 0; i < faction->getUnitCount(); ++i) {
+        Unit *unit = faction->getUnit(i);
+        if (!unit->isOperative() || unit->getType()->getStore(resourceType) <= 0) {
+            continue;
+        }
+        const float distance = Map::cellDistance(pos, unit->getPos());
+        if (nearest == nullptr || distance < nearestDistance) {
+            nearest = unit;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+void World::removeResourceTargetFromCache(const Vec2i &pos) {
+    for (const auto &faction : factions) {
+        faction->removeResourceTargetFromCache(pos);
+    }
+}
 
 }}  // namespace Zorvan::Game
