@@ -79,20 +79,24 @@ void Faction::init(const FactionType *type, ControlType controlType, const TechT
     const int resourceTypeCount = techTree != nullptr ? techTree->getResourceTypeCount() : 0;
     resources.assign(resourceTypeCount, Resource());
     store.assign(resourceTypeCount, Resource());
-    if (loadWorldNode == nullptr) {
-        for (int i = 0; i < resourceTypeCount; ++i) {
-            const ResourceType *resourceType = techTree->getResourceType(i);
-            const int amount =
-                giveResources && factionType != nullptr ? factionType->getStartingResourceAmount(resourceType) : 0;
-            resources[i].init(resourceType, amount);
-            store[i].init(resourceType, 0);
-            if (world != nullptr) {
-                world->initTeamResource(resourceType, teamIndex);
-            }
+    for (int i = 0; i < resourceTypeCount; ++i) {
+        // A restored faction takes its amounts from the saved game; its
+        // records still name their types, so that a saved game without this
+        // faction leaves it sound.
+        const ResourceType *resourceType = techTree->getResourceType(i);
+        const bool startingAmount = loadWorldNode == nullptr && giveResources && factionType != nullptr;
+        resources[i].init(resourceType, startingAmount ? factionType->getStartingResourceAmount(resourceType) : 0);
+        store[i].init(resourceType, 0);
+        if (loadWorldNode == nullptr && world != nullptr) {
+            world->initTeamResource(resourceType, teamIndex);
         }
     }
     for (int i = 0; i < resourceTypeCount; ++i) {
         updateUnitTypeWithResourceCostCache(techTree->getResourceType(i));
+    }
+    if (loadWorldNode != nullptr) {
+        const Game *game = Game::getInstance();
+        loadGame(loadWorldNode, index, game != nullptr ? game->getGameSettings() : nullptr, world);
     }
     if (startWorker) {
         stopWorkerThread();

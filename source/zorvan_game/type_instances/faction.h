@@ -5,11 +5,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "global/control_type.h"
 #include "type_instances/resource.h"
+#include "type_instances/switch_team_vote.h"
 #include "type_instances/upgrade_manager.h"
+#include "util/checksum.h"
 #include "util/random_gen.h"
 #include "world/cell_pos.h"
 
@@ -27,6 +30,8 @@ namespace Zorvan { namespace Game {
 class CommandType;
 class FactionThread;
 class FactionType;
+class GameSettings;
+class Map;
 class ProducibleType;
 class RequirableType;
 class ResourceType;
@@ -192,6 +197,49 @@ public:
     // main thread, and empties the list.
     void flushWorldSynchThreadedLog();
 
+    // --- Switch-team votes, saved game and text dump (faction_votes.cpp,
+    // faction_save_game.cpp, faction_dump.cpp) ---
+    // Stores a copy under the asking faction's index, replacing an older one.
+    void setSwitchTeamVote(const SwitchTeamVote &vote);
+    // The stored vote of that asking faction, null when there is none; the
+    // answer is filled in through it.
+    SwitchTeamVote *getSwitchTeamVote(int askingFactionIndex);
+    // The vote of the lowest asking faction index not answered yet, or null.
+    SwitchTeamVote *getFirstOpenSwitchTeamVote();
+    int getCurrentSwitchTeamVoteFactionIndex() const { return currentSwitchTeamVoteFactionIndex; }
+    void setCurrentSwitchTeamVoteFactionIndex(int value) { currentSwitchTeamVoteFactionIndex = value; }
+    bool getAllowSharedTeamUnits() const { return allowSharedTeamUnits; }
+    void setAllowSharedTeamUnits(bool value) { allowSharedTeamUnits = value; }
+    // The factions restored as allies from a saved game.
+    int getAllyCount() const { return static_cast<int>(allies.size()); }
+    Faction *getAlly(int i) const { return allies[i]; }
+
+    // Adds the "Faction" child to the world's node.
+    void saveGame(Shared::Xml::XmlNode *worldNode) const;
+    // Restores the faction from the "Faction" child of worldNode whose
+    // "index" is factionIndex (nothing changes without one). Values the live
+    // calls could never make (an ally that is no faction of the world, a
+    // control, team or generator state out of range, a resource record of
+    // another type, a cached position off the map) raise
+    // talvor_runtime_error; so do the unit, resource and upgrade readers.
+    void loadGame(const Shared::Xml::XmlNode *worldNode, int factionIndex, const GameSettings *settings,
+                  World *matchWorld);
+
+    // The faction's text for the world's debug log; crcMode leaves out what
+    // may differ between peers (the local player and control lines).
+    std::string toString(bool crcMode = false) const;
+    // The sums of every resource record, every store record and every unit,
+    // in list order: peers compare it every frame.
+    Shared::Util::Checksum getCRC() const;
+    // Keeps toString(true) for the frame, clears each unit's generator
+    // caller record, then drops the oldest texts beyond 500 (keepMore) or
+    // 250.
+    void addWorldFrameCRCDetails(int frame, bool keepMore);
+    int getCRCDetailsCount() const { return static_cast<int>(crcWorldFrameDetails.size()); }
+    // The entry at that position, oldest first; the position equal to the
+    // count gives frame 0 and an empty text.
+    std::pair<int, std::string> getCRCDetailsAt(int position) const;
+
 private:
     Resource *findOwnResource(const ResourceType *resourceType);
     bool teamSharesResources() const;
@@ -247,6 +295,18 @@ private:
     std::vector<Vec2i> resourceTargetDeleteList;
     // Synchronisation-log texts made on the worker thread.
     std::vector<std::string> worldSynchThreadedLogList;
+
+    // --- Switch-team votes, saved game and text dump ---
+    void readSavedResources(const Shared::Xml::XmlNode *factionNode);
+    void readSavedSettings(const Shared::Xml::XmlNode *factionNode);
+    void readSavedCaches(const Shared::Xml::XmlNode *factionNode, const Map *map);
+    void readSavedUnitLists(const Shared::Xml::XmlNode *factionNode);
+
+    std::vector<Faction *> allies;
+    std::map<int, SwitchTeamVote> switchTeamVotes;
+    int currentSwitchTeamVoteFactionIndex = -1;
+    bool allowSharedTeamUnits = false;
+    std::map<int, std::string> crcWorldFrameDetails;
 };
 
 }}  // namespace Zorvan::Game

@@ -1,0 +1,220 @@
+// A faction's "Faction" node of saved games: its writer and the reader that
+// restores the faction while the match is set up again.
+//
+// The reader refuses what the live calls could never make (an ally that is
+// no faction of the match, a control, team or generator state out of range,
+// a resource record of another type, a cached position off the map), so a
+// damaged or hostile file fails with a clear error instead of leaving a
+// faction that later indexes past its tables.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "facilities/game_constants.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "types/faction_personality_type.h"
+#include "types/faction_type.h"
+#include "types/tech_tree.h"
+#include "types/unit_type.h"
+#include "util/conversion.h"
+#include "util/talvor_runtime_error.h"
+#include "world/map.h"
+#include "world/world.h"
+#include "xml/xml_attribute.h"
+#include "xml/xml_node.h"
+
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::boolToText;
+using Shared::Xml::XmlNode;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+const char *const factionNodeName = "Faction";
+
+void addInt(XmlNode *node, const char *name, int value) { node->addAttribute(name, std::to_string(value)); }
+
+void addEntry(XmlNode *parent, const char *childName, const std::string &key, int value) {
+    XmlNode *entry = parent->addChild(childName);
+    entry->addAttribute("key", key);
+    addInt(entry, "value", value);
+}
+
+int readInt(const XmlNode *node, const char *name) { return node->getAttribute(name)->getIntValue(); }
+
+int readIntInRange(const XmlNode *node, const char *name, int min, int max) {
+    const int value = readInt(node, name);
+    if (value < min || value > max) {
+        throw talvor_runtime_error(std::string("Saved faction ") + name + " out of range: " + std::to_string(value) +
+                                   " (" + std::to_string(min) + " to " + std::to_string(max) + ")");
+    }
+    return value;
+}
+
+Vec2i readMapPos(const XmlNode *entry, const Map *map) {
+    const Vec2i pos = cellPosFromText(entry->getAttribute("key")->getValue());
+    if (!map->isInside(pos)) {
+        throw talvor_runtime_error("Saved faction cache position is off the map: " + cellPosText(pos));
+    }
+    return pos;
+}
+
+const XmlNode *findFactionNode(const XmlNode *worldNode, int factionIndex) {
+    for (const XmlNode *node : worldNode->getChildList(factionNodeName)) {
+        if (readInt(node, "index") == factionIndex) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Faction *> readAllies(const XmlNode *factionNode, const World *world) {
+    std::vector<Faction *> read;
+    for (const XmlNode *allyNode : factionNode->getChildList("Ally")) {
+        const int allyIndex = readInt(allyNode, "allyFactionIndex");
+        Faction *ally = world->getFaction(allyIndex);
+        if (ally == nullptr) {
+            throw talvor_runtime_error("Saved faction ally is no faction of the match: allyFactionIndex = " +
+                                       std::to_string(allyIndex) + ", factions = " +
+                                       std::to_string(world->getFactionCount()));
+        }
+        read.push_back(ally);
+    }
+    return read;
+}
+
+}  // namespace
+
+void Faction::saveGame(XmlNode *worldNode) const {
+    XmlNode *node = worldNode->addChild(factionNodeName);
+    upgradeManager.saveGame(node);
+    for (const Resource &resource : resources) {
+        resource.saveGame(node);
+    }
+    XmlNode *storeNode = node->addChild("Store");
+    for (const Resource &resource : store) {
+        resource.saveGame(storeNode);
+    }
+    for (const Faction *ally : allies) {
+        addInt(node->addChild("Ally"), "allyFactionIndex", ally->getIndex());
+    }
+    for (const Unit *unit : units) {
+        unit->saveGame(node);
+    }
+    addInt(node, "control", control);
+    addInt(node, "overridePersonalityType", overridePersonalityType);
+    node->addAttribute("factiontype", factionType != nullptr ? factionType->getName(false) : std::string());
+    addInt(node, "index", index);
+    addInt(node, "teamIndex", teamIndex);
+    addInt(node, "startLocationIndex", startLocationIndex);
+    node->addAttribute("thisFaction", boolToText(thisFaction));
+    for (const auto &entry : cacheResourceTargetList) {
+        addEntry(node, "cacheResourceTargetList", cellPosText(entry.first), entry.second);
+    }
+    for (const auto &entry : cachedCloseResourceTargetLookupList) {
+        addEntry(node, "cachedCloseResourceTargetLookupList", cellPosText(entry.first), 1);
+    }
+    addInt(node, "random", random.getLastNumber());
+    addInt(node, "currentSwitchTeamVoteFactionIndex", currentSwitchTeamVoteFactionIndex);
+    node->addAttribute("allowSharedTeamUnits", boolToText(allowSharedTeamUnits));
+    // The set is ordered by address; the file lists the types by id so that
+    // two saves of one state are the same bytes.
+    std::vector<const UnitType *> locked(lockedUnitList.begin(), lockedUnitList.end());
+    std::sort(locked.begin(), locked.end(),
+              [](const UnitType *a, const UnitType *b) { return a->getId() < b->getId(); });
+    for (const UnitType *unitType : locked) {
+        node->addChild("lockedUnitList")->addAttribute("value", unitType->getName(false));
+    }
+    for (const auto &entry : unitsMovingList) {
+        addEntry(node, "unitsMovingList", std::to_string(entry.first), entry.second);
+    }
+    for (const auto &entry : unitsPathfindingList) {
+        addEntry(node, "unitsPathfindingList", std::to_string(entry.first), entry.second);
+    }
+}
+
+void Faction::loadGame(const XmlNode *worldNode, int factionIndex, const GameSettings *settings,
+                       World *matchWorld) {
+    if (worldNode == nullptr || matchWorld == nullptr || factionType == nullptr || techTree == nullptr) {
+        throw talvor_runtime_error("Saved faction read without its world, tech tree or faction type");
+    }
+    const XmlNode *node = findFactionNode(worldNode, factionIndex);
+    if (node == nullptr) {
+        return;
+    }
+    allies = readAllies(node, matchWorld);
+    for (const XmlNode *unitNode : node->getChildList("Unit")) {
+        addUnit(Unit::loadGame(unitNode, settings, this, matchWorld));
+    }
+    readSavedResources(node);
+    upgradeManager.loadGame(node, this);
+    readSavedSettings(node);
+    readSavedCaches(node, matchWorld->getMap());
+    const int savedRandom = readInt(node, "random");
+    if (!Shared::Util::RandomGen::isValidState(savedRandom)) {
+        throw talvor_runtime_error("Saved faction random generator state out of range: " +
+                                   std::to_string(savedRandom));
+    }
+    random.setLastNumber(savedRandom);
+    for (const XmlNode *lockedNode : node->getChildList("lockedUnitList")) {
+        lockedUnitList.insert(factionType->getUnitType(lockedNode->getAttribute("value")->getValue()));
+    }
+    readSavedUnitLists(node);
+}
+
+void Faction::readSavedResources(const XmlNode *factionNode) {
+    const XmlNode *storeNode = factionNode->getChild("Store");
+    for (std::size_t k = 0; k < resources.size(); ++k) {
+        resources[k].loadGame(factionNode, static_cast<int>(k), techTree);
+        store[k].loadGame(storeNode, static_cast<int>(k), techTree);
+        // Record k of both lists is of the tree's k-th type: the stores and
+        // the team sums pair the records by position.
+        const ResourceType *expected = techTree->getResourceType(static_cast<int>(k));
+        if (resources[k].getType() != expected || store[k].getType() != expected) {
+            throw talvor_runtime_error("Saved faction resource " + std::to_string(k) + " is not of type " +
+                                       expected->getName(false));
+        }
+    }
+}
+
+void Faction::readSavedSettings(const XmlNode *node) {
+    control = static_cast<ControlType>(readIntInRange(node, "control", ctClosed, controlTypeCount - 1));
+    if (node->hasAttribute("overridePersonalityType")) {
+        overridePersonalityType = readIntInRange(node, "overridePersonalityType", fptNormal, fptEndCount);
+    }
+    teamIndex = readIntInRange(node, "teamIndex", 0, observerTeam);
+    startLocationIndex = readIntInRange(node, "startLocationIndex", 0, GameConstants::maxPlayers - 1);
+    thisFaction = readInt(node, "thisFaction") != 0;
+    if (node->hasAttribute("allowSharedTeamUnits")) {
+        allowSharedTeamUnits = readInt(node, "allowSharedTeamUnits") != 0;
+    }
+}
+
+void Faction::readSavedCaches(const XmlNode *node, const Map *map) {
+    for (const XmlNode *entry : node->getChildList("cacheResourceTargetList")) {
+        const Vec2i pos = readMapPos(entry, map);
+        cacheResourceTargetList[pos] = readInt(entry, "value");
+    }
+    for (const XmlNode *entry : node->getChildList("cachedCloseResourceTargetLookupList")) {
+        const Vec2i pos = readMapPos(entry, map);
+        cachedCloseResourceTargetLookupList[pos] = readInt(entry, "value") != 0;
+    }
+}
+
+void Faction::readSavedUnitLists(const XmlNode *node) {
+    // The saved lists are the state the units were in: the entries the unit
+    // reader made while it entered their skills give way to them.
+    unitsMovingList.clear();
+    unitsPathfindingList.clear();
+    for (const XmlNode *entry : node->getChildList("unitsMovingList")) {
+        unitsMovingList[readInt(entry, "key")] = readInt(entry, "value");
+    }
+    for (const XmlNode *entry : node->getChildList("unitsPathfindingList")) {
+        unitsPathfindingList[readInt(entry, "key")] = readInt(entry, "value");
+    }
+}
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,306 @@
+#include "world/minimap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "global/game_settings.h"
+#include "global/lang.h"
+#include "global/logger.h"
+#include "graphics/pixmap2d.h"
+#include "graphics/renderer.h"
+#include "graphics/texture2d.h"
+#include "type_instances/object.h"
+#include "types/object_type.h"
+#include "util/headless_mode.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+#include "world/map.h"
+#include "world/surface_cell.h"
+#include "world/tileset.h"
+#include "xml/xml_attribute.h"
+#include "xml/xml_node.h"
+
+using Shared::Graphics::Pixmap2D;
+using Shared::Graphics::Texture;
+using Shared::Graphics::Texture2D;
+using Shared::Graphics::Vec3f;
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
+using Shared::Xml::XmlNode;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+const char *const minimapNodeName = "Minimap";
+const char *const fowPixelNodeName = "fowPixmap1";
+
+// A fog value as the pixmaps store it: the value times 255, cut toward
+// zero. Values outside 0..1 are held to it.
+uint8_t fogByte(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return static_cast<uint8_t>(value * 255.0f);
+}
+
+const uint8_t exploredFog = fogByte(0.5f);
+
+int powerOfTwoAtLeast(int size) {
+    int pot = 1;
+    while (pot < size) {
+        pot *= 2;
+    }
+    return pot;
+}
+
+std::size_t byteCount(const Pixmap2D &pixmap) { return static_cast<std::size_t>(pixmap.getPixelByteCount()); }
+
+void fill(Pixmap2D &pixmap, uint8_t value) { std::memset(pixmap.getPixels(), value, byteCount(pixmap)); }
+
+std::unique_ptr<Pixmap2D> newFogPixmap(int width, int height) {
+    return std::unique_ptr<Pixmap2D>(new Pixmap2D(width, height, 1));
+}
+
+// Copies when both exist (they are made with one size).
+void copyPixmap(const std::unique_ptr<Pixmap2D> &target, const std::unique_ptr<Pixmap2D> &source) {
+    if (target && source) {
+        target->copy(*source);
+    }
+}
+
+// Raises the pixel to alpha, never lowering it.
+void raisePixel(Pixmap2D &pixmap, const Vec2i &pos, uint8_t alpha) {
+    uint8_t current = 0;
+    pixmap.getPixel(pos.x, pos.y, &current);
+    if (alpha > current) {
+        pixmap.setPixel(pos.x, pos.y, &alpha, 1);
+    }
+}
+
+float cutToSixDecimals(float value) {
+    return static_cast<float>(static_cast<double>(static_cast<int64_t>(value * 1000000.0f)) / 1000000.0);
+}
+
+Vec3f terrainColour(const SurfaceCell *cell, const Tileset *tileset, float waterLevel) {
+    const Object *object = cell->getObject();
+    if (object != nullptr && object->getType() != nullptr) {
+        return object->getType()->getColor();
+    }
+    const Pixmap2D *surface = tileset != nullptr ? tileset->getSurfacePixmap(cell->getSurfaceType(), 0) : nullptr;
+    Vec3f colour = surface != nullptr ? surface->getPixel3f(surface->getW() / 2, surface->getH() / 2)
+                                      : Vec3f(1.0f, 1.0f, 1.0f);
+    colour = colour * (cell->getHeight() / 6.0f);
+    if (cell->getHeight() <= waterLevel) {
+        colour += Vec3f(0.5f, 0.5f, 1.0f);
+    }
+    colour.x = std::min(colour.x, 1.0f);
+    colour.y = std::min(colour.y, 1.0f);
+    colour.z = std::min(colour.z, 1.0f);
+    return colour;
+}
+
+}  // namespace
+
+Minimap::Minimap() = default;
+
+Minimap::~Minimap() {
+    // A destructor must not raise: without its language texts (or settings)
+    // the loading screen simply misses this line.
+    try {
+        Logger::getInstance().add(Lang::getInstance().getString("LogScreenGameUnLoadingMiniMap"), true);
+    } catch (const std::exception &) {
+    }
+}
+
+void Minimap::init(int mapW, int mapH, const Map *map, const Tileset *tileset, const GameSettings *settings,
+                   bool fogOfWarOn) {
+    const int scaledW = mapW / 2;
+    const int scaledH = mapH / 2;
+    const int potW = powerOfTwoAtLeast(scaledW);
+    const int potH = powerOfTwoAtLeast(scaledH);
+    if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem,
+                                 "In [%s::%s Line: %d] scaledW = %d, scaledH = %d, potW = %d, potH = %d\n", __FILE__,
+                                 "Zorvan::Game::Minimap::init", __LINE__, scaledW, scaledH, potW, potH);
+    }
+    fogOfWar = fogOfWarOn;
+    gameSettings = settings;
+    const bool explored = settings != nullptr && (settings->getFlagTypes1() & flagMapExplored) != 0;
+
+    if (!Shared::Util::headlessMode) {
+        fowPixmap0 = newFogPixmap(potW, potH);
+        fowPixmap0Saved = newFogPixmap(potW, potH);
+        fowPixmap1 = newFogPixmap(potW, potH);
+        fowPixmap1Cache = newFogPixmap(potW, potH);
+        fowPixmap1Saved = newFogPixmap(potW, potH);
+        fowPixmap1SavedCache = newFogPixmap(potW, potH);
+        // The copies start as the fog does: all unexplored.
+        for (Pixmap2D *pixmap : {fowPixmap0.get(), fowPixmap0Saved.get(), fowPixmap1.get(), fowPixmap1Cache.get(),
+                                 fowPixmap1Saved.get(), fowPixmap1SavedCache.get()}) {
+            fill(*pixmap, 0);
+        }
+        if (explored) {
+            // An explored map shows everything as seen before, but for a
+            // frame one pixel wide.
+            for (int y = 1; y <= scaledH - 2; ++y) {
+                for (int x = 1; x <= scaledW - 2; ++x) {
+                    fowPixmap1->setPixel(x, y, &exploredFog, 1);
+                }
+            }
+        }
+    }
+
+    Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
+    fowTex = renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
+    if (fowTex != nullptr) {
+        fowTex->setMipmap(false);
+        fowTex->setUploadPixels(false);
+        fowTex->setFormat(Texture::alpha);
+        fowTex->getPixmap()->init(potW, potH, 1);
+        fill(*fowTex->getPixmap(), explored ? exploredFog : 0);
+    }
+    terrainTex = renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
+    if (terrainTex != nullptr) {
+        terrainTex->getPixmap()->init(scaledW, scaledH, 3);
+        terrainTex->setMipmap(false);
+    }
+    computeTerrainTexture(map, tileset);
+}
+
+void Minimap::computeTerrainTexture(const Map *map, const Tileset *tileset) {
+    if (terrainTex == nullptr || map == nullptr) {
+        return;
+    }
+    Pixmap2D *pixmap = terrainTex->getPixmap();
+    const float white[] = {1.0f, 1.0f, 1.0f};
+    pixmap->setPixels(white, 3);
+    const float waterLevel = cutToSixDecimals(map->getWaterLevel());
+    for (int y = 0; y < pixmap->getH(); ++y) {
+        for (int x = 0; x < pixmap->getW(); ++x) {
+            pixmap->setPixel(x, y, terrainColour(map->getSurfaceCell(x, y), tileset, waterLevel));
+        }
+    }
+}
+
+void Minimap::resetFowTex() {
+    if (fowTex == nullptr || !fowPixmap0 || !fowPixmap1) {
+        return;
+    }
+    std::swap(fowPixmap0, fowPixmap1);
+    const uint8_t *finished = fowPixmap0->getPixels();
+    uint8_t *target = fowPixmap1->getPixels();
+    const std::size_t count = std::min(byteCount(*fowPixmap1), byteCount(*fowTex->getPixmap()));
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint8_t a = finished[i];
+        const uint8_t b = target[i];
+        if (!fogOfWar) {
+            target[i] = std::max(a, b);
+        } else if (a > b) {
+            target[i] = a;
+        } else {
+            // What is not seen again fades to "seen before"; the fog
+            // computation raises what is seen now.
+            target[i] = std::min(b, exploredFog);
+        }
+    }
+}
+
+void Minimap::raiseFowAlpha(const Vec2i &surfacePos, float alpha, bool alsoSaved) {
+    if (!fowPixmap1) {
+        return;
+    }
+    const uint8_t value = fogByte(alpha);
+    raisePixel(*fowPixmap1, surfacePos, value);
+    if (alsoSaved && fowPixmap1Saved) {
+        raisePixel(*fowPixmap1Saved, surfacePos, value);
+    }
+}
+
+void Minimap::updateFowTex(float t) {
+    if (fowTex == nullptr || !fowPixmap0 || !fowPixmap1) {
+        return;
+    }
+    const float fraction = t > 0.0f ? std::min(t, 1.0f) : 0.0f;
+    const uint8_t *start = fowPixmap0->getPixels();
+    const uint8_t *end = fowPixmap1->getPixels();
+    uint8_t *shown = fowTex->getPixmap()->getPixels();
+    const std::size_t count = std::min(byteCount(*fowPixmap1), byteCount(*fowTex->getPixmap()));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (end[i] != shown[i]) {
+            const float s = start[i];
+            shown[i] = static_cast<uint8_t>(s + (end[i] - s) * fraction);
+        }
+    }
+}
+
+void Minimap::saveFowPixmaps() {
+    copyPixmap(fowPixmap0Saved, fowPixmap0);
+    copyPixmap(fowPixmap1Saved, fowPixmap1);
+}
+
+void Minimap::restoreFowPixmaps() {
+    copyPixmap(fowPixmap0, fowPixmap0Saved);
+    copyPixmap(fowPixmap1, fowPixmap1Saved);
+}
+
+void Minimap::cacheFowPixmaps() {
+    copyPixmap(fowPixmap1Cache, fowPixmap1);
+    copyPixmap(fowPixmap1SavedCache, fowPixmap1Saved);
+}
+
+void Minimap::restoreCachedFowPixmaps() {
+    copyPixmap(fowPixmap1, fowPixmap1Cache);
+    copyPixmap(fowPixmap1Saved, fowPixmap1SavedCache);
+}
+
+void Minimap::saveGame(XmlNode *worldNode) const {
+    XmlNode *node = worldNode->addChild(minimapNodeName);
+    if (!fowPixmap1) {
+        return;
+    }
+    const uint8_t *pixels = fowPixmap1->getPixels();
+    const std::size_t count = byteCount(*fowPixmap1);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (pixels[i] != 0) {
+            XmlNode *pixel = node->addChild(fowPixelNodeName);
+            pixel->addAttribute("index", std::to_string(i));
+            pixel->addAttribute("pixel", std::to_string(pixels[i]));
+        }
+    }
+}
+
+void Minimap::loadGame(const XmlNode *worldNode) {
+    if (!fowPixmap1 || !worldNode->hasChild(minimapNodeName)) {
+        return;
+    }
+    const XmlNode *node = worldNode->getChild(minimapNodeName);
+    const std::size_t count = byteCount(*fowPixmap1);
+    // Read whole before anything is kept, so a broken node leaves the fog
+    // as it was.
+    std::vector<uint8_t> target(count, 0);
+    for (const XmlNode *pixel : node->getChildList(fowPixelNodeName)) {
+        const int index = pixel->getAttribute("index")->getIntValue();
+        const int value = pixel->getAttribute("pixel")->getIntValue();
+        if (index < 0 || static_cast<std::size_t>(index) >= count) {
+            throw talvor_runtime_error("Saved minimap pixel index out of range: " + std::to_string(index) +
+                                       " (pixels: " + std::to_string(count) + ")");
+        }
+        if (value < 0 || value > 255) {
+            throw talvor_runtime_error("Saved minimap pixel value out of range: " + std::to_string(value));
+        }
+        target[static_cast<std::size_t>(index)] = static_cast<uint8_t>(value);
+    }
+    // The step starts and ends at the saved state: the minimap shows it at
+    // once instead of fading in from an unexplored map.
+    std::memcpy(fowPixmap1->getPixels(), target.data(), count);
+    std::memcpy(fowPixmap0->getPixels(), target.data(), count);
+    if (fowTex != nullptr && byteCount(*fowTex->getPixmap()) == count) {
+        std::memcpy(fowTex->getPixmap()->getPixels(), target.data(), count);
+    }
+}
+
+}}  // namespace Zorvan::Game
