@@ -114,8 +114,8 @@ public:
     void updateMove(Unit *unit, int frameIndex);
     void updateAttack(Unit *unit, int frameIndex);
     void updateAttackStopped(Unit *unit, int frameIndex);
-    // Building, harvesting, repair and production are carried out by their
-    // own steps in a later stage; until then their orders wait.
+    // Harvesting and production are carried out by their own steps in a
+    // later stage; until then their orders wait.
     void updateBuild(Unit *unit, int frameIndex);
     void updateHarvest(Unit *unit, int frameIndex);
     void updateRepair(Unit *unit, int frameIndex);

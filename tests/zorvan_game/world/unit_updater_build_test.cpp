@@ -289,6 +289,37 @@ TEST_F(UnitUpdaterBuildTest, AHelperWhoseBuilderGaveUpMakesAndPaysItsOwnBuildOrd
     EXPECT_EQ(0, wood());
 }
 
+TEST_F(UnitUpdaterBuildTest, AWorkerMeetingAnotherUnfinishedBuildingOrAHelperAwayFromAnUnplacedSiteWaitsWithItsOrder) {
+    Unit *worker = unit(1, northFaction, "worker", Vec2i(5, 6));
+    give(worker, buildOrder(Vec2i(6, 6), tower()));
+    updater()->updateBuild(worker, -1);
+    Unit *building = worker->getCurrCommand()->getUnit();
+    ASSERT_NE(nullptr, building);
+    Unit *stranger = match->place(60, tower(), northFaction, Vec2i(2, 9));
+    stranger->setCurrSkill(scBeBuilt);
+    worker->setTargetPos(Vec2i(2, 9));
+    updater()->updateBuild(worker, -1);
+    EXPECT_EQ(scStop, worker->getCurrSkill()->getClass());
+    ASSERT_EQ(ccBuild, frontClass(worker)) << "the order stays";
+    EXPECT_EQ(building, worker->getCurrCommand()->getUnit());
+    EXPECT_EQ(30, stranger->getHp());
+    EXPECT_EQ(30, building->getHp());
+
+    // A helper in its repair skill whose builder has not placed the building
+    // yet only turns toward the site.
+    Unit *builder = unit(2, northFaction, "worker", Vec2i(1, 1));
+    Unit *helper = unit(3, northFaction, "worker", Vec2i(10, 2));
+    give(builder, buildOrder(Vec2i(9, 6), tower()));
+    give(helper, helpOrder(Vec2i(9, 6), 2));
+    helper->setCurrSkill(skill(helper, "repair_skill"));
+    updater()->updateRepair(helper, -1);
+    EXPECT_EQ(scRepair, helper->getCurrSkill()->getClass());
+    EXPECT_EQ(Vec2i(9, 6), helper->getTargetPos());
+    EXPECT_EQ(Vec2i(10, 2), helper->getPos());
+    EXPECT_EQ(ccRepair, frontClass(helper));
+    EXPECT_EQ(ccBuild, frontClass(builder));
+}
+
 TEST_F(UnitUpdaterBuildTest, ARepairerMendsADamagedBuildingAndStopsAtFullHitPoints) {
     // The castle: 2000 hp, time 200, so 2000 / 201 = 9 hp a cycle.
     castle->setHp(1990);
