@@ -5,23 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../global/lang_fixture.h"
 #include "../graphics/particle_type_test_support.h"
 #include "global/game_settings.h"
 #include "graphics/pixmap2d.h"
 #include "graphics/renderer.h"
 #include "graphics/texture2d.h"
 #include "runtime_error_text.h"
+#include "tileset_test_support.h"
 #include "type_instances/object.h"
 #include "types/object_type.h"
 #include "util/headless_mode.h"
 #include "world/map.h"
 #include "world/minimap.h"
 #include "world/surface_cell.h"
+#include "world/tileset.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
 #include "xml_node_text.h"
@@ -227,6 +231,60 @@ TEST_F(MinimapTest, TerrainShowsObjectsSurfaceHeightAndWater) {
     expectColour(0, 1, Vec3f(0.5f, 0.5f, 0.5f));  // a resource patch has no kind: its ground shows
     EXPECT_FALSE(minimap.getTexture()->getMipmap());
     map.getSurfaceCell(3, 0)->setObject(nullptr);  // before the kind goes
+}
+
+// The terrain over a tileset of our own, whose first ground image is one
+// colour (its loading lines need the language texts).
+class MinimapTerrainTest : public ZorvanTest::LanguageFolders {
+protected:
+    void SetUp() override {
+        LanguageFolders::SetUp();
+        writeLanguage("english", "LogScreenGameLoadingTileset=Loading tileset %s\n");
+        Zorvan::Game::Lang::getInstance().loadLanguage("english", false, false);
+        ASSERT_TRUE(ZorvanTest::WrittenTileset::instance().ok()) << "the tileset writer failed";
+        Zorvan::Game::Renderer::setInstance(&renderer);
+        Shared::Util::Checksum checksum;
+        Zorvan::Game::LoadedFileList files;
+        tileset.loadTileset({ZorvanTest::WrittenTileset::instance().dataFolder()}, "meadow", &checksum, files);
+    }
+    void TearDown() override {
+        Zorvan::Game::Renderer::setInstance(nullptr);
+        LanguageFolders::TearDown();
+    }
+
+    ZorvanTest::TestRenderer renderer;
+    Zorvan::Game::Tileset tileset;
+};
+
+TEST_F(MinimapTerrainTest, GroundShowsItsSurfaceColourScaledByHeight) {
+    Zorvan::Game::Map map;
+    map.initGrid(2, 2);
+    map.setWaterLevel(0.5f);
+    const auto setGround = [&](int x, int y, int surfaceType, float height) {
+        Zorvan::Game::SurfaceCell *cell = map.getSurfaceCell(x, y);
+        cell->setSurfaceType(surfaceType);
+        cell->setVertex(Vec3f(cell->getVertex().x, height, cell->getVertex().z));
+    };
+    setGround(0, 0, 0, 3.0f);
+    setGround(1, 0, 0, 0.0f);
+    setGround(0, 1, 0, 9.0f);
+    setGround(1, 1, 0, 6.0f);
+    Minimap minimap;
+    minimap.init(map.getW(), map.getH(), &map, &tileset, nullptr, true);
+    const Pixmap2D *terrain = minimap.getTexture()->getPixmap();
+    const ZorvanTest::Colour grass = ZorvanTest::WrittenTileset::instance().colour("grass_a");
+    const auto expectBytes = [&](int x, int y, float r, float g, float b) {
+        uint8_t pixel[3] = {0, 0, 0};
+        terrain->getPixel(x, y, pixel);
+        EXPECT_NEAR(r, pixel[0], 1.0f) << x << " " << y;
+        EXPECT_NEAR(g, pixel[1], 1.0f) << x << " " << y;
+        EXPECT_NEAR(b, pixel[2], 1.0f) << x << " " << y;
+    };
+    expectBytes(0, 0, grass.r * 0.5f, grass.g * 0.5f, grass.b * 0.5f);
+    expectBytes(1, 0, 127.5f, 127.5f, 255.0f);  // under water: nothing of the ground
+    expectBytes(0, 1, std::min(255.0f, grass.r * 1.5f), std::min(255.0f, grass.g * 1.5f),
+                std::min(255.0f, grass.b * 1.5f));
+    expectBytes(1, 1, grass.r, grass.g, grass.b);
 }
 
 TEST_F(MinimapTest, HeadlessThereIsNothingToDrawAndEveryCallIsQuiet) {
