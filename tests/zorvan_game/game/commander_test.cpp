@@ -65,7 +65,8 @@ TEST_F(CommanderTest, ARecordThatDoesNotFitTheWorldIsRefused) {
     const NetworkCommand own = record(1, "move", Vec2i(6, 7), -1, -1, -1);
     const NetworkCommand mismatch(nullptr, nctGiveCommand, peasant->getId(), own.getCommandTypeId(), Vec2i(6, 7), -1,
                                   -1, -1, false, 0, -1, -1);
-    EXPECT_THAT(errorOf([&] { delete commander.buildCommand(&mismatch); }), testing::HasSubstr("Unit / Faction mismatch"));
+    EXPECT_THAT(errorOf([&] { delete commander.buildCommand(&mismatch); }),
+                testing::HasSubstr("Unit / Faction mismatch"));
 
     const NetworkCommand unknownType(&match->world, nctGiveCommand, 1, 9999, Vec2i(6, 7), -1, -1, -1, false, 0, -1,
                                      -1);
