@@ -398,6 +398,19 @@ TEST_F(UnitUpdaterHarvestTest, TheReturnOrderChangesNothingWithoutAStoreOfItsOwn
     }
 }
 
+TEST_F(UnitUpdaterHarvestTest, AReturnOrderWhoseHarvestOrderIsRefusedEnds) {
+    Unit *castle = unit(1, northFaction, "castle", Vec2i(10, 10));
+    Unit *w = worker(2, Vec2i(4, 4));
+    w->setLoad(gold, 4);
+    // No cell of the map to go back to.
+    w->setLastHarvestedResourcePos(Vec2i(-5, -5));
+    ASSERT_EQ(crSuccess, w->giveCommand(new Command(w->getType()->getHarvestEmergencyReturnCommand(), castle)).code);
+    updater()->updateHarvestEmergencyReturn(w, -1);
+    EXPECT_FALSE(w->hasAnyCommand());
+    EXPECT_EQ(scStop, w->getCurrSkill()->getClass());
+    EXPECT_EQ(4, w->getLoadCount());
+}
+
 TEST_F(UnitUpdaterHarvestTest, AStepWithoutAHarvestOrderIsRefused) {
     Unit *w = worker(1, Vec2i(4, 4));
     EXPECT_THAT(errorOf([&] { updater()->updateHarvest(w, -1); }), testing::HasSubstr("command == NULL"));
