@@ -33,4 +33,15 @@ int Stats::getEnemyKills(int factionIndex) const {
     return found != enemyKills.end() ? found->second : 0;
 }
 
+void Stats::produce(int factionIndex, bool countInStats) {
+    if (countInStats) {
+        ++unitsProduced[factionIndex];
+    }
+}
+
+int Stats::getUnitsProduced(int factionIndex) const {
+    const auto found = unitsProduced.find(factionIndex);
+    return found != unitsProduced.end() ? found->second : 0;
+}
+
 }}  // namespace Zorvan::Game

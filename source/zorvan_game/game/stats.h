@@ -18,11 +18,16 @@ public:
     void addKill(int killerFactionIndex, bool enemyKill, bool countInStats);
     int getKills(int factionIndex) const;
     int getEnemyKills(int factionIndex) const;
+    // Counts one unit produced by the faction when its type counts its
+    // production in the statistics.
+    void produce(int factionIndex, bool countInStats);
+    int getUnitsProduced(int factionIndex) const;
 
 private:
     std::map<int, int> deaths;
     std::map<int, int> kills;
     std::map<int, int> enemyKills;
+    std::map<int, int> unitsProduced;
 };
 
 }}  // namespace Zorvan::Game

@@ -431,9 +431,6 @@ void UnitUpdater::moveStep(Unit *unit, int frameIndex) {
 void UnitUpdater::updateBuild(Unit *unit, int frameIndex) { hooked(stepBuild, unit, frameIndex); }
 void UnitUpdater::updateHarvest(Unit *unit, int frameIndex) { hooked(stepHarvest, unit, frameIndex); }
 void UnitUpdater::updateRepair(Unit *unit, int frameIndex) { hooked(stepRepair, unit, frameIndex); }
-void UnitUpdater::updateProduce(Unit *unit, int frameIndex) { hooked(stepProduce, unit, frameIndex); }
-void UnitUpdater::updateUpgrade(Unit *unit, int frameIndex) { hooked(stepUpgrade, unit, frameIndex); }
-void UnitUpdater::updateMorph(Unit *unit, int frameIndex) { hooked(stepMorph, unit, frameIndex); }
 void UnitUpdater::updateHarvestEmergencyReturn(Unit *unit, int frameIndex) {
     hooked(stepHarvestEmergencyReturn, unit, frameIndex);
 }

@@ -477,6 +477,11 @@ TEST_F(UnitSaveGameStates, DamagedOrHostileNodesFailWithAClearError) {
         {"effect's skill unknown", setAttribute("UnitAttackBoostEffect", "source-skill-type", "fly_skill"),
          "No skill named \"fly_skill\""},
         {"id of a unit already read", setAttribute("", "id", "3"), "Saved unit id is already in use: 3"},
+        {"stuck position off the map", setAttribute("", "lastStuckPos", "x [3] y [40]"), "lastStuckPos is off the map"},
+        {"path search goal off the map", setAttribute("", "currentPathFinderDesiredFinalPos", "x [-2] y [1]"),
+         "currentPathFinderDesiredFinalPos is off the map"},
+        {"failed search count not a number", setAttribute("", "pathfindFailedConsecutiveFrameCount", "often"),
+         "often"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -501,6 +506,31 @@ TEST_F(UnitSaveGameStates, DamagedOrHostileNodesFailWithAClearError) {
         EXPECT_EQ(1, northFaction->getUnitCount());
         EXPECT_EQ(nullptr, match->map()->getCell(Vec2i(4, 4))->getUnit(fLand)) << "nothing left in the map";
     }
+}
+
+TEST_F(UnitSaveGameTest, ThePathSearchRecordsReadBackAsTheyWere) {
+    Unit *worker = born(1, unitType(north, "worker"), northFaction, Vec2i(3, 3));
+    worker->setInBailOutAttempt(true);
+    worker->setUsePathfinderExtendedMaxNodes(true);
+    worker->setPathfindFailedConsecutiveFrameCount(4000000000u);
+    worker->setCurrentPathFinderDesiredFinalPos(Vec2i(9, 4));
+    worker->setLastStuckPos(Vec2i(7, 2));
+    const std::unique_ptr<XmlNode> first = saveUnits();
+    const XmlNode *node = first->getChild("Faction")->getChild("Unit");
+    EXPECT_EQ("1", node->getAttribute("inBailOutAttempt")->getValue());
+    EXPECT_EQ("1", node->getAttribute("usePathfinderExtendedMaxNodes")->getValue());
+    EXPECT_EQ("4000000000", node->getAttribute("pathfindFailedConsecutiveFrameCount")->getValue());
+    EXPECT_EQ("x [9] y [4]", node->getAttribute("currentPathFinderDesiredFinalPos")->getValue());
+    EXPECT_EQ("x [7] y [2]", node->getAttribute("lastStuckPos")->getValue());
+
+    const std::unique_ptr<XmlNode> second = roundTrip(first.get());
+    const Unit *loaded = unit(1);
+    EXPECT_TRUE(loaded->getInBailOutAttempt());
+    EXPECT_TRUE(loaded->getUsePathfinderExtendedMaxNodes());
+    EXPECT_EQ(4000000000u, loaded->getPathfindFailedConsecutiveFrameCount());
+    EXPECT_EQ(Vec2i(9, 4), loaded->getCurrentPathFinderDesiredFinalPos());
+    EXPECT_EQ(Vec2i(7, 2), loaded->getLastStuckPos());
+    EXPECT_EQ(xmlNodeText(first.get()), xmlNodeText(second.get()));
 }
 
 TEST_F(UnitSaveGameTest, OnlyTheBasicPathFinderLoadsUnits) {
