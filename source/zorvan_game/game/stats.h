@@ -4,9 +4,10 @@
 
 namespace Zorvan { namespace Game {
 
-// The match statistics as the units feed them: deaths per faction. The match
-// issue replaces this stand-in with the statistics of kills, production and
-// harvests that the battle-end screen shows.
+// The match statistics as the units feed them: deaths, kills and produced
+// units per faction. The match issue replaces this stand-in with the
+// statistics of kills, production and harvests that the battle-end screen
+// shows.
 class Stats {
 public:
     // Counts one death of the faction's units when the unit type counts its

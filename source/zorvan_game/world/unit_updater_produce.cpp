@@ -54,6 +54,19 @@ bool inSkillOfClass(const Unit *unit, SkillClass skillClass) {
     return unit->getCurrSkill() != nullptr && unit->getCurrSkill()->getClass() == skillClass;
 }
 
+// The cycle that finds the unit outside the order's skill only takes it up;
+// the work counts from the next one. True when it took it up.
+bool tookUpSkill(Unit *unit, const SkillType *skill) {
+    if (skill == nullptr) {
+        throw talvor_runtime_error("currSkill == NULL");
+    }
+    if (inSkillOfClass(unit, skill->getClass())) {
+        return false;
+    }
+    unit->setCurrSkill(skill);
+    return true;
+}
+
 }  // namespace
 
 void UnitUpdater::updateProduce(Unit *unit, int frameIndex) {
@@ -76,8 +89,7 @@ void UnitUpdater::produceStep(Unit *unit, int frameIndex) {
         return;
     }
     const ProduceCommandType *produce = commandTypeOfStep<ProduceCommandType>(command, "pct");
-    if (!inSkillOfClass(unit, scProduce)) {
-        unit->setCurrSkill(produce->getProduceSkillType());
+    if (tookUpSkill(unit, produce->getProduceSkillType())) {
         return;
     }
     const UnitType *producedType = produce->getProducedUnit();
@@ -136,8 +148,7 @@ void UnitUpdater::upgradeStep(Unit *unit, int frameIndex) {
         return;
     }
     const UpgradeCommandType *upgrade = commandTypeOfStep<UpgradeCommandType>(command, "uct");
-    if (!inSkillOfClass(unit, scUpgrade)) {
-        unit->setCurrSkill(upgrade->getUpgradeSkillType());
+    if (tookUpSkill(unit, upgrade->getUpgradeSkillType())) {
         return;
     }
     const UpgradeType *upgradeType = upgrade->getProducedUpgrade();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "runtime_error_text.h"
 #include "type_instances/upgrade_manager.h"
 #include "types/unit_type.h"
 #include "types/upgrade_type.h"
@@ -97,9 +98,11 @@ TEST_F(UnitUpdaterProduceTest, ACastleProducesUnitsBesideItAndSendsThemToTheMeet
     researchSharpArrows(northFaction);
     const UnitType *workerType = unitType(north, "worker");
     const UnitType *archerType = unitType(north, "archer");
+    const int energy = amount(northFaction, "energy");
     order(castle, "produce_worker", Vec2i(0, 0));
     order(castle, "produce_archer", Vec2i(0, 0), true);
     ASSERT_EQ(500 - 50 - 80, amount(northFaction, "gold"));
+    ASSERT_EQ(energy - 5, amount(northFaction, "energy"));
 
     // A worker's evaluation pass changes nothing of the order or the skill.
     updater()->updateProduce(castle, 1);
@@ -134,8 +137,12 @@ TEST_F(UnitUpdaterProduceTest, ACastleProducesUnitsBesideItAndSendsThemToTheMeet
     EXPECT_EQ(Vec2i(5, 6), archer->getPos());
     EXPECT_EQ(1, match->world.getStats()->getUnitsProduced(northFaction->getIndex()));
     EXPECT_EQ((std::vector<int>{worker->getId(), archer->getId()}), script.createdUnitIds);
+    EXPECT_EQ(energy - 5, amount(northFaction, "energy")) << "the archer's housing is taken once";
     EXPECT_EQ(scStop, castle->getCurrSkill()->getClass());
+    ASSERT_TRUE(castle->hasAnyCommand());
     EXPECT_NE(ccProduce, frontClass(castle));
+    // A step given an order of another class says so instead of misreading it.
+    EXPECT_EQ("pct == NULL", ZorvanTest::errorOf([&] { updater()->updateProduce(castle, -1); }));
 }
 
 TEST_F(UnitUpdaterProduceTest, ASurroundedProducerLosesTheUnitButNotItsCostsAndGoesOnWithItsQueue) {
