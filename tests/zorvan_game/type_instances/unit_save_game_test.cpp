@@ -137,6 +137,18 @@ public:
         for (int i = 0; i < 4; ++i) archer->update();
     }
 
+    // A castle at work on an upgrade with a worker queued behind it.
+    void producing() {
+        Unit *castle = born(1, unitType(north, "castle"), northFaction, Vec2i(1, 1));
+        ASSERT_EQ(crSuccess, give(castle, "research_sharp_arrows", Vec2i(0, 0)).code);
+        ASSERT_EQ(crSuccess, castle->giveCommand(new Command(command(castle->getType(), "produce_worker"), Vec2i(0, 0)),
+                                                 true).code);
+        castle->setCurrSkill(scUpgrade);
+        for (int i = 0; i < 6; ++i) castle->update();
+        castle->incProgress2();
+        castle->incProgress2();
+    }
+
     void boosted() {
         Unit *archer = born(1, unitType(north, "archer"), northFaction, Vec2i(4, 4));
         born(2, unitType(north, "worker"), northFaction, Vec2i(6, 4));
@@ -172,6 +184,7 @@ TEST_F(UnitSaveGameStates, SaveLoadSaveGivesTheSameUnitNodes) {
         {"attacking", &UnitSaveGameStates::attacking},
         {"dead", &UnitSaveGameStates::dead},
         {"morphing", &UnitSaveGameStates::morphing},
+        {"producing", &UnitSaveGameStates::producing},
         {"boosted", &UnitSaveGameStates::boosted},
         {"upgraded and levelled", &UnitSaveGameStates::upgradedAndLevelled},
     };
