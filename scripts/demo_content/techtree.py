@@ -111,8 +111,13 @@ def die():
                   sound=skill_sound('fall.wav')), 'die')
 
 
+# A stopped unit looks around once per completed cycle of its stop skill (ten
+# times a second at this speed): with no speed it would never react again.
+STOP_SKILL_SPEED = 1000
+
+
 def stop(anim_speed=40):
-    return anim(S('stop', 'stop_skill', speed=0, anim_speed=anim_speed), 'stop')
+    return anim(S('stop', 'stop_skill', speed=STOP_SKILL_SPEED, anim_speed=anim_speed), 'stop')
 
 
 def move(speed):

@@ -14,4 +14,8 @@ void Game::removeUnitFromSelection(const Unit * /*unit*/) {}
 
 void Game::addConsoleLangLineWithSuffix(const char * /*languageKey*/, const std::string & /*suffix*/) {}
 
+void Game::addConsoleLangLine(const char *languageKey) { addConsoleLangLineWithSuffix(languageKey, ""); }
+
+void Game::onUnitTypeChanged(const Unit * /*unit*/) {}
+
 }}  // namespace Zorvan::Game

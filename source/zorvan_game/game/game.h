@@ -60,6 +60,13 @@ public:
     // A white console line with the language key's text and a suffix.
     virtual void addConsoleLangLineWithSuffix(const char *languageKey, const std::string &suffix);
 
+    // --- Interface hooks of work in place ---
+    // A white console line with the language key's text alone.
+    virtual void addConsoleLangLine(const char *languageKey);
+    // The unit changed its type: the interface recomputes its panel when its
+    // selection holds the unit.
+    virtual void onUnitTypeChanged(const Unit *unit);
+
 private:
     static Game *instance;
     World *world = nullptr;

@@ -40,4 +40,15 @@ int64_t Stats::getResourcesHarvested(int factionIndex) const {
     return found != resourcesHarvested.end() ? found->second : 0;
 }
 
+void Stats::produce(int factionIndex, bool countInStats) {
+    if (countInStats) {
+        ++unitsProduced[factionIndex];
+    }
+}
+
+int Stats::getUnitsProduced(int factionIndex) const {
+    const auto found = unitsProduced.find(factionIndex);
+    return found != unitsProduced.end() ? found->second : 0;
+}
+
 }}  // namespace Zorvan::Game

@@ -5,9 +5,10 @@
 
 namespace Zorvan { namespace Game {
 
-// The match statistics as the units feed them: deaths per faction. The match
-// issue replaces this stand-in with the statistics of kills, production and
-// harvests that the battle-end screen shows.
+// The match statistics as the units feed them: deaths, kills and produced
+// units per faction. The match issue replaces this stand-in with the
+// statistics of kills, production and harvests that the battle-end screen
+// shows.
 class Stats {
 public:
     // Counts one death of the faction's units when the unit type counts its
@@ -19,6 +20,10 @@ public:
     void addKill(int killerFactionIndex, bool enemyKill, bool countInStats);
     int getKills(int factionIndex) const;
     int getEnemyKills(int factionIndex) const;
+    // Counts one unit produced by the faction when its type counts its
+    // production in the statistics.
+    void produce(int factionIndex, bool countInStats);
+    int getUnitsProduced(int factionIndex) const;
 
     // --- Harvests ---
     // Resource units the faction's harvesters delivered to its stores, in
@@ -31,6 +36,7 @@ private:
     std::map<int, int> kills;
     std::map<int, int> enemyKills;
     std::map<int, int64_t> resourcesHarvested;
+    std::map<int, int> unitsProduced;
 };
 
 }}  // namespace Zorvan::Game

@@ -49,13 +49,10 @@ const char *const unitNodeName = "Unit";
 const int savedFloatDecimals = 6;
 
 // Items of the node whose owners are not part of the unit yet (the
-// renderer's frame and screen position, the path finder's bail-out, node
-// limit and failure count, the synchronisation log): written with the values
-// of a new unit so that the node is complete, and not read back.
+// renderer's frame and screen position, the synchronisation log): written
+// with the values of a new unit so that the node is complete, and not read
+// back.
 const int unheldLastRenderFrame = 0;
-const bool unheldInBailOutAttempt = false;
-const bool unheldUsePathfinderExtendedMaxNodes = false;
-const uint32_t unheldPathfindFailedConsecutiveFrameCount = 0;
 
 void addInt(XmlNode *node, const char *name, int64_t value) { node->addAttribute(name, formatInt64(value)); }
 void addBool(XmlNode *node, const char *name, bool value) { node->addAttribute(name, boolToText(value)); }
@@ -185,7 +182,7 @@ void Unit::saveGame(XmlNode *factionNode) const {
     addInt(node, "retryCurrCommandCount", retryCurrCommandCount);
     node->addAttribute("screenPos", Vec3f().getString());
     node->addAttribute("currentUnitTitle", currentUnitTitle);
-    addBool(node, "inBailOutAttempt", unheldInBailOutAttempt);
+    addBool(node, "inBailOutAttempt", inBailOutAttempt);
     for (const auto &entry : badHarvestPosList) {
         XmlNode *entryNode = node->addChild("badHarvestPosList");
         addPos(entryNode, "key", entry.first);
@@ -199,7 +196,7 @@ void Unit::saveGame(XmlNode *factionNode) const {
     addPos(node, "lastStuckPos", lastStuckPos);
     addInt(node, "lastPathfindFailedFrame", lastPathfindFailedFrame);
     addPos(node, "lastPathfindFailedPos", lastPathfindFailedPos);
-    addBool(node, "usePathfinderExtendedMaxNodes", unheldUsePathfinderExtendedMaxNodes);
+    addBool(node, "usePathfinderExtendedMaxNodes", usePathfinderExtendedMaxNodes);
     addInt(node, "maxQueuedCommandDisplayCount", maxQueuedCommandDisplayCount);
     currentAttackBoostOriginatorEffect.saveGame(node);
     for (const auto &effect : currentAttackBoostEffects) {
@@ -209,7 +206,8 @@ void Unit::saveGame(XmlNode *factionNode) const {
     addInt(node, "lastAttackerUnitId", lastAttackerUnitId);
     addInt(node, "lastAttackedUnitId", lastAttackedUnitId);
     addInt(node, "causeOfDeath", causeOfDeath);
-    addInt(node, "pathfindFailedConsecutiveFrameCount", unheldPathfindFailedConsecutiveFrameCount);
+    addInt(node, "pathfindFailedConsecutiveFrameCount", pathfindFailedConsecutiveFrameCount);
+    addPos(node, "currentPathFinderDesiredFinalPos", currentPathFinderDesiredFinalPos);
     addInt(node, "random", random.getLastNumber());
     addInt(node, "pathFindRefreshCellCount", pathFindRefreshCellCount);
 }
@@ -323,14 +321,18 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
     visible = readBool(node, "visible");
     retryCurrCommandCount = readInt(node, "retryCurrCommandCount");
     currentUnitTitle = text(node, "currentUnitTitle");
+    const bool savedInBailOutAttempt = readBool(node, "inBailOutAttempt");
     const XmlNode *harvestNode = node->getChild("lastHarvestResourceTarget");
     lastHarvestResourceTarget.second = readInt(harvestNode, "value");
     lastHarvestResourceTarget.first = readPos(harvestNode, "key");
     ignoreCheckCommand = readBool(node, "ignoreCheckCommand");
     lastStuckFrame = node->getAttribute("lastStuckFrame")->getUintValue();
-    lastStuckPos = readPos(node, "lastStuckPos");
+    // The path finder only ever records cells of the map here.
+    const Vec2i savedLastStuckPos = readPos(node, "lastStuckPos");
+    checkOnMap(map, "lastStuckPos", savedLastStuckPos);
     lastPathfindFailedFrame = node->getAttribute("lastPathfindFailedFrame")->getUintValue();
     lastPathfindFailedPos = readPos(node, "lastPathfindFailedPos");
+    const bool savedUsePathfinderExtendedMaxNodes = readBool(node, "usePathfinderExtendedMaxNodes");
     maxQueuedCommandDisplayCount = readInt(node, "maxQueuedCommandDisplayCount");
 
     currentAttackBoostOriginatorEffect.loadGame(node, this, world);
@@ -349,13 +351,25 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
     lastAttackerUnitId = readInt(node, "lastAttackerUnitId");
     lastAttackedUnitId = readInt(node, "lastAttackedUnitId");
     causeOfDeath = readInt(node, "causeOfDeath");
+    const uint32_t savedPathfindFailedConsecutiveFrameCount =
+        node->getAttribute("pathfindFailedConsecutiveFrameCount")->getUintValue();
     // The optional tail is read before the unit enters the map: nothing may
     // fail once it stands in cells.
+    Vec2i savedDesiredFinalPos = currentPathFinderDesiredFinalPos;
+    if (node->hasAttribute("currentPathFinderDesiredFinalPos")) {
+        savedDesiredFinalPos = readPos(node, "currentPathFinderDesiredFinalPos");
+        checkOnMap(map, "currentPathFinderDesiredFinalPos", savedDesiredFinalPos);
+    }
     const int savedRandom = node->hasAttribute("random") ? readInt(node, "random") : random.getLastNumber();
     if (node->hasAttribute("pathFindRefreshCellCount")) {
         pathFindRefreshCellCount = readInt(node, "pathFindRefreshCellCount");
     }
     random.setLastNumber(savedRandom);
+    inBailOutAttempt = savedInBailOutAttempt;
+    lastStuckPos = savedLastStuckPos;
+    usePathfinderExtendedMaxNodes = savedUsePathfinderExtendedMaxNodes;
+    pathfindFailedConsecutiveFrameCount = savedPathfindFailedConsecutiveFrameCount;
+    currentPathFinderDesiredFinalPos = savedDesiredFinalPos;
 
     if (alive) {
         map->occupyUnitCells(this, savedPos, false, false);

@@ -426,11 +426,6 @@ void UnitUpdater::moveStep(Unit *unit, int frameIndex) {
     }
 }
 
-// Production comes with its own steps; until then its orders are kept and
-// wait.
-void UnitUpdater::updateProduce(Unit *unit, int frameIndex) { hooked(stepProduce, unit, frameIndex); }
-void UnitUpdater::updateUpgrade(Unit *unit, int frameIndex) { hooked(stepUpgrade, unit, frameIndex); }
-void UnitUpdater::updateMorph(Unit *unit, int frameIndex) { hooked(stepMorph, unit, frameIndex); }
 
 // ---- Path finder precaches ----
 

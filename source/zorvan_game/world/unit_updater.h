@@ -41,6 +41,7 @@ class RandomSoundSet;
 class ScriptManager;
 class SkillType;
 class Unit;
+class UnitType;
 class World;
 
 // Carries out, frame by frame, everything a unit does on its own: the
@@ -119,6 +120,10 @@ public:
     void updateBuild(Unit *unit, int frameIndex);
     void updateHarvest(Unit *unit, int frameIndex);
     void updateRepair(Unit *unit, int frameIndex);
+    // --- Produce, upgrade and morph (unit_updater_produce.cpp) ---
+    // Work in place counted in cycles of the order's skill: a new unit beside
+    // the producer sent to its meeting point, a finished upgrade of the
+    // faction, the unit turned into another type on its reserved footprint.
     void updateProduce(Unit *unit, int frameIndex);
     void updateUpgrade(Unit *unit, int frameIndex);
     void updateMorph(Unit *unit, int frameIndex);
@@ -241,6 +246,12 @@ private:
     void moveStep(Unit *unit, int frameIndex);
     void attackStep(Unit *unit, int frameIndex);
     void attackStoppedStep(Unit *unit, int frameIndex);
+    // Produce, upgrade and morph (unit_updater_produce.cpp).
+    void produceStep(Unit *unit, int frameIndex);
+    void upgradeStep(Unit *unit, int frameIndex);
+    void morphStep(Unit *unit, int frameIndex);
+    void placeProducedUnit(Unit *producer, const CommandType *produceCommandType, const UnitType *producedType);
+    void tellLocalPlayerInvalidPosition(const Unit *unit) const;
     void splashHit(Unit *attacker, const AttackSkillType *ast, const Vec2i &targetPos, int targetField,
                    int damagePercentage);
     void recordKill(Unit *attacker, Unit *attacked);

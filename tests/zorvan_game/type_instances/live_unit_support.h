@@ -23,6 +23,7 @@ public:
         events.push_back({unit->getId(), event});
     }
     bool getConsumeEnabled(int /*factionIndex*/) const override { return consumeEnabled; }
+    void onUnitCreated(const Zorvan::Game::Unit *unit) override { createdUnitIds.push_back(unit->getId()); }
 
     // How often the unit raised the code.
     int count(int unitId, int code) const {
@@ -34,6 +35,8 @@ public:
     }
 
     std::vector<std::pair<int, int>> events;
+    // The units the created-unit event named, in order.
+    std::vector<int> createdUnitIds;
     bool consumeEnabled = true;
 };
 

@@ -137,6 +137,18 @@ public:
         for (int i = 0; i < 4; ++i) archer->update();
     }
 
+    // A castle at work on an upgrade with a worker queued behind it.
+    void producing() {
+        Unit *castle = born(1, unitType(north, "castle"), northFaction, Vec2i(1, 1));
+        ASSERT_EQ(crSuccess, give(castle, "research_sharp_arrows", Vec2i(0, 0)).code);
+        ASSERT_EQ(crSuccess, castle->giveCommand(new Command(command(castle->getType(), "produce_worker"), Vec2i(0, 0)),
+                                                 true).code);
+        castle->setCurrSkill(scUpgrade);
+        for (int i = 0; i < 6; ++i) castle->update();
+        castle->incProgress2();
+        castle->incProgress2();
+    }
+
     void boosted() {
         Unit *archer = born(1, unitType(north, "archer"), northFaction, Vec2i(4, 4));
         born(2, unitType(north, "worker"), northFaction, Vec2i(6, 4));
@@ -172,6 +184,7 @@ TEST_F(UnitSaveGameStates, SaveLoadSaveGivesTheSameUnitNodes) {
         {"attacking", &UnitSaveGameStates::attacking},
         {"dead", &UnitSaveGameStates::dead},
         {"morphing", &UnitSaveGameStates::morphing},
+        {"producing", &UnitSaveGameStates::producing},
         {"boosted", &UnitSaveGameStates::boosted},
         {"upgraded and levelled", &UnitSaveGameStates::upgradedAndLevelled},
     };
@@ -477,6 +490,11 @@ TEST_F(UnitSaveGameStates, DamagedOrHostileNodesFailWithAClearError) {
         {"effect's skill unknown", setAttribute("UnitAttackBoostEffect", "source-skill-type", "fly_skill"),
          "No skill named \"fly_skill\""},
         {"id of a unit already read", setAttribute("", "id", "3"), "Saved unit id is already in use: 3"},
+        {"stuck position off the map", setAttribute("", "lastStuckPos", "x [3] y [40]"), "lastStuckPos is off the map"},
+        {"path search goal off the map", setAttribute("", "currentPathFinderDesiredFinalPos", "x [-2] y [1]"),
+         "currentPathFinderDesiredFinalPos is off the map"},
+        {"failed search count not a number", setAttribute("", "pathfindFailedConsecutiveFrameCount", "often"),
+         "often"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -501,6 +519,31 @@ TEST_F(UnitSaveGameStates, DamagedOrHostileNodesFailWithAClearError) {
         EXPECT_EQ(1, northFaction->getUnitCount());
         EXPECT_EQ(nullptr, match->map()->getCell(Vec2i(4, 4))->getUnit(fLand)) << "nothing left in the map";
     }
+}
+
+TEST_F(UnitSaveGameTest, ThePathSearchRecordsReadBackAsTheyWere) {
+    Unit *worker = born(1, unitType(north, "worker"), northFaction, Vec2i(3, 3));
+    worker->setInBailOutAttempt(true);
+    worker->setUsePathfinderExtendedMaxNodes(true);
+    worker->setPathfindFailedConsecutiveFrameCount(4000000000u);
+    worker->setCurrentPathFinderDesiredFinalPos(Vec2i(9, 4));
+    worker->setLastStuckPos(Vec2i(7, 2));
+    const std::unique_ptr<XmlNode> first = saveUnits();
+    const XmlNode *node = first->getChild("Faction")->getChild("Unit");
+    EXPECT_EQ("1", node->getAttribute("inBailOutAttempt")->getValue());
+    EXPECT_EQ("1", node->getAttribute("usePathfinderExtendedMaxNodes")->getValue());
+    EXPECT_EQ("4000000000", node->getAttribute("pathfindFailedConsecutiveFrameCount")->getValue());
+    EXPECT_EQ("x [9] y [4]", node->getAttribute("currentPathFinderDesiredFinalPos")->getValue());
+    EXPECT_EQ("x [7] y [2]", node->getAttribute("lastStuckPos")->getValue());
+
+    const std::unique_ptr<XmlNode> second = roundTrip(first.get());
+    const Unit *loaded = unit(1);
+    EXPECT_TRUE(loaded->getInBailOutAttempt());
+    EXPECT_TRUE(loaded->getUsePathfinderExtendedMaxNodes());
+    EXPECT_EQ(4000000000u, loaded->getPathfindFailedConsecutiveFrameCount());
+    EXPECT_EQ(Vec2i(9, 4), loaded->getCurrentPathFinderDesiredFinalPos());
+    EXPECT_EQ(Vec2i(7, 2), loaded->getLastStuckPos());
+    EXPECT_EQ(xmlNodeText(first.get()), xmlNodeText(second.get()));
 }
 
 TEST_F(UnitSaveGameTest, OnlyTheBasicPathFinderLoadsUnits) {

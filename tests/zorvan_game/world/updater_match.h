@@ -34,9 +34,8 @@ protected:
         bindMatch(8);
     }
 
-    // The fixture tree with what fights need: stopped units react (their
-    // stop skills get a reaction speed), walking archers tire and a killed
-    // peasant leaves loot.
+    // The fixture tree with what fights need: walking archers tire and a
+    // killed peasant leaves loot; then what a test's own patch adds.
     void playableTree() {
         match.reset();
         const std::string factions = root.path() + "techs/fixture_tree/factions/";
@@ -45,7 +44,6 @@ protected:
                 continue;
             }
             std::string text = readFile(entry.path().string());
-            replaceAll(text, "<name value=\"stop_skill\" />", "<name value=\"stop_skill\" /><speed value=\"1000\" />");
             if (entry.path().filename() == "archer.xml") {
                 // Walking tires archers, so that they can run out of energy.
                 replaceAll(text, "<name value=\"move_skill\" />", "<name value=\"move_skill\" /><ep-cost value=\"3\" />");
@@ -58,6 +56,7 @@ protected:
                            "<resource name=\"food\" loss-value=\"1000\" allow-negative=\"true\" />"
                            "</resources-death></parameters>");
             }
+            patchUnitType(entry.path().filename().string(), text);
             std::ofstream(entry.path().string(), std::ios::binary | std::ios::trunc) << text;
         }
         tree.reset(new Zorvan::Game::TechTree(Zorvan::Game::TechTree::SearchPaths{root.path() + "techs/"}));
@@ -67,6 +66,9 @@ protected:
         north = tree->getTypeByName("northmen");
         south = tree->getTypeByName("southmen");
     }
+
+    // A test's own change of a unit type's XML (file name, text).
+    virtual void patchUnitType(const std::string & /*fileName*/, std::string & /*text*/) {}
 
     static std::string readFile(const std::string &path) {
         std::ifstream in(path, std::ios::binary);
