@@ -47,6 +47,10 @@ public:
     const GameSettings *getGameSettings() const { return &gameSettings; }
     GameCamera *getGameCamera() { return &gameCamera; }
 
+    // Set once the match is decided; the map may then be shown whole.
+    bool getGameOver() const { return gameOver; }
+    void setGameOver(bool value) { gameOver = value; }
+
     // A unit that is being destroyed leaves the player's selection.
     virtual void removeUnitFromSelection(const Unit *unit);
     // A white console line with the language key's text and a suffix.
@@ -57,6 +61,7 @@ private:
     World *world = nullptr;
     uint32_t flagTypes1 = 0;
     bool nativeLanguageTechtree = true;
+    bool gameOver = false;
     GameSettings gameSettings;
     GameCamera gameCamera;
 };

@@ -33,4 +33,11 @@ int Stats::getEnemyKills(int factionIndex) const {
     return found != enemyKills.end() ? found->second : 0;
 }
 
+void Stats::setVictory(int factionIndex, bool value) { victories[factionIndex] = value; }
+
+bool Stats::getVictory(int factionIndex) const {
+    const auto found = victories.find(factionIndex);
+    return found != victories.end() && found->second;
+}
+
 }}  // namespace Zorvan::Game

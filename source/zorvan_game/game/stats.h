@@ -18,11 +18,15 @@ public:
     void addKill(int killerFactionIndex, bool enemyKill, bool countInStats);
     int getKills(int factionIndex) const;
     int getEnemyKills(int factionIndex) const;
+    // Whether the faction has won the match.
+    void setVictory(int factionIndex, bool value);
+    bool getVictory(int factionIndex) const;
 
 private:
     std::map<int, int> deaths;
     std::map<int, int> kills;
     std::map<int, int> enemyKills;
+    std::map<int, bool> victories;
 };
 
 }}  // namespace Zorvan::Game
