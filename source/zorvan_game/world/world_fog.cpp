@@ -154,6 +154,9 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
 }
 
 void World::applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex) {
+    if (!isTeamSlot(teamIndex)) {
+        throw talvor_runtime_error(teamIndexError(teamIndex));
+    }
     for (SurfaceCell *surfaceCell : item.exploredCellList) {
         surfaceCell->setExplored(teamIndex, true);
     }

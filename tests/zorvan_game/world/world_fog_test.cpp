@@ -10,7 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "../graphics/particle_type_test_support.h"
 #include "../type_instances/fixture_match.h"
+#include "graphics/particle_manager.h"
+#include "graphics/particle_system.h"
+#include "graphics/renderer.h"
 #include "types/fog_of_war_skill_type.h"
 #include "types/skill_type.h"
 #include "world/fog_of_war_minimap.h"
@@ -385,9 +389,9 @@ TEST_F(WorldFogTest, RecomputedFogShowsWhatEachTeamsUnitsSeeNow) {
     EXPECT_EQ(expected, minimap.incrementalAlphas);
     EXPECT_EQ(1, minimap.resets);
     EXPECT_EQ(0, minimap.alphaBackups);
-    EXPECT_NE(std::string::npos, world.getFowAlphaCellsCacheStats().find(
-                                     "surface count [" +
-                                     std::to_string(own->getCachedFow().size() + friendly->getCachedFow().size()) + "]"));
+    const std::size_t localCells = own->getCachedFow().size() + friendly->getCachedFow().size();
+    EXPECT_EQ("surface count [" + std::to_string(localCells) + "] total KB: " + std::to_string(localCells * 12 / 1000),
+              world.getFowAlphaCellsCacheStats());
 }
 
 // Without fog of war nothing is taken from sight and the minimap shows the
@@ -404,7 +408,8 @@ TEST_F(WorldFogTest, WithoutFogVisibilityStaysAndTheMinimapShowsTheWholeMap) {
     const struct {
         int x, y;
         float alpha;
-    } probes[] = {{0, 7, 0.0f}, {23, 19, 0.0f}, {1, 1, 0.3f}, {22, 9, 0.3f}, {5, 18, 0.3f}, {2, 2, 1.0f}, {21, 17, 1.0f}};
+    } probes[] = {{0, 7, 0.0f},  {23, 19, 0.0f}, {1, 1, 0.3f},  {22, 9, 0.3f},
+                  {5, 18, 0.3f}, {2, 2, 1.0f},   {21, 17, 1.0f}};
     for (const auto &probe : probes) {
         EXPECT_FLOAT_EQ(probe.alpha, (minimap.alphas[{probe.x, probe.y}])) << probe.x << "," << probe.y;
     }
@@ -479,6 +484,8 @@ TEST_F(WorldFogTest, BadIndexesAreRefusedAndNoLocalPlayerSeesNothing) {
     World &world = match->world;
     EXPECT_EQ("Invalid value for teamIndex [9]", errorOf([&] { world.exploreCells(Vec2i(6, 6), 8, 9, nullptr); }));
     EXPECT_EQ("Invalid value for teamIndex [-1]", errorOf([&] { world.exploreCells(Vec2i(6, 6), 8, -1, nullptr); }));
+    EXPECT_EQ("Invalid value for teamIndex [9]",
+              errorOf([&] { world.applyExploredCellsLookupItem(ExploredCellsLookupItem(), 9); }));
     EXPECT_EQ(0, world.getExploredCellsCache().getItemCount());
     for (int team = 0; team < SurfaceCell::teamCount; ++team) {
         EXPECT_TRUE(flagged(world, team, false).empty());
@@ -568,6 +575,56 @@ TEST_F(WorldFogTest, FogOfWarSkillsOfTheLocalPlayerOverrideTheFogUntilTheLastEnd
     world.removeFogOfWarSkillUnit(first);
     EXPECT_EQ(1, minimap.pixmapRestores);
     EXPECT_EQ(1, minimap.pixmapSaves);
+}
+
+// The same match with a particle manager, so that units burn.
+class WorldFogFireTest : public WorldFogTest {
+protected:
+    void SetUp() override {
+        WorldFogTest::SetUp();
+        Zorvan::Game::Renderer::setInstance(&renderer);
+        Zorvan::Game::Renderer::setGameParticleManager(&manager);
+    }
+    void TearDown() override {
+        WorldFogTest::TearDown();
+        manager.end();
+        Zorvan::Game::Renderer::setGameParticleManager(nullptr);
+        Zorvan::Game::Renderer::setInstance(nullptr);
+    }
+
+    // A burning archer of the faction.
+    Unit *burning(int id, Faction *faction, const Vec2i &pos) {
+        Unit *unit = born(id, unitType(north, "archer"), faction, pos);
+        unit->setHp(10);
+        unit->showDamageParticles();
+        EXPECT_NE(nullptr, unit->getFire());
+        return unit;
+    }
+
+    ZorvanTest::TestRenderer renderer{false};
+    Shared::Graphics::ParticleManager manager;
+};
+
+// A fire burns on screen where the local team sees it, everywhere while the
+// whole map is shown, and nowhere without a local player.
+TEST_F(WorldFogFireTest, FiresShowOnlyWhereTheLocalPlayerSees) {
+    World &world = match->world;
+    worker(1, local, Vec2i(6, 6));
+    const Unit *inSight = burning(2, enemy, Vec2i(8, 8));
+    const Unit *inTheDark = burning(3, enemy, Vec2i(40, 30));
+    world.computeFow();
+    EXPECT_TRUE(inSight->getFire()->getActive());
+    EXPECT_FALSE(inTheDark->getFire()->getActive());
+
+    match->game.setGameOver(true);
+    world.computeFow();
+    EXPECT_TRUE(inTheDark->getFire()->getActive());
+
+    world.setThisFactionIndex(-1);
+    world.setThisTeamIndex(-1);
+    world.computeFow();
+    EXPECT_FALSE(inSight->getFire()->getActive());
+    EXPECT_FALSE(inTheDark->getFire()->getActive());
 }
 
 }  // namespace
