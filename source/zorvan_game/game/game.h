@@ -55,6 +55,10 @@ public:
     // The commander that turns order records into commands of this match's world.
     Commander *getCommander() { return &commander; }
 
+    // Set once the match is decided; the map may then be shown whole.
+    bool getGameOver() const { return gameOver; }
+    void setGameOver(bool value) { gameOver = value; }
+
     // A unit that is being destroyed leaves the player's selection.
     virtual void removeUnitFromSelection(const Unit *unit);
     // A white console line with the language key's text and a suffix.
@@ -72,6 +76,7 @@ private:
     World *world = nullptr;
     uint32_t flagTypes1 = 0;
     bool nativeLanguageTechtree = true;
+    bool gameOver = false;
     GameSettings gameSettings;
     GameCamera gameCamera;
     Commander commander;

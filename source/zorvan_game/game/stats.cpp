@@ -51,4 +51,11 @@ int Stats::getUnitsProduced(int factionIndex) const {
     return found != unitsProduced.end() ? found->second : 0;
 }
 
+void Stats::setVictory(int factionIndex, bool value) { victories[factionIndex] = value; }
+
+bool Stats::getVictory(int factionIndex) const {
+    const auto found = victories.find(factionIndex);
+    return found != victories.end() && found->second;
+}
+
 }}  // namespace Zorvan::Game

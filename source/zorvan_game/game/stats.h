@@ -30,6 +30,9 @@ public:
     // full even when the stores could not hold them all.
     void harvestedResource(int factionIndex, int amount);
     int64_t getResourcesHarvested(int factionIndex) const;
+    // Whether the faction has won the match.
+    void setVictory(int factionIndex, bool value);
+    bool getVictory(int factionIndex) const;
 
 private:
     std::map<int, int> deaths;
@@ -37,6 +40,7 @@ private:
     std::map<int, int> enemyKills;
     std::map<int, int64_t> resourcesHarvested;
     std::map<int, int> unitsProduced;
+    std::map<int, bool> victories;
 };
 
 }}  // namespace Zorvan::Game

@@ -140,6 +140,16 @@ void GameSettings::setFactionControl(int factionIndex, ControlType control) {
     factionControls[factionIndex] = control;
 }
 
+bool GameSettings::isNetworkMatch() const {
+    for (int slot = 0; slot < slotCount; ++slot) {
+        if (factionControls[slot] == ctNetwork || factionControls[slot] == ctNetworkUnassigned ||
+            networkPlayerStatuses[slot] == npstDisconnected) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int GameSettings::getResourceMultiplierIndex(int factionIndex) const {
     checkSlot(ZORVAN_GAME_SETTINGS_NAME("getResourceMultiplierIndex"), factionIndex);
     return resourceMultiplierIndex[factionIndex];

@@ -69,6 +69,9 @@ public:
     int getNetworkPlayerGameStatus(int factionIndex) const;
     void setNetworkPlayerGameStatus(int factionIndex, int status);
     ControlType getFactionControl(int factionIndex) const;
+    // Whether a slot is held by a network player (joined or awaited) or by
+    // one who left the match.
+    bool isNetworkMatch() const;
     void setFactionControl(int factionIndex, ControlType control);
     int getResourceMultiplierIndex(int factionIndex) const;
     void setResourceMultiplierIndex(int factionIndex, int multiplierIndex);

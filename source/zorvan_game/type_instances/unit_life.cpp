@@ -84,7 +84,7 @@ void Unit::playDieSound() const {
     if (sound == nullptr || world == nullptr) {
         return;
     }
-    if (getFactionIndex() == world->getThisFactionIndex() || world->isWholeMapShownTo(world->getThisTeamIndex())) {
+    if (getFactionIndex() == world->getThisFactionIndex() || world->isWholeMapShownTo(world->getThisFactionIndex())) {
         SoundRenderer::getInstance().playFx(sound);
     }
 }

@@ -29,6 +29,7 @@ public:
     // The registered skill of the unit, null when none.
     const FogOfWarSkillType *getSkillType(const Unit *unit) const;
     std::size_t getCount() const { return skills.size(); }
+    const std::map<const Unit *, const FogOfWarSkillType *> &getSkills() const { return skills; }
 
 private:
     std::map<const Unit *, const FogOfWarSkillType *> skills;

@@ -89,7 +89,8 @@ void ParticleDamager::shake() const {
         return;
     }
     const int team = world->getThisTeamIndex();
-    const bool seen = world->isWholeMapShownTo(team) || (team >= 0 && surfaceCell->isVisible(team));
+    const bool seen =
+        world->isWholeMapShownTo(world->getThisFactionIndex()) || (team >= 0 && surfaceCell->isVisible(team));
     // Without a renderer no quad is on screen.
     const bool inCameraView = false;
     if ((!projectileType->isShakeVisible() || seen) && (!projectileType->isShakeInCameraView() || inCameraView)) {

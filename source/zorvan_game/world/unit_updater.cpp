@@ -104,7 +104,7 @@ int UnitUpdater::localTeam() const { return world != nullptr ? world->getThisTea
 
 bool UnitUpdater::isShownToLocalTeam(const Vec2i &cellPos) const {
     const int team = localTeam();
-    if (world != nullptr && world->isWholeMapShownTo(team)) {
+    if (world != nullptr && world->isWholeMapShownTo(world->getThisFactionIndex())) {
         return true;
     }
     const SurfaceCell *surfaceCell = map != nullptr ? map->getSurfaceCell(Map::toSurfCoords(cellPos)) : nullptr;

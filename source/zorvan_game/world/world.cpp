@@ -5,8 +5,6 @@
 #include "type_instances/unit.h"
 #include "types/faction_type.h"
 #include "types/unit_type.h"
-#include "util/streflop_math.h"
-#include "world/surface_cell.h"
 
 namespace Zorvan { namespace Game {
 
@@ -71,48 +69,6 @@ Unit *World::findUnitById(int id) const {
         }
     }
     return nullptr;
-}
-
-void World::addFogOfWarSkillUnit(const Unit *unit, const FogOfWarSkillType *skillType) {
-    fogOfWarRegistry.removeUnit(unit);
-    fogOfWarRegistry.registerSkill(unit, skillType);
-}
-
-void World::removeFogOfWarSkillUnit(const Unit *unit) { fogOfWarRegistry.removeUnit(unit); }
-
-ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int teamIndex, const Unit * /*unit*/) {
-    ExploredCellsLookupItem item;
-    if (map.getSurfaceW() == 0) {
-        return item;
-    }
-    const Vec2i surfaceCenter = Map::toSurfCoords(center);
-    const int radius = sight / Map::cellScale + 1;
-    for (int sy = surfaceCenter.y - radius; sy <= surfaceCenter.y + radius; ++sy) {
-        for (int sx = surfaceCenter.x - radius; sx <= surfaceCenter.x + radius; ++sx) {
-            if (!map.isInsideSurface(sx, sy)) {
-                continue;
-            }
-            const int dx = sx - surfaceCenter.x;
-            const int dy = sy - surfaceCenter.y;
-            if (Shared::Util::streflopSqrtf(static_cast<float>(dx * dx + dy * dy)) > static_cast<float>(radius)) {
-                continue;
-            }
-            SurfaceCell *surfaceCell = map.getSurfaceCell(sx, sy);
-            item.exploredCellList.push_back(surfaceCell);
-            item.visibleCellList.push_back(surfaceCell);
-        }
-    }
-    applyExploredCellsLookupItem(item, teamIndex);
-    return item;
-}
-
-void World::applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex) {
-    for (SurfaceCell *surfaceCell : item.exploredCellList) {
-        surfaceCell->setExplored(teamIndex, true);
-    }
-    for (SurfaceCell *surfaceCell : item.visibleCellList) {
-        surfaceCell->setVisible(teamIndex, true);
-    }
 }
 
 void World::initTeamResource(const ResourceType * /*resourceType*/, int /*teamIndex*/) {}

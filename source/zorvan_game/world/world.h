@@ -7,9 +7,12 @@
 
 #include "game/stats.h"
 #include "world/cell_pos.h"
+#include "world/explored_cells_lookup_item_cache.h"
 #include "world/faction_worker_barrier.h"
+#include "world/fog_of_war_minimap.h"
 #include "world/fog_of_war_registry.h"
 #include "world/map.h"
+#include "world/unit_build_info.h"
 #include "world/unit_updater.h"
 #include "world/scenario.h"
 #include "world/time_flow.h"
@@ -19,19 +22,13 @@ namespace Zorvan { namespace Game {
 class Faction;
 class FactionType;
 class FogOfWarSkillType;
+class Game;
 class ResourceType;
 class ScriptManager;
 class SurfaceCell;
 class TechTree;
 class Unit;
 class UnitType;
-
-// What a unit's exploration revealed, kept by the unit so that an unchanged
-// position and sight re-apply it without a new search.
-struct ExploredCellsLookupItem {
-    std::vector<SurfaceCell *> exploredCellList;
-    std::vector<SurfaceCell *> visibleCellList;
-};
 
 // The settings a unit reads at construction.
 struct UnitSettings {
@@ -61,12 +58,9 @@ public:
     int getThisFactionIndex() const { return thisFactionIndex; }
     void setThisFactionIndex(int value) { thisFactionIndex = value; }
 
-    // The local player's team, -1 when there is none, and whether the whole
-    // map is shown to a team (an observer's view).
+    // The local player's team, -1 when there is none (8: an observer).
     int getThisTeamIndex() const { return thisTeamIndex; }
     void setThisTeamIndex(int value) { thisTeamIndex = value; }
-    bool isWholeMapShownTo(int teamIndex) const { return teamIndex >= 0 && teamIndex == wholeMapShownTeam; }
-    void setWholeMapShownTo(int teamIndex) { wholeMapShownTeam = teamIndex; }
 
     Stats *getStats() { return &stats; }
     const Stats *getStats() const { return &stats; }
@@ -108,15 +102,11 @@ public:
     // The unit of that id in any faction, null when there is none.
     Unit *findUnitById(int id) const;
 
-    // Fog-of-war skills in effect for units.
+    // Fog-of-war skills in effect for units: a unit's new skill replaces its
+    // old one (the fog is decided again, see the fog of war block).
     void addFogOfWarSkillUnit(const Unit *unit, const FogOfWarSkillType *skillType);
     void removeFogOfWarSkillUnit(const Unit *unit);
     const FogOfWarRegistry &getFogOfWarRegistry() const { return fogOfWarRegistry; }
-
-    // Marks the surface cells within sight of a cell position explored and
-    // visible for the team, and returns them for the unit to keep.
-    ExploredCellsLookupItem exploreCells(const Vec2i &center, int sight, int teamIndex, const Unit *unit);
-    void applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex);
 
     // The team's shared record of a resource type (sum of the factions'
     // amounts and balances) and of its stores.
@@ -154,12 +144,75 @@ public:
     // Every faction forgets the position as a resource target.
     void removeResourceTargetFromCache(const Vec2i &pos);
 
+    // --- Fog of war and exploration (world_fog.cpp) ---
+    // Team slots 0..7 are the players' teams, 8 the observers'.
+    static const int observerTeamIndex = 8;
+    static const int exploredCellsCacheLimit = ExploredCellsLookupItemCache::defaultPositionLimit;
+    // Marks the circle of surface cells around a cell position explored (the
+    // outer circle, six surface cells wider) and visible (the inner one, of
+    // sight / 2 + 1 surface cells) for the team, and returns them for the
+    // unit to keep. A circle met before comes from the cache. The unit may be
+    // null. A team outside 0..8 is refused before anything is marked.
+    ExploredCellsLookupItem exploreCells(const Vec2i &center, int sight, int teamIndex, const Unit *unit);
+    void applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex);
+    // Recomputes what every team sees: clears the visibility of each team
+    // that has a faction, marks it again from every unit, fills the
+    // minimap's fog pixmaps and switches burning units' fires on and off.
+    void computeFow();
+    // Empties the circle cache and the path finder's per-unit precaches.
+    void clearCaches();
+    // Whether the faction's player sees the whole map: -1 (no local player)
+    // never; another index outside the factions is refused.
+    bool isWholeMapShownTo(int factionIndex) const;
+    // Whether the local team is to see the unit (its cell, or the cell it
+    // attacks, visible and explored); false without a local team.
+    bool isUnitShownToLocalTeam(const Unit *unit) const;
+    // Whether the local team is to see the ghost of a building not placed yet.
+    bool isUnitToBuildShown(const UnitBuildInfo &buildInfo) const;
+    std::string getExploredCellsCacheStats() const;
+    // "surface count [%d] total KB: %s" over the local team's units.
+    std::string getFowAlphaCellsCacheStats() const;
+    const ExploredCellsLookupItemCache &getExploredCellsCache() const { return exploredCellsCache; }
+    // The fog-of-war skills: add records the unit's skill and lets it decide
+    // the local player's fog; remove forgets it and lets the remaining
+    // skills decide (none: the settings' fog again); FromList forgets it
+    // without deciding and answers whether the unit had one.
+    void addFogOfWarSkillType(const Unit *unit, const FogOfWarSkillType *skillType);
+    void removeFogOfWarSkillType(const Unit *unit);
+    bool removeFogOfWarSkillTypeFromList(const Unit *unit);
+    // A fog-of-war skill decides the local fog; its value is 1 fog on, 0
+    // fog off (the whole map shown), -1 none.
+    bool getFogOfWarOverride() const { return fogOfWarOverride; }
+    int getFogOfWarSkillTypeValue() const { return fogOfWarSkillTypeValue; }
+    // The minimap whose fog pixmaps the fog feeds; null for none.
+    void setFogOfWarMinimap(FogOfWarMinimap *value) { fogOfWarMinimap = value; }
+
 private:
+    void checkFactionIndex(int factionIndex) const;
+    void checkLocalTeamIndex() const;
+    // The running game whose world this is, null outside one.
+    const Game *getFogGame() const;
+    bool fogSkillAppliesToLocalPlayer(const Unit *unit, const FogOfWarSkillType *skillType) const;
+    void setFogOfWarSkillTypeValue(int value);
+    // Whether the surface cell under the cell position is visible and
+    // explored for the local team.
+    bool isCellShownToLocalTeam(const Vec2i &cellPos) const;
+    void resetVisibilityAndMinimap();
+    void drawWholeMapIntoMinimap();
+    void refreshUnitsVisibility();
+
+    ExploredCellsLookupItemCache exploredCellsCache{exploredCellsCacheLimit};
+    FogOfWarMinimap *fogOfWarMinimap = nullptr;
+    bool fogOfWarOverride = false;
+    int fogOfWarSkillTypeValue = -1;
+    bool fowAlphaCacheValid = false;
+    bool fowAlphaCacheFogOfWar = false;
+    // --- End of fog of war and exploration ---
+
     Map map;
     std::vector<std::unique_ptr<Faction>> factions;
     int thisFactionIndex = -1;
     int thisTeamIndex = -1;
-    int wholeMapShownTeam = -1;
     Stats stats;
     UnitUpdater unitUpdater;
     TimeFlow timeFlow;

@@ -179,7 +179,8 @@ TEST_F(UnitUpdaterCombatTest, ASplashSparesAlliesAroundTheTargetButNotOnIt) {
 // An archer's shot flies its two projectiles (60 % at 0.3 of the cycle,
 // 40 % at its start) and the damage lands only when each arrives.
 TEST_F(UnitUpdaterCombatTest, ProjectilesFlyAndHitOnArrivalWithTheirShareShakeAndSpawns) {
-    match->world.setWholeMapShownTo(0);
+    // The match is over: its player sees the whole map, shakes included.
+    match->game.setGameOver(true);
     Unit *archer = fresh(1, northFaction, "archer", Vec2i(1, 1));
     archer->setEp(40);
     Unit *peasant = fresh(2, southFaction, "peasant", Vec2i(6, 1));

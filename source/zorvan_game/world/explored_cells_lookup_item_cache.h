@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "world/cell_pos.h"
+
+namespace Zorvan { namespace Game {
+
+class SurfaceCell;
+
+// What exploring one sight circle revealed: the surface cells of the outer
+// (explored) and inner (visible) circle. Units keep their last one so that an
+// unchanged position and sight re-apply it without a new search. The cells
+// belong to the map and stay valid as long as it does.
+struct ExploredCellsLookupItem {
+    // The cache's age number of the item when it was stored or last
+    // refreshed there; 0 for an item that was never stored.
+    int32_t ageNumber = 0;
+    std::vector<SurfaceCell *> exploredCellList;
+    std::vector<SurfaceCell *> visibleCellList;
+};
+
+// Sight circles already computed, by cell position and sight range. The team
+// is not part of the key: one circle serves every team. Every store or
+// refresh takes the next age number; once the cache holds its limit of
+// positions, each call that needs room drops the entry with the highest age
+// number (the one stored or refreshed last), so the circles met first stay.
+class ExploredCellsLookupItemCache {
+public:
+    static const int defaultPositionLimit = 9500;
+
+    explicit ExploredCellsLookupItemCache(int positionLimit = defaultPositionLimit);
+
+    // A limit of 0 or below turns the cache off.
+    bool isEnabled() const { return positionLimit > 0; }
+    int getPositionLimit() const { return positionLimit; }
+
+    // Drops the newest entry when the cache holds its limit of positions or
+    // more; answers whether one was dropped.
+    bool makeRoom();
+    // The item of that position and sight, null when none.
+    const ExploredCellsLookupItem *find(const Vec2i &pos, int sightRange) const;
+    // Gives a stored item the next age number (its key now names the team).
+    void refresh(const Vec2i &pos, int sightRange, int teamIndex);
+    // Stores a copy of the item under the position and sight with the next
+    // age number, which is also written into the caller's item.
+    void store(const Vec2i &pos, int sightRange, int teamIndex, ExploredCellsLookupItem &item);
+    // Empties the cache; the age numbers start again at 0 only when asked.
+    void clear(bool resetAge);
+
+    int getPositionCount() const { return static_cast<int>(items.size()); }
+    int getItemCount() const { return static_cast<int>(ages.size()); }
+    int32_t getNextAge() const { return nextAge; }
+    // The age number of the newest entry, -1 when the cache is empty.
+    int32_t getNewestAge() const { return ages.empty() ? -1 : ages.rbegin()->first; }
+    // "pos [%d] sight [%d] [%d][%d] total KB: %s": positions, items, the
+    // lengths of all explored and of all visible lists, and their size.
+    std::string getStatsText() const;
+
+private:
+    // What an age number names: the entry's position and sight, and the team
+    // whose call stored or last refreshed it.
+    struct AgeKey {
+        int32_t x;
+        int32_t y;
+        int32_t sightRange;
+        int32_t teamIndex;
+    };
+    using SightItems = std::map<int, ExploredCellsLookupItem>;
+
+    int32_t takeAge(const Vec2i &pos, int sightRange, int teamIndex);
+
+    int positionLimit;
+    std::map<Vec2i, SightItems, CellPosLess> items;
+    std::map<int32_t, AgeKey> ages;
+    int32_t nextAge = 0;
+};
+
+}}  // namespace Zorvan::Game

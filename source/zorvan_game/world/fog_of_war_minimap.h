@@ -1,0 +1,27 @@
+#pragma once
+
+#include "world/cell_pos.h"
+
+namespace Zorvan { namespace Game {
+
+// What the fog-of-war computation asks of the minimap's fog pixmaps. The
+// world holds the minimap through this interface (null: no minimap, as in a
+// headless match or a test of the visibility alone).
+class FogOfWarMinimap {
+public:
+    virtual ~FogOfWarMinimap() = default;
+
+    // Starts a new fog step: the new fog pixmap is prepared afresh.
+    virtual void resetFowTex() = 0;
+    // Raises the new fog pixmap at the surface position to alpha when it is
+    // larger; with incremental, the second fog pixmap too.
+    virtual void incFowTextureAlphaSurface(const Vec2i &surfacePos, float alpha, bool incremental) = 0;
+    // The whole-map picture kept while a fog-of-war skill shows the map.
+    virtual void saveFowAlphaBackup() = 0;
+    virtual void restoreFowAlphaBackup() = 0;
+    // The fog pixmaps kept while a fog-of-war skill overrides the fog.
+    virtual void saveFowPixmaps() = 0;
+    virtual void restoreFowPixmaps() = 0;
+};
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,457 @@
+// The fog of war: what each team sees now and has seen of the map, the cache
+// of sight circles, what the local player is to be shown, and the fog-of-war
+// skills that may override the match's fog.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "game/game.h"
+#include "global/game_settings.h"
+#include "graphics/particle_system.h"
+#include "platform/common/chrono.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "types/fog_of_war_skill_type.h"
+#include "types/skill_type.h"
+#include "types/unit_type.h"
+#include "util/conversion.h"
+#include "util/streflop_math.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+#include "world/surface_cell.h"
+#include "world/world.h"
+
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+// A unit reveals the ground a little beyond what it sees.
+const int exploredBeyondVisible = 6;
+// The minimap fades out towards the map's edge.
+const float outerRingAlpha = 0.0f;
+const float secondRingAlpha = 0.3f;
+const float innerAlpha = 1.0f;
+const uint32_t cacheSizeLogIntervalMs = 10000;
+
+float edgeAlpha(int x, int y, int width, int height) {
+    if (x == 0 || y == 0 || x == width - 1 || y == height - 1) {
+        return outerRingAlpha;
+    }
+    if (x == 1 || y == 1 || x == width - 2 || y == height - 2) {
+        return secondRingAlpha;
+    }
+    return innerAlpha;
+}
+
+bool isTeamSlot(int teamIndex) { return teamIndex >= 0 && teamIndex <= World::observerTeamIndex; }
+
+std::string teamIndexError(int teamIndex) { return "Invalid value for teamIndex [" + std::to_string(teamIndex) + "]"; }
+
+// A defeated player keeps playing on while one of its units can still move.
+bool hasAliveMobileUnit(const Faction *faction) {
+    for (int i = 0; i < faction->getUnitCount(); ++i) {
+        const Unit *unit = faction->getUnit(i);
+        if (unit->isAlive() && unit->getType()->hasSkillClass(scMove)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How many positions the circle cache holds, now and then, for whoever
+// watches the system or the performance log.
+void logCacheSizeNowAndThen(int positionCount) {
+    const bool systemOn = SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled;
+    const bool performanceOn = SystemFlags::getFlagsForType(SystemFlags::debugPerformance).enabled;
+    if (!systemOn && !performanceOn) {
+        return;
+    }
+    static uint32_t lastLogTick = 0;
+    static bool logged = false;
+    const uint32_t now = Shared::PlatformCommon::Chrono::getTickCount();
+    if (logged && now - lastLogTick < cacheSizeLogIntervalMs) {
+        return;
+    }
+    logged = true;
+    lastLogTick = now;
+    for (const SystemFlags::DebugType type : {SystemFlags::debugSystem, SystemFlags::debugPerformance}) {
+        if (SystemFlags::getFlagsForType(type).enabled) {
+            SystemFlags::handleDebug(type, "In [%s::%s Line: %d] ExploredCellsLookupItemCache.size() = %d\n",
+                                     __FILE__, __FUNCTION__, __LINE__, positionCount);
+        }
+    }
+}
+
+}  // namespace
+
+// ---- Exploring ----
+
+ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int teamIndex, const Unit * /*unit*/) {
+    // Checked first: a refused call marks nothing and leaves no circle in the
+    // cache.
+    if (!isTeamSlot(teamIndex)) {
+        throw talvor_runtime_error(teamIndexError(teamIndex));
+    }
+    if (exploredCellsCache.isEnabled()) {
+        logCacheSizeNowAndThen(exploredCellsCache.getPositionCount());
+        const bool dropped = exploredCellsCache.makeRoom();
+        const ExploredCellsLookupItem *cached = exploredCellsCache.find(center, sight);
+        if (cached != nullptr) {
+            applyExploredCellsLookupItem(*cached, teamIndex);
+            if (dropped) {
+                exploredCellsCache.refresh(center, sight, teamIndex);
+            }
+            return *cached;
+        }
+    }
+
+    const int surfaceX = center.x / Map::cellScale;
+    const int surfaceY = center.y / Map::cellScale;
+    const int visibleRadius = sight / Map::cellScale + 1;
+    const int exploredRadius = visibleRadius + exploredBeyondVisible;
+    ExploredCellsLookupItem item;
+    item.exploredCellList.reserve(static_cast<std::size_t>(std::max(0, visibleRadius + 20)));
+    item.visibleCellList.reserve(static_cast<std::size_t>(std::max(0, visibleRadius + 20)));
+    // Only the offsets that land on the map are walked, in the same order
+    // (x offsets outer, y offsets inner) as the whole square would be.
+    const int firstI = std::max(-exploredRadius, -surfaceX);
+    const int lastI = std::min(exploredRadius, map.getSurfaceW() - 1 - surfaceX);
+    const int firstJ = std::max(-exploredRadius, -surfaceY);
+    const int lastJ = std::min(exploredRadius, map.getSurfaceH() - 1 - surfaceY);
+    for (int i = firstI; i <= lastI; ++i) {
+        for (int j = firstJ; j <= lastJ; ++j) {
+            const int64_t squared = static_cast<int64_t>(i) * i + static_cast<int64_t>(j) * j;
+            const float distance = Shared::Util::streflopSqrtf(static_cast<float>(squared));
+            const bool explored = distance < static_cast<float>(exploredRadius);
+            const bool visible = distance < static_cast<float>(visibleRadius);
+            if (!explored && !visible) {
+                continue;
+            }
+            SurfaceCell *surfaceCell = map.getSurfaceCell(surfaceX + i, surfaceY + j);
+            if (surfaceCell == nullptr) {
+                throw talvor_runtime_error("sc == NULL");
+            }
+            if (explored) {
+                surfaceCell->setExplored(teamIndex, true);
+                item.exploredCellList.push_back(surfaceCell);
+            }
+            if (visible) {
+                surfaceCell->setVisible(teamIndex, true);
+                item.visibleCellList.push_back(surfaceCell);
+            }
+        }
+    }
+    if (exploredCellsCache.isEnabled() && (!item.exploredCellList.empty() || !item.visibleCellList.empty())) {
+        exploredCellsCache.store(center, sight, teamIndex, item);
+    }
+    return item;
+}
+
+void World::applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex) {
+    if (!isTeamSlot(teamIndex)) {
+        throw talvor_runtime_error(teamIndexError(teamIndex));
+    }
+    for (SurfaceCell *surfaceCell : item.exploredCellList) {
+        surfaceCell->setExplored(teamIndex, true);
+    }
+    for (SurfaceCell *surfaceCell : item.visibleCellList) {
+        surfaceCell->setVisible(teamIndex, true);
+    }
+}
+
+void World::clearCaches() {
+    exploredCellsCache.clear(true);
+    unitUpdater.clearAllUnitPrecaches();
+}
+
+// ---- Recomputing the fog ----
+
+void World::computeFow() {
+    // Every team slot is checked before anything changes, so that a broken
+    // faction leaves the fog as it was.
+    for (const auto &faction : factions) {
+        if (!isTeamSlot(faction->getTeam())) {
+            throw talvor_runtime_error("Faction " + std::to_string(faction->getIndex()) + ": " +
+                                       teamIndexError(faction->getTeam()));
+        }
+    }
+    checkLocalTeamIndex();
+    resetVisibilityAndMinimap();
+    refreshUnitsVisibility();
+}
+
+void World::resetVisibilityAndMinimap() {
+    if (fogOfWarMinimap != nullptr) {
+        fogOfWarMinimap->resetFowTex();
+    }
+    if (fogOfWar && fowAlphaCacheValid) {
+        if (fowAlphaCacheFogOfWar == fogOfWar) {
+            if (fogOfWarMinimap != nullptr) {
+                fogOfWarMinimap->restoreFowAlphaBackup();
+            }
+        } else {
+            fowAlphaCacheValid = false;
+        }
+    }
+
+    const int surfaceW = map.getSurfaceW();
+    const int surfaceH = map.getSurfaceH();
+    std::array<bool, SurfaceCell::teamCount> cleared{};
+    int wholeMapFactions = 0;
+    const int passes = std::min(getFactionCount(), observerTeamIndex + 1);
+    for (int factionIndex = 0; factionIndex < passes; ++factionIndex) {
+        const int team = factions[factionIndex]->getTeam();
+        // Factions of one team share its slot: clearing it once is enough.
+        if (fogOfWar && !cleared[team]) {
+            cleared[team] = true;
+            for (int y = 0; y < surfaceH; ++y) {
+                for (int x = 0; x < surfaceW; ++x) {
+                    map.getSurfaceCell(x, y)->setVisible(team, false);
+                }
+            }
+        }
+        if (fogOfWar && team == thisTeamIndex) {
+            if (isWholeMapShownTo(factionIndex) && !fowAlphaCacheValid) {
+                drawWholeMapIntoMinimap();
+            }
+            continue;
+        }
+        const bool wholeMap = isWholeMapShownTo(factionIndex);
+        if (wholeMap) {
+            ++wholeMapFactions;
+        }
+        if (!fogOfWar || (!fowAlphaCacheValid && wholeMap && wholeMapFactions == 1)) {
+            drawWholeMapIntoMinimap();
+        }
+    }
+    if (fogOfWar && !fowAlphaCacheValid && wholeMapFactions > 0) {
+        fowAlphaCacheValid = true;
+        fowAlphaCacheFogOfWar = fogOfWar;
+        if (fogOfWarMinimap != nullptr) {
+            fogOfWarMinimap->saveFowAlphaBackup();
+        }
+    }
+}
+
+void World::drawWholeMapIntoMinimap() {
+    if (fogOfWarMinimap == nullptr) {
+        return;
+    }
+    const int surfaceW = map.getSurfaceW();
+    const int surfaceH = map.getSurfaceH();
+    for (int x = 0; x < surfaceW; ++x) {
+        for (int y = 0; y < surfaceH; ++y) {
+            fogOfWarMinimap->incFowTextureAlphaSurface(Vec2i(x, y), edgeAlpha(x, y, surfaceW, surfaceH), false);
+        }
+    }
+}
+
+void World::refreshUnitsVisibility() {
+    for (const auto &faction : factions) {
+        const bool wholeMapShown = isWholeMapShownTo(thisFactionIndex);
+        const bool feedsMinimap = fogOfWar && fogOfWarMinimap != nullptr && faction->getTeam() == thisTeamIndex;
+        for (int i = 0; i < faction->getUnitCount(); ++i) {
+            Unit *unit = faction->getUnit(i);
+            unit->exploreCellsKeepFow(false);
+            Shared::Graphics::ParticleSystem *fire = unit->getFire();
+            if (fire != nullptr) {
+                bool seen = wholeMapShown;
+                if (!seen && thisTeamIndex >= 0) {
+                    seen = map.getSurfaceCell(Map::toSurfCoords(unit->getPos()))->isVisible(thisTeamIndex);
+                }
+                fire->setActive(seen);
+            }
+            if (feedsMinimap && unit->isOperative()) {
+                for (const auto &cell : unit->getCachedFow()) {
+                    fogOfWarMinimap->incFowTextureAlphaSurface(cell.first, cell.second, true);
+                }
+            }
+        }
+    }
+}
+
+// ---- What the local player is shown ----
+
+void World::checkFactionIndex(int factionIndex) const {
+    if (factionIndex < 0 || factionIndex >= getFactionCount()) {
+        throw talvor_runtime_error("Invalid factionIndex [" + std::to_string(factionIndex) + "], the world has " +
+                                   std::to_string(getFactionCount()) + " factions");
+    }
+}
+
+void World::checkLocalTeamIndex() const {
+    if (thisTeamIndex != -1 && !isTeamSlot(thisTeamIndex)) {
+        throw talvor_runtime_error("Invalid value for thisTeamIndex [" + std::to_string(thisTeamIndex) + "]");
+    }
+}
+
+const Game *World::getFogGame() const {
+    const Game *game = Game::getInstance();
+    return game != nullptr && game->getWorld() == this ? game : nullptr;
+}
+
+bool World::isWholeMapShownTo(int factionIndex) const {
+    // A headless server has no local player: nothing is shown to it.
+    if (factionIndex == -1) {
+        return false;
+    }
+    checkFactionIndex(factionIndex);
+    if (fogOfWarSkillTypeValue == 0 && fogOfWarOverride) {
+        return true;
+    }
+    if (factionIndex != thisFactionIndex) {
+        return false;
+    }
+    const Game *game = getFogGame();
+    if (game == nullptr) {
+        return false;
+    }
+    if (thisTeamIndex == observerTeamIndex) {
+        return true;
+    }
+    if (!game->getGameOver()) {
+        return false;
+    }
+    const GameSettings *settings = game->getGameSettings();
+    if (!settings->isNetworkMatch()) {
+        return true;
+    }
+    if (!settings->getEnableObserverModeAtEndGame()) {
+        return false;
+    }
+    if (stats.getVictory(factionIndex)) {
+        return true;
+    }
+    return !hasAliveMobileUnit(factions[factionIndex].get());
+}
+
+bool World::isCellShownToLocalTeam(const Vec2i &cellPos) const {
+    checkLocalTeamIndex();
+    if (thisTeamIndex == -1) {
+        return false;
+    }
+    const SurfaceCell *surfaceCell = map.getSurfaceCell(Map::toSurfCoords(cellPos));
+    return surfaceCell->isVisible(thisTeamIndex) && surfaceCell->isExplored(thisTeamIndex);
+}
+
+bool World::isUnitShownToLocalTeam(const Unit *unit) const {
+    if (unit == nullptr) {
+        throw talvor_runtime_error("unit == NULL");
+    }
+    if (isWholeMapShownTo(thisFactionIndex) || isCellShownToLocalTeam(unit->getCenteredPos())) {
+        return true;
+    }
+    // An attacker standing in the dark is seen by the cell it strikes.
+    const SkillType *skill = unit->getCurrSkill();
+    return skill != nullptr && skill->getClass() == scAttack && isCellShownToLocalTeam(unit->getTargetPos());
+}
+
+bool World::isUnitToBuildShown(const UnitBuildInfo &buildInfo) const {
+    if (buildInfo.unit == nullptr) {
+        throw talvor_runtime_error("unit == NULL");
+    }
+    if (isWholeMapShownTo(thisFactionIndex)) {
+        return true;
+    }
+    if (buildInfo.unit->getFaction()->getTeam() != thisTeamIndex) {
+        return false;
+    }
+    return isCellShownToLocalTeam(buildInfo.pos);
+}
+
+// ---- Statistics texts ----
+
+std::string World::getExploredCellsCacheStats() const { return exploredCellsCache.getStatsText(); }
+
+std::string World::getFowAlphaCellsCacheStats() const {
+    uint64_t cellCount = 0;
+    for (const auto &faction : factions) {
+        if (faction->getTeam() != thisTeamIndex) {
+            continue;
+        }
+        for (int i = 0; i < faction->getUnitCount(); ++i) {
+            cellCount += faction->getUnit(i)->getCachedFow().size();
+        }
+    }
+    char text[96];
+    std::snprintf(text, sizeof(text), "surface count [%llu] total KB: %s", static_cast<unsigned long long>(cellCount),
+                  Shared::Util::formatLargeCount(cellCount * 12 / 1000).c_str());
+    return text;
+}
+
+// ---- Fog-of-war skills ----
+
+bool World::fogSkillAppliesToLocalPlayer(const Unit *unit, const FogOfWarSkillType *skillType) const {
+    const Faction *faction = unit->getFaction();
+    return skillType->getApplyToTeam() ? faction->getTeam() == thisTeamIndex
+                                       : faction->getIndex() == thisFactionIndex;
+}
+
+void World::setFogOfWarSkillTypeValue(int value) {
+    if (fogOfWarSkillTypeValue == value) {
+        return;
+    }
+    // The settings' fog comes back when the last override ends.
+    if (!fogOfWarOverride && fogOfWarMinimap != nullptr) {
+        fogOfWarMinimap->saveFowPixmaps();
+    }
+    fogOfWarSkillTypeValue = value;
+    fogOfWarOverride = true;
+}
+
+void World::addFogOfWarSkillType(const Unit *unit, const FogOfWarSkillType *skillType) {
+    if (unit == nullptr) {
+        throw talvor_runtime_error("unit == NULL");
+    }
+    if (skillType == nullptr) {
+        throw talvor_runtime_error("fogOfWarSkillType == NULL");
+    }
+    fogOfWarRegistry.registerSkill(unit, skillType);
+    if (fogSkillAppliesToLocalPlayer(unit, skillType)) {
+        setFogOfWarSkillTypeValue(skillType->getFowEnable() ? 1 : 0);
+    }
+}
+
+bool World::removeFogOfWarSkillTypeFromList(const Unit *unit) {
+    const bool had = fogOfWarRegistry.getSkillType(unit) != nullptr;
+    fogOfWarRegistry.removeUnit(unit);
+    return had;
+}
+
+void World::removeFogOfWarSkillType(const Unit *unit) {
+    fogOfWarRegistry.removeUnit(unit);
+    bool anyApplies = false;
+    bool anyEnablesFog = false;
+    for (const auto &entry : fogOfWarRegistry.getSkills()) {
+        if (fogSkillAppliesToLocalPlayer(entry.first, entry.second)) {
+            anyApplies = true;
+            anyEnablesFog = anyEnablesFog || entry.second->getFowEnable();
+        }
+    }
+    if (anyApplies) {
+        setFogOfWarSkillTypeValue(anyEnablesFog ? 1 : 0);
+        return;
+    }
+    // Only an override that was in force has fog pixmaps saved to go back to:
+    // every other unit's change of skill passes here too.
+    if (fogOfWarOverride && fogOfWarMinimap != nullptr) {
+        fogOfWarMinimap->restoreFowPixmaps();
+    }
+    fogOfWarSkillTypeValue = -1;
+    fogOfWarOverride = false;
+}
+
+void World::addFogOfWarSkillUnit(const Unit *unit, const FogOfWarSkillType *skillType) {
+    removeFogOfWarSkillTypeFromList(unit);
+    addFogOfWarSkillType(unit, skillType);
+}
+
+void World::removeFogOfWarSkillUnit(const Unit *unit) { removeFogOfWarSkillType(unit); }
+
+}}  // namespace Zorvan::Game
