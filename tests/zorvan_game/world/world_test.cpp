@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "../../shared_lib/graphics/program_run.h"
 #include "../type_instances/fixture_match.h"
 #include "platform/sdl/thread.h"
 #include "runtime_error_text.h"
 #include "game/game.h"
 #include "global/game_settings.h"
 #include "tileset_test_support.h"
+#include "written_maps.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "type_instances/unit_path.h"
@@ -49,24 +49,10 @@ private:
 };
 
 // Flat dry maps of 64 x 64 surface cells (128 x 128 cells) with eight start
-// locations well apart, and a 16 x 16 one with two, written by the python
-// map writer of the tests.
-class WorldMaps {
-public:
-    static const WorldMaps &instance() {
-        static WorldMaps maps;
-        return maps;
-    }
-    bool ok() const { return written; }
-    std::string path(const std::string &name) const { return temp.path() + name + ".qvm"; }
-
-private:
-    WorldMaps() {
-        const std::string script = R"(
-import sys
-sys.path.insert(0, sys.argv[1])
-from map_file_writer import MapFile, f32
-out = sys.argv[2]
+// locations well apart, a 16 x 16 one with two, and the same with only an
+// island of dry ground in one corner.
+const ZorvanTest::ScriptedMaps &worldMaps() {
+    static const ZorvanTest::ScriptedMaps maps(R"(
 m = MapFile(64, 64, 8)
 m.starts = [(8, 8), (56, 56), (8, 56), (56, 8), (32, 8), (32, 56), (8, 32), (56, 32)]
 m.heights = [f32(6.0)] * (64 * 64)
@@ -84,15 +70,9 @@ m.water_level = 9
 m.starts = [(3, 3), (12, 12)]
 m.heights = [f32(12.0 if x < 7 and y < 7 else 1.0) for y in range(16) for x in range(16)]
 m.write(out, 'island')
-)";
-        const ZorvanTest::ProgramResult result = ZorvanTest::runProgram(
-            {"python3", "-c", script, ZorvanTest::testSourceDir() + "/support", temp.path()});
-        written = result.exitStatus == 0;
-    }
-
-    ZorvanTest::TempDir temp;
-    bool written = false;
-};
+)");
+    return maps;
+}
 
 // The start locations the 'eight' map holds, in cells.
 const std::array<Vec2i, 8> eightStarts = {Vec2i(16, 16),  Vec2i(112, 112), Vec2i(16, 112), Vec2i(112, 16),
@@ -155,7 +135,7 @@ class WorldMatchTest : public FixtureMatch {
 protected:
     void SetUp() override {
         FixtureMatch::SetUp();
-        ASSERT_TRUE(WorldMaps::instance().ok()) << "the python map writer failed";
+        ASSERT_TRUE(worldMaps().ok()) << "the python map writer failed";
         match.reset();
         Shared::Platform::setMainThreadId();
         // The day clock of a loaded tileset reads the day's length.
@@ -202,7 +182,7 @@ protected:
             world->loadTileset({"/nonexistent", WrittenTileset::instance().dataFolder()}, "meadow", &checksum, files);
         }
         world->loadTech({root.path() + "techs/"}, "fixture_tree", {"northmen", "southmen"}, &checksum, files);
-        world->loadMap(WorldMaps::instance().path(mapName), &checksum);
+        world->loadMap(worldMaps().path(mapName), &checksum);
     }
 
     // Slot i plays the northmen on even slots and the southmen on odd ones,
@@ -417,7 +397,7 @@ TEST_F(WorldMatchTest, AKeptScenarioForgetsTheOldMapsCellsAndExploresTheNewOne) 
     }
     // The next scenario's map frees the cells of the last one.
     Shared::Util::Checksum checksum;
-    world->loadMap(WorldMaps::instance().path("eight"), &checksum);
+    world->loadMap(worldMaps().path("eight"), &checksum);
     world->init(game.get(), false, false);
     world->initUnitsForScenario();
     EXPECT_EQ(tree, world->getTechTree());
@@ -535,6 +515,11 @@ TEST_F(WorldMatchTest, TheWorldsGeneratorRefusesOtherThreadsBeforeAnyDraw) {
         EXPECT_EQ(size, splash.size);
     }
     EXPECT_EQ(expected.getLastNumber(), world->getRandom()->getLastNumber());
+
+    // Between matches the tileset goes back to an empty one.
+    world->resetTileset();
+    EXPECT_EQ("", world->getTileset()->getName());
+    EXPECT_FALSE(world->getTileset()->getWaterEffects());
 }
 
 TEST_F(WorldMatchTest, ADeadUnitLeavesTheFogOfWarSkillListWhenUndertakenOrWhenItsFactionEnds) {
@@ -587,6 +572,9 @@ TEST_F(WorldMatchTest, StoresTeamsAndLostGamesAnswerForTheirIndexesOnly) {
     EXPECT_TRUE(world->teamUsesResource(gold, 0));
     EXPECT_FALSE(world->teamUsesResource(gold, 4)) << "a team without factions";
     EXPECT_TRUE(world->factionUsesResource(world->getFaction(0), food()));
+    EXPECT_EQ("factionType == NULL", errorOf([&] { World::findUnitTypeById(nullptr, 0); }));
+    EXPECT_EQ(castle->getType(),
+              World::findUnitTypeById(world->getFaction(0)->getType(), castle->getType()->getId()));
 
     // A faction counts as beaten once no unit of a type counting for
     // victory (by default: a building) is left.
