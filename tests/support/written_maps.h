@@ -85,4 +85,29 @@ private:
     bool written = false;
 };
 
+// Maps a test writes with a python script of its own over the writer's
+// MapFile class: the script finds MapFile and f32 imported and the output
+// folder in "out", and calls MapFile.write(out, name) for each map.
+class ScriptedMaps {
+public:
+    explicit ScriptedMaps(const std::string &script) {
+        const std::string preamble = "import sys\n"
+                                     "sys.path.insert(0, sys.argv[1])\n"
+                                     "from map_file_writer import MapFile, f32\n"
+                                     "out = sys.argv[2]\n";
+        const ProgramResult result =
+            runProgram({"python3", "-c", preamble + script, testSourceDir() + "/support", temp.path()});
+        written = result.exitStatus == 0;
+    }
+    ScriptedMaps(const ScriptedMaps &) = delete;
+    ScriptedMaps &operator=(const ScriptedMaps &) = delete;
+
+    bool ok() const { return written; }
+    std::string path(const std::string &name) const { return temp.path() + name + ".qvm"; }
+
+private:
+    TempDir temp;
+    bool written = false;
+};
+
 }  // namespace ZorvanTest

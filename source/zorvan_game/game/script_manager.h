@@ -82,6 +82,8 @@ public:
     virtual void onUnitCreated(const Unit * /*unit*/) {}
     virtual void onUnitDied(const Unit * /*unit*/) {}
     virtual void onUnitTriggerEvent(const Unit * /*unit*/, UnitTriggerEvent /*event*/) {}
+    // A unit stepped into new cells (the scripts' cell and area triggers).
+    virtual void onCellTriggerEvent(const Unit * /*unit*/) {}
     // A unit hit others with a splash (attacker), a unit was hit and lives on.
     virtual void onUnitAttacking(const Unit * /*attacker*/) {}
     virtual void onUnitAttacked(const Unit * /*attacked*/) {}

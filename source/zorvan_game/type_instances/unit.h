@@ -287,6 +287,10 @@ public:
     bool isVisible() const { return visible; }
     void exploreCells(bool force = false);
     void exploreCellsKeepFow(bool force = false);
+    // Drops the record of explored surface cells (their map is going), so
+    // that the next exploration searches afresh.
+    void forgetExploredCells();
+    const ExploredCellsLookupItem &getExploredCellsRecord() const { return cachedExploredCells; }
     void refreshCachedFow(bool force = false);
     std::map<Vec2i, float, CellPosLess> computeFogCellAlphas() const;
     const std::map<Vec2i, float, CellPosLess> &getCachedFow() const { return cachedFow; }

@@ -131,6 +131,8 @@ void Unit::undertake() {
     World *world = getWorld();
     if (world != nullptr) {
         world->getUnitUpdater()->eraseUnitPrecache(this);
+        // Out of its faction the unit no longer decides anyone's fog.
+        world->removeFogOfWarSkillUnit(this);
     }
     faction->removeExistingUnitId(id);
     faction->removeExistingUnit(this);

@@ -237,6 +237,12 @@ void Unit::exploreCellsKeepFow(bool force) {
     }
 }
 
+void Unit::forgetExploredCells() {
+    cachedExploredCells = ExploredCellsLookupItem();
+    cachedExploredPos = Vec2i(-1, -1);
+    cachedExploredSight = -1;
+}
+
 void Unit::exploreCells(bool force) {
     exploreCellsKeepFow(force);
     refreshCachedFow(force);

@@ -1,8 +1,10 @@
 #include "world/tileset.h"
+
 #include "facilities/content_file_path.h"
 
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <memory>
 
 #include "facilities/game_util.h"
@@ -95,7 +97,15 @@ Tileset::Tileset() = default;
 
 Tileset::~Tileset() {
     deleteSurfacePixmaps();
-    Logger::getInstance().add(Lang::getInstance().getString("LogScreenGameUnLoadingTileset"), true);
+    // Only a loaded tileset is unloaded on the loading screen: every world
+    // holds an empty one, also in tools and tests that have no settings for
+    // the texts (and a destructor must not raise).
+    if (!name.empty()) {
+        try {
+            Logger::getInstance().add(Lang::getInstance().getString("LogScreenGameUnLoadingTileset"), true);
+        } catch (const std::exception &) {
+        }
+    }
 }
 
 void Tileset::deleteSurfacePixmaps() {

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/stats.h"
+#include "graphics/particle_system_type.h"
+#include "type_instances/resource.h"
+#include "util/checksum.h"
+#include "util/random_gen.h"
 #include "world/cell_pos.h"
 #include "world/explored_cells_lookup_item_cache.h"
 #include "world/faction_worker_barrier.h"
@@ -15,7 +22,18 @@
 #include "world/unit_build_info.h"
 #include "world/unit_updater.h"
 #include "world/scenario.h"
+#include "world/tileset.h"
 #include "world/time_flow.h"
+#include "world/water_effects.h"
+
+namespace Shared {
+namespace Platform {
+class Mutex;
+}
+namespace Xml {
+class XmlNode;
+}
+}  // namespace Shared
 
 namespace Zorvan { namespace Game {
 
@@ -23,6 +41,7 @@ class Faction;
 class FactionType;
 class FogOfWarSkillType;
 class Game;
+class GameSettings;
 class ResourceType;
 class ScriptManager;
 class SurfaceCell;
@@ -36,10 +55,11 @@ struct UnitSettings {
     int maxQueuedCommandDisplayCount = 15;   // "MaxQueuedCommandDisplayCount"
 };
 
-// The match's world as the units and factions reach it: the map, the
-// factions by index, the frame count, the fog-of-war skill registry, the
-// team resource totals, the statistics and the unit updater. The world issue replaces this stand-in with the world
-// that loads the match, drives the frames and owns the unit updater.
+// Everything one match simulates: the map and the tileset that dresses it,
+// the tech tree, the day clock, the scenario, the factions with their units,
+// the unit updater, the splash lists, the statistics, the simulation's random
+// generator and the counters that keep every peer's run identical. It loads
+// the match's content, sets the match up from its settings, and ends it.
 class World {
 public:
     World();
@@ -84,6 +104,8 @@ public:
     const std::string &getQueuedScenarioName() const { return queuedScenarioName; }
     bool getQueuedScenarioKeepFactions() const { return queuedScenarioKeepFactions; }
     const TechTree *getTechTree() const { return techTree; }
+    // A tree the caller keeps owning (a tree the world loaded stays the
+    // world's until the next loadTech or cleanup).
     void setTechTree(const TechTree *value) { techTree = value; }
     const UnitSettings &getUnitSettings() const { return unitSettings; }
     void setUnitSettings(const UnitSettings &value) { unitSettings = value; }
@@ -110,7 +132,7 @@ public:
 
     // The team's shared record of a resource type (sum of the factions'
     // amounts and balances) and of its stores.
-    void initTeamResource(const ResourceType *resourceType, int teamIndex);
+    void initTeamResource(const ResourceType *resourceType, int teamIndex, int amount = 0);
     int64_t getResourceAmountForTeam(const ResourceType *resourceType, int teamIndex) const;
     int64_t getResourceBalanceForTeam(const ResourceType *resourceType, int teamIndex) const;
     int64_t getStoreAmountForTeam(const ResourceType *resourceType, int teamIndex) const;
@@ -122,8 +144,9 @@ public:
     // Puts the unit in the first free square around center within radius
     // (a ring two cells wider with spaced); false when none is free.
     bool placeUnit(const Vec2i &center, int radius, Unit *unit, bool spaced = false, bool threaded = false);
-    // The faction's next unfree-of-clash unit id, counting up from the
-    // faction index times 100000.
+    // The faction's next unit id, counting up from the faction index times
+    // 100000 (ids a unit already holds are passed over). Raises once the
+    // faction's range is used up, before it would reach the next faction's.
     int getNextUnitId(const Faction *faction);
     // One world frame of the units: every unit of every faction, in faction
     // and unit order, then the flying projectiles; the frame count goes up.
@@ -135,14 +158,99 @@ public:
     void addAttackEffects(const Unit *unit);
     int getAttackEffectCount() const { return attackEffectCount; }
 
-    // --- Stores and resource targets for harvesters (world_units.cpp) ---
-    // The faction's operative unit nearest pos whose type stores more than 0
-    // of resourceType; the first in unit order wins a tie; null for none.
-    // Raises "factionIndex >= getFactionCount()" for an index outside the
-    // factions.
+
+    // --- Record, content loads and tear-down (world.cpp) ---
+    Tileset *getTileset() { return &tileset; }
+    const Tileset *getTileset() const { return &tileset; }
+    WaterEffects *getWaterEffects() { return &waterEffects; }
+    const WaterEffects *getWaterEffects() const { return &waterEffects; }
+    WaterEffects *getAttackEffects() { return &attackEffects; }
+    const WaterEffects *getAttackEffects() const { return &attackEffects; }
+    // The simulation's generator. Drawn from on the main thread only: every
+    // peer must draw the same numbers in the same order.
+    Shared::Util::RandomGen *getRandom();
+    Game *getGame() const { return game; }
+    // The running match's settings, null without a game.
+    const GameSettings *getGameSettings() const;
+    void setLoadWorldNode(const Shared::Xml::XmlNode *node) { loadWorldNode = node; }
+    const Shared::Xml::XmlNode *getLoadWorldNode() const { return loadWorldNode; }
+    bool getFogOfWarSmoothing() const { return fogOfWarSmoothing; }
+    int getFogOfWarSmoothingFrameSkip() const { return fogOfWarSmoothingFrameSkip; }
+    bool getUnitParticlesEnabled() const { return unitParticlesEnabled; }
+
+    // Each load adds its files to checksum and answers its own content's.
+    // The tileset comes from the first folder holding it (else raises), and
+    // starts the day clock.
+    Shared::Util::Checksum loadTileset(const std::vector<std::string> &folders, const std::string &name,
+                                       Shared::Util::Checksum *checksum, LoadedFileList &loadedFiles);
+    // A new tree replaces (and frees) the one loaded before; a tree that no
+    // folder holds stays empty.
+    Shared::Util::Checksum loadTech(const std::vector<std::string> &folders, const std::string &name,
+                                    const std::set<std::string> &factionNames, Shared::Util::Checksum *checksum,
+                                    LoadedFileList &loadedFiles, bool validationMode = false);
+    Shared::Util::Checksum loadMap(const std::string &path, Shared::Util::Checksum *checksum);
+    Shared::Util::Checksum loadScenario(const std::string &path, Shared::Util::Checksum *checksum,
+                                        bool resetCurrentScenario = false,
+                                        const Shared::Xml::XmlNode *savedGameNode = nullptr);
+    // Ends the match: factions (their workers and units) and map effects go;
+    // the tech tree, tileset and statistics stay.
+    void end();
+    // Ends the scenario but keeps the factions, their units and the tech tree
+    // for the next scenario's map. The units forget the surface cells they
+    // explored, which the next map load frees.
+    void endScenario();
+    // Frees the factions and the tech tree; safe after end and again.
+    void cleanup();
+    // A new empty tileset in place of the loaded one.
+    void resetTileset();
+
+    // --- Match set-up (world_setup.cpp) ---
+    // Turns the loaded content and the game's settings into a match: the
+    // factions (initFactions), cells, textures, the unit updater, the
+    // starting units (createUnits) and the first fog of war.
+    void init(Game *game, bool createUnits, bool initFactions = true);
+    // One faction per slot of the settings (2 to 8, no more than the map
+    // holds); raises for a slot, local faction or faction type out of range.
+    void initFactionTypes(const GameSettings *settings);
+    void initCells(bool fogOfWar);
+    void initSplattedTextures();
+    // The starting units of every faction at its start location.
+    void initUnits();
+    // The kept units of a scenario that keeps its factions, on the new map.
+    void initUnitsForScenario();
+    // Places a new unit near location and creates it; a unit that finds no
+    // room is deleted and the error names it.
+    void placeUnitAtLocation(const Vec2i &location, Unit *unit, bool spaced);
+    // The faction's operative unit nearest to pos that stores the resource,
+    // null when it has none; raises for a faction index out of range.
     Unit *nearestStore(const Vec2i &pos, int factionIndex, const ResourceType *resourceType) const;
-    // Every faction forgets the position as a resource target.
+
+    // --- The once-a-second step (world_tick.cpp) ---
+    // Fog, every unit's per-second step, and each faction's running balance
+    // of every consumable resource.
+    void tick();
+
+    // --- Simulation services (world_services.cpp) ---
+    Unit *lookupUnitById(int id) const { return findUnitById(id); }
+    // 1 for the first call; safe from the computer players' threads.
+    uint32_t getNextCommandGroupId() { return ++nextCommandGroupId; }
+    uint32_t getLastCommandGroupId() const { return nextCommandGroupId; }
+    // The team's pooled record of the resource (recomputed at each call,
+    // owned by the world); null for no type. A team outside 0..8 raises.
+    const Resource *getResourceForTeam(const ResourceType *resourceType, int teamIndex);
     void removeResourceTargetFromCache(const Vec2i &pos);
+    void refreshExploredCellsOfAllUnits();
+    // The next unit id the faction of that index would get, or its first
+    // when it has had none.
+    int peekNextUnitId(int factionIndex) const;
+
+    // --- Queries (world_queries.cpp) ---
+    // Whether the faction has no unit left that counts for victory; false
+    // without a game. Raises for an index out of range.
+    bool factionLostGame(int factionIndex) const;
+    bool factionUsesResource(const Faction *faction, const ResourceType *resourceType) const;
+    bool teamUsesResource(const ResourceType *resourceType, int teamIndex) const;
+    bool getAttackWarningsEnabled() const { return !disableAttackEffects; }
 
     // --- Fog of war and exploration (world_fog.cpp) ---
     // Team slots 0..7 are the players' teams, 8 the observers'.
@@ -188,7 +296,14 @@ public:
     void setFogOfWarMinimap(FogOfWarMinimap *value) { fogOfWarMinimap = value; }
 
 private:
-    void checkFactionIndex(int factionIndex) const;
+    // Raises a clear error for a faction index outside the factions.
+    void checkFactionIndex(int factionIndex, const char *operation) const;
+    static void checkTeamIndex(int teamIndex, const char *operation);
+    void endFactions();
+    void forgetExploredCellsOfAllUnits();
+    void checkMainThreadForRandom() const;
+    void placeKeptUnit(Faction *faction, Unit *unit);
+
     void checkLocalTeamIndex() const;
     // The running game whose world this is, null outside one.
     const Game *getFogGame() const;
@@ -210,6 +325,9 @@ private:
     // --- End of fog of war and exploration ---
 
     Map map;
+    Tileset tileset;
+    // The tree loadTech made; techTree points at it or at a caller's tree.
+    std::unique_ptr<TechTree> ownedTechTree;
     std::vector<std::unique_ptr<Faction>> factions;
     int thisFactionIndex = -1;
     int thisTeamIndex = -1;
@@ -230,6 +348,19 @@ private:
     std::map<int, int> nextUnitIds;
     bool disableAttackEffects = false;
     int attackEffectCount = 0;
+
+    WaterEffects waterEffects;
+    WaterEffects attackEffects;
+    Shared::Util::RandomGen random;
+    Game *game = nullptr;
+    const Shared::Xml::XmlNode *loadWorldNode = nullptr;
+    std::unique_ptr<Shared::Platform::Mutex> mutexFactionNextUnitId;
+    std::atomic<uint32_t> nextCommandGroupId{0};
+    bool fogOfWarSmoothing = true;
+    int fogOfWarSmoothingFrameSkip = 3;
+    bool unitParticlesEnabled = true;
+    // Team index -> resource type name -> the pooled record.
+    std::map<int, std::map<std::string, Resource>> teamResources;
 };
 
 }}  // namespace Zorvan::Game

@@ -278,13 +278,6 @@ void World::refreshUnitsVisibility() {
 
 // ---- What the local player is shown ----
 
-void World::checkFactionIndex(int factionIndex) const {
-    if (factionIndex < 0 || factionIndex >= getFactionCount()) {
-        throw talvor_runtime_error("Invalid factionIndex [" + std::to_string(factionIndex) + "], the world has " +
-                                   std::to_string(getFactionCount()) + " factions");
-    }
-}
-
 void World::checkLocalTeamIndex() const {
     if (thisTeamIndex != -1 && !isTeamSlot(thisTeamIndex)) {
         throw talvor_runtime_error("Invalid value for thisTeamIndex [" + std::to_string(thisTeamIndex) + "]");
@@ -301,7 +294,7 @@ bool World::isWholeMapShownTo(int factionIndex) const {
     if (factionIndex == -1) {
         return false;
     }
-    checkFactionIndex(factionIndex);
+    checkFactionIndex(factionIndex, "isWholeMapShownTo");
     if (fogOfWarSkillTypeValue == 0 && fogOfWarOverride) {
         return true;
     }

@@ -1,28 +1,71 @@
 // The world's side of moving units: their cells, new places, new ids and
 // the frame loop over all units.
 
+#include <cstdint>
+#include <string>
+
+#include "game/script_manager.h"
+#include "platform/sdl/mutex.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
+#include "types/field.h"
 #include "types/unit_type.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
+#include "world/cell.h"
 #include "world/world.h"
 
+using Shared::Platform::MutexLocker;
 using Shared::Platform::talvor_runtime_error;
 
 namespace Zorvan { namespace Game {
 
+namespace {
+
+// Ids of one faction stay below the next faction's first.
+const int unitIdsPerFaction = 100000;
+const int splashesPerWaterStep = 3;
+
+// The height as the water tests compare it: cut to six decimals.
+float sixDecimals(float value) {
+    return static_cast<float>(static_cast<int64_t>(value * 1000000.0f)) / 1000000.0f;
+}
+
+}  // namespace
+
 void World::moveUnitCells(Unit *unit, bool threaded) {
+    if (unit == nullptr) {
+        throw talvor_runtime_error("unit == NULL");
+    }
     const Vec2i from = unit->getPos();
     const Vec2i to = unit->getTargetPos();
-    if (from == to) {
-        return;
+    if (from != to) {
+        map.releaseUnitCells(unit, from, false);
+        map.occupyUnitCells(unit, to, false, threaded);
+        if (unit->getPos() != to) {
+            // The cells were taken since the step was chosen: stay put.
+            map.occupyUnitCells(unit, from, false, threaded);
+        }
     }
-    map.releaseUnitCells(unit, from, false);
-    map.occupyUnitCells(unit, to, false, threaded);
-    if (unit->getPos() != to) {
-        // The cells were taken since the step was chosen: stay put.
-        map.occupyUnitCells(unit, from, false, threaded);
+    unit->getFaction()->addCloseResourceTargetsToCache(to);
+    if (tileset.getWaterEffects() && unit->getCurrField() == fLand) {
+        const Vec2i last = unit->getLastPos();
+        const Cell *cell = map.getCell(last);
+        if (map.getWaterLevel() > sixDecimals(cell->getHeight())) {
+            // Checked before the first draw: the generator must not move on
+            // another thread, or the peers' sequences part.
+            checkMainThreadForRandom();
+            const float half = static_cast<float>(unit->getType()->getSize()) * 0.5f;
+            for (int i = 0; i < splashesPerWaterStep; ++i) {
+                const float a = random.randRange(-0.9f, -0.1f);
+                const float b = random.randRange(-0.9f, -0.1f);
+                waterEffects.addWaterSplash(static_cast<float>(last.x) + half + b,
+                                            static_cast<float>(last.y) + a + half, unit->getType()->getSize());
+            }
+        }
+    }
+    if (scriptManager != nullptr) {
+        scriptManager->onCellTriggerEvent(unit);
     }
 }
 
@@ -50,16 +93,32 @@ bool World::placeUnit(const Vec2i &center, int radius, Unit *unit, bool spaced, 
 }
 
 int World::getNextUnitId(const Faction *faction) {
+    if (faction == nullptr) {
+        throw talvor_runtime_error("faction == NULL");
+    }
     const int index = faction->getIndex();
+    MutexLocker locker(mutexFactionNextUnitId.get(), CODE_AT_LINE);
     auto found = nextUnitIds.find(index);
     if (found == nextUnitIds.end()) {
-        found = nextUnitIds.emplace(index, index * 100000).first;
+        found = nextUnitIds.emplace(index, index * unitIdsPerFaction).first;
     }
     // Units placed by scripts or tests may already hold an id of the range.
-    while (findUnitById(found->second) != nullptr) {
+    const int64_t rangeEnd = (static_cast<int64_t>(index) + 1) * unitIdsPerFaction;
+    while (found->second < rangeEnd && findUnitById(found->second) != nullptr) {
         ++found->second;
     }
+    if (found->second >= rangeEnd) {
+        throw talvor_runtime_error("Faction #" + std::to_string(index) + " has used all its " +
+                                   std::to_string(unitIdsPerFaction) + " unit ids: the next id " +
+                                   std::to_string(rangeEnd) + " belongs to faction #" + std::to_string(index + 1));
+    }
     return found->second++;
+}
+
+int World::peekNextUnitId(int factionIndex) const {
+    MutexLocker locker(mutexFactionNextUnitId.get(), CODE_AT_LINE);
+    const auto found = nextUnitIds.find(factionIndex);
+    return found != nextUnitIds.end() ? found->second : factionIndex * unitIdsPerFaction;
 }
 
 int World::updateAllFactionUnits() {
@@ -77,35 +136,13 @@ int World::updateAllFactionUnits() {
     return completed;
 }
 
-void World::addAttackEffects(const Unit * /*unit*/) { ++attackEffectCount; }
-
-// ---- Stores and resource targets for harvesters ----
-
-Unit *World::nearestStore(const Vec2i &pos, int factionIndex, const ResourceType *resourceType) const {
-    if (factionIndex < 0 || factionIndex >= getFactionCount()) {
-        throw talvor_runtime_error("factionIndex >= getFactionCount()");
+void World::addAttackEffects(const Unit *unit) {
+    if (unit == nullptr) {
+        throw talvor_runtime_error("unit == NULL");
     }
-    const Faction *faction = factions[static_cast<std::size_t>(factionIndex)].get();
-    Unit *nearest = nullptr;
-    float nearestDistance = 0.0f;
-    for (int i = 0; i < faction->getUnitCount(); ++i) {
-        Unit *unit = faction->getUnit(i);
-        if (!unit->isOperative() || unit->getType()->getStore(resourceType) <= 0) {
-            continue;
-        }
-        const float distance = Map::cellDistance(pos, unit->getPos());
-        if (nearest == nullptr || distance < nearestDistance) {
-            nearest = unit;
-            nearestDistance = distance;
-        }
-    }
-    return nearest;
-}
-
-void World::removeResourceTargetFromCache(const Vec2i &pos) {
-    for (const auto &faction : factions) {
-        faction->removeResourceTargetFromCache(pos);
-    }
+    ++attackEffectCount;
+    const Vec2i pos = unit->getPos();
+    attackEffects.addWaterSplash(static_cast<float>(pos.x), static_cast<float>(pos.y), 1);
 }
 
 }}  // namespace Zorvan::Game

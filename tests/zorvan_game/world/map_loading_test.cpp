@@ -44,22 +44,8 @@ float sixDecimals(float value) {
 
 // Maps with chosen header values and heights, written by the same python
 // writer (its MapFile class) into a folder of this test program.
-class VariantMaps {
-public:
-    static const VariantMaps &instance() {
-        static VariantMaps maps;
-        return maps;
-    }
-    bool ok() const { return written; }
-    std::string path(const std::string &name) const { return temp.path() + name + ".qvm"; }
-
-private:
-    VariantMaps() {
-        const std::string script = R"(
-import sys
-sys.path.insert(0, sys.argv[1])
-from map_file_writer import MapFile, f32
-out = sys.argv[2]
+const ZorvanTest::ScriptedMaps &variantMaps() {
+    static const ZorvanTest::ScriptedMaps maps(R"(
 def flat(name, version=2, **values):
     m = MapFile(16, 16, 2, version=version)
     for key, value in values.items():
@@ -101,15 +87,9 @@ m.heights = [f32(1.0)] * 256
 m.surfaces = [1] * 256
 m.objects = [0] * 256
 m.write(out, 'sea')
-)";
-        const ZorvanTest::ProgramResult result = ZorvanTest::runProgram(
-            {"python3", "-c", script, ZorvanTest::testSourceDir() + "/support", temp.path()});
-        written = result.exitStatus == 0;
-    }
-
-    ZorvanTest::TempDir temp;
-    bool written = false;
-};
+)");
+    return maps;
+}
 
 // The shipped tech tree and tileset, loaded headless once.
 class MapLoadingTest : public testing::Test {
@@ -120,7 +100,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(WrittenMaps::instance().ok()) << "the python map writer failed";
-        ASSERT_TRUE(VariantMaps::instance().ok()) << "the python map writer failed";
+        ASSERT_TRUE(variantMaps().ok()) << "the python map writer failed";
     }
 
     void load(Map &map, const std::string &path) const { map.load(path, techTree, tileset); }
@@ -221,7 +201,7 @@ TEST_F(MapLoadingTest, HeaderValuesFollowTheGameRules) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Map map;
-        load(map, VariantMaps::instance().path(c.name));
+        load(map, variantMaps().path(c.name));
         EXPECT_FLOAT_EQ(c.heightFactor, map.getHeightFactor());
         EXPECT_FLOAT_EQ(c.waterLevel, map.getWaterLevel());
         EXPECT_FLOAT_EQ(c.cliffLevel, map.getCliffLevel());
@@ -281,7 +261,7 @@ TEST_F(MapLoadingTest, OddBytesAndFullWidthTextsLoadWithinTheirLists) {
 
 TEST_F(MapLoadingTest, SmoothingAveragesTheGroundAndTurnsSteepRimsIntoCliffs) {
     Map map;
-    load(map, VariantMaps::instance().path("plateau"));
+    load(map, variantMaps().path("plateau"));
     map.init(tileset);
     const ObjectType *cliffKind = tileset->getObjectType(9);
     for (int sy = 1; sy < 15; ++sy) {
@@ -328,7 +308,7 @@ TEST_F(MapLoadingTest, SmoothingAveragesTheGroundAndTurnsSteepRimsIntoCliffs) {
     EXPECT_EQ(0.0f, map.getSurfaceCell(3, 3)->getWaterWaveFactor());
 
     Map smooth;
-    load(smooth, VariantMaps::instance().path("plateau_smooth"));
+    load(smooth, variantMaps().path("plateau_smooth"));
     smooth.init(tileset);
     EXPECT_EQ(0, smooth.getSurfaceCell(7, 5)->getSurfaceType()) << "cliff level 0: no cliffs";
     EXPECT_EQ(sixDecimals((3 * 14.0f + 6 * 2.0f) / 9.0f), smooth.getSurfaceCell(7, 5)->getHeight());
@@ -337,7 +317,7 @@ TEST_F(MapLoadingTest, SmoothingAveragesTheGroundAndTurnsSteepRimsIntoCliffs) {
 
 TEST_F(MapLoadingTest, WaterShadesTheGroundAndOpenWaterMakesFullWaves) {
     Map map;
-    load(map, VariantMaps::instance().path("sea"));
+    load(map, variantMaps().path("sea"));
     map.init(tileset);
     // Water 8.99, ground 1: shaded by 1 / clamp(8.99 - 1.5, 1, 1.5).
     const float c = 1.0f / 1.5f;

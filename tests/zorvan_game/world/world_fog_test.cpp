@@ -490,8 +490,8 @@ TEST_F(WorldFogTest, BadIndexesAreRefusedAndNoLocalPlayerSeesNothing) {
     for (int team = 0; team < SurfaceCell::teamCount; ++team) {
         EXPECT_TRUE(flagged(world, team, false).empty());
     }
-    EXPECT_THAT(errorOf([&] { world.isWholeMapShownTo(3); }), testing::StartsWith("Invalid factionIndex [3]"));
-    EXPECT_THAT(errorOf([&] { world.isWholeMapShownTo(-2); }), testing::StartsWith("Invalid factionIndex [-2]"));
+    EXPECT_THAT(errorOf([&] { world.isWholeMapShownTo(3); }), testing::StartsWith("isWholeMapShownTo: faction index 3 is outside"));
+    EXPECT_THAT(errorOf([&] { world.isWholeMapShownTo(-2); }), testing::StartsWith("isWholeMapShownTo: faction index -2 is outside"));
     EXPECT_EQ("unit == NULL", errorOf([&] { world.isUnitShownToLocalTeam(nullptr); }));
     EXPECT_EQ("unit == NULL", errorOf([&] { world.isUnitToBuildShown(UnitBuildInfo()); }));
 

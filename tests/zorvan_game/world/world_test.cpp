@@ -1,0 +1,589 @@
+// The world's record, set-up, tick and services: a match of the test tech
+// tree set up from its settings on maps written by python places its
+// starting units where an independent scan of the stated order puts them,
+// refuses out-of-range slots clearly, tears down without dangling records,
+// balances consumables once a second, and keeps its random draws and unit ids
+// where they belong.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../type_instances/fixture_match.h"
+#include "platform/sdl/thread.h"
+#include "runtime_error_text.h"
+#include "game/game.h"
+#include "global/game_settings.h"
+#include "tileset_test_support.h"
+#include "written_maps.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "type_instances/unit_path.h"
+#include "types/fog_of_war_skill_type.h"
+#include "types/resource_type.h"
+#include "util/headless_mode.h"
+#include "util/random_gen.h"
+#include "world/surface_cell.h"
+#include "world/world.h"
+
+using namespace Zorvan::Game;
+using ZorvanTest::errorOf;
+
+namespace {
+
+// Sets the headless-server flag for its own lifetime.
+class HeadlessFor {
+public:
+    explicit HeadlessFor(bool value) : saved(Shared::Util::headlessMode) { Shared::Util::headlessMode = value; }
+    ~HeadlessFor() { Shared::Util::headlessMode = saved; }
+    HeadlessFor(const HeadlessFor &) = delete;
+    HeadlessFor &operator=(const HeadlessFor &) = delete;
+
+private:
+    bool saved;
+};
+
+// Flat dry maps of 64 x 64 surface cells (128 x 128 cells) with eight start
+// locations well apart, a 16 x 16 one with two, and the same with only an
+// island of dry ground in one corner.
+const ZorvanTest::ScriptedMaps &worldMaps() {
+    static const ZorvanTest::ScriptedMaps maps(R"(
+m = MapFile(64, 64, 8)
+m.starts = [(8, 8), (56, 56), (8, 56), (56, 8), (32, 8), (32, 56), (8, 32), (56, 32)]
+m.heights = [f32(6.0)] * (64 * 64)
+m.surfaces = [1] * (64 * 64)
+m.objects = [0] * (64 * 64)
+m.write(out, 'eight')
+m = MapFile(16, 16, 2)
+m.starts = [(4, 4), (12, 12)]
+m.heights = [f32(6.0)] * 256
+m.surfaces = [1] * 256
+m.objects = [0] * 256
+m.write(out, 'small')
+m.height_factor = 1
+m.water_level = 9
+m.starts = [(3, 3), (12, 12)]
+m.heights = [f32(12.0 if x < 7 and y < 7 else 1.0) for y in range(16) for x in range(16)]
+m.write(out, 'island')
+)");
+    return maps;
+}
+
+// The start locations the 'eight' map holds, in cells.
+const std::array<Vec2i, 8> eightStarts = {Vec2i(16, 16),  Vec2i(112, 112), Vec2i(16, 112), Vec2i(112, 16),
+                                          Vec2i(64, 16),  Vec2i(64, 112),  Vec2i(16, 64),  Vec2i(112, 64)};
+
+// Where the stated scan puts units of the given sizes, one after another,
+// with a two-cell margin, on an empty grid of side cells: squares of growing
+// radius, x offset outer, y offset inner, each square scanned whole.
+class PlacementScan {
+public:
+    explicit PlacementScan(int side) : side(side), taken(static_cast<std::size_t>(side) * side, false) {}
+
+    Vec2i place(const Vec2i &center, int size) {
+        for (int r = 1; r < 100; ++r) {
+            for (int i = -r; i < r; ++i) {
+                for (int j = -r; j < r; ++j) {
+                    const Vec2i pos(center.x + i, center.y + j);
+                    if (isFree(pos.x - 2, pos.y - 2, size + 4)) {
+                        mark(pos, size);
+                        return pos;
+                    }
+                }
+            }
+        }
+        ADD_FAILURE() << "no room";
+        return Vec2i(-1, -1);
+    }
+
+private:
+    bool isFree(int x0, int y0, int size) const {
+        for (int x = x0; x < x0 + size; ++x) {
+            for (int y = y0; y < y0 + size; ++y) {
+                if (x < 0 || y < 0 || x >= side || y >= side || taken[static_cast<std::size_t>(x) * side + y]) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    void mark(const Vec2i &pos, int size) {
+        for (int x = pos.x; x < pos.x + size; ++x) {
+            for (int y = pos.y; y < pos.y + size; ++y) {
+                taken[static_cast<std::size_t>(x) * side + y] = true;
+            }
+        }
+    }
+
+    int side;
+    std::vector<bool> taken;
+};
+
+}  // namespace
+
+namespace ZorvanTest {
+
+// A world of its own (not the fixture's live match) that loads the test tech
+// tree and a written map, and sets the match up from a game's settings. The
+// southmen's hut yields 5 food, so that a producer shows in the balance.
+class WorldMatchTest : public FixtureMatch {
+protected:
+    void SetUp() override {
+        FixtureMatch::SetUp();
+        ASSERT_TRUE(worldMaps().ok()) << "the python map writer failed";
+        match.reset();
+        Shared::Platform::setMainThreadId();
+        // The day clock of a loaded tileset reads the day's length.
+        gameConfig().setString("DayTime", "1000", true);
+        const std::string hut = root.path() + "techs/fixture_tree/factions/southmen/units/hut/hut.xml";
+        std::string text = readText(hut);
+        const std::string empty = "<resource-requirements />";
+        ASSERT_NE(std::string::npos, text.find(empty));
+        text.replace(text.find(empty), empty.size(),
+                     "<resource-requirements><resource name=\"food\" amount=\"-5\" /></resource-requirements>");
+        std::ofstream(hut, std::ios::binary | std::ios::trunc) << text;
+        newWorld();
+    }
+
+    void TearDown() override {
+        world.reset();
+        Game::setInstance(nullptr);
+        game.reset();
+        FixtureMatch::TearDown();
+    }
+
+    static std::string readText(const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void newWorld() {
+        world.reset();
+        Game::setInstance(nullptr);
+        game.reset(new Game());
+        world.reset(new World());
+        game->setWorld(world.get());
+        Game::setInstance(game.get());
+    }
+
+    void loadContent(const std::string &mapName, bool withTileset = false) {
+        Shared::Util::Checksum checksum;
+        LoadedFileList files;
+        if (withTileset) {
+            ASSERT_TRUE(WrittenTileset::instance().ok()) << "the tileset writer failed";
+            HeadlessFor headless(true);
+            world->loadTileset({"/nonexistent", WrittenTileset::instance().dataFolder()}, "meadow", &checksum, files);
+        }
+        world->loadTech({root.path() + "techs/"}, "fixture_tree", {"northmen", "southmen"}, &checksum, files);
+        world->loadMap(worldMaps().path(mapName), &checksum);
+    }
+
+    // Slot i plays the northmen on even slots and the southmen on odd ones,
+    // team i % 2, start location i; the local player sits in slot 0.
+    GameSettings *settings(int factionCount) {
+        GameSettings *gs = game->getGameSettings();
+        gs->setTech("fixture_tree");
+        gs->setFactionCount(factionCount);
+        gs->setThisFactionIndex(0);
+        gs->setDefaultUnits(true);
+        gs->setDefaultResources(true);
+        for (int i = 0; i < GameSettings::slotCount; ++i) {
+            gs->setFactionTypeName(i, i % 2 == 0 ? "northmen" : "southmen");
+            gs->setFactionControl(i, ctHuman);
+            gs->setTeam(i, i % 2);
+            gs->setStartLocationIndex(i, i);
+        }
+        return gs;
+    }
+
+    void startMatch(int factionCount, const std::string &mapName = "eight", bool withTileset = false) {
+        loadContent(mapName, withTileset);
+        settings(factionCount);
+        world->init(game.get(), true, true);
+    }
+
+    const ResourceType *food() const { return world->getTechTree()->getResourceType("food"); }
+    int balance(int factionIndex) const {
+        return world->getFaction(factionIndex)->getResource(food(), true)->getBalance();
+    }
+
+    std::unique_ptr<Game> game;
+    std::unique_ptr<World> world;
+};
+
+class WorldSetupTest : public WorldMatchTest, public testing::WithParamInterface<int> {};
+
+TEST_P(WorldSetupTest, StartingUnitsTakeTheirIdsAndTheScannedPlaces) {
+    const int factionCount = GetParam();
+    startMatch(factionCount);
+    ASSERT_EQ(factionCount, world->getFactionCount());
+    EXPECT_EQ(0, world->getThisFactionIndex());
+    EXPECT_EQ(0, world->getThisTeamIndex());
+
+    PlacementScan scan(world->getMap()->getW());
+    for (int f = 0; f < factionCount; ++f) {
+        const Faction *faction = world->getFaction(f);
+        EXPECT_EQ(f, faction->getIndex());
+        EXPECT_EQ(f % 2, faction->getTeam());
+        // northmen: a castle and three workers; southmen: a hut and two peasants.
+        const std::vector<std::pair<std::string, int>> expected =
+            f % 2 == 0 ? std::vector<std::pair<std::string, int>>{{"castle", 3}, {"worker", 1}, {"worker", 1},
+                                                                  {"worker", 1}}
+                       : std::vector<std::pair<std::string, int>>{{"hut", 2}, {"peasant", 1}, {"peasant", 1}};
+        ASSERT_EQ(static_cast<int>(expected.size()), faction->getUnitCount()) << "faction " << f;
+        for (int i = 0; i < faction->getUnitCount(); ++i) {
+            const Unit *unit = faction->getUnit(i);
+            EXPECT_EQ(f * 100000 + i, unit->getId());
+            EXPECT_EQ(expected[i].first, unit->getType()->getName(false));
+            EXPECT_EQ(expected[i].second, unit->getType()->getSize());
+            const Vec2i want = scan.place(eightStarts[f], expected[i].second);
+            EXPECT_EQ(want, unit->getPos()) << "faction " << f << " unit " << i;
+            EXPECT_TRUE(unit->isOperative());
+            EXPECT_EQ(unit, world->getMap()->getCell(unit->getPos())->getUnit(fLand));
+        }
+    }
+    // The first unit of square 1 lands at the start location minus (1, 1).
+    EXPECT_EQ(eightStarts[0] - Vec2i(1, 1), world->getFaction(0)->getUnit(0)->getPos());
+    // Observers see the whole map; fog of war hides the far corner from
+    // the teams.
+    const Map *map = world->getMap();
+    for (const Vec2i &s : {Vec2i(0, 0), Vec2i(63, 63), Vec2i(31, 40)}) {
+        EXPECT_TRUE(map->getSurfaceCell(s)->isExplored(Faction::observerTeam));
+        EXPECT_TRUE(map->getSurfaceCell(s)->isVisible(Faction::observerTeam));
+    }
+    EXPECT_FALSE(map->getSurfaceCell(32, 32)->isExplored(0));
+    EXPECT_TRUE(map->getSurfaceCell(Map::toSurfCoords(eightStarts[0]))->isVisible(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(FactionCounts, WorldSetupTest, testing::Values(2, 5, 8));
+
+TEST_F(WorldMatchTest, SlotsOutsideTheMatchAreRefusedBeforeAnyFactionExists) {
+    struct Case {
+        const char *name;
+        int factionCount;
+        void (*change)(GameSettings *);
+        const char *error;
+    };
+    const Case cases[] = {
+        {"nine factions", 9, [](GameSettings *) {}, "This map only supports 8 players, factionCount is 9"},
+        {"one faction", 1, [](GameSettings *) {}, "A match needs 2 to 8 factions, factionCount is 1"},
+        {"no faction", 0, [](GameSettings *) {}, "A match needs 2 to 8 factions, factionCount is 0"},
+        {"local faction beyond", 2, [](GameSettings *gs) { gs->setThisFactionIndex(2); },
+         "thisFactionIndex 2 is outside the 2 factions"},
+        {"local faction below -1", 2, [](GameSettings *gs) { gs->setThisFactionIndex(-2); },
+         "thisFactionIndex -2 is outside the 2 factions"},
+        {"team 9", 3, [](GameSettings *gs) { gs->setTeam(2, 9); }, "Slot 2 has team 9, outside 0..8"},
+        {"team -1", 2, [](GameSettings *gs) { gs->setTeam(1, -1); }, "Slot 1 has team -1, outside 0..8"},
+        {"start location -1", 2, [](GameSettings *gs) { gs->setStartLocationIndex(1, -1); },
+         "Slot 1 has start location -1, outside the map's 8"},
+        {"unknown faction type", 2, [](GameSettings *gs) { gs->setFactionTypeName(1, "easterners"); },
+         "Faction not found: easterners"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        newWorld();
+        loadContent("eight");
+        GameSettings *gs = settings(c.factionCount);
+        c.change(gs);
+        const std::string error = errorOf([&] { world->init(game.get(), true, true); });
+        EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+        EXPECT_EQ(0, world->getFactionCount());
+    }
+    // A small map holds two players only.
+    newWorld();
+    loadContent("small");
+    settings(3);
+    EXPECT_EQ("This map only supports 2 players, factionCount is 3",
+              errorOf([&] { world->init(game.get(), true, true); }));
+}
+
+TEST_F(WorldMatchTest, AHeadlessServerHasNoLocalFactionOrTeamAndTheExploredMapOptionHolds) {
+    {
+        HeadlessFor headless(true);
+        loadContent("eight");
+        settings(2)->setFlagTypes1(flagMapExplored);
+        world->init(game.get(), true, true);
+    }
+    EXPECT_EQ(-1, world->getThisFactionIndex());
+    EXPECT_EQ(-1, world->getThisTeamIndex());
+    const SurfaceCell *far = world->getMap()->getSurfaceCell(40, 20);
+    for (int team = 0; team < Faction::observerTeam; ++team) {
+        EXPECT_TRUE(far->isExplored(team));
+        EXPECT_FALSE(far->isVisible(team));
+    }
+}
+
+TEST_F(WorldMatchTest, AStartingUnitWithoutRoomNamesItselfAndTheFogIsStillComputed) {
+    // Only an island of 14 x 14 cells around the first start location is
+    // dry: the northmen fit on it, the southmen's hut finds no room left.
+    loadContent("island");
+    settings(2);
+    EXPECT_EQ("Unit: [hut] can't be placed, this error is caused because there\nis not enough room to put all "
+              "units near their start location.\nmake a better/larger map. Faction: #1 name: [southmen]",
+              errorOf([&] { world->init(game.get(), true, true); }));
+    EXPECT_EQ(4, world->getFaction(0)->getUnitCount());
+    EXPECT_EQ(0, world->getFaction(1)->getUnitCount());
+    EXPECT_TRUE(world->getMap()->getSurfaceCell(3, 3)->isVisible(0));
+}
+
+TEST_F(WorldMatchTest, TheTickBalancesEachFactionsConsumablesOnceASecond) {
+    startMatch(2);
+    Faction *north = world->getFaction(0);
+    Faction *south = world->getFaction(1);
+    const ResourceType *gold = world->getTechTree()->getResourceType("gold");
+    north->setResourceBalance(gold, 77);
+    world->tick();
+    // Three workers eat one each; the hut yields five.
+    EXPECT_EQ(-3, balance(0));
+    EXPECT_EQ(5, balance(1));
+    EXPECT_EQ(77, north->getResource(gold, true)->getBalance()) << "not a consumable";
+
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        int north;
+        int south;
+    };
+    const std::vector<Case> cases = {
+        {"a worker dies", [&] { north->getUnit(1)->decHp(100000); }, -2, 5},
+        {"a second hut is still being built",
+         [&] {
+             Unit *hut = new Unit(world->getNextUnitId(south), new UnitPathBasic(), Vec2i(40, 40),
+                                  south->getType()->getUnitType("hut"), south, world->getMap(), 0);
+             hut->create(false);
+             hut->setCurrSkill(scBeBuilt);
+             ASSERT_FALSE(hut->isOperative());
+         },
+         -2, 5},
+        {"the second hut is finished", [&] { south->getUnit(south->getUnitCount() - 1)->born(nullptr); }, -2, 10},
+        {"a faction loses every unit",
+         [&] {
+             for (int i = 0; i < south->getUnitCount(); ++i) {
+                 south->getUnit(i)->decHp(100000);
+             }
+         },
+         -2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        world->tick();
+        EXPECT_EQ(c.north, balance(0));
+        EXPECT_EQ(c.south, balance(1));
+    }
+}
+
+TEST_F(WorldMatchTest, AKeptScenarioForgetsTheOldMapsCellsAndExploresTheNewOne) {
+    startMatch(2);
+    const TechTree *tree = world->getTechTree();
+    std::vector<Unit *> units;
+    for (int f = 0; f < 2; ++f) {
+        for (int i = 0; i < world->getFaction(f)->getUnitCount(); ++i) {
+            units.push_back(world->getFaction(f)->getUnit(i));
+            ASSERT_FALSE(units.back()->getExploredCellsRecord().exploredCellList.empty());
+        }
+    }
+    world->endScenario();
+    for (const Unit *unit : units) {
+        EXPECT_TRUE(unit->getExploredCellsRecord().exploredCellList.empty());
+        EXPECT_TRUE(unit->getExploredCellsRecord().visibleCellList.empty());
+    }
+    // The next scenario's map frees the cells of the last one.
+    Shared::Util::Checksum checksum;
+    world->loadMap(worldMaps().path("eight"), &checksum);
+    world->init(game.get(), false, false);
+    world->initUnitsForScenario();
+    EXPECT_EQ(tree, world->getTechTree());
+    const Map *map = world->getMap();
+    const SurfaceCell *first = map->getSurfaceCell(0, 0);
+    const SurfaceCell *last = map->getSurfaceCell(map->getSurfaceW() - 1, map->getSurfaceH() - 1);
+    std::size_t index = 0;
+    for (int f = 0; f < 2; ++f) {
+        for (int i = 0; i < world->getFaction(f)->getUnitCount(); ++i) {
+            const Unit *unit = world->getFaction(f)->getUnit(i);
+            ASSERT_EQ(units[index++], unit);
+            EXPECT_EQ(unit, map->getCell(unit->getPos())->getUnit(fLand));
+            const ExploredCellsLookupItem &record = unit->getExploredCellsRecord();
+            ASSERT_FALSE(record.exploredCellList.empty());
+            for (const SurfaceCell *cell : record.exploredCellList) {
+                ASSERT_TRUE(cell >= first && cell <= last) << "a cell of the old map";
+            }
+        }
+    }
+    world->tick();
+}
+
+TEST_F(WorldMatchTest, ALoadedTreeIsReplacedWholeAndEveryTearDownOrderFreesOnce) {
+    Shared::Util::Checksum checksum;
+    LoadedFileList files;
+    world->loadTech({root.path() + "techs/"}, "fixture_tree", {"northmen"}, &checksum, files);
+    ASSERT_NE(nullptr, world->getTechTree());
+    EXPECT_EQ(1, world->getTechTree()->getTypeCount());
+    world->loadTech({root.path() + "techs/"}, "fixture_tree", {"northmen", "southmen"}, &checksum, files);
+    EXPECT_EQ(2, world->getTechTree()->getTypeCount());
+    // A tree no folder holds leaves the tree empty.
+    world->loadTech({root.path() + "techs/"}, "no_such_tree", {}, &checksum, files);
+    EXPECT_EQ(0, world->getTechTree()->getTypeCount());
+
+    // end, then cleanup, then destruction; cleanup twice; and a match
+    // destroyed with nothing ended first.
+    startMatch(2);
+    world->end();
+    EXPECT_EQ(0, world->getFactionCount());
+    EXPECT_NE(nullptr, world->getTechTree());
+    world->cleanup();
+    EXPECT_EQ(nullptr, world->getTechTree());
+    world->cleanup();
+    newWorld();
+    startMatch(3);
+    EXPECT_NE("", errorOf([&] {
+        world->loadTech({root.path() + "techs/"}, "fixture_tree", {"northmen"}, &checksum, files);
+    }));
+    newWorld();
+    EXPECT_EQ("Error could not find tileset [nowhere]\n", errorOf([&] {
+        world->loadTileset({}, "nowhere", &checksum, files);
+    }));
+}
+
+TEST_F(WorldMatchTest, UnitIdsRunPerFactionAndStopBeforeTheNextFactionsRange) {
+    startMatch(5);
+    Faction *third = world->getFaction(3);
+    EXPECT_EQ(300000, third->getUnit(0)->getId());
+    EXPECT_EQ(300003, world->getNextUnitId(third));
+    EXPECT_EQ(300004, world->getNextUnitId(third));
+    EXPECT_EQ(0, world->getFaction(0)->getUnit(0)->getId());
+    EXPECT_EQ(1u, world->getNextCommandGroupId());
+    EXPECT_EQ(2u, world->getNextCommandGroupId());
+
+    Faction *second = world->getFaction(1);
+    int last = 0;
+    for (int id = world->peekNextUnitId(1); id < 200000; ++id) {
+        last = world->getNextUnitId(second);
+    }
+    EXPECT_EQ(199999, last);
+    EXPECT_EQ("Faction #1 has used all its 100000 unit ids: the next id 200000 belongs to faction #2",
+              errorOf([&] { world->getNextUnitId(second); }));
+    EXPECT_EQ(200004, world->getNextUnitId(world->getFaction(2))) << "after its four starting units";
+}
+
+TEST_F(WorldMatchTest, TheWorldsGeneratorRefusesOtherThreadsBeforeAnyDraw) {
+    {
+        // The tileset's ground images are not loaded without a renderer.
+        HeadlessFor headless(true);
+        startMatch(2, "eight", true);
+    }
+    ASSERT_TRUE(world->getTileset()->getWaterEffects());
+    // Every cell lies under the water now.
+    world->getMap()->setWaterLevel(1000.0f);
+    Unit *worker = world->getFaction(0)->getUnit(1);
+    const Vec2i from = worker->getPos();
+    const int size = worker->getType()->getSize();
+
+    std::string offThread;
+    const int before = world->getRandom()->getLastNumber();
+    worker->setTargetPos(from + Vec2i(0, 1));
+    std::thread([&] { offThread = errorOf([&] { world->moveUnitCells(worker, true); }); }).join();
+    EXPECT_EQ(0u, offThread.find("#1 Invalid access to World random from outside main thread current id = "))
+        << offThread;
+    EXPECT_NE(std::string::npos, offThread.find(" main = "));
+    EXPECT_EQ(before, world->getRandom()->getLastNumber());
+    EXPECT_TRUE(world->getWaterEffects()->getSplashes().empty());
+    std::thread([&] { offThread = errorOf([&] { world->getRandom(); }); }).join();
+    EXPECT_EQ(0u, offThread.find("#1 Invalid access to World random"));
+
+    // On the main thread: three splashes of two draws each around the last
+    // position, from the world's own generator.
+    Shared::Util::RandomGen expected;
+    expected.setLastNumber(before);
+    worker->setTargetPos(worker->getPos());
+    world->moveUnitCells(worker, false);
+    const std::vector<WaterSplash> &splashes = world->getWaterEffects()->getSplashes();
+    ASSERT_EQ(3u, splashes.size());
+    const Vec2i last = worker->getLastPos();
+    for (const WaterSplash &splash : splashes) {
+        const float a = expected.randRange(-0.9f, -0.1f);
+        const float b = expected.randRange(-0.9f, -0.1f);
+        EXPECT_FLOAT_EQ(static_cast<float>(last.x) + size * 0.5f + b, splash.x);
+        EXPECT_FLOAT_EQ(static_cast<float>(last.y) + a + size * 0.5f, splash.y);
+        EXPECT_EQ(size, splash.size);
+    }
+    EXPECT_EQ(expected.getLastNumber(), world->getRandom()->getLastNumber());
+
+    // Between matches the tileset goes back to an empty one.
+    world->resetTileset();
+    EXPECT_EQ("", world->getTileset()->getName());
+    EXPECT_FALSE(world->getTileset()->getWaterEffects());
+}
+
+TEST_F(WorldMatchTest, ADeadUnitLeavesTheFogOfWarSkillListWhenUndertakenOrWhenItsFactionEnds) {
+    startMatch(2);
+    FogOfWarSkillType skill;
+    Unit *worker = world->getFaction(0)->getUnit(1);
+    Unit *peasant = world->getFaction(1)->getUnit(1);
+    world->addFogOfWarSkillUnit(worker, &skill);
+    world->addFogOfWarSkillUnit(peasant, &skill);
+    ASSERT_EQ(2u, world->getFogOfWarRegistry().getCount());
+    worker->decHp(100000);
+    worker->undertake();
+    EXPECT_EQ(nullptr, world->getFogOfWarRegistry().getSkillType(worker));
+    EXPECT_EQ(1u, world->getFogOfWarRegistry().getCount());
+    delete worker;
+    world->end();
+    EXPECT_EQ(0u, world->getFogOfWarRegistry().getCount());
+}
+
+TEST_F(WorldMatchTest, StoresTeamsAndLostGamesAnswerForTheirIndexesOnly) {
+    EXPECT_FALSE(world->factionLostGame(0)) << "no game, no loss";
+    startMatch(3);
+    const ResourceType *gold = world->getTechTree()->getResourceType("gold");
+    const ResourceType *wood = world->getTechTree()->getResourceType("wood");
+    Unit *castle = world->getFaction(0)->getUnit(0);
+    EXPECT_EQ(castle, world->nearestStore(Vec2i(60, 60), 0, gold));
+    EXPECT_EQ(nullptr, world->nearestStore(Vec2i(60, 60), 1, gold)) << "a hut stores wood only";
+    EXPECT_EQ(world->getFaction(1)->getUnit(0), world->nearestStore(Vec2i(60, 60), 1, wood));
+    for (int index : {-1, 3}) {
+        EXPECT_EQ("nearestStore: faction index " + std::to_string(index) + " is outside the 3 factions",
+                  errorOf([&] { world->nearestStore(Vec2i(0, 0), index, gold); }));
+        EXPECT_NE("", errorOf([&] { world->factionLostGame(index); }));
+    }
+    castle->setCurrSkill(scBeBuilt);
+    EXPECT_EQ(nullptr, world->nearestStore(Vec2i(60, 60), 0, gold)) << "a store being built";
+
+    // Team 0 holds factions 0 and 2 (both northmen), team 1 faction 1.
+    const int team0 = world->getFaction(0)->getResource(gold, true)->getAmount() +
+                      world->getFaction(2)->getResource(gold, true)->getAmount();
+    ASSERT_GT(team0, 0);
+    EXPECT_EQ(team0, world->getResourceForTeam(gold, 0)->getAmount());
+    EXPECT_EQ(0, world->getResourceForTeam(gold, 5)->getAmount());
+    EXPECT_EQ(nullptr, world->getResourceForTeam(nullptr, 0));
+    for (int team : {-1, 9}) {
+        EXPECT_EQ("getResourceForTeam: team index " + std::to_string(team) + " is outside 0..8",
+                  errorOf([&] { world->getResourceForTeam(gold, team); }));
+        EXPECT_NE("", errorOf([&] { world->getStoreAmountForTeam(gold, team); }));
+        EXPECT_NE("", errorOf([&] { world->teamUsesResource(gold, team); }));
+    }
+    EXPECT_TRUE(world->teamUsesResource(gold, 0));
+    EXPECT_FALSE(world->teamUsesResource(gold, 4)) << "a team without factions";
+    EXPECT_TRUE(world->factionUsesResource(world->getFaction(0), food()));
+    EXPECT_EQ("factionType == NULL", errorOf([&] { World::findUnitTypeById(nullptr, 0); }));
+    EXPECT_EQ(castle->getType(),
+              World::findUnitTypeById(world->getFaction(0)->getType(), castle->getType()->getId()));
+
+    // A faction counts as beaten once no unit of a type counting for
+    // victory (by default: a building) is left.
+    EXPECT_FALSE(world->factionLostGame(1));
+    Faction *south = world->getFaction(1);
+    Unit *hut = south->getUnit(0);
+    hut->undertake();
+    delete hut;
+    EXPECT_TRUE(world->factionLostGame(1)) << "two peasants do not count";
+}
+
+}  // namespace ZorvanTest
