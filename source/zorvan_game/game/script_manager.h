@@ -85,6 +85,10 @@ public:
     // A unit hit others with a splash (attacker), a unit was hit and lives on.
     virtual void onUnitAttacking(const Unit * /*attacker*/) {}
     virtual void onUnitAttacked(const Unit * /*attacked*/) {}
+    // Once a frame: the script's day and night event (when the time of day
+    // crossed over) and its timers.
+    virtual void onDayNightTriggerEvent() {}
+    virtual void onTimerTriggerEvent() {}
 
     // The per-faction switches; a faction index outside 0..7 reads the defaults.
     virtual bool getConsumeEnabled(int factionIndex) const;

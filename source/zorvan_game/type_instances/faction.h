@@ -191,6 +191,8 @@ public:
     // Writes the texts the worker kept for the synchronisation log, on the
     // main thread, and empties the list.
     void flushWorldSynchThreadedLog();
+    // Queues a world-synch log entry made on the faction's worker thread.
+    void addWorldSynchThreadedLog(const std::string &entry) { worldSynchThreadedLogList.push_back(entry); }
 
 private:
     Resource *findOwnResource(const ResourceType *resourceType);
