@@ -32,16 +32,9 @@ protected:
     // The fight of two knights and an archer against a knight and two
     // peasants; one line "frame checksum" per frame.
     std::vector<std::string> fight(bool workers) {
-        match.reset();
-        match.reset(new ZorvanTest::LiveMatch(8, 8));
-        match->world.setTechTree(tree.get());
-        match->world.setThisFactionIndex(0);
-        match->world.setThisTeamIndex(0);
-        match->world.setScriptManager(&script);
-        northFaction = match->addFaction(north, 0, tree.get(), true, workers);
-        southFaction = match->addFaction(south, 1, tree.get(), true, workers);
-        westFaction = match->addFaction(north, 1, tree.get(), true, workers);
-        updater()->init(&match->game);
+        bindMatch(8, workers);
+        // The world's own update counts the frames from the start.
+        match->world.setFrameCount(0);
         const struct {
             int id;
             Faction *faction;
