@@ -7,7 +7,8 @@
 // shoots or walks. Reports the thread CPU time per frame and the share of
 // range searches the cell cache answered, with the searches made inline and
 // with every faction's worker preparing them (then the frame's wall time
-// counts, as the main thread waits for the workers).
+// counts, as the main thread waits for the workers), and the whole world
+// frame around the units' phase with the workers on.
 
 #include <stdlib.h>
 
@@ -93,6 +94,11 @@ public:
     }
 
     void frame() { completed += world.updateAllFactionUnits(); }
+    // The whole world frame: the units' phase and all that comes with it.
+    void worldFrame() {
+        world.update();
+        ++completed;
+    }
 
     const UnitUpdater *updater() { return world.getUnitUpdater(); }
     long long completed = 0;
@@ -157,7 +163,7 @@ double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void runBattleFrames(benchmark::State &state, BattleMatch &match, bool wallTime) {
+void runBattleFrames(benchmark::State &state, BattleMatch &match, bool wallTime, bool wholeWorld = false) {
     // Into the fight first: lines closing in, first shots.
     for (int frame = 0; frame < 200; ++frame) {
         match.frame();
@@ -166,7 +172,11 @@ void runBattleFrames(benchmark::State &state, BattleMatch &match, bool wallTime)
     const int64_t missesBefore = match.updater()->getRangeCacheMisses();
     const double start = wallTime ? wallSeconds() : ZorvanBench::threadSeconds();
     for (auto _ : state) {
-        match.frame();
+        if (wholeWorld) {
+            match.worldFrame();
+        } else {
+            match.frame();
+        }
     }
     const double seconds = (wallTime ? wallSeconds() : ZorvanBench::threadSeconds()) - start;
     const double hits = static_cast<double>(match.updater()->getRangeCacheHits() - hitsBefore);
@@ -189,5 +199,11 @@ void BM_UpdaterBattleFrameWorkersOn(benchmark::State &state) {
     runBattleFrames(state, match, true);
 }
 BENCHMARK(BM_UpdaterBattleFrameWorkersOn)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+void BM_WorldUpdateBattleFrameWorkersOn(benchmark::State &state) {
+    BattleMatch match(true);
+    runBattleFrames(state, match, true, true);
+}
+BENCHMARK(BM_WorldUpdateBattleFrameWorkersOn)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 }  // namespace

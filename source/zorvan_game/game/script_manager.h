@@ -89,6 +89,10 @@ public:
     virtual void onUnitAttacked(const Unit * /*attacked*/) {}
     // A harvester delivered its load to a store.
     virtual void onResourceHarvested() {}
+    // Once a frame: the script's day and night event (when the time of day
+    // crossed over) and its timers.
+    virtual void onDayNightTriggerEvent() {}
+    virtual void onTimerTriggerEvent() {}
 
     // The per-faction switches; a faction index outside 0..7 reads the defaults.
     virtual bool getConsumeEnabled(int factionIndex) const;

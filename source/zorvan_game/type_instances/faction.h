@@ -196,6 +196,8 @@ public:
     // Writes the texts the worker kept for the synchronisation log, on the
     // main thread, and empties the list.
     void flushWorldSynchThreadedLog();
+    // Queues a world-synch log entry made on the faction's worker thread.
+    void addWorldSynchThreadedLog(const std::string &entry) { worldSynchThreadedLogList.push_back(entry); }
 
     // --- Switch-team votes, saved game and text dump (faction_votes.cpp,
     // faction_save_game.cpp, faction_dump.cpp) ---

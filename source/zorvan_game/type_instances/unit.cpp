@@ -336,15 +336,4 @@ void Unit::applyUpgrade(const UpgradeType *upgradeType) {
     checkAnimationForNewHp();
 }
 
-std::string Unit::toString(bool /*crcMode*/) const {
-    std::string text = "Unit: " + std::to_string(id) + " type: " + (type != nullptr ? type->getName(false) : "null");
-    text += " faction: " + std::to_string(faction->getIndex()) + " hp: " + std::to_string(hp) +
-            " ep: " + std::to_string(ep) + " pos: " + cellPosText(pos) + " lastPos: " + cellPosText(lastPos) +
-            " targetPos: " + cellPosText(targetPos) + " skill: " + (currSkill != nullptr ? currSkill->getName() : "none") +
-            " progress: " + std::to_string(progress) + " animProgress: " + std::to_string(animProgress) +
-            " progress2: " + std::to_string(progress2) + " commands: " + std::to_string(commands.size()) +
-            " rotation: " + std::to_string(rotation) + " alive: " + std::to_string(alive);
-    return text;
-}
-
 }}  // namespace Zorvan::Game

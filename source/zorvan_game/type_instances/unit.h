@@ -18,6 +18,7 @@
 #include "type_instances/unit_reference.h"
 #include "types/skill_class.h"
 #include "types/total_upgrade.h"
+#include "util/checksum.h"
 #include "util/random_gen.h"
 #include "world/cell_pos.h"
 #include "world/world.h"
@@ -427,7 +428,22 @@ public:
 
     void clearCaches();
     static int getWorldFrameCount();
+
+    // --- Synchronisation diagnostics (unit_synch.cpp) ---
+    // The checksum of everything of the unit that every peer must agree on.
+    Shared::Util::Checksum getCRC() const;
+    // The long text dump; crcMode leaves out what peers need not share (the
+    // local player's view, animation, highlight and rotations).
     std::string toString(bool crcMode = false) const;
+    // An entry of the world-synch log naming where the unit's state was
+    // touched; an entry identical to the last one is dropped. The main
+    // thread writes the log, a faction worker queues the entry with its
+    // faction for the main thread.
+    void writeSynchLog(const char *file, int line, const char *source = "");
+    void writeSynchLogFromThread(const char *file, int line, const char *source = "");
+    // Where the renderer last drew the unit on the screen.
+    const Shared::Graphics::Vec3f &getScreenPos() const { return screenPos; }
+    void setScreenPos(const Shared::Graphics::Vec3f &value) { screenPos = value; }
 
 private:
     // Whether the match keeps the records of the synchronisation checks.
@@ -569,6 +585,15 @@ private:
     std::vector<Shared::Graphics::ParticleSystem *> attackParticleSystems;
     Shared::Graphics::ParticleSystem *fire = nullptr;
     std::vector<std::string> networkCRCParticleInfoList;
+
+    // --- Synchronisation diagnostics (unit_synch.cpp) ---
+    // The entry text, or empty when the log is off or the entry repeats.
+    std::string composeSynchLogEntry(const char *file, int line, const char *source);
+    std::string lastSynchDataString;
+    std::string lastFile;
+    int lastLine = 0;
+    std::string lastSource;
+    Shared::Graphics::Vec3f screenPos;
 };
 
 }}  // namespace Zorvan::Game

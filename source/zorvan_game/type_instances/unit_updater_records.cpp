@@ -38,10 +38,4 @@ int Unit::cancelQueuedCommand(bool front) {
     return crSuccess;
 }
 
-void Unit::addNetworkCRCDecHp(const std::string &info) {
-    if (synchDiagnostics()) {
-        networkCRCDecHpList.push_back(info);
-    }
-}
-
 }}  // namespace Zorvan::Game

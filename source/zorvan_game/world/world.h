@@ -158,6 +158,48 @@ public:
     void addAttackEffects(const Unit *unit);
     int getAttackEffectCount() const { return attackEffectCount; }
 
+    // --- The frame update (world_update.cpp) ---
+    // One world frame, in this order: the frame count, the day clock and its
+    // script trigger, the splashes and warning rings, the tileset objects;
+    // then, only when there are factions, the units (the factions' workers
+    // first), the removal of the dead, the consumables' upkeep, the
+    // fog-of-war blend and, every 40 frames, the tick. Main thread only.
+    void update();
+    // The removal of the units whose death has run its course: each
+    // faction's from last to first, so that neighbours both go in one frame.
+    void underTakeDeadFactionUnits();
+    // The animated tileset objects advance one frame; the cells holding one
+    // are found once.
+    void updateAllTilesetObjects();
+    // Charges every faction for each consumable due in this frame; the alert
+    // sounds once however many run short. Answers whether it did.
+    bool updateAllFactionConsumableCosts();
+    // A consumable charged every intervalSeconds is due in the frame; an
+    // interval of 0 or below is never due (the content check reports it).
+    static bool isConsumableDue(int intervalSeconds, int frame);
+    // The fog-of-war texture blends in frames f where f + 1 is a multiple of
+    // frameSkip + 1 (a negative skip counts as 0: every frame), ...
+    static bool isFogOfWarBlendDue(int frame, int frameSkip);
+    // ... at this phase of the second, within [0, 1].
+    static float fogOfWarBlendPhase(int frame);
+    // The content check of the world's tech tree (empty without one).
+    std::vector<std::string> validateFactionTypes() const;
+    std::vector<std::string> validateResourceTypes() const;
+    // What the frames did, for the report and the checks of the order.
+    struct FrameStepCounts {
+        int unitPhases = 0;
+        int ticks = 0;
+        int fogOfWarBlends = 0;
+        float lastFogOfWarBlendPhase = -1.0f;
+        int alerts = 0;
+    };
+    const FrameStepCounts &getFrameStepCounts() const { return frameStepCounts; }
+    // The checksums peers compare after a frame: a faction's over its
+    // resources, its stores and every unit's checksum in list order, and
+    // the world's over the factions' in index order.
+    uint32_t getFactionFrameCRC(int factionIndex) const;
+    uint32_t getFrameCRC() const;
+
 
     // --- Record, content loads and tear-down (world.cpp) ---
     Tileset *getTileset() { return &tileset; }
@@ -176,6 +218,8 @@ public:
     const Shared::Xml::XmlNode *getLoadWorldNode() const { return loadWorldNode; }
     bool getFogOfWarSmoothing() const { return fogOfWarSmoothing; }
     int getFogOfWarSmoothingFrameSkip() const { return fogOfWarSmoothingFrameSkip; }
+    void setFogOfWarSmoothing(bool value) { fogOfWarSmoothing = value; }
+    void setFogOfWarSmoothingFrameSkip(int value) { fogOfWarSmoothingFrameSkip = value; }
     bool getUnitParticlesEnabled() const { return unitParticlesEnabled; }
 
     // Each load adds its files to checksum and answers its own content's.
@@ -361,6 +405,19 @@ private:
     bool unitParticlesEnabled = true;
     // Team index -> resource type name -> the pooled record.
     std::map<int, std::map<std::string, Resource>> teamResources;
+
+    // --- The frame update (world_update.cpp) ---
+    // The unit phase of a frame: the script timers, the workers' pass, then
+    // every faction's units as they stood when it began. Answers how many
+    // completed a skill cycle.
+    int updateUnitsOfFrame();
+    // The minimap's fog-of-war texture blend; counted until the minimap
+    // comes with the world.
+    void blendFogOfWarTexture(float phase);
+    std::vector<Vec2i> animatedObjectPositions;
+    bool animatedObjectPositionsCached = false;
+    FrameStepCounts frameStepCounts;
+
 };
 
 }}  // namespace Zorvan::Game

@@ -122,16 +122,7 @@ int World::peekNextUnitId(int factionIndex) const {
 }
 
 int World::updateAllFactionUnits() {
-    // The workers prepare the frame's searches; no unit is updated before
-    // every one of them has ended its pass.
-    factionWorkerBarrier.runWorkerPass(*this, frameCount);
-    int completed = 0;
-    for (const auto &faction : factions) {
-        for (int i = 0; i < faction->getUnitCount(); ++i) {
-            completed += unitUpdater.updateUnit(faction->getUnit(i)) ? 1 : 0;
-        }
-    }
-    unitUpdater.updateHeadlessParticles();
+    const int completed = updateUnitsOfFrame();
     ++frameCount;
     return completed;
 }

@@ -89,19 +89,7 @@ protected:
     }
 
     // The fixture's match, with a worker for every faction or none.
-    void bindWithWorkers(bool workers) {
-        match.reset();
-        match.reset(new ZorvanTest::LiveMatch(8, 8));
-        match->world.setTechTree(tree.get());
-        match->world.setThisFactionIndex(0);
-        match->world.setThisTeamIndex(0);
-        match->world.setScriptManager(&script);
-        northFaction = match->addFaction(north, 0, tree.get(), true, workers);
-        southFaction = match->addFaction(south, 1, tree.get(), true, workers);
-        westFaction = match->addFaction(north, 1, tree.get(), true, workers);
-        match->world.setFrameCount(1);
-        updater()->init(&match->game);
-    }
+    void bindWithWorkers(bool workers) { bindMatch(8, workers); }
 
     Unit *fighter(int id, Faction *faction, const char *typeName, const Vec2i &pos) {
         Unit *u = unit(id, faction, typeName, pos);

@@ -82,17 +82,18 @@ protected:
         }
     }
 
-    // A new match on a map of that surface side, bound as above.
-    void bindMatch(int surfaceSide) {
+    // A new match on a map of that surface side, bound as above, with a
+    // worker thread for every faction when asked.
+    void bindMatch(int surfaceSide, bool workers = false) {
         match.reset();
         match.reset(new LiveMatch(surfaceSide, surfaceSide));
         match->world.setTechTree(tree.get());
         match->world.setThisFactionIndex(0);
         match->world.setThisTeamIndex(0);
         match->world.setScriptManager(&script);
-        northFaction = match->addFaction(north, 0, tree.get(), true);
-        southFaction = match->addFaction(south, 1, tree.get(), true);
-        westFaction = match->addFaction(north, 1, tree.get(), true);
+        northFaction = match->addFaction(north, 0, tree.get(), true, workers);
+        southFaction = match->addFaction(south, 1, tree.get(), true, workers);
+        westFaction = match->addFaction(north, 1, tree.get(), true, workers);
         match->world.setFrameCount(1);
         updater()->init(&match->game);
     }

@@ -1,0 +1,92 @@
+// The world's checksum after every frame of a small fight, stepped with the
+// world's own frame update: two runs, and a run with the factions' workers
+// on, give the same sequence, and it is the committed golden sequence, which
+// every build (optimised or not, with the sanitizers or without) reproduces.
+//
+// After an intended change of what the simulation does, write the golden
+// file anew with
+//     ZORVAN_WRITE_GOLDEN=1 build/dev/tests/t_zorvan_game_world_world_frame_crc_test
+// and commit tests/zorvan_game/world/golden/world_frame_crc.txt with the
+// change.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "updater_match.h"
+
+using namespace Zorvan::Game;
+
+namespace {
+
+const int frames = 300;
+
+std::string goldenPath() { return ZorvanTest::testSourceDir() + "/zorvan_game/world/golden/world_frame_crc.txt"; }
+
+class WorldFrameCrcTest : public ZorvanTest::UpdaterMatch {
+protected:
+    // The fight of two knights and an archer against a knight and two
+    // peasants; one line "frame checksum" per frame.
+    std::vector<std::string> fight(bool workers) {
+        bindMatch(8, workers);
+        // The world's own update counts the frames from the start.
+        match->world.setFrameCount(0);
+        const struct {
+            int id;
+            Faction *faction;
+            const char *type;
+            Vec2i pos;
+        } fighters[] = {{1, northFaction, "knight", Vec2i(1, 1)},      {2, northFaction, "knight", Vec2i(1, 5)},
+                        {3, northFaction, "archer", Vec2i(3, 3)},      {100001, westFaction, "knight", Vec2i(13, 12)},
+                        {100002, southFaction, "peasant", Vec2i(14, 8)}, {100003, southFaction, "peasant", Vec2i(10, 14)}};
+        for (const auto &f : fighters) {
+            Unit *u = unit(f.id, f.faction, f.type, f.pos);
+            u->setHp(u->getType()->getTotalMaxHp(u->getTotalUpgrade()));
+        }
+        for (Faction *faction : {northFaction, westFaction}) {
+            for (int i = 0; i < faction->getUnitCount(); ++i) {
+                order(faction->getUnit(i), "attack", faction == northFaction ? Vec2i(13, 12) : Vec2i(1, 1));
+            }
+        }
+        std::vector<std::string> lines;
+        for (int frame = 0; frame < frames; ++frame) {
+            match->world.update();
+            char line[64];
+            std::snprintf(line, sizeof(line), "%d %08x", match->world.getFrameCount(), match->world.getFrameCRC());
+            lines.push_back(line);
+        }
+        return lines;
+    }
+};
+
+TEST_F(WorldFrameCrcTest, EveryRunAndEveryBuildGivesTheGoldenSequence) {
+    const std::vector<std::string> first = fight(false);
+    ASSERT_EQ(first, fight(false)) << "two runs";
+    ASSERT_EQ(first, fight(true)) << "with the workers on";
+    EXPECT_NE(first.front().substr(first.front().find(' ')), first.back().substr(first.back().find(' ')))
+        << "the fight changed the world";
+
+    if (std::getenv("ZORVAN_WRITE_GOLDEN") != nullptr) {
+        std::ofstream out(goldenPath(), std::ios::binary | std::ios::trunc);
+        for (const std::string &line : first) {
+            out << line << "\n";
+        }
+        ASSERT_TRUE(out.good()) << goldenPath();
+    }
+    std::ifstream in(goldenPath(), std::ios::binary);
+    ASSERT_TRUE(in.good()) << "no golden file " << goldenPath();
+    std::vector<std::string> golden;
+    for (std::string line; std::getline(in, line);) {
+        golden.push_back(line);
+    }
+    ASSERT_EQ(golden.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(golden[i], first[i]) << "the first frame that differs from the golden sequence";
+    }
+}
+
+}  // namespace
