@@ -64,6 +64,9 @@ Shared::Util::Checksum Faction::getCRC() const {
     for (const Resource &resource : store) {
         crc.addInt(resource.getCRC().getSum());
     }
+    for (const Unit *unit : units) {
+        crc.addInt(unit->getCRC().getSum());
+    }
     return crc;
 }
 

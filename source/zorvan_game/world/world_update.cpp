@@ -227,21 +227,7 @@ uint32_t World::getFactionFrameCRC(int factionIndex) const {
         throw talvor_runtime_error("Invalid faction index " + std::to_string(factionIndex) + " for the frame checksum of " +
                                    std::to_string(getFactionCount()) + " factions");
     }
-    Shared::Util::Checksum crc;
-    for (int i = 0; i < faction->getResourceCount(); ++i) {
-        const uint32_t sum = faction->getResource(i)->getCRC().getSum();
-        crc.addBytes(&sum, sizeof(sum));
-    }
-    if (techTree != nullptr) {
-        for (int i = 0; i < techTree->getResourceTypeCount(); ++i) {
-            crc.addInt(static_cast<int32_t>(faction->getStore(techTree->getResourceType(i))));
-        }
-    }
-    for (int i = 0; i < faction->getUnitCount(); ++i) {
-        const uint32_t sum = faction->getUnit(i)->getCRC().getSum();
-        crc.addBytes(&sum, sizeof(sum));
-    }
-    return crc.getSum();
+    return faction->getCRC().getSum();
 }
 
 uint32_t World::getFrameCRC() const {

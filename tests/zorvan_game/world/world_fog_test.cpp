@@ -490,8 +490,10 @@ TEST_F(WorldFogTest, BadIndexesAreRefusedAndNoLocalPlayerSeesNothing) {
     for (int team = 0; team < SurfaceCell::teamCount; ++team) {
         EXPECT_TRUE(flagged(world, team, false).empty());
     }
-    EXPECT_THAT(errorOf([&] { world.isWholeMapShownTo(3); }), testing::StartsWith("isWholeMapShownTo: faction index 3 is outside"));
-    EXPECT_THAT(errorOf([&] { world.isWholeMapShownTo(-2); }), testing::StartsWith("isWholeMapShownTo: faction index -2 is outside"));
+    EXPECT_THAT(errorOf([&] { world.isWholeMapShownTo(3); }),
+                testing::StartsWith("isWholeMapShownTo: faction index 3 is outside"));
+    EXPECT_THAT(errorOf([&] { world.isWholeMapShownTo(-2); }),
+                testing::StartsWith("isWholeMapShownTo: faction index -2 is outside"));
     EXPECT_EQ("unit == NULL", errorOf([&] { world.isUnitShownToLocalTeam(nullptr); }));
     EXPECT_EQ("unit == NULL", errorOf([&] { world.isUnitToBuildShown(UnitBuildInfo()); }));
 
@@ -513,13 +515,13 @@ TEST_F(WorldFogTest, BadIndexesAreRefusedAndNoLocalPlayerSeesNothing) {
     world.computeFow();
     EXPECT_TRUE(minimap.incrementalAlphas.empty());
 
-    // A faction on no team slot stops the fog before it changes anything.
+    // A faction on no team slot is refused when it joins, before the fog
+    // could ever read its team.
     const int resetsBefore = minimap.resets;
     newMatch();
-    Faction *broken = match->addFaction(north, 9, tree.get());
-    (void)broken;
+    EXPECT_EQ("initTeamResource: team index 9 is outside 0..8",
+              errorOf([&] { match->addFaction(north, 9, tree.get()); }));
     match->world.getMap()->getSurfaceCell(2, 2)->setVisible(0, true);
-    EXPECT_EQ("Faction 3: Invalid value for teamIndex [9]", errorOf([&] { match->world.computeFow(); }));
     EXPECT_TRUE(match->world.getMap()->getSurfaceCell(2, 2)->isVisible(0));
     EXPECT_EQ(resetsBefore, minimap.resets);
 }
