@@ -83,6 +83,8 @@ Shared::Util::Checksum World::loadMap(const std::string &path, Shared::Util::Che
     if (checksum != nullptr) {
         checksum->addFile(path);
     }
+    // A new map replaces the cells the cached sight circles point into.
+    exploredCellsCache.clear(true);
     return map.load(path, techTree, &tileset);
 }
 
@@ -105,7 +107,7 @@ void World::end() {
     endFactions();
     fogOfWarOverride = false;
     fogOfWarSkillTypeValue = -1;
-    map.end();
+    endMap();
 }
 
 void World::endScenario() {
@@ -114,6 +116,12 @@ void World::endScenario() {
     forgetExploredCellsOfAllUnits();
     fogOfWarOverride = false;
     fogOfWarSkillTypeValue = -1;
+    endMap();
+}
+
+void World::endMap() {
+    // The cached sight circles point into the cells that go with the map.
+    exploredCellsCache.clear(true);
     map.end();
 }
 

@@ -345,6 +345,8 @@ private:
     static void checkTeamIndex(int teamIndex, const char *operation);
     void endFactions();
     void forgetExploredCellsOfAllUnits();
+    // Frees the map's cells and whatever points into them.
+    void endMap();
     void checkMainThreadForRandom() const;
     void placeKeptUnit(Faction *faction, Unit *unit);
 
