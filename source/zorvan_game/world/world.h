@@ -275,6 +275,10 @@ private:
     void forgetExploredCellsOfAllUnits();
     void checkMainThreadForRandom() const;
     void placeKeptUnit(Faction *faction, Unit *unit);
+    // The counters and switches of a saved "World" node (world_load_game.cpp).
+    void loadSavedWorldValues(const Shared::Xml::XmlNode *node);
+    // Every team sees every surface cell (a match without fog of war).
+    void showWholeMap();
 
     Map map;
     Tileset tileset;
