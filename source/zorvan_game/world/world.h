@@ -349,6 +349,10 @@ private:
     void endMap();
     void checkMainThreadForRandom() const;
     void placeKeptUnit(Faction *faction, Unit *unit);
+    // The counters and switches of a saved "World" node (world_load_game.cpp).
+    void loadSavedWorldValues(const Shared::Xml::XmlNode *node);
+    // Every team sees every surface cell (a match without fog of war).
+    void showWholeMap();
 
     void checkLocalTeamIndex() const;
     // The running game whose world this is, null outside one.

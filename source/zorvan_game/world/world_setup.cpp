@@ -60,6 +60,9 @@ void World::init(Game *matchGame, bool createUnits, bool initFactions) {
     if (!fogOfWarOverride) {
         fogOfWar = settings->getFogOfWar();
     }
+    if (loadWorldNode != nullptr) {
+        timeFlow.loadGame(loadWorldNode);
+    }
     if (initFactions) {
         initFactionTypes(settings);
     }
@@ -67,6 +70,9 @@ void World::init(Game *matchGame, bool createUnits, bool initFactions) {
     map.init(&tileset);
     initSplattedTextures();
     unitUpdater.init(game);
+    if (loadWorldNode != nullptr) {
+        unitUpdater.loadGame(loadWorldNode);
+    }
 
     // A unit that finds no room does not stop the set-up: the fog is still
     // computed, then the error leaves.
@@ -84,6 +90,12 @@ void World::init(Game *matchGame, bool createUnits, bool initFactions) {
         }
         if (!unitsError.empty()) {
             std::fprintf(stderr, "%s\n", unitsError.c_str());
+        }
+    }
+    if (loadWorldNode != nullptr) {
+        map.loadGame(loadWorldNode, this);
+        if (!fogOfWar) {
+            showWholeMap();
         }
     }
     computeFow();
@@ -145,7 +157,23 @@ void World::initFactionTypes(const GameSettings *settings) {
                           settings->getStartLocationIndex(i), i == thisFactionIndex, settings->getDefaultResources(),
                           loadWorldNode);
     }
+    if (loadWorldNode != nullptr) {
+        loadSavedWorldValues(loadWorldNode);
+    }
     thisTeamIndex = Shared::Util::headlessMode || thisFactionIndex < 0 ? -1 : factions[thisFactionIndex]->getTeam();
+}
+
+void World::showWholeMap() {
+    for (int sx = 0; sx < map.getSurfaceW(); ++sx) {
+        for (int sy = 0; sy < map.getSurfaceH(); ++sy) {
+            SurfaceCell *cell = map.getSurfaceCell(sx, sy);
+            for (int team = 0; team < Faction::observerTeam; ++team) {
+                cell->setVisible(team, true);
+            }
+            cell->setExplored(Faction::observerTeam, true);
+            cell->setVisible(Faction::observerTeam, true);
+        }
+    }
 }
 
 void World::initCells(bool fogOfWarOn) {

@@ -20,7 +20,6 @@
 #include "game/game.h"
 #include "global/game_settings.h"
 #include "tileset_test_support.h"
-#include "written_maps.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "type_instances/unit_path.h"
@@ -30,6 +29,9 @@
 #include "util/random_gen.h"
 #include "world/surface_cell.h"
 #include "world/world.h"
+#include "written_maps.h"
+#include "xml/xml_attribute.h"
+#include "xml/xml_node.h"
 
 using namespace Zorvan::Game;
 using ZorvanTest::errorOf;
@@ -584,6 +586,119 @@ TEST_F(WorldMatchTest, StoresTeamsAndLostGamesAnswerForTheirIndexesOnly) {
     hut->undertake();
     delete hut;
     EXPECT_TRUE(world->factionLostGame(1)) << "two peasants do not count";
+}
+
+}  // namespace ZorvanTest
+
+namespace ZorvanTest {
+
+// A saved "World" node: the day clock, the unit updater and the map as a
+// first match saves them, and the world's own counters as given.
+class SavedWorldTest : public WorldMatchTest {
+protected:
+    void SetUp() override {
+        WorldMatchTest::SetUp();
+        startMatch(2);
+        // A running day clock (its tileset's images are not needed here).
+        world->getTimeFlow()->init(world->getTileset());
+        saved.reset(new Shared::Xml::XmlNode("World"));
+        world->getTimeFlow()->saveGame(saved.get());
+        world->getUnitUpdater()->saveGame(saved.get());
+        world->getMap()->saveGame(saved.get());
+        const std::vector<std::pair<std::string, std::string>> values = {
+            {"random", "4242"},
+            {"thisFactionIndex", "1"},
+            {"thisTeamIndex", "1"},
+            {"frameCount", "37"},
+            {"fogOfWarOverride", "0"},
+            {"fogOfWar", "1"},
+            {"fogOfWarSmoothingFrameSkip", "2"},
+            {"fogOfWarSmoothing", "1"},
+            {"unitParticlesEnabled", "0"},
+            {"nextCommandGroupId", "9"},
+            {"queuedScenarioName", "second_watch"},
+            {"queuedScenarioKeepFactions", "1"},
+            {"disableAttackEffects", "1"}};
+        for (const auto &value : values) {
+            saved->addAttribute(value.first, value.second);
+        }
+        Shared::Xml::XmlNode *next = saved->addChild("FactionNextUnitId");
+        next->addAttribute("key", "1");
+        next->addAttribute("value", "100050");
+        newWorld();
+    }
+
+    std::string resume() {
+        loadContent("eight");
+        settings(2);
+        world->setLoadWorldNode(saved.get());
+        return errorOf([&] { world->init(game.get(), true, true); });
+    }
+
+    std::unique_ptr<Shared::Xml::XmlNode> saved;
+};
+
+TEST_F(SavedWorldTest, TheCountersAndSwitchesComeBack) {
+    ASSERT_EQ("", resume());
+    EXPECT_EQ(4242, world->getRandom()->getLastNumber());
+    EXPECT_EQ(1, world->getThisFactionIndex());
+    EXPECT_EQ(1, world->getThisTeamIndex());
+    EXPECT_EQ(37, world->getFrameCount());
+    EXPECT_EQ(2, world->getFogOfWarSmoothingFrameSkip());
+    EXPECT_FALSE(world->getUnitParticlesEnabled());
+    EXPECT_EQ(9u, world->getLastCommandGroupId());
+    EXPECT_EQ("second_watch", world->getQueuedScenarioName());
+    EXPECT_TRUE(world->getQueuedScenarioKeepFactions());
+    EXPECT_FALSE(world->getAttackWarningsEnabled());
+    EXPECT_EQ(100050, world->peekNextUnitId(1));
+    EXPECT_EQ(0, world->peekNextUnitId(0)) << "a faction the node does not name starts afresh";
+}
+
+TEST_F(SavedWorldTest, ValuesOutsideTheMatchAreRefused) {
+    struct Case {
+        const char *attribute;
+        const char *value;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"random", "714025", "Xml Attribute int out of range: random: 714025"},
+        {"random", "-1", "Xml Attribute int out of range: random: -1"},
+        {"thisFactionIndex", "2", "Xml Attribute int out of range: thisFactionIndex: 2"},
+        {"thisTeamIndex", "9", "Xml Attribute int out of range: thisTeamIndex: 9"},
+        {"frameCount", "-5", "Xml Attribute int out of range: frameCount: -5"},
+        {"fogOfWarSmoothingFrameSkip", "-1", "Xml Attribute int out of range: fogOfWarSmoothingFrameSkip: -1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.attribute) + "=" + c.value);
+        const std::string kept = saved->getAttribute(c.attribute)->getValue();
+        saved->getAttribute(c.attribute)->setValue(c.value);
+        EXPECT_EQ(c.error, resume());
+        saved->getAttribute(c.attribute)->setValue(kept);
+        newWorld();
+    }
+    struct IdCase {
+        const char *key;
+        const char *value;
+        const char *error;
+    };
+    const IdCase idCases[] = {
+        {"2", "200000", "Xml Attribute int out of range: key: 2"},
+        {"1", "200001", "Xml Attribute int out of range: value: 200001"},
+        {"1", "99999", "Xml Attribute int out of range: value: 99999"},
+    };
+    Shared::Xml::XmlNode *next = saved->getChild("FactionNextUnitId");
+    for (const IdCase &c : idCases) {
+        SCOPED_TRACE(std::string(c.key) + " -> " + c.value);
+        next->getAttribute("key")->setValue(c.key);
+        next->getAttribute("value")->setValue(c.value);
+        EXPECT_EQ(c.error, resume());
+        newWorld();
+    }
+    // A value that is no number at all.
+    next->getAttribute("key")->setValue("1");
+    next->getAttribute("value")->setValue("100050");
+    saved->getAttribute("frameCount")->setValue("x");
+    EXPECT_NE("", resume());
 }
 
 }  // namespace ZorvanTest
