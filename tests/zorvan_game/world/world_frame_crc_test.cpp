@@ -12,11 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "golden_sequence.h"
 #include "updater_match.h"
 
 using namespace Zorvan::Game;
@@ -24,8 +23,6 @@ using namespace Zorvan::Game;
 namespace {
 
 const int frames = 300;
-
-std::string goldenPath() { return ZorvanTest::testSourceDir() + "/zorvan_game/world/golden/world_frame_crc.txt"; }
 
 class WorldFrameCrcTest : public ZorvanTest::UpdaterMatch {
 protected:
@@ -70,23 +67,7 @@ TEST_F(WorldFrameCrcTest, EveryRunAndEveryBuildGivesTheGoldenSequence) {
     EXPECT_NE(first.front().substr(first.front().find(' ')), first.back().substr(first.back().find(' ')))
         << "the fight changed the world";
 
-    if (std::getenv("ZORVAN_WRITE_GOLDEN") != nullptr) {
-        std::ofstream out(goldenPath(), std::ios::binary | std::ios::trunc);
-        for (const std::string &line : first) {
-            out << line << "\n";
-        }
-        ASSERT_TRUE(out.good()) << goldenPath();
-    }
-    std::ifstream in(goldenPath(), std::ios::binary);
-    ASSERT_TRUE(in.good()) << "no golden file " << goldenPath();
-    std::vector<std::string> golden;
-    for (std::string line; std::getline(in, line);) {
-        golden.push_back(line);
-    }
-    ASSERT_EQ(golden.size(), first.size());
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        ASSERT_EQ(golden[i], first[i]) << "the first frame that differs from the golden sequence";
-    }
+    ZorvanTest::expectGoldenSequence(first, "world_frame_crc.txt");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,12 +24,16 @@
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "type_instances/unit_path.h"
+#include "type_instances/command.h"
+#include "types/command_type.h"
 #include "types/fog_of_war_skill_type.h"
 #include "types/resource_type.h"
+#include "types/unit_type.h"
 #include "util/headless_mode.h"
 #include "util/random_gen.h"
 #include "world/surface_cell.h"
 #include "world/world.h"
+#include "golden_sequence.h"
 #include "written_maps.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
@@ -699,6 +704,67 @@ TEST_F(SavedWorldTest, ValuesOutsideTheMatchAreRefused) {
     next->getAttribute("value")->setValue("100050");
     saved->getAttribute("frameCount")->setValue("x");
     EXPECT_NE("", resume());
+}
+
+// A whole match set up from its settings runs headless: every unit of four
+// factions is sent to the middle of the map, where the two teams meet. The
+// per-frame world checksums repeat from run to run and are the committed
+// golden sequence that every build (optimised or not, with the sanitizers
+// or without) reproduces; the teams explore as they go.
+TEST_F(WorldMatchTest, AWholeMatchRunsHeadlessTheSameEveryTimeAndInEveryBuild) {
+    const int frames = 2000;
+    // The units that ended near the middle, all starts being 68 cells or
+    // more from it.
+    int nearMiddle = 0;
+    auto run = [&](int *exploredByTeam0) {
+        newWorld();
+        loadContent("eight");
+        settings(4);
+        world->init(game.get(), true, true);
+        for (int f = 0; f < world->getFactionCount(); ++f) {
+            Faction *faction = world->getFaction(f);
+            for (int i = 0; i < faction->getUnitCount(); ++i) {
+                Unit *unit = faction->getUnit(i);
+                const CommandType *attack = unit->getType()->getFirstCommandTypeOfClass(ccAttack);
+                const CommandType *move = unit->getType()->getFirstCommandTypeOfClass(ccMove);
+                const CommandType *order = attack != nullptr ? attack : move;
+                if (order != nullptr) {
+                    unit->giveCommand(new Command(order, Vec2i(64, 64)));
+                }
+            }
+        }
+        std::vector<std::string> lines;
+        for (int frame = 0; frame < frames; ++frame) {
+            world->update();
+            char line[64];
+            std::snprintf(line, sizeof(line), "%d %08x", world->getFrameCount(), world->getFrameCRC());
+            lines.push_back(line);
+        }
+        nearMiddle = 0;
+        for (int f = 0; f < world->getFactionCount(); ++f) {
+            for (int i = 0; i < world->getFaction(f)->getUnitCount(); ++i) {
+                nearMiddle += Map::cellDistance(world->getFaction(f)->getUnit(i)->getPos(), Vec2i(64, 64)) < 30.0f;
+            }
+        }
+        const Map *map = world->getMap();
+        *exploredByTeam0 = 0;
+        for (int x = 0; x < map->getSurfaceW(); ++x) {
+            for (int y = 0; y < map->getSurfaceH(); ++y) {
+                *exploredByTeam0 += map->getSurfaceCell(x, y)->isExplored(0) ? 1 : 0;
+            }
+        }
+        return lines;
+    };
+    int explored = 0;
+    int exploredAgain = 0;
+    const std::vector<std::string> first = run(&explored);
+    ASSERT_EQ(first, run(&exploredAgain)) << "two runs";
+    EXPECT_EQ(explored, exploredAgain);
+    // Team 0 starts at two corners; its walk to the middle opens the way.
+    EXPECT_GT(explored, 0);
+    EXPECT_LT(explored, 64 * 64);
+    EXPECT_GT(nearMiddle, 0) << "the units walked to the middle";
+    expectGoldenSequence(first, "world_match_crc.txt");
 }
 
 }  // namespace ZorvanTest
