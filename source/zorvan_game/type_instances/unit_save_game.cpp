@@ -48,10 +48,11 @@ namespace {
 const char *const unitNodeName = "Unit";
 const int savedFloatDecimals = 6;
 
-// Items of the node whose owners are not part of the unit yet (the
-// renderer's frame and screen position, the synchronisation log): written
-// with the values of a new unit so that the node is complete, and not read
-// back.
+// Items of the node that describe this process's view of the unit rather
+// than the simulation (the renderer's frame and screen position, the
+// synchronisation log, which a loaded unit starts empty): written with the
+// values of a new unit so that the node is complete and a save of a loaded
+// unit gives the same node, and not read back.
 const int unheldLastRenderFrame = 0;
 
 void addInt(XmlNode *node, const char *name, int64_t value) { node->addAttribute(name, formatInt64(value)); }
