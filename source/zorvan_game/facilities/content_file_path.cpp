@@ -17,11 +17,6 @@ namespace {
 const char *const commonDataTag = "$COMMONDATAPATH";
 const char *const commonDataFolderSuffix = "/commondata/";
 
-bool isInside(const std::string &path, const std::string &root) {
-    if (root.empty() || path.size() < root.size() || path.compare(0, root.size(), root) != 0) return false;
-    return path.size() == root.size() || path[root.size()] == '/' || root == "/";
-}
-
 std::string techTreeFolder(const XmlAttribute &pathAttribute) {
     if (const Shared::Util::PathTagMap *tags = pathAttribute.getTagMap()) {
         const auto found = tags->find(commonDataTag);
@@ -49,6 +44,11 @@ std::string userDataRoot() {
 
 }  // namespace
 
+bool isPathInsideFolder(const std::string &path, const std::string &root) {
+    if (root.empty() || path.size() < root.size() || path.compare(0, root.size(), root) != 0) return false;
+    return path.size() == root.size() || path[root.size()] == '/' || root == "/";
+}
+
 std::vector<std::string> contentRoots(const XmlAttribute &pathAttribute, const std::string &folder) {
     const std::string techTree = techTreeFolder(pathAttribute);
     // An empty data root means "the working folder", which may be anything
@@ -73,7 +73,7 @@ std::string contentFilePath(const XmlAttribute &pathAttribute, const std::string
     const std::string real = Shared::PlatformCommon::resolvedPath(path);
     if (real.empty()) refuse(written, folder);
     for (const std::string &root : contentRoots(pathAttribute, folder)) {
-        if (isInside(real, root)) return path;
+        if (isPathInsideFolder(real, root)) return path;
     }
     refuse(written, folder);
 }

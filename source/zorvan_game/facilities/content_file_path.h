@@ -28,4 +28,7 @@ std::string contentFilePath(const Shared::Xml::XmlAttribute &pathAttribute, cons
 // one the last tech-tree load recorded.
 std::vector<std::string> contentRoots(const Shared::Xml::XmlAttribute &pathAttribute, const std::string &folder);
 
+// Whether a resolved path is the resolved folder root or lies below it.
+bool isPathInsideFolder(const std::string &path, const std::string &root);
+
 }}  // namespace Zorvan::Game

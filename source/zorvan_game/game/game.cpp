@@ -10,7 +10,7 @@ Game::~Game() {
     }
 }
 
-void Game::removeUnitFromSelection(const Unit * /*unit*/) {}
+void Game::removeUnitFromSelection(const Unit *unit) { selection.unSelect(unit); }
 
 void Game::addConsoleLangLineWithSuffix(const char * /*languageKey*/, const std::string & /*suffix*/) {}
 

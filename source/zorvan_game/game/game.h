@@ -1,14 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "game/commander.h"
+#include "game/console.h"
 #include "game/game_camera.h"
+#include "game/unit_highlight.h"
 #include "global/game_settings.h"
+#include "gui/selection.h"
+#include "network/game_network_interface.h"
+#include "network/network_marked_cell.h"
+#include "world/cell_pos.h"
 
 namespace Zorvan { namespace Game {
 
+class Faction;
 class Unit;
 class World;
 
@@ -71,7 +80,58 @@ public:
     // selection holds the unit.
     virtual void onUnitTypeChanged(const Unit *unit);
 
+    // --- What scripts and players show on the match: console, markers, highlights, selection, video ---
+    // (game_script_interface.cpp)
+    Console *getConsole() { return &console; }
+    const Console *getConsole() const { return &console; }
+    Selection *getSelection() { return &selection; }
+    const Selection *getSelection() const { return &selection; }
+    GameNetworkInterface *getGameNetworkInterface() { return &networkInterface; }
+    // The marker goes under the surface cell (replacing one there), its note's
+    // "\n" and "\t" pairs turned into a line break and a tab, and is sent to
+    // the peers.
+    void placeMarkedCell(const Vec2i &surfacePos, NetworkMarkedCell marker);
+    // Removes the surface cell's marker when it is the faction's (none for
+    // none); a surface cell outside the map raises.
+    void clearMarkedCell(const Vec2i &surfacePos, const Faction *faction);
+    // Flashes the cell here and on the peers.
+    void flashHighlightedCell(const NetworkMarkedCell &record);
+    // Flashes the cell, with the marker sound for the local team (not on a
+    // headless server). Raises without a local faction.
+    void addHighlightedCell(NetworkMarkedCell record);
+    // Once per update of the match: every flashing cell's count falls by one,
+    // and the cells whose count fell below 0 go.
+    void updateNetworkHighligtedCells();
+    const std::map<Vec2i, NetworkMarkedCell, CellPosLess> &getMarkedCells() const { return markedCells; }
+    const std::vector<NetworkMarkedCell> &getHighlightedCells() const { return highlightedCells; }
+    void setUnitHighlight(int unitId, float radius, float thickness, const Shared::Graphics::Vec4f &colour);
+    void clearUnitHighlight(int unitId);
+    const std::map<int, UnitHighlight> &getUnitHighlights() const { return unitHighlights; }
+    // The selection entries of scripts: a failure (a group index outside
+    // 0..9) is logged and shown here, and the caller sees a normal return.
+    bool addUnitToSelection(Unit *unit);
+    void addUnitToGroupSelection(Unit *unit, int groupIndex);
+    void recallGroupSelection(int groupIndex);
+    void removeUnitFromGroupSelection(int unitId, int groupIndex);
+    // No video back end exists: the paths asked for are only kept.
+    void playStaticVideo(const std::string &path);
+    void stopAllVideo();
+    const std::vector<std::string> &getVideoRequests() const { return videoRequests; }
+    // An error shown to the player in the match's error box.
+    virtual void ErrorDisplayMessage(const std::string &text, bool requireOk);
+    const std::string &getErrorMessage() const { return errorMessage; }
+    // --- End of what scripts and players show on the match ---
+
 private:
+    Console console;
+    Selection selection;
+    GameNetworkInterface networkInterface;
+    std::map<Vec2i, NetworkMarkedCell, CellPosLess> markedCells;
+    std::vector<NetworkMarkedCell> highlightedCells;
+    std::map<int, UnitHighlight> unitHighlights;
+    std::vector<std::string> videoRequests;
+    std::string errorMessage;
+
     static Game *instance;
     World *world = nullptr;
     uint32_t flagTypes1 = 0;

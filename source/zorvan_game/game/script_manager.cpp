@@ -5,9 +5,10 @@
 
 #include <lua.hpp>
 
+#include "game/script_engine_function.h"
+#include "game/script_manager_interface_functions.h"
 #include "global/lang.h"
 #include "lua/lua_arguments.h"
-#include "lua/lua_engine_call.h"
 #include "platform/common/file_utils.h"
 #include "type_instances/faction.h"
 #include "util/conversion.h"
@@ -19,7 +20,6 @@
 namespace Zorvan { namespace Game {
 
 using Shared::Lua::LuaArguments;
-using Shared::Lua::LuaEngineCall;
 using Shared::Lua::LuaFunction;
 using Shared::Lua::LuaScript;
 using Shared::Platform::talvor_runtime_error;
@@ -96,23 +96,7 @@ class ScriptManagerEngineFunctions {
 public:
     template <typename Body>
     static int call(lua_State *L, const char *functionName, int line, Body body) {
-        return LuaEngineCall::run(L, [&](LuaArguments &arguments) {
-            ScriptManager *manager = ScriptManager::activeScriptManager;
-            if (manager == nullptr) {
-                // No match runs: nothing the function could act on.
-                SystemFlags::handleDebug(SystemFlags::debugError,
-                                         "In [%s::%s Line: %d] engine function [%s] called while no script manager "
-                                         "is active\n",
-                                         __FILE_NAME__, __FUNCTION__, __LINE__, functionName);
-                return 0;
-            }
-            try {
-                body(*manager, arguments);
-            } catch (const std::exception &error) {
-                manager->reportError(L, error, __FILE__, functionName, line);
-            }
-            return arguments.getReturnCount();
-        });
+        return ScriptEngineFunction::call(L, __FILE__, functionName, line, body);
     }
 
     // An engine function whose behaviour comes with later work.
@@ -222,6 +206,9 @@ public:
             if (name == entry.first) {
                 return entry.second;
             }
+        }
+        if (const LuaFunction function = ScriptManagerInterfaceFunctions::find(name)) {
+            return function;
         }
         return nullptr;
     }

@@ -4,10 +4,12 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "facilities/graphic_message_box.h"
 #include "game/player_modifiers.h"
 #include "game/script_manager_message.h"
+#include "graphics/vec.h"
 #include "lua/lua_script.h"
 #include "util/random_gen.h"
 
@@ -41,7 +43,8 @@ enum UnitTriggerEvent {
 //
 // Every engine function is registered; those whose behaviour belongs to work
 // still to come report "not available yet" as a script error, and the script
-// goes on. The events are hooks that the units already call; they reach the
+// goes on. The functions of each topic live in files of their own
+// (script_manager_*_functions.cpp). The events are hooks that the units already call; they reach the
 // script once the world that raises them is built.
 class ScriptManager {
 public:
@@ -109,6 +112,16 @@ public:
     // after that manager is gone.
     static ScriptManager *getActiveScriptManager() { return activeScriptManager; }
 
+    // --- Messages, display text, console, camera, sound, video, markers and selection ---
+    // The overlay text the match draws while no message is queued.
+    const std::string &getDisplayText() const { return displayText; }
+    // Appends a copy at the back of the message queue.
+    void queueMessage(const ScriptManagerMessage &message);
+    // The first space after more than width characters since the last break
+    // becomes a line break; a text without spaces is never broken.
+    static std::string wrapDisplayText(const std::string &text, int width);
+    // --- End of messages, display text, console, camera, sound, video, markers and selection ---
+
 private:
     friend class ScriptManagerEngineFunctions;
 
@@ -131,6 +144,54 @@ private:
     void endGame();
     void setRandomGenInit(int seed);
     int getRandomGen(int min, int max);
+
+    // --- Messages, display text, console, camera, sound, video, markers and selection ---
+    // (script_manager_message_functions.cpp, script_manager_camera_functions.cpp,
+    // script_manager_marker_functions.cpp; their engine functions in
+    // script_manager_interface_functions.cpp)
+    friend class ScriptManagerInterfaceFunctions;
+    World &requireMatchWorld();
+    GameCamera &requireCamera();
+    void showMessage(const std::string &text, const std::string &header);
+    void networkShowMessageForFaction(const std::string &text, const std::string &header, int factionIndex);
+    // teamNumber counts teams from 1.
+    void networkShowMessageForTeam(const std::string &text, const std::string &header, int teamNumber);
+    void setDisplayText(const std::string &textKey);
+    void clearDisplayText();
+    // The format as it is (values: null for a missing value).
+    void DisplayFormattedText(const std::string &format, const std::vector<const char *> &values);
+    // The format already translated.
+    void DisplayFormattedLangText(const std::string &format, const std::vector<const char *> &values);
+    void addConsoleText(const std::string &textKey);
+    void addConsoleLangText(const std::string &format, const std::vector<const char *> &values);
+
+    void setCameraPosition(const Shared::Graphics::Vec2i &pos);
+    void networkSetCameraPositionForFaction(int factionIndex, const Shared::Graphics::Vec2i &pos);
+    void networkSetCameraPositionForTeam(int teamIndex, const Shared::Graphics::Vec2i &pos);
+    // With cameraDistanceAffected the shake weakens with the camera's distance
+    // from the unit; an id that no unit has shakes nothing.
+    void shakeCamera(int strength, int duration, bool cameraDistanceAffected, int unitId);
+    void playStaticSound(const std::string &path);
+    void playStreamingSound(const std::string &path);
+    void stopStreamingSound(const std::string &path);
+    void stopAllSound();
+    void playStaticVideo(const std::string &path);
+    void stopAllVideo();
+
+    void addCellMarker(int factionIndex, const std::string &note, const std::string &textureFile,
+                       const Shared::Graphics::Vec2i &pos);
+    void removeCellMarker(int factionIndex, const Shared::Graphics::Vec2i &pos);
+    void showMarker(int flashCount, int factionIndex, const std::string &note, const std::string &textureFile,
+                    const Shared::Graphics::Vec2i &pos);
+    void highlightUnit(int unitId, float radius, float thickness, const Shared::Graphics::Vec4f &colour);
+    void unhighlightUnit(int unitId);
+    bool selectUnit(int unitId);
+    void unselectUnit(int unitId);
+    void addUnitToGroupSelection(int unitId, int groupIndex);
+    void recallGroupSelection(int groupIndex);
+    void removeUnitFromGroupSelection(int unitId, int groupIndex);
+    // --- End of messages, display text, console, camera, sound, video, markers and selection ---
+
     // What the scripts ask of the world; talvor_runtime_error without one.
     const World &requireWorld() const;
     int getWorldFrameCount() const;

@@ -10,6 +10,7 @@
 
 #include "game/stats.h"
 #include "graphics/particle_system_type.h"
+#include "network/network_marked_cell.h"
 #include "type_instances/resource.h"
 #include "util/checksum.h"
 #include "util/random_gen.h"
@@ -22,6 +23,7 @@
 #include "world/unit_build_info.h"
 #include "world/unit_updater.h"
 #include "world/scenario.h"
+#include "world/script_sound_cache.h"
 #include "world/tileset.h"
 #include "world/time_flow.h"
 #include "world/water_effects.h"
@@ -339,6 +341,40 @@ public:
     // The minimap whose fog pixmaps the fog feeds; null for none.
     void setFogOfWarMinimap(FogOfWarMinimap *value) { fogOfWarMinimap = value; }
 
+    // --- Script services of the interface: console, sound, video, markers, selection ---
+    // (world_script_interface.cpp) Each needs the running match; a faction
+    // index at or beyond the faction count raises.
+    // The console shows the scenario text of the key / the text as it is.
+    void addConsoleText(const std::string &textKey);
+    void addPlainConsoleText(const std::string &text);
+    // Sound and video files must lie in the scenario's folder or the game's
+    // data folders (else raises); each sound file is loaded once per match.
+    void playStaticSound(const std::string &path);
+    // Repeats until stopped.
+    void playStreamingSound(const std::string &path);
+    void stopStreamingSound(const std::string &path);
+    void stopAllSound();
+    // A path outside the folders is never handed on, and is no error.
+    void playStaticVideo(const std::string &path);
+    void stopAllVideo();
+    // A negative faction index: the marker is every player's.
+    void addCellMarker(const Vec2i &pos, int factionIndex, const std::string &note, const std::string &textureFile);
+    void removeCellMarker(const Vec2i &pos, int factionIndex);
+    void showMarker(const Vec2i &pos, int factionIndex, const std::string &note, const std::string &textureFile,
+                    int flashCount);
+    void highlightUnit(int unitId, float radius, float thickness, const Shared::Graphics::Vec4f &colour);
+    void unhighlightUnit(int unitId);
+    // False for an id that no unit has.
+    bool selectUnit(int unitId);
+    void unselectUnit(int unitId);
+    void addUnitToGroupSelection(int unitId, int groupIndex);
+    void recallGroupSelection(int groupIndex);
+    void removeUnitFromGroupSelection(int unitId, int groupIndex);
+    // The folder of the running scenario's file; empty without one.
+    std::string getScenarioFolder() const;
+    const ScriptSoundCache &getScriptSounds() const { return scriptSounds; }
+    // --- End of script services of the interface ---
+
 private:
     // Raises a clear error for a faction index outside the factions.
     void checkFactionIndex(int factionIndex, const char *operation) const;
@@ -373,6 +409,15 @@ private:
     bool fowAlphaCacheValid = false;
     bool fowAlphaCacheFogOfWar = false;
     // --- End of fog of war and exploration ---
+
+    // --- Script services of the interface (world_script_interface.cpp) ---
+    Game &requireScriptGame(const char *operation) const;
+    // None for a negative index; raises at or beyond the faction count.
+    const Faction *findMarkerFaction(int factionIndex, const char *operation) const;
+    NetworkMarkedCell makeMarkedCell(const Vec2i &pos, int factionIndex, const std::string &note, int displayCount,
+                                     const char *operation) const;
+    ScriptSoundCache scriptSounds;
+    // --- End of script services of the interface ---
 
     Map map;
     Tileset tileset;

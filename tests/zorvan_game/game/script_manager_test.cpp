@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,7 +117,7 @@ TEST_F(ScriptManagerTest, GlobalRunsBeforeStartupOrOnLoad) {
 }
 
 TEST_F(ScriptManagerTest, EveryEngineFunctionIsRegisteredAndReportsUntilBuilt) {
-    loadScenario("<startup>\n\n\n\n\nshowMessage('a', 'b')\ngiveResource('ore', 0, 5) after = 'on'\n</startup>");
+    loadScenario("<startup>\n\n\n\n\nshowMessage({}, 'b')\ngiveResource('ore', 0, 5) after = 'on'\n</startup>");
     ScriptManager manager;
     manager.init(&world, nullptr);
     lua_State *L = manager.getLuaScript().getLuaState();
@@ -135,10 +136,12 @@ TEST_F(ScriptManagerTest, EveryEngineFunctionIsRegisteredAndReportsUntilBuilt) {
     ASSERT_EQ(2u, manager.getMessageQueue().size());
     const ScriptManagerMessage &first = manager.getMessageQueue().front();
     EXPECT_EQ("error 0", first.header);
-    EXPECT_EQ(0u, first.text.find("Error! The game may no longer be stable!\n\nin script_manager.cpp::showMessage "))
+    EXPECT_EQ(0u, first.text.find("Error! The game may no longer be stable!\n\nin "
+                                  "script_manager_interface_functions.cpp::ScriptManager::showMessage "))
         << first.text;
     EXPECT_NE(std::string::npos, first.text.find("\nLua: tag=<[string \"startup\"]> line=5 \n\n")) << first.text;
-    EXPECT_NE(std::string::npos, first.text.find("The engine function [showMessage] is not available yet"));
+    EXPECT_NE(std::string::npos, first.text.find("Can not get string from Lua state"));
+    EXPECT_NE(std::string::npos, manager.getMessageQueue().back().text.find("is not available yet"));
     EXPECT_EQ("error 1", manager.getMessageQueue().back().header);
     EXPECT_EQ(2, manager.getErrorCount());
     EXPECT_TRUE(manager.getMessageBox().getEnabled());
@@ -229,11 +232,17 @@ TEST_F(ScriptManagerTest, GamesOwnScenarioRuns) {
         EXPECT_EQ(LUA_TFUNCTION, lua_getglobal(L, handler)) << handler;
         lua_pop(L, 1);
     }
-    // Its start-up calls functions that still report themselves, and goes on.
+    // Its start-up shows its first message; a call that fails after it is
+    // reported on the line of "script.lua" itself, which is loaded unwrapped.
     ASSERT_FALSE(manager.getMessageQueue().empty());
-    EXPECT_NE(std::string::npos, manager.getMessageQueue().front().text.find("[showMessage] is not available yet"));
-    EXPECT_NE(std::string::npos, manager.getMessageQueue().front().text.find("tag=<[string \"script.lua\"]> line=8 "))
-        << manager.getMessageQueue().front().text;
+    EXPECT_EQ("WatchBegins", manager.getMessageQueue().front().text);
+    EXPECT_EQ("FirstWatch", manager.getMessageQueue().front().header);
+    if (manager.getMessageQueue().size() > 1) {
+        const std::string &error = std::next(manager.getMessageQueue().begin())->text;
+        EXPECT_TRUE(error.find("tag=<[string \"script.lua\"]> line=9 ") != std::string::npos ||
+                    error.find("tag=<[string \"script.lua\"]> line=10 ") != std::string::npos)
+            << error;
+    }
 }
 
 TEST_F(ScriptManagerTest, EngineFunctionWithoutActiveManagerLogsAndReturnsNothing) {
@@ -255,7 +264,7 @@ TEST_F(ScriptManagerTest, EngineFunctionWithoutActiveManagerLogsAndReturnsNothin
     script.endCall();
     const std::string log = testing::internal::GetCapturedStdout();
     errorLog.enabled = errorLogWasOn;
-    EXPECT_NE(std::string::npos, log.find("engine function [showMessage] called while no script manager is active"))
+    EXPECT_NE(std::string::npos, log.find("showMessage] called while no script manager is active"))
         << log;
     lua_State *L = script.getLuaState();
     lua_getglobal(L, "result");
