@@ -19,7 +19,9 @@
 // Loading a saved game of 50,000 elements into an XmlTree against a bare
 // rapidxml parse of the same file (read and parse, no tree): time per load and
 // the heap bytes each takes at its peak. Every allocation of this program is
-// counted (counting_allocator.h), which costs both sides alike.
+// counted (counting_allocator.h), which costs both sides alike. Two files:
+// argument 0 holds one attribute an element (1.4 MB), argument 1 about 5.4
+// (4.9 MB, 270,000 attributes).
 //
 // Counters: peak_bytes and peak_per_file_byte for each; the tree load also
 // reports time_vs_rapidxml and peak_vs_rapidxml, its own figures divided by
@@ -41,7 +43,7 @@ const bool heapKept = (mallopt(M_TRIM_THRESHOLD, 512 << 20), mallopt(M_MMAP_THRE
 
 class SampleFile {
 public:
-    SampleFile() {
+    explicit SampleFile(const std::string &text) {
         const char *base = std::getenv("TMPDIR");
         path = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/xml_bench_XXXXXX";
         const int descriptor = mkstemp(path.data());
@@ -50,7 +52,6 @@ public:
             return;
         }
         close(descriptor);
-        const std::string text = ZorvanXmlTest::makeSavedGameText(elementCount);
         std::ofstream(path, std::ios::binary) << text;
         size = static_cast<double>(text.size());
     }
@@ -64,9 +65,10 @@ public:
     double size = 0;
 };
 
-const SampleFile &sample() {
-    static const SampleFile file;
-    return file;
+const SampleFile &sample(int64_t shape) {
+    static const SampleFile valueNodes(ZorvanXmlTest::makeSavedGameText(elementCount));
+    static const SampleFile attributeRich(ZorvanXmlTest::makeAttributeRichSavedGameText(elementCount));
+    return shape == 0 ? valueNodes : attributeRich;
 }
 
 void bareParse(const std::string &path) {
@@ -97,13 +99,14 @@ double peakOf(Call call) {
 }
 
 void reportPeak(benchmark::State &state, double peak) {
+    const SampleFile &file = sample(state.range(0));
     state.counters["peak_bytes"] = peak;
-    state.counters["peak_per_file_byte"] = peak / sample().size;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sample().size));
+    state.counters["peak_per_file_byte"] = peak / file.size;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size));
 }
 
 void BM_RapidXmlBareParse(benchmark::State &state) {
-    const std::string &path = sample().path;
+    const std::string &path = sample(state.range(0)).path;
     if (path.empty()) {
         state.SkipWithError("cannot create the sample file");
         return;
@@ -113,10 +116,10 @@ void BM_RapidXmlBareParse(benchmark::State &state) {
     }
     reportPeak(state, peakOf([&] { bareParse(path); }));
 }
-BENCHMARK(BM_RapidXmlBareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidXmlBareParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_XmlTreeLoad(benchmark::State &state) {
-    const std::string &path = sample().path;
+    const std::string &path = sample(state.range(0)).path;
     if (path.empty()) {
         state.SkipWithError("cannot create the sample file");
         return;
@@ -134,6 +137,6 @@ void BM_XmlTreeLoad(benchmark::State &state) {
     state.counters["time_vs_rapidxml"] = ratios.median();
     state.counters["peak_vs_rapidxml"] = treePeak / peakOf([&] { bareParse(path); });
 }
-BENCHMARK(BM_XmlTreeLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlTreeLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

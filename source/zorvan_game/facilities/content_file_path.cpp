@@ -72,6 +72,9 @@ std::string contentFilePath(const XmlAttribute &pathAttribute, const std::string
     const std::string path = expanded ? written : Shared::Graphics::resolveContentPath(folder, written);
     const std::string real = Shared::PlatformCommon::resolvedPath(path);
     if (real.empty()) refuse(written, folder);
+    // Nearly every file lies below the folder that names it: that root is
+    // tried before the others are worked out.
+    if (isInside(real, Shared::PlatformCommon::resolvedPath(folder))) return path;
     for (const std::string &root : contentRoots(pathAttribute, folder)) {
         if (isPathInsideFolder(real, root)) return path;
     }

@@ -8,11 +8,11 @@
 // and the benchmark, so both measure the same kind of file.
 namespace ZorvanXmlTest {
 
-inline std::string makeSavedGameText(int elementCount) {
-    static const char *const fields[] = {"id", "hp", "ep", "level", "pos", "lastPos", "targetPos", "rotation",
-                                         "progress", "lastAnimProgress", "kills", "enemyKills", "loadCount",
-                                         "meetingPos", "currSkill", "currentField"};
-    const int fieldCount = static_cast<int>(sizeof(fields) / sizeof(fields[0]));
+// The frame both kinds of file share: the root and class nodes around units
+// that writeUnit(text, unit, left) writes, each taking its elements (its Unit
+// element first) off left, until exactly elementCount elements are written.
+template <typename WriteUnit>
+std::string makeSavedGameFrame(int elementCount, WriteUnit writeUnit) {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
                        "<talvor-saved-game version=\"v1.0\">\n\t<Game>\n\t\t<World>\n";
     int left = elementCount - 3;
@@ -21,17 +21,60 @@ inline std::string makeSavedGameText(int elementCount) {
             text += "\t\t\t<frameCount value=\"" + std::to_string(unit) + "\"/>\n";
             break;
         }
-        text += "\t\t\t<Unit>\n";
         --left;
+        writeUnit(text, unit, left);
+    }
+    text += "\t\t</World>\n\t</Game>\n</talvor-saved-game>\n";
+    return text;
+}
+
+inline std::string makeSavedGameText(int elementCount) {
+    return makeSavedGameFrame(elementCount, [](std::string &text, int unit, int &left) {
+        static const char *const fields[] = {"id", "hp", "ep", "level", "pos", "lastPos", "targetPos", "rotation",
+                                             "progress", "lastAnimProgress", "kills", "enemyKills", "loadCount",
+                                             "meetingPos", "currSkill", "currentField"};
+        const int fieldCount = static_cast<int>(sizeof(fields) / sizeof(fields[0]));
+        text += "\t\t\t<Unit>\n";
         for (int field = 0; field < fieldCount && left > 0; ++field, --left) {
             text += "\t\t\t\t<";
             text += fields[field];
             text += " value=\"" + std::to_string(unit * 37 + field) + "\"/>\n";
         }
         text += "\t\t\t</Unit>\n";
-    }
-    text += "\t\t</World>\n\t</Game>\n</talvor-saved-game>\n";
-    return text;
+    });
+}
+
+// A saved game whose elements carry several attributes each, as a game with
+// many units and their details writes: per unit a Unit element of 12
+// attributes and 16 detail elements of 5: about 5.4 attributes and 97 file
+// bytes an element (4.9 MB for 50,000 elements). One value per unit is longer
+// than a short string holds. Exactly elementCount elements (at least 4).
+inline std::string makeAttributeRichSavedGameText(int elementCount) {
+    return makeSavedGameFrame(elementCount, [](std::string &text, int unit, int &left) {
+        static const char *const unitFields[] = {"id",    "type", "faction", "hp",   "ep",      "level",
+                                                 "kills", "rot",  "prog",    "load", "upgrade", "ai"};
+        static const char *const details[] = {"pos",   "lastPos", "targetPos", "meetingPos", "skill",    "command",
+                                              "field", "resource", "morph",    "attack",     "boost",    "store",
+                                              "produced", "order", "path",     "anim"};
+        static const char *const detailFields[] = {"x", "y", "z", "value", "frame"};
+        text += "\t\t\t<Unit";
+        for (int field = 0; field < 12; ++field) {
+            text += std::string(" ") + unitFields[field] + "=\"";
+            text += field == 1 ? "swordman_of_the_north_" + std::to_string(unit % 7) : std::to_string(unit * 13 + field);
+            text += "\"";
+        }
+        text += ">\n";
+        for (int detail = 0; detail < 16 && left > 0; ++detail, --left) {
+            text += std::string("\t\t\t\t<") + details[detail];
+            for (int field = 0; field < 5; ++field) {
+                text += std::string(" ") + detailFields[field] + "=\"" +
+                        std::to_string((unit * 3131 + detail * 797 + field) % 100000) + "." +
+                        std::to_string(100 + field * 125) + "\"";
+            }
+            text += "/>\n";
+        }
+        text += "\t\t\t</Unit>\n";
+    });
 }
 
 }  // namespace ZorvanXmlTest

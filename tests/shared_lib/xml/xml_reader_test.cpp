@@ -181,6 +181,11 @@ const std::string cases[] = {
     withZeros("<r/>\0garbage"),
     withZeros("<r>\0<!-- c --></r>"),
     "<a><b><c><d/></c></b><e/></a>",
+    // Kinds of elements whose names, attribute names and their order change
+    // from one to the next, names that begin others, names shared by an
+    // element and an attribute.
+    "<r><u a='1' ab='2'/><u ab='3' a='4'/><u a='5' ab='6' abc='7'/><u abc='8'/><u a='9'b='0'/>"
+    "<ab a='x'><a/><ab/><a a='y'/><abc/></ab><u/><u a='1'/><a=b a='2'/><a=b a='3'/><a a='4'/></r>",
 };
 
 TEST_F(XmlReaderTest, GivesTheTreesAndErrorsOfRapidXml) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "xml/xml_name.h"
 
@@ -75,7 +76,13 @@ private:
     // value with the name's map; the reader places such attributes in its arena.
     // A value without a placeholder character (the reader saw it) is expanded
     // only by a map of its own.
-    XmlAttribute(const XmlName &sharedName, std::string value, bool mayHoldPlaceholder);
+    // Made in place from the text, once per attribute of a file.
+    XmlAttribute(const XmlName &sharedName, std::string_view text, bool mayHoldPlaceholder)
+        : value(text), nameBits(reinterpret_cast<std::uintptr_t>(&sharedName)) {
+        if (mayHoldPlaceholder || sharedName.tagMap != nullptr) {
+            expandValue();
+        }
+    }
 
     const XmlName &nameOf() const { return *reinterpret_cast<const XmlName *>(nameBits & ~flagBits); }
     bool ownsItsName() const { return (nameBits & ownsName) != 0; }

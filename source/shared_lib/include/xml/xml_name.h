@@ -17,6 +17,14 @@ struct XmlName {
     std::string text;
     // Null when the map was empty.
     std::shared_ptr<const PathTagMap> tagMap;
+    // The reader's guesses, tried before the name table: elements of one kind
+    // name their attributes and children in the same order every time. What
+    // followed this name last time as the next attribute (after an element's
+    // name: its first one), the first child of an element of this name, and
+    // the next sibling of one.
+    XmlName *nextAttributeHint = nullptr;
+    XmlName *firstChildHint = nullptr;
+    XmlName *nextSiblingHint = nullptr;
 };
 
 // Nodes and attributes keep flags in the low bits of their name's address.

@@ -21,7 +21,7 @@ public:
     XmlNameTable &operator=(const XmlNameTable &) = delete;
 
     // The one name of that text; made on first use.
-    const XmlName &intern(std::string_view text);
+    XmlName &intern(std::string_view text);
 
     // Whether the name is that text; quicker than memcmp on short names.
     static bool sameText(const std::string &name, std::string_view text);

@@ -45,13 +45,15 @@ public:
 private:
     // An element whose content is being read.
     struct OpenElement {
-        const XmlName *name;
+        XmlName *name;
         // Null while checking a top-level element after the first.
         XmlNode *node;
         // Where its children start in pendingChildren.
         std::size_t firstChild;
         // Its first character data.
         std::string text;
+        // The name of its last child element so far.
+        XmlName *lastChild;
     };
 
     // Thrown where an item needs text beyond the window.
@@ -67,7 +69,7 @@ private:
     void appendUtf8(uint64_t code);
     void readNode();
     void readElement();
-    void readAttributes(XmlNode *node);
+    void readAttributes(XmlNode *node, XmlName &elementName);
     void closeElement();
     void finishLeaf(XmlNode *node, std::string text) const;
     // Character data up to the stop character (0 for text up to '<'), with
@@ -77,7 +79,10 @@ private:
     std::string_view readCharacters();
     template <char quote>
     void decodeCharacters(const char *start);
-    const XmlName &attributeName(std::string_view text);
+    // Reads the name at p (characters of nameClass): the guess when it is
+    // right, else the table's, which becomes the guess for next time. Null
+    // when no name is there.
+    XmlName *readName(XmlName *&guess, unsigned char nameClass);
     void skipPast(const char *marker);
     void skipDoctype();
 
@@ -96,7 +101,8 @@ private:
     // Whether the last characters read hold a character that begins a
     // placeholder (always after a decoded reference).
     bool charactersMayHoldPlaceholder = false;
-    const XmlName *lastAttributeName = nullptr;
+    // The guess for the name of the next top-level element.
+    XmlName *topLevelGuess = nullptr;
 };
 
 }}  // namespace Shared::Xml

@@ -57,13 +57,6 @@ XmlAttribute::XmlAttribute(std::string name, std::string value, std::shared_ptr<
     expandValue();
 }
 
-XmlAttribute::XmlAttribute(const XmlName &sharedName, std::string value, bool mayHoldPlaceholder)
-    : value(std::move(value)), nameBits(reinterpret_cast<std::uintptr_t>(&sharedName)) {
-    if (mayHoldPlaceholder || sharedName.tagMap != nullptr) {
-        expandValue();
-    }
-}
-
 XmlAttribute::XmlAttribute(const XmlAttribute &other)
     : value(other.value),
       nameBits(ownedName(other.nameOf().text, other.nameOf().tagMap) | ownsName | (other.nameBits & flagBits)) {}

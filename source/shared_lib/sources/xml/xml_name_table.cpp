@@ -51,7 +51,7 @@ bool XmlNameTable::sameText(const std::string &name, std::string_view text) {
     return true;
 }
 
-const XmlName &XmlNameTable::intern(std::string_view text) {
+XmlName &XmlNameTable::intern(std::string_view text) {
     const std::size_t mask = slots.size() - 1;
     for (std::size_t slot = hashOf(text) & mask;; slot = (slot + 1) & mask) {
         XmlName *name = slots[slot];

@@ -333,16 +333,20 @@ void XmlReader::readNode() {
 }
 
 void XmlReader::readElement() {
-    const char *nameStart = p;
-    p = skipClass(p, nodeNameClass);
-    if (p == nameStart) {
+    XmlName *&guess = open.empty()                          ? topLevelGuess
+                      : open.back().lastChild == nullptr ? open.back().name->firstChildHint
+                                                         : open.back().lastChild->nextSiblingHint;
+    XmlName *const found = readName(guess, nodeNameClass);
+    if (found == nullptr) {
         fail("expected element name");
     }
     if (open.size() >= maxDepth) {
         throw talvor_runtime_error("XML elements are nested deeper than " + std::to_string(maxDepth) + " levels", true);
     }
-    const XmlName &name =
-        document.getNames().intern(std::string_view(nameStart, static_cast<std::size_t>(p - nameStart)));
+    XmlName &name = *found;
+    if (!open.empty()) {
+        open.back().lastChild = &name;
+    }
     XmlNode *node = nullptr;
     if (open.empty() ? document.getRoot() == nullptr : open.back().node != nullptr) {
         XmlNode *parent = open.empty() ? nullptr : open.back().node;
@@ -354,10 +358,10 @@ void XmlReader::readElement() {
         }
     }
     p = skipWhiteSpace(p);
-    readAttributes(node);
+    readAttributes(node, name);
     if (*p == '>') {
         ++p;
-        open.push_back(OpenElement{&name, node, pendingChildren.size(), std::string()});
+        open.push_back(OpenElement{&name, node, pendingChildren.size(), std::string(), nullptr});
         return;
     }
     if (*p != '/' || p[1] != '>') {
@@ -369,12 +373,12 @@ void XmlReader::readElement() {
     }
 }
 
-void XmlReader::readAttributes(XmlNode *node) {
+void XmlReader::readAttributes(XmlNode *node, XmlName &elementName) {
     XmlAttribute **tail = node != nullptr ? &node->firstAttribute : nullptr;
+    XmlName **guess = &elementName.nextAttributeHint;
     while (is(*p, attributeNameClass)) {
-        const char *nameStart = p;
-        p = skipClass(p, attributeNameClass);
-        const std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
+        XmlName &attributeName = *readName(*guess, attributeNameClass);
+        guess = &attributeName.nextAttributeHint;
         p = skipWhiteSpace(p);
         if (*p != '=') {
             fail("expected =");
@@ -393,7 +397,7 @@ void XmlReader::readAttributes(XmlNode *node) {
         if (tail != nullptr) {
             const bool mayHoldPlaceholder = charactersMayHoldPlaceholder;
             XmlAttribute *attribute = new (document.getArena().allocate(sizeof(XmlAttribute)))
-                XmlAttribute(attributeName(name), std::string(value), mayHoldPlaceholder);
+                XmlAttribute(attributeName, value, mayHoldPlaceholder);
             *tail = attribute;
             tail = &attribute->next;
         }
@@ -423,14 +427,29 @@ std::string_view XmlReader::readCharacters() {
     return decoded;
 }
 
-const XmlName &XmlReader::attributeName(std::string_view text) {
-    // Elements of one kind repeat the same attribute names: the last one is
-    // looked at before the table.
-    if (lastAttributeName != nullptr && XmlNameTable::sameText(lastAttributeName->text, text)) {
-        return *lastAttributeName;
+XmlName *XmlReader::readName(XmlName *&guess, unsigned char nameClass) {
+    const char *start = p;
+    // Compared as it is read: a right guess costs one pass over the name. The
+    // comparison stops at the first difference, so it never passes the zero
+    // that ends the text (no name holds one). A guess always comes from a read
+    // of the same class, so each of its characters is one of that class.
+    if (guess != nullptr) {
+        const std::string &text = guess->text;
+        std::size_t length = 0;
+        while (length < text.size() && start[length] == text[length]) {
+            ++length;
+        }
+        if (length == text.size() && !is(start[length], nameClass)) {
+            p = start + length;
+            return guess;
+        }
     }
-    lastAttributeName = &document.getNames().intern(text);
-    return *lastAttributeName;
+    p = skipClass(start, nameClass);
+    if (p == start) {
+        return nullptr;
+    }
+    guess = &document.getNames().intern(std::string_view(start, static_cast<std::size_t>(p - start)));
+    return guess;
 }
 
 template <char quote>

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -67,6 +68,54 @@ TEST(FileAnswerScope, KeepsResolvedPathsToo) {
     }
     EXPECT_EQ(resolvedPath(throughLink), resolvedPath(second) + "/model.z3m");
     EXPECT_EQ(resolvedPath(""), "");
+}
+
+// Inside a scope the answers are worked out from the kept answers of the
+// folders; they must be those a full walk gives, whatever the last step is.
+TEST(FileAnswerScope, AnswersWhatTheFileSystemAnswersForEveryKindOfPath) {
+    TempDir tmp;
+    const std::string folder = tmp.file("folder");
+    createDirectoryPaths(folder + "/sub/");
+    const std::string file = tmp.write("folder/model.z3m", "x");
+    ASSERT_EQ(symlink(folder.c_str(), tmp.file("folderLink").c_str()), 0);
+    ASSERT_EQ(symlink(file.c_str(), tmp.file("folder/fileLink").c_str()), 0);
+    ASSERT_EQ(symlink(tmp.file("nothing").c_str(), tmp.file("folder/dangling").c_str()), 0);
+    const std::string base = tmp.path();
+    const std::string paths[] = {
+        base + "folder/model.z3m",      base + "folder/model.z3m/",     base + "folder/",
+        base + "folder//",              base + "folder/sub",            base + "folderLink/model.z3m",
+        base + "folderLink/",           base + "folder/fileLink",       base + "folder/fileLink/",
+        base + "folder/dangling",       base + "folder/./model.z3m",    base + "folder/sub/../model.z3m",
+        base + "folder/sub/..",         base + "folder/.",              base + "missing/model.z3m",
+        base + "folder/missing",        base + "folder//sub///",        base + "folder/model.z3m/more",
+        base + "folder\\model.z3m",     base + "folderLink/sub/../../folder/model.z3m",
+        "/",                            "/tmp",
+    };
+    struct Answers {
+        std::string resolved;
+        bool exists;
+        bool folder;
+    };
+    std::vector<Answers> walked;
+    for (const std::string &path : paths) {
+        walked.push_back({resolvedPath(path), fileExists(path), isdir(path)});
+    }
+    // Forwards and backwards, so that folders are asked about both before
+    // and after their files.
+    for (const bool backwards : {false, true}) {
+        FileAnswerScope scope;
+        for (std::size_t n = 0; n < walked.size(); ++n) {
+            const std::size_t i = backwards ? walked.size() - 1 - n : n;
+            SCOPED_TRACE(paths[i]);
+            EXPECT_EQ(resolvedPath(paths[i]), walked[i].resolved);
+            EXPECT_EQ(fileExists(paths[i]), walked[i].exists);
+            EXPECT_EQ(isdir(paths[i]), walked[i].folder);
+        }
+    }
+    EXPECT_EQ(walked[0].resolved, resolvedPath(folder) + "/model.z3m");
+    EXPECT_EQ(walked[5].resolved, walked[0].resolved);
+    EXPECT_EQ(walked[7].resolved, walked[0].resolved);
+    EXPECT_FALSE(walked[9].exists);
 }
 
 TEST(FileAnswerScope, WritingThroughFileUtilsForgetsTheAnswers) {

@@ -23,6 +23,10 @@ public:
         std::unordered_map<std::string, bool> readable;
         std::unordered_map<std::string, bool> folder;
         std::unordered_map<std::string, std::string> resolved;
+        // The lstat mode of each entry asked about, 0 for none: one answer
+        // serves fileExists, isdir and resolvedPath for every path that is
+        // not a link.
+        std::unordered_map<std::string, unsigned int> entryModes;
     };
     static Answers *active();
     // Drops the thread's kept answers (after something was written).

@@ -28,6 +28,7 @@ void FileAnswerScope::forget() {
         threadAnswers->readable.clear();
         threadAnswers->folder.clear();
         threadAnswers->resolved.clear();
+        threadAnswers->entryModes.clear();
     }
 }
 

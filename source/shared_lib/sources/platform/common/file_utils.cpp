@@ -221,14 +221,36 @@ Answer keptAnswer(std::unordered_map<std::string, Answer> FileAnswerScope::Answe
     return answer;
 }
 
+// The lstat mode of the entry at a system path, 0 when there is none.
+unsigned int entryMode(const std::string &systemPath) {
+    return keptAnswer(&FileAnswerScope::Answers::entryModes, systemPath, [&systemPath]() -> unsigned int {
+        struct stat status;
+        return !systemPath.empty() && ::lstat(systemPath.c_str(), &status) == 0 ? status.st_mode : 0u;
+    });
+}
+
+// The stat mode of what the path names, 0 when there is nothing. In a scope
+// the kept lstat answer serves unless the entry is a link: where lstat finds
+// nothing, stat finds nothing either.
+unsigned int followedMode(const std::string &path) {
+    const std::string systemPath = toSystemPath(path);
+    if (FileAnswerScope::active() != nullptr) {
+        const unsigned int mode = entryMode(systemPath);
+        if (mode == 0 || !S_ISLNK(mode)) {
+            return mode;
+        }
+    }
+    struct stat status;
+    return statPath(systemPath, status) ? status.st_mode : 0u;
+}
+
 bool askIsdir(const char *path) {
     std::string folder(path);
     // One trailing separator is allowed; the root itself keeps its slash.
     if (folder.size() > 1 && isSeparator(folder.back())) {
         folder.pop_back();
     }
-    struct stat status;
-    return statPath(folder, status) && S_ISDIR(status.st_mode);
+    return S_ISDIR(followedMode(folder));
 }
 
 }  // namespace
@@ -240,16 +262,93 @@ bool isdir(const char *path) {
     return keptAnswer(&FileAnswerScope::Answers::folder, path, [path] { return askIsdir(path); });
 }
 
+namespace {
+
+// In a scope the kept lstat answer tells what the path names unless it is a
+// link, so that only the open itself is left to ask.
+bool askIsFileReadable(const std::string &path) {
+    if (FileAnswerScope::active() == nullptr || path.empty()) {
+        return openForReading(path) != nullptr;
+    }
+    const std::string systemPath = toSystemPath(path);
+    const unsigned int mode = entryMode(systemPath);
+    if (mode == 0 || S_ISDIR(mode)) {
+        return false;
+    }
+    if (S_ISLNK(mode)) {
+        return openForReading(path) != nullptr;
+    }
+    const int descriptor = ::open(systemPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    ::close(descriptor);
+    return true;
+}
+
+}  // namespace
+
 bool isFileReadable(const std::string &path) {
-    return keptAnswer(&FileAnswerScope::Answers::readable, path, [&path] { return openForReading(path) != nullptr; });
+    return keptAnswer(&FileAnswerScope::Answers::readable, path, [&path] { return askIsFileReadable(path); });
 }
 
 bool fileExists(const std::string &path) {
-    return keptAnswer(&FileAnswerScope::Answers::exists, path, [&path] {
-        struct stat status;
-        return statPath(path, status);
-    });
+    return keptAnswer(&FileAnswerScope::Answers::exists, path, [&path] { return followedMode(path) != 0; });
 }
+
+namespace {
+
+// Walks every step of the path through the file system.
+std::string resolveWholePath(const std::string &path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        return "";
+    }
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+    if (error) {
+        return "";
+    }
+    std::string text = canonical.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// An existing last step that is neither a link nor "." or ".." lies in the
+// folder before it as named: the path resolves to that folder's resolution
+// (kept once for all its files) and the name, for one lstat instead of a walk
+// of every step. A trailing '/' asks for a folder, so only a folder takes that
+// way then. Anything else takes the whole walk.
+std::string resolvePathByLastStep(const std::string &path) {
+    // The kept entry answers are asked with '/' for '\\', which this walk
+    // takes as part of a name.
+    if (path.find('\\') != std::string::npos) {
+        return resolveWholePath(path);
+    }
+    const std::size_t end = path.find_last_not_of('/');
+    const std::size_t slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
+    if (slash == std::string::npos || slash == 0) {
+        return resolveWholePath(path);
+    }
+    const std::string entry = path.substr(0, end + 1);
+    const std::string name = entry.substr(slash + 1);
+    if (name == "." || name == "..") {
+        return resolveWholePath(path);
+    }
+    const unsigned int mode = entryMode(entry);
+    if (mode == 0 || S_ISLNK(mode) || (entry.size() < path.size() && !S_ISDIR(mode))) {
+        return resolveWholePath(path);
+    }
+    const std::string folder = resolvedPath(path.substr(0, slash));
+    if (folder.empty()) {
+        return resolveWholePath(path);
+    }
+    return folder == "/" ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
 
 std::string resolvedPath(const std::string &path) {
     if (path.empty()) {
@@ -257,22 +356,10 @@ std::string resolvedPath(const std::string &path) {
     }
     // Each answer walks every step of the path through the file system, and a
     // content load asks for the same few folders with every file it names.
-    return keptAnswer(&FileAnswerScope::Answers::resolved, path, [&path]() -> std::string {
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-        if (error) {
-            return "";
-        }
-        const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
-        if (error) {
-            return "";
-        }
-        std::string text = canonical.lexically_normal().string();
-        while (text.size() > 1 && text.back() == '/') {
-            text.pop_back();
-        }
-        return text;
-    });
+    if (FileAnswerScope::active() == nullptr) {
+        return resolveWholePath(path);
+    }
+    return keptAnswer(&FileAnswerScope::Answers::resolved, path, [&path] { return resolvePathByLastStep(path); });
 }
 
 int64_t getFileSizeBytes(const std::string &path) {
