@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include "game/script_manager_unit_functions.h"
 #include "global/lang.h"
 #include "lua/lua_arguments.h"
 #include "lua/lua_engine_call.h"
@@ -222,6 +223,9 @@ public:
             if (name == entry.first) {
                 return entry.second;
             }
+        }
+        if (const LuaFunction function = ScriptManagerUnitFunctions::find(name)) {
+            return function;
         }
         return nullptr;
     }
