@@ -132,6 +132,20 @@ private:
     std::vector<std::string> videoRequests;
     std::string errorMessage;
 
+    // --- The match's pause for the scripts (game_pause.cpp) ---
+    // In a network game only a forced change takes effect; pausing and
+    // resuming say so on the console.
+    virtual void setPaused(bool value, bool forceAllowPauseStateChange, bool clearCaches = false,
+                           bool joinNetworkGame = false);
+    bool getPaused() const { return paused; }
+    bool isNetworkGame() const { return networkGame; }
+    void setNetworkGame(bool value) { networkGame = value; }
+
+private:
+    bool paused = false;
+    bool networkGame = false;
+    // --- End of the match's pause for the scripts ---
+
     static Game *instance;
     World *world = nullptr;
     uint32_t flagTypes1 = 0;

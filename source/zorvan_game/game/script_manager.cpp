@@ -7,6 +7,7 @@
 
 #include "game/script_engine_function.h"
 #include "game/script_manager_interface_functions.h"
+#include "game/script_manager_unit_functions.h"
 #include "global/lang.h"
 #include "lua/lua_arguments.h"
 #include "platform/common/file_utils.h"
@@ -208,6 +209,9 @@ public:
             }
         }
         if (const LuaFunction function = ScriptManagerInterfaceFunctions::find(name)) {
+            return function;
+        }
+        if (const LuaFunction function = ScriptManagerUnitFunctions::find(name)) {
             return function;
         }
         return nullptr;

@@ -12,6 +12,7 @@
 #include "graphics/vec.h"
 #include "lua/lua_script.h"
 #include "util/random_gen.h"
+#include "world/cell_pos.h"
 
 struct lua_State;
 
@@ -198,6 +199,43 @@ private:
     int getHumanFactionId() const;
     // The control type of the world's faction at that index; 0 without one.
     int getFactionPlayerType(int factionIndex) const;
+
+    // --- Units, commands and queries of the scripts (script_manager_unit_functions.cpp,
+    // script_manager_unit_queries.cpp; their engine functions in script_manager_unit_engine.cpp) ---
+    friend class ScriptManagerUnitFunctions;
+    World &requireUnitWorld();
+    void createUnit(const std::string &unitTypeName, int factionIndex, const Vec2i &pos);
+    void createUnitNoSpacing(const std::string &unitTypeName, int factionIndex, const Vec2i &pos);
+    void setLockedUnitForFaction(const std::string &unitTypeName, int factionIndex, bool lock);
+    void destroyUnit(int unitId);
+    void giveKills(int unitId, int count);
+    // The flag counts only when it is exactly 1.
+    void morphToUnit(int unitId, const std::string &morphName, int ignoreRequirements);
+    void moveToUnit(int unitId, int destUnitId);
+    void giveResource(const std::string &resourceName, int factionIndex, int amount);
+    void setUnitPosition(int unitId, const Vec2i &pos);
+    void giveAttackCommand(int unitId, int unitToAttackId);
+    void giveAttackStoppedCommand(int unitId, const std::string &itemName, int ignoreRequirements);
+    void givePositionCommand(int unitId, const std::string &commandName, const Vec2i &pos);
+    void giveProductionCommand(int unitId, const std::string &producedName);
+    void giveStopCommand(int unitId);
+    void giveUpgradeCommand(int unitId, const std::string &upgradeName);
+    // Unknown ids answer 0, "", -1, -1 and "" where the Parts say so.
+    int getIsUnitAlive(int unitId);
+    Vec2i getUnitPosition(int unitId);
+    int getUnitFaction(int unitId);
+    std::string getUnitName(int unitId);
+    int getUnitCurrentField(int unitId);
+    int getUnitProperty(int unitId, int property);
+    std::string getUnitPropertyName(int unitId, int property);
+    int getUnitCount(int factionIndex);
+    int getUnitCountOfType(int factionIndex, const std::string &unitTypeName);
+    int getResourceAmount(const std::string &resourceName, int factionIndex);
+    Vec2i getStartLocation(int factionIndex);
+    std::vector<int> getUnitsForFaction(int factionIndex, const std::string &commandTypeName, int field);
+    int isFreeCells(int unitSize, int field, const Vec2i &pos);
+    int isFreeCellsOrHasUnit(int field, int unitId, const Vec2i &pos);
+    // --- End of units, commands and queries of the scripts ---
 
     std::string code;
     Shared::Lua::LuaScript luaScript;

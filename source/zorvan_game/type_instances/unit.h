@@ -232,6 +232,7 @@ public:
     int getRetryCurrCommandCount() const { return retryCurrCommandCount; }
     void setRetryCurrCommandCount(int value) { retryCurrCommandCount = value; }
     void setIgnoreCheckCommand(bool value) { ignoreCheckCommand = value; }
+    bool getIgnoreCheckCommand() const { return ignoreCheckCommand; }
     int countQueuedProductionOf(const UnitType *unitType) const;
 
     // --- Frame update and skills ---

@@ -12,6 +12,7 @@
 #include "graphics/particle_system_type.h"
 #include "network/network_marked_cell.h"
 #include "type_instances/resource.h"
+#include "types/command_class.h"
 #include "util/checksum.h"
 #include "util/random_gen.h"
 #include "world/cell_pos.h"
@@ -39,6 +40,8 @@ class XmlNode;
 
 namespace Zorvan { namespace Game {
 
+class Command;
+class CommandType;
 class Faction;
 class FactionType;
 class FogOfWarSkillType;
@@ -297,6 +300,67 @@ public:
     bool factionUsesResource(const Faction *faction, const ResourceType *resourceType) const;
     bool teamUsesResource(const ResourceType *resourceType, int teamIndex) const;
     bool getAttackWarningsEnabled() const { return !disableAttackEffects; }
+
+    // --- Script services (world_script_services.cpp) ---
+    // What the scenario scripts' engine functions ask of the match. Units are
+    // named by id, factions by index, content by its untranslated name; a
+    // failure is a talvor_runtime_error for the script's error report. A
+    // faction index at or beyond the faction count is refused like a
+    // negative one. Main thread only.
+    // A new unit of the faction's type of that name, placed near pos (with
+    // two free cells around it when spaced), raising "unitCreated".
+    void createUnit(const std::string &unitTypeName, int factionIndex, const Vec2i &pos, bool spaced);
+    // Moves the unit into the cells at pos at once; taken cells leave the
+    // unit where it was, unturned, and raise.
+    void setUnitPosition(int unitId, const Vec2i &pos);
+    void givePositionCommand(int unitId, const std::string &commandName, const Vec2i &pos);
+    void giveAttackCommand(int unitId, int unitToAttackId);
+    // An unknown unit to follow is no error: nothing happens.
+    void moveToUnit(int unitId, int unitToFollowId);
+    void giveStopCommand(int unitId);
+    // No command of the unit matching the name: nothing happens.
+    void giveProductionCommand(int unitId, const std::string &producedName);
+    void giveUpgradeCommand(int unitId, const std::string &upgradeName);
+    void giveAttackStoppedCommand(int unitId, const std::string &itemName, bool ignoreRequirements);
+    // Through the commander, like a player's order; an unknown unit is no error.
+    void morphToUnit(int unitId, const std::string &morphName, bool forceUpgradesIfRequired);
+    void giveResource(const std::string &resourceName, int factionIndex, int amount);
+    // The faction's (with team sharing, the team's) amount; 0 when the
+    // faction keeps no record of the resource.
+    int getResourceAmount(const std::string &resourceName, int factionIndex) const;
+    // Unknown ids: false and -1.
+    bool getIsUnitAlive(int unitId) const;
+    int getUnitCurrentField(int unitId) const;
+    int getUnitFactionIndex(int unitId) const;
+    Vec2i getUnitPosition(int unitId) const;
+    int getUnitCount(int factionIndex) const;
+    int getUnitCountOfType(int factionIndex, const std::string &unitTypeName) const;
+    // The ids of the faction's units, dead ones still listed included, that
+    // have a command of the class (an empty name: that stand in the field; a
+    // negative field: any).
+    std::vector<int> getUnitsForFaction(int factionIndex, const std::string &commandClassName, int field) const;
+    Vec2i getStartLocation(int factionIndex) const;
+    std::string getPlayerName(int factionIndex) const;
+    // A path placeholder's value, the scenario's folder for
+    // "$SCENARIO_PATH", else empty.
+    std::string getSystemMacroValue(const std::string &key) const;
+    void togglePauseGame(bool pause, bool forceAllowPauseStateChange);
+    void setAttackWarningsEnabled(bool enabled) { disableAttackEffects = !enabled; }
+
+private:
+    // The match the services act on: the one set up, else the running game
+    // when this is its world; null outside a match.
+    Game *scriptGame() const;
+    const GameSettings *scriptSettings() const;
+    Faction *requireScriptFaction(int factionIndex, const char *operation) const;
+    Unit *requireScriptUnit(int unitId, const std::string &message) const;
+    // The unit's type's first command type of the class whose name test holds.
+    template <class NameTest>
+    static const CommandType *findCommandType(const Unit *unit, CommandClass commandClass, NameTest matches);
+    void giveScriptCommand(Unit *unit, Command *command);
+
+public:
+    // --- End of script services ---
 
     // --- Fog of war and exploration (world_fog.cpp) ---
     // Team slots 0..7 are the players' teams, 8 the observers'.

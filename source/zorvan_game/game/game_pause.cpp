@@ -1,0 +1,20 @@
+// The match's pause as scripts switch it.
+
+#include "game/game.h"
+#include "global/lang.h"
+
+namespace Zorvan { namespace Game {
+
+void Game::setPaused(bool value, bool forceAllowPauseStateChange, bool /*clearCaches*/, bool /*joinNetworkGame*/) {
+    if (networkGame && !forceAllowPauseStateChange) {
+        return;
+    }
+    if (value != paused) {
+        // The console comes with the in-game interface; until then the line
+        // goes where the units' console lines go.
+        addConsoleLangLine(value ? "GamePaused" : "GameResumed");
+    }
+    paused = value;
+}
+
+}}  // namespace Zorvan::Game
