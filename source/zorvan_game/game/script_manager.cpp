@@ -6,8 +6,8 @@
 #include <lua.hpp>
 
 #include "global/lang.h"
+#include "game/script_manager_engine_call.h"
 #include "lua/lua_arguments.h"
-#include "lua/lua_engine_call.h"
 #include "platform/common/file_utils.h"
 #include "type_instances/faction.h"
 #include "util/conversion.h"
@@ -19,7 +19,6 @@
 namespace Zorvan { namespace Game {
 
 using Shared::Lua::LuaArguments;
-using Shared::Lua::LuaEngineCall;
 using Shared::Lua::LuaFunction;
 using Shared::Lua::LuaScript;
 using Shared::Platform::talvor_runtime_error;
@@ -96,23 +95,7 @@ class ScriptManagerEngineFunctions {
 public:
     template <typename Body>
     static int call(lua_State *L, const char *functionName, int line, Body body) {
-        return LuaEngineCall::run(L, [&](LuaArguments &arguments) {
-            ScriptManager *manager = ScriptManager::activeScriptManager;
-            if (manager == nullptr) {
-                // No match runs: nothing the function could act on.
-                SystemFlags::handleDebug(SystemFlags::debugError,
-                                         "In [%s::%s Line: %d] engine function [%s] called while no script manager "
-                                         "is active\n",
-                                         __FILE_NAME__, __FUNCTION__, __LINE__, functionName);
-                return 0;
-            }
-            try {
-                body(*manager, arguments);
-            } catch (const std::exception &error) {
-                manager->reportError(L, error, __FILE__, functionName, line);
-            }
-            return arguments.getReturnCount();
-        });
+        return ScriptManagerEngineCall::run(L, __FILE__, functionName, line, body);
     }
 
     // An engine function whose behaviour comes with later work.
@@ -200,6 +183,9 @@ public:
 
     // The functions that are built, by name.
     static LuaFunction implemented(const std::string &name) {
+        if (const LuaFunction trigger = ScriptManager::findTriggerEngineFunction(name)) {
+            return trigger;
+        }
         static const std::pair<const char *, LuaFunction> built[] = {
             {"loadScenario", loadScenario},
             {"disableAi", factionSwitch<&ScriptManager::disableAi>},
@@ -235,6 +221,13 @@ public:
         }
     }
 };
+
+void ScriptManagerEngineCall::logWithoutManager(const char *functionName) {
+    // No match runs: nothing the function could act on.
+    SystemFlags::handleDebug(SystemFlags::debugError,
+                             "In [%s::%s Line: %d] engine function [%s] called while no script manager is active\n",
+                             __FILE_NAME__, __FUNCTION__, __LINE__, functionName);
+}
 
 ScriptManager::ScriptManager() : messageBox("", "") {}
 
@@ -280,6 +273,10 @@ void ScriptManager::init(World *matchWorld, GameCamera *matchCamera, const Share
     gameCamera = matchCamera;
     activeScriptManager = this;
     currentEventId = 1;
+    // Unit triggers, the day and night registration and the messages carry
+    // over into the new run; cell and timer triggers start again.
+    cellTriggerEventList.clear();
+    timerTriggerEventList.clear();
 
     registerEngineFunctions(luaScript);
     if (world != nullptr) {
@@ -306,6 +303,8 @@ void ScriptManager::init(World *matchWorld, GameCamera *matchCamera, const Share
     try {
         callStartFunctions();
     } catch (const std::exception &error) {
+        // A restore that failed must not leave the events silenced.
+        rootNode = nullptr;
         const std::string text = std::string("The game may no longer be stable!\n\n\t [") + error.what() + "]\n";
         logReport(text);
         messageQueue.push_back(ScriptManagerMessage(text, "error", -1, -1, true));
@@ -335,8 +334,7 @@ void ScriptManager::callStartFunctions() {
     luaScript.beginCall("global");
     luaScript.endCall();
     if (rootNode != nullptr) {
-        // The script's saved state comes back with the saved-game work; the
-        // script is told that the game was loaded all the same.
+        loadGame(rootNode);
         rootNode = nullptr;
         if (LuaScript::luaDebugEnabled) {
             std::printf("Calling onLoad luaSavedGameData.size() = %d\n", static_cast<int>(luaSavedGameData.size()));
@@ -359,8 +357,9 @@ void ScriptManager::reportError(lua_State *luaState, const std::exception &error
         luaLine = record.currentline;
     }
     // A wrapped script's first line also holds the wrapper's opening; the
-    // whole "script.lua" is loaded as it is written.
-    const int scriptLine = tag == "[string \"script.lua\"]" ? luaLine : luaLine - 1;
+    // whole "script.lua" is loaded as it is written. Without a calling frame
+    // (an event handler's own error) there is no line.
+    const int scriptLine = luaLine < 0 || tag == "[string \"script.lua\"]" ? luaLine : luaLine - 1;
     char where[reportPartSize];
     std::snprintf(where, sizeof(where), "in %s::%s %d ",
                   Shared::PlatformCommon::extractFileNameFromPath(sourceFile).c_str(), functionName, line);
