@@ -68,6 +68,27 @@ ScriptManagerMessage loadMessage(const XmlNode &node) {
     return message;
 }
 
+// One list node per trigger, by ascending id: the id as "key", the trigger
+// as its child.
+template <typename List>
+void saveTriggerList(XmlNode *managerNode, const char *name, const List &list) {
+    for (const auto &entry : list) {
+        XmlNode *listNode = managerNode->addChild(name);
+        addInt(listNode, "key", entry.first);
+        entry.second.saveGame(listNode);
+    }
+}
+
+// A loaded trigger replaces a held one of the same id; others stay.
+template <typename List>
+void loadTriggerList(const XmlNode &managerNode, const char *name, List &list) {
+    for (const XmlNode *listNode : managerNode.getChildList(name)) {
+        typename List::mapped_type trigger;
+        trigger.loadGame(listNode);
+        list[readInt(*listNode, "key")] = trigger;
+    }
+}
+
 }  // namespace
 
 void ScriptManager::saveGame(XmlNode *gameNode) {
@@ -115,16 +136,8 @@ void ScriptManager::saveGame(XmlNode *gameNode) {
     addInt(node, "currentCellTriggeredEventId", currentCellTriggeredEventId);
     addInt(node, "currentEventId", currentEventId);
 
-    for (const auto &entry : cellTriggerEventList) {
-        XmlNode *listNode = node->addChild("CellTriggerEventList");
-        addInt(listNode, "key", entry.first);
-        entry.second.saveGame(listNode);
-    }
-    for (const auto &entry : timerTriggerEventList) {
-        XmlNode *listNode = node->addChild("TimerTriggerEventList");
-        addInt(listNode, "key", entry.first);
-        entry.second.saveGame(listNode);
-    }
+    saveTriggerList(node, "CellTriggerEventList", cellTriggerEventList);
+    saveTriggerList(node, "TimerTriggerEventList", timerTriggerEventList);
     addFlag(node, "inCellTriggerEvent", inCellTriggerEvent);
     for (const int eventId : unRegisterCellTriggerEventList) {
         addInt(node->addChild("unRegisterCellTriggerEventList"), "eventId", eventId);
@@ -199,16 +212,8 @@ void ScriptManager::loadSavedState(const XmlNode &node) {
 }
 
 void ScriptManager::loadSavedTriggers(const XmlNode &node) {
-    for (const XmlNode *listNode : node.getChildList("CellTriggerEventList")) {
-        CellTriggerEvent trigger;
-        trigger.loadGame(listNode);
-        cellTriggerEventList[readInt(*listNode, "key")] = trigger;
-    }
-    for (const XmlNode *listNode : node.getChildList("TimerTriggerEventList")) {
-        TimerTriggerEvent timer;
-        timer.loadGame(listNode);
-        timerTriggerEventList[readInt(*listNode, "key")] = timer;
-    }
+    loadTriggerList(node, "CellTriggerEventList", cellTriggerEventList);
+    loadTriggerList(node, "TimerTriggerEventList", timerTriggerEventList);
     inCellTriggerEvent = readFlag(node, "inCellTriggerEvent");
     for (const XmlNode *idNode : node.getChildList("unRegisterCellTriggerEventList")) {
         unRegisterCellTriggerEventList.push_back(readInt(*idNode, "eventId"));
