@@ -185,6 +185,9 @@ public:
 
     // The functions that are built, by name.
     static LuaFunction implemented(const std::string &name) {
+        if (const LuaFunction trigger = ScriptManager::findTriggerEngineFunction(name)) {
+            return trigger;
+        }
         static const std::pair<const char *, LuaFunction> built[] = {
             {"loadScenario", loadScenario},
             {"disableAi", factionSwitch<&ScriptManager::disableAi>},
@@ -271,6 +274,10 @@ void ScriptManager::init(World *matchWorld, GameCamera *matchCamera, const Share
     gameCamera = matchCamera;
     activeScriptManager = this;
     currentEventId = 1;
+    // Unit triggers, the day and night registration and the messages carry
+    // over into the new run; cell and timer triggers start again.
+    cellTriggerEventList.clear();
+    timerTriggerEventList.clear();
 
     registerEngineFunctions(luaScript);
     if (world != nullptr) {
@@ -297,6 +304,8 @@ void ScriptManager::init(World *matchWorld, GameCamera *matchCamera, const Share
     try {
         callStartFunctions();
     } catch (const std::exception &error) {
+        // A restore that failed must not leave the events silenced.
+        rootNode = nullptr;
         const std::string text = std::string("The game may no longer be stable!\n\n\t [") + error.what() + "]\n";
         logReport(text);
         messageQueue.push_back(ScriptManagerMessage(text, "error", -1, -1, true));
@@ -326,8 +335,7 @@ void ScriptManager::callStartFunctions() {
     luaScript.beginCall("global");
     luaScript.endCall();
     if (rootNode != nullptr) {
-        // The script's saved state comes back with the saved-game work; the
-        // script is told that the game was loaded all the same.
+        loadGame(rootNode);
         rootNode = nullptr;
         if (LuaScript::luaDebugEnabled) {
             std::printf("Calling onLoad luaSavedGameData.size() = %d\n", static_cast<int>(luaSavedGameData.size()));
@@ -350,8 +358,9 @@ void ScriptManager::reportError(lua_State *luaState, const std::exception &error
         luaLine = record.currentline;
     }
     // A wrapped script's first line also holds the wrapper's opening; the
-    // whole "script.lua" is loaded as it is written.
-    const int scriptLine = tag == "[string \"script.lua\"]" ? luaLine : luaLine - 1;
+    // whole "script.lua" is loaded as it is written. Without a calling frame
+    // (an event handler's own error) there is no line.
+    const int scriptLine = luaLine < 0 || tag == "[string \"script.lua\"]" ? luaLine : luaLine - 1;
     char where[reportPartSize];
     std::snprintf(where, sizeof(where), "in %s::%s %d ",
                   Shared::PlatformCommon::extractFileNameFromPath(sourceFile).c_str(), functionName, line);

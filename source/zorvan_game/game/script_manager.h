@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "facilities/graphic_message_box.h"
+#include "game/cell_trigger_event.h"
 #include "game/player_modifiers.h"
 #include "game/script_manager_message.h"
+#include "game/timer_trigger_event.h"
 #include "graphics/vec.h"
 #include "lua/lua_script.h"
 #include "util/random_gen.h"
@@ -45,8 +47,8 @@ enum UnitTriggerEvent {
 // Every engine function is registered; those whose behaviour belongs to work
 // still to come report "not available yet" as a script error, and the script
 // goes on. The functions of each topic live in files of their own
-// (script_manager_*_functions.cpp). The events are hooks that the units already call; they reach the
-// script once the world that raises them is built.
+// (script_manager_*_functions.cpp). The world and the units raise the events;
+// the registered triggers and the script's globals are kept in saved games.
 class ScriptManager {
 public:
     // The number of engine functions scripts can call.
@@ -82,21 +84,25 @@ public:
     // one on screen (the player acknowledged it).
     void onMessageBoxOk(bool popFront = true);
 
-    // Events that the units raise.
-    virtual void onUnitCreated(const Unit * /*unit*/) {}
-    virtual void onUnitDied(const Unit * /*unit*/) {}
-    virtual void onUnitTriggerEvent(const Unit * /*unit*/, UnitTriggerEvent /*event*/) {}
+    // Events that the world and the units raise. Each records what the script
+    // may ask about and calls the script's handler of the event's name; a
+    // handler's error is reported like an engine function's (an "error N"
+    // box) and the match goes on.
+    virtual void onUnitCreated(const Unit *unit);
+    virtual void onUnitDied(const Unit *unit);
+    virtual void onUnitTriggerEvent(const Unit *unit, UnitTriggerEvent event);
     // A unit stepped into new cells (the scripts' cell and area triggers).
-    virtual void onCellTriggerEvent(const Unit * /*unit*/) {}
-    // A unit hit others with a splash (attacker), a unit was hit and lives on.
-    virtual void onUnitAttacking(const Unit * /*attacker*/) {}
-    virtual void onUnitAttacked(const Unit * /*attacked*/) {}
+    virtual void onCellTriggerEvent(const Unit *unit);
+    // An attacker's hit reached a unit (once per unit a splash reaches); a
+    // unit was hit and lives on.
+    virtual void onUnitAttacking(const Unit *attacker);
+    virtual void onUnitAttacked(const Unit *attacked);
     // A harvester delivered its load to a store.
-    virtual void onResourceHarvested() {}
+    virtual void onResourceHarvested();
     // Once a frame: the script's day and night event (when the time of day
     // crossed over) and its timers.
-    virtual void onDayNightTriggerEvent() {}
-    virtual void onTimerTriggerEvent() {}
+    virtual void onDayNightTriggerEvent();
+    virtual void onTimerTriggerEvent();
 
     // The per-faction switches; a faction index outside 0..7 reads the defaults.
     virtual bool getConsumeEnabled(int factionIndex) const;
@@ -122,6 +128,38 @@ public:
     // becomes a line break; a text without spaces is never broken.
     static std::string wrapDisplayText(const std::string &text, int width);
     // --- End of messages, display text, console, camera, sound, video, markers and selection ---
+
+    // --- Script events, triggers and the saved script state ---
+    // The match was decided; won: whether the local player's side won.
+    void onGameOver(bool won);
+    // Appends the "ScriptManager" node of a saved game to gameNode, after the
+    // script's "onSave" ran.
+    void saveGame(Shared::Xml::XmlNode *gameNode);
+    // Restores the state from gameNode's "ScriptManager" child; init calls it
+    // for a loaded game. A broken node raises talvor_runtime_error.
+    void loadGame(const Shared::Xml::XmlNode *gameNode);
+
+    // What the events recorded last.
+    const std::string &getLastCreatedUnitName() const { return lastCreatedUnitName; }
+    int getLastCreatedUnitId() const { return lastCreatedUnitId; }
+    const std::string &getLastDeadUnitName() const { return lastDeadUnitName; }
+    int getLastDeadUnitId() const { return lastDeadUnitId; }
+    int getLastDeadUnitCauseOfDeath() const { return lastDeadUnitCauseOfDeath; }
+    const std::string &getLastDeadUnitKillerName() const { return lastDeadUnitKillerName; }
+    int getLastDeadUnitKillerId() const { return lastDeadUnitKillerId; }
+    const std::string &getLastAttackedUnitName() const { return lastAttackedUnitName; }
+    int getLastAttackedUnitId() const { return lastAttackedUnitId; }
+    const std::string &getLastAttackingUnitName() const { return lastAttackingUnitName; }
+    int getLastAttackingUnitId() const { return lastAttackingUnitId; }
+    bool getGameWon() const { return gameWon; }
+    const CellTriggerEventList &getCellTriggerEventList() const { return cellTriggerEventList; }
+    const TimerTriggerEventList &getTimerTriggerEventList() const { return timerTriggerEventList; }
+    const std::map<int, int> &getUnitTriggerEventList() const { return unitTriggerEventList; }
+    bool isDayNightEventRegistered() const { return registeredDayNightEvent; }
+    int getLastDayNightTriggerStatus() const { return lastDayNightTriggerStatus; }
+    int getLastUnitTriggerEventUnitId() const { return lastUnitTriggerEventUnitId; }
+    int getLastUnitTriggerEventType() const { return lastUnitTriggerEventType; }
+    const std::map<std::string, std::string> &getLuaSavedGameData() const { return luaSavedGameData; }
 
 private:
     friend class ScriptManagerEngineFunctions;
@@ -269,6 +307,66 @@ private:
     // Whether the code came whole from "script.lua" (no wrapping lines).
     bool externalScriptLoaded = false;
     std::map<std::string, std::string> luaSavedGameData;
+
+
+    // --- Script events, triggers and the saved script state ---
+    friend class ScriptManagerTriggerFunctions;
+    // The trigger and saved-data engine function of that name; null for others.
+    static Shared::Lua::LuaFunction findTriggerEngineFunction(const std::string &name);
+    // The trace line every event writes first.
+    static void traceEvent(const char *function, int line);
+    // Calls the script's function of that name, if it has one; an error is
+    // reported and the match goes on. False when the call failed.
+    bool callEventHandler(const std::string &functionName);
+    // Whether a cell or area trigger fires for the unit that moved.
+    bool cellTriggerFires(CellTriggerEvent &trigger, const Unit &unit);
+    // The first cell of the trigger's area through which a unit of that size
+    // standing at pos is inside it; none when it is outside.
+    bool findAreaEntryCell(const CellTriggerEvent &trigger, int unitSize, const Vec2i &pos, Vec2i &cell) const;
+    int addCellTrigger(const CellTriggerEvent &trigger, const std::string &target);
+    int registerCellTriggerEventForUnitToUnit(int sourceUnitId, int destUnitId);
+    int registerCellTriggerEventForUnitToLocation(int unitId, const Vec2i &pos);
+    int registerCellTriggerEventForFactionToUnit(int factionIndex, int destUnitId);
+    int registerCellTriggerEventForFactionToLocation(int factionIndex, const Vec2i &pos);
+    int registerCellAreaTriggerEventForUnitToLocation(int unitId, const Shared::Graphics::Vec4i &area);
+    int registerCellAreaTriggerEventForFactionToLocation(int factionIndex, const Shared::Graphics::Vec4i &area);
+    int registerCellAreaTriggerEvent(const Shared::Graphics::Vec4i &area);
+    int getCellTriggerEventCount(int eventId) const;
+    void unregisterCellTriggerEvent(int eventId);
+    int startTimerEvent();
+    int startEfficientTimerEvent(int triggerSeconds);
+    int resetTimerEvent(int eventId);
+    int stopTimerEvent(int eventId);
+    int getTimerEventSecondsElapsed(int eventId) const;
+    int timerSecondsElapsed(const TimerTriggerEvent &timer) const;
+    void registerDayNightEvent();
+    void unregisterDayNightEvent();
+    void registerUnitTriggerEvent(int unitId);
+    void unregisterUnitTriggerEvent(int unitId);
+    // "storeSaveGameData" and "loadSaveGameData".
+    void storeSaveGameData(const std::string &name, const std::string &value);
+    std::string loadSaveGameData(const std::string &name);
+    void loadSavedState(const Shared::Xml::XmlNode &managerNode);
+    void loadSavedTriggers(const Shared::Xml::XmlNode &managerNode);
+
+    CellTriggerEventList cellTriggerEventList;
+    TimerTriggerEventList timerTriggerEventList;
+    int currentCellTriggeredEventId = 0;
+    int currentCellTriggeredEventUnitId = 0;
+    int currentCellTriggeredEventAreaEntryUnitId = 0;
+    int currentCellTriggeredEventAreaExitUnitId = 0;
+    int currentTimerTriggeredEventId = 0;
+    // Set while a pass over the cell triggers runs: removals asked for by its
+    // handlers wait in unRegisterCellTriggerEventList until it ends.
+    bool inCellTriggerEvent = false;
+    std::vector<int> unRegisterCellTriggerEventList;
+    bool registeredDayNightEvent = false;
+    // 0 nothing fired yet, 1 day, 2 night.
+    int lastDayNightTriggerStatus = 0;
+    // The units whose changes the script follows (the value is always 0).
+    std::map<int, int> unitTriggerEventList;
+    int lastUnitTriggerEventUnitId = -1;
+    int lastUnitTriggerEventType = 0;
 
     static ScriptManager *activeScriptManager;
 };

@@ -106,10 +106,12 @@ TEST_F(ScriptManagerTest, GlobalRunsBeforeStartupOrOnLoad) {
     EXPECT_EQ("gs", luaGlobalText(manager, "order"));
     EXPECT_TRUE(manager.getMessageQueue().empty());
 
-    // A second init (a loaded game) keeps the state's globals.
+    // A loaded game: "global" runs, the saved globals come back over what it
+    // set, then "onLoad" runs instead of "startup".
     Shared::Xml::XmlNode savedGame("Game");
+    manager.saveGame(&savedGame);
     manager.init(&world, nullptr, &savedGame);
-    EXPECT_EQ("gsgl", luaGlobalText(manager, "order"));
+    EXPECT_EQ("gsl", luaGlobalText(manager, "order"));
 
     manager.getLuaScript().beginCall("unitDied");
     manager.getLuaScript().endCall();

@@ -83,14 +83,15 @@ protected:
     }
 
     // A new match on a map of that surface side, bound as above, with a
-    // worker thread for every faction when asked.
-    void bindMatch(int surfaceSide, bool workers = false) {
+    // worker thread for every faction when asked; its events go to the
+    // recording script unless another script manager is given.
+    void bindMatch(int surfaceSide, bool workers = false, Zorvan::Game::ScriptManager *scriptManager = nullptr) {
         match.reset();
         match.reset(new LiveMatch(surfaceSide, surfaceSide));
         match->world.setTechTree(tree.get());
         match->world.setThisFactionIndex(0);
         match->world.setThisTeamIndex(0);
-        match->world.setScriptManager(&script);
+        match->world.setScriptManager(scriptManager != nullptr ? scriptManager : &script);
         northFaction = match->addFaction(north, 0, tree.get(), true, workers);
         southFaction = match->addFaction(south, 1, tree.get(), true, workers);
         westFaction = match->addFaction(north, 1, tree.get(), true, workers);

@@ -7,6 +7,10 @@
 
 struct lua_State;
 
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
+
 namespace Shared { namespace Lua {
 
 class LuaRunLimits;
@@ -51,6 +55,15 @@ public:
     // error: ..." when the function fails; the stack is as before beginCall.
     void beginCall(const std::string &functionName);
     void endCall();
+
+    // The script's globals in a saved game: one "LuaScript" child of node per
+    // global whose name does not begin with "_" and whose value is a boolean,
+    // number, string or a table (not empty) of those; other globals are left
+    // out. loadGame sets the globals of node's "LuaScript" children, every
+    // number as a float; a broken child raises talvor_runtime_error and sets
+    // no global.
+    void saveGame(Shared::Xml::XmlNode *node);
+    void loadGame(const Shared::Xml::XmlNode *node);
 
     lua_State *getLuaState() const { return luaState; }
     bool isSandboxed() const { return sandboxed; }
