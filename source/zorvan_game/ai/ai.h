@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "global/control_type.h"
+#include "types/command_class.h"
+#include "types/field.h"
+#include "types/unit_class.h"
 #include "util/random_gen.h"
 #include "world/cell_pos.h"
 
@@ -18,7 +22,10 @@ namespace Zorvan { namespace Game {
 class AiInterface;
 class AiRule;
 class Faction;
+class ResourceType;
 class Task;
+class Unit;
+class UnitType;
 
 // The computer player of one faction: its tuning, its rules run each on its
 // own interval, the task queue through which the rules hand work to each
@@ -92,8 +99,46 @@ public:
     int getSwitchTeamRequestCount(int factionIndex) const;
 
     // --- Queries and orders for the rules (ai_operations.cpp) ---
+    // Units found around blocked units: by distance, then by unit id.
+    typedef std::map<float, std::map<int, const Unit *>> AdjacentUnits;
+
+    // The first free site for the building in square rings around searchPos
+    // out to maxBuildRadius, minBuildSpacing cells kept free around it.
+    bool findBuildingSite(const UnitType *building, const Vec2i &searchPos, Vec2i &outPos) const;
+    int countUnitsOfClass(UnitClass unitClass, const UnitClass *butNot = nullptr) const;
+    int countUnitsOfType(const UnitType *unitType) const;
+    // The count's share of all own units, to 6 decimals; 0 without units.
+    float unitClassShare(UnitClass unitClass, const UnitClass *butNot = nullptr) const;
+    // A random commandable unit with a command of the class (idleOnly: and
+    // no order but a stop); -1 and false when there is none.
+    bool pickAbleUnit(int *unitIndex, CommandClass ability, bool idleOnly);
+    bool pickUnitDoing(int *unitIndex, CommandClass ability, CommandClass currentClass);
+    std::vector<int> unitsWorkingForResource(const ResourceType *resourceType) const;
+    // The harvestable resource with the lowest stock that few units work
+    // for and a deposit is known of; null for none.
+    const ResourceType *chooseResourceToHarvest(int unitIndex) const;
+    void sendToHarvest(int unitIndex);
+    // More pure warriors than minWarriors.
+    bool isBaseStable() const;
+    bool isUnderAttack(Vec2i *pos, Field *field, int radius) const;
+    bool haveBlockedUnits() const;
+    // Raises "Invalid field value" for a unit in no field of the map.
+    void collectAdjacentUnits(AdjacentUnits &found, const Unit *unit) const;
+    void unblockUnits();
+    void launchMassiveAttack(const Vec2i &pos, Field field, bool ultraAttack);
+    void returnBase(int unitIndex);
+    void sendScoutPatrol();
 
 private:
+    // --- Helpers of the queries and orders (ai_operations.cpp) ---
+    // Draws one of the candidates into unitIndex (-1 and no draw for none).
+    bool pickUnitOf(int *unitIndex, const std::vector<int> &candidates);
+    // minWarriors after a massive attack, by level.
+    void raiseMinWarriors(ControlType level);
+    // The ultra and mega levels sometimes scout for a deposit of the first
+    // tech resource.
+    bool findScoutResource(Vec2i &target);
+
     // Fills rules (defined with the rule classes, ai_rule_set.cpp).
     void createRules();
     void deleteRules();
