@@ -499,6 +499,11 @@ void Ai::sendScoutPatrol() {
         }
     }
     if (!haveTarget) {
+        // A map without start locations has none to visit (and nothing to
+        // divide the cursor by).
+        if (aiInterface->getMaxPlayers() <= 0) {
+            return;
+        }
         startLoc = (startLoc + 1) % aiInterface->getMaxPlayers();
         target = aiInterface->getStartLocation(startLoc);
     }
