@@ -1,5 +1,6 @@
 #include "ai/ai_rule_support.h"
 
+#include "ai/ai.h"
 #include "type_instances/command.h"
 #include "type_instances/unit.h"
 #include "types/command_type.h"
@@ -51,6 +52,11 @@ bool yieldsResource(const UnitType *unitType, const ResourceType *resourceType) 
     }
     const Resource *cost = unitType->getCost(resourceType);
     return cost != nullptr && cost->getAmount() < 0;
+}
+
+Task *frontTaskOfClass(const Ai *ai, TaskClass taskClass) {
+    Task *task = ai->getNextTask();
+    return task != nullptr && task->getClass() == taskClass ? task : nullptr;
 }
 
 }}}  // namespace Zorvan::Game::AiRuleSupport

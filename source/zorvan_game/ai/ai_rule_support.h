@@ -3,11 +3,13 @@
 // Small questions about units and types that several AI rules and the Ai's
 // operations ask alike.
 
+#include "ai/ai_task.h"
 #include "types/command_class.h"
 #include "types/skill_class.h"
 
 namespace Zorvan { namespace Game {
 
+class Ai;
 class CommandType;
 class ResourceType;
 class Unit;
@@ -26,6 +28,9 @@ const UnitType *madeUnitType(const CommandType *commandType);
 // Producing or building the type adds to the resource (its cost in it is
 // negative).
 bool yieldsResource(const UnitType *unitType, const ResourceType *resourceType);
+// The Ai's front task when it is of that class, else null: the rules that
+// carry out tasks only ever look at the front one.
+Task *frontTaskOfClass(const Ai *ai, TaskClass taskClass);
 
 }  // namespace AiRuleSupport
 

@@ -77,13 +77,8 @@ void AiRuleBuildOneFarm::execute() { ai->addPriorityTask(new BuildTask(farmType)
 // --- Build ---
 
 bool AiRuleBuild::test() {
-    Task *task = ai->getNextTask();
-    buildTask = nullptr;
-    if (task == nullptr || task->getClass() != tcBuild) {
-        return false;
-    }
-    buildTask = static_cast<BuildTask *>(task);
-    return true;
+    buildTask = static_cast<BuildTask *>(frontTaskOfClass(ai, tcBuild));
+    return buildTask != nullptr;
 }
 
 void AiRuleBuild::execute() {
@@ -275,13 +270,8 @@ void AiRuleBuild::buildBestBuilding(const UnitTypes &buildings) {
 // --- Upgrade ---
 
 bool AiRuleUpgrade::test() {
-    Task *task = ai->getNextTask();
-    upgradeTask = nullptr;
-    if (task == nullptr || task->getClass() != tcUpgrade) {
-        return false;
-    }
-    upgradeTask = static_cast<UpgradeTask *>(task);
-    return true;
+    upgradeTask = static_cast<UpgradeTask *>(frontTaskOfClass(ai, tcUpgrade));
+    return upgradeTask != nullptr;
 }
 
 void AiRuleUpgrade::execute() {

@@ -44,6 +44,24 @@ int producerLoad(const Unit *unit) {
 
 const int noLoadYet = 1000000;
 
+// Visits every produce or morph command type of the own units that are not
+// busy building, in unit and command order, with the unit's index.
+template <typename Visit>
+void forEachMakingCommand(const AiInterface *aiInterface, Visit visit) {
+    for (int i = 0; i < aiInterface->getMyUnitCount(); ++i) {
+        const Unit *unit = aiInterface->getMyUnit(i);
+        if (currentCommandIs(unit, ccBuild)) {
+            continue;
+        }
+        const UnitType *type = unit->getType();
+        for (int c = 0; c < type->getCommandTypeCount(); ++c) {
+            if (isProduceOrMorph(type->getCommandType(c))) {
+                visit(i, type->getCommandType(c));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // --- Add tasks ---
@@ -187,13 +205,8 @@ void AiRuleProduceResourceProducer::execute() {
 AiRuleProduce::AiRuleProduce(Ai *ai) : AiRule(ai), newResourceBehaviour(readNewResourceBehaviour()) {}
 
 bool AiRuleProduce::test() {
-    Task *task = ai->getNextTask();
-    produceTask = nullptr;
-    if (task == nullptr || task->getClass() != tcProduce) {
-        return false;
-    }
-    produceTask = static_cast<ProduceTask *>(task);
-    return true;
+    produceTask = static_cast<ProduceTask *>(frontTaskOfClass(ai, tcProduce));
+    return produceTask != nullptr;
 }
 
 void AiRuleProduce::execute() {
@@ -227,35 +240,23 @@ bool AiRuleProduce::produceListed(int category) {
 AiRuleProduce::UnitTypes AiRuleProduce::collectCandidates(const ProduceTask *task, bool checkResourceYieldReqs) {
     AiInterface *aiInterface = ai->getAiInterface();
     UnitTypes candidates;
-    for (int i = 0; i < aiInterface->getMyUnitCount(); ++i) {
-        const Unit *unit = aiInterface->getMyUnit(i);
-        if (currentCommandIs(unit, ccBuild)) {
-            continue;
+    forEachMakingCommand(aiInterface, [&](int, const CommandType *commandType) {
+        const UnitType *produced = madeUnitType(commandType);
+        if (produced == nullptr) {
+            return;
         }
-        const UnitType *type = unit->getType();
-        for (int c = 0; c < type->getCommandTypeCount(); ++c) {
-            const CommandType *commandType = type->getCommandType(c);
-            if (!isProduceOrMorph(commandType)) {
-                continue;
-            }
-            const UnitType *produced = madeUnitType(commandType);
-            if (produced == nullptr) {
-                continue;
-            }
-            bool candidate = false;
-            if (task->getResourceType() != nullptr) {
-                candidate = yieldsResource(produced, task->getResourceType()) &&
-                            (!checkResourceYieldReqs ||
-                             (aiInterface->reqsOk(commandType) && aiInterface->reqsOk(produced)));
-            } else {
-                candidate = produced->isOfClass(task->getUnitClass()) && aiInterface->reqsOk(commandType) &&
-                            aiInterface->reqsOk(produced);
-            }
-            if (candidate) {
-                addUnitTypeToCandidates(produced, candidates);
-            }
+        bool candidate = false;
+        if (task->getResourceType() != nullptr) {
+            candidate = yieldsResource(produced, task->getResourceType()) &&
+                        (!checkResourceYieldReqs || (aiInterface->reqsOk(commandType) && aiInterface->reqsOk(produced)));
+        } else {
+            candidate = produced->isOfClass(task->getUnitClass()) && aiInterface->reqsOk(commandType) &&
+                        aiInterface->reqsOk(produced);
         }
-    }
+        if (candidate) {
+            addUnitTypeToCandidates(produced, candidates);
+        }
+    });
     return candidates;
 }
 
@@ -386,26 +387,17 @@ void AiRuleProduce::produceSpecific(const ProduceTask *task) {
     const CommandType *defaultCommandType = nullptr;
     std::vector<int> producers;
     std::vector<CommandTypes> defaults(static_cast<std::size_t>(unitCount));
-    for (int i = 0; i < unitCount; ++i) {
-        const Unit *unit = aiInterface->getMyUnit(i);
-        if (currentCommandIs(unit, ccBuild)) {
-            continue;
+    forEachMakingCommand(aiInterface, [&](int i, const CommandType *commandType) {
+        if (madeUnitType(commandType) != wanted || !aiInterface->reqsOk(commandType)) {
+            return;
         }
-        const UnitType *type = unit->getType();
-        for (int c = 0; c < type->getCommandTypeCount(); ++c) {
-            const CommandType *commandType = type->getCommandType(c);
-            if (!isProduceOrMorph(commandType) || madeUnitType(commandType) != wanted ||
-                !aiInterface->reqsOk(commandType)) {
-                continue;
-            }
-            const auto *morph = dynamic_cast<const MorphCommandType *>(commandType);
-            if (defaultCommandType == nullptr || (morph != nullptr && morph->getIgnoreResourceRequirements())) {
-                defaultCommandType = commandType;
-            }
-            producers.push_back(i);
-            defaults[static_cast<std::size_t>(i)].push_back(commandType);
+        const auto *morph = dynamic_cast<const MorphCommandType *>(commandType);
+        if (defaultCommandType == nullptr || (morph != nullptr && morph->getIgnoreResourceRequirements())) {
+            defaultCommandType = commandType;
         }
-    }
+        producers.push_back(i);
+        defaults[static_cast<std::size_t>(i)].push_back(commandType);
+    });
     if (defaultCommandType == nullptr) {
         return;
     }
