@@ -24,6 +24,7 @@
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "types/command_type.h"
+#include "types/faction_type.h"
 #include "types/tech_tree.h"
 #include "types/unit_type.h"
 #include "world/map.h"
@@ -206,6 +207,58 @@ TEST_F(AiRulesTest, TheUnitRulesOrderOneUnitEachThroughTheCommander) {
             const Vec2i offset = command->getPos() - aiInterface->getHomePosition();
             EXPECT_LE(std::abs(offset.x), ai->getVillageRadius());
             EXPECT_LE(std::abs(offset.y), ai->getVillageRadius());
+        }
+    }
+}
+
+// The task rules carry out the front task and drop it whatever came of it.
+TEST_F(AiRulesTest, TheFrontTaskBecomesAnOrderWhenTheFactionMeetsItsNeeds) {
+    const struct {
+        const char *what;
+        const char *typeName;
+        TaskClass taskClass;
+        // The order that reaches a unit of that type, or no order.
+        CommandClass order;
+        const char *orderedType;
+    } cases[] = {
+        {"the citadel makes delvers", "delver", tcProduce, ccProduce, "citadel"},
+        {"crossbowmen need an archive", "crossbowman", tcProduce, ccStop, nullptr},
+        {"a delver raises a granary", "granary", tcBuild, ccBuild, "delver"},
+        {"the upgrade needs an archive", "tempered_steel", tcUpgrade, ccStop, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        start(ctCpu);
+        const FactionType *type = faction()->getType();
+        std::unique_ptr<AiRule> rule;
+        if (c.taskClass == tcProduce) {
+            ai->addTask(new ProduceTask(type->getUnitType(c.typeName)));
+            rule.reset(new AiRuleProduce(ai));
+        } else if (c.taskClass == tcBuild) {
+            ai->addTask(new BuildTask(type->getUnitType(c.typeName)));
+            rule.reset(new AiRuleBuild(ai));
+        } else {
+            ai->addTask(new UpgradeTask(type->getUpgradeType(c.typeName)));
+            rule.reset(new AiRuleUpgrade(ai));
+        }
+        ASSERT_TRUE(rule->test());
+        rule->execute();
+        EXPECT_FALSE(ai->hasTasks());
+        EXPECT_EQ(c.orderedType != nullptr ? 1 : 0, pendingOrders());
+        applyOrders();
+        if (c.orderedType == nullptr) {
+            continue;
+        }
+        ASSERT_EQ(1, unitsDoing(c.order));
+        for (int i = 0; i < faction()->getUnitCount(); ++i) {
+            const Unit *unit = faction()->getUnit(i);
+            const Command *command = unit->getCurrCommand();
+            if (command != nullptr && command->getCommandType()->getClass() == c.order) {
+                EXPECT_EQ(c.orderedType, unit->getType()->getName(false));
+                if (c.order == ccBuild) {
+                    EXPECT_EQ(c.typeName, command->getUnitType()->getName(false));
+                }
+            }
         }
     }
 }
