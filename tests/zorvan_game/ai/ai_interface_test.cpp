@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "computer_player_fixture.h"
 #include "game/commander.h"
 #include "runtime_error_text.h"
 #include "type_instances/command.h"
+#include "type_instances/object.h"
+#include "type_instances/resource.h"
 #include "type_instances/unit.h"
 #include "types/command_type.h"
 #include "world/map.h"
@@ -142,6 +147,76 @@ TEST_F(AiInterfaceTest, TheEnemyNearHomeIsTheFirstSeenInRangeAndSixMakeAnAlert) 
     EXPECT_EQ(1u, northPlayer->getEnemyAlertPositions().size());
     northPlayer->removeEnemyAlertPosition(Vec2i(10, 10));
     EXPECT_TRUE(northPlayer->getEnemyAlertPositions().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AiInterfaceTest, TheLogWritesLinesUpToItsLevelAndTheConsoleGetsThemWhenRedirected) {
+    gameConfig().setString("UserData_Root", root.path(), true);
+    gameConfig().setString("AiLog", "3", true);
+    gameConfig().setString("AiRedir", "true", true);
+    AiInterface *southPlayer = computerPlayer(1);
+    const std::string path = southPlayer->getLogFilePath();
+    EXPECT_EQ("ai1.log", path.substr(path.size() - 7));
+    southPlayer->writeLog(2, "Being attacked at pos 4,5\n");
+    southPlayer->writeLog(4, "too fine a line");
+    players.clear();  // closes the file
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ("Talvor AI log file for Tech [] Faction [southmen] #1\n\n(1) Being attacked at pos 4,5\n\n", text.str());
+    const Console *console = match->game.getConsole();
+    ASSERT_EQ(1, console->getLineCount());
+    EXPECT_EQ("(1) Being attacked at pos 4,5\n", console->getLine(0).text);
+    EXPECT_EQ(-1, console->getLine(0).playerIndex);
+
+    // Level 0: no file at all, and nothing for the console either.
+    std::remove(path.c_str());
+    gameConfig().setString("AiLog", "0", true);
+    computerPlayer(1)->writeLog(2, "a line of level 2");
+    EXPECT_FALSE(std::ifstream(path).good());
+    EXPECT_EQ(1, console->getLineCount());
+}
+
+}  // namespace
+
+namespace {
+
+class AiResourceSearchTest : public AiInterfaceTest {
+protected:
+    // A patch on the surface cell: its four cells hold the resource.
+    void putResource(const Vec2i &surfacePos, const char *resourceName, bool explored) {
+        const Vec2i cellPos = Map::toUnitCoords(surfacePos);
+        std::unique_ptr<Object> object(new Object(nullptr, Shared::Graphics::Vec3f(cellPos.x, 0, cellPos.y), cellPos));
+        object->setResource(resource(resourceName), cellPos);
+        object->getResource()->setAmount(100);
+        SurfaceCell *cell = match->map()->getSurfaceCell(surfacePos);
+        cell->setObject(std::move(object));
+        cell->setExplored(0, explored);
+    }
+};
+
+TEST_F(AiResourceSearchTest, TheNearestResourceIsNextToTheStartOrTheFirstNearestExploredOne) {
+    AiInterface *northPlayer = computerPlayer(0);
+    Vec2i found;
+    // Next to the start (unexplored) is found; two cells away is not.
+    putResource(Vec2i(1, 1), "gold", false);
+    EXPECT_TRUE(northPlayer->findNearestResource(resource("gold"), Vec2i(4, 3), &found));
+    EXPECT_EQ(Vec2i(3, 2), found);
+    EXPECT_FALSE(northPlayer->findNearestResource(resource("gold"), Vec2i(5, 3), &found));
+    EXPECT_EQ(Vec2i(-1, -1), found);
+    // Two explored patches three cells from (8, 12), one above, one to the
+    // left: the smaller x wins.
+    putResource(Vec2i(4, 4), "wood", true);
+    putResource(Vec2i(2, 6), "wood", true);
+    EXPECT_TRUE(northPlayer->findNearestResource(resource("wood"), Vec2i(8, 12), &found, true));
+    EXPECT_EQ(Vec2i(5, 12), found);
+    // Nobody of the faction harvests energy: no search at all, even next to it.
+    putResource(Vec2i(7, 7), "energy", true);
+    EXPECT_FALSE(northPlayer->findNearestResource(resource("energy"), Vec2i(14, 14), &found, true));
+    EXPECT_EQ(Vec2i(-1, -1), found);
 }
 
 }  // namespace
