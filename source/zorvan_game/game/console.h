@@ -9,7 +9,8 @@ namespace Zorvan { namespace Game {
 
 // The scrolling text lines of the match. The match issue adds the drawing,
 // the click sound, the players' names and the lines' time-out; this keeps the
-// lines themselves, up to a limit, as the match's callers add them.
+// lines themselves, up to a limit, as the match's callers add them (scenario
+// messages, the computer players' redirected log lines).
 class Console {
 public:
     struct Line {
@@ -30,6 +31,8 @@ public:
 
     // Oldest first.
     const std::deque<Line> &getLines() const { return lines; }
+    int getLineCount() const { return static_cast<int>(lines.size()); }
+    const Line &getLine(int index) const { return lines[index]; }
 
 private:
     std::deque<Line> lines;

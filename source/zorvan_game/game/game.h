@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,13 @@
 #include "network/network_marked_cell.h"
 #include "world/cell_pos.h"
 
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
+
 namespace Zorvan { namespace Game {
 
+class AiInterface;
 class Faction;
 class Unit;
 class World;
@@ -33,7 +39,7 @@ public:
     static const uint32_t flagTeamUnitSharing = 0x20;
     static const uint32_t flagTeamResourceSharing = 0x40;
 
-    Game() = default;
+    Game();
     virtual ~Game();
     Game(const Game &) = delete;
     Game &operator=(const Game &) = delete;
@@ -145,6 +151,31 @@ private:
     bool paused = false;
     bool networkGame = false;
     // --- End of the match's pause for the scripts ---
+    // --- Computer players (game_computer_players.cpp) ---
+    // One AiInterface for every faction of the world that this machine plays
+    // as a computer player, made after World::init (start location -1: each
+    // Ai draws its own).
+    void initComputerPlayers();
+    // Stops and frees them (each waits for its step to end).
+    void endComputerPlayers();
+    // The faction's computer player, null for a faction the computer does
+    // not play here.
+    AiInterface *getAiInterface(int factionIndex) const;
+    int getComputerPlayerCount() const;
+    // The AI step of one world step, before the world frame: every computer
+    // player the scenario lets play is signalled with the world's frame count
+    // and waited for (up to 20000 ms); a player without a worker steps at
+    // once. An error a step left is raised here, on the main thread.
+    void stepComputerPlayers();
+    // One "AiInterface" child per computer player, in faction order.
+    void saveComputerPlayers(Shared::Xml::XmlNode *gameNode) const;
+    // After initComputerPlayers, from a saved "Game" node.
+    void loadComputerPlayers(const Shared::Xml::XmlNode *gameNode);
+
+private:
+    std::vector<std::unique_ptr<AiInterface>> aiInterfaces;
+    // The players signalled in the current step (kept to allocate nothing).
+    std::vector<AiInterface *> signalledComputerPlayers;
 
     static Game *instance;
     World *world = nullptr;
