@@ -74,7 +74,7 @@ std::string contentFilePath(const XmlAttribute &pathAttribute, const std::string
     if (real.empty()) refuse(written, folder);
     // Nearly every file lies below the folder that names it: that root is
     // tried before the others are worked out.
-    if (isInside(real, Shared::PlatformCommon::resolvedPath(folder))) return path;
+    if (isPathInsideFolder(real, Shared::PlatformCommon::resolvedPath(folder))) return path;
     for (const std::string &root : contentRoots(pathAttribute, folder)) {
         if (isPathInsideFolder(real, root)) return path;
     }
