@@ -138,6 +138,7 @@ private:
     std::vector<std::string> videoRequests;
     std::string errorMessage;
 
+public:
     // --- The match's pause for the scripts (game_pause.cpp) ---
     // In a network game only a forced change takes effect; pausing and
     // resuming say so on the console.
@@ -151,6 +152,7 @@ private:
     bool paused = false;
     bool networkGame = false;
     // --- End of the match's pause for the scripts ---
+public:
     // --- Computer players (game_computer_players.cpp) ---
     // One AiInterface for every faction of the world that this machine plays
     // as a computer player, made after World::init (start location -1: each
