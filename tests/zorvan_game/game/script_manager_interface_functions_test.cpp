@@ -334,7 +334,10 @@ TEST_F(ScriptInterfaceTest, ScriptSoundsPlayThroughOpenAL) {
     SoundRenderer &renderer = SoundRenderer::getInstance();
     ASSERT_TRUE(renderer.initPlayer(&openal));
     const auto *player = static_cast<const Shared::Sound::OpenAL::SoundPlayerOpenAL *>(renderer.getPlayer());
-    run("playStaticSound('boom.wav') playStreamingSound(scenario .. '/theme.wav')");
+    // Long enough to be playing still when it is looked at, however busy the machine.
+    ASSERT_TRUE(ZorvanTest::runSox({"-n", "-r", "8000", "-c", "1", "-b", "16", scenarioFolder + "/long.wav", "synth",
+                                    "60", "sine", "440"}));
+    run("playStaticSound('long.wav') playStreamingSound(scenario .. '/theme.wav')");
     EXPECT_EQ(0, manager.getErrorCount()) << lastMessage().text;
     EXPECT_EQ(1u, player->countStaticSoundsPlaying());
     const StrSound *theme = match->world.getScriptSounds().findStreamSound(scenarioFolder + "/theme.wav");
