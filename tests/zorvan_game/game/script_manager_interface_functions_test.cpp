@@ -16,7 +16,9 @@
 #include "game/script_manager.h"
 #include "game/script_text_formatter.h"
 #include "platform/sdl/thread.h"
+#include "sound/openal/sound_player_openal.h"
 #include "sound/sound_factory.h"
+#include "sound/sound_factory_openal.h"
 #include "sound/sound_player.h"
 #include "sound/sound_renderer.h"
 #include "sound_test_tools.h"
@@ -317,6 +319,36 @@ TEST_F(ScriptInterfaceTest, CameraSoundAndVideo) {
         {"stopAllVideo()", nullptr, nullptr},
     };
     RUN_CASES(cases);
+
+    // The player only borrows the script's sounds: they stop before the match frees them.
+    run("playStreamingSound(scenario .. '/theme.wav')");
+    soundCalls.clear();
+    match.reset();
+    EXPECT_EQ((std::vector<std::string>{"stopAll 0", "stop " + theme, "stop " + theme}), soundCalls);
+}
+
+TEST_F(ScriptInterfaceTest, ScriptSoundsPlayThroughOpenAL) {
+    // OpenAL reads its driver once, at the process's first call.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    static Shared::Sound::SoundFactoryOpenAL openal;
+    SoundRenderer &renderer = SoundRenderer::getInstance();
+    ASSERT_TRUE(renderer.initPlayer(&openal));
+    const auto *player = static_cast<const Shared::Sound::OpenAL::SoundPlayerOpenAL *>(renderer.getPlayer());
+    // Long enough to be playing still when it is looked at, however busy the machine.
+    ASSERT_TRUE(ZorvanTest::runSox({"-n", "-r", "8000", "-c", "1", "-b", "16", scenarioFolder + "/long.wav", "synth",
+                                    "60", "sine", "440"}));
+    run("playStaticSound('long.wav') playStreamingSound(scenario .. '/theme.wav')");
+    EXPECT_EQ(0, manager.getErrorCount()) << lastMessage().text;
+    EXPECT_EQ(1u, player->countStaticSoundsPlaying());
+    const StrSound *theme = match->world.getScriptSounds().findStreamSound(scenarioFolder + "/theme.wav");
+    ASSERT_NE(nullptr, theme);
+    EXPECT_EQ(theme, theme->getNext()) << "the music repeats itself";
+    EXPECT_EQ(1u, player->countStreamsPlaying(theme));
+    run("stopStreamingSound(scenario .. '/theme.wav')");
+    EXPECT_EQ(0u, player->countStreamsPlaying(theme));
+    run("stopAllSound()");
+    EXPECT_EQ(0u, player->countStaticSoundsPlaying());
+    EXPECT_EQ(0, manager.getErrorCount());
 }
 
 TEST_F(ScriptInterfaceTest, ACameraShakeDiesAwayOverItsDuration) {
