@@ -34,6 +34,9 @@ const float attackWarningSpeed = 0.25f;
 }  // namespace
 
 void World::update() {
+    // A dump a computer player asked for runs here, between two frames,
+    // where it sees a whole frame and no worker changes what it reads.
+    runQueuedWorldDump();
     FramePerformanceReport report;
     ++frameCount;
     timeFlow.update();
@@ -219,6 +222,7 @@ float World::fogOfWarBlendPhase(int frame) {
 void World::blendFogOfWarTexture(float phase) {
     ++frameStepCounts.fogOfWarBlends;
     frameStepCounts.lastFogOfWarBlendPhase = phase;
+    minimap.updateFowTex(phase);
 }
 
 uint32_t World::getFactionFrameCRC(int factionIndex) const {
