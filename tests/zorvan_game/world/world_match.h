@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../type_instances/fixture_match.h"
 #include "game/game.h"
 #include "global/game_settings.h"
+#include "type_instances/command.h"
 #include "type_instances/faction.h"
 #include "type_instances/resource.h"
+#include "type_instances/unit.h"
+#include "types/command_type.h"
+#include "types/unit_type.h"
 #include "platform/sdl/thread.h"
 #include "tileset_test_support.h"
 #include "types/resource_type.h"
@@ -138,6 +144,38 @@ protected:
         loadContent(mapName, withTileset);
         settings(factionCount);
         world->init(game.get(), true, true);
+    }
+
+    // Every unit that can attack (else move) is sent to the middle of the
+    // 'eight' map, where the two teams meet.
+    void sendAllToTheMiddle() {
+        for (int f = 0; f < world->getFactionCount(); ++f) {
+            Zorvan::Game::Faction *faction = world->getFaction(f);
+            for (int i = 0; i < faction->getUnitCount(); ++i) {
+                Zorvan::Game::Unit *unit = faction->getUnit(i);
+                const Zorvan::Game::CommandType *attack =
+                    unit->getType()->getFirstCommandTypeOfClass(Zorvan::Game::ccAttack);
+                const Zorvan::Game::CommandType *move =
+                    unit->getType()->getFirstCommandTypeOfClass(Zorvan::Game::ccMove);
+                const Zorvan::Game::CommandType *order = attack != nullptr ? attack : move;
+                if (order != nullptr) {
+                    unit->giveCommand(new Zorvan::Game::Command(order, Zorvan::Game::Vec2i(64, 64)));
+                }
+            }
+        }
+    }
+
+    // The world's own frame update run count times: one line "frame
+    // checksum" per frame.
+    std::vector<std::string> runFrames(int count) {
+        std::vector<std::string> lines;
+        for (int frame = 0; frame < count; ++frame) {
+            world->update();
+            char line[64];
+            std::snprintf(line, sizeof(line), "%d %08x", world->getFrameCount(), world->getFrameCRC());
+            lines.push_back(line);
+        }
+        return lines;
     }
 
     const Zorvan::Game::ResourceType *food() const { return world->getTechTree()->getResourceType("food"); }

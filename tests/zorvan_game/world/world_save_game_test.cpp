@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "game/commander.h"
+#include "game/stats.h"
 #include "network/network_command.h"
 #include "runtime_error_text.h"
 #include "type_instances/command.h"
@@ -253,23 +256,12 @@ protected:
         startMatch(factionCount);
         // A running day clock, as a loaded tileset starts it.
         world->getTimeFlow()->init(world->getTileset());
-        for (int f = 0; f < world->getFactionCount(); ++f) {
-            Faction *faction = world->getFaction(f);
-            for (int i = 0; i < faction->getUnitCount(); ++i) {
-                Unit *unit = faction->getUnit(i);
-                const CommandType *attack = unit->getType()->getFirstCommandTypeOfClass(ccAttack);
-                const CommandType *move = unit->getType()->getFirstCommandTypeOfClass(ccMove);
-                const CommandType *order = attack != nullptr ? attack : move;
-                if (order != nullptr) {
-                    unit->giveCommand(new Command(order, Vec2i(64, 64)));
-                }
-            }
-        }
+        sendAllToTheMiddle();
         sendRaiders(3);
     }
 
-    // Knights of faction 0 brought beside faction 1's start, sent to fight
-    // there: deaths, kills, corpses and their removal come into the match.
+    // Knights of faction 0 brought near faction 1's start and sent to attack
+    // there, so that units in the middle of attack skills are saved too.
     void sendRaiders(int count) {
         Faction *raiders = world->getFaction(0);
         const UnitType *knight = raiders->getType()->getUnitType("knight");
@@ -283,18 +275,6 @@ protected:
             unit->setHp(knight->getTotalMaxHp(unit->getTotalUpgrade()));
             unit->giveCommand(new Command(knight->getFirstCommandTypeOfClass(ccAttack), target));
         }
-    }
-
-    // One line "frame checksum" per frame run.
-    std::vector<std::string> runFrames(int count) {
-        std::vector<std::string> lines;
-        for (int frame = 0; frame < count; ++frame) {
-            world->update();
-            char line[64];
-            std::snprintf(line, sizeof(line), "%d %08x", world->getFrameCount(), world->getFrameCRC());
-            lines.push_back(line);
-        }
-        return lines;
     }
 
     // The "Game" node with the running world's node.
@@ -451,6 +431,50 @@ TEST_F(RunningMatchSaveTest, TheDumpListsTheUnitsWaitingForRemovalLastFirst) {
                                  faction->getUnit(1)->getFullName(false) + "\nFaction: southmen\n";
     const std::string text = fileText(dumpPath());
     EXPECT_NE(std::string::npos, text.find(expected)) << text.substr(text.find("Undertake stats:"));
+}
+
+// The statistics the battle-end screen shows count on from the saved ones.
+TEST(StatsSaveGameTest, CountsComeBackAndBrokenOnesAreRefused) {
+    Stats stats;
+    stats.addKill(2, true, true);
+    stats.addDeath(5, true);
+    stats.produce(2, true);
+    stats.harvestedResource(7, 3000000);
+    stats.setVictory(5, true);
+    XmlNode parent("World");
+    stats.saveGame(&parent);
+    Stats loaded;
+    loaded.loadGame(&parent);
+    EXPECT_EQ(1, loaded.getKills(2));
+    EXPECT_EQ(1, loaded.getEnemyKills(2));
+    EXPECT_EQ(1, loaded.getUnitsProduced(2));
+    EXPECT_EQ(1, loaded.getDeaths(5));
+    EXPECT_TRUE(loaded.getVictory(5));
+    EXPECT_EQ(3000000, loaded.getResourcesHarvested(7));
+    XmlNode again("World");
+    loaded.saveGame(&again);
+    EXPECT_EQ(xmlNodeText(&parent), xmlNodeText(&again));
+
+    const struct {
+        const char *attribute;
+        const char *value;
+        const char *error;
+    } cases[] = {
+        {"index", "8", "Saved statistics name faction slot 8, outside 0..7"},
+        {"index", "-1", "Saved statistics name faction slot -1, outside 0..7"},
+        {"kills", "-3", "Xml Attribute int out of range: kills: -3"},
+        {"resourcesHarvested", "-1", "Saved statistics hold a damaged harvest: [-1]"},
+        {"resourcesHarvested", "12x", "Saved statistics hold a damaged harvest: [12x]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.attribute) + "=" + c.value);
+        XmlNode broken("World");
+        stats.saveGame(&broken);
+        broken.getChild("Stats")->getChild("faction", 0)->getAttribute(c.attribute)->setValue(c.value);
+        Stats target = loaded;
+        EXPECT_EQ(c.error, errorOf([&] { target.loadGame(&broken); }));
+        EXPECT_EQ(1, target.getKills(2)) << "nothing changed";
+    }
 }
 
 }  // namespace ZorvanTest

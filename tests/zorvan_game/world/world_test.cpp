@@ -596,25 +596,8 @@ TEST_F(WorldMatchTest, AWholeMatchRunsHeadlessTheSameEveryTimeAndInEveryBuild) {
         loadContent("eight");
         settings(4);
         world->init(game.get(), true, true);
-        for (int f = 0; f < world->getFactionCount(); ++f) {
-            Faction *faction = world->getFaction(f);
-            for (int i = 0; i < faction->getUnitCount(); ++i) {
-                Unit *unit = faction->getUnit(i);
-                const CommandType *attack = unit->getType()->getFirstCommandTypeOfClass(ccAttack);
-                const CommandType *move = unit->getType()->getFirstCommandTypeOfClass(ccMove);
-                const CommandType *order = attack != nullptr ? attack : move;
-                if (order != nullptr) {
-                    unit->giveCommand(new Command(order, Vec2i(64, 64)));
-                }
-            }
-        }
-        std::vector<std::string> lines;
-        for (int frame = 0; frame < frames; ++frame) {
-            world->update();
-            char line[64];
-            std::snprintf(line, sizeof(line), "%d %08x", world->getFrameCount(), world->getFrameCRC());
-            lines.push_back(line);
-        }
+        sendAllToTheMiddle();
+        const std::vector<std::string> lines = runFrames(frames);
         nearMiddle = 0;
         for (int f = 0; f < world->getFactionCount(); ++f) {
             for (int i = 0; i < world->getFaction(f)->getUnitCount(); ++i) {
