@@ -35,12 +35,14 @@ Command *Commander::buildCommand(const NetworkCommand *networkCommand) const {
     }
     const CommandType *commandType = unit->getType()->getCommandTypeById(networkCommand->getCommandTypeId());
     if (unit->getFactionIndex() != networkCommand->getUnitFactionIndex()) {
+        world->dumpWorldToLogForPeerCommand();
         throw talvor_runtime_error("Error [#1]: Game is out of sync (Unit / Faction mismatch)\n"
                                    "please check log files for details.");
     }
     const UnitType *unitType =
         World::findUnitTypeById(unit->getFaction()->getType(), networkCommand->getUnitTypeId());
     if (commandType == nullptr) {
+        world->dumpWorldToLogForPeerCommand();
         throw talvor_runtime_error("Error [#3]: Game is out of sync, please check log files for details.");
     }
     const Vec2i pos = networkCommand->getPosition();

@@ -40,7 +40,8 @@ public:
     // record that does not fit the local world (no world, an unknown unit, a
     // unit of another faction than the record says, a command type the
     // unit's type lacks, a building facing outside 0..3) means the peers are
-    // out of step: talvor_runtime_error.
+    // out of step: talvor_runtime_error. A unit of another faction or an
+    // unknown command type first has the world dump itself (rate-limited).
     Command *buildCommand(const NetworkCommand *networkCommand) const;
 
     // --- Orders queued for the next key frame ---

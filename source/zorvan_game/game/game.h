@@ -128,6 +128,17 @@ public:
     const std::string &getErrorMessage() const { return errorMessage; }
     // --- End of what scripts and players show on the match ---
 
+public:
+    // --- Saved game (game_save_game.cpp) ---
+    // Writes the saved game, root "talvor-saved-game" (version, timestamp)
+    // with the "Game" node holding the world's node, to the path
+    // getSavedGamePath gives, creating its folders. Answers that path.
+    std::string saveGame(const std::string &name, const std::string &folder);
+    // folder + name under the logs folder, else under "UserData_Root", else
+    // in the working folder; "talvor-saved_%s.xml" and
+    // "talvor-auto-saved_%s.xml" get the local time for "%s".
+    static std::string getSavedGamePath(const std::string &name, const std::string &folder);
+
 private:
     Console console;
     Selection selection;

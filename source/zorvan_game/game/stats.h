@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <map>
 
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
+
 namespace Zorvan { namespace Game {
 
 // The match statistics as the units feed them: deaths, kills and produced
@@ -33,6 +37,15 @@ public:
     // Whether the faction has won the match.
     void setVictory(int factionIndex, bool value);
     bool getVictory(int factionIndex) const;
+
+    // --- Saved game ---
+    // Adds the "Stats" node: one "faction" child per faction slot that has
+    // any count, in slot order.
+    void saveGame(Shared::Xml::XmlNode *parentNode) const;
+    // Replaces the counts with those of the "Stats" child of parentNode
+    // (nothing changes without one). A slot outside 0..7 or a negative count
+    // raises talvor_runtime_error and changes nothing.
+    void loadGame(const Shared::Xml::XmlNode *parentNode);
 
 private:
     std::map<int, int> deaths;

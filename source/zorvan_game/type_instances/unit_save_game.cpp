@@ -142,7 +142,9 @@ void Unit::saveGame(XmlNode *factionNode) const {
     addPos(node, "pos", pos);
     addPos(node, "lastPos", lastPos);
     addPos(node, "targetPos", targetPos);
-    node->addAttribute("targetVec", targetVec.getString());
+    // Every digit: the unit's next step starts from it, and a rounded one
+    // would lead a resumed match off the saved match's course.
+    node->addAttribute("targetVec", targetVec.getExactString());
     addPos(node, "meetingPos", meetingPos);
     addFloat(node, "lastRotation", lastRotation);
     addFloat(node, "targetRotation", targetRotation);
@@ -211,6 +213,12 @@ void Unit::saveGame(XmlNode *factionNode) const {
     addPos(node, "currentPathFinderDesiredFinalPos", currentPathFinderDesiredFinalPos);
     addInt(node, "random", random.getLastNumber());
     addInt(node, "pathFindRefreshCellCount", pathFindRefreshCellCount);
+    // The last attack-effect check goes into the unit's checksum: without it
+    // a resumed match would disagree with its peers until the unit attacks
+    // again.
+    if (!networkCRCParticleLogInfo.empty()) {
+        node->addAttribute("networkCRCParticleLogInfo", networkCRCParticleLogInfo);
+    }
 }
 
 Unit *Unit::loadGame(const XmlNode *unitNode, const GameSettings *settings, Faction *faction, World *world) {
@@ -362,10 +370,16 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
         checkOnMap(map, "currentPathFinderDesiredFinalPos", savedDesiredFinalPos);
     }
     const int savedRandom = node->hasAttribute("random") ? readInt(node, "random") : random.getLastNumber();
+    if (!Shared::Util::RandomGen::isValidState(savedRandom)) {
+        throw talvor_runtime_error("Saved unit random generator state out of range: " + std::to_string(savedRandom));
+    }
     if (node->hasAttribute("pathFindRefreshCellCount")) {
         pathFindRefreshCellCount = readInt(node, "pathFindRefreshCellCount");
     }
     random.setLastNumber(savedRandom);
+    if (node->hasAttribute("networkCRCParticleLogInfo")) {
+        networkCRCParticleLogInfo = text(node, "networkCRCParticleLogInfo");
+    }
     inBailOutAttempt = savedInBailOutAttempt;
     lastStuckPos = savedLastStuckPos;
     usePathfinderExtendedMaxNodes = savedUsePathfinderExtendedMaxNodes;

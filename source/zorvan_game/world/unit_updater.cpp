@@ -467,11 +467,20 @@ void UnitUpdater::saveGame(Shared::Xml::XmlNode *rootNode) const {
     char text[64];
     std::snprintf(text, sizeof(text), "%.*f", 6, static_cast<double>(attackWarnRange));
     node->addAttribute("attackWarnRange", text);
+    if (pathFinder != nullptr) {
+        pathFinder->saveGame(node);
+    }
 }
 
 void UnitUpdater::loadGame(const Shared::Xml::XmlNode *rootNode) {
     const Shared::Xml::XmlNode *node = rootNode->getChild("UnitUpdater");
-    attackWarnRange = node->getAttribute("attackWarnRange")->getFloatValue();
+    const float savedAttackWarnRange = node->getAttribute("attackWarnRange")->getFloatValue();
+    // A saved game of an older build has no path finder node: its searches
+    // start afresh.
+    if (pathFinder != nullptr && node->hasChild("PathFinder")) {
+        pathFinder->loadGame(node);
+    }
+    attackWarnRange = savedAttackWarnRange;
 }
 
 }}  // namespace Zorvan::Game

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -21,6 +22,7 @@
 #include "world/fog_of_war_minimap.h"
 #include "world/fog_of_war_registry.h"
 #include "world/map.h"
+#include "world/minimap.h"
 #include "world/unit_build_info.h"
 #include "world/unit_updater.h"
 #include "world/scenario.h"
@@ -439,6 +441,39 @@ public:
     const ScriptSoundCache &getScriptSounds() const { return scriptSounds; }
     // --- End of script services of the interface ---
 
+
+    // --- Saved game and world dump (world_save_game.cpp, world_dump.cpp) ---
+    // Adds the "World" node to parentNode: the map, tech tree, day clock,
+    // unit updater (holding the path finder), minimap, statistics and every
+    // faction as children, the world's counters and switches as attributes.
+    // Main thread only: it reads the whole world while nothing moves.
+    void saveGame(Shared::Xml::XmlNode *parentNode) const;
+    // Writes the factions' text dump and the units waiting for removal to
+    // the debug world log, then has the match save itself as
+    // "saved/talvor-saved.xml". Answers the dump's path, or empty when the
+    // file could not be opened (that is logged) or when the call came from
+    // another thread (a computer player's): the dump is then queued and the
+    // main thread runs it at the start of its next World::update.
+    std::string dumpWorldToLog();
+    // The dump for a peer's command that does not fit the local world: at
+    // most one per peerDumpIntervalMillis, so that a peer sending broken
+    // commands cannot have every frame write the whole match to disk.
+    // Empty when it was left out.
+    std::string dumpWorldToLogForPeerCommand();
+    static const int64_t peerDumpIntervalMillis = 5000;
+    // The milliseconds clock the peer dump limit reads (tests set their own).
+    void setDumpClock(std::function<int64_t()> clock) { dumpClock = std::move(clock); }
+    bool isWorldDumpQueued() const { return worldDumpQueued; }
+    // The dump file: the setting "DebugWorldLogFile" in the logs folder,
+    // else under "UserData_Root", else in the working folder.
+    static std::string getWorldDumpPath();
+    // The overview picture of the map whose fog the world's fog feeds.
+    Minimap *getMinimap() { return &minimap; }
+    const Minimap *getMinimap() const { return &minimap; }
+    // Creates the minimap's pixmaps and textures for the loaded map and
+    // binds its fog to the world's fog computation.
+    void initMinimap();
+
 private:
     // Raises a clear error for a faction index outside the factions.
     void checkFactionIndex(int factionIndex, const char *operation) const;
@@ -533,6 +568,36 @@ private:
     bool animatedObjectPositionsCached = false;
     FrameStepCounts frameStepCounts;
 
+    // --- Saved game and world dump ---
+    std::string writeWorldDump();
+    // The report alone; false (logged) when the file could not be written.
+    bool writeWorldDumpFile(const std::string &path) const;
+    void runQueuedWorldDump();
+    // Refuses a saved "World" node that could not come from a match.
+    void checkSavedWorldNode(const Shared::Xml::XmlNode *node) const;
+    // Minimap's fog behind the interface the fog computation speaks.
+    class MinimapFog : public FogOfWarMinimap {
+    public:
+        explicit MinimapFog(Minimap *value) : minimap(value) {}
+        void resetFowTex() override { minimap->resetFowTex(); }
+        void incFowTextureAlphaSurface(const Vec2i &surfacePos, float alpha, bool incremental) override {
+            minimap->raiseFowAlpha(surfacePos, alpha, incremental);
+        }
+        void saveFowAlphaBackup() override { minimap->cacheFowPixmaps(); }
+        void restoreFowAlphaBackup() override { minimap->restoreCachedFowPixmaps(); }
+        void saveFowPixmaps() override { minimap->saveFowPixmaps(); }
+        void restoreFowPixmaps() override { minimap->restoreFowPixmaps(); }
+
+    private:
+        Minimap *minimap;
+    };
+    Minimap minimap;
+    MinimapFog minimapFog{&minimap};
+    std::atomic<bool> worldDumpQueued{false};
+    std::function<int64_t()> dumpClock;
+    int64_t lastPeerDumpMillis = 0;
+    bool peerDumpDone = false;
+    // --- End of saved game and world dump ---
 };
 
 }}  // namespace Zorvan::Game

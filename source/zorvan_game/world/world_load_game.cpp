@@ -33,6 +33,7 @@ bool flag(const XmlNode *node, const char *name) { return node->getAttribute(nam
 
 void World::loadSavedWorldValues(const XmlNode *node) {
     const int factionCount = getFactionCount();
+    stats.loadGame(node);
     random.setLastNumber(intIn(node, "random", 0, Shared::Util::RandomGen::modulus - 1));
     thisFactionIndex = intIn(node, "thisFactionIndex", -1, factionCount - 1);
     thisTeamIndex = intIn(node, "thisTeamIndex", -1, Faction::observerTeam);

@@ -61,6 +61,7 @@ void World::init(Game *matchGame, bool createUnits, bool initFactions) {
         fogOfWar = settings->getFogOfWar();
     }
     if (loadWorldNode != nullptr) {
+        checkSavedWorldNode(loadWorldNode);
         timeFlow.loadGame(loadWorldNode);
     }
     if (initFactions) {
@@ -73,6 +74,7 @@ void World::init(Game *matchGame, bool createUnits, bool initFactions) {
     if (loadWorldNode != nullptr) {
         unitUpdater.loadGame(loadWorldNode);
     }
+    initMinimap();
 
     // A unit that finds no room does not stop the set-up: the fog is still
     // computed, then the error leaves.
@@ -92,16 +94,31 @@ void World::init(Game *matchGame, bool createUnits, bool initFactions) {
             std::fprintf(stderr, "%s\n", unitsError.c_str());
         }
     }
+    computeFow();
     if (loadWorldNode != nullptr) {
+        // The saved sight and fog replace the fog step above: the saved
+        // match was to recompute them only at its next tick, and units
+        // choose their ways by what their team sees, so a step now would
+        // lead the resumed match off the saved one's course. The minimap
+        // takes its saved fog, not one rebuilt from the explored cells,
+        // which would show every cell ever explored as seen now.
         map.loadGame(loadWorldNode, this);
         if (!fogOfWar) {
             showWholeMap();
         }
+        minimap.loadGame(loadWorldNode);
     }
-    computeFow();
+    if (frameCount > 1) {
+        minimap.updateFowTex(1.0f);
+    }
     if (!unitsError.empty()) {
         throw talvor_runtime_error(unitsError, unitsErrorHadNoStackTrace);
     }
+}
+
+void World::initMinimap() {
+    minimap.init(map.getW(), map.getH(), &map, &tileset, getGameSettings(), fogOfWar);
+    fogOfWarMinimap = &minimapFog;
 }
 
 void World::initFactionTypes(const GameSettings *settings) {

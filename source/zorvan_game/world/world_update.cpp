@@ -35,6 +35,9 @@ const float attackWarningSpeed = 0.25f;
 }  // namespace
 
 void World::update() {
+    // A dump a computer player asked for runs here, between two frames,
+    // where it sees a whole frame and no worker changes what it reads.
+    runQueuedWorldDump();
     FramePerformanceReport report;
     // The computer players think about the frame before it runs ...
     if (game != nullptr) {
@@ -229,6 +232,7 @@ float World::fogOfWarBlendPhase(int frame) {
 void World::blendFogOfWarTexture(float phase) {
     ++frameStepCounts.fogOfWarBlends;
     frameStepCounts.lastFogOfWarBlendPhase = phase;
+    minimap.updateFowTex(phase);
 }
 
 uint32_t World::getFactionFrameCRC(int factionIndex) const {

@@ -34,52 +34,17 @@
 #include "world/surface_cell.h"
 #include "world/world.h"
 #include "golden_sequence.h"
+#include "world_match.h"
 #include "written_maps.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
 
 using namespace Zorvan::Game;
 using ZorvanTest::errorOf;
+using ZorvanTest::HeadlessFor;
+using ZorvanTest::worldMaps;
 
 namespace {
-
-// Sets the headless-server flag for its own lifetime.
-class HeadlessFor {
-public:
-    explicit HeadlessFor(bool value) : saved(Shared::Util::headlessMode) { Shared::Util::headlessMode = value; }
-    ~HeadlessFor() { Shared::Util::headlessMode = saved; }
-    HeadlessFor(const HeadlessFor &) = delete;
-    HeadlessFor &operator=(const HeadlessFor &) = delete;
-
-private:
-    bool saved;
-};
-
-// Flat dry maps of 64 x 64 surface cells (128 x 128 cells) with eight start
-// locations well apart, a 16 x 16 one with two, and the same with only an
-// island of dry ground in one corner.
-const ZorvanTest::ScriptedMaps &worldMaps() {
-    static const ZorvanTest::ScriptedMaps maps(R"(
-m = MapFile(64, 64, 8)
-m.starts = [(8, 8), (56, 56), (8, 56), (56, 8), (32, 8), (32, 56), (8, 32), (56, 32)]
-m.heights = [f32(6.0)] * (64 * 64)
-m.surfaces = [1] * (64 * 64)
-m.objects = [0] * (64 * 64)
-m.write(out, 'eight')
-m = MapFile(16, 16, 2)
-m.starts = [(4, 4), (12, 12)]
-m.heights = [f32(6.0)] * 256
-m.surfaces = [1] * 256
-m.objects = [0] * 256
-m.write(out, 'small')
-m.height_factor = 1
-m.water_level = 9
-m.starts = [(3, 3), (12, 12)]
-m.heights = [f32(12.0 if x < 7 and y < 7 else 1.0) for y in range(16) for x in range(16)]
-m.write(out, 'island')
-)");
-    return maps;
-}
 
 // The start locations the 'eight' map holds, in cells.
 const std::array<Vec2i, 8> eightStarts = {Vec2i(16, 16),  Vec2i(112, 112), Vec2i(16, 112), Vec2i(112, 16),
@@ -134,96 +99,6 @@ private:
 }  // namespace
 
 namespace ZorvanTest {
-
-// A world of its own (not the fixture's live match) that loads the test tech
-// tree and a written map, and sets the match up from a game's settings. The
-// southmen's hut yields 5 food, so that a producer shows in the balance.
-class WorldMatchTest : public FixtureMatch {
-protected:
-    void SetUp() override {
-        FixtureMatch::SetUp();
-        ASSERT_TRUE(worldMaps().ok()) << "the python map writer failed";
-        match.reset();
-        Shared::Platform::setMainThreadId();
-        // The day clock of a loaded tileset reads the day's length.
-        gameConfig().setString("DayTime", "1000", true);
-        const std::string hut = root.path() + "techs/fixture_tree/factions/southmen/units/hut/hut.xml";
-        std::string text = readText(hut);
-        const std::string empty = "<resource-requirements />";
-        ASSERT_NE(std::string::npos, text.find(empty));
-        text.replace(text.find(empty), empty.size(),
-                     "<resource-requirements><resource name=\"food\" amount=\"-5\" /></resource-requirements>");
-        std::ofstream(hut, std::ios::binary | std::ios::trunc) << text;
-        newWorld();
-    }
-
-    void TearDown() override {
-        world.reset();
-        Game::setInstance(nullptr);
-        game.reset();
-        FixtureMatch::TearDown();
-    }
-
-    static std::string readText(const std::string &path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    void newWorld() {
-        world.reset();
-        Game::setInstance(nullptr);
-        game.reset(new Game());
-        world.reset(new World());
-        game->setWorld(world.get());
-        Game::setInstance(game.get());
-    }
-
-    void loadContent(const std::string &mapName, bool withTileset = false) {
-        Shared::Util::Checksum checksum;
-        LoadedFileList files;
-        if (withTileset) {
-            ASSERT_TRUE(WrittenTileset::instance().ok()) << "the tileset writer failed";
-            HeadlessFor headless(true);
-            world->loadTileset({"/nonexistent", WrittenTileset::instance().dataFolder()}, "meadow", &checksum, files);
-        }
-        world->loadTech({root.path() + "techs/"}, "fixture_tree", {"northmen", "southmen"}, &checksum, files);
-        world->loadMap(worldMaps().path(mapName), &checksum);
-    }
-
-    // Slot i plays the northmen on even slots and the southmen on odd ones,
-    // team i % 2, start location i; the local player sits in slot 0.
-    GameSettings *settings(int factionCount) {
-        GameSettings *gs = game->getGameSettings();
-        gs->setTech("fixture_tree");
-        gs->setFactionCount(factionCount);
-        gs->setThisFactionIndex(0);
-        gs->setDefaultUnits(true);
-        gs->setDefaultResources(true);
-        for (int i = 0; i < GameSettings::slotCount; ++i) {
-            gs->setFactionTypeName(i, i % 2 == 0 ? "northmen" : "southmen");
-            gs->setFactionControl(i, ctHuman);
-            gs->setTeam(i, i % 2);
-            gs->setStartLocationIndex(i, i);
-        }
-        return gs;
-    }
-
-    void startMatch(int factionCount, const std::string &mapName = "eight", bool withTileset = false) {
-        loadContent(mapName, withTileset);
-        settings(factionCount);
-        world->init(game.get(), true, true);
-    }
-
-    const ResourceType *food() const { return world->getTechTree()->getResourceType("food"); }
-    int balance(int factionIndex) const {
-        return world->getFaction(factionIndex)->getResource(food(), true)->getBalance();
-    }
-
-    std::unique_ptr<Game> game;
-    std::unique_ptr<World> world;
-};
 
 class WorldSetupTest : public WorldMatchTest, public testing::WithParamInterface<int> {};
 
@@ -721,25 +596,8 @@ TEST_F(WorldMatchTest, AWholeMatchRunsHeadlessTheSameEveryTimeAndInEveryBuild) {
         loadContent("eight");
         settings(4);
         world->init(game.get(), true, true);
-        for (int f = 0; f < world->getFactionCount(); ++f) {
-            Faction *faction = world->getFaction(f);
-            for (int i = 0; i < faction->getUnitCount(); ++i) {
-                Unit *unit = faction->getUnit(i);
-                const CommandType *attack = unit->getType()->getFirstCommandTypeOfClass(ccAttack);
-                const CommandType *move = unit->getType()->getFirstCommandTypeOfClass(ccMove);
-                const CommandType *order = attack != nullptr ? attack : move;
-                if (order != nullptr) {
-                    unit->giveCommand(new Command(order, Vec2i(64, 64)));
-                }
-            }
-        }
-        std::vector<std::string> lines;
-        for (int frame = 0; frame < frames; ++frame) {
-            world->update();
-            char line[64];
-            std::snprintf(line, sizeof(line), "%d %08x", world->getFrameCount(), world->getFrameCRC());
-            lines.push_back(line);
-        }
+        sendAllToTheMiddle();
+        const std::vector<std::string> lines = runFrames(frames);
         nearMiddle = 0;
         for (int f = 0; f < world->getFactionCount(); ++f) {
             for (int i = 0; i < world->getFaction(f)->getUnitCount(); ++i) {

@@ -13,6 +13,9 @@ namespace Shared { namespace Graphics {
 // standard stream output with default settings in the C locale (six significant
 // digits, general notation).
 std::string vectorText(const float *components, int count);
+// The same form with as many digits as a float needs to read back as the
+// same float: saved games that must resume exactly.
+std::string exactVectorText(const float *components, int count);
 // Reads count components from "x [..] y [..] ...": the text must split at '['
 // into count + 1 pieces, else every component is 0. A bracketed part that is not
 // a number raises "Error converting from string to type, found: [part]".
@@ -85,6 +88,10 @@ public:
     std::string getString() const {
         const float components[3] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
         return vectorText(components, 3);
+    }
+    std::string getExactString() const {
+        const float components[3] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+        return exactVectorText(components, 3);
     }
     static Vec3 strToVec3(const std::string &text) {
         float components[3];

@@ -1,5 +1,7 @@
 #include "graphics/vec.h"
 
+#include <iomanip>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <vector>
@@ -28,6 +30,16 @@ float componentFromText(const std::string &text) {
 std::string vectorText(const float *components, int count) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
+    for (int i = 0; i < count; ++i) {
+        out << (i == 0 ? "" : " ") << componentNames[i] << " [" << components[i] << "]";
+    }
+    return out.str();
+}
+
+std::string exactVectorText(const float *components, int count) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::setprecision(std::numeric_limits<float>::max_digits10);
     for (int i = 0; i < count; ++i) {
         out << (i == 0 ? "" : " ") << componentNames[i] << " [" << components[i] << "]";
     }
