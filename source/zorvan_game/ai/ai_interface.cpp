@@ -186,11 +186,14 @@ bool AiInterface::isWorkerFrameDone(int frameIndex) const {
     if (aiThread == nullptr) {
         return true;
     }
+    // Asked in this order: a step records its failure before it marks its
+    // frame done, so a done frame is never taken for a good one.
+    const bool done = aiThread->isFrameDone(frameIndex);
     if (aiThread->hasFailed()) {
         throw talvor_runtime_error("The computer player of faction " + std::to_string(factionIndex) +
                                    " failed: " + aiThread->getErrorText());
     }
-    return aiThread->isFrameDone(frameIndex);
+    return done;
 }
 
 // --- Plain reads ---

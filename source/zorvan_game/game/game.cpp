@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include "ai/ai_interface.h"
+#include "platform/sdl/slave_thread_controller.h"
 
 namespace Zorvan { namespace Game {
 

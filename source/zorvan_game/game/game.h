@@ -16,9 +16,15 @@
 #include "network/network_marked_cell.h"
 #include "world/cell_pos.h"
 
-namespace Shared { namespace Xml {
+namespace Shared {
+namespace Platform {
+class SlaveThreadController;
+class SlaveThreadControllerInterface;
+}  // namespace Platform
+namespace Xml {
 class XmlNode;
-}}  // namespace Shared::Xml
+}
+}  // namespace Shared
 
 namespace Zorvan { namespace Game {
 
@@ -177,8 +183,10 @@ public:
     int getComputerPlayerCount() const;
     // The AI step of one world step, before the world frame: every computer
     // player the scenario lets play is signalled with the world's frame count
-    // and waited for (up to 20000 ms); a player without a worker steps at
-    // once. An error a step left is raised here, on the main thread.
+    // and waited for (up to 20000 ms), through a thread controller when the
+    // setting "EnableNewThreadManager" was on at initComputerPlayers; a
+    // player without a worker steps at once on either road. An error a step
+    // left is raised here, on the main thread.
     void stepComputerPlayers();
     // One "AiInterface" child per computer player, in faction order.
     void saveComputerPlayers(Shared::Xml::XmlNode *gameNode) const;
@@ -189,6 +197,12 @@ private:
     std::vector<std::unique_ptr<AiInterface>> aiInterfaces;
     // The players signalled in the current step (kept to allocate nothing).
     std::vector<AiInterface *> signalledComputerPlayers;
+    // The controller road's controller and its slave list, or null.
+    std::unique_ptr<Shared::Platform::SlaveThreadController> computerPlayerController;
+    std::vector<Shared::Platform::SlaveThreadControllerInterface *> computerPlayerSlaves;
+    int computerPlayerFrame = 0;
+    void stepComputerPlayersByController(int frame);
+    void waitForComputerPlayers(int frame);
 
     static Game *instance;
     World *world = nullptr;

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "ai/ai_interface.h"
+#include "ai/ai_interface_thread.h"
 #include "game/game.h"
 #include "game/script_manager.h"
+#include "global/config.h"
 #include "global/game_settings.h"
 #include "network/network_manager.h"
 #include "platform/common/chrono.h"
+#include "platform/sdl/slave_thread_controller.h"
 #include "type_instances/faction.h"
 #include "util/talvor_runtime_error.h"
 #include "world/world.h"
@@ -41,6 +44,7 @@ void Game::initComputerPlayers() {
     if (world == nullptr) {
         return;
     }
+    const bool useController = Config::getInstance().getBool("EnableNewThreadManager", "false");
     const bool networkGame = isNetworkMatch(gameSettings);
     const int role = NetworkManager::getInstance().getNetworkRole();
     aiInterfaces.resize(world->getFactionCount());
@@ -50,9 +54,27 @@ void Game::initComputerPlayers() {
             aiInterfaces[i].reset(new AiInterface(this, i, faction->getTeam(), -1));
         }
     }
+    if (!useController) {
+        return;
+    }
+    // Only players with a worker are the controller's slaves: an empty entry
+    // would be counted and never report.
+    for (const auto &aiInterface : aiInterfaces) {
+        if (aiInterface != nullptr && aiInterface->getWorkerThread() != nullptr) {
+            computerPlayerSlaves.push_back(aiInterface->getWorkerThread());
+        }
+    }
+    computerPlayerController.reset(new Shared::Platform::SlaveThreadController(computerPlayerSlaves));
 }
 
-void Game::endComputerPlayers() { aiInterfaces.clear(); }
+void Game::endComputerPlayers() {
+    if (computerPlayerController != nullptr) {
+        computerPlayerController->clearSlaves();
+    }
+    computerPlayerController.reset();
+    computerPlayerSlaves.clear();
+    aiInterfaces.clear();
+}
 
 AiInterface *Game::getAiInterface(int factionIndex) const {
     return factionIndex >= 0 && factionIndex < static_cast<int>(aiInterfaces.size())
@@ -73,6 +95,10 @@ void Game::stepComputerPlayers() {
         return;
     }
     const int frame = world->getFrameCount();
+    if (computerPlayerController != nullptr) {
+        stepComputerPlayersByController(frame);
+        return;
+    }
     const ScriptManager *scripts = world->getScriptManager();
     std::vector<AiInterface *> &signalled = signalledComputerPlayers;
     signalled.clear();
@@ -84,12 +110,36 @@ void Game::stepComputerPlayers() {
         aiInterface->signalWorkerFrame(frame);
         signalled.push_back(aiInterface);
     }
+    waitForComputerPlayers(frame);
+}
+
+void Game::stepComputerPlayersByController(int frame) {
+    // The controller reads the frame through its pointer until every slave
+    // has taken it.
+    computerPlayerFrame = frame;
+    computerPlayerController->signalSlaves(&computerPlayerFrame);
+    signalledComputerPlayers.clear();
+    for (const auto &aiInterface : aiInterfaces) {
+        if (aiInterface == nullptr) {
+            continue;
+        }
+        if (aiInterface->getWorkerThread() == nullptr) {
+            aiInterface->stepInline();
+        }
+        signalledComputerPlayers.push_back(aiInterface.get());
+    }
+    computerPlayerController->waitTillSlavesTrigger(static_cast<int>(computerPlayerWaitMillis));
+    // A failed step is raised as on the other road.
+    waitForComputerPlayers(frame);
+}
+
+void Game::waitForComputerPlayers(int frame) {
+    const std::vector<AiInterface *> &signalled = signalledComputerPlayers;
     if (signalled.empty()) {
         return;
     }
     Shared::PlatformCommon::Chrono chrono;
     chrono.start();
-    bool failed = false;
     for (;;) {
         bool allDone = true;
         for (const AiInterface *aiInterface : signalled) {
@@ -97,18 +147,15 @@ void Game::stepComputerPlayers() {
                 allDone = aiInterface->isWorkerFrameDone(frame) && allDone;
             } catch (const talvor_runtime_error &) {
                 // A failed step counts as done; the others still end theirs.
-                failed = true;
             }
         }
         if (allDone || chrono.getMillis() >= computerPlayerWaitMillis) {
             break;
         }
     }
-    if (failed) {
-        // Raised here, on the main thread: the first failure in faction order.
-        for (const AiInterface *aiInterface : signalled) {
-            aiInterface->isWorkerFrameDone(frame);
-        }
+    // Raised here, on the main thread: the first failure in faction order.
+    for (const AiInterface *aiInterface : signalled) {
+        aiInterface->isWorkerFrameDone(frame);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "type_instances/command.h"
 #include "type_instances/object.h"
 #include "type_instances/resource.h"
+#include "type_instances/switch_team_vote.h"
 #include "type_instances/unit.h"
 #include "types/command_type.h"
 #include "world/map.h"
@@ -217,6 +218,62 @@ TEST_F(AiResourceSearchTest, TheNearestResourceIsNextToTheStartOrTheFirstNearest
     putResource(Vec2i(7, 7), "energy", true);
     EXPECT_FALSE(northPlayer->findNearestResource(resource("energy"), Vec2i(14, 14), &found, true));
     EXPECT_EQ(Vec2i(-1, -1), found);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t fixedClock() { return 4711; }
+
+TEST_F(AiResourceSearchTest, EachComputerPlayerDrawsItsScanMirrorsFromItsOwnGenerator) {
+    // Deposits on both sides of (8, 8) in x: the scan's x mirror picks one.
+    putResource(Vec2i(2, 4), "gold", true);
+    putResource(Vec2i(5, 4), "gold", true);
+    const auto searches = [&](bool otherSearchesBetween) {
+        players.clear();
+        AiInterface *north = computerPlayer(0);
+        AiInterface *south = computerPlayer(1);
+        std::string sides;
+        for (int i = 0; i < 16; ++i) {
+            Vec2i found;
+            EXPECT_TRUE(north->findResourceNear(Vec2i(8, 8), resource("gold"), &found, 4));
+            sides += found.x < 8 ? 'L' : 'R';
+            if (otherSearchesBetween) {
+                south->findResourceNear(Vec2i(8, 8), resource("gold"), &found, 4);
+            }
+        }
+        return sides;
+    };
+    const std::string alone = searches(false);
+    EXPECT_EQ(alone, searches(true)) << "another computer player's draws changed this one's";
+    EXPECT_NE(std::string::npos, alone.find('L'));
+    EXPECT_NE(std::string::npos, alone.find('R'));
+}
+
+TEST_F(AiInterfaceTest, AFixedSeedClockRepeatsTheVoteRoll) {
+    gameConfig().setString("AiLog", "3", true);
+    gameConfig().setString("AiRedir", "true", true);
+    gameConfig().setString("UserData_Root", root.path(), true);
+    match->game.getGameSettings()->setAiAcceptSwitchTeamPercentChance(50);
+    AiPlatformRandom::setSeedClock(fixedClock);
+    std::vector<std::string> lines;
+    for (int run = 0; run < 2; ++run) {
+        players.clear();
+        match->game.getConsole()->clearLines();
+        AiInterface *player = computerPlayer(0);
+        SwitchTeamVote vote;
+        vote.factionIndex = 1;
+        northFaction->setSwitchTeamVote(vote);
+        player->signalWorkerFrame(0);
+        const Console *console = match->game.getConsole();
+        ASSERT_EQ(1, console->getLineCount());
+        lines.push_back(console->getLine(0).text);
+    }
+    AiPlatformRandom::setSeedClock(nullptr);
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(0u, lines[0].find("(0) AI for faction# 0 voted ")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].find("CountCurrent [1] PercentChance [50]")) << lines[0];
 }
 
 }  // namespace

@@ -132,3 +132,24 @@ TEST_F(AiInterfaceThreadTest, ANegativeSignalWakesTheWorkerForTheLatestFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AiInterfaceThreadTest, OnTheControllerRoadEveryComputerPlayerStepsWithOrWithoutAWorker) {
+    gameConfig().setString("EnableNewThreadManager", "true", true);
+    for (bool workers : {true, false}) {
+        SCOPED_TRACE(workers ? "workers" : "inline");
+        useWorkerThreads(workers);
+        match->game.initComputerPlayers();
+        for (int step = 1; step <= 3; ++step) {
+            match->game.stepComputerPlayers();
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(step, match->game.getAiInterface(i)->getTimer()) << "faction " << i;
+            }
+        }
+        match->game.endComputerPlayers();
+    }
+    gameConfig().setString("EnableNewThreadManager", "false", true);
+}
+
+}  // namespace
