@@ -33,6 +33,7 @@ public:
     const std::deque<Line> &getLines() const { return lines; }
     int getLineCount() const { return static_cast<int>(lines.size()); }
     const Line &getLine(int index) const { return lines[index]; }
+    void clearLines() { lines.clear(); }
 
 private:
     std::deque<Line> lines;
