@@ -66,17 +66,6 @@ bool holdsResourceOfType(const Map *map, const Vec2i &cellPos, const ResourceTyp
            object->getResource()->getType() == resourceType;
 }
 
-bool isNetworkGame(const GameSettings *settings) {
-    for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
-        const ControlType control = settings->getFactionControl(slot);
-        if (control == ctNetwork || control == ctNetworkUnassigned ||
-            settings->getNetworkPlayerStatuses(slot) == npstDisconnected) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 AiInterface::AiInterface(Game *game, int factionIndex, int teamIndex, int startLocation)
@@ -414,7 +403,7 @@ void AiInterface::removeEnemyAlertPosition(const Vec2i &pos) {
 int AiInterface::getNextCommandGroupId() { return ++nextCommandGroupToken; }
 
 bool AiInterface::ordersGoOverNetwork() const {
-    const bool networkGame = gameSettings != nullptr && isNetworkGame(gameSettings);
+    const bool networkGame = gameSettings != nullptr && gameSettings->isNetworkMatch();
     const bool serverControlledAi = gameSettings != nullptr && gameSettings->getEnableServerControlledAI();
     return getMyFaction()->isCpuControlled(serverControlledAi, networkGame,
                                            NetworkManager::getInstance().getNetworkRole());

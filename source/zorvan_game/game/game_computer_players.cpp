@@ -26,17 +26,6 @@ namespace {
 // How long the match waits for its computer players' step.
 const int64_t computerPlayerWaitMillis = 20000;
 
-bool isNetworkMatch(const GameSettings &settings) {
-    for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
-        const ControlType control = settings.getFactionControl(slot);
-        if (control == ctNetwork || control == ctNetworkUnassigned ||
-            settings.getNetworkPlayerStatuses(slot) == npstDisconnected) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 void Game::initComputerPlayers() {
@@ -45,7 +34,7 @@ void Game::initComputerPlayers() {
         return;
     }
     const bool useController = Config::getInstance().getBool("EnableNewThreadManager", "false");
-    const bool networkGame = isNetworkMatch(gameSettings);
+    const bool networkGame = gameSettings.isNetworkMatch();
     const int role = NetworkManager::getInstance().getNetworkRole();
     aiInterfaces.resize(world->getFactionCount());
     for (int i = 0; i < world->getFactionCount(); ++i) {
