@@ -13,6 +13,13 @@ namespace Zorvan { namespace Game {
 
 using Shared::Util::SystemFlags;
 
+namespace {
+
+// Made once: every change of a followed unit calls it.
+const std::string unitTriggerHandler = "unitTriggerEvent";
+
+}  // namespace
+
 void ScriptManager::traceEvent(const char *function, int line) {
     if (SystemFlags::getFlagsForType(SystemFlags::debugLUA).enabled) {
         SystemFlags::handleDebug(SystemFlags::debugLUA, "In [%s::%s Line: %d]\n", __FILE_NAME__, function, line);
@@ -115,7 +122,7 @@ void ScriptManager::onUnitTriggerEvent(const Unit *unit, UnitTriggerEvent event)
     }
     lastUnitTriggerEventUnitId = unit->getId();
     lastUnitTriggerEventType = event;
-    callEventHandler("unitTriggerEvent");
+    callEventHandler(unitTriggerHandler);
 }
 
 }}  // namespace Zorvan::Game

@@ -214,7 +214,10 @@ void ScriptManager::loadSavedState(const XmlNode &node) {
 void ScriptManager::loadSavedTriggers(const XmlNode &node) {
     loadTriggerList(node, "CellTriggerEventList", cellTriggerEventList);
     loadTriggerList(node, "TimerTriggerEventList", timerTriggerEventList);
-    inCellTriggerEvent = readFlag(node, "inCellTriggerEvent");
+    // Checked as a flag, but no pass over the cell triggers runs while a game
+    // loads: a saved true would hold every later removal back for good.
+    readFlag(node, "inCellTriggerEvent");
+    inCellTriggerEvent = false;
     for (const XmlNode *idNode : node.getChildList("unRegisterCellTriggerEventList")) {
         unRegisterCellTriggerEventList.push_back(readInt(*idNode, "eventId"));
     }

@@ -32,10 +32,18 @@ namespace {
 // World frames per game second, the unit of the timers.
 const int framesPerSecond = 40;
 
-void traceTrigger(const char *function, int line, const std::string &text) {
+// The handlers' names, made once: timers may call theirs on every frame.
+const std::string cellTriggerHandler = "cellTriggerEvent";
+const std::string timerTriggerHandler = "timerTriggerEvent";
+const std::string dayNightTriggerHandler = "dayNightTriggerEvent";
+
+// The text is made only while the Lua log is on: the cell-trigger pass runs
+// on every step of every unit.
+template <typename Text>
+void traceTrigger(const char *function, int line, Text text) {
     if (SystemFlags::getFlagsForType(SystemFlags::debugLUA).enabled) {
         SystemFlags::handleDebug(SystemFlags::debugLUA, "In [%s::%s Line: %d] %s\n", __FILE_NAME__, function, line,
-                                 text.c_str());
+                                 text().c_str());
     }
 }
 
@@ -206,9 +214,10 @@ LuaFunction ScriptManager::findTriggerEngineFunction(const std::string &name) {
 int ScriptManager::addCellTrigger(const CellTriggerEvent &trigger, const std::string &target) {
     const int eventId = currentEventId++;
     cellTriggerEventList[eventId] = trigger;
-    traceTrigger(__FUNCTION__, __LINE__,
-                 "type = " + formatInt64(trigger.type) + " source = " + formatInt64(trigger.sourceId) + " target " +
-                     target + " eventId = " + formatInt64(eventId));
+    traceTrigger(__FUNCTION__, __LINE__, [&] {
+        return "type = " + formatInt64(trigger.type) + " source = " + formatInt64(trigger.sourceId) + " target " +
+               target + " eventId = " + formatInt64(eventId);
+    });
     return eventId;
 }
 
@@ -332,9 +341,10 @@ void ScriptManager::onCellTriggerEvent(const Unit *unit) {
     if (cellTriggerEventList.empty() || rootNode != nullptr) {
         return;
     }
-    traceTrigger(__FUNCTION__, __LINE__,
-                 "unit = " + formatInt64(unit != nullptr ? unit->getId() : -1) +
-                     " triggers = " + formatInt64(static_cast<int64_t>(cellTriggerEventList.size())));
+    traceTrigger(__FUNCTION__, __LINE__, [&] {
+        return "unit = " + formatInt64(unit != nullptr ? unit->getId() : -1) +
+               " triggers = " + formatInt64(static_cast<int64_t>(cellTriggerEventList.size()));
+    });
     unregisterCellTriggerEvent(-1);
     if (unit == nullptr || world == nullptr || cellTriggerEventList.empty()) {
         return;
@@ -354,9 +364,10 @@ void ScriptManager::onCellTriggerEvent(const Unit *unit) {
             currentCellTriggeredEventUnitId = unit->getId();
             currentCellTriggeredEventId = eventId;
             ++entry->second.triggerCount;
-            traceTrigger(__FUNCTION__, __LINE__,
-                         "firing eventId = " + formatInt64(eventId) + " unit = " + formatInt64(unit->getId()));
-            callEventHandler("cellTriggerEvent");
+            traceTrigger(__FUNCTION__, __LINE__, [&] {
+                return "firing eventId = " + formatInt64(eventId) + " unit = " + formatInt64(unit->getId());
+            });
+            callEventHandler(cellTriggerHandler);
         }
         entry = cellTriggerEventList.upper_bound(eventId);
     }
@@ -378,7 +389,7 @@ int ScriptManager::startEfficientTimerEvent(int triggerSeconds) {
     const int eventId = currentEventId++;
     timerTriggerEventList[eventId] = timer;
     traceTrigger(__FUNCTION__, __LINE__,
-                 "seconds = " + formatInt64(triggerSeconds) + " eventId = " + formatInt64(eventId));
+                 [&] { return "seconds = " + formatInt64(triggerSeconds) + " eventId = " + formatInt64(eventId); });
     return eventId;
 }
 
@@ -397,9 +408,10 @@ int ScriptManager::resetTimerEvent(int eventId) {
     timer.running = true;
     timer.startFrame = requireWorld().getFrameCount();
     timer.endFrame = 0;
-    traceTrigger(__FUNCTION__, __LINE__,
-                 "timers = " + formatInt64(static_cast<int64_t>(timerTriggerEventList.size())) + " eventId = " +
-                     formatInt64(eventId) + " elapsed = " + formatInt64(elapsed));
+    traceTrigger(__FUNCTION__, __LINE__, [&] {
+        return "timers = " + formatInt64(static_cast<int64_t>(timerTriggerEventList.size())) +
+               " eventId = " + formatInt64(eventId) + " elapsed = " + formatInt64(elapsed);
+    });
     return elapsed;
 }
 
@@ -412,10 +424,11 @@ int ScriptManager::stopTimerEvent(int eventId) {
     timer.endFrame = requireWorld().getFrameCount();
     timer.running = false;
     const int elapsed = timerSecondsElapsed(timer);
-    traceTrigger(__FUNCTION__, __LINE__,
-                 "timers = " + formatInt64(static_cast<int64_t>(timerTriggerEventList.size())) + " eventId = " +
-                     formatInt64(eventId) + " start = " + formatInt64(timer.startFrame) + " end = " +
-                     formatInt64(timer.endFrame) + " elapsed = " + formatInt64(elapsed));
+    traceTrigger(__FUNCTION__, __LINE__, [&] {
+        return "timers = " + formatInt64(static_cast<int64_t>(timerTriggerEventList.size())) +
+               " eventId = " + formatInt64(eventId) + " start = " + formatInt64(timer.startFrame) +
+               " end = " + formatInt64(timer.endFrame) + " elapsed = " + formatInt64(elapsed);
+    });
     return elapsed;
 }
 
@@ -437,7 +450,7 @@ void ScriptManager::onTimerTriggerEvent() {
                                                timer.triggerSecondsElapsed);
         if (due) {
             currentTimerTriggeredEventId = eventId;
-            callEventHandler("timerTriggerEvent");
+            callEventHandler(timerTriggerHandler);
             // The handler may have reset it; an efficient timer fires once.
             const auto after = timerTriggerEventList.find(eventId);
             if (after != timerTriggerEventList.end() && after->second.triggerSecondsElapsed > 0) {
@@ -470,7 +483,7 @@ void ScriptManager::onDayNightTriggerEvent() {
     }
     lastDayNightTriggerStatus = isDay ? 1 : 2;
     std::printf("Triggering daynight event isDay: %d [%f]\n", isDay ? 1 : 0, timeFlow->getTime());
-    callEventHandler("dayNightTriggerEvent");
+    callEventHandler(dayNightTriggerHandler);
 }
 
 void ScriptManager::registerUnitTriggerEvent(int unitId) {

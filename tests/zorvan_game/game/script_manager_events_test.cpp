@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -290,20 +291,26 @@ TEST_F(ScriptEventsTest, AFailingOrRunawayHandlerIsReportedAndTheMatchGoesOn) {
     order(unit(3, northFaction, "worker", Vec2i(2, 8)), "move", Vec2i(12, 8));
     startScript("<startup>registerCellAreaTriggerEvent({0, 0, 31, 31}) startTimerEvent()</startup>"
                 "<cellTriggerEvent>error('broken trigger')</cellTriggerEvent>"
-                "<timerTriggerEvent>if getWorldFrameCount() == 3 then while true do end end</timerTriggerEvent>");
+                "<timerTriggerEvent>if getWorldFrameCount() == 3 then while true do end end "
+                "if getWorldFrameCount() == 4 then local t = {} while true do t[#t + 1] = ('x'):rep(1000) .. #t end "
+                "end</timerTriggerEvent>");
     for (int i = 0; i < 60; ++i) {
         EXPECT_NO_THROW(match->world.update());
     }
     EXPECT_EQ(61, frame());
     EXPECT_NE(Vec2i(2, 8), pos(3)) << "the worker walked on";
-    // The timer ran away in frame 3, the worker's first step broke the trigger.
-    ASSERT_EQ(2u, manager.getMessageQueue().size());
+    // The timer ran away in frame 3 and ate memory in frame 4, the worker's
+    // first step broke the trigger.
+    ASSERT_EQ(3u, manager.getMessageQueue().size());
     const ScriptManagerMessage &first = manager.getMessageQueue().front();
     EXPECT_EQ("error 0", first.header);
-    EXPECT_NE(std::string::npos, first.text.find("[timerTriggerEvent] error: Runtime error: script stopped"))
+    EXPECT_NE(std::string::npos, first.text.find("[timerTriggerEvent] error: Runtime error: script stopped: it ran"))
         << first.text;
+    const ScriptManagerMessage &memory = *std::next(manager.getMessageQueue().begin());
+    EXPECT_EQ("error 1", memory.header);
+    EXPECT_NE(std::string::npos, memory.text.find("script stopped: it needs more than 16777216 bytes")) << memory.text;
     const ScriptManagerMessage &second = manager.getMessageQueue().back();
-    EXPECT_EQ("error 1", second.header);
+    EXPECT_EQ("error 2", second.header);
     EXPECT_NE(std::string::npos, second.text.find("Error calling lua function [cellTriggerEvent]")) << second.text;
     EXPECT_NE(std::string::npos, second.text.find("broken trigger")) << second.text;
     EXPECT_NE(std::string::npos, second.text.find("Lua: tag=<> line=-1 ")) << second.text;

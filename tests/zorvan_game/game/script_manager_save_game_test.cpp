@@ -207,29 +207,36 @@ TEST_F(ScriptManagerSaveGameTest, TheSavedFormReadsBackAsWrittenAndOptionalParts
         const char *name;
         const char *edit;
         const char *replacement;
-        std::function<void(const ScriptManager &)> check;
+        std::function<void(ScriptManager &)> check;
     };
     const Case cases[] = {
         {"a cell trigger without its second corner and a first corner of another shape",
          "destPos=\"x [3] y [4]\" triggerCount=\"0\" destPosEnd=\"x [0] y [0]\"", "destPos=\"3, 4\" triggerCount=\"0\"",
-         [](const ScriptManager &m) {
+         [](ScriptManager &m) {
              EXPECT_EQ(Vec2i(0, 0), m.getCellTriggerEventList().at(2).destPos);
              EXPECT_EQ(Vec2i(0, 0), m.getCellTriggerEventList().at(2).destPosEnd);
          }},
         {"a unit trigger in the older spelling", "eventType=\"0\"", "evenType=\"3\"",
-         [](const ScriptManager &m) { EXPECT_EQ(3, m.getUnitTriggerEventList().at(3)); }},
+         [](ScriptManager &m) { EXPECT_EQ(3, m.getUnitTriggerEventList().at(3)); }},
         {"a unit trigger without its type", "eventType=\"0\"", "",
-         [](const ScriptManager &m) { EXPECT_EQ(0, m.getUnitTriggerEventList().at(3)); }},
+         [](ScriptManager &m) { EXPECT_EQ(0, m.getUnitTriggerEventList().at(3)); }},
         {"a message without its translation flag", "messageNotTranslated=\"1\"", "",
-         [](const ScriptManager &m) { EXPECT_TRUE(m.getMessageQueue().front().messageNotTranslated); }},
+         [](ScriptManager &m) { EXPECT_TRUE(m.getMessageQueue().front().messageNotTranslated); }},
         {"no day-night and last-unit-trigger attributes",
          "registeredDayNightEvent=\"1\" lastDayNightTriggerStatus=\"0\"", "",
-         [](const ScriptManager &m) {
+         [](ScriptManager &m) {
              EXPECT_FALSE(m.isDayNightEventRegistered()) << "a new manager's value";
              EXPECT_EQ(0, m.getLastDayNightTriggerStatus());
          }},
+        {"a save that says a pass over the cell triggers runs", "inCellTriggerEvent=\"0\"",
+         "inCellTriggerEvent=\"1\"",
+         [](ScriptManager &m) {
+             // None runs while a game loads: a removal takes effect at once.
+             luaL_dostring(m.getLuaScript().getLuaState(), "unregisterCellTriggerEvent(2)");
+             EXPECT_TRUE(m.getCellTriggerEventList().empty());
+         }},
         {"no last-unit-trigger attributes", "lastUnitTriggerEventUnitId=\"-1\" lastUnitTriggerEventType=\"0\"", "",
-         [](const ScriptManager &m) {
+         [](ScriptManager &m) {
              EXPECT_EQ(-1, m.getLastUnitTriggerEventUnitId());
              EXPECT_EQ(0, m.getLastUnitTriggerEventType());
          }},

@@ -17,15 +17,22 @@
 
 namespace ZorvanTest {
 
-// A runaway handler is stopped after this many instructions while it lives
-// (the script manager takes the limit when it is made).
-class ShortInstructionLimit {
+// While one lives, a runaway handler is stopped soon: after 2 million
+// instructions or 16 MB (a script manager takes the limits when it is made).
+class ShortScriptLimits {
 public:
-    ShortInstructionLimit() { Shared::Lua::LuaScript::instructionLimit = 2000000; }
-    ~ShortInstructionLimit() { Shared::Lua::LuaScript::instructionLimit = saved; }
+    ShortScriptLimits() {
+        Shared::Lua::LuaScript::instructionLimit = 2000000;
+        Shared::Lua::LuaScript::memoryLimit = 16 * 1024 * 1024;
+    }
+    ~ShortScriptLimits() {
+        Shared::Lua::LuaScript::instructionLimit = savedInstructions;
+        Shared::Lua::LuaScript::memoryLimit = savedMemory;
+    }
 
 private:
-    const int64_t saved = Shared::Lua::LuaScript::instructionLimit;
+    const int64_t savedInstructions = Shared::Lua::LuaScript::instructionLimit;
+    const std::size_t savedMemory = Shared::Lua::LuaScript::memoryLimit;
 };
 
 // A match on a 32 x 32 cell map whose events reach a real script manager.
@@ -105,7 +112,7 @@ protected:
         match->map()->getSurfaceCell(Map::toSurfCoords(cellPos))->setObject(std::move(object));
     }
 
-    ShortInstructionLimit instructionLimit;
+    ShortScriptLimits scriptLimits;
     Zorvan::Game::ScriptManager manager;
 };
 
