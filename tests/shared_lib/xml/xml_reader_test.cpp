@@ -186,6 +186,12 @@ const std::string cases[] = {
     // element and an attribute.
     "<r><u a='1' ab='2'/><u ab='3' a='4'/><u a='5' ab='6' abc='7'/><u abc='8'/><u a='9'b='0'/>"
     "<ab a='x'><a/><ab/><a a='y'/><abc/></ab><u/><u a='1'/><a=b a='2'/><a=b a='3'/><a a='4'/></r>",
+    // Values and texts too long for a short string, in a whole file and in
+    // files that fail after them.
+    "<r v='a value longer than a short string'><l w=\"another long value &amp; more\">a leaf text that is long</l>"
+    "<m>short</m></r>",
+    "<r v='a value longer than a short string'><l>a leaf text that is long</l><m w='one more long value here'>",
+    "<r><l>a leaf text that is long</l><m w='one more long value here'/></r><s a='long after the root element'>",
 };
 
 TEST_F(XmlReaderTest, GivesTheTreesAndErrorsOfRapidXml) {

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,29 @@ protected:
 };
 
 // ---- Reading ----
+
+// A loaded tree goes without a walk over its nodes until code changes it;
+// every kind of change must still free what it made (the sanitizer build
+// finds any leak or double free).
+TEST_F(XmlTreeTest, ALoadedTreeChangedByCodeFreesEverythingItHolds) {
+    const std::string longValue = "a value longer than a short string holds";
+    const std::string bytes = "<r a='" + longValue + "'><u b='" + longValue + "'>" + longValue + "</u><v/><v/></r>";
+    const std::function<void(XmlNode &)> changes[] = {
+        [](XmlNode &) {},
+        [&](XmlNode &root) { root.getChild("u")->getAttribute("b")->setValue(longValue + longValue); },
+        [&](XmlNode &root) { root.getChild("v")->setText(longValue); },
+        [&](XmlNode &root) { root.getChild("v")->addChild("w", longValue)->addAttribute("c", longValue); },
+        [&](XmlNode &root) { root.getChild("u")->addAttribute("d", longValue); },
+        [&](XmlNode &root) { EXPECT_EQ(root.removeChildren("u"), 1); },
+        [&](XmlNode &root) { root.getChild("v", 1)->reserve(8, 0); },
+    };
+    for (const auto &change : changes) {
+        XmlTree tree;
+        load(tree, "a.xml", bytes);
+        change(*tree.getRootNode());
+        EXPECT_EQ(tree.getRootNode()->getAttribute("a")->getValue().substr(0, longValue.size()), longValue);
+    }
+}
 
 struct LoadCase {
     const char *label;

@@ -59,7 +59,10 @@ public:
     float getFloatValueInRange(float min, float max) const;
 
     // Replaces the value exactly as given (no expansion); the flags stay.
-    void setValue(const std::string &newValue) { value = newValue; }
+    void setValue(const std::string &newValue) {
+        noteTreeChanged(nameOf());
+        value = newValue;
+    }
 
 private:
     friend class XmlNode;

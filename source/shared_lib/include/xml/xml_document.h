@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "xml/xml_arena.h"
 #include "xml/xml_name_table.h"
@@ -29,10 +31,28 @@ public:
     XmlArena &getArena() { return arena; }
     XmlNameTable &getNames() { return names; }
 
+    // The reader's record of what its nodes and attributes hold on the heap:
+    // the values too long for a short string and the leaf texts. A tree that
+    // no code changed since frees just those, without a walk over every node.
+    struct HeapPartCount {
+        std::size_t values;
+        std::size_t texts;
+    };
+    void keepHeapValue(XmlAttribute *attribute) { heapValues.push_back(attribute); }
+    void keepText(XmlNode *node) { textNodes.push_back(node); }
+    HeapPartCount countHeapParts() const { return HeapPartCount{heapValues.size(), textNodes.size()}; }
+    // Forgets the parts recorded after that count (their nodes went).
+    void forgetHeapPartsAfter(HeapPartCount count);
+    // The tree is destroyed node by node, as one changed by code.
+    void markTreeChanged() { treeChanged = true; }
+
 private:
+    bool treeChanged = false;
     XmlArena arena;
     XmlNameTable names;
     XmlNode *root = nullptr;
+    std::vector<XmlAttribute *> heapValues;
+    std::vector<XmlNode *> textNodes;
 };
 
 }}  // namespace Shared::Xml

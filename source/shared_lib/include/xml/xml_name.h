@@ -25,7 +25,18 @@ struct XmlName {
     XmlName *nextAttributeHint = nullptr;
     XmlName *firstChildHint = nullptr;
     XmlName *nextSiblingHint = nullptr;
+    // A loaded tree's mark that code changed one of its nodes or attributes
+    // (null for a name made by code): until then the tree is destroyed without
+    // a walk over every node.
+    bool *treeChanged = nullptr;
 };
+
+// Marks the tree of a loaded node or attribute of that name as changed.
+inline void noteTreeChanged(const XmlName &name) {
+    if (name.treeChanged != nullptr) {
+        *name.treeChanged = true;
+    }
+}
 
 // Nodes and attributes keep flags in the low bits of their name's address.
 static_assert(alignof(XmlName) >= 8, "an XmlName leaves three low address bits free");

@@ -15,7 +15,8 @@ namespace Shared { namespace Xml {
 // few names many thousand times.
 class XmlNameTable {
 public:
-    XmlNameTable(XmlArena &arena, std::shared_ptr<const PathTagMap> tagMap);
+    // Every name gets treeChanged, the tree's mark.
+    XmlNameTable(XmlArena &arena, std::shared_ptr<const PathTagMap> tagMap, bool *treeChanged);
     ~XmlNameTable();
     XmlNameTable(const XmlNameTable &) = delete;
     XmlNameTable &operator=(const XmlNameTable &) = delete;
@@ -32,6 +33,7 @@ private:
 
     XmlArena &arena;
     std::shared_ptr<const PathTagMap> tagMap;
+    bool *treeChanged;
     // Open addressing, a power of two long, never more than half full.
     std::vector<XmlName *> slots;
     std::size_t used = 0;

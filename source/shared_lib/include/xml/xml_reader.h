@@ -71,7 +71,7 @@ private:
     void readElement();
     void readAttributes(XmlNode *node, XmlName &elementName);
     void closeElement();
-    void finishLeaf(XmlNode *node, std::string text) const;
+    void finishLeaf(XmlNode *node, std::string text);
     // Character data up to the stop character (0 for text up to '<'), with
     // references decoded: a view of the source when none was decoded, else
     // of decoded.

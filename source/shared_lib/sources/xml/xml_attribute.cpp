@@ -63,6 +63,7 @@ XmlAttribute::XmlAttribute(const XmlAttribute &other)
 
 XmlAttribute &XmlAttribute::operator=(const XmlAttribute &other) {
     if (this != &other) {
+        noteTreeChanged(nameOf());
         const std::uintptr_t copied = ownedName(other.nameOf().text, other.nameOf().tagMap) | ownsName |
                                       (other.nameBits & (changedByExpansion | usesCommonDataPath));
         if (ownsItsName()) {

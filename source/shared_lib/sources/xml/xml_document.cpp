@@ -4,15 +4,32 @@
 
 namespace Shared { namespace Xml {
 
-XmlDocument::XmlDocument(std::shared_ptr<const PathTagMap> tagMap) : names(arena, std::move(tagMap)) {}
+XmlDocument::XmlDocument(std::shared_ptr<const PathTagMap> tagMap) : names(arena, std::move(tagMap), &treeChanged) {}
 
-XmlDocument::XmlDocument(std::string rootName) : names(arena, nullptr), root(new XmlNode(std::move(rootName))) {}
+XmlDocument::XmlDocument(std::string rootName)
+    : names(arena, nullptr, &treeChanged), root(new XmlNode(std::move(rootName))) {}
 
 XmlDocument::~XmlDocument() {
-    // The nodes go before the names they share and the arena they live in.
-    if (root != nullptr) {
-        XmlNode::release(root);
+    if (root == nullptr) {
+        return;
     }
+    // The nodes go before the names they share and the arena they live in.
+    if (treeChanged || (root->nameBits & XmlNode::ownsName) != 0) {
+        XmlNode::release(root);
+        return;
+    }
+    // Everything else of an unchanged loaded tree lives in the arena.
+    for (XmlAttribute *attribute : heapValues) {
+        attribute->~XmlAttribute();
+    }
+    for (XmlNode *node : textNodes) {
+        delete node->text;
+    }
+}
+
+void XmlDocument::forgetHeapPartsAfter(HeapPartCount count) {
+    heapValues.resize(count.values);
+    textNodes.resize(count.texts);
 }
 
 }}  // namespace Shared::Xml

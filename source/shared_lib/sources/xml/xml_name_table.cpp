@@ -11,8 +11,8 @@ const std::size_t initialSlots = 64;
 
 }  // namespace
 
-XmlNameTable::XmlNameTable(XmlArena &arena, std::shared_ptr<const PathTagMap> tagMap)
-    : arena(arena), tagMap(std::move(tagMap)), slots(initialSlots, nullptr) {}
+XmlNameTable::XmlNameTable(XmlArena &arena, std::shared_ptr<const PathTagMap> tagMap, bool *treeChanged)
+    : arena(arena), tagMap(std::move(tagMap)), treeChanged(treeChanged), slots(initialSlots, nullptr) {}
 
 XmlNameTable::~XmlNameTable() {
     for (XmlName *name : slots) {
@@ -57,6 +57,7 @@ XmlName &XmlNameTable::intern(std::string_view text) {
         XmlName *name = slots[slot];
         if (name == nullptr) {
             name = arena.make<XmlName>(XmlName{std::string(text), tagMap});
+            name->treeChanged = treeChanged;
             slots[slot] = name;
             if (++used * 2 > slots.size()) {
                 grow();

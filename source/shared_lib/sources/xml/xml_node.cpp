@@ -69,6 +69,7 @@ const std::string &XmlNode::getText() const {
 }
 
 void XmlNode::setText(std::string newText) {
+    noteTreeChanged(nameOf());
     if (text != nullptr) {
         *text = std::move(newText);
     } else if (!newText.empty()) {
@@ -88,6 +89,7 @@ void XmlNode::growChildArray(std::size_t capacity) {
     if (capacity > UINT32_MAX) {
         throw talvor_runtime_error(quoted(getName()) + " node cannot hold " + std::to_string(capacity) + " children");
     }
+    noteTreeChanged(nameOf());
     XmlNode **grown = new XmlNode *[capacity];
     std::copy(children, children + childCount, grown);
     if ((nameBits & childArrayInArena) == 0) {
@@ -107,6 +109,7 @@ void XmlNode::reserve(std::size_t childCount, std::size_t attributeCount) {
 }
 
 XmlNode *XmlNode::appendChild(XmlNode *child) {
+    noteTreeChanged(nameOf());
     if (childCount == childCapacity) {
         try {
             growChildArray(childCapacity < 4 ? 4 : std::size_t(childCapacity) * 2);
@@ -127,6 +130,7 @@ XmlNode *XmlNode::addChild(std::string childName, std::string childText) {
 }
 
 void XmlNode::appendAttribute(XmlAttribute *attribute) {
+    noteTreeChanged(nameOf());
     XmlAttribute **link = &firstAttribute;
     while (*link != nullptr) {
         link = &(*link)->next;
@@ -261,6 +265,7 @@ bool XmlNode::hasChildWithAliases(const std::vector<std::string> &names) const {
 }
 
 int XmlNode::removeChildren(const std::string &childName) {
+    noteTreeChanged(nameOf());
     uint32_t kept = 0;
     for (uint32_t i = 0; i < childCount; ++i) {
         if (children[i]->getName() == childName) {

@@ -143,6 +143,10 @@ XmlReader::XmlReader(XmlDocument &document, const PathTagMap &tagMap, bool keepR
     : document(document), tagMap(tagMap), keepRelativeParts(keepRelativeParts), maxDepth(maxDepth) {}
 
 XmlReader::~XmlReader() {
+    if (!pendingChildren.empty()) {
+        // Their heap parts go with them, not with the document.
+        document.markTreeChanged();
+    }
     for (XmlNode *node : pendingChildren) {
         XmlNode::release(node);
     }
@@ -183,12 +187,14 @@ void XmlReader::read(XmlFileText &text) {
         const char *itemStart = p;
         const std::size_t pendingBefore = pendingChildren.size();
         const bool hadRoot = document.getRoot() != nullptr;
+        const XmlDocument::HeapPartCount heapPartsBefore = document.countHeapParts();
         try {
             if (!readItem()) {
                 return;
             }
         } catch (const NeedMore &) {
             undoItem(pendingBefore, hadRoot);
+            document.forgetHeapPartsAfter(heapPartsBefore);
             p = source->readMore(itemStart);
         }
     }
@@ -398,6 +404,9 @@ void XmlReader::readAttributes(XmlNode *node, XmlName &elementName) {
             const bool mayHoldPlaceholder = charactersMayHoldPlaceholder;
             XmlAttribute *attribute = new (document.getArena().allocate(sizeof(XmlAttribute)))
                 XmlAttribute(attributeName, value, mayHoldPlaceholder);
+            if (attribute->value.capacity() > std::string().capacity()) {
+                document.keepHeapValue(attribute);
+            }
             *tail = attribute;
             tail = &attribute->next;
         }
@@ -504,12 +513,15 @@ void XmlReader::closeElement() {
     open.pop_back();
 }
 
-void XmlReader::finishLeaf(XmlNode *node, std::string text) const {
+void XmlReader::finishLeaf(XmlNode *node, std::string text) {
     if (text.empty()) {
         return;
     }
     Shared::Util::Properties::expandPathTags(text, &tagMap, keepRelativeParts);
-    node->setText(std::move(text));
+    if (!text.empty()) {
+        node->text = new std::string(std::move(text));
+        document.keepText(node);
+    }
 }
 
 }}  // namespace Shared::Xml
