@@ -1,10 +1,13 @@
 #include "game/game.h"
 
+#include "ai/ai_interface.h"
+
 namespace Zorvan { namespace Game {
 
 Game *Game::instance = nullptr;
 
 Game::~Game() {
+    endComputerPlayers();
     if (instance == this) {
         instance = nullptr;
     }

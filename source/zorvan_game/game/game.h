@@ -1,14 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "game/commander.h"
+#include "game/console.h"
 #include "game/game_camera.h"
 #include "global/game_settings.h"
 
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
+
 namespace Zorvan { namespace Game {
 
+class AiInterface;
 class Unit;
 class World;
 
@@ -84,6 +92,36 @@ private:
     bool paused = false;
     bool networkGame = false;
     // --- End of the match's pause for the scripts ---
+
+public:
+    // --- Computer players (game_computer_players.cpp) ---
+    // The console the computer players' redirected log lines go to.
+    Console *getConsole() { return &console; }
+    // One AiInterface for every faction of the world that this machine plays
+    // as a computer player, made after World::init (start location -1: each
+    // Ai draws its own).
+    void initComputerPlayers();
+    // Stops and frees them (each waits for its step to end).
+    void endComputerPlayers();
+    // The faction's computer player, null for a faction the computer does
+    // not play here.
+    AiInterface *getAiInterface(int factionIndex) const;
+    int getComputerPlayerCount() const;
+    // The AI step of one world step, before the world frame: every computer
+    // player the scenario lets play is signalled with the world's frame count
+    // and waited for (up to 20000 ms); a player without a worker steps at
+    // once. An error a step left is raised here, on the main thread.
+    void stepComputerPlayers();
+    // One "AiInterface" child per computer player, in faction order.
+    void saveComputerPlayers(Shared::Xml::XmlNode *gameNode) const;
+    // After initComputerPlayers, from a saved "Game" node.
+    void loadComputerPlayers(const Shared::Xml::XmlNode *gameNode);
+
+private:
+    Console console;
+    std::vector<std::unique_ptr<AiInterface>> aiInterfaces;
+    // The players signalled in the current step (kept to allocate nothing).
+    std::vector<AiInterface *> signalledComputerPlayers;
 
     static Game *instance;
     World *world = nullptr;

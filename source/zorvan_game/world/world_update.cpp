@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/game.h"
 #include "game/script_manager.h"
 #include "global/core_data.h"
 #include "sound/sound_renderer.h"
@@ -35,6 +36,10 @@ const float attackWarningSpeed = 0.25f;
 
 void World::update() {
     FramePerformanceReport report;
+    // The computer players think about the frame before it runs ...
+    if (game != nullptr) {
+        game->stepComputerPlayers();
+    }
     ++frameCount;
     timeFlow.update();
     if (scriptManager != nullptr) {
@@ -63,6 +68,11 @@ void World::update() {
             tick();
             report.addPoint("Zorvan::Game::World::update", __LINE__);
         }
+    }
+    // ... and their orders reach the units at the key frame, which offline
+    // ends every frame.
+    if (game != nullptr) {
+        game->getCommander()->updateNetwork();
     }
     report.printIfSlow();
 }

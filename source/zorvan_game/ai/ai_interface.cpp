@@ -1,0 +1,593 @@
+#include "ai/ai_interface.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "ai/ai_interface_thread.h"
+#include "facilities/game_paths.h"
+#include "game/commander.h"
+#include "game/console.h"
+#include "game/game.h"
+#include "global/config.h"
+#include "global/game_settings.h"
+#include "network/network_manager.h"
+#include "platform/common/file_utils.h"
+#include "platform/sdl/mutex.h"
+#include "type_instances/command.h"
+#include "type_instances/faction.h"
+#include "type_instances/object.h"
+#include "type_instances/resource.h"
+#include "type_instances/unit.h"
+#include "types/command_type.h"
+#include "types/faction_type.h"
+#include "types/tech_tree.h"
+#include "types/unit_type.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+#include "world/cell.h"
+#include "world/map.h"
+#include "world/surface_cell.h"
+#include "world/world.h"
+#include "xml/xml_attribute.h"
+#include "xml/xml_node.h"
+
+using Shared::Platform::MutexLocker;
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
+using Shared::Xml::XmlNode;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+// Every order and search message is formatted into a buffer of this size.
+const size_t messageBufferSize = 8096;
+// Enemies seen together near home that make the place an alert position.
+const int alertEnemyCount = 6;
+
+std::string formatMessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string formatMessage(const char *format, ...) {
+    char buffer[messageBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return buffer;
+}
+
+bool systemTraceOn() { return SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled; }
+
+bool holdsResourceOfType(const Map *map, const Vec2i &cellPos, const ResourceType *resourceType) {
+    const Object *object = map->getSurfaceCell(Map::toSurfCoords(cellPos))->getObject();
+    return object != nullptr && object->getResource() != nullptr &&
+           object->getResource()->getType() == resourceType;
+}
+
+bool isNetworkGame(const GameSettings *settings) {
+    for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
+        const ControlType control = settings->getFactionControl(slot);
+        if (control == ctNetwork || control == ctNetworkUnassigned ||
+            settings->getNetworkPlayerStatuses(slot) == npstDisconnected) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+AiInterface::AiInterface(Game *game, int factionIndex, int teamIndex, int startLocation)
+    : interfaceMutex(new Shared::Platform::Mutex(CODE_AT_LINE)) {
+    if (game == nullptr || game->getWorld() == nullptr) {
+        throw talvor_runtime_error("A computer player needs a running match (game or world == NULL)");
+    }
+    world = game->getWorld();
+    commander = game->getCommander();
+    console = game->getConsole();
+    gameSettings = game->getGameSettings();
+    this->factionIndex = factionIndex;
+    this->teamIndex = teamIndex;
+    timer = 0;
+    if (factionIndex < 0 || factionIndex >= world->getFactionCount()) {
+        throw talvor_runtime_error("A computer player for faction " + std::to_string(factionIndex) +
+                                   " of a match of " + std::to_string(world->getFactionCount()) + " factions");
+    }
+    ai.init(this, startLocation);
+    const Config &config = Config::getInstance();
+    logLevel = config.getInt("AiLog");
+    redir = config.getBool("AiRedir");
+    logFilePath = buildLogFilePath();
+    openLog();
+    if (config.getBool("EnableAIWorkerThreads", "true")) {
+        aiThread = new AiInterfaceThread(this, interfaceMutex.get());
+        aiThread->setThreadName(CODE_AT_LINE);
+        try {
+            aiThread->start();
+        } catch (...) {
+            delete aiThread;
+            aiThread = nullptr;
+            if (logFile != nullptr) {
+                std::fclose(logFile);
+            }
+            throw;
+        }
+    }
+}
+
+AiInterface::~AiInterface() {
+    if (systemTraceOn()) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem,
+                                 "In [%s::%s Line: %d] deleting AI factionIndex = %d, teamIndex = %d\n", __FILE_NAME__,
+                                 __FUNCTION__, __LINE__, factionIndex, teamIndex);
+    }
+    cacheUnitHarvestResourceLookup.clear();
+    if (aiThread != nullptr) {
+        // Detaching waits for a step in progress; deleting then waits for the
+        // body to leave, so the worker never outlives the mutex and the Ai it
+        // uses (a busy worker is never left to delete itself).
+        aiThread->signalQuit();
+        aiThread->shutdownAndWait();
+        delete aiThread;
+        aiThread = nullptr;
+    }
+    if (logFile != nullptr) {
+        std::fclose(logFile);
+        logFile = nullptr;
+    }
+}
+
+std::string AiInterface::buildLogFilePath() const {
+    const std::string name = "ai" + std::to_string(factionIndex) + ".log";
+    const std::string logsPath = getGameReadWritePath("logs");
+    if (!logsPath.empty()) {
+        return logsPath + name;
+    }
+    std::string userData = Config::getInstance().getString("UserData_Root", "");
+    if (!userData.empty()) {
+        Shared::PlatformCommon::ensureTrailingSlash(userData);
+        return userData + name;
+    }
+    return name;
+}
+
+void AiInterface::openLog() {
+    if (logLevel <= 0) {
+        return;
+    }
+    logFile = std::fopen(logFilePath.c_str(), "wt");
+    if (logFile == nullptr) {
+        throw talvor_runtime_error("Can't open file: [" + logFilePath + "]");
+    }
+    const FactionType *factionType = getMyFactionType();
+    std::fprintf(logFile, "Talvor AI log file for Tech [%s] Faction [%s] #%d\n\n",
+                 gameSettings != nullptr ? gameSettings->getTech().c_str() : "",
+                 factionType != nullptr ? factionType->getName(false).c_str() : "", factionIndex);
+}
+
+// --- The AI step ---
+
+void AiInterface::signalWorkerFrame(int frameIndex) {
+    if (aiThread != nullptr) {
+        aiThread->signalFrame(frameIndex);
+    } else {
+        stepInline();
+    }
+}
+
+void AiInterface::stepInline() {
+    ++timer;
+    ai.update();
+}
+
+bool AiInterface::isWorkerFrameDone(int frameIndex) const {
+    if (aiThread == nullptr) {
+        return true;
+    }
+    if (aiThread->hasFailed()) {
+        throw talvor_runtime_error("The computer player of faction " + std::to_string(factionIndex) +
+                                   " failed: " + aiThread->getErrorText());
+    }
+    return aiThread->isFrameDone(frameIndex);
+}
+
+// --- Plain reads ---
+
+Faction *AiInterface::getMyFaction() const { return world->getFaction(factionIndex); }
+
+const FactionType *AiInterface::getMyFactionType() const { return getMyFaction()->getType(); }
+
+int AiInterface::getMyUnitCount() const { return getMyFaction()->getUnitCount(); }
+
+int AiInterface::getMyUpgradeCount() const { return getMyFaction()->getUpgradeManager()->getUpgradeCount(); }
+
+int AiInterface::getControlType() const { return getMyFaction()->getControlType(); }
+
+const Map *AiInterface::getMap() const { return world->getMap(); }
+
+int AiInterface::getMaxPlayers() const { return world->getMap()->getMaxPlayers(); }
+
+const TechTree *AiInterface::getTechTree() const { return world->getTechTree(); }
+
+Vec2i AiInterface::getStartLocation(int locationIndex) const { return world->getMap()->getStartLocation(locationIndex); }
+
+Vec2i AiInterface::getHomePosition() const { return getStartLocation(getMyFaction()->getStartLocationIndex()); }
+
+const Resource *AiInterface::getMyResource(const ResourceType *resourceType) const {
+    return getMyFaction()->getResource(resourceType);
+}
+
+bool AiInterface::checkCosts(const ProducibleType *producible, const CommandType *commandType) const {
+    return getMyFaction()->checkCosts(producible, commandType);
+}
+
+bool AiInterface::reqsOk(const CommandType *commandType) const { return getMyFaction()->reqsOk(commandType); }
+
+bool AiInterface::reqsOk(const RequirableType *requirableType) const {
+    return getMyFaction()->reqsOk(requirableType);
+}
+
+bool AiInterface::usesResourceType(const FactionType *factionType, const ResourceType *resourceType) const {
+    return factionType->usesResourceType(resourceType);
+}
+
+bool AiInterface::isFreeCells(const Vec2i &pos, int size, Field field) const {
+    return world->getMap()->isFreeCells(pos, size, field);
+}
+
+Unit *AiInterface::getMyUnitPtr(int unitIndex) const {
+    const Faction *faction = getMyFaction();
+    if (unitIndex < 0 || unitIndex >= faction->getUnitCount()) {
+        throw talvor_runtime_error(formatMessage(
+            "In [%s::%s Line: %d] unitIndex >= world->getFaction(factionIndex)->getUnitCount(), unitIndex = %d, "
+            "world->getFaction(factionIndex)->getUnitCount() = %d",
+            __FILE_NAME__, __FUNCTION__, __LINE__, unitIndex, faction->getUnitCount()));
+    }
+    return faction->getUnit(unitIndex);
+}
+
+const Unit *AiInterface::getMyUnit(int unitIndex) const { return getMyUnitPtr(unitIndex); }
+
+// --- Searches ---
+
+int AiInterface::cachedHarvesterOf(const ResourceType *resourceType) {
+    Faction *faction = getMyFaction();
+    const std::string key = resourceType->getName(false);
+    const auto found = cacheUnitHarvestResourceLookup.find(key);
+    if (found != cacheUnitHarvestResourceLookup.end() && faction->findUnit(found->second.second) != nullptr) {
+        return found->second.second;
+    }
+    for (int i = 0; i < faction->getUnitCount(); ++i) {
+        const Unit *unit = faction->getUnit(i);
+        if (unit->getType()->getFirstHarvestCommand(resourceType, unit->getFaction()) != nullptr) {
+            cacheUnitHarvestResourceLookup[key] = std::make_pair(resourceType, unit->getId());
+            return unit->getId();
+        }
+    }
+    return -1;
+}
+
+bool AiInterface::findNearestResource(const ResourceType *resourceType, const Vec2i &from, Vec2i *result,
+                                      bool usableOnly) {
+    *result = Vec2i(-1, -1);
+    if (usableOnly && cachedHarvesterOf(resourceType) < 0) {
+        return false;
+    }
+    const Map *map = world->getMap();
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            const Vec2i cellPos(from.x + dx, from.y + dy);
+            if (map->isInside(cellPos) && holdsResourceOfType(map, cellPos, resourceType)) {
+                *result = cellPos;
+                return true;
+            }
+        }
+    }
+    const Vec2i cached = getMyFaction()->getClosestResourceTypeTargetFromCache(from, resourceType);
+    if (cached.x >= 0) {
+        *result = cached;
+        return true;
+    }
+    float nearest = 1000000.0f;
+    bool found = false;
+    for (int x = 0; x < map->getW(); ++x) {
+        for (int y = 0; y < map->getH(); ++y) {
+            const Vec2i cellPos(x, y);
+            if (!map->getSurfaceCell(Map::toSurfCoords(cellPos))->isExplored(teamIndex) ||
+                !holdsResourceOfType(map, cellPos, resourceType)) {
+                continue;
+            }
+            const float distance = Map::cellDistance(from, cellPos);
+            if (distance < nearest) {
+                nearest = distance;
+                *result = cellPos;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+bool AiInterface::findResourceNear(const Vec2i &pos, const ResourceType *resourceType, Vec2i *result,
+                                   int radius) {
+    const bool mirrorX = platformRandom.next() % 2 == 1;
+    const bool mirrorY = platformRandom.next() % 2 == 1;
+    const Map *map = world->getMap();
+    for (int i = -radius; i <= radius; ++i) {
+        for (int j = -radius; j <= radius; ++j) {
+            const Vec2i cellPos(pos.x + (mirrorX ? -i : i), pos.y + (mirrorY ? -j : j));
+            if (map->isInside(cellPos) && holdsResourceOfType(map, cellPos, resourceType)) {
+                *result = cellPos;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool AiInterface::isHiddenByEmptyCellMap(const Unit *unit) const {
+    const UnitType *type = unit->getType();
+    return type->hasCellMap() && type->getAllowEmptyCellMap() && type->hasEmptyCellMap();
+}
+
+bool AiInterface::isVisibleToMySide(const Vec2i &cellPos) const {
+    return world->getMap()->getSurfaceCell(Map::toSurfCoords(cellPos))->isVisible(teamIndex);
+}
+
+int AiInterface::countEnemiesAround(const Vec2i &pos, Field field) const {
+    const Map *map = world->getMap();
+    const Faction *myFaction = getMyFaction();
+    std::vector<int> counted;
+    for (int x = pos.x - 12; x < pos.x + 12; ++x) {
+        for (int y = pos.y - 12; y < pos.y + 12; ++y) {
+            const Vec2i cellPos(x, y);
+            if (!map->isInside(cellPos) || !map->isInsideSurface(Map::toSurfCoords(cellPos)) ||
+                !isVisibleToMySide(cellPos)) {
+                continue;
+            }
+            const Unit *unit = map->getCell(cellPos)->getUnit(field);
+            if (unit == nullptr || isHiddenByEmptyCellMap(unit) || myFaction->isAlly(unit->getFaction()) ||
+                !unit->isAlive()) {
+                continue;
+            }
+            bool seen = false;
+            for (int id : counted) {
+                seen = seen || id == unit->getId();
+            }
+            if (!seen) {
+                counted.push_back(unit->getId());
+            }
+        }
+    }
+    return static_cast<int>(counted.size());
+}
+
+const Unit *AiInterface::findEnemyNearHome(Vec2i *pos, Field *field, int radius) {
+    const Faction *myFaction = getMyFaction();
+    const Vec2i home = getHomePosition();
+    for (int f = 0; f < world->getFactionCount(); ++f) {
+        const Faction *faction = world->getFaction(f);
+        for (int i = 0; i < faction->getUnitCount(); ++i) {
+            const Unit *unit = faction->getUnit(i);
+            const Vec2i unitPos = unit->getPos();
+            if (!isVisibleToMySide(unitPos) || isHiddenByEmptyCellMap(unit) || myFaction->isAlly(faction) ||
+                !unit->isAlive()) {
+                continue;
+            }
+            *pos = unitPos;
+            *field = static_cast<Field>(unit->getCurrField());
+            if (!(Map::cellDistance(home, unitPos) < static_cast<float>(radius))) {
+                continue;
+            }
+            writeLog(2, "Being attacked at pos " + std::to_string(unitPos.x) + "," + std::to_string(unitPos.y) + "\n");
+            if (countEnemiesAround(unitPos, *field) >= alertEnemyCount) {
+                bool known = false;
+                for (const Vec2i &alert : enemyAlertPositions) {
+                    known = known || alert == unitPos;
+                }
+                if (!known) {
+                    enemyAlertPositions.push_back(unitPos);
+                }
+            }
+            return unit;
+        }
+    }
+    return nullptr;
+}
+
+void AiInterface::removeEnemyAlertPosition(const Vec2i &pos) {
+    for (auto it = enemyAlertPositions.rbegin(); it != enemyAlertPositions.rend(); ++it) {
+        if (*it == pos) {
+            enemyAlertPositions.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
+// --- Orders ---
+
+int AiInterface::getNextCommandGroupId() { return ++nextCommandGroupToken; }
+
+bool AiInterface::ordersGoOverNetwork() const {
+    const bool networkGame = gameSettings != nullptr && isNetworkGame(gameSettings);
+    const bool serverControlledAi = gameSettings != nullptr && gameSettings->getEnableServerControlledAI();
+    return getMyFaction()->isCpuControlled(serverControlledAi, networkGame,
+                                           NetworkManager::getInstance().getNetworkRole());
+}
+
+void AiInterface::checkUnitHasCommandType(const Unit *unit, const CommandType *commandType) const {
+    if (commandType != nullptr && unit->getType()->getCommandTypeById(commandType->getId()) != nullptr) {
+        return;
+    }
+    const std::string text = formatMessage(
+        "In [%s::%s Line: %d]\nCan not find AI command type for:\nunit = %d\n[%s]\n[%s]\nactual local factionIndex = "
+        "%d.\nGame out of synch.",
+        __FILE_NAME__, __FUNCTION__, __LINE__, unit->getId(), unit->getFullName(false).c_str(),
+        unit->getDesc(false).c_str(), unit->getFactionIndex());
+    if (systemTraceOn()) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "%s\n", text.c_str());
+    }
+    throw talvor_runtime_error("worldLog = " + std::string() + " " + text);
+}
+
+Unit *AiInterface::checkedUnit(int unitIndex, const CommandType *commandType) const {
+    Unit *unit = getMyUnitPtr(unitIndex);
+    if (unit == nullptr) {
+        throw talvor_runtime_error(formatMessage(
+            "In [%s::%s Line: %d] Can not find AI unit with index: %d, AI factionIndex = %d. Game out of synch.",
+            __FILE_NAME__, __FUNCTION__, __LINE__, unitIndex, factionIndex));
+    }
+    if (unit->getType() == nullptr) {
+        throw talvor_runtime_error(formatMessage(
+            "In [%s::%s Line: %d] Can not find AI unittype with unit index: %d, AI factionIndex = %d. Game out of "
+            "synch.",
+            __FILE_NAME__, __FUNCTION__, __LINE__, unitIndex, factionIndex));
+    }
+    checkUnitHasCommandType(unit, commandType);
+    return unit;
+}
+
+CommandResult AiInterface::executeCommand(Unit *unit, const CommandType *commandType, const Vec2i &pos,
+                                          const UnitType *unitType, const Unit *targetUnit, int commandGroupId) {
+    if (ordersGoOverNetwork()) {
+        return commander->tryGiveCommand(unit, commandType, pos, unitType != nullptr ? unitType : unit->getType(), 0,
+                                         false, targetUnit, commandGroupId, commandGroupId > 0);
+    }
+    Command *command = targetUnit != nullptr ? new Command(commandType, targetUnit)
+                       : unitType != nullptr ? new Command(commandType, pos, unitType, 0)
+                                             : new Command(commandType, pos);
+    if (commandGroupId > 0) {
+        // The direct road gives the order at once: its group takes a world id
+        // now, the same one for every order of the group.
+        auto found = directCommandGroupIds.find(commandGroupId);
+        if (found == directCommandGroupIds.end()) {
+            found = directCommandGroupIds.emplace(commandGroupId, static_cast<int>(world->getNextCommandGroupId())).first;
+        }
+        command->setUnitCommandGroupId(found->second);
+    }
+    if (systemTraceOn()) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] giving unit %d a command\n",
+                                 __FILE_NAME__, __FUNCTION__, __LINE__, unit->getId());
+    }
+    const CommandResult result = unit->giveCommand(command, false);
+    if (systemTraceOn()) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] result code %d\n", __FILE_NAME__,
+                                 __FUNCTION__, __LINE__, static_cast<int>(result.code));
+    }
+    return result;
+}
+
+CommandResult AiInterface::giveCommand(int unitIndex, const CommandType *commandType, const Vec2i &pos,
+                                       int commandGroupId) {
+    Unit *unit = checkedUnit(unitIndex, commandType);
+    return executeCommand(unit, commandType, pos, nullptr, nullptr, commandGroupId);
+}
+
+CommandResult AiInterface::giveCommand(int unitIndex, const CommandType *commandType, const Vec2i &pos,
+                                       const UnitType *unitType) {
+    Unit *unit = checkedUnit(unitIndex, commandType);
+    return executeCommand(unit, commandType, pos, unitType, nullptr, -1);
+}
+
+CommandResult AiInterface::giveCommand(int unitIndex, const CommandType *commandType, const Unit *targetUnit) {
+    Unit *unit = checkedUnit(unitIndex, commandType);
+    return executeCommand(unit, commandType, Vec2i(0, 0), nullptr, targetUnit, -1);
+}
+
+CommandResult AiInterface::giveCommand(int unitIndex, CommandClass commandClass, const Vec2i &pos) {
+    Unit *unit = getMyUnitPtr(unitIndex);
+    const CommandType *commandType = unit->getType()->getFirstCommandTypeOfClass(commandClass);
+    if (commandType == nullptr) {
+        CommandResult result;
+        result.code = crFailUndefined;
+        result.text = "Unit " + std::to_string(unit->getId()) + " [" + unit->getType()->getName(false) +
+                      "] has no command of class " + std::to_string(static_cast<int>(commandClass));
+        return result;
+    }
+    return executeCommand(unit, commandType, pos, nullptr, nullptr, -1);
+}
+
+CommandResult AiInterface::giveCommand(const Unit *unit, const CommandType *commandType, const Vec2i &pos,
+                                       int commandGroupId) {
+    if (unit == nullptr) {
+        throw talvor_runtime_error(
+            formatMessage("In [%s::%s Line: %d] Can not find AI unit in AI factionIndex = %d. Game out of synch.",
+                          __FILE_NAME__, __FUNCTION__, __LINE__, factionIndex));
+    }
+    if (unit->getType() == nullptr) {
+        throw talvor_runtime_error(formatMessage(
+            "In [%s::%s Line: %d] Can not find AI unittype with unit id: %d, AI factionIndex = %d. Game out of synch.",
+            __FILE_NAME__, __FUNCTION__, __LINE__, unit->getId(), factionIndex));
+    }
+    if (commandType == nullptr) {
+        throw talvor_runtime_error(formatMessage(
+            "In [%s::%s Line: %d] commandType == NULL, unit id: %d, AI factionIndex = %d. Game out of synch.",
+            __FILE_NAME__, __FUNCTION__, __LINE__, unit->getId(), factionIndex));
+    }
+    checkUnitHasCommandType(unit, commandType);
+    Unit *own = getMyFaction()->findUnit(unit->getId());
+    if (own == nullptr) {
+        // Only the AI's own units take its orders.
+        CommandResult result;
+        result.code = crFailUndefined;
+        result.text = "Unit " + std::to_string(unit->getId()) + " is not a unit of AI faction " +
+                      std::to_string(factionIndex);
+        return result;
+    }
+    return executeCommand(own, commandType, pos, nullptr, nullptr, commandGroupId);
+}
+
+CommandResult AiInterface::sendSwitchTeamVote(const Faction *faction, const SwitchTeamVote *vote) {
+    commander->sendSwitchTeamVote(faction, vote);
+    return CommandResult();
+}
+
+// --- Log, save and load ---
+
+void AiInterface::writeLog(int level, const std::string &text) {
+    if (logLevel < level) {
+        return;
+    }
+    const std::string line = "(" + std::to_string(factionIndex) + ") " + text;
+    MutexLocker locker(interfaceMutex.get(), CODE_AT_LINE);
+    if (logFile != nullptr) {
+        std::fprintf(logFile, "%s\n", line.c_str());
+    }
+    if (redir && console != nullptr) {
+        console->addLine(line, false, -1, Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f), false);
+    }
+}
+
+void AiInterface::saveGame(XmlNode *gameNode) const {
+    XmlNode *node = gameNode->addChild("AiInterface");
+    ai.saveGame(node);
+    node->addAttribute("timer", std::to_string(timer));
+    node->addAttribute("factionIndex", std::to_string(factionIndex));
+    node->addAttribute("teamIndex", std::to_string(teamIndex));
+    node->addAttribute("redir", redir ? "1" : "0");
+    node->addAttribute("logLevel", std::to_string(logLevel));
+    for (const auto &entry : cacheUnitHarvestResourceLookup) {
+        XmlNode *cacheNode = node->addChild("cacheUnitHarvestResourceLookup");
+        cacheNode->addAttribute("key", entry.first);
+        cacheNode->addAttribute("value", std::to_string(entry.second.second));
+    }
+}
+
+void AiInterface::loadGame(const XmlNode *gameNode, const Faction *faction) {
+    for (const XmlNode *node : gameNode->getChildList("AiInterface")) {
+        if (node->getAttribute("factionIndex")->getIntValue() != faction->getIndex()) {
+            continue;
+        }
+        factionIndex = node->getAttribute("factionIndex")->getIntValue();
+        teamIndex = node->getAttribute("teamIndex")->getIntValue();
+        ai.loadGame(node, faction);
+        timer = node->getAttribute("timer")->getIntValue();
+        redir = node->getAttribute("redir")->getIntValue() != 0;
+        logLevel = node->getAttribute("logLevel")->getIntValue();
+        return;
+    }
+}
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,177 @@
+#include "ai/ai_interface_thread.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "ai/ai_interface.h"
+#include "platform/sdl/mutex.h"
+#include "util/system_flags.h"
+
+using Shared::Platform::MutexLocker;
+using Shared::Platform::SlaveThreadController;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+AiInterfaceThread::AiInterfaceThread(AiInterface *aiInterface, Shared::Platform::Mutex *interfaceMutex)
+    : aiInterface(aiInterface),
+      interfaceMutex(interfaceMutex),
+      frameSemaphore(0),
+      frameMutex(new Shared::Platform::Mutex(CODE_AT_LINE)) {
+    setThreadName("AiInterfaceThread");
+}
+
+AiInterfaceThread::~AiInterfaceThread() {
+    // The body reads the members below: it ends first.
+    endBodyBeforeDestruction();
+}
+
+void AiInterfaceThread::setQuitStatus(bool value) {
+    if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s] Line: %d value = %d\n", __FILE_NAME__,
+                                 __FUNCTION__, __LINE__, value ? 1 : 0);
+    }
+    BaseThread::setQuitStatus(value);
+    if (value) {
+        frameSemaphore.signal();
+    }
+}
+
+void AiInterfaceThread::signalQuit() {
+    {
+        MutexLocker locker(interfaceMutex, CODE_AT_LINE);
+        aiInterface = nullptr;
+    }
+    BaseThread::signalQuit();
+}
+
+bool AiInterfaceThread::canShutdown(bool /*deleteSelfIfBusy*/) {
+    // Never asked to delete itself: its owner always waits for it instead,
+    // since the lock a step holds belongs to the owner.
+    return !getExecutingTask();
+}
+
+void AiInterfaceThread::signalFrame(int frameIndex) {
+    if (frameIndex >= 0) {
+        MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+        signalledFrame = frameIndex;
+        frameDone = false;
+    }
+    frameSemaphore.signal();
+}
+
+void AiInterfaceThread::markFrameDone(int frameIndex) {
+    if (frameIndex < 0) {
+        return;
+    }
+    MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+    if (frameIndex == signalledFrame) {
+        frameDone = true;
+    }
+}
+
+bool AiInterfaceThread::isFrameDone(int frameIndex) {
+    if (!getRunningStatus()) {
+        return true;
+    }
+    MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+    return signalledFrame == frameIndex && frameDone;
+}
+
+bool AiInterfaceThread::hasFailed() {
+    MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+    return failed;
+}
+
+std::string AiInterfaceThread::getErrorText() {
+    MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+    return errorText;
+}
+
+void AiInterfaceThread::recordFailure(const std::string &text) {
+    MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+    failed = true;
+    errorText = text;
+}
+
+void AiInterfaceThread::setMasterController(SlaveThreadController *master) {
+    MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+    masterController = master;
+}
+
+SlaveThreadController *AiInterfaceThread::getMasterController() {
+    MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+    return masterController;
+}
+
+void AiInterfaceThread::signalSlave(void *userdata) {
+    signalFrame(userdata != nullptr ? *static_cast<const int *>(userdata) : -1);
+}
+
+bool AiInterfaceThread::runStep(int /*frame*/) {
+    MutexLocker locker(interfaceMutex, CODE_AT_LINE);
+    if (aiInterface == nullptr) {
+        return false;
+    }
+    aiInterface->stepInline();
+    return true;
+}
+
+void AiInterfaceThread::execute() {
+    Shared::PlatformCommon::ThreadRunningGuard runningGuard(this);
+    setRunningStatus(true);
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("In [%s::%s Line: %d] ****************** STARTING worker thread this = %p\n", __FILE_NAME__,
+                    __FUNCTION__, __LINE__, static_cast<void *>(this));
+    }
+    for (;;) {
+        if (getQuitStatus()) {
+            break;
+        }
+        frameSemaphore.waitTillSignalled(-1);
+        // Every pass after a wake-up is reported to a master, a quit included.
+        Shared::Platform::MasterTriggerGuard reportGuard(getMasterController(), getUniqueID());
+        if (getQuitStatus()) {
+            break;
+        }
+        int frame = 0;
+        {
+            MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+            frame = signalledFrame;
+        }
+        if (frame < 0) {
+            continue;
+        }
+        Shared::PlatformCommon::ThreadTaskGuard taskGuard(this);
+        setExecutingTask(true);
+        bool attached = true;
+        try {
+            attached = runStep(frame);
+        } catch (const std::exception &ex) {
+            logThreadError(__FILE_NAME__, __FUNCTION__, __LINE__, ex.what());
+            // The main thread raises it; the frame counts as done, so the
+            // main thread does not wait the time limit out first.
+            recordFailure(ex.what());
+            markFrameDone(frame);
+            break;
+        } catch (...) {
+            logThreadError(__FILE_NAME__, __FUNCTION__, __LINE__, "unknown error");
+            recordFailure("unknown error");
+            markFrameDone(frame);
+            break;
+        }
+        if (!attached) {
+            break;
+        }
+        markFrameDone(frame);
+        if (getQuitStatus()) {
+            break;
+        }
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("In [%s::%s Line: %d] ****************** ENDING worker thread this = %p\n", __FILE_NAME__,
+                    __FUNCTION__, __LINE__, static_cast<void *>(this));
+    }
+}
+
+}}  // namespace Zorvan::Game

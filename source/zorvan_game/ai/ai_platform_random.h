@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+namespace Zorvan { namespace Game {
+
+// The stand-in of a C rand() for one computer player. Two draws of the AI
+// (the roll that answers a switch-team vote and the mirrored scan of the
+// resource search near a position) were made for a generator per thread;
+// the C library keeps only one for the whole process, so computer players
+// stepping side by side would reseed and draw from each other's. Each
+// AiInterface owns one of these instead: a new one starts as an unseeded C
+// generator does, and the vote seeds it from the millisecond clock plus the
+// faction index. Tests fix that clock (setSeedClock) so a match repeats.
+class AiPlatformRandom {
+public:
+    typedef uint32_t (*SeedClock)();
+
+    // 0 .. maxValue, like rand().
+    int next();
+    void seed(uint32_t value);
+    // seed(the seed clock + offset).
+    void seedFromClock(int offset);
+
+    static const int maxValue = 2147483646;
+
+    // The clock the seeds are taken from, for every computer player; null
+    // restores the millisecond tick counter.
+    static void setSeedClock(SeedClock clock);
+    static uint32_t readSeedClock();
+
+private:
+    // Starts as srand(1) leaves a C generator.
+    std::minstd_rand engine{1u};
+};
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "global/control_type.h"
+
+namespace Zorvan { namespace Game {
+
+class Ai;
+
+// The computer-player levels, each with its network twin: the rules and the
+// Ai's operations treat the two alike.
+inline bool isCpuEasyLevel(ControlType type) { return type == ctCpuEasy || type == ctNetworkCpuEasy; }
+inline bool isCpuNormalLevel(ControlType type) { return type == ctCpu || type == ctNetworkCpu; }
+inline bool isCpuUltraLevel(ControlType type) { return type == ctCpuUltra || type == ctNetworkCpuUltra; }
+inline bool isCpuMegaLevel(ControlType type) { return type == ctCpuMega || type == ctNetworkCpuMega; }
+
+// One rule of a computer player: a condition tested at the rule's own
+// interval and the action that follows a true test in the same AI step.
+// Rules read the world and give orders only through their Ai and its
+// AiInterface, and draw only from the Ai's generator, so every peer makes
+// the same choices. What test stores in a rule's members is scratch state
+// for the execute that follows; nothing of it is saved.
+class AiRule {
+public:
+    explicit AiRule(Ai *ai) : ai(ai) {}
+    virtual ~AiRule() = default;
+    AiRule(const AiRule &) = delete;
+    AiRule &operator=(const AiRule &) = delete;
+
+    virtual int getIntervalMs() const = 0;
+    virtual std::string getName() const = 0;
+    virtual bool test() = 0;
+    virtual void execute() = 0;
+
+protected:
+    Ai *ai;
+};
+
+}}  // namespace Zorvan::Game
