@@ -105,6 +105,8 @@ void Ai::init(AiInterface *value, int useStartLocation) {
     createRules();
 }
 
+void Ai::addRule(AiRule *rule) { rules.push_back(rule); }
+
 void Ai::applyTuningOverrides() {
     int *const fields[] = {&maxBuildRadius,
                            &minMinWarriors,
@@ -179,7 +181,7 @@ void Ai::answerSwitchTeamVote() {
     vote->voted = true;
     vote->allowSwitchTeam = false;
     const World *world = aiInterface->getWorld();
-    const GameSettings *settings = world->getGameSettings();
+    const GameSettings *settings = aiInterface->getGameSettings();
     const int percent = settings != nullptr ? settings->getAiAcceptSwitchTeamPercentChance() : 0;
     if (world->factionLostGame(faction->getIndex())) {
         vote->allowSwitchTeam = true;
@@ -279,7 +281,7 @@ void Ai::loadGame(const XmlNode *parent, const Faction *faction) {
     randomMinWarriorsReached = aiNode->getAttribute("randomMinWarriorsReached")->getIntValue() != 0;
     loadTasks(aiNode, faction);
     for (const XmlNode *posNode : aiNode->getChildList("expansionPositions")) {
-        expansionPositions.push_back(Vec2i::fromText(posNode->getAttribute("pos")->getValue()));
+        expansionPositions.push_back(savedAiPos(posNode->getAttribute("pos")->getValue()));
     }
     const int savedRandom = aiNode->getAttribute("random")->getIntValue();
     // A state the generator can never reach is a broken or forged file:

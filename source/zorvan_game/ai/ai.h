@@ -87,6 +87,8 @@ public:
     int getMinWarriors() const { return minWarriors; }
     void setMinWarriors(int value) { minWarriors = value; }
     int getRuleCount() const { return static_cast<int>(rules.size()); }
+    // Takes ownership; the rule runs after those of init.
+    void addRule(AiRule *rule);
     const AiRule *getRule(int index) const { return rules[index]; }
     // How many switch-team votes of that requesting faction were answered.
     int getSwitchTeamRequestCount(int factionIndex) const;

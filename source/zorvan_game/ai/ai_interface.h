@@ -93,6 +93,7 @@ public:
     const Resource *getMyResource(const ResourceType *resourceType) const;
     bool isLoggingAt(int level) const { return logLevel >= level; }
     World *getWorld() const { return world; }
+    const GameSettings *getGameSettings() const { return gameSettings; }
     Ai *getAi() { return &ai; }
     const Ai *getAi() const { return &ai; }
     const std::string &getLogFilePath() const { return logFilePath; }

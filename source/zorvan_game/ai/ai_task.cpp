@@ -1,5 +1,6 @@
 #include "ai/ai_task.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,17 @@ const ResourceType *savedResourceType(const XmlNode *kindNode, const Faction *fa
 }
 
 }  // namespace
+
+Vec2i savedAiPos(const std::string &text) {
+    try {
+        return Vec2i::fromText(text);
+    } catch (const talvor_runtime_error &) {
+        throw;
+    } catch (const std::exception &error) {
+        // The number converter's own error names no file part: say which.
+        throw talvor_runtime_error("A saved AI position [" + text + "] does not read: " + error.what());
+    }
+}
 
 void Task::saveGame(XmlNode *parent) const {
     XmlNode *taskNode = parent->addChild("Task");
@@ -123,7 +135,7 @@ BuildTask *BuildTask::loadGame(const XmlNode *taskNode, const Faction *faction) 
     task->unitType = savedUnitType(kindNode, faction);
     task->resourceType = savedResourceType(kindNode, faction);
     task->forcePos = kindNode->getAttribute("forcePos")->getIntValue() != 0;
-    task->pos = Vec2i::fromText(kindNode->getAttribute("pos")->getValue());
+    task->pos = savedAiPos(kindNode->getAttribute("pos")->getValue());
     return task.release();
 }
 

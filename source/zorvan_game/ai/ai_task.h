@@ -16,6 +16,10 @@ class ResourceType;
 class UnitType;
 class UpgradeType;
 
+// A position of a saved "Ai" node: "x [3] y [4]"; any other shape is (0, 0),
+// a number that does not read raises talvor_runtime_error.
+Vec2i savedAiPos(const std::string &text);
+
 // The kind of a queued task; saved as "taskClass", so the values never change.
 enum TaskClass {
     tcProduce = 0,

@@ -6,6 +6,8 @@ namespace Zorvan { namespace Game {
 
 Game *Game::instance = nullptr;
 
+Game::Game() = default;
+
 Game::~Game() {
     endComputerPlayers();
     if (instance == this) {

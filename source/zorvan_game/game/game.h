@@ -32,7 +32,7 @@ public:
     static const uint32_t flagTeamUnitSharing = 0x20;
     static const uint32_t flagTeamResourceSharing = 0x40;
 
-    Game() = default;
+    Game();
     virtual ~Game();
     Game(const Game &) = delete;
     Game &operator=(const Game &) = delete;

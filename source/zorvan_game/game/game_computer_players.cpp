@@ -89,14 +89,25 @@ void Game::stepComputerPlayers() {
     }
     Shared::PlatformCommon::Chrono chrono;
     chrono.start();
+    bool failed = false;
     for (;;) {
         bool allDone = true;
         for (const AiInterface *aiInterface : signalled) {
-            // Raises the error a failed step left, here on the main thread.
-            allDone = aiInterface->isWorkerFrameDone(frame) && allDone;
+            try {
+                allDone = aiInterface->isWorkerFrameDone(frame) && allDone;
+            } catch (const talvor_runtime_error &) {
+                // A failed step counts as done; the others still end theirs.
+                failed = true;
+            }
         }
         if (allDone || chrono.getMillis() >= computerPlayerWaitMillis) {
             break;
+        }
+    }
+    if (failed) {
+        // Raised here, on the main thread: the first failure in faction order.
+        for (const AiInterface *aiInterface : signalled) {
+            aiInterface->isWorkerFrameDone(frame);
         }
     }
 }

@@ -1,0 +1,222 @@
+// What a computer player asks of the world and the orders it gives: the
+// commander's road to the next key frame, group ids in faction order, the
+// searches near home and the failures of a bad order.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "computer_player_fixture.h"
+#include "game/commander.h"
+#include "runtime_error_text.h"
+#include "type_instances/command.h"
+#include "type_instances/object.h"
+#include "type_instances/resource.h"
+#include "type_instances/unit.h"
+#include "types/command_type.h"
+#include "world/map.h"
+#include "world/surface_cell.h"
+#include "world/world.h"
+
+using namespace Zorvan::Game;
+using ZorvanTest::errorOf;
+
+namespace {
+
+class AiInterfaceTest : public ZorvanTest::ComputerPlayerMatch {
+protected:
+    void SetUp() override {
+        ComputerPlayerMatch::SetUp();
+        worker = born(1, unitType(north, "worker"), northFaction, Vec2i(3, 3));
+        peasant = born(100001, unitType(south, "peasant"), southFaction, Vec2i(10, 10));
+    }
+
+    Commander *commander() { return match->game.getCommander(); }
+
+    // The unit's current command, null for none.
+    static const Command *current(const Unit *unit) {
+        return unit->getCommandSize() > 0 ? unit->getCurrCommand() : nullptr;
+    }
+
+    Unit *worker = nullptr;
+    Unit *peasant = nullptr;
+};
+
+TEST_F(AiInterfaceTest, OrdersWaitForTheKeyFrameAndTheirGroupsTakeWorldIdsInFactionOrder) {
+    AiInterface *northPlayer = computerPlayer(0);
+    AiInterface *southPlayer = computerPlayer(1);
+    ASSERT_TRUE(northPlayer->ordersGoOverNetwork());
+    const CommandType *peasantMove = command(peasant->getType(), "move");
+    const CommandType *workerMove = command(worker->getType(), "move");
+
+    // The south orders first, as a faster thread would.
+    const int southGroup = southPlayer->getNextCommandGroupId();
+    EXPECT_EQ(crSuccess, southPlayer->giveCommand(0, peasantMove, Vec2i(12, 12), southGroup).code);
+    const int northGroup = northPlayer->getNextCommandGroupId();
+    EXPECT_EQ(crSuccess, northPlayer->giveCommand(worker, workerMove, Vec2i(5, 5), northGroup).code);
+    EXPECT_EQ(2, commander()->getPendingCommandCount());
+    EXPECT_EQ(nullptr, current(worker)) << "an order waits for the key frame";
+
+    commander()->updateNetwork();
+    EXPECT_EQ(0, commander()->getPendingCommandCount());
+    ASSERT_NE(nullptr, current(worker));
+    ASSERT_NE(nullptr, current(peasant));
+    EXPECT_EQ(workerMove, current(worker)->getCommandType());
+    EXPECT_EQ(Vec2i(5, 5), current(worker)->getPos());
+    EXPECT_EQ(1, current(worker)->getUnitCommandGroupId()) << "faction 0 draws first";
+    EXPECT_EQ(2, current(peasant)->getUnitCommandGroupId());
+    EXPECT_EQ(2u, match->world.getLastCommandGroupId());
+
+    // The orders of one group share one id; an order without a group has none.
+    const int group = northPlayer->getNextCommandGroupId();
+    northPlayer->giveCommand(0, workerMove, Vec2i(6, 6), group);
+    southPlayer->giveCommand(0, peasantMove, Vec2i(9, 9));
+    commander()->updateNetwork();
+    EXPECT_EQ(3, current(worker)->getUnitCommandGroupId());
+    EXPECT_EQ(-1, current(peasant)->getUnitCommandGroupId());
+}
+
+TEST_F(AiInterfaceTest, AnOrderWhoseUnitIsGoneByItsKeyFrameIsDropped) {
+    AiInterface *southPlayer = computerPlayer(1);
+    EXPECT_EQ(crSuccess, southPlayer->giveCommand(0, command(peasant->getType(), "move"), Vec2i(12, 12)).code);
+    peasant->decHp(100000);
+    peasant->kill();
+    peasant->undertake();
+    delete peasant;
+    peasant = nullptr;
+    EXPECT_EQ("", errorOf([&] { commander()->updateNetwork(); }));
+    EXPECT_EQ(0, commander()->getPendingCommandCount());
+}
+
+TEST_F(AiInterfaceTest, BadOrdersFailAsTheirFaultSays) {
+    AiInterface *northPlayer = computerPlayer(0);
+    born(2, unitType(north, "knight"), northFaction, Vec2i(5, 3));
+    // A knight has three commands: none with the id of the worker's repair.
+    const CommandType *repair = command(worker->getType(), "repair");
+    const std::string wrongType = errorOf([&] { northPlayer->giveCommand(1, repair, Vec2i(4, 4)); });
+    EXPECT_NE(std::string::npos, wrongType.find("Can not find AI command type for:\nunit = 2\n[knight]")) << wrongType;
+    EXPECT_NE(std::string::npos, wrongType.find("actual local factionIndex = 0.\nGame out of synch.")) << wrongType;
+    // An index at the unit count.
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { northPlayer->giveCommand(2, ccMove, Vec2i(4, 4)); })
+                  .find("unitIndex = 2, world->getFaction(factionIndex)->getUnitCount() = 2"));
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { northPlayer->giveCommand(worker, nullptr, Vec2i(4, 4)); }).find("commandType == NULL"));
+    // A class the unit type has no command of: a failure with a text.
+    const CommandResult noProduce = northPlayer->giveCommand(0, ccProduce, Vec2i(4, 4));
+    EXPECT_EQ(crFailUndefined, noProduce.code);
+    EXPECT_NE(std::string::npos, noProduce.text.find("has no command of class 7")) << noProduce.text;
+    EXPECT_EQ(0, commander()->getPendingCommandCount());
+    // The class form of a class it has takes the commander's road.
+    EXPECT_EQ(crSuccess, northPlayer->giveCommand(0, ccMove, Vec2i(4, 4)).code);
+    EXPECT_EQ(1, commander()->getPendingCommandCount());
+}
+
+TEST_F(AiInterfaceTest, TheEnemyNearHomeIsTheFirstSeenInRangeAndSixMakeAnAlert) {
+    AiInterface *northPlayer = computerPlayer(0);  // home (2, 2)
+    Map *map = match->map();
+    const auto see = [&](const Vec2i &pos) { map->getSurfaceCell(Map::toSurfCoords(pos))->setVisible(0, true); };
+    Vec2i pos;
+    Field field = fAir;
+    // The peasant at (10, 10) is unseen: no enemy.
+    EXPECT_EQ(nullptr, northPlayer->findEnemyNearHome(&pos, &field, 20));
+    see(peasant->getPos());
+    // Seen at a distance of exactly sqrt(128) from home: not below a radius
+    // of 11, below 12.
+    EXPECT_EQ(nullptr, northPlayer->findEnemyNearHome(&pos, &field, 11));
+    EXPECT_EQ(peasant->getPos(), pos) << "the out values hold the enemy out of range";
+    EXPECT_EQ(fLand, field);
+    EXPECT_EQ(peasant, northPlayer->findEnemyNearHome(&pos, &field, 12));
+    EXPECT_TRUE(northPlayer->getEnemyAlertPositions().empty());
+
+    // Five more peasants around it make six: the place becomes an alert
+    // position, once.
+    for (int i = 0; i < 5; ++i) {
+        const Vec2i at(6 + i, 13);
+        born(100002 + i, unitType(south, "peasant"), southFaction, at);
+        see(at);
+    }
+    EXPECT_EQ(peasant, northPlayer->findEnemyNearHome(&pos, &field, 12));
+    EXPECT_EQ(peasant, northPlayer->findEnemyNearHome(&pos, &field, 12));
+    ASSERT_EQ(1u, northPlayer->getEnemyAlertPositions().size());
+    EXPECT_EQ(Vec2i(10, 10), northPlayer->getEnemyAlertPositions()[0]);
+    northPlayer->removeEnemyAlertPosition(Vec2i(1, 1));
+    EXPECT_EQ(1u, northPlayer->getEnemyAlertPositions().size());
+    northPlayer->removeEnemyAlertPosition(Vec2i(10, 10));
+    EXPECT_TRUE(northPlayer->getEnemyAlertPositions().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AiInterfaceTest, TheLogWritesLinesUpToItsLevelAndTheConsoleGetsThemWhenRedirected) {
+    gameConfig().setString("UserData_Root", root.path(), true);
+    gameConfig().setString("AiLog", "3", true);
+    gameConfig().setString("AiRedir", "true", true);
+    AiInterface *southPlayer = computerPlayer(1);
+    const std::string path = southPlayer->getLogFilePath();
+    EXPECT_EQ("ai1.log", path.substr(path.size() - 7));
+    southPlayer->writeLog(2, "Being attacked at pos 4,5\n");
+    southPlayer->writeLog(4, "too fine a line");
+    players.clear();  // closes the file
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ("Talvor AI log file for Tech [] Faction [southmen] #1\n\n(1) Being attacked at pos 4,5\n\n", text.str());
+    const Console *console = match->game.getConsole();
+    ASSERT_EQ(1, console->getLineCount());
+    EXPECT_EQ("(1) Being attacked at pos 4,5\n", console->getLine(0).text);
+    EXPECT_EQ(-1, console->getLine(0).playerIndex);
+
+    // Level 0: no file at all, and nothing for the console either.
+    std::remove(path.c_str());
+    gameConfig().setString("AiLog", "0", true);
+    computerPlayer(1)->writeLog(2, "a line of level 2");
+    EXPECT_FALSE(std::ifstream(path).good());
+    EXPECT_EQ(1, console->getLineCount());
+}
+
+}  // namespace
+
+namespace {
+
+class AiResourceSearchTest : public AiInterfaceTest {
+protected:
+    // A patch on the surface cell: its four cells hold the resource.
+    void putResource(const Vec2i &surfacePos, const char *resourceName, bool explored) {
+        const Vec2i cellPos = Map::toUnitCoords(surfacePos);
+        std::unique_ptr<Object> object(new Object(nullptr, Shared::Graphics::Vec3f(cellPos.x, 0, cellPos.y), cellPos));
+        object->setResource(resource(resourceName), cellPos);
+        object->getResource()->setAmount(100);
+        SurfaceCell *cell = match->map()->getSurfaceCell(surfacePos);
+        cell->setObject(std::move(object));
+        cell->setExplored(0, explored);
+    }
+};
+
+TEST_F(AiResourceSearchTest, TheNearestResourceIsNextToTheStartOrTheFirstNearestExploredOne) {
+    AiInterface *northPlayer = computerPlayer(0);
+    Vec2i found;
+    // Next to the start (unexplored) is found; two cells away is not.
+    putResource(Vec2i(1, 1), "gold", false);
+    EXPECT_TRUE(northPlayer->findNearestResource(resource("gold"), Vec2i(4, 3), &found));
+    EXPECT_EQ(Vec2i(3, 2), found);
+    EXPECT_FALSE(northPlayer->findNearestResource(resource("gold"), Vec2i(5, 3), &found));
+    EXPECT_EQ(Vec2i(-1, -1), found);
+    // Two explored patches three cells from (8, 12), one above, one to the
+    // left: the smaller x wins.
+    putResource(Vec2i(4, 4), "wood", true);
+    putResource(Vec2i(2, 6), "wood", true);
+    EXPECT_TRUE(northPlayer->findNearestResource(resource("wood"), Vec2i(8, 12), &found, true));
+    EXPECT_EQ(Vec2i(5, 12), found);
+    // Nobody of the faction harvests energy: no search at all, even next to it.
+    putResource(Vec2i(7, 7), "energy", true);
+    EXPECT_FALSE(northPlayer->findNearestResource(resource("energy"), Vec2i(14, 14), &found, true));
+    EXPECT_EQ(Vec2i(-1, -1), found);
+}
+
+}  // namespace

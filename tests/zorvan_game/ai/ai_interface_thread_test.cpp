@@ -1,0 +1,134 @@
+// The AI step of a world step: inline without workers, on the worker with
+// exact frame reports, failures raised on the main thread, and an end that
+// waits for a running step.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "ai/ai_interface_thread.h"
+#include "computer_player_fixture.h"
+#include "runtime_error_text.h"
+#include "util/talvor_runtime_error.h"
+
+using namespace Zorvan::Game;
+using ZorvanTest::ActionRule;
+using ZorvanTest::errorOf;
+
+namespace {
+
+class AiInterfaceThreadTest : public ZorvanTest::ComputerPlayerMatch {
+protected:
+    // Polls the condition until it holds or ten seconds have passed.
+    static bool eventually(const std::function<bool()> &condition) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+};
+
+TEST_F(AiInterfaceThreadTest, WithoutWorkersEachSignalStepsAtOnceOnTheCallingThread) {
+    AiInterface *player = computerPlayer(0);
+    ASSERT_EQ(nullptr, player->getWorkerThread());
+    std::thread::id steppedOn;
+    player->getAi()->addRule(new ActionRule(player->getAi(), [&] { steppedOn = std::this_thread::get_id(); }));
+    player->signalWorkerFrame(3);
+    EXPECT_EQ(1, player->getTimer());
+    EXPECT_EQ(std::this_thread::get_id(), steppedOn);
+    player->signalWorkerFrame(3);
+    EXPECT_EQ(2, player->getTimer());
+    EXPECT_TRUE(player->isWorkerFrameDone(3));
+    EXPECT_TRUE(player->isWorkerFrameDone(99));
+}
+
+TEST_F(AiInterfaceThreadTest, AWorkerReportsExactlyTheFrameItWasSignalledFor) {
+    useWorkerThreads(true);
+    AiInterface *player = computerPlayer(0);
+    ASSERT_NE(nullptr, player->getWorkerThread());
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    std::thread::id steppedOn;
+    player->getAi()->addRule(new ActionRule(player->getAi(), [&] {
+        steppedOn = std::this_thread::get_id();
+        entered = true;
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }));
+    player->signalWorkerFrame(7);
+    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    EXPECT_FALSE(player->isWorkerFrameDone(7)) << "the step is still running";
+    EXPECT_FALSE(player->isWorkerFrameDone(6));
+    release = true;
+    ASSERT_TRUE(eventually([&] { return player->isWorkerFrameDone(7); }));
+    EXPECT_FALSE(player->isWorkerFrameDone(6));
+    EXPECT_NE(std::this_thread::get_id(), steppedOn);
+    EXPECT_EQ(1, player->getTimer());
+
+    // A newer signal while a step runs: the late step reports nothing, the
+    // next pass steps again and reports the newer frame.
+    entered = false;
+    release = false;
+    player->signalWorkerFrame(8);
+    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    player->signalWorkerFrame(9);
+    release = true;
+    ASSERT_TRUE(eventually([&] { return player->isWorkerFrameDone(9); }));
+    EXPECT_FALSE(player->isWorkerFrameDone(8));
+    EXPECT_EQ(3, player->getTimer());
+}
+
+TEST_F(AiInterfaceThreadTest, AFailedStepCountsAsDoneAndIsRaisedOnTheMainThread) {
+    useWorkerThreads(true);
+    // The match's own computer players, stepped as a world step does.
+    match->game.initComputerPlayers();
+    ASSERT_EQ(2, match->game.getComputerPlayerCount());
+    AiInterface *player = match->game.getAiInterface(1);
+    player->getAi()->addRule(new ActionRule(player->getAi(), [] {
+        throw Shared::Platform::talvor_runtime_error("the rule broke", true);
+    }));
+    const std::string error = errorOf([&] { match->game.stepComputerPlayers(); });
+    EXPECT_NE(std::string::npos, error.find("The computer player of faction 1 failed: the rule broke")) << error;
+    EXPECT_TRUE(player->getWorkerThread()->isFrameDone(0));
+    EXPECT_TRUE(player->getWorkerThread()->hasFailed());
+    // The other computer player stepped as usual.
+    EXPECT_EQ(1, match->game.getAiInterface(0)->getTimer());
+    match->game.endComputerPlayers();
+}
+
+TEST_F(AiInterfaceThreadTest, EndingAComputerPlayerDuringItsStepWaitsForTheStep) {
+    useWorkerThreads(true);
+    AiInterface *player = computerPlayer(0);
+    std::atomic<bool> entered{false};
+    std::atomic<bool> finished{false};
+    player->getAi()->addRule(new ActionRule(player->getAi(), [&] {
+        entered = true;
+        // Long enough for the owner to begin its end while the step runs.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        finished = true;
+    }));
+    player->signalWorkerFrame(1);
+    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    players.clear();
+    EXPECT_TRUE(finished) << "the owner went before its worker's step ended";
+}
+
+TEST_F(AiInterfaceThreadTest, ANegativeSignalWakesTheWorkerForTheLatestFrame) {
+    useWorkerThreads(true);
+    AiInterface *player = computerPlayer(0);
+    EXPECT_FALSE(player->isWorkerFrameDone(0)) << "nothing was signalled yet";
+    player->signalWorkerFrame(-1);
+    ASSERT_TRUE(eventually([&] { return player->isWorkerFrameDone(0); }));
+    EXPECT_EQ(1, player->getTimer());
+}
+
+}  // namespace
