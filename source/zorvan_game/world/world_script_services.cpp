@@ -47,6 +47,22 @@ const char *const scenarioPathKey = "$SCENARIO_PATH";
 bool traceUnitCommands() { return SystemFlags::getFlagsForType(SystemFlags::debugUnitCommands).enabled; }
 bool traceLua() { return SystemFlags::getFlagsForType(SystemFlags::debugLUA).enabled; }
 
+// Gives an order past the faction's requirements when forced: from then on
+// the unit's checks skip requirements and costs. A failure while giving
+// takes that back and reaches the script with its text.
+template <class Give>
+void givePastRequirements(Unit *unit, const CommandType *commandType, bool force, Give give) {
+    try {
+        if (force && !unit->getFaction()->reqsOk(commandType)) {
+            unit->setIgnoreCheckCommand(true);
+        }
+        give();
+    } catch (const std::exception &error) {
+        unit->setIgnoreCheckCommand(false);
+        throw talvor_runtime_error(error.what());
+    }
+}
+
 }  // namespace
 
 // --- Checks shared by the services ---
@@ -265,15 +281,8 @@ void World::giveAttackStoppedCommand(int unitId, const std::string &itemName, bo
     if (commandType == nullptr) {
         return;
     }
-    try {
-        if (ignoreRequirements && !unit->getFaction()->reqsOk(commandType)) {
-            unit->setIgnoreCheckCommand(true);
-        }
-        giveScriptCommand(unit, new Command(commandType, Vec2i(0, 0)));
-    } catch (const std::exception &error) {
-        unit->setIgnoreCheckCommand(false);
-        throw talvor_runtime_error(error.what());
-    }
+    givePastRequirements(unit, commandType, ignoreRequirements,
+                         [&] { giveScriptCommand(unit, new Command(commandType, Vec2i(0, 0))); });
 }
 
 void World::morphToUnit(int unitId, const std::string &morphName, bool forceUpgradesIfRequired) {
@@ -292,15 +301,14 @@ void World::morphToUnit(int unitId, const std::string &morphName, bool forceUpgr
     if (commandType == nullptr) {
         return;
     }
-    try {
-        if (forceUpgradesIfRequired && !unit->getFaction()->reqsOk(commandType)) {
-            unit->setIgnoreCheckCommand(true);
-        }
+    givePastRequirements(unit, commandType, forceUpgradesIfRequired, [&] {
         Game *match = scriptGame();
         if (match == nullptr) {
             throw talvor_runtime_error("morphToUnit: no match to give the order", true);
         }
         const UnitType *morphUnit = static_cast<const MorphCommandType *>(commandType)->getMorphUnit();
+        // Like a player's order: the commander may refuse it, which only the
+        // log learns.
         const CommandResult result = match->getCommander()->tryGiveCommand(unit, commandType, unit->getPos(),
                                                                            morphUnit, 0, false, nullptr, -1);
         if (traceLua()) {
@@ -309,10 +317,7 @@ void World::morphToUnit(int unitId, const std::string &morphName, bool forceUpgr
                                      __FILE_NAME__, __FUNCTION__, __LINE__, unitId, morphName.c_str(),
                                      commandType->getName(false).c_str(), static_cast<int>(result.code));
         }
-    } catch (const std::exception &error) {
-        unit->setIgnoreCheckCommand(false);
-        throw talvor_runtime_error(error.what());
-    }
+    });
 }
 
 // --- Resources ---

@@ -69,6 +69,8 @@ public:
     }
     int gold(int factionIndex) const { return amount(match->world.getFaction(factionIndex), "gold"); }
     Zorvan::Game::World &world() { return match->world; }
+    // The orders given as a player's reach their units.
+    void keyFrame() { match->game.getCommander()->updateNetwork(); }
     Zorvan::Game::Faction *faction(int index) { return match->world.getFaction(index); }
     const Zorvan::Game::FactionType *northType() const { return north; }
 
@@ -131,9 +133,15 @@ const ScriptCase unitChanges[] = {
          EXPECT_EQ(3, t.archer->getEnemyKills());
      }},
     {"morphToUnitForced", "morphToUnit(1, 'become_knight', 1)", nullptr, nullptr,
-     [](UnitFunctionsTest &t) { EXPECT_EQ("become_knight", t.currentCommand(t.archer)); }},
+     [](UnitFunctionsTest &t) {
+         t.keyFrame();
+         EXPECT_EQ("become_knight", t.currentCommand(t.archer));
+     }},
     {"morphToUnitUnknownsAreQuiet", "morphToUnit(99, 'become_knight', 1) morphToUnit(1, 'Become_knight', 1)", nullptr,
-     nullptr, [](UnitFunctionsTest &t) { EXPECT_NE("become_knight", t.currentCommand(t.archer)); }},
+     nullptr, [](UnitFunctionsTest &t) {
+         t.keyFrame();
+         EXPECT_NE("become_knight", t.currentCommand(t.archer));
+     }},
     {"moveToUnit", "moveToUnit(1, 3)", nullptr, nullptr,
      [](UnitFunctionsTest &t) {
          EXPECT_EQ("move", t.currentCommand(t.archer));

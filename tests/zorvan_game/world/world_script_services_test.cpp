@@ -157,6 +157,9 @@ TEST_F(WorldScriptServicesTest, OrdersChooseTheCommandByClassAndName) {
     world().giveAttackStoppedCommand(1, "hold_and_shoot", true);
     EXPECT_EQ("hold_and_shoot", archer->getCurrCommand()->getCommandType()->getName(false));
     world().morphToUnit(1, "become_knight", true);
+    // A player's order: it reaches the unit at the key frame.
+    EXPECT_EQ("hold_and_shoot", archer->getCurrCommand()->getCommandType()->getName(false));
+    match->game.getCommander()->updateNetwork();
     EXPECT_EQ("become_knight", archer->getCurrCommand()->getCommandType()->getName(false));
 }
 
@@ -182,6 +185,50 @@ TEST_F(WorldScriptServicesTest, UnitsForFactionByClassAndField) {
     EXPECT_EQ(0u, failure([&] { world().getUnitsForFaction(0, "Attack", -1); }).find("Unknown class identifier: Attack"));
     EXPECT_EQ(1, world().getUnitCountOfType(0, "knight"));
     EXPECT_EQ(3, world().getUnitCount(0));
+}
+
+// The archer's hold and morph orders need an upgrade the faction lacks.
+class RequirementsBypassTest : public WorldScriptServicesTest {
+protected:
+    void patchUnitType(const std::string &fileName, std::string &text) override {
+        if (fileName != "archer.xml") {
+            return;
+        }
+        for (const char *command : {"hold_and_shoot", "become_knight"}) {
+            const std::size_t name = text.find(std::string("<name value=\"") + command + "\" />");
+            const std::string empty = "<upgrade-requirements />";
+            text.replace(text.find(empty, name), empty.size(),
+                         "<upgrade-requirements><upgrade name=\"sharp_arrows\" /></upgrade-requirements>");
+        }
+    }
+};
+
+TEST_F(RequirementsBypassTest, ForcedOrdersSkipTheChecksFromThenOn) {
+    Unit *archer = unit(1, northFaction, "archer", Vec2i(2, 2));
+    world().giveAttackStoppedCommand(1, "hold_and_shoot", false);
+    world().morphToUnit(1, "become_knight", false);
+    match->game.getCommander()->updateNetwork();
+    EXPECT_EQ(0, archer->getCommandSize());
+    EXPECT_FALSE(archer->getIgnoreCheckCommand());
+
+    world().giveAttackStoppedCommand(1, "hold_and_shoot", true);
+    EXPECT_TRUE(archer->getIgnoreCheckCommand());
+    ASSERT_EQ(1, archer->getCommandSize());
+    EXPECT_EQ("hold_and_shoot", archer->getCurrCommand()->getCommandType()->getName(false));
+
+    Unit *second = unit(2, northFaction, "archer", Vec2i(8, 8));
+    world().morphToUnit(2, "become_knight", true);
+    EXPECT_TRUE(second->getIgnoreCheckCommand());
+    match->game.getCommander()->updateNetwork();
+    ASSERT_EQ(1, second->getCommandSize());
+    EXPECT_EQ("become_knight", second->getCurrCommand()->getCommandType()->getName(false));
+    // Already morphing into a knight: the commander refuses the order again.
+    const Zorvan::Game::Command *morphing = second->getCurrCommand();
+    world().morphToUnit(2, "become_knight", true);
+    EXPECT_EQ(0, match->game.getCommander()->getPendingCommandCount());
+    match->game.getCommander()->updateNetwork();
+    EXPECT_EQ(morphing, second->getCurrCommand());
+    EXPECT_EQ(1, second->getCommandSize());
 }
 
 class WorldScriptFilesTest : public WorldScriptServicesTest {
