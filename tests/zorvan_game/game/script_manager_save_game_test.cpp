@@ -179,7 +179,7 @@ TEST_F(ScriptManagerSaveGameTest, TheSavedFormReadsBackAsWrittenAndOptionalParts
     startScript("<startup>startTimerEvent() registerCellTriggerEventForUnitToLocation(3, {3, 4}) "
                 "registerUnitTriggerEvent(3) registerDayNightEvent() disableAi(2) setPlayerAsWinner(1) endGame() "
                 "storeSaveGameData('a', 'first') storeSaveGameData('a', 'second') "
-                "asked = loadSaveGameData('never') showMessage('not', 'yet')</startup>");
+                "asked = loadSaveGameData('never') disableAi('not a faction')</startup>");
     ASSERT_EQ(1u, manager.getMessageQueue().size());
     // A save and its load give the node back as written.
     const std::string path = root.path() + "saved.xml";

@@ -119,7 +119,7 @@ TEST_F(ScriptManagerTest, GlobalRunsBeforeStartupOrOnLoad) {
 }
 
 TEST_F(ScriptManagerTest, EveryEngineFunctionIsRegisteredAndReportsUntilBuilt) {
-    loadScenario("<startup>\n\n\n\n\nshowMessage({}, 'b')\ngiveResource('ore', 0, 5) after = 'on'\n</startup>");
+    loadScenario("<startup>\n\n\n\n\nshowMessage({}, 'b')\ngetTimeOfDay() after = 'on'\n</startup>");
     ScriptManager manager;
     manager.init(&world, nullptr);
     lua_State *L = manager.getLuaScript().getLuaState();
