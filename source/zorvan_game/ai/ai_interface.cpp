@@ -421,7 +421,10 @@ void AiInterface::checkUnitHasCommandType(const Unit *unit, const CommandType *c
     if (systemTraceOn()) {
         SystemFlags::handleDebug(SystemFlags::debugSystem, "%s\n", text.c_str());
     }
-    throw talvor_runtime_error("worldLog = " + std::string() + " " + text);
+    // From the AI's thread the dump is queued for the main thread and its
+    // path is not known yet; it is written before the next frame.
+    const std::string worldLog = world != nullptr ? world->dumpWorldToLog() : std::string();
+    throw talvor_runtime_error("worldLog = " + worldLog + " " + text);
 }
 
 Unit *AiInterface::checkedUnit(int unitIndex, const CommandType *commandType) const {
