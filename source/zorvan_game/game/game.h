@@ -170,6 +170,27 @@ private:
     bool networkGame = false;
     // --- End of the match's pause for the scripts ---
 public:
+    // --- The speed lock and the performance timer of the scripts (game_flow_switches.cpp) ---
+    // While locked, the player's speed-up and slow-down requests do nothing.
+    bool getDisableSpeedChange() const { return disableSpeedChange; }
+    void setDisableSpeedChange(bool value) { disableSpeedChange = value; }
+    // Capture on; both averages start again at -1 ("not measured yet").
+    void startPerformanceTimer();
+    // Capture off; the averages keep their values.
+    void endPerformanceTimer();
+    // x: the average world updates per second, y: the frames rendered per second.
+    Vec2i getPerformanceTimerResults() const { return Vec2i(updateFpsAvgTest, renderFpsAvgTest); }
+    // Once a second with that second's counts: while capturing, each average
+    // takes the first count as it is and then the truncated mean with the next.
+    void tickPerformanceTimer(int updatesLastSecond, int rendersLastSecond);
+
+private:
+    bool disableSpeedChange = false;
+    bool captureAvgTestStatus = false;
+    int updateFpsAvgTest = -1;
+    int renderFpsAvgTest = -1;
+    // --- End of the speed lock and the performance timer ---
+public:
     // --- Computer players (game_computer_players.cpp) ---
     // One AiInterface for every faction of the world that this machine plays
     // as a computer player, made after World::init (start location -1: each

@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "game/script_engine_function.h"
+#include "game/script_manager_flow_functions.h"
 #include "game/script_manager_interface_functions.h"
 #include "game/script_manager_unit_functions.h"
 #include "global/lang.h"
@@ -217,6 +218,9 @@ public:
         if (const LuaFunction function = ScriptManagerUnitFunctions::find(name)) {
             return function;
         }
+        if (const LuaFunction function = ScriptManagerFlowFunctions::find(name)) {
+            return function;
+        }
         return nullptr;
     }
 
@@ -245,6 +249,10 @@ void ScriptManager::registerEngineFunctions(LuaScript &script) {
 
 const char *ScriptManager::getEngineFunctionName(int index) {
     return index >= 0 && index < engineFunctionCount ? engineFunctionNames[index] : nullptr;
+}
+
+bool ScriptManager::isEngineFunctionBuilt(const std::string &name) {
+    return ScriptManagerEngineFunctions::implemented(name) != nullptr;
 }
 
 std::string ScriptManager::wrapScript(const std::string &name, const std::string &scriptCode) {

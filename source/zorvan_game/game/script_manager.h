@@ -71,6 +71,8 @@ public:
     static void registerEngineFunctions(Shared::Lua::LuaScript &script);
     // The names of the engine functions, in registration order.
     static const char *getEngineFunctionName(int index);
+    // Whether the engine function of that name is built (not the "not available yet" stand-in).
+    static bool isEngineFunctionBuilt(const std::string &name);
     // The Lua code of a scenario's script: the text as the body of a global
     // function of the script's name, on the line numbers of the text.
     static std::string wrapScript(const std::string &name, const std::string &code);
@@ -128,6 +130,9 @@ public:
     // becomes a line break; a text without spaces is never broken.
     static std::string wrapDisplayText(const std::string &text, int width);
     // --- End of messages, display text, console, camera, sound, video, markers and selection ---
+
+    // --- Game flow, switches and information of the scripts (script_manager_flow_functions.cpp) ---
+    friend class ScriptManagerFlowFunctions;
 
     // --- Script events, triggers and the saved script state ---
     // The match was decided; won: whether the local player's side won.

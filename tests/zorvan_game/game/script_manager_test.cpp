@@ -118,8 +118,8 @@ TEST_F(ScriptManagerTest, GlobalRunsBeforeStartupOrOnLoad) {
     EXPECT_EQ("1", luaGlobalText(manager, "died"));
 }
 
-TEST_F(ScriptManagerTest, EveryEngineFunctionIsRegisteredAndReportsUntilBuilt) {
-    loadScenario("<startup>\n\n\n\n\nshowMessage({}, 'b')\ngetTimeOfDay() after = 'on'\n</startup>");
+TEST_F(ScriptManagerTest, EveryEngineFunctionIsRegisteredAndBuilt) {
+    loadScenario("<startup>\n\n\n\n\nshowMessage({}, 'b')\ndisableAi('x') after = 'on'\n</startup>");
     ScriptManager manager;
     manager.init(&world, nullptr);
     lua_State *L = manager.getLuaScript().getLuaState();
@@ -129,6 +129,8 @@ TEST_F(ScriptManagerTest, EveryEngineFunctionIsRegisteredAndReportsUntilBuilt) {
         names.insert(name);
         EXPECT_EQ(LUA_TFUNCTION, lua_getglobal(L, name)) << name;
         lua_pop(L, 1);
+        // None is left to the "not available yet" stand-in.
+        EXPECT_TRUE(ScriptManager::isEngineFunctionBuilt(name)) << name;
     }
     EXPECT_EQ(131u, names.size());
     EXPECT_EQ(nullptr, ScriptManager::getEngineFunctionName(131));
@@ -143,7 +145,9 @@ TEST_F(ScriptManagerTest, EveryEngineFunctionIsRegisteredAndReportsUntilBuilt) {
         << first.text;
     EXPECT_NE(std::string::npos, first.text.find("\nLua: tag=<[string \"startup\"]> line=5 \n\n")) << first.text;
     EXPECT_NE(std::string::npos, first.text.find("Can not get string from Lua state"));
-    EXPECT_NE(std::string::npos, manager.getMessageQueue().back().text.find("is not available yet"));
+    const std::string &second = manager.getMessageQueue().back().text;
+    EXPECT_NE(std::string::npos, second.find("Can not get int from Lua state")) << second;
+    EXPECT_NE(std::string::npos, second.find("\nLua: tag=<[string \"startup\"]> line=6 \n")) << second;
     EXPECT_EQ("error 1", manager.getMessageQueue().back().header);
     EXPECT_EQ(2, manager.getErrorCount());
     EXPECT_TRUE(manager.getMessageBox().getEnabled());
