@@ -142,6 +142,29 @@ TEST_F(LuaArgumentsTest, TableArguments) {
     EXPECT_NE(std::string::npos, error.find("bad argument #1 to 'probe'")) << error;
 }
 
+// A call with fewer arguments than the function reads: the positions below
+// the call's own hold the function and then the caller's locals ("secret").
+TEST_F(LuaArgumentsTest, ReadingBelowTheCallsArgumentsIsRefused) {
+    const std::function<void(LuaArguments &)> readers[] = {
+        [](LuaArguments &arguments) { arguments.getInt(-3); },
+        [](LuaArguments &arguments) { arguments.getFloat(-3); },
+        [](LuaArguments &arguments) { arguments.getString(-3); },
+        [](LuaArguments &arguments) { arguments.getVec2i(-3); },
+        [](LuaArguments &arguments) { arguments.getVec4i(-2); },
+        [](LuaArguments &arguments) { arguments.getVec4f(-2); },
+    };
+    for (const std::function<void(LuaArguments &)> &reader : readers) {
+        probeBody = reader;
+        probeError.clear();
+        EXPECT_EQ("", run("local secret = {42, 42, 42, 42} probe(7)"));
+        EXPECT_EQ(0u, probeError.find("Lua error: the call gives 1 arguments, too few to read argument -")) << probeError;
+    }
+    const char *text = "unset";
+    probeBody = [&text](LuaArguments &arguments) { text = arguments.getArgumentText(-3); };
+    EXPECT_EQ("", run("local secret = 'caller' probe(7)"));
+    EXPECT_EQ(nullptr, text);
+}
+
 TEST_F(LuaArgumentsTest, ResultsAsTheScriptSeesThem) {
     probeBody = [](LuaArguments &arguments) {
         arguments.returnInt(3);

@@ -36,7 +36,7 @@ public:
     std::string getString(int position) const;
     // The text of a string or number argument, valid while the argument stays
     // on the stack (a number is turned into its text in place); null for any
-    // other value.
+    // other value and for a position below the call's arguments.
     const char *getArgumentText(int position) const;
     // A table of raw length 2; elements that are no integer read as 0.
     Vec2i getVec2i(int position) const;
@@ -64,6 +64,9 @@ private:
     [[noreturn]] void raiseLuaError(const std::string &message) const;
     // Reads a table argument of the given raw length: its absolute position.
     int checkTable(int position, unsigned length, const char *kind) const;
+    // A position counted from the top must lie within the call's own
+    // arguments: further down are the caller's values.
+    void requireArgumentAt(int position) const;
 
     lua_State *luaState;
     int returnCount = 0;

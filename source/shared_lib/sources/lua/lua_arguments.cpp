@@ -18,8 +18,17 @@ const char *const noIntegerValue = "number has no integer representation";
 
 LuaArguments::LuaArguments(lua_State *luaState) : luaState(luaState) {}
 
+void LuaArguments::requireArgumentAt(int position) const {
+    const int given = lua_gettop(luaState);
+    if (position < 0 && -position > given) {
+        raiseLuaError("the call gives " + std::to_string(given) + " arguments, too few to read argument " +
+                      std::to_string(position) + " from the top");
+    }
+}
+
 int LuaArguments::getInt(int position) const {
     FpuDoubleModeGuard guard;
+    requireArgumentAt(position);
     if (!lua_isnumber(luaState, position)) {
         raiseLuaError("Can not get int from Lua state");
     }
@@ -33,6 +42,7 @@ int LuaArguments::getInt(int position) const {
 
 float LuaArguments::getFloat(int position) const {
     FpuDoubleModeGuard guard;
+    requireArgumentAt(position);
     if (!lua_isnumber(luaState, position)) {
         raiseLuaError("Can not get int from Lua state");
     }
@@ -41,6 +51,7 @@ float LuaArguments::getFloat(int position) const {
 
 std::string LuaArguments::getString(int position) const {
     FpuDoubleModeGuard guard;
+    requireArgumentAt(position);
     if (!lua_isstring(luaState, position)) {
         raiseLuaError("Can not get string from Lua state");
     }
@@ -49,10 +60,14 @@ std::string LuaArguments::getString(int position) const {
 
 const char *LuaArguments::getArgumentText(int position) const {
     FpuDoubleModeGuard guard;
+    if (position < 0 && -position > lua_gettop(luaState)) {
+        return nullptr;
+    }
     return lua_isstring(luaState, position) ? lua_tostring(luaState, position) : nullptr;
 }
 
 int LuaArguments::checkTable(int position, unsigned length, const char *kind) const {
+    requireArgumentAt(position);
     if (!lua_istable(luaState, position)) {
         raiseLuaError(std::string("Can not get ") + kind + " from Lua state, value on the stack is not a table");
     }
