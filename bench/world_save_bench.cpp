@@ -9,13 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../tests/zorvan_game/world/settings_match.h"
 #include "bench_timing.h"
 #include "game_bench_content.h"
 
-#include "game/game.h"
 #include "global/config.h"
-#include "global/game_settings.h"
-#include "platform/sdl/thread.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "type_instances/unit_path.h"
@@ -36,41 +34,22 @@ const char *const mapPath = ZORVAN_SOURCE_DIR "/maps/eight_hollows.qvm";
 // A match of the game's own tech tree set up from its settings, the way the
 // match loads one: content first, then the world's set-up (from a saved
 // node when one is given).
-class BenchMatch {
+class BenchMatch : public ZorvanTest::SettingsMatch {
 public:
     explicit BenchMatch(const Shared::Xml::XmlNode *savedWorld = nullptr) {
-        Shared::Platform::setMainThreadId();
-        game.reset(new Game());
-        world.reset(new World());
-        game->setWorld(world.get());
-        Game::setInstance(game.get());
-        Shared::Util::Checksum checksum;
-        LoadedFileList files;
-        world->loadTech({std::string(ZORVAN_SOURCE_DIR) + "/techs/"}, "emberfield", {"highguard", "marshfolk"},
-                        &checksum, files);
-        world->loadMap(mapPath, &checksum);
-        GameSettings *settings = game->getGameSettings();
-        settings->setTech("emberfield");
-        settings->setFactionCount(factionCount);
-        settings->setThisFactionIndex(0);
-        settings->setDefaultUnits(true);
-        settings->setDefaultResources(true);
-        for (int i = 0; i < factionCount; ++i) {
-            settings->setFactionTypeName(i, i % 2 == 0 ? "highguard" : "marshfolk");
-            settings->setFactionControl(i, ctHuman);
-            settings->setTeam(i, i % 2);
-            settings->setStartLocationIndex(i, i);
-        }
-        world->setLoadWorldNode(savedWorld);
-        world->init(game.get(), true, true);
+        Setup setup;
+        setup.techFolders = {std::string(ZORVAN_SOURCE_DIR) + "/techs/"};
+        setup.tech = "emberfield";
+        setup.factionTypes = {"highguard", "marshfolk"};
+        setup.mapPath = mapPath;
+        setup.slots = slotsInTurn(factionCount, "highguard", "marshfolk", 2);
+        setup.savedWorld = savedWorld;
+        startFromSettings(setup);
     }
     ~BenchMatch() {
         world->end();
-        world.reset();
-        Game::setInstance(nullptr);
+        endMatch();
     }
-    BenchMatch(const BenchMatch &) = delete;
-    BenchMatch &operator=(const BenchMatch &) = delete;
 
     // Each faction's mobile unit types of size 1 in turn, placed around its
     // start location.
@@ -100,9 +79,6 @@ public:
         }
         return added;
     }
-
-    std::unique_ptr<Game> game;
-    std::unique_ptr<World> world;
 };
 
 void BM_WorldSaveAndLoad8x200(benchmark::State &state) {

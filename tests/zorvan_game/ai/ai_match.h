@@ -12,19 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "../world/settings_match.h"
 #include "ai/ai_interface.h"
 #include "facilities/game_paths.h"
 #include "game/game.h"
 #include "global/config.h"
 #include "global/control_type.h"
-#include "global/game_settings.h"
 #include "platform/common/cache_manager.h"
-#include "platform/sdl/thread.h"
 #include "type_instances/faction.h"
 #include "types/resource_type.h"
 #include "types/tech_tree.h"
-#include "util/checksum.h"
-#include "util/headless_mode.h"
 #include "world/world.h"
 
 namespace ZorvanTest {
@@ -45,9 +42,7 @@ public:
 
     explicit AiMatch(const Setup &setup) {
         using namespace Zorvan::Game;
-        const bool wasHeadless = Shared::Util::headlessMode;
-        Shared::Util::headlessMode = true;
-        Shared::Platform::setMainThreadId();
+        HeadlessFor headless(true);
         Config &config = Config::getInstance();
         config.setString("DayTime", "1000", true);
         // The day clock and the fights may sound: the sound renderer reads
@@ -62,64 +57,61 @@ public:
             typedef std::map<std::string, std::string> PathCache;
             Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey)["logs"] = setup.logFolder;
         }
-        game.reset(new Game());
-        world.reset(new World());
-        game->setWorld(world.get());
-        Game::setInstance(game.get());
-        Shared::Util::Checksum checksum;
-        LoadedFileList files;
-        world->loadTileset({setup.sourceDir + "tilesets/"}, "fenland", &checksum, files);
-        world->loadTech({setup.sourceDir + "techs/"}, "emberfield", {"highguard", "marshfolk"}, &checksum, files);
-        world->loadMap(setup.sourceDir + "maps/" + setup.map + ".qvm", &checksum);
-        GameSettings *settings = game->getGameSettings();
-        settings->setTech("emberfield");
-        settings->setTileset("fenland");
-        settings->setMap(setup.map);
-        settings->setFactionCount(static_cast<int>(setup.players.size()));
-        settings->setThisFactionIndex(-1);
-        settings->setDefaultUnits(true);
-        settings->setDefaultResources(true);
-        for (int i = 0; i < static_cast<int>(setup.players.size()); ++i) {
-            settings->setFactionTypeName(i, i % 2 == 0 ? "highguard" : "marshfolk");
-            settings->setFactionControl(i, setup.players[static_cast<std::size_t>(i)]);
-            settings->setTeam(i, i);
-            settings->setStartLocationIndex(i, i);
-        }
-        world->init(game.get(), true, true);
+        match.startFromSettings(matchSetup(setup));
         addStartingResources(setup.extraStartingResources);
-        game->initComputerPlayers();
-        Shared::Util::headlessMode = wasHeadless;
+        match.game->initComputerPlayers();
     }
 
     ~AiMatch() {
-        game->endComputerPlayers();
-        world.reset();
-        Zorvan::Game::Game::setInstance(nullptr);
-        game.reset();
+        match.game->endComputerPlayers();
+        match.endMatch();
     }
     AiMatch(const AiMatch &) = delete;
     AiMatch &operator=(const AiMatch &) = delete;
 
     // One world step: the world frame steps the computer players first and
     // ends with the key frame that applies their orders.
-    void step() { world->update(); }
+    void step() { match.world->update(); }
 
     // The factions that still have a unit counting for victory.
     int undefeatedFactionCount() const {
         int count = 0;
-        for (int f = 0; f < world->getFactionCount(); ++f) {
-            count += world->factionLostGame(f) ? 0 : 1;
+        for (int f = 0; f < match.world->getFactionCount(); ++f) {
+            count += match.world->factionLostGame(f) ? 0 : 1;
         }
         return count;
     }
 
-    Zorvan::Game::World *getWorld() const { return world.get(); }
-    Zorvan::Game::Game *getGame() const { return game.get(); }
-    Zorvan::Game::AiInterface *getAiInterface(int factionIndex) const { return game->getAiInterface(factionIndex); }
+    Zorvan::Game::World *getWorld() const { return match.world.get(); }
+    Zorvan::Game::Game *getGame() const { return match.game.get(); }
+    Zorvan::Game::AiInterface *getAiInterface(int factionIndex) const {
+        return match.game->getAiInterface(factionIndex);
+    }
 
 private:
+    // The game's own tileset and tech tree, every slot on a team of its own.
+    static SettingsMatch::Setup matchSetup(const Setup &setup) {
+        SettingsMatch::Setup shared;
+        shared.techFolders = {setup.sourceDir + "techs/"};
+        shared.tech = "emberfield";
+        shared.factionTypes = {"highguard", "marshfolk"};
+        shared.tilesetFolders = {setup.sourceDir + "tilesets/"};
+        shared.tileset = "fenland";
+        shared.tilesetInSettings = true;
+        shared.mapPath = setup.sourceDir + "maps/" + setup.map + ".qvm";
+        shared.mapName = setup.map;
+        const int count = static_cast<int>(setup.players.size());
+        shared.slots = SettingsMatch::slotsInTurn(count, "highguard", "marshfolk", count);
+        for (int i = 0; i < count; ++i) {
+            shared.slots[static_cast<std::size_t>(i)].control = setup.players[static_cast<std::size_t>(i)];
+        }
+        shared.thisFactionIndex = -1;
+        return shared;
+    }
+
     void addStartingResources(int amount) {
         using namespace Zorvan::Game;
+        World *world = match.world.get();
         const TechTree *techTree = world->getTechTree();
         for (int f = 0; f < world->getFactionCount() && amount != 0; ++f) {
             for (int r = 0; r < techTree->getResourceTypeCount(); ++r) {
@@ -131,8 +123,7 @@ private:
         }
     }
 
-    std::unique_ptr<Zorvan::Game::Game> game;
-    std::unique_ptr<Zorvan::Game::World> world;
+    SettingsMatch match;
 };
 
 }  // namespace ZorvanTest

@@ -18,26 +18,14 @@
 #include "type_instances/unit.h"
 #include "types/command_type.h"
 #include "types/unit_type.h"
-#include "platform/sdl/thread.h"
 #include "tileset_test_support.h"
 #include "types/resource_type.h"
-#include "util/headless_mode.h"
+#include "platform/sdl/thread.h"
+#include "settings_match.h"
 #include "world/world.h"
 #include "written_maps.h"
 
 namespace ZorvanTest {
-
-// Sets the headless-server flag for its own lifetime.
-class HeadlessFor {
-public:
-    explicit HeadlessFor(bool value) : saved(Shared::Util::headlessMode) { Shared::Util::headlessMode = value; }
-    ~HeadlessFor() { Shared::Util::headlessMode = saved; }
-    HeadlessFor(const HeadlessFor &) = delete;
-    HeadlessFor &operator=(const HeadlessFor &) = delete;
-
-private:
-    bool saved;
-};
 
 // Flat dry maps of 64 x 64 surface cells (128 x 128 cells) with eight start
 // locations well apart, a 16 x 16 one with two, and the same with only an
@@ -68,7 +56,7 @@ m.write(out, 'island')
 // A world of its own (not the fixture's live match) that loads the test tech
 // tree and a written map, and sets the match up from a game's settings. The
 // southmen's hut yields 5 food, so that a producer shows in the balance.
-class WorldMatchTest : public FixtureMatch {
+class WorldMatchTest : public FixtureMatch, protected SettingsMatch {
 protected:
     void SetUp() override {
         FixtureMatch::SetUp();
@@ -88,9 +76,7 @@ protected:
     }
 
     void TearDown() override {
-        world.reset();
-        Zorvan::Game::Game::setInstance(nullptr);
-        game.reset();
+        endMatch();
         FixtureMatch::TearDown();
     }
 
@@ -101,44 +87,34 @@ protected:
         return text.str();
     }
 
-    void newWorld() {
-        world.reset();
-        Zorvan::Game::Game::setInstance(nullptr);
-        game.reset(new Zorvan::Game::Game());
-        world.reset(new Zorvan::Game::World());
-        game->setWorld(world.get());
-        Zorvan::Game::Game::setInstance(game.get());
-    }
-
-    void loadContent(const std::string &mapName, bool withTileset = false) {
-        Shared::Util::Checksum checksum;
-        Zorvan::Game::LoadedFileList files;
-        if (withTileset) {
-            ASSERT_TRUE(WrittenTileset::instance().ok()) << "the tileset writer failed";
-            HeadlessFor headless(true);
-            world->loadTileset({"/nonexistent", WrittenTileset::instance().dataFolder()}, "meadow", &checksum, files);
-        }
-        world->loadTech({root.path() + "techs/"}, "fixture_tree", {"northmen", "southmen"}, &checksum, files);
-        world->loadMap(worldMaps().path(mapName), &checksum);
-    }
+    void newWorld() { newGame(); }
 
     // Slot i plays the northmen on even slots and the southmen on odd ones,
     // team i % 2, start location i; the local player sits in slot 0.
-    Zorvan::Game::GameSettings *settings(int factionCount) {
-        Zorvan::Game::GameSettings *gs = game->getGameSettings();
-        gs->setTech("fixture_tree");
-        gs->setFactionCount(factionCount);
-        gs->setThisFactionIndex(0);
-        gs->setDefaultUnits(true);
-        gs->setDefaultResources(true);
-        for (int i = 0; i < Zorvan::Game::GameSettings::slotCount; ++i) {
-            gs->setFactionTypeName(i, i % 2 == 0 ? "northmen" : "southmen");
-            gs->setFactionControl(i, Zorvan::Game::ctHuman);
-            gs->setTeam(i, i % 2);
-            gs->setStartLocationIndex(i, i);
+    SettingsMatch::Setup worldSetup(int factionCount, const std::string &mapName = "eight",
+                                    bool withTileset = false) const {
+        SettingsMatch::Setup setup;
+        setup.techFolders = {root.path() + "techs/"};
+        setup.tech = "fixture_tree";
+        setup.factionTypes = {"northmen", "southmen"};
+        if (withTileset) {
+            setup.tilesetFolders = {"/nonexistent", WrittenTileset::instance().dataFolder()};
+            setup.tileset = "meadow";
         }
-        return gs;
+        setup.mapPath = worldMaps().path(mapName);
+        setup.slots = slotsInTurn(Zorvan::Game::GameSettings::slotCount, "northmen", "southmen", 2);
+        setup.factionCount = factionCount;
+        return setup;
     }
+
+    void loadContent(const std::string &mapName, bool withTileset = false) {
+        if (withTileset) {
+            ASSERT_TRUE(WrittenTileset::instance().ok()) << "the tileset writer failed";
+        }
+        loadMatchContent(worldSetup(0, mapName, withTileset));
+    }
+
+    Zorvan::Game::GameSettings *settings(int factionCount) { return applySettings(worldSetup(factionCount)); }
 
     void startMatch(int factionCount, const std::string &mapName = "eight", bool withTileset = false) {
         loadContent(mapName, withTileset);
@@ -182,9 +158,6 @@ protected:
     int balance(int factionIndex) const {
         return world->getFaction(factionIndex)->getResource(food(), true)->getBalance();
     }
-
-    std::unique_ptr<Zorvan::Game::Game> game;
-    std::unique_ptr<Zorvan::Game::World> world;
 };
 
 }  // namespace ZorvanTest
