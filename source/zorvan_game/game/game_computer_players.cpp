@@ -60,9 +60,11 @@ void Game::endComputerPlayers() {
     if (computerPlayerController != nullptr) {
         computerPlayerController->clearSlaves();
     }
+    // A worker that is ending its step still reports to the controller it
+    // took at the step's start: the workers stop before the controller goes.
+    aiInterfaces.clear();
     computerPlayerController.reset();
     computerPlayerSlaves.clear();
-    aiInterfaces.clear();
 }
 
 AiInterface *Game::getAiInterface(int factionIndex) const {
