@@ -132,9 +132,11 @@ Vec3f TimeFlow::lightColorAt(float t, const Vec3f &sunLight, const Vec3f &moonLi
 void TimeFlow::saveGame(XmlNode *rootNode) const {
     XmlNode *node = rootNode->addChild(nodeName);
     node->addAttribute("firstTime", firstTime ? "1" : "0");
-    node->addAttribute("time", Shared::Util::formatFloat(time, 6));
-    node->addAttribute("lastTime", Shared::Util::formatFloat(lastTime, 6));
-    node->addAttribute("timeInc", Shared::Util::formatFloat(timeInc, 6));
+    // Exact texts: six decimals would shift a resumed clock, and with it the
+    // frame on which day or night begins.
+    node->addAttribute("time", Shared::Util::formatFloatExact(time));
+    node->addAttribute("lastTime", Shared::Util::formatFloatExact(lastTime));
+    node->addAttribute("timeInc", Shared::Util::formatFloatExact(timeInc));
 }
 
 void TimeFlow::loadGame(const XmlNode *rootNode) {

@@ -161,6 +161,29 @@ TEST_F(TimeFlowTest, ADayTimeOfZeroOrBelowIsRefusedWhenTheMatchStarts) {
     }
 }
 
+// A resumed clock must reach dawn and dusk on the same updates as the one
+// that was saved, whatever the day's length.
+TEST_F(TimeFlowTest, AResumedClockKeepsEveryBitOfItsTimeAndStep) {
+    for (const char *dayLength : {"1000", "777", "1200", "3"}) {
+        SCOPED_TRACE(dayLength);
+        setDayTime(dayLength);
+        TimeFlow clock;
+        clock.init(nullptr);
+        for (int i = 0; i < 1234; ++i) clock.update();
+        XmlNode root("World");
+        clock.saveGame(&root);
+        TimeFlow restored;
+        restored.init(nullptr);
+        restored.loadGame(&root);
+        for (int i = 0; i < 5000; ++i) {
+            ASSERT_EQ(clock.getTime(), restored.getTime()) << "after " << i << " more updates";
+            ASSERT_EQ(clock.getTimeInc(), restored.getTimeInc());
+            clock.update();
+            restored.update();
+        }
+    }
+}
+
 TEST_F(TimeFlowTest, TheSavedNodeRestoresTheClockAndADamagedOneIsRefused) {
     TimeFlow clock;
     clock.init(nullptr);
@@ -169,18 +192,18 @@ TEST_F(TimeFlowTest, TheSavedNodeRestoresTheClockAndADamagedOneIsRefused) {
     clock.saveGame(&root);
     const XmlNode *node = root.getChild("TimeFlow");
     EXPECT_EQ("0", node->getAttribute("firstTime")->getValue());
-    // Three single-precision steps from 7.5 h.
-    EXPECT_EQ("7.501501", node->getAttribute("time")->getValue());
-    EXPECT_EQ("7.501501", node->getAttribute("lastTime")->getValue());
-    EXPECT_EQ("0.000500", node->getAttribute("timeInc")->getValue());
+    // Three single-precision steps from 7.5 h, in texts that keep every bit.
+    EXPECT_EQ("7.5015006", node->getAttribute("time")->getValue());
+    EXPECT_EQ("7.5015006", node->getAttribute("lastTime")->getValue());
+    EXPECT_EQ("0.00049999997", node->getAttribute("timeInc")->getValue());
 
     setDayTime("60");
     TimeFlow restored;
     restored.init(nullptr);
     restored.loadGame(&root);
     EXPECT_FALSE(restored.isFirstTime());
-    EXPECT_EQ(7.501501f, restored.getTime());
-    EXPECT_EQ(0.0005f, restored.getTimeInc()) << "the saved step replaces the setting's";
+    EXPECT_EQ(clock.getTime(), restored.getTime());
+    EXPECT_EQ(clock.getTimeInc(), restored.getTimeInc()) << "the saved step replaces the setting's";
 
     EXPECT_EQ("", loadError("12.000000", "0.000500"));
     EXPECT_NE("", loadError("25.000000", "0.000500"));

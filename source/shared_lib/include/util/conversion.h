@@ -31,6 +31,8 @@ uint32_t parseUint(const std::string &text);
 std::string boolToText(bool value);                 // "1" or "0"
 std::string formatDouble(double value, int decimals); // as "%.*f"
 std::string formatFloat(float value, int decimals);   // as "%.*f" of the widened value
+// The shortest text that reads back to the very same float ("7.5015006", "1e-05").
+std::string formatFloatExact(float value);
 std::string formatHex(uint32_t value);              // as "%x"
 std::string formatInt64(int64_t value);             // as "%lld"
 std::string formatUint64(uint64_t value);           // as "%llu"

@@ -206,6 +206,12 @@ std::string formatDouble(double value, int decimals) {
 
 std::string formatFloat(float value, int decimals) { return formatDouble(static_cast<double>(value), decimals); }
 
+std::string formatFloatExact(float value) {
+    char buffer[32];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return std::string(buffer, result.ptr);
+}
+
 std::string formatHex(uint32_t value) { return formatInteger(value, 16); }
 
 std::string formatInt64(int64_t value) { return formatInteger(value); }
