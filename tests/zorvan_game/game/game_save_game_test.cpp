@@ -38,13 +38,6 @@ namespace ZorvanTest {
 
 namespace {
 
-std::string fileText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Slot 0 is the local player's northmen, slot 1 northmen of the computer;
 // the scenario's handlers note what fires as "text@frame" and keep values
 // of every kind the saved script state holds.
@@ -112,14 +105,7 @@ protected:
             <cellTriggerEvent>note('cell ' .. triggeredCellEventId() .. ' unit ' .. triggeredCellEventUnitId() ..
                 ' in ' .. triggeredEventAreaEntryUnitId() .. ' out ' .. triggeredEventAreaExitUnitId())
             </cellTriggerEvent>
-            <timerTriggerEvent>
-                if triggeredTimerEventId() == ticker then
-                    ticks = ticks + 1
-                    if ticks % 40 == 0 then note('second ' .. timerEventSecondsElapsed(ticker)) end
-                else
-                    note('timer ' .. triggeredTimerEventId())
-                end
-            </timerTriggerEvent>
+            )" + tickerTimerHandler() + R"(
             <dayNightTriggerEvent>
                 -- The hour itself is left out: the saved day clock keeps six
                 -- decimals, so a resumed clock is off by a millionth.
@@ -219,7 +205,7 @@ TEST_F(GameSaveGameTest, AResumedMatchGoesOnWithTheSameWorldAndScriptEventsOnEve
 
     // One file, well formed, its "Game" node in the file's order, the
     // script's texts as written and no home folder in it.
-    const std::string text = fileText(path);
+    const std::string text = readText(path);
     EXPECT_TRUE(Shared::PlatformCommon::runShellCommand({"xmllint", "--noout", path}, 0, nullptr));
     const char *home = std::getenv("HOME");
     if (home != nullptr && std::strlen(home) > 1) {
@@ -283,7 +269,7 @@ TEST_F(GameSaveGameTest, AResumedMatchGoesOnWithTheSameWorldAndScriptEventsOnEve
 TEST_F(GameSaveGameTest, OnlyASavedGameOfALoadableVersionIsTakenAndARefusedFileChangesNothing) {
     startMatch();
     runTo(20);
-    const std::string saved = fileText(game->saveGame("talvor-saved.xml", "saved/"));
+    const std::string saved = readText(game->saveGame("talvor-saved.xml", "saved/"));
     const std::string version = "version=\"" + getGameVersion() + "\"";
     ASSERT_NE(std::string::npos, saved.find(version));
     // The file as written with these changes, in a file of its own.

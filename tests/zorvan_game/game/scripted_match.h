@@ -51,6 +51,19 @@ inline std::vector<std::string> scriptNotes(Zorvan::Game::ScriptManager &scriptM
     return result;
 }
 
+// A scenario's timer handler: the timer "ticker" (one firing each frame)
+// notes every 40th firing with its seconds, any other timer each firing.
+inline std::string tickerTimerHandler() {
+    return R"(<timerTriggerEvent>
+            if triggeredTimerEventId() == ticker then
+                ticks = ticks + 1
+                if ticks % 40 == 0 then note('second ' .. timerEventSecondsElapsed(ticker)) end
+            else
+                note('timer ' .. triggeredTimerEventId())
+            end
+        </timerTriggerEvent>)";
+}
+
 // A match on a 32 x 32 cell map whose events reach a real script manager.
 // The scenario's handlers call note(text), which records "text@frame".
 class ScriptedMatch : public UpdaterMatch {
