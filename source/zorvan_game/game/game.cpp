@@ -2,6 +2,7 @@
 
 #include "ai/ai_interface.h"
 #include "platform/sdl/slave_thread_controller.h"
+#include "xml/xml_tree.h"
 
 namespace Zorvan { namespace Game {
 

@@ -23,6 +23,7 @@ class SlaveThreadControllerInterface;
 }  // namespace Platform
 namespace Xml {
 class XmlNode;
+class XmlTree;
 }
 }  // namespace Shared
 
@@ -136,14 +137,40 @@ public:
 
 public:
     // --- Saved game (game_save_game.cpp) ---
-    // Writes the saved game, root "talvor-saved-game" (version, timestamp)
-    // with the "Game" node holding the world's node, to the path
-    // getSavedGamePath gives, creating its folders. Answers that path.
+    // Writes the saved game, root "talvor-saved-game" (version, timestamp),
+    // to the path getSavedGamePath gives, creating its folders; answers that
+    // path. Its "Game" node holds, in this order, the world's node, one
+    // "AiInterface" per computer player, the script manager's node (when the
+    // world has one), the match's own values and its unit highlights.
     std::string saveGame(const std::string &name, const std::string &folder);
     // folder + name under the logs folder, else under "UserData_Root", else
     // in the working folder; "talvor-saved_%s.xml" and
     // "talvor-auto-saved_%s.xml" get the local time for "%s".
     static std::string getSavedGamePath(const std::string &name, const std::string &folder);
+    // Resumes this match from the saved game at path: reads and checks the
+    // file (a broken or foreign file, or a version this game cannot load,
+    // raises talvor_runtime_error), takes the "Game" node's own values
+    // (the match starts paused), hands the "World" node to the world and
+    // keeps the document until initMatch has set the match up. Needs the
+    // world; the caller loads the match's content and settings.
+    void loadGame(const std::string &path);
+    // The saved "Game" node while a loaded match is being set up, else null.
+    const Shared::Xml::XmlNode *getLoadGameNode() const { return loadGameNode; }
+    // The match's set-up once its content is loaded: World::init (the
+    // settings' default units, the factions), the scripts (ScriptManager::init
+    // with the saved "Game" node, when the world has a script manager), the
+    // computer players (with their saved nodes). A resumed match lets its
+    // saved document go at the end, also when a step raised.
+    void initMatch();
+
+private:
+    void saveUnitHighlights(Shared::Xml::XmlNode *gameNode) const;
+    void endLoadGame();
+
+    // The saved game being resumed and its "Game" node (see loadGame).
+    std::unique_ptr<Shared::Xml::XmlTree> loadGameTree;
+    const Shared::Xml::XmlNode *loadGameNode = nullptr;
+    // --- End of saved game ---
 
 private:
     Console console;

@@ -56,14 +56,7 @@ protected:
         </startup>
         <cellTriggerEvent>note('cell ' .. triggeredCellEventId() .. ' in ' .. triggeredEventAreaEntryUnitId() ..
             ' out ' .. triggeredEventAreaExitUnitId())</cellTriggerEvent>
-        <timerTriggerEvent>
-            if triggeredTimerEventId() == ticker then
-                ticks = ticks + 1
-                if ticks % 40 == 0 then note('second ' .. timerEventSecondsElapsed(ticker)) end
-            else
-                note('timer ' .. triggeredTimerEventId())
-            end
-        </timerTriggerEvent>
+        )" + ZorvanTest::tickerTimerHandler() + R"(
         <dayNightTriggerEvent>note('daynight')</dayNightTriggerEvent>
         <unitTriggerEvent>note('unit ' .. lastUnitTriggerEventUnit() .. ' ' .. lastUnitTriggerEventType())
         </unitTriggerEvent>

@@ -35,6 +35,35 @@ private:
     const std::size_t savedMemory = Shared::Lua::LuaScript::memoryLimit;
 };
 
+// What a scenario's note(text) recorded in its global table "fired", in
+// order.
+inline std::vector<std::string> scriptNotes(Zorvan::Game::ScriptManager &scriptManager) {
+    std::vector<std::string> result;
+    lua_State *L = scriptManager.getLuaScript().getLuaState();
+    if (lua_getglobal(L, "fired") == LUA_TTABLE) {
+        for (lua_Integer i = 1; lua_rawgeti(L, -1, i) == LUA_TSTRING; ++i) {
+            result.emplace_back(lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return result;
+}
+
+// A scenario's timer handler: the timer "ticker" (one firing each frame)
+// notes every 40th firing with its seconds, any other timer each firing.
+inline std::string tickerTimerHandler() {
+    return R"(<timerTriggerEvent>
+            if triggeredTimerEventId() == ticker then
+                ticks = ticks + 1
+                if ticks % 40 == 0 then note('second ' .. timerEventSecondsElapsed(ticker)) end
+            else
+                note('timer ' .. triggeredTimerEventId())
+            end
+        </timerTriggerEvent>)";
+}
+
 // A match on a 32 x 32 cell map whose events reach a real script manager.
 // The scenario's handlers call note(text), which records "text@frame".
 class ScriptedMatch : public UpdaterMatch {
@@ -71,17 +100,7 @@ protected:
     // What note() recorded, in order.
     std::vector<std::string> notes() { return notesOf(manager); }
     static std::vector<std::string> notesOf(Zorvan::Game::ScriptManager &scriptManager) {
-        std::vector<std::string> result;
-        lua_State *L = scriptManager.getLuaScript().getLuaState();
-        if (lua_getglobal(L, "fired") == LUA_TTABLE) {
-            for (lua_Integer i = 1; lua_rawgeti(L, -1, i) == LUA_TSTRING; ++i) {
-                result.emplace_back(lua_tostring(L, -1));
-                lua_pop(L, 1);
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return result;
+        return scriptNotes(scriptManager);
     }
 
     int frame() const { return match->world.getFrameCount(); }
