@@ -132,6 +132,7 @@ uint32_t zlibSumOfFiles(int kind, std::vector<unsigned char> &buffer) {
 
 void BM_FolderChecksum(benchmark::State &state) {
     const int kind = static_cast<int>(state.range(0));
+    tree();  // written before the clock runs
     for (auto _ : state) {
         benchmark::DoNotOptimize(folderSum(kind));
     }
@@ -141,6 +142,7 @@ BENCHMARK(BM_FolderChecksum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ZlibCrc32OfFiles(benchmark::State &state) {
     const int kind = static_cast<int>(state.range(0));
+    tree();
     std::vector<unsigned char> buffer;
     for (auto _ : state) {
         benchmark::DoNotOptimize(zlibSumOfFiles(kind, buffer));
@@ -151,6 +153,7 @@ BENCHMARK(BM_ZlibCrc32OfFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FolderChecksumVsZlib(benchmark::State &state) {
     const int kind = static_cast<int>(state.range(0));
+    tree();
     std::vector<unsigned char> buffer;
     ZorvanBench::RatioSamples ratios;
     double folderSeconds = 0;

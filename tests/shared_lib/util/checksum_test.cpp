@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +179,58 @@ TEST_F(ChecksumFileTest, XmlReductionMatchesTheBytewiseRuleAnywhere) {
         const uint32_t expected =
             static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef *>(reduced.data()), reduced.size()));
         ASSERT_EQ(expected, sumOfFiles({tmp.write("r.xml", text)})) << text;
+    }
+}
+
+// Texts where the fast reduction could slip: openings and closings on every
+// offset of a chunk and of its look-ahead, blanks only, runs of kept bytes
+// longer than the gathering block, comments left open to the end, bytes
+// above 0x7F.
+std::vector<std::string> trickyXmlTexts() {
+    std::vector<std::string> texts = {"", "\r\n\t ", std::string(40000, '\t'), std::string(70000, 'k')};
+    std::string blanks;
+    for (int i = 0; i < 100; ++i) {
+        blanks += "\t\n\r "[i * 7 % 4];
+        texts.push_back(blanks);
+    }
+    for (size_t at = 0; at < 40; ++at) {
+        const std::string before = std::string(at, 'a').replace(0, at / 3, std::string(at / 3, ' '));
+        for (size_t size = at; size < at + 30; ++size) {
+            texts.push_back((before + "<!-- c -->b\r\nc").substr(0, size));
+        }
+        texts.push_back("<!--" + std::string(at, '-') + ">x\ty");
+        texts.push_back("<!--" + std::string(at, 'z') + "- ->-->tail");
+    }
+    std::string layered;
+    std::string open;
+    std::string wide;
+    for (int i = 0; i < 9000; ++i) {
+        layered += i % 5 == 0 ? "\r\n" : i % 3 == 0 ? "<!---->" : "<a b=\"1\"/>\t";
+        open += i % 2 == 0 ? "<!-- " : "-> x";
+        wide += static_cast<char>(0x80 + i % 128);
+        wide += i % 11 == 0 ? " " : "";
+    }
+    texts.push_back(layered);
+    texts.push_back("<x>" + open);
+    texts.push_back(wide);
+    return texts;
+}
+
+TEST(ChecksumXmlTest, BothKernelsMatchTheBytewiseRule) {
+    for (const std::string &text : trickyXmlTexts()) {
+        // An exact-size copy, so the sanitizer sees any read past the end.
+        const std::unique_ptr<unsigned char[]> bytes(new unsigned char[text.size()]);
+        std::copy(text.begin(), text.end(), bytes.get());
+        const std::string reduced = "seed" + reducedXml(text);
+        const uint32_t expected =
+            static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef *>(reduced.data()), reduced.size()));
+        for (const bool portable : {false, true}) {
+            Checksum checksum;
+            checksum.addString("seed");
+            checksum.addXmlContent(bytes.get(), text.size(), portable);
+            ASSERT_EQ(expected, checksum.getSum()) << "portable " << portable << ", " << text.size() << " bytes: "
+                                                   << text.substr(0, 200);
+        }
     }
 }
 

@@ -41,6 +41,11 @@ public:
     // separator raises talvor_runtime_error.
     bool addFileToSum(const std::string &path);
 
+    // Mixes bytes in as the content of an XML file is: without layout bytes
+    // (tab, LF, CR, space) and comments. portableKernel takes the way of
+    // processors without SSSE3, which gives the same bits.
+    void addXmlContent(const unsigned char *data, std::size_t count, bool portableKernel = false);
+
     // The running sum without queued files, else the sum of the queued files
     // (a file that cannot be read counts 0).
     uint32_t getSum() const;
@@ -51,7 +56,6 @@ public:
 
 private:
     void addUint(uint32_t value);
-    void addXmlContent(const unsigned char *data, std::size_t count);
 
     uint32_t sum = 0;
     std::set<std::string> fileList;

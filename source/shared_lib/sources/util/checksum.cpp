@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
 
 #include <cstring>
 #include <memory>
@@ -152,25 +155,18 @@ namespace {
 
 // Collects the kept bytes of an XML text in a block and sums a full block at
 // once, so the CRC kernel runs over long stretches instead of byte by byte.
+// The Packer moves the kept ones of 16 bytes to the front of 16 bytes of room.
 class KeptBytes {
 public:
     static const size_t chunk = 16;
 
     explicit KeptBytes(uint32_t sum) : sum(sum) {}
 
-    // Keeps the bytes of the first count of a chunk of 16 whose bit in dropped is clear.
-    void addChunk(const unsigned char *bytes, size_t count, unsigned dropped) {
+    // Keeps those of the 16 bytes whose bit in dropped is clear.
+    template <class Packer>
+    void addChunk(const unsigned char *bytes, unsigned dropped) {
         makeRoom();
-        if (count < chunk) {
-            dropped |= ~((1u << count) - 1u);
-        }
-        if ((dropped & 0xFFFFu) == 0) {
-            std::memcpy(block + used, bytes, chunk);
-            used += chunk;
-            return;
-        }
-        addHalf(bytes, dropped & 0xFFu);
-        addHalf(bytes + 8, (dropped >> 8) & 0xFFu);
+        used += Packer::pack(bytes, dropped, block + used);
     }
 
     void addByte(unsigned char byte) {
@@ -185,14 +181,31 @@ public:
     }
 
 private:
-    // Eight bytes as one little-endian word with the dropped ones taken out,
-    // the highest first so that the lower positions stay where they are. A chunk
-    // drops a few blanks at most, so this is a handful of word operations
-    // instead of a step per byte.
-    void addHalf(const unsigned char *bytes, unsigned dropped) {
-        if (dropped == 0xFFu) {
-            return;
+    void makeRoom() {
+        if (used + chunk > sizeof(block)) {
+            finish();
         }
+    }
+
+    uint32_t sum;
+    size_t used = 0;
+    unsigned char block[16384];
+};
+
+// Packs with word operations, on every processor.
+struct WordPacker {
+    static size_t pack(const unsigned char *bytes, unsigned dropped, unsigned char *to) {
+        if (dropped == 0) {
+            std::memcpy(to, bytes, KeptBytes::chunk);
+            return KeptBytes::chunk;
+        }
+        const size_t low = packHalf(bytes, dropped & 0xFFu, to);
+        return low + packHalf(bytes + 8, (dropped >> 8) & 0xFFu, to + low);
+    }
+
+    // Eight bytes as one little-endian word with the dropped ones taken out,
+    // the highest first so that the lower positions stay where they are.
+    static size_t packHalf(const unsigned char *bytes, unsigned dropped, unsigned char *to) {
         uint64_t word;
         std::memcpy(&word, bytes, sizeof word);
         word = le64toh(word);
@@ -205,86 +218,153 @@ private:
             --kept;
         }
         word = htole64(word);
-        std::memcpy(block + used, &word, sizeof word);
-        used += kept;
+        std::memcpy(to, &word, sizeof word);
+        return kept;
     }
-
-    void makeRoom() {
-        if (used + chunk > sizeof(block)) {
-            finish();
-        }
-    }
-
-    uint32_t sum;
-    size_t used = 0;
-    unsigned char block[16384];
 };
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZORVAN_XML_SHUFFLE 1
+
+// Where the kept ones of eight consecutive bytes come from, for every pattern
+// of dropped ones (bit i for byte i): from[dropped][j] is the position of the
+// j-th kept byte, kept[dropped] how many are kept.
+struct PackTable {
+    unsigned char from[256][8];
+    unsigned char kept[256];
+};
+
+constexpr PackTable makePackTable() {
+    PackTable table{};
+    for (unsigned dropped = 0; dropped < 256; ++dropped) {
+        unsigned kept = 0;
+        for (unsigned at = 0; at < 8; ++at) {
+            if ((dropped & (1u << at)) == 0) {
+                table.from[dropped][kept++] = static_cast<unsigned char>(at);
+            }
+        }
+        table.kept[dropped] = static_cast<unsigned char>(kept);
+    }
+    return table;
+}
+
+constexpr PackTable packTable = makePackTable();
+
+// Packs with one byte shuffle per chunk and no branch on the pattern, which
+// the word loop mispredicts on every few blanks.
+struct ShufflePacker {
+    __attribute__((target("ssse3"))) static size_t pack(const unsigned char *bytes, unsigned dropped,
+                                                         unsigned char *to) {
+        const unsigned low = dropped & 0xFFu;
+        const unsigned high = (dropped >> 8) & 0xFFu;
+        const __m128i lowOrder = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(packTable.from[low]));
+        const __m128i highOrder = _mm_add_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(packTable.from[high])), _mm_set1_epi8(8));
+        const __m128i packed = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)),
+                                                _mm_unpacklo_epi64(lowOrder, highOrder));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to), packed);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to + packTable.kept[low]), _mm_unpackhi_epi64(packed, packed));
+        return packTable.kept[low] + packTable.kept[high];
+    }
+};
+#endif
 
 // Whether the '<' at p opens a comment: "<!--" with at least one byte after it.
 bool opensComment(const unsigned char *p, const unsigned char *end) {
     return end - p > 4 && p[1] == '!' && p[2] == '-' && p[3] == '-';
 }
 
+#if defined(__SSE2__)
+__m128i bytesEqualAt(const unsigned char *p, char value) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8(value));
+}
+
+unsigned bitsOf(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+
+// Bit i set where byte i of the 16 at p is a layout byte.
+unsigned layoutBytesAt(const unsigned char *p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return bitsOf(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(9)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(10))),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(13)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(32)))));
+}
+
+// Bit i set where "<!--" starts at byte i of the 16 at p; reads 19 bytes.
+unsigned commentOpeningsAt(const unsigned char *p) {
+    return bitsOf(_mm_and_si128(_mm_and_si128(bytesEqualAt(p, '<'), bytesEqualAt(p + 1, '!')),
+                                _mm_and_si128(bytesEqualAt(p + 2, '-'), bytesEqualAt(p + 3, '-'))));
+}
+
+// Bit i set where byte i of the 16 at p is a '>' after two '-'; reads from p - 2.
+unsigned commentClosingsAt(const unsigned char *p) {
+    return bitsOf(_mm_and_si128(bytesEqualAt(p, '>'), _mm_and_si128(bytesEqualAt(p - 1, '-'), bytesEqualAt(p - 2, '-'))));
+}
+#else
+unsigned layoutBytesAt(const unsigned char *p) {
+    unsigned mask = 0;
+    for (unsigned i = 0; i < KeptBytes::chunk; ++i) {
+        mask |= static_cast<unsigned>(isXmlLayoutByte(p[i])) << i;
+    }
+    return mask;
+}
+
+unsigned commentOpeningsAt(const unsigned char *p) {
+    unsigned mask = 0;
+    for (unsigned i = 0; i < KeptBytes::chunk; ++i) {
+        mask |= static_cast<unsigned>(p[i] == '<' && p[i + 1] == '!' && p[i + 2] == '-' && p[i + 3] == '-') << i;
+    }
+    return mask;
+}
+
+unsigned commentClosingsAt(const unsigned char *p) {
+    unsigned mask = 0;
+    for (unsigned i = 0; i < KeptBytes::chunk; ++i) {
+        mask |= static_cast<unsigned>(p[i] == '>' && p[i - 1] == '-' && p[i - 2] == '-') << i;
+    }
+    return mask;
+}
+#endif
+
 // The byte after the comment opened at p: after the first '>' that follows two
 // '-' (the "--" of the opening counts, so "<!-->" is a whole comment), or end.
 const unsigned char *afterComment(const unsigned char *p, const unsigned char *end) {
-    for (const unsigned char *close = p + 4; close < end; ++close) {
-        close = static_cast<const unsigned char *>(memchr(close, '>', static_cast<size_t>(end - close)));
-        if (close == nullptr) {
-            break;
+    const unsigned char *close = p + 4;
+    for (; end - close >= static_cast<std::ptrdiff_t>(KeptBytes::chunk); close += KeptBytes::chunk) {
+        const unsigned closings = commentClosingsAt(close);
+        if (closings != 0) {
+            return close + __builtin_ctz(closings) + 1;
         }
-        if (close[-1] == '-' && close[-2] == '-') {
+    }
+    for (; close < end; ++close) {
+        if (*close == '>' && close[-1] == '-' && close[-2] == '-') {
             return close + 1;
         }
     }
     return end;
 }
 
-#if defined(__SSE2__)
-// Bit i set where byte i of the 16 at p is a layout byte, and where it is '<'.
-void markChunk(const unsigned char *p, unsigned &layout, unsigned &opens) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(9)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(10))),
-                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(13)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(32))));
-    layout = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    opens = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
-}
-#else
-void markChunk(const unsigned char *p, unsigned &layout, unsigned &opens) {
-    layout = 0;
-    opens = 0;
-    for (unsigned i = 0; i < KeptBytes::chunk; ++i) {
-        layout |= static_cast<unsigned>(isXmlLayoutByte(p[i])) << i;
-        opens |= static_cast<unsigned>(p[i] == '<') << i;
-    }
-}
-#endif
-
-}  // namespace
-
 // Layout bytes and comments do not count, so that the same XML written by
 // another editor or on another system sums the same on every peer. The text is
 // taken 16 bytes at a time: kept bytes are gathered into long stretches for the
-// CRC kernel, and a chunk stops early only at a '<' that opens a comment.
-void Checksum::addXmlContent(const unsigned char *data, std::size_t count) {
+// CRC kernel, and a chunk stops early only where a comment opens.
+template <class Packer>
+inline uint32_t reducedXmlSum(uint32_t sum, const unsigned char *data, size_t count) {
     KeptBytes kept(sum);
     const unsigned char *const end = data + count;
     const unsigned char *p = data;
-    while (end - p >= static_cast<std::ptrdiff_t>(KeptBytes::chunk)) {
-        unsigned layout;
-        unsigned opens;
-        markChunk(p, layout, opens);
-        size_t stop = KeptBytes::chunk;
-        for (; opens != 0; opens &= opens - 1) {
-            const unsigned at = static_cast<unsigned>(__builtin_ctz(opens));
-            if (opensComment(p + at, end)) {
-                stop = at;
-                break;
-            }
+    // A chunk is looked at with the four bytes after it, so that an opening at
+    // its last byte is seen whole and known to be followed by one more byte.
+    const std::ptrdiff_t lookedAt = static_cast<std::ptrdiff_t>(KeptBytes::chunk) + 4;
+    while (end - p >= lookedAt) {
+        const unsigned openings = commentOpeningsAt(p);
+        if (openings == 0) {
+            kept.addChunk<Packer>(p, layoutBytesAt(p));
+            p += KeptBytes::chunk;
+        } else {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(openings));
+            kept.addChunk<Packer>(p, layoutBytesAt(p) | (~0u << at));
+            p = afterComment(p + at, end);
         }
-        kept.addChunk(p, stop, layout);
-        p = stop == KeptBytes::chunk ? p + stop : afterComment(p + stop, end);
     }
     while (p < end) {
         if (*p == '<' && opensComment(p, end)) {
@@ -296,7 +376,34 @@ void Checksum::addXmlContent(const unsigned char *data, std::size_t count) {
             ++p;
         }
     }
-    sum = kept.finish();
+    return kept.finish();
+}
+
+#if defined(ZORVAN_XML_SHUFFLE)
+// Everything inlined into a body compiled for SSSE3, taken only where the
+// processor has it; x86-64 as such does not promise it.
+__attribute__((target("ssse3"), flatten)) uint32_t shuffledXmlSum(uint32_t sum, const unsigned char *data,
+                                                                    size_t count) {
+    return reducedXmlSum<ShufflePacker>(sum, data, count);
+}
+
+bool canShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+}  // namespace
+
+void Checksum::addXmlContent(const unsigned char *data, std::size_t count, bool portableKernel) {
+#if defined(ZORVAN_XML_SHUFFLE)
+    if (!portableKernel && canShuffle()) {
+        sum = shuffledXmlSum(sum, data, count);
+        return;
+    }
+#endif
+    (void)portableKernel;
+    sum = reducedXmlSum<WordPacker>(sum, data, count);
 }
 
 bool Checksum::addFileToSum(const std::string &path) {
