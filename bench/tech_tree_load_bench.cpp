@@ -111,7 +111,10 @@ void BM_TechTreeLoadHeadless(benchmark::State &state) {
     const long peakBefore = peakResidentKilobytes();
     double keptHeapBytes = 0;
     for (auto _ : state) {
+        // mallinfo2 walks the whole heap: it is no part of the load.
+        state.PauseTiming();
         const size_t heapBefore = mallinfo2().uordblks;
+        state.ResumeTiming();
         auto tree = std::make_unique<TechTree>(TechTree::SearchPaths{install.techs()});
         Shared::Util::Checksum checksum;
         Zorvan::Game::LoadedFileList loadedFiles;

@@ -188,6 +188,31 @@ TEST_F(XmlTreeTest, ExpandsPlaceholdersOfValuesAndTexts) {
     EXPECT_EQ(keeping.getRootNode()->getAttribute("p")->getValue(), "/tt/y.xml");
 }
 
+// A value without '~', '$', '%' or '{' is looked through only for keys that
+// start otherwise; such a key still replaces.
+TEST_F(XmlTreeTest, ExpandsKeysThatStartWithoutAPlaceholderByte) {
+    const std::string bytes = "<a p=\"MODROOT/x.xml\" q=\"plain\" r=\"{TECHTREEPATH}y\"/>";
+    const PathTagMap placeholdersOnly{{"{TECHTREEPATH}", "/tt/"}, {"$COMMONDATAPATH", "/cd/"}};
+    PathTagMap withPlainKey = placeholdersOnly;
+    withPlainKey["MODROOT"] = "/mods/m";
+    struct Case {
+        const PathTagMap &tags;
+        const char *p;
+        bool pChanged;
+    };
+    const Case cases[] = {{placeholdersOnly, "MODROOT/x.xml", false}, {withPlainKey, "/mods/m/x.xml", true}};
+    for (const Case &c : cases) {
+        XmlTree tree;
+        load(tree, "a.xml", bytes, c.tags);
+        const XmlNode *root = tree.getRootNode();
+        EXPECT_EQ(root->getAttribute("p")->getValue(), c.p);
+        EXPECT_EQ(root->getAttribute("p")->getChangedByExpansion(), c.pChanged);
+        EXPECT_EQ(root->getAttribute("q")->getValue(), "plain");
+        EXPECT_FALSE(root->getAttribute("q")->getChangedByExpansion());
+        EXPECT_EQ(root->getAttribute("r")->getValue(), "/tt/y");
+    }
+}
+
 TEST(XmlTreeEngineTest, OnlyTheRapidXmlEngineExists) {
     EXPECT_NO_THROW(XmlTree(1));
     const std::string text = errorText([] { XmlTree(2); });

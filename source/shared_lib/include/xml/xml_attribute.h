@@ -78,11 +78,11 @@ private:
     // Shares a name that outlives the attribute (a loaded tree's) and expands
     // value with the name's map; the reader places such attributes in its arena.
     // A value without a placeholder character (the reader saw it) is expanded
-    // only by a map of its own.
+    // only by a map with a key that starts otherwise.
     // Made in place from the text, once per attribute of a file.
     XmlAttribute(const XmlName &sharedName, std::string_view text, bool mayHoldPlaceholder)
         : value(text), nameBits(reinterpret_cast<std::uintptr_t>(&sharedName)) {
-        if (mayHoldPlaceholder || sharedName.tagMap != nullptr) {
+        if (mayHoldPlaceholder || (sharedName.tagMap != nullptr && !sharedName.tagsNeedPlaceholderByte)) {
             expandValue();
         }
     }

@@ -29,6 +29,11 @@ struct XmlName {
     // (null for a name made by code): until then the tree is destroyed without
     // a walk over every node.
     bool *treeChanged = nullptr;
+    // Whether every key of tagMap begins with a byte that begins a built-in
+    // placeholder too ('~', '$', '%', '{'), as the content loaders' maps do:
+    // a value without such a byte then holds no key either, and is not looked
+    // through for each of them.
+    bool tagsNeedPlaceholderByte = false;
 };
 
 // Marks the tree of a loaded node or attribute of that name as changed.

@@ -34,6 +34,7 @@ private:
     XmlArena &arena;
     std::shared_ptr<const PathTagMap> tagMap;
     bool *treeChanged;
+    bool tagsNeedPlaceholderByte;
     // Open addressing, a power of two long, never more than half full.
     std::vector<XmlName *> slots;
     std::size_t used = 0;

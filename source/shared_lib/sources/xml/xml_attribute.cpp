@@ -84,8 +84,9 @@ XmlAttribute::~XmlAttribute() {
 void XmlAttribute::expandValue() {
     const PathTagMap *tagMap = getTagMap();
     // Nearly every value holds none of the characters that start a
-    // placeholder, and the attribute has no map of its own: nothing to look for.
-    if (tagMap == nullptr && !mayHoldPlaceholder(value)) {
+    // placeholder, and the attribute has no map of its own or one whose keys
+    // all start with such a character: nothing to look for.
+    if ((tagMap == nullptr || nameOf().tagsNeedPlaceholderByte) && !mayHoldPlaceholder(value)) {
         return;
     }
     for (const char *tag : commonDataPathTags) {

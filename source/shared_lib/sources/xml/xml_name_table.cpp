@@ -1,6 +1,7 @@
 #include "xml/xml_name_table.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace Shared { namespace Xml {
@@ -9,10 +10,26 @@ namespace {
 
 const std::size_t initialSlots = 64;
 
+bool everyKeyNeedsPlaceholderByte(const PathTagMap *tagMap) {
+    if (tagMap == nullptr) {
+        return false;
+    }
+    for (const auto &tag : *tagMap) {
+        if (!tag.first.empty() && std::strchr("~$%{", tag.first[0]) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 XmlNameTable::XmlNameTable(XmlArena &arena, std::shared_ptr<const PathTagMap> tagMap, bool *treeChanged)
-    : arena(arena), tagMap(std::move(tagMap)), treeChanged(treeChanged), slots(initialSlots, nullptr) {}
+    : arena(arena),
+      tagMap(std::move(tagMap)),
+      treeChanged(treeChanged),
+      tagsNeedPlaceholderByte(everyKeyNeedsPlaceholderByte(this->tagMap.get())),
+      slots(initialSlots, nullptr) {}
 
 XmlNameTable::~XmlNameTable() {
     for (XmlName *name : slots) {
@@ -58,6 +75,7 @@ XmlName &XmlNameTable::intern(std::string_view text) {
         if (name == nullptr) {
             name = arena.make<XmlName>(XmlName{std::string(text), tagMap});
             name->treeChanged = treeChanged;
+            name->tagsNeedPlaceholderByte = tagsNeedPlaceholderByte;
             slots[slot] = name;
             if (++used * 2 > slots.size()) {
                 grow();

@@ -6,10 +6,19 @@ namespace {
 
 thread_local FileAnswerScope::Answers *threadAnswers = nullptr;
 
+// Room for the answers of a large tech tree's load (some thousand files and
+// folders), so that the maps are not rebuilt again and again while it grows.
+const std::size_t expectedAnswers = 2048;
+
 }  // namespace
 
 FileAnswerScope::FileAnswerScope() : outermost(threadAnswers == nullptr) {
     if (outermost) {
+        answers.exists.reserve(expectedAnswers);
+        answers.readable.reserve(expectedAnswers);
+        answers.folder.reserve(expectedAnswers);
+        answers.resolved.reserve(expectedAnswers);
+        answers.entryModes.reserve(expectedAnswers);
         threadAnswers = &answers;
     }
 }
