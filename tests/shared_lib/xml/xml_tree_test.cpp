@@ -20,6 +20,7 @@
 using Shared::Platform::talvor_runtime_error;
 using Shared::PlatformCommon::runShellCommand;
 using Shared::Util::PathTagMap;
+using Shared::Xml::XmlAttribute;
 using Shared::Xml::XmlIoRapid;
 using Shared::Xml::XmlNode;
 using Shared::Xml::XmlTree;
@@ -78,6 +79,47 @@ TEST_F(XmlTreeTest, ALoadedTreeChangedByCodeFreesEverythingItHolds) {
         load(tree, "a.xml", bytes);
         change(*tree.getRootNode());
         EXPECT_EQ(tree.getRootNode()->getAttribute("a")->getValue().substr(0, longValue.size()), longValue);
+    }
+}
+
+// A loaded tree's attribute lives in the tree's arena: given another's name
+// and value, it must neither be deleted as if it were on the heap nor keep a
+// name that dies before it (the sanitizer build sees both).
+TEST_F(XmlTreeTest, AnAttributeOfALoadedTreeTakesAnotherOnAssignment) {
+    const std::string longValue = "a value longer than a short string holds";
+    const std::string bytes = "<r a='" + longValue + "'><u b='1' c='2'/></r>";
+    const std::string otherPath = folder.write("other.xml", "<o x='" + longValue + longValue + "'/>");
+    struct Case {
+        const char *name;
+        std::string value;
+        std::function<void(XmlNode &root, XmlAttribute &target)> assign;
+    };
+    const Case cases[] = {
+        {"made", longValue, [&](XmlNode &, XmlAttribute &target) { target = XmlAttribute("made", longValue, PathTagMap()); }},
+        {"a", longValue, [](XmlNode &root, XmlAttribute &target) { target = *root.getAttribute("a"); }},
+        {"x", longValue + longValue,
+         [&](XmlNode &, XmlAttribute &target) {
+             XmlTree other;
+             other.load(otherPath);
+             target = *other.getRootNode()->getAttribute("x");
+         }},
+        {"c", "2",
+         [](XmlNode &root, XmlAttribute &target) {
+             target = XmlAttribute("made", "3", PathTagMap());
+             target = *root.getChild("u")->getAttribute("c");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlTree tree;
+        load(tree, "a.xml", bytes);
+        XmlNode &root = *tree.getRootNode();
+        c.assign(root, *root.getChild("u")->getAttribute("b"));
+        const XmlAttribute *assigned = root.getChild("u")->getAttributeAt(0);
+        EXPECT_EQ(assigned->getName(), c.name);
+        EXPECT_EQ(assigned->getValue(), c.value);
+        EXPECT_EQ(root.getAttribute("a")->getValue(), longValue);
+        EXPECT_EQ(root.getChild("u")->getAttributeAt(1)->getName(), "c");
     }
 }
 

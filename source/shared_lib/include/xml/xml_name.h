@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "util/properties.h"
 
@@ -34,6 +35,12 @@ struct XmlName {
     // a value without such a byte then holds no key either, and is not looked
     // through for each of them.
     bool tagsNeedPlaceholderByte = false;
+    // Names of other trees or made by code, given to attributes of this
+    // tree by assignment: such an attribute lives in the tree's arena and
+    // is released with it, its name goes with the tree's own names.
+    mutable std::vector<std::unique_ptr<XmlName>> adopted{};
+    // On an adopted name: the tree's own name that holds it.
+    const XmlName *keeper = nullptr;
 };
 
 // Marks the tree of a loaded node or attribute of that name as changed.

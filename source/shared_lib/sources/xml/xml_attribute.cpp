@@ -41,6 +41,24 @@ std::uintptr_t ownedName(std::string name, std::shared_ptr<const PathTagMap> tag
     return reinterpret_cast<std::uintptr_t>(new XmlName{std::move(name), std::move(tagMap)});
 }
 
+// The name an attribute of a loaded tree (whose name is treeName) takes from
+// source: source itself when it belongs to the same tree, else a copy that
+// the tree's name keeps.
+const XmlName &nameForTreeAttribute(const XmlName &treeName, const XmlName &source) {
+    if (source.treeChanged != nullptr && source.treeChanged == treeName.treeChanged) {
+        return source;
+    }
+    // Held by the tree's own name, never by an adopted one: names of
+    // attributes assigned again and again do not nest.
+    const XmlName &holder = treeName.keeper != nullptr ? *treeName.keeper : treeName;
+    std::unique_ptr<XmlName> copy(new XmlName{source.text, source.tagMap});
+    copy->treeChanged = treeName.treeChanged;
+    copy->tagsNeedPlaceholderByte = source.tagsNeedPlaceholderByte;
+    copy->keeper = &holder;
+    holder.adopted.push_back(std::move(copy));
+    return *holder.adopted.back();
+}
+
 }  // namespace
 
 XmlAttribute::XmlAttribute(const std::string &name, const std::string &value, const PathTagMap &tagMap)
@@ -64,12 +82,16 @@ XmlAttribute::XmlAttribute(const XmlAttribute &other)
 XmlAttribute &XmlAttribute::operator=(const XmlAttribute &other) {
     if (this != &other) {
         noteTreeChanged(nameOf());
-        const std::uintptr_t copied = ownedName(other.nameOf().text, other.nameOf().tagMap) | ownsName |
-                                      (other.nameBits & (changedByExpansion | usesCommonDataPath));
+        const std::uintptr_t flags = other.nameBits & (changedByExpansion | usesCommonDataPath);
         if (ownsItsName()) {
+            const std::uintptr_t copied = ownedName(other.nameOf().text, other.nameOf().tagMap) | ownsName | flags;
             delete &nameOf();
+            nameBits = copied;
+        } else {
+            // An attribute of a loaded tree is released with the tree, never
+            // deleted, so it may not own its name.
+            nameBits = reinterpret_cast<std::uintptr_t>(&nameForTreeAttribute(nameOf(), other.nameOf())) | flags;
         }
-        nameBits = copied;
         value = other.value;
     }
     return *this;
