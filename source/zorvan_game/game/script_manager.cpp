@@ -101,16 +101,6 @@ public:
         return ScriptEngineFunction::call(L, __FILE__, functionName, line, body);
     }
 
-    // An engine function whose behaviour comes with later work.
-    template <std::size_t index>
-    static int notAvailable(lua_State *L) {
-        return call(L, engineFunctionNames[index], __LINE__, [](ScriptManager &, LuaArguments &) {
-            throw talvor_runtime_error(std::string("The engine function [") + engineFunctionNames[index] +
-                                           "] is not available yet",
-                                       true);
-        });
-    }
-
     static int loadScenario(lua_State *L) {
         return call(L, "ScriptManager::loadScenario", __LINE__, [](ScriptManager &manager, LuaArguments &arguments) {
             const bool keepFactions = arguments.getInt(-1) != 0;
@@ -224,12 +214,14 @@ public:
         return nullptr;
     }
 
-    template <std::size_t... index>
-    static void registerAll(LuaScript &script, std::index_sequence<index...>) {
-        const LuaFunction placeholders[] = {&notAvailable<index>...};
+    static void registerAll(LuaScript &script) {
         for (int i = 0; i < ScriptManager::engineFunctionCount; ++i) {
             const LuaFunction function = implemented(engineFunctionNames[i]);
-            script.registerFunction(function != nullptr ? function : placeholders[i], engineFunctionNames[i]);
+            if (function == nullptr) {
+                throw talvor_runtime_error(std::string("No engine function is built for [") +
+                                           engineFunctionNames[i] + "]");
+            }
+            script.registerFunction(function, engineFunctionNames[i]);
         }
     }
 };
@@ -244,7 +236,7 @@ ScriptManager::~ScriptManager() {
 }
 
 void ScriptManager::registerEngineFunctions(LuaScript &script) {
-    ScriptManagerEngineFunctions::registerAll(script, std::make_index_sequence<engineFunctionCount>());
+    ScriptManagerEngineFunctions::registerAll(script);
 }
 
 const char *ScriptManager::getEngineFunctionName(int index) {

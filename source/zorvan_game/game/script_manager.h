@@ -44,9 +44,8 @@ enum UnitTriggerEvent {
 // switches. The match holds one for its whole life and calls init once its
 // world and camera are ready.
 //
-// Every engine function is registered; those whose behaviour belongs to work
-// still to come report "not available yet" as a script error, and the script
-// goes on. The functions of each topic live in files of their own
+// Every engine function is registered; an error in one is reported as a
+// script error, and the script goes on. The functions of each topic live in files of their own
 // (script_manager_*_functions.cpp). The world and the units raise the events;
 // the registered triggers and the script's globals are kept in saved games.
 class ScriptManager {
@@ -71,7 +70,7 @@ public:
     static void registerEngineFunctions(Shared::Lua::LuaScript &script);
     // The names of the engine functions, in registration order.
     static const char *getEngineFunctionName(int index);
-    // Whether the engine function of that name is built (not the "not available yet" stand-in).
+    // Whether an engine function of that name is built.
     static bool isEngineFunctionBuilt(const std::string &name);
     // The Lua code of a scenario's script: the text as the body of a global
     // function of the script's name, on the line numbers of the text.

@@ -129,7 +129,7 @@ TEST_F(ScriptManagerTest, EveryEngineFunctionIsRegisteredAndBuilt) {
         names.insert(name);
         EXPECT_EQ(LUA_TFUNCTION, lua_getglobal(L, name)) << name;
         lua_pop(L, 1);
-        // None is left to the "not available yet" stand-in.
+        // Each name has a function of its own.
         EXPECT_TRUE(ScriptManager::isEngineFunctionBuilt(name)) << name;
     }
     EXPECT_EQ(131u, names.size());
