@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
@@ -359,6 +362,28 @@ TEST_F(LarkspurCore, CommandLinesLoginsAndRights) {
     auto maps = loggedIn();
     ASSERT_EQ(ftpRemoveAccount("maps"), 0);
     EXPECT_EQ(maps->command("PWD"), "530 Please login with USER and PASS.");
+}
+
+TEST_F(LarkspurCore, PassivePortsHeldByAnotherProgramGiveWayToAFreeOne) {
+    std::vector<int> held;
+    for (int sessionPort = port + 1; sessionPort <= port + FTP_MAX_SESSIONS; ++sessionPort) {
+        const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(sessionPort));
+        if (::bind(handle, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0) {
+            ::listen(handle, 1);
+        }
+        held.push_back(handle);
+    }
+    TempDir out;
+    const RunResult result =
+        run({"curl", "-sS", "--max-time", "60", "-u", "maps:pw", url("small3000.bin"), "-o", out.file("got.bin")});
+    for (const int handle : held) {
+        ::close(handle);
+    }
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(ZorvanTest::readFileBytes(out.file("got.bin")), patternBytes(3000));
 }
 
 TEST_F(LarkspurCore, OverlongLinesAreDiscarded) {

@@ -53,7 +53,10 @@ int ftpEstablishPassive(int sessionId, uint32_t &ip, uint16_t &port) {
         return -1;
     }
     const int wanted = c.passivePortBase + sessionId;
-    if (!bindTo(handle, static_cast<uint16_t>(wanted))) {
+    // The session's own port is the one a host forwards through its router;
+    // when another program holds it, any free port still serves a peer that
+    // reaches this host directly, which beats refusing the transfer.
+    if (!bindTo(handle, static_cast<uint16_t>(wanted)) && !bindTo(handle, 0)) {
         trace("\nERROR In ftpEstablishDataConnection passive bind failed for sessionId = %d using port #: %d about to "
               "close socket = %d\n",
               sessionId, wanted, handle);
