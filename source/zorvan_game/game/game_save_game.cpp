@@ -125,13 +125,13 @@ std::string Game::saveGame(const std::string &name, const std::string &folder) {
     if (world->getScriptManager() != nullptr) {
         world->getScriptManager()->saveGame(gameNode);
     }
-    gameNode->addAttribute("paused", paused ? "1" : "0");
-    gameNode->addAttribute("gameOver", gameOver ? "1" : "0");
-    gameNode->addAttribute("captureAvgTestStatus", captureAvgTestStatus ? "1" : "0");
+    gameNode->addAttribute("paused", Shared::Util::boolToText(paused));
+    gameNode->addAttribute("gameOver", Shared::Util::boolToText(gameOver));
+    gameNode->addAttribute("captureAvgTestStatus", Shared::Util::boolToText(captureAvgTestStatus));
     gameNode->addAttribute("updateFpsAvgTest", std::to_string(updateFpsAvgTest));
     gameNode->addAttribute("renderFpsAvgTest", std::to_string(renderFpsAvgTest));
     saveUnitHighlights(gameNode);
-    gameNode->addAttribute("disableSpeedChange", disableSpeedChange ? "1" : "0");
+    gameNode->addAttribute("disableSpeedChange", Shared::Util::boolToText(disableSpeedChange));
     tree.save(path);
     return path;
 }
@@ -153,7 +153,7 @@ void Game::loadGame(const std::string &path) {
     }
     // The saved texts are loaded as written: a script's text that holds a
     // path placeholder such as "$HOME" comes back unchanged.
-    std::unique_ptr<XmlTree> tree(new XmlTree());
+    std::unique_ptr<XmlTree> tree = std::make_unique<XmlTree>();
     tree->load(path, Shared::Util::PathTagMap(), false, true);
     const XmlNode *root = tree->getRootNode();
     if (root->hasChild(savedGameRootName)) {

@@ -64,8 +64,10 @@ private:
     [[noreturn]] void raiseLuaError(const std::string &message) const;
     // Reads a table argument of the given raw length: its absolute position.
     int checkTable(int position, unsigned length, const char *kind) const;
-    // A position counted from the top must lie within the call's own
-    // arguments: further down are the caller's values.
+    // Whether a position counted from the top lies below the call's own
+    // arguments, among the caller's values.
+    bool isBelowArguments(int position) const;
+    // Raises for a position below the call's own arguments.
     void requireArgumentAt(int position) const;
 
     lua_State *luaState;

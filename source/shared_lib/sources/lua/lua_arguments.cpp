@@ -18,11 +18,12 @@ const char *const noIntegerValue = "number has no integer representation";
 
 LuaArguments::LuaArguments(lua_State *luaState) : luaState(luaState) {}
 
+bool LuaArguments::isBelowArguments(int position) const { return position < 0 && -position > lua_gettop(luaState); }
+
 void LuaArguments::requireArgumentAt(int position) const {
-    const int given = lua_gettop(luaState);
-    if (position < 0 && -position > given) {
-        raiseLuaError("the call gives " + std::to_string(given) + " arguments, too few to read argument " +
-                      std::to_string(position) + " from the top");
+    if (isBelowArguments(position)) {
+        raiseLuaError("the call gives " + std::to_string(lua_gettop(luaState)) +
+                      " arguments, too few to read argument " + std::to_string(position) + " from the top");
     }
 }
 
@@ -60,7 +61,7 @@ std::string LuaArguments::getString(int position) const {
 
 const char *LuaArguments::getArgumentText(int position) const {
     FpuDoubleModeGuard guard;
-    if (position < 0 && -position > lua_gettop(luaState)) {
+    if (isBelowArguments(position)) {
         return nullptr;
     }
     return lua_isstring(luaState, position) ? lua_tostring(luaState, position) : nullptr;
