@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../shared_lib/graphics/program_run.h"
+#include "build_paths.h"
 #include "temp_dir.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 using ZorvanTest::readFileBytes;
 using ZorvanTest::runProgram;
 
-const std::string sourceRoot = std::string(ZORVAN_SOURCE_DIR) + "/";
+const std::string sourceRoot = std::string(ZorvanTest::sourceRootDir()) + "/";
 // What the script owns below the data root.
 const char *const ownedPaths[] = {"techs/emberfield",        "tilesets/fenland",
                                   "scenarios/first_watch",   "maps/twin_fords.qvm",
@@ -52,7 +53,7 @@ std::map<std::string, std::string> filesBelow(const std::string &root) {
 TEST(DemoContentFreshness, CommittedFilesEqualAFreshRun) {
     ZorvanTest::TempDir fresh;
     ASSERT_EQ(0, runProgram({"python3", sourceRoot + "scripts/make-demo-content", "--out", fresh.path(),
-                             "--xml2z3m", XML2Z3M_PATH})
+                             "--xml2z3m", ZorvanTest::xml2z3mPath()})
                      .exitStatus)
         << "scripts/make-demo-content failed";
     const auto committed = filesBelow(sourceRoot);
@@ -83,8 +84,8 @@ TEST(DemoContentFiles, EveryModelSurvivesTheConvertersRoundTrip) {
         }
         SCOPED_TRACE(file.first);
         ++models;
-        ASSERT_EQ(0, runProgram({Z3M2XML_PATH, sourceRoot + file.first, work.file("back.xml")}).exitStatus);
-        ASSERT_EQ(0, runProgram({XML2Z3M_PATH, work.file("back.xml"), work.file("again.z3m")}).exitStatus);
+        ASSERT_EQ(0, runProgram({ZorvanTest::z3m2xmlPath(), sourceRoot + file.first, work.file("back.xml")}).exitStatus);
+        ASSERT_EQ(0, runProgram({ZorvanTest::xml2z3mPath(), work.file("back.xml"), work.file("again.z3m")}).exitStatus);
         EXPECT_TRUE(file.second == readFileBytes(work.file("again.z3m"))) << "the round trip changed the model";
     }
     EXPECT_GT(models, 80);

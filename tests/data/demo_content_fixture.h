@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../zorvan_game/global/test_game_config.h"
+#include "build_paths.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -17,7 +18,7 @@
 namespace ZorvanTest {
 
 // The game's data root in the checkout: data/ and the content folders beside it.
-inline std::string demoDataRoot() { return std::string(ZORVAN_SOURCE_DIR) + "/"; }
+inline std::string demoDataRoot() { return std::string(ZorvanTest::sourceRootDir()) + "/"; }
 
 // The game's settings and English texts as at start-up, with the checkout as
 // the data root and a user folder of the test's own.

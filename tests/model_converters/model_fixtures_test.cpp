@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "../shared_lib/graphics/model_test_tools.h"
+#include "build_paths.h"
 
 using namespace ZorvanTest;
 
 namespace {
 
 struct LoadedFixture : PlainModel {
-    explicit LoadedFixture(const std::string &name) { load(std::string(MODEL_FIXTURES_DIR) + "/" + name + ".z3m"); }
+    explicit LoadedFixture(const std::string &name) { load(std::string(ZorvanTest::modelFixturesDir()) + "/" + name + ".z3m"); }
 };
 
 TEST(ModelFixtures, LoadAsTheirXmlSays) {

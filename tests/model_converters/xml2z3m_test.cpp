@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "../shared_lib/graphics/program_run.h"
+#include "build_paths.h"
 #include "temp_dir.h"
 
 using namespace ZorvanTest;
 
 namespace {
 
-const std::string xml2z3m = XML2Z3M_PATH;
+const std::string xml2z3m = ZorvanTest::xml2z3mPath();
 
 std::string fixtureXml(const std::string &name) {
     return readFileBytes(testSourceDir() + "/fixtures/models/" + name + ".xml");
@@ -62,7 +63,7 @@ protected:
 
 TEST(Converters, ShowTheirUsageForAnyOtherArgumentCount) {
     const std::pair<std::string, const char *> programs[] = {{xml2z3m, " infile.xml outfile.z3m\n"},
-                                                             {Z3M2XML_PATH, " infile.z3m outfile.xml\n"}};
+                                                             {ZorvanTest::z3m2xmlPath(), " infile.z3m outfile.xml\n"}};
     for (const auto &program : programs) {
         const std::string usage = "Usage:\n\t" + program.first + program.second;
         for (size_t count : {0, 1, 3}) {

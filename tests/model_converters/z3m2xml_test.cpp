@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../shared_lib/graphics/model_test_tools.h"
+#include "build_paths.h"
 #include "../shared_lib/graphics/program_run.h"
 #include "temp_dir.h"
 
@@ -12,12 +13,12 @@ using namespace ZorvanTest;
 
 namespace {
 
-const std::string xml2z3m = XML2Z3M_PATH;
-const std::string z3m2xml = Z3M2XML_PATH;
+const std::string xml2z3m = ZorvanTest::xml2z3mPath();
+const std::string z3m2xml = ZorvanTest::z3m2xmlPath();
 const char *const fixtureNames[] = {"triangle", "textured_quad", "animated_banner", "two_parts"};
 
 std::string fixtureModel(const std::string &name) {
-    return readFileBytes(std::string(MODEL_FIXTURES_DIR) + "/" + name + ".z3m");
+    return readFileBytes(std::string(ZorvanTest::modelFixturesDir()) + "/" + name + ".z3m");
 }
 
 std::string withU32(std::string bytes, size_t offset, uint32_t value) {
@@ -46,7 +47,7 @@ protected:
     }
 
     // xmllint's verdict on the last XML written, against the shipped type.
-    ProgramResult lint() { return runProgram({"xmllint", "--noout", "--nonet", "--dtdvalid", Z3M_DTD_PATH, output}); }
+    ProgramResult lint() { return runProgram({"xmllint", "--noout", "--nonet", "--dtdvalid", ZorvanTest::z3mDtdPath(), output}); }
 
     TempDir dir;
     std::string input;

@@ -1,4 +1,5 @@
 #include "facilities/game_util.h"
+#include "build_paths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST(GameVersionTexts, RevisionIsACommitOfThisRepository) {
     EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos) << revision;
     // The commit stays known after later commits, so this holds while others
     // work in the same repository.
-    const std::string git = "git -C '" + std::string(ZORVAN_SOURCE_DIR) + "' ";
+    const std::string git = "git -C '" + std::string(ZorvanTest::sourceRootDir()) + "' ";
     EXPECT_EQ(firstLineOf(git + "cat-file -t " + hash + " 2>/dev/null"), "commit");
     EXPECT_EQ(firstLineOf(git + "rev-list --count " + hash), count);
 }

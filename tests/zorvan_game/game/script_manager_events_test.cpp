@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scripted_match.h"
+#include "build_paths.h"
 
 using namespace Zorvan::Game;
 using Shared::Lua::LuaScript;
@@ -318,7 +319,7 @@ TEST_F(ScriptEventsTest, AFailingOrRunawayHandlerIsReportedAndTheMatchGoesOn) {
 
 TEST_F(ScriptEventsTest, TheGamesOwnScenarioWinsWhenTheWatchIsHeld) {
     bindScriptedMatch();
-    match->world.getScenario()->load(std::string(ZORVAN_SOURCE_DIR) + "/scenarios/first_watch/first_watch.xml");
+    match->world.getScenario()->load(std::string(ZorvanTest::sourceRootDir()) + "/scenarios/first_watch/first_watch.xml");
     manager.init(&match->world, nullptr);
     // Its timer starts in frame 1; ten minutes are 24000 frames.
     match->world.setFrameCount(1 + 24000 - 2);

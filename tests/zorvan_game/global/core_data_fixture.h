@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "facilities/game_paths.h"
+#include "build_paths.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "graphics/font2d.h"
@@ -129,7 +130,7 @@ protected:
         Shared::Util::headlessMode = false;
     }
 
-    static std::string shippedDataRoot() { return std::string(ZORVAN_SOURCE_DIR) + "/"; }
+    static std::string shippedDataRoot() { return std::string(ZorvanTest::sourceRootDir()) + "/"; }
 
     static Zorvan::Game::Config &gameConfig() {
         static TempDir userFolder;

@@ -2,6 +2,7 @@
 // textures upload, the fonts load their TrueType faces, and a font change
 // reaches every widget that holds a shared font.
 #include "global/core_data.h"
+#include "build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ protected:
         ZorvanTest::GlWindowFixture::TearDown();
     }
 
-    static std::string shippedRoot() { return std::string(ZORVAN_SOURCE_DIR) + "/"; }
+    static std::string shippedRoot() { return std::string(ZorvanTest::sourceRootDir()) + "/"; }
 
     Shared::Graphics::Gl::GraphicsFactoryGl factory;
     std::unique_ptr<GlobalScopeRenderer> renderer;

@@ -1,4 +1,5 @@
 #include "global/lang.h"
+#include "build_paths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -249,7 +250,7 @@ TEST_F(LangFiles, ByteOrderMarkInLegacyFontMode) {
 
 TEST(ShippedEnglishTexts, HoldEveryKeyTheGameLooksUp) {
     Properties texts;
-    texts.load(std::string(ZORVAN_SOURCE_DIR) + "/data/lang/english.lng");
+    texts.load(std::string(ZorvanTest::sourceRootDir()) + "/data/lang/english.lng");
     const char *const keys[] = {
         // language list
         "ISO639-1", "NativeLanguageName",

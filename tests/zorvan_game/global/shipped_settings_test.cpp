@@ -5,6 +5,7 @@
 #include <string>
 
 #include "global/config.h"
+#include "build_paths.h"
 #include "platform/common/file_utils.h"
 #include "temp_dir.h"
 
@@ -12,7 +13,7 @@ using Zorvan::Game::Config;
 
 namespace {
 
-const std::string shippedFolder = std::string(ZORVAN_SOURCE_DIR) + "/data/";
+const std::string shippedFolder = std::string(ZorvanTest::sourceRootDir()) + "/data/";
 
 // The shipped files read as the game reads them, with a home folder of the
 // test's own so that the user files they point at land there.

@@ -2,6 +2,7 @@
 // thread with a recording player; and what comes out of OpenAL Soft's
 // wave-file output when it plays through the OpenAL player.
 #include "sound/sound_renderer.h"
+#include "build_paths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ Config &gameConfig() {
     static ZorvanTest::TempDir userFolder;
     static Config &config = Config::getInstance(
         Config::TypePair(Zorvan::Game::cfgMainGame, Zorvan::Game::cfgUserGame),
-        Config::FileNamePair(std::string(ZORVAN_SOURCE_DIR) + "/data/zorvan.ini", userFolder.file("user.ini")),
+        Config::FileNamePair(std::string(ZorvanTest::sourceRootDir()) + "/data/zorvan.ini", userFolder.file("user.ini")),
         Config::FlagPair(true, false), "");
     return config;
 }

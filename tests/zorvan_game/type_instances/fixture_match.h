@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../global/test_game_config.h"
+#include "build_paths.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -39,7 +40,7 @@ protected:
         const std::string techs = root.path() + "techs/";
         std::filesystem::copy(testSourceDir() + "/fixtures/techtree", techs, std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(root.path() + "data/lang");
-        std::ifstream english(std::string(ZORVAN_SOURCE_DIR) + "/data/lang/english.lng", std::ios::binary);
+        std::ifstream english(std::string(ZorvanTest::sourceRootDir()) + "/data/lang/english.lng", std::ios::binary);
         std::ostringstream text;
         text << english.rdbuf();
         root.write("data/lang/english.lng", text.str());

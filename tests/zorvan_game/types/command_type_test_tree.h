@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../global/test_game_config.h"
+#include "build_paths.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "temp_dir.h"
@@ -31,7 +32,7 @@ inline void useProjectLanguageFiles() {
     }
     done = true;
     ZorvanTest::testGameConfig();
-    setenv(Zorvan::Game::gameDataEnvironmentVariable, ZORVAN_SOURCE_DIR, 1);
+    setenv(Zorvan::Game::gameDataEnvironmentVariable, ZorvanTest::sourceRootDir(), 1);
 }
 
 inline std::string skill(const std::string &type, const std::string &name, int speed, int epCost, int hpCost,

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "../global/test_game_config.h"
+#include "build_paths.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -83,7 +84,7 @@ protected:
         techs = root.path() + "techs/";
         fs::copy(ZorvanTest::testSourceDir() + "/fixtures/techtree", techs, fs::copy_options::recursive);
         fs::create_directories(root.path() + "data/lang");
-        writeEnglish(readText(std::string(ZORVAN_SOURCE_DIR) + "/data/lang/english.lng"));
+        writeEnglish(readText(std::string(ZorvanTest::sourceRootDir()) + "/data/lang/english.lng"));
         setenv(gameDataEnvironmentVariable, root.path().c_str(), 1);
         gameConfig().setString("UserData_Root", "", true);
         Lang::getInstance().loadLanguage("english", false, true);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../../shared_lib/graphics/program_run.h"
+#include "build_paths.h"
 #include "temp_dir.h"
 
 namespace ZorvanTest {
@@ -33,7 +34,7 @@ public:
 private:
     WrittenTileset() : folder(temp.path() + "tilesets/") {
         const ProgramResult result = runProgram({"python3", testSourceDir() + "/support/make_tileset.py", folder,
-                                                 "meadow", XML2Z3M_PATH,
+                                                 "meadow", ZorvanTest::xml2z3mPath(),
                                                  testSourceDir() + "/fixtures/models/textured_quad.xml"});
         written = result.exitStatus == 0;
         std::ifstream in(folder + "meadow/colours.txt");
