@@ -45,6 +45,7 @@ public:
         southFaction = cpuFaction(south, 1);
     }
 
+    const UnitType *northType(const char *name) const { return unitType(north, name); }
     Unit *northUnit(const char *type, const Vec2i &pos) {
         return born(nextUnitId++, unitType(north, type), northFaction, pos);
     }
@@ -53,6 +54,12 @@ public:
         for (int i = 0; i < count; ++i) {
             northUnit("worker", Vec2i(6 + i % 5, 8 + i / 5));
         }
+    }
+    // A worker raising a castle at (8, 8).
+    Unit *northBuilder(const Vec2i &pos) {
+        Unit *builder = northUnit("worker", pos);
+        builder->giveCommand(new Command(command(builder->getType(), "build"), Vec2i(8, 8), northType("castle"), 0));
+        return builder;
     }
     void northArchers(int count) {
         for (int i = 0; i < count; ++i) {
@@ -127,6 +134,17 @@ public:
     }
 
     std::string scoutRuleFires() { return AiRuleScoutPatrol(northAi()).test() ? "fires" : "waits"; }
+
+    // An unstable base's massive attack by all hands; the builder is the
+    // last unit.
+    std::string allHandsAttack() {
+        northAi()->launchMassiveAttack(Vec2i(12, 12), fLand, true);
+        const int sent = commander()->getPendingCommandCount();
+        commander()->updateNetwork();
+        const Unit *builder = northFaction->getUnit(northFaction->getUnitCount() - 1);
+        return std::to_string(sent) + " sent, the builder " +
+               builder->getCurrCommand()->getCommandType()->getName(false) + "s";
+    }
 
     std::string expansion() {
         AiRuleExpand expand(northAi());
@@ -213,12 +231,24 @@ TEST_F(AiFixtureWorldsTest, EachSmallWorldGivesTheComputerPlayersChoice) {
         // Scout patrols of the easy level go to the start locations in turn.
         {"the next start location is the enemy's", ctCpuEasy, 8, [](W &w) { w.northUnit("worker", Vec2i(4, 4)); },
          [](W &w) { return w.scoutPatrol(); }, "attack 12,12, cursor 1"},
+        {"the only worker is raising a castle: it stays at it", ctCpuEasy, 8,
+         [](W &w) { w.northBuilder(Vec2i(4, 4)); },
+         [](W &w) { return w.scoutPatrol(); }, "none sent, cursor 1"},
         {"the next start location is home: nobody goes, the cursor moves", ctCpuEasy, 8,
          [](W &w) {
              w.northUnit("worker", Vec2i(4, 4));
              w.northAi()->setStartLoc(1);
          },
          [](W &w) { return w.scoutPatrol(); }, "none sent, cursor 0"},
+
+        // The massive attack of an unstable base takes the workers but the
+        // first four harvesters, and never one raising a building.
+        {"a builder and five workers, easy level", ctCpuEasy, 8,
+         [](W &w) {
+             w.northWorkers(5);
+             w.northBuilder(Vec2i(4, 4));
+         },
+         [](W &w) { return w.allHandsAttack(); }, "1 sent, the builder builds"},
 
         // The scout rule waits for a stable base: more pure warriors than
         // minWarriors (7 at first), at every level.
