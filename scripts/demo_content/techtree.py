@@ -13,8 +13,8 @@ ATTACK_TYPES = ['blade', 'pierce', 'crush']
 ARMOR_TYPES = ['cloth', 'mail', 'stone', 'feather']
 # attack -> armour -> multiplier; every pair is written.
 DAMAGE = {
-    'blade': {'cloth': 1.25, 'mail': 0.75, 'stone': 0.25, 'feather': 1.0},
-    'pierce': {'cloth': 1.0, 'mail': 0.5, 'stone': 0.2, 'feather': 1.5},
+    'blade': {'cloth': 1.25, 'mail': 0.75, 'stone': 0.75, 'feather': 1.0},
+    'pierce': {'cloth': 1.0, 'mail': 0.5, 'stone': 0.75, 'feather': 1.5},
     'crush': {'cloth': 0.75, 'mail': 1.0, 'stone': 1.5, 'feather': 0.5},
 }
 RESOURCES = {
@@ -235,10 +235,10 @@ MOBILE_STATS = {  # hp, armour, armour type, sight, time, costs (ore, timber)
     'elite': (520, 6, 'mail', 10, 60, (140, 40)),
 }
 BUILDING_STATS = {  # size, height, hp, armour, time, costs (ore, timber), shelter, provisions, stores
-    'main': (3, 3, 3000, 8, 300, (400, 300), -10, -4, [('ore', 2000), ('timber', 2000), ('provisions', 200)]),
-    'store': (2, 2, 1000, 4, 120, (0, 150), -6, -6, [('ore', 500), ('timber', 500), ('provisions', 100)]),
-    'tower': (2, 4, 1400, 10, 150, (150, 100), 0, 0, []),
-    'study': (2, 3, 1600, 6, 200, (200, 200), 0, 0, []),
+    'main': (3, 3, 1800, 4, 300, (400, 300), -10, -12, [('ore', 2000), ('timber', 2000), ('provisions', 200)]),
+    'store': (2, 2, 700, 2, 120, (0, 150), -6, -8, [('ore', 500), ('timber', 500), ('provisions', 100)]),
+    'tower': (2, 4, 900, 5, 150, (150, 100), 0, 0, []),
+    'study': (2, 3, 1000, 3, 200, (200, 200), 0, 0, []),
 }
 
 
@@ -345,7 +345,9 @@ def ai_behavior(plan):
              E('static-values', None, E('static', {'type-name': 'MaxBuildRadius', 'value': 35}),
                E('static', {'type-name': 'VillageRadius', 'value': 15}),
                E('static', {'type-name': 'MinStaticResourceCount', 'value': 3}),
-               E('static', {'type-name': 'MinMinWarriors', 'value': 7}),
+               E('static', {'type-name': 'MinMinWarriors', 'value': 5}),
+               E('static', {'type-name': 'MaxMinWarriors', 'value': 12}),
+               E('static', {'type-name': 'MinMinWarriorsExpandCpuEasy', 'value': 0}),
                E('static', {'type-name': 'MaxExpansions', 'value': 2})),
              E('worker-units', None, u('worker', 5)),
              E('warrior-units', None, u('melee', 4), u('ranged', 4), u('air', 2), u('elite', 1)),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
@@ -135,6 +136,8 @@ private:
     // --- Helpers of the queries and orders (ai_operations.cpp) ---
     // Draws one of the candidates into unitIndex (-1 and no draw for none).
     bool pickUnitOf(int *unitIndex, const std::vector<int> &candidates);
+    // pickAbleUnit with a test of its own for each unit.
+    bool pickAbleUnitThat(int *unitIndex, CommandClass ability, const std::function<bool(const Unit *)> &qualifies);
     // minWarriors after a massive attack, by level.
     void raiseMinWarriors(ControlType level);
     // The ultra and mega levels sometimes scout for a deposit of the first

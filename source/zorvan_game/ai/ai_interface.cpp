@@ -563,6 +563,7 @@ void AiInterface::saveGame(XmlNode *gameNode) const {
     node->addAttribute("teamIndex", std::to_string(teamIndex));
     node->addAttribute("redir", redir ? "1" : "0");
     node->addAttribute("logLevel", std::to_string(logLevel));
+    node->addAttribute("platformRandom", std::to_string(platformRandom.getState()));
     for (const auto &entry : cacheUnitHarvestResourceLookup) {
         XmlNode *cacheNode = node->addChild("cacheUnitHarvestResourceLookup");
         cacheNode->addAttribute("key", entry.first);
@@ -581,6 +582,12 @@ void AiInterface::loadGame(const XmlNode *gameNode, const Faction *faction) {
         timer = node->getAttribute("timer")->getIntValue();
         redir = node->getAttribute("redir")->getIntValue() != 0;
         logLevel = node->getAttribute("logLevel")->getIntValue();
+        // Games saved before the platform generator travelled with them
+        // leave it as a new computer player starts it.
+        if (node->hasAttribute("platformRandom")) {
+            platformRandom.setState(static_cast<uint32_t>(node->getAttribute("platformRandom")->getIntValueInRange(
+                static_cast<int>(AiPlatformRandom::firstState), static_cast<int>(AiPlatformRandom::lastState))));
+        }
         return;
     }
 }

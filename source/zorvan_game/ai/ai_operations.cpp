@@ -3,6 +3,7 @@
 // units, the massive attack, the return to base and the scout patrol.
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,16 +150,18 @@ bool Ai::pickUnitOf(int *unitIndex, const std::vector<int> &candidates) {
 }
 
 bool Ai::pickAbleUnit(int *unitIndex, CommandClass ability, bool idleOnly) {
+    return pickAbleUnitThat(unitIndex, ability, [idleOnly](const Unit *unit) {
+        return !idleOnly || !unit->hasAnyCommand(false) || currentCommandIs(unit, ccStop);
+    });
+}
+
+bool Ai::pickAbleUnitThat(int *unitIndex, CommandClass ability, const std::function<bool(const Unit *)> &qualifies) {
     std::vector<int> candidates;
     for (int i = 0; i < aiInterface->getMyUnitCount(); ++i) {
         const Unit *unit = aiInterface->getMyUnit(i);
-        if (!unit->getType()->isCommandable() || !hasCommandOfClass(unit->getType(), ability)) {
-            continue;
+        if (unit->getType()->isCommandable() && hasCommandOfClass(unit->getType(), ability) && qualifies(unit)) {
+            candidates.push_back(i);
         }
-        if (idleOnly && unit->hasAnyCommand(false) && !currentCommandIs(unit, ccStop)) {
-            continue;
-        }
-        candidates.push_back(i);
     }
     return pickUnitOf(unitIndex, candidates);
 }
@@ -415,6 +418,11 @@ void Ai::launchMassiveAttack(const Vec2i &pos, Field field, bool ultraAttack) {
         if (ordered || attack == nullptr || !(ultraAttack || isWarrior)) {
             continue;
         }
+        // A builder stays at its building, which would otherwise stand half
+        // built for good at the levels that send no repairers to it.
+        if (currentCommandIs(unit, ccBuild)) {
+            continue;
+        }
         if (harvester && held <= minWorkerAttackersHarvesting) {
             ++held;
             continue;
@@ -507,8 +515,11 @@ void Ai::sendScoutPatrol() {
         startLoc = (startLoc + 1) % aiInterface->getMaxPlayers();
         target = aiInterface->getStartLocation(startLoc);
     }
+    // Never a unit raising a building: at the levels that send no repairers
+    // to an unfinished building it would stand half built for good.
     int unitIndex = -1;
-    if (target != aiInterface->getHomePosition() && pickAbleUnit(&unitIndex, ccAttack, false)) {
+    if (target != aiInterface->getHomePosition() &&
+        pickAbleUnitThat(&unitIndex, ccAttack, [](const Unit *unit) { return !currentCommandIs(unit, ccBuild); })) {
         aiInterface->giveCommand(unitIndex, ccAttack, target);
         char text[128];
         std::snprintf(text, sizeof(text), "Scout patrol sent to: %d,%d\n", target.x, target.y);

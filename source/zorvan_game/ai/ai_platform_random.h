@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 
 namespace Zorvan { namespace Game {
 
@@ -13,6 +12,8 @@ namespace Zorvan { namespace Game {
 // AiInterface owns one of these instead: a new one starts as an unseeded C
 // generator does, and the vote seeds it from the millisecond clock plus the
 // faction index. Tests fix that clock (setSeedClock) so a match repeats.
+// Its state travels with a saved game, so a resumed match draws on as the
+// uninterrupted one.
 class AiPlatformRandom {
 public:
     typedef uint32_t (*SeedClock)();
@@ -22,8 +23,14 @@ public:
     void seed(uint32_t value);
     // seed(the seed clock + offset).
     void seedFromClock(int offset);
+    // The generator's whole state: firstState .. lastState.
+    uint32_t getState() const { return state; }
+    // A state outside firstState .. lastState is folded into it as a seed.
+    void setState(uint32_t value) { seed(value); }
 
     static const int maxValue = 2147483646;
+    static const uint32_t firstState = 1;
+    static const uint32_t lastState = 2147483646;
 
     // The clock the seeds are taken from, for every computer player; null
     // restores the millisecond tick counter.
@@ -31,8 +38,9 @@ public:
     static uint32_t readSeedClock();
 
 private:
-    // Starts as srand(1) leaves a C generator.
-    std::minstd_rand engine{1u};
+    // The minimal standard multiplicative generator (multiplier 48271,
+    // modulus 2^31 - 1); starts as srand(1) leaves a C generator.
+    uint32_t state = 1;
 };
 
 }}  // namespace Zorvan::Game

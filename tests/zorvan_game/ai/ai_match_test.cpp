@@ -14,7 +14,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +29,8 @@
 #include "temp_dir.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
+#include "type_instances/upgrade_manager.h"
+#include "types/faction_type.h"
 #include "types/unit_type.h"
 #include "world/map.h"
 
@@ -44,12 +49,31 @@ struct Deeds {
     bool attacked = false;
 };
 
+// How the units of one faction died and when it lost, watched frame by frame.
+struct FactionFate {
+    int killed = 0;   // by an attack or an attack boost
+    int starved = 0;  // by the consumable upkeep
+    int otherDeaths = 0;
+    int defeatFrame = -1;  // -1: never defeated
+};
+
 // The per-frame checksums of a match and what its players did.
 struct MatchRun {
     std::vector<uint32_t> frameCRCs;
     Deeds deeds;
-    bool someoneDefeated = false;
+    std::vector<FactionFate> fates;
+    // One side is left: every other faction has lost.
+    bool endedWithWinner = false;
 };
+
+std::ostream &operator<<(std::ostream &out, const MatchRun &run) {
+    for (std::size_t f = 0; f < run.fates.size(); ++f) {
+        const FactionFate &fate = run.fates[f];
+        out << "\n  faction " << f << ": killed " << fate.killed << ", starved " << fate.starved << ", other deaths "
+            << fate.otherDeaths << ", defeated at frame " << fate.defeatFrame;
+    }
+    return out << "\n  frames played " << run.frameCRCs.size();
+}
 
 class AiMatchTest : public testing::Test {
 protected:
@@ -76,17 +100,23 @@ protected:
                 startBuildings.push_back(buildingCount(world->getFaction(f)));
             }
             std::vector<bool> built(players.size(), false);
+            run.fates.resize(players.size());
+            std::set<int> deadSeen;
             for (int frame = 0; frame < maxFrames && match.undefeatedFactionCount() > 1; ++frame) {
                 match.step();
                 run.frameCRCs.push_back(world->getFrameCRC());
                 for (int f = 0; f < world->getFactionCount(); ++f) {
-                    // An upgrade counts from its start: later orders may
-                    // cancel it again.
-                    run.deeds.upgraded = run.deeds.upgraded || match.getAiInterface(f)->getMyUpgradeCount() > 0;
-                    built[f] = built[f] || buildingCount(world->getFaction(f)) > startBuildings[f];
+                    const Faction *faction = world->getFaction(f);
+                    run.deeds.upgraded = run.deeds.upgraded || finishedUpgradeCount(faction) > 0;
+                    built[f] = built[f] || buildingCount(faction) > startBuildings[f];
+                    FactionFate &fate = run.fates[static_cast<std::size_t>(f)];
+                    tallyDeaths(faction, deadSeen, fate);
+                    if (fate.defeatFrame < 0 && world->factionLostGame(f)) {
+                        fate.defeatFrame = frame + 1;
+                    }
                 }
             }
-            run.someoneDefeated = match.undefeatedFactionCount() <= 1;
+            run.endedWithWinner = match.undefeatedFactionCount() == 1;
             for (int f = 0; f < world->getFactionCount(); ++f) {
                 run.deeds.harvested = run.deeds.harvested && world->getStats()->getResourcesHarvested(f) > 0;
                 run.deeds.produced = run.deeds.produced && world->getStats()->getUnitsProduced(f) > 0;
@@ -110,6 +140,30 @@ protected:
             count += faction->getUnit(i)->getType()->isOfClass(ucBuilding) ? 1 : 0;
         }
         return count;
+    }
+
+    static int finishedUpgradeCount(const Faction *faction) {
+        int count = 0;
+        for (int u = 0; u < faction->getType()->getUpgradeTypeCount(); ++u) {
+            count += faction->getUpgradeManager()->isUpgraded(faction->getType()->getUpgradeType(u)) ? 1 : 0;
+        }
+        return count;
+    }
+
+    // A dead unit stays in its faction's list while it falls, so each death
+    // is seen on some frame before the unit goes.
+    static void tallyDeaths(const Faction *faction, std::set<int> &deadSeen, FactionFate &fate) {
+        for (int i = 0; i < faction->getUnitCount(); ++i) {
+            const Unit *unit = faction->getUnit(i);
+            if (unit->isAlive() || !deadSeen.insert(unit->getId()).second) {
+                continue;
+            }
+            const int cause = unit->getCauseOfDeath();
+            int &tally = cause == Unit::causeStarvation ? fate.starved
+                         : cause == Unit::causeAttack || cause == Unit::causeAttackBoost ? fate.killed
+                                                                                          : fate.otherDeaths;
+            ++tally;
+        }
     }
 
     // A massive attack on an enemy near home defends it; one farther away
@@ -155,17 +209,17 @@ protected:
 }  // namespace
 
 // A mega-level highguard against an easy-level marshfolk on the small map,
-// both with a rich start so that the short match shows every kind of deed.
+// both with a rich start so that the short match shows every kind of deed
+// and ends with one of them left within 15 game minutes.
 TEST_F(AiMatchTest, TwoComputerPlayersPlayTheSameMatchWithTheirThreadsAsInlineAndInEveryBuild) {
-    const int maxFrames = 30000;
+    const int maxFrames = 15 * 60 * 40;
     const MatchRun threaded = play("twin_fords", {ctCpuMega, ctCpuEasy}, true, maxFrames, 1000);
     const MatchRun inlined = play("twin_fords", {ctCpuMega, ctCpuEasy}, false, maxFrames, 1000);
     ASSERT_EQ(threaded.frameCRCs.size(), inlined.frameCRCs.size());
     for (std::size_t i = 0; i < threaded.frameCRCs.size(); ++i) {
         ASSERT_EQ(threaded.frameCRCs[i], inlined.frameCRCs[i]) << "the first frame that differs, " << i + 1;
     }
-    // The match ended: a side was defeated or the frame cap was reached.
-    EXPECT_TRUE(threaded.someoneDefeated || static_cast<int>(threaded.frameCRCs.size()) == maxFrames);
+    EXPECT_TRUE(threaded.endedWithWinner) << threaded;
     const Deeds &deeds = threaded.deeds;
     EXPECT_TRUE(deeds.harvested);
     EXPECT_TRUE(deeds.built);
@@ -175,6 +229,36 @@ TEST_F(AiMatchTest, TwoComputerPlayersPlayTheSameMatchWithTheirThreadsAsInlineAn
     EXPECT_TRUE(deeds.defended);
     EXPECT_TRUE(deeds.attacked);
     ZorvanTest::expectGoldenSequence(goldenLines(threaded.frameCRCs), "ai_match_crc.txt");
+}
+
+// On each shipped map a match of computer players of mixed levels ends with
+// one side left within an hour of game time. Each takes minutes: set
+// ZORVAN_AI_WHOLE_MATCHES=1 to play them; the rich-start match above is their
+// everyday variant.
+TEST_F(AiMatchTest, MixedLevelMatchesEndWithAWinnerWithinAnHourOnEveryMap) {
+    if (std::getenv("ZORVAN_AI_WHOLE_MATCHES") == nullptr) {
+        GTEST_SKIP() << "set ZORVAN_AI_WHOLE_MATCHES=1 to play whole matches";
+    }
+    const int hour = 60 * 60 * 40;
+    const struct {
+        const char *map;
+        std::vector<ControlType> players;
+    } matches[] = {
+        {"twin_fords", {ctCpu, ctCpuUltra}},
+        {"four_meres", {ctCpuEasy, ctCpu, ctCpuUltra, ctCpuMega}},
+        {"eight_hollows", {ctCpuEasy, ctCpu, ctCpuUltra, ctCpuMega, ctCpuMega, ctCpuUltra, ctCpu, ctCpuEasy}},
+    };
+    const char *only = std::getenv("ZORVAN_AI_WHOLE_MATCH_MAP");
+    for (const auto &match : matches) {
+        if (only != nullptr && std::string(only) != match.map) {
+            continue;
+        }
+        const MatchRun run = play(match.map, match.players, true, hour, 0);
+        EXPECT_TRUE(run.endedWithWinner) << match.map << run;
+        std::ostringstream report;
+        report << run;
+        std::printf("%s:%s\n", match.map, report.str().c_str());
+    }
 }
 
 // Every level starts its economy on the four-player map from the usual start.

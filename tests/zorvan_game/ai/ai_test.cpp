@@ -53,11 +53,12 @@ protected:
     }
 
     // A "Game" node holding faction 0's "AiInterface" node around this "Ai"
-    // node's attributes and children.
-    static std::string gameText(const std::string &aiAttributes, const std::string &aiChildren) {
-        return "<Game><AiInterface timer=\"77\" factionIndex=\"0\" teamIndex=\"0\" redir=\"1\" logLevel=\"0\">"
-               "<Ai " +
-               aiAttributes + ">" + aiChildren + "</Ai></AiInterface></Game>";
+    // node's attributes and children; the platform generator's attribute as
+    // given (none: a game saved before it travelled with the game).
+    static std::string gameText(const std::string &aiAttributes, const std::string &aiChildren,
+                                const std::string &platformRandom = " platformRandom=\"48271\"") {
+        return "<Game><AiInterface timer=\"77\" factionIndex=\"0\" teamIndex=\"0\" redir=\"1\" logLevel=\"0\"" +
+               platformRandom + "><Ai " + aiAttributes + ">" + aiChildren + "</Ai></AiInterface></Game>";
     }
 
     static std::vector<std::string> taskTexts(const Ai *ai) {
@@ -191,6 +192,35 @@ TEST_F(AiTest, BrokenAiNodesAreSkippedOrRefusedAsTheirFaultDeserves) {
     AiInterface *south = computerPlayer(1);
     EXPECT_EQ("", errorOf([&] { south->loadGame(parsed(gameText("", "")), southFaction); }));
     EXPECT_EQ(0, south->getTimer());
+}
+
+// The platform generator mirrors the resource scans of scout patrols: a
+// resumed match draws on from where the saved one stopped.
+TEST_F(AiTest, ThePlatformGeneratorTravelsWithTheGameAndOlderGamesLoadWithoutIt) {
+    const auto nextDraws = [](AiInterface *player) {
+        std::vector<int> draws;
+        for (int i = 0; i < 4; ++i) {
+            draws.push_back(player->getPlatformRandom()->next());
+        }
+        return draws;
+    };
+    AiInterface *playing = computerPlayer(0);
+    nextDraws(playing);
+    XmlNode gameNode("Game");
+    playing->saveGame(&gameNode);
+    const std::vector<int> uninterrupted = nextDraws(playing);
+    AiInterface *resumed = computerPlayer(0);
+    resumed->loadGame(&gameNode, northFaction);
+    EXPECT_EQ(uninterrupted, nextDraws(resumed));
+
+    const std::string good = "startLoc=\"0\" randomMinWarriorsReached=\"0\" " + std::string(tuningAttributes);
+    AiInterface *older = computerPlayer(0);
+    older->loadGame(parsed(gameText(good, "", "")), northFaction);
+    EXPECT_EQ(nextDraws(computerPlayer(1)), nextDraws(older));
+    for (const char *state : {"0", "2147483647", "-1", "many"}) {
+        const XmlNode *broken = parsed(gameText(good, "", " platformRandom=\"" + std::string(state) + "\""));
+        EXPECT_NE("", errorOf([&] { computerPlayer(0)->loadGame(broken, northFaction); })) << state;
+    }
 }
 
 TEST_F(AiTest, SavedExpansionSitesAllLoadAndTheNextNewOneDropsOnlyTheOldest) {

@@ -267,6 +267,8 @@ TEST(ShippedEnglishTexts, HoldEveryKeyTheGameLooksUp) {
         // scenario summary and message box
         "LogScreenGameLoadingScenario", "PlayerFaction", "Difficulty", "Difficulty0", "Difficulty5", "Map",
         "Tileset", "TechTree", "Description", "Ok",
+        // orders the map refuses, shown to the local player
+        "BuildingNoPlace", "InvalidPosition",
     };
     for (const char *key : keys) {
         ASSERT_TRUE(texts.hasKey(key)) << key;
