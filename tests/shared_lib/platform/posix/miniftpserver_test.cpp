@@ -62,16 +62,7 @@ protected:
             FTPServerThread::FolderPair(dir.file("techtrees"), dir.file("techtrees_custom")), internet,
             tilesetsOnInternet, techtreesOnInternet, port, 8, validation, dir.file("temp"), password);
         server->start();
-        // Serving has begun once a peer is greeted (or, untrusted, dropped).
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            FtpTestClient probe(port);
-            if (probe.isConnected()) {
-                probe.reply(2000);
-                return;
-            }
-            usleep(20000);
-        }
-        FAIL() << "the file server never listened";
+        ASSERT_TRUE(ZorvanTest::waitUntilServing(port)) << "the file server never listened";
     }
 
     // The reply to PASS after USER account.
