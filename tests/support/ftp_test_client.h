@@ -69,4 +69,19 @@ private:
     std::string pending;
 };
 
+// Waits until a file server started on its own thread serves: a peer is
+// greeted (or, untrusted, dropped). A client started before then finds nobody
+// listening. False when it never listened within about four seconds.
+inline bool waitUntilServing(int port) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        FtpTestClient probe(port);
+        if (probe.isConnected()) {
+            probe.reply(2000);
+            return true;
+        }
+        ::usleep(20000);
+    }
+    return false;
+}
+
 }  // namespace ZorvanTest

@@ -216,6 +216,14 @@ def maps():
     cut_heights.cut = 16 * 16 * 2 + 10
     made['cut_heights'] = cut_heights
 
+    # Start locations outside the map: beyond its side, negative, and one
+    # that doubled overflows a 32-bit number.
+    for name, side, start in (('start_beyond', 32, (40, 40)), ('start_negative', 16, (-5, 3)),
+                              ('start_2p30', 16, (3, 1 << 30))):
+        outside = MapFile(side, side, 2)
+        outside.starts = [(2, 2), start]
+        made[name] = outside
+
     made['starts_only'] = MapFile(16, 16, 8)
     made['starts_only'].only_header = True
     return made

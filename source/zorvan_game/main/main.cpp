@@ -5,6 +5,6 @@
 int main(int argc, char **argv) {
     (void)argc;
     (void)argv;
-    std::printf("Zorvan: the game program is not playable yet; only the shared library is built.\n");
+    std::printf("Zorvan: the game program is not playable yet: its menus and renderer are not built.\n");
     return 0;
 }

@@ -105,9 +105,11 @@ Shared::Util::Checksum Map::load(const std::string &path, const TechTree *techTr
         }
 
         std::vector<Vec2i> starts(static_cast<size_t>(header.maxFactions));
+        int player = 0;
         for (Vec2i &start : starts) {
             int32_t position[2];
             Shared::Map::readMapValues(file.get(), position, 2, __LINE__);
+            Shared::Map::checkMapStartLocation(++player, position[0], position[1], header.width, header.height);
             start = Vec2i(2 * position[0], 2 * position[1]);
         }
         const int sw = header.width;

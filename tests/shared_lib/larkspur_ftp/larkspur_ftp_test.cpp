@@ -3,11 +3,15 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,8 +34,15 @@ std::atomic<uint32_t> knownServerAddress{0};
 
 bool trustedClient(uint32_t) { return trustPeers; }
 
+std::mutex askedPathMutex;
+std::string askedPath;  // the path the file hook was last asked about
+
 bool fileAllowed(uint32_t clientIp, const char *accountName, const char *realPath) {
     const std::string path = realPath;
+    {
+        std::lock_guard<std::mutex> lock(askedPathMutex);
+        askedPath = path;
+    }
     return clientIp == 0x7f000001 && std::string(accountName) == "maps" &&
            path.find("forbidden.bin") == std::string::npos;
 }
@@ -140,6 +151,7 @@ protected:
         ftpServerShutdown();
         ftpRemoveAccount("maps");
         ftpRemoveAccount("readonly");
+        ftpRemoveAccount("writer");
         ftpSetSessionTimeout(FTP_DEFAULT_SESSION_TIMEOUT_SECONDS);
     }
 
@@ -309,6 +321,76 @@ TEST_F(LarkspurCore, LftpFetchesAndLists) {
     }
     EXPECT_EQ(ZorvanTest::readFileBytes(out.file("big.bin")), ZorvanTest::readFileBytes(root + "/big.bin"));
     EXPECT_EQ(ZorvanTest::readFileBytes(out.file("inner.txt")), "inner");
+}
+
+TEST_F(LarkspurCore, LinksOutOfTheRootLeadNowhere) {
+    mkdir(dir.file("outer").c_str(), 0755);
+    dir.write("outer/secret.txt", "secret");
+    ASSERT_EQ(symlink(dir.file("outside.bin").c_str(), (root + "/filelink.bin").c_str()), 0);
+    ASSERT_EQ(symlink("../outer", (root + "/dirlink").c_str()), 0);
+    ASSERT_EQ(symlink("small3000.bin", (root + "/inlink.bin").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("outer/planted.bin").c_str(), (root + "/dangling.bin").c_str()), 0);
+    ASSERT_EQ(ftpAddAccount("writer", "pw", root.c_str(), FTP_ACCESS_READ | FTP_ACCESS_WRITE | FTP_ACCESS_LIST |
+                                                             FTP_ACCESS_CHDIR), 0);
+
+    auto client = loggedIn();
+    for (const char *path : {"filelink.bin", "dirlink/secret.txt", "dirlink", "dangling.bin"}) {
+        EXPECT_EQ(client->command(std::string("SIZE ") + path), "550 Invalid path") << path;
+    }
+    EXPECT_EQ(client->command("CWD dirlink"), "550 Failed to change directory");
+    EXPECT_EQ(client->command("SIZE inlink.bin"), "213 3000");
+
+    TempDir out;
+    const struct {
+        const char *name;
+        int curlExitCode;
+    } refusals[] = {{"filelink.bin", 78}, {"dirlink/secret.txt", 9}};  // no such file; no such folder
+    for (const auto &r : refusals) {
+        const RunResult result = run({"curl", "-sS", "--max-time", "30", "-u", "maps:pw", url(r.name), "-o",
+                                      out.file("refused.bin")});
+        EXPECT_EQ(result.exitCode, r.curlExitCode) << r.name << ": " << result.output;
+    }
+    EXPECT_EQ(access(out.file("refused.bin").c_str(), F_OK), -1);
+    const RunResult names = run({"curl", "-sS", "--max-time", "30", "--list-only", "-u", "maps:pw", url("")});
+    EXPECT_EQ(names.exitCode, 0) << names.output;
+    std::istringstream listed(names.output);
+    std::vector<std::string> shown;
+    for (std::string name; std::getline(listed, name);) {
+        shown.push_back(name);
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"empty.bin", "forbidden.bin", "inlink.bin", "small3000.bin", "sub"}));
+    // A link that stays inside is followed, and the hook judges the file it leads to.
+    const RunResult inside = run({"curl", "-sS", "--max-time", "30", "-u", "maps:pw", url("inlink.bin"), "-o",
+                                  out.file("inside.bin")});
+    ASSERT_EQ(inside.exitCode, 0) << inside.output;
+    EXPECT_EQ(ZorvanTest::readFileBytes(out.file("inside.bin")), patternBytes(3000));
+    char *resolvedRoot = realpath(root.c_str(), nullptr);
+    ASSERT_NE(resolvedRoot, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(askedPathMutex);
+        EXPECT_EQ(askedPath, std::string(resolvedRoot) + "/small3000.bin");
+    }
+    free(resolvedRoot);
+
+    // An account that may write neither stores nor deletes through a link.
+    const std::string upload = dir.write("upload.bin", "planted");
+    for (const char *name : {"dirlink/planted.bin", "dangling.bin"}) {
+        const RunResult stored = run({"curl", "-sS", "--max-time", "30", "-u", "writer:pw", "-T", upload, url(name)});
+        EXPECT_NE(stored.exitCode, 0) << name;
+    }
+    struct stat st;
+    EXPECT_NE(stat(dir.file("outer/planted.bin").c_str(), &st), 0);
+    auto writer = loggedIn("writer", "pw");
+    EXPECT_EQ(writer->command("DELE dirlink/secret.txt"), "450 Could not delete file");
+    EXPECT_EQ(writer->command("MKD dirlink/made"), "550 Could not create directory");
+    EXPECT_EQ(ZorvanTest::readFileBytes(dir.file("outer/secret.txt")), "secret");
+    EXPECT_NE(stat(dir.file("outer/made").c_str(), &st), 0);
+    // Inside the root the account still writes.
+    const RunResult stored = run({"curl", "-sS", "--max-time", "30", "-u", "writer:pw", "-T", upload, url("sub/up.bin")});
+    EXPECT_EQ(stored.exitCode, 0) << stored.output;
+    EXPECT_EQ(ZorvanTest::readFileBytes(root + "/sub/up.bin"), "planted");
+    EXPECT_EQ(writer->command("DELE sub/up.bin"), "250 File deleted");
 }
 
 TEST_F(LarkspurCore, CommandLinesLoginsAndRights) {

@@ -139,6 +139,9 @@ TEST_F(MapPreviewTest, BrokenAndOutOfRangeFilesFailAndLeaveTheModelAsItWas) {
         {"cut_heights", "Map file is shorter than its header says: 1566 bytes of 2088"},
         {"cut_objects", "Map file is shorter than its header says: 2083 bytes of 2088"},
         {"no_such_map", "[#5] Could not open file, result: 2 - 2 No such file or directory"},
+        {"start_beyond", "Start location of player 2 at 40,40 lies outside the map of 32 x 32"},
+        {"start_negative", "Start location of player 2 at -5,3 lies outside the map of 16 x 16"},
+        {"start_2p30", "Start location of player 2 at 3,1073741824 lies outside the map of 16 x 16"},
     };
     MapPreview map;
     map.readMapFile(maps().path("rivers_v2"));

@@ -146,12 +146,12 @@ const std::string cases[] = {
     "<a/>",
     "\xEF\xBB\xBF<a b='1'/>",
     "\xEF\xBB\xBF\xEF\xBB\xBF<a/>",
-    "<?xml version=\"1.0\"?>\n<r x=\"&lt;&gt;&amp;&apos;&quot;\" y='&#65;&#x42;&#1a;&#;' z=\"&bogus; & &am\"/>",
+    "<?xml version=\"1.0\"?>\n<r x=\"&lt;&gt;&amp;&apos;&quot;\" y='&#65;&#x42;&#1a;' z=\"&bogus; & &am\"/>",
     "<r a=\"&#x10FFFF;&#x110000;\"/>",
     "<r a=\"&#12\"/>",
-    "<r a=\"&#233;&#x800;&#x10000;\">t&#0;u<b/>v</r>",
+    "<r a=\"&#233;&#x800;&#x10000;\">t&#1;u<b/>v</r>",
     "<r><l>  leaf text &amp; more  </l><m>\n\t</m><n>a<![CDATA[b]]>c</n><o><![CDATA[x]]></o></r>",
-    "<r><l>first<?pi?>second</l><m>&#0;late</m></r>",
+    "<r><l>first<?pi?>second</l></r>",
     "<r>x<!-- c -->y<s a=\"<!--v-->w\"/></r>",
     "<!-- head --><r/><!-- tail",
     "<r><!-- never closed </r>",
@@ -228,6 +228,22 @@ TEST_F(XmlReaderTest, CutAndGarbledFilesFailAsRapidXmlDoes) {
     }
     // The garbling must reach the error paths, not only harmless bytes.
     EXPECT_GT(failures, 100);
+}
+
+// A reference to character zero, or to no number at all, is malformed: read
+// as a zero byte it would cut the text short, and a file written with it
+// would no longer load.
+TEST_F(XmlReaderTest, RefusesReferencesToCharacterZeroOrToNoNumber) {
+    for (const char *reference : {"&#;", "&#0;", "&#x0;", "&#x;", "&#00000;", "&#x10000000000000000;"}) {
+        for (const std::string &bytes :
+             {std::string("<r a='x") + reference + "y'/>", std::string("<r><l>x") + reference + "y</l></r>"}) {
+            for (const std::size_t window : {std::size_t(1), std::size_t(64 * 1024)}) {
+                EXPECT_EQ(readByReader(bytes, window), "error: invalid numeric character entity")
+                    << bytes << " (window " << window << ")";
+            }
+        }
+    }
+    EXPECT_EQ(readByReader("<r a='&#1;&#x41;'/>", 64 * 1024), readByRapidXml("<r a='&#1;&#x41;'/>"));
 }
 
 TEST_F(XmlReaderTest, RefusesNestingBeyondTheLimitWithoutRecursing) {

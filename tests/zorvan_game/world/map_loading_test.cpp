@@ -227,6 +227,9 @@ TEST_F(MapLoadingTest, BrokenFilesFailClearlyAndLeaveTheMapAsItWas) {
         {"cut_heights", "Map file is shorter than its header says: "},
         {"cut_objects", "Map file is shorter than its header says: "},
         {"starts_only", "Map file is shorter than its header says: "},
+        {"start_beyond", "Start location of player 2 at 40,40 lies outside the map of 32 x 32"},
+        {"start_negative", "Start location of player 2 at -5,3 lies outside the map of 16 x 16"},
+        {"start_2p30", "Start location of player 2 at 3,1073741824 lies outside the map of 16 x 16"},
         {"no_such_map", "Can't open file"},
     };
     Map map;

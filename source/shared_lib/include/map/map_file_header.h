@@ -70,6 +70,11 @@ using MapFileHandle = std::unique_ptr<FILE, MapFileCloser>;
 // position is kept.
 int64_t mapFileSize(FILE *file);
 
+// Refuses a start location (in surface cells, as the file holds it) that lies
+// outside a map of width x height surface cells; player counts from 1. Asked
+// before the position is used in any arithmetic.
+void checkMapStartLocation(int player, int32_t x, int32_t y, int32_t width, int32_t height);
+
 // Raises "fread returned wrong size = <read> on line: <line>.".
 [[noreturn]] void raiseMapShortRead(size_t readCount, int line);
 

@@ -52,8 +52,8 @@ int64_t nowSeconds();
 // is not logged in or its account is gone (removed or replaced since).
 bool loggedInAccount(int sessionId, FtpAccount &account);
 
-// The real path of a client's path for the session's account; empty when the
-// session has no account.
+// The real path of a client's path for the session's account, links resolved;
+// empty when the session has no account or the path leads out of its root.
 std::string ftpGetRealPath(int sessionId, const std::string &path);
 
 struct FtpPathInfo {

@@ -246,6 +246,9 @@ void sendListing(int dataSocket, int sessionId, const std::string &realDir, int 
             continue;
         }
         const std::string realPath = ftpGetRealPath(sessionId, workingDir + "/" + entry->d_name);
+        if (realPath.empty()) {
+            continue;  // a link out of the root: not shown
+        }
         FtpPathInfo info;
         const bool known = ftpStatPath(realPath, info);
         trace("ftpGetRealPath() returned [%s] stat() = %d\n", realPath.c_str(), known ? 0 : -1);
@@ -481,7 +484,7 @@ int ftpCmdStor(int sessionId, const std::string &args) {
         return 0;
     }
     ftpSendReply(sessionId, 150, "Receiving file...");
-    const int file = realPath.empty() ? -1 : open(realPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int file = realPath.empty() ? -1 : open(realPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (file < 0) {
         trace("ERROR in ftpCmdStor could not open realPath [%s]\n", realPath.c_str());
         ftpSendReply(sessionId, 451, "Could not open file.");

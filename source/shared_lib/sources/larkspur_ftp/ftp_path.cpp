@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -52,6 +54,54 @@ std::string ftpJoinRealPath(const std::string &ftpRoot, const std::string &virtu
 
 namespace LarkspurInternal {
 
+namespace {
+
+// The path with every link the host file system follows resolved; empty when
+// it cannot be resolved.
+std::string resolvedPath(const std::string &path) {
+    char *resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::string();
+    }
+    const std::string result = resolved;
+    free(resolved);
+    return result;
+}
+
+bool liesUnder(const std::string &path, const std::string &root) {
+    if (path.compare(0, root.size(), root) != 0) {
+        return false;
+    }
+    return path.size() == root.size() || path[root.size()] == '/' || root == "/";
+}
+
+// A lexical real path made safe against links: the existing path resolved, or,
+// for a name not there yet (a file to store, a folder to make), its resolved
+// parent with the name appended. Empty when it leaves the root, also through a
+// link inside it, or when its last component is a link that leads nowhere.
+std::string confinedRealPath(const std::string &ftpRoot, const std::string &lexicalPath) {
+    const std::string root = resolvedPath(ftpRoot);
+    if (root.empty()) {
+        return std::string();
+    }
+    std::string resolved = resolvedPath(lexicalPath);
+    if (resolved.empty()) {
+        struct stat st;
+        const std::size_t slash = lexicalPath.find_last_of('/');
+        if (errno != ENOENT || lstat(lexicalPath.c_str(), &st) == 0 || slash == std::string::npos) {
+            return std::string();
+        }
+        const std::string parent = resolvedPath(slash == 0 ? "/" : lexicalPath.substr(0, slash));
+        if (parent.empty()) {
+            return std::string();
+        }
+        resolved = (parent == "/" ? "" : parent) + lexicalPath.substr(slash);
+    }
+    return liesUnder(resolved, root) ? resolved : std::string();
+}
+
+}  // namespace
+
 std::string ftpGetRealPath(int sessionId, const std::string &path) {
     FtpAccount account;
     if (!loggedInAccount(sessionId, account)) {
@@ -59,7 +109,7 @@ std::string ftpGetRealPath(int sessionId, const std::string &path) {
     }
     const FtpSession &session = core().sessions[sessionId];
     const std::string virtualPath = ftpNormalizeVirtualPath(session.workingDir, path);
-    const std::string realPath = ftpJoinRealPath(account.ftpRoot, virtualPath);
+    const std::string realPath = confinedRealPath(account.ftpRoot, ftpJoinRealPath(account.ftpRoot, virtualPath));
     trace("#1 ftpGetRealPath id = %d path [%s] ftpRoot [%s] sessions[id].workingDir [%s] normalize = %d\n", sessionId,
           path.c_str(), account.ftpRoot.c_str(), session.workingDir.c_str(), 1);
     trace("#2 ftpGetRealPath path [%s] ftpRoot [%s] pathScratchBuf [%s]\n", path.c_str(), account.ftpRoot.c_str(),

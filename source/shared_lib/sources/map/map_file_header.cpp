@@ -43,6 +43,14 @@ int64_t mapFileSize(FILE *file) {
     return size;
 }
 
+void checkMapStartLocation(int player, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        throw Shared::Platform::talvor_runtime_error(
+            "Start location of player " + std::to_string(player) + " at " + std::to_string(x) + "," +
+            std::to_string(y) + " lies outside the map of " + std::to_string(width) + " x " + std::to_string(height));
+    }
+}
+
 void raiseMapShortRead(size_t readCount, int line) {
     throw Shared::Platform::talvor_runtime_error("fread returned wrong size = " + std::to_string(readCount) +
                                                  " on line: " + std::to_string(line) + ".");

@@ -165,9 +165,11 @@ void MapPreview::readMapFileInto(const std::string &path) {
     }
 
     resetStartLocations(header.maxFactions);
+    int player = 0;
     for (MapPreviewStartLocation &location : startLocations) {
         int32_t position[2];
         readMapValues(file.get(), position, 2, __LINE__);
+        checkMapStartLocation(++player, position[0], position[1], header.width, header.height);
         location.x = position[0];
         location.y = position[1];
     }

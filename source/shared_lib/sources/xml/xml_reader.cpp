@@ -478,12 +478,21 @@ void XmlReader::decodeCharacters(const char *start) {
             p += hexadecimal ? 3 : 2;
             // Wraps as the parser's unsigned long does.
             uint64_t code = 0;
+            const char *digits = p;
             for (int digit = digitValue(*p); digit >= 0; digit = digitValue(*++p)) {
                 code = code * (hexadecimal ? 16 : 10) + static_cast<uint64_t>(digit);
             }
-            appendUtf8(code);
+            // A zero byte is no character: the text would end at it, and a file
+            // written with it would no longer load.
+            const bool noCharacter = p == digits || code == 0;
+            if (!noCharacter) {
+                appendUtf8(code);
+            }
             if (*p != ';') {
                 fail("expected ;");
+            }
+            if (noCharacter) {
+                fail("invalid numeric character entity");
             }
             ++p;
         } else {

@@ -4,14 +4,132 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "child_process.h"
 #include "platform/posix/archive_unpacker.h"
 #include "temp_dir.h"
 
 using Shared::Platform::ArchiveUnpacker;
+using ZorvanTest::ChildProcess;
 using ZorvanTest::TempDir;
 
 namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// A zip archive written by python: entry names and their contents.
+void writeZip(const std::string &archive, const Entries &entries) {
+    std::vector<std::string> argv = {"python3", "-c",
+                                     "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                     "for i in range(2, len(sys.argv), 2): z.writestr(sys.argv[i], sys.argv[i+1])\n"
+                                     "z.close()\n",
+                                     archive};
+    for (const auto &entry : entries) {
+        argv.push_back(entry.first);
+        argv.push_back(entry.second);
+    }
+    ChildProcess process(argv, true);
+    int exitCode = -1;
+    ASSERT_TRUE(process.waitForExit(60000, &exitCode));
+    ASSERT_EQ(exitCode, 0);
+}
+
+bool haveSevenZip() {
+    ChildProcess probe({"sh", "-c", "command -v 7z"}, true);
+    int exitCode = -1;
+    return probe.waitForExit(10000, &exitCode) && exitCode == 0;
+}
+
+bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+const ArchiveUnpacker sevenZip("7z", "x -y -o{outputpath} {archivename}", 0);
+
+// Installed content beside which downloads are unpacked.
+class Unpacking : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveSevenZip()) {
+            GTEST_SKIP() << "7z is not installed (scripts/install-deps installs it)";
+        }
+        dir.write("installed/bar/own.txt", "the player's own bar");
+        dir.write("installed/foo/old.txt", "foo before");
+        dir.write("installed/mods/keep.txt", "kept");
+        dir.write("installed/mods/replace.txt", "old");
+        dir.write("installed/other.txt", "other");
+    }
+
+    bool unpack(const Entries &entries, const std::string &itemName, std::string &reason) {
+        const std::string archive = dir.file("download.zip");
+        writeZip(archive, entries);
+        return sevenZip.unpack(archive, dir.file("installed"), itemName, nullptr, reason);
+    }
+
+    std::string installed(const std::string &name) const { return ZorvanTest::readFileBytes(dir.file("installed/" + name)); }
+
+    TempDir dir;
+};
+
+TEST_F(Unpacking, AnItemArchiveReplacesOnlyTheItemsOwnFolder) {
+    const struct {
+        Entries entries;
+        const char *reason;
+    } refused[] = {
+        {{{"foo/new.txt", "foo after"}, {"bar/evil.txt", "not the player's"}}, "the archive holds bar beside the folder foo"},
+        {{{"foo/new.txt", "foo after"}, {"readme.txt", "loose"}}, "the archive holds readme.txt beside the folder foo"},
+        {{{"foo", "a file, not a folder"}}, "the archive does not hold the folder foo"},
+        {{{"other/x.txt", "x"}}, "the archive holds other beside the folder foo"},
+    };
+    for (const auto &r : refused) {
+        std::string reason;
+        EXPECT_FALSE(unpack(r.entries, "foo", reason)) << r.reason;
+        EXPECT_EQ(reason, r.reason);
+        EXPECT_EQ(installed("bar/own.txt"), "the player's own bar");
+        EXPECT_EQ(installed("foo/old.txt"), "foo before");
+        EXPECT_FALSE(exists(dir.file("installed/bar/evil.txt")));
+        EXPECT_FALSE(exists(dir.file("installed/readme.txt")));
+    }
+    std::string reason;
+    ASSERT_TRUE(unpack({{"foo/new.txt", "foo after"}}, "foo", reason)) << reason;
+    EXPECT_EQ(installed("foo/new.txt"), "foo after");
+    EXPECT_FALSE(exists(dir.file("installed/foo/old.txt")));  // the item is replaced whole
+    EXPECT_EQ(installed("bar/own.txt"), "the player's own bar");
+}
+
+TEST_F(Unpacking, AnyOtherArchiveReplacesOnlyWhatItNames) {
+    std::string reason;
+    ASSERT_TRUE(unpack({{"mods/replace.txt", "new"}, {"mods/added/x.txt", "x"}, {"fresh.txt", "fresh"}}, "", reason))
+        << reason;
+    EXPECT_EQ(installed("mods/replace.txt"), "new");
+    EXPECT_EQ(installed("mods/added/x.txt"), "x");
+    EXPECT_EQ(installed("fresh.txt"), "fresh");
+    EXPECT_EQ(installed("mods/keep.txt"), "kept");
+    EXPECT_EQ(installed("other.txt"), "other");
+    EXPECT_EQ(installed("foo/old.txt"), "foo before");
+
+    // A folder in place that the archive names as a file would lose all it
+    // holds: refused, and what was moved already goes back.
+    EXPECT_FALSE(unpack({{"bar/own.txt", "replaced"}, {"fresh.txt", "newer"}, {"mods", "a file"}}, "", reason));
+    EXPECT_EQ(reason, "the archive would replace the folder mods with a file");
+    EXPECT_EQ(installed("mods/keep.txt"), "kept");
+    EXPECT_EQ(installed("bar/own.txt"), "the player's own bar");
+    EXPECT_EQ(installed("fresh.txt"), "fresh");
+}
+
+// The archive tool prints a long name in several pieces: the whole name is
+// checked, and a ".." far into it is refused before anything is unpacked.
+TEST_F(Unpacking, ParentStepsFarIntoALongEntryNameAreFound) {
+    std::string longName = "pack/";
+    while (longName.size() < 5000) {
+        longName += std::string(100, 'd') + "/";
+    }
+    longName += "../../../../escaped.txt";
+    std::string reason;
+    EXPECT_FALSE(unpack({{"pack/ok.txt", "ok"}, {longName, "escaped"}}, "pack", reason));
+    EXPECT_EQ(reason, "the archive holds an entry outside its folder: " + longName);
+    EXPECT_FALSE(exists(dir.file("installed/pack")));
+}
 
 TEST(ArchiveUnpacker, EntryNamesMustStayBelowTheirFolder) {
     const struct {

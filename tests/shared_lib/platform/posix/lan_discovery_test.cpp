@@ -98,9 +98,10 @@ TEST(LanAnnouncement, ListenerTakesTheSenderAndTheFirstAnnouncedPort) {
 }
 
 // Datagrams from an independent sender on loopback: one announcing a port no
-// game can have is passed over, and one far larger than the receive buffer is
-// read within it.
-TEST(LanDiscovery, IgnoresAnImpossiblePortAndReadsAnOversizedDatagramWithinItsBuffer) {
+// game can have and one whose port is no number are passed over (the second
+// arrives right before the real one, so a search that stopped at it would
+// find nothing), and one far larger than the receive buffer is read within it.
+TEST(LanDiscovery, PassesOverUnusablePortsAndReadsAnOversizedDatagramWithinItsBuffer) {
     const int savedPort = Socket::broadcastPort;
     Socket::broadcastPort = ZorvanTest::freeLoopbackPort(true);
     const std::string sender =
@@ -110,6 +111,7 @@ TEST(LanDiscovery, IgnoresAnImpossiblePortAndReadsAnOversizedDatagramWithinItsBu
         "for i in range(200):\n"
         "    s.sendto(b'BAD:10.9.9.9:70000', ('127.0.0.1', " + std::to_string(Socket::broadcastPort) + "))\n"
         "    time.sleep(0.05)\n"
+        "    s.sendto(b'NAN:10.9.9.9:port', ('127.0.0.1', " + std::to_string(Socket::broadcastPort) + "))\n"
         "    s.sendto(big, ('127.0.0.1', " + std::to_string(Socket::broadcastPort) + "))\n"
         "    time.sleep(0.2)\n";
     ChildProcess python({"python3", "-c", sender});

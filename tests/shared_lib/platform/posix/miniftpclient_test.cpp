@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "ftp_test_client.h"
 #include "platform/posix/miniftpclient.h"
 #include "platform/posix/miniftpserver.h"
 #include "temp_dir.h"
@@ -150,6 +151,9 @@ protected:
             FTPServerThread::FolderPair(host.file("techtrees"), host.file("techtrees_custom")), false, true, true,
             port, 8, &trust, host.file("temp"), password);
         server->start();
+        // The joining player's thread asks at once: the host must listen first,
+        // or the first requests meet a closed port and fail.
+        ASSERT_TRUE(ZorvanTest::waitUntilServing(port)) << "the file server never listened";
     }
 
     void TearDown() override {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "child_process.h"
@@ -26,11 +27,20 @@ class Validation : public FTPClientValidationInterface {
 public:
     bool isTrustedClient(uint32_t clientIp) override { return trust && clientIp == 0x7f000001; }
     bool isClientAllowedToGetFile(uint32_t, const char *accountName, const char *realPath) override {
-        askedAccount = accountName;
+        std::lock_guard<std::mutex> lock(mutex);
+        lastAccount = accountName;
         return std::string(realPath).find("secret") == std::string::npos;
     }
+    // The account the file server last asked about, from its own thread.
+    std::string askedAccount() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lastAccount;
+    }
     std::atomic<bool> trust{true};
-    std::string askedAccount;
+
+private:
+    std::mutex mutex;
+    std::string lastAccount;
 };
 
 // Seven served folders, each holding one file named after its account.
@@ -62,16 +72,7 @@ protected:
             FTPServerThread::FolderPair(dir.file("techtrees"), dir.file("techtrees_custom")), internet,
             tilesetsOnInternet, techtreesOnInternet, port, 8, validation, dir.file("temp"), password);
         server->start();
-        // Serving has begun once a peer is greeted (or, untrusted, dropped).
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            FtpTestClient probe(port);
-            if (probe.isConnected()) {
-                probe.reply(2000);
-                return;
-            }
-            usleep(20000);
-        }
-        FAIL() << "the file server never listened";
+        ASSERT_TRUE(ZorvanTest::waitUntilServing(port)) << "the file server never listened";
     }
 
     // The reply to PASS after USER account.
@@ -103,7 +104,7 @@ TEST_F(FileServer, ServesEveryFolderReadOnlyOnTheLan) {
         EXPECT_EQ(exitCode, 0) << account;
         EXPECT_EQ(ZorvanTest::readFileBytes(out.file("got")), std::string("content of ") + account);
     }
-    EXPECT_EQ(validation.askedAccount, "temp");
+    EXPECT_EQ(validation.askedAccount(), "temp");
     EXPECT_EQ(login("other"), "530 Login failed");
 
     FtpTestClient client(port);

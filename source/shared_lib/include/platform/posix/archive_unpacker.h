@@ -10,8 +10,11 @@ namespace Shared { namespace Platform {
 // Unpacks downloaded archives with the configured archive tool so that nothing
 // lands outside the folder it is meant for. The tool writes into a fresh hidden
 // folder beside the content; every entry it wrote is checked (folders, regular
-// files, and links that stay inside), and only then are the top-level entries
-// moved into place. On any failure the content folder stays as it was.
+// files, and links that stay inside), and only then is it moved into place. An
+// item's archive (a tileset, tech tree or scenario) must hold the item's own
+// folder alone, which replaces the installed one; any other archive is merged
+// into the folder, replacing only what it names. On any failure the content
+// folder stays as it was.
 //
 // With a tool of the 7z family the archive's entry names are also checked
 // before anything is unpacked, since such a tool quietly strips "../" and
@@ -23,9 +26,10 @@ public:
     // Whether the bare command runs and exits with the success code.
     bool isToolAvailable() const;
 
-    // Unpacks the archive into outputFolder; the receiver (may be null) gets
-    // the tool's output lines. False with a reason when refused or failed.
-    bool unpack(const std::string &archivePath, const std::string &outputFolder,
+    // Unpacks the archive into outputFolder: as the item named itemName, or,
+    // when itemName is empty, merged. The receiver (may be null) gets the
+    // tool's output lines. False with a reason when refused or failed.
+    bool unpack(const std::string &archivePath, const std::string &outputFolder, const std::string &itemName,
                 Shared::PlatformCommon::ShellCommandOutputCallbackInterface *receiver, std::string &reason) const;
 
     // Whether an entry name of an archive stays below the folder it is

@@ -28,6 +28,9 @@ public:
 
 private:
     std::vector<std::string> listen();
+    // The server a received datagram announces; empty, with the error logged,
+    // when its port field is no number.
+    std::string serverFromDatagram(const char *senderAddress, const char *text) const;
 
     DiscoveredServersInterface *discoveredServersCB;
 };

@@ -88,8 +88,10 @@ private:
 
     FtpClientResultPair getFileFromServer(const Transfer &transfer);
     FtpClientResultPair fetch(const Transfer &transfer, bool &pathCreated);
+    // An item (tileset, tech tree, scenario) is unpacked as its own folder
+    // alone, with extraction events; any other archive is merged in quietly.
     FtpClientResultPair unpack(const std::string &itemName, const std::string &archive, const std::string &folder,
-                               bool withEvents);
+                               bool asItem);
 
     void getMapFromServer(const Request &request);
     FtpClientResultPair getMapAttempt(const Request &request, const std::string &fileName, const std::string &user);

@@ -31,7 +31,8 @@ public:
     static std::vector<int> getForwardedPorts();
 
     static bool isUPNP;
-    static bool gatewayReady;
+    // Set by the discovery thread, read by the game's threads.
+    static std::atomic<bool> gatewayReady;
     static std::atomic<bool> cancelDiscovery;
     // Settings: the search time, the local address the search is sent from
     // (empty: the system's choice), and the lease asked for, in seconds (0 asks

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/common/file_utils.h"
@@ -33,21 +35,39 @@ std::vector<std::string> splitPath(const std::string &path) {
     return parts;
 }
 
-// Collects the "Path = " lines of a 7z technical listing.
+// Collects the "Path = " lines of a 7z technical listing. The output arrives
+// in pieces of limited length: a long line is joined from its pieces before it
+// is read, so that no part of a long name escapes the check.
 class ListingCollector : public ShellCommandOutputCallbackInterface {
 public:
     void *userDataForCommand(const std::string &) override { return nullptr; }
-    void onCommandOutputLine(const std::string &, const char *line, void *) override {
-        std::string text = line;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-            text.pop_back();
+    void onCommandOutputLine(const std::string &, const char *piece, void *) override {
+        pending += piece;
+        if (!pending.empty() && pending.back() == '\n') {
+            takeLine();
         }
-        const std::string prefix = "Path = ";
-        if (text.compare(0, prefix.size(), prefix) == 0) {
-            names.push_back(text.substr(prefix.size()));
+    }
+    // The last line when the output does not end in a line break.
+    void finish() {
+        if (!pending.empty()) {
+            takeLine();
         }
     }
     std::vector<std::string> names;
+
+private:
+    void takeLine() {
+        while (!pending.empty() && (pending.back() == '\n' || pending.back() == '\r')) {
+            pending.pop_back();
+        }
+        const std::string prefix = "Path = ";
+        if (pending.compare(0, prefix.size(), prefix) == 0) {
+            names.push_back(pending.substr(prefix.size()));
+        }
+        pending.clear();
+    }
+
+    std::string pending;
 };
 
 int removeEntry(const char *path, const struct stat *, int type, struct FTW *) {
@@ -115,35 +135,120 @@ std::string findUnsafeBelow(const std::string &root, const std::string &relative
     return std::string();
 }
 
-// Moves the staged entries into the folder; puts back what it had replaced
-// when a move fails.
-bool moveIntoPlace(const std::string &staging, const std::string &backup, const std::string &outputFolder) {
-    std::vector<std::string> moved;
-    std::vector<std::string> replaced;
-    bool ok = true;
-    for (const std::string &name : folderEntries(staging)) {
-        const std::string destination = outputFolder + name;
+// The renames done while moving unpacked content into place, so that a
+// failure can put everything back as it was.
+class PlacementJournal {
+public:
+    bool move(const std::string &from, const std::string &to) {
+        if (rename(from.c_str(), to.c_str()) != 0) {
+            return false;
+        }
+        steps.emplace_back(from, to);
+        return true;
+    }
+    void undo() {
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+            rename(step->second.c_str(), step->first.c_str());
+        }
+        steps.clear();
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> steps;
+};
+
+bool isRealFolder(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Moves what lies below staging/relative into place below the output folder.
+// An entry the archive names replaces the one there (kept in backup until the
+// end); a folder present on both sides is merged entry by entry, so that
+// nothing the archive does not name is removed. A folder in place that the
+// archive names as something else is refused: replacing it would remove what
+// is inside.
+bool mergeIntoPlace(const std::string &staging, const std::string &backup, const std::string &outputFolder,
+                    const std::string &relative, PlacementJournal &journal, std::string &reason) {
+    for (const std::string &name : folderEntries(staging + relative)) {
+        const std::string entry = relative + name;
+        const std::string source = staging + entry;
+        const std::string destination = outputFolder + entry;
         struct stat st;
-        if (lstat(destination.c_str(), &st) == 0) {
-            if (rename(destination.c_str(), (backup + "/" + name).c_str()) != 0) {
-                ok = false;
-                break;
+        if (lstat(destination.c_str(), &st) != 0) {
+            if (!journal.move(source, destination)) {
+                reason = "the unpacked content cannot be moved into place";
+                return false;
             }
-            replaced.push_back(name);
+            continue;
         }
-        if (rename((staging + "/" + name).c_str(), destination.c_str()) != 0) {
-            ok = false;
-            break;
+        const bool sourceIsFolder = isRealFolder(source);
+        if (S_ISDIR(st.st_mode)) {
+            if (!sourceIsFolder) {
+                reason = "the archive would replace the folder " + entry + " with a file";
+                return false;
+            }
+            if ((mkdir((backup + entry).c_str(), 0755) != 0 && errno != EEXIST) ||
+                !mergeIntoPlace(staging, backup, outputFolder, entry + "/", journal, reason)) {
+                if (reason.empty()) {
+                    reason = "no temporary folder can be made";
+                }
+                return false;
+            }
+            continue;
         }
-        moved.push_back(name);
+        if (!journal.move(destination, backup + entry) || !journal.move(source, destination)) {
+            reason = "the unpacked content cannot be moved into place";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Replaces the item's folder in the output folder by the unpacked one.
+bool replaceItemFolder(const std::string &staging, const std::string &backup, const std::string &outputFolder,
+                       const std::string &itemName, PlacementJournal &journal) {
+    const std::string destination = outputFolder + itemName;
+    struct stat st;
+    if (lstat(destination.c_str(), &st) == 0 && !journal.move(destination, backup + itemName)) {
+        return false;
+    }
+    return journal.move(staging + itemName, destination);
+}
+
+// An item's archive holds the item's own folder at its top and nothing else:
+// unpacking it must never touch another item's folder.
+bool holdsOnlyItemFolder(const std::string &staging, const std::string &itemName, std::string &reason) {
+    for (const std::string &name : folderEntries(staging)) {
+        if (name != itemName) {
+            reason = "the archive holds " + name + " beside the folder " + itemName;
+            return false;
+        }
+    }
+    if (!isRealFolder(staging + itemName)) {
+        reason = "the archive does not hold the folder " + itemName;
+        return false;
+    }
+    return true;
+}
+
+// Moves the checked content into place: an item's folder alone, or anything
+// else merged. On failure everything goes back as it was.
+bool placeUnpacked(const std::string &staging, const std::string &backup, const std::string &outputFolder,
+                   const std::string &itemName, std::string &reason) {
+    if (!itemName.empty() && !holdsOnlyItemFolder(staging, itemName, reason)) {
+        return false;
+    }
+    PlacementJournal journal;
+    bool ok = true;
+    if (itemName.empty()) {
+        ok = mergeIntoPlace(staging, backup, outputFolder, "", journal, reason);
+    } else if (!replaceItemFolder(staging, backup, outputFolder, itemName, journal)) {
+        ok = false;
+        reason = "the unpacked content cannot be moved into place";
     }
     if (!ok) {
-        for (const std::string &name : moved) {
-            rename((outputFolder + name).c_str(), (staging + "/" + name).c_str());
-        }
-        for (const std::string &name : replaced) {
-            rename((backup + "/" + name).c_str(), (outputFolder + name).c_str());
-        }
+        journal.undo();
     }
     return ok;
 }
@@ -196,12 +301,14 @@ bool ArchiveUnpacker::listEntryNames(const std::string &archivePath, std::vector
     if (!runShellCommand(listing, successResult, &collector)) {
         return false;
     }
+    collector.finish();
     names = collector.names;
     return true;
 }
 
 bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &outputFolder,
-                             ShellCommandOutputCallbackInterface *receiver, std::string &reason) const {
+                             const std::string &itemName, ShellCommandOutputCallbackInterface *receiver,
+                             std::string &reason) const {
     std::string folder = outputFolder;
     ensureTrailingSlash(folder);
     if (hasSevenZipListing()) {
@@ -247,9 +354,8 @@ bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &
             reason = "the archive holds an entry outside its folder: " + unsafe;
         }
     }
-    if (ok && !moveIntoPlace(staging, backup, folder)) {
-        ok = false;
-        reason = "the unpacked content cannot be moved into place";
+    if (ok) {
+        ok = placeUnpacked(staging + "/", backup + "/", folder, itemName, reason);
     }
     removeFolderTree(work);
     return ok;

@@ -55,6 +55,19 @@ std::string BroadCastClientSocketThread::serverFromAnnouncement(const std::strin
     return senderAddress + ":" + std::to_string(port);
 }
 
+std::string BroadCastClientSocketThread::serverFromDatagram(const char *senderAddress, const char *text) const {
+    try {
+        return serverFromAnnouncement(senderAddress, text);
+    } catch (const std::exception &ex) {
+        logThreadError(__FILE_NAME__, __FUNCTION__, __LINE__, ex.what());
+        NETWORK_LOG("In [%s::%s Line: %d] Error [%s]", __FILE_NAME__, __FUNCTION__, __LINE__, ex.what());
+    } catch (...) {
+        logThreadError(__FILE_NAME__, __FUNCTION__, __LINE__, "UNKNOWN Error");
+        NETWORK_LOG("In [%s::%s Line: %d] UNKNOWN Error", __FILE_NAME__, __FUNCTION__, __LINE__);
+    }
+    return "";
+}
+
 void BroadCastClientSocketThread::execute() {
     setRunningStatus(true);
     ThreadRunningGuard runningGuard(this);
@@ -93,33 +106,29 @@ std::vector<std::string> BroadCastClientSocketThread::listen() {
     std::vector<char> storage(receiveBufferSize + 1);
     char *buffer = storage.data();
     const int64_t start = nowMillis();
-    try {
-        while (found.empty() && nowMillis() - start <= listenLimitMillis && !getQuitStatus()) {
-            sockaddr_in sender{};
-            socklen_t senderLength = sizeof(sender);
-            const ssize_t length = ::recvfrom(handle, buffer, receiveBufferSize, 0,
-                                              reinterpret_cast<sockaddr *>(&sender), &senderLength);
-            if (length > 0) {
-                buffer[length] = '\0';
-                char senderText[16];
-                ipNumberToText(ntohl(sender.sin_addr.s_addr), senderText);
-                NETWORK_LOG("broadcast message received: [%s] from: [%s]", buffer, senderText);
-                NETWORK_LOG("Client got broadcast from server: [%s] data [%s]", senderText, buffer);
-                // A datagram announcing no usable port is passed over; the search
-                // goes on for the rest of its time.
-                const std::string server = serverFromAnnouncement(senderText, buffer);
-                if (!server.empty()) {
-                    found.push_back(server);
-                }
-                continue;
+    while (found.empty() && nowMillis() - start <= listenLimitMillis && !getQuitStatus()) {
+        sockaddr_in sender{};
+        socklen_t senderLength = sizeof(sender);
+        const ssize_t length = ::recvfrom(handle, buffer, receiveBufferSize, 0,
+                                          reinterpret_cast<sockaddr *>(&sender), &senderLength);
+        if (length > 0) {
+            buffer[length] = '\0';
+            char senderText[16];
+            ipNumberToText(ntohl(sender.sin_addr.s_addr), senderText);
+            NETWORK_LOG("broadcast message received: [%s] from: [%s]", buffer, senderText);
+            NETWORK_LOG("Client got broadcast from server: [%s] data [%s]", senderText, buffer);
+            // A datagram announcing no usable port, or one that is no number,
+            // is passed over: any host on the network can send one, and the
+            // search goes on for the rest of its time.
+            const std::string server = serverFromDatagram(senderText, buffer);
+            if (!server.empty()) {
+                found.push_back(server);
             }
-            NETWORK_LOG("recvfrom failed: %s", Socket::getLastSocketErrorText().c_str());
-            pollfd entry{handle, POLLIN, 0};
-            ::poll(&entry, 1, pollSliceMillis);
+            continue;
         }
-    } catch (const std::exception &ex) {
-        logThreadError(__FILE_NAME__, __FUNCTION__, __LINE__, ex.what());
-        NETWORK_LOG("In [%s::%s Line: %d] Error [%s]", __FILE_NAME__, __FUNCTION__, __LINE__, ex.what());
+        NETWORK_LOG("recvfrom failed: %s", Socket::getLastSocketErrorText().c_str());
+        pollfd entry{handle, POLLIN, 0};
+        ::poll(&entry, 1, pollSliceMillis);
     }
     ::close(handle);
     return found;

@@ -405,8 +405,8 @@ FtpClientResultPair FTPClientThread::getFileFromServer(const Transfer &transfer)
 }
 
 FtpClientResultPair FTPClientThread::unpack(const std::string &itemName, const std::string &archive,
-                                            const std::string &folder, bool withEvents) {
-    if (withEvents) {
+                                            const std::string &folder, bool asItem) {
+    if (asItem) {
         std::lock_guard<std::recursive_mutex> lock(callbackMutex);
         if (callbackInterface != nullptr) {
             extractItemName = itemName;
@@ -415,7 +415,7 @@ FtpClientResultPair FTPClientThread::unpack(const std::string &itemName, const s
         }
     }
     std::string reason;
-    if (!unpacker.unpack(archive, folder, withEvents ? this : nullptr, reason)) {
+    if (!unpacker.unpack(archive, folder, asItem ? itemName : std::string(), asItem ? this : nullptr, reason)) {
         NETWORK_LOG("Archive [%s] not unpacked: %s", archive.c_str(), reason.c_str());
         return FtpClientResultPair(fcrFail, extractFailedText);
     }

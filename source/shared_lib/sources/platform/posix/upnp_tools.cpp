@@ -23,7 +23,7 @@ namespace Shared { namespace Platform {
 using Shared::Util::SystemFlags;
 
 bool UPNP_Tools::isUPNP = true;
-bool UPNP_Tools::gatewayReady = false;
+std::atomic<bool> UPNP_Tools::gatewayReady{false};
 std::atomic<bool> UPNP_Tools::cancelDiscovery{false};
 int UPNP_Tools::searchTimeMillis = 5000;
 std::string UPNP_Tools::multicastInterface;
