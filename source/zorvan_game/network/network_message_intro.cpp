@@ -1,5 +1,9 @@
 #include "network/network_message_intro.h"
 
+#include <cstdio>
+
+#include "platform/sdl/thread.h"
+
 namespace Zorvan { namespace Game {
 
 NetworkMessageIntro::NetworkMessageIntro() : NetworkMessageFixedRecord(nmtEmptyMessage) {}
@@ -21,6 +25,14 @@ NetworkMessageIntro::NetworkMessageIntro(int32_t sessionId, const std::string &v
     data.gameInProgress = static_cast<int8_t>(gameInProgress);
     copyToTextField(data.playerUUID, playerUUID);
     copyToTextField(data.platform, platform);
+}
+
+bool NetworkMessageIntro::receive(Shared::Platform::Socket *socket) {
+    const bool result = NetworkMessageFixedRecord::receive(socket);
+    if (!useRawStructWireForm() && Shared::Platform::Thread::isVerboseEnabled()) {
+        std::printf("In [%s] unpacked data:\n%s\n", __FUNCTION__, toString().c_str());
+    }
+    return result;
 }
 
 NetworkMessageFields NetworkMessageIntro::fields() {

@@ -24,6 +24,10 @@ public:
                         const std::string &language, int gameInProgress, const std::string &playerUUID,
                         const std::string &platform);
 
+    using NetworkMessageFixedRecord::receive;
+    // A packed greeting is printed in verbose mode, as it is the first thing
+    // two peers of different builds fail to agree on.
+    bool receive(Shared::Platform::Socket *socket) override;
     NetworkMessageType getFixedType() const override { return nmtIntro; }
 
     int32_t getSessionId() const { return data.sessionId; }
