@@ -10,7 +10,7 @@ namespace Zorvan { namespace Game {
 
 namespace {
 
-const std::size_t maxSpecDigits = 3;
+const std::size_t maxDirectiveDigits = 3;
 
 // One placeholder as read from a text.
 struct Placeholder {
@@ -26,7 +26,7 @@ bool readDigits(const std::string &text, std::size_t &at, std::string &digits) {
     while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0) {
         digits += text[at++];
     }
-    return digits.size() <= maxSpecDigits;
+    return digits.size() <= maxDirectiveDigits;
 }
 
 void skipLength(const std::string &text, std::size_t &at) {
@@ -107,34 +107,34 @@ bool walk(const std::string &text, Literal literal, Visit visit) {
 }
 
 template <typename Value>
-std::string printOne(const std::string &spec, Value value) {
-    const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+std::string printOne(const std::string &directive, Value value) {
+    const int length = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (length <= 0) {
         return "";
     }
     std::string out(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(&out[0], out.size(), spec.c_str(), value);
+    std::snprintf(&out[0], out.size(), directive.c_str(), value);
     out.resize(static_cast<std::size_t>(length));
     return out;
 }
 
 std::string printPlaceholder(const Placeholder &placeholder, long long integer, double real,
                              const std::string &text) {
-    std::string spec = "%" + placeholder.flags + placeholder.width;
+    std::string directive = "%" + placeholder.flags + placeholder.width;
     if (placeholder.hasPrecision) {
-        spec += "." + placeholder.precision;
+        directive += "." + placeholder.precision;
     }
     switch (placeholder.kind) {
     case CheckedTextFormat::kindSigned:
-        return printOne(spec + "ll" + placeholder.conversion, integer);
+        return printOne(directive + "ll" + placeholder.conversion, integer);
     case CheckedTextFormat::kindUnsigned:
-        return printOne(spec + "ll" + placeholder.conversion, static_cast<unsigned long long>(integer));
+        return printOne(directive + "ll" + placeholder.conversion, static_cast<unsigned long long>(integer));
     case CheckedTextFormat::kindCharacter:
-        return printOne(spec + "c", static_cast<int>(static_cast<unsigned char>(integer)));
+        return printOne(directive + "c", static_cast<int>(static_cast<unsigned char>(integer)));
     case CheckedTextFormat::kindReal:
-        return printOne(spec + placeholder.conversion, real);
+        return printOne(directive + placeholder.conversion, real);
     default:
-        return printOne(spec + "s", text.c_str());
+        return printOne(directive + "s", text.c_str());
     }
 }
 
