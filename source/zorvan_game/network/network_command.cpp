@@ -89,21 +89,22 @@ std::string NetworkCommand::toString() const {
 
 XmlNode *NetworkCommand::saveGame(XmlNode *parentNode) const {
     XmlNode *node = parentNode->addChild("NetworkCommand");
+    // Copies: the record is byte-packed, so its fields cannot be bound to references.
     const std::pair<const char *, int> values[] = {
-        {"networkCommandType", networkCommandType},
-        {"unitId", unitId},
-        {"unitTypeId", unitTypeId},
-        {"commandTypeId", commandTypeId},
-        {"positionX", positionX},
-        {"positionY", positionY},
-        {"targetId", targetId},
-        {"wantQueue", wantQueue != 0 ? 1 : 0},
-        {"fromFactionIndex", fromFactionIndex},
-        {"unitFactionUnitCount", unitFactionUnitCount},
-        {"unitFactionIndex", unitFactionIndex},
-        {"commandStateType", commandStateType},
-        {"commandStateValue", commandStateValue},
-        {"unitCommandGroupId", unitCommandGroupId}};
+        {"networkCommandType", static_cast<int>(networkCommandType)},
+        {"unitId", static_cast<int>(unitId)},
+        {"unitTypeId", static_cast<int>(unitTypeId)},
+        {"commandTypeId", static_cast<int>(commandTypeId)},
+        {"positionX", static_cast<int>(positionX)},
+        {"positionY", static_cast<int>(positionY)},
+        {"targetId", static_cast<int>(targetId)},
+        {"wantQueue", static_cast<int>(wantQueue != 0 ? 1 : 0)},
+        {"fromFactionIndex", static_cast<int>(fromFactionIndex)},
+        {"unitFactionUnitCount", static_cast<int>(unitFactionUnitCount)},
+        {"unitFactionIndex", static_cast<int>(unitFactionIndex)},
+        {"commandStateType", static_cast<int>(commandStateType)},
+        {"commandStateValue", static_cast<int>(commandStateValue)},
+        {"unitCommandGroupId", static_cast<int>(unitCommandGroupId)}};
     for (const auto &value : values) {
         node->addAttribute(value.first, std::to_string(value.second));
     }

@@ -14,11 +14,11 @@ namespace Zorvan { namespace Game {
 // records. The raw form moves the records as byte images.
 class NetworkMessageCommandList : public NetworkMessage {
 public:
-    static const int maxFactionCRCCount = 8;
+    static constexpr int maxFactionCRCCount = 8;
     // The count field is 16 bits wide.
-    static const std::size_t maxCommandCount = 65535;
+    static constexpr std::size_t maxCommandCount = 65535;
     // The header's raw bytes after the type byte.
-    static const std::size_t rawHeaderSize = 38;
+    static constexpr std::size_t rawHeaderSize = 38;
 
     explicit NetworkMessageCommandList(int32_t frameCount = -1);
 

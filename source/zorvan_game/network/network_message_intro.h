@@ -10,11 +10,11 @@ namespace Zorvan { namespace Game {
 // client answers with its own.
 class NetworkMessageIntro : public NetworkMessageFixedRecord {
 public:
-    static const int maxVersionStringSize = 128;
-    static const int maxNameSize = 32;
-    static const int maxLanguageStringSize = 60;
-    static const int maxPlayerUUIDSize = 60;
-    static const int maxPlatformStringSize = 60;
+    static constexpr int maxVersionStringSize = 128;
+    static constexpr int maxNameSize = 32;
+    static constexpr int maxLanguageStringSize = 60;
+    static constexpr int maxPlayerUUIDSize = 60;
+    static constexpr int maxPlatformStringSize = 60;
 
     // Still to be filled by a receive: type -1, session and player index -1.
     NetworkMessageIntro();

@@ -21,15 +21,15 @@ class GameSettings;
 // anything else is refused and the connection closed.
 class NetworkMessageLaunch : public NetworkMessage {
 public:
-    static const int maxLanguageStringSize = 60;
-    static const int maxSmallStringSize = 60;
-    static const int maxStringSize = 256;
-    static const int maxFactionCRCCount = 20;
-    static const int slotCount = 8;
-    static const std::size_t blockSize = 4536;
+    static constexpr int maxLanguageStringSize = 60;
+    static constexpr int maxSmallStringSize = 60;
+    static constexpr int maxStringSize = 256;
+    static constexpr int maxFactionCRCCount = 20;
+    static constexpr int slotCount = 8;
+    static constexpr std::size_t blockSize = 4536;
     // What zlib needs in the worst case for the block, with room to spare.
-    static const int32_t maxCompressedSize = blockSize + 100;
-    static const int compressionLevel = 5;
+    static constexpr int32_t maxCompressedSize = blockSize + 100;
+    static constexpr int compressionLevel = 5;
 
     // Still to be filled by a receive.
     NetworkMessageLaunch();

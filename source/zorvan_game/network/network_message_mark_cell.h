@@ -10,7 +10,7 @@ namespace Zorvan { namespace Game {
 // A map marker with its note.
 class NetworkMessageMarkCell : public NetworkMessageFixedRecord {
 public:
-    static const int maxTextStringSize = 500;
+    static constexpr int maxTextStringSize = 500;
 
     NetworkMessageMarkCell();
     // The position keeps its low 16 bits; a note of maxTextStringSize

@@ -19,9 +19,9 @@ namespace Zorvan { namespace Game {
 // the connection closed.
 class NetworkMessageSynchFileList : public NetworkMessage {
 public:
-    static const uint32_t maxFileCRCCount = 1500;
-    static const uint32_t maxFileCountPerPacket = 25;
-    static const std::size_t maxFileNameSize = 255;
+    static constexpr uint32_t maxFileCRCCount = 1500;
+    static constexpr uint32_t maxFileCountPerPacket = 25;
+    static constexpr std::size_t maxFileNameSize = 255;
 
     using NetworkMessage::receive;
     using NetworkMessage::send;

@@ -12,7 +12,7 @@ class GameSettings;
 // the CRC of every XML file of the tech tree.
 class NetworkMessageSynchNetworkGameData : public NetworkMessageSynchFileList {
 public:
-    static const int maxStringSize = 255;
+    static constexpr int maxStringSize = 255;
 
     NetworkMessageSynchNetworkGameData();
     // Works the CRCs out from the content folders of the settings (with the

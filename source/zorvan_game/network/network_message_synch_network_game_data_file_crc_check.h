@@ -10,7 +10,7 @@ namespace Zorvan { namespace Game {
 // client asks for the next one (CRC 0, no name).
 class NetworkMessageSynchNetworkGameDataFileCRCCheck : public NetworkMessageFixedRecord {
 public:
-    static const int maxFileNameSize = 256;
+    static constexpr int maxFileNameSize = 256;
 
     NetworkMessageSynchNetworkGameDataFileCRCCheck();
     // fileIndex counts from 1; the name is cut to 255 characters.

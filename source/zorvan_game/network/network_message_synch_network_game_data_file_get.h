@@ -9,7 +9,7 @@ namespace Zorvan { namespace Game {
 // A client asks for a file it lacks or holds in another version.
 class NetworkMessageSynchNetworkGameDataFileGet : public NetworkMessageFixedRecord {
 public:
-    static const int maxFileNameSize = 256;
+    static constexpr int maxFileNameSize = 256;
 
     // The name is cut to 255 characters.
     explicit NetworkMessageSynchNetworkGameDataFileGet(const std::string &fileName = "");

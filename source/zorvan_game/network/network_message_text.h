@@ -10,8 +10,8 @@ namespace Zorvan { namespace Game {
 // One chat line.
 class NetworkMessageText : public NetworkMessageFixedRecord {
 public:
-    static const int maxTextStringSize = 500;
-    static const int maxLanguageStringSize = 60;
+    static constexpr int maxTextStringSize = 500;
+    static constexpr int maxLanguageStringSize = 60;
 
     NetworkMessageText();
     // teamIndex -1: every player; targetLanguage not empty: only the players

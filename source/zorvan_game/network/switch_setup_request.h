@@ -10,11 +10,11 @@ namespace Zorvan { namespace Game {
 // name or status to show.
 class SwitchSetupRequest : public NetworkMessageFixedRecord {
 public:
-    static const int maxFactionNameSize = 256;
-    static const int maxPlayerNameSize = 80;
-    static const int maxLanguageStringSize = 60;
+    static constexpr int maxFactionNameSize = 256;
+    static constexpr int maxPlayerNameSize = 80;
+    static constexpr int maxLanguageStringSize = 60;
     // switchFlags: networkPlayerName holds a name just chosen.
-    static const int8_t ssrft_NetworkPlayerName = 16;
+    static constexpr int8_t ssrft_NetworkPlayerName = 16;
 
     // Still to be filled: slots and team -1, status and flags 0.
     SwitchSetupRequest();
