@@ -1,8 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
+#include "network/network_message_field.h"
 #include "world/cell_pos.h"
+
+namespace Shared { namespace Xml {
+class XmlNode;
+}}
 
 namespace Zorvan { namespace Game {
 
@@ -47,6 +54,31 @@ public:
     int getCommandStateType() const { return commandStateType; }
     int getCommandStateValue() const { return commandStateValue; }
     int getUnitCommandGroupId() const { return unitCommandGroupId; }
+
+    // A pause order carries its cache and joining flags in these two.
+    void setCommandTypeId(int value) { commandTypeId = static_cast<int16_t>(value); }
+    void setUnitTypeId(int value) { unitTypeId = static_cast<int16_t>(value); }
+
+    // Looks the unit and its command type up before a received order runs;
+    // changes nothing, but notes on the network log an order for a unit this
+    // peer does not know.
+    void preprocessNetworkCommand(const World *world) const;
+
+    // Every field on eleven lines, for logs and out-of-synch reports.
+    std::string toString() const;
+
+    // The replay of a saved game: a "NetworkCommand" child of parentNode with
+    // one attribute per field; the new element is returned so that the caller
+    // can add the frame. loadGame reads the same attributes, each required.
+    Shared::Xml::XmlNode *saveGame(Shared::Xml::XmlNode *parentNode) const;
+    void loadGame(const Shared::Xml::XmlNode *node);
+
+    // The fields in wire order, for the packed form ("hlhhhhlccHccll").
+    std::array<NetworkMessageField, 14> fields();
+
+    // Converts every field between host and wire order; nothing on
+    // little-endian hosts.
+    void convertByteOrder();
 
 private:
     int16_t networkCommandType = 0;
