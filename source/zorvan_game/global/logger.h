@@ -24,7 +24,7 @@ namespace Zorvan { namespace Game {
 class Logger {
 public:
     // Lines kept for getLines beyond which the oldest are dropped.
-    static const size_t keptLineLimit = 4096;
+    static constexpr size_t keptLineLimit = 4096;
 
     static Logger &getInstance();
 

@@ -75,10 +75,10 @@ public:
     // Screenshots waiting for the writer beyond which a full-size shot (the
     // screenshot key's) is refused: the writer manages far fewer files a second
     // than a held key asks for, and every queued shot holds a whole frame.
-    static const size_t maxQueuedScreenshots = 16;
+    static constexpr size_t maxQueuedScreenshots = 16;
     // How long the clean-up goes on writing shots still queued (a saved
     // game's thumbnail among them) before it discards the rest.
-    static const int64_t screenshotCleanupMillis = 3000;
+    static constexpr int64_t screenshotCleanupMillis = 3000;
 
     // The process-wide renderer, built on first use from the game settings
     // ("FactoryGraphics", "ConsoleMaxLines" ...) and destroyed at process exit.

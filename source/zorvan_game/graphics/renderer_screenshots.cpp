@@ -117,7 +117,7 @@ void Renderer::simpleTask(Shared::PlatformCommon::BaseThread * /*callingThread*/
 }
 
 void Renderer::drainScreenshotQueue() {
-    Shared::PlatformCommon::Chrono clock;
+    Shared::PlatformCommon::Chrono clock(true);
     QueuedScreenshot shot;
     while (clock.getMillis() < screenshotCleanupMillis && takeQueuedScreenshot(shot)) writeScreenshot(shot);
     const int left = getSaveScreenQueueSize();
