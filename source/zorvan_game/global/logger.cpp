@@ -255,10 +255,12 @@ void Logger::drawHint(bool text3D) {
     const std::string line = hintLine();
     Shared::Graphics::Font *font = text3D ? coreData.getMenuFontBig3D() : coreData.getMenuFontBig();
     const int x = static_cast<int>(w / 2 - font->getMetrics()->getTextWidth(line) / 2);
+    // Shadowed like the other texts of the screen: their colour's alpha only
+    // asks for the shadow, and drawn at that alpha the hint would not be seen.
     if (text3D) {
-        renderer.renderText3D(line, static_cast<Shared::Graphics::Font3D *>(font), textColour, x, y, false);
+        renderer.renderTextShadow3D(line, static_cast<Shared::Graphics::Font3D *>(font), textColour, x, y, false);
     } else {
-        renderer.renderText(line, static_cast<Shared::Graphics::Font2D *>(font), textColour, x, y, false);
+        renderer.renderTextShadow(line, static_cast<Shared::Graphics::Font2D *>(font), textColour, x, y, false);
     }
     if (!nextHintButton.getEnabled()) {
         nextHintButton.place(w / 2 - 87, y + 20, 175, 22);
