@@ -109,7 +109,8 @@ int Logger::getProgressPercent() const {
 void Logger::loadLoadingScreen(const std::string &path) {
     SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] filepath = [%s]\n", __FILE__,
                              "Zorvan::Game::Logger::loadLoadingScreen", __LINE__, path.c_str());
-    backgroundTexture = path.empty() ? nullptr : Renderer::getInstance().findTexture(path);
+    Renderer *renderer = Renderer::getInitialised();
+    backgroundTexture = path.empty() || renderer == nullptr ? nullptr : renderer->findTexture(path);
     cancelButton.setText(Lang::getInstance().getString("Cancel"));
 }
 
@@ -180,8 +181,10 @@ std::string Logger::hintLine() const {
 }
 
 void Logger::redrawLoadingScreen() {
-    if (Shared::Util::headlessMode) return;
-    Renderer &renderer = Renderer::getInstance();
+    // Content loaded without a window (tools, tests) has no screen to draw.
+    Renderer *target = Renderer::getInitialised();
+    if (Shared::Util::headlessMode || target == nullptr) return;
+    Renderer &renderer = *target;
     CoreData &coreData = CoreData::getInstance();
     const Metrics &metrics = Metrics::getInstance();
     const int w = metrics.getVirtualW();
@@ -190,14 +193,15 @@ void Logger::redrawLoadingScreen() {
     renderer.clearBuffers();
     renderer.renderBackground(backgroundTexture != nullptr ? backgroundTexture : coreData.getBackgroundTexture());
     const bool text3D = font3DRenderingEnabled;
-    if (progressBarShown) {
+    Shared::Graphics::Font *barFont = text3D ? coreData.getDisplayFontSmall3D() : coreData.getDisplayFontSmall();
+    if (progressBarShown && barFont != nullptr) {
         if (text3D) {
             renderer.renderProgressBar3D(getProgressPercent(), w / 4, h * 59 / 100,
-                                         static_cast<Shared::Graphics::Font3D *>(coreData.getDisplayFontSmall3D()),
+                                         static_cast<Shared::Graphics::Font3D *>(barFont),
                                          500, "");
         } else {
             renderer.renderProgressBar(getProgressPercent(), w / 4, h * 59 / 100,
-                                       static_cast<Shared::Graphics::Font2D *>(coreData.getDisplayFontSmall()), 500,
+                                       static_cast<Shared::Graphics::Font2D *>(barFont), 500,
                                        "");
         }
     }
@@ -211,7 +215,7 @@ void Logger::redrawLoadingScreen() {
 }
 
 void Logger::drawTexts(bool text3D) {
-    Renderer &renderer = Renderer::getInstance();
+    Renderer &renderer = *Renderer::getInitialised();
     CoreData &coreData = CoreData::getInstance();
     const Metrics &metrics = Metrics::getInstance();
     const int x = metrics.getVirtualW() / 4;
@@ -236,6 +240,9 @@ void Logger::drawTexts(bool text3D) {
     };
     for (const Line &line : drawn) {
         if (&line.text == &detail && detail.empty()) continue;
+        // Core data adds lines while it loads its fonts: a text whose font is
+        // not there yet is left out.
+        if ((text3D ? line.font3D : line.font) == nullptr) continue;
         if (text3D) {
             renderer.renderTextShadow3D(line.text, static_cast<Shared::Graphics::Font3D *>(line.font3D), textColour,
                                         x, line.y, false);
@@ -247,13 +254,14 @@ void Logger::drawTexts(bool text3D) {
 }
 
 void Logger::drawHint(bool text3D) {
-    Renderer &renderer = Renderer::getInstance();
+    Renderer &renderer = *Renderer::getInitialised();
     CoreData &coreData = CoreData::getInstance();
     const Metrics &metrics = Metrics::getInstance();
     const int w = metrics.getVirtualW();
     const int y = metrics.getVirtualH() * 90 / 100;
     const std::string line = hintLine();
     Shared::Graphics::Font *font = text3D ? coreData.getMenuFontBig3D() : coreData.getMenuFontBig();
+    if (font == nullptr) return;
     const int x = static_cast<int>(w / 2 - font->getMetrics()->getTextWidth(line) / 2);
     // Shadowed like the other texts of the screen: their colour's alpha only
     // asks for the shadow, and drawn at that alpha the hint would not be seen.

@@ -44,6 +44,7 @@ using Shared::Util::SystemFlags;
 namespace {
 std::atomic<Shared::Graphics::RendererInterface *> loaderInterface{nullptr};
 std::atomic<ParticleManager *> gameParticleManager{nullptr};
+std::atomic<Renderer *> initialisedRenderer{nullptr};
 
 const char *const textureCacheName = "factionPreviewTextureCache";
 
@@ -74,6 +75,8 @@ Renderer &Renderer::getInstance() {
     static Renderer renderer;
     return renderer;
 }
+
+Renderer *Renderer::getInitialised() { return initialisedRenderer.load(); }
 
 Renderer::Renderer() : textureMutex(CODE_AT_LINE), saveScreenQueueMutex(CODE_AT_LINE) {
     readConstructionSettings();
@@ -152,9 +155,11 @@ Renderer::~Renderer() {
 }
 
 void Renderer::forgetCurrentInterfaces() {
+    Renderer *self = this;
+    initialisedRenderer.compare_exchange_strong(self, nullptr);
     if (ScopedResourceRenderer::getCurrent() == this) ScopedResourceRenderer::setCurrent(nullptr);
-    Shared::Graphics::RendererInterface *self = this;
-    loaderInterface.compare_exchange_strong(self, nullptr);
+    Shared::Graphics::RendererInterface *asLoaderInterface = this;
+    loaderInterface.compare_exchange_strong(asLoaderInterface, nullptr);
     if (particleManager[rsGame] != nullptr) {
         ParticleManager *gameManager = particleManager[rsGame];
         gameParticleManager.compare_exchange_strong(gameManager, nullptr);
@@ -200,6 +205,7 @@ void Renderer::init() {
     glHint(GL_FOG_HINT, GL_FASTEST);
     glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
     glHint(GL_TEXTURE_COMPRESSION_HINT, GL_FASTEST);
+    initialisedRenderer.store(this);
 }
 
 void Renderer::initMenu(MainMenu *menu) {

@@ -83,6 +83,10 @@ public:
     // The process-wide renderer, built on first use from the game settings
     // ("FactoryGraphics", "ConsoleMaxLines" ...) and destroyed at process exit.
     static Renderer &getInstance();
+    // The renderer whose init has run and that is not cleaned up yet, or null:
+    // code that may run without a window (content loading in tools, tests and
+    // a headless host) draws only when there is one. Never builds the renderer.
+    static Renderer *getInitialised();
 
     // Tests build renderers of their own; the game uses getInstance.
     Renderer();
