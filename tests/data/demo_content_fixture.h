@@ -41,7 +41,7 @@ inline const DemoContent &demoContentHeadless() {
     static const DemoContent content = [] {
         using namespace Zorvan::Game;
         Shared::Util::headlessMode = true;
-        Renderer::setInstance(nullptr);
+        Renderer::setLoaderInterface(nullptr);
         setUpDemoContentGame();
         DemoContent loaded;
         loaded.techTree.reset(new TechTree(TechTree::SearchPaths{demoDataRoot() + "techs/"}));

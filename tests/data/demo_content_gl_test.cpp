@@ -71,10 +71,10 @@ protected:
         ZorvanTest::pinGlDriverModules();
         GraphicsInterface::getInstance().setFactory(&factory);
         renderer = std::make_unique<FactoryRenderer>();
-        Zorvan::Game::Renderer::setInstance(renderer.get());
+        Zorvan::Game::Renderer::setLoaderInterface(renderer.get());
     }
     void TearDown() override {
-        Zorvan::Game::Renderer::setInstance(nullptr);
+        Zorvan::Game::Renderer::setLoaderInterface(nullptr);
         renderer.reset();
         GraphicsInterface::getInstance().setFactory(nullptr);
         ZorvanTest::GlWindowFixture::TearDown();

@@ -38,7 +38,7 @@ const std::set<std::string> factionNames = {"highguard", "marshfolk"};
 class DemoTechTree : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Renderer::setInstance(nullptr);
+        Renderer::setLoaderInterface(nullptr);
         ZorvanTest::setUpDemoContentGame();
     }
 

@@ -1,23 +1,263 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graphics/gl/base_renderer.h"
 #include "graphics/renderer_interface.h"
+#include "graphics/scoped_resource_renderer.h"
+#include "graphics/texture.h"
+#include "graphics/vec.h"
+#include "platform/common/simple_task_thread.h"
+#include "platform/sdl/mutex.h"
 
 namespace Shared { namespace Graphics {
+class Font;
+class Font2D;
+class Font3D;
+class FontManager;
+class Model;
+class ModelManager;
+class ModelRenderer;
 class ParticleManager;
+class ParticleOwner;
+class ParticleRenderer;
 class ParticleSystem;
+class Pixmap2D;
+class TextRenderer;
+class TextRenderer2D;
+class TextRenderer3D;
+class Texture2D;
+class Texture3D;
+class TextureManager;
 }}  // namespace Shared::Graphics
+
+namespace Shared { namespace Platform {
+class WindowGl;
+}}  // namespace Shared::Platform
 
 namespace Zorvan { namespace Game {
 
-// The game renderer as the content loaders reach it: the process-wide object
-// that makes their textures and models in its resource scopes. Until the game
-// renderer exists this holds whatever implementation start-up (or a test)
-// installs; none installed is a headless run, where loaders get no textures
-// or models and carry on without them.
-class Renderer {
+class Game;
+class GameCamera;
+class MainMenu;
+class Program;
+
+enum ShadowMode { shadowsDisabled = 0, shadowsProjected = 1, shadowsShadowMapping = 2 };
+
+// The game's one OpenGL renderer. It owns every graphics resource of the run in
+// three scopes (global for the whole run, menu while the intro and the menus
+// show, game for one match), each with its own model, texture, font and
+// particle manager; program states open and close their scope:
+//   Program start-up: getInstance, setProgram, init ... cleanup at program end;
+//   intro and main menu: initMenu ... endMenu;
+//   a match: initGame ... endGame(false) when it ends, endGame(true) when the
+//   match object goes (endScenario + initGame between scenarios of a chain).
+// It draws text and 2D primitives in the virtual 1000 x 750 screen and writes
+// screenshots on a task thread of its own. Everything but the screenshot
+// writer and texture preloading runs on the main thread; headless, it makes no
+// graphics objects and its drawing operations return at once.
+class Renderer : public Shared::Graphics::RendererInterface,
+                 public ScopedResourceRenderer,
+                 public Shared::Graphics::BaseRenderer,
+                 public Shared::PlatformCommon::SimpleTaskCallbackInterface {
 public:
-    static Shared::Graphics::RendererInterface *getInstance();
-    static void setInstance(Shared::Graphics::RendererInterface *renderer);
+    // Progress-bar colours.
+    static const Shared::Graphics::Vec4f progressBarFilledLeft;
+    static const Shared::Graphics::Vec4f progressBarFilledRight;
+    static const Shared::Graphics::Vec4f progressBarEmptyLeft;
+    static const Shared::Graphics::Vec4f progressBarEmptyRight;
+    // Screenshots waiting for the writer beyond which a full-size shot (the
+    // screenshot key's) is refused: the writer manages far fewer files a second
+    // than a held key asks for, and every queued shot holds a whole frame.
+    static constexpr size_t maxQueuedScreenshots = 16;
+    // How long the clean-up goes on writing shots still queued (a saved
+    // game's thumbnail among them) before it discards the rest.
+    static constexpr int64_t screenshotCleanupMillis = 3000;
+
+    // The process-wide renderer, built on first use from the game settings
+    // ("FactoryGraphics", "ConsoleMaxLines" ...) and destroyed at process exit.
+    static Renderer &getInstance();
+    // The renderer whose init has run and that is not cleaned up yet, or null:
+    // code that may run without a window (content loading in tools, tests and
+    // a headless host) draws only when there is one. Never builds the renderer.
+    static Renderer *getInitialised();
+
+    // Tests build renderers of their own; the game uses getInstance.
+    Renderer();
+    ~Renderer() override;
+    Renderer(const Renderer &) = delete;
+    Renderer &operator=(const Renderer &) = delete;
+
+    // The program and the window whose gamma the settings set. Stored before
+    // init, which needs the program.
+    void setProgram(Program *newProgram) { program = newProgram; }
+    void setGammaWindow(Shared::Platform::WindowGl *window) { gammaWindow = window; }
+
+    // Scope entry points.
+    void init();
+    void initMenu(MainMenu *menu);
+    void endMenu();
+    void initGame(Game *newGame, GameCamera *newCamera);
+    void endScenario();
+    void endGame(bool isFinalEnd);
+    void cleanup();
+    bool isEnded() const { return rendererEnded; }
+
+    // Settings and driver capabilities.
+    void loadConfig();
+    void autoConfig();
+    void checkGlCaps() const;
+    void checkGlOptionalCaps() const;
+    static void checkExtension(const std::string &extension, const std::string &feature);
+    static std::string shadowsToStr(ShadowMode shadowMode);
+    static ShadowMode strToShadows(const std::string &text);
+    static Shared::Graphics::Texture::FilterType strToTextureFilter(const std::string &text);
+
+    // The driver report: vendor, version and limits; the extension lists.
+    std::string getGlInfo() const;
+    std::string getGlMoreInfo() const;
+    // A text with "\n   " after each space that follows at least 121 characters
+    // since the last break.
+    static std::string wrapExtensionText(const std::string &text);
+
+    // Scoped resources (Shared::Graphics::RendererInterface and
+    // ScopedResourceRenderer): null creators and no-ops headless.
+    Shared::Graphics::Texture2D *newTexture2D(ResourceScope scope) override;
+    Shared::Graphics::Texture3D *newTexture3D(ResourceScope scope) override;
+    Shared::Graphics::Model *newModel(ResourceScope scope, const std::string &path, bool deletePixMapAfterLoad,
+                                      Shared::Graphics::GraphicsFactory::LoadedFiles *loadedFileList,
+                                      std::string *sourceLoader) override;
+    Shared::Graphics::Font2D *newFont2D(ResourceScope scope);
+    Shared::Graphics::Font *newFont3D(ResourceScope scope) override;
+    Shared::Graphics::Font *newFont(ResourceScope scope) override;
+    void initTexture(ResourceScope scope, Shared::Graphics::Texture *texture) override;
+    // In the global scope also forgets the shared texture cache's entry.
+    void endTexture(ResourceScope scope, Shared::Graphics::Texture *texture, bool mustExistInList) override;
+    void endModel(ResourceScope scope, Shared::Graphics::Model *model, bool mustExistInList);
+    void endFont(Shared::Graphics::Font *font, ResourceScope scope, bool mustExistInList) override;
+    // Pixel bytes of one scope's textures, or of all for rsCount (3).
+    uint64_t getTexturesMemorySize(int scope) const;
+    void reinitTextures();
+
+    // The shared texture of a picture file, read once per run into the global
+    // scope: preloadTexture only reads the picture (safe from the checksum
+    // pre-cache thread), findTexture also uploads it (main thread).
+    Shared::Graphics::Texture2D *preloadTexture(const std::string &path);
+    Shared::Graphics::Texture2D *findTexture(const std::string &path);
+
+    // Frame operations.
+    void clearBuffers();
+    void clearZBuffer();
+    void swapBuffers();
+    void reset2d();
+    void reset3d();
+    void reset3dMenu();
+    void setupMenu3d(MainMenu *menu);
+    void setupGame3d();
+    void init3dList();
+
+    // Particle systems of a scope.
+    void manageParticleSystem(Shared::Graphics::ParticleSystem *particleSystem, ResourceScope scope);
+    void queueParticleSystem(Shared::Graphics::ParticleSystem *particleSystem, ResourceScope scope);
+    void cleanupParticleSystems(std::vector<Shared::Graphics::ParticleSystem *> &particleSystems,
+                                ResourceScope scope);
+    void cleanupUnitParticleSystems(Shared::Graphics::ParticleOwner *owner, ResourceScope scope);
+    void updateParticleManager(ResourceScope scope, int renderFps = -1);
+    bool hasParticleSystem(const Shared::Graphics::ParticleSystem *particleSystem, ResourceScope scope) const;
+    std::vector<std::pair<Shared::Graphics::ParticleSystem *, ResourceScope>> takeDeferredParticleSystems();
+
+    // 2D drawing, in the virtual screen's orthographic coordinates.
+    void render2dMenuSetup();
+    void renderText(const std::string &text, Shared::Graphics::Font2D *font, const Shared::Graphics::Vec4f &color,
+                    int x, int y, bool centered);
+    void renderText(const std::string &text, Shared::Graphics::Font2D *font, const Shared::Graphics::Vec3f &color,
+                    int x, int y, bool centered);
+    void renderText(const std::string &text, Shared::Graphics::Font2D *font, float alpha, int x, int y,
+                    bool centered);
+    void renderText3D(const std::string &text, Shared::Graphics::Font3D *font, const Shared::Graphics::Vec4f &color,
+                      int x, int y, bool centered);
+    void renderText3D(const std::string &text, Shared::Graphics::Font3D *font,
+                      const Shared::Graphics::Vec3f &color, int x, int y, bool centered);
+    void renderText3D(const std::string &text, Shared::Graphics::Font3D *font, float alpha, int x, int y,
+                      bool centered);
+    // Alpha below 0.5 adds a black copy one unit left of and below the text.
+    void renderTextShadow(const std::string &text, Shared::Graphics::Font2D *font,
+                          const Shared::Graphics::Vec4f &color, int x, int y, bool centered);
+    void renderTextShadow3D(const std::string &text, Shared::Graphics::Font3D *font,
+                            const Shared::Graphics::Vec4f &color, int x, int y, bool centered);
+    std::pair<int, int> centeredTextPosition(const std::string &text, Shared::Graphics::Font *font, int x,
+                                             int y) const;
+    // Negative w or h take the texture's own size.
+    void renderQuad(int x, int y, int w, int h, const Shared::Graphics::Texture2D *texture);
+    void renderTexturedQuad(int x, int y, int w, int h, const Shared::Graphics::Texture2D *texture, float alpha,
+                            const Shared::Graphics::Vec3f *color = nullptr);
+    void renderBackground(const Shared::Graphics::Texture2D *texture);
+    void renderProgressBar3D(int size, int x, int y, Shared::Graphics::Font3D *font, int customWidth = -1,
+                             const std::string &prefixLabel = "", bool centeredText = true, int customHeight = -1);
+    void renderProgressBar(int size, int x, int y, Shared::Graphics::Font2D *font, int customWidth = -1,
+                           const std::string &prefixLabel = "", bool centeredText = true);
+    // A button-like box: its texture, then its text centred in it.
+    void renderButtonBox(int x, int y, int w, int h, const std::string &text, bool text3D);
+    // The start of a text centred in a box.
+    static std::pair<int, int> computeCenteredPos(const std::string &text, Shared::Graphics::Font *font, int x,
+                                                  int y, int w, int h);
+
+    // Screenshots. saveScreen copies the frame now and leaves the file to the
+    // writer task; false when nothing is queued: headless, a path already
+    // queued, or a full-size shot beyond the queue limit.
+    bool saveScreen(const std::string &path, int w = 0, int h = 0);
+    int getSaveScreenQueueSize();
+    bool isSaveScreenQueued(const std::string &path);
+    void simpleTask(Shared::PlatformCommon::BaseThread *callingThread, void *userdata) override;
+    void cleanupScreenshotThread();
+    // The writer of queued shots; Pixmap2D::save unless a test replaces it.
+    using ScreenshotWriter = std::function<void(const Shared::Graphics::Pixmap2D &, const std::string &)>;
+    void setScreenshotWriter(ScreenshotWriter writer);
+
+    void cycleDebugUILevel();
+    int getDebugUILevel() const { return debugUILevel; }
+    bool getShowDebugUI() const { return showDebugUI; }
+    void setShowDebugUI(bool value) { showDebugUI = value; }
+
+    ShadowMode getShadows() const { return shadows; }
+    int getMaxLights() const { return maxLights; }
+    bool getPhotoMode() const { return photoMode; }
+    bool getFocusArrows() const { return focusArrows; }
+    bool getTextures3D() const { return textures3D; }
+    int getShadowTextureSize() const { return shadowTextureSize; }
+    int getShadowFrameSkip() const { return shadowFrameSkip; }
+    float getShadowIntensity() const { return shadowIntensity; }
+    int getMaxConsoleLines() const { return maxConsoleLines; }
+    bool getNo2DMouseRendering() const { return no2DMouseRendering; }
+    static float getPerspFarPlane() { return perspFarPlane; }
+    bool isShadowTextureValid() const { return shadowTextureValid; }
+    unsigned int getShadowTexture() const { return shadowTexture; }
+    Game *getGame() const { return game; }
+    GameCamera *getGameCamera() const { return gameCamera; }
+    MainMenu *getMainMenu() const { return mainMenu; }
+    void setCustomMainMenu(MainMenu *menu) { customMainMenu = menu; }
+
+    Shared::Graphics::TextureManager *getTextureManager(ResourceScope scope) const { return textureManager[scope]; }
+    Shared::Graphics::ModelManager *getModelManager(ResourceScope scope) const { return modelManager[scope]; }
+    Shared::Graphics::FontManager *getFontManager(ResourceScope scope) const { return fontManager[scope]; }
+    Shared::Graphics::ParticleManager *getParticleManager(ResourceScope scope) const {
+        return particleManager[scope];
+    }
+    Shared::Graphics::TextRenderer2D *getTextRenderer() const { return textRenderer; }
+    Shared::Graphics::TextRenderer3D *getTextRenderer3D() const { return textRenderer3D; }
+
+    // The renderer as content loaders reach it, made current by the game's
+    // renderer unless headless (or installed by a test); none current is a
+    // headless run, where loaders get no textures or models and carry on
+    // without them.
+    static Shared::Graphics::RendererInterface *getLoaderInterface();
+    static void setLoaderInterface(Shared::Graphics::RendererInterface *renderer);
     // The game scope's particle manager while a match draws effects; null
     // headless and outside a match, where map objects make no effects.
     static Shared::Graphics::ParticleManager *getGameParticleManager();
@@ -25,6 +265,92 @@ public:
     // Whether the game scope still holds the system: owners ask before they
     // touch one, since the manager deletes systems that faded out.
     static bool hasParticleSystem(const Shared::Graphics::ParticleSystem *particleSystem);
+
+private:
+    struct QueuedScreenshot {
+        std::string path;
+        std::unique_ptr<Shared::Graphics::Pixmap2D> pixmap;
+    };
+
+    void readConstructionSettings();
+    void createBackEnd();
+    void startScreenshotThread();
+    void endScope(ResourceScope scope);
+    void initScope(ResourceScope scope);
+    void makeShadowTexture();
+    void deleteShadowTexture();
+    void applyTextureFilter(Shared::Graphics::Texture::FilterType filter, int anisotropy);
+    void forgetCurrentInterfaces();
+    void forgetSharedTextures();
+    Shared::Graphics::Texture2D *loadSharedTexture(const std::string &path);
+    std::unique_ptr<Shared::Graphics::Pixmap2D> captureFrame(int w, int h) const;
+    bool takeQueuedScreenshot(QueuedScreenshot &taken);
+    void writeScreenshot(const QueuedScreenshot &shot);
+    void drainScreenshotQueue();
+    void renderProgressBarQuads(int size, int x, int y, int barWidth, int barHeight) const;
+
+    int maxLights = 0;
+    bool photoMode = false;
+    int shadowTextureSize = 0;
+    int shadowFrameSkip = 0;
+    float shadowIntensity = 0.0f;
+    bool focusArrows = false;
+    bool textures3D = false;
+    ShadowMode shadows = shadowsDisabled;
+    int maxConsoleLines = 0;
+    bool no2DMouseRendering = false;
+    static float perspFarPlane;
+
+    Program *program = nullptr;
+    Shared::Platform::WindowGl *gammaWindow = nullptr;
+    Game *game = nullptr;
+    GameCamera *gameCamera = nullptr;
+    MainMenu *mainMenu = nullptr;
+    MainMenu *customMainMenu = nullptr;
+    int triangleCount = 0;
+    int pointCount = 0;
+
+    Shared::Graphics::ModelRenderer *modelRenderer = nullptr;
+    Shared::Graphics::TextRenderer2D *textRenderer = nullptr;
+    Shared::Graphics::TextRenderer3D *textRenderer3D = nullptr;
+    Shared::Graphics::ParticleRenderer *particleRenderer = nullptr;
+    Shared::Graphics::ModelManager *modelManager[rsCount] = {nullptr, nullptr, nullptr};
+    Shared::Graphics::TextureManager *textureManager[rsCount] = {nullptr, nullptr, nullptr};
+    Shared::Graphics::FontManager *fontManager[rsCount] = {nullptr, nullptr, nullptr};
+    Shared::Graphics::ParticleManager *particleManager[rsCount] = {nullptr, nullptr, nullptr};
+
+    unsigned int shadowTexture = 0;
+    bool shadowTextureValid = false;
+    int shadowFrame = 0;
+    bool showDebugUI = false;
+    int debugUILevel = 1;
+    std::vector<std::pair<Shared::Graphics::ParticleSystem *, ResourceScope>> deferredParticleSystems;
+    bool rendererEnded = false;
+
+    // Guards the texture managers' lists and the shared texture cache: the
+    // checksum pre-cache thread preloads pictures while the main thread makes
+    // and frees textures.
+    mutable Shared::Platform::Mutex textureMutex;
+
+    Shared::Platform::Mutex saveScreenQueueMutex;
+    std::deque<QueuedScreenshot> saveScreenQueue;
+    ScreenshotWriter screenshotWriter;
+    Shared::PlatformCommon::SimpleTaskThread *saveScreenShotThread = nullptr;
+};
+
+// The renderer's text scope: begins a text renderer with a font of its kind
+// and ends it once, on destruction or at end().
+class TextRenderScope {
+public:
+    TextRenderScope(Shared::Graphics::TextRenderer *renderer, Shared::Graphics::Font *font);
+    ~TextRenderScope() { end(); }
+    TextRenderScope(const TextRenderScope &) = delete;
+    TextRenderScope &operator=(const TextRenderScope &) = delete;
+    void end();
+
+private:
+    Shared::Graphics::TextRenderer *renderer;
+    bool begun = false;
 };
 
 }}  // namespace Zorvan::Game

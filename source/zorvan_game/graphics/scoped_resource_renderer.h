@@ -16,6 +16,7 @@ using Shared::Graphics::ResourceScope;
 using Shared::Graphics::rsGlobal;
 using Shared::Graphics::rsMenu;
 using Shared::Graphics::rsGame;
+using Shared::Graphics::rsCount;
 
 // The renderer as seen by code that makes textures and fonts in its resource
 // scopes (the shared core data). The game's renderer implements it and makes

@@ -99,7 +99,7 @@ Unit::Unit(int id, UnitPathInterface *path, const Vec2i &position, const UnitTyp
 
     const World *world = getWorld();
     const UnitSettings settings = world != nullptr ? world->getUnitSettings() : UnitSettings();
-    showUnitParticles = settings.unitParticles && Renderer::getInstance() != nullptr;
+    showUnitParticles = settings.unitParticles && Renderer::getLoaderInterface() != nullptr;
     maxQueuedCommandDisplayCount = settings.maxQueuedCommandDisplayCount;
 
     lastPos = meetingPos = pos;

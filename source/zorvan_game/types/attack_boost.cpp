@@ -80,7 +80,7 @@ UnitParticleSystemType *loadBoostParticleType(const XmlNode *fileNode, const std
     const XmlAttribute *pathAttribute = fileNode->getAttribute("path");
     const std::string particlePath = contentFilePath(*pathAttribute, currentPath);
     std::unique_ptr<UnitParticleSystemType> particleType(new UnitParticleSystemType());
-    particleType->load(fileNode, dir, particlePath, Renderer::getInstance(), loadedFileList, parentLoader,
+    particleType->load(fileNode, dir, particlePath, Renderer::getLoaderInterface(), loadedFileList, parentLoader,
                        techTreePath);
     loadedFileList[particlePath].push_back(std::make_pair(parentLoader, pathAttribute->getPortableValue()));
     return particleType.release();

@@ -126,7 +126,7 @@ void AttackSkillType::loadSingleProjectile(const XmlNode *projectileNode, const 
         const std::string path = contentFilePath(*pathAttribute, getCurrentPath(), false);
         ParticleSystemTypeProjectile *particleType = new ParticleSystemTypeProjectile();
         type->setProjectileParticleSystemType(particleType);
-        particleType->load(particleNode, dir, path, Renderer::getInstance(), loadedFileList, parentLoader,
+        particleType->load(particleNode, dir, path, Renderer::getLoaderInterface(), loadedFileList, parentLoader,
                            techTreePathOf(techTree));
         loadedFileList[path].push_back(std::make_pair(parentLoader, pathAttribute->getPortableValue()));
     }
@@ -172,8 +172,8 @@ void AttackSkillType::loadSplash(const XmlNode *sn, const std::string &dir, cons
     if (particleNode->getAttribute("value")->getBoolValue()) {
         const std::string path = contentFilePath(*particleNode->getAttribute("path"), getCurrentPath(), false);
         splashParticleSystemType = new ParticleSystemTypeSplash();
-        splashParticleSystemType->load(particleNode, dir, path, Renderer::getInstance(), loadedFileList, parentLoader,
-                                       techTreePathOf(techTree));
+        splashParticleSystemType->load(particleNode, dir, path, Renderer::getLoaderInterface(), loadedFileList,
+                                       parentLoader, techTreePathOf(techTree));
     }
 }
 

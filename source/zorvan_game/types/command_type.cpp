@@ -45,7 +45,7 @@ void CommandType::load(int idValue, const XmlNode *n, const std::string &dir, co
     // The image element is required even where no texture is made, so that
     // content checked headless is valid with graphics too.
     const XmlNode *imageNode = n->getChild("image");
-    Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
+    Shared::Graphics::RendererInterface *renderer = Renderer::getLoaderInterface();
     image = renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
 
     std::string currentPath = dir;

@@ -516,7 +516,7 @@ Shared::Graphics::Texture2D *FactionType::loadHealthBarTexture(const XmlNode *te
                                                               LoadedFileList &loadedFileList) {
     const Shared::Xml::XmlAttribute *pathAttribute = attribute(textureNode, "path");
     const std::string texturePath = contentFilePath(*pathAttribute, factionPath);
-    Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
+    Shared::Graphics::RendererInterface *renderer = Renderer::getLoaderInterface();
     Shared::Graphics::Texture2D *texture =
         renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
     if (texture != nullptr) {

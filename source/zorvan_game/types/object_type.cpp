@@ -29,7 +29,7 @@ void ObjectType::init(int /*modelCount*/, int objectClass, bool walkable, int he
 
 ObjectModelType *ObjectType::loadModel(const std::string &modelPath, LoadedFileList *loadedFileList,
                                        std::string parentLoader) {
-    Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
+    Shared::Graphics::RendererInterface *renderer = Renderer::getLoaderInterface();
     Model *model = renderer != nullptr
                        ? renderer->newModel(Shared::Graphics::rsGame, modelPath, false, loadedFileList, &parentLoader)
                        : nullptr;

@@ -62,7 +62,7 @@ void ProjectileType::loadParticle(const XmlNode *projectileNode, const std::stri
     const std::string particlePath = contentFilePath(*pathAttribute, currentPath);
 
     std::unique_ptr<ParticleSystemTypeProjectile> loaded(new ParticleSystemTypeProjectile());
-    loaded->load(particleNode, dir, particlePath, Renderer::getInstance(), loadedFileList, parentLoader,
+    loaded->load(particleNode, dir, particlePath, Renderer::getLoaderInterface(), loadedFileList, parentLoader,
                  techTreePath);
     loadedFileList[particlePath].push_back(std::make_pair(parentLoader, pathAttribute->getPortableValue()));
     setProjectileParticleSystemType(loaded.release());

@@ -74,7 +74,7 @@ void ResourceType::load(const std::string &folder, Shared::Util::Checksum *check
 
         const Shared::Xml::XmlAttribute *imagePath = root->getChild("image")->getAttribute("path");
         const std::string imageFile = contentFilePath(*imagePath, resourceFolder);
-        Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
+        Shared::Graphics::RendererInterface *renderer = Renderer::getLoaderInterface();
         image = renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
         if (image != nullptr) image->load(imageFile);
         registerReference(loadedFileList, imageFile, path, imagePath->getValue());
@@ -108,7 +108,7 @@ void ResourceType::loadTechClass(const XmlNode *typeNode, const std::string &res
     const XmlNode *modelNode = getChildInChain(typeNode, "model");
     const Shared::Xml::XmlAttribute *modelPath = modelNode->getAttribute("path");
     const std::string modelFile = contentFilePath(*modelPath, resourceFolder);
-    Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
+    Shared::Graphics::RendererInterface *renderer = Renderer::getLoaderInterface();
     std::string source = sourceFile;
     if (renderer != nullptr) {
         model = renderer->newModel(Shared::Graphics::rsGame, modelFile, false, &loadedFileList, &source);

@@ -124,7 +124,7 @@ void SkillType::loadAnimations(const XmlNode *sn, LoadedFileList &loadedFileList
             throw talvor_runtime_error("Error: cannot load model [" + path + "] for skill [" + name + "]  ");
         }
         Model *model = nullptr;
-        if (Shared::Graphics::RendererInterface *renderer = Renderer::getInstance()) {
+        if (Shared::Graphics::RendererInterface *renderer = Renderer::getLoaderInterface()) {
             std::string sourceLoader = parentLoader;
             model = renderer->newModel(Shared::Graphics::rsGame, path, false, &loadedFileList, &sourceLoader);
         }
@@ -158,7 +158,7 @@ void SkillType::loadParticles(const XmlNode *sn, const std::string &dir, const T
 
         UnitParticleSystemType *type = new UnitParticleSystemType();
         unitParticleSystemTypes.push_back(type);
-        type->load(particleFileNode, dir, path, Renderer::getInstance(), loadedFileList, parentLoader,
+        type->load(particleFileNode, dir, path, Renderer::getLoaderInterface(), loadedFileList, parentLoader,
                    techTreePathOf(techTree));
 
         const XmlNode *positionNode = particlesNode->getChildAt(static_cast<unsigned int>(i));

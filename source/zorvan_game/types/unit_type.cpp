@@ -361,7 +361,7 @@ void UnitType::loadDamageParticles(const XmlNode *parametersNode, const TechTree
         const std::string particlePath = contentFilePath(*pathAttribute, currentPath);
 
         std::unique_ptr<UnitParticleSystemType> particleType(new UnitParticleSystemType());
-        particleType->load(particleFileNode, folder, particlePath, Renderer::getInstance(), loadedFileList, path,
+        particleType->load(particleFileNode, folder, particlePath, Renderer::getLoaderInterface(), loadedFileList, path,
                            techTree->getPath());
         loadedFileList[particlePath].push_back(std::make_pair(path, pathAttribute->getPrefixedValue()));
 
@@ -531,7 +531,7 @@ Texture2D *UnitType::loadImage(const XmlNode *imageNode, const std::string &attr
                                LoadedFileList &loadedFileList) const {
     const XmlAttribute *pathAttribute = imageNode->getAttribute(attributeName);
     const std::string imagePath = contentFilePath(*pathAttribute, currentPath);
-    Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
+    Shared::Graphics::RendererInterface *renderer = Renderer::getLoaderInterface();
     Texture2D *texture = renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
     if (texture != nullptr) {
         texture->load(imagePath);

@@ -154,7 +154,7 @@ void Minimap::init(int mapW, int mapH, const Map *map, const Tileset *tileset, c
         }
     }
 
-    Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
+    Shared::Graphics::RendererInterface *renderer = Renderer::getLoaderInterface();
     fowTex = renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
     if (fowTex != nullptr) {
         fowTex->setMipmap(false);

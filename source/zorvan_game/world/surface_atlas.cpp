@@ -46,7 +46,7 @@ void SurfaceAtlas::addSurface(SurfaceAtlasEntry *entry) {
         }
     }
 
-    Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
+    Shared::Graphics::RendererInterface *renderer = Renderer::getLoaderInterface();
     Texture2D *texture = renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
     if (texture != nullptr) {
         texture->setWrapMode(Shared::Graphics::Texture::clampToEdge);

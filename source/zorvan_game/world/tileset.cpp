@@ -286,7 +286,7 @@ void Tileset::loadObjects(const XmlNode *objectsNode, const std::string &dir, co
                         const std::string particlePath = tilesetFilePath(*particleFileNode->getAttribute("path"),
                                                                          folder, xmlPath, loadedFileList);
                         std::unique_ptr<ObjectParticleSystemType> particleType(new ObjectParticleSystemType());
-                        particleType->load(particleFileNode, dir, particlePath, Renderer::getInstance(),
+                        particleType->load(particleFileNode, dir, particlePath, Renderer::getLoaderInterface(),
                                            loadedFileList, xmlPath, "");
                         variant->addParticleSystem(particleType.release());
                     }
@@ -315,7 +315,7 @@ void Tileset::loadObjects(const XmlNode *objectsNode, const std::string &dir, co
 void Tileset::loadParameters(const XmlNode *parametersNode, const std::string &folder, const std::string &xmlPath,
                              LoadedFileList &loadedFileList) {
     const XmlNode *waterNode = parametersNode->getChild("water");
-    Shared::Graphics::RendererInterface *renderer = Renderer::getInstance();
+    Shared::Graphics::RendererInterface *renderer = Renderer::getLoaderInterface();
     waterTex = renderer != nullptr ? renderer->newTexture3D(Shared::Graphics::rsGame) : nullptr;
     if (waterTex != nullptr) {
         waterTex->setMipmap(false);

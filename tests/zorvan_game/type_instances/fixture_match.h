@@ -36,7 +36,7 @@ protected:
     static void SetUpTestSuite() { gameConfig(); }
 
     void SetUp() override {
-        ASSERT_EQ(nullptr, Zorvan::Game::Renderer::getInstance());
+        ASSERT_EQ(nullptr, Zorvan::Game::Renderer::getLoaderInterface());
         const std::string techs = root.path() + "techs/";
         std::filesystem::copy(testSourceDir() + "/fixtures/techtree", techs, std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(root.path() + "data/lang");

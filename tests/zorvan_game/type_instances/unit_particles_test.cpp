@@ -27,7 +27,7 @@ class UnitParticlesTest : public ZorvanTest::FixtureMatch {
 protected:
     void SetUp() override {
         FixtureMatch::SetUp();
-        Renderer::setInstance(&renderer);
+        Renderer::setLoaderInterface(&renderer);
         Renderer::setGameParticleManager(&manager);
         archerType = unitType(north, "archer");
     }
@@ -35,7 +35,7 @@ protected:
         FixtureMatch::TearDown();
         manager.end();
         Renderer::setGameParticleManager(nullptr);
-        Renderer::setInstance(nullptr);
+        Renderer::setLoaderInterface(nullptr);
     }
 
     // A born archer of the north with that many hit points (of 250).

@@ -368,14 +368,14 @@ class UnitSaveGameParticles : public UnitSaveGameStates {
 protected:
     void SetUp() override {
         UnitSaveGameStates::SetUp();
-        Renderer::setInstance(&renderer);
+        Renderer::setLoaderInterface(&renderer);
         Renderer::setGameParticleManager(&particles);
         startMatch();
     }
     void TearDown() override {
         match.reset();
         Renderer::setGameParticleManager(nullptr);
-        Renderer::setInstance(nullptr);
+        Renderer::setLoaderInterface(nullptr);
     }
 
     bool drawn(const UnitAttackBoostEffect *effect) const {

@@ -72,12 +72,12 @@ private:
 class ObjectTypeTest : public testing::Test {
 protected:
     void SetUp() override {
-        Zorvan::Game::Renderer::setInstance(&renderer);
+        Zorvan::Game::Renderer::setLoaderInterface(&renderer);
         renderer.textureSpecs["red.z3m"] = {4, 4, Vec3f(1.0f, 0.0f, 0.0f)};
         renderer.textureSpecs["green.z3m"] = {4, 4, Vec3f(0.0f, 1.0f, 0.0f)};
         renderer.textureSpecs["odd.z3m"] = {5, 3, Vec3f(0.0f, 0.0f, 1.0f)};
     }
-    void TearDown() override { Zorvan::Game::Renderer::setInstance(nullptr); }
+    void TearDown() override { Zorvan::Game::Renderer::setLoaderInterface(nullptr); }
 
     ObjectModelType *loadModel(ObjectType &objectType, const std::string &path) {
         return objectType.loadModel(path, &loadedFiles, "tileset.xml");
@@ -97,7 +97,7 @@ void expectColour(const Vec3f &expected, const Vec3f &actual) {
 }  // namespace
 
 TEST_F(ObjectTypeTest, WithoutGraphicsEveryVariationHasNoModelAndTheKindStaysBlack) {
-    Zorvan::Game::Renderer::setInstance(nullptr);
+    Zorvan::Game::Renderer::setLoaderInterface(nullptr);
     ObjectType objectType;
     objectType.init(2, 7, true, 0);
     const ObjectModelType *first = loadModel(objectType, "red.z3m");

@@ -62,7 +62,7 @@ const char *const flightXml =
 class ProjectileTypeTest : public testing::Test {
 protected:
     void SetUp() override {
-        Zorvan::Game::Renderer::setInstance(nullptr);
+        Zorvan::Game::Renderer::setLoaderInterface(nullptr);
         unitDir = folder.path() + "archer";
         folder.write("archer/fly.xml", flightXml);
         for (const char *name : {"hit1.wav", "hit2.wav", "sounds/hit3.wav"}) {

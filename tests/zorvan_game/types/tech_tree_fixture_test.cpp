@@ -80,7 +80,7 @@ protected:
     static void SetUpTestSuite() { gameConfig(); }
 
     void SetUp() override {
-        ASSERT_EQ(nullptr, Renderer::getInstance()) << "the fixture loads headless";
+        ASSERT_EQ(nullptr, Renderer::getLoaderInterface()) << "the fixture loads headless";
         techs = root.path() + "techs/";
         fs::copy(ZorvanTest::testSourceDir() + "/fixtures/techtree", techs, fs::copy_options::recursive);
         fs::create_directories(root.path() + "data/lang");

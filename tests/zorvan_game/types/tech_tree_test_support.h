@@ -44,7 +44,7 @@ class TechTreeFolders : public LanguageFolders {
 protected:
     void SetUp() override {
         LanguageFolders::SetUp();
-        Zorvan::Game::Renderer::setInstance(nullptr);
+        Zorvan::Game::Renderer::setLoaderInterface(nullptr);
         Zorvan::Game::Logger::getInstance().clear();
     }
 

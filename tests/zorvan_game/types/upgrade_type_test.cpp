@@ -38,7 +38,7 @@ class UpgradeTypeTest : public ZorvanTest::LanguageFolders {
 protected:
     static void SetUpTestSuite() {
         LanguageFolders::SetUpTestSuite();
-        Renderer::setInstance(nullptr);
+        Renderer::setLoaderInterface(nullptr);
         treeDir.reset(new ZorvanTest::TempDir());
         FactionTest::writeTree(*treeDir, "tree");
         const std::pair<const char *, const char *> units[] = {

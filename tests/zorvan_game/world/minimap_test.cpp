@@ -52,10 +52,10 @@ std::vector<uint8_t> bytesOf(const Pixmap2D *pixmap) {
 class MinimapTest : public testing::Test {
 protected:
     void SetUp() override {
-        Zorvan::Game::Renderer::setInstance(&renderer);
+        Zorvan::Game::Renderer::setLoaderInterface(&renderer);
         map.initGrid(64, 64);
     }
-    void TearDown() override { Zorvan::Game::Renderer::setInstance(nullptr); }
+    void TearDown() override { Zorvan::Game::Renderer::setLoaderInterface(nullptr); }
 
     void init(Minimap &target, bool fogOfWar = true, bool explored = false) {
         settings.setFlagTypes1(explored ? static_cast<uint32_t>(Zorvan::Game::flagMapExplored) : 0u);
@@ -242,13 +242,13 @@ protected:
         writeLanguage("english", "LogScreenGameLoadingTileset=Loading tileset %s\n");
         Zorvan::Game::Lang::getInstance().loadLanguage("english", false, false);
         ASSERT_TRUE(ZorvanTest::WrittenTileset::instance().ok()) << "the tileset writer failed";
-        Zorvan::Game::Renderer::setInstance(&renderer);
+        Zorvan::Game::Renderer::setLoaderInterface(&renderer);
         Shared::Util::Checksum checksum;
         Zorvan::Game::LoadedFileList files;
         tileset.loadTileset({ZorvanTest::WrittenTileset::instance().dataFolder()}, "meadow", &checksum, files);
     }
     void TearDown() override {
-        Zorvan::Game::Renderer::setInstance(nullptr);
+        Zorvan::Game::Renderer::setLoaderInterface(nullptr);
         LanguageFolders::TearDown();
     }
 
@@ -288,7 +288,7 @@ TEST_F(MinimapTerrainTest, GroundShowsItsSurfaceColourScaledByHeight) {
 }
 
 TEST_F(MinimapTest, HeadlessThereIsNothingToDrawAndEveryCallIsQuiet) {
-    Zorvan::Game::Renderer::setInstance(nullptr);
+    Zorvan::Game::Renderer::setLoaderInterface(nullptr);
     Shared::Util::headlessMode = true;
     Minimap headless;
     init(headless, true, true);

@@ -101,20 +101,20 @@ protected:
         savedHeadless = Shared::Util::headlessMode;
     }
     void TearDown() override {
-        Zorvan::Game::Renderer::setInstance(nullptr);
+        Zorvan::Game::Renderer::setLoaderInterface(nullptr);
         Shared::Util::headlessMode = savedHeadless;
         LanguageFolders::TearDown();
     }
 
     void loadHeadless(Tileset &tileset) {
         Shared::Util::headlessMode = true;
-        Zorvan::Game::Renderer::setInstance(nullptr);
+        Zorvan::Game::Renderer::setLoaderInterface(nullptr);
         tileset.loadTileset({"/nonexistent", WrittenTileset::instance().dataFolder()}, "meadow", &checksum, files);
     }
 
     void loadWithPixels(Tileset &tileset) {
         Shared::Util::headlessMode = false;
-        Zorvan::Game::Renderer::setInstance(&renderer);
+        Zorvan::Game::Renderer::setLoaderInterface(&renderer);
         tileset.loadTileset({WrittenTileset::instance().dataFolder()}, "meadow", &checksum, files);
     }
 

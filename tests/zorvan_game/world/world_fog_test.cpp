@@ -584,14 +584,14 @@ class WorldFogFireTest : public WorldFogTest {
 protected:
     void SetUp() override {
         WorldFogTest::SetUp();
-        Zorvan::Game::Renderer::setInstance(&renderer);
+        Zorvan::Game::Renderer::setLoaderInterface(&renderer);
         Zorvan::Game::Renderer::setGameParticleManager(&manager);
     }
     void TearDown() override {
         WorldFogTest::TearDown();
         manager.end();
         Zorvan::Game::Renderer::setGameParticleManager(nullptr);
-        Zorvan::Game::Renderer::setInstance(nullptr);
+        Zorvan::Game::Renderer::setLoaderInterface(nullptr);
     }
 
     // A burning archer of the faction.

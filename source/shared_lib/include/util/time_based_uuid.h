@@ -5,11 +5,12 @@
 
 namespace Shared { namespace Util {
 
-// An RFC 4122 version-1 identifier: the count of 100-ns ticks since 1582-10-15
-// (the system clock, plus a sequence counter for identifiers made within one
-// tick), a random clock sequence with the variant bits 10, and random node
-// bytes drawn once per process with the multicast bit set (no network address
-// is read). Games are told apart by it.
+// An RFC 4122 version-1 identifier, 16 bytes in field order: the count of
+// 100-ns ticks since 1582-10-15 (the clock's reading, or one above the last
+// identifier's when the clock has not moved past it), a fresh random clock
+// sequence with the variant bits 10, and random node bytes drawn once per
+// process with the multicast bit set (no network address is read). Games,
+// players and widgets are told apart by it.
 struct TimeBasedUuid {
     uint32_t timeLow = 0;
     uint16_t timeMid = 0;
@@ -24,5 +25,10 @@ struct TimeBasedUuid {
     // characters.
     std::string toText() const;
 };
+
+static_assert(sizeof(TimeBasedUuid) == 16, "the identifier is a 16-byte record");
+
+// Fills the record with a new identifier (TimeBasedUuid::create).
+void createTimeBasedUuid(TimeBasedUuid &uuid);
 
 }}  // namespace Shared::Util

@@ -17,13 +17,10 @@ const uint64_t maxPerTick = 1024;
 struct UuidClock {
     std::mutex mutex;
     uint64_t lastTick = 0;
-    uint16_t clockSequence = 0;
+    std::mt19937 random;
     uint8_t node[6] = {0, 0, 0, 0, 0, 0};
 
-    UuidClock() {
-        std::random_device device;
-        std::mt19937 random(device());
-        clockSequence = static_cast<uint16_t>(random() & 0x3FFF);
+    UuidClock() : random(std::random_device()()) {
         for (uint8_t &byte : node) {
             byte = static_cast<uint8_t>(random() & 0xFF);
         }
@@ -47,6 +44,7 @@ uint64_t currentTick() {
 TimeBasedUuid TimeBasedUuid::create() {
     UuidClock &clock = uuidClock();
     uint64_t tick = 0;
+    uint16_t clockSequence = 0;
     for (;;) {
         std::unique_lock<std::mutex> lock(clock.mutex);
         const uint64_t now = currentTick();
@@ -55,6 +53,7 @@ TimeBasedUuid TimeBasedUuid::create() {
         tick = now > clock.lastTick ? now : clock.lastTick + 1;
         if (tick - now < maxPerTick) {
             clock.lastTick = tick;
+            clockSequence = static_cast<uint16_t>(clock.random() & 0x3FFF);
             break;
         }
         lock.unlock();
@@ -64,13 +63,15 @@ TimeBasedUuid TimeBasedUuid::create() {
     uuid.timeLow = static_cast<uint32_t>(tick & 0xFFFFFFFFu);
     uuid.timeMid = static_cast<uint16_t>((tick >> 32) & 0xFFFFu);
     uuid.timeHighAndVersion = static_cast<uint16_t>(((tick >> 48) & 0x0FFFu) | 0x1000u);
-    uuid.clockSequenceHigh = static_cast<uint8_t>(((clock.clockSequence >> 8) & 0x3F) | 0x80);
-    uuid.clockSequenceLow = static_cast<uint8_t>(clock.clockSequence & 0xFF);
+    uuid.clockSequenceHigh = static_cast<uint8_t>(((clockSequence >> 8) & 0x3F) | 0x80);
+    uuid.clockSequenceLow = static_cast<uint8_t>(clockSequence & 0xFF);
     for (int i = 0; i < 6; ++i) {
         uuid.node[i] = clock.node[i];
     }
     return uuid;
 }
+
+void createTimeBasedUuid(TimeBasedUuid &uuid) { uuid = TimeBasedUuid::create(); }
 
 std::string TimeBasedUuid::toText() const {
     char text[40];
