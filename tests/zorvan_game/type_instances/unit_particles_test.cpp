@@ -259,6 +259,24 @@ TEST_F(UnitParticlesTest, HidingAUnitHidesEveryEffectItWears) {
     }
 }
 
+TEST_F(UnitParticlesTest, ABoostEffectWearsItsFactionsTeamColour) {
+    ZorvanTest::TestTexture2D teamColours;
+    teamColours.getPixmap()->init(2, 2, 3);
+    teamColours.getPixmap()->setPixel(0, 0, Shared::Graphics::Vec3f(0.2f, 0.4f, 0.6f));
+    northFaction->setTexture(&teamColours);
+    Unit *unit = archer(250);
+    unit->setCurrSkill(archerType->getSkillType("shoot_skill", scAttack));
+    unit->update();
+    ASSERT_EQ(1, unit->getAttackBoostEffectCount()) << "the archer rallies itself";
+    const ParticleSystem *effect = unit->getAttackBoostEffect(0)->getParticleSystem();
+    ASSERT_NE(nullptr, effect);
+    EXPECT_EQ(unit, effect->getParticleOwner());
+    EXPECT_NEAR(0.2f, effect->getFactionColor().x, 0.002f);
+    EXPECT_NEAR(0.4f, effect->getFactionColor().y, 0.002f);
+    EXPECT_NEAR(0.6f, effect->getFactionColor().z, 0.002f);
+    northFaction->setTexture(nullptr);
+}
+
 TEST_F(UnitParticlesTest, EffectsThatOutliveTheirUnitForgetIt) {
     std::unique_ptr<Unit> unit = match->newUnit(90, archerType, northFaction, Vec2i(12, 12));
     unit->setHp(10);
