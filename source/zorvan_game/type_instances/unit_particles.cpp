@@ -565,9 +565,10 @@ void Unit::restoreDamageKeys(const XmlNode *node) {
     const int count = static_cast<int>(damageParticleSystems.size());
     const int typeCount = static_cast<int>(type->getDamageParticleSystemTypes().size());
     std::map<int, UnitParticleSystem *> inUse;
-    bool paired = node->hasChild("damageParticleSystemsInUse");
+    const char *const inUseName = "damageParticleSystemsInUse";
+    bool paired = node->hasChild(inUseName);
     if (paired) {
-        for (const XmlNode *entry : node->getChild("damageParticleSystemsInUse")->getChildList("damageParticleSystemsInUse")) {
+        for (const XmlNode *entry : node->getChild(inUseName)->getChildList(inUseName)) {
             if (!entry->hasAttribute("index")) {
                 paired = false;
                 break;
