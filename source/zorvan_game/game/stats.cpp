@@ -1,6 +1,27 @@
 #include "game/stats.h"
 
+#include "util/talvor_runtime_error.h"
+
 namespace Zorvan { namespace Game {
+
+void Stats::init(int factionCount, int thisFactionIndex, const std::string &description,
+                 const std::string &techTreeName) {
+    this->factionCount = factionCount;
+    this->thisFactionIndex = thisFactionIndex;
+    this->description = description;
+    this->techTreeName = techTreeName;
+}
+
+const Stats::PlayerStats &Stats::getPlayer(int factionIndex) const {
+    return const_cast<Stats *>(this)->player(factionIndex);
+}
+
+Stats::PlayerStats &Stats::player(int factionIndex) {
+    if (factionIndex < 0 || factionIndex >= slotCount) {
+        throw Shared::Platform::talvor_runtime_error("Invalid factionIndex = " + std::to_string(factionIndex));
+    }
+    return players[static_cast<std::size_t>(factionIndex)];
+}
 
 void Stats::addDeath(int factionIndex, bool countInStats) {
     if (countInStats) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <string>
+
+#include "graphics/vec.h"
 
 namespace Shared { namespace Xml {
 class XmlNode;
@@ -15,6 +19,39 @@ namespace Zorvan { namespace Game {
 // shows.
 class Stats {
 public:
+    // Who plays a faction slot and how, as the match was set up.
+    struct PlayerStats {
+        int control = 0;
+        float resourceMultiplier = 1.0f;
+        std::string factionTypeName;
+        int personalityType = 0;
+        int teamIndex = 0;
+        std::string playerName;
+        Shared::Graphics::Vec3f playerColor;
+    };
+    static const int slotCount = 8;
+
+    // --- The match and its players, filled when the world sets it up ---
+    void init(int factionCount, int thisFactionIndex, const std::string &description,
+              const std::string &techTreeName);
+    int getFactionCount() const { return factionCount; }
+    int getThisFactionIndex() const { return thisFactionIndex; }
+    const std::string &getDescription() const { return description; }
+    const std::string &getTechTreeName() const { return techTreeName; }
+    // A slot outside 0..7 raises talvor_runtime_error.
+    void setControl(int factionIndex, int value) { player(factionIndex).control = value; }
+    void setResourceMultiplier(int factionIndex, float value) { player(factionIndex).resourceMultiplier = value; }
+    void setFactionTypeName(int factionIndex, const std::string &value) {
+        player(factionIndex).factionTypeName = value;
+    }
+    void setPersonalityType(int factionIndex, int value) { player(factionIndex).personalityType = value; }
+    void setTeam(int factionIndex, int value) { player(factionIndex).teamIndex = value; }
+    void setPlayerName(int factionIndex, const std::string &value) { player(factionIndex).playerName = value; }
+    void setPlayerColor(int factionIndex, const Shared::Graphics::Vec3f &value) {
+        player(factionIndex).playerColor = value;
+    }
+    const PlayerStats &getPlayer(int factionIndex) const;
+
     // Counts one death of the faction's units when the unit type counts its
     // deaths in the statistics.
     void addDeath(int factionIndex, bool countInStats);
@@ -48,6 +85,13 @@ public:
     void loadGame(const Shared::Xml::XmlNode *parentNode);
 
 private:
+    PlayerStats &player(int factionIndex);
+
+    int factionCount = 0;
+    int thisFactionIndex = 0;
+    std::string description;
+    std::string techTreeName;
+    std::array<PlayerStats, slotCount> players;
     std::map<int, int> deaths;
     std::map<int, int> kills;
     std::map<int, int> enemyKills;

@@ -17,6 +17,9 @@
 #include "world/cell_pos.h"
 
 namespace Shared {
+namespace Graphics {
+class Texture2D;
+}
 namespace Platform {
 class Mutex;
 }
@@ -74,6 +77,9 @@ public:
     bool getThisFaction() const { return thisFaction; }
     ControlType getControlType() const { return control; }
     World *getWorld() const { return world; }
+    // The team-colour texture, owned by the renderer; null headless.
+    const Shared::Graphics::Texture2D *getTexture() const { return texture; }
+    void setTexture(const Shared::Graphics::Texture2D *value) { texture = value; }
     ScriptManager *getScriptManager() const { return scriptManager; }
     const TechTree *getTechTree() const { return techTree; }
     Shared::Util::RandomGen *getRandom() { return &random; }
@@ -262,6 +268,7 @@ private:
     std::vector<Unit *> units;
     std::map<int, Unit *> unitMap;
     World *world = nullptr;
+    const Shared::Graphics::Texture2D *texture = nullptr;
     ScriptManager *scriptManager = nullptr;
     int overridePersonalityType = 2;
     ControlType control = ctClosed;

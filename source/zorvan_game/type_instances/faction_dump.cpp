@@ -73,8 +73,10 @@ Shared::Util::Checksum Faction::getCRC() const {
 void Faction::addWorldFrameCRCDetails(int frame, bool keepMore) {
     crcWorldFrameDetails[frame] = toString(true);
     for (Unit *unit : units) {
-        // The caller records explain one frame's draws only.
+        // The caller, hit-point and particle records explain one frame only.
         unit->getRandom(true)->clearLastCaller();
+        unit->clearNetworkCRCDecHpList();
+        unit->clearNetworkCRCParticleInfoList();
     }
     const std::size_t kept = keepMore ? crcDetailsKeptMore : crcDetailsKept;
     while (crcWorldFrameDetails.size() > kept) {

@@ -313,6 +313,7 @@ void Unit::clearCaches() {
     cachedExploredPos = Vec2i(-1, -1);
     cachedExploredSight = -1;
     unitPath->clearPath();
+    lastHarvestedResourcePos = Vec2i(0, 0);
 }
 
 void Unit::applyUpgrade(const UpgradeType *upgradeType) {

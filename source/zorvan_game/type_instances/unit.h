@@ -154,6 +154,9 @@ public:
     void setLastAttackerUnitId(int value) { lastAttackerUnitId = value; }
     // The hp decrements recorded while the match checks synchronisation.
     const std::vector<std::string> &getNetworkCRCDecHpList() const { return networkCRCDecHpList; }
+    // The faction empties both records once it has written them for a frame.
+    void clearNetworkCRCDecHpList() { networkCRCDecHpList.clear(); }
+    void clearNetworkCRCParticleInfoList() { networkCRCParticleInfoList.clear(); }
     // Records a death that decHp reported: its cause, the statistics, the
     // script event and the die sound.
     void recordDeath(int cause);
@@ -285,7 +288,8 @@ public:
     void setTargetPos(const Vec2i &pos, bool threaded = false);
     void setTarget(const Unit *unit);
     void setMeetingPos(const Vec2i &pos);
-    void setVisible(bool value) { visible = value; }
+    // Shows or hides the unit together with every effect it wears.
+    void setVisible(bool value);
     bool isVisible() const { return visible; }
     void exploreCells(bool force = false);
     void exploreCellsKeepFow(bool force = false);
@@ -577,6 +581,15 @@ private:
     void endSkillParticles();
     // The unit is deleted: effects that still play out forget their owner.
     void releaseParticleSystems();
+    // The saved game's effects of the unit: its fire, then its lists.
+    void saveFireParticleSystem(Shared::Xml::XmlNode *node) const;
+    void saveParticleSystems(Shared::Xml::XmlNode *node) const;
+    void loadFireParticleSystem(const Shared::Xml::XmlNode *node);
+    void loadParticleSystems(const Shared::Xml::XmlNode *node);
+    void restoreDamageKeys(const Shared::Xml::XmlNode *node);
+    // A system read from a saved game, taken on by the unit and the manager.
+    template <class System>
+    System *adoptLoadedParticleSystem(const Shared::Xml::XmlNode *node);
     std::vector<Shared::Graphics::UnitParticleSystem *> unitParticleSystems;
     std::vector<UnitParticleSystemType *> queuedUnitParticleSystemTypes;
     std::vector<Shared::Graphics::UnitParticleSystem *> damageParticleSystems;

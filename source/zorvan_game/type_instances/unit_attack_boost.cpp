@@ -124,7 +124,14 @@ void Unit::changeBoostTotal(bool give, const AttackBoost *boost, const Unit *sou
     changeHp(totalUpgrade.getMaxHp() - maxHpBefore);
     const int64_t regeneration = totalUpgrade.getMaxHpRegeneration();
     if (give ? regeneration != 0 : regenerationBefore != 0) {
-        changeHp(regeneration - regenerationBefore);
+        int64_t change = regeneration - regenerationBefore;
+        if (!give && change < 0) {
+            // The hit points a healing boost gave may have been spent since:
+            // leaving an ally's boost wounds but never kills, and never makes
+            // the ally a killer.
+            change = std::max<int64_t>(change, std::min<int64_t>(0, 1 - static_cast<int64_t>(hp)));
+        }
+        changeHp(change);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "graphics/particle_manager.h"
 #include "graphics/renderer.h"
+#include "graphics/texture2d.h"
 #include "graphics/unit_particle_system.h"
 #include "graphics/unit_particle_system_type.h"
 #include "type_instances/faction.h"
@@ -77,6 +78,8 @@ UnitAttackBoostEffect::UnitAttackBoostEffect(const AttackBoost *boost, const Uni
 UnitAttackBoostEffect::~UnitAttackBoostEffect() {
     if (managerHolds(particleSystem)) {
         particleSystem->fade();
+        // The type is this effect's copy; the fading system outlives it.
+        particleSystem->setParticleSystemType(nullptr);
     }
 }
 
@@ -162,9 +165,17 @@ void UnitAttackBoostEffect::startParticles(Unit *unit, const UnitParticleSystemT
         particleSystemType->loadGame(savedTypeNode);
     }
     particleSystem = new UnitParticleSystem(boostParticleCount);
+    // The unit is told when the system ends, and forgets it when it goes.
+    particleSystem->setParticleOwner(unit);
+    particleSystem->setParticleSystemType(particleSystemType.get());
     particleSystemType->setValues(particleSystem);
     particleSystem->setPos(particlePos(unit));
     particleSystem->setRotation(unit->getRotation());
+    unit->placeParticleOnMesh(particleSystem);
+    const Shared::Graphics::Texture2D *teamColours = unit->getFaction()->getTexture();
+    if (teamColours != nullptr) {
+        particleSystem->setFactionColor(teamColours->getPixmap()->getPixel3f(0, 0));
+    }
     manager->manage(particleSystem);
 }
 

@@ -202,8 +202,11 @@ int Unit::undoCommand(const Command *command) {
         faction->deApplyCosts(produced, commandType);
     }
     if (commandType->getClass() == ccBuild) {
-        // Once construction has begun the building's cost is not refunded.
-        if (currSkill->getClass() != scBuild && currSkill->getClass() != scDie) {
+        // Once construction has begun the building's cost is not refunded;
+        // an order still waiting behind the one being built never began.
+        const bool placed = command->getUnitRef().getUnitId() >= 0;
+        const bool building = !commands.empty() && command == commands.front() && currSkill->getClass() == scBuild;
+        if (!placed && !building) {
             faction->deApplyCosts(command->getUnitType(), commandType);
         }
     } else if (commandType->getClass() == ccUpgrade) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "facilities/game_constants.h"
 #include "global/core_data.h"
@@ -25,6 +27,9 @@
 #include "types/skill_type.h"
 #include "types/unit_property.h"
 #include "types/unit_type.h"
+#include "util/talvor_runtime_error.h"
+#include "xml/xml_attribute.h"
+#include "xml/xml_node.h"
 
 using Shared::Graphics::FireParticleSystem;
 using Shared::Graphics::Model;
@@ -33,6 +38,8 @@ using Shared::Graphics::ParticleSystem;
 using Shared::Graphics::UnitParticleSystem;
 using Shared::Graphics::Vec3f;
 using Shared::Graphics::Vec4f;
+using Shared::Platform::talvor_runtime_error;
+using Shared::Xml::XmlNode;
 
 namespace Zorvan { namespace Game {
 
@@ -73,6 +80,26 @@ int damageKeyOf(const std::map<int, UnitParticleSystem *> &inUse, const Particle
         }
     }
     return -1;
+}
+
+// Systems read back start with room for this many particles; each takes
+// the count its node gives.
+const int loadedParticleCount = 2000;
+
+// The systems of list that the manager still holds write themselves under a
+// child named listName; an empty list writes nothing.
+template <class System>
+XmlNode *saveHeldSystems(XmlNode *node, const char *listName, const std::vector<System *> &list) {
+    if (list.empty()) {
+        return nullptr;
+    }
+    XmlNode *listNode = node->addChild(listName);
+    for (const System *particleSystem : list) {
+        if (managerHolds(particleSystem)) {
+            particleSystem->saveGame(listNode);
+        }
+    }
+    return listNode;
 }
 
 }  // namespace
@@ -410,6 +437,159 @@ void Unit::placeParticleOnMesh(UnitParticleSystem *particleSystem) {
     }
     std::printf("Warning: Particle system is trying to find mesh '%s', but just found:\n'%s' in file:\n'%s'\n",
                 particleSystem->getMeshName().c_str(), meshNames.c_str(), model->getFileName().c_str());
+}
+
+void Unit::setVisible(bool value) {
+    visible = value;
+    const auto show = [value](ParticleSystem *particleSystem) {
+        if (particleSystem != nullptr && managerHolds(particleSystem)) {
+            particleSystem->setVisible(value);
+        }
+    };
+    for (auto *list : {&unitParticleSystems, &damageParticleSystems, &smokeParticleSystems}) {
+        std::for_each(list->begin(), list->end(), show);
+    }
+    // The flames too: a hidden unit must not give itself away by its fire.
+    std::for_each(fireParticleSystems.begin(), fireParticleSystems.end(), show);
+    for (const auto &effect : currentAttackBoostEffects) {
+        show(effect->getParticleSystem());
+    }
+    const UnitAttackBoostEffect *ownEffect = currentAttackBoostOriginatorEffect.getAppliedEffect();
+    if (ownEffect != nullptr) {
+        show(ownEffect->getParticleSystem());
+    }
+}
+
+// ---- Saved games ----
+
+void Unit::saveFireParticleSystem(XmlNode *node) const {
+    if (fire != nullptr && managerHolds(fire)) {
+        fire->saveGame(node);
+    }
+}
+
+void Unit::saveParticleSystems(XmlNode *node) const {
+    saveHeldSystems(node, "unitParticleSystems", unitParticleSystems);
+    if (!queuedUnitParticleSystemTypes.empty()) {
+        XmlNode *queuedNode = node->addChild("queuedUnitParticleSystemTypes");
+        for (const UnitParticleSystemType *particleType : queuedUnitParticleSystemTypes) {
+            particleType->saveGame(queuedNode);
+        }
+    }
+    saveHeldSystems(node, "damageParticleSystems", damageParticleSystems);
+    if (!damageParticleSystemsInUse.empty()) {
+        XmlNode *inUseNode = node->addChild("damageParticleSystemsInUse");
+        for (const auto &entry : damageParticleSystemsInUse) {
+            if (entry.second != nullptr && managerHolds(entry.second)) {
+                XmlNode *entryNode = inUseNode->addChild("damageParticleSystemsInUse");
+                entryNode->addAttribute("key", std::to_string(entry.first));
+                // The key tells which damage type the system shows; its place
+                // in the damage list lets a load pair them up again.
+                const auto listed = std::find(damageParticleSystems.begin(), damageParticleSystems.end(), entry.second);
+                if (listed != damageParticleSystems.end()) {
+                    entryNode->addAttribute("index", std::to_string(listed - damageParticleSystems.begin()));
+                }
+                entry.second->saveGame(entryNode);
+            }
+        }
+    }
+    if (!fireParticleSystems.empty()) {
+        XmlNode *fireNode = node->addChild("fireParticleSystems");
+        const auto link = std::find(fireParticleSystems.begin(), fireParticleSystems.end(), fire);
+        if (fire != nullptr && link != fireParticleSystems.end()) {
+            fireNode->addAttribute("fireParticleLink", std::to_string(link - fireParticleSystems.begin()));
+        }
+        for (const ParticleSystem *particleSystem : fireParticleSystems) {
+            if (managerHolds(particleSystem)) {
+                particleSystem->saveGame(fireNode);
+            }
+        }
+    }
+    saveHeldSystems(node, "smokeParticleSystems", smokeParticleSystems);
+}
+
+template <class System>
+System *Unit::adoptLoadedParticleSystem(const XmlNode *node) {
+    std::unique_ptr<System> particleSystem(new System(loadedParticleCount));
+    particleSystem->loadGame(node);
+    particleSystem->setParticleOwner(this);
+    particleManager()->manage(particleSystem.get());
+    return particleSystem.release();
+}
+
+void Unit::loadFireParticleSystem(const XmlNode *node) {
+    // Headless, no effect is drawn: the saved ones stay in the file.
+    if (particleManager() == nullptr || !node->hasChild("FireParticleSystem")) {
+        return;
+    }
+    fire = adoptLoadedParticleSystem<FireParticleSystem>(node->getChild("FireParticleSystem"));
+    fireParticleSystems.push_back(fire);
+}
+
+void Unit::loadParticleSystems(const XmlNode *node) {
+    if (particleManager() == nullptr) {
+        return;
+    }
+    const auto loadList = [&](const char *listName, std::vector<UnitParticleSystem *> &list) {
+        if (node->hasChild(listName)) {
+            for (const XmlNode *child : node->getChild(listName)->getChildList("UnitParticleSystem")) {
+                list.push_back(adoptLoadedParticleSystem<UnitParticleSystem>(child));
+            }
+        }
+    };
+    loadList("unitParticleSystems", unitParticleSystems);
+    loadList("damageParticleSystems", damageParticleSystems);
+    restoreDamageKeys(node);
+    if (node->hasChild("fireParticleSystems")) {
+        const XmlNode *fireNode = node->getChild("fireParticleSystems");
+        const int link = fireNode->hasAttribute("fireParticleLink")
+                             ? fireNode->getAttribute("fireParticleLink")->getIntValue()
+                             : -1;
+        const std::vector<XmlNode *> children = fireNode->getChildList("FireParticleSystem");
+        for (int i = 0; i < static_cast<int>(children.size()); ++i) {
+            // The unit's own fire was read from its node already.
+            if (fire != nullptr && i == link) {
+                continue;
+            }
+            ParticleSystem *particleSystem = adoptLoadedParticleSystem<FireParticleSystem>(children[i]);
+            fireParticleSystems.push_back(particleSystem);
+            if (fire == nullptr && i == link) {
+                fire = particleSystem;
+            }
+        }
+    }
+    loadList("smokeParticleSystems", smokeParticleSystems);
+}
+
+void Unit::restoreDamageKeys(const XmlNode *node) {
+    const int count = static_cast<int>(damageParticleSystems.size());
+    const int typeCount = static_cast<int>(type->getDamageParticleSystemTypes().size());
+    std::map<int, UnitParticleSystem *> inUse;
+    const char *const inUseName = "damageParticleSystemsInUse";
+    bool paired = node->hasChild(inUseName);
+    if (paired) {
+        for (const XmlNode *entry : node->getChild(inUseName)->getChildList(inUseName)) {
+            if (!entry->hasAttribute("index")) {
+                paired = false;
+                break;
+            }
+            const int key = entry->getAttribute("key")->getIntValue();
+            const int index = entry->getAttribute("index")->getIntValue();
+            if (key < 0 || key >= typeCount || index < 0 || index >= count) {
+                throw talvor_runtime_error("Saved unit damage effect out of range: key " + std::to_string(key) +
+                                           ", index " + std::to_string(index));
+            }
+            inUse[key] = damageParticleSystems[index];
+        }
+    }
+    if (!paired) {
+        // Files that do not pair them: the i-th system shows the i-th type.
+        inUse.clear();
+        for (int i = 0; i < count; ++i) {
+            inUse[i] = damageParticleSystems[i];
+        }
+    }
+    damageParticleSystemsInUse.swap(inUse);
 }
 
 // ---- Bookkeeping ----

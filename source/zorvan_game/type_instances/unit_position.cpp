@@ -12,11 +12,13 @@
 #include "type_instances/unit.h"
 #include "type_instances/unit_path.h"
 #include "types/command_type.h"
+#include "types/object_type.h"
 #include "types/skill_type.h"
 #include "types/unit_type.h"
 #include "util/streflop_math.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
+#include "world/surface_cell.h"
 
 using Shared::Graphics::truncateDecimal;
 using Shared::Graphics::Vec2f;
@@ -118,9 +120,14 @@ float Unit::computeHeight(const Vec2i &cellPos) const {
     const float airHeight = truncateDecimal(world != nullptr ? world->getAirHeight() : 0.0f);
     float lifted = truncateDecimal(airHeight + height);
     const Unit *landUnit = cell->getUnit(fLand);
-    if (landUnit != nullptr && static_cast<float>(landUnit->getType()->getHeight()) > airHeight) {
-        const float landHeight = std::fmin(maxAirLift, static_cast<float>(landUnit->getType()->getHeight()));
-        lifted = truncateDecimal(landHeight - airHeight + lifted);
+    // Air units fly over what stands tall below them: a land unit, or else
+    // an object such as a tree.
+    const Object *object = map->getSurfaceCell(Map::toSurfCoords(cellPos))->getObject();
+    const ObjectType *objectType = object != nullptr ? object->getType() : nullptr;
+    const bool tallUnit = landUnit != nullptr && static_cast<float>(landUnit->getType()->getHeight()) > airHeight;
+    if (tallUnit || (objectType != nullptr && static_cast<float>(objectType->getHeight()) > airHeight)) {
+        const int below = tallUnit ? landUnit->getType()->getHeight() : objectType->getHeight();
+        lifted = truncateDecimal(std::fmin(maxAirLift, static_cast<float>(below)) - airHeight + lifted);
     }
     const float aboveWater = truncateDecimal(map->getWaterLevel()) + airHeight;
     return lifted > aboveWater ? lifted : aboveWater;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -167,6 +168,7 @@ void Unit::saveGame(XmlNode *factionNode) const {
     addBool(node, "toBeUndertaken", toBeUndertaken);
     addBool(node, "alive", alive);
     addBool(node, "showUnitParticles", showUnitParticles);
+    saveFireParticleSystem(node);
     totalUpgrade.saveGame(node);
     unitPath->saveGame(node);
     {
@@ -175,6 +177,7 @@ void Unit::saveGame(XmlNode *factionNode) const {
             command->saveGame(node, faction);
         }
     }
+    saveParticleSystems(node);
     addInt(node, "modelFacing", modelFacing);
     node->addAttribute("lastSynchDataString", std::string());
     node->addAttribute("lastFile", std::string());
@@ -213,6 +216,8 @@ void Unit::saveGame(XmlNode *factionNode) const {
     addPos(node, "currentPathFinderDesiredFinalPos", currentPathFinderDesiredFinalPos);
     addInt(node, "random", random.getLastNumber());
     addInt(node, "pathFindRefreshCellCount", pathFindRefreshCellCount);
+    // The harvest-return order goes back there, and the checksum holds it.
+    addPos(node, "lastHarvestedResourcePos", lastHarvestedResourcePos);
     // The last attack-effect check goes into the unit's checksum: without it
     // a resumed match would disagree with its peers until the unit attacks
     // again.
@@ -318,6 +323,7 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
     alive = readBool(node, "alive");
     faction->updateUnitLivingState(this);
     showUnitParticles = readBool(node, "showUnitParticles");
+    loadFireParticleSystem(node);
 
     totalUpgrade.loadGame(node);
     for (const XmlNode *commandNode : node->getChildList("Command")) {
@@ -325,12 +331,19 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
         MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
         commands.push_back(command);
     }
+    loadParticleSystems(node);
     registerSavedFogOfWarSkill(world);
 
     visible = readBool(node, "visible");
     retryCurrCommandCount = readInt(node, "retryCurrCommandCount");
     currentUnitTitle = text(node, "currentUnitTitle");
     const bool savedInBailOutAttempt = readBool(node, "inBailOutAttempt");
+    // Their number is in the unit's checksum: a resumed match must agree
+    // with the one that never stopped.
+    std::map<Vec2i, int, CellPosLess> savedBadHarvestPosList;
+    for (const XmlNode *entryNode : node->getChildList("badHarvestPosList")) {
+        savedBadHarvestPosList[readPos(entryNode, "key")] = readInt(entryNode, "value");
+    }
     const XmlNode *harvestNode = node->getChild("lastHarvestResourceTarget");
     lastHarvestResourceTarget.second = readInt(harvestNode, "value");
     lastHarvestResourceTarget.first = readPos(harvestNode, "key");
@@ -376,11 +389,18 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
     if (node->hasAttribute("pathFindRefreshCellCount")) {
         pathFindRefreshCellCount = readInt(node, "pathFindRefreshCellCount");
     }
+    Vec2i savedLastHarvestedResourcePos;
+    if (node->hasAttribute("lastHarvestedResourcePos")) {
+        savedLastHarvestedResourcePos = readPos(node, "lastHarvestedResourcePos");
+        checkOnMap(map, "lastHarvestedResourcePos", savedLastHarvestedResourcePos);
+    }
     random.setLastNumber(savedRandom);
+    lastHarvestedResourcePos = savedLastHarvestedResourcePos;
     if (node->hasAttribute("networkCRCParticleLogInfo")) {
         networkCRCParticleLogInfo = text(node, "networkCRCParticleLogInfo");
     }
     inBailOutAttempt = savedInBailOutAttempt;
+    badHarvestPosList.swap(savedBadHarvestPosList);
     lastStuckPos = savedLastStuckPos;
     usePathfinderExtendedMaxNodes = savedUsePathfinderExtendedMaxNodes;
     pathfindFailedConsecutiveFrameCount = savedPathfindFailedConsecutiveFrameCount;

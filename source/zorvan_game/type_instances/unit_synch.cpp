@@ -116,7 +116,7 @@ Checksum Unit::getCRC() const {
     if (!callerHistory.empty()) {
         crc.addString(callerHistory);
     }
-    addPos(crc, lastHarvestResourceTarget.first);
+    addPos(crc, lastHarvestedResourcePos);
     const std::string particleInfo = getParticleInfo();
     if (!particleInfo.empty()) {
         crc.addString(particleInfo);

@@ -199,31 +199,31 @@ std::string UpgradeTypeBase::getDesc(bool translated) const {
 }
 
 std::string UpgradeTypeBase::toString() const {
+    // The dump's labels are fixed: tools that compare dumps of two peers
+    // read them, blanks and all.
     std::string text = "upgradename =" + upgradename;
     const auto add = [&text](const char *label, int64_t value) {
         text += label;
         text += formatInt64(value);
     };
-    add("\nmaxHp = ", maxHp);
-    add(" maxHpIsMultiplier = ", maxHpIsMultiplier);
-    add(" maxHpRegeneration = ", maxHpRegeneration);
-    add("\nsight = ", sight);
-    add(" sightIsMultiplier = ", sightIsMultiplier);
-    add("\nmaxEp = ", maxEp);
-    add(" maxEpIsMultiplier = ", maxEpIsMultiplier);
-    add(" maxEpRegeneration = ", maxEpRegeneration);
-    add("\narmor = ", armor);
-    add(" armorIsMultiplier = ", armorIsMultiplier);
-    add("\nattackStrength = ", attackStrength);
-    add(" attackStrengthIsMultiplier = ", attackStrengthIsMultiplier);
-    add("\nattackRange = ", attackRange);
-    add(" attackRangeIsMultiplier = ", attackRangeIsMultiplier);
-    add("\nmoveSpeed = ", moveSpeed);
-    add(" moveSpeedIsMultiplier = ", moveSpeedIsMultiplier);
-    add("\nattackSpeed = ", attackSpeed);
-    add(" attackSpeedIsMultiplier = ", attackSpeedIsMultiplier);
-    add("\nprodSpeed = ", prodSpeed);
-    add(" prodSpeedIsMultiplier = ", prodSpeedIsMultiplier);
+    add("maxHp = ", getMaxHp());
+    add("maxHpIsMultiplier = ", getMaxHpIsMultiplier());
+    add("maxHpRegeneration = ", getMaxHpRegeneration());
+    add(" sight = ", getSight());
+    add("sightIsMultiplier = ", getSightIsMultiplier());
+    add(" maxEp = ", getMaxEp());
+    add(" maxEpIsMultiplier = ", getMaxEpIsMultiplier());
+    add(" maxEpRegeneration = ", getMaxEpRegeneration());
+    add(" armor = ", getArmor());
+    add(" armorIsMultiplier = ", getArmorIsMultiplier());
+    add(" attackStrength = ", getAttackStrength());
+    add(" attackStrengthIsMultiplier = ", getAttackStrengthIsMultiplier());
+    add(" attackRange = ", getAttackRange());
+    add(" attackRangeIsMultiplier = ", getAttackRangeIsMultiplier());
+    add(" moveSpeed = ", getMoveSpeed());
+    add(" moveSpeedIsMultiplier = ", getMoveSpeedIsMultiplier());
+    add(" prodSpeed = ", getProdSpeed());
+    add(" prodSpeedIsMultiplier = ", getProdSpeedIsMultiplier());
     return text;
 }
 
@@ -251,18 +251,18 @@ Checksum UpgradeTypeBase::getCRC() const {
     crc.addInt(getArmorIsMultiplier() ? 1 : 0);
     crc.addInt(getAttackStrength());
     crc.addInt(getAttackStrengthIsMultiplier() ? 1 : 0);
-    crc.addInt(static_cast<int32_t>(attackStrengthMultiplierValueList.size()));
+    crc.addInt64(static_cast<int64_t>(attackStrengthMultiplierValueList.size()));
     crc.addInt(getAttackRange());
     crc.addInt(getAttackRangeIsMultiplier() ? 1 : 0);
-    crc.addInt(static_cast<int32_t>(attackRangeMultiplierValueList.size()));
+    crc.addInt64(static_cast<int64_t>(attackRangeMultiplierValueList.size()));
     crc.addInt(getMoveSpeed());
     crc.addInt(getMoveSpeedIsMultiplier() ? 1 : 0);
-    crc.addInt(static_cast<int32_t>(moveSpeedIsMultiplierValueList.size()));
+    crc.addInt64(static_cast<int64_t>(moveSpeedIsMultiplierValueList.size()));
     crc.addInt(getProdSpeed());
     crc.addInt(getProdSpeedIsMultiplier() ? 1 : 0);
-    crc.addInt(static_cast<int32_t>(prodSpeedProduceIsMultiplierValueList.size()));
-    crc.addInt(static_cast<int32_t>(prodSpeedUpgradeIsMultiplierValueList.size()));
-    crc.addInt(static_cast<int32_t>(prodSpeedMorphIsMultiplierValueList.size()));
+    crc.addInt64(static_cast<int64_t>(prodSpeedProduceIsMultiplierValueList.size()));
+    crc.addInt64(static_cast<int64_t>(prodSpeedUpgradeIsMultiplierValueList.size()));
+    crc.addInt64(static_cast<int64_t>(prodSpeedMorphIsMultiplierValueList.size()));
     crc.addInt(getAttackSpeed());
     crc.addInt(getAttackSpeedIsMultiplier() ? 1 : 0);
     return crc;

@@ -408,6 +408,10 @@ void UnitUpdater::moveStep(Unit *unit, int frameIndex) {
     }
     const Unit *target = command->getUnit();
     const Vec2i destination = target != nullptr ? target->getCenteredPos() : command->getPos();
+    if (frameIndex < 0) {
+        UNIT_UPDATER_SYNCH_LOG(unit, "[updateMove] pos [%s] unit [%d - %s] cmd [%s]", cellPosText(destination).c_str(),
+                               unit->getId(), unit->getFullName(false).c_str(), command->toString(false).c_str());
+    }
     checkPathFinderType();
     const TravelState state = pathFinder->findPath(unit, destination, nullptr, frameIndex);
     if (frameIndex >= 0) {
@@ -424,6 +428,7 @@ void UnitUpdater::moveStep(Unit *unit, int frameIndex) {
     } else {
         unit->finishCommand();
     }
+    UNIT_UPDATER_SYNCH_LOG(unit, "[updateMove] tsValue [%d]", static_cast<int>(state));
 }
 
 

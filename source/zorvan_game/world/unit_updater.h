@@ -175,6 +175,9 @@ public:
     void findUnitsInRange(const Unit *unit, int radius, std::vector<Unit *> &units) const;
     // "pos [%d] size [%d] range [%d][%d] total KB: %s".
     std::string getUnitRangeCellsLookupItemCacheStats() const;
+    // Forgets the cached cells; they belong to the map that ends or is
+    // replaced.
+    void clearRangeCellsCache();
     // Lookups of the range-cells cache since the updater was made.
     int64_t getRangeCacheHits() const { return rangeCacheHits; }
     int64_t getRangeCacheMisses() const { return rangeCacheMisses; }

@@ -2,6 +2,7 @@
 // hits with splash, the damage formula, the kill's bookkeeping with loot,
 // and the units attacks and deaths bring forth.
 
+#include <cstdarg>
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -51,6 +52,17 @@ using Shared::Util::SystemFlags;
 namespace Zorvan { namespace Game {
 
 namespace UnitUpdaterSteps {
+
+bool synchLogOn() { return SystemFlags::getFlagsForType(SystemFlags::debugWorldSynch).enabled; }
+
+void synchLog(Unit *unit, const char *file, int line, const char *format, ...) {
+    char text[8096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    unit->writeSynchLog(file, line, text);
+}
 
 bool keepsSynchRecords() {
     const Game *game = Game::getInstance();

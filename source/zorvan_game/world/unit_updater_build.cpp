@@ -41,6 +41,9 @@ void UnitUpdater::buildStep(Unit *unit, int frameIndex) {
         throw talvor_runtime_error("command == NULL");
     }
     const BuildCommandType *bct = static_cast<const BuildCommandType *>(command->getCommandType());
+    if (frameIndex < 0) {
+        UNIT_UPDATER_SYNCH_LOG(unit, "[updateBuild]");
+    }
     const SkillType *skill = unit->getCurrSkill();
     if (skill != nullptr && skill->getClass() != scBuild) {
         walkToBuildSite(unit, command, bct, frameIndex);
@@ -52,10 +55,16 @@ void UnitUpdater::buildStep(Unit *unit, int frameIndex) {
 void UnitUpdater::walkToBuildSite(Unit *unit, Command *command, const BuildCommandType *bct, int frameIndex) {
     checkPathFinderType();
     const Vec2i approach = map->findBestBuildApproach(unit, command->getPos(), command->getUnitType());
+    if (frameIndex < 0) {
+        UNIT_UPDATER_SYNCH_LOG(unit, "[updateBuild] unit->getPos() [%s] command->getPos() [%s] buildPos [%s]",
+                               cellPosText(unit->getPos()).c_str(), cellPosText(command->getPos()).c_str(),
+                               cellPosText(approach).c_str());
+    }
     const TravelState state = pathFinder->findPath(unit, approach, nullptr, frameIndex);
     if (frameIndex >= 0) {
         return;
     }
+    UNIT_UPDATER_SYNCH_LOG(unit, "[updateBuild] tsValue: %d", static_cast<int>(state));
     if (state == tsMoving) {
         unit->setCurrSkill(bct->getMoveSkillType());
     } else if (state == tsBlocked) {
@@ -115,14 +124,17 @@ void UnitUpdater::raiseBuilding(Unit *unit, const Command *command, const BuildC
     if (building == nullptr || building->isBuilt()) {
         unit->finishCommand();
         unit->setCurrSkill(scStop);
+        UNIT_UPDATER_SYNCH_LOG(unit, "[updateBuild]");
         return;
     }
     if (building != command->getUnit()) {
         // Another unit took the site's cell; the order waits for its own.
         unit->setCurrSkill(scStop);
+        UNIT_UPDATER_SYNCH_LOG(unit, "[updateBuild]");
         return;
     }
     if (!building->repair()) {
+        UNIT_UPDATER_SYNCH_LOG(unit, "[updateBuild]");
         return;
     }
     unit->finishCommand();
@@ -132,6 +144,7 @@ void UnitUpdater::raiseBuilding(Unit *unit, const Command *command, const BuildC
         scriptManager->onUnitCreated(building);
     }
     playBuilderSound(unit, bct->getBuiltSounds());
+    UNIT_UPDATER_SYNCH_LOG(unit, "[updateBuild]");
 }
 
 void UnitUpdater::playBuilderSound(const Unit *unit, RandomSoundSet &sounds) const {

@@ -110,6 +110,9 @@ void UnitUpdater::harvestStep(Unit *unit, int frameIndex) {
     if (hct == nullptr) {
         throw talvor_runtime_error("hct == NULL");
     }
+    if (frameIndex < 0) {
+        UNIT_UPDATER_SYNCH_LOG(unit, "[updateHarvest]");
+    }
     const SkillType *skill = unit->getCurrSkill();
     if (skill == nullptr || skill->getClass() == scHarvest) {
         // The worker's pass only prepares paths; hitting changes the map.
@@ -134,6 +137,10 @@ void UnitUpdater::harvestToStore(Unit *unit, Command *command, const HarvestComm
             unit->finishCommand();
         }
         return;
+    }
+    if (frameIndex < 0) {
+        UNIT_UPDATER_SYNCH_LOG(unit, "[updateHarvest #3] unit->getPos() [%s] store->getCenteredPos() [%s]",
+                               cellPosText(unit->getPos()).c_str(), cellPosText(store->getCenteredPos()).c_str());
     }
     checkPathFinderType();
     const TravelState state = pathFinder->findPath(unit, store->getCenteredPos(), nullptr, frameIndex);
@@ -193,6 +200,8 @@ void UnitUpdater::harvestToResource(Unit *unit, Command *command, const HarvestC
     }
     if (frameIndex < 0) {
         unit->setLastHarvestResourceTarget(&target);
+        UNIT_UPDATER_SYNCH_LOG(unit, "[updateHarvest] unit->getPos() [%s] command->getPos() [%s]",
+                               cellPosText(unit->getPos()).c_str(), cellPosText(command->getPos()).c_str());
     }
     bool stuck = false;
     checkPathFinderType();
@@ -220,6 +229,11 @@ void UnitUpdater::harvestBlocked(Unit *unit, Command *command, const HarvestComm
         unit->setLastHarvestResourceTarget(&target);
     }
     if (target.x >= 0) {
+        if (frameIndex < 0) {
+            UNIT_UPDATER_SYNCH_LOG(unit, "[updateHarvest #2] unit->getPos() [%s] command->getPos() [%s] targetPos [%s]",
+                                   cellPosText(unit->getPos()).c_str(), cellPosText(command->getPos()).c_str(),
+                                   cellPosText(target).c_str());
+        }
         stuck = false;
         checkPathFinderType();
         const TravelState state = pathFinder->findPath(unit, target, &stuck, frameIndex);
@@ -246,9 +260,11 @@ bool UnitUpdater::startHitting(Unit *unit, Command *command, const HarvestComman
     if (frameIndex >= 0) {
         return true;
     }
+    UNIT_UPDATER_SYNCH_LOG(unit, "[updateHarvest] targetPos [%s]", cellPosText(target).c_str());
     unit->setCurrSkill(hct->getHarvestSkillType());
     unit->setTargetPos(target);
     command->setPos(target);
+    UNIT_UPDATER_SYNCH_LOG(unit, "[updateHarvest]");
     const ResourceType *resourceType = commandResource->getType();
     // A load of another kind is not mixed with this one.
     const int kept = unit->getLoadType() != nullptr && unit->getLoadType() == resourceType ? unit->getLoadCount() : 0;
@@ -343,6 +359,7 @@ void UnitUpdater::harvestEmergencyReturnStep(Unit *unit, int frameIndex) {
     if (frameIndex >= 0 || map == nullptr) {
         return;
     }
+    UNIT_UPDATER_SYNCH_LOG(unit, "[updateHarvestEmergencyReturn]");
     Command *command = unit->getCurrCommand();
     if (command == nullptr || !map->isInside(command->getPos())) {
         return;

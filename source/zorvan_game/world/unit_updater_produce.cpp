@@ -26,6 +26,7 @@
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
 #include "world/unit_updater.h"
+#include "world/unit_updater_steps.h"
 #include "world/world.h"
 
 using Shared::Platform::talvor_runtime_error;
@@ -84,6 +85,9 @@ void UnitUpdater::updateMorph(Unit *unit, int frameIndex) {
 // ---- Produce ----
 
 void UnitUpdater::produceStep(Unit *unit, int frameIndex) {
+    if (frameIndex < 0) {
+        UNIT_UPDATER_SYNCH_LOG(unit, "[updateProduce]");
+    }
     const Command *command = commandOfHoldingStep(unit, frameIndex);
     if (command == nullptr) {
         return;
@@ -143,6 +147,9 @@ void UnitUpdater::placeProducedUnit(Unit *producer, const CommandType *produceCo
 // ---- Upgrade ----
 
 void UnitUpdater::upgradeStep(Unit *unit, int frameIndex) {
+    if (frameIndex < 0) {
+        UNIT_UPDATER_SYNCH_LOG(unit, "[updateUpgrade]");
+    }
     const Command *command = commandOfHoldingStep(unit, frameIndex);
     if (command == nullptr) {
         return;
@@ -165,6 +172,9 @@ void UnitUpdater::upgradeStep(Unit *unit, int frameIndex) {
 // ---- Morph ----
 
 void UnitUpdater::morphStep(Unit *unit, int frameIndex) {
+    if (frameIndex < 0) {
+        UNIT_UPDATER_SYNCH_LOG(unit, "[updateMorph]");
+    }
     const Command *command = commandOfHoldingStep(unit, frameIndex);
     if (command == nullptr) {
         return;

@@ -309,6 +309,11 @@ void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Uni
     }
 }
 
+void UnitUpdater::clearRangeCellsCache() {
+    MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
+    unitRangeCellsLookupItemCache.clear();
+}
+
 std::string UnitUpdater::getUnitRangeCellsLookupItemCacheStats() const {
     MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
     int positions = 0;

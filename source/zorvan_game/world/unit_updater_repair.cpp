@@ -3,6 +3,7 @@
 // building together (the first to reach the site takes the build order over).
 
 #include "ai/path_finder.h"
+#include "game/commander.h"
 #include "game/game.h"
 #include "game/script_manager.h"
 #include "type_instances/command.h"
@@ -64,6 +65,7 @@ void UnitUpdater::repairStep(Unit *unit, int frameIndex) {
         throw talvor_runtime_error("command == NULL");
     }
     const RepairCommandType *rct = static_cast<const RepairCommandType *>(command->getCommandType());
+    UNIT_UPDATER_SYNCH_LOG(unit, "[updateRepair]");
 
     Unit *repaired = unitAt(map, command->getPos());
     const Unit *builder = findPeerUnitBuilder(unit);
@@ -132,6 +134,9 @@ void UnitUpdater::repairStep(Unit *unit, int frameIndex) {
 
 void UnitUpdater::walkToRepair(Unit *unit, const Command *command, int frameIndex) {
     const RepairCommandType *rct = static_cast<const RepairCommandType *>(command->getCommandType());
+    UNIT_UPDATER_SYNCH_LOG(unit, "[updateRepair] unit->getPos() [%s] command->getPos()() [%s] repairPos [%s]",
+                           cellPosText(unit->getPos()).c_str(), cellPosText(command->getPos()).c_str(),
+                           cellPosText(command->getPos()).c_str());
     checkPathFinderType();
     const TravelState state = pathFinder->findPath(unit, command->getPos(), nullptr, frameIndex);
     if (state == tsMoving) {
@@ -174,10 +179,13 @@ void UnitUpdater::SwapActiveCommand(Unit *fromUnit, Unit *toUnit) {
 
 void UnitUpdater::makeOwnBuildOrder(Unit *unit, Command *command) {
     const CommandType *buildType = unit->getType()->getFirstCommandTypeOfClass(ccBuild);
-    Command *own = buildType != nullptr ? new Command(buildType, command->getPos(), command->getUnitType(), 0) : nullptr;
-    if (own != nullptr) {
-        own->setStateType(command->getStateType());
-        own->setStateValue(command->getStateValue());
+    Command *own = nullptr;
+    if (buildType != nullptr && command->getUnitType() != nullptr && game != nullptr) {
+        // The order takes the road of a player's, with the commander's checks.
+        const NetworkCommand record(world, nctGiveCommand, unit->getId(), buildType->getId(), command->getPos(),
+                                    command->getUnitType()->getId(), -1, 0, true, command->getStateType(),
+                                    command->getStateValue(), -1);
+        own = game->getCommander()->buildCommand(&record);
     }
     if (own == nullptr || unit->checkCommand(own).code != crSuccess) {
         delete own;

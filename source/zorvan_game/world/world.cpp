@@ -83,8 +83,7 @@ Shared::Util::Checksum World::loadMap(const std::string &path, Shared::Util::Che
     if (checksum != nullptr) {
         checksum->addFile(path);
     }
-    // A new map replaces the cells the cached sight circles point into.
-    exploredCellsCache.clear(true);
+    forgetMapCaches();
     return map.load(path, techTree, &tileset);
 }
 
@@ -120,9 +119,19 @@ void World::endScenario() {
 }
 
 void World::endMap() {
-    // The cached sight circles point into the cells that go with the map.
-    exploredCellsCache.clear(true);
+    forgetMapCaches();
     map.end();
+}
+
+void World::forgetMapCaches() {
+    // The cached sight circles and range cells point into the map's cells,
+    // the animated objects' list and the fog blend were worked out for it.
+    exploredCellsCache.clear(true);
+    unitUpdater.clearRangeCellsCache();
+    animatedObjectPositions.clear();
+    animatedObjectPositionsCached = false;
+    fowAlphaCacheValid = false;
+    fowAlphaCacheFogOfWar = false;
 }
 
 void World::forgetExploredCellsOfAllUnits() {
@@ -134,6 +143,7 @@ void World::forgetExploredCellsOfAllUnits() {
 }
 
 void World::cleanup() {
+    forgetMapCaches();
     endFactions();
     // After the factions: their units and unit types refer into the tree.
     if (techTree == ownedTechTree.get()) {

@@ -482,6 +482,9 @@ private:
     void forgetExploredCellsOfAllUnits();
     // Frees the map's cells and whatever points into them.
     void endMap();
+    // Who plays the slot and how, into the match statistics.
+    void recordSlotInStats(const GameSettings &settings, int factionIndex);
+    void forgetMapCaches();
     void checkMainThreadForRandom() const;
     void placeKeptUnit(Faction *faction, Unit *unit);
     // The counters and switches of a saved "World" node (world_load_game.cpp).

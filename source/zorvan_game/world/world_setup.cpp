@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "facilities/game_util.h"
 #include "game/game.h"
 #include "global/game_settings.h"
+#include "graphics/pixmap2d.h"
+#include "graphics/texture2d.h"
 #include "type_instances/faction.h"
 #include "type_instances/object.h"
 #include "type_instances/unit.h"
@@ -165,6 +168,7 @@ void World::initFactionTypes(const GameSettings *settings) {
         }
     }
     thisFactionIndex = localFaction;
+    stats.init(factionCount, thisFactionIndex, settings->getDescription(), settings->getTech());
     for (int i = 0; i < factionCount; ++i) {
         factions.emplace_back(new Faction());
     }
@@ -173,11 +177,27 @@ void World::initFactionTypes(const GameSettings *settings) {
         factions[i]->init(factionType, settings->getFactionControl(i), techTree, this, i, settings->getTeam(i),
                           settings->getStartLocationIndex(i), i == thisFactionIndex, settings->getDefaultResources(),
                           loadWorldNode);
+        recordSlotInStats(*settings, i);
     }
     if (loadWorldNode != nullptr) {
         loadSavedWorldValues(loadWorldNode);
     }
     thisTeamIndex = Shared::Util::headlessMode || thisFactionIndex < 0 ? -1 : factions[thisFactionIndex]->getTeam();
+}
+
+void World::recordSlotInStats(const GameSettings &settings, int factionIndex) {
+    const Faction *faction = factions[factionIndex].get();
+    stats.setTeam(factionIndex, settings.getTeam(factionIndex));
+    stats.setFactionTypeName(factionIndex, formatNameForDisplay(settings.getFactionTypeName(factionIndex)));
+    stats.setPersonalityType(factionIndex, faction->getType()->getPersonalityType());
+    stats.setControl(factionIndex, settings.getFactionControl(factionIndex));
+    // Index 5 is the plain amount: 1.0.
+    stats.setResourceMultiplier(factionIndex,
+                                static_cast<float>(settings.getResourceMultiplierIndex(factionIndex) + 5) * 0.1f);
+    stats.setPlayerName(factionIndex, settings.getNetworkPlayerName(factionIndex));
+    if (faction->getTexture() != nullptr) {
+        stats.setPlayerColor(factionIndex, faction->getTexture()->getPixmap()->getPixel3f(0, 0));
+    }
 }
 
 void World::showWholeMap() {

@@ -272,4 +272,21 @@ TEST_F(FactionSaveGameTest, TheDumpAndTheKeptFrameDumps) {
     EXPECT_EQ(500, northFaction->getCRCDetailsCount());
 }
 
+TEST_F(FactionSaveGameTest, AFrameDumpTakesTheUnitsSynchronisationRecordsAndEmptiesThem) {
+    // Each frame's dump explains that frame: the records go into it and
+    // start again empty, so they neither grow all match nor repeat.
+    Unit *worker = born(1, unitType(north, "worker"), northFaction, Vec2i(3, 3));
+    match->game.setFlagTypes1(Game::flagSynchCheck);
+    for (int frame = 1; frame <= 2; ++frame) {
+        worker->decHp(frame);
+        worker->logParticleInfo("spark " + std::to_string(frame));
+        northFaction->addWorldFrameCRCDetails(frame, false);
+        const std::string dump = northFaction->getCRCDetailsAt(frame - 1).second;
+        EXPECT_NE(std::string::npos, dump.find("decrementValue = " + std::to_string(frame) + " \n")) << dump;
+        EXPECT_NE(std::string::npos, dump.find("getParticleInfo() = spark " + std::to_string(frame) + "|\n")) << dump;
+        EXPECT_TRUE(worker->getNetworkCRCDecHpList().empty());
+        EXPECT_EQ("", worker->getParticleInfo());
+    }
+}
+
 }  // namespace

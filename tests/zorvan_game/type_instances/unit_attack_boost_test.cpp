@@ -78,6 +78,36 @@ TEST_F(UnitAttackBoostTest, GivingAndTakingBackMovesHpByTheSameAmountBothWays) {
     }
 }
 
+TEST_F(UnitAttackBoostTest, LeavingAHealingBoostWoundsButNeverKills) {
+    // The archer spends the 20 hit points a healing boost gave and more;
+    // taking the boost back leaves it at 1 hp, alive and with no killer.
+    // Losing a max-hp bonus is not healing: that take-back still kills.
+    struct Case {
+        const char *values;
+        bool dies;
+        int hpAfter;
+    };
+    const Case cases[] = {
+        {"<max-hp value=\"0\" regeneration=\"20\"/>", false, 1},
+        {"<max-hp value=\"30\"/>", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.values);
+        startMatch();
+        Unit *giver = born(1, unitType(north, "knight"), northFaction, Vec2i(4, 4));
+        Unit *archer = born(2, unitType(north, "archer"), northFaction, Vec2i(6, 4));
+        const std::unique_ptr<AttackBoost> boost = boostWith(c.values);
+        ASSERT_TRUE(archer->applyAttackBoost(boost.get(), giver));
+        archer->decHp(archer->getHp() - 5);
+        archer->setLastAttackerUnitId(-1);  // the gain named the giver
+        archer->deapplyAttackBoost(boost.get(), giver);
+        EXPECT_EQ(c.hpAfter, archer->getHp());
+        EXPECT_EQ(!c.dies, archer->isAlive());
+        EXPECT_EQ(c.dies ? 2 : 0, archer->getCauseOfDeath());
+        EXPECT_EQ(c.dies ? giver->getId() : -1, archer->getLastAttackerUnitId());
+    }
+}
+
 TEST_F(UnitAttackBoostTest, ARallyBoostsAlliesInRangeAndIsTakenBackWhenTheyLeave) {
     // The archer's shoot skill rallies allied workers and ranged units
     // within 5 cells, itself included: +10% max hp, +3 attack strength.

@@ -129,6 +129,28 @@ TEST_F(UnitOrdersTest, ABuildOrderIsChargedAtOnceAndRefundedOnlyBeforeConstructi
     EXPECT_EQ(150, amount(northFaction, "wood"));
 }
 
+TEST_F(UnitOrdersTest, BuildOrdersQueuedBehindTheOneBeingBuiltAreRefundedWhenDropped) {
+    // The front order's tower is going up (the builder in its build skill,
+    // or dying with its building placed); the order queued behind it never
+    // began, so a stop or the builder's death gives its 150 wood back.
+    const BuildCommandType *build = static_cast<const BuildCommandType *>(command(workerType, "build"));
+    const UnitType *tower = unitType(north, "tower");
+    for (const bool dying : {false, true}) {
+        SCOPED_TRACE(dying ? "the builder dies" : "the builder is stopped");
+        ASSERT_EQ(crSuccess, worker->giveCommand(new Command(build, Vec2i(9, 9), tower, 0)).code);
+        if (dying) {
+            worker->getCurrCommand()->setUnit(born(10, tower, northFaction, Vec2i(9, 9)));
+        }
+        worker->setCurrSkill(dying ? scDie : scBuild);
+        ASSERT_EQ(crSuccess, worker->giveCommand(new Command(build, Vec2i(12, 9), tower, 0), true).code);
+        ASSERT_EQ(2, worker->getCommandSize());
+        EXPECT_EQ(0, amount(northFaction, "wood"));
+        worker->clearCommands();
+        EXPECT_EQ(150, amount(northFaction, "wood"));
+        northFaction->incResourceAmount(tree->getResourceType("wood"), 150);
+    }
+}
+
 TEST_F(UnitOrdersTest, QueueModesAndPrioritiesDecideWhatStays) {
     const CommandType *move = command(workerType, "move");
     const CommandType *stop = command(workerType, "stop");

@@ -232,6 +232,51 @@ TEST_F(UnitParticlesTest, ASkillChangeFadesTheSkillEffects) {
     EXPECT_TRUE(fading(dust));
 }
 
+TEST_F(UnitParticlesTest, HidingAUnitHidesEveryEffectItWears) {
+    // Damage effects, fire and smoke, the dust of its attack, and the
+    // rally it gives itself (its own and the received effect).
+    Unit *unit = archer(10);
+    unit->showDamageParticles();
+    unit->setCurrSkill(archerType->getSkillType("shoot_skill", scAttack));
+    for (int frame = 0; frame < 200 && unit->getUnitParticleSystems().empty(); ++frame) {
+        unit->updateTimedParticles();
+        unit->update();
+    }
+    ASSERT_FALSE(unit->getUnitParticleSystems().empty());
+    ASSERT_EQ(1, unit->getAttackBoostEffectCount());
+    ASSERT_NE(nullptr, unit->getAttackBoostEffect(0)->getParticleSystem());
+    const int worn = ownedBy(unit);
+    EXPECT_EQ(4 + static_cast<int>(unit->getUnitParticleSystems().size()) + 2, worn)
+        << "the boost effects are owned by the unit too";
+    for (const bool visible : {false, true}) {
+        unit->setVisible(visible);
+        EXPECT_EQ(visible, unit->isVisible());
+        for (const ParticleSystem *system : manager.getParticleSystems()) {
+            if (system->getParticleOwner() == unit) {
+                EXPECT_EQ(visible, system->ParticleSystem::isVisible()) << system->toString();
+            }
+        }
+    }
+}
+
+TEST_F(UnitParticlesTest, ABoostEffectWearsItsFactionsTeamColour) {
+    ZorvanTest::TestTexture2D teamColours;
+    teamColours.getPixmap()->init(2, 2, 3);
+    teamColours.getPixmap()->setPixel(0, 0, Shared::Graphics::Vec3f(0.2f, 0.4f, 0.6f));
+    northFaction->setTexture(&teamColours);
+    Unit *unit = archer(250);
+    unit->setCurrSkill(archerType->getSkillType("shoot_skill", scAttack));
+    unit->update();
+    ASSERT_EQ(1, unit->getAttackBoostEffectCount()) << "the archer rallies itself";
+    const ParticleSystem *effect = unit->getAttackBoostEffect(0)->getParticleSystem();
+    ASSERT_NE(nullptr, effect);
+    EXPECT_EQ(unit, effect->getParticleOwner());
+    EXPECT_NEAR(0.2f, effect->getFactionColor().x, 0.002f);
+    EXPECT_NEAR(0.4f, effect->getFactionColor().y, 0.002f);
+    EXPECT_NEAR(0.6f, effect->getFactionColor().z, 0.002f);
+    northFaction->setTexture(nullptr);
+}
+
 TEST_F(UnitParticlesTest, EffectsThatOutliveTheirUnitForgetIt) {
     std::unique_ptr<Unit> unit = match->newUnit(90, archerType, northFaction, Vec2i(12, 12));
     unit->setHp(10);

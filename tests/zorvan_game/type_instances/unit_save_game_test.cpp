@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +163,18 @@ public:
         ASSERT_EQ(2, archer->getAttackBoostEffectCount()) << "its own rally and the knight's lance";
     }
 
+    // A worker that found two harvest targets bad.
+    void badHarvestTargets() {
+        Unit *worker = born(1, unitType(north, "worker"), northFaction, Vec2i(3, 3));
+        for (const Vec2i &target : {Vec2i(8, 8), Vec2i(9, 2)}) {
+            match->world.setFrameCount(10);
+            worker->setLastHarvestResourceTarget(&target);
+            match->world.setFrameCount(260);
+            worker->setLastHarvestResourceTarget(&target);
+        }
+        ASSERT_EQ(2u, worker->getBadHarvestPosList().size());
+    }
+
     void upgradedAndLevelled() {
         Unit *archer = born(1, unitType(north, "archer"), northFaction, Vec2i(4, 4));
         archer->applyUpgrade(north->getUpgradeType("sharp_arrows"));
@@ -187,6 +201,7 @@ TEST_F(UnitSaveGameStates, SaveLoadSaveGivesTheSameUnitNodes) {
         {"producing", &UnitSaveGameStates::producing},
         {"boosted", &UnitSaveGameStates::boosted},
         {"upgraded and levelled", &UnitSaveGameStates::upgradedAndLevelled},
+        {"bad harvest targets", &UnitSaveGameStates::badHarvestTargets},
     };
     for (const UnitState &state : states) {
         SCOPED_TRACE(state.name);
@@ -412,6 +427,54 @@ TEST_F(UnitSaveGameParticles, BoostEffectsOfGiverAndReceiverAreDrawnAgainAfterAL
     loadUnits(saved.get());
     EXPECT_EQ(nullptr, unit(1)->getAttackBoostOriginator().getAppliedEffect()->getParticleSystem());
     EXPECT_EQ(nullptr, unit(2)->getAttackBoostEffect(0)->getParticleSystem());
+}
+
+TEST_F(UnitSaveGameParticles, FireSmokeDamageAndSkillEffectsComeBackAfterALoad) {
+    // A burning archer at 40 %: both damage effects (the plain one started
+    // first, under key 1; the ranged one under key 0), fire, smoke, and the
+    // dust of its attack skill.
+    Unit *archer = born(1, unitType(north, "archer"), northFaction, Vec2i(4, 4));
+    archer->decHp(archer->getHp() - 100);
+    archer->showDamageParticles();
+    archer->setCurrSkill(archer->getType()->getSkillType("shoot_skill", scAttack));
+    for (int frame = 0; frame < 200 && archer->getUnitParticleSystems().empty(); ++frame) {
+        archer->updateTimedParticles();
+        archer->update();
+    }
+    ASSERT_EQ(2u, archer->getDamageParticleSystems().size());
+    ASSERT_NE(nullptr, archer->getFire());
+    ASSERT_EQ(1u, archer->getSmokeParticleSystems().size());
+    ASSERT_FALSE(archer->getUnitParticleSystems().empty());
+    const std::size_t skillEffects = archer->getUnitParticleSystems().size();
+    const std::map<int, Shared::Graphics::UnitParticleSystem *> inUse = archer->getDamageParticleSystemsInUse();
+    std::map<int, int> keyPlaces;
+    for (const auto &entry : inUse) {
+        const auto &list = archer->getDamageParticleSystems();
+        keyPlaces[entry.first] = static_cast<int>(std::find(list.begin(), list.end(), entry.second) - list.begin());
+    }
+    const std::unique_ptr<XmlNode> saved = saveUnits();
+
+    loadUnits(saved.get());
+    const Unit *loaded = unit(1);
+    EXPECT_EQ(skillEffects, loaded->getUnitParticleSystems().size());
+    EXPECT_EQ(2u, loaded->getDamageParticleSystems().size());
+    ASSERT_EQ(1u, loaded->getFireParticleSystems().size()) << "the fire is listed once";
+    EXPECT_EQ(loaded->getFire(), loaded->getFireParticleSystems()[0]);
+    EXPECT_EQ(1u, loaded->getSmokeParticleSystems().size());
+    for (const auto &entry : loaded->getDamageParticleSystemsInUse()) {
+        const auto &list = loaded->getDamageParticleSystems();
+        EXPECT_EQ(keyPlaces[entry.first], std::find(list.begin(), list.end(), entry.second) - list.begin())
+            << "damage type " << entry.first << " keeps its own system";
+    }
+    int owned = 0;
+    for (const Shared::Graphics::ParticleSystem *particleSystem : particles.getParticleSystems()) {
+        owned += particleSystem->getParticleOwner() == loaded ? 1 : 0;
+    }
+    // Four damage, fire and smoke effects, the skill's, and the rally the
+    // archer gives itself: its giver and receiver effects.
+    EXPECT_EQ(static_cast<int>(skillEffects) + 4 + 2, owned) << "every effect drawn, owned by the loaded unit";
+    const std::unique_ptr<XmlNode> again = saveUnits();
+    EXPECT_EQ(xmlNodeText(saved.get()), xmlNodeText(again.get()));
 }
 
 TEST_F(UnitSaveGameTest, AnEmptyReferenceAndOneToAGoneUnit) {

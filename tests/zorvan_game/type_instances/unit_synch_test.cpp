@@ -74,7 +74,19 @@ TEST_F(UnitSynchTest, TheChecksumCoversWhatPeersShareAndNothingElse) {
     const uint32_t ordered = knight->getCRC().getSum();
     EXPECT_NE(stuck, ordered);
     knight->getRandom()->randRange(0, 10);
-    EXPECT_NE(ordered, knight->getCRC().getSum()) << "the unit's generator is shared";
+    const uint32_t drawn = knight->getCRC().getSum();
+    EXPECT_NE(ordered, drawn) << "the unit's generator is shared";
+
+    // The cell of the last harvest hit counts, the bad-target rule's note
+    // of the target does not; clearing the caches forgets the cell.
+    const Vec2i target(6, 6);
+    knight->setLastHarvestResourceTarget(&target);
+    EXPECT_EQ(drawn, knight->getCRC().getSum());
+    knight->setLastHarvestedResourcePos(target);
+    EXPECT_NE(drawn, knight->getCRC().getSum());
+    knight->clearCaches();
+    EXPECT_EQ(Vec2i(0, 0), knight->getLastHarvestedResourcePos());
+    EXPECT_EQ(drawn, knight->getCRC().getSum());
 }
 
 TEST_F(UnitSynchTest, AnOffLogChangesNothingAndARepeatedEntryIsWrittenOnce) {

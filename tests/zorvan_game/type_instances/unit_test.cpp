@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "../types/unit_type_fixture.h"
 #include "live_unit_support.h"
@@ -11,7 +13,12 @@
 #include "types/command_type.h"
 #include "types/fog_of_war_skill_type.h"
 #include "types/skill_type.h"
+#include "types/object_model_type.h"
+#include "types/object_type.h"
 #include "types/unit_type.h"
+#include "type_instances/object.h"
+#include "world/map.h"
+#include "world/surface_cell.h"
 #include "world/fog_of_war_registry.h"
 
 using namespace Zorvan::Game;
@@ -84,6 +91,36 @@ TEST_F(UnitStandInTest, PlacementAndAlliances) {
     } catch (const std::exception &error) {
         EXPECT_NE(std::string(error.what()).find("ERROR: unit == NULL"), std::string::npos);
     }
+}
+
+TEST_F(UnitStandInTest, AirUnitsFlyOverTallUnitsAndObjectsAndAboveTheWater) {
+    UnitType flyer;
+    loadUnit(flyer, replaced(baseUnitXml(), "<field value=\"land\"/>", "<field value=\"air\"/>"));
+    ZorvanTest::LiveMatch match;
+    match.world.setAirHeight(5.0f);
+    Faction *faction = match.addFaction(&factionType, 0);
+    Unit *bird = match.place(1, &flyer, faction, Vec2<int>(0, 0));
+    ASSERT_EQ(fAir, bird->getCurrField());
+    match.place(2, &unitType, faction, Vec2<int>(8, 8));  // 3 high: below the air
+    std::vector<std::unique_ptr<ObjectType>> kinds;
+    const auto object = [&](const Vec2<int> &cell, int height) {
+        kinds.emplace_back(new ObjectType());
+        kinds.back()->init(1, 1, false, height);
+        const Vec2<int> surface = Map::toSurfCoords(cell);
+        match.map()->getSurfaceCell(surface)->setObject(
+            std::unique_ptr<Object>(new Object(kinds.back().get(), Shared::Graphics::Vec3f(), cell)));
+    };
+    object(Vec2<int>(4, 4), 12);
+    object(Vec2<int>(6, 4), 3);
+    object(Vec2<int>(12, 4), 40);
+    // Ground and water at 0; the air lies 5 above; what stands taller
+    // (15 at most) lifts the flyer by its excess.
+    EXPECT_FLOAT_EQ(5.0f, bird->computeHeight(Vec2<int>(2, 2)));
+    EXPECT_FLOAT_EQ(12.0f, bird->computeHeight(Vec2<int>(4, 4)));
+    EXPECT_FLOAT_EQ(5.0f, bird->computeHeight(Vec2<int>(6, 4))) << "a low object";
+    EXPECT_FLOAT_EQ(15.0f, bird->computeHeight(Vec2<int>(12, 4))) << "lifted 15 at most";
+    EXPECT_FLOAT_EQ(5.0f, bird->computeHeight(Vec2<int>(8, 8))) << "a low unit";
+    match.map()->end();
 }
 
 TEST_F(UnitStandInTest, AnAttackWithoutTargetRanksBelowEveryOrder) {

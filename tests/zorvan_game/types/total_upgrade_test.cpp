@@ -430,3 +430,46 @@ TEST_F(TotalUpgradeTest, DamagedSavesAreRefused) {
         EXPECT_THROW(total.loadGame(&parent), talvor_runtime_error) << damage.label;
     }
 }
+
+TEST_F(TotalUpgradeTest, TheTextFormAndChecksumReadTheValuesAsTheyStand) {
+    const std::unique_ptr<UpgradeTypeBase> keen =
+        upgrade("keen", {{"max-hp", 10, false, 2}, {"sight", 2, false, 0}, {"armor", 3, true, 0},
+                         {"attack-speed", 7, false, 0}});
+    // Exact labels, blanks and all; attack speed is not part of the text.
+    EXPECT_EQ("upgradename =keenmaxHp = 10maxHpIsMultiplier = 0maxHpRegeneration = 2 sight = 2sightIsMultiplier = 0"
+              " maxEp = 0 maxEpIsMultiplier = 0 maxEpRegeneration = 0 armor = 3 armorIsMultiplier = 1"
+              " attackStrength = 0 attackStrengthIsMultiplier = 0 attackRange = 0 attackRangeIsMultiplier = 0"
+              " moveSpeed = 0 moveSpeedIsMultiplier = 0 prodSpeed = 0 prodSpeedIsMultiplier = 0",
+              keen->toString());
+
+    // The checksum: the name, the values and flags as integers, each
+    // per-skill list's size as a 64-bit number.
+    Shared::Util::Checksum expected;
+    expected.addString("keen");
+    for (const int value : {10, 0, 2, 2, 0, 0, 0, 0, 3, 1, 0, 0}) {
+        expected.addInt(value);
+    }
+    expected.addInt64(0);
+    expected.addInt(0);
+    expected.addInt(0);
+    expected.addInt64(0);
+    expected.addInt(0);
+    expected.addInt(0);
+    expected.addInt64(0);
+    expected.addInt(0);
+    expected.addInt(0);
+    for (int i = 0; i < 3; ++i) {
+        expected.addInt64(0);
+    }
+    expected.addInt(7);
+    expected.addInt(0);
+    EXPECT_EQ(expected.getSum(), keen->getCRC().getSum());
+
+    // A total tells what it holds with its boosts.
+    TotalUpgrade total;
+    total.sum(keen.get(), base);
+    const std::unique_ptr<UpgradeTypeBase> shield = upgrade("shield", {{"armor", 4, false, 0}});
+    total.apply(3, shield.get(), 1, base);
+    ASSERT_EQ(4, total.getArmor()) << "3 % of -3 is nothing; the shield adds 4";
+    EXPECT_NE(std::string::npos, total.toString().find(" armor = 4 armorIsMultiplier = ")) << total.toString();
+}

@@ -269,7 +269,10 @@ TEST_F(UnitUpdaterBuildTest, AHelperWhoseBuilderGaveUpMakesAndPaysItsOwnBuildOrd
     updater()->updateRepair(helper, -1);
     ASSERT_EQ(ccBuild, frontClass(helper));
     EXPECT_EQ(tower(), helper->getCurrCommand()->getUnitType());
+    EXPECT_EQ(Vec2i(6, 6), helper->getCurrCommand()->getPos());
+    EXPECT_EQ(1, helper->getCurrCommand()->getStateType());
     EXPECT_EQ(1, helper->getCurrCommand()->getStateValue());
+    EXPECT_EQ(-1, helper->getCurrCommand()->getUnitCommandGroupId()) << "made as a record of no group";
     EXPECT_EQ(150, wood());
     // Its next step places the building; a blocked site would give back only
     // what the order took.

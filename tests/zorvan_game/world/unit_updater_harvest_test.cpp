@@ -345,6 +345,49 @@ TEST_F(UnitUpdaterHarvestTest, TheSearchSkipsCellsGivenUpOnlyOnceTheUnitGaveUpOn
     EXPECT_EQ(Vec2i(30, 30), w->getCurrCommand()->getPos());
 }
 
+TEST_F(UnitUpdaterHarvestTest, AHarvesterStuckOnItsWayTurnsToAnotherCellOrGivesUp) {
+    // Walled in by three archers, the worker never reaches the patch; once
+    // the path finder finds it stuck, it stops and looks around the order's
+    // cell for one it has not given up on.
+    struct Case {
+        const char *name;
+        std::vector<Vec2i> givenUp;
+        bool keepsOrder;
+    };
+    const Case cases[] = {
+        {"one cell given up", {Vec2i(20, 20)}, true},
+        {"the whole patch given up", {Vec2i(20, 20), Vec2i(20, 21), Vec2i(21, 20), Vec2i(21, 21)}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bindMatch(16);
+        match->world.setScriptManager(&deliveryScript);
+        putResource(Vec2i(20, 20), "gold", 50);
+        Unit *w = worker(1, Vec2i(0, 0));
+        int id = 10;
+        for (const Vec2i &pos : {Vec2i(1, 0), Vec2i(0, 1), Vec2i(1, 1)}) {
+            unit(id++, northFaction, "archer", pos);
+        }
+        for (const Vec2i &cell : c.givenUp) {
+            markBad(w, cell);
+        }
+        order(w, "harvest", Vec2i(20, 20));
+        int steps = 0;
+        while (isHarvesting(w) && w->getCurrCommand()->getPos() == Vec2i(20, 20) && steps < 500) {
+            updater()->updateHarvest(w, -1);
+            ++steps;
+        }
+        EXPECT_GT(steps, 1) << "one failed search does not make the unit stuck";
+        EXPECT_LT(steps, 500);
+        EXPECT_EQ(c.keepsOrder, isHarvesting(w));
+        if (c.keepsOrder) {
+            EXPECT_EQ(Vec2i(20, 21), w->getCurrCommand()->getPos()) << "the first free cell in scan order";
+        }
+        EXPECT_EQ(scStop, w->getCurrSkill()->getClass());
+        EXPECT_EQ(Vec2i(0, 0), w->getPos());
+    }
+}
+
 TEST_F(UnitUpdaterHarvestTest, TheReturnOrderDeliversAtTheNearestStoreAndGoesBackToTheLastCellHit) {
     Unit *nearCastle = unit(1, northFaction, "castle", Vec2i(2, 2));
     Unit *farCastle = unit(2, northFaction, "castle", Vec2i(26, 26));

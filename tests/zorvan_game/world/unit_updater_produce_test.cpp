@@ -252,4 +252,26 @@ TEST_F(UnitUpdaterProduceTest, AMorphIntoAFootprintThatIsNotFreeIsRefusedAndRefu
     }
 }
 
+TEST_F(UnitUpdaterProduceTest, AMorphWhoseFootprintWasTakenMeanwhileIsRefusedAtItsEndAndRefunded) {
+    unit(3, northFaction, "castle", Vec2i(0, 0));
+    Unit *archer = unit(1, northFaction, "archer", Vec2i(6, 6));
+    Unit *peasant = unit(2, southFaction, "peasant", Vec2i(12, 12));
+    const int gold = amount(northFaction, "gold");
+    order(archer, "become_knight", Vec2i(6, 6));
+    cyclesUntil(archer, [&] { return archer->getCurrSkill()->getClass() == scMorph; });
+    // Something (a scenario, say) puts the peasant on a reserved cell.
+    match->map()->releaseUnitCells(peasant, peasant->getPos(), false);
+    match->map()->getCell(Vec2i(7, 6))->setUnit(fLand, peasant);
+
+    cyclesUntil(archer, [&] { return frontClass(archer) != ccMorph; });
+    EXPECT_EQ("archer", archer->getType()->getName(false));
+    EXPECT_EQ(gold, amount(northFaction, "gold")) << "refunded";
+    EXPECT_EQ(scStop, archer->getCurrSkill()->getClass());
+    EXPECT_EQ(archer, match->map()->getCell(Vec2i(6, 6))->getUnit(fLand)) << "back in its own cells";
+    EXPECT_EQ(nullptr, match->map()->getCell(Vec2i(6, 7))->getUnit(fLand)) << "the reservation is gone";
+    EXPECT_EQ(peasant, match->map()->getCell(Vec2i(7, 6))->getUnit(fLand));
+    EXPECT_EQ(std::vector<std::string>{"InvalidPosition"}, console.lines);
+    EXPECT_TRUE(script.createdUnitIds.empty());
+}
+
 }  // namespace

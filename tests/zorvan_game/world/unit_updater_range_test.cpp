@@ -199,6 +199,21 @@ TEST_F(UnitUpdaterRangeTest, TheCacheHoldsOnlyCellsOnTheMapAndAnswersAsTheScan) 
     EXPECT_GT(updater()->getRangeCacheHits(), 0);
 }
 
+TEST_F(UnitUpdaterRangeTest, AnotherMapStartsWithAnEmptyCache) {
+    // The kept units stand on the next map where they stood; the cached
+    // cells of the last map must not answer for it.
+    Unit *archer = unit(1, northFaction, "archer", Vec2i(2, 2));
+    Unit *peasant = unit(2, southFaction, "peasant", Vec2i(3, 2));
+    ASSERT_EQ(2, chosen(archer, 3, nullptr));
+    match->world.endScenario();
+    EXPECT_EQ("pos [0] size [0] range [0][0] total KB: 0", updater()->getUnitRangeCellsLookupItemCacheStats());
+    match->map()->initGrid(8, 8);
+    for (Unit *kept : {archer, peasant}) {
+        match->map()->occupyUnitCells(kept, kept->getPos(), false, false);
+    }
+    EXPECT_EQ(2, chosen(archer, 3, nullptr));
+}
+
 TEST_F(UnitUpdaterRangeTest, FindingAnEnemyInAttackRangeAndEveryUnitInARadius) {
     Unit *archer = unit(1, northFaction, "archer", Vec2i(2, 2));
     Unit *near = unit(10, westFaction, "knight", Vec2i(6, 2));

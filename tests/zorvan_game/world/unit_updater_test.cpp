@@ -7,12 +7,16 @@
 #include "types/attack_skill_type.h"
 #include "types/unit_type.h"
 #include "updater_match.h"
+#include "temp_dir.h"
+#include "types/build_command_type.h"
+#include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
 #include "xml/xml_node.h"
 
 using namespace Zorvan::Game;
 using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
 using ZorvanTest::errorOf;
 
 namespace {
@@ -181,6 +185,53 @@ TEST_F(UnitUpdaterTest, AStepErrorLeavesAsARuntimeErrorWithItsMessage) {
     EXPECT_EQ("command == NULL", errorOf([&] { updater()->updateMove(knight, -1); }));
     EXPECT_EQ("command == NULL", errorOf([&] { updater()->updateStop(knight, -1); }));
     EXPECT_EQ("command == NULL", errorOf([&] { updater()->updateAttackStopped(knight, -1); }));
+}
+
+// The world-synchronisation log of a test, on while the object lives.
+class SynchLog {
+public:
+    explicit SynchLog(const std::string &path) : path(path) { switchTo(path); }
+    ~SynchLog() { switchTo(""); }
+    std::string text() {
+        SystemFlags::Close();
+        return ZorvanTest::readFileBytes(path);
+    }
+
+private:
+    static void switchTo(const std::string &file) {
+        Shared::Util::SystemFlagsType &record = SystemFlags::getFlagsForType(SystemFlags::debugWorldSynch);
+        record.enabled = !file.empty();
+        record.logFilePath = file;
+    }
+    std::string path;
+};
+
+TEST_F(UnitUpdaterTest, TheStepsWriteWhatADesyncHuntReadsToTheSynchronisationLog) {
+    Unit *knight = unit(1, northFaction, "knight", Vec2i(1, 1));
+    Unit *builder = unit(2, northFaction, "worker", Vec2i(1, 10));
+    Unit *castle = unit(3, northFaction, "castle", Vec2i(12, 1));
+    Unit *school = unit(4, northFaction, "castle", Vec2i(12, 8));
+    Unit *archer = unit(5, northFaction, "archer", Vec2i(6, 13));
+    Unit *mender = unit(6, northFaction, "worker", Vec2i(9, 1));
+    order(knight, "move", Vec2i(9, 5));
+    const CommandResult build = builder->giveCommand(
+        new Command(command(builder->getType(), "build"), Vec2i(4, 10), unitType(north, "tower"), 0));
+    ASSERT_EQ(crSuccess, build.code) << build.text;
+    order(castle, "produce_worker", Vec2i(0, 0));
+    order(school, "research_sharp_arrows", Vec2i(0, 0));
+    order(archer, "become_knight", archer->getPos());
+    castle->decHp(100);
+    orderOn(mender, "repair", castle);
+
+    SynchLog log(root.file("synch.log"));
+    runUntil([] { return false; }, 120);
+    const std::string text = log.text();
+    for (const char *entry :
+         {"[updateMove] pos [x [9] y [5]] unit [1 - ", "[updateMove] tsValue [1]", "[updateBuild] ",
+          "[updateBuild] unit->getPos() [x [", "[updateBuild] tsValue: 1", "[updateProduce] ", "[updateUpgrade] ",
+          "[updateMorph] ", "[updateRepair] "}) {
+        EXPECT_NE(std::string::npos, text.find(entry)) << entry;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_line.h"
 #include "golden_sequence.h"
 #include "updater_match.h"
 
@@ -27,7 +28,7 @@ const int frames = 300;
 class WorldFrameCrcTest : public ZorvanTest::UpdaterMatch {
 protected:
     // The fight of two knights and an archer against a knight and two
-    // peasants; one line "frame checksum" per frame.
+    // peasants; one line per frame (see frameLine).
     std::vector<std::string> fight(bool workers) {
         bindMatch(8, workers);
         // The world's own update counts the frames from the start.
@@ -52,9 +53,7 @@ protected:
         std::vector<std::string> lines;
         for (int frame = 0; frame < frames; ++frame) {
             match->world.update();
-            char line[64];
-            std::snprintf(line, sizeof(line), "%d %08x", match->world.getFrameCount(), match->world.getFrameCRC());
-            lines.push_back(line);
+            lines.push_back(ZorvanTest::frameLine(&match->world));
         }
         return lines;
     }

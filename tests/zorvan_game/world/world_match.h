@@ -21,6 +21,7 @@
 #include "tileset_test_support.h"
 #include "types/resource_type.h"
 #include "platform/sdl/thread.h"
+#include "frame_line.h"
 #include "settings_match.h"
 #include "world/world.h"
 #include "written_maps.h"
@@ -147,9 +148,7 @@ protected:
         std::vector<std::string> lines;
         for (int frame = 0; frame < count; ++frame) {
             world->update();
-            char line[64];
-            std::snprintf(line, sizeof(line), "%d %08x", world->getFrameCount(), world->getFrameCRC());
-            lines.push_back(line);
+            lines.push_back(frameLine(world.get()));
         }
         return lines;
     }

@@ -262,6 +262,40 @@ TEST_F(WorldMatchTest, TheTickBalancesEachFactionsConsumablesOnceASecond) {
     }
 }
 
+TEST_F(WorldMatchTest, TheStatisticsKnowWhoPlaysEachSlot) {
+    loadContent("eight");
+    GameSettings *match = settings(2);
+    match->setDescription("duel at dawn");
+    match->setNetworkPlayerName(0, "Ann");
+    match->setNetworkPlayerName(1, "Bo");
+    match->setFactionControl(1, ctCpuUltra);
+    match->setResourceMultiplierIndex(0, 5);
+    match->setResourceMultiplierIndex(1, 7);
+    world->init(game.get(), true, true);
+    const Stats *stats = world->getStats();
+    EXPECT_EQ(2, stats->getFactionCount());
+    EXPECT_EQ(0, stats->getThisFactionIndex());
+    EXPECT_EQ("duel at dawn", stats->getDescription());
+    EXPECT_EQ("fixture_tree", stats->getTechTreeName());
+    const struct {
+        const char *player;
+        const char *faction;
+        int team;
+        int control;
+        float multiplier;
+    } expected[] = {{"Ann", "Northmen", 0, ctHuman, 1.0f}, {"Bo", "Southmen", 1, ctCpuUltra, 1.2f}};
+    for (int i = 0; i < 2; ++i) {
+        const Stats::PlayerStats &slot = stats->getPlayer(i);
+        EXPECT_EQ(expected[i].player, slot.playerName) << i;
+        EXPECT_EQ(expected[i].faction, slot.factionTypeName) << i;
+        EXPECT_EQ(expected[i].team, slot.teamIndex) << i;
+        EXPECT_EQ(expected[i].control, slot.control) << i;
+        EXPECT_FLOAT_EQ(expected[i].multiplier, slot.resourceMultiplier) << i;
+        EXPECT_EQ(static_cast<int>(world->getFaction(i)->getType()->getPersonalityType()), slot.personalityType);
+    }
+    EXPECT_THROW(stats->getPlayer(8), Shared::Platform::talvor_runtime_error);
+}
+
 TEST_F(WorldMatchTest, AKeptScenarioForgetsTheOldMapsCellsAndExploresTheNewOne) {
     startMatch(2);
     const TechTree *tree = world->getTechTree();

@@ -15,6 +15,11 @@
 #include <vector>
 
 #include "updater_match.h"
+#include "runtime_error_text.h"
+#include "type_instances/object.h"
+#include "types/object_model_type.h"
+#include "types/object_type.h"
+#include "world/surface_cell.h"
 #include "type_instances/faction_thread.h"
 #include "util/talvor_runtime_error.h"
 
@@ -96,6 +101,35 @@ protected:
     std::mutex reportMutex;
     std::vector<std::string> reports;
 };
+
+TEST_F(WorldUpdateTest, EachMapAnimatesItsOwnObjects) {
+    // A kept-factions change of map: the next map's objects are found
+    // afresh, whatever the size of the last one.
+    bindWorld(0, false);
+    ObjectType kind;
+    kind.init(1, 4, true, 1);
+    kind.loadModel("", nullptr, "")->setAnimSpeed(40);
+    const auto placeObject = [&](const Vec2i &surfacePos) {
+        Object *object = new Object(&kind, Shared::Graphics::Vec3f(), Map::toUnitCoords(surfacePos));
+        match->map()->getSurfaceCell(surfacePos)->setObject(std::unique_ptr<Object>(object));
+        return object;
+    };
+    const Object *first = placeObject(Vec2i(7, 7));
+    match->world.updateAllTilesetObjects();
+    EXPECT_GT(first->getAnimProgress(), 0.0f);
+
+    match->world.endScenario();
+    match->map()->initGrid(4, 4);
+    EXPECT_EQ("", ZorvanTest::errorOf([&] { match->world.updateAllTilesetObjects(); })) << "a smaller map";
+
+    match->world.endScenario();
+    match->map()->initGrid(8, 8);
+    const Object *second = placeObject(Vec2i(2, 3));
+    match->world.updateAllTilesetObjects();
+    EXPECT_GT(second->getAnimProgress(), 0.0f) << "a map of the same size";
+    // The objects go with the map, before their kind.
+    match->world.endScenario();
+}
 
 TEST_F(WorldUpdateTest, FrameArithmetic) {
     struct Due {
