@@ -7,11 +7,12 @@
 
 #include "global/config.h"
 #include "global/metrics.h"
+#include "build_paths.h"
 #include "temp_dir.h"
 
 namespace ZorvanTest {
 
-inline std::string shippedRoot() { return std::string(ZORVAN_SOURCE_DIR) + "/"; }
+inline std::string shippedRoot() { return std::string(ZorvanTest::sourceRootDir()) + "/"; }
 
 // The game settings of the shipped settings file, over a user file of a
 // temporary home; tests change keys through temporary values only.
