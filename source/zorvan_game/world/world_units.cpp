@@ -13,6 +13,7 @@
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
 #include "world/cell.h"
+#include "world/free_square_table.h"
 #include "world/world.h"
 
 using Shared::Platform::MutexLocker;
@@ -25,6 +26,9 @@ namespace {
 // Ids of one faction stay below the next faction's first.
 const int unitIdsPerFaction = 100000;
 const int splashesPerWaterStep = 3;
+// Placement searches that go past this many squares count the cells of the
+// whole searched area first.
+const int firstTabledPlacementRing = 8;
 
 // The height as the water tests compare it: cut to six decimals.
 float sixDecimals(float value) {
@@ -75,12 +79,28 @@ bool World::placeUnit(const Vec2i &center, int radius, Unit *unit, bool spaced, 
     }
     const int size = unit->getType()->getSize();
     const int field = unit->getCurrField();
+    // A spaced unit keeps two free cells all round its footprint.
+    const int margin = spaced ? 2 : 0;
+    const int side = size + 2 * margin;
+    // Square r holds square r - 1, all of whose candidates failed on the same
+    // cells: only its rim is new. A far search answers its rims from a table
+    // of the whole searched area, counted once (per thread, as workers place
+    // produced units); the candidates and their order stay those of the
+    // whole squares.
+    thread_local FreeSquareTable table;
+    bool tableCounted = false;
     for (int r = 1; r < radius; ++r) {
+        if (r == firstTabledPlacementRing) {
+            const int searched = 2 * radius - 3 + side;
+            table.count(map, center - Vec2i(radius - 1 + margin, radius - 1 + margin), searched, searched, field);
+            tableCounted = true;
+        }
         for (int i = -r; i < r; ++i) {
-            for (int j = -r; j < r; ++j) {
+            const int step = (i == -r || i == r - 1) ? 1 : 2 * r - 1;
+            for (int j = -r; j < r; j += step) {
                 const Vec2i pos = center + Vec2i(i, j);
-                const bool free = spaced ? map.isFreeCells(pos - Vec2i(2, 2), size + 4, field)
-                                         : map.isFreeCells(pos, size, field);
+                const Vec2i from = pos - Vec2i(margin, margin);
+                const bool free = tableCounted ? table.isFree(from, side) : map.isFreeCells(from, side, field);
                 if (free) {
                     unit->setPos(pos, false, threaded);
                     unit->setMeetingPos(pos - Vec2i(1, 1));

@@ -7,7 +7,7 @@
 //
 // After an intended change of what the computer players or the simulation
 // do, write the golden file anew with
-//     ZORVAN_WRITE_GOLDEN=1 build/dev/tests/t_zorvan_game_ai_ai_match_test
+//     ZORVAN_WRITE_GOLDEN=1 build/dev/tests/t_zorvan_game_ai --gtest_filter="AiMatchTest.*"
 // and commit tests/zorvan_game/world/golden/ai_match_crc.txt with the change.
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include "game/computer_player_name_prefix.h"
 #include "global/config.h"
 #include "global/core_data.h"
+#include "game_settings_print.h"
 #include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
 
@@ -21,10 +22,6 @@ using Zorvan::Game::GameSettings;
 using Zorvan::Game::GameSettingsFile;
 using ZorvanTest::readFileBytes;
 using ZorvanTest::TempDir;
-
-namespace Zorvan { namespace Game {
-void PrintTo(const GameSettings &settings, std::ostream *out) { *out << settings.toString(); }
-}}  // namespace Zorvan::Game
 
 namespace {
 

@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "game/computer_player_name_prefix.h"
+#include "game_settings_print.h"
 #include "util/talvor_runtime_error.h"
 
 using testing::HasSubstr;
 using Zorvan::Game::GameSettings;
-
-namespace Zorvan { namespace Game {
-void PrintTo(const GameSettings &settings, std::ostream *out) { *out << settings.toString(); }
-}}  // namespace Zorvan::Game
 
 namespace {
 

@@ -5,7 +5,7 @@
 //
 // After an intended change of what the simulation does, write the golden
 // file anew with
-//     ZORVAN_WRITE_GOLDEN=1 build/dev/tests/t_zorvan_game_world_world_frame_crc_test
+//     ZORVAN_WRITE_GOLDEN=1 build/dev/tests/t_zorvan_game_world --gtest_filter="WorldFrameCrcTest.*"
 // and commit tests/zorvan_game/world/golden/world_frame_crc.txt with the
 // change.
 

@@ -135,7 +135,7 @@ TEST_F(FileSystemTest, FileSizeIsSixtyFourBit) {
 TEST_F(FileSystemTest, ExecutablePathNamesThisTestProgram) {
     const std::string full = getExecutablePath("ignored", true);
     const std::string folder = getExecutablePath("ignored", false);
-    EXPECT_EQ(0u, extractFileNameFromPath(full).find("t_shared_lib_platform_common_file_utils_test"));
+    EXPECT_EQ(0u, extractFileNameFromPath(full).find("t_shared_lib_platform_common"));
     EXPECT_EQ(folder, extractDirectoryPath(full));
     EXPECT_TRUE(isFileReadable(full));
     EXPECT_TRUE(isdir(folder));

@@ -1,0 +1,88 @@
+#pragma once
+
+// The game's eight-player map in a running match of eight factions of the
+// game's own tech tree, each with 200 more units around its start location:
+// the world of the save and step benchmarks.
+
+#include <string>
+#include <vector>
+
+#include "../tests/zorvan_game/world/settings_match.h"
+
+#include "global/config.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "type_instances/unit_path.h"
+#include "types/faction_type.h"
+#include "types/unit_type.h"
+#include "world/world.h"
+#include "xml/xml_node.h"
+
+namespace ZorvanBench {
+
+using namespace Zorvan::Game;
+
+const int eightHollowsFactionCount = 8;
+const int extraUnitsPerFaction = 200;
+const char *const eightHollowsMapPath = ZORVAN_SOURCE_DIR "/maps/eight_hollows.qvm";
+
+// A match of the game's own tech tree set up from its settings, the way the
+// match loads one: content first, then the world's set-up (from a saved
+// node when one is given).
+class EightHollowsMatch : public ZorvanTest::SettingsMatch {
+public:
+    explicit EightHollowsMatch(const Shared::Xml::XmlNode *savedWorld = nullptr) {
+        Setup setup;
+        setup.techFolders = {std::string(ZORVAN_SOURCE_DIR) + "/techs/"};
+        setup.tech = "emberfield";
+        setup.factionTypes = {"highguard", "marshfolk"};
+        setup.mapPath = eightHollowsMapPath;
+        setup.slots = slotsInTurn(eightHollowsFactionCount, "highguard", "marshfolk", 2);
+        setup.savedWorld = savedWorld;
+        startFromSettings(setup);
+    }
+    ~EightHollowsMatch() {
+        world->end();
+        endMatch();
+    }
+
+    // Each faction's mobile unit types of size 1 in turn, placed around its
+    // start location.
+    int addUnits() {
+        int added = 0;
+        for (int f = 0; f < world->getFactionCount(); ++f) {
+            Faction *faction = world->getFaction(f);
+            const FactionType *type = faction->getType();
+            std::vector<const UnitType *> mobile;
+            for (int t = 0; t < type->getUnitTypeCount(); ++t) {
+                if (type->getUnitType(t)->hasSkillClass(scMove) && type->getUnitType(t)->getSize() == 1) {
+                    mobile.push_back(type->getUnitType(t));
+                }
+            }
+            const Vec2i start = world->getMap()->getStartLocation(faction->getStartLocationIndex());
+            for (int i = 0; i < extraUnitsPerFaction && !mobile.empty(); ++i) {
+                Unit *unit = new Unit(world->getNextUnitId(faction), new UnitPathBasic(), Vec2i(0, 0),
+                                      mobile[i % mobile.size()], faction, world->getMap(), 0);
+                if (!world->placeUnit(start, 60, unit, false)) {
+                    delete unit;
+                    break;
+                }
+                unit->create(false);
+                unit->born(nullptr);
+                ++added;
+            }
+        }
+        return added;
+    }
+};
+
+// The day clock reads the day's length and may sound: the sound renderer
+// reads its volumes.
+inline void configureEightHollowsMatch() {
+    Config::getInstance().setString("DayTime", "1000", true);
+    for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
+        Config::getInstance().setString(key, "80", true);
+    }
+}
+
+}  // namespace ZorvanBench
