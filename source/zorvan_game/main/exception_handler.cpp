@@ -71,10 +71,15 @@ std::string shortAddress(const void *address) {
 }
 
 void deliverCrashText(const std::string &text, bool raise) {
-    writeRuntimeErrorLog(text.c_str(), true);
     if (raise) {
+        // The log keeps the whole text, with the error reported before it (the
+        // message of the text the error handler threw), which the fatal box
+        // can only show cut.
+        const std::string whole = lastErrorText.empty() ? text : text + " [" + lastErrorText + "]";
+        writeRuntimeErrorLog(whole.c_str(), true);
         fatalErrorExit("%s", text.c_str());
     }
+    writeRuntimeErrorLog(text.c_str(), true);
 }
 
 [[noreturn]] void endProcess(int exitCode) {

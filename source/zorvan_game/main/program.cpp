@@ -374,13 +374,14 @@ void Program::init(Shared::Platform::WindowGl *newWindow, bool initSound, bool r
     if (!Shared::Util::headlessMode && window != nullptr) {
         rendererInitInProgress = true;
         const Config &config = Config::getInstance();
-        window->setText("Talvor");
         window->setSize(config.getInt("ScreenWidth"), config.getInt("ScreenHeight"));
         Shared::Platform::Window::setFullscreenFlag(!config.getBool("Windowed"));
         window->initContext(config.getInt("ColorBits"), config.getInt("DepthBits"), config.getInt("StencilBits"),
                             config.getBool("HardwareAcceleration", "false"),
                             config.getBool("FullScreenAntiAlias", "false"), config.getFloat("GammaValue", "0.0"));
         window->makeContextCurrent();
+        // The window exists only now; its title is set on it.
+        window->setText(applicationName);
         const int version = glVersionNumber();
         if (version < 13) {
             const char *text = reinterpret_cast<const char *>(glGetString(GL_VERSION));

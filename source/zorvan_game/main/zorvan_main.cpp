@@ -287,6 +287,9 @@ int zorvanMain(int argc, char **argv) {
         setupSteamSettings(findCommandOption(argc, argv, "--steam"), findCommandOption(argc, argv, "--steam-reset-stats"),
                            findCommandOption(argc, argv, "--steam-debug"));
         ensurePlayerId(config);
+        if (testHookActive("runtime-error")) {
+            throw talvor_runtime_error("forced start-up error", true);
+        }
         applyEarlySettings(config);
         applyNetworkDebugOptions(argc, argv, config);
         prepareUserFolders(config);

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "../global/test_game_config.h"
+#include "main/exception_handler.h"
+#include "main/main_window.h"
 #include "main/program_state.h"
+#include "platform/sdl/thread.h"
 #include "main/startup_state.h"
 #include "platform/common/chrono.h"
 #include "util/headless_mode.h"
@@ -226,4 +231,52 @@ TEST(ProgramStateFrameCap, PointerPhaseWrapsAtOneHundred) {
     EXPECT_EQ(state.getMouse2dAnim(), 99);
     state.update();
     EXPECT_EQ(state.getMouse2dAnim(), 0);
+}
+
+TEST_F(ProgramLoopTest, AMessageFromAnotherThreadWaitsForTheMainThread) {
+    Shared::Platform::setMainThreadId();
+    gameInitialized = true;
+    mainProgram = program.get();
+    int answer = -1;
+    std::thread worker([&answer] { answer = ExceptionHandler::DisplayMessage("lost connection", false); });
+    worker.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_FALSE(program->isMessageBoxShowing());
+    ExceptionHandler::deliverQueuedMessages();
+    EXPECT_TRUE(program->isMessageBoxShowing());
+    EXPECT_EQ(program->getMessageBox().getText(), "lost connection");
+    mainProgram = nullptr;
+    gameInitialized = false;
+}
+
+TEST(MainWindowEvents, AnEventWithoutAProgramNamesItsHandler) {
+    MainWindow window(nullptr);
+    SDL_KeyboardEvent key{};
+    const std::pair<std::function<void()>, const char *> cases[] = {
+        {[&] { window.eventKeyDown(key); }, "In [MainWindow::eventKeyDown] ERROR, program == NULL!"},
+        {[&] { window.eventKeyUp(key); }, "In [MainWindow::eventKeyUp] ERROR, program == NULL!"},
+        {[&] { window.eventMouseDown(1, 1, Shared::Platform::mbLeft); },
+         "In [MainWindow::eventMouseDown] ERROR, program == NULL!"},
+        {[&] { window.eventMouseDoubleClick(1, 1, Shared::Platform::mbRight); },
+         "In [MainWindow::eventMouseDoubleClick] ERROR, program == NULL!"},
+        {[&] { window.eventResize(); }, "In [MainWindow::eventResize] ERROR, program == NULL!"},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.first();
+            ADD_FAILURE() << c.second;
+        } catch (const Shared::Platform::talvor_runtime_error &error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.second, 0), 0u) << error.what();
+        }
+    }
+}
+
+TEST(MainWindowEvents, TheErrorPathDeletingTheProgramLeavesTheWindowWithoutIt) {
+    ZorvanTest::testGameConfig();
+    Program *program = new Program();
+    MainWindow window(program);
+    EXPECT_EQ(window.getProgram(), program);
+    EXPECT_EQ(program->getWindow(), &window);
+    delete program;
+    EXPECT_EQ(window.getProgram(), nullptr);
 }

@@ -188,6 +188,15 @@ for hook, description in [("crash", "Access violation. Illegal write by "),
             check("zorvanTestCrashHook" in resolved, hook + ": addr2line resolves the frame to the same function",
                   resolved)
 
+code, out, err, home = run([], program=TEST_BUILD, extra={"ZORVAN_TEST_HOOK": "runtime-error,no-message-box"})
+log_path = os.path.join(home, ".zorvan", "error.log")
+log = open(log_path).read() if os.path.exists(log_path) else ""
+check(code == 1, "an error of the start-up ends with 1", str(code))
+check("#2 An error occurred and Talvor will close.\nError msg = [forced start-up error]" in err,
+      "the start-up error is shown before the game runs", err[-600:])
+check("forced start-up error" in log and "Talvor fatal error" in err, "the fatal report keeps the error in error.log",
+      log[:600])
+
 # ---- The window ----
 if WITH_DISPLAY:
     code, out, err, _ = run(["--resolution=320x240"], program=TEST_BUILD,
