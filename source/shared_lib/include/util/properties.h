@@ -94,7 +94,8 @@ public:
     static bool expandPathTags(std::string &value, const PathTagMap *tagMap = nullptr,
                                bool keepRelativeParts = false);
 
-    // Keys whose values are secrets (passwords): never log, print or show them.
+    // Keys whose values are secrets (passwords, pass phrases, secrets, tokens):
+    // never log, print or show them.
     static bool isSecretKey(const std::string &key);
 
     // Whether value holds at least one path placeholder (the user-name and

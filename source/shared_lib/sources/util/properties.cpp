@@ -11,6 +11,7 @@
 
 #include "graphics/font_settings.h"
 #include "platform/common/chrono.h"
+#include "util/string_utils.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/path_folding.h"
 #include "platform/sdl/text_encoding.h"
@@ -235,7 +236,16 @@ void Properties::parseLine(bool isUtf8, std::string &line) {
     storeEntry(key, rawValue, expandedValue);
 }
 
-bool Properties::isSecretKey(const std::string &key) { return key.find("Password") != std::string::npos; }
+bool Properties::isSecretKey(const std::string &key) {
+    const std::string lower = toLowerCase(key);
+    for (const char *word : {"password", "passwd", "passphrase", "secret", "token"}) {
+        if (lower.find(word) != std::string::npos) {
+            return true;
+        }
+    }
+    // "ServerPass", "FTPPass": a name that ends in the word; "PassiveFTP" is no secret.
+    return lower.size() >= 4 && lower.compare(lower.size() - 4, 4, "pass") == 0;
+}
 
 void Properties::storeEntry(const std::string &key, const std::string &rawValue, const std::string &expandedValue) {
     rawValues[key] = rawValue;

@@ -1,0 +1,282 @@
+#include "main/main_window.h"
+
+#include <cstdio>
+
+#include "global/config.h"
+#include "global/lang.h"
+#include "global/metrics.h"
+#include "main/program.h"
+#include "main/program_state.h"
+#include "main/screenshot_name.h"
+#include "platform/common/file_utils.h"
+#include "platform/sdl/key_codes.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+
+using Shared::Platform::MouseButton;
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+const int shiftModifiers = KMOD_LSHIFT | KMOD_RSHIFT;
+const int ctrlModifiers = KMOD_LCTRL | KMOD_RCTRL;
+const int altModifiers = KMOD_LALT | KMOD_RALT;
+
+bool held(const SDL_KeyboardEvent &key, int modifiers) { return (key.keysym.mod & modifiers) != 0; }
+
+bool isEnter(const SDL_KeyboardEvent &key) {
+    return key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
+}
+
+bool bindingPressed(const char *binding, SDL_KeyboardEvent key) {
+    const Config &keys = Config::getInstance(Config::TypePair(cfgMainKeys, cfgUserKeys),
+                                             Config::FileNamePair("zorvankeys.ini", "zorvanuserkeys.ini"));
+    return Shared::Platform::isKeyPressed(keys.getSDLKey(binding), key, true);
+}
+
+void verbosePrint(const char *format, const std::string &value) {
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf(format, value.c_str());
+    }
+}
+
+// The language text of the screenshot notice, with the path in place of "%s"
+// (the text is never used as a format).
+std::string screenshotNotice(const std::string &path) {
+    std::string text = Lang::getInstance().getString("ScreenshotSavedTo");
+    if (text.empty() || text[0] == '?') {
+        text = "Screenshot will be saved to: %s";
+    }
+    const std::size_t marker = text.find("%s");
+    if (marker != std::string::npos) {
+        text.replace(marker, 2, path);
+    }
+    return text.substr(0, 8095);
+}
+
+}  // namespace
+
+
+namespace {
+// The window that owns the program, told when the error path deletes it.
+MainWindow *programOwner = nullptr;
+}  // namespace
+
+MainWindow::MainWindow(Program *program) : program(program) {
+    programOwner = this;
+    if (program != nullptr) {
+        program->setWindow(this);
+        program->setReleaseCallback([](Program *) {
+            if (programOwner != nullptr) {
+                programOwner->releaseProgram();
+            }
+        });
+    }
+}
+
+MainWindow::~MainWindow() {
+    Program *owned = program;
+    program = nullptr;
+    delete owned;
+    if (programOwner == this) {
+        programOwner = nullptr;
+    }
+}
+
+Program *MainWindow::requireProgram(const char *handler) {
+    if (program == nullptr) {
+        throw talvor_runtime_error(std::string("In [MainWindow::") + handler + "] ERROR, program == NULL!");
+    }
+    return program;
+}
+
+void MainWindow::toVirtual(int x, int y, int &virtualX, int &virtualY) {
+    const Metrics &metrics = Metrics::getInstance();
+    virtualX = metrics.toVirtualX(x);
+    virtualY = metrics.toVirtualY(getClientHeight() - y);
+}
+
+void MainWindow::forwardMouseButton(const char *handler, int x, int y, MouseButton button,
+                                    const ButtonHandlers &handlers) {
+    Program *owner = requireProgram(handler);
+    int vx = 0, vy = 0;
+    toVirtual(x, y, vx, vy);
+    ProgramState *state = owner->getState();
+    if (state == nullptr) return;
+    switch (button) {
+        case Shared::Platform::mbLeft: (state->*handlers.left)(vx, vy); break;
+        case Shared::Platform::mbCenter: (state->*handlers.center)(vx, vy); break;
+        case Shared::Platform::mbRight: (state->*handlers.right)(vx, vy); break;
+        default: break;
+    }
+}
+
+void MainWindow::eventMouseDown(int x, int y, MouseButton button) {
+    Program *owner = requireProgram("eventMouseDown");
+    if (button == Shared::Platform::mbLeft) {
+        int vx = 0, vy = 0;
+        toVirtual(x, y, vx, vy);
+        // A click on the program's message box first.
+        owner->mouseDownLeft(vx, vy);
+    }
+    forwardMouseButton("eventMouseDown", x, y, button,
+                       {&ProgramState::mouseDownLeft, &ProgramState::mouseDownCenter, &ProgramState::mouseDownRight});
+}
+
+void MainWindow::eventMouseUp(int x, int y, MouseButton button) {
+    forwardMouseButton("eventMouseUp", x, y, button,
+                       {&ProgramState::mouseUpLeft, &ProgramState::mouseUpCenter, &ProgramState::mouseUpRight});
+}
+
+void MainWindow::eventMouseDoubleClick(int x, int y, MouseButton button) {
+    forwardMouseButton("eventMouseDoubleClick", x, y, button,
+                       {&ProgramState::mouseDoubleClickLeft, &ProgramState::mouseDoubleClickCenter,
+                        &ProgramState::mouseDoubleClickRight});
+}
+
+void MainWindow::eventMouseMove(int x, int y, const Shared::Platform::MouseState *mouseState) {
+    Program *owner = requireProgram("eventMouseMove");
+    int vx = 0, vy = 0;
+    toVirtual(x, y, vx, vy);
+    owner->eventMouseMove(vx, vy, mouseState);
+    if (ProgramState *state = owner->getState()) {
+        state->mouseMove(vx, vy, mouseState);
+    }
+}
+
+void MainWindow::eventMouseWheel(int x, int y, int zDelta) {
+    Program *owner = requireProgram("eventMouseWheel");
+    int vx = 0, vy = 0;
+    toVirtual(x, y, vx, vy);
+    if (ProgramState *state = owner->getState()) {
+        state->eventMouseWheel(vx, vy, zDelta);
+    }
+}
+
+void MainWindow::eventKeyDown(SDL_KeyboardEvent key) {
+    Program *owner = requireProgram("eventKeyDown");
+    owner->keyDown(key);
+    if (held(key, altModifiers) && isEnter(key)) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] ALT-ENTER pressed\n", __FILE__,
+                                 __FUNCTION__, __LINE__);
+        // The textures of the three scopes are rebuilt by the game renderer.
+    }
+    if (program != nullptr && (program->getState() == nullptr || !program->getState()->isCapturingKeys())) {
+        testHotKeys(key);
+    }
+}
+
+bool MainWindow::testHotKeys(SDL_KeyboardEvent key) {
+    const bool shift = held(key, shiftModifiers);
+    const bool ctrl = held(key, ctrlModifiers);
+    const bool alt = held(key, altModifiers);
+    if (bindingPressed("HotKeyShowDebug", key)) {
+        // The debug overlay belongs to the game renderer.
+        return true;
+    }
+    if (ctrl && bindingPressed("SwitchLanguage", key)) {
+        if (shift) {
+            languageSwitchPending = true;
+            pendingLanguage.clear();
+        }
+        // Without Shift the language pop-up opens once the language list exists.
+        return true;
+    }
+    if (!ctrl && !alt && !shift && bindingPressed("ReloadINI", key)) {
+        Config::getInstance().reload();
+        return true;
+    }
+    if (!ctrl && !alt && !shift && bindingPressed("Screenshot", key)) {
+        takeScreenshot();
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::takeScreenshot() {
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Screenshot key pressed\n");
+    }
+    const Config &config = Config::getInstance();
+    std::string folder = config.getString("UserData_Root", "");
+    if (!folder.empty()) {
+        Shared::PlatformCommon::ensureTrailingSlash(folder);
+    }
+    folder += "screens/";
+    verbosePrint("Screenshot checking path [%s]\n", folder);
+    if (!Shared::PlatformCommon::isdir(folder)) {
+        Shared::PlatformCommon::createDirectoryPaths(folder);
+    }
+    if (!Shared::PlatformCommon::isdir(folder)) {
+        return;
+    }
+    verbosePrint("Screenshot path [%s]\n", folder);
+    ScreenshotQueue *queue = ScreenshotQueue::getCurrent();
+    const int queueSize = queue != nullptr ? queue->queueSize() : 0;
+    const std::string path = chooseScreenshotPath(folder, config.getString("ScreenShotFileType", "jpg"), queueSize,
+                                                  [queue](const std::string &candidate) {
+                                                      return queue != nullptr && queue->isQueued(candidate);
+                                                  });
+    if (path.empty()) {
+        return;
+    }
+    const std::string notice = screenshotNotice(path);
+    verbosePrint("Screenshot console [%s]\n", notice);
+    if (!config.getBool("DisableScreenshotConsoleText", "false") && program != nullptr) {
+        program->consoleAddLine(notice);
+    }
+    verbosePrint("Screenshot save to [%s]\n", path);
+    if (queue != nullptr) {
+        queue->save(path);
+    }
+}
+
+void MainWindow::eventKeyUp(SDL_KeyboardEvent key) { requireProgram("eventKeyUp")->keyUp(key); }
+
+void MainWindow::eventKeyPress(SDL_KeyboardEvent key) {
+    Program *owner = requireProgram("eventKeyPress");
+    owner->keyPress(key);
+    if (program == nullptr || (owner->getState() != nullptr && owner->getState()->isCapturingKeys())) {
+        return;
+    }
+    if (bindingPressed("HotKeyToggleOSMouseEnabled", key)) {
+        const bool shown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+        SDL_ShowCursor(shown ? SDL_DISABLE : SDL_ENABLE);
+    }
+}
+
+bool MainWindow::eventTextInput(std::string text) { return requireProgram("eventTextInput")->textInput(text); }
+
+bool MainWindow::eventSdlKeyDown(SDL_KeyboardEvent key) { return requireProgram("eventSdlKeyDown")->sdlKeyDown(key); }
+
+void MainWindow::eventResize() { requireProgram("eventResize"); }
+
+void MainWindow::eventClose() {
+    Program *owned = program;
+    program = nullptr;
+    delete owned;
+}
+
+void MainWindow::eventWindowEvent(SDL_WindowEvent event) {
+    (void)event;
+    requireProgram("eventWindowEvent");
+}
+
+void MainWindow::setFullscreen(bool fullscreen) {
+    WindowGl::setFullscreen(fullscreen);
+    const Config &config = Config::getInstance();
+    if (fullscreen) {
+        Metrics::getInstance().reload(getClientWidth(), getClientHeight());
+    } else {
+        Metrics::getInstance().reload(config.getInt("ScreenWidth"), config.getInt("ScreenHeight"));
+    }
+}
+
+int MainWindow::getDesiredScreenWidth() { return Config::getInstance().getInt("ScreenWidth"); }
+
+int MainWindow::getDesiredScreenHeight() { return Config::getInstance().getInt("ScreenHeight"); }
+
+}}  // namespace Zorvan::Game

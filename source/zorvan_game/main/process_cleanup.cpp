@@ -1,0 +1,138 @@
+#include "main/process_cleanup.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/common/base_thread.h"
+#include "platform/common/cache_manager.h"
+#include "platform/common/chrono.h"
+#include "platform/common/file_crc_pre_cache_thread.h"
+#include "platform/sdl/thread.h"
+#include "platform/sdl/window.h"
+#include "util/headless_mode.h"
+#include "util/system_flags.h"
+
+using Shared::Platform::Thread;
+using Shared::PlatformCommon::BaseThread;
+using Shared::PlatformCommon::CacheManager;
+using Shared::PlatformCommon::currentTime;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+Shared::PlatformCommon::FileCRCPreCacheThread *preCacheThread = nullptr;
+
+namespace {
+
+bool sdlShutDown = false;
+const int64_t crcThreadLimitSeconds = 60;
+const int64_t threadWaitLimitSeconds = 10;
+
+void verboseLine(const char *text) {
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("%s", text);
+    }
+}
+
+std::vector<Thread *> runningThreads() {
+    std::vector<Thread *> running;
+    for (Thread *thread : Thread::getThreadList()) {
+        if (thread->hasThreadHandle() && !thread->isExecutionComplete()) {
+            running.push_back(thread);
+        }
+    }
+    return running;
+}
+
+void listRunningThreads(const std::vector<Thread *> &threads) {
+    std::printf("Waiting for the following threads to exit [%zu]:\n", threads.size());
+    int index = 0;
+    for (Thread *thread : threads) {
+        BaseThread *baseThread = dynamic_cast<BaseThread *>(thread);
+        std::printf("Thread index: %d ptr [%p] isBaseThread: %d, Name: [%s]\n", index++, static_cast<void *>(thread),
+                    baseThread != nullptr, baseThread != nullptr ? baseThread->getUniqueID().c_str() : "<na>");
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void cleanupCRCThread() {
+    if (preCacheThread == nullptr) {
+        return;
+    }
+    const int64_t started = currentTime();
+    verboseLine("START - shutting down crc threads\n");
+    preCacheThread->signalQuit();
+    while (!preCacheThread->canShutdown(false) && currentTime() - started <= crcThreadLimitSeconds) {
+        Shared::PlatformCommon::sleepMillis(10);
+    }
+    if (currentTime() - started <= crcThreadLimitSeconds) {
+        verboseLine("B - shutting down crc threads\n");
+        while (!preCacheThread->shutdownAndWait() && currentTime() - started <= crcThreadLimitSeconds) {
+        }
+        if (!preCacheThread->getRunningStatus()) {
+            delete preCacheThread;
+            verboseLine("C - shutting down crc threads\n");
+        }
+    } else {
+        verboseLine("D - shutting down crc threads\n");
+        if (preCacheThread->canShutdown(false)) {
+            delete preCacheThread;
+            verboseLine("E - shutting down crc threads\n");
+        }
+    }
+    verboseLine("F - shutting down crc threads\n");
+    preCacheThread = nullptr;
+}
+
+bool waitForThreadsToEnd(int64_t limitSeconds) {
+    Thread::shutdownThreads();
+    const int64_t started = currentTime();
+    int64_t lastListed = 0;
+    std::vector<Thread *> running = runningThreads();
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("start running threads = %zu\n", running.size());
+    }
+    while (!running.empty() && currentTime() - started <= limitSeconds) {
+        const int64_t elapsed = currentTime() - started;
+        if (elapsed > 1 && elapsed != lastListed) {
+            lastListed = elapsed;
+            listRunningThreads(running);
+        }
+        Shared::PlatformCommon::sleepMillis(10);
+        running = runningThreads();
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("end running threads = %zu\n", running.size());
+    }
+    Thread::shutdownThreads();
+    return running.empty();
+}
+
+void cleanupProcessObjects() {
+    if (!Shared::Util::headlessMode) {
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+    cleanupCRCThread();
+    SystemFlags::SHUTDOWN_PROGRAM_MODE = true;
+    const bool allEnded = waitForThreadsToEnd(threadWaitLimitSeconds);
+    if (allEnded) {
+        SystemFlags::globalCleanupHTTP();
+        SystemFlags::Close();
+        CacheManager::cleanupMutexes();
+    }
+}
+
+void shutdownSdlOnce() {
+    if (!sdlShutDown) {
+        sdlShutDown = true;
+        SDL_Quit();
+    }
+}
+
+bool isSdlShutDown() { return sdlShutDown; }
+
+}}  // namespace Zorvan::Game

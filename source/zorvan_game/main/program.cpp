@@ -1,0 +1,405 @@
+#include "main/program.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include "facilities/game_constants.h"
+#include "game/stats.h"
+#include "global/config.h"
+#include "global/lang.h"
+#include "main/exception_handler.h"
+#include "main/start_modes.h"
+#include "main/startup_state.h"
+#include "platform/common/chrono.h"
+#include "platform/common/simple_task_thread.h"
+#include "platform/sdl/window_gl.h"
+#include "sound/sound_renderer.h"
+#include "util/headless_mode.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+
+using Shared::Platform::talvor_runtime_error;
+using Shared::PlatformCommon::Chrono;
+using Shared::PlatformCommon::SimpleTaskThread;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+Program *Program::instance = nullptr;
+
+namespace {
+
+const uint16_t altModifiers = KMOD_LALT | KMOD_RALT;
+
+bool configBool(const char *key, const char *defaultText) {
+    const Config *config = Config::findInstance();
+    return config != nullptr ? config->getBool(key, defaultText) : std::string(defaultText) == "true";
+}
+
+std::string okText() {
+    const std::string text = Lang::getInstance().getString("Ok");
+    return text.empty() || text[0] == '?' ? std::string("Ok") : text;
+}
+
+// The lines of a pass that ShowPerfStats prints when the pass was slow.
+class PassReport {
+public:
+    explicit PassReport(bool enabled) : enabled(enabled), clock(enabled) {}
+    void note(int line, int updateCount = -1) {
+        if (!enabled) {
+            return;
+        }
+        char text[256];
+        if (updateCount < 0) {
+            std::snprintf(text, sizeof(text), "In [%s::%s] Line: %d took msecs: %lld\n", __FILE__, "loopWorker", line,
+                          static_cast<long long>(clock.getMillis()));
+        } else {
+            std::snprintf(text, sizeof(text), "In [%s::%s] Line: %d took msecs: %lld updateCount: %d\n", __FILE__,
+                          "loopWorker", line, static_cast<long long>(clock.getMillis()), updateCount);
+        }
+        lines.emplace_back(text);
+    }
+    void printWhenSlow() {
+        if (enabled && clock.getMillis() > 99) {
+            for (const std::string &line : lines) {
+                std::fputs(line.c_str(), stdout);
+            }
+        }
+    }
+
+private:
+    bool enabled;
+    Chrono clock;
+    std::vector<std::string> lines;
+};
+
+int64_t millisSince(Chrono &chrono) { return chrono.getMillis(); }
+
+}  // namespace
+
+Program::Program() : msgBox("Program", "msgBox") {
+    instance = this;
+    msgBox.init(okText());
+    msgBox.setEnabled(false);
+}
+
+Program::~Program() {
+    delete programState;
+    programState = nullptr;
+    if (instance == this) {
+        instance = nullptr;
+    }
+    if (mainProgram == this) {
+        mainProgram = nullptr;
+    }
+    if (releaseCallback != nullptr) {
+        releaseCallback(this);
+    }
+    stopSoundThread();
+}
+
+// ---- The main loop ----
+
+void Program::loop() { loopWorker(); }
+
+void Program::loopWorker() {
+    PassReport report(configBool("ShowPerfStats", "false"));
+    if (programState == nullptr) {
+        return;
+    }
+    ProgramState *const state = programState;
+    if (returnAfterMessage) {
+        // The state whose switch failed is neither updated nor ticked while its
+        // error is shown: only the box and the pointer are drawn.
+        state->ProgramState::render();
+        return;
+    }
+    if (state->isQuitRequested()) {
+        Stats endStats = state->quitAndCollectStats();
+        exitGameState(this, endStats);
+        return;
+    }
+    Chrono stepClock(true);
+    state->render();
+    state->addPerformanceCount("TALVOR.RENDER", millisSince(stepClock));
+    report.note(__LINE__);
+
+    stepClock.reset();
+    while (programState == state && cameraTimer.isTime()) {
+        state->updateCamera();
+    }
+    if (programState == state) {
+        state->addPerformanceCount("programState->updateCamera()", millisSince(stepClock));
+    }
+    report.note(__LINE__);
+
+    int updateCount = 0;
+    while (programState == state && updateTimer.isTime()) {
+        state->update();
+        if (programState == state) {
+            updateServices();
+        }
+        report.note(__LINE__, updateCount++);
+    }
+    if (programState == state) {
+        stepClock.reset();
+        while (tickTimer.isTime()) {
+            state->tick();
+        }
+        state->addPerformanceCount("programState->tick()", millisSince(stepClock));
+    }
+    report.note(__LINE__);
+    report.printWhenSlow();
+}
+
+void Program::updateServices() {
+    if (soundThread == nullptr || soundThread->isThreadExecutionLagging()) {
+        if (soundThread != nullptr) {
+            SystemFlags::handleDebug(SystemFlags::debugError,
+                                     "In [%s::%s %d] ERROR / WARNING soundThreadManager->isThreadExecutionLagging is TRUE\n",
+                                     __FILE__, __FUNCTION__, __LINE__);
+        }
+        Chrono soundClock(true);
+        SoundRenderer::getInstance().update();
+        programState->addPerformanceCount("SoundRenderer::getInstance().update()", millisSince(soundClock));
+    }
+    // The network manager's own per-step work arrives with the match's network
+    // duties; the role it holds needs no update.
+}
+
+// ---- States ----
+
+void Program::initTimers() {
+    tickTimer.init(1.0f, catchUpLimit);
+    updateTimer.init(static_cast<float>(GameConstants::updateFps), catchUpLimit);
+    cameraTimer.init(static_cast<float>(cameraFps), catchUpLimit);
+}
+
+void Program::resetTimers() {
+    updateTimer.reset();
+    cameraTimer.reset();
+    tickTimer.reset();
+}
+
+void Program::setState(ProgramState *newState, bool cleanupOld) {
+    if (newState == nullptr) {
+        // Refused before anything changes: the current state stays and runs on.
+        throw talvor_runtime_error("programStateNew == NULL");
+    }
+    try {
+        previousState = programState;
+        const bool messageShown = msgBox.getEnabled();
+        if (cleanupOld && newState != programState) {
+            previousState = nullptr;
+            delete programState;
+            programState = nullptr;
+        }
+        msgBox.init(okText());
+        msgBox.setEnabled(messageShown);
+        initTimers();
+        programState = newState;
+        newState->load();
+        newState->init();
+        resetTimers();
+        if (!Shared::Util::headlessMode) {
+            SDL_ShowCursor(configBool("No2DMouseRendering", "false") ? SDL_ENABLE : SDL_DISABLE);
+        }
+        previousState = nullptr;
+    } catch (const std::exception &error) {
+        reportStateError(newState, error.what());
+    }
+}
+
+void Program::reportStateError(ProgramState *failedState, const std::string &text) {
+    char line[8096];
+    std::snprintf(line, sizeof(line), "In [%s::%s Line: %d]\nError [%s]\n", __FILE__,
+                  "Zorvan::Game::Program::setState", __LINE__, text.c_str());
+    SystemFlags::handleDebug(SystemFlags::debugError, "%s", line);
+    SystemFlags::handleDebug(SystemFlags::debugSystem, "%s", line);
+    returnAfterMessage = true;
+    failedState->setErrorDisplayed(true);
+    showMessage(line);
+}
+
+void Program::returnAfterStateError() {
+    returnAfterMessage = false;
+    ProgramState *target = previousState != nullptr ? previousState : newIntroState(this);
+    previousState = nullptr;
+    setState(target, true);
+}
+
+// ---- Input ----
+
+void Program::hideMessageAfterInput() {
+    msgBox.setEnabled(false);
+    if (returnAfterMessage) {
+        returnAfterStateError();
+    }
+}
+
+void Program::keyDown(SDL_KeyboardEvent key) {
+    const bool escape = key.keysym.sym == SDLK_ESCAPE;
+    const bool plainReturn = key.keysym.sym == SDLK_RETURN && (key.keysym.mod & altModifiers) == 0;
+    if (msgBox.getEnabled() && (escape || plainReturn)) {
+        hideMessageAfterInput();
+    }
+    if (programState != nullptr) {
+        programState->keyDown(key);
+    }
+}
+
+void Program::keyUp(SDL_KeyboardEvent key) {
+    if (programState != nullptr) programState->keyUp(key);
+}
+
+void Program::keyPress(SDL_KeyboardEvent key) {
+    if (programState != nullptr) programState->keyPress(key);
+}
+
+bool Program::sdlKeyDown(SDL_KeyboardEvent key) {
+    return programState != nullptr && programState->sdlKeyDown(key);
+}
+
+bool Program::textInput(const std::string &text) {
+    if (msgBox.getEnabled() || programState == nullptr) {
+        return false;
+    }
+    return programState->textInput(text);
+}
+
+void Program::mouseDownLeft(int x, int y) {
+    int button = 0;
+    if (msgBox.getEnabled() && msgBox.mouseClick(x, y, button)) {
+        hideMessageAfterInput();
+    }
+}
+
+void Program::eventMouseMove(int x, int y, const void *mouseState) {
+    (void)x;
+    (void)y;
+    (void)mouseState;
+    // The box follows the pointer (button highlight) once it is drawn.
+}
+
+// ---- Messages ----
+
+void Program::showMessage(const std::string &message) {
+    if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s %d] msg [%s]\n", __FILE__, __FUNCTION__,
+                                 __LINE__, message.c_str());
+    }
+    msgBox.setText(message);
+    msgBox.setEnabled(true);
+    if (Shared::Util::headlessMode) {
+        std::printf("Message:\n%s\n", message.c_str());
+        std::fflush(stdout);
+        if (returnAfterMessage) {
+            returnAfterMessage = false;
+            msgBox.setEnabled(false);
+            restartHeadlessLobby(this);
+        }
+    }
+}
+
+void Program::renderProgramMessageBox() {
+    // Drawn by the base frame until the game renderer draws widgets.
+}
+
+void Program::exit() {
+    if (window != nullptr) {
+        window->destroy();
+    } else {
+        shutdownRequested = true;
+    }
+}
+
+void Program::consoleAddLine(const std::string &line) {
+    if (programState != nullptr) programState->consoleAddLine(line);
+}
+
+void Program::reloadUI() {
+    if (programState != nullptr) programState->reloadUI();
+}
+
+// ---- Sound thread ----
+
+SimpleTaskThread *Program::takeSoundThread(bool release) {
+    SimpleTaskThread *thread = soundThread;
+    if (release) {
+        soundThread = nullptr;
+    }
+    return thread;
+}
+
+void Program::startSoundThread() {
+    stopSoundThread();
+    SoundRenderer &soundRenderer = SoundRenderer::getInstance();
+    if (soundRenderer.isRunThreadSafe()) {
+        soundThread = new SimpleTaskThread(&soundRenderer, 0, 25);
+        soundThread->setThreadName("soundThread");
+        soundThread->start();
+    }
+}
+
+void Program::stopSoundThread() {
+    if (soundThread != nullptr) {
+        soundThread->shutdownAndWait();
+        delete soundThread;
+        soundThread = nullptr;
+    }
+}
+
+// ---- Start ----
+
+namespace {
+
+int glVersionNumber() {
+    const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2) {
+        return 0;
+    }
+    return major * 10 + minor;
+}
+
+}  // namespace
+
+void Program::init(Shared::Platform::WindowGl *newWindow, bool initSound, bool reinitialising) {
+    (void)reinitialising;
+    window = newWindow;
+    if (!Shared::Util::headlessMode && window != nullptr) {
+        rendererInitInProgress = true;
+        const Config &config = Config::getInstance();
+        window->setSize(config.getInt("ScreenWidth"), config.getInt("ScreenHeight"));
+        Shared::Platform::Window::setFullscreenFlag(!config.getBool("Windowed"));
+        window->initContext(config.getInt("ColorBits"), config.getInt("DepthBits"), config.getInt("StencilBits"),
+                            config.getBool("HardwareAcceleration", "false"),
+                            config.getBool("FullScreenAntiAlias", "false"), config.getFloat("GammaValue", "0.0"));
+        window->makeContextCurrent();
+        // The window exists only now; its title is set on it.
+        window->setText(applicationName);
+        const int version = glVersionNumber();
+        if (version < 13) {
+            const char *text = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+            throw talvor_runtime_error(std::string("OpenGL 1.3 or later is needed; this driver offers [") +
+                                           (text != nullptr ? text : "none") + "]",
+                                       true);
+        }
+        rendererInitDone = true;
+    }
+    if (initSound && !Shared::Util::headlessMode) {
+        SoundRenderer::getInstance().init(window);
+        startSoundThread();
+    }
+}
+
+void Program::initNormal(Shared::Platform::WindowGl *newWindow) {
+    init(newWindow);
+    setState(newIntroState(this));
+}
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "facilities/graphic_message_box.h"
+#include "platform/common/interval_timer.h"
+
+namespace Shared {
+namespace Platform {
+class WindowGl;
+}
+namespace PlatformCommon {
+class SimpleTaskThread;
+}
+}  // namespace Shared
+
+namespace Zorvan { namespace Game {
+
+class ProgramState;
+
+// The process's one program: it owns the current program state, paces it on
+// fixed-rate timers (rendering once per pass, the camera 100 and the state 40
+// times a second, a tick once a second) and shows its own message box above
+// every state. The window owns the program and forwards input to it.
+class Program {
+public:
+    static constexpr int cameraFps = 100;
+    static constexpr int catchUpLimit = 10;
+
+    Program();
+    virtual ~Program();
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    static Program *getInstance() { return instance; }
+
+    virtual void loop();
+    virtual void consoleAddLine(const std::string &line);
+    // The sound-update thread; with release the caller owns it from now on.
+    virtual Shared::PlatformCommon::SimpleTaskThread *takeSoundThread(bool release);
+    virtual void reloadUI();
+
+    // One-time start with the window: its OpenGL context and the renderer.
+    void init(Shared::Platform::WindowGl *window, bool initSound = true, bool reinitialising = false);
+    // The plain start: init, then the first state.
+    void initNormal(Shared::Platform::WindowGl *window);
+
+    // Makes newState current, deleting the old one unless cleanupOld is false.
+    // A null state is refused before anything changes; a state whose load or
+    // init fails becomes a message in the program's box.
+    void setState(ProgramState *newState, bool cleanupOld = true);
+    void returnAfterStateError();
+
+    void keyDown(SDL_KeyboardEvent key);
+    void keyUp(SDL_KeyboardEvent key);
+    void keyPress(SDL_KeyboardEvent key);
+    bool sdlKeyDown(SDL_KeyboardEvent key);
+    bool textInput(const std::string &text);
+    void mouseDownLeft(int x, int y);
+    void eventMouseMove(int x, int y, const void *mouseState);
+
+    void showMessage(const std::string &message);
+    bool isMessageBoxShowing() const { return msgBox.getEnabled(); }
+    const GraphicMessageBox &getMessageBox() const { return msgBox; }
+    void renderProgramMessageBox();
+    // Ends the main loop through the window's quit event.
+    void exit();
+
+    void startSoundThread();
+    void stopSoundThread();
+
+    ProgramState *getState() { return programState; }
+    Shared::Platform::WindowGl *getWindow() { return window; }
+    void setWindow(Shared::Platform::WindowGl *value) { window = value; }
+    bool isShutdownRequested() const { return shutdownRequested; }
+    void setShutdownRequested(bool value) { shutdownRequested = value; }
+    // True while the state whose switch failed waits behind the message box.
+    bool isStateFailed() const { return returnAfterMessage; }
+
+    // Told when the program is deleted by someone other than its owner (the
+    // error path), so that the owner does not delete it again.
+    typedef void (*ReleaseCallback)(Program *program);
+    void setReleaseCallback(ReleaseCallback callback) { releaseCallback = callback; }
+
+protected:
+    // The per-step services of the update loop: the sound (unless its thread
+    // keeps it fed) and the network.
+    virtual void updateServices();
+    void loopWorker();
+
+private:
+    void hideMessageAfterInput();
+    void initTimers();
+    void resetTimers();
+    void reportStateError(ProgramState *failedState, const std::string &text);
+
+    Shared::PlatformCommon::SimpleTaskThread *soundThread = nullptr;
+    ProgramState *programState = nullptr;
+    Shared::PlatformCommon::IntervalTimer tickTimer;
+    Shared::PlatformCommon::IntervalTimer updateTimer;
+    Shared::PlatformCommon::IntervalTimer cameraTimer;
+    Shared::Platform::WindowGl *window = nullptr;
+    GraphicMessageBox msgBox;
+    bool returnAfterMessage = false;
+    ProgramState *previousState = nullptr;
+    bool shutdownRequested = false;
+    ReleaseCallback releaseCallback = nullptr;
+
+    static Program *instance;
+};
+
+}}  // namespace Zorvan::Game

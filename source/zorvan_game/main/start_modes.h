@@ -1,0 +1,23 @@
+#pragma once
+
+namespace Zorvan { namespace Game {
+
+class Program;
+class ProgramState;
+class Stats;
+
+// What the program reaches of the screens and links that are built later,
+// each with the signature it keeps. Until the intro and the menus exist the
+// first state is the plain start-up state; a match that ends goes back to it.
+ProgramState *newIntroState(Program *program);
+void exitGameState(Program *program, Stats &endStats);
+// A headless server whose lobby failed to load starts it again.
+void restartHeadlessLobby(Program *program);
+
+// The link to the store client's shim process, read from the two pipe handles
+// of the environment; false when it cannot be used (always, until the link is
+// built).
+bool startSteamLink();
+void closeSteamLink();
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,439 @@
+#include "main/zorvan_main.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <curl/curl.h>
+#include <lua.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "facilities/game_paths.h"
+#include "facilities/game_util.h"
+#include "global/config.h"
+#include "global/lang.h"
+#include "graphics/base_color_pick_entity.h"
+#include "main/command_line.h"
+#include "main/command_line_overrides.h"
+#include "main/exception_handler.h"
+#include "main/headless_console.h"
+#include "main/main_window.h"
+#include "main/process_cleanup.h"
+#include "main/program.h"
+#include "main/start_modes.h"
+#include "main/startup_settings.h"
+#include "main/startup_state.h"
+#include "main/test_hooks.h"
+#include "platform/common/chrono.h"
+#include "platform/common/crc_cache.h"
+#include "platform/common/file_crc_pre_cache_thread.h"
+#include "platform/common/file_utils.h"
+#include "platform/common/log_file_thread.h"
+#include "platform/common/simple_task_thread.h"
+#include "platform/sdl/thread.h"
+#include "platform/sdl/window.h"
+#include "sound/sound_renderer.h"
+#include "util/headless_mode.h"
+#include "util/properties.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+
+using Shared::Platform::talvor_runtime_error;
+using Shared::PlatformCommon::Chrono;
+using Shared::PlatformCommon::SimpleTaskThread;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+const char *const informationOptions[] = {"--opengl-info", "--sdl-info", "--lua-info",
+                                          "--curl-info",   "--xerces-info", "--version"};
+const char *const toolOptions[] = {"--show-ini-settings", "--validate-techtrees", "--validate-factions",
+                                   "--validate-scenario", "--validate-tileset", "--translate-techtrees",
+                                   "--list-maps", "--list-techtrees", "--list-scenarios", "--list-tilesets",
+                                   "--list-tutorials", "--create-data-archives"};
+// Any of these keeps an information run going after the banner.
+const char *const needsMoreThanInformation[] = {
+    "--opengl-info", "--validate-techtrees", "--validate-factions", "--validate-scenario", "--validate-tileset",
+    "--translate-techtrees", "--list-maps", "--list-techtrees", "--list-scenarios", "--list-tilesets",
+    "--list-tutorials", "--create-data-archives"};
+const char *const checksumOptions[] = {"--show-map-crc", "--show-tileset-crc", "--show-techtree-crc",
+                                       "--show-scenario-crc", "--show-path-crc"};
+const char *const listOptions[] = {"--list-maps", "--list-techtrees", "--list-scenarios", "--list-tilesets",
+                                   "--list-tutorials"};
+const char *const afterStartTools[] = {"--validate-techtrees", "--validate-factions", "--validate-scenario",
+                                       "--translate-techtrees", "--validate-tileset"};
+
+template <std::size_t count>
+bool hasAny(int argc, char **argv, const char *const (&options)[count]) {
+    for (const char *option : options) {
+        if (findCommandOption(argc, argv, option)) return true;
+    }
+    return false;
+}
+
+void trace(int line) {
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("In [%s::%s Line: %d]\n", __FILE__, "zorvanMain", line);
+    }
+}
+
+void printVersionBanner(const char *programPath) {
+    std::printf("%s %s", commandProgramName(programPath).c_str(), getGameVersion().c_str());
+    std::printf("\nCompiled using: %s platform: %s endianness: %s", getCompilerNameString().c_str(),
+                getPlatformNameString().c_str(), "little");
+    std::printf("\nGIT: [%s]", getRevisionString().c_str());
+    std::printf(" - using STREFLOP %s - %s\n", "[SSE]", "[no-denormals]");
+}
+
+void printInformation(int argc, char **argv) {
+    if (findCommandOption(argc, argv, "--sdl-info")) {
+        SDL_version compiled;
+        SDL_version linked;
+        SDL_VERSION(&compiled);
+        SDL_GetVersion(&linked);
+        std::printf("%s %u.%u.%u\n", "SDL compile-time version", compiled.major, compiled.minor, compiled.patch);
+        std::printf("%s %u.%u.%u\n", "SDL runtime version", linked.major, linked.minor, linked.patch);
+    }
+    if (findCommandOption(argc, argv, "--lua-info")) {
+        std::printf("LUA version: %s\n", LUA_RELEASE);
+    }
+    if (findCommandOption(argc, argv, "--curl-info")) {
+        const curl_version_info_data *curl = curl_version_info(CURLVERSION_NOW);
+        std::printf("CURL version: %s [%s] SSL enabled: %d\n", curl->version,
+                    curl->ssl_version != nullptr ? curl->ssl_version : "", (curl->features & CURL_VERSION_SSL) != 0);
+        if (curl->protocols != nullptr && curl->protocols[0] != nullptr) {
+            std::printf("protocols: ");
+            for (int i = 0; curl->protocols[i] != nullptr; ++i) {
+                std::printf("%s ", curl->protocols[i]);
+                if (i > 0 && i % 10 == 0) std::printf("\n           ");
+            }
+            std::printf("\n");
+        }
+    }
+}
+
+// The settings report of "--show-ini-settings": the merged values, secrets
+// masked, optionally only the keys that contain the filter.
+void printSettingsReport(const Config &config, const std::string &filter) {
+    for (const auto &entry : config.getMergedProperties()) {
+        if (filter.empty() || entry.first.find(filter) != std::string::npos) {
+            std::printf("Property Name [%s] Value[%s]\n", entry.first.c_str(),
+                        shownSettingValue(entry.first, entry.second).c_str());
+        }
+    }
+}
+
+// The checksum commands: each needs a value; computing the checksums comes
+// with the content tools.
+int handleShowCRCValuesCommand(int argc, char **argv) {
+    for (const char *option : checksumOptions) {
+        if (!findCommandOption(argc, argv, option)) continue;
+        const CommandOptionValue value = readCommandOptionValue(argc, argv, option);
+        if (!value.hasValue()) {
+            std::printf("\nInvalid missing value specified on commandline [%s] value [%s]\n\n", value.argument.c_str(),
+                        value.shownValue().c_str());
+            return 1;
+        }
+        std::printf("%s is not available in this build.\n", option);
+        return 1;
+    }
+    return 0;
+}
+
+int runContentToolStandIn(const char *option) {
+    std::printf("%s is not available in this build.\n", option);
+    return 1;
+}
+
+void chooseLanguage(int argc, char **argv, Config &config, const std::string &forced) {
+    std::string language = config.getString("Lang");
+    if (!forced.empty()) {
+        language = forced;
+    } else {
+        const std::string locale = localeLanguage();
+        if (SystemFlags::VERBOSE_MODE_ENABLED) std::printf("Locale is: [%s]\n", locale.c_str());
+        if (locale.size() > 1 && config.getBool("AutoLocaleLanguageDetect", "true")) {
+            language = locale.substr(0, 2);
+            std::printf("Auto setting language [%s]\n", language.c_str());
+            config.setBool("AutoLocaleLanguageDetect", false);
+            config.save();
+        }
+    }
+    (void)argc;
+    (void)argv;
+    Lang::getInstance().loadLanguage(language, true, true);
+}
+
+void startPreCacheThread(const Config &config) {
+    if (Shared::Util::headlessMode || !config.getBool("PreCacheCRCThread", "true")) {
+        return;
+    }
+    preCacheThread = new Shared::PlatformCommon::FileCRCPreCacheThread();
+    preCacheThread->setThreadName("main.cpp_5562");
+    preCacheThread->setTechDataPaths(config.getPathListForType(ptTechs));
+    preCacheThread->start();
+}
+
+// The main loop: one program pass per window event drain, the headless
+// console polled in between. Ends when the window closes, the program asks
+// for it, or "quit" is typed.
+void runMainLoop(MainWindow &window, HeadlessConsole *console) {
+    while (window.getProgram() != nullptr && !window.getProgram()->isShutdownRequested() &&
+           Shared::Platform::Window::handleEvent()) {
+        ExceptionHandler::deliverQueuedMessages();
+        if (window.getProgram() == nullptr) break;
+        window.getProgram()->loop();
+        if (console != nullptr && console->poll()) break;
+    }
+}
+
+void shutdownAfterLoop(std::unique_ptr<MainWindow> &window, const Config &config) {
+    if (Shared::Util::headlessMode) {
+        std::printf("\nHeadless server is about to quit...\n");
+        std::fflush(stdout);
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("In [%s::%s Line: %d] starting normal application shutdown\n", __FILE__, __FUNCTION__, __LINE__);
+    }
+    const int fadeMillis = config.getInt("ShutdownFadeSoundMilliseconds", "1000");
+    Chrono fade;
+    SimpleTaskThread *soundThread = nullptr;
+    if (!Shared::Util::headlessMode && window->getProgram() != nullptr) {
+        soundThread = window->getProgram()->takeSoundThread(true);
+        if (soundThread != nullptr) {
+            SoundRenderer::getInstance().stopAllSounds(fadeMillis);
+            fade.start();
+        }
+    }
+    cleanupCRCThread();
+    SDL_ShowCursor(SDL_ENABLE);
+    window.reset();
+    if (soundThread != nullptr) {
+        if (config.getString("FactorySound", "") != "None" && !SoundRenderer::getInstance().isVolumeTurnedOff()) {
+            while (fade.getMillis() <= fadeMillis) {
+                Shared::PlatformCommon::sleepMillis(10);
+            }
+        }
+        soundThread->shutdownAndWait();
+        delete soundThread;
+    }
+}
+
+// The stuck worker of the shutdown test: it never looks at its quit flag.
+class StuckThread : public Shared::Platform::Thread {
+public:
+    void execute() override {
+        for (;;) Shared::PlatformCommon::sleepMillis(50);
+    }
+};
+
+}  // namespace
+
+int zorvanMain(int argc, char **argv) {
+    Shared::Platform::setMainThreadId();
+    SystemFlags::VERBOSE_MODE_ENABLED = findCommandOption(argc, argv, "--verbose");
+    trace(__LINE__);
+    Shared::Util::Properties::setApplicationPath(Shared::PlatformCommon::getExecutablePath(argv[0], true));
+    Shared::Util::Properties::setGameVersion(getGameVersion());
+    Shared::Platform::disableBacktrace = findCommandOption(argc, argv, "--disable-backtrace");
+
+    const std::vector<std::string> unknown = findUnknownArguments(argc, argv);
+    for (const std::string &argument : unknown) {
+        std::printf("\nInvalid argument: %s", argument.c_str());
+    }
+    if (!unknown.empty() || findCommandOption(argc, argv, "--help")) {
+        printCommandLineHelp(argv[0], !unknown.empty());
+        return 2;
+    }
+
+    const HeadlessOptions headless = applyHeadlessServerMode(argc, argv);
+    if (applyServerTitle(argc, argv, nullptr) != continueStartup) return 1;
+
+    const bool informationOrTool = hasAny(argc, argv, informationOptions) || hasAny(argc, argv, toolOptions);
+    if (!informationOrTool || findCommandOption(argc, argv, "--version")) {
+        printVersionBanner(argv[0]);
+    }
+    primeVersionTexts();
+    printInformation(argc, argv);
+    const bool informationOnly = findCommandOption(argc, argv, "--version") ||
+                                 findCommandOption(argc, argv, "--sdl-info") ||
+                                 findCommandOption(argc, argv, "--lua-info") ||
+                                 findCommandOption(argc, argv, "--curl-info") ||
+                                 findCommandOption(argc, argv, "--xerces-info");
+    if (informationOnly && !hasAny(argc, argv, needsMoreThanInformation)) {
+        return 0;
+    }
+    if (applyLoadMod(argc, argv) != continueStartup) return 1;
+
+    Shared::PlatformCommon::LogFileThread::installAsLogWriter();
+    SystemFlags::init(informationOrTool);
+    ExceptionHandler exceptionHandler;
+    exceptionHandler.install(getCrashDumpFileName());
+    ExceptionHandler::installTerminateHandler();
+    runCrashTestHooks();
+    std::unique_ptr<MainWindow> window;
+    Program *program = nullptr;
+    try {
+        if (int result = setupGamePaths(argc, argv, nullptr)) return result;
+        Config &config = Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
+                                             Config::FileNamePair("zorvan.ini", "zorvanuser.ini"),
+                                             Config::FlagPair(true, false), startupIniFolder());
+        if (int result = setupGamePaths(argc, argv, &config)) return result;
+        applyServerTitle(argc, argv, &config);
+        setupSteamSettings(findCommandOption(argc, argv, "--steam"), findCommandOption(argc, argv, "--steam-reset-stats"),
+                           findCommandOption(argc, argv, "--steam-debug"));
+        ensurePlayerId(config);
+        if (testHookActive("runtime-error")) {
+            throw talvor_runtime_error("forced start-up error", true);
+        }
+        applyEarlySettings(config);
+        applyNetworkDebugOptions(argc, argv, config);
+        prepareUserFolders(config);
+        const std::string root = userDataRoot(config);
+        Shared::PlatformCommon::setCrcCacheFolder(root + "cache/");
+        if (applyUsePorts(argc, argv, config) != continueStartup) return 1;
+        if (findCommandOption(argc, argv, "--headless-server-status")) {
+            return queryHeadlessServerStatus(config.getInt("ServerAdminPort", "61355"), 3000);
+        }
+        if (findCommandOption(argc, argv, "--disable-sound") || Shared::Util::headlessMode) {
+            config.setString("FactorySound", "None", true);
+        }
+        applyGraphicsSettings(argc, argv, config);
+        if (applyVideoOverrides(argc, argv, config) != continueStartup) return 1;
+        applyLateSettings(argc, argv, config);
+        if (findCommandOption(argc, argv, "--lua-debug")) {
+            config.setBool("DebugLUA", true, true);
+            std::printf("Forcing LUA debugging enabled!\n");
+        }
+        setupLogging(config, informationOrTool);
+        if (findCommandOption(argc, argv, "--show-ini-settings")) {
+            const Config &keys = Config::getInstance(Config::TypePair(cfgMainKeys, cfgUserKeys),
+                                                     Config::FileNamePair("zorvankeys.ini", "zorvanuserkeys.ini"),
+                                                     Config::FlagPair(true, false), startupIniFolder());
+            const std::string filter = readCommandOptionValue(argc, argv, "--show-ini-settings").value();
+            printSettingsReport(config, filter);
+            printSettingsReport(keys, filter);
+            return 0;
+        }
+        applyBufferSettings(argc, argv, config);
+        std::string forcedLanguage;
+        if (readLanguageOption(argc, argv, forcedLanguage) != continueStartup) return 1;
+        if (applyAutoTest(argc, argv, config) != continueStartup) return 1;
+        chooseLanguage(argc, argv, config, forcedLanguage);
+        if (applyFontOverrides(argc, argv) != continueStartup) return 1;
+        if (findCommandOption(argc, argv, "--create-data-archives")) return runContentToolStandIn("--create-data-archives");
+        if (hasAny(argc, argv, checksumOptions)) return handleShowCRCValuesCommand(argc, argv);
+        for (const char *option : listOptions) {
+            if (findCommandOption(argc, argv, option)) return runContentToolStandIn(option);
+        }
+
+        program = new Program();
+        mainProgram = program;
+        const std::string screens = root + "screens/";
+        if (!Shared::PlatformCommon::isdir(screens)) Shared::PlatformCommon::createDirectoryPaths(screens);
+        window = std::make_unique<MainWindow>(program);
+        if (Shared::Util::headlessMode) {
+            program->init(window.get(), false, false);
+            program->setState(new StartupState(program));
+            gameInitialized = true;
+        } else {
+            program->initNormal(window.get());
+            Shared::Graphics::BaseColorPickEntity::init(window->getClientWidth() * window->getClientHeight() * 4);
+        }
+        if (!Shared::Util::headlessMode) {
+            SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] OpenGL Info:\n%s\n", __FILE__,
+                                     __FUNCTION__, __LINE__, reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+        }
+        if (findCommandOption(argc, argv, "--opengl-info")) {
+            std::printf("OpenGL version: %s\nOpenGL vendor: %s\nOpenGL renderer: %s\n",
+                        reinterpret_cast<const char *>(glGetString(GL_VERSION)),
+                        reinterpret_cast<const char *>(glGetString(GL_VENDOR)),
+                        reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
+            std::printf("%s\n", reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS)));
+            window.reset();
+            return 0;
+        }
+        if (!findCommandOption(argc, argv, "--convert-models")) {
+            for (const char *option : afterStartTools) {
+                if (findCommandOption(argc, argv, option)) {
+                    runContentToolStandIn(option);
+                    window.reset();
+                    return 0;
+                }
+            }
+        }
+        gameInitialized = true;
+        startPreCacheThread(config);
+        std::unique_ptr<HeadlessConsole> console;
+        if (Shared::Util::headlessMode && !headless.noConsole) {
+            // What was typed before the server ran is no command for it.
+            console = std::make_unique<HeadlessConsole>();
+            console->discardPending();
+        }
+        if (Shared::Util::headlessMode) {
+            std::printf("Headless server is now running...\n");
+            std::printf("To shutdown type: quit\n");
+            std::printf("All commands require you to press ENTER\n");
+            std::fflush(stdout);
+        }
+        if (testHookActive("stuck-thread")) {
+            (new StuckThread())->start();
+        }
+        runMainLoop(*window, console.get());
+        shutdownAfterLoop(window, config);
+        return 0;
+    } catch (const talvor_runtime_error &error) {
+        if (!Shared::Util::headlessMode && rendererInitInProgress && !rendererInitDone) {
+            showSystemMessage(error.what());
+            if (mainProgram != nullptr) {
+                cleanupCRCThread();
+                window.reset();
+                // The renderer could not start: the game did not run.
+                return 1;
+            }
+        }
+        ExceptionHandler::handleRuntimeError(error.what(), false);
+    } catch (const std::exception &error) {
+        ExceptionHandler::handleRuntimeError(error.what(), true);
+    } catch (const char *text) {
+        ExceptionHandler::handleRuntimeError(text, true);
+    } catch (const std::string &text) {
+        ExceptionHandler::handleRuntimeError(text.c_str(), true);
+    } catch (...) {
+        ExceptionHandler::handleRuntimeError("Unknown error [main]!", true);
+    }
+}
+
+int zorvanMainSEHWrapper(int argc, char **argv) {
+    try {
+        primeVersionTexts();
+        const int result = zorvanMain(argc, argv);
+        trace(__LINE__);
+        cleanupProcessObjects();
+        shutdownSdlOnce();
+        return result;
+    } catch (...) {
+        reportThrownException(std::current_exception(), true);
+    }
+    return 1;
+}
+
+int runPlatformMain(int argc, char **argv) {
+    if (findCommandOption(argc, argv, "--steam")) {
+        if (!startSteamLink()) {
+            std::printf("\nSteam API init failed, terminating.\n");
+            return 42;
+        }
+        const int result = zorvanMainSEHWrapper(argc, argv);
+        std::printf("\nSteam API deinit.\n");
+        closeSteamLink();
+        return result;
+    }
+    return zorvanMainSEHWrapper(argc, argv);
+}
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,117 @@
+#include "main/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Zorvan::Game;
+
+namespace {
+
+// An argument vector that owns its texts.
+struct Arguments {
+    explicit Arguments(std::vector<std::string> texts) : texts(std::move(texts)) {
+        for (std::string &text : this->texts) pointers.push_back(&text[0]);
+    }
+    int count() const { return static_cast<int>(pointers.size()); }
+    char **vector() { return pointers.data(); }
+    std::vector<std::string> texts;
+    std::vector<char *> pointers;
+};
+
+}  // namespace
+
+TEST(CommandOptionMatching, PrefixesIgnoreCaseAndValuesFollowAfterEquals) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char *option;
+        bool found;
+        int index;
+    };
+    const Case cases[] = {
+        {{"talvor", "--HELP"}, "--help", true, 1},
+        {{"talvor", "--helpme"}, "--help", true, 1},
+        {{"talvor", "--hel"}, "--help", false, -1},
+        {{"talvor", "--connecthost=10.0.0.2:7000"}, "--connect", true, 1},
+        {{"talvor", "--connecthost=10.0.0.2:7000"}, "--connecthost", true, 1},
+        {{"talvor", "--steam-debug"}, "--steam", true, 1},
+        {{"talvor", "--version", "--use-ports=1,2"}, "--use-ports", true, 2},
+        // The program path is never an option.
+        {{"--help"}, "--help", false, -1},
+    };
+    for (const Case &c : cases) {
+        Arguments arguments(c.arguments);
+        int index = 99;
+        EXPECT_EQ(findCommandOption(arguments.count(), arguments.vector(), c.option, &index), c.found)
+            << c.arguments.back() << " / " << c.option;
+        EXPECT_EQ(index, c.index) << c.arguments.back() << " / " << c.option;
+    }
+}
+
+TEST(CommandOptionMatching, ValueRuleKeepsEmptyPiecesAndPrefersTheFormWithEquals) {
+    Arguments arguments({"talvor", "--data-path", "--server-title=a=b", "--data-path=/games/"});
+    const CommandOptionValue path = readCommandOptionValue(arguments.count(), arguments.vector(), "--data-path");
+    EXPECT_EQ(path.argument, "--data-path=/games/");
+    EXPECT_EQ(path.value(), "/games/");
+    const CommandOptionValue title = readCommandOptionValue(arguments.count(), arguments.vector(), "--server-title");
+    EXPECT_EQ(title.value(), "a");
+    ASSERT_EQ(title.pieces.size(), 3u);
+    EXPECT_EQ(title.pieces[2], "b");
+
+    Arguments empty({"talvor", "--show-map-crc="});
+    const CommandOptionValue emptyValue = readCommandOptionValue(empty.count(), empty.vector(), "--show-map-crc");
+    EXPECT_FALSE(emptyValue.hasValue());
+    EXPECT_EQ(emptyValue.shownValue(), "");
+    Arguments bare({"talvor", "--show-map-crc"});
+    const CommandOptionValue bareValue = readCommandOptionValue(bare.count(), bare.vector(), "--show-map-crc");
+    EXPECT_TRUE(bareValue.present);
+    EXPECT_EQ(bareValue.shownValue(), "(null)");
+}
+
+TEST(CommandOptionMatching, UnknownArgumentsAreListedInOrder) {
+    Arguments arguments({"talvor", "--foo", "--version", "--he", "--disable-vbox"});
+    const std::vector<std::string> unknown = findUnknownArguments(arguments.count(), arguments.vector());
+    // "--disable-vbox" begins with "--disable-vbo" and so is that option.
+    EXPECT_EQ(unknown, (std::vector<std::string>{"--foo", "--he"}));
+}
+
+TEST(CommandOptionTable, HoldsSixtyEightDistinctOptionsFromHelpToVerbose) {
+    std::set<std::string> names(commandOptionNames, commandOptionNames + commandOptionCount);
+    EXPECT_EQ(names.size(), 68u);
+    EXPECT_STREQ(commandOptionNames[0], "--help");
+    EXPECT_STREQ(commandOptionNames[10], "--use-ports");
+    EXPECT_STREQ(commandOptionNames[64], "--steam");
+    EXPECT_STREQ(commandOptionNames[67], "--verbose");
+}
+
+TEST(CommandLineHelp, ListsSixtyOneOptionsInTableOrderWithUsePortsFirst) {
+    testing::internal::CaptureStdout();
+    printCommandLineHelp("/some/folder/talvor", true);
+    const std::string help = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(help.rfind("\n\ntalvor, usage\n\nCommandline Parameter:  Description:", 0), 0u);
+    EXPECT_EQ(help.substr(help.size() - 2), "\n\n");
+    EXPECT_NE(help.find("\n\n--server-title=x  \tSet server title."), std::string::npos);
+    EXPECT_NE(help.find("example: talvor --preview-map=four_rivers,desert2"), std::string::npos);
+
+    // Head lines are the lines that start with an option name.
+    std::vector<std::string> heads;
+    std::size_t position = 0;
+    while ((position = help.find("\n\n--", position)) != std::string::npos) {
+        position += 2;
+        const std::size_t end = help.find_first_of("= \t\n", position);
+        heads.push_back(help.substr(position, end - position));
+    }
+    const std::set<std::string> undocumented = {"--disable-streflop-checks", "--debug-network-packets",
+                                                "--debug-network-packet-sizes", "--debug-network-packet-stats",
+                                                "--enable-new-protocol", "--steam-debug", "--steam-reset-stats"};
+    std::vector<std::string> expected;
+    for (const char *name : commandOptionNames) {
+        if (undocumented.count(name) == 0) expected.push_back(name);
+    }
+    std::swap(expected[9], expected[10]);
+    ASSERT_EQ(expected[9], "--use-ports");
+    EXPECT_EQ(heads.size(), 61u);
+    EXPECT_EQ(heads, expected);
+}

@@ -1,0 +1,282 @@
+#include "main/program.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "../global/test_game_config.h"
+#include "main/exception_handler.h"
+#include "main/main_window.h"
+#include "main/program_state.h"
+#include "platform/sdl/thread.h"
+#include "main/startup_state.h"
+#include "platform/common/chrono.h"
+#include "util/headless_mode.h"
+#include "util/talvor_runtime_error.h"
+
+using namespace Zorvan::Game;
+using Shared::PlatformCommon::Chrono;
+
+namespace {
+
+uint32_t fakeNow = 0;
+uint32_t fakeClock() { return fakeNow; }
+
+// A program whose per-step services are counted instead of run.
+class CountingProgram : public Program {
+public:
+    int serviceSteps = 0;
+    void pass() { loopWorker(); }
+
+protected:
+    void updateServices() override { ++serviceSteps; }
+};
+
+// A state that counts what the loop asks of it and may be told to fail or to
+// switch away from inside an update.
+class CountingState : public ProgramState {
+public:
+    CountingState(Program *program, int *liveCount = nullptr) : ProgramState(program), liveCount(liveCount) {
+        if (liveCount) ++*liveCount;
+    }
+    ~CountingState() override {
+        if (liveCount) --*liveCount;
+    }
+    void render() override { ++renders; }
+    void update() override {
+        ++updates;
+        if (switchToOnUpdate != nullptr) {
+            ProgramState *next = switchToOnUpdate;
+            switchToOnUpdate = nullptr;
+            program->setState(next, false);
+        }
+    }
+    void updateCamera() override { ++cameraSteps; }
+    void tick() override { ++ticks; }
+    void load() override {
+        if (failLoad) throw Shared::Platform::talvor_runtime_error("broken map", true);
+    }
+    bool isQuitRequested() override { return quitRequested; }
+
+    int renders = 0, updates = 0, cameraSteps = 0, ticks = 0;
+    bool failLoad = false;
+    bool quitRequested = false;
+    ProgramState *switchToOnUpdate = nullptr;
+    int *liveCount;
+};
+
+class ProgramLoopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ZorvanTest::testGameConfig();
+        Shared::Util::headlessMode = true;
+        fakeNow = 100000;
+        previousSource = Chrono::replaceTickSource(fakeClock);
+        program = std::make_unique<CountingProgram>();
+        state = new CountingState(program.get());
+        program->setState(state);
+    }
+    void TearDown() override {
+        program.reset();
+        Chrono::replaceTickSource(previousSource);
+        Shared::Util::headlessMode = false;
+    }
+    // Advances the fake clock in steps of stepMillis, one pass after each.
+    void runFor(uint32_t millis, uint32_t stepMillis) {
+        for (uint32_t elapsed = 0; elapsed < millis; elapsed += stepMillis) {
+            fakeNow += stepMillis;
+            program->pass();
+        }
+    }
+
+    Chrono::TickSource previousSource = nullptr;
+    std::unique_ptr<CountingProgram> program;
+    CountingState *state = nullptr;
+};
+
+SDL_KeyboardEvent keyEvent(SDL_Keycode key, uint16_t modifiers = 0) {
+    SDL_KeyboardEvent event{};
+    event.keysym.sym = key;
+    event.keysym.mod = modifiers;
+    return event;
+}
+
+}  // namespace
+
+TEST_F(ProgramLoopTest, PacesFortyUpdatesAndOneHundredCameraStepsASecond) {
+    runFor(2000, 5);
+    EXPECT_EQ(state->updates, 80);
+    EXPECT_EQ(state->cameraSteps, 200);
+    EXPECT_EQ(state->ticks, 2);
+    EXPECT_EQ(state->renders, 400);
+    EXPECT_EQ(program->serviceSteps, 80);
+}
+
+TEST_F(ProgramLoopTest, CatchesUpAStallTenStepsAPassWithoutSkippingTime) {
+    fakeNow += 2000;  // 80 updates are due at once
+    std::vector<int> updatesPerPass;
+    for (int pass = 0; pass < 9; ++pass) {
+        const int before = state->updates;
+        program->pass();
+        updatesPerPass.push_back(state->updates - before);
+    }
+    EXPECT_EQ(updatesPerPass, (std::vector<int>{10, 10, 10, 10, 10, 10, 10, 10, 0}));
+    // Level again: one more interval gives exactly one more update.
+    fakeNow += 25;
+    program->pass();
+    EXPECT_EQ(state->updates, 81);
+}
+
+TEST_F(ProgramLoopTest, AStateThatSwitchesInsideItsUpdateEndsThePass) {
+    CountingState *next = new CountingState(program.get());
+    state->switchToOnUpdate = next;
+    fakeNow += 1000;
+    program->pass();
+    EXPECT_EQ(state->updates, 1);
+    EXPECT_EQ(program->serviceSteps, 0);
+    EXPECT_EQ(state->ticks, 0);
+    EXPECT_EQ(program->getState(), next);
+    delete state;  // kept by the switch
+}
+
+TEST_F(ProgramLoopTest, AQuitRequestReplacesThePass) {
+    state->quitRequested = true;
+    fakeNow += 1000;
+    program->pass();
+    EXPECT_EQ(state->renders + state->updates + state->cameraSteps, 0);
+}
+
+TEST_F(ProgramLoopTest, RefusesANullStateAndKeepsTheCurrentOne) {
+    EXPECT_THROW(program->setState(nullptr), Shared::Platform::talvor_runtime_error);
+    EXPECT_EQ(program->getState(), state);
+    fakeNow += 100;
+    program->pass();
+    EXPECT_EQ(state->renders, 1);
+}
+
+TEST_F(ProgramLoopTest, HeadlessAFailedLoadIsPrintedAndTheServerStartsOver) {
+    int live = 0;
+    CountingState *failing = new CountingState(program.get(), &live);
+    failing->failLoad = true;
+    testing::internal::CaptureStdout();
+    program->setState(failing, true);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Message:\n"), std::string::npos);
+    EXPECT_NE(printed.find("broken map"), std::string::npos);
+    EXPECT_FALSE(program->isStateFailed());
+    EXPECT_EQ(live, 0);
+    EXPECT_NE(dynamic_cast<StartupState *>(program->getState()), nullptr);
+}
+
+TEST_F(ProgramLoopTest, WithAWindowAFailedStateWaitsBehindTheBox) {
+    Shared::Util::headlessMode = false;
+    int live = 0;
+    CountingState *failing = new CountingState(program.get(), &live);
+    failing->failLoad = true;
+    program->setState(failing, false);
+    EXPECT_TRUE(program->isMessageBoxShowing());
+    EXPECT_NE(program->getMessageBox().getText().find("broken map"), std::string::npos);
+    EXPECT_TRUE(failing->isErrorDisplayed());
+    EXPECT_EQ(program->getState(), failing);
+
+    fakeNow += 3000;
+    program->pass();
+    EXPECT_EQ(failing->updates + failing->ticks + failing->cameraSteps + failing->renders, 0);
+
+    // Alt+Return leaves the box; Escape closes it and goes back to the kept state.
+    program->keyDown(keyEvent(SDLK_RETURN, KMOD_LALT));
+    EXPECT_TRUE(program->isMessageBoxShowing());
+    program->keyDown(keyEvent(SDLK_ESCAPE));
+    EXPECT_FALSE(program->isMessageBoxShowing());
+    EXPECT_EQ(program->getState(), state);
+    EXPECT_EQ(live, 0);
+}
+
+TEST_F(ProgramLoopTest, ADeletedPreviousStateIsReplacedByTheFirstState) {
+    Shared::Util::headlessMode = false;
+    CountingState *failing = new CountingState(program.get());
+    failing->failLoad = true;
+    program->setState(failing, true);
+    EXPECT_TRUE(program->textInput("x") == false);
+    program->keyDown(keyEvent(SDLK_RETURN));
+    EXPECT_NE(dynamic_cast<StartupState *>(program->getState()), nullptr);
+}
+
+TEST(ProgramStateFrameCap, SleepsOnlyAboveTheCap) {
+    Shared::Util::headlessMode = false;
+    struct Case {
+        int framesLastSecond;
+        bool withinCap;
+    };
+    for (const Case &c : {Case{500, true}, Case{501, false}, Case{0, true}}) {
+        StartupState state(nullptr);
+        for (int i = 0; i < c.framesLastSecond; ++i) state.countFrame();
+        state.tick();
+        EXPECT_EQ(state.checkFrameCap(false), c.withinCap) << c.framesLastSecond;
+    }
+    Shared::Util::headlessMode = true;
+    StartupState headless(nullptr);
+    for (int i = 0; i < 251; ++i) headless.countFrame();
+    headless.tick();
+    EXPECT_FALSE(headless.checkFrameCap(false));
+    Shared::Util::headlessMode = false;
+}
+
+TEST(ProgramStateFrameCap, PointerPhaseWrapsAtOneHundred) {
+    StartupState state(nullptr);
+    for (int i = 0; i < 99; ++i) state.update();
+    EXPECT_EQ(state.getMouse2dAnim(), 99);
+    state.update();
+    EXPECT_EQ(state.getMouse2dAnim(), 0);
+}
+
+TEST_F(ProgramLoopTest, AMessageFromAnotherThreadWaitsForTheMainThread) {
+    Shared::Platform::setMainThreadId();
+    gameInitialized = true;
+    mainProgram = program.get();
+    int answer = -1;
+    std::thread worker([&answer] { answer = ExceptionHandler::DisplayMessage("lost connection", false); });
+    worker.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_FALSE(program->isMessageBoxShowing());
+    ExceptionHandler::deliverQueuedMessages();
+    EXPECT_TRUE(program->isMessageBoxShowing());
+    EXPECT_EQ(program->getMessageBox().getText(), "lost connection");
+    mainProgram = nullptr;
+    gameInitialized = false;
+}
+
+TEST(MainWindowEvents, AnEventWithoutAProgramNamesItsHandler) {
+    MainWindow window(nullptr);
+    SDL_KeyboardEvent key{};
+    const std::pair<std::function<void()>, const char *> cases[] = {
+        {[&] { window.eventKeyDown(key); }, "In [MainWindow::eventKeyDown] ERROR, program == NULL!"},
+        {[&] { window.eventKeyUp(key); }, "In [MainWindow::eventKeyUp] ERROR, program == NULL!"},
+        {[&] { window.eventMouseDown(1, 1, Shared::Platform::mbLeft); },
+         "In [MainWindow::eventMouseDown] ERROR, program == NULL!"},
+        {[&] { window.eventMouseDoubleClick(1, 1, Shared::Platform::mbRight); },
+         "In [MainWindow::eventMouseDoubleClick] ERROR, program == NULL!"},
+        {[&] { window.eventResize(); }, "In [MainWindow::eventResize] ERROR, program == NULL!"},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.first();
+            ADD_FAILURE() << c.second;
+        } catch (const Shared::Platform::talvor_runtime_error &error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.second, 0), 0u) << error.what();
+        }
+    }
+}
+
+TEST(MainWindowEvents, TheErrorPathDeletingTheProgramLeavesTheWindowWithoutIt) {
+    ZorvanTest::testGameConfig();
+    Program *program = new Program();
+    MainWindow window(program);
+    EXPECT_EQ(window.getProgram(), program);
+    EXPECT_EQ(program->getWindow(), &window);
+    delete program;
+    EXPECT_EQ(window.getProgram(), nullptr);
+}

@@ -1,0 +1,117 @@
+#include "main/startup_settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+#include "../global/test_game_config.h"
+#include "global/config.h"
+#include "main/command_line_overrides.h"
+#include "main/screenshot_name.h"
+#include "platform/common/file_utils.h"
+#include "platform/common/folder_listing.h"
+#include "temp_dir.h"
+
+using namespace Zorvan::Game;
+using ZorvanTest::TempDir;
+
+TEST(StartupLocale, TakesTheFirstSetVariableAndIgnoresThePlainLocales) {
+    struct Case {
+        const char *lcAll, *lcMessages, *lang;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", "de"}, {"", "fr_CA", "de_DE", "fr"}, {"pt_BR.UTF-8", "fr", "de", "pt"},
+        {"C", "fr_FR", "de", ""},               {nullptr, "POSIX", "de", ""}, {nullptr, nullptr, "C.UTF-8", ""},
+        {nullptr, nullptr, nullptr, ""},          {nullptr, nullptr, "e", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(localeLanguageFrom(c.lcAll, c.lcMessages, c.lang), c.expected) << (c.lang ? c.lang : "(none)");
+    }
+}
+
+TEST(StartupPorts, EveryPortAndTheFileTransferRangeMustFit) {
+    struct Case {
+        const char *value;
+        bool valid;
+        int internal, external, status;
+    };
+    const Case cases[] = {
+        {"61400", false, 0, 0, 0},          {"61400,61500", true, 61400, 61500, 0},
+        {"61400,61500,61355", true, 61400, 61500, 61355}, {"61400,61500,", true, 61400, 61500, 0},
+        {"0,61500", false, 0, 0, 0},        {"61400,65536", false, 0, 0, 0},
+        {"61400,61500,70000", false, 0, 0, 0}, {"65526,1", true, 65526, 1, 0},
+        {"65527,1", false, 0, 0, 0},        {"-5,7", false, 0, 0, 0},
+        {"a,b", false, 0, 0, 0},            {"99999999999,1", false, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        PortChoice ports;
+        EXPECT_EQ(parsePortList(c.value, ports), c.valid) << c.value;
+        if (c.valid) {
+            EXPECT_EQ(ports.internal, c.internal) << c.value;
+            EXPECT_EQ(ports.external, c.external) << c.value;
+            EXPECT_EQ(ports.status, c.status) << c.value;
+        }
+    }
+}
+
+TEST(StartupScreenshots, NumberingStartsAtTheQueueSizeAndSkipsTakenAndQueuedNames) {
+    TempDir folder;
+    folder.write("screen2.jpg", "x");
+    EXPECT_EQ(chooseScreenshotPath(folder.path(), "jpg", 2, nullptr), folder.file("screen3.jpg"));
+    const std::set<std::string> queued = {folder.file("screen3.jpg"), folder.file("screen4.jpg")};
+    const auto isQueued = [&queued](const std::string &path) { return queued.count(path) != 0; };
+    EXPECT_EQ(chooseScreenshotPath(folder.path(), "jpg", 2, isQueued), folder.file("screen5.jpg"));
+    EXPECT_EQ(chooseScreenshotPath(folder.path(), "png", 0, isQueued), folder.file("screen0.png"));
+}
+
+TEST(StartupSettingsDump, MasksEverySecretKey) {
+    for (const char *key : {"TranslationGetURLPassword", "ServerPass", "MasterServerToken", "SteamApiSecret",
+                            "ftpPassword"}) {
+        EXPECT_EQ(shownSettingValue(key, "hunter2"), "***") << key;
+    }
+    for (const char *key : {"PassiveFTP", "ScreenWidth", "Lang"}) {
+        EXPECT_EQ(shownSettingValue(key, "value"), "value") << key;
+    }
+}
+
+TEST(StartupUserFolders, EmptiesTempWithoutFollowingALinkAndMakesTheFolders) {
+    Config &config = ZorvanTest::testGameConfig();
+    TempDir root;
+    TempDir outside;
+    const std::string kept = outside.write("keep.txt", "precious");
+    ::mkdir(root.file("temp").c_str(), 0700);
+    root.write("temp/old.txt", "stale");
+    config.setString("UserData_Root", root.path(), true);
+    prepareUserFolders(config);
+    EXPECT_FALSE(Shared::PlatformCommon::fileExists(root.file("temp/old.txt")));
+    EXPECT_TRUE(Shared::PlatformCommon::isdir(root.file("temp/")));
+    EXPECT_TRUE(Shared::PlatformCommon::isdir(root.file("cache/")));
+    EXPECT_TRUE(Shared::PlatformCommon::isdir(root.file("saved/")));
+
+    // A temp folder that is a link to elsewhere loses the link, not the files.
+    Shared::PlatformCommon::removeFolder(root.file("temp/"));
+    ASSERT_EQ(::symlink(outside.path().c_str(), root.file("temp").c_str()), 0);
+    prepareUserFolders(config);
+    EXPECT_TRUE(Shared::PlatformCommon::fileExists(kept));
+    EXPECT_TRUE(Shared::PlatformCommon::isdir(root.file("temp/")));
+    config.setString("UserData_Root", "", true);
+}
+
+TEST(StartupPlayerId, IsMadeOnceAsALowerCaseUuid) {
+    Config &config = ZorvanTest::testGameConfig();
+    config.setString("PlayerId", "");
+    ASSERT_TRUE(ensurePlayerId(config));
+    const std::string id = config.getString("PlayerId");
+    EXPECT_EQ(id.size(), 36u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef-"), std::string::npos) << id;
+    EXPECT_EQ(id[8], '-');
+    EXPECT_FALSE(ensurePlayerId(config));
+    EXPECT_EQ(config.getString("PlayerId"), id);
+    std::ifstream saved(config.getFileName(true));
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(id), std::string::npos);
+}

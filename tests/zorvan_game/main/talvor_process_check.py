@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Runs the game program as real processes and checks their exit codes and output.
+
+usage: talvor_process_check.py TALVOR TEST_BUILD SOURCE_DIR GOLDEN_HELP [--display]
+
+TEST_BUILD is the same program with its fault injection (ZORVAN_TEST_HOOK).
+With --display the window cases run too (the caller provides an X display).
+"""
+import os
+import re
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+TALVOR, TEST_BUILD, SOURCE, GOLDEN = sys.argv[1:5]
+WITH_DISPLAY = "--display" in sys.argv[5:]
+failures = []
+
+
+def check(condition, what, detail=""):
+    if not condition:
+        failures.append(what + ("\n" + detail if detail else ""))
+        print("FAIL:", what)
+    else:
+        print("ok:  ", what)
+
+
+def environment(home, extra=None):
+    env = dict(os.environ)
+    env["HOME"] = home
+    env["ALSOFT_DRIVERS"] = "null"
+    env.pop("ZORVAN_TEST_HOOK", None)
+    if not WITH_DISPLAY:
+        env.pop("DISPLAY", None)
+        env["SDL_VIDEODRIVER"] = "dummy"
+    env.update(extra or {})
+    return env
+
+
+def paths():
+    return ["--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + SOURCE + "/"]
+
+
+def run(arguments, program=TALVOR, extra=None, stdin_text=None, timeout=60, with_paths=True):
+    home = tempfile.mkdtemp(prefix="talvor-home-")
+    args = [program] + (paths() if with_paths else []) + arguments
+    done = subprocess.run(args, cwd=home, env=environment(home, extra), input=stdin_text,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, text=True)
+    return done.returncode, done.stdout, done.stderr, home
+
+
+# ---- The help and the option table ----
+with open(GOLDEN) as golden:
+    golden_help = golden.read()
+code, out, _, _ = run(["--help"])
+check(code == 2, "--help ends with 2", str(code))
+check(out == golden_help, "--help prints the golden help text")
+check(len(re.findall(r"\n\n--[a-z]", out)) == 61, "the help documents 61 options")
+code, out, _, _ = run(["--HELP=more"])
+check(code == 2 and out == golden_help, "--HELP=more is --help")
+code, out, _, _ = run(["--foo", "--version", "--bar"])
+check(code == 2, "unknown arguments end with 2", str(code))
+check(out.startswith("\nInvalid argument: --foo\nInvalid argument: --bar\n\ntalvor, usage"),
+      "each unknown argument is named once, then the help follows", out[:200])
+check("Compiled using" not in out, "no banner after an unknown argument")
+code, out, _, _ = run(["--version"])
+check(code == 0 and out.startswith("talvor ") and "Compiled using" in out, "--version prints the banner, 0")
+code, out, _, _ = run(["--xerces-info"])
+check(code == 0 and out == "", "--xerces-info alone prints nothing, 0", repr(out))
+code, out, _, _ = run(["--version", "--show-ini-settings"])
+check(code == 0 and "Property Name" not in out, "--version --show-ini-settings ends before the report")
+code, out, _, _ = run(["--show-ini-settings=ScreenWidth"])
+check(code == 0 and "Property Name [ScreenWidth] Value[1024]" in out, "--show-ini-settings=x prints the filtered report",
+      out[-500:])
+
+# ---- Invalid values: 1 ----
+value_cases = [
+    (["--use-ports=61400"], "\nInvalid ports specified on commandline [--use-ports=61400] value [61400]\n"),
+    (["--use-ports=65530,61500"], "\nInvalid ports specified on commandline"),
+    (["--use-ports=61400,70000"], "\nInvalid ports specified on commandline"),
+    (["--use-ports"], "\nInvalid missing ports specified on commandline [--use-ports] value [(null)]\n"),
+    (["--resolution=1024"], "\nInvalid missing resolution settings specified"),
+    (["--resolution"], "\nInvalid missing resolution setting specified"),
+    (["--server-title"], "\nInvalid missing server title specified"),
+    (["--data-path="], "\nInvalid path specified on commandline [--data-path=] value []\n\n\ntalvor, usage"),
+    (["--load-mod"], "\nInvalid mod pathname specified on commandline [--load-mod] mod [(null)]\n\n\ntalvor, usage"),
+    (["--colorbits="], "\nInvalid missing colorbits settings specified"),
+    (["--fullscreen"], "\nInvalid missing fullscreen setting specified"),
+    (["--use-language"], "\nInvalid missing language specified"),
+    (["--show-map-crc"], "[--show-map-crc] value [(null)]"),
+]
+for arguments, expected in value_cases:
+    code, out, _, _ = run(arguments, with_paths=not arguments[0].startswith("--data-path"))
+    check(code == 1 and expected in out, " ".join(arguments) + " ends with 1 and its message", out[:300])
+
+# ---- The status query does not hang on a listener that never answers ----
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(1)
+port = listener.getsockname()[1]
+started = time.time()
+code, out, _, _ = run(["--headless-server-status", "--use-ports=61400,61400,%d" % port], timeout=30)
+took = time.time() - started
+check(code == 0 and "Could not connect (possibly no clients connected) to host: 127.0.0.1 port: %d" % port in out,
+      "--headless-server-status with a silent listener gives up with 0", out[-300:])
+check(took < 15, "... within a few seconds (%.1f s)" % took)
+listener.close()
+
+# ---- Exit codes of the process set-up ----
+code, out, err, _ = run(["--steam"])
+check(code == 42 and "\nSteam API init failed, terminating.\n" in out, "--steam without the shim ends with 42")
+code, out, _, _ = run(["--steam-debug"])
+check(code == 42, "--steam-debug alone counts as --steam")
+code, out, err, _ = run([], extra={"SDL_VIDEODRIVER": "no-such-driver"})
+check(code == 3 and err.startswith("Couldn't initialize SDL: "), "an SDL that cannot start ends with 3", err)
+code, out, err, _ = run(["--version"], program=TEST_BUILD, extra={"ZORVAN_TEST_HOOK": "no-sse"})
+check(code == 1 and "does not seem to support SSE" in err, "a processor without SSE ends with 1", err)
+
+# ---- Headless server ----
+def run_console(arguments, lines, program=TALVOR, extra=None, timeout=60):
+    """Starts a headless server, types the lines once it runs, returns code and output."""
+    home = tempfile.mkdtemp(prefix="talvor-home-")
+    game = subprocess.Popen([program] + paths() + arguments, cwd=home, env=environment(home, extra),
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    seen = []
+    deadline = time.time() + timeout
+    for line in game.stdout:
+        seen.append(line)
+        if line.startswith("All commands require you to press ENTER"):
+            break
+    for line in lines:
+        game.stdin.write(line + "\n")
+        game.stdin.flush()
+        time.sleep(0.3)
+    try:
+        rest, _ = game.communicate(timeout=max(1, deadline - time.time()))
+    except subprocess.TimeoutExpired:
+        game.kill()
+        rest, _ = game.communicate()
+    return game.returncode, "".join(seen) + rest
+
+
+code, out = run_console(["--headless-server-mode=exit,lan"], ["status", "quit"])
+check(code == 0, "the headless server ends with 0 on quit", str(code) + out[-500:])
+check("Forcing quit after game has completed [exit]\n" in out and "Forcing local LAN mode [lan]\n" in out,
+      "the headless words are applied")
+check("To shutdown type: quit\n" in out and "server command [status]\n" in out and
+      "\nHeadless server is about to quit...\n" in out, "the console reads lines and quits", out[-500:])
+
+started = time.time()
+code, out = run_console(["--headless-server-mode"], ["quit"], program=TEST_BUILD,
+                        extra={"ZORVAN_TEST_HOOK": "stuck-thread"})
+took = time.time() - started
+listings = out.count("Waiting for the following threads to exit [1]:\n")
+check(code == 0 and 5 <= listings <= 10, "a stuck thread is listed once a second (%d times)" % listings, out[-800:])
+check(9 <= took < 20, "... and shutdown returns after the ten-second wait (%.1f s)" % took)
+
+
+# ---- Crashes ----
+def frame_lines(text):
+    return [line for line in text.splitlines() if re.match(r"^-?\d+\|", line)]
+
+
+for hook, description in [("crash", "Access violation. Illegal write by "),
+                          ("thread-crash", "Access violation. Illegal write by "),
+                          ("uncaught", "std::logic_error:disk full")]:
+    code, out, err, home = run([], program=TEST_BUILD, extra={"ZORVAN_TEST_HOOK": hook + ",no-message-box"})
+    check(code == 1, hook + ": the crash ends with 1", str(code) + err[-500:])
+    log_path = os.path.join(home, "error.log")
+    log = open(log_path).read() if os.path.exists(log_path) else ""
+    lines = log.split("\n")
+    check(len(lines) > 3 and lines[0].endswith("] Runtime Error information:") and lines[1] == "=" * 54,
+          hook + ": error.log has its header", log[:300])
+    check(len(lines) > 2 and lines[2].startswith(description), hook + ": error.log holds the description", log[:400])
+    frames = frame_lines("\n".join(lines[3:]))
+    check(len(frames) >= 3, hook + ": one line per frame", log[:1500])
+    check("Error saved to logfile [" in out, hook + ": the log's place is printed")
+    if hook != "uncaught":
+        crashing = [line for line in frames if "|zorvanTestCrashHook()" in line.replace("Zorvan::Game::", "")]
+        check(len(crashing) >= 1, hook + ": a frame names the crashing function", "\n".join(frames[:6]))
+        if crashing:
+            address = int(crashing[0].split("|")[0])
+            resolved = subprocess.run(["addr2line", "-f", "-C", "-e", TEST_BUILD, hex(address)],
+                                      stdout=subprocess.PIPE, text=True).stdout
+            check("zorvanTestCrashHook" in resolved, hook + ": addr2line resolves the frame to the same function",
+                  resolved)
+
+code, out, err, home = run([], program=TEST_BUILD, extra={"ZORVAN_TEST_HOOK": "runtime-error,no-message-box"})
+log_path = os.path.join(home, ".zorvan", "error.log")
+log = open(log_path).read() if os.path.exists(log_path) else ""
+check(code == 1, "an error of the start-up ends with 1", str(code))
+check("#2 An error occurred and Talvor will close.\nError msg = [forced start-up error]" in err,
+      "the start-up error is shown before the game runs", err[-600:])
+check("forced start-up error" in log and "Talvor fatal error" in err, "the fatal report keeps the error in error.log",
+      log[:600])
+
+# ---- The window ----
+if WITH_DISPLAY:
+    code, out, err, _ = run(["--resolution=320x240"], program=TEST_BUILD,
+                            extra={"ZORVAN_TEST_HOOK": "no-message-box", "MESA_GL_VERSION_OVERRIDE": "1.1"})
+    check(code == 1 and "OpenGL 1.3 or later is needed" in err, "a renderer that cannot start ends with 1",
+          str(code) + err[-500:])
+
+    home = tempfile.mkdtemp(prefix="talvor-home-")
+    game = subprocess.Popen([TALVOR] + paths() + ["--resolution=320x240"],
+                            cwd=home, env=environment(home), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True)
+    drawn = False
+    deadline = time.time() + 30
+    while time.time() < deadline and game.poll() is None and not drawn:
+        time.sleep(0.5)
+        # The window's place on the screen, then its centre pixel.
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True).stdout
+        place = re.search(r"320x240\+(\d+)\+(\d+)", tree)
+        if not place:
+            continue
+        crop = "1x1+%d+%d" % (int(place.group(1)) + 160, int(place.group(2)) + 120)
+        shot = subprocess.run(["import", "-window", "root", "-crop", crop, "txt:-"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+        drawn = "(24,40,72" in shot or "#182848" in shot.upper()
+    check(drawn, "the window shows the first state's colour")
+    game.send_signal(signal.SIGTERM)
+    try:
+        out, err = game.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        out, err = game.communicate()
+    check(game.returncode == 0, "closing the window ends with 0", "%s %s" % (game.returncode, err[-500:]))
+
+print("%d failure(s)" % len(failures))
+sys.exit(1 if failures else 0)
