@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "build_paths.h"
 #include "temp_dir.h"
 
 namespace {
@@ -15,12 +16,12 @@ std::string quoted(const std::string &text) { return "'" + text + "'"; }
 }  // namespace
 
 TEST(TalvorProcess, OptionsExitCodesCrashReportsConsoleAndWindow) {
-    const std::string here = std::string(ZORVAN_TEST_SOURCE_DIR) + "/zorvan_game/main/";
+    const std::string here = ZorvanTest::testSourceDir() + "/zorvan_game/main/";
     const char *display = std::getenv("DISPLAY");
     const bool withDisplay = display != nullptr && display[0] != '\0';
     const std::string command = "python3 " + quoted(here + "talvor_process_check.py") + " " +
                                 quoted(TALVOR_PROGRAM) + " " + quoted(TALVOR_TEST_BUILD) + " " +
-                                quoted(ZORVAN_SOURCE_DIR) + " " + quoted(here + "help_text.golden") +
+                                quoted(ZorvanTest::sourceRootDir()) + " " + quoted(here + "help_text.golden") +
                                 (withDisplay ? " --display" : "");
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
