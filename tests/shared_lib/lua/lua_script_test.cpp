@@ -248,8 +248,9 @@ TEST_F(LuaScriptTest, PatternFunctionsAnswerAsTheLibraryDoes) {
     lua_close(plain);
 }
 
-// Work inside a library function runs no instruction: the clock stops it.
-TEST_F(LuaScriptTest, ClockStopsACallThatStaysInsideTheLibrary) {
+// The clock ends a call that runs too long whatever instructions it may
+// still run (work inside library functions runs none).
+TEST_F(LuaScriptTest, ClockStopsACallWhateverItsInstructionBudget) {
     LuaScript::instructionLimit = int64_t(1) << 60;
     LuaScript::timeLimitMillis = 200;
     LuaScript script;
