@@ -216,6 +216,9 @@ void LuaKeyOrder::pushSortedKeys(lua_State *L, int index) {
         lua_pushvalue(L, -1);
         lua_rawseti(L, keysIndex, ++count);
     }
+    // Made at its full size before the sort: nothing allocates (and so
+    // nothing can raise a Lua error over the vector) while the keys sort.
+    lua_createtable(L, count, 0);
     std::vector<SortKey> keys;
     keys.reserve(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
@@ -224,7 +227,6 @@ void LuaKeyOrder::pushSortedKeys(lua_State *L, int index) {
         lua_pop(L, 1);
     }
     std::sort(keys.begin(), keys.end(), sortsBefore);
-    lua_createtable(L, count, 0);
     for (int i = 0; i < count; ++i) {
         lua_rawgeti(L, keysIndex, keys[static_cast<std::size_t>(i)].position);
         lua_rawseti(L, -2, i + 1);

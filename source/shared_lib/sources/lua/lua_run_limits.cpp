@@ -231,9 +231,18 @@ bool LuaRunLimits::hasRoomFor(std::size_t bytes) const {
     return memoryUsed + keptElsewhere + bytes <= memoryLimit;
 }
 
-int LuaRunLimits::raiseStop(lua_State *L) {
-    const std::string text = fromState(L)->stopText();
+namespace {
+
+// Apart from raiseStop: no C++ object may live across the jump of lua_error.
+void pushStopText(lua_State *L, const LuaRunLimits &limits) {
+    const std::string text = limits.stopText();
     lua_pushlstring(L, text.data(), text.size());
+}
+
+}  // namespace
+
+int LuaRunLimits::raiseStop(lua_State *L) {
+    pushStopText(L, *fromState(L));
     return lua_error(L);
 }
 
