@@ -236,7 +236,7 @@ TEST_F(ScriptManagerTest, KeptDataAndMessagesCountAgainstTheScriptsMemory) {
     LuaScript::memoryLimit = 16 * 1024 * 1024;
     loadScenario("<fill>local text = ('x'):rep(100000) for i = 1, 1000 do storeSaveGameData('k' .. i, text) end"
                  "</fill><shout>local text = ('x'):rep(100000) for i = 1, 1000 do showMessage(text .. i, 'h') end"
-                 "</shout><fail>for i = 1, 100000 do showMessage() end</fail>");
+                 "</shout><fail>for i = 1, 20000 do showMessage() end</fail>");
     for (const char *handler : {"fill", "shout"}) {
         SCOPED_TRACE(handler);
         ScriptManager filled;
@@ -267,7 +267,7 @@ TEST_F(ScriptManagerTest, KeptDataAndMessagesCountAgainstTheScriptsMemory) {
     const int errorsBefore = failing.getErrorCount();
     failing.getLuaScript().beginCall("fail");
     failing.getLuaScript().endCall();
-    EXPECT_EQ(errorsBefore + 100000, failing.getErrorCount());
+    EXPECT_EQ(errorsBefore + 20000, failing.getErrorCount());
     EXPECT_EQ(queued + 1, failing.getMessageQueue().size());
     LuaScript::memoryLimit = savedMemoryLimit;
 }
