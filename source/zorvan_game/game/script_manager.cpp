@@ -11,6 +11,8 @@
 #include "game/script_manager_unit_functions.h"
 #include "global/lang.h"
 #include "lua/lua_arguments.h"
+#include "lua/lua_run_limits.h"
+#include "lua/lua_script_random.h"
 #include "platform/common/file_utils.h"
 #include "type_instances/faction.h"
 #include "util/conversion.h"
@@ -267,6 +269,19 @@ std::string ScriptManager::wrapScript(const std::string &name, const std::string
     return wrapped + "end\n";
 }
 
+namespace {
+
+// FNV-1a: the same on every machine for the same text.
+uint64_t textHash(const std::string &text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
 void ScriptManager::init(World *matchWorld, GameCamera *matchCamera, const Shared::Xml::XmlNode *savedGameNode) {
     traceLua(__FUNCTION__, __LINE__);
     rootNode = savedGameNode;
@@ -282,6 +297,10 @@ void ScriptManager::init(World *matchWorld, GameCamera *matchCamera, const Share
     registerEngineFunctions(luaScript);
     if (world != nullptr) {
         loadScenarioCode(*world->getScenario());
+        // The script's math.random starts from the scenario and the frame,
+        // the same on every machine of the match; a saved game brings its
+        // own state back.
+        luaScript.getScriptRandom().seed(textHash(code), static_cast<uint64_t>(world->getFrameCount()));
     }
 
     messageBox.init(Lang::getInstance().getString("Ok"), -1, -1);
@@ -308,7 +327,7 @@ void ScriptManager::init(World *matchWorld, GameCamera *matchCamera, const Share
         rootNode = nullptr;
         const std::string text = std::string("The game may no longer be stable!\n\n\t [") + error.what() + "]\n";
         logReport(text);
-        messageQueue.push_back(ScriptManagerMessage(text, "error", -1, -1, true));
+        pushMessage(ScriptManagerMessage(text, "error", -1, -1, true));
         onMessageBoxOk(false);
     }
     traceLua(__FUNCTION__, __LINE__);
@@ -369,10 +388,45 @@ void ScriptManager::reportError(lua_State *luaState, const std::exception &error
     const std::string report = std::string("Error! The game may no longer be stable!\n\n") + where + "\n" +
                                luaWhere + "\n\n" + error.what();
     logReport(report);
-    messageQueue.push_back(
-        ScriptManagerMessage(report, "error " + Shared::Util::formatInt64(errorCount), -1, -1, true));
+    // A script that fails the same way again and again (a loop of failing
+    // calls) gets one box for it: the report already waits to be shown. A
+    // report beyond the memory cap is only logged.
+    const bool repeated = !messageQueue.empty() && messageQueue.back().text == report;
+    if (!repeated) {
+        pushMessage(ScriptManagerMessage(report, "error " + Shared::Util::formatInt64(errorCount), -1, -1, true));
+    }
     ++errorCount;
     onMessageBoxOk(false);
+}
+
+namespace {
+
+std::size_t messageBytes(const ScriptManagerMessage &message) {
+    return sizeof(message) + message.text.size() + message.header.size();
+}
+
+}  // namespace
+
+bool ScriptManager::pushMessage(const ScriptManagerMessage &message) {
+    Shared::Lua::LuaRunLimits &limits = luaScript.getRunLimits();
+    const std::size_t bytes = messageBytes(message);
+    if (!limits.hasRoomFor(bytes)) {
+        return false;
+    }
+    limits.keepElsewhere(bytes);
+    messageQueue.push_back(message);
+    return true;
+}
+
+void ScriptManager::popMessage() {
+    luaScript.getRunLimits().releaseElsewhere(messageBytes(messageQueue.front()));
+    messageQueue.pop_front();
+}
+
+void ScriptManager::clearMessages() {
+    while (!messageQueue.empty()) {
+        popMessage();
+    }
 }
 
 bool ScriptManager::isForThisPlayer(const ScriptManagerMessage &message) const {
@@ -391,12 +445,12 @@ void ScriptManager::onMessageBoxOk(bool popFront) {
         return;
     }
     if (popFront) {
-        messageQueue.pop_front();
+        popMessage();
     }
     while (!messageQueue.empty()) {
         const ScriptManagerMessage &message = messageQueue.front();
         if (!isForThisPlayer(message)) {
-            messageQueue.pop_front();
+            popMessage();
             continue;
         }
         messageBox.setEnabled(true);

@@ -123,7 +123,8 @@ public:
     // --- Messages, display text, console, camera, sound, video, markers and selection ---
     // The overlay text the match draws while no message is queued.
     const std::string &getDisplayText() const { return displayText; }
-    // Appends a copy at the back of the message queue.
+    // Appends a copy at the back of the message queue, counted against the
+    // script's memory cap; raises talvor_runtime_error when it has no room.
     void queueMessage(const ScriptManagerMessage &message);
     // The first space after more than width characters since the last break
     // becomes a line break; a text without spaces is never broken.
@@ -352,6 +353,13 @@ private:
     std::string loadSaveGameData(const std::string &name);
     void loadSavedState(const Shared::Xml::XmlNode &managerNode);
     void loadSavedTriggers(const Shared::Xml::XmlNode &managerNode);
+    // The id of a new cell trigger or timer.
+    int takeEventId();
+    // The message queue's changes, which keep its memory counted against
+    // the script's cap. pushMessage refuses (false) when the cap has no room.
+    bool pushMessage(const ScriptManagerMessage &message);
+    void popMessage();
+    void clearMessages();
 
     CellTriggerEventList cellTriggerEventList;
     TimerTriggerEventList timerTriggerEventList;

@@ -20,7 +20,12 @@ World &ScriptManager::requireMatchWorld() {
     return *world;
 }
 
-void ScriptManager::queueMessage(const ScriptManagerMessage &message) { messageQueue.push_back(message); }
+void ScriptManager::queueMessage(const ScriptManagerMessage &message) {
+    if (!pushMessage(message)) {
+        throw Shared::Platform::talvor_runtime_error(
+            "The message does not fit into the script's memory: too many messages wait to be shown", true);
+    }
+}
 
 std::string ScriptManager::wrapDisplayText(const std::string &text, int width) {
     std::string wrapped;

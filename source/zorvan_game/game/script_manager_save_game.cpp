@@ -4,6 +4,9 @@
 #include <string>
 
 #include "game/script_manager.h"
+#include "lua/lua_run_limits.h"
+#include "lua/lua_saved_text.h"
+#include "lua/lua_script_random.h"
 #include "util/conversion.h"
 #include "util/talvor_runtime_error.h"
 #include "xml/xml_node.h"
@@ -17,10 +20,14 @@ using Shared::Xml::XmlNode;
 
 namespace {
 
-// Texts go into the node unchanged: a script's text is data, never a path
-// whose placeholders ("$HOME" ...) would be expanded into the file.
+// A script's texts may hold any bytes: the saved form keeps them.
 void addText(XmlNode *node, const std::string &name, const std::string &value) {
-    node->addAttribute(name, std::string())->setValue(value);
+    Shared::Lua::LuaSavedText::write(node, name, value);
+}
+
+std::size_t savedItemBytes(const std::string &name, const std::string &value) {
+    // The map's node and the two texts.
+    return 64 + name.size() + value.size();
 }
 
 void addInt(XmlNode *node, const std::string &name, int64_t value) {
@@ -31,8 +38,8 @@ void addFlag(XmlNode *node, const std::string &name, bool value) {
     node->addAttribute(name, value ? "1" : "0");
 }
 
-const std::string &readText(const XmlNode &node, const std::string &name) {
-    return node.getAttribute(name)->getValue();
+std::string readText(const XmlNode &node, const std::string &name) {
+    return Shared::Lua::LuaSavedText::read(node, name);
 }
 
 int readInt(const XmlNode &node, const std::string &name) {
@@ -79,13 +86,22 @@ void saveTriggerList(XmlNode *managerNode, const char *name, const List &list) {
     }
 }
 
-// A loaded trigger replaces a held one of the same id; others stay.
+// A loaded trigger replaces a held one of the same id; others stay. Every
+// id was handed out before the saved next one: a later id would be handed
+// out again and overwrite its trigger.
 template <typename List>
-void loadTriggerList(const XmlNode &managerNode, const char *name, List &list) {
+void loadTriggerList(const XmlNode &managerNode, const char *name, int nextEventId, List &list) {
     for (const XmlNode *listNode : managerNode.getChildList(name)) {
         typename List::mapped_type trigger;
         trigger.loadGame(listNode);
-        list[readInt(*listNode, "key")] = trigger;
+        const int eventId = readInt(*listNode, "key");
+        if (eventId < 1 || eventId >= nextEventId) {
+            throw talvor_runtime_error(std::string("The saved ") + name + " has the id " + formatInt64(eventId) +
+                                           ", outside 1 to the saved currentEventId " + formatInt64(nextEventId) +
+                                           " - 1",
+                                       true);
+        }
+        list[eventId] = trigger;
     }
 }
 
@@ -151,6 +167,7 @@ void ScriptManager::saveGame(XmlNode *gameNode) {
     }
     addInt(node, "lastUnitTriggerEventUnitId", lastUnitTriggerEventUnitId);
     addInt(node, "lastUnitTriggerEventType", lastUnitTriggerEventType);
+    node->addAttribute("luaRandomState", luaScript.getScriptRandom().toText());
 
     luaScript.saveGame(node);
 }
@@ -169,11 +186,13 @@ void ScriptManager::loadSavedState(const XmlNode &node) {
         std::printf("In loadGame savedGameDataItemNodeList.size() = %d\n", static_cast<int>(items.size()));
     }
     for (const XmlNode *item : items) {
-        luaSavedGameData[readText(*item, "key")] = readText(*item, "value");
+        storeSaveGameData(readText(*item, "key"), readText(*item, "value"));
     }
-    messageQueue.clear();
+    clearMessages();
     for (const XmlNode *messageNode : node.getChildList("ScriptManagerMessage")) {
-        messageQueue.push_back(loadMessage(*messageNode));
+        if (!pushMessage(loadMessage(*messageNode))) {
+            throw talvor_runtime_error("The saved messages do not fit into the script's memory", true);
+        }
     }
 
     messageBox.setEnabled(readFlag(node, "messageBox_enabled"));
@@ -208,12 +227,16 @@ void ScriptManager::loadSavedState(const XmlNode &node) {
     }
     currentTimerTriggeredEventId = readInt(node, "currentTimerTriggeredEventId");
     currentCellTriggeredEventId = readInt(node, "currentCellTriggeredEventId");
-    currentEventId = readInt(node, "currentEventId");
+    const int nextEventId = readInt(node, "currentEventId");
+    if (nextEventId < 1) {
+        throw talvor_runtime_error("The saved currentEventId " + formatInt64(nextEventId) + " is below 1", true);
+    }
+    currentEventId = nextEventId;
 }
 
 void ScriptManager::loadSavedTriggers(const XmlNode &node) {
-    loadTriggerList(node, "CellTriggerEventList", cellTriggerEventList);
-    loadTriggerList(node, "TimerTriggerEventList", timerTriggerEventList);
+    loadTriggerList(node, "CellTriggerEventList", currentEventId, cellTriggerEventList);
+    loadTriggerList(node, "TimerTriggerEventList", currentEventId, timerTriggerEventList);
     // Checked as a flag, but no pass over the cell triggers runs while a game
     // loads: a saved true would hold every later removal back for good.
     readFlag(node, "inCellTriggerEvent");
@@ -237,6 +260,10 @@ void ScriptManager::loadSavedTriggers(const XmlNode &node) {
     }
     readOptionalInt(node, "lastUnitTriggerEventUnitId", lastUnitTriggerEventUnitId);
     readOptionalInt(node, "lastUnitTriggerEventType", lastUnitTriggerEventType);
+    // Older saved games have none: the script's numbers go on from the seed.
+    if (node.hasAttribute("luaRandomState")) {
+        luaScript.getScriptRandom().fromText(node.getAttribute("luaRandomState")->getValue());
+    }
 }
 
 // ---- The script's own saved data ----
@@ -245,11 +272,24 @@ void ScriptManager::storeSaveGameData(const std::string &name, const std::string
     if (LuaScript::luaDebugEnabled) {
         std::printf("storeSaveGameData name [%s] value [%s]\n", name.c_str(), value.c_str());
     }
+    // The store is the script's memory too: it counts against the cap.
+    Shared::Lua::LuaRunLimits &limits = luaScript.getRunLimits();
+    const auto held = luaSavedGameData.find(name);
+    const std::size_t heldBytes = held != luaSavedGameData.end() ? savedItemBytes(name, held->second) : 0;
+    const std::size_t bytes = savedItemBytes(name, value);
+    if (bytes > heldBytes && !limits.hasRoomFor(bytes - heldBytes)) {
+        throw talvor_runtime_error("The saved data [" + name + "] does not fit into the script's memory", true);
+    }
+    limits.releaseElsewhere(heldBytes);
+    limits.keepElsewhere(bytes);
     luaSavedGameData[name] = value;
 }
 
 std::string ScriptManager::loadSaveGameData(const std::string &name) {
     // A name asked for and never stored is kept empty, so the next save has it.
+    if (luaSavedGameData.find(name) == luaSavedGameData.end()) {
+        storeSaveGameData(name, std::string());
+    }
     const std::string value = luaSavedGameData[name];
     if (LuaScript::luaDebugEnabled) {
         std::printf("loadSaveGameData result name [%s] value [%s]\n", name.c_str(), value.c_str());

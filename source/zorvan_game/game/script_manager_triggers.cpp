@@ -3,6 +3,7 @@
 // functions that register and query them and the script's own saved data.
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "types/unit_type.h"
 #include "util/conversion.h"
 #include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
 #include "world/map.h"
 #include "world/time_flow.h"
 #include "world/world.h"
@@ -24,6 +26,7 @@ namespace Zorvan { namespace Game {
 using Shared::Graphics::Vec4i;
 using Shared::Lua::LuaArguments;
 using Shared::Lua::LuaFunction;
+using Shared::Platform::talvor_runtime_error;
 using Shared::Util::formatInt64;
 using Shared::Util::SystemFlags;
 
@@ -211,8 +214,15 @@ LuaFunction ScriptManager::findTriggerEngineFunction(const std::string &name) {
 
 // ---- Cell and area triggers ----
 
+int ScriptManager::takeEventId() {
+    if (currentEventId == INT_MAX) {
+        throw talvor_runtime_error("No more trigger ids: " + formatInt64(currentEventId) + " were handed out", true);
+    }
+    return currentEventId++;
+}
+
 int ScriptManager::addCellTrigger(const CellTriggerEvent &trigger, const std::string &target) {
-    const int eventId = currentEventId++;
+    const int eventId = takeEventId();
     cellTriggerEventList[eventId] = trigger;
     traceTrigger(__FUNCTION__, __LINE__, [&] {
         return "type = " + formatInt64(trigger.type) + " source = " + formatInt64(trigger.sourceId) + " target " +
@@ -353,9 +363,13 @@ void ScriptManager::onCellTriggerEvent(const Unit *unit) {
     // outer pass's deferral must hold until the outer pass ends.
     const bool outerPass = inCellTriggerEvent;
     inCellTriggerEvent = true;
-    // By id, not by iterator: handlers add triggers during the pass (larger
-    // ids, examined in this pass too) and removals only wait.
-    for (auto entry = cellTriggerEventList.begin(); entry != cellTriggerEventList.end();) {
+    // By id, not by iterator: handlers add triggers during the pass and
+    // removals only wait. A trigger added during the pass (a larger id) waits
+    // for the next one: a handler that adds a trigger each time would else
+    // keep the pass going for ever.
+    const int lastEventId = cellTriggerEventList.rbegin()->first;
+    for (auto entry = cellTriggerEventList.begin();
+         entry != cellTriggerEventList.end() && entry->first <= lastEventId;) {
         const int eventId = entry->first;
         currentCellTriggeredEventUnitId = 0;
         currentCellTriggeredEventAreaEntryUnitId = 0;
@@ -386,7 +400,7 @@ int ScriptManager::startEfficientTimerEvent(int triggerSeconds) {
     timer.startFrame = requireWorld().getFrameCount();
     timer.endFrame = 0;
     timer.triggerSecondsElapsed = triggerSeconds;
-    const int eventId = currentEventId++;
+    const int eventId = takeEventId();
     timerTriggerEventList[eventId] = timer;
     traceTrigger(__FUNCTION__, __LINE__,
                  [&] { return "seconds = " + formatInt64(triggerSeconds) + " eventId = " + formatInt64(eventId); });
@@ -442,7 +456,11 @@ void ScriptManager::onTimerTriggerEvent() {
         return;
     }
     const int frameCount = world->getFrameCount();
-    for (auto entry = timerTriggerEventList.begin(); entry != timerTriggerEventList.end();) {
+    // Timers started by a handler wait for the next frame, as in the cell
+    // trigger pass.
+    const int lastEventId = timerTriggerEventList.rbegin()->first;
+    for (auto entry = timerTriggerEventList.begin();
+         entry != timerTriggerEventList.end() && entry->first <= lastEventId;) {
         const int eventId = entry->first;
         const TimerTriggerEvent &timer = entry->second;
         const bool due = timer.running && (timer.triggerSecondsElapsed <= 0 ||

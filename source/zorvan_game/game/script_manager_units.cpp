@@ -79,9 +79,7 @@ void ScriptManager::giveKills(int unitId, int count) {
         return;
     }
     // No faction is on team -1: every kill is an enemy's and counts for levels.
-    for (int i = 1; i <= count; ++i) {
-        unit->incKills(-1);
-    }
+    unit->incEnemyKills(count);
 }
 
 void ScriptManager::morphToUnit(int unitId, const std::string &morphName, int ignoreRequirements) {

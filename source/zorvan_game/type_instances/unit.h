@@ -143,6 +143,9 @@ public:
     void tick();
     // A kill of a unit of team teamIndex; enemies count for levels.
     void incKills(int teamIndex);
+    // count kills of units of no team, as count calls of incKills would
+    // give them, at once; the counters stop at the largest int.
+    void incEnemyKills(int count);
     const Level *getNextLevel() const;
     // Gains at most one level when the enemy kills reach the next one.
     void checkUnitLevel();

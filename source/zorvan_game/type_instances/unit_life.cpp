@@ -195,11 +195,38 @@ void Unit::tick() {
 }
 
 void Unit::incKills(int teamIndex) {
-    ++kills;
+    kills = clampedSum(kills, 1);
     if (teamIndex != faction->getTeam()) {
-        ++enemyKills;
+        enemyKills = clampedSum(enemyKills, 1);
     }
     checkUnitLevel();
+}
+
+void Unit::incEnemyKills(int count) {
+    if (count <= 0) {
+        return;
+    }
+    const int keptKills = kills;
+    const int keptEnemyKills = enemyKills;
+    // Kill by kill, a level comes at the first kill that reaches its count
+    // and after the kill that brought the level before: only those kills are
+    // played, each seeing the counters it would have seen.
+    int64_t kill = 0;
+    for (const Level *next = getNextLevel(); next != nullptr; next = getNextLevel()) {
+        kill = std::max<int64_t>(kill + 1, static_cast<int64_t>(next->getKills()) - keptEnemyKills);
+        if (kill > count) {
+            break;
+        }
+        kills = clampedSum(keptKills, kill);
+        enemyKills = clampedSum(keptEnemyKills, kill);
+        const Level *before = level;
+        checkUnitLevel();
+        if (level == before) {
+            break;
+        }
+    }
+    kills = clampedSum(keptKills, count);
+    enemyKills = clampedSum(keptEnemyKills, count);
 }
 
 const Level *Unit::getNextLevel() const {

@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
 #include "xml/xml_node.h"
+#include "xml/xml_tree.h"
 
 using namespace Shared::Lua;
 using Shared::Platform::talvor_runtime_error;
 using Shared::Xml::XmlNode;
+using Shared::Xml::XmlTree;
 
 namespace {
 
@@ -108,6 +111,60 @@ TEST(LuaScriptSaveGameTest, NumbersAndTextsComeBackWithEveryBit) {
              "tiny == 5e-324", "1 / neg == -math.huge", "inf == math.huge and minf == -math.huge",
              "text == 'at $HOME, \"quoted\", it\\'s <b>&amp;</b> $(HOME) ${HOME} C:\\\\dir\\\\file'",
              "zero == 'a\\0b'", "list[1] == 0.1 and list[2] == '$HOME' and list[2.5] == 'x' and list.n == 16777217",
+         }) {
+        EXPECT_TRUE(holds(loaded, condition)) << condition;
+    }
+}
+
+// Every byte value, in global names, texts, table keys and values, comes
+// back through a saved file; the file's nodes follow a fixed order, and
+// texts XML carries are written as they are.
+TEST(LuaScriptSaveGameTest, EveryByteComesBackThroughASavedFileInAFixedOrder) {
+    LuaScript script;
+    run(script, R"(
+        local bytes = {} for i = 0, 255 do bytes[#bytes + 1] = string.char(i) end
+        every = table.concat(bytes)
+        keyed = {} for i = 0, 255 do keyed[string.char(i)] = i keyed['k' .. string.char(i) .. 'x'] = string.char(i) end
+        _G['a\0b'] = 'zero in a name' broken = '\xC3\x28' lines = 'a\tb\nc\rd' plain = 'caf\xC3\xA9 <&>'
+        zeta = 1 alpha = 2 mid = {c = 1, a = 2, [2] = 3, [1] = 4, [true] = 5, [false] = 6, [-1.5] = 7}
+    )");
+    ZorvanTest::TempDir folder;
+    XmlTree tree;
+    tree.init("ScriptManager");
+    script.saveGame(tree.getRootNode());
+    tree.save(folder.file("saved.xml"));
+    XmlTree loadedTree;
+    loadedTree.load(folder.file("saved.xml"));
+
+    std::vector<std::string> names;
+    for (const XmlNode *global : loadedTree.getRootNode()->getChildList("LuaScript")) {
+        names.push_back(global->getAttribute("variable")->getValue());
+        if (names.back() == "plain") {
+            EXPECT_EQ("caf\xC3\xA9 <&>", global->getAttribute("value")->getValue());
+            EXPECT_FALSE(global->hasAttribute("value_encoding"));
+        }
+        if (names.back() == "mid") {
+            std::string keys;
+            for (const XmlNode *entry : global->getChildList("Table")) {
+                keys += entry->getAttribute("key")->getValue() + " ";
+            }
+            EXPECT_EQ("false true -1.5 1 2 a c ", keys);
+        }
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, names);
+
+    LuaScript loaded;
+    loaded.loadGame(loadedTree.getRootNode());
+    for (const char *condition : {
+             "#every == 256",
+             "every == (function() local b = {} for i = 0, 255 do b[#b + 1] = string.char(i) end "
+             "return table.concat(b) end)()",
+             "(function() for i = 0, 255 do local c = string.char(i) if keyed[c] ~= i or keyed['k' .. c .. 'x'] ~= c "
+             "then return false end end return true end)()",
+             "_G['a\\0b'] == 'zero in a name'", "broken == '\\xC3\\x28'", "lines == 'a\\tb\\nc\\rd'",
+             "plain == 'caf\\xC3\\xA9 <&>'", "mid[true] == 5 and mid[-1.5] == 7 and mid.c == 1",
          }) {
         EXPECT_TRUE(holds(loaded, condition)) << condition;
     }

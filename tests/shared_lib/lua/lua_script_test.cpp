@@ -1,9 +1,13 @@
 #include "lua/lua_script.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <lua.hpp>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@
 using namespace Shared::Lua;
 using Shared::Platform::talvor_runtime_error;
 
+extern char **environ;
+
 namespace {
 
 // Restores the process-wide settings of the host that a test changes.
@@ -24,6 +30,7 @@ protected:
         LuaScript::sandboxDisabled = false;
         LuaScript::memoryLimit = savedMemoryLimit;
         LuaScript::instructionLimit = savedInstructionLimit;
+        LuaScript::timeLimitMillis = savedTimeLimit;
     }
 
     // The text endCall throws for the global function, or "" when it returns.
@@ -51,6 +58,7 @@ protected:
 
     const std::size_t savedMemoryLimit = LuaScript::memoryLimit;
     const int64_t savedInstructionLimit = LuaScript::instructionLimit;
+    const int64_t savedTimeLimit = LuaScript::timeLimitMillis;
 };
 
 // A compiled chunk, as a precompiled scenario script would bring it.
@@ -160,6 +168,20 @@ const RunawayCase runawayCases[] = {
     {"loop under xpcall", "while true do xpcall(function() while true do end end, function(e) return e end) end", "instructions"},
     {"loop in coroutine",
      "while true do coroutine.resume(coroutine.create(function() while true do end end)) end", "instructions"},
+    // Each coroutine ends before its own count reaches the hook.
+    {"tree of short coroutines",
+     "local function f(depth) for i = 1, 50 do end if depth > 0 then for i = 1, 3 do coroutine.wrap(f)(depth - 1) end "
+     "end end f(40)",
+     "instructions"},
+    // Backtracking inside the library, where no instruction runs.
+    {"backtracking find", "string.rep('a', 200000):find('.-b')", "instructions"},
+    {"backtracking gsub", "local s = ('ab'):rep(3000) s:gsub('(a.-)(a.-)(a.-)c', '%3%2%1')", "instructions"},
+    {"long plain find", "local s = ('a'):rep(1000000) for i = 1, 1000 do s:find(('a'):rep(5000) .. 'b', 1, true) end",
+     "instructions"},
+    {"endless message handler after a stop",
+     "xpcall(function() while true do end end, function() while true do end end)", "instructions"},
+    {"endless message handler of an error",
+     "xpcall(function() error('x') end, function() while true do end end)", "instructions"},
     {"allocation", "local t = {} local i = 0 while true do i = i + 1 t[i] = ('x'):rep(65536) .. i end", "memory"},
     {"allocation under pcall",
      "local t = {} while true do pcall(function() while true do t[#t + 1] = ('x'):rep(65536) .. #t end end) end",
@@ -180,13 +202,140 @@ TEST_F(LuaScriptTest, RunawayScriptIsStoppedWithScriptError) {
         EXPECT_EQ("", callError(script, "fine"));
     }
     lua_getglobal(script.getLuaState(), "done");
-    EXPECT_EQ(6, lua_tointeger(script.getLuaState(), -1));
+    EXPECT_EQ(12, lua_tointeger(script.getLuaState(), -1));
     lua_pop(script.getLuaState(), 1);
 
     // Loading code that never ends goes to the loader's caller.
     const std::string error = loadError(script, "while true do end");
     EXPECT_EQ(0u, error.find("Error initializing lua: Runtime error")) << error;
     EXPECT_NE(std::string::npos, error.find("script stopped")) << error;
+}
+
+// The guard of the pattern functions leaves their answers as they are and
+// lets searches of a working size through.
+TEST_F(LuaScriptTest, PatternFunctionsAnswerAsTheLibraryDoes) {
+    LuaScript::instructionLimit = 20000000;
+    LuaScript script;
+    lua_State *plain = luaL_newstate();
+    luaL_openlibs(plain);
+    const char *const calls[] = {
+        "return ('hello world'):find('o w')", "return ('hello world'):find('(o)(.)', 6)",
+        "return ('key = value'):match('^(%w+)%s*=%s*(%w+)$')", "return ('  trim  '):match('^%s*(.-)%s*$')",
+        "return ('a,b,,c'):gsub(',', ';')", "return ('abc'):gsub('', '-')", "return ('THE (quick) fox'):find('%((%a+)%)')",
+        "return ('f(a(b)c)d'):match('%b()')", "return ('THE quick'):gsub('%f[%a]%a+', 'w')",
+        "return ('abcabc'):match('(a)(b)c%1%2')", "return ('x.y'):find('.', 1, true)", "return ('aaa'):find('a-', -2)",
+        "local n = 0 for w in ('one two  three'):gmatch('%a+') do n = n + #w end return n",
+        "return select(2, ('word '):rep(20000):gsub('%w+', 'x'))", "return ('[a]'):find('[]]')",
+        "return ('a]'):match('[^%]]')", "return ('2024-01-02'):match('(%d+)-(%d+)-(%d+)')",
+    };
+    for (const char *call : calls) {
+        SCOPED_TRACE(call);
+        auto answers = [call](lua_State *L) {
+            const int top = lua_gettop(L);
+            EXPECT_EQ(LUA_OK, luaL_dostring(L, call)) << lua_tostring(L, -1);
+            std::string text;
+            for (int i = top + 1; i <= lua_gettop(L); ++i) {
+                text += std::string(luaL_tolstring(L, i, nullptr)) + " ";
+                lua_pop(L, 1);
+            }
+            lua_settop(L, top);
+            return text;
+        };
+        script.loadCode(std::string("function probe() answer = {(function() ") + call + " end)()} end", "probe");
+        EXPECT_EQ("", callError(script, "probe"));
+        EXPECT_EQ(answers(plain), answers(script.getLuaState()));
+    }
+    lua_close(plain);
+}
+
+// The clock ends a call that runs too long whatever instructions it may
+// still run (work inside library functions runs none).
+TEST_F(LuaScriptTest, ClockStopsACallWhateverItsInstructionBudget) {
+    LuaScript::instructionLimit = int64_t(1) << 60;
+    LuaScript::timeLimitMillis = 200;
+    LuaScript script;
+    script.loadCode("function spin() local t = {} while true do t[#t % 64 + 1] = ('x'):rep(4096) end end", "spin");
+    const std::string error = callError(script, "spin");
+    EXPECT_NE(std::string::npos, error.find("script stopped: it ran more than 200 milliseconds")) << error;
+    script.loadCode("function fine() done = true end", "fine");
+    EXPECT_EQ("", callError(script, "fine"));
+}
+
+// What a script sees of a table walk and of math.random, as one line.
+const char *const walkAndDrawScript = R"(
+    local t = {} for i = 1, 24 do t['key' .. i] = i end t[3] = 'three' t[true] = 0 t[0.5] = 1
+    local seen = {} for k in pairs(t) do seen[#seen + 1] = tostring(k) end
+    local k, walked = next(t), 0 while k ~= nil do walked = walked + 1 k = next(t, k) end
+    seen[#seen + 1] = '|' .. walked .. '|'
+    for i = 1, 4 do seen[#seen + 1] = tostring(math.random(1000000)) end
+    seen[#seen + 1] = tostring(math.random(0))
+    line = table.concat(seen, ' ')
+)";
+
+// Run by the test below in a process of its own: prints the line.
+TEST_F(LuaScriptTest, ChildProcessPrintsItsWalkAndDraws) {
+    if (std::getenv("ZORVAN_LUA_WALK_CHILD") == nullptr) {
+        GTEST_SKIP() << "only run as the helper of WalksAndDrawsTheSameInEveryProcess";
+    }
+    LuaScript script;
+    script.loadCode(walkAndDrawScript, "walk");
+    lua_getglobal(script.getLuaState(), "line");
+    std::printf("<<%s>>\n", lua_tostring(script.getLuaState(), -1));
+}
+
+// The standard output of this test program run with the helper test only.
+std::string runWalkChild() {
+    int out[2];
+    if (pipe(out) != 0) {
+        return "";
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> environment = {"ZORVAN_LUA_WALK_CHILD=1"};
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        environment.emplace_back(*entry);
+    }
+    std::vector<char *> environmentPointers;
+    for (std::string &entry : environment) {
+        environmentPointers.push_back(&entry[0]);
+    }
+    environmentPointers.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=LuaScriptTest.ChildProcessPrintsItsWalkAndDraws";
+    char *arguments[] = {&program[0], &filter[0], nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environmentPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof(buffer))) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    int status = 0;
+    if (spawned == 0) {
+        waitpid(child, &status, 0);
+    }
+    const std::size_t begin = text.find("<<");
+    const std::size_t end = text.find(">>", begin);
+    return begin == std::string::npos || end == std::string::npos ? "" : text.substr(begin + 2, end - begin - 2);
+}
+
+// Two processes (each with its own string hash seed and address layout)
+// walk a table and draw numbers alike, and the walk is in the keys' order.
+TEST_F(LuaScriptTest, WalksAndDrawsTheSameInEveryProcess) {
+    const std::string first = runWalkChild();
+    const std::string second = runWalkChild();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    // Booleans, numbers, then texts by their bytes; next walks as pairs does.
+    const std::string walk =
+                                 "true 0.5 3 key1 key10 key11 key12 key13 key14 key15 key16 key17 key18 key19 key2 "
+                                 "key20 key21 key22 key23 key24 key3 key4 key5 key6 key7 key8 key9 |27| ";
+    EXPECT_EQ(0u, first.find(walk)) << first;
 }
 
 TEST_F(LuaScriptTest, DefaultLimitsStopAnEndlessLoop) {

@@ -273,6 +273,42 @@ TEST_F(ScriptEventsTest, TriggerFunctionsKeepTheirIdsCountsAndTimers) {
     EXPECT_FALSE(manager.getTimerTriggerEventList().at(4).running);
 }
 
+// A handler that registers a trigger of its own kind in each call: the new
+// one fires from the next pass on, never in the pass that made it (else the
+// pass would not end; the handlers stop adding at 20 to keep a fault short).
+TEST_F(ScriptEventsTest, TriggersAddedByAHandlerWaitForTheNextPass) {
+    bindScriptedMatch();
+    Unit *walker = unit(3, northFaction, "worker", Vec2i(2, 2));
+    startScript(R"(<startup>
+        registerCellTriggerEventForFactionToLocation(0, {5, 5}) startTimerEvent()
+    </startup>
+    <cellTriggerEvent>
+        note('cell ' .. triggeredCellEventId())
+        if 20 > #fired then registerCellTriggerEventForFactionToLocation(0, {5, 5}) end
+    </cellTriggerEvent>
+    <timerTriggerEvent>
+        note('timer ' .. triggeredTimerEventId())
+        if 20 > #fired then startTimerEvent() end
+    </timerTriggerEvent>)");
+    lua_State *L = manager.getLuaScript().getLuaState();
+    walker->setTargetPos(Vec2i(5, 5));
+    match->world.moveUnitCells(walker, false);
+    EXPECT_EQ((std::vector<std::string>{"cell 1@1"}), notes());
+    match->world.moveUnitCells(walker, false);
+    EXPECT_EQ((std::vector<std::string>{"cell 1@1", "cell 1@1", "cell 3@1"}), notes());
+    luaL_dostring(L, "fired = {}");
+    // Timer 2 is older than the first frame's pass, timer 6 (the cell
+    // triggers took 3 to 5) older than the second's.
+    match->world.update();
+    EXPECT_EQ(1u, notes().size());
+    match->world.update();
+    std::vector<std::string> timers = notes();
+    for (std::string &note : timers) {
+        note = note.substr(0, note.find('@'));
+    }
+    EXPECT_EQ((std::vector<std::string>{"timer 2", "timer 2", "timer 6"}), timers);
+}
+
 TEST_F(ScriptEventsTest, UnitTriggersFollowOnlyTheirUnits) {
     bindScriptedMatch();
     Unit *knight = unit(1, northFaction, "knight", Vec2i(4, 4));

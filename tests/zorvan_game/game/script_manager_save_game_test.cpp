@@ -257,8 +257,18 @@ TEST_F(ScriptManagerSaveGameTest, ABrokenSavedStateIsReportedAndTheMatchGoesOn) 
          {"", ""}},
         {{"<TimerTriggerEvent ", "<Other "}, {"", ""}},
         {{"<ScriptManager ", "<Other "}, {"</ScriptManager>", "</Other>"}},
+        // The next id would be handed out again and overwrite timer 1.
+        {{"currentEventId=\"2\"", "currentEventId=\"1\""}, {"", ""}},
+        {{"currentEventId=\"2\"", "currentEventId=\"-2147483648\""}, {"", ""}},
+        {{"startFrame=\"1\"", "startFrame=\"-2147483648\""}, {"", ""}},
     };
-    const char *const errors[] = {"two", "9 PlayerModifiers", "TimerTriggerEvent", "ScriptManager"};
+    const char *const errors[] = {"two",
+                                  "9 PlayerModifiers",
+                                  "TimerTriggerEvent",
+                                  "ScriptManager",
+                                  "TimerTriggerEventList has the id 1, outside 1 to the saved currentEventId 1",
+                                  "currentEventId -2147483648 is below 1",
+                                  "startFrame -2147483648 lies before the match began"};
     for (std::size_t i = 0; i < sizeof(errors) / sizeof(errors[0]); ++i) {
         SCOPED_TRACE(errors[i]);
         XmlTree tree;

@@ -228,6 +228,50 @@ TEST_F(ScriptManagerTest, StartupFailureShowsAnErrorBoxAndTheMatchGoesOn) {
     testing::internal::GetCapturedStdout();
 }
 
+// What the engine keeps for the script counts against its memory: a script
+// that stores or shows without end is stopped, and a call failing the same
+// way again and again leaves one box.
+TEST_F(ScriptManagerTest, KeptDataAndMessagesCountAgainstTheScriptsMemory) {
+    const std::size_t savedMemoryLimit = LuaScript::memoryLimit;
+    LuaScript::memoryLimit = 16 * 1024 * 1024;
+    loadScenario("<fill>local text = ('x'):rep(100000) for i = 1, 1000 do storeSaveGameData('k' .. i, text) end"
+                 "</fill><shout>local text = ('x'):rep(100000) for i = 1, 1000 do showMessage(text .. i, 'h') end"
+                 "</shout><fail>for i = 1, 20000 do showMessage() end</fail>");
+    for (const char *handler : {"fill", "shout"}) {
+        SCOPED_TRACE(handler);
+        ScriptManager filled;
+        filled.init(&world, nullptr);
+        const int errorsBefore = filled.getErrorCount();
+        // Once the store is full the script's own texts may not fit either:
+        // then the call ends with a stop.
+        try {
+            filled.getLuaScript().beginCall(handler);
+            filled.getLuaScript().endCall();
+        } catch (const talvor_runtime_error &error) {
+            EXPECT_NE(std::string::npos, std::string(error.what()).find("script stopped: it needs more than"));
+        }
+        std::size_t kept = 0;
+        for (const auto &item : filled.getLuaSavedGameData()) {
+            kept += item.second.size();
+        }
+        for (const ScriptManagerMessage &message : filled.getMessageQueue()) {
+            kept += message.text.size();
+        }
+        EXPECT_LT(kept, LuaScript::memoryLimit);
+        EXPECT_GT(kept, LuaScript::memoryLimit / 2);
+        EXPECT_GT(filled.getErrorCount(), errorsBefore) << "the refusals are reported";
+    }
+    ScriptManager failing;
+    failing.init(&world, nullptr);
+    const std::size_t queued = failing.getMessageQueue().size();
+    const int errorsBefore = failing.getErrorCount();
+    failing.getLuaScript().beginCall("fail");
+    failing.getLuaScript().endCall();
+    EXPECT_EQ(errorsBefore + 20000, failing.getErrorCount());
+    EXPECT_EQ(queued + 1, failing.getMessageQueue().size());
+    LuaScript::memoryLimit = savedMemoryLimit;
+}
+
 TEST_F(ScriptManagerTest, GamesOwnScenarioRuns) {
     const std::vector<std::string> dirs = Config::getInstance().getPathListForType(ptScenarios);
     world.getScenario()->load(Scenario::getScenarioPath(dirs, "first_watch"));

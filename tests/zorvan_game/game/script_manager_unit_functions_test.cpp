@@ -281,5 +281,36 @@ TEST_F(UnitFunctionsTest, GiveResourceAndResourceAmountAgreeWithTheFaction) {
     EXPECT_EQ(-40, gold(0));
 }
 
+// giveKills ends at once whatever the count and leaves the archer (levels
+// at 3 and 8 kills) as that many single kills would; a second call stops the
+// counters at the largest int.
+TEST_F(UnitFunctionsTest, GiveKillsEndsAsSingleKillsWouldAndSaturates) {
+    int column = 4;
+    for (const int count : {2, 3, 7, 8, 30}) {
+        Unit *given = unit(10 + count, northFaction, "archer", Vec2i(column, 5));
+        Unit *counted = unit(50 + count, northFaction, "archer", Vec2i(column, 14));
+        column += 2;
+        run("giveKills(" + std::to_string(given->getId()) + ", " + std::to_string(count) + ")");
+        for (int i = 0; i < count; ++i) {
+            counted->incKills(-1);
+        }
+        EXPECT_EQ(counted->getLevel(), given->getLevel()) << count;
+        EXPECT_EQ(counted->getHp(), given->getHp()) << count;
+        EXPECT_EQ(count, given->getKills());
+        EXPECT_EQ(count, given->getEnemyKills());
+    }
+    const int hpAtElite = [&] {
+        for (int i = 0; i < 8; ++i) {
+            archer->incKills(-1);
+        }
+        return archer->getHp();
+    }();
+    run("giveKills(1, 2147483647) giveKills(1, 2147483647)");
+    EXPECT_EQ(2147483647, archer->getKills());
+    EXPECT_EQ(2147483647, archer->getEnemyKills());
+    EXPECT_EQ(hpAtElite, archer->getHp());
+    EXPECT_EQ(0, script.getErrorCount()) << lastReport();
+}
+
 }  // namespace
 }  // namespace ZorvanTest

@@ -14,6 +14,7 @@ class XmlNode;
 namespace Shared { namespace Lua {
 
 class LuaRunLimits;
+class LuaScriptRandom;
 
 // A C function callable from scripts: takes the state, returns its result count.
 using LuaFunction = int (*)(lua_State *);
@@ -35,6 +36,10 @@ public:
     // The Lua instructions one call from the engine may run (the code it
     // re-enters through engine functions included).
     static int64_t instructionLimit;
+    // The wall-clock time one call from the engine may take, in milliseconds:
+    // the last resort for work inside library functions, which runs no
+    // instructions.
+    static int64_t timeLimitMillis;
 
     // Throws talvor_runtime_error "Can not allocate lua state" when the
     // interpreter cannot be made.
@@ -66,6 +71,11 @@ public:
     void loadGame(const Shared::Xml::XmlNode *node);
 
     lua_State *getLuaState() const { return luaState; }
+    // The limits of the state, which also count what the engine keeps for
+    // the script.
+    LuaRunLimits &getRunLimits() const { return *runLimits; }
+    // The generator of the script's math.random, seeded by the match.
+    LuaScriptRandom &getScriptRandom() const { return *scriptRandom; }
     bool isSandboxed() const { return sandboxed; }
 
 private:
@@ -74,6 +84,7 @@ private:
     std::string errorValueText();
 
     std::unique_ptr<LuaRunLimits> runLimits;
+    std::unique_ptr<LuaScriptRandom> scriptRandom;
     lua_State *luaState = nullptr;
     int argumentCount = -1;
     std::string currentLuaFunction;

@@ -3,7 +3,10 @@
 #include <cstdio>
 
 #include "lua/fpu_double_mode_guard.h"
+#include "lua/lua_key_order.h"
+#include "lua/lua_pattern_guard.h"
 #include "lua/lua_run_limits.h"
+#include "lua/lua_script_random.h"
 #include "lua_compat.h"
 #include "lua_sandbox.h"
 #include "util/system_flags.h"
@@ -18,6 +21,7 @@ bool LuaScript::sandboxDisabled = false;
 bool LuaScript::luaDebugEnabled = false;
 std::size_t LuaScript::memoryLimit = std::size_t(256) * 1024 * 1024;
 int64_t LuaScript::instructionLimit = 100000000;
+int64_t LuaScript::timeLimitMillis = 5000;
 
 namespace {
 
@@ -36,7 +40,8 @@ int valueToText(lua_State *L) {
 
 }  // namespace
 
-LuaScript::LuaScript() : runLimits(new LuaRunLimits(memoryLimit, instructionLimit)) {
+LuaScript::LuaScript()
+    : runLimits(new LuaRunLimits(memoryLimit, instructionLimit, timeLimitMillis)), scriptRandom(new LuaScriptRandom()) {
     FpuDoubleModeGuard guard;
     luaState = runLimits->newState();
     if (luaState == nullptr) {
@@ -53,6 +58,10 @@ LuaScript::LuaScript() : runLimits(new LuaRunLimits(memoryLimit, instructionLimi
                                  "scripts can reach files, programs and the environment of this computer\n");
     }
     runLimits->attach(luaState);
+    // What a script sees must be the same on every machine of the match.
+    LuaKeyOrder::install(luaState);
+    LuaPatternGuard::install(luaState);
+    scriptRandom->install(luaState);
     lua_settop(luaState, 0);
 }
 
@@ -157,6 +166,11 @@ std::string LuaScript::errorToText(int status) {
     default:
         text = "Unknown LUA error" + std::to_string(status);
         break;
+    }
+    // A stop refused memory or raised again on the way out: its reason is
+    // the one to show, whatever the error value became.
+    if (runLimits->isStopped()) {
+        return "Runtime error: " + runLimits->stopText();
     }
     return text + ": " + errorValueText();
 }

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "lua/fpu_double_mode_guard.h"
+#include "lua/lua_key_order.h"
+#include "lua/lua_run_limits.h"
+#include "lua/lua_saved_text.h"
 #include "lua/lua_script.h"
 #include "lua_compat.h"
 #include "util/conversion.h"
@@ -44,10 +47,8 @@ struct SavedGlobal {
     std::vector<SavedEntry> entries;
 };
 
-// The text goes into the node unchanged: a saved text is data, never a path
-// whose placeholders ("$HOME" ...) would be expanded into the file.
 void addTextAttribute(XmlNode *node, const std::string &name, const std::string &value) {
-    node->addAttribute(name, std::string())->setValue(value);
+    LuaSavedText::write(node, name, value);
 }
 
 bool isScalarType(int type) {
@@ -113,16 +114,23 @@ bool isSavableTable(lua_State *L, int index) {
     return savable && entries > 0;
 }
 
+// The entries in the order a script's pairs walks them, the same on every
+// machine.
 void saveTable(lua_State *L, int index, XmlNode *globalNode) {
-    lua_pushnil(L);
-    while (lua_next(L, index) != 0) {
+    LuaKeyOrder::pushSortedKeys(L, index);
+    const lua_Integer count = static_cast<lua_Integer>(lua_rawlen(L, -1));
+    for (lua_Integer i = 1; i <= count; ++i) {
+        lua_rawgeti(L, -1, i);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, index);
         XmlNode *entryNode = globalNode->addChild("Table");
         entryNode->addAttribute("key_type", Shared::Util::formatInt64(lua_type(L, -2)));
         addTextAttribute(entryNode, "key", scalarText(L, -2));
         addTextAttribute(entryNode, "value", scalarText(L, -1));
         entryNode->addAttribute("value_type", Shared::Util::formatInt64(lua_type(L, -1)));
-        lua_pop(L, 1);
+        lua_pop(L, 2);
     }
+    lua_pop(L, 1);
 }
 
 // ---- Reading ----
@@ -163,10 +171,10 @@ SavedValue savedValue(int type, const std::string &text, const std::string &what
 
 SavedGlobal readGlobal(const XmlNode &node) {
     SavedGlobal global;
-    global.name = node.getAttribute("variable")->getValue();
+    global.name = LuaSavedText::read(node, "variable");
     const int type = node.getAttribute("value_type")->getIntValue();
     if (type != LUA_TTABLE) {
-        global.value = savedValue(type, node.getAttribute("value")->getValue(), "value of [" + global.name + "]");
+        global.value = savedValue(type, LuaSavedText::read(node, "value"), "value of [" + global.name + "]");
         return global;
     }
     global.isTable = true;
@@ -174,12 +182,12 @@ SavedGlobal readGlobal(const XmlNode &node) {
         SavedEntry entry;
         const std::string what = "table [" + global.name + "]";
         entry.key = savedValue(entryNode->getAttribute("key_type")->getIntValue(),
-                               entryNode->getAttribute("key")->getValue(), "key of " + what);
+                               LuaSavedText::read(*entryNode, "key"), "key of " + what);
         if (entry.key.type == LUA_TNUMBER && std::isnan(entry.key.number)) {
             throw talvor_runtime_error("The saved Lua " + what + " has a key that is not a number (nan)", true);
         }
         entry.value = savedValue(entryNode->getAttribute("value_type")->getIntValue(),
-                                 entryNode->getAttribute("value")->getValue(), "value of " + what);
+                                 LuaSavedText::read(*entryNode, "value"), "value of " + what);
         global.entries.push_back(entry);
     }
     return global;
@@ -226,11 +234,19 @@ int setSavedGlobals(lua_State *L) {
 
 void LuaScript::saveGame(XmlNode *managerNode) {
     FpuDoubleModeGuard guard;
+    // Outside any protected call: the walk's own tables must never be refused.
+    LuaRunLimits::EngineCall unrefused(luaState);
     const int top = lua_gettop(luaState);
     lua_pushglobaltable(luaState);
     const int globalsIndex = lua_gettop(luaState);
-    lua_pushnil(luaState);
-    while (lua_next(luaState, globalsIndex) != 0) {
+    // In a fixed order, so that every machine writes the same file.
+    LuaKeyOrder::pushSortedKeys(luaState, globalsIndex);
+    const int keysIndex = lua_gettop(luaState);
+    const lua_Integer keyCount = static_cast<lua_Integer>(lua_rawlen(luaState, keysIndex));
+    for (lua_Integer keyNumber = 1; keyNumber <= keyCount; ++keyNumber) {
+        lua_rawgeti(luaState, keysIndex, keyNumber);
+        lua_pushvalue(luaState, -1);
+        lua_rawget(luaState, globalsIndex);
         const int valueIndex = lua_gettop(luaState);
         const int type = lua_type(luaState, valueIndex);
         if (lua_type(luaState, valueIndex - 1) == LUA_TSTRING) {
@@ -254,7 +270,7 @@ void LuaScript::saveGame(XmlNode *managerNode) {
                 }
             }
         }
-        lua_settop(luaState, valueIndex - 1);
+        lua_settop(luaState, keysIndex);
     }
     lua_settop(luaState, top);
 }
