@@ -15,6 +15,7 @@
 #include "global/config.h"
 #include "graphics/font.h"
 #include "main/command_line.h"
+#include "network/network_message.h"
 #include "util/conversion.h"
 #include "util/headless_mode.h"
 #include "util/properties.h"
@@ -267,6 +268,11 @@ void applyNetworkDebugOptions(int argc, char **argv, Config &config) {
             std::printf("%s", entry.note);
             config.setBool(entry.key, true, true);
         }
+    }
+    // Nothing negotiates the wire encoding: the whole process speaks the
+    // packed form when asked to, and its peers must be started the same way.
+    if (findCommandOption(argc, argv, "--enable-new-protocol")) {
+        NetworkMessage::setRawStructWireForm(false);
     }
 }
 

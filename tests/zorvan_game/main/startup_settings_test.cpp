@@ -11,6 +11,7 @@
 #include "global/config.h"
 #include "main/command_line_overrides.h"
 #include "main/screenshot_name.h"
+#include "network/network_message.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
 #include "temp_dir.h"
@@ -66,6 +67,19 @@ TEST(StartupScreenshots, NumberingStartsAtTheQueueSizeAndSkipsTakenAndQueuedName
     const auto isQueued = [&queued](const std::string &path) { return queued.count(path) != 0; };
     EXPECT_EQ(chooseScreenshotPath(folder.path(), "jpg", 2, isQueued), folder.file("screen5.jpg"));
     EXPECT_EQ(chooseScreenshotPath(folder.path(), "png", 0, isQueued), folder.file("screen0.png"));
+}
+
+TEST(StartupNetworkOptions, TheNewProtocolSwitchesTheWholeProcessToThePackedEncoding) {
+    Config &config = ZorvanTest::testGameConfig();
+    char program[] = "talvor", plain[] = "--debug-network-packets", packed[] = "--enable-new-protocol";
+    char *withoutSwitch[] = {program, plain};
+    applyNetworkDebugOptions(2, withoutSwitch, config);
+    EXPECT_TRUE(NetworkMessage::useRawStructWireForm());
+    char *withSwitch[] = {program, packed};
+    applyNetworkDebugOptions(2, withSwitch, config);
+    EXPECT_FALSE(NetworkMessage::useRawStructWireForm());
+    EXPECT_TRUE(config.getBool("EnableNewProtocol", "false"));
+    NetworkMessage::setRawStructWireForm(true);
 }
 
 TEST(StartupSettingsDump, MasksEverySecretKey) {
