@@ -167,6 +167,11 @@ def frame_lines(text):
 for hook, description in [("crash", "Access violation. Illegal write by "),
                           ("thread-crash", "Access violation. Illegal write by "),
                           ("uncaught", "std::logic_error:disk full")]:
+    # The address sanitizer takes hardware faults with its own handler, so
+    # the program's report of them is checked in the plain build only.
+    if "ASAN_OPTIONS" in os.environ and hook != "uncaught":
+        print("skip: " + hook + ": the sanitizer build reports faults itself")
+        continue
     code, out, err, home = run([], program=TEST_BUILD, extra={"ZORVAN_TEST_HOOK": hook + ",no-message-box"})
     check(code == 1, hook + ": the crash ends with 1", str(code) + err[-500:])
     log_path = os.path.join(home, "error.log")

@@ -5,6 +5,7 @@
 #include <execinfo.h>
 #include <ucontext.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -72,6 +73,21 @@ void appendStackFrameLine(std::string &text, const void *address) {
     text += "\n";
 }
 
+// This function's own frame is not part of the caller's stack. It is the
+// first one a plain walk returns, but a sanitizer's wrapper around the walk
+// can stand before it, so the frame is found by the function it lies in.
+static int firstFrameAfterThisFunction(void *const *frames, int count) {
+    const int searched = std::min(count, 4);
+    for (int i = 0; i < searched; ++i) {
+        Dl_info info;
+        if (dladdr(frames[i], &info) != 0 &&
+            info.dli_saddr == reinterpret_cast<void *>(&appendStackFrames)) {
+            return i + 1;
+        }
+    }
+    return std::min(count, 1);
+}
+
 void appendStackFrames(std::string &text, const void *signalContext, int framesToSkip) {
     void *frames[maxFrames];
     const int count = backtrace(frames, maxFrames);
@@ -96,8 +112,7 @@ void appendStackFrames(std::string &text, const void *signalContext, int framesT
             first = 0;
         }
     } else {
-        // This function's own frame is not part of the caller's stack.
-        first = 1;
+        first = firstFrameAfterThisFunction(frames, count);
     }
     for (int i = first; i < count; ++i) {
         if (framesToSkip > 0) {
