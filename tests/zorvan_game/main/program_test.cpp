@@ -45,16 +45,23 @@ public:
     ~CountingState() override {
         if (liveCount) --*liveCount;
     }
-    void render() override { ++renders; }
+    void render() override {
+        ++renders;
+        noteActivity();
+    }
     void update() override {
         ++updates;
+        noteActivity();
         if (switchToOnUpdate != nullptr) {
             ProgramState *next = switchToOnUpdate;
             switchToOnUpdate = nullptr;
             program->setState(next, false);
         }
     }
-    void updateCamera() override { ++cameraSteps; }
+    void updateCamera() override {
+        ++cameraSteps;
+        noteActivity();
+    }
     void tick() override { ++ticks; }
     void load() override {
         if (failLoad) throw Shared::Platform::talvor_runtime_error("broken map", true);
@@ -66,6 +73,16 @@ public:
     bool quitRequested = false;
     ProgramState *switchToOnUpdate = nullptr;
     int *liveCount;
+    // Counts renders, updates and camera steps where the test can still read
+    // them after the state is gone.
+    int *activity = nullptr;
+
+private:
+    void noteActivity() {
+        if (activity) ++*activity;
+    }
+
+public:
 };
 
 class ProgramLoopTest : public testing::Test {
@@ -143,10 +160,13 @@ TEST_F(ProgramLoopTest, AStateThatSwitchesInsideItsUpdateEndsThePass) {
 }
 
 TEST_F(ProgramLoopTest, AQuitRequestReplacesThePass) {
+    int activity = 0;
+    state->activity = &activity;
     state->quitRequested = true;
     fakeNow += 1000;
     program->pass();
-    EXPECT_EQ(state->renders + state->updates + state->cameraSteps, 0);
+    // The quitting state is replaced (and deleted) before it renders or updates.
+    EXPECT_EQ(activity, 0);
 }
 
 TEST_F(ProgramLoopTest, RefusesANullStateAndKeepsTheCurrentOne) {
