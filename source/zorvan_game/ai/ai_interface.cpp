@@ -406,7 +406,7 @@ bool AiInterface::ordersGoOverNetwork() const {
     const bool networkGame = gameSettings != nullptr && gameSettings->isNetworkMatch();
     const bool serverControlledAi = gameSettings != nullptr && gameSettings->getEnableServerControlledAI();
     return getMyFaction()->isCpuControlled(serverControlledAi, networkGame,
-                                           NetworkManager::getInstance().getNetworkRole());
+                                           NetworkManager::getInstance().getRole());
 }
 
 void AiInterface::checkUnitHasCommandType(const Unit *unit, const CommandType *commandType) const {

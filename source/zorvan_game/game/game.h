@@ -12,7 +12,7 @@
 #include "game/unit_highlight.h"
 #include "global/game_settings.h"
 #include "gui/selection.h"
-#include "network/game_network_interface.h"
+#include "network/local_game_network_interface.h"
 #include "network/network_marked_cell.h"
 #include "world/cell_pos.h"
 
@@ -99,7 +99,7 @@ public:
     const Console *getConsole() const { return &console; }
     Selection *getSelection() { return &selection; }
     const Selection *getSelection() const { return &selection; }
-    GameNetworkInterface *getGameNetworkInterface() { return &networkInterface; }
+    LocalGameNetworkInterface *getGameNetworkInterface() { return &networkInterface; }
     // The marker goes under the surface cell (replacing one there), its note's
     // "\n" and "\t" pairs turned into a line break and a tab, and is sent to
     // the peers.
@@ -175,7 +175,7 @@ private:
 private:
     Console console;
     Selection selection;
-    GameNetworkInterface networkInterface;
+    LocalGameNetworkInterface networkInterface;
     std::map<Vec2i, NetworkMarkedCell, CellPosLess> markedCells;
     std::vector<NetworkMarkedCell> highlightedCells;
     std::map<int, UnitHighlight> unitHighlights;

@@ -35,7 +35,7 @@ void Game::initComputerPlayers() {
     }
     const bool useController = Config::getInstance().getBool("EnableNewThreadManager", "false");
     const bool networkGame = gameSettings.isNetworkMatch();
-    const int role = NetworkManager::getInstance().getNetworkRole();
+    const int role = NetworkManager::getInstance().getRole();
     aiInterfaces.resize(world->getFactionCount());
     for (int i = 0; i < world->getFactionCount(); ++i) {
         const Faction *faction = world->getFaction(i);

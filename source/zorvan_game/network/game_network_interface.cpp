@@ -1,18 +1,16 @@
 #include "network/game_network_interface.h"
 
+#include "platform/sdl/mutex.h"
+
 namespace Zorvan { namespace Game {
 
-void GameNetworkInterface::sendMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex,
-                                               const std::string &note, int playerIndex) {
-    sentMessages.push_back(SentMessage{markCell, targetPos, factionIndex, note.substr(0, maxNoteLength), playerIndex});
-}
-
-void GameNetworkInterface::sendUnMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex) {
-    sentMessages.push_back(SentMessage{unMarkCell, targetPos, factionIndex, "", -1});
-}
-
-void GameNetworkInterface::sendHighlightCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex) {
-    sentMessages.push_back(SentMessage{highlightCell, targetPos, factionIndex, "", -1});
+void GameNetworkInterface::addRequestedCommand(const NetworkCommand *command, bool insertAtStart) {
+    Shared::Platform::MutexLocker lock(getServerAccessMutex(), CODE_AT_LINE);
+    if (insertAtStart) {
+        requestedCommands.insert(requestedCommands.begin(), *command);
+    } else {
+        requestedCommands.push_back(*command);
+    }
 }
 
 }}  // namespace Zorvan::Game

@@ -4,39 +4,53 @@
 #include <vector>
 
 #include "graphics/vec.h"
+#include "network/network_command.h"
+#include "network/network_interface.h"
+
+namespace Shared { namespace Util {
+class Checksum;
+}}
 
 namespace Zorvan { namespace Game {
 
-// What the match sends the other machines of a network game about markers
-// and flashing cells. The network game's issue makes this the server's or the
-// client's interface; until then it keeps what was asked, in order, so that a
-// match's callers can be checked.
-class GameNetworkInterface {
+// The end of a game connection that takes part in a match as a whole (a
+// client, or the host; a host's slot is a plain NetworkInterface): the orders
+// asked for on this machine, the orders of the current key frame, and the
+// operations the match drives.
+class GameNetworkInterface : public NetworkInterface {
 public:
-    enum MessageType { markCell = 16, unMarkCell = 17, highlightCell = 18 };
+    GameNetworkInterface() = default;
 
-    struct SentMessage {
-        MessageType type;
-        Shared::Graphics::Vec2i targetPos;
-        int factionIndex;
-        std::string note;
-        int playerIndex;
-    };
+    virtual void update() = 0;
+    virtual void updateLobby() = 0;
+    virtual void updateKeyframe(int frameCount) = 0;
+    virtual void setCurrentFrameCount(int frameCount) = 0;
+    virtual void waitUntilReady(Shared::Util::Checksum *checksum) = 0;
 
-    // The most note characters a MarkCell message carries.
-    static const std::size_t maxNoteLength = 500;
-
-    virtual ~GameNetworkInterface() = default;
-
+    virtual void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
+                                 const std::string &targetLanguage) = 0;
+    virtual void quitGame(bool userManuallyQuit) = 0;
     virtual void sendMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex,
-                                     const std::string &note, int playerIndex);
-    virtual void sendUnMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex);
-    virtual void sendHighlightCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex);
+                                     const std::string &note, int playerIndex) = 0;
+    virtual void sendUnMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex) = 0;
+    virtual void sendHighlightCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex) = 0;
+    virtual std::string getStatusText() = 0;
 
-    const std::vector<SentMessage> &getSentMessages() const { return sentMessages; }
+    // Under getServerAccessMutex (none on a client). The key frame's list takes
+    // the orders from the back, so one put at the front goes after every order
+    // already waiting.
+    void addRequestedCommand(const NetworkCommand *command, bool insertAtStart = false);
+    const std::vector<NetworkCommand> &getRequestedCommands() const { return requestedCommands; }
+    void clearRequestedCommands() { requestedCommands.clear(); }
+    std::vector<NetworkCommand> &getPendingCommands() { return pendingCommands; }
 
-private:
-    std::vector<SentMessage> sentMessages;
+    virtual bool getQuitRequested() { return quitRequested; }
+    virtual void setQuitRequested(bool value) { quitRequested = value; }
+
+protected:
+    std::vector<NetworkCommand> requestedCommands;
+    std::vector<NetworkCommand> pendingCommands;
+    bool quitRequested = false;
 };
 
 }}  // namespace Zorvan::Game

@@ -1,29 +1,67 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 namespace Zorvan { namespace Game {
+
+class ClientInterface;
+class GameNetworkInterface;
+class ServerInterface;
 
 // This machine's part in a network match; the values travel in no message.
 enum NetworkRole {
     nrServer = 0,
     nrClient = 1,
-    nrIdle = 2
+    nrNoRole = 2
 };
 
-// The one network manager of the process. Until the network issue brings the
-// game's network interfaces, it only knows the role (idle: no network game);
-// the computer players read it on their threads.
+// The one owner of the network side of the process: its role and the one
+// interface that serves it. Menus start a role when the player hosts or
+// joins and end it when they leave; the main loop drives the interface on
+// every update; the match, the computer players and the menus reach the
+// interface through the typed getters, also from their worker threads, which
+// only run while the interface exists.
 class NetworkManager {
 public:
-    static NetworkManager &getInstance();
+    // Makes the host's interface (given the publish flag).
+    typedef std::function<GameNetworkInterface *(bool publishEnabled)> ServerInterfaceFactory;
 
-    NetworkRole getNetworkRole() const { return role.load(); }
-    void setNetworkRole(NetworkRole value) { role.store(value); }
+    static NetworkManager &getInstance();
+    virtual ~NetworkManager();
+    NetworkManager(const NetworkManager &) = delete;
+    NetworkManager &operator=(const NetworkManager &) = delete;
+
+    // Starts a role; callers end the previous one first. A failure to build
+    // the interface passes to the caller and leaves the role as it was, so no
+    // role is ever held without its interface. The message statistics start
+    // afresh either way.
+    void init(NetworkRole role, bool publishEnabled = false);
+    void end();
+    // One network step; nothing without a role.
+    void update();
+
+    // With throwErrorOnNull, a missing interface raises "gameNetworkInterface==NULL"
+    // and, for the typed getters, a role of the other kind "networkRole!=nrServer"
+    // or "networkRole!=nrClient"; otherwise such a call answers null.
+    GameNetworkInterface *getGameNetworkInterface(bool throwErrorOnNull = true);
+    ServerInterface *getServerInterface(bool throwErrorOnNull = true);
+    ClientInterface *getClientInterface(bool throwErrorOnNull = true);
+
+    NetworkRole getRole() const { return networkRole.load(); }
+    // True on a client; a host's players come with the host's interface.
+    bool isNetworkGame();
+    bool isNetworkGameWithConnectedClients();
+
+    // The host's interface is made by the game server, which registers its
+    // maker here.
+    static void setServerInterfaceFactory(ServerInterfaceFactory factory);
 
 private:
     NetworkManager() = default;
-    std::atomic<NetworkRole> role{nrIdle};
+
+    GameNetworkInterface *gameNetworkInterface = nullptr;
+    std::atomic<NetworkRole> networkRole{nrNoRole};
 };
 
 }}  // namespace Zorvan::Game

@@ -20,6 +20,8 @@ public:
     int32_t getPingInterval() const { return data.pingInterval; }
     int64_t getPingSentTime() const { return data.pingSentTime; }
     int64_t getPingReceivedTime() const { return pingReceivedTime; }
+    // The lobby counts any message as a sign of life, not only a ping.
+    void setPingReceivedTime(int64_t seconds) { pingReceivedTime = seconds; }
 
 protected:
     NetworkMessageFields fields() override;

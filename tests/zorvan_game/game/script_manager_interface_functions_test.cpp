@@ -403,7 +403,7 @@ TEST_F(ScriptInterfaceTest, MarkersHighlightsAndSelection) {
              EXPECT_EQ(0, marker.playerIndex);
              EXPECT_EQ(-1, marker.factionIndex);
              ASSERT_EQ(2u, sent.size());
-             EXPECT_EQ(GameNetworkInterface::markCell, sent.back().type);
+             EXPECT_EQ(nmtMarkCell, sent.back().type);
              EXPECT_EQ("two\nlines", sent.back().note);
              EXPECT_EQ(0, sent.back().factionIndex);
          }},
@@ -417,7 +417,7 @@ TEST_F(ScriptInterfaceTest, MarkersHighlightsAndSelection) {
         {"removeCellMarker(-1, {1, 1})", nullptr,
          [&] {
              EXPECT_EQ(0u, marked.count(Vec2i(0, 0)));
-             EXPECT_EQ(GameNetworkInterface::unMarkCell, sent.back().type);
+             EXPECT_EQ(nmtUnMarkCell, sent.back().type);
          }},
         // A faction index beyond the factions is refused, never indexed.
         {"addCellMarker(2, 'x', '', {0, 0})", "addCellMarker: faction index 2 is outside the 2 factions",
@@ -433,7 +433,7 @@ TEST_F(ScriptInterfaceTest, MarkersHighlightsAndSelection) {
              ASSERT_EQ(2u, cells.size());
              EXPECT_EQ(40, cells[0].aliveCount);
              EXPECT_EQ(200, cells[1].aliveCount) << "a count of 0 flashes as 200";
-             EXPECT_EQ(GameNetworkInterface::highlightCell, sent.back().type);
+             EXPECT_EQ(nmtHighlightCell, sent.back().type);
              ASSERT_EQ(2u, soundCalls.size()) << "each flash sounds";
              EXPECT_EQ(" forced", soundCalls.back().substr(soundCalls.back().size() - 7));
          }},

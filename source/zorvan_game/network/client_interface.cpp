@@ -1,0 +1,700 @@
+#include "network/client_interface.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "facilities/game_constants.h"
+#include "facilities/game_util.h"
+#include "global/config.h"
+#include "global/lang.h"
+#include "network/file_transfer_paths.h"
+#include "network/file_transfer_socket_thread.h"
+#include "network/network_message_command_list.h"
+#include "network/network_message_highlight_cell.h"
+#include "network/network_message_intro.h"
+#include "network/network_message_launch.h"
+#include "network/network_message_loading_status.h"
+#include "network/network_message_mark_cell.h"
+#include "network/network_message_ping.h"
+#include "network/network_message_quit.h"
+#include "network/network_message_ready.h"
+#include "network/network_message_synch_network_game_data.h"
+#include "network/network_message_synch_network_game_data_file_crc_check.h"
+#include "network/network_message_synch_network_game_data_file_get.h"
+#include "network/network_message_synch_network_game_data_status.h"
+#include "network/network_message_text.h"
+#include "network/network_message_un_mark_cell.h"
+#include "network/player_index_message.h"
+#include "network/scenario_folder.h"
+#include "network/switch_setup_request.h"
+#include "platform/common/chrono.h"
+#include "platform/common/folder_checksum.h"
+#include "platform/posix/client_socket.h"
+#include "platform/sdl/mutex.h"
+#include "util/checksum.h"
+#include "util/path_component.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+#include "util/version_compare.h"
+
+using Shared::Platform::ClientSocket;
+using Shared::Platform::IpAddress;
+using Shared::Platform::Mutex;
+using Shared::Platform::MutexLocker;
+using Shared::Platform::Socket;
+using Shared::Platform::talvor_runtime_error;
+using Shared::PlatformCommon::FileChecksumList;
+using Shared::PlatformCommon::currentTime;
+using Shared::PlatformCommon::sleepMillis;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+const char *const leftGameKey = "PlayerLeftGame";
+const char *const leftGameEnglish = "has chosen to leave the game!";
+const char *const contentFileFilter = ".xml";
+const char *const badPlayerIndexText = "playerIndex < 0 || playerIndex >= GameConstants::maxPlayers";
+
+std::string contentSearchText(const std::string &name) { return "/" + name + "/*"; }
+
+std::string withSlash(const std::string &folder) {
+    return folder.empty() || folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/";
+}
+
+bool isPlayerIndex(int index) { return static_cast<unsigned>(index) < static_cast<unsigned>(GameConstants::maxPlayers); }
+
+// A name of the host's content becomes a search path "/" + name + "/*" or a
+// map file name below the local folders, so it must be one folder entry.
+void checkContentName(const char *kind, const std::string &name) {
+    if (!Shared::Util::isSafePathComponent(name)) {
+        throw talvor_runtime_error(std::string("The host named a ") + kind + " that is not a plain name: [" + name +
+                                   "]");
+    }
+}
+
+void logError(const char *function, int line, const std::string &text) {
+    SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE__, function, line,
+                             text.c_str());
+}
+
+}  // namespace
+
+ClientInterface::ClientInterface()
+    : commandCacheMutex(new Mutex(CODE_AT_LINE)), flagsMutex(new Mutex(CODE_AT_LINE)), quitMutex(new Mutex(CODE_AT_LINE)) {
+    MutexLocker lock(quitMutex, CODE_AT_LINE);
+    receiverStopRequested = false;
+}
+
+ClientInterface::~ClientInterface() {
+    {
+        MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
+        if (clientSocket != nullptr && clientSocket->isConnected()) {
+            sendLeaveNotice(false);
+        }
+        close(false);
+    }
+    transfers.clear();
+    delete commandCacheMutex;
+    delete flagsMutex;
+    delete quitMutex;
+}
+
+// ---- Connection ----
+
+void ClientInterface::connect(const IpAddress &address, int port) {
+    serverAddress = address;
+    serverPort = port;
+    {
+        MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
+        clientSocket.reset();
+    }
+    clientSocket.reset(new ClientSocket());
+    clientSocket->setBlocking(false);
+    clientSocket->connect(address, port);
+    connectedTime = currentTime();
+}
+
+void ClientInterface::close(bool lockMutex) {
+    MutexLocker lock(nullptr);
+    if (lockMutex) {
+        lock.setMutex(commandCacheMutex, CODE_AT_LINE);
+    }
+    clientSocket.reset();
+    lock.releaseLock();
+    connectedTime = 0;
+    gotIntro = false;
+    MutexLocker flagsLock(flagsMutex, CODE_AT_LINE);
+    joiningGameInProgress = false;
+    joinLaunchRequested = false;
+    serverReadyForJoin = false;
+}
+
+void ClientInterface::discoverServers(Shared::Platform::DiscoveredServersInterface *callback) {
+    ClientSocket::startBroadCastClientThread(callback);
+}
+
+void ClientInterface::stopServerDiscovery() { ClientSocket::stopBroadCastClientThread(); }
+
+Socket *ClientInterface::getSocket(bool) { return clientSocket.get(); }
+
+std::string ClientInterface::getIpAddress(bool) {
+    return clientSocket == nullptr ? std::string() : clientSocket->getIpAddress();
+}
+
+// ---- Identity and status ----
+
+std::string ClientInterface::getHumanPlayerName(int index) {
+    const std::string ownName = Config::getInstance().getString("NetPlayerName", Socket::getHostName().c_str());
+    if (index < 0) {
+        index = getGameSettings()->getThisFactionIndex();
+    }
+    if (index < 0) {
+        return ownName;
+    }
+    const std::string settingsName = getGameSettings()->getNetworkPlayerName(index);
+    return settingsName.empty() ? ownName : settingsName;
+}
+
+std::string ClientInterface::getStatusText() {
+    const std::string text = Lang::getInstance().getString("Server") + ": " + serverName;
+    return text.substr(0, 8095);
+}
+
+bool ClientInterface::isMasterserverAdmin() { return sessionKey == getGameSettings()->getMasterserver_admin(); }
+
+bool ClientInterface::isJoiningGameInProgress() {
+    MutexLocker lock(flagsMutex, CODE_AT_LINE);
+    return joiningGameInProgress;
+}
+
+bool ClientInterface::getJoinLaunchRequested() {
+    MutexLocker lock(flagsMutex, CODE_AT_LINE);
+    return joinLaunchRequested;
+}
+
+bool ClientInterface::getServerReadyForJoin() {
+    MutexLocker lock(flagsMutex, CODE_AT_LINE);
+    return serverReadyForJoin;
+}
+
+bool ClientInterface::getJoinResumed() {
+    MutexLocker lock(flagsMutex, CODE_AT_LINE);
+    return joinResumed;
+}
+
+bool ClientInterface::getQuitRequested() {
+    MutexLocker lock(quitMutex, CODE_AT_LINE);
+    return quitRequested;
+}
+
+void ClientInterface::setQuitRequested(bool value) {
+    MutexLocker lock(quitMutex, CODE_AT_LINE);
+    quitRequested = value;
+}
+
+void ClientInterface::setGameSettingsReceived(bool value) {
+    gameSettingsReceived = value;
+    ++gameSettingsReceivedCount;
+}
+
+// ---- Requests ----
+
+void ClientInterface::sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
+                                      const std::string &targetLanguage) {
+    NetworkMessageText message(text, teamIndex, playerIndex, targetLanguage);
+    if (clientSocket != nullptr) {
+        sendMessage(&message);
+    }
+    if (echoLocal) {
+        addChatInfo(NetworkChatEntry(message.getText(), message.getTeamIndex(), message.getPlayerIndex(),
+                                     targetLanguage));
+    }
+}
+
+void ClientInterface::sendMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex,
+                                          const std::string &note, int playerIndex) {
+    NetworkMessageMarkCell message(targetPos, factionIndex, note, playerIndex);
+    if (clientSocket != nullptr) {
+        sendMessage(&message);
+    }
+}
+
+void ClientInterface::sendUnMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex) {
+    NetworkMessageUnMarkCell message(targetPos, factionIndex);
+    if (clientSocket != nullptr) {
+        sendMessage(&message);
+    }
+}
+
+void ClientInterface::sendHighlightCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex) {
+    NetworkMessageHighlightCell message(targetPos, factionIndex);
+    if (clientSocket != nullptr) {
+        sendMessage(&message);
+    }
+}
+
+void ClientInterface::sendPingMessage(int pingInterval, int64_t pingTime) {
+    NetworkMessagePing message(pingInterval, pingTime);
+    if (clientSocket != nullptr) {
+        sendMessage(&message);
+    }
+}
+
+void ClientInterface::sendReadyMessage() {
+    NetworkMessageReady message(0);
+    if (clientSocket != nullptr) {
+        sendMessage(&message);
+    }
+}
+
+void ClientInterface::sendSwitchSetupRequest(const std::string &selectedFactionName, int currentSlotIndex,
+                                             int toSlotIndex, int toTeam, const std::string &networkPlayerName,
+                                             int networkPlayerStatus, int switchFlags, const std::string &language) {
+    SwitchSetupRequest message(selectedFactionName, currentSlotIndex, toSlotIndex, toTeam, networkPlayerName,
+                               networkPlayerStatus, switchFlags, language);
+    if (clientSocket != nullptr) {
+        sendMessage(&message);
+    }
+}
+
+void ClientInterface::broadcastGameSetup(const GameSettings *settings) {
+    NetworkMessageLaunch message(*settings, nmtBroadCastSetup);
+    if (clientSocket != nullptr) {
+        sendMessage(&message);
+    }
+}
+
+void ClientInterface::broadcastGameStart(const GameSettings *settings) {
+    {
+        MutexLocker lock(flagsMutex, CODE_AT_LINE);
+        if (joiningGameInProgress) {
+            joinLaunchRequested = true;
+        }
+    }
+    NetworkMessageLaunch message(*settings, nmtLaunch);
+    if (clientSocket != nullptr) {
+        sendMessage(&message);
+    }
+}
+
+// ---- Leaving ----
+
+void ClientInterface::sendLeaveNotice(bool echoOwnLanguage) {
+    Lang &lang = Lang::getInstance();
+    for (const std::string &language : getGameSettings()->getUniqueNetworkPlayerLanguages()) {
+        if (clientSocket == nullptr || !clientSocket->isConnected()) {
+            return;
+        }
+        const std::string text = lang.hasString(leftGameKey, language) ? lang.getString(leftGameKey, language)
+                                                                       : std::string(leftGameEnglish);
+        sendTextMessage(text, -1, echoOwnLanguage && lang.isLanguage(language), language);
+    }
+}
+
+void ClientInterface::quitGame(bool userManuallyQuit) {
+    if (clientSocket == nullptr || !userManuallyQuit) {
+        return;
+    }
+    sendLeaveNotice(true);
+    sleepMillis(1);
+    close();
+}
+
+void ClientInterface::sendLeaveNoticeAndClose() {
+    if (getSocket() == nullptr) {
+        return;
+    }
+    sendLeaveNotice(false);
+    close();
+}
+
+void ClientInterface::giveUp() {
+    setQuitRequested(true);
+    close();
+}
+
+// ---- The lobby ----
+
+void ClientInterface::updateLobby() {
+    endFinishedTransfers(false);
+    const NetworkMessageType type = getNextMessageType(0);
+    switch (type) {
+    case nmtInvalid:
+        break;
+    case nmtIntro:
+        handleIntro();
+        if (clientSocket == nullptr) {
+            return;
+        }
+        break;
+    case nmtPing: {
+        NetworkMessagePing ping;
+        if (receiveMessage(&ping)) {
+            setLastPing(ping);
+        }
+        break;
+    }
+    case nmtReady: {
+        NetworkMessageReady ready;
+        if (receiveMessage(&ready)) {
+            setLastPingReceivedNow();
+            MutexLocker lock(flagsMutex, CODE_AT_LINE);
+            serverReadyForJoin = true;
+        }
+        break;
+    }
+    case nmtLaunch:
+    case nmtBroadCastSetup:
+        handleLaunch(type);
+        break;
+    case nmtCommandList: {
+        NetworkMessageCommandList commandList;
+        if (!receiveMessage(&commandList)) {
+            throw talvor_runtime_error("error retrieving nmtCommandList returned false!");
+        }
+        setLastPingReceivedNow();
+        break;
+    }
+    case nmtText: {
+        NetworkMessageText text;
+        if (receiveMessage(&text)) {
+            setLastPingReceivedNow();
+            addChatInfo(NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(),
+                                         text.getTargetLanguage()));
+        }
+        break;
+    }
+    case nmtQuit: {
+        NetworkMessageQuit quit;
+        if (!receiveMessage(&quit)) {
+            throw talvor_runtime_error("error retrieving nmtQuit returned false!");
+        }
+        setLastPingReceivedNow();
+        giveUp();
+        return;
+    }
+    case nmtSynchNetworkGameData:
+        handleGameDataCheck();
+        break;
+    case nmtSynchNetworkGameDataFileCRCCheck:
+        handleFileCheck();
+        break;
+    case nmtPlayerIndexMessage: {
+        PlayerIndexMessage message;
+        if (receiveMessage(&message)) {
+            setLastPingReceivedNow();
+            // The host's slot index is used as a faction slot index: refused
+            // outside the slots just as the greeting's is.
+            if (!isPlayerIndex(message.getPlayerIndex())) {
+                throw talvor_runtime_error(badPlayerIndexText);
+            }
+            playerIndex = message.getPlayerIndex();
+        }
+        break;
+    }
+    case nmtLoadingStatus: {
+        NetworkMessageLoadingStatus status;
+        if (receiveMessage(&status)) {
+            setLastPingReceivedNow();
+        }
+        break;
+    }
+    case nmtMarkCell: {
+        NetworkMessageMarkCell message;
+        if (receiveMessage(&message)) {
+            setLastPingReceivedNow();
+            addMarkedCell(makeNetworkMarkedCell(message.getTarget(), message.getFactionIndex(), message.getText(),
+                                                message.getPlayerIndex()));
+        }
+        break;
+    }
+    case nmtUnMarkCell: {
+        NetworkMessageUnMarkCell message;
+        if (receiveMessage(&message)) {
+            setLastPingReceivedNow();
+            NetworkUnMarkedCell cell;
+            cell.targetPos = message.getTarget();
+            cell.factionIndex = message.getFactionIndex();
+            addUnMarkedCell(cell);
+        }
+        break;
+    }
+    case nmtHighlightCell: {
+        NetworkMessageHighlightCell message;
+        if (receiveMessage(&message)) {
+            setLastPingReceivedNow();
+            addHighlightedCell(makeNetworkMarkedCell(message.getTarget(), message.getFactionIndex(), "none", -1));
+        }
+        break;
+    }
+    default:
+        handleUnexpectedMessage(type);
+        return;
+    }
+    checkHandshakeTimeout();
+}
+
+void ClientInterface::checkHandshakeTimeout() {
+    if (clientSocket != nullptr && !gotIntro && clientSocket->isConnected() &&
+        currentTime() - connectedTime > handshakeTimeoutSeconds) {
+        close();
+    }
+}
+
+void ClientInterface::handleIntro() {
+    NetworkMessageIntro intro;
+    if (!receiveMessage(&intro)) {
+        return;
+    }
+    gotIntro = true;
+    sessionKey = intro.getSessionId();
+    versionString = intro.getVersionString();
+    serverName = intro.getName();
+    serverUUID = intro.getPlayerUUID();
+    serverPlatform = intro.getPlatform();
+    serverFTPPort = static_cast<int>(intro.getFtpPort());
+    if (!isPlayerIndex(intro.getPlayerIndex())) {
+        throw talvor_runtime_error(badPlayerIndexText);
+    }
+    playerIndex = intro.getPlayerIndex();
+    {
+        MutexLocker lock(flagsMutex, CODE_AT_LINE);
+        joiningGameInProgress = intro.getGameInProgress();
+        joinLaunchRequested = false;
+    }
+    if (!checkServerVersion(intro)) {
+        return;
+    }
+    if (intro.getGameState() == 2) {
+        DisplayErrorMessage("Cannot join the server because there are no open slots for new players.");
+        giveUp();
+        return;
+    }
+    if (intro.getGameState() != 1) {
+        DisplayErrorMessage("Unknown response from server: " + std::to_string(intro.getGameState()));
+        giveUp();
+        return;
+    }
+    NetworkMessageIntro reply(sessionKey, getNetworkVersionString(), getHumanPlayerName(-1), -1, 1,
+                              clientSocket->getIpAddressAsNumber(""), static_cast<uint32_t>(serverFTPPort),
+                              Lang::getInstance().getLanguage(), intro.getGameInProgress() ? 1 : 0,
+                              Config::getInstance().getString("PlayerId", ""), getPlatformNameString());
+    sendMessage(&reply);
+    if (clientSocket == nullptr || !clientSocket->isConnected()) {
+        DisplayErrorMessage("Disconnected from server during intro handshake.");
+        giveUp();
+        return;
+    }
+    introReplySent = true;
+}
+
+// False when the connection was given up.
+bool ClientInterface::checkServerVersion(const NetworkMessageIntro &intro) {
+    const std::string serverVersion = intro.getVersionString();
+    if (Shared::Util::checkVersionComptability(serverVersion, getNetworkVersionString())) {
+        return true;
+    }
+    const std::string gameVersion = getGameVersion();
+    if (serverVersion.compare(0, gameVersion.size(), gameVersion) == 0) {
+        // Only the platform differs.
+        return true;
+    }
+    const std::string playerName = getHumanPlayerName(-1);
+    const std::string text = "Server and client binary mismatch!\nYou have to use the exactly same binaries!\n\nServer: " +
+                             serverVersion + "\nClient: " + getNetworkVersionString() + " player [" + playerName + "]";
+    std::printf("%s\n", text.c_str());
+    sendTextMessage("Server and client binary mismatch!!", -1, true, "");
+    sendTextMessage(" Server:" + serverVersion, -1, true, "");
+    sendTextMessage(" Client: " + getNetworkVersionString(), -1, true, "");
+    sendTextMessage(" Client player [" + playerName + "]", -1, true, "");
+    if (!Config::getInstance().getBool("PlatformConsistencyChecks", "true")) {
+        return true;
+    }
+    DisplayErrorMessage(text);
+    sleepMillis(1);
+    giveUp();
+    return false;
+}
+
+void ClientInterface::handleLaunch(NetworkMessageType type) {
+    NetworkMessageLaunch launch;
+    if (!receiveMessage(&launch, type)) {
+        return;
+    }
+    setLastPingReceivedNow();
+    if (launch.getMessageType() != nmtLaunch && launch.getMessageType() != nmtBroadCastSetup) {
+        char text[1024];
+        std::snprintf(text, sizeof text, "In [%s::%s Line: %d] Invalid networkMessageLaunch.getMessageType() = %d",
+                      __FILE_NAME__, "Zorvan::Game::ClientInterface::updateLobby", __LINE__, launch.getMessageType());
+        throw talvor_runtime_error(text);
+    }
+    GameSettings *settings = getGameSettings();
+    launch.fillGameSettings(settings);
+    for (int i = 0; i < settings->getFactionCount(); ++i) {
+        if (settings->getFactionControl(i) == ctHuman) {
+            settings->setFactionControl(i, ctNetwork);
+        }
+        if (settings->getStartLocationIndex(i) == playerIndex) {
+            settings->setThisFactionIndex(i);
+        }
+    }
+    if (launch.getMessageType() == nmtLaunch) {
+        launchGame = true;
+    } else {
+        gameSettingsReceived = true;
+        ++gameSettingsReceivedCount;
+    }
+}
+
+void ClientInterface::handleGameDataCheck() {
+    NetworkMessageSynchNetworkGameData message;
+    if (!receiveMessage(&message)) {
+        return;
+    }
+    setLastPingReceivedNow();
+    setMapCRCMatches(false);
+    setTilesetCRCMatches(false);
+    setTechCRCMatches(false);
+    setTechMismatchReport("");
+    setDataCheckReceived(false);
+    checkedTileset.clear();
+    checkedTech.clear();
+    checkedMap.clear();
+    uint32_t tilesetCRC = 0;
+    uint32_t techCRC = 0;
+    uint32_t mapCRC = 0;
+    FileChecksumList localTechFiles;
+    try {
+        checkContentName("tileset", message.getTileset());
+        checkContentName("tech tree", message.getTech());
+        checkContentName("map", message.getMap());
+        const GameSettings *settings = getGameSettings();
+        const std::string scenarioFolder = scenarioFolderOfSetting(settings->getScenarioDir(), settings->getScenario());
+        const Config &config = Config::getInstance();
+        const std::vector<std::string> tilesetRoots = config.getPathListForType(ptTilesets, scenarioFolder);
+        const std::vector<std::string> techRoots = config.getPathListForType(ptTechs, scenarioFolder);
+        checkedTileset = message.getTileset();
+        checkedTech = message.getTech();
+        checkedMap = message.getMap();
+        checkedScenarioFolder = scenarioFolder;
+
+        tilesetCRC = Shared::PlatformCommon::getFolderTreeContentsCheckSumRecursively(
+            tilesetRoots, contentSearchText(message.getTileset()), contentFileFilter, nullptr);
+        setTilesetCRCMatches(tilesetCRC == message.getTilesetCRC());
+        techCRC = Shared::PlatformCommon::getFolderTreeContentsCheckSumRecursively(
+            techRoots, contentSearchText(message.getTech()), contentFileFilter, nullptr);
+        setTechCRCMatches(techCRC == message.getTechCRC());
+        if (!getTechCRCMatches()) {
+            localTechFiles = Shared::PlatformCommon::getFolderTreeContentsCheckSumListRecursively(
+                techRoots, contentSearchText(message.getTech()), contentFileFilter, nullptr);
+            setTechMismatchReport(message.getTechFileMismatchReport(localTechFiles));
+        }
+        const std::string mapPath = Config::getMapPath(message.getMap(), scenarioFolder, false);
+        if (!mapPath.empty()) {
+            Shared::Util::Checksum checksum;
+            checksum.addFile(mapPath);
+            mapCRC = checksum.getSum();
+        }
+        setMapCRCMatches(mapCRC == message.getMapCRC());
+        setDataCheckReceived(true);
+    } catch (const std::runtime_error &error) {
+        logError(__FUNCTION__, __LINE__, error.what());
+        DisplayErrorMessage(error.what());
+    }
+    NetworkMessageSynchNetworkGameDataStatus status(mapCRC, tilesetCRC, techCRC, localTechFiles);
+    if (clientSocket != nullptr) {
+        sendMessage(&status);
+    }
+}
+
+void ClientInterface::writablePlaces(std::vector<std::string> &folders, std::vector<std::string> &files) const {
+    if (checkedTileset.empty() || checkedTech.empty()) {
+        return;
+    }
+    const Config &config = Config::getInstance();
+    for (const std::string &root : config.getPathListForType(ptTilesets, checkedScenarioFolder)) {
+        folders.push_back(withSlash(root) + checkedTileset);
+    }
+    for (const std::string &root : config.getPathListForType(ptTechs, checkedScenarioFolder)) {
+        folders.push_back(withSlash(root) + checkedTech);
+    }
+    for (const std::string &root : config.getPathListForType(ptMaps, checkedScenarioFolder)) {
+        files.push_back(withSlash(root) + checkedMap + ".qvm");
+        files.push_back(withSlash(root) + checkedMap + ".xqm");
+    }
+}
+
+void ClientInterface::handleFileCheck() {
+    NetworkMessageSynchNetworkGameDataFileCRCCheck message;
+    if (!receiveMessage(&message)) {
+        return;
+    }
+    setLastPingReceivedNow();
+    const std::string fileName = message.getFileName();
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+    writablePlaces(folders, files);
+    const std::string localPath = FileTransferPaths::canonicalPath(fileName);
+    if (FileTransferPaths::isConfined(localPath, folders, files)) {
+        Shared::Util::Checksum checksum;
+        checksum.addFile(localPath);
+        if (checksum.getSum() != message.getFileCRC()) {
+            NetworkMessageSynchNetworkGameDataFileGet request(fileName);
+            sendMessage(&request);
+            startTransfer(fileName);
+        }
+    } else {
+        logError(__FUNCTION__, __LINE__, "refused the host's file name [" + fileName + "]");
+    }
+    if (message.getFileIndex() < message.getTotalFileCount()) {
+        NetworkMessageSynchNetworkGameDataFileCRCCheck next(message.getTotalFileCount(), message.getFileIndex() + 1,
+                                                            0, "");
+        sendMessage(&next);
+    }
+}
+
+void ClientInterface::startTransfer(const std::string &fileName) {
+    FileTransferSetup setup;
+    setup.hostType = 0;
+    setup.serverIp = serverAddress.getString();
+    setup.serverPort = serverPort;
+    setup.fileName = fileName;
+    writablePlaces(setup.writableFolders, setup.writableFiles);
+    transfers.emplace_back(new FileTransferSocketThread(setup));
+    transfers.back()->start();
+}
+
+void ClientInterface::endFinishedTransfers(bool waitForAll) {
+    for (auto it = transfers.begin(); it != transfers.end();) {
+        if (waitForAll || (*it)->isDone()) {
+            it = transfers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int ClientInterface::getRunningTransferCount() {
+    endFinishedTransfers(false);
+    return static_cast<int>(transfers.size());
+}
+
+bool ClientInterface::waitForTransfers(int timeoutMillis) {
+    for (int waited = 0; getRunningTransferCount() > 0 && waited < timeoutMillis; waited += 20) {
+        sleepMillis(20);
+    }
+    return getRunningTransferCount() == 0;
+}
+
+void ClientInterface::handleUnexpectedMessage(NetworkMessageType type) {
+    const std::string number = std::to_string(static_cast<int>(type));
+    sendTextMessage("Unexpected network message: " + number, -1, true, "");
+    DisplayErrorMessage(std::string(__FILE_NAME__) + "::Zorvan::Game::ClientInterface::updateLobby Unexpected network message: " +
+                        number);
+    sleepMillis(1);
+    giveUp();
+}
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/game_network_interface.h"
+#include "platform/posix/ip_address.h"
+
+namespace Shared { namespace Platform {
+class ClientSocket;
+class DiscoveredServersInterface;
+class Mutex;
+}}
+
+namespace Zorvan { namespace Game {
+
+class FileTransferSocketThread;
+class NetworkMessageIntro;
+class NetworkMessageLaunch;
+class NetworkMessageSynchNetworkGameData;
+class NetworkMessageSynchNetworkGameDataFileCRCCheck;
+
+// The joining player's end of a network match: the connection to the host,
+// the lobby (greeting and reply, the content check with the fetching of
+// files that differ, the settings and the launch order), and the requests a
+// player sends (chat, markers, pings, switch requests, an administrating
+// player's settings and start order).
+//
+// Everything the host sends is outside input: indexes are checked before use,
+// and the names of the host's tileset, tech tree and map must be single path
+// components; a file the host names is read or written only inside the
+// match's tileset and tech-tree folders or as its map file.
+class ClientInterface : public GameNetworkInterface {
+public:
+    // How long the host may take to greet a new connection.
+    static const int handshakeTimeoutSeconds = 10;
+
+    ClientInterface();
+    ~ClientInterface() override;
+
+    // ---- Connection ----
+
+    // Never throws: afterwards isConnected tells whether the host answered
+    // (the attempt gives up after 10 seconds).
+    void connect(const Shared::Platform::IpAddress &address, int port);
+    void close() override { close(true); }
+    void close(bool lockMutex);
+    void discoverServers(Shared::Platform::DiscoveredServersInterface *callback);
+    void stopServerDiscovery();
+    std::string getServerIpAddress() const { return serverAddress.getString(); }
+
+    // ---- The slots of the interface ----
+
+    Shared::Platform::Mutex *getServerAccessMutex() override { return nullptr; }
+    Shared::Platform::Socket *getSocket(bool mutexLock = true) override;
+    std::string getHumanPlayerName(int index = -1) override;
+    int getPlayerIndex() const override { return playerIndex; }
+    std::string getIpAddress(bool mutexLock = true) override;
+    bool isHandshakeComplete() const override { return gotIntro; }
+    void saveGame(Shared::Xml::XmlNode *) const override {}
+
+    // The match's own update, key frames and start come with the in-game
+    // client; until then they do nothing.
+    void update() override {}
+    void updateLobby() override;
+    void updateKeyframe(int) override {}
+    void setCurrentFrameCount(int frameCount) override { currentFrameCount = frameCount; }
+    void waitUntilReady(Shared::Util::Checksum *) override {}
+
+    void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
+                         const std::string &targetLanguage) override;
+    void quitGame(bool userManuallyQuit) override;
+    void sendMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex, const std::string &note,
+                             int playerIndex) override;
+    void sendUnMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex) override;
+    void sendHighlightCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex) override;
+    std::string getStatusText() override;
+    virtual void sendPingMessage(int pingInterval, int64_t pingTime);
+
+    // ---- Further requests ----
+
+    void sendReadyMessage();
+    void sendSwitchSetupRequest(const std::string &selectedFactionName, int currentSlotIndex, int toSlotIndex,
+                                int toTeam, const std::string &networkPlayerName, int networkPlayerStatus,
+                                int switchFlags, const std::string &language);
+    void broadcastGameSetup(const GameSettings *settings);
+    void broadcastGameStart(const GameSettings *settings);
+    void sendLeaveNoticeAndClose();
+
+    // ---- State the lobby screen reads ----
+
+    bool getIntroReplySent() const { return introReplySent; }
+    bool getLaunchGame() const { return launchGame; }
+    bool getGameSettingsReceived() const { return gameSettingsReceived; }
+    void setGameSettingsReceived(bool value);
+    int getGameSettingsReceivedCount() const { return gameSettingsReceivedCount; }
+    int getSessionKey() const { return sessionKey; }
+    std::string getServerName() const { return serverName; }
+    std::string getVersionString() const { return versionString; }
+    std::string getServerUUID() const { return serverUUID; }
+    std::string getServerPlatform() const { return serverPlatform; }
+    int getServerFTPPort() const { return serverFTPPort; }
+    int64_t getConnectedTime() const { return connectedTime; }
+    bool isMasterserverAdmin();
+
+    bool isJoiningGameInProgress();
+    bool getJoinLaunchRequested();
+    bool getServerReadyForJoin();
+    bool getJoinResumed();
+
+    bool getQuitRequested() override;
+    void setQuitRequested(bool value) override;
+
+    // Transfers started by the content check and not yet finished.
+    int getRunningTransferCount();
+    // Waits (at most the time given) for the transfers under way; true when
+    // none is left.
+    bool waitForTransfers(int timeoutMillis);
+
+private:
+    void giveUp();
+    void handleIntro();
+    bool checkServerVersion(const NetworkMessageIntro &intro);
+    void handleLaunch(NetworkMessageType type);
+    void handleGameDataCheck();
+    void handleFileCheck();
+    void handleUnexpectedMessage(NetworkMessageType type);
+    void checkHandshakeTimeout();
+    // The places a file the host names may be read and written: the folders
+    // of the checked tileset and tech tree and the checked map's files.
+    void writablePlaces(std::vector<std::string> &folders, std::vector<std::string> &files) const;
+    void startTransfer(const std::string &fileName);
+    void endFinishedTransfers(bool waitForAll);
+    void sendLeaveNotice(bool echoOwnLanguage);
+
+    std::unique_ptr<Shared::Platform::ClientSocket> clientSocket;
+    std::string serverName;
+    bool introReplySent = false;
+    bool launchGame = false;
+    int playerIndex = -1;
+    bool gameSettingsReceived = false;
+    int gameSettingsReceivedCount = 0;
+    int64_t connectedTime = 0;
+    bool gotIntro = false;
+    Shared::Platform::IpAddress serverAddress;
+    int serverPort = 0;
+    int currentFrameCount = 0;
+    std::string versionString;
+    int sessionKey = 0;
+    int serverFTPPort = 0;
+    std::string serverUUID;
+    std::string serverPlatform;
+
+    // What the last content check of the host named, once it passed the
+    // name checks: the only content a file transfer may touch.
+    std::string checkedTileset;
+    std::string checkedTech;
+    std::string checkedMap;
+    std::string checkedScenarioFolder;
+
+    std::vector<std::unique_ptr<FileTransferSocketThread>> transfers;
+
+    Shared::Platform::Mutex *commandCacheMutex;
+    Shared::Platform::Mutex *flagsMutex;
+    bool joiningGameInProgress = false;
+    bool joinLaunchRequested = false;
+    bool serverReadyForJoin = false;
+    bool joinResumed = false;
+    Shared::Platform::Mutex *quitMutex;
+    bool receiverStopRequested = false;
+};
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,339 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../global/test_game_config.h"
+#include "child_process.h"
+#include "facilities/game_paths.h"
+#include "facilities/game_util.h"
+#include "network/client_interface.h"
+#include "network/file_transfer_server.h"
+#include "network/network_message_intro.h"
+#include "network/network_message_synch_network_game_data.h"
+#include "network/network_message_synch_network_game_data_file_crc_check.h"
+#include "network/network_message_synch_network_game_data_file_get.h"
+#include "network/network_message_synch_network_game_data_status.h"
+#include "network/network_message_text.h"
+#include "network/player_index_message.h"
+#include "platform/common/folder_checksum.h"
+#include "temp_dir.h"
+#include "test_host.h"
+#include "util/checksum.h"
+#include "util/talvor_runtime_error.h"
+
+using namespace Zorvan::Game;
+using Shared::Platform::IpAddress;
+using Shared::Platform::talvor_runtime_error;
+using testing::HasSubstr;
+using testing::StartsWith;
+using ZorvanTest::TempDir;
+using ZorvanTest::TestHost;
+using ZorvanTest::readFileBytes;
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+std::vector<std::string> shownErrors;
+void showError(const char *text, bool) { shownErrors.push_back(text); }
+
+uint32_t fileSum(const std::string &path) {
+    Shared::Util::Checksum checksum;
+    checksum.addFile(path);
+    return checksum.getSum();
+}
+
+bool sameFiles(const std::string &a, const std::string &b) {
+    ZorvanTest::ChildProcess cmp({"cmp", a, b}, true);
+    int exitCode = -1;
+    return cmp.waitForExit(5000, &exitCode) && exitCode == 0;
+}
+
+// A joining player whose content lies in a folder of its own, which is also
+// the working folder (the names of the content check are relative to it),
+// and a host of the test's own on 127.0.0.1.
+class ClientLobbyTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ZorvanTest::testGameConfig().setString("UserData_Root", user.path(), true);
+        const char *before = std::getenv(gameDataEnvironmentVariable);
+        dataRootBefore = before != nullptr ? before : "";
+        setenv(gameDataEnvironmentVariable, client.path().c_str(), 1);
+        char folder[4096];
+        ASSERT_NE(nullptr, getcwd(folder, sizeof folder));
+        workingFolderBefore = folder;
+        ASSERT_EQ(0, chdir(client.path().c_str()));
+        shownErrors.clear();
+    }
+    void TearDown() override {
+        NetworkInterface::setErrorDisplayCallback(nullptr);
+        EXPECT_EQ(0, chdir(workingFolderBefore.c_str()));
+        setenv(gameDataEnvironmentVariable, dataRootBefore.c_str(), 1);
+        ZorvanTest::testGameConfig().setString("UserData_Root", "", true);
+    }
+
+    bool pumpUntil(const std::function<bool()> &done, int millis = 5000) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(millis);
+        while (Clock::now() < deadline) {
+            clientInterface.updateLobby();
+            if (done()) {
+                return true;
+            }
+            usleep(5000);
+        }
+        return false;
+    }
+    // Lets the client read what the host sent until it answers.
+    bool pumpUntilAnswered() {
+        return pumpUntil([&] { return host.hasData(0); });
+    }
+
+    void connect() {
+        clientInterface.connect(IpAddress("127.0.0.1"), host.port);
+        ASSERT_TRUE(clientInterface.isConnected());
+        ASSERT_TRUE(host.accept());
+    }
+
+    NetworkMessageIntro greeting(int playerIndex, int gameState = 1) {
+        return NetworkMessageIntro(77, getNetworkVersionString(), "host player", playerIndex, gameState, 0, 61358,
+                                   "english", 0, "host-uuid", getPlatformNameString());
+    }
+
+    void handshake() {
+        connect();
+        NetworkMessageIntro intro = greeting(1);
+        host.send(intro);
+        ASSERT_TRUE(pumpUntilAnswered());
+        std::unique_ptr<NetworkMessageIntro> reply = host.readAs<NetworkMessageIntro>();
+        ASSERT_NE(nullptr, reply);
+        EXPECT_EQ(77, reply->getSessionId());
+        EXPECT_EQ(-1, reply->getPlayerIndex());
+        EXPECT_EQ(1, reply->getGameState());
+        EXPECT_EQ(61358u, reply->getFtpPort());
+        EXPECT_TRUE(clientInterface.getIntroReplySent());
+        EXPECT_EQ(1, clientInterface.getPlayerIndex());
+        EXPECT_EQ("host player", clientInterface.getServerName());
+    }
+
+    // The host's content check of its tileset "fen", tech tree "ember" and map
+    // "m1" as it lies below hostRoot, its files named as the client names them.
+    NetworkMessageSynchNetworkGameData hostDataCheck(const std::string &hostRoot, const std::string &tileset = "fen") {
+        using namespace Shared::PlatformCommon;
+        const uint32_t tilesetSum =
+            getFolderTreeContentsCheckSumRecursively({hostRoot + "tilesets"}, "/fen/*", ".xml", nullptr);
+        const uint32_t techSum =
+            getFolderTreeContentsCheckSumRecursively({hostRoot + "techs"}, "/ember/*", ".xml", nullptr);
+        hostTechFiles.clear();
+        for (const auto &entry :
+             getFolderTreeContentsCheckSumListRecursively({hostRoot + "techs"}, "/ember/*", ".xml", nullptr)) {
+            hostTechFiles.emplace_back(entry.first.substr(hostRoot.size()), entry.second);
+        }
+        return NetworkMessageSynchNetworkGameData("m1", tileset, "ember", fileSum(hostRoot + "maps/m1.qvm"),
+                                                  tilesetSum, techSum, hostTechFiles);
+    }
+
+    void writeContent(const TempDir &root, const std::string &hpValue) {
+        root.write("techs/ember/a.xml", "<unit>\n  <hp value=\"" + hpValue + "\"/>\n</unit>\n");
+        root.write("techs/ember/b.xml", "<unit>\n  <speed value=\"3\"/>\n</unit>\n");
+        root.write("tilesets/fen/fen.xml", "<tileset/>\n");
+        root.write("maps/m1.qvm", std::string(700, 'm'));
+    }
+
+    TempDir client;
+    TempDir user;
+    TempDir hostContent;
+    TestHost host;
+    ClientInterface clientInterface;
+    Shared::PlatformCommon::FileChecksumList hostTechFiles;
+    std::string dataRootBefore;
+    std::string workingFolderBefore;
+};
+
+TEST_F(ClientLobbyTest, TheContentCheckFetchesEveryFileThatDiffers) {
+    writeContent(client, "10");
+    client.write("techs/ember/extra.xml", "<extra/>\n");
+    writeContent(hostContent, "11");
+    hostContent.write("techs/ember/c.xml", "<unit>\n  <armor value=\"2\"/>\n</unit>\n");
+    const std::string hostRoot = hostContent.path();
+    handshake();
+
+    std::unique_ptr<FileTransferServer> transferServer;
+    ASSERT_NO_THROW(transferServer.reset(new FileTransferServer(host.port, "", hostRoot)))
+        << "the port above the game port is taken";
+
+    NetworkMessageSynchNetworkGameData check = hostDataCheck(hostRoot);
+    host.send(check);
+    ASSERT_TRUE(pumpUntilAnswered());
+    std::unique_ptr<NetworkMessageSynchNetworkGameDataStatus> status =
+        host.readAs<NetworkMessageSynchNetworkGameDataStatus>();
+    ASSERT_NE(nullptr, status);
+    EXPECT_EQ(check.getTilesetCRC(), status->getTilesetCRC());
+    EXPECT_EQ(check.getMapCRC(), status->getMapCRC());
+    EXPECT_NE(check.getTechCRC(), status->getTechCRC());
+    EXPECT_EQ(3u, status->getTechCRCFileCount()) << "the client's own list goes back";
+    EXPECT_TRUE(clientInterface.getDataCheckReceived());
+    EXPECT_TRUE(clientInterface.getTilesetCRCMatches());
+    EXPECT_TRUE(clientInterface.getMapCRCMatches());
+    EXPECT_FALSE(clientInterface.getTechCRCMatches());
+    EXPECT_THAT(clientInterface.getTechMismatchReport(), StartsWith("Techtree: [ember] Filecount local: 3 remote: 3"));
+
+    // The host's side of the per-file check, as its slot answers it.
+    std::vector<std::string> servable;
+    for (const auto &entry : hostTechFiles) {
+        servable.push_back(entry.first);
+    }
+    std::vector<std::string> requested;
+    const uint32_t total = static_cast<uint32_t>(hostTechFiles.size());
+    for (uint32_t index = 1; index <= total; ++index) {
+        const auto &entry = hostTechFiles[index - 1];
+        NetworkMessageSynchNetworkGameDataFileCRCCheck fileCheck(total, index, entry.second, entry.first);
+        host.send(fileCheck);
+        ASSERT_TRUE(pumpUntilAnswered());
+        std::unique_ptr<NetworkMessage> answer = host.read();
+        ASSERT_NE(nullptr, answer);
+        if (auto *get = dynamic_cast<NetworkMessageSynchNetworkGameDataFileGet *>(answer.get())) {
+            requested.push_back(get->getFileName());
+            transferServer->addRequest("127.0.0.1", get->getFileName(), servable, {hostRoot + "techs/ember"});
+            if (index < total) {
+                answer = host.read();
+            }
+        }
+        if (index < total) {
+            auto *next = dynamic_cast<NetworkMessageSynchNetworkGameDataFileCRCCheck *>(answer.get());
+            ASSERT_NE(nullptr, next) << "file " << index;
+            EXPECT_EQ(index + 1, next->getFileIndex());
+        }
+    }
+    EXPECT_FALSE(host.hasData(100)) << "nothing is asked after the last file";
+    std::sort(requested.begin(), requested.end());
+    EXPECT_EQ((std::vector<std::string>{"techs/ember/a.xml", "techs/ember/c.xml"}), requested);
+
+    EXPECT_TRUE(clientInterface.waitForTransfers(15000));
+    EXPECT_EQ(2, transferServer->getServedCount());
+    for (const char *name : {"a.xml", "b.xml", "c.xml"}) {
+        EXPECT_TRUE(sameFiles(hostRoot + "techs/ember/" + name, client.path() + "techs/ember/" + name)) << name;
+    }
+    EXPECT_EQ("<extra/>\n", readFileBytes(client.path() + "techs/ember/extra.xml")) << "a file of the client's own stays";
+}
+
+// The host names files and content; a client takes none of them outside the
+// match's own tileset, tech tree and map.
+TEST_F(ClientLobbyTest, NamesOfAHostileHostAreRefused) {
+    writeContent(client, "10");
+    const std::string secret = user.write("zorvanuser.ini", "Password=x\n");
+    ASSERT_EQ(0, symlink(user.path().c_str(), (client.path() + "techs/ember/up").c_str()));
+    handshake();
+    NetworkMessageSynchNetworkGameData check = hostDataCheck(client.path());
+    host.send(check);
+    ASSERT_TRUE(pumpUntilAnswered());
+    ASSERT_NE(nullptr, host.readAs<NetworkMessageSynchNetworkGameDataStatus>());
+    EXPECT_TRUE(clientInterface.allCRCsMatch());
+
+    std::string climb = "techs/ember/../../";
+    for (char c : client.path().substr(1)) {
+        climb += c == '/' ? "../" : "";
+    }
+    const std::string names[] = {climb + secret.substr(1), secret, "techs/ember/up/zorvanuser.ini",
+                                 "techs\\ember\\..\\..\\zorvanuser.ini", "techs/other/a.xml"};
+    for (const std::string &name : names) {
+        NetworkMessageSynchNetworkGameDataFileCRCCheck fileCheck(9, 1, 12345, name);
+        host.send(fileCheck);
+        ASSERT_TRUE(pumpUntilAnswered()) << name;
+        std::unique_ptr<NetworkMessageSynchNetworkGameDataFileCRCCheck> next =
+            host.readAs<NetworkMessageSynchNetworkGameDataFileCRCCheck>();
+        ASSERT_NE(nullptr, next) << name << ": only the next file is asked for, nothing fetched";
+        EXPECT_EQ(2u, next->getFileIndex());
+    }
+    EXPECT_EQ(0, clientInterface.getRunningTransferCount());
+    EXPECT_EQ("Password=x\n", readFileBytes(secret));
+
+    // A content name that would climb out of the content folders.
+    NetworkInterface::setErrorDisplayCallback(showError);
+    NetworkMessageSynchNetworkGameData climbing = hostDataCheck(client.path(), "../x");
+    host.send(climbing);
+    pumpUntil([&] { return clientInterface.getSocket() == nullptr; });
+    ASSERT_EQ(1u, shownErrors.size());
+    EXPECT_THAT(shownErrors[0], HasSubstr("not a plain name: [../x]"));
+    EXPECT_FALSE(clientInterface.getDataCheckReceived());
+    EXPECT_FALSE(clientInterface.allCRCsMatch());
+}
+
+TEST_F(ClientLobbyTest, APlayerIndexOutsideTheSlotsIsRefused) {
+    handshake();
+    for (int index : {8, -1, 200}) {
+        PlayerIndexMessage message(index);
+        host.send(message);
+        EXPECT_THROW(pumpUntil([] { return false; }, 200), talvor_runtime_error) << index;
+        EXPECT_EQ(1, clientInterface.getPlayerIndex());
+    }
+    PlayerIndexMessage seventh(7);
+    host.send(seventh);
+    pumpUntil([&] { return clientInterface.getPlayerIndex() == 7; });
+    EXPECT_EQ(7, clientInterface.getPlayerIndex());
+}
+
+TEST_F(ClientLobbyTest, AGreetingWithABadIndexOrNoFreeSlotGetsNoReply) {
+    connect();
+    NetworkMessageIntro eighth = greeting(8);
+    host.send(eighth);
+    EXPECT_THROW(pumpUntil([] { return false; }, 300), talvor_runtime_error);
+    EXPECT_FALSE(clientInterface.getIntroReplySent());
+    EXPECT_FALSE(host.hasData(100));
+
+    NetworkInterface::setErrorDisplayCallback(showError);
+    NetworkMessageIntro full = greeting(1, 2);
+    host.send(full);
+    pumpUntil([&] { return clientInterface.getSocket() == nullptr; });
+    EXPECT_EQ(std::vector<std::string>{"Cannot join the server because there are no open slots for new players."},
+              shownErrors);
+    EXPECT_TRUE(clientInterface.getQuitRequested());
+    EXPECT_FALSE(clientInterface.getIntroReplySent());
+}
+
+// A host that accepts and never greets is left after the handshake's time.
+TEST_F(ClientLobbyTest, ASilentHostIsLeftAfterTenSeconds) {
+    connect();
+    const auto start = Clock::now();
+    EXPECT_FALSE(pumpUntil([&] { return clientInterface.getSocket() == nullptr; }, 9500));
+    EXPECT_TRUE(pumpUntil([&] { return clientInterface.getSocket() == nullptr; }, 3500));
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(clientInterface.getQuitRequested()) << "no error is shown for it";
+}
+
+// A host whose queue of connections is full answers no connect at all.
+TEST(ClientInterface, AConnectToAHostThatNeverAnswersEndsAfterTenSeconds) {
+    ZorvanTest::testGameConfig();
+    TestHost host(0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(host.port));
+        ::connect(handle, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        fillers.push_back(handle);
+    }
+    usleep(100000);
+    ClientInterface clientInterface;
+    const auto start = Clock::now();
+    clientInterface.connect(IpAddress("127.0.0.1"), host.port);
+    const auto took = Clock::now() - start;
+    EXPECT_FALSE(clientInterface.isConnected());
+    EXPECT_GE(took, std::chrono::milliseconds(9500));
+    EXPECT_LE(took, std::chrono::milliseconds(12000));
+    for (int handle : fillers) {
+        ::close(handle);
+    }
+}
+
+}  // namespace
