@@ -25,8 +25,12 @@ void logTransfer(const std::string &text) {
 
 }  // namespace
 
-FileTransferServer::FileTransferServer(int gamePort, const std::string &bindAddress, const std::string &baseFolder)
-    : port(gamePort + 100), baseFolder(baseFolder), listener(new ServerSocket(true)) {
+FileTransferServer::FileTransferServer(int gamePort, const std::string &bindAddress, const std::string &baseFolder,
+                                       int acceptTimeoutMillis)
+    : port(gamePort + 100),
+      baseFolder(baseFolder),
+      acceptTimeoutMillis(acceptTimeoutMillis),
+      listener(new ServerSocket(true)) {
     listener->setBindAddress(bindAddress);
     listener->setBlocking(false);
     listener->bind(port);

@@ -22,19 +22,21 @@ namespace Zorvan { namespace Game {
 // the same port cannot be had on every system), serving only what a player's
 // slot asked for on the game connection. Each accepted connection is matched
 // to a pending request by the peer's address and the name it asks for; a
-// request is served once, and one that no connection takes within
-// acceptTimeoutMillis is dropped. A request may name only files of the slot's
+// request is served once, and one that no connection takes within the accept
+// time (10 seconds unless given) is dropped; a connection whose request does
+// not come within that time is closed. A request may name only files of the slot's
 // own content check list that, links resolved, lie below the match's content
 // folders; anything else is refused before a byte of it is read.
 class FileTransferServer {
 public:
-    static const int acceptTimeoutMillis = 10000;
+    static const int defaultAcceptTimeoutMillis = 10000;
 
     // Binds and listens at once; a port that cannot be bound raises
     // talvor_runtime_error. An empty bind address listens on all of them.
     // Relative names are those of the content check, below the working
     // folder unless baseFolder names another.
-    explicit FileTransferServer(int gamePort, const std::string &bindAddress = "", const std::string &baseFolder = "");
+    explicit FileTransferServer(int gamePort, const std::string &bindAddress = "", const std::string &baseFolder = "",
+                                int acceptTimeoutMillis = defaultAcceptTimeoutMillis);
     // Stops listening and waits for the transfers under way (their reads and
     // writes are bounded).
     ~FileTransferServer();
@@ -73,6 +75,7 @@ private:
 
     const int port;
     const std::string baseFolder;
+    const int acceptTimeoutMillis;
     std::unique_ptr<Shared::Platform::ServerSocket> listener;
     std::mutex requestMutex;
     std::condition_variable requestAdded;

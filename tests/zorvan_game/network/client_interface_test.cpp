@@ -15,6 +15,7 @@
 #include "child_process.h"
 #include "facilities/game_paths.h"
 #include "facilities/game_util.h"
+#include "global/lang.h"
 #include "network/client_interface.h"
 #include "network/file_transfer_server.h"
 #include "network/network_message_intro.h"
@@ -256,6 +257,15 @@ TEST_F(ClientLobbyTest, NamesOfAHostileHostAreRefused) {
     EXPECT_EQ(0, clientInterface.getRunningTransferCount());
     EXPECT_EQ("Password=x\n", readFileBytes(secret));
 
+    // A scenario setting shorter than the scenario's name: nothing is cut
+    // from it that is not "/" + name + ".xml".
+    clientInterface.getGameSettings()->setScenarioDir("x.xml");
+    clientInterface.getGameSettings()->setScenario("a_name_longer_than_the_setting");
+    host.send(check);
+    ASSERT_TRUE(pumpUntilAnswered());
+    ASSERT_NE(nullptr, host.readAs<NetworkMessageSynchNetworkGameDataStatus>());
+    EXPECT_TRUE(clientInterface.getDataCheckReceived());
+
     // A content name that would climb out of the content folders.
     NetworkInterface::setErrorDisplayCallback(showError);
     NetworkMessageSynchNetworkGameData climbing = hostDataCheck(client.path(), "../x");
@@ -297,6 +307,35 @@ TEST_F(ClientLobbyTest, AGreetingWithABadIndexOrNoFreeSlotGetsNoReply) {
               shownErrors);
     EXPECT_TRUE(clientInterface.getQuitRequested());
     EXPECT_FALSE(clientInterface.getIntroReplySent());
+}
+
+TEST_F(ClientLobbyTest, QuittingTellsThePlayersInEachOfTheirLanguages) {
+    handshake();
+    GameSettings *settings = clientInterface.getGameSettings();
+    settings->setNetworkPlayerLanguages(0, "english");
+    settings->setNetworkPlayerLanguages(1, "klingon");
+    settings->setNetworkPlayerLanguages(2, "english");
+    clientInterface.quitGame(false);
+    EXPECT_FALSE(host.hasData(100));
+    ASSERT_NE(nullptr, clientInterface.getSocket());
+
+    clientInterface.quitGame(true);
+    EXPECT_EQ(nullptr, clientInterface.getSocket());
+    std::vector<std::string> languages;
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<NetworkMessageText> notice = host.readAs<NetworkMessageText>();
+        ASSERT_NE(nullptr, notice);
+        EXPECT_EQ(-1, notice->getTeamIndex());
+        EXPECT_EQ(1, notice->getPlayerIndex());
+        languages.push_back(notice->getTargetLanguage());
+        if (notice->getTargetLanguage() == "klingon") {
+            EXPECT_EQ("has chosen to leave the game!", notice->getText()) << "a language without the text";
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"english", "klingon"}), languages);
+    const std::vector<NetworkChatEntry> echoed = clientInterface.getChatTextList(true);
+    const bool englishIsOwn = Lang::getInstance().isLanguage("english");
+    ASSERT_EQ(englishIsOwn ? 1u : 0u, echoed.size()) << "only the own language is echoed";
 }
 
 // A host that accepts and never greets is left after the handshake's time.

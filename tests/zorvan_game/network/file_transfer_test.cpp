@@ -44,6 +44,21 @@ bool waitDone(const FileTransferSocketThread &transfer, int millis) {
 
 std::string transferScript() { return ZorvanTest::testSourceDir() + "/zorvan_game/network/transfer_host.py"; }
 
+// The working folder changed for a scope: relative names of the content
+// check resolve below it.
+class InFolder {
+public:
+    explicit InFolder(const std::string &folder) {
+        char buffer[4096];
+        before = getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
+        EXPECT_EQ(0, chdir(folder.c_str()));
+    }
+    ~InFolder() { EXPECT_EQ(0, chdir(before.c_str())); }
+
+private:
+    std::string before;
+};
+
 // A host's content and a client's, each with a tech tree folder.
 class FileTransferTest : public testing::Test {
 protected:
@@ -91,11 +106,8 @@ TEST_F(FileTransferTest, RequestedFilesArriveWholeFromOneListener) {
         host.write(std::string("techs/ember/") + file.name, file.bytes);
         names.push_back(std::string("techs/ember/") + file.name);
     }
-    // The client's relative names resolve below its own folder.
-    char before[4096];
-    ASSERT_NE(nullptr, getcwd(before, sizeof before));
-    ASSERT_EQ(0, chdir(client.path().c_str()));
     std::vector<std::unique_ptr<FileTransferSocketThread>> transfers;
+    InFolder inClient(client.path());
     for (const std::string &name : names) {
         server.addRequest("127.0.0.1", name, names, {hostTech});
         transfers.push_back(receiver(name, gamePort));
@@ -106,7 +118,6 @@ TEST_F(FileTransferTest, RequestedFilesArriveWholeFromOneListener) {
         EXPECT_EQ(FileTransferSocketThread::outcomeReceived, transfer->getOutcome())
             << transfer->getFileName() << ": " << transfer->getOutcomeText();
     }
-    ASSERT_EQ(0, chdir(before));
     for (const auto &file : files) {
         EXPECT_TRUE(sameFiles(hostTech + file.name, clientTech + file.name)) << file.name;
     }
@@ -132,19 +143,47 @@ TEST_F(FileTransferTest, TheHostServesOnlyTheAskingPlayersListedFiles) {
                    {"127.0.0.1", secret}};
     for (const auto &request : refused) {
         server.addRequest(request.peer, request.name, servable, {hostTech});
-        std::unique_ptr<FileTransferSocketThread> transfer = receiver(clientTech + "got.bin", gamePort);
         FileTransferSetup setup;
         setup.serverIp = "127.0.0.1";
         setup.serverPort = gamePort;
         setup.fileName = request.name;
         setup.writableFolders = {host.path()};
-        transfer.reset(new FileTransferSocketThread(setup));
+        std::unique_ptr<FileTransferSocketThread> transfer(new FileTransferSocketThread(setup));
         transfer->start();
         EXPECT_TRUE(waitDone(*transfer, 15000));
         EXPECT_EQ(FileTransferSocketThread::outcomeFailed, transfer->getOutcome()) << request.name;
     }
     EXPECT_EQ(0, server.getServedCount());
     EXPECT_EQ("Password=x\n", readFileBytes(secret));
+}
+
+// The client connects right after its request went out on the game
+// connection, maybe before the host listens, and keeps trying; the host
+// gives up on a request nobody comes for, and on a connection nobody asked for.
+TEST_F(FileTransferTest, BothSidesWaitForEachOtherOnlyAWhile) {
+    const int gamePort = freeGamePort();
+    const std::string name = "techs/ember/late.bin";
+    host.write(name, bytesOf(600, 3));
+    InFolder inClient(client.path());
+    std::unique_ptr<FileTransferSocketThread> transfer = receiver(name, gamePort);
+    transfer->start();
+    usleep(1500000);
+    EXPECT_FALSE(transfer->isDone());
+    FileTransferServer server(gamePort, "", host.path(), 500);
+    server.addRequest("127.0.0.1", name, {name}, {hostTech});
+    server.addRequest("127.0.0.1", "techs/ember/nobody.bin", {"techs/ember/nobody.bin"}, {hostTech});
+    EXPECT_TRUE(waitDone(*transfer, 15000));
+    EXPECT_EQ(FileTransferSocketThread::outcomeReceived, transfer->getOutcome()) << transfer->getOutcomeText();
+    EXPECT_TRUE(sameFiles(hostTech + "late.bin", clientTech + "late.bin"));
+    usleep(700000);
+    EXPECT_EQ(0u, server.getPendingRequestCount()) << "a request nobody came for is dropped";
+
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<FileTransferSocketThread> unasked = receiver("techs/ember/unasked.bin", gamePort);
+    unasked->execute();
+    EXPECT_EQ(FileTransferSocketThread::outcomeFailed, unasked->getOutcome());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500))
+        << "closed after the accept time, before a read of the client gives up";
 }
 
 // A host that lies about the file: the old file stays as it was.

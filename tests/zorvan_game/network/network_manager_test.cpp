@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "../global/test_game_config.h"
+#include "loopback_pair.h"
 #include "network/client_interface.h"
 #include "network/local_game_network_interface.h"
 #include "network/network_manager.h"
+#include "network/network_message_ping.h"
 #include "util/talvor_runtime_error.h"
 
 using namespace Zorvan::Game;
 using Shared::Platform::talvor_runtime_error;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -62,7 +65,17 @@ TEST_F(NetworkManagerTest, GettersNameAMissingInterfaceBeforeAWrongRole) {
 // A host whose interface cannot be built (its port taken, say) must not
 // leave the process in the host's role with no interface to serve it.
 TEST_F(NetworkManagerTest, AFailedStartKeepsTheRoleItHad) {
+    Config &config = ZorvanTest::testGameConfig();
+    config.setBool("DebugNetworkPacketStats", true, true);
+    {
+        ZorvanTest::LoopbackPair pair;
+        NetworkMessagePing ping(5, 1);
+        ping.send(pair.a.get());
+    }
+    EXPECT_THAT(NetworkMessage::getPacketStatsText(), HasSubstr("send avg size"));
     EXPECT_THAT(errorOf([&] { manager.init(nrServer, false); }), HasSubstr("not available"));
+    config.setBool("DebugNetworkPacketStats", false, true);
+    EXPECT_THAT(NetworkMessage::getPacketStatsText(), Not(HasSubstr("send"))) << "the statistics start afresh";
     EXPECT_EQ(nrNoRole, manager.getRole());
     EXPECT_EQ(nullptr, manager.getGameNetworkInterface(false));
 
