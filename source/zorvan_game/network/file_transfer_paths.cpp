@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <vector>
+
+#include "larkspur_ftp/larkspur_ftp.h"
 
 namespace Zorvan { namespace Game {
 
@@ -39,29 +40,6 @@ std::string resolveLinks(const std::string &path) {
     return "/" + tail;
 }
 
-// The absolute path without empty, "." and ".." steps; ".." stops at the root.
-std::string foldSteps(const std::string &path) {
-    std::vector<std::string> steps;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        const std::string step = path.substr(start, end - start);
-        if (step == "..") {
-            if (!steps.empty()) {
-                steps.pop_back();
-            }
-        } else if (!step.empty() && step != ".") {
-            steps.push_back(step);
-        }
-        start = end + 1;
-    }
-    std::string folded;
-    for (const std::string &step : steps) {
-        folded += "/" + step;
-    }
-    return folded.empty() ? "/" : folded;
-}
-
 }  // namespace
 
 std::string FileTransferPaths::canonicalPath(const std::string &name, const std::string &baseFolder) {
@@ -70,10 +48,8 @@ std::string FileTransferPaths::canonicalPath(const std::string &name, const std:
     }
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    if (path[0] != '/') {
-        path = (baseFolder.empty() ? workingFolder() : baseFolder) + "/" + path;
-    }
-    return resolveLinks(foldSteps(path));
+    // Folded as the file server folds its paths: no ".." climbs above the root.
+    return resolveLinks(Shared::Platform::ftpNormalizeVirtualPath(baseFolder.empty() ? workingFolder() : baseFolder, path));
 }
 
 bool FileTransferPaths::isConfined(const std::string &canonical, const std::vector<std::string> &folders,

@@ -17,6 +17,23 @@ NetworkManager::ServerInterfaceFactory &serverInterfaceFactory() {
     return factory;
 }
 
+const char *const missingInterfaceText = "gameNetworkInterface==NULL";
+
+// The interface as the kind that serves the wanted role; null for another role.
+template <typename Interface>
+Interface *interfaceOfRole(GameNetworkInterface *interface, NetworkRole role, NetworkRole wanted,
+                           const char *wrongRoleText, bool throwErrorOnNull) {
+    if (throwErrorOnNull) {
+        if (interface == nullptr) {
+            throw talvor_runtime_error(missingInterfaceText);
+        }
+        if (role != wanted) {
+            throw talvor_runtime_error(wrongRoleText);
+        }
+    }
+    return role == wanted ? dynamic_cast<Interface *>(interface) : nullptr;
+}
+
 }  // namespace
 
 NetworkManager &NetworkManager::getInstance() {
@@ -63,33 +80,19 @@ void NetworkManager::update() {
 
 GameNetworkInterface *NetworkManager::getGameNetworkInterface(bool throwErrorOnNull) {
     if (throwErrorOnNull && gameNetworkInterface == nullptr) {
-        throw talvor_runtime_error("gameNetworkInterface==NULL");
+        throw talvor_runtime_error(missingInterfaceText);
     }
     return gameNetworkInterface;
 }
 
 ServerInterface *NetworkManager::getServerInterface(bool throwErrorOnNull) {
-    if (throwErrorOnNull) {
-        if (gameNetworkInterface == nullptr) {
-            throw talvor_runtime_error("gameNetworkInterface==NULL");
-        }
-        if (getRole() != nrServer) {
-            throw talvor_runtime_error("networkRole!=nrServer");
-        }
-    }
-    return getRole() == nrServer ? dynamic_cast<ServerInterface *>(gameNetworkInterface) : nullptr;
+    return interfaceOfRole<ServerInterface>(gameNetworkInterface, getRole(), nrServer, "networkRole!=nrServer",
+                                            throwErrorOnNull);
 }
 
 ClientInterface *NetworkManager::getClientInterface(bool throwErrorOnNull) {
-    if (throwErrorOnNull) {
-        if (gameNetworkInterface == nullptr) {
-            throw talvor_runtime_error("gameNetworkInterface==NULL");
-        }
-        if (getRole() != nrClient) {
-            throw talvor_runtime_error("networkRole!=nrClient");
-        }
-    }
-    return getRole() == nrClient ? dynamic_cast<ClientInterface *>(gameNetworkInterface) : nullptr;
+    return interfaceOfRole<ClientInterface>(gameNetworkInterface, getRole(), nrClient, "networkRole!=nrClient",
+                                            throwErrorOnNull);
 }
 
 bool NetworkManager::isNetworkGame() {
