@@ -1,5 +1,6 @@
 #include "facilities/chooser_items.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -28,6 +29,18 @@ void throwIndexNotFound(const std::string &instanceName, int index, std::size_t 
     throw Shared::Platform::talvor_runtime_error("Index not found in listbox name: [" + instanceName +
                                                  "] value index: " + std::to_string(index) +
                                                  " size: " + std::to_string(size));
+}
+
+int findItem(const std::vector<std::string> &items, const std::string &value) {
+    const auto found = std::find(items.begin(), items.end(), value);
+    return found != items.end() ? static_cast<int>(found - items.begin()) : -1;
+}
+
+int indexToSelect(const std::string &instanceName, const std::vector<std::string> &items, const std::string &value,
+                  bool errorOnMissing) {
+    const int index = findItem(items, value);
+    if (index < 0 && errorOnMissing) throwValueNotFound(instanceName, items, value);
+    return index;
 }
 
 std::string toLowerCaseBytes(const std::string &text) {

@@ -100,17 +100,11 @@ void GraphicComboBox::clearItems() {
     text.clear();
 }
 
-bool GraphicComboBox::hasItem(const std::string &value) const {
-    return std::find(items.begin(), items.end(), value) != items.end();
-}
+bool GraphicComboBox::hasItem(const std::string &value) const { return findItem(items, value) >= 0; }
 
 void GraphicComboBox::setSelectedItem(const std::string &value, bool errorOnMissing) {
-    const auto found = std::find(items.begin(), items.end(), value);
-    if (found != items.end()) {
-        setSelectedItemIndex(static_cast<int>(found - items.begin()), true);
-    } else if (errorOnMissing) {
-        throwValueNotFound(instanceName, items, value);
-    }
+    const int index = indexToSelect(instanceName, items, value, errorOnMissing);
+    if (index >= 0) setSelectedItemIndex(index, true);
 }
 
 void GraphicComboBox::setSelectedItemIndex(int index, bool errorOnMissing) {

@@ -78,17 +78,11 @@ void GraphicListBox::clearItems() {
     text.clear();
 }
 
-bool GraphicListBox::hasItem(const std::string &value) const {
-    return std::find(items.begin(), items.end(), value) != items.end();
-}
+bool GraphicListBox::hasItem(const std::string &value) const { return findItem(items, value) >= 0; }
 
 void GraphicListBox::setSelectedItem(const std::string &value, bool errorOnMissing) {
-    const auto found = std::find(items.begin(), items.end(), value);
-    if (found != items.end()) {
-        setSelectedItemIndex(static_cast<int>(found - items.begin()), true);
-    } else if (errorOnMissing) {
-        throwValueNotFound(instanceName, items, value);
-    }
+    const int index = indexToSelect(instanceName, items, value, errorOnMissing);
+    if (index >= 0) setSelectedItemIndex(index, true);
 }
 
 void GraphicListBox::setSelectedItemIndex(int index, bool errorOnMissing) {
