@@ -1,16 +1,111 @@
 #include "facilities/graphic_message_box.h"
 
+#include "global/core_data.h"
+#include "global/metrics.h"
+
 namespace Zorvan { namespace Game {
 
-void GraphicMessageBox::init(const std::string &button, int boxWidth, int boxHeight) {
-    buttonText = button;
-    width = boxWidth;
-    height = boxHeight;
+namespace {
+constexpr int defaultBoxWidth = 350;
+constexpr int defaultBoxHeight = 280;
+constexpr int buttonWidth = 90;
+constexpr int buttonHeight = 22;
+constexpr int buttonGap = 5;
+constexpr int buttonRowLift = 25;
+}  // namespace
+
+GraphicMessageBox::GraphicMessageBox(const std::string &containerName, const std::string &instanceName)
+    : GraphicComponent(containerName, instanceName) {}
+
+GraphicMessageBox::~GraphicMessageBox() { removeButtons(); }
+
+void GraphicMessageBox::removeButtons() {
+    while (!buttons.empty()) buttons.pop_back();
 }
 
-bool GraphicMessageBox::mouseClick(int, int, int &clickedButton) const {
-    clickedButton = -1;
+void GraphicMessageBox::centre(int width, int height) {
+    CoreData &coreData = CoreData::getInstance();
+    setFont(coreData.getMenuFontNormal());
+    setFont3D(coreData.getMenuFontNormal3D());
+    h = height < 0 ? defaultBoxHeight : height;
+    w = width < 0 ? defaultBoxWidth : width;
+    const Metrics &metrics = Metrics::getInstance();
+    x = (metrics.getVirtualW() - w) / 2;
+    y = (metrics.getVirtualH() - h) / 2;
+    removeButtons();
+}
+
+void GraphicMessageBox::init(const std::string &button1Text, int width, int height) {
+    centre(width, height);
+    addButton(button1Text);
+}
+
+void GraphicMessageBox::init2(const std::string &button1Text, const std::string &button2Text, int width,
+                              int height) {
+    centre(width, height);
+    addButton(button1Text);
+    addButton(button2Text);
+}
+
+void GraphicMessageBox::addButton(const std::string &buttonText, int width, int height) {
+    std::unique_ptr<GraphicButton> button(new GraphicButton(containerName, instanceName + "_Button_" + buttonText));
+    button->init(0, 0, buttonWidth, buttonHeight);
+    button->setText(buttonText);
+    if (width != -1) button->setW(width);
+    if (height != -1) button->setH(height);
+    buttons.push_back(std::move(button));
+    arrangeButtons();
+}
+
+void GraphicMessageBox::arrangeButtons() {
+    if (buttons.empty()) return;
+    int total = 0;
+    for (const auto &button : buttons) total += button->getW();
+    const int count = static_cast<int>(buttons.size());
+    int nextX = w / 2 + x - (total + buttonGap * count - buttonGap) / 2;
+    for (const auto &button : buttons) {
+        button->setY(y + buttonRowLift);
+        button->setX(nextX);
+        nextX += button->getW() + buttonGap;
+    }
+}
+
+void GraphicMessageBox::setX(int value) {
+    x = value;
+    arrangeButtons();
+}
+
+void GraphicMessageBox::setY(int value) {
+    y = value;
+    arrangeButtons();
+}
+
+bool GraphicMessageBox::mouseMove(int px, int py) {
+    if (!visible) return false;
+    for (const auto &button : buttons) {
+        if (button->mouseMove(px, py)) return true;
+    }
     return false;
+}
+
+bool GraphicMessageBox::mouseClick(int px, int py) {
+    int ignored = 0;
+    return mouseClick(px, py, ignored);
+}
+
+bool GraphicMessageBox::mouseClick(int px, int py, int &clickedButtonIndex) {
+    if (!visible) return false;
+    for (int index = 0; index < getButtonCount(); ++index) {
+        if (buttons[index]->mouseClick(px, py)) {
+            clickedButtonIndex = index;
+            return true;
+        }
+    }
+    return false;
+}
+
+GraphicButton *GraphicMessageBox::getButton(int index) const {
+    return index >= 0 && index < getButtonCount() ? buttons[index].get() : nullptr;
 }
 
 }}  // namespace Zorvan::Game

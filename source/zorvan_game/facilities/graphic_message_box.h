@@ -1,41 +1,56 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "facilities/graphic_button.h"
+#include "facilities/graphic_component.h"
 
 namespace Zorvan { namespace Game {
 
-// A modal box with a header, a text and one button, as the scenario scripts'
-// messages use it. This form keeps what the box shows and draws nothing; the
-// in-game interface's issue replaces it with the drawn widget.
-class GraphicMessageBox {
+// The modal box of the menus, the lobbies, the scenario messages and the
+// match: a header, a text and a row of buttons centred 25 above its bottom
+// edge, 5 apart. The box and each button sit in the widget registry, a button
+// under the box's instance name + "_Button_" + its text. The box owns its
+// buttons; replacing them (init, init2) also takes their registry entries.
+class GraphicMessageBox : public GraphicComponent {
 public:
-    GraphicMessageBox(const std::string &containerName = "", const std::string &objName = "")
-        : containerName(containerName), instanceName(objName) {}
+    explicit GraphicMessageBox(const std::string &containerName = "", const std::string &instanceName = "");
+    GraphicMessageBox(const GraphicMessageBox &) = delete;
+    GraphicMessageBox &operator=(const GraphicMessageBox &) = delete;
+    ~GraphicMessageBox() override;
 
-    // One button with that label; a size of -1 takes the default.
-    void init(const std::string &button, int width = -1, int height = -1);
+    // Centres a box of the size (350 x 280 for -1) with the buttons named.
+    void init(const std::string &button1Text, int width = -1, int height = -1);
+    void init2(const std::string &button1Text, const std::string &button2Text, int width = -1, int height = -1);
+    // A 90 x 22 button unless a size is given; the row is centred again.
+    void addButton(const std::string &buttonText, int width = -1, int height = -1);
+    void arrangeButtons();
 
-    bool getEnabled() const { return enabled; }
-    void setEnabled(bool value) { enabled = value; }
-    const std::string &getText() const { return text; }
-    void setText(const std::string &value) { text = value; }
+    void setX(int value) override;
+    void setY(int value) override;
+    // Answered by the first button that answers.
+    bool mouseMove(int px, int py) override;
+    bool mouseClick(int px, int py) override;
+    // Also tells which button took the click; left alone on a miss.
+    bool mouseClick(int px, int py, int &clickedButtonIndex);
+
     const std::string &getHeader() const { return header; }
     void setHeader(const std::string &value) { header = value; }
-    const std::string &getButtonText() const { return buttonText; }
-
-    // Whether a click at (x, y) hit a button, and which; nothing is drawn yet,
-    // so nothing is hit.
-    bool mouseClick(int x, int y, int &clickedButton) const;
+    bool getAutoWordWrap() const { return autoWordWrap; }
+    void setAutoWordWrap(bool on) { autoWordWrap = on; }
+    int getButtonCount() const { return static_cast<int>(buttons.size()); }
+    // Null for an index outside the row.
+    GraphicButton *getButton(int index) const;
 
 private:
-    std::string containerName;
-    std::string instanceName;
-    std::string text;
+    void centre(int width, int height);
+    void removeButtons();
+
+    std::vector<std::unique_ptr<GraphicButton>> buttons;
     std::string header;
-    std::string buttonText;
-    int width = -1;
-    int height = -1;
-    bool enabled = true;
+    bool autoWordWrap = true;
 };
 
 }}  // namespace Zorvan::Game

@@ -246,6 +246,17 @@ void CoreData::loadTextureIfRequired(Texture2D *&slot, const std::string &dataRo
     }
 }
 
+void CoreData::forgetTextures() {
+    for (CoreDataItemId id = 0; id < static_cast<CoreDataItemId>(textures.size()); ++id) {
+        textures[id] = nullptr;
+        itemLoadAttempted.forget(id);
+    }
+    logoTextureExtra.clear();
+    introTextures.clear();
+    itemLoadAttempted.forget(cdLogoTextureExtra);
+    itemLoadAttempted.forget(cdIntroTextures);
+}
+
 Texture2D *CoreData::getTextureByItemId(CoreDataItemId id) {
     if (id >= cdLogoTexture && id <= cdCustomTexture) {
         return getTexture(id);

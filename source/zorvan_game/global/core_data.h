@@ -103,6 +103,11 @@ public:
     Shared::Graphics::Texture2D *getHealthbarTexture() { return getTexture(cdHealthbarTexture); }
     Shared::Graphics::Texture2D *getHealthbarBackgroundTexture() { return getTexture(cdHealthbarBackgroundTexture); }
 
+    // Lets go of every texture and picture list, so that the next request
+    // loads it again: for when the renderer scope that held them is gone (a
+    // test's own renderer). Only while no other thread reads them.
+    void forgetTextures();
+
     // For particle systems that name their texture by id: ids 1 to 7 load on
     // first use; 8 to 23 give what their own getter loaded so far (null before);
     // every other id gives null.

@@ -22,6 +22,10 @@ public:
     // caller is to load it. The no-item id (and any unknown id) is never
     // marked, so its loads are always tried.
     bool markAttempted(CoreDataItemId id);
+    // Lets the item be tried again.
+    void forget(CoreDataItemId id) {
+        if (isRecordable(id)) attempted[id] = false;
+    }
 
 private:
     static bool isRecordable(CoreDataItemId id) { return id > cdNoItem && id < cdItemIdEnd; }

@@ -45,6 +45,15 @@ namespace Zorvan { namespace Game {
 
 class Game;
 class GameCamera;
+class GraphicButton;
+class GraphicCheckBox;
+class GraphicComboBox;
+class GraphicLabel;
+class GraphicLine;
+class GraphicListBox;
+class GraphicMessageBox;
+class GraphicScrollBar;
+class PopupMenu;
 class MainMenu;
 class Program;
 
@@ -208,6 +217,34 @@ public:
     static std::pair<int, int> computeCenteredPos(const std::string &text, Shared::Graphics::Font *font, int x,
                                                   int y, int w, int h);
 
+    // Widgets, over render2dMenuSetup's state. Buttons, check boxes, labels,
+    // list and combo boxes and scroll bars fade in with the widgets' shared
+    // fade and glow with their highlight phase; message boxes and popup menus
+    // keep fixed colours. Nothing is drawn for an invisible widget.
+    void renderButton(const GraphicButton *button, const Shared::Graphics::Vec4f *fontColorOverride = nullptr,
+                      const bool *lightedOverride = nullptr);
+    void renderCheckBox(const GraphicCheckBox *checkBox);
+    void renderLine(const GraphicLine *line);
+    void renderLabel(const GraphicLabel *label, const Shared::Graphics::Vec4f *color = nullptr);
+    void renderLabelRgb(const GraphicLabel *label, const Shared::Graphics::Vec3f *color = nullptr);
+    void renderLabelWithBackground(const GraphicLabel *label);
+    void renderListBox(const GraphicListBox *listBox);
+    void renderComboBox(const GraphicComboBox *comboBox);
+    void renderScrollBar(const GraphicScrollBar *scrollBar);
+    // Takes the menu fonts first when it lacks the one the text mode needs.
+    void renderMessageBox(GraphicMessageBox *messageBox);
+    void renderPopupMenu(const PopupMenu *popupMenu);
+    // What a label shows (of a label, or of a list or combo box's value).
+    struct LabelLook;
+    // Where a text starts when centred in a box, in the font's measure.
+    static Shared::Graphics::Vec2f computeCenteredPos(const std::string &text, Shared::Graphics::Font *font,
+                                                      Shared::Graphics::Vec2f position, int w, int h,
+                                                      bool centeredW, bool centeredH);
+    // 3D text inside a box, with the outline of a text-entry field.
+    void renderTextBoundingBox3D(const std::string &text, Shared::Graphics::Font *font,
+                                 const Shared::Graphics::Vec4f &color, int x, int y, int w, int h, bool centeredW,
+                                 bool centeredH, bool editModeEnabled, int maxEditWidth, int maxEditRenderWidth);
+
     // Screenshots. saveScreen copies the frame now and leaves the file to the
     // writer task; false when nothing is queued: headless, a path already
     // queued, or a full-size shot beyond the queue limit.
@@ -288,6 +325,12 @@ private:
     void writeScreenshot(const QueuedScreenshot &shot);
     void drainScreenshotQueue();
     void renderProgressBarQuads(int size, int x, int y, int barWidth, int barHeight) const;
+    void renderLabelLook(const LabelLook &look);
+    void renderLabelBackground(const LabelLook &look);
+    void renderButtonParts(const GraphicButton &button, const Shared::Graphics::Vec4f *fontColorOverride,
+                           const bool *lightedOverride);
+    void renderWidgetText(const std::string &text, Shared::Graphics::Font *font, Shared::Graphics::Font *font3D,
+                          const Shared::Graphics::Vec4f &color, int x, int y, int w, int h);
 
     int maxLights = 0;
     bool photoMode = false;

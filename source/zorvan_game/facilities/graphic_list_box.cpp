@@ -1,0 +1,169 @@
+#include "facilities/graphic_list_box.h"
+
+#include <algorithm>
+
+#include "facilities/chooser_items.h"
+
+namespace Zorvan { namespace Game {
+
+GraphicListBox::GraphicListBox(const std::string &containerName, const std::string &instanceName)
+    : GraphicComponent(containerName, instanceName),
+      button1(containerName, instanceName + "_button1"),
+      button2(containerName, instanceName + "_button2") {}
+
+void GraphicListBox::init(int newX, int newY, int newW, int newH, const Shared::Graphics::Vec3f &newTextColor) {
+    GraphicComponent::init(newX, newY, newW, newH);
+    textColor = newTextColor;
+    button1.init(newX, newY, newH, newH);
+    button2.init(newX + newW - newH, newY, newH, newH);
+    button1.setText("<");
+    button2.setText(">");
+    selectedItemIndex = -1;
+    lighted = false;
+}
+
+const std::string &GraphicListBox::getTranslatedText() const {
+    if (!translatedItems.empty() && translatedItems.size() == items.size() && isIndexInside(selectedItemIndex)) {
+        return translatedItems[selectedItemIndex];
+    }
+    return text;
+}
+
+void GraphicListBox::setX(int value) {
+    x = value;
+    button1.setX(value);
+    button2.setX(arrowsAtLeft ? value + button1.getW() : value + w - button2.getW());
+}
+
+void GraphicListBox::setY(int value) {
+    y = value;
+    button1.setY(value);
+    button2.setY(value);
+}
+
+void GraphicListBox::setEditable(bool value) {
+    button1.setEditable(value);
+    button2.setEditable(value);
+    editable = value;
+}
+
+bool GraphicListBox::mouseMove(int px, int py) {
+    if (!visible) return false;
+    // The second button is only asked when the first misses.
+    return button1.mouseMove(px, py) || button2.mouseMove(px, py);
+}
+
+void GraphicListBox::setItems(const std::vector<std::string> &newItems,
+                              const std::vector<std::string> &newTranslatedItems) {
+    items = newItems;
+    translatedItems = newTranslatedItems;
+    if (items.empty()) {
+        selectedItemIndex = -1;
+        text.clear();
+    } else {
+        setSelectedItemIndex(0, true);
+    }
+}
+
+void GraphicListBox::pushBackItem(const std::string &item, const std::string &translatedItem) {
+    items.push_back(item);
+    translatedItems.push_back(translatedItem);
+    setSelectedItemIndex(0, true);
+}
+
+void GraphicListBox::clearItems() {
+    items.clear();
+    translatedItems.clear();
+    selectedItemIndex = -1;
+    text.clear();
+}
+
+bool GraphicListBox::hasItem(const std::string &value) const { return findItem(items, value) >= 0; }
+
+void GraphicListBox::setSelectedItem(const std::string &value, bool errorOnMissing) {
+    const int index = indexToSelect(instanceName, items, value, errorOnMissing);
+    if (index >= 0) setSelectedItemIndex(index, true);
+}
+
+void GraphicListBox::setSelectedItemIndex(int index, bool errorOnMissing) {
+    if (!isIndexInside(index)) {
+        if (errorOnMissing) throwIndexNotFound(instanceName, index, items.size());
+        return;
+    }
+    selectedItemIndex = index;
+    text = items[index];
+}
+
+const std::string &GraphicListBox::getSelectedItem() const { return getItem(selectedItemIndex); }
+
+const std::string &GraphicListBox::getItem(int index) const {
+    static const std::string none;
+    return isIndexInside(index) ? items[index] : none;
+}
+
+void GraphicListBox::setArrowsAtLeft(bool on) {
+    if (arrowsAtLeft == on) return;
+    arrowsAtLeft = on;
+    const int change = on ? -4 : 4;
+    button2.setX(on ? x + button1.getW() - 4 : x + w - button2.getW() + 4);
+    for (GraphicButton *button : {&button1, &button2}) {
+        button->setW(button->getW() + change);
+        button->setH(button->getH() + change);
+        button->setY(button->getY() - change / 2);
+    }
+}
+
+const std::string &GraphicListBox::searchTextOf(int index) const {
+    return index < static_cast<int>(translatedItems.size()) ? translatedItems[index] : items[index];
+}
+
+bool GraphicListBox::matches(int index, const std::string &lowerSearch) const {
+    return startsWithLowerCase(searchTextOf(index), lowerSearch);
+}
+
+void GraphicListBox::stepBack(const std::string &lowerSearch) {
+    const int last = getItemCount() - 1;
+    int found = -1;
+    if (!lowerSearch.empty()) {
+        for (int i = selectedItemIndex - 1; i >= 0 && found < 0; --i) {
+            if (matches(i, lowerSearch)) found = i;
+        }
+        for (int i = last; i >= selectedItemIndex && i >= 0 && found < 0; --i) {
+            if (matches(i, lowerSearch)) found = i;
+        }
+    }
+    selectedItemIndex = found >= 0 ? found : selectedItemIndex - 1;
+    if (selectedItemIndex < 0) selectedItemIndex = last;
+}
+
+void GraphicListBox::stepForward(const std::string &lowerSearch) {
+    const int last = getItemCount() - 1;
+    int found = -1;
+    if (!lowerSearch.empty()) {
+        for (int i = selectedItemIndex + 1; i <= last && found < 0; ++i) {
+            if (matches(i, lowerSearch)) found = i;
+        }
+        for (int i = 0; i <= selectedItemIndex && i <= last && found < 0; ++i) {
+            if (matches(i, lowerSearch)) found = i;
+        }
+    }
+    selectedItemIndex = found >= 0 ? found : selectedItemIndex + 1;
+    if (selectedItemIndex > last) selectedItemIndex = 0;
+}
+
+bool GraphicListBox::mouseClick(int px, int py, const std::string &advanceToItemStartingWith) {
+    if (!visible || items.empty()) return false;
+    const bool backClicked = button1.mouseClick(px, py);
+    const bool forwardClicked = button2.mouseClick(px, py);
+    const std::string lowerSearch = toLowerCaseBytes(advanceToItemStartingWith);
+    if (backClicked) {
+        stepBack(lowerSearch);
+    } else if (forwardClicked) {
+        stepForward(lowerSearch);
+    }
+    if (!isIndexInside(selectedItemIndex)) selectedItemIndex = 0;
+    text = items[selectedItemIndex];
+    return backClicked || forwardClicked;
+}
+
+}}  // namespace Zorvan::Game
