@@ -262,6 +262,14 @@ public:
     bool getShowDebugUI() const { return showDebugUI; }
     void setShowDebugUI(bool value) { showDebugUI = value; }
 
+    // The game's own 2D pointer with its tip at (x, y): anim (0..99) pulses its
+    // outline, fade brightens it. Nothing while the system pointer is shown
+    // instead (no2DMouseRendering), so that exactly one pointer is seen.
+    void renderMouse2d(int x, int y, int anim, float fade);
+    // "FPS: " and the rate at the bottom left, while the debug overlay is on.
+    void renderFps(int fps);
+    void setNo2DMouseRendering(bool value) { no2DMouseRendering = value; }
+
     ShadowMode getShadows() const { return shadows; }
     int getMaxLights() const { return maxLights; }
     bool getPhotoMode() const { return photoMode; }

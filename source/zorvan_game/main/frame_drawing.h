@@ -2,13 +2,19 @@
 
 namespace Zorvan { namespace Game {
 
+class GraphicMessageBox;
 class Program;
 class ProgramState;
 
-// The one place the program states draw through until the game renderer
-// takes over: clears the frame to the colour, draws the program's message box
-// and the state's pointer, and shows the frame. Nothing is drawn headless.
+// The frame of a screen with nothing of its own: cleared to the colour, then
+// in the 2D set-up the frame rate (with withFps, while the debug overlay is
+// on), the program's message box and the state's pointer, then shown.
+// Nothing is drawn headless or before the renderer is set up.
 void drawBaseFrame(Program *program, const ProgramState &state, unsigned char red, unsigned char green,
-                   unsigned char blue);
+                   unsigned char blue, bool withFps = false);
+
+// The program's box as it always is: default-sized, centred, one button. The
+// widget drawing of message boxes takes over here once it exists.
+void drawProgramMessageBox(const GraphicMessageBox &box);
 
 }}  // namespace Zorvan::Game

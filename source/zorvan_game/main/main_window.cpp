@@ -5,6 +5,7 @@
 #include "global/config.h"
 #include "global/lang.h"
 #include "global/metrics.h"
+#include "graphics/renderer.h"
 #include "main/program.h"
 #include "main/program_state.h"
 #include "main/screenshot_name.h"
@@ -40,6 +41,16 @@ bool bindingPressed(const char *binding, SDL_KeyboardEvent key) {
 void verbosePrint(const char *format, const std::string &value) {
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf(format, value.c_str());
+    }
+}
+
+// After Alt+Enter switched the window mode, when the setting allows the
+// switch: the textures of every scope are made again, as a driver may have
+// dropped them with the mode.
+void refreshTexturesAfterAltEnter() {
+    Renderer *renderer = Renderer::getInitialised();
+    if (renderer != nullptr && Shared::Platform::Window::getAllowAltEnterFullscreenToggle()) {
+        renderer->reinitTextures();
     }
 }
 
@@ -162,7 +173,10 @@ void MainWindow::eventKeyDown(SDL_KeyboardEvent key) {
     if (held(key, altModifiers) && isEnter(key)) {
         SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] ALT-ENTER pressed\n", __FILE__,
                                  __FUNCTION__, __LINE__);
-        // The textures of the three scopes are rebuilt by the game renderer.
+        // The event pump takes Alt+Enter itself and switches the mode through
+        // setFullscreen, which refreshes the textures; a key handed here
+        // directly switches nothing, so it only refreshes them.
+        refreshTexturesAfterAltEnter();
     }
     if (program != nullptr && (program->getState() == nullptr || !program->getState()->isCapturingKeys())) {
         testHotKeys(key);
@@ -174,7 +188,13 @@ bool MainWindow::testHotKeys(SDL_KeyboardEvent key) {
     const bool ctrl = held(key, ctrlModifiers);
     const bool alt = held(key, altModifiers);
     if (bindingPressed("HotKeyShowDebug", key)) {
-        // The debug overlay belongs to the game renderer.
+        Renderer &renderer = Renderer::getInstance();
+        if (alt) {
+            renderer.cycleDebugUILevel();
+            std::printf("**Cycled Debug UI level to: %d\n", renderer.getDebugUILevel());
+        } else {
+            renderer.setShowDebugUI(!renderer.getShowDebugUI());
+        }
         return true;
     }
     if (ctrl && bindingPressed("SwitchLanguage", key)) {
@@ -214,11 +234,11 @@ void MainWindow::takeScreenshot() {
         return;
     }
     verbosePrint("Screenshot path [%s]\n", folder);
-    ScreenshotQueue *queue = ScreenshotQueue::getCurrent();
-    const int queueSize = queue != nullptr ? queue->queueSize() : 0;
-    const std::string path = chooseScreenshotPath(folder, config.getString("ScreenShotFileType", "jpg"), queueSize,
-                                                  [queue](const std::string &candidate) {
-                                                      return queue != nullptr && queue->isQueued(candidate);
+    Renderer &renderer = Renderer::getInstance();
+    const std::string path = chooseScreenshotPath(folder, config.getString("ScreenShotFileType", "jpg"),
+                                                  renderer.getSaveScreenQueueSize(),
+                                                  [&renderer](const std::string &candidate) {
+                                                      return renderer.isSaveScreenQueued(candidate);
                                                   });
     if (path.empty()) {
         return;
@@ -229,9 +249,7 @@ void MainWindow::takeScreenshot() {
         program->consoleAddLine(notice);
     }
     verbosePrint("Screenshot save to [%s]\n", path);
-    if (queue != nullptr) {
-        queue->save(path);
-    }
+    renderer.saveScreen(path);
 }
 
 void MainWindow::eventKeyUp(SDL_KeyboardEvent key) { requireProgram("eventKeyUp")->keyUp(key); }
@@ -243,8 +261,10 @@ void MainWindow::eventKeyPress(SDL_KeyboardEvent key) {
         return;
     }
     if (bindingPressed("HotKeyToggleOSMouseEnabled", key)) {
-        const bool shown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
-        SDL_ShowCursor(shown ? SDL_DISABLE : SDL_ENABLE);
+        const bool wasShown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+        SDL_ShowCursor(wasShown ? SDL_DISABLE : SDL_ENABLE);
+        // Exactly one pointer: the game draws its own while the system's is hidden.
+        Renderer::getInstance().setNo2DMouseRendering(!wasShown);
     }
 }
 
@@ -273,9 +293,14 @@ void MainWindow::setFullscreen(bool fullscreen) {
     } else {
         Metrics::getInstance().reload(config.getInt("ScreenWidth"), config.getInt("ScreenHeight"));
     }
+    refreshTexturesAfterAltEnter();
 }
 
 int MainWindow::getDesiredScreenWidth() { return Config::getInstance().getInt("ScreenWidth"); }
+
+int MainWindow::getWindowedWidth() { return getDesiredScreenWidth(); }
+
+int MainWindow::getWindowedHeight() { return getDesiredScreenHeight(); }
 
 int MainWindow::getDesiredScreenHeight() { return Config::getInstance().getInt("ScreenHeight"); }
 

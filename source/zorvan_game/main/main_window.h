@@ -12,7 +12,7 @@ class ProgramState;
 // The game's one window. It owns the program, turns window coordinates into
 // the virtual screen of Metrics, passes every event to the program and its
 // current state, and handles the global hot keys (settings reload,
-// screenshots, the language switch, the system pointer).
+// screenshots, the language switch, the system pointer, the debug overlay).
 class MainWindow : public Shared::Platform::WindowGl {
 public:
     explicit MainWindow(Program *program);
@@ -31,6 +31,9 @@ public:
 
     int getDesiredScreenWidth();
     int getDesiredScreenHeight();
+    // Leaving full screen returns to the size of the settings.
+    int getWindowedWidth() override;
+    int getWindowedHeight() override;
     void takeScreenshot();
 
     // Handlers of the window base, public for the event pump's tests.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "global/core_data.h"
+#include "graphics/renderer.h"
 #include "platform/common/base_thread.h"
 #include "platform/common/cache_manager.h"
 #include "platform/common/chrono.h"
@@ -117,6 +119,12 @@ void cleanupProcessObjects() {
         SDL_ShowCursor(SDL_ENABLE);
     }
     cleanupCRCThread();
+    // Ended already with the program on a normal exit; an exit on an error
+    // path ends it here.
+    if (Renderer *renderer = Renderer::getInitialised()) {
+        renderer->cleanup();
+        CoreData::getInstance().cleanupWaterSounds();
+    }
     SystemFlags::SHUTDOWN_PROGRAM_MODE = true;
     const bool allEnded = waitForThreadsToEnd(threadWaitLimitSeconds);
     if (allEnded) {

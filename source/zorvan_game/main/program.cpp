@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "facilities/game_constants.h"
+#include "global/core_data.h"
+#include "global/metrics.h"
+#include "graphics/renderer.h"
 #include "game/stats.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "main/exception_handler.h"
+#include "main/frame_drawing.h"
 #include "main/start_modes.h"
 #include "main/startup_state.h"
 #include "platform/common/chrono.h"
+#include "platform/common/display_queries.h"
 #include "platform/common/simple_task_thread.h"
 #include "platform/sdl/window_gl.h"
 #include "sound/sound_renderer.h"
@@ -89,6 +94,15 @@ Program::Program() : msgBox("Program", "msgBox") {
 Program::~Program() {
     delete programState;
     programState = nullptr;
+    // The renderer set up by init ends its global scope with the program,
+    // while the window's OpenGL context still exists.
+    if (Renderer *renderer = Renderer::getInitialised()) {
+        renderer->cleanup();
+        CoreData::getInstance().cleanupWaterSounds();
+        if (!configBool("Windowed", "true")) {
+            Shared::PlatformCommon::restoreDisplayState(Shared::Platform::Window::getSDLWindow(), true);
+        }
+    }
     if (instance == this) {
         instance = nullptr;
     }
@@ -305,7 +319,8 @@ void Program::showMessage(const std::string &message) {
 }
 
 void Program::renderProgramMessageBox() {
-    // Drawn by the base frame until the game renderer draws widgets.
+    // The widgets' own drawing of the box comes with the widget set.
+    drawProgramMessageBox(msgBox);
 }
 
 void Program::exit() {
@@ -369,32 +384,66 @@ int glVersionNumber() {
 }  // namespace
 
 void Program::init(Shared::Platform::WindowGl *newWindow, bool initSound, bool reinitialising) {
-    (void)reinitialising;
     window = newWindow;
+    Renderer &renderer = Renderer::getInstance();
     if (!Shared::Util::headlessMode && window != nullptr) {
         rendererInitInProgress = true;
-        const Config &config = Config::getInstance();
-        window->setSize(config.getInt("ScreenWidth"), config.getInt("ScreenHeight"));
-        Shared::Platform::Window::setFullscreenFlag(!config.getBool("Windowed"));
-        window->initContext(config.getInt("ColorBits"), config.getInt("DepthBits"), config.getInt("StencilBits"),
-                            config.getBool("HardwareAcceleration", "false"),
-                            config.getBool("FullScreenAntiAlias", "false"), config.getFloat("GammaValue", "0.0"));
-        window->makeContextCurrent();
-        // The window exists only now; its title is set on it.
-        window->setText(applicationName);
-        const int version = glVersionNumber();
-        if (version < 13) {
-            const char *text = reinterpret_cast<const char *>(glGetString(GL_VERSION));
-            throw talvor_runtime_error(std::string("OpenGL 1.3 or later is needed; this driver offers [") +
-                                           (text != nullptr ? text : "none") + "]",
-                                       true);
-        }
+        openWindow(reinitialising);
+        matchResolutionToWindow();
+        renderer.setGammaWindow(window);
+        CoreData::getInstance().load();
+    }
+    // Headless this reads the renderer's settings only.
+    renderer.init();
+    if (!Shared::Util::headlessMode && window != nullptr) {
         rendererInitDone = true;
     }
-    if (initSound && !Shared::Util::headlessMode) {
-        SoundRenderer::getInstance().init(window);
+    if (initSound && !reinitialising && !Shared::Util::headlessMode) {
+        if (!SoundRenderer::getInstance().init(window)) {
+            showMessage("Sound System could not be initialized!");
+        }
         startSoundThread();
     }
+}
+
+void Program::openWindow(bool reinitialising) {
+    const Config &config = Config::getInstance();
+    window->setSize(config.getInt("ScreenWidth"), config.getInt("ScreenHeight"));
+    if (!reinitialising) {
+        Shared::Platform::Window::setFullscreenFlag(!config.getBool("Windowed"));
+    }
+    window->initContext(config.getInt("ColorBits"), config.getInt("DepthBits"), config.getInt("StencilBits"),
+                        config.getBool("HardwareAcceleration", "false"),
+                        config.getBool("FullScreenAntiAlias", "false"), config.getFloat("GammaValue", "0.0"));
+    window->makeContextCurrent();
+    // The window exists only now; its title is set on it.
+    window->setText(applicationName);
+    const int version = glVersionNumber();
+    if (version < 13) {
+        const char *text = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+        throw talvor_runtime_error(std::string("OpenGL 1.3 or later is needed; this driver offers [") +
+                                       (text != nullptr ? text : "none") + "]",
+                                   true);
+    }
+}
+
+void Program::matchResolutionToWindow() {
+    Metrics &metrics = Metrics::getInstance();
+    const int width = window->getClientWidth();
+    const int height = window->getClientHeight();
+    if (metrics.getScreenW() == width && metrics.getScreenH() == height) {
+        return;
+    }
+    // The run uses the size the window really got; the saved settings keep
+    // what the player chose.
+    Config &config = Config::getInstance();
+    const int formerWidth = metrics.getScreenW();
+    const int formerHeight = metrics.getScreenH();
+    config.setInt("ScreenWidth", width, true);
+    config.setInt("ScreenHeight", height, true);
+    metrics.reload(width, height);
+    std::printf("MainWindow forced change of resolution to desktop values (%d x %d) instead of (%d x %d)\n", width,
+                height, formerWidth, formerHeight);
 }
 
 void Program::initNormal(Shared::Platform::WindowGl *newWindow) {

@@ -91,6 +91,8 @@ protected:
     void loopWorker();
 
 private:
+    void openWindow(bool reinitialising);
+    void matchResolutionToWindow();
     void hideMessageAfterInput();
     void initTimers();
     void resetTimers();

@@ -8,12 +8,8 @@
 namespace Zorvan { namespace Game {
 
 namespace {
-ScreenshotQueue *currentQueue = nullptr;
 const int screenshotNameLimit = 5000;
 }  // namespace
-
-ScreenshotQueue *ScreenshotQueue::getCurrent() { return currentQueue; }
-void ScreenshotQueue::setCurrent(ScreenshotQueue *queue) { currentQueue = queue; }
 
 std::string chooseScreenshotPath(const std::string &folder, const std::string &type, int queueSize,
                                  const std::function<bool(const std::string &)> &isQueued) {

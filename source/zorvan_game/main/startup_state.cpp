@@ -7,7 +7,7 @@ namespace Zorvan { namespace Game {
 void StartupState::render() {
     checkFrameCap(true);
     countFrame();
-    drawBaseFrame(program, *this, clearRed, clearGreen, clearBlue);
+    drawBaseFrame(program, *this, clearRed, clearGreen, clearBlue, true);
 }
 
 }}  // namespace Zorvan::Game

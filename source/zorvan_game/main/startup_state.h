@@ -5,7 +5,8 @@
 namespace Zorvan { namespace Game {
 
 // The first state until the intro exists: a plain screen in the start-up
-// colour with the program's message box and the pointer.
+// colour with the frame rate of the debug overlay, the program's message box
+// and the pointer.
 class StartupState : public ProgramState {
 public:
     // The colour the screen is cleared to, 0..255 per channel.

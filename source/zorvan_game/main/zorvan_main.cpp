@@ -15,6 +15,7 @@
 #include "global/config.h"
 #include "global/lang.h"
 #include "graphics/base_color_pick_entity.h"
+#include "graphics/renderer.h"
 #include "main/command_line.h"
 #include "main/command_line_overrides.h"
 #include "main/exception_handler.h"
@@ -333,6 +334,7 @@ int zorvanMain(int argc, char **argv) {
 
         program = new Program();
         mainProgram = program;
+        Renderer::getInstance().setProgram(program);
         const std::string screens = root + "screens/";
         if (!Shared::PlatformCommon::isdir(screens)) Shared::PlatformCommon::createDirectoryPaths(screens);
         window = std::make_unique<MainWindow>(program);

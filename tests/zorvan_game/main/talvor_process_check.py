@@ -209,32 +209,46 @@ if WITH_DISPLAY:
     check(code == 1 and "OpenGL 1.3 or later is needed" in err, "a renderer that cannot start ends with 1",
           str(code) + err[-500:])
 
-    home = tempfile.mkdtemp(prefix="talvor-home-")
-    game = subprocess.Popen([TALVOR] + paths() + ["--resolution=320x240"],
-                            cwd=home, env=environment(home), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            text=True)
-    drawn = False
-    deadline = time.time() + 30
-    while time.time() < deadline and game.poll() is None and not drawn:
-        time.sleep(0.5)
-        # The window's place on the screen, then its centre pixel.
-        tree = subprocess.run(["xwininfo", "-root", "-tree"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                              text=True).stdout
-        place = re.search(r"320x240\+(\d+)\+(\d+)", tree)
-        if not place:
-            continue
-        crop = "1x1+%d+%d" % (int(place.group(1)) + 160, int(place.group(2)) + 120)
-        shot = subprocess.run(["import", "-window", "root", "-crop", crop, "txt:-"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
-        drawn = "(24,40,72" in shot or "#182848" in shot.upper()
-    check(drawn, "the window shows the first state's colour")
-    game.send_signal(signal.SIGTERM)
-    try:
-        out, err = game.communicate(timeout=30)
-    except subprocess.TimeoutExpired:
-        game.kill()
-        out, err = game.communicate()
-    check(game.returncode == 0, "closing the window ends with 0", "%s %s" % (game.returncode, err[-500:]))
+    def window_shows_first_state(arguments, cwd, what):
+        """Starts the game, waits for its window's first state, closes it."""
+        home = tempfile.mkdtemp(prefix="talvor-home-")
+        game = subprocess.Popen([TALVOR] + arguments + ["--resolution=320x240"], cwd=cwd or home,
+                                env=environment(home), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        drawn = False
+        deadline = time.time() + 45
+        while time.time() < deadline and game.poll() is None and not drawn:
+            time.sleep(0.5)
+            # The window's place on the screen, then a pixel near its corner
+            # (the display's pointer rests at the screen's centre, where the
+            # game draws its own pointer).
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True).stdout
+            place = re.search(r"320x240\+(\d+)\+(\d+)", tree)
+            if not place:
+                continue
+            crop = "1x1+%d+%d" % (int(place.group(1)) + 40, int(place.group(2)) + 40)
+            shot = subprocess.run(["import", "-window", "root", "-crop", crop, "txt:-"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+            drawn = "(24,40,72" in shot or "#182848" in shot.upper()
+        check(drawn, what + ": the window shows the first state's colour")
+        game.send_signal(signal.SIGTERM)
+        try:
+            out, err = game.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            game.kill()
+            out, err = game.communicate()
+        check(game.returncode == 0, what + ": closing the window ends with 0", "%s %s" % (game.returncode, err[-500:]))
+
+    window_shows_first_state(paths(), None, "with the path options")
+    # As scripts/run starts it: from the checkout, finding its settings and
+    # data there, with no options of its own.
+    before = subprocess.run(["git", "status", "--porcelain", "--ignored"], cwd=SOURCE,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+    window_shows_first_state([], SOURCE, "run from the checkout")
+    after = subprocess.run(["git", "status", "--porcelain", "--ignored"], cwd=SOURCE,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+    added = [line for line in after.splitlines() if line not in before.splitlines() and line[3:9] != "build/"]
+    check(not added, "run from the checkout, it writes nothing into the checkout", "\n".join(added[:10]))
 
 print("%d failure(s)" % len(failures))
 sys.exit(1 if failures else 0)

@@ -1,0 +1,314 @@
+// The program with its window and the game renderer on a live OpenGL context
+// (run under Xvfb): the start sets the renderer up and the program's end
+// releases what it made, the base frame draws the box and the pointer over
+// the cleared frame, and the window's keys, given as SDL events to the event
+// pump, switch the debug overlay, the window mode and take screenshots.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../graphics/renderer_fixture.h"
+#include "facilities/game_paths.h"
+#include "gl_driver_pin.h"
+#include "global/core_data.h"
+#include "global/lang.h"
+#include "global/metrics.h"
+#include "graphics/font.h"
+#include "graphics/gl/texture_gl.h"
+#include "graphics/pixmap2d.h"
+#include "graphics/renderer.h"
+#include "graphics/texture2d.h"
+#include "main/main_window.h"
+#include "main/program.h"
+#include "main/startup_state.h"
+#include "platform/common/file_utils.h"
+#include "util/headless_mode.h"
+
+using Zorvan::Game::CoreData;
+using Zorvan::Game::MainWindow;
+using Zorvan::Game::Metrics;
+using Zorvan::Game::Program;
+using Zorvan::Game::Renderer;
+using Zorvan::Game::StartupState;
+
+namespace {
+
+GLuint glName(const Shared::Graphics::Texture2D *texture) {
+    return dynamic_cast<const Shared::Graphics::Gl::TextureGl *>(texture)->getHandle();
+}
+
+struct Pixel {
+    int r, g, b;
+};
+
+// The game's start as the main body makes it, at the virtual screen's size
+// so that one virtual unit is one pixel of the read-back frame. The renderer
+// and the shared assets are the process's own, set up once: the program and
+// its window are made once for all the tests of a process, and the test of
+// the program's end comes last.
+class ProgramWindow : public testing::Test {
+protected:
+    static constexpr int screenW = 1000;
+    static constexpr int screenH = 750;
+
+    static void SetUpTestSuite() {
+        const char *display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] == '\0' || SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        folder = new ZorvanTest::TempDir();
+        Zorvan::Game::Config &config = ZorvanTest::shippedGameConfig();
+        config.setInt("ScreenWidth", screenW, true);
+        config.setInt("ScreenHeight", screenH, true);
+        config.setString("UserData_Root", folder->path(), true);
+        config.setString("ScreenShotFileType", "tga", true);
+        // The key bindings of the shipped file, as the window's keys read them.
+        Zorvan::Game::Config::getInstance(
+            Zorvan::Game::Config::TypePair(Zorvan::Game::cfgMainKeys, Zorvan::Game::cfgUserKeys),
+            Zorvan::Game::Config::FileNamePair(ZorvanTest::shippedRoot() + "data/zorvankeys.ini",
+                                               folder->file("userkeys.ini")),
+            Zorvan::Game::Config::FlagPair(true, false), "");
+        setenv(Zorvan::Game::gameDataEnvironmentVariable, ZorvanTest::shippedRoot().c_str(), 1);
+        Shared::Util::headlessMode = false;
+        Shared::Graphics::Font::forceLegacyFonts = false;
+        Shared::Graphics::Font::resetToDefaults();
+        Zorvan::Game::Lang::getInstance().loadLanguage("english", false, false);
+        CoreData::getInstance().setMessageReporter([](const std::string &text) { messages().push_back(text); });
+
+        program = new Program();
+        window = new MainWindow(program);
+        Renderer::getInstance().setProgram(program);
+        program->init(window, false, false);
+        ZorvanTest::pinGlDriverModules();
+        program->setState(new StartupState(program));
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+        program = nullptr;
+        delete folder;
+        folder = nullptr;
+        SDL_Quit();
+    }
+    void SetUp() override {
+        if (window == nullptr || window->getProgram() == nullptr) GTEST_SKIP() << "no display, or the program ended";
+        state = dynamic_cast<StartupState *>(program->getState());
+        ASSERT_NE(nullptr, state);
+    }
+
+    static std::vector<std::string> &messages() {
+        static std::vector<std::string> reported;
+        return reported;
+    }
+
+    static Pixel pixelAt(int x, int y) {
+        unsigned char rgb[3] = {};
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return {rgb[0], rgb[1], rgb[2]};
+    }
+    static bool near(const Pixel &pixel, int r, int g, int b) {
+        return std::abs(pixel.r - r) <= 3 && std::abs(pixel.g - g) <= 3 && std::abs(pixel.b - b) <= 3;
+    }
+    static int whiteInRect(int left, int bottom, int right, int top) {
+        std::vector<unsigned char> rgb(static_cast<size_t>(right - left) * (top - bottom) * 3);
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(left, bottom, right - left, top - bottom, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        int count = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3) count += (rgb[i] > 150 && rgb[i + 1] > 150 && rgb[i + 2] > 150);
+        return count;
+    }
+    // One frame of the current state, as the main loop draws it.
+    void drawFrame() { program->getState()->render(); }
+
+    // A key as SDL delivers it to the event pump, which reads the modifiers
+    // from SDL's own state.
+    static void pressKey(SDL_Keycode key, SDL_Keymod modifiers = KMOD_NONE) {
+        SDL_SetModState(modifiers);
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        event.key.keysym.mod = static_cast<Uint16>(modifiers);
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+        EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+        SDL_SetModState(KMOD_NONE);
+    }
+
+    static ZorvanTest::TempDir *folder;
+    static Program *program;
+    static MainWindow *window;
+    StartupState *state = nullptr;
+};
+
+ZorvanTest::TempDir *ProgramWindow::folder = nullptr;
+Program *ProgramWindow::program = nullptr;
+MainWindow *ProgramWindow::window = nullptr;
+
+const Pixel startupColour{StartupState::clearRed, StartupState::clearGreen, StartupState::clearBlue};
+
+}  // namespace
+
+TEST_F(ProgramWindow, TheStartSetsTheRendererUpForTheWindow) {
+    ASSERT_EQ(&Renderer::getInstance(), Renderer::getInitialised());
+    EXPECT_EQ(screenW, Metrics::getInstance().getScreenW());
+    EXPECT_EQ(screenH, Metrics::getInstance().getScreenH());
+    Shared::Graphics::Texture2D *button = CoreData::getInstance().getButtonBigTexture();
+    ASSERT_NE(nullptr, button) << (messages().empty() ? "" : messages().front());
+    EXPECT_TRUE(glIsTexture(glName(button)));
+    EXPECT_NE(nullptr, CoreData::getInstance().getMenuFontNormal());
+}
+
+TEST_F(ProgramWindow, TheBaseFrameDrawsTheBoxAndThePointerOverTheClearedFrame) {
+    state->mouseMove(700, 150, nullptr);
+    drawFrame();
+    EXPECT_TRUE(near(pixelAt(500, 375), startupColour.r, startupColour.g, startupColour.b))
+        << "no box before a message";
+    EXPECT_TRUE(near(pixelAt(100, 600), startupColour.r, startupColour.g, startupColour.b));
+
+    program->showMessage("The map could not be read");
+    drawFrame();
+    // The box's body: black at 0.8 over the start colour, from (325, 235) to (675, 515).
+    const Pixel body = pixelAt(340, 300);
+    EXPECT_TRUE(near(body, startupColour.r / 5, startupColour.g / 5, startupColour.b / 5))
+        << body.r << "," << body.g << "," << body.b;
+    EXPECT_TRUE(near(pixelAt(320, 300), startupColour.r, startupColour.g, startupColour.b)) << "left of the box";
+    EXPECT_TRUE(near(pixelAt(340, 520), startupColour.r, startupColour.g, startupColour.b)) << "above the box";
+    EXPECT_GT(whiteInRect(340, 455, 660, 490), 30) << "the text, 50 below the box's top";
+    const Pixel button = pixelAt(500, 262);
+    EXPECT_FALSE(near(button, body.r, body.g, body.b)) << "the button, 25 above the box's bottom";
+
+    // The pointer: a dim red triangle half over the frame, tip at the mouse,
+    // with a bright orange outline.
+    const Pixel inside = pixelAt(710, 140);
+    EXPECT_TRUE(near(inside, (102 + startupColour.r) / 2, (51 + startupColour.g) / 2, (51 + startupColour.b) / 2))
+        << inside.r << "," << inside.g << "," << inside.b;
+    const Pixel outline = pixelAt(710, 145);
+    EXPECT_GT(outline.r, 200);
+    EXPECT_LT(outline.b, 80);
+    EXPECT_TRUE(near(pixelAt(690, 150), startupColour.r, startupColour.g, startupColour.b)) << "left of the tip";
+
+    // Escape closes the box; the next frame shows the colour again.
+    SDL_KeyboardEvent escape{};
+    escape.keysym.sym = SDLK_ESCAPE;
+    window->eventKeyDown(escape);
+    drawFrame();
+    EXPECT_TRUE(near(pixelAt(340, 300), startupColour.r, startupColour.g, startupColour.b));
+}
+
+TEST_F(ProgramWindow, TheDebugKeyShowsTheFrameRateAndWithAltCyclesTheLevel) {
+    Renderer &renderer = Renderer::getInstance();
+    for (int i = 0; i < 30; ++i) state->countFrame();
+    state->tick();
+    drawFrame();
+    EXPECT_EQ(0, whiteInRect(5, 5, 120, 40));
+
+    pressKey(SDLK_F4);
+    EXPECT_TRUE(renderer.getShowDebugUI());
+    drawFrame();
+    EXPECT_GT(whiteInRect(5, 5, 120, 40), 10) << "\"FPS: 30\" at the bottom left";
+
+    pressKey(SDLK_F4);
+    EXPECT_FALSE(renderer.getShowDebugUI());
+    drawFrame();
+    EXPECT_EQ(0, whiteInRect(5, 5, 120, 40));
+
+    // With Alt the pump takes F4 as the end of the program, so the level
+    // switch is given to the window directly.
+    SDL_KeyboardEvent altF4{};
+    altF4.keysym.sym = SDLK_F4;
+    altF4.keysym.mod = KMOD_LALT;
+    std::vector<int> levels;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) {
+        window->eventKeyDown(altF4);
+        levels.push_back(renderer.getDebugUILevel());
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ((std::vector<int>{3, 1, 3}), levels);
+    EXPECT_NE(std::string::npos, printed.find("**Cycled Debug UI level to: 1\n")) << printed;
+    EXPECT_FALSE(renderer.getShowDebugUI());
+}
+
+TEST_F(ProgramWindow, AltEnterSwitchesToFullScreenAndBackAndRemakesTheTextures) {
+    Shared::Platform::Window::setAllowAltEnterFullscreenToggle(true);
+    Renderer &renderer = Renderer::getInstance();
+    Shared::Graphics::Texture2D *texture = renderer.newTexture2D(Zorvan::Game::rsGlobal);
+    texture->getPixmap()->init(4, 4, 3);
+    const float red[] = {1, 0, 0};
+    texture->getPixmap()->setPixels(red, 3);
+    renderer.initTexture(Zorvan::Game::rsGlobal, texture);
+    // Changed pixels reach the driver only when the texture is made again.
+    const float green[] = {0, 1, 0};
+    texture->getPixmap()->setPixels(green, 3);
+
+    const bool wasFullscreen = Shared::Platform::Window::getFullscreenState();
+    pressKey(SDLK_RETURN, KMOD_LALT);
+    EXPECT_NE(wasFullscreen, Shared::Platform::Window::getFullscreenState());
+    EXPECT_EQ(window->getClientWidth(), Metrics::getInstance().getScreenW());
+    EXPECT_EQ(window->getClientHeight(), Metrics::getInstance().getScreenH());
+
+    renderer.reset2d();
+    renderer.renderTexturedQuad(0, 0, 100, 100, texture, 1.0f);
+    const Pixel drawn = pixelAt(5, 5);
+    EXPECT_TRUE(drawn.g > 200 && drawn.r < 50) << drawn.r << "," << drawn.g << "," << drawn.b;
+
+    // An auto-repeat of the held keys does not switch again; a new press
+    // goes back to the window of the settings' size.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    pressKey(SDLK_RETURN, KMOD_LALT);
+    EXPECT_EQ(wasFullscreen, Shared::Platform::Window::getFullscreenState());
+    EXPECT_EQ(screenW, Metrics::getInstance().getScreenW());
+    EXPECT_EQ(screenH, Metrics::getInstance().getScreenH());
+    Shared::Platform::Window::setAllowAltEnterFullscreenToggle(false);
+}
+
+TEST_F(ProgramWindow, TheScreenshotKeySkipsANameTheRendererHasQueued) {
+    Renderer &renderer = Renderer::getInstance();
+    std::atomic<bool> released{false};
+    renderer.setScreenshotWriter([&released](const Shared::Graphics::Pixmap2D &pixmap, const std::string &path) {
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pixmap.save(path);
+    });
+    const std::string screens = folder->file("screens/");
+    Shared::PlatformCommon::createDirectoryPaths(screens);
+    drawFrame();
+    // One shot waits to be written under the name the key's count starts at.
+    ASSERT_TRUE(renderer.saveScreen(screens + "screen1.tga"));
+    pressKey(SDLK_F12);
+    EXPECT_EQ(2, renderer.getSaveScreenQueueSize());
+    EXPECT_TRUE(renderer.isSaveScreenQueued(screens + "screen2.tga"));
+
+    released = true;
+    for (int i = 0; i < 500 && renderer.getSaveScreenQueueSize() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    renderer.setScreenshotWriter(
+        [](const Shared::Graphics::Pixmap2D &pixmap, const std::string &path) { pixmap.save(path); });
+    EXPECT_TRUE(Shared::PlatformCommon::isFileReadable(screens + "screen1.tga"));
+    EXPECT_TRUE(Shared::PlatformCommon::isFileReadable(screens + "screen2.tga"));
+}
+
+// Last: it ends the program of the process's other tests.
+TEST_F(ProgramWindow, TheProgramsEndReleasesTheRenderersTextures) {
+    Renderer &renderer = Renderer::getInstance();
+    const GLuint name = glName(CoreData::getInstance().getButtonBigTexture());
+    ASSERT_TRUE(glIsTexture(name));
+    // The error path deletes the program while the window, and with it the
+    // OpenGL context, stays.
+    delete program;
+    EXPECT_EQ(nullptr, window->getProgram());
+    EXPECT_EQ(nullptr, Renderer::getInitialised());
+    EXPECT_TRUE(renderer.isEnded());
+    EXPECT_FALSE(glIsTexture(name)) << "the global scope's textures end with the program";
+}
