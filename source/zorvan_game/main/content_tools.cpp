@@ -6,6 +6,7 @@
 #include "main/command_line.h"
 #include "main/content_checksum_report.h"
 #include "main/content_validation.h"
+#include "main/techtree_translation.h"
 #include "util/headless_mode.h"
 
 namespace Zorvan { namespace Game {
@@ -58,6 +59,10 @@ bool runContentToolAfterStart(int argc, char **argv, int &exitCode) {
     ensureRendererStarted();
     if (hasAnyOption(argc, argv, {"--validate-techtrees", "--validate-factions", "--validate-scenario"})) {
         validateContentFromCommandLine(argc, argv);
+        return true;
+    }
+    if (findCommandOption(argc, argv, "--translate-techtrees")) {
+        extractTechTreeTranslations(argc, argv);
         return true;
     }
     if (findCommandOption(argc, argv, "--validate-tileset")) {

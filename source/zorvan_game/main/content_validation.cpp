@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "global/config.h"
-#include "main/command_line.h"
+#include "main/content_tool_options.h"
 #include "main/techtree_validation.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
 #include "util/path_component.h"
 #include "util/properties.h"
-#include "util/string_utils.h"
-#include "util/text_search.h"
 #include "world/world.h"
 #include "xml/xml_node.h"
 #include "xml/xml_tree.h"
@@ -26,38 +24,6 @@ using Shared::PlatformCommon::isFileReadable;
 namespace Zorvan { namespace Game {
 
 namespace {
-
-// The pieces of the first argument that begins with option + "=" (cut at
-// every "="), empty when there is none: an option without "=" counts as
-// absent for these tools.
-std::vector<std::string> optionPieces(int argc, char **argv, const std::string &option) {
-    std::vector<std::string> pieces;
-    int index = -1;
-    if (findCommandOption(argc, argv, option + "=", &index)) {
-        Shared::Util::tokenizeText(argv[index], pieces, "=");
-    }
-    return pieces;
-}
-
-// The names of a value list ("a, b"), each trimmed of spaces and printed
-// under the heading.
-std::vector<std::string> readNameFilter(const std::string &value, const char *heading) {
-    std::vector<std::string> names;
-    Shared::Util::tokenizeText(value, names, ",");
-    if (!names.empty()) std::printf("%s", heading);
-    for (std::string &name : names) {
-        name = Shared::Util::trim(name, " ");
-        std::printf("%s\n", name.c_str());
-    }
-    return names;
-}
-
-bool holds(const std::vector<std::string> &names, const std::string &name) {
-    for (const std::string &entry : names) {
-        if (entry == name) return true;
-    }
-    return false;
-}
 
 std::vector<std::string> foldersWithSlash(PathType type) {
     std::vector<std::string> folders = Config::getInstance().getPathListForType(type, "");
@@ -149,17 +115,17 @@ void applyTechTreeFlagWords(const std::vector<std::string> &pieces, ContentValid
 void validateContentFromCommandLine(int argc, char **argv) {
     std::printf("====== Started Validation ======\n");
     Config::getInstance();
-    const std::vector<std::string> scenarioPieces = optionPieces(argc, argv, "--validate-scenario");
+    const std::vector<std::string> scenarioPieces = contentOptionPieces(argc, argv, "--validate-scenario");
     if (!scenarioPieces.empty()) {
         validateScenario(scenarioPieces);
         return;
     }
     ContentValidationFlags flags;
     std::vector<std::string> factionFilter;
-    const std::vector<std::string> factionPieces = optionPieces(argc, argv, "--validate-factions");
+    const std::vector<std::string> factionPieces = contentOptionPieces(argc, argv, "--validate-factions");
     if (factionPieces.size() >= 2) {
         factionFilter =
-            readNameFilter(factionPieces[1], "Filtering factions and only looking for the following:\n");
+            readContentNameFilter(factionPieces[1], "Filtering factions and only looking for the following:\n");
     }
     if (factionPieces.size() > 2 && factionPieces[2] == "purgeunused") {
         flags.removeUnused = true;
@@ -169,9 +135,9 @@ void validateContentFromCommandLine(int argc, char **argv) {
     const std::vector<std::string> techFolders = foldersWithSlash(ptTechs);
     Shared::PlatformCommon::findFoldersInPaths(techFolders, techNames, false, false);
     std::vector<std::string> techFilter;
-    const std::vector<std::string> techPieces = optionPieces(argc, argv, "--validate-techtrees");
+    const std::vector<std::string> techPieces = contentOptionPieces(argc, argv, "--validate-techtrees");
     if (techPieces.size() >= 2) {
-        techFilter = readNameFilter(techPieces[1], "Filtering techtrees and only looking for the following:\n");
+        techFilter = readContentNameFilter(techPieces[1], "Filtering techtrees and only looking for the following:\n");
     }
     applyTechTreeFlagWords(techPieces, flags);
     std::printf("\n---------------- Loading factions inside world ----------------");
@@ -179,7 +145,7 @@ void validateContentFromCommandLine(int argc, char **argv) {
     double removedMegabytes = 0;
     for (const std::string &techFolder : techFolders) {
         for (const std::string &techName : techNames) {
-            if (techFilter.empty() || holds(techFilter, techName)) {
+            if (contentFilterAllows(techFilter, techName)) {
                 reportTechTreeValidation(techFolder, techName, factionFilter, *world, flags, removedMegabytes);
             }
         }
@@ -211,7 +177,7 @@ void reportTilesetValidation(const std::string &tilesetPath, const std::string &
 void validateTilesetFromCommandLine(int argc, char **argv) {
     std::printf("====== Started Validation ======\n");
     Config::getInstance();
-    const std::vector<std::string> pieces = optionPieces(argc, argv, "--validate-tileset");
+    const std::vector<std::string> pieces = contentOptionPieces(argc, argv, "--validate-tileset");
     if (pieces.empty()) {
         std::printf("\nInvalid missing tileset specified on commandline\n\n");
         return;

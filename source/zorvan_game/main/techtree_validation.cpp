@@ -7,6 +7,7 @@
 
 #include "global/config.h"
 #include "main/content_file_removal.h"
+#include "main/content_tool_options.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
 #include "platform/common/path_folding.h"
@@ -406,9 +407,7 @@ void reportTechTreeValidation(const std::string &techPath, const std::string &te
     std::set<std::string> factions;
     std::vector<std::string> chosenInFolderOrder;
     for (const std::string &folder : factionFolders) {
-        bool chosen = factionFilter.empty();
-        for (const std::string &name : factionFilter) chosen = chosen || name == folder;
-        if (chosen) {
+        if (contentFilterAllows(factionFilter, folder)) {
             factions.insert(folder);
             chosenInFolderOrder.push_back(folder);
         }

@@ -384,8 +384,41 @@ def scenario_cases():
     check("\nWARNING, the scenario [nosuch] was NOT FOUND!\n" in out, "an unknown scenario is reported")
 
 
+def translation_cases():
+    fixture = Fixture("translate")
+    # The user-data copy's language folder cannot be made: its file fails.
+    shutil.rmtree(os.path.join(fixture.user_tree, "lang"))
+    write(os.path.join(fixture.user_tree, "lang"), b"a file where the folder should be")
+    code, out, err = fixture.run(["--translate-techtrees=fixtree"])
+    check(code == 0, "--translate-techtrees ends with 0", err[-500:])
+    golden("translate_techtrees", fixture.shown(out[out.find("====== Started"):]))
+    made = os.path.join(fixture.tree, "lang", "fixtree_default.lng")
+    text = read(made).decode() if os.path.exists(made) else ""
+    golden("fixtree_default.lng", text)
+    import xml.etree.ElementTree as ElementTree
+    tree = ElementTree.parse(os.path.join(fixture.tree, "fixtree.xml")).getroot()
+    for kind, key in (("armor-type", "ArmorTypeName_"), ("attack-type", "AttackTypeName_")):
+        names = [node.get("name") for node in tree.iter(kind)]
+        lines = [line for line in text.splitlines() if line.startswith(key)]
+        check(lines == ["%s%s=%s" % (key, name, name.replace("_", " ")) for name in names],
+              "the file lists every %s of the tree's XML in order" % kind, "\n".join(lines))
+    check("TechTreeName=fixtree\n" in text and "FactionName_tech=tech\n" in text and
+          "FactionName_tech2=tech2\n" in text, "the tree and both factions are named")
+    check("Could not write the techtree translation file [%s/lang/fixtree_default.lng]" % fixture.user_tree in err,
+          "a file that cannot be written is named on standard error", err[-500:])
+    check(sorted(os.listdir(os.path.join(fixture.tree, "lang"))) ==
+          ["fixtree_default.lng", "fixtree_english.lng", "notes.txt"], "no temporary file is left beside the file")
+    stamp = os.stat(made).st_mtime_ns
+    code, out, _ = fixture.run(["--translate-techtrees=fixtree"])
+    check(code == 0 and ("\n** Cannot product techtree translation file [%s] for techPath [%s/techs/] techName "
+                         "[fixtree] because the file already exists!\n" % (made, fixture.data)) in out and
+          os.stat(made).st_mtime_ns == stamp and read(made).decode() == text,
+          "a second run leaves the file as it was and says so", out[-600:])
+
+
 checksum_cases()
 if WITH_DISPLAY:
+    translation_cases()
     validation_cases()
     merge_cases()
     git_cases()
