@@ -1,10 +1,9 @@
 #include "main/content_tools.h"
 
-#include <cstdio>
-
 #include "graphics/renderer.h"
 #include "main/command_line.h"
 #include "main/content_checksum_report.h"
+#include "main/content_lists.h"
 #include "main/content_validation.h"
 #include "main/techtree_translation.h"
 #include "util/headless_mode.h"
@@ -33,19 +32,20 @@ void ensureRendererStarted() {
 }  // namespace
 
 bool runContentToolWithoutProgram(int argc, char **argv, int &exitCode) {
-    for (const char *option : {"--create-data-archives", "--list-maps", "--list-techtrees", "--list-scenarios",
-                               "--list-tilesets", "--list-tutorials"}) {
-        if (findCommandOption(argc, argv, option)) {
-            std::printf("%s is not available in this build.\n", option);
-            exitCode = 1;
-            return true;
-        }
+    if (findCommandOption(argc, argv, "--create-data-archives")) {
+        exitCode = runDataArchiveTool(argc, argv);
+        return true;
     }
     for (const char *option : checksumOptions) {
         if (findCommandOption(argc, argv, option)) {
             exitCode = reportContentChecksum(argc, argv);
             return true;
         }
+    }
+    if (hasAnyOption(argc, argv, {"--list-maps", "--list-techtrees", "--list-scenarios", "--list-tilesets",
+                                  "--list-tutorials"})) {
+        exitCode = runContentListTool(argc, argv);
+        return true;
     }
     return false;
 }

@@ -22,6 +22,7 @@
 #include "main/headless_console.h"
 #include "main/main_window.h"
 #include "main/process_cleanup.h"
+#include "main/settings_report.h"
 #include "main/program.h"
 #include "main/start_modes.h"
 #include "main/startup_settings.h"
@@ -107,17 +108,6 @@ void printInformation(int argc, char **argv) {
                 if (i > 0 && i % 10 == 0) std::printf("\n           ");
             }
             std::printf("\n");
-        }
-    }
-}
-
-// The settings report of "--show-ini-settings": the merged values, secrets
-// masked, optionally only the keys that contain the filter.
-void printSettingsReport(const Config &config, const std::string &filter) {
-    for (const auto &entry : config.getMergedProperties()) {
-        if (filter.empty() || entry.first.find(filter) != std::string::npos) {
-            std::printf("Property Name [%s] Value[%s]\n", entry.first.c_str(),
-                        shownSettingValue(entry.first, entry.second).c_str());
         }
     }
 }
@@ -287,9 +277,7 @@ int zorvanMain(int argc, char **argv) {
             const Config &keys = Config::getInstance(Config::TypePair(cfgMainKeys, cfgUserKeys),
                                                      Config::FileNamePair("zorvankeys.ini", "zorvanuserkeys.ini"),
                                                      Config::FlagPair(true, false), startupIniFolder());
-            const std::string filter = readCommandOptionValue(argc, argv, "--show-ini-settings").value();
-            printSettingsReport(config, filter);
-            printSettingsReport(keys, filter);
+            printSettingsReport(argc, argv, config, keys);
             return 0;
         }
         applyBufferSettings(argc, argv, config);

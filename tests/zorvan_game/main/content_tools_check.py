@@ -416,7 +416,80 @@ def translation_cases():
           "a second run leaves the file as it was and says so", out[-600:])
 
 
+ARCHIVE_SETTINGS = ("FileArchiveExtension=.7z\nFileArchiveCompressCommand=7z\n"
+                    "FileArchiveCompressCommandParameters=a -bd -bso0 {archivename} {archivefiles}\n"
+                    "FileArchiveCompressCommandSuccessResult=0\n")
+SECRET_SETTINGS = "IRCPassword=hunter2\nTranslationGetURLPassword=sesame\nIRCNick=visible\n"
+
+
+def settings_cases():
+    fixture = Fixture("settings", user_copy=False, settings=SECRET_SETTINGS)
+    code, out, _ = fixture.run(["--show-ini-settings"])
+    check(code == 0 and "hunter2" not in out and "sesame" not in out, "no password is ever printed")
+    check(re.search(r"\nProperty Name \[IRCPassword\]\t+Value \[\*\*\*\*\*\]\n", out) is not None and
+          re.search(r"\nProperty Name \[IRCNick\]\t+Value \[visible\]\n", out) is not None and
+          "\n\nMain key binding settings report\n====================================\n" in out,
+          "the password is masked, other user settings are shown, then the key bindings", out[-400:])
+    code, out, _ = fixture.run(["--show-ini-settings= ScreenWidth , Lang "])
+    check(code == 0 and out.endswith(
+        "Filtering properties and only looking for the following:\nScreenWidth\nLang\n"
+        "\nMain settings report\n====================\n"
+        "Property Name [Lang]\t\tValue [english]\nProperty Name [ScreenWidth]\tValue [1024]\n"
+        "\n\nMain key binding settings report\n====================================\n"),
+        "a filter of two names shows those two settings in columns and no key binding", repr(out[-400:]))
+
+
+def list_cases():
+    fixture = Fixture("lists", settings=ARCHIVE_SETTINGS)
+    maps = sorted({os.path.splitext(n)[0] for n in os.listdir(os.path.join(SOURCE, "maps"))
+                   if n.endswith((".qvm", ".xqm"))})
+    code, out, _ = fixture.run(["--list-maps"])
+    check(code == 0 and out.endswith("Maps found:\n" + "=" * 43 + "\n" + "".join(m + "\n" for m in maps) +
+                                     "=" * 43 + "\nTotal: %d\n" % len(maps)), "--list-maps lists every map",
+          repr(out[-400:]))
+    code, out, _ = fixture.run(["--list-maps=twin*"])
+    check(code == 0 and out.endswith("Using filter for maps list [twin*]\nMaps found:\n" + "=" * 43 +
+                                     "\ntwin_fords\n" + "=" * 43 + "\nTotal: 1\n"), "a prefix filter", repr(out[-300:]))
+    code, out, _ = fixture.run(["--list-techtrees=showfactions"])
+    check(code == 0 and out.endswith(
+        "Using special command for techtree list [showfactions]\nTechtrees found:\n" + "=" * 43 +
+        "\nfixtree\n--> Factions:\n--> tech\n--> tech2\n--> Total Factions: 2\n" + "=" * 43 +
+        "\nTotal Techtrees: 1\n"), "--list-techtrees=showfactions names each tree once with its factions",
+        repr(out[-400:]))
+    code, out, _ = fixture.run(["--list-techtrees"])
+    check(code == 0 and out.endswith("\nfixtree\nfixtree\n" + "=" * 43 + "\nTotal Techtrees: 1\n"),
+          "without showfactions a tree with two copies prints twice", repr(out[-300:]))
+    code, out, err = fixture.run(["--list-techtrees=bogus"])
+    check(code != 0 and "unknown command for techtreelist [bogus]" in out + err, "an unknown list command fails")
+
+    # Download archives: a user-data tileset whose name a shell would read as
+    # two commands reaches 7z as one argument.
+    odd = os.path.join(fixture.user, "tilesets", "-fen;touch PWNED")
+    os.makedirs(odd)
+    write(os.path.join(odd, "-fen;touch PWNED.xml"), b"<tileset/>\n")
+    code, out, err = fixture.run(["--create-data-archives=all"])
+    check(code == 0, "--create-data-archives=all ends with 0", out[-800:] + err[-500:])
+    golden("create_data_archives", re.sub(r"\d+\.\d\dMB", "<size>MB", fixture.shown(out[out.find("Techtrees found"):])))
+    for archive in (fixture.user_tree + ".7z", odd + ".7z"):
+        tested = subprocess.run(["7z", "t", archive], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        check(tested.returncode == 0 and b"Everything is Ok" in tested.stdout, "7z t accepts " + archive,
+              tested.stdout.decode()[-400:])
+    check(not any("PWNED" == n for _, _, files in os.walk(fixture.root) for n in files),
+          "no shell ran a part of the name")
+    check(not os.path.exists(fixture.tree + ".7z"), "the data folder's tree was skipped")
+    code, out, _ = fixture.run(["--list-tilesets"])
+    check(code == 0 and re.search(r"\n-fen;touch PWNED \[download archive \d+\.\d\dMB\]\nfenland\n", out) is not None,
+          "--list-tilesets shows the archive", out[-300:])
+    code, out, _ = fixture.run(["--create-data-archives=maps"])
+    check(code == 1 and out.endswith("Compress item [maps] is not valid!\n"), "an unknown item ends with 1")
+    code, out, _ = fixture.run(["--create-data-archives"])
+    check(code == 1 and "\nInvalid missing map specified on commandline [--create-data-archives] value []\n\n" in out,
+          "no item ends with 1")
+
+
 checksum_cases()
+settings_cases()
+list_cases()
 if WITH_DISPLAY:
     translation_cases()
     validation_cases()
