@@ -5,6 +5,7 @@
 #include "main/content_checksum_report.h"
 #include "main/content_lists.h"
 #include "main/content_validation.h"
+#include "main/model_conversion.h"
 #include "main/techtree_translation.h"
 #include "util/headless_mode.h"
 
@@ -57,6 +58,10 @@ bool runContentToolAfterStart(int argc, char **argv, int &exitCode) {
         return false;
     }
     ensureRendererStarted();
+    if (findCommandOption(argc, argv, "--convert-models")) {
+        exitCode = convertModelsFromCommandLine(argc, argv);
+        return true;
+    }
     if (hasAnyOption(argc, argv, {"--validate-techtrees", "--validate-factions", "--validate-scenario"})) {
         validateContentFromCommandLine(argc, argv);
         return true;

@@ -2,7 +2,7 @@
 """Runs the game program's content tools as real processes on fixture trees of
 our own and checks their output, exit codes and what they leave on disk.
 
-usage: content_tools_check.py TALVOR SOURCE_DIR GOLDEN_DIR [--display] [--update-golden]
+usage: content_tools_check.py TALVOR Z3M2XML SOURCE_DIR GOLDEN_DIR [--display] [--update-golden]
 
 The fixture data folder holds a copy of the shipped tech tree as "fixtree"
 with the factions "tech" and "tech2", identical sound files in both, unused
@@ -13,6 +13,8 @@ Without --display only the tools that need no window run.
 import io
 import os
 import re
+import resource
+import signal
 import shutil
 import subprocess
 import sys
@@ -20,9 +22,9 @@ import tempfile
 import wave
 import zlib
 
-TALVOR, SOURCE, GOLDEN_DIR = sys.argv[1:4]
-WITH_DISPLAY = "--display" in sys.argv[4:]
-UPDATE_GOLDEN = "--update-golden" in sys.argv[4:]
+TALVOR, Z3M2XML, SOURCE, GOLDEN_DIR = sys.argv[1:5]
+WITH_DISPLAY = "--display" in sys.argv[5:]
+UPDATE_GOLDEN = "--update-golden" in sys.argv[5:]
 failures = []
 SCRATCH = tempfile.mkdtemp(prefix="talvor-content-")
 
@@ -126,7 +128,7 @@ class Fixture:
             write(os.path.join(self.user_tree, "factions", "tech", "extra.txt"), b"only in the user copy")
         write(os.path.join(self.user, "zorvanuser.ini"), settings)
 
-    def run(self, arguments, timeout=120):
+    def run(self, arguments, timeout=120, file_size_limit=None):
         env = dict(os.environ)
         env["HOME"] = self.home
         env["ALSOFT_DRIVERS"] = "null"
@@ -136,8 +138,13 @@ class Fixture:
             env.pop("DISPLAY", None)
             env["SDL_VIDEODRIVER"] = "dummy"
         args = [TALVOR, "--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + self.data + "/"]
+        def limit_file_size():
+            # Writes beyond the limit fail (EFBIG) instead of ending the process.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
         done = subprocess.run(args + arguments, cwd=self.home, env=env, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=timeout)
+                              stderr=subprocess.PIPE, timeout=timeout,
+                              preexec_fn=limit_file_size if file_size_limit else None)
         out = done.stdout.decode("utf-8", "replace")
         err = done.stderr.decode("utf-8", "replace")
         return done.returncode, out, err
@@ -487,10 +494,58 @@ def list_cases():
           "no item ends with 1")
 
 
+def model_xml(path, name):
+    out = os.path.join(SCRATCH, name + ".xml")
+    subprocess.run([Z3M2XML, path, out], check=True, stdout=subprocess.DEVNULL)
+    return read(out)
+
+
+def model_cases():
+    fixture = Fixture("models", user_copy=False, settings="PlayerId=model-test\n")
+    shipped = os.path.join(SOURCE, "techs", "emberfield", "factions", "highguard", "units", "delver", "models")
+    folder = os.path.join(fixture.root, "models")
+    os.makedirs(os.path.join(folder, "deeper"))
+    for name in ("stop.z3m", "move.z3m", "skin.tga"):
+        shutil.copy(os.path.join(shipped, name), os.path.join(folder, name))
+    shutil.copy(os.path.join(shipped, "skin.tga"), os.path.join(folder, "deeper", "skin.tga"))
+    shutil.copy(os.path.join(shipped, "work.z3m"), os.path.join(folder, "deeper", "work.z3m"))
+    write(os.path.join(folder, "broken.z3m"), b"Z3M\x04 not a model")
+    before = {name: model_xml(os.path.join(folder, name), "before-" + name.replace("/", "-"))
+              for name in ("stop.z3m", "move.z3m", "deeper/work.z3m")}
+    code, out, err = fixture.run(["--convert-models=" + folder])
+    check(code == 0, "--convert-models ends with 0", out[-800:] + err[-500:])
+    loads = re.findall(r"About to load model \[(.*)\] \[(\d+) of (\d+)\]\n", out)
+    check([(number, total) for _, number, total in loads] == [("0", "4"), ("1", "4"), ("2", "4"), ("3", "4")],
+          "four models are converted, counted from 0", out[-1500:])
+    check(re.search(r"ERROR loading model \[%s\] message \[" % re.escape(os.path.join(folder, "broken.z3m")), out)
+          is not None, "the broken model is reported and skipped")
+    for name, xml in before.items():
+        check(model_xml(os.path.join(folder, name), "after-" + name.replace("/", "-")) == xml,
+              "z3m2xml of %s is the same before and after its conversion" % name)
+    check(sorted(os.listdir(folder)) == ["broken.z3m", "deeper", "move.z3m", "skin.tga", "stop.z3m"],
+          "no temporary file is left", str(os.listdir(folder)))
+
+    # A save that cannot be written whole keeps the model as it was.
+    model = os.path.join(folder, "stop.z3m")
+    original = read(model)
+    code, out, err = fixture.run(["--convert-models=" + model], file_size_limit=len(original) // 2)
+    check(code == 0 and "ERROR loading model [%s] message [Error writing model file [%scvt]" % (model, model) in out,
+          "a save that fails half-way is reported",
+          out[-800:] + err[-300:])
+    check(read(model) == original and sorted(os.listdir(folder)) == ["broken.z3m", "deeper", "move.z3m",
+                                                                     "skin.tga", "stop.z3m"],
+          "... and leaves the original whole, with no temporary file")
+    code, out, _ = fixture.run(["--convert-models"])
+    check(code == 1 and "\nInvalid model specified on commandline [--convert-models] texture [(null)]\n\n\ntalvor, usage"
+          in out,
+          "--convert-models without a path ends with 1", out[:300])
+
+
 checksum_cases()
 settings_cases()
 list_cases()
 if WITH_DISPLAY:
+    model_cases()
     translation_cases()
     validation_cases()
     merge_cases()

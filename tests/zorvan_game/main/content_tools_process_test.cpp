@@ -20,7 +20,7 @@ TEST(ContentToolsProcess, ChecksumsValidationPurgeAndMerge) {
     const char *display = std::getenv("DISPLAY");
     const bool withDisplay = display != nullptr && display[0] != '\0';
     const std::string command = "python3 " + quoted(here + "content_tools_check.py") + " " + quoted(TALVOR_PROGRAM) +
-                                " " + quoted(ZorvanTest::sourceRootDir()) + " " + quoted(here + "content_tools") +
+                                " " + quoted(ZorvanTest::z3m2xmlPath()) + " " + quoted(ZorvanTest::sourceRootDir()) + " " + quoted(here + "content_tools") +
                                 (withDisplay ? " --display" : "");
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
