@@ -18,6 +18,7 @@
 #include "main/command_line.h"
 #include "main/command_line_overrides.h"
 #include "main/content_tools.h"
+#include "main/duplicate_content_check.h"
 #include "main/exception_handler.h"
 #include "main/headless_console.h"
 #include "main/main_window.h"
@@ -320,6 +321,7 @@ int zorvanMain(int argc, char **argv) {
             return toolResult;
         }
         gameInitialized = true;
+        renameDuplicateContent();
         startPreCacheThread(config);
         std::unique_ptr<HeadlessConsole> console;
         if (Shared::Util::headlessMode && !headless.noConsole) {
