@@ -10,6 +10,7 @@ files (one named "-stray.wav"), a link that points out of the tree, and the
 shipped tileset; the user-data folder may hold a second copy of the tree.
 Without --display only the tools that need no window run.
 """
+import concurrent.futures
 import io
 import os
 import re
@@ -99,7 +100,8 @@ def make_tree(target):
 class Fixture:
     """A data folder and a home with the user-data folder, made afresh."""
 
-    def __init__(self, name, user_copy=True, settings=""):
+    def __init__(self, name, user_copy=True, settings="", window=True):
+        self.window = window
         self.root = os.path.join(SCRATCH, name)
         self.data = os.path.join(self.root, "data-root")
         self.home = os.path.join(self.root, "home")
@@ -128,13 +130,13 @@ class Fixture:
             write(os.path.join(self.user_tree, "factions", "tech", "extra.txt"), b"only in the user copy")
         write(os.path.join(self.user, "zorvanuser.ini"), settings)
 
-    def run(self, arguments, timeout=120, file_size_limit=None):
+    def run(self, arguments, timeout=180, file_size_limit=None):
         env = dict(os.environ)
         env["HOME"] = self.home
         env["ALSOFT_DRIVERS"] = "null"
         env["SDL_AUDIODRIVER"] = "dummy"
         env.pop("ZORVAN_TEST_HOOK", None)
-        if not WITH_DISPLAY:
+        if not WITH_DISPLAY or not self.window:
             env.pop("DISPLAY", None)
             env["SDL_VIDEODRIVER"] = "dummy"
         args = [TALVOR, "--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + self.data + "/"]
@@ -203,7 +205,7 @@ def tree_sum(roots, ending):
 
 
 def checksum_cases():
-    fixture = Fixture("checksums")
+    fixture = Fixture("checksums", window=False)
     code, out, err = fixture.run(["--show-techtree-crc=fixtree"])
     expected = tree_sum([fixture.tree, fixture.user_tree], ".xml")
     check(code == 0 and "CRC value for techtree [fixtree] is [%u]\n" % expected in out,
@@ -430,7 +432,7 @@ SECRET_SETTINGS = "IRCPassword=hunter2\nTranslationGetURLPassword=sesame\nIRCNic
 
 
 def settings_cases():
-    fixture = Fixture("settings", user_copy=False, settings=SECRET_SETTINGS)
+    fixture = Fixture("settings", user_copy=False, settings=SECRET_SETTINGS, window=False)
     code, out, _ = fixture.run(["--show-ini-settings"])
     check(code == 0 and "hunter2" not in out and "sesame" not in out, "no password is ever printed")
     check(re.search(r"\nProperty Name \[IRCPassword\]\t+Value \[\*\*\*\*\*\]\n", out) is not None and
@@ -447,7 +449,7 @@ def settings_cases():
 
 
 def list_cases():
-    fixture = Fixture("lists", settings=ARCHIVE_SETTINGS)
+    fixture = Fixture("lists", settings=ARCHIVE_SETTINGS, window=False)
     maps = sorted({os.path.splitext(n)[0] for n in os.listdir(os.path.join(SOURCE, "maps"))
                    if n.endswith((".qvm", ".xqm"))})
     code, out, _ = fixture.run(["--list-maps"])
@@ -541,19 +543,17 @@ def model_cases():
           "--convert-models without a path ends with 1", out[:300])
 
 
-checksum_cases()
-settings_cases()
-list_cases()
+# Each group works on fixtures of its own, so the groups run side by side:
+# most of a run's time is the program's start.
+groups = [checksum_cases, settings_cases, list_cases]
 if WITH_DISPLAY:
-    model_cases()
-    translation_cases()
-    validation_cases()
-    merge_cases()
-    git_cases()
-    tileset_cases()
-    scenario_cases()
+    groups = [validation_cases, merge_cases, git_cases, model_cases, translation_cases, tileset_cases,
+              scenario_cases] + groups
 else:
     print("skipped: the window tools (no display)")
+with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+    for finished in [pool.submit(group) for group in groups]:
+        finished.result()
 
 if failures:
     print("\n%d check(s) failed" % len(failures))
