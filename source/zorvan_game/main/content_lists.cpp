@@ -6,6 +6,7 @@
 
 #include "global/config.h"
 #include "main/command_line.h"
+#include "main/content_tool_options.h"
 #include "map/map_preview.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
@@ -23,14 +24,6 @@ const char *const listRule = "===========================================\n";
 
 double megabytesOf(const std::string &path) {
     return static_cast<double>(Shared::PlatformCommon::getFileSizeBytes(path)) / 1048576.0;
-}
-
-std::vector<std::string> kindFolders(PathType type) {
-    std::vector<std::string> folders = Config::getInstance().getPathListForType(type, "");
-    for (std::string &folder : folders) {
-        if (!folder.empty()) Shared::PlatformCommon::ensureTrailingSlash(folder);
-    }
-    return folders;
 }
 
 std::vector<std::string> namesIn(const std::vector<std::string> &folders) {
@@ -85,7 +78,7 @@ void listTechTrees(const std::string &command) {
         throw Shared::Platform::talvor_runtime_error("unknown command for techtreelist [" + command + "]");
     }
     if (showFactions) std::printf("Using special command for techtree list [%s]\n", command.c_str());
-    const std::vector<std::string> folders = kindFolders(ptTechs);
+    const std::vector<std::string> folders = contentFoldersOf(ptTechs);
     const std::vector<std::string> names = namesIn(folders);
     std::printf("Techtrees found:\n%s", listRule);
     for (const std::string &name : names) {
@@ -149,7 +142,7 @@ bool isUserData(const std::string &folder, const ArchiveSettings &settings) {
 
 void packTechTrees(bool includeMain, const ArchiveSettings &settings) {
     std::printf("Techtrees found:\n%s", listRule);
-    const std::vector<std::string> folders = kindFolders(ptTechs);
+    const std::vector<std::string> folders = contentFoldersOf(ptTechs);
     const std::vector<std::string> names = namesIn(folders);
     for (const std::string &name : names) {
         for (const std::string &folder : folders) {
@@ -169,7 +162,7 @@ void packTechTrees(bool includeMain, const ArchiveSettings &settings) {
 
 void packTilesets(bool includeMain, const ArchiveSettings &settings) {
     std::printf("Tilesets found:\n%s", listRule);
-    const std::vector<std::string> folders = kindFolders(ptTilesets);
+    const std::vector<std::string> folders = contentFoldersOf(ptTilesets);
     const std::vector<std::string> names = namesIn(folders);
     for (const std::string &name : names) {
         for (const std::string &folder : folders) {
@@ -200,7 +193,7 @@ const NamedListKind namedListKinds[] = {
 
 void listNamedKind(const NamedListKind &kind, const std::string &filter) {
     if (!filter.empty()) std::printf(kind.filterLine, filter.c_str());
-    const std::vector<std::string> folders = kindFolders(kind.type);
+    const std::vector<std::string> folders = contentFoldersOf(kind.type);
     const std::vector<std::string> names = filtered(namesIn(folders), filter);
     std::printf("%s%s", kind.header, listRule);
     if (kind.withArchives) {
@@ -214,7 +207,7 @@ void listNamedKind(const NamedListKind &kind, const std::string &filter) {
 void listMaps(const std::string &filter) {
     if (!filter.empty()) std::printf("Using filter for maps list [%s]\n", filter.c_str());
     const std::vector<std::string> names =
-        filtered(Shared::Map::MapPreview::listMapFiles(kindFolders(ptMaps), "", false, true), filter);
+        filtered(Shared::Map::MapPreview::listMapFiles(contentFoldersOf(ptMaps), "", false, true), filter);
     std::printf("Maps found:\n%s", listRule);
     for (const std::string &name : names) std::printf("%s\n", name.c_str());
     printTotal(names.size());

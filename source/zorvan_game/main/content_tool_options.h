@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "global/config.h"
+
 namespace Zorvan { namespace Game {
 
 // Option values as the content tools read them.
@@ -18,5 +20,17 @@ std::vector<std::string> readContentNameFilter(const std::string &value, const c
 
 // True when the filter is empty or holds the name exactly.
 bool contentFilterAllows(const std::vector<std::string> &filter, const std::string &name);
+
+// The folders of one kind of content (Config's list), each ending in '/'.
+std::vector<std::string> contentFoldersOf(PathType type);
+
+// Where a tech tree of techPath is looked for: techPath first, then every
+// tech folder.
+std::vector<std::string> techTreeSearchList(const std::string &techPath);
+
+// The opening lines of a tech-tree report: a separator, the folder with its
+// faction count and the chosen factions.
+void printTechTreeReportHeader(const std::string &techPath, const std::string &techName, std::size_t factionCount,
+                               const std::vector<std::string> &chosenFactions);
 
 }}  // namespace Zorvan::Game

@@ -25,10 +25,21 @@ namespace Zorvan { namespace Game {
 
 namespace {
 
-std::vector<std::string> foldersWithSlash(PathType type) {
-    std::vector<std::string> folders = Config::getInstance().getPathListForType(type, "");
-    for (std::string &folder : folders) ensureTrailingSlash(folder);
-    return folders;
+// Calls report(folder) for every folder of the list that has a sub-folder of
+// exactly that name; false when none has.
+template <typename Report>
+bool reportEachFolderHolding(const std::vector<std::string> &folders, const std::string &name, Report report) {
+    bool found = false;
+    for (const std::string &folder : folders) {
+        std::vector<std::string> names;
+        findFoldersInPath(folder, names, false, false);
+        for (const std::string &entry : names) {
+            if (entry != name) continue;
+            found = true;
+            report(folder);
+        }
+    }
+    return found;
 }
 
 void validateScenarioFolder(const std::string &scenarioFolder, const std::string &scenarioName, World &world,
@@ -59,7 +70,7 @@ void validateScenarioFolder(const std::string &scenarioFolder, const std::string
                                  removedMegabytes);
         return;
     }
-    for (const std::string &techFolder : foldersWithSlash(ptTechs)) {
+    for (const std::string &techFolder : contentFoldersOf(ptTechs)) {
         if (isFileReadable(techFolder + techName + "/" + techName + ".xml")) {
             std::printf("\nFound Scenario [%s] with techtree [%s] validating...\n", scenarioName.c_str(),
                         techName.c_str());
@@ -77,16 +88,10 @@ void validateScenario(const std::vector<std::string> &pieces) {
     std::printf("\n---------------- Loading scenario inside world ----------------\n");
     std::unique_ptr<World> world(new World());
     double removedMegabytes = 0;
-    bool found = false;
-    for (const std::string &scenarioFolder : foldersWithSlash(ptScenarios)) {
-        std::vector<std::string> names;
-        findFoldersInPath(scenarioFolder, names, false, false);
-        for (const std::string &name : names) {
-            if (name != scenarioName) continue;
-            found = true;
-            validateScenarioFolder(scenarioFolder, name, *world, removeUnused, removedMegabytes);
-        }
-    }
+    const auto report = [&](const std::string &folder) {
+        validateScenarioFolder(folder, scenarioName, *world, removeUnused, removedMegabytes);
+    };
+    const bool found = reportEachFolderHolding(contentFoldersOf(ptScenarios), scenarioName, report);
     if (!found) std::printf("\nWARNING, the scenario [%s] was NOT FOUND!\n", scenarioName.c_str());
     std::printf("\n====== Finished Validation ======\n");
 }
@@ -132,7 +137,7 @@ void validateContentFromCommandLine(int argc, char **argv) {
         std::printf("*NOTE All unused faction files will be deleted!\n");
     }
     std::vector<std::string> techNames;
-    const std::vector<std::string> techFolders = foldersWithSlash(ptTechs);
+    const std::vector<std::string> techFolders = contentFoldersOf(ptTechs);
     Shared::PlatformCommon::findFoldersInPaths(techFolders, techNames, false, false);
     std::vector<std::string> techFilter;
     const std::vector<std::string> techPieces = contentOptionPieces(argc, argv, "--validate-techtrees");
@@ -189,17 +194,10 @@ void validateTilesetFromCommandLine(int argc, char **argv) {
     std::printf("\n---------------- Loading tileset inside world ----------------\n");
     std::unique_ptr<World> world(new World());
     double removedMegabytes = 0;
-    const std::vector<std::string> folders = foldersWithSlash(ptTilesets);
-    bool found = false;
-    for (const std::string &folder : folders) {
-        std::vector<std::string> names;
-        findFoldersInPath(folder, names, false, false);
-        for (const std::string &name : names) {
-            if (name != tilesetName) continue;
-            found = true;
-            reportTilesetValidation(folder, name, *world, removeUnused, removedMegabytes);
-        }
-    }
+    const auto report = [&](const std::string &folder) {
+        reportTilesetValidation(folder, tilesetName, *world, removeUnused, removedMegabytes);
+    };
+    const bool found = reportEachFolderHolding(contentFoldersOf(ptTilesets), tilesetName, report);
     if (!found) std::printf("*ERROR The specified tileset [%s] was NOT FOUND!\n", tilesetName.c_str());
     std::printf("\n====== Finished Validation ======\n");
 }

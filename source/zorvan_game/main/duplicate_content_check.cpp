@@ -68,8 +68,9 @@ std::string renameCopy(const std::string &renameFolder, const std::string &name,
         if (tileset) throw talvor_runtime_error(renameError(oldFile, newFile), true);
         std::printf("Error renaming [%s] to [%s]\n", oldFile.c_str(), newFile.c_str());
     }
-    return formatted(tileset ? "tileset [%s] in [%s]\nwas renamed to [%s]" : "techtree [%s] in [%s]\nwas renamed to [%s]",
-                     name, oldFolder, newFolder);
+    const char *line =
+        tileset ? "tileset [%s] in [%s]\nwas renamed to [%s]" : "techtree [%s] in [%s]\nwas renamed to [%s]";
+    return formatted(line, name, oldFolder, newFolder);
 }
 
 std::string checkMaps() {

@@ -72,12 +72,6 @@ void addFactionLines(std::string &text, const FactionType &faction) {
     for (int i = 0; i < faction.getUnitTypeCount(); ++i) addUnitLines(text, *faction.getUnitType(i));
 }
 
-std::vector<std::string> techFolders() {
-    std::vector<std::string> folders = Config::getInstance().getPathListForType(ptTechs, "");
-    for (std::string &folder : folders) ensureTrailingSlash(folder);
-    return folders;
-}
-
 }  // namespace
 
 std::string techTreeTranslationText(const std::string &techName, const TechTree &tree) {
@@ -113,17 +107,13 @@ void writeTechTreeTranslationFile(const std::string &techPath, const std::string
     for (const std::string &folder : factionFolders) {
         if (contentFilterAllows(factionFilter, folder)) factions.insert(folder);
     }
-    std::printf("\n%s", separatorLine);
-    std::printf("\nChecking techPath [%s] techName [%s] total faction count = %d\n", techPath.c_str(),
-                techName.c_str(), static_cast<int>(factionFolders.size()));
-    for (const std::string &faction : factions) std::printf("Using faction [%s]\n", faction.c_str());
+    printTechTreeReportHeader(techPath, techName, factionFolders.size(),
+                              std::vector<std::string>(factions.begin(), factions.end()));
     if (!factions.empty()) {
         try {
-            std::vector<std::string> searchList = {techPath};
-            for (const std::string &folder : techFolders()) searchList.push_back(folder);
             LoadedFileList usedFiles;
             Shared::Util::Checksum checksum;
-            world.loadTech(searchList, techName, factions, &checksum, usedFiles, true);
+            world.loadTech(techTreeSearchList(techPath), techName, factions, &checksum, usedFiles, true);
             const TechTree *tree = world.getTechTree();
             if (tree == nullptr) throw talvor_runtime_error("No techtree was loaded for [" + techName + "]", true);
             std::string treeFolder = tree->getPath();
@@ -154,7 +144,7 @@ void writeTechTreeTranslationFile(const std::string &techPath, const std::string
 void extractTechTreeTranslations(int argc, char **argv) {
     std::printf("====== Started Translation Extraction ======\n");
     Config::getInstance();
-    const std::vector<std::string> folders = techFolders();
+    const std::vector<std::string> folders = contentFoldersOf(ptTechs);
     std::vector<std::string> techNames;
     Shared::PlatformCommon::findFoldersInPaths(folders, techNames, false, false);
     std::vector<std::string> filter;

@@ -309,13 +309,9 @@ void printResources(const World &world) {
 void runTechTreeChecks(const std::string &techPath, const std::string &techName,
                        const std::set<std::string> &factions, const std::vector<std::string> &factionFilter,
                        World &world, const ContentValidationFlags &flags, double &removedMegabytes) {
-    std::vector<std::string> searchList = {techPath};
-    for (const std::string &folder : Config::getInstance().getPathListForType(ptTechs, "")) {
-        searchList.push_back(folder);
-    }
     LoadedFileList usedFiles;
     Shared::Util::Checksum checksum;
-    world.loadTech(searchList, techName, factions, &checksum, usedFiles, true);
+    world.loadTech(techTreeSearchList(techPath), techName, factions, &checksum, usedFiles, true);
     normaliseUsedFileMap(usedFiles);
 
     bool hasErrors = false;
@@ -412,10 +408,7 @@ void reportTechTreeValidation(const std::string &techPath, const std::string &te
             chosenInFolderOrder.push_back(folder);
         }
     }
-    std::printf("\n%s", separatorLine);
-    std::printf("\nChecking techPath [%s] techName [%s] total faction count = %d\n", techPath.c_str(),
-                techName.c_str(), static_cast<int>(factionFolders.size()));
-    for (const std::string &faction : chosenInFolderOrder) std::printf("Using faction [%s]\n", faction.c_str());
+    printTechTreeReportHeader(techPath, techName, factionFolders.size(), chosenInFolderOrder);
     if (!factions.empty()) {
         try {
             runTechTreeChecks(techPath, techName, factions, factionFilter, world, flags, removedMegabytes);

@@ -74,7 +74,8 @@ def make_tree(target):
     """The shipped tech tree as "fixtree", factions "tech" and "tech2"."""
     shutil.copytree(os.path.join(SOURCE, "techs", "emberfield"), target)
     os.rename(os.path.join(target, "emberfield.xml"), os.path.join(target, "fixtree.xml"))
-    os.rename(os.path.join(target, "lang", "emberfield_english.lng"), os.path.join(target, "lang", "fixtree_english.lng"))
+    lang = os.path.join(target, "lang")
+    os.rename(os.path.join(lang, "emberfield_english.lng"), os.path.join(lang, "fixtree_english.lng"))
     for old, new in (("highguard", "tech"), ("marshfolk", "tech2")):
         folder = os.path.join(target, "factions", new)
         os.rename(os.path.join(target, "factions", old), folder)
@@ -538,8 +539,8 @@ def model_cases():
                                                                      "skin.tga", "stop.z3m"],
           "... and leaves the original whole, with no temporary file")
     code, out, _ = fixture.run(["--convert-models"])
-    check(code == 1 and "\nInvalid model specified on commandline [--convert-models] texture [(null)]\n\n\ntalvor, usage"
-          in out,
+    usage = "\nInvalid model specified on commandline [--convert-models] texture [(null)]\n\n\ntalvor, usage"
+    check(code == 1 and usage in out,
           "--convert-models without a path ends with 1", out[:300])
 
 
