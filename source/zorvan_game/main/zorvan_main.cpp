@@ -18,10 +18,13 @@
 #include "graphics/renderer.h"
 #include "main/command_line.h"
 #include "main/command_line_overrides.h"
+#include "main/content_tools.h"
+#include "main/duplicate_content_check.h"
 #include "main/exception_handler.h"
 #include "main/headless_console.h"
 #include "main/main_window.h"
 #include "main/process_cleanup.h"
+#include "main/settings_report.h"
 #include "main/program.h"
 #include "main/start_modes.h"
 #include "main/startup_settings.h"
@@ -61,12 +64,6 @@ const char *const needsMoreThanInformation[] = {
     "--opengl-info", "--validate-techtrees", "--validate-factions", "--validate-scenario", "--validate-tileset",
     "--translate-techtrees", "--list-maps", "--list-techtrees", "--list-scenarios", "--list-tilesets",
     "--list-tutorials", "--create-data-archives"};
-const char *const checksumOptions[] = {"--show-map-crc", "--show-tileset-crc", "--show-techtree-crc",
-                                       "--show-scenario-crc", "--show-path-crc"};
-const char *const listOptions[] = {"--list-maps", "--list-techtrees", "--list-scenarios", "--list-tilesets",
-                                   "--list-tutorials"};
-const char *const afterStartTools[] = {"--validate-techtrees", "--validate-factions", "--validate-scenario",
-                                       "--translate-techtrees", "--validate-tileset"};
 
 template <std::size_t count>
 bool hasAny(int argc, char **argv, const char *const (&options)[count]) {
@@ -115,39 +112,6 @@ void printInformation(int argc, char **argv) {
             std::printf("\n");
         }
     }
-}
-
-// The settings report of "--show-ini-settings": the merged values, secrets
-// masked, optionally only the keys that contain the filter.
-void printSettingsReport(const Config &config, const std::string &filter) {
-    for (const auto &entry : config.getMergedProperties()) {
-        if (filter.empty() || entry.first.find(filter) != std::string::npos) {
-            std::printf("Property Name [%s] Value[%s]\n", entry.first.c_str(),
-                        shownSettingValue(entry.first, entry.second).c_str());
-        }
-    }
-}
-
-// The checksum commands: each needs a value; computing the checksums comes
-// with the content tools.
-int handleShowCRCValuesCommand(int argc, char **argv) {
-    for (const char *option : checksumOptions) {
-        if (!findCommandOption(argc, argv, option)) continue;
-        const CommandOptionValue value = readCommandOptionValue(argc, argv, option);
-        if (!value.hasValue()) {
-            std::printf("\nInvalid missing value specified on commandline [%s] value [%s]\n\n", value.argument.c_str(),
-                        value.shownValue().c_str());
-            return 1;
-        }
-        std::printf("%s is not available in this build.\n", option);
-        return 1;
-    }
-    return 0;
-}
-
-int runContentToolStandIn(const char *option) {
-    std::printf("%s is not available in this build.\n", option);
-    return 1;
 }
 
 void chooseLanguage(int argc, char **argv, Config &config, const std::string &forced) {
@@ -315,9 +279,7 @@ int zorvanMain(int argc, char **argv) {
             const Config &keys = Config::getInstance(Config::TypePair(cfgMainKeys, cfgUserKeys),
                                                      Config::FileNamePair("zorvankeys.ini", "zorvanuserkeys.ini"),
                                                      Config::FlagPair(true, false), startupIniFolder());
-            const std::string filter = readCommandOptionValue(argc, argv, "--show-ini-settings").value();
-            printSettingsReport(config, filter);
-            printSettingsReport(keys, filter);
+            printSettingsReport(argc, argv, config, keys);
             return 0;
         }
         applyBufferSettings(argc, argv, config);
@@ -326,11 +288,8 @@ int zorvanMain(int argc, char **argv) {
         if (applyAutoTest(argc, argv, config) != continueStartup) return 1;
         chooseLanguage(argc, argv, config, forcedLanguage);
         if (applyFontOverrides(argc, argv) != continueStartup) return 1;
-        if (findCommandOption(argc, argv, "--create-data-archives")) return runContentToolStandIn("--create-data-archives");
-        if (hasAny(argc, argv, checksumOptions)) return handleShowCRCValuesCommand(argc, argv);
-        for (const char *option : listOptions) {
-            if (findCommandOption(argc, argv, option)) return runContentToolStandIn(option);
-        }
+        int toolResult = 0;
+        if (runContentToolWithoutProgram(argc, argv, toolResult)) return toolResult;
 
         program = new Program();
         mainProgram = program;
@@ -359,16 +318,12 @@ int zorvanMain(int argc, char **argv) {
             window.reset();
             return 0;
         }
-        if (!findCommandOption(argc, argv, "--convert-models")) {
-            for (const char *option : afterStartTools) {
-                if (findCommandOption(argc, argv, option)) {
-                    runContentToolStandIn(option);
-                    window.reset();
-                    return 0;
-                }
-            }
+        if (runContentToolAfterStart(argc, argv, toolResult)) {
+            window.reset();
+            return toolResult;
         }
         gameInitialized = true;
+        renameDuplicateContent();
         startPreCacheThread(config);
         std::unique_ptr<HeadlessConsole> console;
         if (Shared::Util::headlessMode && !headless.noConsole) {

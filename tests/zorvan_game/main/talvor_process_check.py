@@ -73,7 +73,7 @@ check(code == 0 and out == "", "--xerces-info alone prints nothing, 0", repr(out
 code, out, _, _ = run(["--version", "--show-ini-settings"])
 check(code == 0 and "Property Name" not in out, "--version --show-ini-settings ends before the report")
 code, out, _, _ = run(["--show-ini-settings=ScreenWidth"])
-check(code == 0 and "Property Name [ScreenWidth] Value[1024]" in out, "--show-ini-settings=x prints the filtered report",
+check(code == 0 and "Property Name [ScreenWidth]\tValue [1024]\n" in out, "--show-ini-settings=x prints the filtered report",
       out[-500:])
 
 # ---- Invalid values: 1 ----

@@ -90,6 +90,9 @@ bool removeFile(const std::string &path);
 
 // True on success. An existing file at newPath is replaced.
 bool renameFile(const std::string &oldPath, const std::string &newPath);
+// As renameFile, but false (errno EEXIST) when newPath already exists: an
+// existing entry is never replaced.
+bool renameFileNoReplace(const std::string &oldPath, const std::string &newPath);
 
 // Replaces every occurrence of search, line by line, through the temporary file
 // path + "_tmp". Returns whether search occurs in the file. With simulateOnly, or

@@ -497,6 +497,33 @@ bool renameFile(const std::string &oldPath, const std::string &newPath) {
            ::rename(toSystemPath(oldPath).c_str(), toSystemPath(newPath).c_str()) == 0;
 }
 
+bool renameFileNoReplace(const std::string &oldPath, const std::string &newPath) {
+    FileAnswerScope::forget();
+    if (oldPath.empty() || newPath.empty()) {
+        return false;
+    }
+    const std::string from = toSystemPath(oldPath);
+    const std::string to = toSystemPath(newPath);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A file system without the flag: a hard link is never made over an
+    // existing entry either.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int unlinkError = errno;
+        ::unlink(to.c_str());
+        errno = unlinkError;
+        return false;
+    }
+    return true;
+}
+
 bool replaceTextInFile(const std::string &path, const std::string &search, const std::string &replacement,
                        bool simulateOnly) {
     const std::string tempPath = path + "_tmp";
