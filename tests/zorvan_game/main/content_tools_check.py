@@ -140,6 +140,12 @@ class Fixture:
         if not WITH_DISPLAY or not self.window:
             env.pop("DISPLAY", None)
             env["SDL_VIDEODRIVER"] = "dummy"
+        elif "ASAN_OPTIONS" in env:
+            # The software GL driver keeps small allocations of its own that
+            # the leak check finds only once the driver is unloaded, when their
+            # stacks no longer name any module, so no suppression can match
+            # them; the windowed tool runs are checked for everything else.
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         args = [TALVOR, "--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + self.data + "/"]
         def limit_file_size():
             # Writes beyond the limit fail (EFBIG) instead of ending the process.
