@@ -77,7 +77,7 @@ public:
                 map->getSurfaceCell(x, y)->setVisible(0, true);
             }
         }
-        match.addUnits(100);
+        match.addMobileUnits(100);
         renderer->initGame(match.game.get(), match.game->getGameCamera());
         for (int i = 0; i < 8; ++i) renderer->noteRenderFps(60);
         const Vec2i start = map->getStartLocation(0);

@@ -12,6 +12,7 @@
 #include "graphics/model.h"
 #include "graphics/model_renderer.h"
 #include "graphics/renderer.h"
+#include "graphics/unit_model_drawing.h"
 #include "type_instances/faction.h"
 #include "type_instances/object.h"
 #include "type_instances/unit.h"
@@ -34,6 +35,8 @@ constexpr float lowestLightAngle = 0.39269906f;
 constexpr float highestLightAngle = 2.7488935f;
 constexpr float sunDistance = 10000000.0f;
 constexpr float unitLightRange = 100.0f;
+// Casters are drawn without the glow treatment of the normal mode.
+constexpr int shadowRenderMode = 2;
 
 // Column-major: scale by one half, then move by one half.
 const GLfloat biasMatrix[16] = {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f,
@@ -200,22 +203,14 @@ void Renderer::renderShadowCasters() {
     bool begun = false;
     for (const bool mobilePass : {false, true}) {
         for (Unit *unit : cache.getQuadUnits()) {
-            if (unit->getType()->hasSkillClass(scMove) != mobilePass) continue;
-            Model *model = const_cast<Model *>(unit->getCurrentModelPtr());
-            if (model == nullptr) continue;
+            if (unit->getType()->hasSkillClass(scMove) != mobilePass || unit->getCurrentModelPtr() == nullptr) {
+                continue;
+            }
             if (!begun) {
                 beginCasters(0.4f);
                 begun = true;
             }
-            glPushMatrix();
-            const Vec3f pos = unit->getCurrVector();
-            glTranslatef(pos.x, pos.y, pos.z);
-            glRotatef(unit->getRotation(), 0.0f, 1.0f, 0.0f);
-            model->updateInterpolationVertices(
-                static_cast<float>(unit->getAnimProgress()) / static_cast<float>(Unit::progressCycle),
-                unit->isAlive() && !unit->isAnimProgressBound());
-            modelRenderer->render(model, 2);
-            glPopMatrix();
+            drawUnitShape(modelRenderer, unit, shadowRenderMode);
         }
     }
     if (begun) endCasters();

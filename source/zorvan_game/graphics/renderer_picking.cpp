@@ -16,6 +16,7 @@
 #include "graphics/model.h"
 #include "graphics/model_renderer.h"
 #include "graphics/renderer.h"
+#include "graphics/unit_model_drawing.h"
 #include "type_instances/object.h"
 #include "type_instances/unit.h"
 #include "types/unit_type.h"
@@ -198,20 +199,13 @@ void Renderer::pickBySelectBuffer(std::vector<Unit *> &units, Object *&object, b
     for (const bool mobilePass : {false, true}) {
         for (std::size_t i = 0; i < quadUnits.size(); ++i) {
             Unit *unit = quadUnits[i];
-            if (!unit->isAlive() || unit->getType()->hasSkillClass(scMove) != mobilePass) continue;
-            Model *model = const_cast<Model *>(unit->getCurrentModelPtr());
-            if (model == nullptr) continue;
+            if (!unit->isAlive() || unit->getType()->hasSkillClass(scMove) != mobilePass ||
+                unit->getCurrentModelPtr() == nullptr) {
+                continue;
+            }
             beginDrawing();
             glPushName(static_cast<GLuint>(i));
-            glPushMatrix();
-            const Vec3f pos = unit->getCurrVector();
-            glTranslatef(pos.x, pos.y, pos.z);
-            glRotatef(unit->getRotation(), 0.0f, 1.0f, 0.0f);
-            model->updateInterpolationVertices(
-                static_cast<float>(unit->getAnimProgress()) / static_cast<float>(Unit::progressCycle),
-                unit->isAlive() && !unit->isAnimProgressBound());
-            modelRenderer->render(model, ModelRenderer::rmSelection);
-            glPopMatrix();
+            drawUnitShape(modelRenderer, unit, ModelRenderer::rmSelection);
             glPopName();
         }
     }

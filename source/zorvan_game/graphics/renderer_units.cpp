@@ -14,6 +14,7 @@
 #include "graphics/particle_math.h"
 #include "graphics/pixmap2d.h"
 #include "graphics/renderer.h"
+#include "graphics/unit_model_drawing.h"
 #include "graphics/texture2d.h"
 #include "global/config.h"
 #include "type_instances/faction.h"
@@ -38,12 +39,6 @@ using Shared::Graphics::Vec3f;
 using Shared::Graphics::Vec4f;
 
 namespace {
-
-float unitAnimationTime(const Unit *unit) {
-    return static_cast<float>(unit->getAnimProgress()) / static_cast<float>(Unit::progressCycle);
-}
-
-bool animationCycles(const Unit *unit) { return unit->isAlive() && !unit->isAnimProgressBound(); }
 
 bool isAirUnit(const Unit *unit) { return unit->getType()->getField() == fAir; }
 
@@ -170,7 +165,7 @@ void Renderer::renderUnits(bool airUnits) {
             glEnable(GL_COLOR_MATERIAL);
             glAlphaFunc(GL_GREATER, 0.02f);
         }
-        model->updateInterpolationData(unitAnimationTime(unit), animationCycles(unit));
+        model->updateInterpolationData(unitAnimationTime(unit), unitAnimationCycles(unit));
         modelRenderer->render(model, ModelRenderer::rmNormal);
         triangleCount += static_cast<int>(model->getTriangleCount());
         pointCount += static_cast<int>(model->getVertexCount());
@@ -200,23 +195,15 @@ std::vector<Unit *> Renderer::renderUnitsForPicking() {
     for (const bool mobilePass : {false, true}) {
         if (mobilePass) glClear(GL_DEPTH_BUFFER_BIT);
         for (Unit *unit : units) {
-            if (!unit->isAlive() || isMobile(unit) != mobilePass) continue;
-            Model *model = const_cast<Model *>(unit->getCurrentModelPtr());
-            if (model == nullptr) continue;
+            if (!unit->isAlive() || isMobile(unit) != mobilePass || unit->getCurrentModelPtr() == nullptr) continue;
             if (!begun) {
                 modelRenderer->begin(false, false, false, true, nullptr);
                 begun = true;
             }
             glMatrixMode(GL_MODELVIEW);
-            glPushMatrix();
-            const Vec3f pos = unit->getCurrVector();
-            glTranslatef(pos.x, pos.y, pos.z);
-            glRotatef(unit->getRotation(), 0.0f, 1.0f, 0.0f);
-            model->updateInterpolationVertices(unitAnimationTime(unit), animationCycles(unit));
             unit->applyPickColor();
             drawn.push_back(unit);
-            modelRenderer->render(model, ModelRenderer::rmSelection);
-            glPopMatrix();
+            drawUnitShape(modelRenderer, unit, ModelRenderer::rmSelection);
         }
     }
     if (begun) modelRenderer->end();
@@ -285,29 +272,32 @@ std::string unitTitle(const Unit *unit, bool translated) {
            unit->getPos().toText() + "]";
 }
 
+// Each listed unit's title at its screen position, drawn by draw (text, x, y).
+template <typename Draw>
+void drawUnitTitles(const std::vector<const Unit *> &units, bool translated, Draw draw) {
+    for (const Unit *unit : units) {
+        if (unit == nullptr) continue;
+        const Vec3f &screen = unit->getScreenPos();
+        draw(unitTitle(unit, translated), static_cast<int>(std::fabs(screen.x) + 5),
+             static_cast<int>(std::fabs(screen.y) + 5));
+    }
+}
+
 }  // namespace
 
 void Renderer::renderUnitTitleTexts(Shared::Graphics::Font2D *font, const Vec3f &color) {
     if (Shared::Util::headlessMode || unitTitleList.empty()) return;
-    const bool translated = game != nullptr && game->allowNativeLanguageTechtree();
-    for (const Unit *unit : unitTitleList) {
-        if (unit == nullptr) continue;
-        const Vec3f &screen = unit->getScreenPos();
-        renderText(unitTitle(unit, translated), font, Vec4f(color.x, color.y, color.z, 1.0f),
-                   static_cast<int>(std::fabs(screen.x) + 5), static_cast<int>(std::fabs(screen.y) + 5), false);
-    }
+    const Vec4f textColor(color.x, color.y, color.z, 1.0f);
+    drawUnitTitles(unitTitleList, game != nullptr && game->allowNativeLanguageTechtree(),
+                   [&](const std::string &text, int x, int y) { renderText(text, font, textColor, x, y, false); });
     unitTitleList.clear();
 }
 
 void Renderer::renderUnitTitleTexts3D(Shared::Graphics::Font3D *font, const Vec3f &color) {
     if (Shared::Util::headlessMode || unitTitleList.empty()) return;
-    const bool translated = game != nullptr && game->allowNativeLanguageTechtree();
-    for (const Unit *unit : unitTitleList) {
-        if (unit == nullptr) continue;
-        const Vec3f &screen = unit->getScreenPos();
-        renderText3D(unitTitle(unit, translated), font, Vec4f(color.x, color.y, color.z, 1.0f),
-                     static_cast<int>(std::fabs(screen.x) + 5), static_cast<int>(std::fabs(screen.y) + 5), false);
-    }
+    const Vec4f textColor(color.x, color.y, color.z, 1.0f);
+    drawUnitTitles(unitTitleList, game != nullptr && game->allowNativeLanguageTechtree(),
+                   [&](const std::string &text, int x, int y) { renderText3D(text, font, textColor, x, y, false); });
     unitTitleList.clear();
 }
 

@@ -33,6 +33,18 @@ GlMatrix readMatrix(GLenum which) {
     return matrix;
 }
 
+struct ViewMatrices {
+    GLdouble projection[16];
+    GLdouble modelview[16];
+};
+
+ViewMatrices readViewMatrices() {
+    ViewMatrices matrices;
+    glGetDoublev(GL_PROJECTION_MATRIX, matrices.projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, matrices.modelview);
+    return matrices;
+}
+
 bool verboseLogging() { return SystemFlags::getFlagsForType(SystemFlags::debugPerformance).enabled; }
 
 }  // namespace
@@ -120,16 +132,13 @@ Vec3f Renderer::projectToScreen(const Vec3f &position) {
     if (Shared::Util::headlessMode) return Vec3f();
     applyGamePerspective();
     loadGameCameraMatrix();
-    GLdouble projection[16];
-    GLdouble modelview[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    const ViewMatrices view = readViewMatrices();
     const Metrics &metrics = Metrics::getInstance();
     const GLint viewport[4] = {0, 0, metrics.getVirtualW(), metrics.getVirtualH()};
     GLdouble x = 0.0;
     GLdouble y = 0.0;
     GLdouble z = 0.0;
-    gluProject(position.x, position.y, position.z, modelview, projection, viewport, &x, &y, &z);
+    gluProject(position.x, position.y, position.z, view.modelview, view.projection, viewport, &x, &y, &z);
     const Vec3f screen(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
     screenPositionCache.emplace(position, screen);
     return screen;
@@ -151,15 +160,12 @@ bool Renderer::screenToCell(const Vec2i &screenPos, Vec2i &cellPos, bool exactCo
     glReadPixels(px, py, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     applyGamePerspective();
     loadGameCameraMatrix();
-    GLdouble projection[16];
-    GLdouble modelview[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    const ViewMatrices view = readViewMatrices();
     const GLint viewport[4] = {0, 0, metrics.getScreenW(), metrics.getScreenH()};
     GLdouble wx = 0.0;
     GLdouble wy = 0.0;
     GLdouble wz = 0.0;
-    gluUnProject(px, py, depth, modelview, projection, viewport, &wx, &wy, &wz);
+    gluUnProject(px, py, depth, view.modelview, view.projection, viewport, &wx, &wy, &wz);
     const double offset = exactCoords ? 0.0 : 0.5;
     cellPos = Vec2i(static_cast<int>(wx + offset), static_cast<int>(wz + offset));
     return game->getWorld()->getMap()->isInside(cellPos);

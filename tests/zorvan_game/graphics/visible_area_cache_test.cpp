@@ -170,7 +170,19 @@ protected:
         headless = std::make_unique<ZorvanTest::HeadlessFor>(true);
         Zorvan::Game::Renderer::setLoaderInterface(nullptr);
         match.start(GetParam().name, GetParam().factions);
-        match.addUnits(GetParam().unitsPerFaction);
+        match.addMobileUnits(GetParam().unitsPerFaction);
+        // A player's process (a headless one has no local team) whose team
+        // has seen the ground around its start, and no more.
+        match.world->setThisTeamIndex(0);
+        Zorvan::Game::Map *map = match.world->getMap();
+        const Vec2i start = Zorvan::Game::Map::toSurfCoords(map->getStartLocation(0));
+        for (int y = 0; y < map->getSurfaceH(); ++y) {
+            for (int x = 0; x < map->getSurfaceW(); ++x) {
+                const bool near = std::abs(x - start.x) < 12 && std::abs(y - start.y) < 9;
+                map->getSurfaceCell(x, y)->setExplored(0, near);
+                map->getSurfaceCell(x, y)->setVisible(0, near);
+            }
+        }
     }
     void TearDown() override {
         match.world->end();

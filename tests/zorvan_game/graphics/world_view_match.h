@@ -64,35 +64,6 @@ public:
         initWorld(setup);
     }
 
-    // Up to perFaction mobile units of size 1 around each start location.
-    int addUnits(int perFaction) {
-        using namespace Zorvan::Game;
-        int added = 0;
-        for (int f = 0; f < world->getFactionCount(); ++f) {
-            Faction *faction = world->getFaction(f);
-            const FactionType *type = faction->getType();
-            std::vector<const UnitType *> mobile;
-            for (int t = 0; t < type->getUnitTypeCount(); ++t) {
-                const UnitType *unitType = type->getUnitType(t);
-                if (unitType->hasSkillClass(scMove) && unitType->getSize() == 1) mobile.push_back(unitType);
-            }
-            const Vec2i start = world->getMap()->getStartLocation(faction->getStartLocationIndex());
-            for (int i = 0; i < perFaction && !mobile.empty(); ++i) {
-                Unit *unit = new Unit(world->getNextUnitId(faction), new UnitPathBasic(), Vec2i(0, 0),
-                                      mobile[static_cast<std::size_t>(i) % mobile.size()], faction, world->getMap(),
-                                      0);
-                if (!world->placeUnit(start, 60, unit, false)) {
-                    delete unit;
-                    break;
-                }
-                unit->create(false);
-                unit->born(nullptr);
-                ++added;
-            }
-        }
-        return added;
-    }
-
 private:
     std::string root;
 };
