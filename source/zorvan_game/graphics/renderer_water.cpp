@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "global/core_data.h"
 #include "graphics/gl_texture_handle.h"
 #include "graphics/particle_math.h"
 #include "graphics/renderer.h"
@@ -171,7 +172,7 @@ void Renderer::renderWaterSplashes() {
     const World *world = game->getWorld();
     const Map &map = *world->getMap();
     const float level = Shared::Graphics::truncateDecimal(map.getWaterLevel()) + 0.001f;
-    const Texture2D *splashTexture = findTexture("data/core/misc_textures/water_splash.tga");
+    const Texture2D *splashTexture = CoreData::getInstance().getWaterSplashTexture();
     const bool wholeMap = world->isWholeMapShownTo(world->getThisFactionIndex());
 
     glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
