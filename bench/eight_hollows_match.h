@@ -48,32 +48,7 @@ public:
 
     // Each faction's mobile unit types of size 1 in turn, placed around its
     // start location.
-    int addUnits() {
-        int added = 0;
-        for (int f = 0; f < world->getFactionCount(); ++f) {
-            Faction *faction = world->getFaction(f);
-            const FactionType *type = faction->getType();
-            std::vector<const UnitType *> mobile;
-            for (int t = 0; t < type->getUnitTypeCount(); ++t) {
-                if (type->getUnitType(t)->hasSkillClass(scMove) && type->getUnitType(t)->getSize() == 1) {
-                    mobile.push_back(type->getUnitType(t));
-                }
-            }
-            const Vec2i start = world->getMap()->getStartLocation(faction->getStartLocationIndex());
-            for (int i = 0; i < extraUnitsPerFaction && !mobile.empty(); ++i) {
-                Unit *unit = new Unit(world->getNextUnitId(faction), new UnitPathBasic(), Vec2i(0, 0),
-                                      mobile[i % mobile.size()], faction, world->getMap(), 0);
-                if (!world->placeUnit(start, 60, unit, false)) {
-                    delete unit;
-                    break;
-                }
-                unit->create(false);
-                unit->born(nullptr);
-                ++added;
-            }
-        }
-        return added;
-    }
+    int addUnits() { return addMobileUnits(extraUnitsPerFaction); }
 };
 
 // The day clock reads the day's length and may sound: the sound renderer

@@ -94,6 +94,7 @@ void Renderer::readConstructionSettings() {
     perspFarPlane = config.getFloat("PerspectiveFarPlane", farPlaneDefault);
     no2DMouseRendering = config.getBool("No2DMouseRendering", "false");
     maxConsoleLines = config.getInt("ConsoleMaxLines");
+    noTeamColors = config.getBool("noTeamColors", "false");
 }
 
 void Renderer::createBackEnd() {
@@ -152,6 +153,7 @@ Renderer::~Renderer() {
     mainMenu = nullptr;
     game = nullptr;
     gameCamera = nullptr;
+    terrainBatchCache.clear();
 }
 
 void Renderer::forgetCurrentInterfaces() {
@@ -220,6 +222,8 @@ void Renderer::endMenu() {
 
 void Renderer::initGame(Game *newGame, GameCamera *newCamera) {
     gameCamera = newCamera;
+    enableFrustumCalcs = Config::getInstance().getBool("EnableFrustrumCalcs", "true");
+    resetWorldView();
     game = newGame;
     shadowFrame = 0;
     if (Shared::Util::headlessMode) return;
@@ -269,6 +273,8 @@ void Renderer::deleteShadowTexture() {
 void Renderer::endScenario() {
     game = nullptr;
     gameCamera = nullptr;
+    resetWorldView();
+    terrainBatchCache.clear();
     if (Shared::Util::headlessMode) return;
     deleteShadowTexture();
 }
@@ -276,6 +282,8 @@ void Renderer::endScenario() {
 void Renderer::endGame(bool isFinalEnd) {
     game = nullptr;
     gameCamera = nullptr;
+    resetWorldView();
+    terrainBatchCache.clear();
     // The match ends whatever fails here: a failed release is logged, and the
     // next scope's set-up starts from what is left.
     try {
@@ -298,6 +306,7 @@ void Renderer::forgetSharedTextures() {
 }
 
 void Renderer::cleanup() {
+    resetWorldView();
     if (rendererEnded) return;
     forgetSharedTextures();
     cleanupScreenshotThread();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,8 +13,10 @@
 #include "graphics/gl/base_renderer.h"
 #include "graphics/renderer_interface.h"
 #include "graphics/scoped_resource_renderer.h"
+#include "graphics/terrain_batch_cache.h"
 #include "graphics/texture.h"
 #include "graphics/vec.h"
+#include "graphics/visible_area_cache.h"
 #include "platform/common/simple_task_thread.h"
 #include "platform/sdl/mutex.h"
 
@@ -35,6 +39,9 @@ class TextRenderer3D;
 class Texture2D;
 class Texture3D;
 class TextureManager;
+namespace Gl {
+class ModelRendererGl;
+}
 }}  // namespace Shared::Graphics
 
 namespace Shared { namespace Platform {
@@ -55,7 +62,10 @@ class GraphicMessageBox;
 class GraphicScrollBar;
 class PopupMenu;
 class MainMenu;
+class Object;
 class Program;
+class Unit;
+class UnitType;
 
 enum ShadowMode { shadowsDisabled = 0, shadowsProjected = 1, shadowsShadowMapping = 2 };
 
@@ -257,6 +267,88 @@ public:
     using ScreenshotWriter = std::function<void(const Shared::Graphics::Pixmap2D &, const std::string &)>;
     void setScreenshotWriter(ScreenshotWriter writer);
 
+    // --- The world view: matrices, frustum and what is in view ---
+    void applyGamePerspective();
+    void loadGameCameraMatrix();
+    // Takes the camera's ground quad and, with frustum calculations on, the
+    // frustum of the loaded matrices.
+    void computeVisibleQuad();
+    bool computeFrustumPlanes(VisibleAreaCache &cache) const;
+    static bool isBoxVisible(const FrustumPlanes &planes, float x, float y, float z, float halfSize) {
+        return VisibleAreaCache::isBoxVisible(planes, x, y, z, halfSize);
+    }
+    // Brought up to date once per world frame and camera quad.
+    VisibleAreaCache &getVisibleAreaCache();
+    void invalidateQuadCache() { visibleAreaCache.invalidate(); }
+    void removeObjectFromVisibleArea(const Object *object) { visibleAreaCache.removeObject(object); }
+    void removeUnitFromVisibleArea(const Unit *unit);
+    const MapQuad &getVisibleQuad() const { return visibleQuad; }
+    // A world position on the virtual screen (x, y and window depth), cached
+    // until the unit lists are rebuilt.
+    Shared::Graphics::Vec3f projectToScreen(const Shared::Graphics::Vec3f &position);
+    void cacheMarkedCellScreenPosition(const Vec2i &cell);
+    bool findVisibleCellScreenPosition(const Vec2i &cell, Shared::Graphics::Vec3f &position) {
+        return visibleAreaCache.findVisibleCellScreenPosition(cell, position);
+    }
+    // The map cell under a virtual-screen position, read through the depth
+    // buffer; false when it lies off the map.
+    bool screenToCell(const Vec2i &screenPos, Vec2i &cellPos, bool exactCoords = false);
+    static bool getEnableFrustumCalcs() { return enableFrustumCalcs; }
+
+    // --- Terrain, objects, units, water ---
+    // Batched when the driver has vertex buffer objects, else per cell.
+    void renderSurface();
+    void renderSurfaceWith(bool batched);
+    void renderObjects();
+    void renderUnits(bool airUnits);
+    std::vector<Unit *> renderUnitsForPicking();
+    void renderUnitsToBuild();
+    void renderGhostModel(const UnitType *buildType, const Vec2i &position, int facing,
+                          const Shared::Graphics::Vec4f *color);
+    void renderUnitTitleTexts(Shared::Graphics::Font2D *font, const Shared::Graphics::Vec3f &color);
+    void renderUnitTitleTexts3D(Shared::Graphics::Font3D *font, const Shared::Graphics::Vec3f &color);
+    void setAllowRenderUnitTitles(bool value) { allowRenderUnitTitles = value; }
+    const std::vector<const Unit *> &getUnitTitleList() const { return unitTitleList; }
+    void renderWater();
+    void renderWaterSplashes();
+    float waveHeightAt(int x, int y);
+    const TerrainBatchCache &getTerrainBatchCache() const { return terrainBatchCache; }
+    int getTriangleCount() const { return triangleCount; }
+    int getPointCount() const { return pointCount; }
+
+    // --- Light and shadows ---
+    static float sunAngleOfDay(float hours);
+    static float moonAngleOfDay(float hours);
+    void setupLighting();
+    void renderShadowsToTexture();
+    void enableShadowProjection();
+    void noteRenderFps(int fps);
+    bool isReducedEffects() const { return reducedEffects; }
+    const Shared::Graphics::Vec4f &getNearestLightPosition() const { return nearestLightPosition; }
+    const std::array<float, 16> &getShadowMapMatrix() const { return shadowMapMatrix; }
+
+    // --- Particles ---
+    // Loads each queued system's deferred texture and model and hands it to
+    // its scope's manager.
+    void flushQueuedParticleSystems();
+    // The readable file a saved game names, inside the game's data or content
+    // folders (found there through Config::findLocalDataFile when the name
+    // is another installation's); empty for anything else.
+    static std::string savedGameFilePath(const std::string &written);
+    void renderParticleManager(ResourceScope scope);
+
+    // --- Picking ---
+    static constexpr int selectBufferSize = 640;
+    static constexpr unsigned int objectNameOffset = 100000000;
+    void computeSelected(std::vector<Unit *> &units, Object *&object, bool withObjectSelection,
+                         const Vec2i &posDown, const Vec2i &posUp);
+    void pickByColor(std::vector<Unit *> &units, Object *&object, bool withObjectSelection,
+                     const Vec2i &posDown, const Vec2i &posUp);
+    void pickByFrustum(std::vector<Unit *> &units, Object *&object, bool withObjectSelection,
+                       const Vec2i &posDown, const Vec2i &posUp);
+    void pickBySelectBuffer(std::vector<Unit *> &units, Object *&object, bool withObjectSelection,
+                            const Vec2i &posDown, const Vec2i &posUp);
+
     void cycleDebugUILevel();
     int getDebugUILevel() const { return debugUILevel; }
     bool getShowDebugUI() const { return showDebugUI; }
@@ -339,6 +431,20 @@ private:
                            const bool *lightedOverride);
     void renderWidgetText(const std::string &text, Shared::Graphics::Font *font, Shared::Graphics::Font *font3D,
                           const Shared::Graphics::Vec4f &color, int x, int y, int w, int h);
+    void resetWorldView();
+    void applyPickProjection(const Vec2i &posDown, const Vec2i &posUp, bool withPickMatrix);
+    void renderSurfacePerCell(const VisibleAreaCache &cache);
+    void bindShadowTextureForModels();
+    void renderShadowCasters();
+    void drawUnitModel(Unit *unit, bool withNormals);
+    Shared::Graphics::Gl::ModelRendererGl *glModelRenderer() const;
+    Shared::Graphics::Texture2D *loadDeferredTexture(Shared::Graphics::ParticleSystem *particleSystem,
+                                                     ResourceScope scope);
+
+    // Bitwise order of world positions: a NaN position has one place too.
+    struct Vec3fBitsLess {
+        bool operator()(const Shared::Graphics::Vec3f &a, const Shared::Graphics::Vec3f &b) const;
+    };
 
     int maxLights = 0;
     bool photoMode = false;
@@ -377,6 +483,24 @@ private:
     int debugUILevel = 1;
     std::vector<std::pair<Shared::Graphics::ParticleSystem *, ResourceScope>> deferredParticleSystems;
     bool rendererEnded = false;
+
+    static bool enableFrustumCalcs;
+    // "noTeamColors": units keep their plain textures.
+    bool noTeamColors = false;
+    MapQuad visibleQuad;
+    VisibleAreaCache visibleAreaCache;
+    std::map<Shared::Graphics::Vec3f, Shared::Graphics::Vec3f, Vec3fBitsLess> screenPositionCache;
+    TerrainBatchCache terrainBatchCache;
+    std::vector<const Unit *> unitTitleList;
+    std::string unitTitleCameraKey;
+    bool allowRenderUnitTitles = false;
+    // Wave offset and the world frame it was computed for, per surface vertex.
+    std::vector<std::pair<float, float>> waterWaveCache;
+    Shared::Graphics::Vec4f nearestLightPosition;
+    std::array<float, 16> shadowMapMatrix{};
+    int lastRenderFps = 15;
+    float smoothedRenderFps = 0.0f;
+    bool reducedEffects = false;
 
     // Guards the texture managers' lists and the shared texture cache: the
     // checksum pre-cache thread preloads pictures while the main thread makes

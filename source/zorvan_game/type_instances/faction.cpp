@@ -3,8 +3,13 @@
 #include <climits>
 #include <cstdio>
 
+#include "facilities/game_constants.h"
+#include "facilities/game_paths.h"
 #include "game/game.h"
 #include "game/script_manager.h"
+#include "global/core_data.h"
+#include "graphics/renderer.h"
+#include "graphics/texture2d.h"
 #include "platform/sdl/mutex.h"
 #include "type_instances/faction_thread.h"
 #include "type_instances/unit.h"
@@ -94,6 +99,7 @@ void Faction::init(const FactionType *type, ControlType controlType, const TechT
     for (int i = 0; i < resourceTypeCount; ++i) {
         updateUnitTypeWithResourceCostCache(techTree->getResourceType(i));
     }
+    loadTeamColorTexture();
     if (loadWorldNode != nullptr) {
         const Game *game = Game::getInstance();
         loadGame(loadWorldNode, index, game != nullptr ? game->getGameSettings() : nullptr, world);
@@ -104,6 +110,26 @@ void Faction::init(const FactionType *type, ControlType controlType, const TechT
         workerThread->setThreadName("faction_thread_" + std::to_string(index));
         workerThread->start();
     }
+}
+
+std::string Faction::teamColorTexturePath(int startLocation) {
+    return coreDataFolder + "faction_textures/faction" + std::to_string(startLocation) + ".tga";
+}
+
+// The colour follows the start location, not the faction index, so that a
+// player keeps it in every match on the map. Drawing only: no peer ever sees
+// it, and headless nothing is loaded.
+void Faction::loadTeamColorTexture() {
+    Shared::Graphics::RendererInterface *renderer = Renderer::getLoaderInterface();
+    Shared::Graphics::Texture2D *teamTexture =
+        renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
+    if (teamTexture == nullptr) return;
+    teamTexture->load(getGameCustomCoreDataPath(CoreData::getDataPath(), teamColorTexturePath(startLocationIndex)));
+    texture = teamTexture;
+}
+
+void Faction::deletePixels() {
+    if (factionType != nullptr) const_cast<FactionType *>(factionType)->deletePixels();
 }
 
 void Faction::stopWorkerThread() {

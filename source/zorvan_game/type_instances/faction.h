@@ -80,6 +80,11 @@ public:
     // The team-colour texture, owned by the renderer; null headless.
     const Shared::Graphics::Texture2D *getTexture() const { return texture; }
     void setTexture(const Shared::Graphics::Texture2D *value) { texture = value; }
+    // "data/core/faction_textures/faction<startLocation>.tga".
+    static std::string teamColorTexturePath(int startLocation);
+    // Drops the pixel copies of the faction type's unit images (the game's
+    // set-up, once they are uploaded).
+    void deletePixels();
     ScriptManager *getScriptManager() const { return scriptManager; }
     const TechTree *getTechTree() const { return techTree; }
     Shared::Util::RandomGen *getRandom() { return &random; }
@@ -249,6 +254,7 @@ public:
     std::pair<int, std::string> getCRCDetailsAt(int position) const;
 
 private:
+    void loadTeamColorTexture();
     Resource *findOwnResource(const ResourceType *resourceType);
     bool teamSharesResources() const;
     bool hasMorphSkip(const CommandType *commandType) const;

@@ -69,6 +69,9 @@ Object::Object(const ObjectType *objectType, const Vec3f &position, const Vec2i 
 }
 
 Object::~Object() {
+    if (Renderer *renderer = Renderer::getInitialised()) {
+        renderer->removeObjectFromVisibleArea(this);
+    }
     ParticleManager *manager = Renderer::getGameParticleManager();
     for (UnitParticleSystem *particleSystem : unitParticleSystems) {
         if (manager != nullptr && manager->hasParticleSystem(particleSystem)) {

@@ -147,6 +147,10 @@ Unit::~Unit() {
     if (game != nullptr) {
         game->removeUnitFromSelection(this);
     }
+    // The renderer's lists of what is in view hold no unit that is gone.
+    if (Renderer *renderer = Renderer::getInitialised()) {
+        renderer->removeUnitFromVisibleArea(this);
+    }
 }
 
 void Unit::create(bool applyStaticCosts) {

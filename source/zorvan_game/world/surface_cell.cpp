@@ -80,7 +80,9 @@ void SurfaceCell::saveGame(XmlNode *mapNode, int index) const {
     }
     XmlNode *node = mapNode->addChild("SurfaceCell" + std::to_string(index));
     node->addAttribute("index", std::to_string(index));
-    node->addAttribute("vertex", vertex.getString());
+    // Cell heights decide flattening and water for the simulation: a game
+    // resumed from this node must see the very floats it was saved with.
+    node->addAttribute("vertex", vertex.getExactString());
     if (object != nullptr) {
         object->saveGame(node);
     } else {

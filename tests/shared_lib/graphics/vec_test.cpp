@@ -32,6 +32,28 @@ TEST(VectorText, OtherShapesGiveZero) {
     EXPECT_EQ(Vec3f(), Vec3f::strToVec3("x [1] y [2] z [3] w [4]"));
     EXPECT_EQ(Vec3f(), Vec3f::strToVec3(""));
     EXPECT_EQ(Vec4f(), Vec4f::strToVec4("x [1] y [2] z [3]"));
+    // Each bracket closes exactly once; the check comes before any number is
+    // read, so a bad number in a misshapen text raises nothing.
+    for (const char *text : {"x [1]] y [2] z [3]", "x [1 y [2] z [3]", "x [1] y [2] z [3", "x [a]] y [2] z [3]"}) {
+        EXPECT_EQ(Vec3f(), Vec3f::strToVec3(text)) << text;
+    }
+    EXPECT_EQ(Vec2f(), Vec2f::strToVec2("x [1] y [2]]"));
+    EXPECT_EQ(Vec4f(), Vec4f::strToVec4("x [1] y [2] z [3] w [4"));
+}
+
+TEST(VectorText, LabelsAreNotRead) {
+    EXPECT_EQ(Vec3f(1.0f, 2.0f, 3.0f), Vec3f::strToVec3("[1][2][3]"));
+    EXPECT_EQ(Vec3f(1.0f, 2.0f, 3.0f), Vec3f::strToVec3("a [1] b [ 2] c [3]"));
+    EXPECT_EQ(Vec3f(0.0f, 0.0f, 3.0f), Vec3f::strToVec3("x [] y [] z [3]")) << "an empty part is 0";
+}
+
+// The exact form keeps every float; the reader takes both forms.
+TEST(VectorText, TheExactFormReadsBackBitForBit) {
+    const Vec3f value(0.1f, 1234567.0f, 1.0f / 3.0f);
+    EXPECT_EQ("x [0.1] y [1.23457e+06] z [0.333333]", value.getString());
+    EXPECT_NE(value, Vec3f::strToVec3(value.getString()));
+    EXPECT_EQ("x [0.100000001] y [1234567] z [0.333333343]", value.getExactString());
+    EXPECT_EQ(value, Vec3f::strToVec3(value.getExactString()));
 }
 
 TEST(VectorText, BadNumbersRaise) {

@@ -277,11 +277,11 @@ TEST_F(ScriptInterfaceTest, CameraSoundAndVideo) {
          [&] { EXPECT_EQ(Vec3f(6.0f, 0.0f, 10.0f), camera().getPos()); }},
         {"shakeCamera(1000, 100)", nullptr,
          [&] {
-             EXPECT_FLOAT_EQ(1.0f, camera().getShakeIntensity());
-             EXPECT_FLOAT_EQ(0.01f, camera().getShakeDecrement());
+             EXPECT_FLOAT_EQ(1.0f, camera().getShakeStrength());
+             EXPECT_FLOAT_EQ(0.01f, camera().getShakeFade());
          }},
         {"shakeCameraOnUnit(1000, 100, 999)", nullptr,
-         [&] { EXPECT_FLOAT_EQ(1.0f, camera().getShakeIntensity()) << "no unit has the id"; }},
+         [&] { EXPECT_FLOAT_EQ(1.0f, camera().getShakeStrength()) << "no unit has the id"; }},
         {"setCameraPosition({1})", "Can not get vec2i from Lua state, array size not 2", nullptr},
         {"shakeCamera(1000)", "shakeCamera expects 2 arguments", nullptr},
         {"shakeCameraOnUnit(1, 2, 'unit')", "Can not get int from Lua state", nullptr},
@@ -356,38 +356,38 @@ TEST_F(ScriptInterfaceTest, ACameraShakeDiesAwayOverItsDuration) {
     run("shakeCamera(1000, 100)");
     for (int i = 0; i < 50; ++i) {
         shaken.update();
-        EXPECT_LE(std::abs(shaken.getShakeOffset().x), 0.5f * 1.0001f);
+        EXPECT_LE(std::abs(shaken.getShakeDisplacement().x), 0.5f * 1.0001f);
     }
-    EXPECT_NEAR(0.5f, shaken.getShakeIntensity(), 1e-4f);
+    EXPECT_NEAR(0.5f, shaken.getShakeStrength(), 1e-4f);
     run("shakeCamera(1000, 10)");
-    EXPECT_NEAR(1.5f, shaken.getShakeIntensity(), 1e-4f);
-    EXPECT_NEAR(1.5f / 50.0f, shaken.getShakeDecrement(), 1e-6f) << "the 50 updates left outlast the new 10";
+    EXPECT_NEAR(1.5f, shaken.getShakeStrength(), 1e-4f);
+    EXPECT_NEAR(1.5f / 50.0f, shaken.getShakeFade(), 1e-6f) << "the 50 updates left outlast the new 10";
     for (int i = 0; i < 51; ++i) {
         shaken.update();
     }
-    EXPECT_LE(shaken.getShakeIntensity(), 0.0f);
+    EXPECT_LE(shaken.getShakeStrength(), 0.0f);
     shaken.update();
-    EXPECT_EQ(Shared::Graphics::Vec2f(), shaken.getShakeOffset());
+    EXPECT_EQ(Shared::Graphics::Vec2f(), shaken.getShakeDisplacement());
 
     // A shake of no duration on a still camera ends at once, also after a
     // shake whose fall was left at 0.
     GameCamera still;
     still.shake(0, 1000, false, Vec3f());
     still.shake(-5, 1000, false, Vec3f());
-    EXPECT_EQ(0.0f, still.getShakeIntensity());
+    EXPECT_EQ(0.0f, still.getShakeStrength());
     run("shakeCamera(800, 0) shakeCamera(800, -1)");
     shaken.update();
-    EXPECT_LE(shaken.getShakeIntensity(), 0.0f);
+    EXPECT_LE(shaken.getShakeStrength(), 0.0f);
 
     // With the distance: a unit 25 away adds half, one 60 away takes away.
     GameCamera near;
     near.shake(10, 1000, true, Vec3f(25.0f, 0.0f, 0.0f));
-    EXPECT_FLOAT_EQ(0.5f, near.getShakeIntensity());
+    EXPECT_FLOAT_EQ(0.5f, near.getShakeStrength());
     near.shake(10, 1000, true, Vec3f(0.0f, 0.0f, 60.0f));
-    EXPECT_FLOAT_EQ(0.3f, near.getShakeIntensity());
+    EXPECT_FLOAT_EQ(0.3f, near.getShakeStrength());
     shaken.setPos(worker->getCurrMidHeightVector() + Vec3f(0.0f, 0.0f, 25.0f));
     run("shakeCameraOnUnit(1000, 10, 1)");
-    EXPECT_FLOAT_EQ(0.5f, shaken.getShakeIntensity());
+    EXPECT_FLOAT_EQ(0.5f, shaken.getShakeStrength());
 }
 
 TEST_F(ScriptInterfaceTest, MarkersHighlightsAndSelection) {

@@ -394,7 +394,7 @@ TEST_F(MapLoadingTest, ASavedGameKeepsFlagsAndChangedCellsThroughLoadAndSaveAgai
 
     // A flattened cell, a harvested patch, a used-up one and a few flags.
     SurfaceCell *flattened = map.getSurfaceCell(10, 10);
-    flattened->setVertex(Vec3f(20, 1.25f, 20));
+    flattened->setVertex(Vec3f(20, 1.2345678f, 20));
     flattened->setCellChangedFromOriginalMapLoad(true);
     int patches[2] = {-1, -1};
     for (int i = 0, found = 0; i < map.getSurfaceSize() && found < 2; ++i) {
@@ -432,8 +432,8 @@ TEST_F(MapLoadingTest, ASavedGameKeepsFlagsAndChangedCellsThroughLoadAndSaveAgai
     load(restored, path);
     restored.init(tileset);
     restored.loadGame(&saved, &world);
-    EXPECT_EQ(1.25f, restored.getSurfaceCell(10, 10)->getHeight());
-    EXPECT_EQ(1.25f, restored.getCell(20, 20)->getHeight()) << "cell heights follow";
+    EXPECT_EQ(1.2345678f, restored.getSurfaceCell(10, 10)->getHeight()) << "all the digits come back";
+    EXPECT_EQ(1.2345678f, restored.getCell(20, 20)->getHeight()) << "cell heights follow";
     EXPECT_EQ(nullptr, restored.getSurfaceCell(patches[1] % 64, patches[1] / 64)->getObject());
     EXPECT_EQ(amountBefore - 7,
               restored.getSurfaceCell(patches[0] % 64, patches[0] / 64)->getObject()->getResource()->getAmount());

@@ -15,6 +15,11 @@
 #include "global/control_type.h"
 #include "global/game_settings.h"
 #include "platform/sdl/thread.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "type_instances/unit_path.h"
+#include "types/faction_type.h"
+#include "types/unit_type.h"
 #include "util/checksum.h"
 #include "util/headless_mode.h"
 #include "world/world.h"
@@ -147,6 +152,38 @@ public:
             world->setLoadWorldNode(setup.savedWorld);
         }
         world->init(game.get(), true, true);
+    }
+
+    // Up to perFaction more units of each faction, its mobile unit types of
+    // size 1 in turn, placed within 60 cells of its start location; answers
+    // how many were placed.
+    int addMobileUnits(int perFaction) {
+        using namespace Zorvan::Game;
+        int added = 0;
+        for (int f = 0; f < world->getFactionCount(); ++f) {
+            Faction *faction = world->getFaction(f);
+            const FactionType *type = faction->getType();
+            std::vector<const UnitType *> mobile;
+            for (int t = 0; t < type->getUnitTypeCount(); ++t) {
+                if (type->getUnitType(t)->hasSkillClass(scMove) && type->getUnitType(t)->getSize() == 1) {
+                    mobile.push_back(type->getUnitType(t));
+                }
+            }
+            const Vec2i start = world->getMap()->getStartLocation(faction->getStartLocationIndex());
+            for (int i = 0; i < perFaction && !mobile.empty(); ++i) {
+                Unit *unit = new Unit(world->getNextUnitId(faction), new UnitPathBasic(), Vec2i(0, 0),
+                                      mobile[static_cast<std::size_t>(i) % mobile.size()], faction, world->getMap(),
+                                      0);
+                if (!world->placeUnit(start, 60, unit, false)) {
+                    delete unit;
+                    break;
+                }
+                unit->create(false);
+                unit->born(nullptr);
+                ++added;
+            }
+        }
+        return added;
     }
 
     // The world goes before the game it belongs to.

@@ -16,9 +16,11 @@ std::string vectorText(const float *components, int count);
 // The same form with as many digits as a float needs to read back as the
 // same float: saved games that must resume exactly.
 std::string exactVectorText(const float *components, int count);
-// Reads count components from "x [..] y [..] ...": the text must split at '['
-// into count + 1 pieces, else every component is 0. A bracketed part that is not
-// a number raises "Error converting from string to type, found: [part]".
+// Reads count components from "x [..] y [..] ...", in the short form or the
+// exact one: the text must split at '[' into count + 1 pieces and each part
+// after a '[' at ']' into two pieces, else every component is 0. A bracketed
+// part that is not a number raises "Error converting from string to type,
+// found: [part]".
 void vectorFromText(const std::string &text, float *components, int count);
 // The integer form: "x [3] y [-4]", each component in decimal.
 std::string integerVectorText(const int32_t *components, int count);

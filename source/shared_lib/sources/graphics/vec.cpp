@@ -25,6 +25,26 @@ float componentFromText(const std::string &text) {
     }
 }
 
+// The bracketed parts of "x [..] y [..] ...": the text must split at '[' into
+// count + 1 pieces and each piece after a '[' at ']' into exactly two, else the
+// text has another shape and nothing is taken. Nothing is converted before the
+// whole shape is known to be right.
+bool bracketedNumbers(const std::string &text, int count, std::vector<std::string> &numbers) {
+    const std::vector<std::string> pieces = Shared::Util::splitText(text, "[");
+    if (pieces.size() != static_cast<size_t>(count) + 1) {
+        return false;
+    }
+    numbers.clear();
+    for (int i = 0; i < count; ++i) {
+        const std::vector<std::string> parts = Shared::Util::splitText(pieces[i + 1], "]");
+        if (parts.size() != 2) {
+            return false;
+        }
+        numbers.push_back(parts[0]);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string vectorText(const float *components, int count) {
@@ -50,13 +70,12 @@ void vectorFromText(const std::string &text, float *components, int count) {
     for (int i = 0; i < count; ++i) {
         components[i] = 0.0f;
     }
-    const std::vector<std::string> pieces = Shared::Util::splitText(text, "[");
-    if (pieces.size() != static_cast<size_t>(count) + 1) {
+    std::vector<std::string> numbers;
+    if (!bracketedNumbers(text, count, numbers)) {
         return;
     }
     for (int i = 0; i < count; ++i) {
-        const std::string &piece = pieces[i + 1];
-        components[i] = componentFromText(piece.substr(0, piece.find(']')));
+        components[i] = componentFromText(numbers[i]);
     }
 }
 
@@ -72,19 +91,10 @@ void integerVectorFromText(const std::string &text, int32_t *components, int cou
     for (int i = 0; i < count; ++i) {
         components[i] = 0;
     }
-    const std::vector<std::string> pieces = Shared::Util::splitText(text, "[");
-    if (pieces.size() != static_cast<size_t>(count) + 1) {
+    std::vector<std::string> numbers;
+    if (!bracketedNumbers(text, count, numbers)) {
         return;
     }
-    std::vector<std::string> numbers;
-    for (int i = 0; i < count; ++i) {
-        const std::vector<std::string> parts = Shared::Util::splitText(pieces[i + 1], "]");
-        if (parts.size() != 2) {
-            return;
-        }
-        numbers.push_back(parts[0]);
-    }
-    // Converted only once the whole shape is known to be right.
     for (int i = 0; i < count; ++i) {
         components[i] = Shared::Util::textToNumber(numbers[i]);
     }
