@@ -124,25 +124,27 @@ def move(speed):
     return anim(S('move', 'move_skill', speed=speed, anim_speed=90), 'move')
 
 
+# The strengths of the mobile units: fights decide within seconds, so that a
+# raid that wins the field also reaches the workers behind it.
 def mobile_skills(plan, role, name):
     speed = int({'worker': 110, 'melee': 120, 'ranged': 110, 'air': 170, 'elite': 130}[role] * plan['speed'])
     skills = [stop(), move(speed)]
     fields_hit = ['land', 'air'] if role in ('ranged', 'air') else ['land']
     if role == 'worker':
-        skills.append(attack_skill('attack_skill', plan, role, 10, 3, 1, fields_hit))
+        skills.append(attack_skill('attack_skill', plan, role, 15, 3, 1, fields_hit))
         skills.append(anim(S('build', 'build_skill', speed=100, anim_speed=100, sound=skill_sound('hammer.wav', 0.3)),
                            'work'))
         skills.append(anim(S('harvest', 'harvest_skill', speed=100, anim_speed=100,
                              sound=skill_sound('hammer.wav', 0.3)), 'work'))
         skills.append(anim(S('repair', 'repair_skill', speed=100, anim_speed=100), 'work'))
     elif role == 'melee':
-        skills.append(attack_skill('attack_skill', plan, role, 24, 6, 1, fields_hit))
+        skills.append(attack_skill('attack_skill', plan, role, 36, 6, 1, fields_hit))
         skills.append(anim(S('morph', 'morph_skill', value('anim-progress-bound', True), speed=150), 'work'))
     elif role == 'ranged':
-        skills.append(attack_skill('attack_skill', plan, role, 18, 4, 6, fields_hit,
+        skills.append(attack_skill('attack_skill', plan, role, 27, 4, 6, fields_hit,
                                    *projectile('missile.xml', 'splash.xml'), speed=90, sound='shot.wav'))
     elif role == 'air':
-        skills.append(attack_skill('attack_skill', plan, role, 16, 4, 3, fields_hit, speed=110))
+        skills.append(attack_skill('attack_skill', plan, role, 24, 4, 3, fields_hit, speed=110))
     elif role == 'elite':
         boost = E('attack-boost', None,
                   E('target', {'value': 'ally', 'include-self': 'true'}),
@@ -151,7 +153,7 @@ def mobile_skills(plan, role, name):
                   E('particles', {'value': 'true'},
                     E('originator-particle-file', {'path': 'particles/rally.xml'}),
                     E('affected-particle-file', {'path': 'particles/rallied.xml'})))
-        skills.append(attack_skill('attack_skill', plan, role, 32, 6, 1, fields_hit, boost))
+        skills.append(attack_skill('attack_skill', plan, role, 48, 6, 1, fields_hit, boost))
     skills.append(die())
     return E('skills', None, *skills)
 
@@ -178,6 +180,13 @@ def cmd(class_word, name, *children, glyph=None, **requirements):
     return C(class_word, name, *children, image=COMMON + 'icons/%s.tga' % (glyph or class_word), **requirements)
 
 
+# What a worker carries home in one trip, a unit a hit. The veins and woods
+# lie a walk from the hall, so the load sets the income: with ten a trip the
+# computer players earned about a hundred a minute and could never field more
+# than some ten warriors.
+HARVEST_LOAD = 40
+
+
 def mobile_commands(plan, role):
     commands = [cmd('stop', 'stop', value('stop-skill', 'stop_skill')),
                 cmd('move', 'move', value('move-skill', 'move_skill')),
@@ -193,7 +202,7 @@ def mobile_commands(plan, role):
                             value('move-loaded-skill', 'move_skill'),
                             E('harvested-resources', None, E('resource', {'name': 'ore'}),
                               E('resource', {'name': 'timber'})),
-                            value('max-load', 10), value('hits-per-unit', 2)))
+                            value('max-load', HARVEST_LOAD), value('hits-per-unit', 1)))
         commands.append(cmd('repair', 'repair', value('move-skill', 'move_skill'),
                             value('repair-skill', 'repair_skill'),
                             E('repaired-units', None, *[E('unit', {'name': b}) for b in buildings])))
@@ -227,18 +236,25 @@ def building_commands(plan, role):
 
 # ---- unit parameters ----------------------------------------------------------------
 
+# Units are paid in timber as much as in ore: a camp has one ore vein, and the
+# computer players send at most six workers to each resource, so ore alone
+# held every army at about ten.
 MOBILE_STATS = {  # hp, armour, armour type, sight, time, costs (ore, timber)
-    'worker': (140, 0, 'cloth', 9, 30, (50, 0)),
-    'melee': (320, 4, 'mail', 9, 45, (75, 25)),
-    'ranged': (220, 1, 'cloth', 11, 50, (60, 40)),
-    'air': (260, 2, 'feather', 13, 70, (120, 40)),
-    'elite': (520, 6, 'mail', 10, 60, (140, 40)),
+    'worker': (140, 0, 'cloth', 9, 30, (40, 10)),
+    'melee': (320, 4, 'mail', 9, 45, (50, 50)),
+    'ranged': (220, 1, 'cloth', 11, 50, (40, 60)),
+    'air': (260, 2, 'feather', 13, 70, (80, 80)),
+    'elite': (520, 6, 'mail', 10, 60, (100, 80)),
 }
+# A store houses and feeds ten, so that the computer players, which raise a
+# store when housing runs short, are not held at their unit count. The study
+# asks little ore and its upgrades no timber: the computer players spend both
+# on units as they come in and never saved the price of either.
 BUILDING_STATS = {  # size, height, hp, armour, time, costs (ore, timber), shelter, provisions, stores
-    'main': (3, 3, 1800, 4, 300, (400, 300), -10, -12, [('ore', 2000), ('timber', 2000), ('provisions', 200)]),
-    'store': (2, 2, 700, 2, 120, (0, 150), -6, -8, [('ore', 500), ('timber', 500), ('provisions', 100)]),
-    'tower': (2, 4, 900, 5, 150, (150, 100), 0, 0, []),
-    'study': (2, 3, 1000, 3, 200, (200, 200), 0, 0, []),
+    'main': (3, 3, 1200, 4, 300, (400, 300), -10, -12, [('ore', 2000), ('timber', 2000), ('provisions', 200)]),
+    'store': (2, 2, 500, 2, 120, (0, 150), -10, -12, [('ore', 500), ('timber', 500), ('provisions', 100)]),
+    'tower': (2, 4, 600, 3, 150, (150, 100), 0, 0, []),
+    'study': (2, 3, 800, 3, 200, (80, 200), 0, 0, []),
 }
 
 
@@ -255,6 +271,11 @@ def mobile_parameters(plan, role):
     params.find('image-cancel').set('path', COMMON + 'icons/cancel.tga')
     if role == 'elite':
         params.find('levels').append(E('level', {'name': 'veteran', 'kills': 5}))
+    # A faction lives by its people: it is beaten when its last worker or
+    # warrior falls. Buildings alone cannot win it back (without a worker and
+    # the ore for one its hall stands idle for good), and the computer players
+    # attack only what their units see, so an empty camp would stand unfound.
+    params.append(value('count-in-victory-conditions', True))
     return params
 
 
@@ -274,6 +295,7 @@ def building_parameters(plan, role):
     if role in ('main', 'study'):
         params.find('meeting-point').set('image-path', COMMON + 'icons/meeting_point.tga')
     params.find('properties').append(value('property', 'burnable'))
+    params.append(value('count-in-victory-conditions', False))
     return params
 
 
@@ -331,27 +353,37 @@ def write_upgrades(faction_dir, plan):
         write_xml(os.path.join(faction_dir, 'upgrades', upgrade, upgrade + '.xml'), E('upgrade', None,
                   E('image', {'path': COMMON + 'icons/upgrade.tga'}),
                   E('image-cancel', {'path': COMMON + 'icons/cancel.tga'}),
-                  value('time', 90 + 30 * index),
+                  value('time', 60 + 30 * index),
                   name_list('unit-requirements', 'unit', [unit_name(plan, 'study')]),
                   name_list('upgrade-requirements', 'upgrade', [plan['upgrades'][0][0]] if index else []),
-                  resource_list('resource-requirements', [('ore', 150 + 50 * index), ('timber', 100)]),
+                  resource_list('resource-requirements', [('ore', 80 + 50 * index)]),
                   E('effects', None, *[E('unit', {'name': u}) for u in affected]), bonus),
                   '%s: %s.' % (plan['title'], title))
 
 
+# The computer players attack beyond their base only while it counts as stable,
+# with more pure warriors than their minWarriors, which every massive attack
+# (one a second while an enemy stays in sight) raised by the level's step up to
+# MaxMinWarriors: fourteen after the first skirmish, or drawn anew up to twenty-
+# four at the mega level, so armies of about ten held back for good. The steps
+# are nought: every level marches out with four pure warriors (and the mega
+# level, staying below MaxMinWarriors, never draws its minimum anew).
 def ai_behavior(plan):
     u = lambda role, minimum: E('unit', {'name': unit_name(plan, role), 'minimum': minimum})
     return E('ai-behavior', None,
              E('static-values', None, E('static', {'type-name': 'MaxBuildRadius', 'value': 35}),
                E('static', {'type-name': 'VillageRadius', 'value': 15}),
                E('static', {'type-name': 'MinStaticResourceCount', 'value': 3}),
-               E('static', {'type-name': 'MinMinWarriors', 'value': 5}),
-               E('static', {'type-name': 'MaxMinWarriors', 'value': 12}),
+               E('static', {'type-name': 'MinMinWarriors', 'value': 3}),
+               E('static', {'type-name': 'MaxMinWarriors', 'value': 6}),
                E('static', {'type-name': 'MinMinWarriorsExpandCpuEasy', 'value': 0}),
+               E('static', {'type-name': 'MinMinWarriorsExpandCpuNormal', 'value': 0}),
+               E('static', {'type-name': 'MinMinWarriorsExpandCpuUltra', 'value': 0}),
+               E('static', {'type-name': 'MinMinWarriorsExpandCpuMega', 'value': 0}),
                E('static', {'type-name': 'MaxExpansions', 'value': 2})),
              E('worker-units', None, u('worker', 5)),
              E('warrior-units', None, u('melee', 4), u('ranged', 4), u('air', 2), u('elite', 1)),
-             E('resource-producer-units', None, u('store', 2)),
+             E('resource-producer-units', None, u('store', 3)),
              E('building-units', None, u('main', 1), u('store', 1), u('study', 1), u('tower', 2)),
              E('upgrades', None, *[E('upgrade', {'name': up[0]}) for up in plan['upgrades']]))
 

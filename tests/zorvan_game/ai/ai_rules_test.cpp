@@ -131,7 +131,7 @@ TEST_F(AiRulesTest, TheRuleListHoldsFifteenRulesInTheOrderEveryStepVisitsThem) {
 
 // At the start the highguard has a citadel, four delvers (workers) and a
 // pikeman (a pure warrior): 4 workers, 1 warrior, 1 building among 6 units,
-// no upgrade, minWarriors 7, so the base is not stable.
+// no upgrade, minWarriors 3, so the base is not stable.
 TEST_F(AiRulesTest, TheAddTasksRuleQueuesTheTasksOfItsLevel) {
     const struct {
         ControlType level;
