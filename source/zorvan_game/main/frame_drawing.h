@@ -13,8 +13,7 @@ class ProgramState;
 void drawBaseFrame(Program *program, const ProgramState &state, unsigned char red, unsigned char green,
                    unsigned char blue, bool withFps = false);
 
-// The program's box as it always is: default-sized, centred, one button. The
-// widget drawing of message boxes takes over here once it exists.
-void drawProgramMessageBox(const GraphicMessageBox &box);
+// The program's box, drawn by the widget drawing while it is shown.
+void drawProgramMessageBox(GraphicMessageBox &box);
 
 }}  // namespace Zorvan::Game

@@ -292,10 +292,11 @@ void Program::mouseDownLeft(int x, int y) {
 }
 
 void Program::eventMouseMove(int x, int y, const void *mouseState) {
-    (void)x;
-    (void)y;
     (void)mouseState;
-    // The box follows the pointer (button highlight) once it is drawn.
+    // The box's buttons light up under the pointer.
+    if (msgBox.getEnabled()) {
+        msgBox.mouseMove(x, y);
+    }
 }
 
 // ---- Messages ----
