@@ -15,4 +15,17 @@ void GameNetworkInterface::sendHighlightCellMessage(const Shared::Graphics::Vec2
     sentMessages.push_back(SentMessage{highlightCell, targetPos, factionIndex, "", -1});
 }
 
+void GameNetworkInterface::sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
+                                           const std::string &targetLanguage) {
+    sentTexts.push_back(SentText{text, teamIndex, echoLocal, targetLanguage});
+}
+
+std::vector<NetworkChatEntry> GameNetworkInterface::getChatTextList(bool clear) {
+    std::vector<NetworkChatEntry> entries = chatTextList;
+    if (clear) {
+        chatTextList.clear();
+    }
+    return entries;
+}
+
 }}  // namespace Zorvan::Game

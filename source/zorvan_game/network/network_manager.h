@@ -4,6 +4,8 @@
 
 namespace Zorvan { namespace Game {
 
+class GameNetworkInterface;
+
 // This machine's part in a network match; the values travel in no message.
 enum NetworkRole {
     nrServer = 0,
@@ -12,8 +14,8 @@ enum NetworkRole {
 };
 
 // The one network manager of the process. Until the network issue brings the
-// game's network interfaces, it only knows the role (idle: no network game);
-// the computer players read it on their threads.
+// game's network interfaces, it knows the role (idle: no network game), which
+// the computer players read on their threads, and the interface it is given.
 class NetworkManager {
 public:
     static NetworkManager &getInstance();
@@ -21,9 +23,16 @@ public:
     NetworkRole getNetworkRole() const { return role.load(); }
     void setNetworkRole(NetworkRole value) { role.store(value); }
 
+    // The interface of the running network game, set by whoever runs it (null
+    // outside one). With mustExist a missing interface raises
+    // talvor_runtime_error. Main thread only.
+    GameNetworkInterface *getGameNetworkInterface(bool mustExist = true) const;
+    void setGameNetworkInterface(GameNetworkInterface *value) { gameNetworkInterface = value; }
+
 private:
     NetworkManager() = default;
     std::atomic<NetworkRole> role{nrIdle};
+    GameNetworkInterface *gameNetworkInterface = nullptr;
 };
 
 }}  // namespace Zorvan::Game

@@ -112,7 +112,7 @@ protected:
     }
 
     const ScriptManagerMessage &lastMessage() const { return manager.getMessageQueue().back(); }
-    const Console::Line &lastConsoleLine() { return match->game.getConsole()->getLines().back(); }
+    ConsoleLineInfo lastConsoleLine() { return match->game.getConsole()->getLineItem(0); }
     const GameCamera &camera() { return *match->game.getGameCamera(); }
     const Selection &selection() { return *match->game.getSelection(); }
 
@@ -185,7 +185,7 @@ TEST_F(ScriptInterfaceTest, MessagesDisplayTextAndConsoleLines) {
          [&] {
              EXPECT_EQ("Hello there", lastConsoleLine().text);
              EXPECT_EQ(-1, lastConsoleLine().playerIndex);
-             EXPECT_EQ(Vec3f(1.0f, 1.0f, 1.0f), lastConsoleLine().colour);
+             EXPECT_EQ(Vec3f(1.0f, 1.0f, 1.0f), lastConsoleLine().color);
          }},
         // The formatted line is not translated a second time.
         {"addConsoleLangText('score', 'greeting', '%s')", nullptr,
