@@ -26,6 +26,18 @@ namespace {
 // Each update tick moves the clock on by one tick of the match's logic.
 constexpr float secondsPerTick = 1.0f / static_cast<float>(GameConstants::updateFps);
 
+ConsoleLineInfo makeLine(const std::string &line, float timeStamp, int playerIndex, const std::string &senderName,
+                         const Shared::Graphics::Vec3f &color, bool teamMode) {
+    ConsoleLineInfo info;
+    info.text = line;
+    info.timeStamp = timeStamp;
+    info.playerIndex = playerIndex;
+    info.senderName = senderName;
+    info.color = color;
+    info.teamMode = teamMode;
+    return info;
+}
+
 void playClickSound() { SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA()); }
 
 }  // namespace
@@ -53,19 +65,12 @@ Console::~Console() { CoreData::getInstance().unregisterFontChangedCallback(font
 void Console::addLine(const std::string &line, bool playSound, int playerIndex, const Shared::Graphics::Vec3f &color,
                       bool teamMode, bool clearOtherLines) {
     try {
+        const std::string sender = playerIndex >= 0 ? senderNameOf(playerIndex) : std::string();
         if (playSound) {
             playClickSound();
         }
-        ConsoleLineInfo info;
-        info.text = line;
-        info.timeStamp = timeElapsed;
-        info.playerIndex = playerIndex;
-        info.color = color;
-        info.teamMode = teamMode;
-        if (playerIndex >= 0) {
-            info.senderName = senderNameOf(playerIndex);
-        }
-        insertLine(info, clearOtherLines, !(onlyChatMessagesInStoredLines && playerIndex == -1));
+        insertLine(makeLine(line, timeElapsed, playerIndex, sender, color, teamMode), clearOtherLines,
+                   !(onlyChatMessagesInStoredLines && playerIndex == -1));
     } catch (const std::exception &error) {
         reportAddFailure(__FUNCTION__, __LINE__, error);
     }
@@ -77,13 +82,7 @@ void Console::addLine(const std::string &line, bool playSound, const std::string
         if (playSound) {
             playClickSound();
         }
-        ConsoleLineInfo info;
-        info.text = line;
-        info.timeStamp = timeElapsed;
-        info.senderName = playerName;
-        info.color = color;
-        info.teamMode = teamMode;
-        insertLine(info, false, true);
+        insertLine(makeLine(line, timeElapsed, -1, playerName, color, teamMode), false, true);
     } catch (const std::exception &error) {
         reportAddFailure(__FUNCTION__, __LINE__, error);
     }

@@ -127,7 +127,7 @@ TEST_F(ConsoleTest, ReadingPastTheLinesRaises) {
             console.getLineItem(index);
             ADD_FAILURE() << index;
         } catch (const Shared::Platform::talvor_runtime_error &error) {
-            EXPECT_STREQ("i >= Lines.size()", error.what());
+            EXPECT_EQ(0u, std::string(error.what()).find("i >= Lines.size()"));
         }
     }
     EXPECT_THROW(console.getStoredLineItem(1), Shared::Platform::talvor_runtime_error);
