@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "../global/test_game_config.h"
@@ -135,8 +135,16 @@ TEST_F(ConsoleTest, ReadingPastTheLinesRaises) {
 }
 
 TEST_F(ConsoleTest, FollowsItsOwnFontsThroughAReload) {
-    EXPECT_TRUE(std::regex_match(console.getFontCallbackName(),
-                                 std::regex("Generic-Console_[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")));
+    // The instance name, then a time-based UUID in its standard text form.
+    const std::string name = console.getFontCallbackName();
+    const std::string prefix = "Generic-Console_";
+    ASSERT_EQ(prefix.size() + 36, name.size()) << name;
+    EXPECT_EQ(0u, name.find(prefix));
+    for (size_t i = 0; i < 36; ++i) {
+        const char c = name[prefix.size() + i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        EXPECT_TRUE(dash ? c == '-' : std::isxdigit(static_cast<unsigned char>(c)) && !std::isupper(c)) << name;
+    }
     Console other;
     EXPECT_NE(console.getFontCallbackName(), other.getFontCallbackName());
 
