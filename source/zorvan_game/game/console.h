@@ -3,40 +3,125 @@
 #include <deque>
 #include <string>
 
+#include "graphics/font_changed_callback_interface.h"
 #include "graphics/vec.h"
+
+namespace Shared { namespace Graphics {
+class Font2D;
+class Font3D;
+}}  // namespace Shared::Graphics
 
 namespace Zorvan { namespace Game {
 
-// The scrolling text lines of the match. The match issue adds the drawing,
-// the click sound, the players' names and the lines' time-out; this keeps the
-// lines themselves, up to a limit, as the match's callers add them (scenario
-// messages, the computer players' redirected log lines).
-class Console {
+// One message line: its text, when it came (the console's clock), who sent it
+// (a player index or a name, or nobody) and how it is drawn.
+struct ConsoleLineInfo {
+    std::string text;
+    float timeStamp = 0.0f;
+    int playerIndex = -1;
+    std::string senderName;
+    Shared::Graphics::Vec3f color;
+    bool teamMode = false;
+};
+
+// The message area of the match and of the menu screens: a few timed lines on
+// screen, newest first, each leaving after the time-out, and a longer history
+// of the same lines that the renderer can show instead. It follows its fonts
+// through the core data's font reloads. Main thread only.
+class Console : public Shared::Graphics::FontChangedCallbackInterface {
 public:
-    struct Line {
-        std::string text;
-        int playerIndex;
-        Shared::Graphics::Vec3f colour;
-    };
+    // Reads "ConsoleMaxLines", "ConsoleMaxLinesStored", "ConsoleTimeout" and
+    // "FontConsoleBaseSize" and registers for font changes.
+    Console();
+    ~Console() override;
+    Console(const Console &) = delete;
+    Console &operator=(const Console &) = delete;
 
-    static const std::size_t maxStoredLines = 64;
+    // The general form. A line with a player index of 0 or more, in a network
+    // game, is shown with the name of the player who starts there. Lines of
+    // nobody stay out of the history while onlyChatMessagesInStoredLines is
+    // set.
+    void addLine(const std::string &line, bool playSound = false, int playerIndex = -1,
+                 const Shared::Graphics::Vec3f &color = white(), bool teamMode = false,
+                 bool clearOtherLines = false);
+    // A line whose sender is known by name only; it always joins the history.
+    void addLine(const std::string &line, bool playSound, const std::string &playerName,
+                 const Shared::Graphics::Vec3f &color = white(), bool teamMode = false);
+    // A white line of nobody that replaces every line and the history.
+    void addLineOnly(const std::string &line);
+    // White lines of nobody in the player's language.
+    void addLangLine(const std::string &languageKey, bool clearOtherLines = false);
+    void addLangLineWithSuffix(const std::string &languageKey, const std::string &suffix,
+                               bool clearOtherLines = false);
+    void addScenarioLangLine(const std::string &languageKey, bool clearOtherLines = false);
 
-    // Adds a line (after emptying the console with clearOtherLines); with a
-    // player index of 0 or more the line is that player's.
-    void addLine(const std::string &text, bool playSound = false, int playerIndex = -1,
-                 const Shared::Graphics::Vec3f &colour = Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f),
-                 bool displayOnly = false, bool clearOtherLines = false);
-    // The scenario's text of the key, as a white line of nobody.
-    void addScenarioLine(const std::string &key, bool clearOtherLines = false);
-
-    // Oldest first.
-    const std::deque<Line> &getLines() const { return lines; }
+    // Copies of line i, 0 the newest; an index out of range raises
+    // talvor_runtime_error.
+    ConsoleLineInfo getLineItem(int i) const;
+    ConsoleLineInfo getStoredLineItem(int i) const;
     int getLineCount() const { return static_cast<int>(lines.size()); }
-    const Line &getLine(int index) const { return lines[index]; }
+    int getStoredLineCount() const { return static_cast<int>(storedLines.size()); }
+    // Newest first.
+    const std::deque<ConsoleLineInfo> &getLines() const { return lines; }
+    const std::deque<ConsoleLineInfo> &getStoredLines() const { return storedLines; }
     void clearLines() { lines.clear(); }
+    void clearStoredLines() { storedLines.clear(); }
+
+    // One update tick: the clock moves on and the oldest line leaves once it
+    // is older than the time-out (one line per tick).
+    void update();
+
+    void setFont(Shared::Graphics::Font2D *newFont);
+    void setFont3D(Shared::Graphics::Font3D *newFont);
+    // Back to the core data's console fonts.
+    void resetFonts();
+    void fontChanged(std::string fontUniqueId, Shared::Graphics::Font *newFont) override;
+
+    void setInstanceName(const std::string &name) { instanceName = name; }
+    const std::string &getInstanceName() const { return instanceName; }
+    const std::string &getFontCallbackName() const { return fontCallbackName; }
+    void setStringToHighlight(const std::string &value) { stringToHighlight = value; }
+    const std::string &getStringToHighlight() const { return stringToHighlight; }
+    void setXPos(int value) { xPos = value; }
+    void setYPos(int value) { yPos = value; }
+    void setLineHeight(int value) { lineHeight = value; }
+    void setOnlyChatMessagesInStoredLines(bool value) { onlyChatMessagesInStoredLines = value; }
+    int getXPos() const { return xPos; }
+    int getYPos() const { return yPos; }
+    int getLineHeight() const { return lineHeight; }
+    bool getOnlyChatMessagesInStoredLines() const { return onlyChatMessagesInStoredLines; }
+    int getMaxLines() const { return maxLines; }
+    int getMaxStoredLines() const { return maxStoredLines; }
+    float getTimeout() const { return timeout; }
+    float getTimeElapsed() const { return timeElapsed; }
+    Shared::Graphics::Font2D *getFont() const { return font; }
+    Shared::Graphics::Font3D *getFont3D() const { return font3D; }
+
+    static Shared::Graphics::Vec3f white() { return Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f); }
 
 private:
-    std::deque<Line> lines;
+    void insertLine(const ConsoleLineInfo &info, bool clearOtherLines, bool keepInHistory);
+    static void pushFront(std::deque<ConsoleLineInfo> &list, const ConsoleLineInfo &info, int limit);
+    static std::string senderNameOf(int playerIndex);
+    [[noreturn]] static void reportAddFailure(const char *function, int line, const std::exception &error);
+
+    float timeElapsed = 0.0f;
+    std::deque<ConsoleLineInfo> lines;
+    std::deque<ConsoleLineInfo> storedLines;
+    std::string stringToHighlight;
+    int maxLines = 10;
+    int maxStoredLines = 20;
+    float timeout = 20.0f;
+    int xPos = 20;
+    int yPos = 20;
+    int lineHeight = 20;
+    Shared::Graphics::Font2D *font = nullptr;
+    Shared::Graphics::Font3D *font3D = nullptr;
+    std::string fontName;
+    std::string font3DName;
+    bool onlyChatMessagesInStoredLines = true;
+    std::string instanceName = "Generic-Console";
+    std::string fontCallbackName;
 };
 
 }}  // namespace Zorvan::Game

@@ -57,8 +57,18 @@ Vec2f headingVector(float degrees) {
     return Vec2f(v.x / length, v.y / length);
 }
 
+// Truncated toward zero; a position gone wrong (NaN, or far beyond any map)
+// gives a cell the walks can still take rather than an undefined conversion.
+int cellOf(float coordinate) {
+    constexpr float farthest = 1.0e6f;
+    if (std::isnan(coordinate)) {
+        return 0;
+    }
+    return static_cast<int>(std::max(-farthest, std::min(coordinate, farthest)));
+}
+
 Vec2i truncated(const Vec2f &base, const Vec2f &direction, float length) {
-    return Vec2i(static_cast<int>(base.x + direction.x * length), static_cast<int>(base.y + direction.y * length));
+    return Vec2i(cellOf(base.x + direction.x * length), cellOf(base.y + direction.y * length));
 }
 
 uint32_t floatBits(float value) {

@@ -70,7 +70,7 @@ std::string World::getScenarioFolder() const {
 // --- Console ---
 
 void World::addConsoleText(const std::string &textKey) {
-    requireScriptGame(__FUNCTION__).getConsole()->addScenarioLine(textKey, false);
+    requireScriptGame(__FUNCTION__).getConsole()->addScenarioLangLine(textKey, false);
 }
 
 void World::addPlainConsoleText(const std::string &text) {

@@ -170,8 +170,8 @@ TEST_F(AiInterfaceTest, TheLogWritesLinesUpToItsLevelAndTheConsoleGetsThemWhenRe
     EXPECT_EQ("Talvor AI log file for Tech [] Faction [southmen] #1\n\n(1) Being attacked at pos 4,5\n\n", text.str());
     const Console *console = match->game.getConsole();
     ASSERT_EQ(1, console->getLineCount());
-    EXPECT_EQ("(1) Being attacked at pos 4,5\n", console->getLine(0).text);
-    EXPECT_EQ(-1, console->getLine(0).playerIndex);
+    EXPECT_EQ("(1) Being attacked at pos 4,5\n", console->getLineItem(0).text);
+    EXPECT_EQ(-1, console->getLineItem(0).playerIndex);
 
     // Level 0: no file at all, and nothing for the console either.
     std::remove(path.c_str());
@@ -268,7 +268,7 @@ TEST_F(AiInterfaceTest, AFixedSeedClockRepeatsTheVoteRoll) {
         player->signalWorkerFrame(0);
         const Console *console = match->game.getConsole();
         ASSERT_EQ(1, console->getLineCount());
-        lines.push_back(console->getLine(0).text);
+        lines.push_back(console->getLineItem(0).text);
     }
     AiPlatformRandom::setSeedClock(nullptr);
     EXPECT_EQ(lines[0], lines[1]);

@@ -157,7 +157,8 @@ TEST_F(GameCameraTest, AShakeFadesLinearlyAndLeavesTheViewStill) {
     camera.setPos(Vec3f());
     camera.shake(10, 1000, true, Vec3f(0.0f, 0.0f, 75.0f));
     EXPECT_NEAR(0.5f, camera.getShakeStrength(), 1e-4f);
-    updates(30);
+    EXPECT_NEAR(0.01f, camera.getShakeFade(), 1e-6f);
+    updates(52);
     EXPECT_LE(camera.getShakeStrength(), 0.0f);
     camera.update();
     EXPECT_EQ(Vec2f(), camera.getShakeDisplacement());

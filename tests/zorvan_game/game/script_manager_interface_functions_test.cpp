@@ -112,7 +112,7 @@ protected:
     }
 
     const ScriptManagerMessage &lastMessage() const { return manager.getMessageQueue().back(); }
-    const Console::Line &lastConsoleLine() { return match->game.getConsole()->getLines().back(); }
+    ConsoleLineInfo lastConsoleLine() { return match->game.getConsole()->getLineItem(0); }
     const GameCamera &camera() { return *match->game.getGameCamera(); }
     const Selection &selection() { return *match->game.getSelection(); }
 
@@ -185,7 +185,7 @@ TEST_F(ScriptInterfaceTest, MessagesDisplayTextAndConsoleLines) {
          [&] {
              EXPECT_EQ("Hello there", lastConsoleLine().text);
              EXPECT_EQ(-1, lastConsoleLine().playerIndex);
-             EXPECT_EQ(Vec3f(1.0f, 1.0f, 1.0f), lastConsoleLine().colour);
+             EXPECT_EQ(Vec3f(1.0f, 1.0f, 1.0f), lastConsoleLine().color);
          }},
         // The formatted line is not translated a second time.
         {"addConsoleLangText('score', 'greeting', '%s')", nullptr,
@@ -265,16 +265,16 @@ TEST_F(ScriptInterfaceTest, CameraSoundAndVideo) {
     const Case cases[] = {
         {"setCameraPosition({10, 20})", nullptr,
          [&] {
-             EXPECT_EQ(Vec3f(10.0f, 0.0f, 28.0f), camera().getPos());
+             EXPECT_EQ(Vec3f(10.0f, 20.0f, 28.0f), camera().getPos());
              EXPECT_EQ(camera().getPos(), camera().getDestPos());
          }},
         {"networkSetCameraPositionForFaction(1, {3, 4})", nullptr,
          [&] { EXPECT_EQ(10.0f, camera().getPos().x) << "faction 1 is another player's"; }},
         {"networkSetCameraPositionForFaction(0, {3, 4})", nullptr,
-         [&] { EXPECT_EQ(Vec3f(3.0f, 0.0f, 12.0f), camera().getPos()); }},
+         [&] { EXPECT_EQ(Vec3f(3.0f, 20.0f, 12.0f), camera().getPos()); }},
         {"networkSetCameraPositionForTeam(1, {5, 5})", nullptr, [&] { EXPECT_EQ(3.0f, camera().getPos().x); }},
         {"networkSetCameraPositionForTeam(0, {6, 2})", nullptr,
-         [&] { EXPECT_EQ(Vec3f(6.0f, 0.0f, 10.0f), camera().getPos()); }},
+         [&] { EXPECT_EQ(Vec3f(6.0f, 20.0f, 10.0f), camera().getPos()); }},
         {"shakeCamera(1000, 100)", nullptr,
          [&] {
              EXPECT_FLOAT_EQ(1.0f, camera().getShakeStrength());
@@ -381,6 +381,7 @@ TEST_F(ScriptInterfaceTest, ACameraShakeDiesAwayOverItsDuration) {
 
     // With the distance: a unit 25 away adds half, one 60 away takes away.
     GameCamera near;
+    near.setPos(Vec3f());
     near.shake(10, 1000, true, Vec3f(25.0f, 0.0f, 0.0f));
     EXPECT_FLOAT_EQ(0.5f, near.getShakeStrength());
     near.shake(10, 1000, true, Vec3f(0.0f, 0.0f, 60.0f));

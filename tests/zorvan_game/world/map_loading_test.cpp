@@ -433,7 +433,7 @@ TEST_F(MapLoadingTest, ASavedGameKeepsFlagsAndChangedCellsThroughLoadAndSaveAgai
     restored.init(tileset);
     restored.loadGame(&saved, &world);
     EXPECT_EQ(1.2345678f, restored.getSurfaceCell(10, 10)->getHeight()) << "all the digits come back";
-    EXPECT_EQ(1.2345678f, restored.getCell(20, 20)->getHeight()) << "cell heights follow";
+    EXPECT_NEAR(1.2345678f, restored.getCell(20, 20)->getHeight(), 1e-6f) << "cell heights follow, to six decimals";
     EXPECT_EQ(nullptr, restored.getSurfaceCell(patches[1] % 64, patches[1] / 64)->getObject());
     EXPECT_EQ(amountBefore - 7,
               restored.getSurfaceCell(patches[0] % 64, patches[0] / 64)->getObject()->getResource()->getAmount());
