@@ -1,11 +1,14 @@
 #include "facilities/graphic_message_box.h"
 
 #include "global/core_data.h"
-#include "global/metrics.h"
 
 namespace Zorvan { namespace Game {
 
 namespace {
+// The virtual screen the interface is laid out in (the screen's own size plays
+// no part, so boxes are placed before any window exists).
+constexpr int virtualScreenW = 1000;
+constexpr int virtualScreenH = 750;
 constexpr int defaultBoxWidth = 350;
 constexpr int defaultBoxHeight = 280;
 constexpr int buttonWidth = 90;
@@ -29,9 +32,8 @@ void GraphicMessageBox::centre(int width, int height) {
     setFont3D(coreData.getMenuFontNormal3D());
     h = height < 0 ? defaultBoxHeight : height;
     w = width < 0 ? defaultBoxWidth : width;
-    const Metrics &metrics = Metrics::getInstance();
-    x = (metrics.getVirtualW() - w) / 2;
-    y = (metrics.getVirtualH() - h) / 2;
+    x = (virtualScreenW - w) / 2;
+    y = (virtualScreenH - h) / 2;
     removeButtons();
 }
 

@@ -1,13 +1,16 @@
 #include "facilities/popup_menu.h"
 
 #include "global/core_data.h"
-#include "global/metrics.h"
 #include "graphics/font.h"
 #include "graphics/font_metrics.h"
 
 namespace Zorvan { namespace Game {
 
 namespace {
+// The virtual screen the interface is laid out in (the screen's own size plays
+// no part, so menus are placed before any window exists).
+constexpr int virtualScreenW = 1000;
+constexpr int virtualScreenH = 750;
 constexpr int buttonWidth = 90;
 constexpr int buttonHeight = 22;
 constexpr int entryStep = 28;
@@ -35,9 +38,8 @@ void PopupMenu::init(const std::string &menuHeader, const std::vector<std::strin
     setFont(coreData.getMenuFontNormal());
     setFont3D(coreData.getMenuFontNormal3D());
     buttons.clear();
-    const Metrics &metrics = Metrics::getInstance();
-    const int screenW = metrics.getVirtualW();
-    const int screenH = metrics.getVirtualH();
+    const int screenW = virtualScreenW;
+    const int screenH = virtualScreenH;
     x = (screenW - w) / 2;
     y = (screenH - h) / 2;
     int maxItemWidth = -1;
