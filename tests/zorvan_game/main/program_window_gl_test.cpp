@@ -282,7 +282,13 @@ TEST_F(ProgramWindow, TheScreenshotKeySkipsANameTheRendererHasQueued) {
     const std::string screens = folder->file("screens/");
     Shared::PlatformCommon::createDirectoryPaths(screens);
     drawFrame();
-    // One shot waits to be written under the name the key's count starts at.
+    // The writer holds a first shot; a second then waits in the queue under
+    // the name the key's count starts at.
+    ASSERT_TRUE(renderer.saveScreen(folder->file("first.tga")));
+    for (int i = 0; i < 500 && renderer.getSaveScreenQueueSize() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(0, renderer.getSaveScreenQueueSize());
     ASSERT_TRUE(renderer.saveScreen(screens + "screen1.tga"));
     pressKey(SDLK_F12);
     EXPECT_EQ(2, renderer.getSaveScreenQueueSize());

@@ -212,8 +212,16 @@ if WITH_DISPLAY:
     def window_shows_first_state(arguments, cwd, what):
         """Starts the game, waits for its window's first state, closes it."""
         home = tempfile.mkdtemp(prefix="talvor-home-")
+        extra = {}
+        if "ASAN_OPTIONS" in os.environ:
+            # SDL unloads the OpenGL driver at the end, and the blocks the
+            # driver keeps for the process then count as leaks of a module
+            # that no suppression can name (the test programs pin the driver;
+            # the game does not): the leak check of the window runs is off.
+            extra["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"
         game = subprocess.Popen([TALVOR] + arguments + ["--resolution=320x240"], cwd=cwd or home,
-                                env=environment(home), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                                env=environment(home, extra), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True)
         drawn = False
         deadline = time.time() + 45
         while time.time() < deadline and game.poll() is None and not drawn:
