@@ -1,6 +1,7 @@
 // Where a unit is: its cells and drawn position, its target and rally point,
 // what it explores and the harvest targets it avoids.
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/game.h"
@@ -273,14 +274,34 @@ std::map<Vec2i, float, CellPosLess> Unit::computeFogCellAlphas() const {
     const int radius = sight + 5;
     const int surfaceW = map->getSurfaceW();
     const int surfaceH = map->getSurfaceH();
-    // The cells of the circle of the radius around pos that lie on the map,
-    // rows of ascending y, cells of ascending x.
-    for (int y = pos.y - radius; y <= pos.y + radius; ++y) {
-        for (int x = pos.x - radius; x <= pos.x + radius; ++x) {
+    // Only the cells on the map count; they are walked in the same order
+    // (rows of ascending y, cells of ascending x) as the whole square.
+    const int firstX = std::max(pos.x - radius, 0);
+    const int lastX = std::min(pos.x + radius, map->getW() - 1);
+    const int firstY = std::max(pos.y - radius, 0);
+    const int lastY = std::min(pos.y + radius, map->getH() - 1);
+    if (firstX > lastX || firstY > lastY) {
+        return alphas;
+    }
+    // Several cells share a surface cell and the last one walked sets its
+    // alpha. The alphas are gathered on a grid of the surface cells first
+    // and then handed to the map in its own order, which costs one append
+    // each instead of a search per cell.
+    const int firstSx = firstX / Map::cellScale;
+    const int firstSy = firstY / Map::cellScale;
+    const int spanSx = lastX / Map::cellScale - firstSx + 1;
+    const int spanSy = lastY / Map::cellScale - firstSy + 1;
+    thread_local std::vector<float> grid;
+    thread_local std::vector<unsigned char> written;
+    const std::size_t gridSize = static_cast<std::size_t>(spanSx) * static_cast<std::size_t>(spanSy);
+    grid.assign(gridSize, 0.0f);
+    written.assign(gridSize, 0);
+    for (int y = firstY; y <= lastY; ++y) {
+        for (int x = firstX; x <= lastX; ++x) {
             const int64_t dx = static_cast<int64_t>(x) - pos.x;
             const int64_t dy = static_cast<int64_t>(y) - pos.y;
             const float distance = Shared::Util::streflopSqrtf(static_cast<float>(dx * dx + dy * dy));
-            if (distance > static_cast<float>(radius) || !map->isInside(x, y)) {
+            if (distance > static_cast<float>(radius)) {
                 continue;
             }
             const int sx = x / Map::cellScale;
@@ -295,7 +316,19 @@ std::map<Vec2i, float, CellPosLess> Unit::computeFogCellAlphas() const {
                 const float faded = 1.0f - (distance - static_cast<float>(sight)) / 5.0f;
                 alpha = faded < 0.0f ? 0.0f : (faded > alpha ? alpha : faded);
             }
-            alphas[Vec2i(sx, sy)] = alpha;
+            const std::size_t at = static_cast<std::size_t>(sx - firstSx) +
+                                   static_cast<std::size_t>(sy - firstSy) * static_cast<std::size_t>(spanSx);
+            grid[at] = alpha;
+            written[at] = 1;
+        }
+    }
+    // CellPosLess: by x, then y.
+    for (int i = 0; i < spanSx; ++i) {
+        for (int j = 0; j < spanSy; ++j) {
+            const std::size_t at = static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * spanSx;
+            if (written[at] != 0) {
+                alphas.emplace_hint(alphas.end(), Vec2i(firstSx + i, firstSy + j), grid[at]);
+            }
         }
     }
     return alphas;

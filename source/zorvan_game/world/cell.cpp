@@ -7,20 +7,14 @@
 
 namespace Zorvan { namespace Game {
 
-void Cell::checkField(int field) {
-    if (field < 0 || field > 1) {
-        throw Shared::Platform::talvor_runtime_error("Invalid field value" + std::to_string(field));
-    }
+void Cell::throwInvalidField(int field) {
+    throw Shared::Platform::talvor_runtime_error("Invalid field value" + std::to_string(field));
 }
 
-Unit *Cell::getUnit(int field) const {
-    checkField(field);
-    return units[field];
-}
-
-void Cell::setUnit(int field, Unit *unit) {
+void Cell::setUnit(int field, Unit *unit, unsigned char presenceSlot) {
     checkField(field);
     units[field] = unit;
+    presenceSlots[field] = presenceSlot;
 }
 
 Unit *Cell::getUnitWithEmptyCellMap(int field) const {

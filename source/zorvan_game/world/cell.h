@@ -2,6 +2,7 @@
 
 namespace Zorvan { namespace Game {
 
+class Map;
 class Unit;
 
 // One cell of the map's cell grid: the unit standing in it in each field
@@ -12,8 +13,11 @@ public:
     Cell() = default;
 
     // Field 0 or 1; any other field raises "Invalid field value" + the number.
-    Unit *getUnit(int field) const;
-    void setUnit(int field, Unit *unit);
+    // Inline: the range searches read every cell of a unit's sight.
+    Unit *getUnit(int field) const {
+        checkField(field);
+        return units[field];
+    }
     Unit *getUnitWithEmptyCellMap(int field) const;
     void setUnitWithEmptyCellMap(int field, Unit *unit);
 
@@ -22,11 +26,25 @@ public:
     void setHeight(float value);
 
 private:
-    static void checkField(int field);
+    // Only the map writes a cell's units, as it keeps count of them
+    // (Map::setCellUnit).
+    friend class Map;
+    void setUnit(int field, Unit *unit, unsigned char presenceSlot);
+    unsigned char getPresenceSlot(int field) const { return presenceSlots[field]; }
+
+    static void checkField(int field) {
+        if (field < 0 || field > 1) {
+            throwInvalidField(field);
+        }
+    }
+    [[noreturn]] static void throwInvalidField(int field);
 
     Unit *units[2] = {nullptr, nullptr};
     Unit *unitsWithEmptyCellMap[2] = {nullptr, nullptr};
     float height = 0.0f;
+    // The presence-count slot each field's unit was counted under when it
+    // was written (the unit itself may be gone by the time it is replaced).
+    unsigned char presenceSlots[2] = {0, 0};
 };
 
 }}  // namespace Zorvan::Game

@@ -63,6 +63,7 @@ void Map::initGrid(int surfaceWidth, int surfaceHeight) {
         new SurfaceCell[static_cast<std::size_t>(surfaceWidth) * surfaceHeight]);
     cells = std::move(newCells);
     surfaceCells = std::move(newSurfaceCells);
+    presence.reset(cellWidth, cellHeight);
     surfaceW = surfaceWidth;
     surfaceH = surfaceHeight;
     surfaceSize = surfaceWidth * surfaceHeight;
@@ -375,7 +376,7 @@ void Map::putUnitCells(Unit *unit, const Vec2i &pos, const UnitType *unitType, b
         for (int j = 0; j < size; ++j) {
             Cell *cell = getCell(pos.x + i, pos.y + j);
             if (inFootprint(unitType, i, j, facing)) {
-                cell->setUnit(writeField, unit);
+                setCellUnit(Vec2i(pos.x + i, pos.y + j), writeField, unit);
             } else if (emptyCellMap) {
                 cell->setUnitWithEmptyCellMap(unit->getCurrField(), unit);
             }
@@ -383,6 +384,19 @@ void Map::putUnitCells(Unit *unit, const Vec2i &pos, const UnitType *unitType, b
     }
     if (!isMorph) {
         unit->setPos(pos, false, threaded);
+    }
+}
+
+void Map::setCellUnit(const Vec2i &pos, int field, Unit *unit) {
+    checkField(field);
+    Cell *cell = getCell(pos);
+    if (cell->getUnit(field) != nullptr) {
+        presence.remove(pos.x, pos.y, cell->getPresenceSlot(field));
+    }
+    const unsigned char slot = UnitPresenceGrid::slotOf(unit);
+    cell->setUnit(field, unit, slot);
+    if (unit != nullptr) {
+        presence.add(pos.x, pos.y, slot);
     }
 }
 
@@ -430,7 +444,7 @@ void Map::releaseUnitCells(Unit *unit, const Vec2i &pos, bool ignoreMorph) {
             if (inFootprint(unitType, i, j, facing)) {
                 checkField(field);
                 if (cell->getUnit(field) == unit) {
-                    cell->setUnit(field, nullptr);
+                    setCellUnit(cellPos, field, nullptr);
                 }
             } else if (emptyCellMap) {
                 cell->setUnitWithEmptyCellMap(field, nullptr);

@@ -10,6 +10,7 @@
 #include "world/cell.h"
 #include "world/cell_pos.h"
 #include "world/surface_cell.h"
+#include "world/unit_presence_grid.h"
 
 namespace Shared { namespace Xml {
 class XmlNode;
@@ -183,6 +184,17 @@ public:
     void occupyUnitCells(Unit *unit, const Vec2i &pos, bool ignoreMorph, bool threaded);
     // Takes the unit out of its footprint (the morph target's while it morphs).
     void releaseUnitCells(Unit *unit, const Vec2i &pos, bool ignoreMorph);
+    // Writes one cell's unit of the field (null empties it); every write of a
+    // cell's units passes here, so that the presence counts stay exact.
+    // Raises the cell-index error off the map, "Invalid field value" for
+    // another field.
+    void setCellUnit(const Vec2i &pos, int field, Unit *unit);
+    // Whether a cell of the rectangle x0..x1, y0..y1 (clipped to the map) may
+    // hold a unit that is no ally of team (UnitPresenceGrid): false only when
+    // none of them does.
+    bool mayHoldUnitsOtherThan(int x0, int y0, int x1, int y1, int team) const {
+        return presence.mayHoldOthersThan(x0, y0, x1, y1, team);
+    }
 
     // The field a unit type stands in by default: land when it may.
     static int getDefaultField(const UnitType *unitType);
@@ -256,6 +268,7 @@ private:
     int surfaceSize = 0;
     std::unique_ptr<Cell[]> cells;
     std::unique_ptr<SurfaceCell[]> surfaceCells;
+    UnitPresenceGrid presence;
 };
 
 }}  // namespace Zorvan::Game

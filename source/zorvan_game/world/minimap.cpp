@@ -72,8 +72,19 @@ void copyPixmap(const std::unique_ptr<Pixmap2D> &target, const std::unique_ptr<P
     }
 }
 
-// Raises the pixel to alpha, never lowering it.
+// Raises the pixel to alpha, never lowering it. The fog pixmaps hold one
+// byte a pixel and the fog step raises thousands of pixels each second: a
+// pixel on the pixmap is raised in place, anything else goes through the
+// checked accessors and their errors.
 void raisePixel(Pixmap2D &pixmap, const Vec2i &pos, uint8_t alpha) {
+    if (pixmap.getComponents() == 1 && pixmap.getPixels() != nullptr && pos.x >= 0 && pos.y >= 0 &&
+        pos.x < pixmap.getW() && pos.y < pixmap.getH()) {
+        uint8_t &pixel = pixmap.getPixels()[pos.x + static_cast<std::size_t>(pos.y) * pixmap.getW()];
+        if (alpha > pixel) {
+            pixel = alpha;
+        }
+        return;
+    }
     uint8_t current = 0;
     pixmap.getPixel(pos.x, pos.y, &current);
     if (alpha > current) {

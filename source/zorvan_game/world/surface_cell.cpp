@@ -21,26 +21,10 @@ SurfaceCell::~SurfaceCell() = default;
 
 void SurfaceCell::setObject(std::unique_ptr<Object> value) { object = std::move(value); }
 
-bool SurfaceCell::isVisible(int teamIndex) const { return isTeam(teamIndex) && visible[teamIndex]; }
-
-bool SurfaceCell::isExplored(int teamIndex) const { return isTeam(teamIndex) && explored[teamIndex]; }
-
-void SurfaceCell::checkTeamToSet(int teamIndex) {
-    if (!isTeam(teamIndex)) {
-        const std::string text = "Invalid value for teamIndex [" + std::to_string(teamIndex) + "]";
-        std::printf("%s\n", text.c_str());
-        throw Shared::Platform::talvor_runtime_error(text);
-    }
-}
-
-void SurfaceCell::setVisible(int teamIndex, bool value) {
-    checkTeamToSet(teamIndex);
-    visible[teamIndex] = value;
-}
-
-void SurfaceCell::setExplored(int teamIndex, bool value) {
-    checkTeamToSet(teamIndex);
-    explored[teamIndex] = value;
+void SurfaceCell::throwInvalidTeam(int teamIndex) {
+    const std::string text = "Invalid value for teamIndex [" + std::to_string(teamIndex) + "]";
+    std::printf("%s\n", text.c_str());
+    throw Shared::Platform::talvor_runtime_error(text);
 }
 
 namespace {

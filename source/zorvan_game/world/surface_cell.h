@@ -54,10 +54,17 @@ public:
     // Teams outside 0..8 see and have explored nothing. Setting one of them
     // is a caller's fault: "Invalid value for teamIndex [n]" is printed and
     // raised.
-    bool isVisible(int teamIndex) const;
-    bool isExplored(int teamIndex) const;
-    void setVisible(int teamIndex, bool value);
-    void setExplored(int teamIndex, bool value);
+    // Inline: the fog step sets them for every cell each unit sees.
+    bool isVisible(int teamIndex) const { return isTeam(teamIndex) && visible[teamIndex]; }
+    bool isExplored(int teamIndex) const { return isTeam(teamIndex) && explored[teamIndex]; }
+    void setVisible(int teamIndex, bool value) {
+        checkTeamToSet(teamIndex);
+        visible[teamIndex] = value;
+    }
+    void setExplored(int teamIndex, bool value) {
+        checkTeamToSet(teamIndex);
+        explored[teamIndex] = value;
+    }
     // "isVisibleList = " / "isExploredList = " and "true" or "false" for each
     // of the nine teams, for debug lines.
     std::string getVisibleListText() const;
@@ -83,7 +90,12 @@ public:
     void loadGame(const Shared::Xml::XmlNode *cellNode, const TechTree *techTree);
 
 private:
-    static void checkTeamToSet(int teamIndex);
+    static void checkTeamToSet(int teamIndex) {
+        if (!isTeam(teamIndex)) {
+            throwInvalidTeam(teamIndex);
+        }
+    }
+    [[noreturn]] static void throwInvalidTeam(int teamIndex);
     static bool isTeam(int teamIndex) { return teamIndex >= 0 && teamIndex < teamCount; }
 
     Shared::Graphics::Vec3f vertex;

@@ -126,8 +126,16 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
         }
     }
     thread_local RangeCells scratch;
-    const RangeCells &cells =
-        rangeCells(unit->getPos(), unit->getType()->getSize(), range, unit->getFloatCenteredPos(), scratch);
+    const Vec2i pos = unit->getPos();
+    const int size = unit->getType()->getSize();
+    const RangeCells &cells = rangeCells(pos, size, range, unit->getFloatCenteredPos(), scratch);
+    // Without a target only units that are no allies are kept: a square
+    // around the range that holds none of them needs no visit of its cells.
+    if (target == nullptr && unit->getFaction() != nullptr &&
+        !map->mayHoldUnitsOtherThan(pos.x - range, pos.y - range, pos.x + range + size - 1, pos.y + range + size - 1,
+                                    unit->getFaction()->getTeam())) {
+        return;
+    }
     for (const Cell *cell : cells) {
         for (int field = fLand; field <= fAir; ++field) {
             Unit *found = cell->getUnit(field);

@@ -261,7 +261,7 @@ TEST_F(UnitUpdaterProduceTest, AMorphWhoseFootprintWasTakenMeanwhileIsRefusedAtI
     cyclesUntil(archer, [&] { return archer->getCurrSkill()->getClass() == scMorph; });
     // Something (a scenario, say) puts the peasant on a reserved cell.
     match->map()->releaseUnitCells(peasant, peasant->getPos(), false);
-    match->map()->getCell(Vec2i(7, 6))->setUnit(fLand, peasant);
+    match->map()->setCellUnit(Vec2i(7, 6), fLand, peasant);
 
     cyclesUntil(archer, [&] { return frontClass(archer) != ccMorph; });
     EXPECT_EQ("archer", archer->getType()->getName(false));

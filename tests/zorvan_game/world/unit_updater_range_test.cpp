@@ -36,12 +36,12 @@ protected:
     // A unit placed in the air layer of a cell only, outside its faction.
     Unit *flyer(int id, Faction *faction, const Vec2i &pos) {
         flyers.push_back(match->newUnit(id, faction->getType()->getUnitType("worker"), faction, pos));
-        match->map()->getCell(pos)->setUnit(fAir, flyers.back().get());
+        match->map()->setCellUnit(pos, fAir, flyers.back().get());
         return flyers.back().get();
     }
     void TearDown() override {
         for (const auto &u : flyers) {
-            match->map()->getCell(u->getPos())->setUnit(fAir, nullptr);
+            match->map()->setCellUnit(u->getPos(), fAir, nullptr);
         }
         flyers.clear();
         UpdaterMatch::TearDown();
