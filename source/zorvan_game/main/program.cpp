@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "facilities/game_constants.h"
+#include "facilities/graphic_component.h"
 #include "global/core_data.h"
 #include "global/metrics.h"
 #include "graphics/renderer.h"
@@ -152,6 +153,7 @@ void Program::loopWorker() {
 
     int updateCount = 0;
     while (programState == state && updateTimer.isTime()) {
+        GraphicComponent::update();
         state->update();
         if (programState == state) {
             updateServices();

@@ -17,6 +17,7 @@
 
 #include "../graphics/renderer_fixture.h"
 #include "facilities/game_paths.h"
+#include "facilities/graphic_component.h"
 #include "gl_driver_pin.h"
 #include "global/core_data.h"
 #include "global/lang.h"
@@ -176,6 +177,11 @@ TEST_F(ProgramWindow, TheBaseFrameDrawsTheBoxAndThePointerOverTheClearedFrame) {
     EXPECT_TRUE(near(pixelAt(100, 600), startupColour.r, startupColour.g, startupColour.b));
 
     program->showMessage("The map could not be read");
+    // The box's button fades in with every widget over the loop's first 100
+    // update steps; the box itself does not fade.
+    for (int step = 0; step < 100; ++step) {
+        Zorvan::Game::GraphicComponent::update();
+    }
     drawFrame();
     // The box's body: black at 0.8 over the start colour, from (325, 235) to (675, 515).
     const Pixel body = pixelAt(340, 300);
