@@ -223,7 +223,10 @@ if WITH_DISPLAY:
                                 env=environment(home, extra), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 text=True)
         drawn = False
-        deadline = time.time() + 45
+        # Generous: the first frame builds the fonts' glyphs (seconds on a busy
+        # machine, more under the sanitizers), and other tests' windows on the
+        # shared display may cover the pixel for a while.
+        deadline = time.time() + 180
         while time.time() < deadline and game.poll() is None and not drawn:
             time.sleep(0.5)
             # The window's place on the screen, then a pixel near its corner
