@@ -50,6 +50,8 @@ class WindowGl;
 
 namespace Zorvan { namespace Game {
 
+class Display;
+class Faction;
 class Game;
 class GameCamera;
 class GraphicButton;
@@ -64,8 +66,10 @@ class PopupMenu;
 class MainMenu;
 class Object;
 class Program;
+class ResourceType;
 class Unit;
 class UnitType;
+struct NetworkMarkedCell;
 
 enum ShadowMode { shadowsDisabled = 0, shadowsProjected = 1, shadowsShadowMapping = 2 };
 
@@ -362,6 +366,44 @@ public:
     void renderFps(int fps);
     void setNo2DMouseRendering(bool value) { no2DMouseRendering = value; }
 
+    // --- The match's HUD: panel, minimap, markers and resource bar ---
+    // (renderer_display.cpp, renderer_minimap.cpp, renderer_marked_cells.cpp,
+    // renderer_resource_bar.cpp). Each draws in the 2D set-up's virtual
+    // screen, reads the match that initGame gave and does nothing without
+    // one or headless.
+    // The panel at the right: texts in the display colour, the production
+    // bar, the portraits and the command cells (the pending one enlarged).
+    void renderDisplay(const Display &display);
+    // The minimap at the top left: its frame in the display colour, the
+    // terrain under the world's fog, attack warnings, units in their team
+    // colours, map markers and the camera's heading. Not drawn before the
+    // world's minimap has its terrain texture.
+    void renderMinimap(const Display &display);
+    void renderMarkedCellsOnMinimap();
+    // The flashing cells, drawn with the match's highlight picture (none:
+    // nothing is drawn).
+    void renderHighlightedCellsOnMinimap(const Shared::Graphics::Texture2D *highlightTexture);
+    // The markers over the 3D view at their cells' projected positions:
+    // pass 0 the mark picture, pass 1 the note of the marker under the mouse.
+    void renderMarkedCells(int renderPass, int mouseX, int mouseY, const Shared::Graphics::Texture2D *markTexture);
+    // Whether the local player sees the marker: one for every player always;
+    // one for a team only when its faction is on the local faction's team
+    // (with no local faction there is no team to compare with, so it stays
+    // hidden).
+    bool isMarkerShownToLocalTeam(const NetworkMarkedCell &marker) const;
+    // The bar along the top edge: the local faction's (or an observer's
+    // selected unit's) resources, team totals and own lines as the match's
+    // sharing flags ask; a consumable running out blinks its warning colour
+    // on even calendar seconds.
+    void renderResourceStatus(const Display &display);
+    // One resource at the resourceCount-th place from startRow; the row used.
+    int renderResource(const Faction *faction, bool localFactionOnly, bool twoResourceLines,
+                       const ResourceType *resourceType, int startRow, int &resourceCount,
+                       const Shared::Graphics::Vec4f &displayColor);
+    // The seconds clock whose parity blinks the warnings (the local time's
+    // seconds unless a test gives another).
+    void setCalendarClock(std::function<int()> clock) { calendarClock = std::move(clock); }
+
     ShadowMode getShadows() const { return shadows; }
     int getMaxLights() const { return maxLights; }
     bool getPhotoMode() const { return photoMode; }
@@ -432,6 +474,16 @@ private:
     void renderWidgetText(const std::string &text, Shared::Graphics::Font *font, Shared::Graphics::Font *font3D,
                           const Shared::Graphics::Vec4f &color, int x, int y, int w, int h);
     void resetWorldView();
+    const Faction *localFaction() const;
+    int calendarSecond() const;
+    void renderMinimapFrame(const Shared::Graphics::Vec4f &displayColor);
+    void renderMinimapTerrain(const Shared::Graphics::Texture2D *terrain,
+                              const Shared::Graphics::Texture2D *fog);
+    void renderMinimapAttackWarnings(float xScale, float yScale);
+    void renderMinimapUnits(float xScale, float yScale);
+    void renderMinimapCameraHeading();
+    void renderResourcePass(const Faction *faction, bool teamMode, bool localFactionOnly, bool twoResourceLines,
+                            int startRow, int &lastRow, bool &drewAny, const Shared::Graphics::Vec4f &displayColor);
     void applyPickProjection(const Vec2i &posDown, const Vec2i &posUp, bool withPickMatrix);
     void renderSurfacePerCell(const VisibleAreaCache &cache);
     void bindShadowTextureForModels();
@@ -510,6 +562,13 @@ private:
     Shared::Platform::Mutex saveScreenQueueMutex;
     std::deque<QueuedScreenshot> saveScreenQueue;
     ScreenshotWriter screenshotWriter;
+    std::function<int()> calendarClock;
+    // The resource bar's text, kept so that drawing it allocates nothing.
+    std::string resourceText;
+    // "DebugGameSynchUI": the minimap shows every unit, also under fog.
+    bool debugGameSynchUI = false;
+    // "TwoLineTeamResourceRendering".
+    bool twoLineTeamResources = false;
     Shared::PlatformCommon::SimpleTaskThread *saveScreenShotThread = nullptr;
 };
 

@@ -24,6 +24,9 @@ void Renderer::loadConfig() {
     photoMode = config.getBool("PhotoMode");
     focusArrows = config.getBool("FocusArrows");
     textures3D = config.getBool("Textures3D");
+    // Read here rather than by the HUD's every frame.
+    debugGameSynchUI = config.getBool("DebugGameSynchUI", "false");
+    twoLineTeamResources = config.getBool("TwoLineTeamResourceRendering", "false");
     const float gamma = config.getFloat("GammaValue", "0.0");
     if (!Shared::Util::headlessMode && gamma != 0.0f && gammaWindow != nullptr) gammaWindow->setGamma(gamma);
 

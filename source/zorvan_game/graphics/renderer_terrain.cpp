@@ -31,16 +31,6 @@ Shared::Graphics::Gl::ModelRendererGl *Renderer::glModelRenderer() const {
 
 namespace {
 
-// Binds the fog-of-war texture on the active unit and sends its pixmap,
-// which the world's fog blend rewrites every frame.
-void uploadFogTexture(const Texture2D *fogTexture) {
-    glBindTexture(GL_TEXTURE_2D, glTextureHandle(fogTexture));
-    const Shared::Graphics::Pixmap2D *pixmap = fogTexture->getPixmap();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixmap->getW(), pixmap->getH(), GL_ALPHA, GL_UNSIGNED_BYTE,
-                    pixmap->getPixels());
-}
-
 const SurfaceCell *surfaceCell(const Map &map, int sx, int sy, const char *missing) {
     if (!map.isInsideSurface(sx, sy)) throw talvor_runtime_error(missing);
     return map.getSurfaceCell(sx, sy);
