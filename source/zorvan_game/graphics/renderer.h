@@ -44,6 +44,10 @@ class ModelRendererGl;
 }
 }}  // namespace Shared::Graphics
 
+namespace Shared { namespace Map {
+class MapPreview;
+}}  // namespace Shared::Map
+
 namespace Shared { namespace Platform {
 class WindowGl;
 }}  // namespace Shared::Platform
@@ -400,6 +404,15 @@ public:
     int renderResource(const Faction *faction, bool localFactionOnly, bool twoResourceLines,
                        const ResourceType *resourceType, int startRow, int &resourceCount,
                        const Shared::Graphics::Vec4f &displayColor);
+    // The lobby's picture of a map file (with renderAll its objects and
+    // resources too), its top-left corner at (screenX, screenY). Given a slot,
+    // it is drawn once into a new texture put there when the driver can
+    // render to textures (not with "LegacyMapPreviewRendering"); the texture
+    // is the caller's from then on (end and delete it), and a slot left
+    // empty (a frame buffer that could not be completed) means the picture
+    // was drawn onto the screen and is asked for again next frame.
+    void renderMapPreview(const Shared::Map::MapPreview *map, bool renderAll, int screenX, int screenY,
+                          Shared::Graphics::Texture2D **renderToTexture = nullptr);
     // The seconds clock whose parity blinks the warnings (the local time's
     // seconds unless a test gives another).
     void setCalendarClock(std::function<int()> clock) { calendarClock = std::move(clock); }
