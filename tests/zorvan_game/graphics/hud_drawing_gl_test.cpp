@@ -430,6 +430,48 @@ TEST_F(HudDrawingGl, MarkersAndFlashingCellsFollowTheTeamRule) {
     match.world->setThisFactionIndex(0);
 }
 
+TEST_F(HudDrawingGl, MarkersOverTheViewStandBelowTheirCellsProjectedPoint) {
+    startMatch();
+    setFog(surfaceSide, surfaceSide);
+    const Map &map = *match.world->getMap();
+    const Vec2i center = map.getStartLocation(0) + Vec2i(0, 14);
+    GameCamera *camera = match.game->getGameCamera();
+    camera->setPos(Vec3f(static_cast<float>(center.x), 18.0f, static_cast<float>(center.y) + 11.0f));
+    camera->setHAng(0.0f);
+    camera->setVAng(-60.0f);
+    // One marker for everyone, one for the enemy's team only.
+    const Vec2i everyone(center.x / 2 - 3, center.y / 2);
+    const Vec2i enemyTeam(center.x / 2 + 3, center.y / 2);
+    for (const Vec2i &surface : {everyone, enemyTeam}) {
+        NetworkMarkedCell cell;
+        cell.targetPos = Vec2i(surface.x * 2, surface.y * 2);
+        if (surface.x == enemyTeam.x) {
+            cell.faction = match.world->getFaction(1);
+            cell.factionIndex = 1;
+            cell.playerIndex = 1;
+        }
+        match.game->placeMarkedCell(surface, cell);
+    }
+    renderer->reset3d();
+    renderer->loadGameCameraMatrix();
+    renderer->computeVisibleQuad();
+    renderer->getVisibleAreaCache();
+    Vec3f shown, hidden;
+    ASSERT_TRUE(renderer->findVisibleCellScreenPosition(everyone, shown));
+    ASSERT_TRUE(renderer->findVisibleCellScreenPosition(enemyTeam, hidden));
+
+    Texture2D *mark = solidTexture(1, 1, 1);
+    clear2d();
+    renderer->renderMarkedCells(0, -1, -1, mark);
+    const std::vector<uint8_t> frame = readFrame();
+    // The 8 x 8 picture hangs 40 units below the point, in magenta at 0.8.
+    const int markSize = mark->getTextureWidth();
+    expectNear({204, 0, 204}, pixel(frame, static_cast<int>(shown.x) + markSize / 2, static_cast<int>(shown.y) - 40 + markSize / 2),
+               3, "marker for everyone");
+    expectNear({0, 0, 0}, pixel(frame, static_cast<int>(hidden.x) + markSize / 2, static_cast<int>(hidden.y) - 40 + markSize / 2),
+               0, "the enemy team's marker");
+}
+
 class ResourceBarGl : public HudDrawingGl {
 protected:
     // The shown resources of the local faction in bar order.
