@@ -28,6 +28,7 @@
 #include "gui/display.h"
 #include "platform/sdl/window_gl.h"
 #include "type_instances/resource.h"
+#include "types/faction_personality_type.h"
 #include "types/resource_type.h"
 #include "types/tech_tree.h"
 #include "util/headless_mode.h"
@@ -584,6 +585,23 @@ TEST_F(ResourceBarGl, SharedResourcesOnTwoLinesShowTeamTotalsThenTheOwnRowWithIt
     const Rgb ownIcon = pixel(frame, 200 + 8, base - 16 * ownRow + 8);
     EXPECT_GT(teamIcon.r + teamIcon.g + teamIcon.b, 30);
     EXPECT_GT(ownIcon.r + ownIcon.g + ownIcon.b, 30);
+}
+
+TEST_F(ResourceBarGl, AnObserverSeesTheResourcesOfTheFactionOfItsSelectedUnit) {
+    startMatch();
+    match.game->setFlagTypes1(0);
+    Faction *observer = match.world->getFaction(0);
+    const Faction *other = match.world->getFaction(1);
+    const auto markAt = [&](const std::vector<uint8_t> &frame) { return pixel(frame, 191, screenH - 30 + 8); };
+    Unit *unit = other->getUnit(0);
+    ASSERT_TRUE(match.game->getSelection()->select(unit));
+    // A player with another faction's unit selected still sees its own.
+    expectNear(scaled(teamColor(observer), 1.0f), markAt(drawBar(1)), 2, "player");
+    observer->setPersonalityType(fptObserver);
+    expectNear(scaled(teamColor(other), 1.0f), markAt(drawBar(1)), 2, "observer");
+    match.game->getSelection()->clear();
+    expectNear(scaled(teamColor(observer), 1.0f), markAt(drawBar(1)), 2, "observer without selection");
+    observer->setPersonalityType(fptNormal);
 }
 
 }  // namespace
