@@ -301,8 +301,9 @@ public:
     void forgetExploredCells();
     const ExploredCellsLookupItem &getExploredCellsRecord() const { return cachedExploredCells; }
     void refreshCachedFow(bool force = false);
-    std::map<Vec2i, float, CellPosLess> computeFogCellAlphas() const;
-    const std::map<Vec2i, float, CellPosLess> &getCachedFow() const { return cachedFow; }
+    // Fills cells (emptied first) with the minimap alphas of the unit's sight.
+    void computeFogCellAlphas(FogCellAlphas &cells) const;
+    const FogCellAlphas &getCachedFow() const { return cachedFow; }
     bool isBadHarvestTarget(const Vec2i &pos, bool checkPeers) const;
     void purgeOldBadHarvestPositions();
     void setLastHarvestResourceTarget(const Vec2i *pos);
@@ -566,7 +567,9 @@ private:
     std::vector<std::unique_ptr<UnitAttackBoostEffect>> currentAttackBoostEffects;
     Shared::Util::RandomGen random;
     int pathFindRefreshCellCount = 0;
-    std::map<Vec2i, float, CellPosLess> cachedFow;
+    // A flat list, refilled in place when the unit moves: the fog step walks
+    // every local unit's list each second.
+    FogCellAlphas cachedFow;
     Vec2i cachedFowPos;
     ExploredCellsLookupItem cachedExploredCells;
     Vec2i cachedExploredPos;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <vector>
 
 #include "game/game.h"
 #include "graphics/particle_math.h"
@@ -156,6 +159,38 @@ Vec3f Unit::getCurrVector() const {
 
 namespace {
 
+// The fog circle of a radius, as cell offsets from the unit with their
+// distance: the cells of the square whose distance is within the radius, in
+// rows of ascending y and cells of ascending x. Each radius is measured once
+// per thread instead of a root per cell each time a unit moves.
+struct FogCircleOffset {
+    int dx;
+    int dy;
+    float distance;
+};
+
+const int maxTabledFogRadius = 64;
+
+float fogDistance(int64_t dx, int64_t dy) { return Shared::Util::streflopSqrtf(static_cast<float>(dx * dx + dy * dy)); }
+
+const std::vector<FogCircleOffset> &fogCircleOffsets(int radius) {
+    thread_local std::map<int, std::vector<FogCircleOffset>> circles;
+    const auto found = circles.find(radius);
+    if (found != circles.end()) {
+        return found->second;
+    }
+    std::vector<FogCircleOffset> &offsets = circles[radius];
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const float distance = fogDistance(dx, dy);
+            if (distance <= static_cast<float>(radius)) {
+                offsets.push_back(FogCircleOffset{dx, dy, distance});
+            }
+        }
+    }
+    return offsets;
+}
+
 Vec3f raised(const Vec3f &v, int height) {
     return Vec3f(truncateDecimal(v.x), truncateDecimal(v.y + static_cast<float>(height) * 0.5f), truncateDecimal(v.z));
 }
@@ -262,14 +297,14 @@ void Unit::refreshCachedFow(bool force) {
         return;
     }
     if (force || pos != cachedFowPos) {
-        cachedFow = computeFogCellAlphas();
+        computeFogCellAlphas(cachedFow);
         MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
         cachedFowPos = pos;
     }
 }
 
-std::map<Vec2i, float, CellPosLess> Unit::computeFogCellAlphas() const {
-    std::map<Vec2i, float, CellPosLess> alphas;
+void Unit::computeFogCellAlphas(FogCellAlphas &alphas) const {
+    alphas.clear();
     const int sight = type->getTotalSight(&totalUpgrade);
     const int radius = sight + 5;
     const int surfaceW = map->getSurfaceW();
@@ -281,12 +316,11 @@ std::map<Vec2i, float, CellPosLess> Unit::computeFogCellAlphas() const {
     const int firstY = std::max(pos.y - radius, 0);
     const int lastY = std::min(pos.y + radius, map->getH() - 1);
     if (firstX > lastX || firstY > lastY) {
-        return alphas;
+        return;
     }
     // Several cells share a surface cell and the last one walked sets its
     // alpha. The alphas are gathered on a grid of the surface cells first
-    // and then handed to the map in its own order, which costs one append
-    // each instead of a search per cell.
+    // and then listed in the map's order (x, then y).
     const int firstSx = firstX / Map::cellScale;
     const int firstSy = firstY / Map::cellScale;
     const int spanSx = lastX / Map::cellScale - firstSx + 1;
@@ -296,30 +330,42 @@ std::map<Vec2i, float, CellPosLess> Unit::computeFogCellAlphas() const {
     const std::size_t gridSize = static_cast<std::size_t>(spanSx) * static_cast<std::size_t>(spanSy);
     grid.assign(gridSize, 0.0f);
     written.assign(gridSize, 0);
-    for (int y = firstY; y <= lastY; ++y) {
-        for (int x = firstX; x <= lastX; ++x) {
-            const int64_t dx = static_cast<int64_t>(x) - pos.x;
-            const int64_t dy = static_cast<int64_t>(y) - pos.y;
-            const float distance = Shared::Util::streflopSqrtf(static_cast<float>(dx * dx + dy * dy));
-            if (distance > static_cast<float>(radius)) {
-                continue;
+    const auto markCell = [&](int x, int y, float distance) {
+        const int sx = x / Map::cellScale;
+        const int sy = y / Map::cellScale;
+        float alpha = 0.0f;
+        if (sx >= 2 && sy >= 2 && sx < surfaceW - 2 && sy < surfaceH - 2) {
+            alpha = 1.0f;
+        } else if (sx > 0 && sy > 0 && sx < surfaceW - 1 && sy < surfaceH - 1) {
+            alpha = 0.3f;
+        }
+        if (distance > static_cast<float>(sight)) {
+            const float faded = 1.0f - (distance - static_cast<float>(sight)) / 5.0f;
+            alpha = faded < 0.0f ? 0.0f : (faded > alpha ? alpha : faded);
+        }
+        const std::size_t at = static_cast<std::size_t>(sx - firstSx) +
+                               static_cast<std::size_t>(sy - firstSy) * static_cast<std::size_t>(spanSx);
+        grid[at] = alpha;
+        written[at] = 1;
+    };
+    if (radius <= maxTabledFogRadius) {
+        for (const FogCircleOffset &offset : fogCircleOffsets(radius)) {
+            const int x = pos.x + offset.dx;
+            const int y = pos.y + offset.dy;
+            if (x >= firstX && x <= lastX && y >= firstY && y <= lastY) {
+                markCell(x, y, offset.distance);
             }
-            const int sx = x / Map::cellScale;
-            const int sy = y / Map::cellScale;
-            float alpha = 0.0f;
-            if (sx >= 2 && sy >= 2 && sx < surfaceW - 2 && sy < surfaceH - 2) {
-                alpha = 1.0f;
-            } else if (sx > 0 && sy > 0 && sx < surfaceW - 1 && sy < surfaceH - 1) {
-                alpha = 0.3f;
+        }
+    } else {
+        for (int y = firstY; y <= lastY; ++y) {
+            for (int x = firstX; x <= lastX; ++x) {
+                const int64_t dx = static_cast<int64_t>(x) - pos.x;
+                const int64_t dy = static_cast<int64_t>(y) - pos.y;
+                const float distance = fogDistance(dx, dy);
+                if (distance <= static_cast<float>(radius)) {
+                    markCell(x, y, distance);
+                }
             }
-            if (distance > static_cast<float>(sight)) {
-                const float faded = 1.0f - (distance - static_cast<float>(sight)) / 5.0f;
-                alpha = faded < 0.0f ? 0.0f : (faded > alpha ? alpha : faded);
-            }
-            const std::size_t at = static_cast<std::size_t>(sx - firstSx) +
-                                   static_cast<std::size_t>(sy - firstSy) * static_cast<std::size_t>(spanSx);
-            grid[at] = alpha;
-            written[at] = 1;
         }
     }
     // CellPosLess: by x, then y.
@@ -327,11 +373,10 @@ std::map<Vec2i, float, CellPosLess> Unit::computeFogCellAlphas() const {
         for (int j = 0; j < spanSy; ++j) {
             const std::size_t at = static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * spanSx;
             if (written[at] != 0) {
-                alphas.emplace_hint(alphas.end(), Vec2i(firstSx + i, firstSy + j), grid[at]);
+                alphas.emplace_back(Vec2i(firstSx + i, firstSy + j), grid[at]);
             }
         }
     }
-    return alphas;
 }
 
 bool Unit::isBadHarvestTarget(const Vec2i &cellPos, bool checkPeers) const {

@@ -1,8 +1,17 @@
 #pragma once
 
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #include "world/cell_pos.h"
 
 namespace Zorvan { namespace Game {
+
+// The minimap alpha of one surface cell of a unit's sight, and a unit's whole
+// list of them: each surface cell once, by x and then y (as CellPosLess).
+using FogCellAlpha = std::pair<Vec2i, float>;
+using FogCellAlphas = std::vector<FogCellAlpha>;
 
 // What the fog-of-war computation asks of the minimap's fog pixmaps. The
 // world holds the minimap through this interface (null: no minimap, as in a
@@ -16,6 +25,14 @@ public:
     // Raises the new fog pixmap at the surface position to alpha when it is
     // larger; with incremental, the second fog pixmap too.
     virtual void incFowTextureAlphaSurface(const Vec2i &surfacePos, float alpha, bool incremental) = 0;
+    // The same for each cell of a unit's list, in its order. The fog step
+    // hands over a whole unit at once, so that a minimap can raise its
+    // pixels in one loop; this default asks cell by cell.
+    virtual void incFowTextureAlphaSurfaces(const FogCellAlphas &cells, bool incremental) {
+        for (const FogCellAlpha &cell : cells) {
+            incFowTextureAlphaSurface(cell.first, cell.second, incremental);
+        }
+    }
     // The whole-map picture kept while a fog-of-war skill shows the map.
     virtual void saveFowAlphaBackup() = 0;
     virtual void restoreFowAlphaBackup() = 0;

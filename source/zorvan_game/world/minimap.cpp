@@ -92,6 +92,26 @@ void raisePixel(Pixmap2D &pixmap, const Vec2i &pos, uint8_t alpha) {
     }
 }
 
+// raisePixel for a unit's list, with the pixmap's checks made once.
+void raisePixels(Pixmap2D &pixmap, const FogCellAlphas &cells) {
+    uint8_t *pixels = pixmap.getPixels();
+    const int w = pixmap.getW();
+    const int h = pixmap.getH();
+    const bool inPlace = pixmap.getComponents() == 1 && pixels != nullptr;
+    for (const FogCellAlpha &cell : cells) {
+        const Vec2i &pos = cell.first;
+        const uint8_t value = fogByte(cell.second);
+        if (!inPlace || pos.x < 0 || pos.y < 0 || pos.x >= w || pos.y >= h) {
+            raisePixel(pixmap, pos, value);
+            continue;
+        }
+        uint8_t &pixel = pixels[pos.x + static_cast<std::size_t>(pos.y) * w];
+        if (value > pixel) {
+            pixel = value;
+        }
+    }
+}
+
 float cutToSixDecimals(float value) {
     return static_cast<float>(static_cast<double>(static_cast<int64_t>(value * 1000000.0f)) / 1000000.0);
 }
@@ -228,6 +248,18 @@ void Minimap::raiseFowAlpha(const Vec2i &surfacePos, float alpha, bool alsoSaved
     raisePixel(*fowPixmap1, surfacePos, value);
     if (alsoSaved && fowPixmap1Saved) {
         raisePixel(*fowPixmap1Saved, surfacePos, value);
+    }
+}
+
+void Minimap::raiseFowAlphas(const FogCellAlphas &cells, bool alsoSaved) {
+    if (!fowPixmap1) {
+        return;
+    }
+    // Each pixmap takes the highest alpha: raising one and then the other
+    // ends as raising both cell by cell.
+    raisePixels(*fowPixmap1, cells);
+    if (alsoSaved && fowPixmap1Saved) {
+        raisePixels(*fowPixmap1Saved, cells);
     }
 }
 

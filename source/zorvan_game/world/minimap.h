@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "world/cell_pos.h"
+#include "world/fog_of_war_minimap.h"
 
 namespace Shared {
 namespace Graphics {
@@ -53,6 +54,8 @@ public:
     // Raises one pixel of the target (surface cell position); never lowers
     // one. alsoSaved does the same on the saved copy of the target.
     void raiseFowAlpha(const Vec2i &surfacePos, float alpha, bool alsoSaved = false);
+    // raiseFowAlpha for each cell of the list.
+    void raiseFowAlphas(const FogCellAlphas &cells, bool alsoSaved);
     // Moves the fog texture the fraction t (0..1) of the way of the step.
     void updateFowTex(float t);
 

@@ -586,6 +586,9 @@ private:
         void incFowTextureAlphaSurface(const Vec2i &surfacePos, float alpha, bool incremental) override {
             minimap->raiseFowAlpha(surfacePos, alpha, incremental);
         }
+        void incFowTextureAlphaSurfaces(const FogCellAlphas &cells, bool incremental) override {
+            minimap->raiseFowAlphas(cells, incremental);
+        }
         void saveFowAlphaBackup() override { minimap->cacheFowPixmaps(); }
         void restoreFowAlphaBackup() override { minimap->restoreCachedFowPixmaps(); }
         void saveFowPixmaps() override { minimap->saveFowPixmaps(); }

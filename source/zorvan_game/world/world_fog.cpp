@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "global/game_settings.h"
@@ -115,9 +116,13 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
     const int surfaceY = center.y / Map::cellScale;
     const int visibleRadius = sight / Map::cellScale + 1;
     const int exploredRadius = visibleRadius + exploredBeyondVisible;
-    ExploredCellsLookupItem item;
-    item.exploredCellList.reserve(static_cast<std::size_t>(std::max(0, visibleRadius + 20)));
-    item.visibleCellList.reserve(static_cast<std::size_t>(std::max(0, visibleRadius + 20)));
+    // The circles are gathered in lists kept from call to call and then
+    // copied at their size: one allocation each instead of a list grown
+    // step by step.
+    thread_local std::vector<SurfaceCell *> exploredCells;
+    thread_local std::vector<SurfaceCell *> visibleCells;
+    exploredCells.clear();
+    visibleCells.clear();
     // Only the offsets that land on the map are walked, in the same order
     // (x offsets outer, y offsets inner) as the whole square would be.
     const int firstI = std::max(-exploredRadius, -surfaceX);
@@ -139,14 +144,17 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
             }
             if (explored) {
                 surfaceCell->setExplored(teamIndex, true);
-                item.exploredCellList.push_back(surfaceCell);
+                exploredCells.push_back(surfaceCell);
             }
             if (visible) {
                 surfaceCell->setVisible(teamIndex, true);
-                item.visibleCellList.push_back(surfaceCell);
+                visibleCells.push_back(surfaceCell);
             }
         }
     }
+    ExploredCellsLookupItem item;
+    item.exploredCellList.assign(exploredCells.begin(), exploredCells.end());
+    item.visibleCellList.assign(visibleCells.begin(), visibleCells.end());
     if (exploredCellsCache.isEnabled() && (!item.exploredCellList.empty() || !item.visibleCellList.empty())) {
         exploredCellsCache.store(center, sight, teamIndex, item);
     }
@@ -210,9 +218,13 @@ void World::resetVisibilityAndMinimap() {
         // Factions of one team share its slot: clearing it once is enough.
         if (fogOfWar && !cleared[team]) {
             cleared[team] = true;
-            for (int y = 0; y < surfaceH; ++y) {
-                for (int x = 0; x < surfaceW; ++x) {
-                    map.getSurfaceCell(x, y)->setVisible(team, false);
+            // The surface cells lie row by row: one walk of the array is the
+            // walk of the rows.
+            if (surfaceW > 0 && surfaceH > 0) {
+                SurfaceCell *surfaceCells = map.getSurfaceCell(0, 0);
+                const int cellCount = surfaceW * surfaceH;
+                for (int i = 0; i < cellCount; ++i) {
+                    surfaceCells[i].setVisible(team, false);
                 }
             }
         }
@@ -268,9 +280,7 @@ void World::refreshUnitsVisibility() {
                 fire->setActive(seen);
             }
             if (feedsMinimap && unit->isOperative()) {
-                for (const auto &cell : unit->getCachedFow()) {
-                    fogOfWarMinimap->incFowTextureAlphaSurface(cell.first, cell.second, true);
-                }
+                fogOfWarMinimap->incFowTextureAlphaSurfaces(unit->getCachedFow(), true);
             }
         }
     }

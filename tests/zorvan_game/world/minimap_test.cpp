@@ -177,6 +177,33 @@ TEST_F(MinimapTest, RaisingNeverLowersAndTheCopiesComeBack) {
     EXPECT_EQ(seenBefore, at(minimap.getFowPixmap1(), 8, 8)) << "the saved copy came back from its cache too";
 }
 
+// A unit's whole list raises the pixmaps as its cells raised one by one
+// would, the saved pixmap too when asked, and a cell off the pixmap fails
+// the same way.
+TEST_F(MinimapTest, AUnitsListRaisesAsItsCellsOneByOne) {
+    Minimap single;
+    init(minimap);
+    init(single);
+    minimap.saveFowPixmaps();
+    single.saveFowPixmaps();
+    const Zorvan::Game::FogCellAlphas cells = {
+        {Vec2i(1, 1), 0.3f}, {Vec2i(1, 2), 1.0f}, {Vec2i(2, 1), 0.0f}, {Vec2i(9, 4), 0.7f}, {Vec2i(63, 63), 0.5f}};
+    minimap.raiseFowAlphas(cells, true);
+    for (const auto &cell : cells) {
+        single.raiseFowAlpha(cell.first, cell.second, true);
+    }
+    EXPECT_EQ(seen, at(minimap.getFowPixmap1(), 1, 2));
+    EXPECT_EQ(bytesOf(single.getFowPixmap1()), bytesOf(minimap.getFowPixmap1()));
+    minimap.restoreFowPixmaps();
+    single.restoreFowPixmaps();
+    EXPECT_EQ(seen, at(minimap.getFowPixmap1(), 1, 2)) << "the saved pixmap was raised too";
+    EXPECT_EQ(bytesOf(single.getFowPixmap1()), bytesOf(minimap.getFowPixmap1()));
+
+    const Zorvan::Game::FogCellAlphas offThePixmap = {{Vec2i(64, 3), 1.0f}};
+    EXPECT_EQ(errorOf([&] { single.raiseFowAlpha(Vec2i(64, 3), 1.0f); }),
+              errorOf([&] { minimap.raiseFowAlphas(offThePixmap, false); }));
+}
+
 TEST_F(MinimapTest, TheFogTextureFadesToTheTargetAndReachesIt) {
     init(minimap);
     minimap.resetFowTex();

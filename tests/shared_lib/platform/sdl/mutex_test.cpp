@@ -53,6 +53,23 @@ TEST(MutexLockerTest, NestedLockersCountHoldsAndRelease) {
     EXPECT_TRUE(lockableFromOtherThread(mutex));
 }
 
+// A site literal is kept as a pointer and an owner text as text: whichever
+// locked last names the owner, in either order.
+TEST(MutexLockerTest, TheLastLockersSiteOrTextNamesTheOwner) {
+    Mutex mutex(CODE_AT_LINE);
+    { MutexLocker site(&mutex, "site"); }
+    EXPECT_EQ("site", mutex.getOwnerId());
+    { MutexLocker text(&mutex, std::string("text")); }
+    EXPECT_EQ("text", mutex.getOwnerId());
+    { MutexLocker site(&mutex, "site"); }
+    EXPECT_EQ("site", mutex.getOwnerId());
+    {
+        MutexLocker locker(&mutex, "first");
+        locker.setMutex(&mutex, std::string("second"));
+    }
+    EXPECT_EQ("second", mutex.getOwnerId());
+}
+
 TEST(MutexLockerTest, ReleaseKeepingMutexAllowsRelock) {
     Mutex mutex;
     MutexLocker locker(&mutex, "keeper");

@@ -31,11 +31,13 @@ public:
     void lock();
     void unlock();
 
-    // Called by the holder only.
+    // Called by the holder only. A C-string owner is a site literal (see
+    // MutexLocker) and only its pointer is kept: locks are taken thousands of
+    // times a frame, and the text is read only when something goes wrong.
     void setOwnerId(const std::string &ownerId);
     void setOwnerId(const char *ownerId);
 
-    const std::string &getOwnerId() const { return ownerId; }
+    std::string getOwnerId() const { return ownerSite != nullptr ? std::string(ownerSite) : ownerId; }
     // Number of nested holds of the current holder; 0 when free. Exact for the
     // holder, a hint for anybody else.
     int getRefCount() const { return refCount; }
@@ -50,6 +52,8 @@ private:
 
     SDL_mutex *mutex = nullptr;
     int refCount = 0;
+    // The owner: the site literal, or when that is null the owner text.
+    const char *ownerSite = nullptr;
     std::string ownerId;
     std::string deleteownerId;
     SDL_mutex *mutexAccessor = nullptr;
@@ -58,8 +62,9 @@ private:
 
 // Scoped hold of a Mutex. A null mutex is allowed and holds nothing, which lets
 // owners of worker threads lock a mutex that may already be gone. An owner text
-// given as a C string is kept as a pointer, so that taking a lock allocates
-// nothing; it must outlive the locker, as literals such as CODE_AT_LINE do.
+// given as a C string is kept as a pointer, by the locker and by the mutex
+// after it, so that taking a lock allocates and compares nothing; it must be a
+// literal such as CODE_AT_LINE, which lives as long as the program.
 class MutexLocker {
 public:
     explicit MutexLocker(Mutex *mutex, const char *ownerId = "");

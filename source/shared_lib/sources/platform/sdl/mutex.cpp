@@ -83,15 +83,15 @@ Mutex::~Mutex() {
     }
     if (mutex == nullptr) {
         reportDestructionFault(formatMessage("In [%s::%s Line: %d] mutex == NULL refCount = %d owner [%s] deleteownerId [%s]",
-                                             destructorName, __LINE__, refCount, ownerId, deleteownerId));
+                                             destructorName, __LINE__, refCount, getOwnerId(), deleteownerId));
     } else if (refCount >= 1) {
         // Tearing down a lock that another thread holds would be undefined; the
         // lock is left to the process instead.
         reportDestructionFault(
             formatMessage("In [%s::%s Line: %d] about to destroy mutex refCount = %d owner [%s] deleteownerId [%s]",
-                          destructorName, __LINE__, refCount, ownerId, deleteownerId));
+                          destructorName, __LINE__, refCount, getOwnerId(), deleteownerId));
     } else {
-        deleteownerId = ownerId;
+        deleteownerId = getOwnerId();
         SDL_DestroyMutex(mutex);
         mutex = nullptr;
     }
@@ -154,15 +154,18 @@ void Mutex::unlock() {
 }
 
 void Mutex::setOwnerId(const std::string &newOwnerId) {
+    ownerSite = nullptr;
     if (ownerId != newOwnerId) {
         ownerId = newOwnerId;
     }
 }
 
 void Mutex::setOwnerId(const char *newOwnerId) {
-    if (ownerId != newOwnerId) {
-        ownerId = newOwnerId;
+    if (newOwnerId == nullptr) {
+        setOwnerId(std::string());
+        return;
     }
+    ownerSite = newOwnerId;
 }
 
 MutexLocker::MutexLocker(Mutex *mutex, const char *ownerId) : mutex(mutex), ownerSite(ownerId) {
