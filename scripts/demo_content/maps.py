@@ -1,8 +1,8 @@
 """Three maps in the version-2 map file layout: a 536-byte header, the start
 locations, then heights (float32), surfaces and objects (one byte each) by
-rows. Terrain is smoothed value noise with lakes below the water level,
-raised plateaus whose edges are cliffs, and cleared, flattened start areas
-with ore veins and woods nearby."""
+rows. Terrain is smoothed value noise with lakes below the water level
+ringed by cliffs, raised plateaus with sloping sides, and cleared, flattened
+start areas with ore veins and woods nearby."""
 import math
 import os
 import struct
@@ -12,6 +12,10 @@ from .common import Noise, write_bytes
 HEIGHT_FACTOR = 3
 WATER_LEVEL = 4
 CLIFF_LEVEL = 2
+# The fall of a plateau's side per cell, well below the cliff level also
+# diagonally, and how far out the side reaches.
+PLATEAU_SLOPE = 0.9
+PLATEAU_SLOPE_CELLS = 12
 ORE = 11          # resource number 1 (ore) stored as number + 10
 WOOD = 1          # tileset object kind 1 carries timber
 
@@ -97,7 +101,11 @@ def shape_terrain(grid, seed, players, starts):
                 d = math.hypot(x - lx, y - ly)
                 if d < size * 0.07:
                     grid.height[y][x] = min(grid.height[y][x], 1.5 + 2.0 * d / (size * 0.07))
-    # Plateaus with cliff edges: the middle of the map and, on larger maps, a ring.
+    # Plateaus: the middle of the map and, on larger maps, a ring. Their sides
+    # slope down gently instead of ending in cliffs: the path search of the
+    # units goes straight for its goal, and a plateau walled by cliffs with
+    # bays between its lobes caught whole armies that crossed it toward a camp
+    # on the far side.
     plateaus = [(centre, centre, size * 0.12)]
     if players > 2:
         for i in range(players):
@@ -105,9 +113,9 @@ def shape_terrain(grid, seed, players, starts):
             plateaus.append((centre + size * 0.16 * math.cos(angle), centre + size * 0.16 * math.sin(angle),
                              size * 0.04))
     for px, py, radius in plateaus:
-        for x, y in grid.around(px, py, radius):
-            if math.hypot(x - px, y - py) < radius:
-                grid.height[y][x] = max(grid.height[y][x], 12.0)
+        for x, y in grid.around(px, py, radius + PLATEAU_SLOPE_CELLS):
+            rise = 12.0 - PLATEAU_SLOPE * max(0.0, math.hypot(x - px, y - py) - radius)
+            grid.height[y][x] = max(grid.height[y][x], rise)
     # Flat, dry start areas.
     for sx, sy in starts:
         for x, y in grid.around(sx, sy, 9):

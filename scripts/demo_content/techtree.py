@@ -125,9 +125,11 @@ def move(speed):
 
 
 # The strengths of the mobile units: fights decide within seconds, so that a
-# raid that wins the field also reaches the workers behind it.
+# raid that wins the field also reaches the workers behind it. A move speed
+# of 180 crosses a cell in about 22 frames: an army crosses the eight-player
+# map in about three and a half minutes.
 def mobile_skills(plan, role, name):
-    speed = int({'worker': 110, 'melee': 120, 'ranged': 110, 'air': 170, 'elite': 130}[role] * plan['speed'])
+    speed = int({'worker': 165, 'melee': 180, 'ranged': 165, 'air': 255, 'elite': 195}[role] * plan['speed'])
     skills = [stop(), move(speed)]
     fields_hit = ['land', 'air'] if role in ('ranged', 'air') else ['land']
     if role == 'worker':

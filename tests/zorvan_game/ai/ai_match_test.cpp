@@ -89,7 +89,10 @@ protected:
         setup.aiThreads = threads;
         // Level 2 logs the attacks and scout patrols the checks read.
         setup.aiLogLevel = 2;
-        setup.logFolder = logs.path();
+        // ZORVAN_AI_MATCH_LOG_DIR (a folder ending in '/') keeps the computer
+        // players' logs of the match there, to follow a match that went wrong.
+        const char *keptLogs = std::getenv("ZORVAN_AI_MATCH_LOG_DIR");
+        setup.logFolder = keptLogs != nullptr ? keptLogs : logs.path();
         setup.extraStartingResources = extraStartingResources;
         MatchRun run;
         {
