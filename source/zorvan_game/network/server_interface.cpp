@@ -788,17 +788,7 @@ void ServerInterface::setGameSettings(GameSettings *settings, bool waitForClient
             settings->setMapFilterIndex(stored->getMapFilterIndex());
             settings->setMapCRC(stored->getMapCRC());
         }
-        if (!contains(tilesetFiles, settings->getTileset())) {
-            std::printf("Reverting tileset from [%s] to [%s]\n", settings->getTileset().c_str(),
-                        stored->getTileset().c_str());
-            settings->setTileset(stored->getTileset());
-            settings->setTilesetCRC(stored->getTilesetCRC());
-        }
-        if (!contains(techTreeFiles, settings->getTech())) {
-            std::printf("Reverting tech from [%s] to [%s]\n", settings->getTech().c_str(), stored->getTech().c_str());
-            settings->setTech(stored->getTech());
-            settings->setTechCRC(stored->getTechCRC());
-        }
+        revertMissingTilesetAndTech(settings);
     }
     *stored = *settings;
     if (Config::getInstance().getBool("AllowGameDataSynchCheck", "false")) {
@@ -883,6 +873,10 @@ void ServerInterface::validateGameSettings(GameSettings *settings) {
         checksum.addFile(mapPath);
     }
     settings->setMapCRC(checksum.getSum());
+    revertMissingTilesetAndTech(settings);
+}
+
+void ServerInterface::revertMissingTilesetAndTech(GameSettings *settings) {
     const GameSettings *stored = getGameSettings();
     if (!contains(tilesetFiles, settings->getTileset())) {
         std::printf("Reverting tileset from [%s] to [%s]\n", settings->getTileset().c_str(),

@@ -193,6 +193,8 @@ private:
     // has answered the last content check.
     bool allConnectedSlotsAcknowledged();
     void waitForDataCheckAcks();
+    // Content the server lacks goes back to what the stored settings name.
+    void revertMissingTilesetAndTech(GameSettings *settings);
     void sendToSlot(int index, NetworkMessage *message, int excludedSlotIndex, int lockedSlotIndex);
 
     ConnectionSlot *slots[GameConstants::maxPlayers] = {};

@@ -21,45 +21,21 @@ import sys
 import time
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wire_struct import read_fields, write_fields  # noqa: E402
+
 INTRO = 'l128s32shcLL60sc60s60s'
-LETTERS = {'c': 'b', 'C': 'B', 'h': 'h', 'H': 'H', 'l': 'i', 'L': 'I', 'q': 'q'}
 COMMAND = '<hihhhhibbHbbii'
 BODY_SIZES = {2: 12, 3: 4, 6: 562, 7: 0, 10: 268, 13: 401, 14: 2, 15: 4, 16: 506, 17: 5, 18: 5}
 LAUNCH_BLOCK = 4536
 
 
-def fields(fmt):
-    out, digits = [], ''
-    for ch in fmt:
-        if ch.isdigit():
-            digits += ch
-            continue
-        out.append((ch, int(digits) if digits else 0))
-        digits = ''
-    return out
-
-
 def pack(fmt, values):
-    data = b''
-    for (letter, width), value in zip(fields(fmt), values):
-        if letter == 's':
-            data += value.encode()[:width - 1].ljust(width, b'\0')
-        else:
-            data += struct.pack('<' + LETTERS[letter], value)
-    return data
+    return write_fields(fmt, values, False)
 
 
 def unpack(fmt, data):
-    values, at = [], 0
-    for letter, width in fields(fmt):
-        if letter == 's':
-            values.append(data[at:at + width].split(b'\0')[0].decode(errors='replace'))
-            at += width
-        else:
-            code = '<' + LETTERS[letter]
-            values.append(struct.unpack_from(code, data, at)[0])
-            at += struct.calcsize(code)
-    return values
+    return read_fields(fmt, data, False)[0]
 
 
 class Closed(Exception):
