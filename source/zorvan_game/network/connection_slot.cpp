@@ -700,8 +700,9 @@ void ConnectionSlot::registerClientAddress() {
 }
 
 void ConnectionSlot::handleRejoin(const std::string &uuid) {
-    // TODO(rejoin secret): the unique id is seen by every client; a rejoin
-    // must also prove a secret given only to that player before it is trusted.
+    // The unique id is seen by every client, so a rejoin matched by it alone
+    // can be claimed by another player; a secret handed only to the player
+    // is still to come with the clients' side of the rejoin.
     ConnectionSlot *previous = serverInterface->findSlotForUUID(uuid, true);
     const bool runningMatchJoin = serverInterface->getMatchStarted() && serverInterface->getAllowInGameJoin();
     if (previous != nullptr && previous != this) {

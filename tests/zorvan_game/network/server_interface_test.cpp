@@ -331,6 +331,39 @@ TEST_F(GameServerTest, DroppingSlotsDuringBroadcastsAndSwitchesDoNotDeadlock) {
     EXPECT_TRUE(dropped) << server->getSlotCount();
 }
 
+// A player who left comes back while the match runs: the connection moves to
+// the player's old index and the join marks are on the slot that holds it.
+TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
+    server->addSlot(0);
+    server->addSlot(1);
+    server->setAllowInGameJoin(true);
+    startPump();
+    std::unique_ptr<ChildProcess> first = peer({"--uuid", "returning", "--life", "2"});
+    const int oldIndex = greeting(*first).second;
+    ASSERT_GE(oldIndex, 0) << first->transcript();
+    ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(true) == 1; }, 8000));
+    std::string rest;
+    ASSERT_TRUE(first->waitForLine("closed", rest, 8000));
+    ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(false) == 0; }, 8000));
+    const int otherIndex = 1 - oldIndex;
+    // The old slot takes nobody else, so the returning player is accepted on
+    // the other one first.
+    server->getSlot(oldIndex, true)->setAcceptsConnections(false);
+    server->setMatchStarted(true);
+
+    std::unique_ptr<ChildProcess> again = peer({"--uuid", "returning", "--life", "10"});
+    EXPECT_EQ(otherIndex, greeting(*again).second) << again->transcript();
+    EXPECT_TRUE(again->waitForLine("index " + std::to_string(oldIndex), rest, 8000)) << again->transcript();
+    ASSERT_TRUE(waitUntil([&] { return server->isClientConnected(oldIndex); }, 8000));
+    ConnectionSlot *moved = server->getSlot(oldIndex, true);
+    EXPECT_TRUE(moved->getJoiningRunningMatch());
+    EXPECT_TRUE(moved->getRejoinedSlot());
+    ConnectionSlot *left = server->getSlot(otherIndex, true);
+    EXPECT_FALSE(left->isConnected());
+    EXPECT_FALSE(left->getJoiningRunningMatch());
+    EXPECT_FALSE(left->getRejoinedSlot());
+}
+
 TEST_F(GameServerTest, SlotOperationsCheckTheirIndexes) {
     EXPECT_THROW(server->addSlot(8), talvor_runtime_error);
     try {
