@@ -170,6 +170,8 @@ void ConnectionSlot::close() {
     }
     bool hadSocket = false;
     {
+        // Not while another thread's broadcast sends on it.
+        MutexLocker sendLock(sendMutex, CODE_AT_LINE);
         MutexLocker changeLock(socketChangeMutex, CODE_AT_LINE);
         MutexLocker lock(socketMutex, CODE_AT_LINE);
         hadSocket = socket != nullptr;
@@ -222,6 +224,13 @@ void ConnectionSlot::markReadyForMatch() {
 Shared::Platform::PLATFORM_SOCKET ConnectionSlot::getSocketHandle() {
     MutexLocker lock(socketMutex, CODE_AT_LINE);
     return socket != nullptr ? socket->getSocketId() : Shared::Platform::INVALID_PLATFORM_SOCKET;
+}
+
+void ConnectionSlot::setSocketBlocking(bool value) {
+    MutexLocker lock(socketMutex, CODE_AT_LINE);
+    if (socket != nullptr) {
+        socket->setBlocking(value);
+    }
 }
 
 bool ConnectionSlot::hasValidSocketHandle() {

@@ -114,6 +114,9 @@ public:
     // The platform handle of the socket; INVALID_PLATFORM_SOCKET without one.
     Shared::Platform::PLATFORM_SOCKET getSocketHandle();
     bool hasValidSocketHandle();
+    // Under the socket lock, so that a close of another thread cannot take
+    // the socket away meanwhile.
+    void setSocketBlocking(bool value);
     // With clearList the orders are taken in the same hold.
     std::vector<NetworkCommand> getPendingNetworkCommands(bool clearList);
     std::vector<std::string> copyThreadErrorList();

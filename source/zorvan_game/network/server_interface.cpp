@@ -402,8 +402,8 @@ void ServerInterface::checkListenerSlots() {
             addSlot(index);
             MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
             if (slots[index] != nullptr) {
-                if (blocking && slots[index]->getSocket() != nullptr) {
-                    slots[index]->getSocket()->setBlocking(true);
+                if (blocking) {
+                    slots[index]->setSocketBlocking(true);
                 }
                 slots[index]->setAcceptsConnections(true);
             }
@@ -976,7 +976,7 @@ bool ServerInterface::launchGame(const GameSettings *settings) {
         for (int index = 0; index < slotCount && !serverExiting; ++index) {
             MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
             if (slots[index] != nullptr && slots[index]->isConnected()) {
-                slots[index]->getSocket()->setBlocking(true);
+                slots[index]->setSocketBlocking(true);
             }
         }
     }
