@@ -595,14 +595,7 @@ void ServerInterface::runSlotEvents() {
         if (!hasData && slot->isConnected()) {
             continue;
         }
-        SlotEvent event;
-        event.slotIndex = index;
-        event.slot = slot;
-        event.kind = SlotEvent::receive;
-        event.hasData = hasData;
-        event.eventId = lastSlotEventId++;
-        slot->queueSlotEvent(&event);
-        handed.emplace_back(slot, event.eventId);
+        handed.emplace_back(slot, handReceiveEvent(slot, index, hasData));
     }
     const int64_t deadline = nowMillis() + slotEventWaitMillis;
     for (const auto &entry : handed) {
@@ -611,6 +604,17 @@ void ServerInterface::runSlotEvents() {
             sleepMillis(1);
         }
     }
+}
+
+int64_t ServerInterface::handReceiveEvent(ConnectionSlot *slot, int index, bool hasData) {
+    SlotEvent event;
+    event.slotIndex = index;
+    event.slot = slot;
+    event.kind = SlotEvent::receive;
+    event.hasData = hasData;
+    event.eventId = lastSlotEventId++;
+    slot->queueSlotEvent(&event);
+    return event.eventId;
 }
 
 void ServerInterface::collectSlotErrors() {
@@ -834,14 +838,7 @@ void ServerInterface::waitForDataCheckAcks() {
                 (lastEvent[index] > 0 && !slot->isSlotEventDone(lastEvent[index]))) {
                 continue;
             }
-            SlotEvent event;
-            event.slotIndex = index;
-            event.slot = slot;
-            event.kind = SlotEvent::receive;
-            event.hasData = true;
-            event.eventId = lastSlotEventId++;
-            slot->queueSlotEvent(&event);
-            lastEvent[index] = event.eventId;
+            lastEvent[index] = handReceiveEvent(slot, index, true);
         }
         sleepMillis(5);
     }

@@ -188,6 +188,8 @@ private:
     static void checkPlayerIndex(int index, const char *function, const char *what = "playerIndex");
     void removeMarkedSlots();
     void runSlotEvents();
+    // Gives the slot's worker one pass; the event's id.
+    int64_t handReceiveEvent(ConnectionSlot *slot, int index, bool hasData);
     void collectSlotErrors();
     // For each connected slot (each under its slot mutex), whether its client
     // has answered the last content check.
