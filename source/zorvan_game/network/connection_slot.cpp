@@ -611,6 +611,7 @@ int ConnectionSlot::ownFactionIndex() const {
     if (serverInterface == nullptr) {
         return -1;
     }
+    MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
     return serverInterface->getGameSettings()->getFactionIndexForStartLocation(getPlayerIndex());
 }
 
@@ -618,6 +619,7 @@ bool ConnectionSlot::isAdminSession() const {
     if (serverInterface == nullptr) {
         return false;
     }
+    MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
     const int admin = serverInterface->getGameSettings()->getMasterserver_admin();
     return admin > 0 && sessionKey.load() == admin;
 }
@@ -657,22 +659,26 @@ void ConnectionSlot::handleIntro(int lockedSlotIndex) {
     // The address the client reports for itself only answers its passive-mode
     // file requests; it is never taken as the client's identity.
     clientReportedAddress = intro.getExternalIp();
-    gotIntro = true;
     registerClientAddress();
     GameSettings *settings = serverInterface->getGameSettings();
-    const int faction = settings->getFactionIndexForStartLocation(getPlayerIndex());
-    if (faction >= 0 && faction < GameConstants::maxPlayers) {
-        settings->setNetworkPlayerUUID(faction, intro.getPlayerUUID());
-        settings->setNetworkPlayerPlatform(faction, intro.getPlatform());
-        if (serverInterface->getMatchStarted() && serverInterface->getAllowInGameJoin()) {
-            settings->setNetworkPlayerStatuses(faction, 0);
+    {
+        // The lobby and the other slots change the same settings.
+        MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
+        const int faction = settings->getFactionIndexForStartLocation(getPlayerIndex());
+        if (faction >= 0 && faction < GameConstants::maxPlayers) {
+            settings->setNetworkPlayerUUID(faction, intro.getPlayerUUID());
+            settings->setNetworkPlayerPlatform(faction, intro.getPlatform());
+            if (serverInterface->getMatchStarted() && serverInterface->getAllowInGameJoin()) {
+                settings->setNetworkPlayerStatuses(faction, 0);
+            }
+        }
+        if (Config::getInstance().getBool("AllowGameDataSynchCheck", "false")) {
+            NetworkMessageSynchNetworkGameData check(settings);
+            sendMessage(&check);
         }
     }
-    if (Config::getInstance().getBool("AllowGameDataSynchCheck", "false")) {
-        NetworkMessageSynchNetworkGameData check(settings);
-        sendMessage(&check);
-    }
     handleRejoin(intro.getPlayerUUID());
+    gotIntro = true;
 }
 
 bool ConnectionSlot::checkClientVersion(const std::string &clientVersion, const std::string &clientName,
@@ -818,6 +824,8 @@ void ConnectionSlot::handleCommandList() {
     currentFrameCount = list.getFrameCount();
     lastCommandListTime = currentTime();
     const NetworkCommandSenderCheck::UnitFactionLookup lookup = serverInterface->getUnitFactionLookup();
+    // The settings the checks read are the lobby's too.
+    MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
     const NetworkCommandSenderCheck check(*serverInterface->getGameSettings(), ownFactionIndex(), isAdminSession(),
                                           lookup);
     std::vector<NetworkCommand> accepted;
@@ -832,6 +840,7 @@ void ConnectionSlot::handleCommandList() {
                     " on slot " + std::to_string(getPlayerIndex()) + ": " + reason);
         }
     }
+    serverLock.releaseLock();
     MutexLocker lock(pendingCommandsMutex, CODE_AT_LINE);
     pendingNetworkCommands.insert(pendingNetworkCommands.end(), accepted.begin(), accepted.end());
 }
