@@ -354,7 +354,10 @@ TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
     std::unique_ptr<ChildProcess> again = peer({"--uuid", "returning", "--life", "10"});
     EXPECT_EQ(otherIndex, greeting(*again).second) << again->transcript();
     EXPECT_TRUE(again->waitForLine("index " + std::to_string(oldIndex), rest, 8000)) << again->transcript();
-    ASSERT_TRUE(waitUntil([&] { return server->isClientConnected(oldIndex); }, 8000));
+    // The marks follow the switch on the slot's own thread.
+    ASSERT_TRUE(waitUntil(
+        [&] { return server->isClientConnected(oldIndex) && server->getSlot(oldIndex, true)->getRejoinedSlot(); },
+        8000));
     ConnectionSlot *moved = server->getSlot(oldIndex, true);
     EXPECT_TRUE(moved->getJoiningRunningMatch());
     EXPECT_TRUE(moved->getRejoinedSlot());
