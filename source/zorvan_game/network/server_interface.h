@@ -1,46 +1,241 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <list>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "platform/posix/ftp_client_validation_interface.h"
+#include "network/connection_slot_callback_interface.h"
+#include "network/game_network_interface.h"
+#include "network/network_command_sender_check.h"
+#include "network/server_file_access.h"
+#include "platform/posix/server_socket.h"
 
 namespace Zorvan { namespace Game {
 
-// The hosting side of a network game, as far as its file server needs it: which
-// peers are players of the game (the addresses of the eight slots' sockets),
-// and which files those players may fetch. The slots here only hold their
-// peers' addresses; the connections, the protocol and the lobby come with the
-// game server itself.
-class ServerInterface : public Shared::Platform::FTPClientValidationInterface {
+class ConnectionSlot;
+class FileTransferServer;
+class SwitchSetupRequest;
+
+// The match, as far as the server pauses and resumes it for lagging clients.
+class ClientLagCallbackInterface {
 public:
-    static const int SLOT_COUNT = 8;
+    virtual bool clientLagHandler(int slotIndex, bool networkPauseGameForLaggedClients) = 0;
+    virtual ~ClientLagCallbackInterface() = default;
+};
 
-    // disableUncompressedTilesetXfer: the setting
-    // "DisableFTPServerXferUncompressedTilesets".
-    explicit ServerInterface(bool disableUncompressedTilesetXfer = false);
+// The host's side of a network match: eight player slots (one ConnectionSlot
+// per player index, each with its worker thread), the listening game socket,
+// the admin status socket, the file server, the content it can offer, the
+// blocking of addresses that keep failing the handshake, broadcasting with
+// its two deferred queues, and the lobby's settings and launch.
+//
+// Locks: serverAccessMutex before any slot mutex; slot mutexes one at a time
+// in ascending index (switchSlot: the source's first); an entry of the slot
+// table is read or replaced only under its slot mutex. A broadcast never
+// removes a slot: it marks a dropped one, and update removes marked slots with
+// no slot mutex held.
+//
+// The lockstep frame update and relay, the start synchronisation, lag control
+// and publishing come later; update here drives the slots of the lobby, and
+// the points where those parts join are marked.
+class ServerInterface : public GameNetworkInterface,
+                        public ConnectionSlotCallbackInterface,
+                        public ServerFileAccess {
+public:
+    struct BadConnectAttemptRecord {
+        uint64_t count = 0;
+        int64_t lastAttemptTime = 0;
+    };
+    struct QueuedTextMessage {
+        std::string text;
+        int teamIndex = -1;
+        bool echoLocal = false;
+        std::string targetLanguage;
+    };
 
-    // The IPv4 address (host byte order) of the player connected on a slot; 0
-    // for a slot without a connection.
-    void setSlotAddress(int slotIndex, uint32_t ip);
+    // How long the server's update waits for the slots' workers.
+    static const int slotEventWaitMillis = 1500;
+    // How long a settings change waits for the clients' content check answers.
+    static const int dataCheckAckWaitSeconds = 5;
 
-    // True when the address is that of one of the slots' players.
-    bool isTrustedClient(uint32_t clientIp) override;
-    // Tilesets that are not packed as archives are served only to peers on
-    // the host's own network (same first three address parts as one of the
-    // host's addresses), and to nobody when the setting says so; everything
-    // else is served.
-    bool isClientAllowedToGetFile(uint32_t clientIp, const char *accountName, const char *realPath) override;
+    // The ports come from "PortServer" (file transfers: that port + 100) and
+    // "ServerAdminPort"; a game port that cannot be bound raises when the
+    // first slot is added.
+    explicit ServerInterface(bool publishEnabled, ClientLagCallbackInterface *clientLagCallback = nullptr);
+    ~ServerInterface() override;
 
-    // Whether the dotted address shares its first three parts with one of the
-    // host's own addresses.
-    static bool isOnLocalNetwork(const std::string &clientIp);
+    void setClientLagCallback(ClientLagCallbackInterface *callback) { clientLagCallback = callback; }
+
+    // ---- NetworkInterface / GameNetworkInterface ----
+
+    Shared::Platform::Mutex *getServerAccessMutex() override { return serverAccessMutex; }
+    Shared::Platform::Socket *getSocket(bool = true) override { return &serverSocket; }
+    void close() override;
+    std::string getHumanPlayerName(int index = -1) override;
+    int getPlayerIndex() const override;
+    std::string getIpAddress(bool = true) override { return serverSocket.getIpAddress(); }
+    bool isHandshakeComplete() const override { return false; }
+    void saveGame(Shared::Xml::XmlNode *) const override {}
+
+    // Drives the slots: sends what was queued, removes the slots broadcasts
+    // found gone, hands every slot's worker its pass and waits for them,
+    // closes clients that never finished the handshake and reports the
+    // workers' errors.
+    void update() override;
+    void updateLobby() override {}
+    void updateKeyframe(int) override {}
+    void setCurrentFrameCount(int frameCount) override { currentFrameCount = frameCount; }
+    void waitUntilReady(Shared::Util::Checksum *) override {}
+
+    void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
+                         const std::string &targetLanguage) override;
+    void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal, const std::string &targetLanguage,
+                         int lockedSlotIndex);
+    void quitGame(bool userManuallyQuit) override;
+    void sendMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex, const std::string &note,
+                             int playerIndex) override;
+    void sendUnMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex) override;
+    void sendHighlightCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex) override;
+    std::string getStatusText() override { return ""; }
+
+    // ---- ConnectionSlotCallbackInterface ----
+
+    bool isClientConnected(int playerIndex) override;
+    bool getAllowInGameJoin() override { return allowInGameJoin.load(); }
+    ConnectionSlot *getSlot(int playerIndex, bool lockMutex) override;
+    Shared::Platform::Mutex *getSlotMutex(int playerIndex) override { return slotMutexes[playerIndex]; }
+
+    // ---- Slots ----
+
+    void addSlot(int playerIndex);
+    // lockedSlotIndex: the slot mutex the caller holds, -1 for none.
+    void removeSlot(int playerIndex, int lockedSlotIndex = -1);
+    // False when the indexes are equal, the source has no slot, or the target
+    // has none or holds a client.
+    bool switchSlot(int fromPlayerIndex, int toPlayerIndex);
+    void updateListenerBacklog();
+    void checkListenerSlots();
+    void notifyBadClientConnectAttempt(const std::string &address);
+    int getSlotCount();
+    int getOpenSlotCount();
+    // Only unconnected slots when unconnectedOnly; the earliest connected.
+    ConnectionSlot *findSlotForUUID(const std::string &uuid, bool unconnectedOnly);
+    // Whether another slot than exceptIndex holds the session key.
+    bool isSessionKeyInUse(int key, int exceptIndex);
+    // The file server learns which addresses belong to the players.
+    void registerClientAddress(int playerIndex, uint32_t socketAddress, uint32_t reportedAddress);
+
+    bool isAnySlotRejoined();
+    bool isAnyClientReadyToJoinMatch();
+    bool areAllClientsReadyToResume();
+
+    void setAllowInGameJoin(bool value) { allowInGameJoin = value; }
+    bool getMatchStarted() const { return matchStarted.load(); }
+    // Set by the start synchronisation.
+    void setMatchStarted(bool value) { matchStarted = value; }
+    bool getGameLaunched() const { return gameLaunched.load(); }
+    int getCurrentFrameCount() const { return currentFrameCount.load(); }
+    int64_t getMatchStartTime() const { return matchStartTime.load(); }
+    bool getClientRequestedLaunch() const { return clientRequestedLaunch.load(); }
+    void setClientRequestedLaunch(bool value) { clientRequestedLaunch = value; }
+    bool isServerExiting() const { return serverExiting.load(); }
+    FileTransferServer *getFileTransferServer() { return fileTransferServer.get(); }
+    int getGamePort() const { return gamePort; }
+
+    // The match installs the lookup of its units (called from the slots'
+    // threads); without one no unit order passes a slot.
+    void setUnitFactionLookup(const NetworkCommandSenderCheck::UnitFactionLookup &lookup);
+    NetworkCommandSenderCheck::UnitFactionLookup getUnitFactionLookup();
+
+    // The errors the workers reported in the last update.
+    std::vector<std::string> getLastSlotErrors();
+
+    // ---- Broadcasting and queues ----
+
+    void broadcastMessage(NetworkMessage *message, int excludedSlotIndex = -1, int lockedSlotIndex = -1);
+    void broadcastMessageToConnectedClients(NetworkMessage *message, int excludedSlotIndex = -1);
+    void queueBroadcastMessage(NetworkMessage *message, int excludedSlotIndex = -1);
+    void queueTextMessage(const std::string &text, int teamIndex, bool echoLocal, const std::string &targetLanguage);
+    void processBroadCastMessageQueue();
+    void processTextMessageQueue();
+    std::size_t getBroadcastQueueLength();
+
+    // ---- Lobby settings and launch ----
+
+    void setGameSettings(GameSettings *settings, bool waitForClientAck);
+    void validateGameSettings(GameSettings *settings);
+    void broadcastGameSetup(GameSettings *gameSettingsBuffer, bool setGameSettingsBuffer = false);
+    int getGameSettingsUpdateCount();
+    SwitchSetupRequest **getSwitchSetupRequests();
+    SwitchSetupRequest *getSwitchSetupRequest(int playerIndex);
+    void setSwitchSetupRequest(int playerIndex, SwitchSetupRequest *request);
+    Shared::Platform::Mutex *getSwitchSetupRequestsMutex() { return switchSetupRequestsMutex; }
+    int getConnectedSlotCount(bool handshakenOnly);
+    bool hasClientConnection();
+    bool launchGame(const GameSettings *settings);
+
+    const std::vector<std::string> &getMapFiles() const { return mapFiles; }
 
 private:
-    const bool disableUncompressedTilesetXfer;
-    std::mutex slotMutex[SLOT_COUNT];
-    uint32_t slotAddress[SLOT_COUNT] = {};
+    void createAdminSocket();
+    void findContent();
+    void startFileServer();
+    static void checkPlayerIndex(int index, const char *function, const char *what = "playerIndex");
+    void removeMarkedSlots();
+    void runSlotEvents();
+    // Gives the slot's worker one pass; the event's id.
+    int64_t handReceiveEvent(ConnectionSlot *slot, int index, bool hasData);
+    void collectSlotErrors();
+    // For each connected slot (each under its slot mutex), whether its client
+    // has answered the last content check.
+    bool allConnectedSlotsAcknowledged();
+    void waitForDataCheckAcks();
+    // Content the server lacks goes back to what the stored settings name.
+    void revertMissingTilesetAndTech(GameSettings *settings);
+    void sendToSlot(int index, NetworkMessage *message, int excludedSlotIndex, int lockedSlotIndex);
+
+    ConnectionSlot *slots[GameConstants::maxPlayers] = {};
+    Shared::Platform::Mutex *slotMutexes[GameConstants::maxPlayers] = {};
+    Shared::Platform::ServerSocket serverSocket;
+    int gamePort = 0;
+    Shared::Platform::Mutex *switchSetupRequestsMutex;
+    SwitchSetupRequest *switchSetupRequests[GameConstants::maxPlayers] = {};
+    Shared::Platform::Mutex *serverAccessMutex;
+    std::atomic<int> currentFrameCount{0};
+    std::atomic<int64_t> matchStartTime{0};
+    std::unique_ptr<FileTransferServer> fileTransferServer;
+    std::atomic<bool> serverExiting{false};
+    int64_t lastSlotEventId = 1;
+    Shared::Platform::Mutex *textMessageQueueMutex;
+    std::vector<QueuedTextMessage> textMessageQueue;
+    Shared::Platform::Mutex *broadcastMessageQueueMutex;
+    std::vector<std::pair<NetworkMessage *, int>> broadcastMessageQueue;
+    Shared::Platform::Mutex *broadcastInProgressMutex;
+    bool broadcastInProgress = false;
+    std::atomic<bool> clientRequestedLaunch{false};
+    std::vector<std::string> mapFiles;
+    std::vector<std::string> mapsByPlayerCount[GameConstants::maxPlayers + 1];
+    std::vector<std::string> techTreeFiles;
+    std::vector<std::string> tilesetFiles;
+    Shared::Platform::Mutex *badAttemptsMutex;
+    std::map<std::string, BadConnectAttemptRecord> badClientConnectAttempts;
+    std::unique_ptr<Shared::Platform::ServerSocket> adminSocket;
+    std::atomic<bool> matchStarted{false};
+    int gameSettingsUpdateCount = 0;
+    std::atomic<bool> allowInGameJoin{false};
+    std::atomic<bool> gameLaunched{false};
+    int64_t lastListenerSlotCheckTime = 0;
+    std::atomic<int64_t> joinResumeTime{0};
+    ClientLagCallbackInterface *clientLagCallback;
+    const bool publishEnabled;
+    Shared::Platform::Mutex *lookupMutex;
+    NetworkCommandSenderCheck::UnitFactionLookup unitFactionLookup;
+    std::vector<std::string> lastSlotErrors;
 };
 
 }}  // namespace Zorvan::Game

@@ -1,61 +1,404 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "../global/test_game_config.h"
+#include "child_process.h"
+#include "facilities/game_util.h"
+#include "network/connection_slot.h"
+#include "network/network_message_launch.h"
+#include "network/network_message_text.h"
 #include "network/server_interface.h"
-#include "platform/posix/socket.h"
+#include "temp_dir.h"
+#include "util/talvor_runtime_error.h"
 
-using Shared::Platform::Socket;
-using Zorvan::Game::ServerInterface;
+using namespace Zorvan::Game;
+using Shared::Platform::talvor_runtime_error;
+using testing::HasSubstr;
+using ZorvanTest::ChildProcess;
+using ZorvanTest::TempDir;
+using ZorvanTest::readFileBytes;
 
 namespace {
 
-uint32_t address(const char *dotted) { return ntohl(inet_addr(dotted)); }
+typedef std::chrono::steady_clock Clock;
 
-TEST(ServerInterface, OnlyThePlayersOfTheSlotsAreTrusted) {
-    ServerInterface server;
-    EXPECT_FALSE(server.isTrustedClient(address("192.168.1.20")));
-    EXPECT_FALSE(server.isTrustedClient(0));
-    server.setSlotAddress(0, address("192.168.1.20"));
-    server.setSlotAddress(7, address("10.1.2.3"));
-    server.setSlotAddress(8, address("10.9.9.9"));
-    EXPECT_TRUE(server.isTrustedClient(address("192.168.1.20")));
-    EXPECT_TRUE(server.isTrustedClient(address("10.1.2.3")));
-    EXPECT_FALSE(server.isTrustedClient(address("10.9.9.9")));
-    EXPECT_FALSE(server.isTrustedClient(0));
-    server.setSlotAddress(0, 0);
-    EXPECT_FALSE(server.isTrustedClient(address("192.168.1.20")));
+std::string peerScript() { return ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py"; }
+
+// The system's interpreter itself: a version-manager wrapper found first in
+// PATH can take seconds to start a script when eight start at once.
+std::string python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
+
+bool waitUntil(const std::function<bool()> &done, int millis) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(millis);
+    while (Clock::now() < deadline) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
 }
 
-// Tilesets that are not archives go only to peers on the host's own network.
-TEST(ServerInterface, UnpackedTilesetsStayOnTheLocalNetwork) {
-    const uint32_t far = address("203.0.113.7");  // a documentation network no host holds
-    const struct {
-        const char *account;
-        const char *path;
-        bool allowedFar;
-    } cases[] = {
-        {"maps", "/srv/maps/x.qvm", true},       {"tilesets", "/srv/tilesets/forest.7z", true},
-        {"tilesets", "/srv/tilesets/forest/a.xml", false}, {"tilesets_custom", "/srv/t/forest/a.xml", true},
-        {"", "/srv/tilesets/forest/a.xml", true}, {"tilesets", "", true},
-    };
-    ServerInterface server;
-    ServerInterface strict(true);
-    for (const auto &c : cases) {
-        EXPECT_EQ(server.isClientAllowedToGetFile(far, c.account, c.path), c.allowedFar) << c.account << c.path;
+// The settings of a match of network players, faction i at start location i.
+GameSettings networkMatch(int players) {
+    GameSettings settings;
+    settings.setGameName("server test");
+    settings.setMap("plains");
+    settings.setTileset("meadow");
+    settings.setTech("ember");
+    settings.setFactionCount(players);
+    settings.setThisFactionIndex(-1);
+    for (int faction = 0; faction < players; ++faction) {
+        settings.setFactionControl(faction, ctNetwork);
+        settings.setStartLocationIndex(faction, faction);
+        settings.setTeam(faction, faction);
+        settings.setNetworkPlayerName(faction, "player" + std::to_string(faction));
+        settings.setFactionTypeName(faction, "tribe");
     }
-    const auto local = Socket::getLocalIPAddressList();
-    if (local.empty()) {
-        return;
+    return settings;
+}
+
+// A host on a free port of 127.0.0.1, driven by a thread of its own as the
+// main loop would drive it, and joining players of our own (python3).
+class GameServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Config &config = ZorvanTest::testGameConfig();
+        port = ZorvanTest::freeLoopbackPort();
+        config.setString("PortServer", std::to_string(port), true);
+        config.setString("ServerAdminPort", std::to_string(ZorvanTest::freeLoopbackPort()), true);
+        config.setBool("EnableFTPServer", false, true);
+        server.reset(new ServerInterface(false));
     }
-    // A neighbour of the host's first address, in the same /24.
-    uint32_t neighbour = address(local.front().c_str()) ^ 1u;
-    EXPECT_TRUE(ServerInterface::isOnLocalNetwork(local.front()));
-    EXPECT_TRUE(server.isClientAllowedToGetFile(neighbour, "tilesets", "/srv/tilesets/forest/a.xml"));
-    EXPECT_FALSE(strict.isClientAllowedToGetFile(neighbour, "tilesets", "/srv/tilesets/forest/a.xml"));
-    EXPECT_TRUE(strict.isClientAllowedToGetFile(neighbour, "tilesets", "/srv/tilesets/forest.7z"));
+    void TearDown() override {
+        stopPump();
+        server.reset();
+        Config &config = ZorvanTest::testGameConfig();
+        config.setBool("EnableFTPServer", true, true);
+    }
+
+    void startPump() {
+        pumping = true;
+        pump = std::thread([this] {
+            while (pumping) {
+                server->update();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    void stopPump() {
+        pumping = false;
+        if (pump.joinable()) {
+            pump.join();
+        }
+    }
+
+    std::unique_ptr<ChildProcess> peer(std::vector<std::string> arguments) {
+        std::vector<std::string> argv = {python(), peerScript(), "127.0.0.1", std::to_string(port), "--version",
+                                         getNetworkVersionString()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return std::unique_ptr<ChildProcess>(new ChildProcess(argv, true));
+    }
+    // The key and slot the host greeted the peer with.
+    static std::pair<int, int> greeting(ChildProcess &child) {
+        std::string rest;
+        if (!child.waitForLine("greeted ", rest, 8000)) {
+            return {0, -1};
+        }
+        std::istringstream words(rest);
+        int key = 0;
+        int index = -1;
+        words >> key >> index;
+        return {key, index};
+    }
+
+    int port = 0;
+    std::unique_ptr<ServerInterface> server;
+    std::thread pump;
+    std::atomic<bool> pumping{false};
+};
+
+TEST_F(GameServerTest, EightPlayersJoinRefusedOnesStayOutAndAllGetOneSettingsBlock) {
+    for (int index = 0; index < 8; ++index) {
+        server->addSlot(index);
+    }
+    startPump();
+    std::string rest;
+
+    std::unique_ptr<ChildProcess> oldBuild = peer({"--version", "0.0.1-another-build", "--uuid", "old"});
+    EXPECT_NE(-1, greeting(*oldBuild).second) << oldBuild->transcript();
+    EXPECT_TRUE(oldBuild->waitForLine("closed", rest, 8000)) << oldBuild->transcript();
+    EXPECT_THAT(oldBuild->transcript(), HasSubstr("text Server and client binary mismatch!!"));
+
+    std::unique_ptr<ChildProcess> wrongKey = peer({"--key-delta", "1", "--uuid", "thief"});
+    EXPECT_NE(-1, greeting(*wrongKey).second) << wrongKey->transcript();
+    EXPECT_TRUE(wrongKey->waitForLine("closed", rest, 8000)) << wrongKey->transcript();
+
+    // Seven failed handshakes from one address within the minute block it; the
+    // other loopback address goes on being served.
+    std::unique_ptr<ChildProcess> prober = peer({"--bind", "127.0.0.2", "--bad", "8"});
+    for (int attempt = 1; attempt <= 7; ++attempt) {
+        EXPECT_TRUE(prober->waitForLine("attempt " + std::to_string(attempt) + " greeted", rest, 8000))
+            << prober->transcript();
+    }
+    EXPECT_TRUE(prober->waitForLine("attempt 8 refused", rest, 10000)) << prober->transcript();
+    EXPECT_EQ(0, server->getConnectedSlotCount(false));
+
+    TempDir out;
+    std::vector<std::unique_ptr<ChildProcess>> players;
+    std::set<int> keys;
+    std::set<int> indexes;
+    for (int player = 0; player < 8; ++player) {
+        players.push_back(peer({"--uuid", "player-" + std::to_string(player), "--out", out.path(), "--life", "20"}));
+    }
+    for (auto &player : players) {
+        const std::pair<int, int> greeted = greeting(*player);
+        EXPECT_GT(greeted.first, 0) << "[" << player->transcript() << "]";
+        keys.insert(greeted.first);
+        indexes.insert(greeted.second);
+    }
+    EXPECT_EQ(8u, keys.size()) << "every slot has a key of its own";
+    EXPECT_EQ(8u, indexes.size());
+    ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(true) == 8; }, 8000));
+
+    const GameSettings settings = networkMatch(8);
+    ASSERT_TRUE(server->launchGame(&settings));
+    const NetworkMessage::Bytes expected = NetworkMessageLaunch(settings, nmtLaunch).getData();
+    for (auto &player : players) {
+        ASSERT_TRUE(player->waitForLine("launch 4 ", rest, 8000)) << player->transcript();
+        const std::string block = readFileBytes(rest);
+        EXPECT_EQ(std::string(expected.begin(), expected.end()), block) << rest;
+    }
+}
+
+// Orders and requests that act for another player, or that only the host or
+// the administrating player may send, are dropped at the slot they came on.
+TEST_F(GameServerTest, AHostileClientsOrdersAreDroppedAndItsSettingsChangeClosesItsSlot) {
+    for (int index = 0; index < 3; ++index) {
+        server->addSlot(index);
+    }
+    GameSettings settings = networkMatch(3);
+    server->setGameSettings(&settings, false);
+    server->setUnitFactionLookup([](int unitId) { return unitId >= 100 && unitId < 103 ? unitId - 100 : -1; });
+    startPump();
+
+    const std::string hostileOrders =
+        "cmds:0,UO,1,1,5,5,-1,0,F,0,O,0,0,0;"  // another faction's unit
+        "0,UF,1,1,5,5,-1,0,F,0,O,0,0,0;"       // its own unit named for another faction
+        "0,UF,1,1,6,6,-1,0,F,0,F,0,0,0;"       // the one good order
+        "6,F,4,0,0,0,0,0,F,0,0,0,0,0;"         // a player status change
+        "5,1,0,0,0,0,0,0,F,0,0,0,0,0;"         // a pause
+        "7,O,O,0,0,0,0,0,F,0,0,0,0,0;"         // a kick
+        "2,UO,0,0,3,3,0,0,O,0,O,0,0,0";        // an order sent as another faction
+    // A per-file check for an entry the (empty) list does not hold: no answer.
+    const std::string badFileCheck = "raw:0a" + std::string(8, '0') + "63000000" + std::string(8 + 512, '0');
+    std::unique_ptr<ChildProcess> admin =
+        peer({"--uuid", "admin", "await:go", badFileCheck, "cmds:5,1,0,0,0,0,0,0,F,0,0,0,0,0"});
+    const std::pair<int, int> adminSlot = greeting(*admin);
+    std::unique_ptr<ChildProcess> hostile = peer({"--uuid", "hostile", "await:go", hostileOrders, "sleep:0.5", "launch12"});
+    const int hostileSlot = greeting(*hostile).second;
+    std::unique_ptr<ChildProcess> broken = peer({"--uuid", "broken", "await:go", "sleep:0.3", "raw:08"});
+    const int brokenSlot = greeting(*broken).second;
+    ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(true) == 3; }, 8000));
+    ASSERT_GE(adminSlot.second, 0);
+    ASSERT_GE(hostileSlot, 0);
+    ASSERT_GE(brokenSlot, 0);
+
+    settings.setMasterserver_admin(adminSlot.first);
+    server->setGameSettings(&settings, false);
+    server->sendTextMessage("go", -1, false, "");
+
+    ConnectionSlot *hostileConnection = server->getSlot(hostileSlot, true);
+    ConnectionSlot *adminConnection = server->getSlot(adminSlot.second, true);
+    ASSERT_TRUE(waitUntil([&] { return !server->isClientConnected(hostileSlot); }, 10000)) << hostile->transcript();
+    EXPECT_EQ(6, hostileConnection->getDroppedCommandCount());
+    const std::vector<NetworkCommand> kept = hostileConnection->getPendingNetworkCommands(false);
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(100 + hostileSlot, kept[0].getUnitId());
+    EXPECT_EQ(6, kept[0].getPosition().x);
+
+    ASSERT_TRUE(waitUntil([&] { return adminConnection->getPendingNetworkCommands(false).size() == 1; }, 8000));
+    EXPECT_EQ(nctPauseResume, adminConnection->getPendingNetworkCommands(false)[0].getNetworkCommandType());
+    EXPECT_EQ(0, adminConnection->getDroppedCommandCount());
+
+    // A kind only the host sends puts the stream out of step: that slot alone goes.
+    ASSERT_TRUE(waitUntil([&] { return !server->isClientConnected(brokenSlot); }, 8000)) << broken->transcript();
+    EXPECT_TRUE(server->isClientConnected(adminSlot.second));
+    std::string rest;
+    EXPECT_TRUE(hostile->waitForLine("closed", rest, 5000));
+    EXPECT_THAT(admin->transcript(), testing::Not(HasSubstr("msg 10")));
+}
+
+// With blocking slot sockets a client that stops reading costs a broadcast at
+// most one send time-out; its slot is closed and the other player goes on.
+TEST_F(GameServerTest, AClientThatStopsReadingCostsOneSendTimeOut) {
+    server->addSlot(0);
+    server->addSlot(1);
+    startPump();
+    std::unique_ptr<ChildProcess> reader = peer({"--uuid", "reader", "--life", "25"});
+    const int readerSlot = greeting(*reader).second;
+    std::unique_ptr<ChildProcess> staller = peer({"--uuid", "staller", "--rcvbuf", "4096", "--life", "25", "stall"});
+    const int stallerSlot = greeting(*staller).second;
+    ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(true) == 2; }, 8000));
+    const GameSettings settings = networkMatch(2);
+    ASSERT_TRUE(server->launchGame(&settings));
+
+    NetworkMessageText text(std::string(480, 'x'), -1, 0, "");
+    double longest = 0;
+    const auto start = Clock::now();
+    while (server->isClientConnected(stallerSlot) && Clock::now() - start < std::chrono::seconds(15)) {
+        const auto before = Clock::now();
+        server->broadcastMessage(&text);
+        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - before).count());
+    }
+    EXPECT_FALSE(server->isClientConnected(stallerSlot));
+    EXPECT_LT(longest, 5.0);
+    EXPECT_TRUE(server->isClientConnected(readerSlot));
+    std::string rest;
+    EXPECT_TRUE(reader->waitForLine("text x", rest, 5000)) << reader->transcript();
+}
+
+// Slots that drop during the broadcasts of a running match while another
+// thread switches slots: every thread finishes (the broadcast only marks the
+// dropped slots; the update removes them with no slot lock held).
+TEST_F(GameServerTest, DroppingSlotsDuringBroadcastsAndSwitchesDoNotDeadlock) {
+    for (int index = 0; index < 6; ++index) {
+        server->addSlot(index);
+    }
+    std::vector<std::unique_ptr<ChildProcess>> players;
+    for (int player = 0; player < 4; ++player) {
+        players.push_back(peer({"--uuid", "leaver-" + std::to_string(player), "--life", std::to_string(2 + player)}));
+    }
+    startPump();
+    ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(true) == 4; }, 8000));
+    stopPump();
+    server->setMatchStarted(true);
+    for (int index = 0; index < 6; ++index) {
+        ConnectionSlot *slot = server->getSlot(index, true);
+        if (slot != nullptr) {
+            slot->setSocketReadMode(true);
+        }
+    }
+    std::atomic<bool> running{true};
+    auto updater = std::async(std::launch::async, [&] {
+        while (running) {
+            server->update();
+        }
+    });
+    auto broadcaster = std::async(std::launch::async, [&] {
+        NetworkMessageText text("tick", -1, 0, "");
+        while (running) {
+            server->broadcastMessage(&text);
+        }
+    });
+    auto switcher = std::async(std::launch::async, [&] {
+        int from = 0;
+        while (running) {
+            for (int to = 0; to < 6; ++to) {
+                server->switchSlot(from, to);
+            }
+            from = (from + 1) % 6;
+        }
+    });
+    // Every player leaves within six seconds; every slot without a client
+    // goes once the match runs (joining is off).
+    const bool dropped = waitUntil([&] { return server->getSlotCount() == 0; }, 12000);
+    running = false;
+    const auto limit = std::chrono::seconds(10);
+    const bool finished = updater.wait_for(limit) == std::future_status::ready &&
+                          broadcaster.wait_for(limit) == std::future_status::ready &&
+                          switcher.wait_for(limit) == std::future_status::ready;
+    if (!finished) {
+        // The threads hold the server's locks for ever: no clean end is left.
+        std::fprintf(stderr, "deadlock: the server's threads did not finish\n");
+        std::_Exit(1);
+    }
+    EXPECT_TRUE(dropped) << server->getSlotCount();
+}
+
+// A player who left comes back while the match runs: the connection moves to
+// the player's old index and the join marks are on the slot that holds it.
+TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
+    server->addSlot(0);
+    server->addSlot(1);
+    server->setAllowInGameJoin(true);
+    startPump();
+    std::unique_ptr<ChildProcess> first = peer({"--uuid", "returning", "--life", "2"});
+    const int oldIndex = greeting(*first).second;
+    ASSERT_GE(oldIndex, 0) << first->transcript();
+    ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(true) == 1; }, 8000));
+    std::string rest;
+    ASSERT_TRUE(first->waitForLine("closed", rest, 8000));
+    ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(false) == 0; }, 8000));
+    const int otherIndex = 1 - oldIndex;
+    // The old slot takes nobody else, so the returning player is accepted on
+    // the other one first.
+    server->getSlot(oldIndex, true)->setAcceptsConnections(false);
+    server->setMatchStarted(true);
+
+    std::unique_ptr<ChildProcess> again = peer({"--uuid", "returning", "--life", "10"});
+    EXPECT_EQ(otherIndex, greeting(*again).second) << again->transcript();
+    EXPECT_TRUE(again->waitForLine("index " + std::to_string(oldIndex), rest, 8000)) << again->transcript();
+    // The marks follow the switch on the slot's own thread.
+    ASSERT_TRUE(waitUntil(
+        [&] { return server->isClientConnected(oldIndex) && server->getSlot(oldIndex, true)->getRejoinedSlot(); },
+        8000));
+    ConnectionSlot *moved = server->getSlot(oldIndex, true);
+    EXPECT_TRUE(moved->getJoiningRunningMatch());
+    EXPECT_TRUE(moved->getRejoinedSlot());
+    ConnectionSlot *left = server->getSlot(otherIndex, true);
+    EXPECT_FALSE(left->isConnected());
+    EXPECT_FALSE(left->getJoiningRunningMatch());
+    EXPECT_FALSE(left->getRejoinedSlot());
+}
+
+TEST_F(GameServerTest, SlotOperationsCheckTheirIndexes) {
+    EXPECT_THROW(server->addSlot(8), talvor_runtime_error);
+    try {
+        server->addSlot(-1);
+        FAIL();
+    } catch (const talvor_runtime_error &error) {
+        EXPECT_THAT(error.what(), HasSubstr("playerIndex is invalid = -1"));
+    }
+    EXPECT_THROW(server->switchSlot(0, 9), talvor_runtime_error);
+    EXPECT_FALSE(server->switchSlot(3, 3));
+    server->addSlot(5);
+    // A missing source or target: nothing moves.
+    EXPECT_FALSE(server->switchSlot(2, 5));
+    EXPECT_FALSE(server->switchSlot(5, 2));
+    EXPECT_EQ(1, server->getSlotCount());
+    EXPECT_NE(nullptr, server->getSlot(5, true));
+}
+
+TEST_F(GameServerTest, AMapFilterOutsideTheListsMeansEveryMap) {
+    GameSettings settings = networkMatch(2);
+    for (int filter : {-3, 9, 1000}) {
+        settings.setMapFilterIndex(filter);
+        server->validateGameSettings(&settings);
+        EXPECT_EQ(0, settings.getMapFilterIndex()) << filter;
+    }
+}
+
+TEST_F(GameServerTest, TextsQueuedDuringABroadcastGoOutAtTheNextUpdate) {
+    server->queueBroadcastMessage(new NetworkMessageText("later", -1, 0, ""));
+    EXPECT_EQ(1u, server->getBroadcastQueueLength());
+    server->update();
+    EXPECT_EQ(0u, server->getBroadcastQueueLength());
 }
 
 }  // namespace

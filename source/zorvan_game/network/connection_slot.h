@@ -1,0 +1,200 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "network/network_command.h"
+#include "network/network_interface.h"
+#include "platform/posix/socket.h"
+
+namespace Zorvan { namespace Game {
+
+class ConnectionSlotThread;
+class ServerInterface;
+struct SlotEvent;
+
+// The host's end of one player connection: it accepts a client on a free slot,
+// runs the host's side of the handshake, reads every message the client sends
+// and keeps what the server needs to know of that player. Each slot has one
+// worker thread (ConnectionSlotThread) that runs its update.
+//
+// Everything a client sends is outside input: a message the slot cannot read
+// whole, or one it does not take at that point, puts the stream out of step,
+// so the slot closes the connection (a failed check of the host's own files
+// only reports). Orders and requests that name another player than the
+// connection's own are dropped and logged.
+class ConnectionSlot : public NetworkInterface {
+public:
+    // How long an accepted client may take to answer the greeting.
+    static const int handshakeTimeoutSeconds = 10;
+
+    ConnectionSlot(ServerInterface *serverInterface, int playerIndex);
+    ~ConnectionSlot() override;
+
+    // ---- NetworkInterface ----
+
+    Shared::Platform::Mutex *getServerAccessMutex() override;
+    Shared::Platform::Socket *getSocket(bool mutexLock = true) override;
+    void close() override;
+    std::string getHumanPlayerName(int index = -1) override;
+    int getPlayerIndex() const override { return playerIndex.load(); }
+    std::string getIpAddress(bool mutexLock = true) override;
+    void sendMessage(NetworkMessage *networkMessage) override;
+    bool isConnected() override;
+    bool isHandshakeComplete() const override { return gotIntro.load(); }
+    void saveGame(Shared::Xml::XmlNode *) const override {}
+
+    // ---- The update ----
+
+    // One pass over the connection; never throws (errors go to the thread
+    // error list). One pass at a time per slot, whichever thread runs it.
+    void update(bool acceptNewClient, int lockedSlotIndex);
+    // The worker's rule: a pass when data waits, or when the slot may take a
+    // client and has none.
+    void updateSlot(bool hasData, int lockedSlotIndex);
+    void checkHandshakeTimeout();
+
+    // ---- The worker ----
+
+    void queueSlotEvent(const SlotEvent *event);
+    bool isSlotEventDone(int64_t eventId);
+    void setSocketReadMode(bool value);
+    void setPlayerIndex(int value);
+
+    // ---- State the server, lag control and the match read ----
+
+    std::string getName() const;
+    std::string getLanguage() const;
+    std::string getPlayerUUID() const;
+    std::string getPlatform() const;
+    std::string getVersionString() const;
+    int getSessionKey() const { return sessionKey.load(); }
+    uint32_t getClientReportedAddress() const { return clientReportedAddress.load(); }
+    int64_t getConnectedTime() const { return connectedTime.load(); }
+    int getNetworkPlayerStatus() const { return networkPlayerStatus.load(); }
+    int getCurrentFrameCount() const { return currentFrameCount.load(); }
+    int64_t getLastCommandListTime() const { return lastCommandListTime.load(); }
+    void setLastCommandListTime(int64_t value) { lastCommandListTime = value; }
+    int getCurrentLagCount() const { return currentLagCount.load(); }
+    void setCurrentLagCount(int value) { currentLagCount = value; }
+    bool getLagWarningSent() const { return lagWarningSent.load(); }
+    void setLagWarningSent(bool value) { lagWarningSent = value; }
+    int getAutoPauseCount() const { return autoPauseCount.load(); }
+    void incrementAutoPauseCount() { ++autoPauseCount; }
+
+    bool isReady() const { return ready.load(); }
+    void setReady(bool value) { ready = value; }
+    bool getDataCheckAcknowledged() const { return dataCheckAcknowledged.load(); }
+    void setDataCheckAcknowledged(bool value) { dataCheckAcknowledged = value; }
+    bool getAcceptsConnections() const { return acceptsConnections.load(); }
+    void setAcceptsConnections(bool value) { acceptsConnections = value; }
+    bool getLagCheckExempt() const { return lagCheckExempt.load(); }
+    bool getJoiningRunningMatch() const { return joiningRunningMatch.load(); }
+    bool getJoinLaunchReceived() const { return joinLaunchReceived.load(); }
+    void setJoinLaunchReceived(bool value) { joinLaunchReceived = value; }
+    bool getRejoinedSlot() const { return rejoinedSlot.load(); }
+    void setRejoinedSlot(bool value) { rejoinedSlot = value; }
+    bool getReadyToResume() const { return readyToResume.load(); }
+    void setReadyToResume(bool value) { readyToResume = value; }
+    bool getJoinReadySent() const { return joinReadySent.load(); }
+    void setJoinReadySent(bool value) { joinReadySent = value; }
+
+    void markJoiningRunningMatch();
+    void markReadyForMatch();
+
+    // A broadcast found the client gone during a match; the server's next
+    // update removes the slot (never the broadcast itself, which holds slot
+    // mutexes that the removal must not be taken under).
+    void markForRemoval() { removalPending = true; }
+    bool isMarkedForRemoval() const { return removalPending.load(); }
+
+    // The platform handle of the socket; INVALID_PLATFORM_SOCKET without one.
+    Shared::Platform::PLATFORM_SOCKET getSocketHandle();
+    bool hasValidSocketHandle();
+    // Under the socket lock, so that a close of another thread cannot take
+    // the socket away meanwhile.
+    void setSocketBlocking(bool value);
+    // With clearList the orders are taken in the same hold.
+    std::vector<NetworkCommand> getPendingNetworkCommands(bool clearList);
+    std::vector<std::string> copyThreadErrorList();
+    // The records the sender checks dropped, for the log and for tests.
+    int getDroppedCommandCount() const { return droppedCommandCount.load(); }
+
+private:
+    typedef std::vector<std::pair<std::string, uint32_t>> DataCheckFileList;
+
+    void setSocket(Shared::Platform::Socket *newSocket);
+    void acceptClient(bool acceptNewClient);
+    void readMessages(int lockedSlotIndex);
+    // False when the pass is to end.
+    bool handleMessage(NetworkMessageType type, int lockedSlotIndex, bool &textContinue, bool &cellContinue);
+    void handleIntro(int lockedSlotIndex);
+    bool checkClientVersion(const std::string &clientVersion, const std::string &clientName, int lockedSlotIndex);
+    void registerClientAddress();
+    void handleRejoin(const std::string &uuid);
+    void handleReady();
+    bool handleLaunchRequest(NetworkMessageType type);
+    void handleCommandList();
+    void handleGameDataStatus();
+    void handleFileCheck();
+    void handleFileRequest();
+    void handleSwitchRequest();
+    // The bad-attempt reaction: logs, reports the address, closes.
+    void badAttempt(NetworkMessageType type);
+    // A stream out of step: the slot is closed, the text noted.
+    void protocolError(const std::string &text);
+    void sendFileCheck(int fileIndex);
+    bool isAdminSession() const;
+    int ownFactionIndex() const;
+    void waitForLaggingClient(bool &waitForLag, bool &waitedForLag);
+
+    ServerInterface *serverInterface;
+    Shared::Platform::Mutex *socketMutex;
+    Shared::Platform::Socket *socket = nullptr;
+    Shared::Platform::Mutex *socketChangeMutex;
+    Shared::Platform::Mutex *pendingCommandsMutex;
+    Shared::Platform::Mutex *sendMutex;
+    // One pass at a time: the worker and a settings wait never read the socket
+    // at once.
+    Shared::Platform::Mutex *updateMutex;
+    // Guards the player's texts, which other threads read.
+    Shared::Platform::Mutex *textMutex;
+    ConnectionSlotThread *slotThread = nullptr;
+
+    std::atomic<int> playerIndex;
+    std::string name;
+    std::string language;
+    std::string playerUUID;
+    std::string platform;
+    std::string versionString;
+    std::atomic<bool> ready{false};
+    DataCheckFileList dataCheckFiles;
+    std::atomic<bool> dataCheckAcknowledged{false};
+    std::atomic<int64_t> connectedTime{0};
+    std::atomic<bool> gotIntro{false};
+    std::vector<NetworkCommand> pendingNetworkCommands;
+    std::atomic<int> currentFrameCount{0};
+    std::atomic<int> currentLagCount{0};
+    std::atomic<int64_t> lastCommandListTime{0};
+    std::atomic<bool> lagWarningSent{false};
+    std::atomic<int> sessionKey{0};
+    std::atomic<uint32_t> clientReportedAddress{0};
+    std::atomic<int> networkPlayerStatus{0};
+    std::atomic<bool> lagCheckExempt{false};
+    std::atomic<bool> joiningRunningMatch{false};
+    std::atomic<bool> acceptsConnections{true};
+    std::atomic<bool> joinLaunchReceived{false};
+    std::atomic<bool> rejoinedSlot{false};
+    std::atomic<bool> readyToResume{false};
+    std::atomic<bool> joinReadySent{false};
+    std::atomic<int> autoPauseCount{0};
+    std::atomic<bool> removalPending{false};
+    std::atomic<int> droppedCommandCount{0};
+    std::vector<std::string> threadErrors;
+    Shared::Platform::Mutex *threadErrorsMutex;
+};
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,69 @@
+#include "network/network_command_sender_check.h"
+
+#include "global/game_settings.h"
+#include "network/network_command.h"
+
+namespace Zorvan { namespace Game {
+
+NetworkCommandSenderCheck::NetworkCommandSenderCheck(const GameSettings &settings, int senderFaction,
+                                                     bool senderIsAdmin, const UnitFactionLookup &unitFaction)
+    : settings(settings), senderFaction(senderFaction), senderIsAdmin(senderIsAdmin), unitFaction(unitFaction) {}
+
+std::string NetworkCommandSenderCheck::reasonToDrop(const NetworkCommand &command) const {
+    if (command.getFromFactionIndex() != senderFaction) {
+        return "sent for faction " + std::to_string(command.getFromFactionIndex());
+    }
+    switch (command.getNetworkCommandType()) {
+    case nctGiveCommand:
+    case nctCancelCommand:
+    case nctSetMeetingPoint:
+        return checkUnitOrder(command);
+    case nctSwitchTeam:
+    case nctSwitchTeamVote:
+        // The acting faction travels in the unit field.
+        if (command.getUnitId() != senderFaction) {
+            return "team request for faction " + std::to_string(command.getUnitId());
+        }
+        return "";
+    case nctPlayerStatusChange:
+        // Only the host's own dropped-player rule makes these.
+        return "player status change from a client";
+    case nctPauseResume:
+    case nctDisconnectNetworkPlayer:
+        return senderIsAdmin ? "" : "pause or disconnect from a player who does not administer the game";
+    default:
+        return "unknown kind " + std::to_string(command.getNetworkCommandType());
+    }
+}
+
+std::string NetworkCommandSenderCheck::checkUnitOrder(const NetworkCommand &command) const {
+    const int faction = unitFaction ? unitFaction(command.getUnitId()) : -1;
+    if (faction < 0) {
+        return "no unit " + std::to_string(command.getUnitId());
+    }
+    // A give order whose faction differs from its unit's ends the match on
+    // every peer that executes it (the other two kinds leave the field unset).
+    if (command.getNetworkCommandType() == nctGiveCommand && command.getUnitFactionIndex() != faction) {
+        return "unit faction index " + std::to_string(command.getUnitFactionIndex()) + " for a unit of faction " +
+               std::to_string(faction);
+    }
+    if (!isOwnOrSharedFaction(faction)) {
+        return "unit " + std::to_string(command.getUnitId()) + " of faction " + std::to_string(faction);
+    }
+    return "";
+}
+
+bool NetworkCommandSenderCheck::isOwnOrSharedFaction(int faction) const {
+    if (faction == senderFaction) {
+        return true;
+    }
+    if ((settings.getFlagTypes1() & flagSharedTeamUnits) == 0) {
+        return false;
+    }
+    if (faction >= settings.getFactionCount() || senderFaction < 0 || senderFaction >= settings.getFactionCount()) {
+        return false;
+    }
+    return settings.getTeam(faction) == settings.getTeam(senderFaction);
+}
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,91 @@
+#include "network/server_file_access.h"
+
+#include <vector>
+
+#include "platform/posix/network_log.h"
+#include "platform/posix/socket.h"
+#include "util/text_search.h"
+
+namespace Zorvan { namespace Game {
+
+using Shared::Platform::Socket;
+
+namespace {
+
+std::vector<std::string> addressParts(const std::string &dotted) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : dotted + ".") {
+        if (c == '.') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part.push_back(c);
+        }
+    }
+    return parts;
+}
+
+std::string dotted(uint32_t ip) {
+    return std::to_string((ip >> 24) & 0xff) + "." + std::to_string((ip >> 16) & 0xff) + "." +
+           std::to_string((ip >> 8) & 0xff) + "." + std::to_string(ip & 0xff);
+}
+
+}  // namespace
+
+ServerFileAccess::ServerFileAccess(bool disableUncompressedTilesetXfer)
+    : disableUncompressedTilesetXfer(disableUncompressedTilesetXfer) {}
+
+void ServerFileAccess::setSlotAddress(int slotIndex, uint32_t ip) {
+    if (slotIndex < 0 || slotIndex >= SLOT_COUNT) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(slotMutex[slotIndex]);
+    slotAddress[slotIndex] = ip;
+}
+
+bool ServerFileAccess::isTrustedClient(uint32_t clientIp) {
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        std::lock_guard<std::mutex> lock(slotMutex[slot]);
+        if (slotAddress[slot] != 0 && slotAddress[slot] == clientIp) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ServerFileAccess::isOnLocalNetwork(const std::string &clientIp) {
+    const std::vector<std::string> client = addressParts(clientIp);
+    for (const std::string &serverIp : Socket::getLocalIPAddressList()) {
+        const std::vector<std::string> server = addressParts(serverIp);
+        NETWORK_LOG("In [%s::%s] Line: %d clientIP [%s] serverIP [%s] %d / %d", __FILE_NAME__, __FUNCTION__, __LINE__,
+                    clientIp.c_str(), serverIp.c_str(), static_cast<int>(client.size()),
+                    static_cast<int>(server.size()));
+        if (client.size() == 4 && server.size() == 4 && client[0] == server[0] && client[1] == server[1] &&
+            client[2] == server[2]) {
+            NETWORK_LOG("In [%s::%s] Line: %d clientIP [%s] IS NOT BLOCKED", __FILE_NAME__, __FUNCTION__, __LINE__,
+                        clientIp.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ServerFileAccess::isClientAllowedToGetFile(uint32_t clientIp, const char *accountName, const char *realPath) {
+    const std::string account = accountName ? accountName : "";
+    const std::string path = realPath ? realPath : "";
+    NETWORK_LOG("In [%s::%s] Line: %d username [%s] file [%s]", __FILE_NAME__, __FUNCTION__, __LINE__,
+                account.c_str(), path.c_str());
+    if (account.empty() || path.empty()) {
+        return true;
+    }
+    if (account != "tilesets" || Shared::Util::textEndsWith(path, "7z")) {
+        return true;
+    }
+    if (disableUncompressedTilesetXfer) {
+        return false;
+    }
+    return isOnLocalNetwork(dotted(clientIp));
+}
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "platform/posix/ftp_client_validation_interface.h"
+
+namespace Zorvan { namespace Game {
+
+// The host's answers to its file server: which peers are players of the game
+// (the addresses of the eight slots' sockets, registered by each slot once its
+// client passed the handshake), and which files those players may fetch. The
+// game server (ServerInterface) is built on it.
+class ServerFileAccess : public Shared::Platform::FTPClientValidationInterface {
+public:
+    static const int SLOT_COUNT = 8;
+
+    // disableUncompressedTilesetXfer: the setting
+    // "DisableFTPServerXferUncompressedTilesets".
+    explicit ServerFileAccess(bool disableUncompressedTilesetXfer = false);
+
+    // The IPv4 address (host byte order) of the player connected on a slot; 0
+    // for a slot without a connection.
+    void setSlotAddress(int slotIndex, uint32_t ip);
+
+    // True when the address is that of one of the slots' players.
+    bool isTrustedClient(uint32_t clientIp) override;
+    // Tilesets that are not packed as archives are served only to peers on
+    // the host's own network (same first three address parts as one of the
+    // host's addresses), and to nobody when the setting says so; everything
+    // else is served.
+    bool isClientAllowedToGetFile(uint32_t clientIp, const char *accountName, const char *realPath) override;
+
+    // Whether the dotted address shares its first three parts with one of the
+    // host's own addresses.
+    static bool isOnLocalNetwork(const std::string &clientIp);
+
+private:
+    const bool disableUncompressedTilesetXfer;
+    std::mutex slotMutex[SLOT_COUNT];
+    uint32_t slotAddress[SLOT_COUNT] = {};
+};
+
+}}  // namespace Zorvan::Game

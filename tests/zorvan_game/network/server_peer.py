@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""A joining player of our own for the game server's tests, speaking the raw
+encoding with struct and zlib alone, and able to misbehave on purpose.
+
+server_peer.py HOST PORT [options] [actions...]
+Options: --bind ADDR (source address), --version TEXT, --uuid TEXT, --name TEXT,
+--key-delta N (answer the greeting with key + N), --out DIR (launch blocks are
+written there), --life SECONDS, --rcvbuf BYTES, --bad N (N connections that each
+send a chat text before the handshake; prints "attempt <i> greeted|refused").
+Actions, run in order after the handshake: await:TEXT (until a chat text TEXT
+arrives), cmds:R;R;... (a command list, each R 14 comma-separated numbers in the
+record's field order), launch12 (a settings change), raw:HEX, stall (stop
+reading), sleep:SECONDS. --factions N: the match's faction count for F/O in
+cmds (F this player's faction, O the next one, UF/UO unit 100 + faction). Then reads until the host closes.
+Prints: "greeted <key> <index>", "index <n>", "text <text>", "launch <type>
+<file>", "msg <type>", "closed"."""
+import os
+import socket
+import struct
+import sys
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wire_struct import read_fields, write_fields  # noqa: E402
+
+INTRO = 'l128s32shcLL60sc60s60s'
+COMMAND = '<hihhhhibbHbbii'
+BODY_SIZES = {2: 12, 3: 4, 6: 562, 7: 0, 10: 268, 13: 401, 14: 2, 15: 4, 16: 506, 17: 5, 18: 5}
+LAUNCH_BLOCK = 4536
+
+
+def pack(fmt, values):
+    return write_fields(fmt, values, False)
+
+
+def unpack(fmt, data):
+    return read_fields(fmt, data, False)[0]
+
+
+class Closed(Exception):
+    pass
+
+
+def read_exact(sock, size, deadline):
+    data = b''
+    while len(data) < size:
+        if time.time() > deadline:
+            raise Closed()
+        sock.settimeout(max(0.05, deadline - time.time()))
+        try:
+            chunk = sock.recv(size - len(data))
+        except socket.timeout:
+            raise Closed()
+        except OSError:
+            raise Closed()
+        if not chunk:
+            raise Closed()
+        data += chunk
+    return data
+
+
+def read_message(sock, deadline):
+    kind = read_exact(sock, 1, deadline)[0]
+    if kind == 1:
+        return kind, read_exact(sock, struct.calcsize('<i') + 128 + 32 + 2 + 1 + 4 + 4 + 60 + 1 + 60 + 60, deadline)
+    if kind in (4, 12):
+        size = struct.unpack('<i', read_exact(sock, 4, deadline))[0]
+        if size == 0:
+            return kind, read_exact(sock, LAUNCH_BLOCK, deadline)
+        return kind, zlib.decompress(read_exact(sock, size, deadline))
+    if kind == 5:
+        header = read_exact(sock, 38, deadline)
+        count = struct.unpack_from('<H', header, 0)[0]
+        return kind, header + read_exact(sock, 32 * count, deadline)
+    if kind in BODY_SIZES:
+        return kind, read_exact(sock, BODY_SIZES[kind], deadline)
+    raise Closed()
+
+
+def connect(host, port, bind, rcvbuf):
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    if rcvbuf:
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+    if bind:
+        sock.bind((bind, 0))
+    sock.settimeout(5)
+    sock.connect((host, port))
+    return sock
+
+
+def send_commands(sock, spec, frame, own, factions):
+    # F: this player's faction (its slot), O: another one; UF, UO: a unit of each.
+    other = (own + 1) % factions
+    names = {'F': own, 'O': other, 'UF': 100 + own, 'UO': 100 + other}
+    records = [[names[v] if v in names else int(v) for v in r.split(',')] for r in spec.split(';') if r]
+    data = struct.pack('<bHi8I', 5, len(records), frame, *([0] * 8))
+    for r in records:
+        data += struct.pack(COMMAND, *r)
+    sock.sendall(data)
+
+
+def bad_attempts(host, port, bind, count):
+    text = bytes([6]) + pack('500scc60s', ['before the handshake', -1, 0, ''])
+    for attempt in range(1, count + 1):
+        try:
+            sock = connect(host, port, bind, 0)
+            kind, _ = read_message(sock, time.time() + 3)
+            sock.sendall(text)
+            try:
+                read_message(sock, time.time() + 3)
+            except Closed:
+                pass
+            print('attempt %d greeted' % attempt, flush=True)
+        except (Closed, OSError):
+            print('attempt %d refused' % attempt, flush=True)
+        finally:
+            try:
+                sock.close()
+            except Exception:
+                pass
+
+
+def main():
+    args = sys.argv[1:]
+    host, port = args[0], int(args[1])
+    opts = {'--bind': '', '--version': '', '--uuid': 'peer-uuid', '--name': 'peer', '--key-delta': '0',
+            '--out': '', '--life': '15', '--rcvbuf': '0', '--bad': '0', '--factions': '3'}
+    actions = []
+    rest = args[2:]
+    while rest:
+        item = rest.pop(0)
+        if item in opts:
+            opts[item] = rest.pop(0)
+        else:
+            actions.append(item)
+    if int(opts['--bad']):
+        bad_attempts(host, port, opts['--bind'], int(opts['--bad']))
+        return
+    deadline = time.time() + float(opts['--life'])
+    sock = connect(host, port, opts['--bind'], int(opts['--rcvbuf']))
+    launches = 0
+    texts = 0
+    try:
+        kind, body = read_message(sock, deadline)
+        intro = unpack(INTRO, body)
+        key, index = intro[0], intro[3]
+        print('greeted %d %d' % (key, index), flush=True)
+        reply = pack('c' + INTRO, [1, key + int(opts['--key-delta']), opts['--version'], opts['--name'], -1, 1, 0,
+                                   intro[6], 'english', 0, opts['--uuid'], 'Linux-test'])
+        sock.sendall(reply)
+        for action in actions:
+            name, _, value = action.partition(':')
+            if name == 'await':
+                while True:
+                    kind, body = read_message(sock, deadline)
+                    if kind == 6 and unpack('500scc60s', body)[0] == value:
+                        break
+            elif name == 'cmds':
+                send_commands(sock, value, 1, index, int(opts['--factions']))
+            elif name == 'launch12':
+                block = zlib.compress(bytes(LAUNCH_BLOCK))
+                sock.sendall(struct.pack('<bi', 12, len(block)) + block)
+            elif name == 'raw':
+                sock.sendall(bytes.fromhex(value))
+            elif name == 'sleep':
+                time.sleep(float(value))
+            elif name == 'stall':
+                time.sleep(max(0, deadline - time.time()))
+                return
+            print('sent %s' % name, flush=True)
+        while True:
+            kind, body = read_message(sock, deadline)
+            if kind == 14:
+                print('index %d' % struct.unpack('<h', body)[0], flush=True)
+            elif kind == 6:
+                texts += 1
+                # Only the first few: a test that floods the peer must not
+                # fill the pipe and so stop its reading.
+                if texts <= 8:
+                    print('text %s' % unpack('500scc60s', body)[0], flush=True)
+            elif kind in (4, 12):
+                launches += 1
+                path = os.path.join(opts['--out'] or '.', '%s-%d-%d.bin' % (opts['--uuid'], kind, launches))
+                with open(path, 'wb') as out:
+                    out.write(body)
+                print('launch %d %s' % (kind, path), flush=True)
+            else:
+                print('msg %d' % kind, flush=True)
+    except Closed:
+        pass
+    print('closed', flush=True)
+
+
+if __name__ == '__main__':
+    main()
