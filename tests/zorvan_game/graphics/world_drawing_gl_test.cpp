@@ -437,9 +437,7 @@ TEST_F(WorldDrawingGl, EachPickingMethodFindsTheUnitUnderItsPixel) {
     }
 }
 
-// Off: the line through the unit at the projected pixel does not yet reach the
-// building behind it in this view, so the selection buffer reports the unit alone.
-TEST_F(WorldDrawingGl, DISABLED_AUnitBeforeABuildingIsPickedAloneByColourAndWithItByTheSelectionBuffer) {
+TEST_F(WorldDrawingGl, AUnitBeforeABuildingIsPickedAloneByColourAndWithItByTheSelectionBuffer) {
     startMatch("Disabled");
     Faction *faction = match.world->getFaction(0);
     Unit *building = nullptr;
@@ -462,15 +460,19 @@ TEST_F(WorldDrawingGl, DISABLED_AUnitBeforeABuildingIsPickedAloneByColourAndWith
                            faction, match.world->getMap(), 0);
     front->create(false);
     front->born(nullptr);
-    // A flat view, so that the line through the unit goes on into the
-    // building behind it.
-    lookAt(front->getPos());
-    match.game->getGameCamera()->setVAng(-25.0f);
+    // A low, flat view from far enough back that the line through the
+    // unit's middle stays above the ground into the building behind it (from
+    // the usual steep view it meets the ground between the two).
+    const Vec3f middle = front->getCurrMidHeightVector();
+    GameCamera *camera = match.game->getGameCamera();
+    camera->setPos(Vec3f(middle.x, middle.y + 2.0f, middle.z + 16.0f));
+    camera->setHAng(0.0f);
+    camera->setVAng(-7.0f);
     const auto pickWith = [&](const char *method) {
         ZorvanTest::shippedGameConfig().setString("SelectionType", method, true);
         renderer->invalidateQuadCache();
         drawFrame();
-        const Vec2i at = virtualOf(front->getCurrVector() + Vec3f(0.0f, 0.5f, 0.0f));
+        const Vec2i at = virtualOf(middle);
         std::vector<Unit *> picked;
         Object *object = nullptr;
         renderer->computeSelected(picked, object, false, at, at);
