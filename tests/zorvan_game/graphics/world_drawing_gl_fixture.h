@@ -58,6 +58,12 @@ protected:
         const char *display = std::getenv("DISPLAY");
         if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display";
         if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+        Config &settings = ZorvanTest::shippedGameConfig();
+        previousUserData = settings.getString("UserData_Root", "");
+        const char *previous = std::getenv(Zorvan::Game::gameDataEnvironmentVariable);
+        hadDataRoot = previous != nullptr;
+        previousDataRoot = hadDataRoot ? previous : "";
+        settingsSaved = true;
         setUpGame();
         Shared::Util::headlessMode = false;
         window = std::make_unique<Shared::Platform::WindowGl>();
@@ -82,6 +88,15 @@ protected:
         renderer.reset();
         window.reset();
         SDL_Quit();
+        // The tests after these judge content file names against the data
+        // root and user folder they set up themselves.
+        if (!settingsSaved) return;
+        ZorvanTest::shippedGameConfig().setString("UserData_Root", previousUserData, true);
+        if (hadDataRoot) {
+            setenv(Zorvan::Game::gameDataEnvironmentVariable, previousDataRoot.c_str(), 1);
+        } else {
+            unsetenv(Zorvan::Game::gameDataEnvironmentVariable);
+        }
     }
 
     // The match on twin_fords with the whole map explored and seen by the
@@ -237,6 +252,10 @@ protected:
     std::unique_ptr<Renderer> renderer;
     Vec2i center;
     std::vector<Unit *> table;
+    std::string previousUserData;
+    bool settingsSaved = false;
+    bool hadDataRoot = false;
+    std::string previousDataRoot;
 };
 
 }}  // namespace ZorvanTest::WorldView
