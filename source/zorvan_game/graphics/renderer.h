@@ -465,6 +465,8 @@ private:
     void renderSelectedUnitMarks(const Unit &unit, int healthbarMode);
     void renderAttackBoostRings(const Unit &unit, const Shared::Graphics::Vec3f &position);
     static bool bindTexture(const Shared::Graphics::Texture2D *texture);
+    // The drawing state of the marks laid over the world; glPopAttrib ends it.
+    static void pushOverlayState();
     void applyPickProjection(const Vec2i &posDown, const Vec2i &posUp, bool withPickMatrix);
     void renderSurfacePerCell(const VisibleAreaCache &cache);
     void bindShadowTextureForModels();

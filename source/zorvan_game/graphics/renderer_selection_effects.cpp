@@ -43,21 +43,6 @@ namespace {
 constexpr float pi = 3.14159265358979f;
 constexpr int ringSlices = 30;
 
-// Lights, textures, stencil and culling off, every fragment drawn over what
-// is there and blended: the rings must show on any slope, whatever the
-// depth buffer holds.
-void pushOverlayState() {
-    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDepthFunc(GL_ALWAYS);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(2.0f);
-}
-
 bool recordMode() { return Config::getInstance().getBool("RecordMode", "false"); }
 
 Vec3f factionColour(const Faction *faction) {
@@ -111,6 +96,22 @@ const UnitType *largerMorphTarget(const Unit *unit) {
 }
 
 }  // namespace
+
+// Lights, textures, stencil and culling off, every fragment drawn over what
+// is there and blended: the marks must show on any slope, whatever the depth
+// buffer holds. The texture group is saved too, for the passes that bind one.
+void Renderer::pushOverlayState() {
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT |
+                 GL_TEXTURE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDepthFunc(GL_ALWAYS);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glLineWidth(2.0f);
+}
 
 bool Renderer::bindTexture(const Shared::Graphics::Texture2D *texture) {
     const auto *glTexture = dynamic_cast<const Shared::Graphics::Gl::TextureGl *>(texture);

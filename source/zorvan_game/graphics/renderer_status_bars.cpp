@@ -94,16 +94,7 @@ void Renderer::renderUnitStatusBars(int healthbarMode) {
     if (Shared::Util::headlessMode) return;
     const Config &config = Config::getInstance();
     if (config.getBool("RecordMode", "false") || config.getBool("PhotoMode", "false")) return;
-    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT |
-                 GL_TEXTURE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDepthFunc(GL_ALWAYS);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(2.0f);
+    pushOverlayState();
     CoreData &coreData = CoreData::getInstance();
     for (const Unit *unit : getVisibleAreaCache().getQuadUnits()) {
         if (!unit->isAlive() || !showsStatusBars(*unit, healthbarMode)) continue;
