@@ -31,7 +31,9 @@ inline void setUpDemoContentGame() {
 }
 
 // The shipped tech tree (both factions) and tileset, loaded headless through
-// the game's loaders once per test program.
+// the game's loaders once per test program. The loading leaves the headless
+// flag and the loaders' renderer as it found them, so that the tests after
+// it in the program still draw (and make textures) as they expect.
 struct DemoContent {
     std::unique_ptr<Zorvan::Game::TechTree> techTree;
     std::unique_ptr<Zorvan::Game::Tileset> tileset;
@@ -40,6 +42,16 @@ struct DemoContent {
 inline const DemoContent &demoContentHeadless() {
     static const DemoContent content = [] {
         using namespace Zorvan::Game;
+        const bool wasHeadless = Shared::Util::headlessMode;
+        Shared::Graphics::RendererInterface *const loaderBefore = Renderer::getLoaderInterface();
+        struct RestoreMode {
+            bool headless;
+            Shared::Graphics::RendererInterface *loader;
+            ~RestoreMode() {
+                Shared::Util::headlessMode = headless;
+                Renderer::setLoaderInterface(loader);
+            }
+        } restore{wasHeadless, loaderBefore};
         Shared::Util::headlessMode = true;
         Renderer::setLoaderInterface(nullptr);
         setUpDemoContentGame();

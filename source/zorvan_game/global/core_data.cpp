@@ -170,6 +170,9 @@ CoreData::~CoreData() {
     if (fontReloaderInstalled) {
         Lang::setFontReloader(nullptr);
     }
+    if (releaseHookInstalled) {
+        ScopedResourceRenderer::setGlobalScopeReleasedHook(nullptr);
+    }
     cleanupWaterSounds();
 }
 
@@ -229,6 +232,12 @@ void CoreData::loadTextureIfRequired(Texture2D *&slot, const std::string &dataRo
     if (texture == nullptr) {
         return;
     }
+    // The renderer's global scope owns the texture: when it goes, the slots
+    // must not keep pointing at it.
+    if (!releaseHookInstalled && this == &getInstance()) {
+        ScopedResourceRenderer::setGlobalScopeReleasedHook(&CoreData::forgetSharedTextures);
+        releaseHookInstalled = true;
+    }
     texture->setCompressionDisabled(compressionDisabled);
     texture->setMipmap(mipmap);
     if (alphaFormat) {
@@ -245,6 +254,8 @@ void CoreData::loadTextureIfRequired(Texture2D *&slot, const std::string &dataRo
         slot = nullptr;
     }
 }
+
+void CoreData::forgetSharedTextures() { getInstance().forgetTextures(); }
 
 void CoreData::forgetTextures() {
     for (CoreDataItemId id = 0; id < static_cast<CoreDataItemId>(textures.size()); ++id) {

@@ -211,6 +211,8 @@ private:
                                      const char *typeKey, const char *familyKey, const char *uniqueId);
     void triggerFontChangedCallbacks(const std::string &fontUniqueId, Shared::Graphics::Font *font);
     static void reloadSharedFonts();
+    // The renderer that made the shared textures freed them.
+    static void forgetSharedTextures();
 
     void report(const std::string &message) const;
 
@@ -229,6 +231,7 @@ private:
     CoreDataFontCallbacks registeredFontChangedCallbacks;
     MessageReporter messageReporter;
     bool fontReloaderInstalled = false;
+    bool releaseHookInstalled = false;
 };
 
 }}  // namespace Zorvan::Game

@@ -133,7 +133,10 @@ Renderer::~Renderer() {
     } catch (const std::exception &error) {
         logError("Zorvan::Game::Renderer::~Renderer", error);
     }
+    // Ended by its clean-up, the global scope has told its users already.
+    const bool releasesSharedTextures = ScopedResourceRenderer::getCurrent() == this && !rendererEnded;
     forgetCurrentInterfaces();
+    if (releasesSharedTextures) ScopedResourceRenderer::notifyGlobalScopeReleased();
     // The cached textures go with the global texture manager.
     if (textureManager[rsGlobal] != nullptr) forgetSharedTextures();
     deleteAndClear(modelRenderer);
@@ -310,8 +313,10 @@ void Renderer::cleanup() {
     if (rendererEnded) return;
     forgetSharedTextures();
     cleanupScreenshotThread();
+    const bool releasesSharedTextures = ScopedResourceRenderer::getCurrent() == this;
     forgetCurrentInterfaces();
     endScope(rsGlobal);
+    if (releasesSharedTextures) ScopedResourceRenderer::notifyGlobalScopeReleased();
     rendererEnded = true;
 }
 

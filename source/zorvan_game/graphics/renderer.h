@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/unit_highlight.h"
 #include "graphics/gl/base_renderer.h"
 #include "graphics/renderer_interface.h"
 #include "graphics/scoped_resource_renderer.h"
@@ -17,6 +18,7 @@
 #include "graphics/texture.h"
 #include "graphics/vec.h"
 #include "graphics/visible_area_cache.h"
+#include "graphics/world_mark_targets.h"
 #include "platform/common/simple_task_thread.h"
 #include "platform/sdl/mutex.h"
 
@@ -71,6 +73,7 @@ class MainMenu;
 class Object;
 class Program;
 class ResourceType;
+class Selection;
 class Unit;
 class UnitType;
 struct NetworkMarkedCell;
@@ -357,6 +360,31 @@ public:
     void pickBySelectBuffer(std::vector<Unit *> &units, Object *&object, bool withObjectSelection,
                             const Vec2i &posDown, const Vec2i &posUp);
 
+    // --- Selection effects, world markers and unit status bars ---
+    // Rings under the local player's selected units (green own, yellow
+    // allied, red other, their brightness the health unless bars show it),
+    // energy rings, meeting-point arrows, the focus arrow of a single
+    // selected unit's order and the rings of the marks.
+    void renderSelectionEffects(int healthbarMode, const WorldMarkTargets &marks = WorldMarkTargets());
+    // A flat band hanging below the position, outer radius size * radiusFactor.
+    void renderGroundRing(const Shared::Graphics::Vec3f &position, int size, float radiusFactor, float thickness);
+    void renderDirectionArrow(const Shared::Graphics::Vec3f &from, const Shared::Graphics::Vec3f &to,
+                              const Shared::Graphics::Vec3f &colour, float width);
+    void renderHighlightedUnits(std::map<int, UnitHighlight> highlightList);
+    void renderTeamColorRings();
+    void renderTeamColorPlanes();
+    void renderMorphMarkers();
+    // The bars of the units in view; healthbarMode 0 lets the types decide.
+    void renderUnitStatusBars(int healthbarMode);
+    bool showsStatusBars(const Unit &unit, int healthbarMode) const;
+    void renderStatusBarStack(Shared::Graphics::Vec3f position, const Unit *unit, float thickness, bool lineBorder,
+                              const Shared::Graphics::Texture2D *borderTexture,
+                              const Shared::Graphics::Texture2D *backgroundTexture);
+    // Bar barIndex (1 at the top) of barCount, centred on position, spanning
+    // -width .. +width along right when full.
+    void renderStatusBar(int barCount, int barIndex, float fill, const Shared::Graphics::Vec3f &position, float width,
+                         float thickness, const Shared::Graphics::Vec3f &right, const Shared::Graphics::Vec3f &up);
+
     void cycleDebugUILevel();
     int getDebugUILevel() const { return debugUILevel; }
     bool getShowDebugUI() const { return showDebugUI; }
@@ -497,6 +525,13 @@ private:
     void renderMinimapCameraHeading();
     void renderResourcePass(const Faction *faction, bool teamMode, bool localFactionOnly, bool twoResourceLines,
                             int startRow, int &lastRow, bool &drewAny, const Shared::Graphics::Vec4f &displayColor);
+    // The local player's selection, read only; null outside a match.
+    const Selection *localSelection() const;
+    void renderSelectedUnitMarks(const Unit &unit, int healthbarMode);
+    void renderAttackBoostRings(const Unit &unit, const Shared::Graphics::Vec3f &position);
+    static bool bindTexture(const Shared::Graphics::Texture2D *texture);
+    // The drawing state of the marks laid over the world; glPopAttrib ends it.
+    static void pushOverlayState();
     void applyPickProjection(const Vec2i &posDown, const Vec2i &posUp, bool withPickMatrix);
     void renderSurfacePerCell(const VisibleAreaCache &cache);
     void bindShadowTextureForModels();

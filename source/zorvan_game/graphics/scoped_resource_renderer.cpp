@@ -6,10 +6,19 @@ bool font3DRenderingEnabled = true;
 
 namespace {
 ScopedResourceRenderer *currentRenderer = nullptr;
-}
+ScopedResourceRenderer::GlobalScopeReleasedHook globalScopeReleasedHook = nullptr;
+}  // namespace
 
 ScopedResourceRenderer *ScopedResourceRenderer::getCurrent() { return currentRenderer; }
 
 void ScopedResourceRenderer::setCurrent(ScopedResourceRenderer *renderer) { currentRenderer = renderer; }
+
+void ScopedResourceRenderer::setGlobalScopeReleasedHook(GlobalScopeReleasedHook hook) {
+    globalScopeReleasedHook = hook;
+}
+
+void ScopedResourceRenderer::notifyGlobalScopeReleased() {
+    if (globalScopeReleasedHook != nullptr) globalScopeReleasedHook();
+}
 
 }}  // namespace Zorvan::Game

@@ -42,6 +42,14 @@ public:
     // The renderer in use, or null. Set and read on the main thread.
     static ScopedResourceRenderer *getCurrent();
     static void setCurrent(ScopedResourceRenderer *renderer);
+
+    // Called when the current renderer frees its global scope (at its
+    // clean-up, or when it goes without one), so that whoever keeps pointers
+    // to what it made there lets go of them: a later renderer makes them
+    // anew. The shared core data installs it; null: nobody to tell.
+    using GlobalScopeReleasedHook = void (*)();
+    static void setGlobalScopeReleasedHook(GlobalScopeReleasedHook hook);
+    static void notifyGlobalScopeReleased();
 };
 
 // Whether new interface fonts are 3D text fonts (true) or 2D ones. Start-up sets

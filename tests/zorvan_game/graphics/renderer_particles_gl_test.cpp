@@ -23,9 +23,25 @@ class QueuedParticleSystems : public ZorvanTest::RendererGlFixture {
 protected:
     void SetUp() override {
         // The settings find their file before the data root is set.
-        ZorvanTest::shippedGameConfig().setString("UserData_Root", userFolder.path(), true);
+        Zorvan::Game::Config &config = ZorvanTest::shippedGameConfig();
+        previousUserData = config.getString("UserData_Root", "");
+        const char *previous = std::getenv(Zorvan::Game::gameDataEnvironmentVariable);
+        hadDataRoot = previous != nullptr;
+        previousDataRoot = hadDataRoot ? previous : "";
+        config.setString("UserData_Root", userFolder.path(), true);
         setenv(Zorvan::Game::gameDataEnvironmentVariable, ZorvanTest::shippedRoot().c_str(), 1);
         RendererGlFixture::SetUp();
+    }
+    // The data root and user folder go back to what the tests before had:
+    // the tests after this one judge file names against those folders.
+    void TearDown() override {
+        RendererGlFixture::TearDown();
+        ZorvanTest::shippedGameConfig().setString("UserData_Root", previousUserData, true);
+        if (hadDataRoot) {
+            setenv(Zorvan::Game::gameDataEnvironmentVariable, previousDataRoot.c_str(), 1);
+        } else {
+            unsetenv(Zorvan::Game::gameDataEnvironmentVariable);
+        }
     }
 
     // A system as a saved game restores it, naming its texture file.
@@ -45,6 +61,9 @@ protected:
     }
 
     ZorvanTest::TempDir userFolder;
+    std::string previousUserData;
+    bool hadDataRoot = false;
+    std::string previousDataRoot;
 };
 
 TEST_F(QueuedParticleSystems, SavedTexturesLoadOnlyFromTheGameFolders) {

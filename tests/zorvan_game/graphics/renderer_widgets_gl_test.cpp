@@ -298,3 +298,17 @@ TEST_F(RendererWidgets, LabelsDrawTheirLinesDownwardsOverTheirBackground) {
     expectNear(magenta, at(frame, 460, 510), 2, "background box");
     expectNear(black, at(frame, 660, 510), 2, "invisible label");
 }
+
+namespace {
+
+// The shared core data keeps pointers to what the renderer's global scope
+// made: a renderer that goes must take them along, or the next renderer of
+// the process draws with freed textures.
+TEST_F(RendererWidgets, CoreDataTexturesGoWithTheRendererThatMadeThem) {
+    CoreData &coreData = CoreData::getInstance();
+    ASSERT_NE(nullptr, coreData.getCustomTexture());
+    renderer.reset();
+    EXPECT_EQ(nullptr, coreData.getCustomTexture()) << "a texture of the renderer that is gone";
+}
+
+}  // namespace

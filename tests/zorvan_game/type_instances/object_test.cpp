@@ -39,15 +39,18 @@ protected:
         techTree = ZorvanTest::demoContentHeadless().techTree.get();
         tileset = ZorvanTest::demoContentHeadless().tileset.get();
     }
+    void SetUp() override { wasHeadless = Shared::Util::headlessMode; }
+    // The tests after these in the program find the mode they left.
     void TearDown() override {
         Renderer::setGameParticleManager(nullptr);
-        Shared::Util::headlessMode = true;
+        Shared::Util::headlessMode = wasHeadless;
     }
 
     static const ResourceType *ore() { return techTree->getResourceType("ore"); }
 
     static TechTree *techTree;
     static Tileset *tileset;
+    bool wasHeadless = false;
 };
 
 TechTree *ObjectTest::techTree = nullptr;
