@@ -278,7 +278,7 @@ TEST_F(AiTest, SwitchTeamVotesFollowThePercentChanceAndRefuseTheThirdRequest) {
         }
         EXPECT_EQ(static_cast<int>(c.answers.size()), player->getAi()->getSwitchTeamRequestCount(1));
         // Each answer travels as a record of its own, applied at the key frame.
-        match->game.getCommander()->updateNetwork();
+        match->game.getCommander()->updateNetwork(&match->game);
         const auto &sent = match->game.getCommander()->getAppliedSwitchTeamAnswers();
         ASSERT_LE(c.answers.size(), sent.size());
         const Commander::SwitchTeamAnswer &last = sent.back();
