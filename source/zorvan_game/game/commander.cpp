@@ -78,11 +78,18 @@ Commander::~Commander() = default;
 
 // --- The network interface ---
 
+Game *Commander::getGame() const {
+    if (game != nullptr) {
+        return game;
+    }
+    return world != nullptr ? world->getGame() : nullptr;
+}
+
 GameNetworkInterface *Commander::findNetworkInterface() const {
     GameNetworkInterface *interface = NetworkManager::getInstance().getGameNetworkInterface(false);
-    if (interface == nullptr && world != nullptr && world->getGame() != nullptr) {
+    if (interface == nullptr && getGame() != nullptr) {
         // A match without peers sends through its own local interface.
-        interface = world->getGame()->getGameNetworkInterface();
+        interface = getGame()->getGameNetworkInterface();
     }
     return interface;
 }
@@ -334,8 +341,11 @@ CommandResult Commander::tryGiveCommand(const Unit *unit, const CommandType *com
     if (source == osComputerPlayer && unitCommandGroupId > 0) {
         groupId = provisionalGroupRecordId(unitCommandGroupId);
     }
+    // A computer player's orders carry the state value its matches were
+    // always played with (nothing reads it without a state type).
+    const int stateValue = source == osComputerPlayer ? 0 : -1;
     const NetworkCommand record(world, nctGiveCommand, unit->getId(), commandType->getId(), pos, unitTypeId,
-                                targetId, facing, tryQueue, 0, -1, groupId);
+                                targetId, facing, tryQueue, 0, stateValue, groupId);
     return pushNetworkCommand(record, source, unit->getFactionIndex());
 }
 
@@ -402,14 +412,14 @@ void Commander::tryDisconnectNetworkPlayer(const Faction *faction, int playerInd
 
 // --- Applying network commands ---
 
-void Commander::updateNetwork(Game *game) {
-    if (world == nullptr || game == nullptr) {
+void Commander::updateNetwork(Game *match) {
+    if (world == nullptr || match == nullptr) {
         return;
     }
     commitComputerPlayerCommands();
     const int frame = world->getFrameCount();
     if (NetworkManager::getInstance().isNetworkGame()) {
-        const GameSettings *settings = world->getGameSettings();
+        const GameSettings *settings = match->getGameSettings();
         // A period below 1 cannot come from a valid launch; it never divides.
         const int period = settings != nullptr && settings->getNetworkFramePeriod() > 0
                                ? settings->getNetworkFramePeriod()
@@ -486,8 +496,8 @@ void Commander::giveNetworkCommand(const NetworkCommand *networkCommand) {
     if (world == nullptr) {
         throw talvor_runtime_error("world == NULL");
     }
-    if (Game *game = world->getGame()) {
-        game->recordReplayCommand(*networkCommand, world->getFrameCount());
+    if (Game *match = getGame()) {
+        match->recordReplayCommand(*networkCommand, world->getFrameCount());
     }
     networkCommand->preprocessNetworkCommand(world);
     switch (networkCommand->getNetworkCommandType()) {
@@ -498,8 +508,8 @@ void Commander::giveNetworkCommand(const NetworkCommand *networkCommand) {
         applySwitchTeamVote(*networkCommand);
         break;
     case nctPauseResume:
-        if (Game *game = world->getGame()) {
-            game->setPaused(networkCommand->getUnitId() != 0, true, networkCommand->getCommandTypeId() == 1,
+        if (Game *match = getGame()) {
+            match->setPaused(networkCommand->getUnitId() != 0, true, networkCommand->getCommandTypeId() == 1,
                             networkCommand->getUnitTypeId() == 1);
         }
         break;
@@ -630,24 +640,24 @@ void Commander::applySwitchTeamVote(const NetworkCommand &record) {
 void Commander::switchTeam(Faction *faction, int team) {
     const int oldTeam = faction->getTeam();
     faction->setTeam(team);
-    Game *game = world->getGame();
-    if (game != nullptr) {
-        game->getGameSettings()->setTeam(faction->getIndex(), team);
+    Game *match = getGame();
+    if (match != nullptr) {
+        match->getGameSettings()->setTeam(faction->getIndex(), team);
     }
     world->getStats()->setTeam(faction->getIndex(), team);
     if (faction->getIndex() == world->getThisFactionIndex()) {
         world->setThisTeamIndex(team);
         sendSwitchTeamNotice(faction, oldTeam, team, false);
-        if (game != nullptr) {
-            game->reInitGui();
+        if (match != nullptr) {
+            match->reInitGui();
         }
     }
 }
 
 void Commander::sendSwitchTeamNotice(const Faction *faction, int oldTeam, int newTeam, bool denied) const {
     GameNetworkInterface *interface = requireNetworkInterface();
-    const Game *game = world->getGame();
-    const GameSettings *settings = game != nullptr ? game->getGameSettings() : world->getGameSettings();
+    const Game *match = getGame();
+    const GameSettings *settings = match != nullptr ? match->getGameSettings() : world->getGameSettings();
     const std::string name = settings != nullptr ? settings->getNetworkPlayerName(faction->getIndex()) : "";
     const std::vector<std::string> languages =
         settings != nullptr ? settings->getUniqueNetworkPlayerLanguages() : std::vector<std::string>{""};
@@ -670,16 +680,16 @@ void Commander::applyPlayerStatusChange(const NetworkCommand &record) {
     if (status != playerStatusReplacedByAi || !isFactionIndexOfMatch(factionIndex)) {
         return;
     }
-    Game *game = world->getGame();
-    if (game != nullptr) {
-        GameSettings *settings = game->getGameSettings();
+    Game *match = getGame();
+    if (match != nullptr) {
+        GameSettings *settings = match->getGameSettings();
         settings->setNetworkPlayerStatuses(factionIndex, playerStatusReplacedByAi);
         settings->setFactionControl(factionIndex, ctCpuUltra);
         settings->setResourceMultiplierIndex(factionIndex, settings->getFallbackCpuMultiplier());
     }
     Faction *faction = world->getFaction(factionIndex);
     faction->setControlType(ctCpuUltra);
-    if (game != nullptr && !game->getGameOver() && !game->factionLostGame(faction)) {
+    if (match != nullptr && !match->getGameOver() && !match->factionLostGame(faction)) {
         world->getStats()->setPlayerLeftBeforeEnd(factionIndex, world->getFrameCount());
     }
 }

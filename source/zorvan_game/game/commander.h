@@ -53,7 +53,13 @@ public:
     Commander(const Commander &) = delete;
     Commander &operator=(const Commander &) = delete;
 
-    void init(World *value) { world = value; }
+    // The match's world; its owner when given (a match's own commander).
+    void init(World *value, Game *owner = nullptr) {
+        world = value;
+        if (owner != nullptr) {
+            game = owner;
+        }
+    }
     World *getWorld() const { return world; }
 
     // --- Giving orders ---
@@ -153,7 +159,10 @@ private:
     void sendSwitchTeamNotice(const Faction *faction, int oldTeam, int newTeam, bool denied) const;
     bool isFactionIndexOfMatch(int factionIndex) const;
 
+    Game *getGame() const;
+
     World *world = nullptr;
+    Game *game = nullptr;
     bool pauseNetworkCommands = false;
     std::vector<ReplayCommandEntry> replayCommandList;
     // A computer player's records wait here, per faction index, until the

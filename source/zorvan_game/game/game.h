@@ -57,7 +57,7 @@ public:
     World *getWorld() const { return world; }
     void setWorld(World *value) {
         world = value;
-        commander.init(value);
+        commander.init(value, this);
     }
 
     // True when every given bit is set in the match settings' flag set.

@@ -140,9 +140,15 @@ TEST_F(OrdersTest, OrdersFromTheSelectionAreAppliedOnTheKeyFrame) {
     // Build: the worker nearest to the site builds at the exact cell, the
     // other repairs the site linked to it.
     const UnitType *tower = unitType(north, "tower");
-    ASSERT_EQ(crSuccess,
-              commander().tryGiveCommand(&selection, command(worker, "build"), Vec2i(10, 10), tower, 2, false).code);
+    const CommandResult built =
+        commander().tryGiveCommand(&selection, command(worker, "build"), Vec2i(10, 10), tower, 2, false);
     ASSERT_EQ(2u, requested().size());
+    for (const NetworkCommand &record : requested()) {
+        std::unique_ptr<Command> check(commander().buildCommand(&record));
+        const CommandResult each = match->world.findUnitById(record.getUnitId())->checkCommand(check.get());
+        EXPECT_EQ(crSuccess, each.code) << record.toString() << "\n" << each.text;
+    }
+    ASSERT_EQ(crSuccess, built.code) << built.text;
     EXPECT_EQ(tower->getId(), requested()[0].getUnitTypeId());
     keyFrame();
     EXPECT_EQ(command(worker, "build"), current(second));

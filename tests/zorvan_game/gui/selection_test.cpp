@@ -56,10 +56,10 @@ TEST_F(SelectionTest, UnitsAreOrderedByTypeAndTheLimitComesFirst) {
     const UnitType *knight = unitType(north, "knight");
     const UnitType *worker = unitType(north, "worker");
     const UnitType *tower = unitType(north, "tower");
-    Unit *a = born(1, knight, northFaction, Vec2i(1, 1));
-    Unit *b = born(2, worker, northFaction, Vec2i(3, 1));
-    Unit *c = born(3, knight, northFaction, Vec2i(5, 1));
-    Unit *d = born(4, tower, northFaction, Vec2i(7, 1));
+    Unit *a = born(1, knight, northFaction, Vec2i(1, 14));
+    Unit *b = born(2, worker, northFaction, Vec2i(3, 14));
+    Unit *c = born(3, knight, northFaction, Vec2i(5, 14));
+    Unit *d = born(4, tower, northFaction, Vec2i(9, 14));
     for (Unit *unit : {a, b, c, d}) {
         ASSERT_TRUE(selection.select(unit));
     }
