@@ -140,6 +140,7 @@ TEST_F(OrdersTest, OrdersFromTheSelectionAreAppliedOnTheKeyFrame) {
     // Build: the worker nearest to the site builds at the exact cell, the
     // other repairs the site linked to it.
     const UnitType *tower = unitType(north, "tower");
+    Unit *castle = born(3, unitType(north, "castle"), northFaction, Vec2i(4, 10));  // a tower needs it
     const CommandResult built =
         commander().tryGiveCommand(&selection, command(worker, "build"), Vec2i(10, 10), tower, 2, false);
     ASSERT_EQ(2u, requested().size());
@@ -164,7 +165,6 @@ TEST_F(OrdersTest, OrdersFromTheSelectionAreAppliedOnTheKeyFrame) {
     EXPECT_EQ(0, second->getCommandSize());
 
     // Produce: one castle, by type; its group id is -1.
-    Unit *castle = born(3, unitType(north, "castle"), northFaction, Vec2i(4, 10));
     Selection castles;
     castles.init(nullptr, 0, 0, false);
     castles.select(castle);
