@@ -224,6 +224,7 @@ TEST_F(RequirementsBypassTest, ForcedOrdersSkipTheChecksFromThenOn) {
     EXPECT_EQ("become_knight", second->getCurrCommand()->getCommandType()->getName(false));
     // Already morphing into a knight: the commander refuses the order again.
     const Zorvan::Game::Command *morphing = second->getCurrCommand();
+    second->setCurrSkill(Zorvan::Game::scMorph);
     world().morphToUnit(2, "become_knight", true);
     EXPECT_TRUE(match->game.getGameNetworkInterface()->getRequestedCommands().empty());
     match->game.getCommander()->updateNetwork(&match->game);
