@@ -448,7 +448,7 @@ CommandResult AiInterface::executeCommand(Unit *unit, const CommandType *command
                                           const UnitType *unitType, const Unit *targetUnit, int commandGroupId) {
     if (ordersGoOverNetwork()) {
         return commander->tryGiveCommand(unit, commandType, pos, unitType != nullptr ? unitType : unit->getType(), 0,
-                                         false, targetUnit, commandGroupId, commandGroupId > 0);
+                                         false, targetUnit, commandGroupId, Commander::osComputerPlayer);
     }
     Command *command = targetUnit != nullptr ? new Command(commandType, targetUnit)
                        : unitType != nullptr ? new Command(commandType, pos, unitType, 0)
@@ -535,7 +535,7 @@ CommandResult AiInterface::giveCommand(const Unit *unit, const CommandType *comm
 }
 
 CommandResult AiInterface::sendSwitchTeamVote(const Faction *faction, const SwitchTeamVote *vote) {
-    commander->sendSwitchTeamVote(faction, vote);
+    commander->trySwitchTeamVote(faction, vote, Commander::osComputerPlayer);
     return CommandResult();
 }
 

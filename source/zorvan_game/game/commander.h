@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "network/network_command.h"
 #include "type_instances/command_result.h"
+#include "types/command_class.h"
 #include "world/cell_pos.h"
 
 namespace Shared { namespace Platform {
@@ -17,83 +20,157 @@ namespace Zorvan { namespace Game {
 class Command;
 class CommandType;
 class Faction;
-class NetworkCommand;
+class Game;
+class GameNetworkInterface;
+class Selection;
 struct SwitchTeamVote;
 class Unit;
 class UnitType;
 class World;
 
-// Turns the order records of the players, and those the unit updater makes
-// for its units, into commands of the local world. The match issue extends it
-// with the network exchange of the records and their replay.
+// A record of a loaded replay and the world frame it is due at.
+struct ReplayCommandEntry {
+    int32_t frame = 0;
+    NetworkCommand record;
+};
+
+// The one door through which the orders and game-control requests of a match
+// enter the simulation. A request changes nothing at once: it becomes
+// NetworkCommand records handed to the game network interface, and every peer
+// (this one too) applies the records of a key frame in the order received, so
+// all machines change the world alike. Unit orders are also checked locally
+// at once, so that the interface can say why an order would fail.
 class Commander {
 public:
+    // Where a request comes from. A computer player gives its orders from its
+    // own worker thread; its records wait, per faction, until the main thread
+    // hands them to the network interface in faction order, so that a match
+    // does not depend on which thread ran first.
+    enum OrderSource { osPlayer, osComputerPlayer };
+
     Commander();
-    ~Commander();
+    virtual ~Commander();
     Commander(const Commander &) = delete;
     Commander &operator=(const Commander &) = delete;
 
-    void init(World *value) { world = value; }
+    // The match's world; its owner when given (a match's own commander).
+    void init(World *value, Game *owner = nullptr) {
+        world = value;
+        if (owner != nullptr) {
+            game = owner;
+        }
+    }
     World *getWorld() const { return world; }
 
-    // A new command (the caller owns it) for the unit the record names. A
-    // record that does not fit the local world (no world, an unknown unit, a
-    // unit of another faction than the record says, a command type the
-    // unit's type lacks, a building facing outside 0..3) means the peers are
-    // out of step: talvor_runtime_error. A unit of another faction or an
-    // unknown command type first has the world dump itself (rate-limited).
-    Command *buildCommand(const NetworkCommand *networkCommand) const;
-
-    // --- Orders queued for the next key frame ---
-    // An order as a player gives it: checked against the local world at once
-    // (the answer is the check's), and, when it passes, queued as a record
-    // for the next key frame, which offline is the end of the next world
-    // frame. Computer players call it from their threads side by side: the
-    // queue is locked, and kept per faction so that its orders are applied
-    // in the same order however the threads ran. A provisional group id (a
-    // computer player's, see AiInterface::getNextCommandGroupId) becomes the
-    // world's next command-group id when the order is applied. A morph order
-    // for a unit already morphing into the same type, and any order while
-    // the commander holds back its records, answer code 4 and queue nothing.
+    // --- Giving orders ---
+    // The default order of a right click at pos, on targetUnit when given.
+    CommandResult tryGiveCommand(const Selection *selection, const Vec2i &pos, const Unit *targetUnit, bool tryQueue,
+                                 int unitCommandGroupId = -1);
+    // A chosen command type with a unit type (placing a building: unitType the
+    // building, facing 0..3): the worker nearest to the site builds, the
+    // others repair the site. unitType must not be null.
+    CommandResult tryGiveCommand(const Selection *selection, const CommandType *commandType, const Vec2i &pos,
+                                 const UnitType *unitType, int facing, bool tryQueue,
+                                 const Unit *targetUnit = nullptr);
+    CommandResult tryGiveCommandOfType(const Selection *selection, const CommandType *commandType, const Vec2i &pos,
+                                       const Unit *targetUnit, bool tryQueue);
+    CommandResult tryGiveCommandOfClass(const Selection *selection, CommandClass commandClass, const Vec2i &pos,
+                                        const Unit *targetUnit, bool tryQueue);
+    // One unit's order, for computer players and scripts; unitType must not
+    // be null. A computer player's group id is its own provisional number: it
+    // becomes a world id when the order is applied.
     CommandResult tryGiveCommand(const Unit *unit, const CommandType *commandType, const Vec2i &pos,
                                  const UnitType *unitType, int facing, bool tryQueue, const Unit *targetUnit,
-                                 int unitCommandGroupId, bool provisionalGroupId = false);
-    // Queues the faction's answer to the vote's request to switch teams.
-    void sendSwitchTeamVote(const Faction *faction, const SwitchTeamVote *vote);
-    // The key frame: applies every queued record, faction by faction in
-    // index order and each faction's in the order given (main thread). An
-    // order whose unit has left the world meanwhile is dropped.
-    void updateNetwork();
-    int getPendingCommandCount() const;
-    bool getHoldBackNetworkCommands() const { return holdBackNetworkCommands; }
-    void setHoldBackNetworkCommands(bool value) { holdBackNetworkCommands = value; }
+                                 int unitCommandGroupId, OrderSource source = osPlayer);
+    // Cancels the last queued command of every selected unit.
+    CommandResultCode tryCancelCommand(const Selection *selection);
 
-    // An applied switch-team answer: the voting and the asking faction and
-    // whether the switch is allowed. The match issue acts on them.
-    struct SwitchTeamAnswer {
-        int votingFactionIndex = -1;
-        int requestingFactionIndex = -1;
-        bool allow = false;
-    };
-    const std::vector<SwitchTeamAnswer> &getAppliedSwitchTeamAnswers() const { return appliedSwitchTeamAnswers; }
+    void trySetMeetingPoint(const Unit *unit, const Vec2i &pos);
+    void trySwitchTeam(const Faction *faction, int teamIndex);
+    void trySwitchTeamVote(const Faction *faction, const SwitchTeamVote *vote, OrderSource source = osPlayer);
+    void tryPauseGame(bool joinNetworkGame, bool clearCaches);
+    void tryResumeGame(bool joinNetworkGame, bool clearCaches);
+    void tryReplacePlayerByAi(int factionIndex);
+    void tryDisconnectNetworkPlayer(const Faction *faction, int playerIndex);
+
+    // Appends the record to the interface's requested commands; a unit
+    // record for a unit the world does not know is a loss of synchronisation
+    // (told to every player, then talvor_runtime_error). A give-command
+    // answers the unit's own check of the order.
+    CommandResult pushNetworkCommand(const NetworkCommand *networkCommand);
+    // False only for a repeated morph into the type the unit is morphing into.
+    bool isCommandTypeSubmittable(const Unit *unit, const CommandType *commandType) const;
+    // One result for the per-unit results of one order.
+    static CommandResult combineResults(const std::vector<CommandResult> &results);
+
+    // Set while the match is paused for a player who joins it.
+    bool getPauseNetworkCommands() const { return pauseNetworkCommands; }
+    void setPauseNetworkCommands(bool value) { pauseNetworkCommands = value; }
+
+    // The computer players' waiting records go to the interface, faction by
+    // faction in index order (main thread, once their step has ended).
+    void commitComputerPlayerCommands();
+    int getWaitingComputerPlayerCommandCount() const;
+
+    // --- Applying network commands ---
+    // The key-frame step, once per world step: on a key frame (every frame
+    // offline, every network frame period in a network game) the replay's due
+    // records, or else the frame's received records, are applied.
+    void updateNetwork(Game *game);
+    // Applies one record. Records from peers are checked alike on every peer:
+    // faction and team indexes outside the match, and votes nobody asked
+    // for, are ignored; cells are clamped to the map.
+    void giveNetworkCommand(const NetworkCommand *networkCommand);
+    // A new command (the caller owns it) for the record's unit. A record that
+    // does not fit the local world means the peers are out of step: told to
+    // every player, then talvor_runtime_error.
+    Command *buildCommand(const NetworkCommand *networkCommand) const;
+
+    void appendReplayCommand(const NetworkCommand &networkCommand, int worldFrameCount);
+    // True when it gave the replay's records due at or before the frame.
+    bool playReplayCommands(int worldFrameCount);
+    bool hasReplayCommands() const { return !replayCommandList.empty(); }
+    int getReplayCommandCount() const { return static_cast<int>(replayCommandList.size()); }
+
+    // A computer player's provisional group id in a record, and back: values
+    // below -1 (-1 means no group).
+    static int provisionalGroupRecordId(int token) { return -1 - token; }
+    static bool isProvisionalGroupRecordId(int recordId) { return recordId < -1; }
 
 private:
-    struct PendingRecord {
-        NetworkCommand record;
-        bool provisionalGroupId = false;
-        bool isVote = false;
-        SwitchTeamAnswer vote;
-    };
+    // The network manager's interface, else the match's own local one.
+    GameNetworkInterface *findNetworkInterface() const;
+    GameNetworkInterface *requireNetworkInterface() const;
+    CommandResult pushNetworkCommand(const NetworkCommand &record, OrderSource source, int factionIndex);
+    CommandResult pushGiveCommand(const Unit *unit, const CommandType *commandType, const Vec2i &pos,
+                                  int unitTypeId, int targetId, bool tryQueue, int stateType, int stateValue,
+                                  int groupId);
+    int groupIdFor(const Selection *selection);
+    void pushControl(int kind, int unitId, int commandTypeId, int unitTypeId);
+    void sendToAllPlayers(const std::string &text) const;
+    void throwUnknownUnit(const char *function, int line, int unitId) const;
 
-    void push(int factionIndex, const PendingRecord &pending);
-    void applyOrder(const PendingRecord &pending, std::map<int, int> &groupIds);
+    void applyUnitRecord(const NetworkCommand &record);
+    void applySwitchTeam(const NetworkCommand &record);
+    void applySwitchTeamVote(const NetworkCommand &record);
+    void applyPlayerStatusChange(const NetworkCommand &record);
+    void applyDisconnect(const NetworkCommand &record);
+    void switchTeam(Faction *faction, int team);
+    void sendSwitchTeamNotice(const Faction *faction, int oldTeam, int newTeam, bool denied) const;
+    bool isFactionIndexOfMatch(int factionIndex) const;
+
+    Game *getGame() const;
 
     World *world = nullptr;
-    bool holdBackNetworkCommands = false;
-    std::unique_ptr<Shared::Platform::Mutex> pendingMutex;
-    // Faction index -> its records, oldest first.
-    std::map<int, std::vector<PendingRecord>> pending;
-    std::vector<SwitchTeamAnswer> appliedSwitchTeamAnswers;
+    Game *game = nullptr;
+    bool pauseNetworkCommands = false;
+    std::vector<ReplayCommandEntry> replayCommandList;
+    // A computer player's records wait here, per faction index, until the
+    // main thread commits them.
+    std::unique_ptr<Shared::Platform::Mutex> computerPlayerMutex;
+    std::map<int, std::vector<NetworkCommand>> computerPlayerCommands;
+    // (unit faction, provisional token) -> world group id, for one key frame.
+    std::map<std::pair<int, int>, int> provisionalGroupIds;
 };
 
 }}  // namespace Zorvan::Game

@@ -17,12 +17,21 @@ Game::~Game() {
     }
 }
 
-void Game::removeUnitFromSelection(const Unit *unit) { selection.unSelect(unit); }
+void Game::removeUnitFromSelection(const Unit *unit) { selection.removeUnit(unit); }
 
 void Game::addConsoleLangLineWithSuffix(const char * /*languageKey*/, const std::string & /*suffix*/) {}
 
 void Game::addConsoleLangLine(const char *languageKey) { addConsoleLangLineWithSuffix(languageKey, ""); }
 
 void Game::onUnitTypeChanged(const Unit * /*unit*/) {}
+
+void Game::recordReplayCommand(const NetworkCommand &record, int worldFrameCount) {
+    ReplayCommandEntry entry;
+    entry.frame = worldFrameCount;
+    entry.record = record;
+    recordedReplayCommands.push_back(entry);
+}
+
+bool Game::factionLostGame(const Faction * /*faction*/) const { return false; }
 
 }}  // namespace Zorvan::Game

@@ -57,7 +57,7 @@ public:
     World *getWorld() const { return world; }
     void setWorld(World *value) {
         world = value;
-        commander.init(value);
+        commander.init(value, this);
     }
 
     // True when every given bit is set in the match settings' flag set.
@@ -76,6 +76,15 @@ public:
     // --- Orders the units make for themselves ---
     // The commander that turns order records into commands of this match's world.
     Commander *getCommander() { return &commander; }
+
+    // Every record the commander applies, with its world frame, for the
+    // replay of a saved game.
+    virtual void recordReplayCommand(const NetworkCommand &record, int worldFrameCount);
+    const std::vector<ReplayCommandEntry> &getRecordedReplayCommands() const { return recordedReplayCommands; }
+    // The local player changed teams: the interface is built anew.
+    virtual void reInitGui() {}
+    // Whether the faction has lost the match (decided by the winner checks).
+    virtual bool factionLostGame(const Faction *faction) const;
 
     // Set once the match is decided; the map may then be shown whole.
     bool getGameOver() const { return gameOver; }
@@ -260,6 +269,7 @@ private:
     GameSettings gameSettings;
     GameCamera gameCamera;
     Commander commander;
+    std::vector<ReplayCommandEntry> recordedReplayCommands;
 };
 
 }}  // namespace Zorvan::Game

@@ -5,7 +5,7 @@
 
 namespace Zorvan { namespace Game {
 
-void Game::setPaused(bool value, bool forceAllowPauseStateChange, bool /*clearCaches*/, bool /*joinNetworkGame*/) {
+void Game::setPaused(bool value, bool forceAllowPauseStateChange, bool /*clearCaches*/, bool joinNetworkGame) {
     if (networkGame && !forceAllowPauseStateChange) {
         return;
     }
@@ -15,6 +15,8 @@ void Game::setPaused(bool value, bool forceAllowPauseStateChange, bool /*clearCa
         addConsoleLangLine(value ? "GamePaused" : "GameResumed");
     }
     paused = value;
+    // Only a pause for a joining player holds the players' orders back.
+    commander.setPauseNetworkCommands(value && joinNetworkGame);
 }
 
 }}  // namespace Zorvan::Game

@@ -124,13 +124,12 @@ bool Game::addUnitToSelection(Unit *unit) {
 }
 
 void Game::addUnitToGroupSelection(Unit *unit, int groupIndex) {
-    showingErrors(*this, __FUNCTION__, __LINE__, [&] { selection.assignGroup(groupIndex, unit); });
+    showingErrors(*this, __FUNCTION__, __LINE__, [&] { selection.addUnitToGroup(groupIndex, unit); });
 }
 
 void Game::recallGroupSelection(int groupIndex) {
     showingErrors(*this, __FUNCTION__, __LINE__, [&] {
-        selection.recallGroup(groupIndex, true,
-                              [this](int unitId) { return world != nullptr ? world->findUnitById(unitId) : nullptr; });
+        selection.recallGroup(groupIndex, true);
     });
 }
 

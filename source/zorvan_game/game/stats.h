@@ -73,6 +73,13 @@ public:
     int64_t getResourcesHarvested(int factionIndex) const;
     // Whether the faction has won the match.
     void setVictory(int factionIndex, bool value);
+    // The player left the match before its end, at that world frame (-1:
+    // played to the end).
+    void setPlayerLeftBeforeEnd(int factionIndex, int frame) { leftBeforeEndFrames[factionIndex] = frame; }
+    int getPlayerLeftBeforeEndFrame(int factionIndex) const {
+        const auto found = leftBeforeEndFrames.find(factionIndex);
+        return found != leftBeforeEndFrames.end() ? found->second : -1;
+    }
     bool getVictory(int factionIndex) const;
 
     // --- Saved game ---
@@ -98,6 +105,7 @@ private:
     std::map<int, int64_t> resourcesHarvested;
     std::map<int, int> unitsProduced;
     std::map<int, bool> victories;
+    std::map<int, int> leftBeforeEndFrames;
 };
 
 }}  // namespace Zorvan::Game

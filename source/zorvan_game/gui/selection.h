@@ -1,69 +1,115 @@
 #pragma once
 
-#include <functional>
+#include <array>
 #include <vector>
 
+#include "graphics/vec.h"
 #include "type_instances/unit_observer.h"
+#include "types/command_class.h"
+
+namespace Shared { namespace Xml {
+class XmlNode;
+}}
 
 namespace Zorvan { namespace Game {
 
+class Gui;
 class Unit;
 class UnitType;
+class World;
 
-// The player's selected units in the order they were selected, as the map's
-// searches and the units reach it; as a unit's observer it drops the unit
-// when it is killed. The in-game interface's issue replaces this stand-in
-// with the selection that also keeps the panel in step.
+
+// The units the local player has selected and the player's ten control
+// groups. The selection is kept ordered by unit type id (a unit joins before
+// the first unit whose type id is not below its own), holds no unit twice and
+// never more than "MaxUnitSelectCount" units (read at each call); every unit
+// it holds has it as observer, so a killed unit leaves the selection and
+// every group. Main thread only.
 class Selection : public UnitObserver {
 public:
-    static const int maxGroups = 10;
-    static const int defaultMaxUnitSelectCount = 36;  // "MaxUnitSelectCount"
+    static constexpr int groupCount = 10;
+    // The team of a player who only watches the match.
+    static constexpr int observerTeamIndex = 8;
+    static constexpr int defaultMaxUnitSelectCount = 36;
+    // The unit cells of the panel that shows the selection.
+    static constexpr int panelCellCount = 36;
 
     Selection() = default;
-    ~Selection() override = default;
+    ~Selection() override;
     Selection(const Selection &) = delete;
     Selection &operator=(const Selection &) = delete;
 
-    // Adds the unit once, at the end, when it may join: alive, below the size
-    // limit, of the faction of the units selected before, and of types that
-    // may be selected together. True when it is in the selection afterwards.
-    bool select(Unit *unit);
-    void unSelect(const Unit *unit);
-    void clear() { units.clear(); }
+    // Stores the values and empties the selection without telling the gui.
+    void init(Gui *gui, int factionIndex, int teamIndex, bool allowSharedTeamUnits);
 
-    int getCount() const { return static_cast<int>(units.size()); }
-    bool isEmpty() const { return units.empty(); }
-    // Null for an index outside the list.
-    Unit *getUnit(int i) const;
+    // Adds the unit when the selection rules let it join; true when it is in
+    // the selection afterwards (also when it already was).
+    bool select(Unit *unit, bool addToSelection = true);
+    void select(const std::vector<Unit *> &units, bool addToSelection);
+    void unSelect(int index);
+    void unSelect(const std::vector<Unit *> &units);
+    // Keeps only the alive selected units of the unit's type.
+    void keepOnlyTypeOf(const Unit *unit);
+    void clear() { selectedUnits.clear(); }
+
+    bool isEmpty() const { return selectedUnits.empty(); }
+    int getCount() const { return static_cast<int>(selectedUnits.size()); }
+    // Null for an index outside the selection.
+    Unit *getUnit(int index) const;
+    const std::vector<Unit *> &getUnits() const { return selectedUnits; }
     bool hasUnit(const Unit *unit) const;
+    bool isOwnOrSharedUnit(const Unit *unit) const;
+    // The first selected unit's mid-height position; the selection must not
+    // be empty.
+    Shared::Graphics::Vec3f getReferencePosition() const;
+    // The first selected unit whose type has a command of the class.
+    Unit *getUnitFromCommandClass(CommandClass commandClass) const;
 
-    void unitEvent(Event event, const Unit *unit) override;
+    bool isUniform() const;
+    bool isCommandable() const;
+    bool isCancelable() const;
+    bool isMeetable() const;
+    bool isObserver() const;
 
     // --- Control groups 0..9; another index raises talvor_runtime_error ---
-    // The groups keep unit ids, so a unit that is gone leaves no dangling entry.
-    // Appends the unit unless it is there, the group is full, or its type may
-    // not join the group's first unit's; true when it is in the group.
-    bool assignGroup(int groupIndex, const Unit *unit);
-    // The group's units that findUnit still finds become the selection (added
-    // to it without clearFirst).
-    void recallGroup(int groupIndex, bool clearFirst, const std::function<Unit *(int)> &findUnit);
-    // The group's first entry with that id goes.
+    bool addUnitToGroup(int groupIndex, Unit *unit);
+    // Adds the units (the selection's own when none are given) one by one;
+    // the first refusal ends it with false.
+    bool assignGroup(int groupIndex, bool clearGroup, const std::vector<Unit *> *units = nullptr);
+    void recallGroup(int groupIndex, bool clearSelection);
     void removeUnitFromGroup(int groupIndex, int unitId);
     std::vector<int> getGroupUnitIds(int groupIndex) const;
 
-    void setMaxUnitSelectCount(int value) { maxUnitSelectCount = value; }
+    // A unit that is being destroyed leaves the selection and every group
+    // (the gui is told only when the selection becomes empty).
+    void unitEvent(Event event, const Unit *unit) override;
+    void removeUnit(const Unit *unit);
+
+    // The "Selection" child of rootNode, and back. Loading bypasses the
+    // selection rules and tells no gui; ids the world does not know, "groups"
+    // beyond the tenth and units beyond the selection limit are skipped.
+    void saveGame(Shared::Xml::XmlNode *rootNode) const override;
+    void loadGame(const Shared::Xml::XmlNode *rootNode, const World *world);
+
+    int getFactionIndex() const { return factionIndex; }
+    int getTeamIndex() const { return teamIndex; }
+    bool getAllowSharedTeamUnits() const { return allowSharedTeamUnits; }
 
 private:
-    struct GroupEntry {
-        int unitId;
-        const UnitType *type;
-    };
-    static void checkGroupIndex(int groupIndex);
-    static bool maySelectTogether(const UnitType *first, const UnitType *other);
+    typedef std::vector<Unit *> UnitList;
 
-    std::vector<Unit *> units;
-    std::vector<GroupEntry> groups[maxGroups];
-    int maxUnitSelectCount = defaultMaxUnitSelectCount;
+    static int maxUnitSelectCount();
+    static void checkGroupIndex(int groupIndex);
+    void notifyGui() const;
+    void insertByType(Unit *unit);
+    bool unitAlone(const Unit *unit) const;
+
+    int factionIndex = 0;
+    int teamIndex = 0;
+    bool allowSharedTeamUnits = false;
+    UnitList selectedUnits;
+    std::array<UnitList, groupCount> groups;
+    Gui *gui = nullptr;
 };
 
 }}  // namespace Zorvan::Game

@@ -26,6 +26,11 @@ public:
     virtual void updateKeyframe(int frameCount) = 0;
     virtual void setCurrentFrameCount(int frameCount) = 0;
     virtual void waitUntilReady(Shared::Util::Checksum *checksum) = 0;
+    // A replay gave the records of this frame instead of the network.
+    virtual void setKeyframe(int frameCount) { (void)frameCount; }
+    // The host drops the player of the slot (sends the quit and closes the
+    // slot under its lock); any other end does nothing.
+    virtual void disconnectPlayerSlot(int playerIndex) { (void)playerIndex; }
 
     virtual void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
                                  const std::string &targetLanguage) = 0;

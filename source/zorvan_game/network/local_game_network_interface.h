@@ -36,10 +36,18 @@ public:
 
     void update() override {}
     void updateLobby() override {}
-    void updateKeyframe(int) override {}
+    // No peer sends anything: the key frame's records are the ones asked for
+    // here, in the order asked.
+    void updateKeyframe(int) override {
+        pendingCommands.insert(pendingCommands.end(), requestedCommands.begin(), requestedCommands.end());
+        requestedCommands.clear();
+    }
     void setCurrentFrameCount(int) override {}
     void waitUntilReady(Shared::Util::Checksum *) override {}
-    void sendTextMessage(const std::string &, int, bool, const std::string &) override {}
+    // Kept, with no peer to send them to (the match's chat shows them).
+    void sendTextMessage(const std::string &text, int, bool, const std::string &) override {
+        sentTexts.push_back(text);
+    }
     void quitGame(bool) override {}
     std::string getStatusText() override { return ""; }
 
@@ -56,9 +64,11 @@ public:
     }
 
     const std::vector<SentMessage> &getSentMessages() const { return sentMessages; }
+    const std::vector<std::string> &getSentTexts() const { return sentTexts; }
 
 private:
     std::vector<SentMessage> sentMessages;
+    std::vector<std::string> sentTexts;
 };
 
 }}  // namespace Zorvan::Game

@@ -9,7 +9,9 @@ enum CommandResultCode {
     crSuccess = 0,
     crFailRes = 1,
     crFailReqs = 2,
-    crFailUndefined = 4
+    crFailUndefined = 4,
+    // Some units of a group order failed (the commander's combined result).
+    crSomeFailed = 5
 };
 
 // The outcome of checking or giving an order: a code and, for codes 1 and

@@ -76,6 +76,8 @@ public:
     int getStartLocationIndex() const { return startLocationIndex; }
     bool getThisFaction() const { return thisFaction; }
     ControlType getControlType() const { return control; }
+    // The computer takes over a gone player's faction.
+    void setControlType(ControlType value) { control = value; }
     World *getWorld() const { return world; }
     // The team-colour texture, owned by the renderer; null headless.
     const Shared::Graphics::Texture2D *getTexture() const { return texture; }

@@ -231,6 +231,8 @@ public:
     Command *getCurrCommand() const;
     bool hasAnyCommand(bool ignoreStopCommands = false) const;
     int getCommandSize() const;
+    // The default order at a cell (any cell: beyond the map it is a move) or
+    // on a unit.
     const CommandType *computeCommandType(const Vec2i &pos, const Unit *targetUnit = nullptr) const;
     bool getChangedActiveCommand() const { return changedActiveCommand; }
     const std::string &getCurrentUnitTitle() const { return currentUnitTitle; }

@@ -310,12 +310,15 @@ int Unit::countQueuedProductionOf(const UnitType *unitType) const {
 }
 
 const CommandType *Unit::computeCommandType(const Vec2i &position, const Unit *targetUnit) const {
-    if (!map->isInside(position) || !map->isInsideSurface(Map::toSurfCoords(position))) {
-        throw talvor_runtime_error("#6 Invalid path position = " + cellPosText(position));
-    }
     checkType(__FUNCTION__, __LINE__);
+    // A click (or a peer's record) may name a cell beyond the map's edge: the
+    // order is still chosen from it, as open ground there is nothing to
+    // harvest or repair; the order itself goes to the clamped cell.
+    const bool onMap = map->isInside(position) && map->isInsideSurface(Map::toSurfCoords(position));
     const CommandType *commandType = nullptr;
-    if (targetUnit == nullptr) {
+    if (targetUnit == nullptr && !onMap) {
+        commandType = type->getFirstCommandTypeOfClass(ccMove);
+    } else if (targetUnit == nullptr) {
         const Object *object = map->getSurfaceCell(Map::toSurfCoords(position))->getObject();
         if (object != nullptr && object->getResource() != nullptr) {
             commandType = type->getFirstHarvestCommand(object->getResource()->getType(), faction);

@@ -75,7 +75,7 @@ void World::update() {
     // ... and their orders reach the units at the key frame, which offline
     // ends every frame.
     if (game != nullptr) {
-        game->getCommander()->updateNetwork();
+        game->getCommander()->updateNetwork(game);
     }
     report.printIfSlow();
 }

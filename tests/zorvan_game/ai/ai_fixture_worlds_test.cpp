@@ -121,8 +121,8 @@ public:
     std::string scoutPatrol() {
         northAi()->sendScoutPatrol();
         std::string sent = "none sent";
-        if (commander()->getPendingCommandCount() == 1) {
-            commander()->updateNetwork();
+        if (commander()->getWaitingComputerPlayerCommandCount() == 1) {
+            commander()->updateNetwork(&match->game);
             for (int i = 0; i < northFaction->getUnitCount(); ++i) {
                 const Unit *unit = northFaction->getUnit(i);
                 if (unit->getCommandSize() > 0 && unit->getCurrCommand()->getCommandType()->getClass() == ccAttack) {
@@ -139,8 +139,8 @@ public:
     // last unit.
     std::string allHandsAttack() {
         northAi()->launchMassiveAttack(Vec2i(12, 12), fLand, true);
-        const int sent = commander()->getPendingCommandCount();
-        commander()->updateNetwork();
+        const int sent = commander()->getWaitingComputerPlayerCommandCount();
+        commander()->updateNetwork(&match->game);
         const Unit *builder = northFaction->getUnit(northFaction->getUnitCount() - 1);
         return std::to_string(sent) + " sent, the builder " +
                builder->getCurrCommand()->getCommandType()->getName(false) + "s";
@@ -164,7 +164,7 @@ public:
             return "nothing to repair";
         }
         repair.execute();
-        return std::to_string(commander()->getPendingCommandCount()) + " repairers";
+        return std::to_string(commander()->getWaitingComputerPlayerCommandCount()) + " repairers";
     }
 
     int nextUnitId = 1;

@@ -58,11 +58,11 @@ TEST_F(AiInterfaceTest, OrdersWaitForTheKeyFrameAndTheirGroupsTakeWorldIdsInFact
     EXPECT_EQ(crSuccess, southPlayer->giveCommand(0, peasantMove, Vec2i(12, 12), southGroup).code);
     const int northGroup = northPlayer->getNextCommandGroupId();
     EXPECT_EQ(crSuccess, northPlayer->giveCommand(worker, workerMove, Vec2i(5, 5), northGroup).code);
-    EXPECT_EQ(2, commander()->getPendingCommandCount());
+    EXPECT_EQ(2, commander()->getWaitingComputerPlayerCommandCount());
     EXPECT_EQ(nullptr, current(worker)) << "an order waits for the key frame";
 
-    commander()->updateNetwork();
-    EXPECT_EQ(0, commander()->getPendingCommandCount());
+    commander()->updateNetwork(&match->game);
+    EXPECT_EQ(0, commander()->getWaitingComputerPlayerCommandCount());
     ASSERT_NE(nullptr, current(worker));
     ASSERT_NE(nullptr, current(peasant));
     EXPECT_EQ(workerMove, current(worker)->getCommandType());
@@ -75,7 +75,7 @@ TEST_F(AiInterfaceTest, OrdersWaitForTheKeyFrameAndTheirGroupsTakeWorldIdsInFact
     const int group = northPlayer->getNextCommandGroupId();
     northPlayer->giveCommand(0, workerMove, Vec2i(6, 6), group);
     southPlayer->giveCommand(0, peasantMove, Vec2i(9, 9));
-    commander()->updateNetwork();
+    commander()->updateNetwork(&match->game);
     EXPECT_EQ(3, current(worker)->getUnitCommandGroupId());
     EXPECT_EQ(-1, current(peasant)->getUnitCommandGroupId());
 }
@@ -88,8 +88,8 @@ TEST_F(AiInterfaceTest, AnOrderWhoseUnitIsGoneByItsKeyFrameIsDropped) {
     peasant->undertake();
     delete peasant;
     peasant = nullptr;
-    EXPECT_EQ("", errorOf([&] { commander()->updateNetwork(); }));
-    EXPECT_EQ(0, commander()->getPendingCommandCount());
+    EXPECT_EQ("", errorOf([&] { commander()->updateNetwork(&match->game); }));
+    EXPECT_EQ(0, commander()->getWaitingComputerPlayerCommandCount());
 }
 
 TEST_F(AiInterfaceTest, BadOrdersFailAsTheirFaultSays) {
@@ -110,10 +110,10 @@ TEST_F(AiInterfaceTest, BadOrdersFailAsTheirFaultSays) {
     const CommandResult noProduce = northPlayer->giveCommand(0, ccProduce, Vec2i(4, 4));
     EXPECT_EQ(crFailUndefined, noProduce.code);
     EXPECT_NE(std::string::npos, noProduce.text.find("has no command of class 7")) << noProduce.text;
-    EXPECT_EQ(0, commander()->getPendingCommandCount());
+    EXPECT_EQ(0, commander()->getWaitingComputerPlayerCommandCount());
     // The class form of a class it has takes the commander's road.
     EXPECT_EQ(crSuccess, northPlayer->giveCommand(0, ccMove, Vec2i(4, 4)).code);
-    EXPECT_EQ(1, commander()->getPendingCommandCount());
+    EXPECT_EQ(1, commander()->getWaitingComputerPlayerCommandCount());
 }
 
 TEST_F(AiInterfaceTest, TheEnemyNearHomeIsTheFirstSeenInRangeAndSixMakeAnAlert) {

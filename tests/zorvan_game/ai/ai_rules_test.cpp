@@ -73,7 +73,7 @@ protected:
         }
         return count;
     }
-    int pendingOrders() const { return match->getGame()->getCommander()->getPendingCommandCount(); }
+    int pendingOrders() const { return match->getGame()->getCommander()->getWaitingComputerPlayerCommandCount(); }
     // The key frame that applies the queued orders ends the next world frame.
     void applyOrders() { match->step(); }
 

@@ -278,13 +278,18 @@ TEST_F(AiTest, SwitchTeamVotesFollowThePercentChanceAndRefuseTheThirdRequest) {
         }
         EXPECT_EQ(static_cast<int>(c.answers.size()), player->getAi()->getSwitchTeamRequestCount(1));
         // Each answer travels as a record of its own, applied at the key frame.
-        match->game.getCommander()->updateNetwork();
-        const auto &sent = match->game.getCommander()->getAppliedSwitchTeamAnswers();
+        match->game.getCommander()->updateNetwork(&match->game);
+        std::vector<NetworkCommand> sent;
+        for (const ReplayCommandEntry &entry : match->game.getRecordedReplayCommands()) {
+            if (entry.record.getNetworkCommandType() == nctSwitchTeamVote) {
+                sent.push_back(entry.record);
+            }
+        }
         ASSERT_LE(c.answers.size(), sent.size());
-        const Commander::SwitchTeamAnswer &last = sent.back();
-        EXPECT_EQ(0, last.votingFactionIndex);
-        EXPECT_EQ(1, last.requestingFactionIndex);
-        EXPECT_EQ(c.answers.back(), last.allow);
+        const NetworkCommand &last = sent.back();
+        EXPECT_EQ(0, last.getUnitId()) << "the voting faction";
+        EXPECT_EQ(1, last.getCommandTypeId()) << "the asking faction";
+        EXPECT_EQ(c.answers.back(), last.getUnitTypeId() != 0);
     }
 }
 

@@ -469,8 +469,9 @@ TEST_F(ScriptInterfaceTest, MarkersHighlightsAndSelection) {
         {"recallGroupSelection(3)", nullptr,
          [&] {
              ASSERT_EQ(2, selection().getCount());
-             EXPECT_EQ(worker, selection().getUnit(0));
-             EXPECT_EQ(secondWorker, selection().getUnit(1));
+             // One type: the later selected stands first.
+             EXPECT_EQ(secondWorker, selection().getUnit(0));
+             EXPECT_EQ(worker, selection().getUnit(1));
          }},
         {"removeUnitFromGroupSelection(1, 3) removeUnitFromGroupSelection(5, 3)", nullptr,
          [&] { EXPECT_EQ((std::vector<int>{2}), selection().getGroupUnitIds(3)); }},

@@ -70,7 +70,7 @@ public:
     int gold(int factionIndex) const { return amount(match->world.getFaction(factionIndex), "gold"); }
     Zorvan::Game::World &world() { return match->world; }
     // The orders given as a player's reach their units.
-    void keyFrame() { match->game.getCommander()->updateNetwork(); }
+    void keyFrame() { match->game.getCommander()->updateNetwork(&match->game); }
     Zorvan::Game::Faction *faction(int index) { return match->world.getFaction(index); }
     const Zorvan::Game::FactionType *northType() const { return north; }
 

@@ -109,7 +109,9 @@ TEST_F(MapProximityTest, SelectionsHaveANearestUnitAndACentreWhenNotEmpty) {
     selection.select(second);
     EXPECT_EQ(Vec2i(1, 2), map().computeSelectionCenter(&selection).value());
     EXPECT_EQ(second, map().findClosestUnitToPos(&selection, Vec2i(4, 4), tower));
-    EXPECT_EQ(first, map().findClosestUnitToPos(&selection, Vec2i(1, 3), tower)) << "a tie: the earlier";
+    // A tie: the earlier in the selection, where of one type the later
+    // selected stands first.
+    EXPECT_EQ(second, map().findClosestUnitToPos(&selection, Vec2i(1, 3), tower));
     EXPECT_EQ("ut == NULL", errorOf([&] { map().findClosestUnitToPos(&selection, Vec2i(1, 1), nullptr); }));
 }
 

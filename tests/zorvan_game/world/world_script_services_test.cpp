@@ -159,7 +159,7 @@ TEST_F(WorldScriptServicesTest, OrdersChooseTheCommandByClassAndName) {
     world().morphToUnit(1, "become_knight", true);
     // A player's order: it reaches the unit at the key frame.
     EXPECT_EQ("hold_and_shoot", archer->getCurrCommand()->getCommandType()->getName(false));
-    match->game.getCommander()->updateNetwork();
+    match->game.getCommander()->updateNetwork(&match->game);
     EXPECT_EQ("become_knight", archer->getCurrCommand()->getCommandType()->getName(false));
 }
 
@@ -207,7 +207,7 @@ TEST_F(RequirementsBypassTest, ForcedOrdersSkipTheChecksFromThenOn) {
     Unit *archer = unit(1, northFaction, "archer", Vec2i(2, 2));
     world().giveAttackStoppedCommand(1, "hold_and_shoot", false);
     world().morphToUnit(1, "become_knight", false);
-    match->game.getCommander()->updateNetwork();
+    match->game.getCommander()->updateNetwork(&match->game);
     EXPECT_EQ(0, archer->getCommandSize());
     EXPECT_FALSE(archer->getIgnoreCheckCommand());
 
@@ -219,14 +219,15 @@ TEST_F(RequirementsBypassTest, ForcedOrdersSkipTheChecksFromThenOn) {
     Unit *second = unit(2, northFaction, "archer", Vec2i(8, 8));
     world().morphToUnit(2, "become_knight", true);
     EXPECT_TRUE(second->getIgnoreCheckCommand());
-    match->game.getCommander()->updateNetwork();
+    match->game.getCommander()->updateNetwork(&match->game);
     ASSERT_EQ(1, second->getCommandSize());
     EXPECT_EQ("become_knight", second->getCurrCommand()->getCommandType()->getName(false));
     // Already morphing into a knight: the commander refuses the order again.
     const Zorvan::Game::Command *morphing = second->getCurrCommand();
+    second->setCurrSkill(Zorvan::Game::scMorph);
     world().morphToUnit(2, "become_knight", true);
-    EXPECT_EQ(0, match->game.getCommander()->getPendingCommandCount());
-    match->game.getCommander()->updateNetwork();
+    EXPECT_TRUE(match->game.getGameNetworkInterface()->getRequestedCommands().empty());
+    match->game.getCommander()->updateNetwork(&match->game);
     EXPECT_EQ(morphing, second->getCurrCommand());
     EXPECT_EQ(1, second->getCommandSize());
 }
