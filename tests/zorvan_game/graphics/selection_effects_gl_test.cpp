@@ -63,12 +63,16 @@ TEST_F(SelectionEffectsGl, SelectedUnitsAreRingedInTheColourOfTheirSide) {
     for (const int side : {0, 1}) {
         SCOPED_TRACE(side);
         match.game->getSelection()->clear();
-        ASSERT_TRUE(match.game->addUnitToSelection(table[side]));
-        ASSERT_TRUE(match.game->addUnitToSelection(table[side + 2]));
-        const std::vector<uint8_t> ringed = frameWithSelectionEffects();
+        // An enemy unit is only ever selected alone; the player's own units
+        // join a group.
         const bool enemy = side == 1;
+        ASSERT_TRUE(match.game->addUnitToSelection(table[side]));
+        if (!enemy) {
+            ASSERT_TRUE(match.game->addUnitToSelection(table[side + 2]));
+        }
+        const std::vector<uint8_t> ringed = frameWithSelectionEffects();
         for (int i = 0; i < 6; ++i) {
-            const bool selected = i == side || i == side + 2;
+            const bool selected = i == side || (!enemy && i == side + 2);
             const int count = shifted(plain, ringed, ringPoints(table[i]), enemy);
             if (selected) {
                 EXPECT_GE(count, 6) << "unit " << i << " has no ring";
