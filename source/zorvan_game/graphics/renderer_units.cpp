@@ -14,6 +14,7 @@
 #include "graphics/particle_math.h"
 #include "graphics/pixmap2d.h"
 #include "graphics/renderer.h"
+#include "graphics/team_color.h"
 #include "graphics/unit_model_drawing.h"
 #include "graphics/texture2d.h"
 #include "global/config.h"
@@ -45,9 +46,7 @@ bool isAirUnit(const Unit *unit) { return unit->getType()->getField() == fAir; }
 bool isMobile(const Unit *unit) { return unit->getType()->hasSkillClass(scMove); }
 
 Vec4f factionColor(const Faction *faction, float alpha) {
-    const Shared::Graphics::Texture2D *texture = faction->getTexture();
-    if (texture == nullptr || texture->getPixmap()->getPixels() == nullptr) return Vec4f(1.0f, 1.0f, 1.0f, alpha);
-    const Vec3f color = texture->getPixmap()->getPixel3f(0, 0);
+    const Vec3f color = teamColorOf(faction);
     return Vec4f(color.x, color.y, color.z, alpha);
 }
 
