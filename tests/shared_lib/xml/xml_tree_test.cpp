@@ -82,6 +82,45 @@ TEST_F(XmlTreeTest, ALoadedTreeChangedByCodeFreesEverythingItHolds) {
     }
 }
 
+// A tree begun by init keeps what code adds in its arena with shared names;
+// each kind of change, and attributes with a map of their own beside them,
+// must free what it made and read back as given.
+TEST_F(XmlTreeTest, ATreeBuiltByCodeFreesEverythingItHoldsAndReadsBackAsBuilt) {
+    const std::string longValue = "a value longer than a short string holds";
+    PathTagMap tags;
+    tags["$TAG"] = "/tagged";
+    const std::function<void(XmlNode &)> changes[] = {
+        [](XmlNode &) {},
+        [&](XmlNode &root) { root.getChild("u")->getAttribute("b")->setValue(longValue + longValue); },
+        [&](XmlNode &root) { root.getChild("v")->setText(longValue); },
+        [&](XmlNode &root) { root.getChild("v")->addChild("w", longValue)->addAttribute("c", longValue); },
+        [&](XmlNode &root) { root.getChild("u")->addAttribute("d", "$TAG/x", tags); },
+        [&](XmlNode &root) { EXPECT_EQ(root.removeChildren("u"), 1); },
+        [&](XmlNode &root) { root.getChild("v", 1)->reserve(8, 0); },
+        [&](XmlNode &root) { *root.getChild("v")->addAttribute("e", "1") = *root.getAttribute("a"); },
+    };
+    for (const auto &change : changes) {
+        XmlTree tree;
+        tree.init("r");
+        XmlNode &root = *tree.getRootNode();
+        root.addAttribute("a", longValue);
+        XmlNode *u = root.addChild("u", longValue);
+        u->addAttribute("b", longValue);
+        u->addAttribute(std::string("t"), std::string("$TAG/y"), std::make_shared<const PathTagMap>(tags));
+        root.addChild("v");
+        root.addChild("v");
+        change(root);
+        EXPECT_EQ(root.getAttribute("a")->getValue(), longValue);
+        EXPECT_EQ(root.getChildCount(), root.hasChild("u") ? 3u : 2u);
+        if (root.hasChild("u")) {
+            EXPECT_EQ(root.getChild("u")->getText(), longValue);
+            EXPECT_EQ(root.getChild("u")->getAttribute("t")->getValue(), "/tagged/y");
+            EXPECT_TRUE(root.getChild("u")->getAttribute("t")->getChangedByExpansion());
+            EXPECT_EQ(root.getChild("u")->getParent(), &root);
+        }
+    }
+}
+
 // A loaded tree's attribute lives in the tree's arena: given another's name
 // and value, it must neither be deleted as if it were on the heap nor keep a
 // name that dies before it (the sanitizer build sees both).

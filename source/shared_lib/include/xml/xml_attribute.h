@@ -67,6 +67,7 @@ public:
 private:
     friend class XmlNode;
     friend class XmlReader;
+    friend class XmlWriter;
 
     // Flags kept in the low bits of nameBits (an XmlName is 8-byte aligned),
     // so that the many attributes of a large tree stay small.
@@ -75,8 +76,9 @@ private:
     static const std::uintptr_t usesCommonDataPath = 4;
     static const std::uintptr_t flagBits = 7;
 
-    // Shares a name that outlives the attribute (a loaded tree's) and expands
-    // value with the name's map; the reader places such attributes in its arena.
+    // Shares a name that outlives the attribute (a document's) and expands
+    // value with the name's map; the reader and XmlNode place such attributes
+    // in the document's arena.
     // A value without a placeholder character (the reader saw it) is expanded
     // only by a map with a key that starts otherwise.
     // Made in place from the text, once per attribute of a file.

@@ -11,14 +11,17 @@
 
 namespace Shared { namespace Xml {
 
-// The root element of a tree with the storage of what was read from a file:
-// the arena its nodes and attributes live in and its shared names. Nodes that
-// code adds later come from the heap and belong to their parent as usual.
+// The root element of a tree with the storage of what was read from a file or
+// built by code: the arena its nodes and attributes live in and its shared
+// names. Children and attributes that code adds to its nodes come from there
+// too (attributes with a tag map of their own from the heap); the room of
+// removed ones stays in the arena until the document goes.
 class XmlDocument {
 public:
     // An empty document for the reader; names made later share tagMap.
     explicit XmlDocument(std::shared_ptr<const PathTagMap> tagMap);
-    // A document of one new root of that name, to build a tree by code.
+    // A document of one new root of that name, to build a tree by code; the
+    // tree counts as changed once code adds to it.
     explicit XmlDocument(std::string rootName);
     ~XmlDocument();
     XmlDocument(const XmlDocument &) = delete;

@@ -11,7 +11,7 @@
 namespace Shared { namespace Xml {
 
 // The XML engine: reads a file into a new document (XmlReader) and writes a
-// tree back as a file through rapidxml's printer. One instance per process,
+// tree back as a file (XmlWriter, rapidxml's printed form). One instance per process,
 // made on first use.
 class XmlIoRapid {
 public:

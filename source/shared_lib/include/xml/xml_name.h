@@ -10,10 +10,13 @@ namespace Shared { namespace Xml {
 
 using Shared::Util::PathTagMap;
 
+class XmlNameTable;
+
 // The name of an element or attribute and the tag map its attribute values are
-// expanded with. A loaded tree holds one per distinct name and shares it among
-// every node and attribute of that name; a node or attribute made by code owns
-// one of its own.
+// expanded with. A document (a loaded tree, or one begun by XmlTree::init)
+// holds one per distinct name and shares it among every node and attribute of
+// that name; a node made by code outside a document, or an attribute with a
+// tag map of its own, owns one of its own.
 struct XmlName {
     std::string text;
     // Null when the map was empty.
@@ -41,6 +44,11 @@ struct XmlName {
     mutable std::vector<std::unique_ptr<XmlName>> adopted{};
     // On an adopted name: the tree's own name that holds it.
     const XmlName *keeper = nullptr;
+    // The table of the tree whose own name this is (null for the others):
+    // children and attributes that code adds to a node of that tree take
+    // their names from it and their room from the tree's arena, as the
+    // reader's do, instead of a name and an allocation each.
+    XmlNameTable *table = nullptr;
 };
 
 // Marks the tree of a loaded node or attribute of that name as changed.

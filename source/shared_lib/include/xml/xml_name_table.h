@@ -27,6 +27,10 @@ public:
     // Whether the name is that text; quicker than memcmp on short names.
     static bool sameText(const std::string &name, std::string_view text);
 
+    XmlArena &getArena() const { return arena; }
+    // Null when the tree's map is empty.
+    const PathTagMap *getTagMap() const { return tagMap.get(); }
+
 private:
     static std::size_t hashOf(std::string_view text);
     void grow();

@@ -8,13 +8,6 @@
 
 #include "xml/xml_attribute.h"
 
-namespace rapidxml {
-template <class Ch>
-class xml_node;
-template <class Ch>
-class xml_document;
-}  // namespace rapidxml
-
 namespace Shared { namespace Xml {
 
 // One element: a name, the character data of a leaf element, and owned children
@@ -80,10 +73,6 @@ public:
     // followed by a blank, inside parentheses.
     std::string getTreeString() const;
 
-    // The rapidxml element of this node and its descendants, every string
-    // allocated in the document's pool. Node texts are not carried over.
-    rapidxml::xml_node<char> *buildRapidXmlNode(rapidxml::xml_document<char> *document) const;
-
     // Whether the elements from this node down to its deepest descendant span
     // more than levels levels (a leaf spans one). Looks no deeper than that.
     bool isDeeperThan(std::size_t levels) const;
@@ -91,17 +80,18 @@ public:
 private:
     friend class XmlReader;
     friend class XmlDocument;
+    friend class XmlWriter;
 
     // Flags kept in the low bits of nameBits (an XmlName is 8-byte aligned),
     // so that the many nodes of a large tree stay small. A node that does not
-    // own its name lives in the arena of a loaded tree, shares the tree's name
+    // own its name lives in the arena of a document, shares the document's name
     // and is destroyed in place; one that owns its name came from new.
     static const std::uintptr_t ownsName = 1;
     static const std::uintptr_t childArrayInArena = 2;
     static const std::uintptr_t flagBits = 3;
 
-    // A node of a loaded tree, with the tree's name; the reader gives it its
-    // children and attributes.
+    // A node in a document's arena, with the document's name; the reader or
+    // the code that adds it gives it its children and attributes.
     XmlNode(const XmlName &sharedName, const XmlNode *parent);
 
     // Deletes a node made with new, destroys one of an arena in place.
@@ -109,6 +99,10 @@ private:
     const XmlName &nameOf() const { return *reinterpret_cast<const XmlName *>(nameBits & ~flagBits); }
     void growChildArray(std::size_t capacity);
     void appendAttribute(XmlAttribute *attribute);
+    // Whether attributes without a map of their own that code adds here
+    // take their name and room from the tree (see XmlName::table).
+    bool addsTreeAttributes() const;
+    XmlAttribute *addTreeAttribute(const std::string &attributeName, const std::string &value);
     XmlNode *appendChild(XmlNode *child);
     static void releaseAttribute(XmlAttribute *attribute);
 

@@ -7,7 +7,8 @@ namespace Shared { namespace Xml {
 XmlDocument::XmlDocument(std::shared_ptr<const PathTagMap> tagMap) : names(arena, std::move(tagMap), &treeChanged) {}
 
 XmlDocument::XmlDocument(std::string rootName)
-    : names(arena, nullptr, &treeChanged), root(new XmlNode(std::move(rootName))) {}
+    : names(arena, nullptr, &treeChanged),
+      root(new (arena.allocate(sizeof(XmlNode))) XmlNode(names.intern(rootName), nullptr)) {}
 
 XmlDocument::~XmlDocument() {
     if (root == nullptr) {

@@ -4,12 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
-
-#include <rapidxml/rapidxml.hpp>
-#include <rapidxml/rapidxml_print.hpp>
 
 #include "platform/common/chrono.h"
 #include "platform/common/file_utils.h"
@@ -18,6 +14,7 @@
 #include "util/text_search.h"
 #include "xml/xml_file_text.h"
 #include "xml/xml_reader.h"
+#include "xml/xml_writer.h"
 
 namespace Shared { namespace Xml {
 
@@ -29,8 +26,6 @@ namespace {
 
 const char *const loadFunction = "Shared::Xml::XmlIoRapid::load";
 const char *const saveFunction = "Shared::Xml::XmlIoRapid::save";
-
-typedef rapidxml::xml_node<char> RapidNode;
 
 void printTiming(int line, Chrono &chrono) {
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
@@ -66,19 +61,6 @@ std::unique_ptr<XmlDocument> loadFile(const std::string &path, const PathTagMap 
 }
 
 // ---- Saving ----
-
-std::string printDocument(const XmlNode &root) {
-    auto document = std::make_unique<rapidxml::xml_document<char>>();
-    RapidNode *declaration = document->allocate_node(rapidxml::node_declaration);
-    declaration->append_attribute(document->allocate_attribute("version", "1.0"));
-    declaration->append_attribute(document->allocate_attribute("encoding", "utf-8"));
-    declaration->append_attribute(document->allocate_attribute("standalone", "no"));
-    document->append_node(declaration);
-    document->append_node(root.buildRapidXmlNode(document.get()));
-    std::string text;
-    rapidxml::print(std::back_inserter(text), *document, 0);
-    return text;
-}
 
 // The old file at path stays whole until the complete new one replaces it.
 void writeFileReplacing(const std::string &path, const std::string &text) {
@@ -133,7 +115,7 @@ void XmlIoRapid::save(const std::string &path, const XmlNode *root) {
             throw std::runtime_error("XML elements are nested deeper than " + std::to_string(maxNestingDepth) +
                                      " levels");
         }
-        writeFileReplacing(path, printDocument(*root));
+        writeFileReplacing(path, XmlWriter::write(*root));
     } catch (const std::exception &error) {
         if (SystemFlags::getFlagsForType(SystemFlags::debugError).enabled) {
             SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Exception while saving: [%s], %s\n",

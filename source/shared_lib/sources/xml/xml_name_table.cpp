@@ -76,6 +76,7 @@ XmlName &XmlNameTable::intern(std::string_view text) {
             name = arena.make<XmlName>(XmlName{std::string(text), tagMap});
             name->treeChanged = treeChanged;
             name->tagsNeedPlaceholderByte = tagsNeedPlaceholderByte;
+            name->table = this;
             slots[slot] = name;
             if (++used * 2 > slots.size()) {
                 grow();

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include <rapidxml/rapidxml.hpp>
-
 #include "util/talvor_runtime_error.h"
+#include "xml/xml_name_table.h"
 
 namespace Shared { namespace Xml {
 
@@ -14,12 +13,6 @@ using Shared::Platform::talvor_runtime_error;
 namespace {
 
 std::string quoted(const std::string &text) { return "\"" + text + "\""; }
-
-// A copy of the text in the document's pool, so that the document owns every
-// string it prints.
-char *poolCopy(rapidxml::xml_document<char> *document, const std::string &text) {
-    return document->allocate_string(text.c_str(), text.size() + 1);
-}
 
 }  // namespace
 
@@ -123,9 +116,15 @@ XmlNode *XmlNode::appendChild(XmlNode *child) {
 }
 
 XmlNode *XmlNode::addChild(std::string childName, std::string childText) {
-    XmlNode *child = appendChild(new XmlNode(std::move(childName)));
+    XmlNode *child = nullptr;
+    if (XmlNameTable *table = nameOf().table) {
+        child = new (table->getArena().allocate(sizeof(XmlNode))) XmlNode(table->intern(childName), this);
+    } else {
+        child = new XmlNode(std::move(childName));
+        child->parent = this;
+    }
+    appendChild(child);
     child->setText(std::move(childText));
-    child->parent = this;
     return child;
 }
 
@@ -138,8 +137,26 @@ void XmlNode::appendAttribute(XmlAttribute *attribute) {
     *link = attribute;
 }
 
+XmlAttribute *XmlNode::addTreeAttribute(const std::string &attributeName, const std::string &value) {
+    XmlNameTable &table = *nameOf().table;
+    // Expanded as an attribute with no map of its own: the tree's map is
+    // empty, or the attribute would have had to take it.
+    XmlAttribute *attribute = new (table.getArena().allocate(sizeof(XmlAttribute)))
+        XmlAttribute(table.intern(attributeName), value, true);
+    appendAttribute(attribute);
+    return attribute;
+}
+
+bool XmlNode::addsTreeAttributes() const {
+    const XmlNameTable *table = nameOf().table;
+    return table != nullptr && table->getTagMap() == nullptr;
+}
+
 XmlAttribute *XmlNode::addAttribute(const std::string &attributeName, const std::string &value,
                                     const PathTagMap &tagMap) {
+    if (tagMap.empty() && addsTreeAttributes()) {
+        return addTreeAttribute(attributeName, value);
+    }
     XmlAttribute *attribute = new XmlAttribute(attributeName, value, tagMap);
     appendAttribute(attribute);
     return attribute;
@@ -147,6 +164,9 @@ XmlAttribute *XmlNode::addAttribute(const std::string &attributeName, const std:
 
 XmlAttribute *XmlNode::addAttribute(std::string attributeName, std::string value,
                                     std::shared_ptr<const PathTagMap> sharedTagMap) {
+    if ((sharedTagMap == nullptr || sharedTagMap->empty()) && addsTreeAttributes()) {
+        return addTreeAttribute(attributeName, value);
+    }
     XmlAttribute *attribute = new XmlAttribute(std::move(attributeName), std::move(value), std::move(sharedTagMap));
     appendAttribute(attribute);
     return attribute;
@@ -296,22 +316,6 @@ void XmlNode::appendTreeString(std::string &out) const {
         out += ' ';
     }
     out += ") ";
-}
-
-rapidxml::xml_node<char> *XmlNode::buildRapidXmlNode(rapidxml::xml_document<char> *document) const {
-    const std::string &name = getName();
-    rapidxml::xml_node<char> *element =
-        document->allocate_node(rapidxml::node_element, poolCopy(document, name), nullptr, name.size());
-    for (const XmlAttribute *attribute = firstAttribute; attribute != nullptr; attribute = attribute->next) {
-        const std::string value = attribute->getPrefixedValue();
-        element->append_attribute(document->allocate_attribute(poolCopy(document, attribute->getName()),
-                                                               poolCopy(document, value),
-                                                               attribute->getName().size(), value.size()));
-    }
-    for (uint32_t i = 0; i < childCount; ++i) {
-        element->append_node(children[i]->buildRapidXmlNode(document));
-    }
-    return element;
 }
 
 bool XmlNode::isDeeperThan(std::size_t levels) const {
