@@ -246,7 +246,6 @@ private:
     SurfaceCell &surfaceCellAt(int sx, int sy) const { return surfaceCells[sx + sy * surfaceW]; }
     void smoothCell(int sx, int sy, const std::vector<float> &heights, const Tileset *tileset);
     void putCliffObject(int sx, int sy, const Tileset *tileset);
-    float waterWaveFactorAt(int sx, int sy) const;
     void loadVisibilityBatch(const Shared::Xml::XmlNode *batchNode, int &cellIndex);
 
     // The map file's values.

@@ -3,11 +3,11 @@
 // texts; the cells whose height or object changed get a node each.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/conversion.h"
 #include "util/talvor_runtime_error.h"
-#include "util/text_search.h"
 #include "world/map.h"
 #include "world/world.h"
 #include "xml/xml_node.h"
@@ -54,6 +54,45 @@ int changedCellIndex(const std::string &name) {
         index = index * 10 + (name[i] - '0');
     }
     return std::to_string(index) == name.substr(prefix) ? index : -1;
+}
+
+// The entries of a list text between its commas, as the text's tokens: none
+// for an empty text, an empty one after a last comma. Read in place, as a
+// saved game holds thousands of them.
+class SavedList {
+public:
+    explicit SavedList(std::string_view text) : rest(text), more(!text.empty()) {}
+
+    bool hasMore() const { return more; }
+
+    std::string_view next() {
+        const size_t comma = rest.find(',');
+        const std::string_view entry = rest.substr(0, comma);
+        if (comma == std::string_view::npos) {
+            more = false;
+        } else {
+            rest.remove_prefix(comma + 1);
+        }
+        return entry;
+    }
+
+private:
+    std::string_view rest;
+    bool more;
+};
+
+// A cell's flags of one list entry ("1|0|..."), team by team; pieces past the
+// saved teams are not read. Each must be a whole number, non-zero for set.
+template <typename SetFlag>
+void forEachTeamFlag(std::string_view entry, SetFlag setFlag) {
+    for (int team = 0; team < savedTeams; ++team) {
+        const size_t bar = entry.find('|');
+        const std::string_view piece = entry.substr(0, bar);
+        const bool plain = piece.size() == 1 && (piece[0] == '0' || piece[0] == '1');
+        setFlag(team, plain ? piece[0] == '1' : Shared::Util::parseInt(std::string(piece)) != 0);
+        if (bar == std::string_view::npos) return;
+        entry.remove_prefix(bar + 1);
+    }
 }
 
 }  // namespace
@@ -123,34 +162,24 @@ void Map::loadGame(const XmlNode *rootNode, const World *world) {
 }
 
 void Map::loadVisibilityBatch(const XmlNode *batchNode, int &cellIndex) {
-    std::vector<std::string> explored;
-    std::vector<std::string> visible;
     const std::string &exploredText = batchNode->getAttribute("exploredList")->getValue();
     const std::string &visibleText = batchNode->getAttribute("visibleList")->getValue();
-    if (!exploredText.empty()) Shared::Util::tokenizeText(exploredText, explored, ",");
-    if (!visibleText.empty()) Shared::Util::tokenizeText(visibleText, visible, ",");
-    std::vector<std::string> flags;
-    for (size_t n = 0; n < explored.size() || n < visible.size(); ++n, ++cellIndex) {
+    SavedList explored(exploredText);
+    SavedList visible(visibleText);
+    while (explored.hasMore() || visible.hasMore()) {
         // A saved game is outside input: it never reaches past the grid.
         if (cellIndex >= surfaceSize) {
             throw talvor_runtime_error("Saved map lists more surface cells than the map has: " +
                                        std::to_string(surfaceSize));
         }
         SurfaceCell &cell = surfaceCells[cellIndex];
-        if (n < explored.size()) {
-            flags.clear();
-            Shared::Util::tokenizeText(explored[n], flags, "|");
-            for (size_t k = 0; k < flags.size() && k < static_cast<size_t>(savedTeams); ++k) {
-                cell.setExplored(static_cast<int>(k), Shared::Util::parseInt(flags[k]) != 0);
-            }
+        if (explored.hasMore()) {
+            forEachTeamFlag(explored.next(), [&cell](int team, bool value) { cell.setExplored(team, value); });
         }
-        if (n < visible.size()) {
-            flags.clear();
-            Shared::Util::tokenizeText(visible[n], flags, "|");
-            for (size_t k = 0; k < flags.size() && k < static_cast<size_t>(savedTeams); ++k) {
-                cell.setVisible(static_cast<int>(k), Shared::Util::parseInt(flags[k]) != 0);
-            }
+        if (visible.hasMore()) {
+            forEachTeamFlag(visible.next(), [&cell](int team, bool value) { cell.setVisible(team, value); });
         }
+        ++cellIndex;
     }
 }
 

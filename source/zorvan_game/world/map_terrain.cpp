@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "graphics/particle_math.h"
@@ -68,6 +69,75 @@ struct WaveRays {
 const WaveRays &waveRays() {
     static const WaveRays rays;
     return rays;
+}
+
+// What a wave ray meets on a cell of the surface, or beyond it.
+enum WaveCell : unsigned char { waveDry, waveWet, waveOffMap };
+
+// The surface as a ray sees it, in bytes with a border of the longest ray
+// around it, so that a step needs neither a bounds test nor a cell's height,
+// and each ray's steps as offsets into it. A map asks 315 rays of up to 100
+// steps of every cell near water: the walk is the whole of its cost.
+class WaveGrid {
+public:
+    WaveGrid(int surfaceW, int surfaceH) : stride(surfaceW + 2 * waveMaxSteps) {
+        cells.assign(static_cast<std::size_t>(stride) * (surfaceH + 2 * waveMaxSteps), waveOffMap);
+        const WaveRays &rays = waveRays();
+        for (int ray = 0; ray < waveRayCount; ++ray) {
+            offsets[ray][0] = 0;
+            for (int step = 1; step < waveMaxSteps; ++step) {
+                offsets[ray][step] = rays.dy[ray][step] * stride + rays.dx[ray][step];
+            }
+        }
+    }
+
+    void setWet(int sx, int sy, bool wet) { cells[indexOf(sx, sy)] = wet ? waveWet : waveDry; }
+
+    // The steps of the ray from (sx, sy) over open water: it goes on over
+    // wet cells and over its own start cell, and counts the full length
+    // when it leaves the map.
+    int raySteps(int sx, int sy, int ray) const {
+        const unsigned char *start = cells.data() + indexOf(sx, sy);
+        const int *rayOffsets = offsets[ray];
+        int steps = 0;
+        int offset = 0;
+        for (;;) {
+            const unsigned char cell = start[offset];
+            if (cell == waveOffMap) return waveMaxSteps;
+            // Only the start cell has offset 0: a step moves less than a row.
+            if (cell != waveWet && offset != 0) return steps;
+            if (++steps >= waveMaxSteps) return steps;
+            offset = rayOffsets[steps];
+        }
+    }
+
+private:
+    std::size_t indexOf(int sx, int sy) const {
+        return static_cast<std::size_t>(sy + waveMaxSteps) * stride + static_cast<std::size_t>(sx + waveMaxSteps);
+    }
+
+    int stride;
+    std::vector<unsigned char> cells;
+    int offsets[waveRayCount][waveMaxSteps];
+};
+
+// How far open water reaches from the cell: the mean of the longer half of
+// 315 rays of at most 100 steps, as a fraction of 100 capped at 0.8.
+float waterWaveFactorAt(const WaveGrid &grid, int sx, int sy) {
+    int stepCounts[waveMaxSteps + 1] = {0};
+    for (int ray = 0; ray < waveRayCount; ++ray) {
+        ++stepCounts[grid.raySteps(sx, sy, ray)];
+    }
+    // The values sorted ascending are summed from position 157 on.
+    const int firstSummed = waveRayCount / 2;
+    float sum = 0.0f;
+    int position = 0;
+    for (int value = 0; value <= waveMaxSteps; ++value) {
+        for (int k = 0; k < stepCounts[value]; ++k, ++position) {
+            if (position >= firstSummed) sum += static_cast<float>(value);
+        }
+    }
+    return std::min(80.0f, sum / static_cast<float>(firstSummed)) / 100.0f;
 }
 
 }  // namespace
@@ -211,44 +281,19 @@ void Map::computeCellColors() {
 }
 
 void Map::computeWaterWaves() {
+    const auto grid = std::make_unique<WaveGrid>(surfaceW, surfaceH);
+    for (int sy = 0; sy < surfaceH; ++sy) {
+        for (int sx = 0; sx < surfaceW; ++sx) {
+            grid->setWet(sx, sy, waterLevel > surfaceCellAt(sx, sy).getVertex().y);
+        }
+    }
     for (int sx = 0; sx < surfaceW; ++sx) {
         for (int sy = 0; sy < surfaceH; ++sy) {
             if (surfaceCellAt(sx, sy).getNearSubmerged()) {
-                surfaceCellAt(sx, sy).setWaterWaveFactor(waterWaveFactorAt(sx, sy));
+                surfaceCellAt(sx, sy).setWaterWaveFactor(waterWaveFactorAt(*grid, sx, sy));
             }
         }
     }
-}
-
-// How far open water reaches from the cell: the mean of the longer half of
-// 315 rays of at most 100 steps, as a fraction of 100 capped at 0.8.
-float Map::waterWaveFactorAt(int sx, int sy) const {
-    const WaveRays &rays = waveRays();
-    int stepCounts[waveMaxSteps + 1] = {0};
-    for (int ray = 0; ray < waveRayCount; ++ray) {
-        int steps = 0;
-        int x = sx;
-        int y = sy;
-        while (isInsideSurface(x, y) && (waterLevel > surfaceCellAt(x, y).getVertex().y || (x == sx && y == sy))) {
-            ++steps;
-            // A ray of full length counts 100 wherever it ends.
-            if (steps >= waveMaxSteps) break;
-            x = sx + rays.dx[ray][steps];
-            y = sy + rays.dy[ray][steps];
-        }
-        if (!isInsideSurface(x, y)) steps = waveMaxSteps;
-        ++stepCounts[steps];
-    }
-    // The values sorted ascending are summed from position 157 on.
-    const int firstSummed = waveRayCount / 2;
-    float sum = 0.0f;
-    int position = 0;
-    for (int value = 0; value <= waveMaxSteps; ++value) {
-        for (int k = 0; k < stepCounts[value]; ++k, ++position) {
-            if (position >= firstSummed) sum += static_cast<float>(value);
-        }
-    }
-    return std::min(80.0f, sum / static_cast<float>(firstSummed)) / 100.0f;
 }
 
 void Map::flattenTerrain(const Unit *unit) {
