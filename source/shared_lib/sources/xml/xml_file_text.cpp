@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "util/talvor_runtime_error.h"
-#include "util/text_search.h"
 
 namespace Shared { namespace Xml {
 
@@ -19,6 +18,14 @@ namespace {
 
 const char commentStart[] = "<!--";
 const std::size_t commentStartLength = sizeof(commentStart) - 1;
+const char commentEnd[] = "-->";
+const std::size_t commentEndLength = sizeof(commentEnd) - 1;
+
+// The first place of marker in [begin, end), or null.
+template <std::size_t size>
+const char *findText(const char *begin, const char *end, const char (&marker)[size]) {
+    return static_cast<const char *>(memmem(begin, static_cast<std::size_t>(end - begin), marker, size - 1));
+}
 
 // Whether the bytes hold the start of a comment. Looks for the rare '!'
 // rather than for the whole marker: a general substring search stumbles over
@@ -125,10 +132,28 @@ void XmlFileText::readIntoRoom() {
 void XmlFileText::removeComments() {
     // The bytes before the window held no comment start (they were looked at
     // as they came), so removing the spans from the rest is removing them from
-    // the whole text.
+    // the whole text. Each span runs from "<!--" to the first "-->" after its
+    // '<' (so "<!-->" is one); an unclosed one and what follows it stay. The
+    // kept bytes move down in place.
+    char *const begin = buffer.data();
+    const char *const end = begin + length;
+    const char *read = begin;
+    char *write = begin;
+    for (;;) {
+        const char *start = findText(read, end, commentStart);
+        const char *close = start != nullptr ? findText(start + 1, end, commentEnd) : nullptr;
+        if (close == nullptr) {
+            break;
+        }
+        std::memmove(write, read, static_cast<std::size_t>(start - read));
+        write += start - read;
+        read = close + commentEndLength;
+    }
+    std::memmove(write, read, static_cast<std::size_t>(end - read));
+    write += end - read;
+    length = static_cast<std::size_t>(write - begin);
     buffer.resize(length + 1);
-    Shared::Util::replaceMarkedSpans(buffer, commentStart, "-->", "", true);
-    length = buffer.size() - 1;
+    buffer[length] = '\0';
 }
 
 }}  // namespace Shared::Xml

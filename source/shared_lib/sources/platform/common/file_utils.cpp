@@ -265,7 +265,9 @@ bool isdir(const char *path) {
 namespace {
 
 // In a scope the kept lstat answer tells what the path names unless it is a
-// link, so that only the open itself is left to ask.
+// link, so that only the permission is left to ask: with the effective ids,
+// as an open checks it, in one call instead of an open and a close (a tech
+// tree's load asks it of every model it names).
 bool askIsFileReadable(const std::string &path) {
     if (FileAnswerScope::active() == nullptr || path.empty()) {
         return openForReading(path) != nullptr;
@@ -278,12 +280,7 @@ bool askIsFileReadable(const std::string &path) {
     if (S_ISLNK(mode)) {
         return openForReading(path) != nullptr;
     }
-    const int descriptor = ::open(systemPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    ::close(descriptor);
-    return true;
+    return ::faccessat(AT_FDCWD, systemPath.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
