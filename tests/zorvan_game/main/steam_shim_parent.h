@@ -19,6 +19,18 @@
 
 namespace ZorvanTest {
 
+// Bytes as lower-case hex, as the parent prints the frames it receives.
+inline std::string hexOf(const std::string &text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+
 class SteamShimParent {
 public:
     // answerSettings: empty for a parent that only prints and sends what it is

@@ -14,18 +14,9 @@
 #include "steam_shim_parent.h"
 
 using namespace Zorvan::Game;
+using ZorvanTest::hexOf;
 
 namespace {
-
-std::string hexOf(const std::string &text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : text) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
 
 // The next event, pumping for up to two seconds; false when none came.
 bool pumpEvent(SteamShimEvent &event) {

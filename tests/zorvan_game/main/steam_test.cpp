@@ -15,20 +15,11 @@
 #include "steam_shim_parent.h"
 
 using namespace Zorvan::Game;
+using ZorvanTest::hexOf;
 
 namespace {
 
 const int framesPerMinute = 40 * 60;
-
-std::string hexOf(const std::string &text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : text) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
 
 // A frame asking for a statistic or an achievement by name.
 std::string namedCommand(int code, const std::string &name) {
