@@ -82,6 +82,13 @@ public:
     }
     bool getVictory(int factionIndex) const;
 
+    // --- Play time ---
+    // World steps played, counted by the match's frame update; the lasting
+    // player statistics count a match only from 10 minutes of them on.
+    void addFrameToCalculatePlaytime() { ++framesToCalculatePlaytime; }
+    void setFramesToCalculatePlaytime(int value) { framesToCalculatePlaytime = value; }
+    int getFramesToCalculatePlaytime() const { return framesToCalculatePlaytime; }
+
     // --- Saved game ---
     // Adds the "Stats" node: one "faction" child per faction slot that has
     // any count, in slot order.
@@ -106,6 +113,7 @@ private:
     std::map<int, int> unitsProduced;
     std::map<int, bool> victories;
     std::map<int, int> leftBeforeEndFrames;
+    int framesToCalculatePlaytime = 0;
 };
 
 }}  // namespace Zorvan::Game

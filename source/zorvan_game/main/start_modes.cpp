@@ -2,6 +2,7 @@
 
 #include "main/program.h"
 #include "main/startup_state.h"
+#include "main/steam_shim.h"
 
 namespace Zorvan { namespace Game {
 
@@ -14,8 +15,8 @@ void exitGameState(Program *program, Stats &endStats) {
 
 void restartHeadlessLobby(Program *program) { program->setState(new StartupState(program)); }
 
-bool startSteamLink() { return false; }
+bool startSteamLink() { return steamShimInit(); }
 
-void closeSteamLink() {}
+void closeSteamLink() { steamShimDeinit(); }
 
 }}  // namespace Zorvan::Game

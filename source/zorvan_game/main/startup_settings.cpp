@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 #include "facilities/game_paths.h"
 #include "global/config.h"
@@ -17,6 +18,7 @@
 #include "graphics/video_player.h"
 #include "lua/lua_script.h"
 #include "main/command_line.h"
+#include "main/steam.h"
 #include "platform/common/cache_manager.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
@@ -106,10 +108,35 @@ std::string startupIniFolder() {
 }
 
 void setupSteamSettings(bool steamEnabled, bool resetStats, bool debug) {
-    (void)resetStats;
-    (void)debug;
-    if (steamEnabled) {
-        Config::getInstance().setBool("SteamEnabled", true, true);
+    Config &config = Config::getInstance();
+    config.setBool("SteamEnabled", steamEnabled, true);
+    if (!steamEnabled) {
+        return;
+    }
+    std::printf("*NOTE: Steam Integration Enabled.\n");
+    if (debug) {
+        std::printf("*NOTE: Steam Debugging Enabled.\n");
+    }
+    Steam::setDebugEnabled(debug);
+    // The one platform object of the process: the end of every match
+    // finds it here. It lives until the process ends.
+    Steam *steam = CacheManager::getCachedItem<Steam *>(Steam::steamInstanceCacheKey);
+    if (steam == nullptr) {
+        static std::unique_ptr<Steam> instance;
+        instance.reset(new Steam());
+        steam = instance.get();
+        CacheManager::manageCachedItem<Steam *>(Steam::steamInstanceCacheKey, &steam, CacheManager::cacheItemSet);
+    }
+    if (resetStats) {
+        std::printf("*WARNING: Steam Stats / Achievements are being RESET by request!\n");
+        steam->resetStats(true);
+    }
+    std::printf("Steam Integration Enabled!\nSteam User Name is [%s] Language is [%s]\n", steam->userName().c_str(),
+                steam->lang().c_str());
+    const std::string playerName = config.getString("NetPlayerName", "");
+    if (playerName.empty() || playerName == "newbie") {
+        config.setString("NetPlayerName", steam->userName());
+        config.save();
     }
 }
 
