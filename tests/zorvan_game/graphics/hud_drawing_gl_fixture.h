@@ -30,6 +30,7 @@
 #include "world/minimap.h"
 #include "world/surface_cell.h"
 #include "renderer_fixture.h"
+#include "renderer_gl_fixture.h"
 #include "temp_dir.h"
 #include "world_view_match.h"
 
@@ -63,13 +64,7 @@ protected:
         if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
         static ZorvanTest::TempDir userFolder;
         ZorvanTest::setUpWorldViewGame(ZorvanTest::shippedGameConfig(), ZorvanTest::shippedRoot(), userFolder.path());
-        Shared::Util::headlessMode = false;
-        window = std::make_unique<Shared::Platform::WindowGl>();
-        window->setSize(screenW, screenH);
-        window->initContext(32, 24, 8, false, false, 0.0f);
-        window->makeContextCurrent();
-        ZorvanTest::pinGlDriverModules();
-        Metrics::getInstance().reload(screenW, screenH);
+        window = ZorvanTest::openTestWindow(screenW, screenH);
         Config &config = ZorvanTest::shippedGameConfig();
         config.setString("Shadows", "Disabled", true);
         config.setString("DebugGameSynchUI", "false", true);

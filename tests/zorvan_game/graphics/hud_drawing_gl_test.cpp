@@ -305,15 +305,22 @@ TEST_F(HudDrawingGl, MarkersOverTheViewStandBelowTheirCellsProjectedPoint) {
     ASSERT_TRUE(renderer->findVisibleCellScreenPosition(enemyTeam, hidden));
 
     Texture2D *mark = solidTexture(1, 1, 1);
-    clear2d();
-    renderer->renderMarkedCells(0, -1, -1, mark);
-    const std::vector<uint8_t> frame = readFrame();
-    // The 8 x 8 picture hangs 40 units below the point, in magenta at 0.8.
-    const int markSize = mark->getTextureWidth();
-    expectNear({204, 0, 204}, pixel(frame, static_cast<int>(shown.x) + markSize / 2, static_cast<int>(shown.y) - 40 + markSize / 2),
-               3, "marker for everyone");
-    expectNear({0, 0, 0}, pixel(frame, static_cast<int>(hidden.x) + markSize / 2, static_cast<int>(hidden.y) - 40 + markSize / 2),
-               0, "the enemy team's marker");
+    // With no local faction a team's marker has no team to be compared
+    // with: it stays hidden, the one for everyone shows.
+    for (const int localFaction : {0, -1}) {
+        SCOPED_TRACE(localFaction < 0 ? "no local faction" : "local faction");
+        match.world->setThisFactionIndex(localFaction);
+        clear2d();
+        renderer->renderMarkedCells(0, -1, -1, mark);
+        const std::vector<uint8_t> frame = readFrame();
+        // The 8 x 8 picture hangs 40 units below the point, in magenta at 0.8.
+        const int markSize = mark->getTextureWidth();
+        expectNear({204, 0, 204}, pixel(frame, static_cast<int>(shown.x) + markSize / 2, static_cast<int>(shown.y) - 40 + markSize / 2),
+                   3, "marker for everyone");
+        expectNear({0, 0, 0}, pixel(frame, static_cast<int>(hidden.x) + markSize / 2, static_cast<int>(hidden.y) - 40 + markSize / 2),
+                   0, "the enemy team's marker");
+    }
+    match.world->setThisFactionIndex(0);
 }
 
 class ResourceBarGl : public HudDrawingGl {
