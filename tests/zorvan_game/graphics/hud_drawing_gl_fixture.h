@@ -63,10 +63,18 @@ protected:
         if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display";
         if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
         static ZorvanTest::TempDir userFolder;
-        ZorvanTest::setUpWorldViewGame(ZorvanTest::shippedGameConfig(), ZorvanTest::shippedRoot(), userFolder.path());
-        window = ZorvanTest::openTestWindow(screenW, screenH);
         Config &config = ZorvanTest::shippedGameConfig();
-        config.setString("Shadows", "Disabled", true);
+        previousUserData = config.getString("UserData_Root", "");
+        const char *previous = std::getenv(gameDataEnvironmentVariable);
+        hadDataRoot = previous != nullptr;
+        previousDataRoot = hadDataRoot ? previous : "";
+        previousShadows = config.getString("Shadows", "");
+        settingsSaved = true;
+        ZorvanTest::setUpWorldViewGame(config, ZorvanTest::shippedRoot(), userFolder.path());
+        window = ZorvanTest::openTestWindow(screenW, screenH);
+        // Not as a temporary value, which would outlast the test and hide
+        // the values later tests set.
+        config.setString("Shadows", "Disabled");
         config.setString("DebugGameSynchUI", "false", true);
         config.setString("TwoLineTeamResourceRendering", "false", true);
         renderer = std::make_unique<Renderer>();
@@ -82,6 +90,17 @@ protected:
         renderer.reset();
         window.reset();
         SDL_Quit();
+        // The tests after these judge content file names against the data
+        // root and user folder they set up themselves.
+        if (!settingsSaved) return;
+        Config &config = ZorvanTest::shippedGameConfig();
+        config.setString("UserData_Root", previousUserData, true);
+        config.setString("Shadows", previousShadows);
+        if (hadDataRoot) {
+            setenv(gameDataEnvironmentVariable, previousDataRoot.c_str(), 1);
+        } else {
+            unsetenv(gameDataEnvironmentVariable);
+        }
     }
 
     // twin_fords with two factions on two teams, the camera over the far
@@ -191,6 +210,11 @@ protected:
         return true;
     }
 
+    bool settingsSaved = false;
+    std::string previousUserData;
+    std::string previousShadows;
+    bool hadDataRoot = false;
+    std::string previousDataRoot;
     ZorvanTest::WorldViewMatch match{ZorvanTest::shippedRoot()};
     bool matchStarted = false;
     std::unique_ptr<Shared::Platform::WindowGl> window;

@@ -166,7 +166,8 @@ TEST_F(InGame2dGl, TheHistorysBandDarkensBehindItsLinesOnlyWhenThereAreSome) {
     // The band: 1000 units from 5 left of and below the console, one line
     // height a line, black at 0.8 over the grey.
     const int top = consoleY - 5 + 3 * lineHeight;
-    const int right = consoleX + 995;
+    // It reaches beyond the screen's right edge.
+    const int right = screenW;
     clearTo(0.5f);
     renderer->renderConsole(&console, Renderer::consoleStoredLinesOnBand);
     std::vector<uint8_t> frame = readFrame();
@@ -198,14 +199,24 @@ TEST_F(InGame2dGl, APlayersHeaderTakesItsColourAndAnUnknownPlayerIndexTheLinesCo
         // Newest first: a player's line, lines of player indexes a peer may
         // send that no player has (9, and none at all), and a line of a
         // named sender.
-        console.addLine("HELLO", false, "BOB", Vec3f(0, 1, 0));
-        console.addLine("HELLO", false, -1, Vec3f(0, 1, 0));
-        console.addLine("HELLO", false, 9, Vec3f(0, 1, 0));
-        console.addLine("HELLO", false, 1, Vec3f(0, 1, 0));
+        console.addLine("HELLO THERE", false, "BOB", Vec3f(0, 1, 0));
+        console.addLine("HELLO THERE", false, -1, Vec3f(0, 1, 0));
+        console.addLine("HELLO THERE", false, 9, Vec3f(0, 1, 0));
+        console.addLine("HELLO THERE", false, 1, Vec3f(0, 1, 0));
         ASSERT_EQ("ANN", console.getLineItem(0).senderName);
-        const auto headerEnd = [&](bool text3D) {
+        // The text follows the header by the header's measured width; as
+        // the fonts draw a little wider or narrower than they measure, the
+        // seam itself is not read: the header's first half and what lies
+        // beyond twice its width are.
+        const auto headerWidth = [&](bool text3D) {
             const Font *font = text3D ? static_cast<const Font *>(font3D) : font2D;
-            return consoleX + static_cast<int>(font->getMetrics()->getTextWidth("ANN: "));
+            return static_cast<int>(font->getMetrics()->getTextWidth("ANN: "));
+        };
+        const auto headerInks = [&](const std::vector<uint8_t> &frame, bool text3D) {
+            return inksOfRow(frame, 0, consoleX, consoleX + headerWidth(text3D) / 2);
+        };
+        const auto textInks = [&](const std::vector<uint8_t> &frame, bool text3D) {
+            return inksOfRow(frame, 0, consoleX + 2 * headerWidth(text3D), consoleX + 400);
         };
         for (const bool text3D : {false, true}) {
             SCOPED_TRACE(text3D ? "3D text" : "2D text");
@@ -214,9 +225,9 @@ TEST_F(InGame2dGl, APlayersHeaderTakesItsColourAndAnUnknownPlayerIndexTheLinesCo
             renderer->renderConsole(&console, Renderer::consoleVisibleLines);
             const std::vector<uint8_t> frame = readFrame();
             // The header "ANN: " in the player's red, the text in the line's
-            // green after the header's measured width.
-            EXPECT_EQ(std::vector<Ink>{red}, inksOfRow(frame, 0, consoleX, headerEnd(text3D) - 2));
-            EXPECT_EQ(std::vector<Ink>{green}, inksOfRow(frame, 0, headerEnd(text3D), consoleX + 400));
+            // green.
+            EXPECT_EQ(std::vector<Ink>{red}, headerInks(frame, text3D));
+            EXPECT_EQ(std::vector<Ink>{green}, textInks(frame, text3D));
             for (int row = 1; row < 4; ++row) {
                 EXPECT_EQ(std::vector<Ink>{green}, inksOfRow(frame, row)) << "row " << row;
             }
@@ -233,8 +244,8 @@ TEST_F(InGame2dGl, APlayersHeaderTakesItsColourAndAnUnknownPlayerIndexTheLinesCo
             clear2d();
             renderer->renderConsole(&console, Renderer::consoleVisibleLines, -1, &panel);
             const std::vector<uint8_t> frame = readFrame();
-            EXPECT_EQ(std::vector<Ink>{red}, inksOfRow(frame, 0, consoleX, headerEnd(text3D) - 2));
-            EXPECT_EQ(std::vector<Ink>{blue}, inksOfRow(frame, 0, headerEnd(text3D), consoleX + 400));
+            EXPECT_EQ(std::vector<Ink>{red}, headerInks(frame, text3D));
+            EXPECT_EQ(std::vector<Ink>{blue}, textInks(frame, text3D));
             for (int row = 1; row < 4; ++row) {
                 EXPECT_EQ(std::vector<Ink>{blue}, inksOfRow(frame, row)) << "row " << row;
             }
@@ -279,7 +290,6 @@ TEST_F(InGame2dGl, TheOpenChatLineShowsItsLabelAndTextOverItsBand) {
     for (const bool text3D : {false, true}) {
         SCOPED_TRACE(text3D ? "3D text" : "2D text");
         font3DRenderingEnabled = text3D;
-        Font *font = text3D ? static_cast<Font *>(font3D) : font2D;
         // The band: 830 units, from 6 below to 16 above the line, black at
         // 0.6 over the white.
         clearTo(1.0f);
@@ -290,12 +300,20 @@ TEST_F(InGame2dGl, TheOpenChatLineShowsItsLabelAndTextOverItsBand) {
         expectNear({255, 255, 255}, pixel(frame, x + 832, y + 5), 2, "right of the band");
         expectNear({255, 255, 255}, pixel(frame, x + 500, y + 17), 2, "above the band");
         expectNear({255, 255, 255}, pixel(frame, x + 500, y - 7), 2, "below the band");
-        // The text in the panel's white over the band, as wide as the label,
-        // the text and the cursor measure.
+        // The text in the panel's white over the band: the same columns as
+        // the label, the text and the cursor drawn by themselves.
         const std::string shown = Lang::getInstance().getString("All") + ": hello_";
         const std::pair<int, int> ink = inkedColumns(frame, x, x + chatBandWidth - 1, y - 5, y + 16, white);
-        EXPECT_NEAR(x, ink.first, 3) << shown;
-        EXPECT_NEAR(x + font->getMetrics()->getTextWidth(shown), ink.second, 4) << shown;
+        clear2d();
+        if (text3D) {
+            renderer->renderTextShadow3D(shown, font3D, Vec4f(1, 1, 1, 0), x, y, false);
+        } else {
+            renderer->renderTextShadow(shown, font2D, Vec4f(1, 1, 1, 0), x, y, false);
+        }
+        const std::pair<int, int> alone = inkedColumns(readFrame(), x, x + chatBandWidth - 1, y - 5, y + 16, white);
+        ASSERT_GT(alone.second, x + 20) << shown;
+        EXPECT_NEAR(alone.first, ink.first, 1) << shown;
+        EXPECT_NEAR(alone.second, ink.second, 1) << shown;
     }
 }
 
