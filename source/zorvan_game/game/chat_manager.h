@@ -99,6 +99,9 @@ public:
     void setMaxTextLength(int value) { maxTextLength = value; }
     Shared::Graphics::Font2D *getFont() const { return font; }
     Shared::Graphics::Font3D *getFont3D() const { return font3D; }
+    // The console font pair of the core data unless a screen gives its own.
+    void setFont(Shared::Graphics::Font2D *value) { font = value; }
+    void setFont3D(Shared::Graphics::Font3D *value) { font3D = value; }
     Console *getConsole() const { return console; }
 
 private:

@@ -17,6 +17,7 @@
 #include "graphics/terrain_batch_cache.h"
 #include "graphics/texture.h"
 #include "graphics/vec.h"
+#include "graphics/video_loading_callback_interface.h"
 #include "graphics/visible_area_cache.h"
 #include "graphics/world_mark_targets.h"
 #include "platform/common/simple_task_thread.h"
@@ -56,6 +57,8 @@ class WindowGl;
 
 namespace Zorvan { namespace Game {
 
+class ChatManager;
+class Console;
 class Display;
 class Faction;
 class Game;
@@ -76,6 +79,7 @@ class ResourceType;
 class Selection;
 class Unit;
 class UnitType;
+struct ConsoleLineInfo;
 struct NetworkMarkedCell;
 
 enum ShadowMode { shadowsDisabled = 0, shadowsProjected = 1, shadowsShadowMapping = 2 };
@@ -95,7 +99,8 @@ enum ShadowMode { shadowsDisabled = 0, shadowsProjected = 1, shadowsShadowMappin
 class Renderer : public Shared::Graphics::RendererInterface,
                  public ScopedResourceRenderer,
                  public Shared::Graphics::BaseRenderer,
-                 public Shared::PlatformCommon::SimpleTaskCallbackInterface {
+                 public Shared::PlatformCommon::SimpleTaskCallbackInterface,
+                 public Shared::Graphics::VideoLoadingCallbackInterface {
 public:
     // Progress-bar colours.
     static const Shared::Graphics::Vec4f progressBarFilledLeft;
@@ -393,10 +398,65 @@ public:
     // The game's own 2D pointer with its tip at (x, y): anim (0..99) pulses its
     // outline, fade brightens it. Nothing while the system pointer is shown
     // instead (no2DMouseRendering), so that exactly one pointer is seen.
-    void renderMouse2d(int x, int y, int anim, float fade);
+    // During a match, given the match's panel, the pending command's picture
+    // rides beside it, and given the mark or unmark picture of the cell
+    // marking in force (null: none), that picture at its tip.
+    void renderMouse2d(int x, int y, int anim, float fade, const Display *matchDisplay = nullptr,
+                       const Shared::Graphics::Texture2D *cellMarkingTexture = nullptr);
     // "FPS: " and the rate at the bottom left, while the debug overlay is on.
     void renderFps(int fps);
     void setNo2DMouseRendering(bool value) { no2DMouseRendering = value; }
+
+    // --- The console, the chat line and the match's texts ---
+    // (renderer_ingame_2d.cpp). Texts in a match take the colour of its
+    // panel (matchDisplay; white when none is given), elsewhere their own
+    // colour with a drop shadow.
+    // The lines renderConsole shows: the visible ones; the whole history
+    // over a dark band; the history up to the line limit; the visible ones
+    // and then older history lines up to the line limit.
+    enum ConsoleMode {
+        consoleVisibleLines = 1,
+        consoleStoredLinesOnBand = 2,
+        consoleStoredLines = 3,
+        consoleVisibleThenStoredLines = 4
+    };
+    // The player colours of the console lines: the colour textures of
+    // player indexes 0 to 7, filled at start-up; an index without a texture
+    // there draws its header in the line's own colour.
+    using PlayerTextureCache = std::map<int, Shared::Graphics::Texture2D *>;
+    static const char *const playerTextureCacheName;
+    // A negative overrideMaxConsoleLines keeps the "ConsoleMaxLines" limit.
+    // A null console raises talvor_runtime_error.
+    void renderConsole(const Console *console, int mode = consoleVisibleLines, int overrideMaxConsoleLines = -1,
+                       const Display *matchDisplay = nullptr);
+    // Line lineInfo at row lineIndex: a header of its player (or sender)
+    // and then its text. A line of a player asks the network manager for the
+    // game network interface, which must exist.
+    void renderConsoleLine(int lineIndex, int xPos, int yPos, int lineHeight, Shared::Graphics::Font2D *font,
+                           const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
+                           const Display *matchDisplay = nullptr);
+    void renderConsoleLine3D(int lineIndex, int xPos, int yPos, int lineHeight, Shared::Graphics::Font3D *font,
+                             const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
+                             const Display *matchDisplay = nullptr);
+    // The open chat line over its dark band, or the menus' invitation to
+    // chat while it is closed.
+    void renderChatManager(const ChatManager *chatManager, const Display *matchDisplay = nullptr);
+    // The match time, the local time and the frame counter as the
+    // "InGameClock", "InGameLocalClock" and "InGameFrameCounter" settings ask.
+    void renderClock(const Display &display);
+    std::string clockLineText(int worldFrameCount) const;
+    // The frame counter and the match's performance warnings, which
+    // performanceReport gives and which are asked for at most every three
+    // seconds.
+    void renderPerformanceInfo(const Display &display, const std::function<std::string()> &performanceReport);
+    std::string performanceInfoText(int worldFrameCount, const std::function<std::string()> &performanceReport);
+    // The match's HUD picture over the whole screen; nothing without one.
+    void renderHudTexture(const Shared::Graphics::Texture2D *hudTexture);
+    // The pulsing "please wait" screen a video shows while it loads.
+    void renderVideoLoading() override;
+    // The calendar time in seconds (the system's unless a test gives
+    // another), for the clock line and the performance text's refresh.
+    void setWallClock(std::function<int64_t()> clock) { wallClock = std::move(clock); }
 
     // --- The match's HUD: panel, minimap, markers and resource bar ---
     // (renderer_display.cpp, renderer_minimap.cpp, renderer_marked_cells.cpp,
@@ -515,6 +575,18 @@ private:
     void renderWidgetText(const std::string &text, Shared::Graphics::Font *font, Shared::Graphics::Font *font3D,
                           const Shared::Graphics::Vec4f &color, int x, int y, int w, int h);
     void resetWorldView();
+    int64_t wallTime() const;
+    // Text with a drop shadow when the colour's alpha is below 0.5, through
+    // the text path in force; nothing when that path's font is missing.
+    void renderTextShadowOfPair(const std::string &text, Shared::Graphics::Font *font,
+                                Shared::Graphics::Font *font3D, const Shared::Graphics::Vec4f &color, int x, int y);
+    void renderConsoleLineWith(int lineIndex, int xPos, int yPos, int lineHeight, Shared::Graphics::Font *font,
+                               bool text3D, const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
+                               const Display *matchDisplay);
+    Shared::Graphics::Vec4f consoleBaseColor(const Shared::Graphics::Vec3f &lineColor,
+                                             const Display *matchDisplay) const;
+    void renderPointerMarks(int x, int y, const Display *matchDisplay,
+                            const Shared::Graphics::Texture2D *cellMarkingTexture);
     const Faction *localFaction() const;
     int calendarSecond() const;
     void renderMinimapFrame(const Shared::Graphics::Vec4f &displayColor);
@@ -613,6 +685,16 @@ private:
     std::function<int()> calendarClock;
     // The resource bar's text, kept so that drawing it allocates nothing.
     std::string resourceText;
+    // The console's and chat line's texts, kept for the same reason.
+    std::string consoleHeaderText;
+    std::string chatLineText;
+    std::function<int64_t()> wallClock;
+    // The performance text as last asked for, and when (-1: not yet).
+    std::string performanceText;
+    int64_t performanceTextTime = -1;
+    // The please-wait text's pulse.
+    float videoLoadingAlpha = 0.0f;
+    bool videoLoadingRising = true;
     // "DebugGameSynchUI": the minimap shows every unit, also under fog.
     bool debugGameSynchUI = false;
     // "TwoLineTeamResourceRendering".

@@ -13,10 +13,12 @@ namespace Zorvan { namespace Game {
 
 using Shared::Graphics::Vec4f;
 
-void Renderer::renderMouse2d(int x, int y, int anim, float fade) {
+void Renderer::renderMouse2d(int x, int y, int anim, float fade, const Display *matchDisplay,
+                             const Shared::Graphics::Texture2D *cellMarkingTexture) {
     if (Shared::Util::headlessMode || no2DMouseRendering) return;
-    // The pointer's marks of a pending order or a cell marking are the match's
-    // and come with its 2D pass; the arrow itself is the same on every screen.
+    // The marks of a pending order or a cell marking are the match's; the
+    // arrow itself is the same on every screen.
+    if (game != nullptr) renderPointerMarks(x, y, matchDisplay, cellMarkingTexture);
     const float brightness = fade + 1.0f;
     const float glow = std::abs((anim - 50) * static_cast<int>(brightness) * 2) / 100.0f * 0.5f;
     const int tips[3][2] = {{x, y}, {x + 20, y - 10}, {x + 10, y - 20}};

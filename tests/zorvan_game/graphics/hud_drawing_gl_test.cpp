@@ -37,6 +37,7 @@
 #include "world/surface_cell.h"
 #include "renderer_fixture.h"
 #include "temp_dir.h"
+#include "hud_drawing_gl_fixture.h"
 #include "world_view_match.h"
 
 namespace {
@@ -46,166 +47,8 @@ using Shared::Graphics::Texture2D;
 using Shared::Graphics::Vec3f;
 using Shared::Graphics::Vec4f;
 
-constexpr int screenW = 1000;
-constexpr int screenH = 750;
-// The minimap's top edge and its scale for twin_fords (64 surface cells
-// across 128 units).
-constexpr int minimapLeft = 10;
-constexpr int minimapTop = 608 + 128;
-constexpr int surfaceUnits = 2;
-constexpr int surfaceSide = 64;
-
-struct Rgb {
-    int r, g, b;
-};
-
-class HudDrawingGl : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char *display = std::getenv("DISPLAY");
-        if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display";
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
-        static ZorvanTest::TempDir userFolder;
-        ZorvanTest::setUpWorldViewGame(ZorvanTest::shippedGameConfig(), ZorvanTest::shippedRoot(), userFolder.path());
-        Shared::Util::headlessMode = false;
-        window = std::make_unique<Shared::Platform::WindowGl>();
-        window->setSize(screenW, screenH);
-        window->initContext(32, 24, 8, false, false, 0.0f);
-        window->makeContextCurrent();
-        ZorvanTest::pinGlDriverModules();
-        Metrics::getInstance().reload(screenW, screenH);
-        Config &config = ZorvanTest::shippedGameConfig();
-        config.setString("Shadows", "Disabled", true);
-        config.setString("DebugGameSynchUI", "false", true);
-        config.setString("TwoLineTeamResourceRendering", "false", true);
-        renderer = std::make_unique<Renderer>();
-        renderer->init();
-    }
-    void TearDown() override {
-        if (matchStarted) {
-            renderer->endGame(false);
-            if (match.world != nullptr) match.world->end();
-            match.endMatch();
-            renderer->endGame(true);
-        }
-        renderer.reset();
-        window.reset();
-        SDL_Quit();
-    }
-
-    // twin_fords with two factions on two teams, the camera over the far
-    // corner (its heading mark away from the sampled cells).
-    void startMatch() {
-        match.start("twin_fords", 2);
-        matchStarted = true;
-        renderer->initGame(match.game.get(), match.game->getGameCamera());
-        GameCamera *camera = match.game->getGameCamera();
-        camera->setPos(Vec3f(120.0f, 18.0f, 120.0f));
-        camera->setHAng(0.0f);
-        ASSERT_EQ(0, match.world->getThisFactionIndex());
-        ASSERT_NE(match.world->getFaction(0)->getTeam(), match.world->getFaction(1)->getTeam());
-    }
-
-    void clear2d() {
-        renderer->reset2d();
-        glClearColor(0, 0, 0, 1);
-        renderer->clearBuffers();
-    }
-
-    std::vector<uint8_t> readFrame() const {
-        std::vector<uint8_t> rgb(static_cast<size_t>(screenW) * screenH * 3);
-        glFinish();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, screenW, screenH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        return rgb;
-    }
-    static Rgb pixel(const std::vector<uint8_t> &frame, int x, int y) {
-        const uint8_t *p = &frame[3 * (static_cast<size_t>(y) * screenW + x)];
-        return Rgb{p[0], p[1], p[2]};
-    }
-    static void expectNear(const Rgb &expected, const Rgb &actual, int tolerance, const std::string &what) {
-        EXPECT_NEAR(expected.r, actual.r, tolerance) << what;
-        EXPECT_NEAR(expected.g, actual.g, tolerance) << what;
-        EXPECT_NEAR(expected.b, actual.b, tolerance) << what;
-    }
-    static Rgb scaled(const Vec3f &c, float factor) {
-        return Rgb{static_cast<int>(c.x * factor * 255.0f + 0.5f), static_cast<int>(c.y * factor * 255.0f + 0.5f),
-                   static_cast<int>(c.z * factor * 255.0f + 0.5f)};
-    }
-
-    Texture2D *solidTexture(float red, float green, float blue) {
-        Texture2D *texture = renderer->newTexture2D(rsGlobal);
-        texture->getPixmap()->init(8, 8, 3);
-        const float color[] = {red, green, blue};
-        texture->getPixmap()->setPixels(color, 3);
-        renderer->initTexture(rsGlobal, texture);
-        return texture;
-    }
-
-    static Vec3f teamColor(const Faction *faction) { return faction->getTexture()->getPixmap()->getPixel3f(0, 0); }
-
-    // The pixel inside the minimap square of a surface cell.
-    static int minimapX(int surfaceX) { return minimapLeft + surfaceX * surfaceUnits + 1; }
-    static int minimapY(int surfaceY) { return minimapTop - surfaceY * surfaceUnits - 1; }
-
-    // Fog for the local team: the surface columns below seenUpTo are seen
-    // (the map's cells too, so the world shows units there), those up to
-    // exploredUpTo were seen before, the rest never explored.
-    void setFog(int seenUpTo, int exploredUpTo) {
-        Map *map = match.world->getMap();
-        Minimap *minimap = match.world->getMinimap();
-        const int team = match.world->getFaction(0)->getTeam();
-        for (int y = 0; y < map->getSurfaceH(); ++y) {
-            for (int x = 0; x < map->getSurfaceW(); ++x) {
-                const bool seen = x < seenUpTo;
-                map->getSurfaceCell(x, y)->setExplored(team, x < exploredUpTo);
-                map->getSurfaceCell(x, y)->setVisible(team, seen);
-                if (x < exploredUpTo) minimap->raiseFowAlpha(Vec2i(x, y), seen ? 1.0f : 0.5f);
-            }
-        }
-        minimap->updateFowTex(1.0f);
-        renderer->invalidateQuadCache();
-    }
-
-    Unit *placeUnit(int factionIndex, const Vec2i &near) {
-        Faction *faction = match.world->getFaction(factionIndex);
-        const FactionType *type = faction->getType();
-        const UnitType *mobile = nullptr;
-        for (int t = 0; t < type->getUnitTypeCount() && mobile == nullptr; ++t) {
-            const UnitType *unitType = type->getUnitType(t);
-            if (unitType->hasSkillClass(scMove) && unitType->getSize() == 1 && unitType->getField() == fLand) {
-                mobile = unitType;
-            }
-        }
-        Unit *unit = new Unit(match.world->getNextUnitId(faction), new UnitPathBasic(), Vec2i(0, 0), mobile, faction,
-                              match.world->getMap(), 0);
-        EXPECT_TRUE(match.world->placeUnit(near, 6, unit, false));
-        unit->create(false);
-        unit->born(nullptr);
-        return unit;
-    }
-
-    // A surface cell whose minimap square no unit covers.
-    bool freeOfUnits(int sx, int sy) const {
-        for (int f = 0; f < match.world->getFactionCount(); ++f) {
-            const Faction *faction = match.world->getFaction(f);
-            for (int i = 0; i < faction->getUnitCount(); ++i) {
-                const Vec2i pos = faction->getUnit(i)->getPos();
-                const int size = faction->getUnit(i)->getType()->getSize();
-                if (pos.x / 2 - 1 <= sx && sx <= pos.x / 2 + size && pos.y / 2 - size <= sy && sy <= pos.y / 2 + size) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
-
-    ZorvanTest::WorldViewMatch match{ZorvanTest::shippedRoot()};
-    bool matchStarted = false;
-    std::unique_ptr<Shared::Platform::WindowGl> window;
-    std::unique_ptr<Renderer> renderer;
-    Display display;
-};
+using ZorvanTest::HudDrawingGl;
+using ZorvanTest::Rgb;
 
 TEST_F(HudDrawingGl, PanelDrawsPortraitsAndTintedCommandCellsAtTheirPlaces) {
     Texture2D *white = solidTexture(1, 1, 1);
@@ -462,15 +305,22 @@ TEST_F(HudDrawingGl, MarkersOverTheViewStandBelowTheirCellsProjectedPoint) {
     ASSERT_TRUE(renderer->findVisibleCellScreenPosition(enemyTeam, hidden));
 
     Texture2D *mark = solidTexture(1, 1, 1);
-    clear2d();
-    renderer->renderMarkedCells(0, -1, -1, mark);
-    const std::vector<uint8_t> frame = readFrame();
-    // The 8 x 8 picture hangs 40 units below the point, in magenta at 0.8.
-    const int markSize = mark->getTextureWidth();
-    expectNear({204, 0, 204}, pixel(frame, static_cast<int>(shown.x) + markSize / 2, static_cast<int>(shown.y) - 40 + markSize / 2),
-               3, "marker for everyone");
-    expectNear({0, 0, 0}, pixel(frame, static_cast<int>(hidden.x) + markSize / 2, static_cast<int>(hidden.y) - 40 + markSize / 2),
-               0, "the enemy team's marker");
+    // With no local faction a team's marker has no team to be compared
+    // with: it stays hidden, the one for everyone shows.
+    for (const int localFaction : {0, -1}) {
+        SCOPED_TRACE(localFaction < 0 ? "no local faction" : "local faction");
+        match.world->setThisFactionIndex(localFaction);
+        clear2d();
+        renderer->renderMarkedCells(0, -1, -1, mark);
+        const std::vector<uint8_t> frame = readFrame();
+        // The 8 x 8 picture hangs 40 units below the point, in magenta at 0.8.
+        const int markSize = mark->getTextureWidth();
+        expectNear({204, 0, 204}, pixel(frame, static_cast<int>(shown.x) + markSize / 2, static_cast<int>(shown.y) - 40 + markSize / 2),
+                   3, "marker for everyone");
+        expectNear({0, 0, 0}, pixel(frame, static_cast<int>(hidden.x) + markSize / 2, static_cast<int>(hidden.y) - 40 + markSize / 2),
+                   0, "the enemy team's marker");
+    }
+    match.world->setThisFactionIndex(0);
 }
 
 class ResourceBarGl : public HudDrawingGl {

@@ -18,6 +18,20 @@
 
 namespace ZorvanTest {
 
+// A window of w x h with its OpenGL context current and the drivers'
+// modules pinned; the screen metrics take its size and the game draws from
+// then on (not headless).
+inline std::unique_ptr<Shared::Platform::WindowGl> openTestWindow(int w, int h) {
+    Shared::Util::headlessMode = false;
+    auto window = std::make_unique<Shared::Platform::WindowGl>();
+    window->setSize(w, h);
+    window->initContext(32, 24, 8, false, false, 0.0f);
+    window->makeContextCurrent();
+    pinGlDriverModules();
+    Zorvan::Game::Metrics::getInstance().reload(w, h);
+    return window;
+}
+
 // A window with an OpenGL context whose size the screen metrics take, and a
 // renderer of its own set up for it (tests run under Xvfb; without a display
 // they skip). The window is as large as the virtual screen, so one virtual
@@ -32,13 +46,7 @@ protected:
         if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display";
         if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
         shippedGameConfig();
-        Shared::Util::headlessMode = false;
-        window = std::make_unique<Shared::Platform::WindowGl>();
-        window->setSize(screenW, screenH);
-        window->initContext(32, 24, 8, false, false, 0.0f);
-        window->makeContextCurrent();
-        pinGlDriverModules();
-        Zorvan::Game::Metrics::getInstance().reload(screenW, screenH);
+        window = openTestWindow(screenW, screenH);
         renderer = std::make_unique<Zorvan::Game::Renderer>();
         renderer->init();
     }

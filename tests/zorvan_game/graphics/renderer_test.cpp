@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <string>
 
+#include "global/lang.h"
 #include "graphics/particle_manager.h"
 #include "renderer_fixture.h"
 #include "util/headless_mode.h"
@@ -137,4 +142,68 @@ TEST_F(HeadlessRenderer, ParticleWrappersWorkHeadlessAndANullSystemIsNotHeld) {
     EXPECT_FALSE(renderer.hasParticleSystem(nullptr, Zorvan::Game::rsGame));
     EXPECT_TRUE(renderer.takeDeferredParticleSystems().empty());
     renderer.updateParticleManager(Zorvan::Game::rsMenu, -1);
+}
+
+TEST_F(HeadlessRenderer, TheClockLineJoinsThePartsItsSettingsAsk) {
+    Zorvan::Game::Config &config = ZorvanTest::shippedGameConfig();
+    Zorvan::Game::Lang &lang = Zorvan::Game::Lang::getInstance();
+    // The local time of the clock line is read in UTC here.
+    const char *savedZone = std::getenv("TZ");
+    const std::string zone = savedZone != nullptr ? savedZone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Renderer renderer;
+    renderer.setWallClock([] { return int64_t{86400 * 3 + 5 * 3600 + 7 * 60 + 42}; });
+    const struct {
+        const char *clock, *localClock, *frameCounter;
+        int frame;
+        std::string expected;
+    } cases[] = {
+        {"false", "false", "true", 1000, "Frame: 50"},
+        {"false", "false", "false", 1000, ""},
+        // 1 h 2 min 5 s at 40 frames a second.
+        {"true", "false", "false", 40 * 3725, lang.getString("GameDurationTime") + " 01:02:05"},
+        {"false", "true", "false", 0, lang.getString("LocalTime") + " 05:07"},
+        {"true", "true", "true", 39, lang.getString("GameDurationTime") + " 00:00:00 " + lang.getString("LocalTime") +
+                                         " 05:07 Frame: 1"},
+    };
+    for (const auto &c : cases) {
+        config.setString("InGameClock", c.clock, true);
+        config.setString("InGameLocalClock", c.localClock, true);
+        config.setString("InGameFrameCounter", c.frameCounter, true);
+        EXPECT_EQ(c.expected, renderer.clockLineText(c.frame)) << c.clock << c.localClock << c.frameCounter;
+    }
+    for (const char *key : {"InGameClock", "InGameLocalClock"}) config.setString(key, "true", true);
+    config.setString("InGameFrameCounter", "false", true);
+    if (savedZone != nullptr) {
+        setenv("TZ", zone.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST_F(HeadlessRenderer, ThePerformanceTextAsksForTheWarningsAtMostEveryThreeSeconds) {
+    Renderer renderer;
+    int64_t now = 100;
+    renderer.setWallClock([&now] { return now; });
+    int reports = 0;
+    std::string warnings = "A = avg millis: 9\nB = avg millis: 8";
+    const std::function<std::string()> report = [&] {
+        ++reports;
+        return warnings;
+    };
+    EXPECT_EQ("Frame: 5\n", renderer.performanceInfoText(100, report));
+    now = 103;
+    EXPECT_EQ("Frame: 5\n", renderer.performanceInfoText(100, report));
+    EXPECT_EQ(0, reports);
+    now = 104;
+    EXPECT_EQ("Frame: 6\nA = avg millis: 9\nB = avg millis: 8\n", renderer.performanceInfoText(120, report));
+    now = 107;
+    warnings.clear();
+    EXPECT_EQ("Frame: 6\nA = avg millis: 9\nB = avg millis: 8\n", renderer.performanceInfoText(120, report));
+    EXPECT_EQ(1, reports);
+    now = 108;
+    EXPECT_EQ("Frame: 6\n", renderer.performanceInfoText(120, report));
+    EXPECT_EQ(2, reports);
 }

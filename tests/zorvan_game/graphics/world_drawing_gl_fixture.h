@@ -30,6 +30,7 @@
 #include "world/tileset.h"
 #include "world/time_flow.h"
 #include "renderer_fixture.h"
+#include "renderer_gl_fixture.h"
 #include "temp_dir.h"
 #include "world_view_match.h"
 #include "xml/xml_node.h"
@@ -65,13 +66,7 @@ protected:
         previousDataRoot = hadDataRoot ? previous : "";
         settingsSaved = true;
         setUpGame();
-        Shared::Util::headlessMode = false;
-        window = std::make_unique<Shared::Platform::WindowGl>();
-        window->setSize(screenW, screenH);
-        window->initContext(32, 24, 8, false, false, 0.0f);
-        window->makeContextCurrent();
-        ZorvanTest::pinGlDriverModules();
-        Metrics::getInstance().reload(screenW, screenH);
+        window = ZorvanTest::openTestWindow(screenW, screenH);
         Config &config = ZorvanTest::shippedGameConfig();
         config.setString("ShadowFrameSkip", "0", true);
         config.setString("Textures3D", "true", true);

@@ -1,0 +1,387 @@
+// The texts and small overlays of the in-game screen outside the widgets and
+// the panel: the console in its modes, the chat line, the clock line, the
+// frame and performance text, the HUD picture, the pointer's marks and the
+// screen shown while a video loads. The console and the chat line serve the
+// menus too, where no match colours them.
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "game/chat_manager.h"
+#include "game/console.h"
+#include "game/game.h"
+#include "global/config.h"
+#include "global/core_data.h"
+#include "global/game_settings.h"
+#include "global/lang.h"
+#include "global/metrics.h"
+#include "graphics/font2d.h"
+#include "graphics/font3d.h"
+#include "graphics/font_metrics.h"
+#include "graphics/pixmap2d.h"
+#include "graphics/renderer.h"
+#include "graphics/texture2d.h"
+#include "gui/display.h"
+#include "network/game_network_interface.h"
+#include "network/network_manager.h"
+#include "platform/common/cache_manager.h"
+#include "platform/common/chrono.h"
+#include "util/conversion.h"
+#include "util/headless_mode.h"
+#include "util/talvor_runtime_error.h"
+#include "world/world.h"
+
+namespace Zorvan { namespace Game {
+
+using Shared::Graphics::Font;
+using Shared::Graphics::Font2D;
+using Shared::Graphics::Font3D;
+using Shared::Graphics::Texture2D;
+using Shared::Graphics::Vec3f;
+using Shared::Graphics::Vec4f;
+using Shared::Platform::talvor_runtime_error;
+
+const char *const Renderer::playerTextureCacheName = "playerTextureCache";
+
+namespace {
+
+constexpr int playerIndexCount = 8;
+// The world's frames per second, for the match time of the clock line.
+constexpr int worldFramesPerSecond = 40;
+// The frame counters show world frames in twentieths.
+constexpr int frameCounterDivisor = 20;
+// The chat line's band: 830 units from 6 below to 16 above the line.
+constexpr int chatBandWidth = 830;
+constexpr int chatBandBelow = 6;
+constexpr int chatBandAbove = 16;
+constexpr int performanceRefreshSeconds = 3;
+
+// A player's colour for the console: the first pixel of the colour texture
+// kept for that player index, or none (false) for an index outside the
+// players, one without a texture there, or a texture whose pixels are gone.
+// The index comes from a peer's chat line, so it is checked before use.
+bool playerColor(int playerIndex, Vec3f &color) {
+    if (playerIndex < 0 || playerIndex >= playerIndexCount) return false;
+    using Cache = Renderer::PlayerTextureCache;
+    using Shared::PlatformCommon::CacheManager;
+    const Texture2D *texture = nullptr;
+    {
+        Shared::Platform::MutexLocker lock(CacheManager::getMutexForItem<Cache>(Renderer::playerTextureCacheName),
+                                           CODE_AT_LINE);
+        const Cache &cache = CacheManager::getCachedItem<Cache>(Renderer::playerTextureCacheName);
+        const auto found = cache.find(playerIndex);
+        if (found != cache.end()) texture = found->second;
+    }
+    if (texture == nullptr || texture->getPixmap()->getPixels() == nullptr) return false;
+    color = texture->getPixmap()->getPixel3f(0, 0);
+    return true;
+}
+
+// The black band under the console's history and the open chat line.
+void renderDarkBand(int left, int bottom, int right, int top, float alpha) {
+    glColor4f(0.0f, 0.0f, 0.0f, alpha);
+    glBegin(GL_TRIANGLE_STRIP);
+    glVertex2i(left, bottom);
+    glVertex2i(left, top);
+    glVertex2i(right, bottom);
+    glVertex2i(right, top);
+    glEnd();
+}
+
+}  // namespace
+
+int64_t Renderer::wallTime() const { return wallClock ? wallClock() : Shared::PlatformCommon::currentTime(); }
+
+void Renderer::renderTextShadowOfPair(const std::string &text, Font *font, Font *font3D, const Vec4f &color, int x,
+                                      int y) {
+    if (font3DRenderingEnabled) {
+        if (font3D != nullptr) renderTextShadow3D(text, static_cast<Font3D *>(font3D), color, x, y, false);
+    } else if (font != nullptr) {
+        renderTextShadow(text, static_cast<Font2D *>(font), color, x, y, false);
+    }
+}
+
+Vec4f Renderer::consoleBaseColor(const Vec3f &lineColor, const Display *matchDisplay) const {
+    if (game != nullptr) return matchDisplay != nullptr ? matchDisplay->getColor() : Vec4f(1.0f, 1.0f, 1.0f, 1.0f);
+    // Alpha 0 gives menu texts their shadow.
+    return Vec4f(lineColor.x, lineColor.y, lineColor.z, 0.0f);
+}
+
+void Renderer::renderConsole(const Console *console, int mode, int overrideMaxConsoleLines,
+                             const Display *matchDisplay) {
+    if (console == nullptr) throw talvor_runtime_error("console == NULL");
+    if (Shared::Util::headlessMode) return;
+    const int maxLines = overrideMaxConsoleLines >= 0 ? overrideMaxConsoleLines : maxConsoleLines;
+    const std::deque<ConsoleLineInfo> &visible = console->getLines();
+    const std::deque<ConsoleLineInfo> &stored = console->getStoredLines();
+    const int visibleCount = static_cast<int>(visible.size());
+    const int storedCount = static_cast<int>(stored.size());
+    const int xPos = console->getXPos();
+    const int yPos = console->getYPos();
+    const int lineHeight = console->getLineHeight();
+    const auto drawLine = [&](int row, const ConsoleLineInfo &line) {
+        if (font3DRenderingEnabled) {
+            renderConsoleLine3D(row, xPos, yPos, lineHeight, console->getFont3D(), console->getStringToHighlight(),
+                                line, matchDisplay);
+        } else {
+            renderConsoleLine(row, xPos, yPos, lineHeight, console->getFont(), console->getStringToHighlight(), line,
+                              matchDisplay);
+        }
+    };
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glEnable(GL_BLEND);
+    switch (mode) {
+    case consoleStoredLinesOnBand: {
+        const int height = storedCount * lineHeight;
+        if (height > 0) {
+            glDisable(GL_TEXTURE_2D);
+            renderDarkBand(xPos - 5, yPos - 5, xPos + 995, yPos - 5 + height, 0.8f);
+        }
+        for (int i = 0; i < storedCount; ++i) drawLine(i, stored[i]);
+        break;
+    }
+    case consoleStoredLines:
+        for (int i = 0; i < storedCount && i < maxLines; ++i) drawLine(i, stored[i]);
+        break;
+    case consoleVisibleThenStoredLines: {
+        // The history holds the visible lines too: only lines older than
+        // every one shown follow them.
+        int row = 0;
+        bool anyShown = false;
+        float oldestShown = 0.0f;
+        for (; row < visibleCount && row < maxLines; ++row) {
+            drawLine(row, visible[row]);
+            oldestShown = anyShown ? std::min(oldestShown, visible[row].timeStamp) : visible[row].timeStamp;
+            anyShown = true;
+        }
+        for (int j = 0; j < storedCount && row < maxLines; ++j) {
+            if (anyShown && stored[j].timeStamp >= oldestShown) continue;
+            drawLine(row++, stored[j]);
+        }
+        break;
+    }
+    default:
+        for (int i = 0; i < visibleCount; ++i) drawLine(i, visible[i]);
+        break;
+    }
+    glPopAttrib();
+}
+
+void Renderer::renderConsoleLine(int lineIndex, int xPos, int yPos, int lineHeight, Font2D *font,
+                                 const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
+                                 const Display *matchDisplay) {
+    renderConsoleLineWith(lineIndex, xPos, yPos, lineHeight, font, false, stringToHighlight, lineInfo, matchDisplay);
+}
+
+void Renderer::renderConsoleLine3D(int lineIndex, int xPos, int yPos, int lineHeight, Font3D *font,
+                                   const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
+                                   const Display *matchDisplay) {
+    renderConsoleLineWith(lineIndex, xPos, yPos, lineHeight, font, true, stringToHighlight, lineInfo, matchDisplay);
+}
+
+void Renderer::renderConsoleLineWith(int lineIndex, int xPos, int yPos, int lineHeight, Font *font, bool text3D,
+                                     const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
+                                     const Display *matchDisplay) {
+    if (Shared::Util::headlessMode || font == nullptr) return;
+    const auto draw = [&](const std::string &text, const Vec4f &color, int x, int y) {
+        if (text3D) {
+            renderTextShadow3D(text, static_cast<Font3D *>(font), color, x, y, false);
+        } else {
+            renderTextShadow(text, static_cast<Font2D *>(font), color, x, y, false);
+        }
+    };
+    const Vec4f baseColor = consoleBaseColor(lineInfo.color, matchDisplay);
+    const int y = lineIndex * lineHeight + yPos;
+    int x = xPos;
+    Lang &lang = Lang::getInstance();
+    const auto finishHeader = [&]() {
+        if (lineInfo.teamMode) consoleHeaderText.append(" (").append(lang.getString("Team")).append(")");
+        consoleHeaderText.append(": ");
+    };
+
+    bool hasHeader = false;
+    Vec4f headerColor = baseColor;
+    if (lineInfo.playerIndex >= 0) {
+        GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(true);
+        const GameSettings *settings = network->getGameSettings();
+        if (settings != nullptr) {
+            consoleHeaderText = settings->getNetworkPlayerNameByPlayerIndex(lineInfo.playerIndex);
+            if (consoleHeaderText != lineInfo.senderName && !lineInfo.senderName.empty()) {
+                consoleHeaderText = lineInfo.senderName;
+            }
+            if (text3D && consoleHeaderText == "???") consoleHeaderText = lang.getString("SystemUser");
+            finishHeader();
+            Vec3f player;
+            if (playerColor(lineInfo.playerIndex, player)) headerColor = Vec4f(player.x, player.y, player.z, baseColor.w);
+            hasHeader = true;
+        }
+    } else if (!lineInfo.senderName.empty()) {
+        consoleHeaderText = lineInfo.senderName;
+        finishHeader();
+        hasHeader = true;
+    }
+    if (hasHeader) {
+        draw(consoleHeaderText, headerColor, x, y);
+        x += static_cast<int>(font->getMetrics()->getTextWidth(consoleHeaderText));
+    }
+
+    const bool highlighted =
+        !stringToHighlight.empty() && lineInfo.text.find(stringToHighlight) != std::string::npos;
+    draw(lineInfo.text, highlighted ? Vec4f(1.0f, 0.5f, 0.5f, 0.0f) : baseColor, x, y);
+}
+
+void Renderer::renderChatManager(const ChatManager *chatManager, const Display *matchDisplay) {
+    if (Shared::Util::headlessMode || chatManager == nullptr) return;
+    const int x = chatManager->getXPos();
+    const int y = chatManager->getYPos();
+    Font *font = chatManager->getFont();
+    Font *font3D = chatManager->getFont3D();
+    Lang &lang = Lang::getInstance();
+    if (chatManager->getEditEnabled()) {
+        const char *label = chatManager->isCustomInput() ? "CellHint"
+                            : chatManager->getInMenu()   ? "Chat"
+                            : chatManager->getTeamMode() ? "Team"
+                                                         : "All";
+        chatLineText.assign(lang.getString(label)).append(": ").append(chatManager->getText()).append("_");
+        const Vec4f color = game != nullptr ? (matchDisplay != nullptr ? matchDisplay->getColor()
+                                                                       : Vec4f(1.0f, 1.0f, 1.0f, 1.0f))
+                                            : Vec4f(1.0f, 1.0f, 1.0f, 0.0f);
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+        glEnable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+        renderDarkBand(x, y - chatBandBelow, x + chatBandWidth, y + chatBandAbove, 0.6f);
+        glPopAttrib();
+        renderTextShadowOfPair(chatLineText, font, font3D, color, x, y);
+    } else if (chatManager->getInMenu()) {
+        chatLineText.assign("\t\t\t\t\t>> ").append(lang.getString("PressEnterToChat")).append(" <<");
+        renderTextShadowOfPair(chatLineText, font, font3D, Vec4f(0.5f, 0.5f, 0.5f, 0.5f), x, y);
+    }
+}
+
+std::string Renderer::clockLineText(int worldFrameCount) const {
+    const Config &config = Config::getInstance();
+    Lang &lang = Lang::getInstance();
+    // Joined as texts: a language text is never a format, and has no length
+    // limit here.
+    std::string line;
+    const auto addPart = [&line](const std::string &part) {
+        if (!line.empty()) line += ' ';
+        line += part;
+    };
+    if (config.getBool("InGameClock", "true")) {
+        addPart(lang.getString("GameDurationTime") + " " +
+                Shared::Util::formatElapsedTime(worldFrameCount, worldFramesPerSecond));
+    }
+    if (config.getBool("InGameLocalClock", "true")) {
+        const struct tm local = Shared::PlatformCommon::localTime(wallTime());
+        char time[16];
+        std::strftime(time, sizeof(time), "%H:%M", &local);
+        addPart(lang.getString("LocalTime") + " " + time);
+    }
+    if (config.getBool("InGameFrameCounter", "false")) {
+        addPart("Frame: " + std::to_string(worldFrameCount / frameCounterDivisor));
+    }
+    return line;
+}
+
+void Renderer::renderClock(const Display &display) {
+    if (Shared::Util::headlessMode || game == nullptr || game->getWorld() == nullptr) return;
+    const std::string line = clockLineText(game->getWorld()->getFrameCount());
+    if (line.empty()) return;
+    const CoreData &coreData = CoreData::getInstance();
+    renderTextShadowOfPair(line, coreData.getDisplayFontSmall(), coreData.getDisplayFontSmall3D(),
+                           display.getColor(), 10, Metrics::getInstance().getVirtualH() - 160);
+}
+
+std::string Renderer::performanceInfoText(int worldFrameCount,
+                                          const std::function<std::string()> &performanceReport) {
+    std::string text = "Frame: " + std::to_string(worldFrameCount / frameCounterDivisor) + "\n";
+    // The report also prints its warnings, so it is asked for seldom.
+    const int64_t now = wallTime();
+    if (performanceTextTime < 0) performanceTextTime = now;
+    if (now - performanceTextTime > performanceRefreshSeconds) {
+        performanceText = performanceReport ? performanceReport() : std::string();
+        performanceTextTime = now;
+    }
+    if (!performanceText.empty()) text.append(performanceText).append("\n");
+    return text;
+}
+
+void Renderer::renderPerformanceInfo(const Display &display, const std::function<std::string()> &performanceReport) {
+    if (Shared::Util::headlessMode || game == nullptr || game->getWorld() == nullptr) return;
+    const std::string text = performanceInfoText(game->getWorld()->getFrameCount(), performanceReport);
+    const CoreData &coreData = CoreData::getInstance();
+    renderTextShadowOfPair(text, coreData.getDisplayFontSmall(), coreData.getDisplayFontSmall3D(),
+                           display.getColor(), 10, Metrics::getInstance().getVirtualH() - 180);
+}
+
+void Renderer::renderPointerMarks(int x, int y, const Display *matchDisplay, const Texture2D *cellMarkingTexture) {
+    if (matchDisplay != nullptr && matchDisplay->getDownSelectedPos() != Display::invalidPos) {
+        const Texture2D *pending = matchDisplay->getDownImage(matchDisplay->getDownSelectedPos());
+        if (pending != nullptr) renderTexturedQuad(x + 18, y - 50, 32, 32, pending, 0.8f);
+    }
+    if (cellMarkingTexture != nullptr) {
+        renderTexturedQuad(x, y, cellMarkingTexture->getTextureWidth(), cellMarkingTexture->getTextureHeight(),
+                           cellMarkingTexture, 0.8f);
+    }
+}
+
+void Renderer::renderHudTexture(const Texture2D *hudTexture) {
+    if (Shared::Util::headlessMode || hudTexture == nullptr) return;
+    const Metrics &metrics = Metrics::getInstance();
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    renderQuad(0, 0, metrics.getVirtualW(), metrics.getVirtualH(), hudTexture);
+    glPopAttrib();
+}
+
+void Renderer::renderVideoLoading() {
+    if (Shared::Util::headlessMode) return;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    reset3dMenu();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    reset2d();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+
+    const Metrics &metrics = Metrics::getInstance();
+    const CoreData &coreData = CoreData::getInstance();
+    const std::string text = Lang::getInstance().getString("PleaseWait");
+    const Vec4f color(1.0f, 1.0f, 0.0f, videoLoadingAlpha);
+    if (Font *font3D = coreData.getMenuFontBig3D()) {
+        const float width = font3D->getMetrics()->getTextWidth(text);
+        const float height = font3D->getMetrics()->getHeight(text);
+        const int x = static_cast<int>(metrics.getVirtualW() / 2 - width / 2);
+        const int y = static_cast<int>(height / 2 + metrics.getVirtualH() / 2);
+        renderText3D(text, static_cast<Font3D *>(font3D), color, x, y, false);
+    } else if (Font *font = coreData.getMenuFontBig()) {
+        renderText(text, static_cast<Font2D *>(font), color, metrics.getVirtualW() / 2, metrics.getVirtualH() / 2,
+                   true);
+    }
+    swapBuffers();
+
+    // The text pulses in steps of a tenth, taken on the ticks that are a
+    // multiple of 50 milliseconds.
+    if (Shared::PlatformCommon::Chrono::getTickCount() % 50 != 0) return;
+    if (videoLoadingRising) {
+        videoLoadingAlpha += 0.1f;
+        if (videoLoadingAlpha > 1.0f) {
+            videoLoadingAlpha = 1.0f;
+            videoLoadingRising = false;
+        }
+    } else {
+        videoLoadingAlpha -= 0.1f;
+        if (videoLoadingAlpha < 0.0f) {
+            videoLoadingAlpha = 0.0f;
+            videoLoadingRising = true;
+        }
+    }
+}
+
+}}  // namespace Zorvan::Game
