@@ -29,6 +29,7 @@
 #include "types/resource_type.h"
 #include "types/tech_tree.h"
 #include "world/cell.h"
+#include "world/surface_cell.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_tree.h"
 
@@ -76,7 +77,7 @@ protected:
         if (IsSkipped()) return;
         static ZorvanTest::TempDir keysFolder;
         Config::getInstance(Config::TypePair(cfgMainKeys, cfgUserKeys),
-                            Config::FileNamePair(ZorvanTest::shippedRoot() + "data/zorvankeys.ini",
+                            Config::FileNamePair("data/zorvankeys.ini",
                                                  keysFolder.file("userkeys.ini")),
                             Config::FlagPair(true, false), "");
         startMatch("Disabled");
@@ -183,6 +184,32 @@ protected:
         return near;
     }
 
+    // A cell of open ground near the cell: no object on its surface cell or
+    // the ones around it, no unit on it or next to it.
+    Vec2i openGround(const Vec2i &near) const {
+        const Map &map = *match.world->getMap();
+        const auto open = [&](const Vec2i &cell) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                for (int dy = -2; dy <= 2; ++dy) {
+                    const Vec2i around = cell + Vec2i(dx, dy);
+                    if (!map.isInside(around)) return false;
+                    if (map.getSurfaceCell(Map::toSurfCoords(around))->getObject() != nullptr) return false;
+                    if (map.getCell(around)->getUnit(fLand) != nullptr) return false;
+                }
+            }
+            return true;
+        };
+        for (int r = 0; r < 8; ++r) {
+            for (int dx = -r; dx <= r; ++dx) {
+                for (int dy = -r; dy <= r; ++dy) {
+                    if (open(near + Vec2i(dx, dy))) return near + Vec2i(dx, dy);
+                }
+            }
+        }
+        ADD_FAILURE() << "no open ground";
+        return near;
+    }
+
     bool consoleHas(const std::string &languageKey) const {
         const std::string line = Lang::getInstance().getString(languageKey);
         const Console *console = game->getConsole();
@@ -231,9 +258,10 @@ TEST_F(GuiInputGl, ADragSelectsTheGroupAndRightClicksMoveOnGroundAndAttackAnEnem
 
     // A right click on open ground between the rows: a move for each to the
     // cell under the mouse.
-    rightClick(screenOfCell(center));
+    const Vec2i open = openGround(center);
+    rightClick(screenOfCell(open));
     const Vec2i ground = game->getMouseCellPos();
-    EXPECT_LE(std::abs(ground.x - center.x) + std::abs(ground.y - center.y), 2);
+    EXPECT_LE(std::abs(ground.x - open.x) + std::abs(ground.y - open.y), 1);
     ASSERT_EQ(3u, requested().size());
     for (const NetworkCommand &record : requested()) {
         EXPECT_EQ(nctGiveCommand, record.getNetworkCommandType());
@@ -243,6 +271,7 @@ TEST_F(GuiInputGl, ADragSelectsTheGroupAndRightClicksMoveOnGroundAndAttackAnEnem
     }
     EXPECT_TRUE(gui->getMouse3d()->isEnabled()) << "the marker shows where they go";
     EXPECT_EQ(ground, gui->getPosObjWorld());
+    EXPECT_TRUE(gui->isValidPosObjWorld());
     clearRequested();
 
     // On the enemy: an attack on it, at one of its cells.
@@ -254,6 +283,70 @@ TEST_F(GuiInputGl, ADragSelectsTheGroupAndRightClicksMoveOnGroundAndAttackAnEnem
         EXPECT_EQ(enemy->getPos(), record.getPosition());
     }
     EXPECT_EQ(enemy, gui->highlightedUnit());
+}
+
+TEST_F(GuiInputGl, TheDragBandAndTheOrderMarkerAreDrawnWhereTheInputIs) {
+    // The band of a drag, in green through its corners, while the button is
+    // down.
+    const Vec2i from(300, 200);
+    const Vec2i to(500, 400);
+    moveMouse(from);
+    gui->mouseDownLeftGraphics(from.x, from.y, false);
+    moveMouse(to);
+    ASSERT_TRUE(gui->isSelecting());
+    const auto band = [&]() {
+        renderer->reset2d();
+        glClearColor(0, 0, 0, 1);
+        renderer->clearBuffers();
+        renderer->renderSelectionBox();
+        return readFrame();
+    };
+    const auto green = [](const Rgb &c) { return c.g > 150.0f && c.r < 60.0f && c.b < 60.0f; };
+    const auto screenPixel = [](int vx, int vy) { return Vec2i(vx * screenW / 1000, vy * screenH / 750); };
+    // A line at a virtual unit lands within a pixel of its scaled place.
+    const auto greenNear = [&](const std::vector<uint8_t> &frame, const Vec2i &at) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                if (green(pixel(frame, at.x + dx, at.y + dy))) return true;
+            }
+        }
+        return false;
+    };
+    std::vector<uint8_t> drawn = band();
+    const Vec2i topEdge = screenPixel(400, 400);
+    const Vec2i leftEdge = screenPixel(300, 300);
+    const Vec2i inside = screenPixel(400, 300);
+    EXPECT_TRUE(greenNear(drawn, topEdge));
+    EXPECT_TRUE(greenNear(drawn, leftEdge));
+    EXPECT_FALSE(greenNear(drawn, inside));
+    gui->mouseUpLeftGraphics(to.x, to.y);
+    drawn = band();
+    EXPECT_FALSE(greenNear(drawn, topEdge)) << "no band once the button is up";
+
+    // After a move order: red cones over the target cell, fading out as the
+    // world steps go by.
+    gui->getSelection()->select(own[0]);
+    const Vec2i open = openGround(center);
+    rightClick(screenOfCell(open));
+    ASSERT_TRUE(gui->getMouse3d()->isEnabled());
+    const Vec2i target = gui->getPosObjWorld();
+    const float height = match.world->getMap()->getCell(target)->getHeight();
+    const Vec2i conePixel =
+        pixelOf(Vec3f(static_cast<float>(target.x), height + 1.6f, static_cast<float>(target.y)));
+    const auto redGain = [&]() {
+        drawFrame(false, false);
+        const std::vector<uint8_t> bare = readFrame();
+        drawFrame(false, false);
+        renderer->renderMouse3d();
+        const std::vector<uint8_t> marked = readFrame();
+        const Rgb a = pixel(bare, conePixel.x, conePixel.y);
+        const Rgb b = pixel(marked, conePixel.x, conePixel.y);
+        return (b.r - a.r) - (b.g - a.g);
+    };
+    EXPECT_GT(redGain(), 30.0f);
+    for (int step = 0; step < 50; ++step) gui->update();
+    EXPECT_NEAR(1.0f, gui->getMouse3d()->getFade(), 1e-4f);
+    EXPECT_LT(std::fabs(redGain()), 10.0f) << "faded out";
 }
 
 TEST_F(GuiInputGl, ABuildOrderShowsTheGhostUnderTheMouseThenOrdersTheBuildingThere) {
@@ -548,6 +641,7 @@ TEST_F(GuiInputGl, TheSavedGuiReadsBackWithNoCommandPending) {
         char buffer[256];
         while (pipe != nullptr && fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
         if (pipe != nullptr) pclose(pipe);
+        while (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
     };
     EXPECT_EQ("1", xpath("count(/Game/Gui/Display)"));
@@ -562,7 +656,7 @@ TEST_F(GuiInputGl, TheSavedGuiReadsBackWithNoCommandPending) {
     loaded->init(game);
     Shared::Xml::XmlTree readBack;
     readBack.load(path);
-    loaded->loadGame(readBack.getRootNode(), match.world);
+    loaded->loadGame(readBack.getRootNode(), match.world.get());
     EXPECT_EQ(gui->getPosObjWorld(), loaded->getPosObjWorld());
     EXPECT_TRUE(loaded->isValidPosObjWorld());
     EXPECT_EQ(build->getBuilding(granary), loaded->getBuilding());
@@ -605,7 +699,7 @@ TEST_F(GuiInputGl, ADamagedSavedGuiFailsCleanlyAndACellOffTheMapIsNoValidSite) {
         readBack.load(damaged);
         loaded = std::make_unique<Gui>();
         loaded->init(game);
-        loaded->loadGame(readBack.getRootNode(), match.world);
+        loaded->loadGame(readBack.getRootNode(), match.world.get());
     };
     struct Damage {
         const char *what;
