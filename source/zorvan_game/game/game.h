@@ -11,7 +11,7 @@
 #include "game/game_camera.h"
 #include "game/unit_highlight.h"
 #include "global/game_settings.h"
-#include "gui/selection.h"
+#include "gui/gui.h"
 #include "network/local_game_network_interface.h"
 #include "network/network_marked_cell.h"
 #include "world/cell_pos.h"
@@ -106,8 +106,19 @@ public:
     // (game_script_interface.cpp)
     Console *getConsole() { return &console; }
     const Console *getConsole() const { return &console; }
-    Selection *getSelection() { return &selection; }
-    const Selection *getSelection() const { return &selection; }
+    Selection *getSelection() { return gui.getSelection(); }
+    const Selection *getSelection() const { return gui.getSelection(); }
+    // The player's input: the owner of the selection and the panel.
+    Gui *getGui() { return &gui; }
+    const Gui *getGui() const { return &gui; }
+    // The map cell under the mouse, as the input routing last found it, and
+    // whether it lies on the map.
+    const Vec2i &getMouseCellPos() const { return mouseCellPos; }
+    void setMouseCellPos(const Vec2i &cell) { mouseCellPos = cell; }
+    bool isMouseCellValid() const;
+    // The frames the match has drawn.
+    int getRenderFrameCount() const { return renderFrameCount; }
+    void countRenderedFrame() { ++renderFrameCount; }
     LocalGameNetworkInterface *getGameNetworkInterface() { return &networkInterface; }
     // The marker goes under the surface cell (replacing one there), its note's
     // "\n" and "\t" pairs turned into a line break and a tab, and is sent to
@@ -183,7 +194,9 @@ private:
 
 private:
     Console console;
-    Selection selection;
+    Gui gui;
+    Vec2i mouseCellPos{0, 0};
+    int renderFrameCount = 0;
     LocalGameNetworkInterface networkInterface;
     std::map<Vec2i, NetworkMarkedCell, CellPosLess> markedCells;
     std::vector<NetworkMarkedCell> highlightedCells;

@@ -119,22 +119,22 @@ void showingErrors(Game &game, const char *function, int line, Body body) {
 
 bool Game::addUnitToSelection(Unit *unit) {
     bool selected = false;
-    showingErrors(*this, __FUNCTION__, __LINE__, [&] { selected = selection.select(unit); });
+    showingErrors(*this, __FUNCTION__, __LINE__, [&] { selected = gui.getSelection()->select(unit); });
     return selected;
 }
 
 void Game::addUnitToGroupSelection(Unit *unit, int groupIndex) {
-    showingErrors(*this, __FUNCTION__, __LINE__, [&] { selection.addUnitToGroup(groupIndex, unit); });
+    showingErrors(*this, __FUNCTION__, __LINE__, [&] { gui.getSelection()->addUnitToGroup(groupIndex, unit); });
 }
 
 void Game::recallGroupSelection(int groupIndex) {
     showingErrors(*this, __FUNCTION__, __LINE__, [&] {
-        selection.recallGroup(groupIndex, true);
+        gui.getSelection()->recallGroup(groupIndex, true);
     });
 }
 
 void Game::removeUnitFromGroupSelection(int unitId, int groupIndex) {
-    showingErrors(*this, __FUNCTION__, __LINE__, [&] { selection.removeUnitFromGroup(groupIndex, unitId); });
+    showingErrors(*this, __FUNCTION__, __LINE__, [&] { gui.getSelection()->removeUnitFromGroup(groupIndex, unitId); });
 }
 
 void Game::playStaticVideo(const std::string &path) { videoRequests.push_back(path); }

@@ -379,6 +379,13 @@ public:
     void renderTeamColorRings();
     void renderTeamColorPlanes();
     void renderMorphMarkers();
+    // The interface's cursor in the world (renderer_gui_cursor.cpp): the
+    // ghost of the building being placed, or the turning cones where the
+    // last order went while they fade. Raises talvor_runtime_error without
+    // a match, its Gui or its map.
+    void renderMouse3d();
+    // The rubber band of a drag, in the 2D pass.
+    void renderSelectionBox();
     // The bars of the units in view; healthbarMode 0 lets the types decide.
     void renderUnitStatusBars(int healthbarMode);
     bool showsStatusBars(const Unit &unit, int healthbarMode) const;

@@ -127,6 +127,8 @@ public:
     bool canUnitsPathfind() const;
     void clearUnitsPathfinding() { unitsPathfindingList.clear(); }
     void setLockedUnit(const UnitType *unitType, bool lock);
+    // Whether the scenario locked the unit type for this faction.
+    bool isUnitLocked(const UnitType *unitType) const { return lockedUnitList.count(unitType) != 0; }
 
     // --- Resources and stores ---
     // With team sharing and !localOnly: the team's record (a copy kept in the

@@ -19,6 +19,16 @@ using ZorvanTest::errorOf;
 
 namespace {
 
+// An interface that only counts what its selection tells it.
+class CountingGui : public Gui {
+public:
+    void onSelectionChanged() override { ++selectionChangeCount; }
+    int getSelectionChangeCount() const { return selectionChangeCount; }
+
+private:
+    int selectionChangeCount = 0;
+};
+
 class SelectionTest : public ZorvanTest::FixtureMatch {
 protected:
     void SetUp() override {
@@ -47,7 +57,7 @@ protected:
         unit->kill();
     }
 
-    Gui gui;
+    CountingGui gui;
     Selection selection;
 };
 
