@@ -486,6 +486,20 @@ ConnectionSlot *ServerInterface::findSlotForUUID(const std::string &uuid, bool u
     return result;
 }
 
+ConnectionSlot *ServerInterface::findSlotForRejoin(const std::string &uuid, const std::string &secret) {
+    if (uuid.empty() || secret.empty()) {
+        return nullptr;
+    }
+    for (int index = 0; index < slotCount && !serverExiting; ++index) {
+        MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
+        ConnectionSlot *slot = slots[index];
+        if (slot != nullptr && !slot->isConnected() && slot->getPlayerUUID() == uuid && slot->holdsRejoinSecret(secret)) {
+            return slot;
+        }
+    }
+    return nullptr;
+}
+
 bool ServerInterface::isSessionKeyInUse(int key, int exceptIndex) {
     for (int index = 0; index < slotCount && !serverExiting; ++index) {
         if (index == exceptIndex) {

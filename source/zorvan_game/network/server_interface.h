@@ -125,6 +125,9 @@ public:
     int getOpenSlotCount();
     // Only unconnected slots when unconnectedOnly; the earliest connected.
     ConnectionSlot *findSlotForUUID(const std::string &uuid, bool unconnectedOnly);
+    // The unconnected slot a returning player left: its unique id and the
+    // rejoin secret it was given both match; null otherwise.
+    ConnectionSlot *findSlotForRejoin(const std::string &uuid, const std::string &secret);
     // Whether another slot than exceptIndex holds the session key.
     bool isSessionKeyInUse(int key, int exceptIndex);
     // The file server learns which addresses belong to the players.

@@ -332,7 +332,9 @@ TEST_F(GameServerTest, DroppingSlotsDuringBroadcastsAndSwitchesDoNotDeadlock) {
 }
 
 // A player who left comes back while the match runs: the connection moves to
-// the player's old index and the join marks are on the slot that holds it.
+// the player's old index, and the join marks are on the slot that holds it,
+// only when it returns the rejoin secret its greeting gave it. The unique id
+// alone, which every player sees, makes a new player.
 TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
     server->addSlot(0);
     server->addSlot(1);
@@ -341,6 +343,9 @@ TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
     std::unique_ptr<ChildProcess> first = peer({"--uuid", "returning", "--life", "2"});
     const int oldIndex = greeting(*first).second;
     ASSERT_GE(oldIndex, 0) << first->transcript();
+    std::string secret;
+    ASSERT_TRUE(first->waitForLine("rejoin ", secret, 8000));
+    ASSERT_EQ(32u, secret.size()) << secret;
     ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(true) == 1; }, 8000));
     std::string rest;
     ASSERT_TRUE(first->waitForLine("closed", rest, 8000));
@@ -351,8 +356,26 @@ TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
     server->getSlot(oldIndex, true)->setAcceptsConnections(false);
     server->setMatchStarted(true);
 
-    std::unique_ptr<ChildProcess> again = peer({"--uuid", "returning", "--life", "10"});
+    std::string wrong = secret;
+    wrong[0] = wrong[0] == '0' ? '1' : '0';
+    for (const std::string &claimed : {std::string(), wrong}) {
+        std::unique_ptr<ChildProcess> claimant = peer({"--uuid", "returning", "--secret", claimed, "--life", "2"});
+        EXPECT_EQ(otherIndex, greeting(*claimant).second) << claimant->transcript();
+        // The handshake ends on the slot that took the connection: no switch.
+        ASSERT_TRUE(waitUntil([&] { return server->getSlot(otherIndex, true)->isHandshakeComplete(); }, 8000))
+            << claimed << claimant->transcript();
+        EXPECT_FALSE(server->isClientConnected(oldIndex)) << claimed;
+        EXPECT_TRUE(server->getSlot(otherIndex, true)->getJoiningRunningMatch()) << claimed;
+        ASSERT_TRUE(claimant->waitForLine("closed", rest, 8000));
+        EXPECT_EQ(std::string::npos, claimant->transcript().find("index ")) << claimant->transcript();
+        ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(false) == 0; }, 8000));
+    }
+
+    std::unique_ptr<ChildProcess> again = peer({"--uuid", "returning", "--secret", secret, "--life", "10"});
     EXPECT_EQ(otherIndex, greeting(*again).second) << again->transcript();
+    std::string next;
+    ASSERT_TRUE(again->waitForLine("rejoin ", next, 8000));
+    EXPECT_NE(secret, next);
     EXPECT_TRUE(again->waitForLine("index " + std::to_string(oldIndex), rest, 8000)) << again->transcript();
     // The marks follow the switch on the slot's own thread.
     ASSERT_TRUE(waitUntil(
@@ -365,6 +388,8 @@ TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
     EXPECT_FALSE(left->isConnected());
     EXPECT_FALSE(left->getJoiningRunningMatch());
     EXPECT_FALSE(left->getRejoinedSlot());
+    // A secret serves one return.
+    EXPECT_FALSE(left->holdsRejoinSecret(secret));
 }
 
 TEST_F(GameServerTest, SlotOperationsCheckTheirIndexes) {
