@@ -23,6 +23,7 @@
 #include "network/network_message_launch.h"
 #include "network/network_message_text.h"
 #include "network/server_interface.h"
+#include "server_pump.h"
 #include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
 
@@ -32,6 +33,7 @@ using testing::HasSubstr;
 using ZorvanTest::ChildProcess;
 using ZorvanTest::TempDir;
 using ZorvanTest::readFileBytes;
+using ZorvanTest::waitUntil;
 
 namespace {
 
@@ -42,17 +44,6 @@ std::string peerScript() { return ZorvanTest::testSourceDir() + "/zorvan_game/ne
 // The system's interpreter itself: a version-manager wrapper found first in
 // PATH can take seconds to start a script when eight start at once.
 std::string python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
-
-bool waitUntil(const std::function<bool()> &done, int millis) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(millis);
-    while (Clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
 
 // The settings of a match of network players, faction i at start location i.
 GameSettings networkMatch(int players) {
@@ -92,21 +83,8 @@ protected:
         config.setBool("EnableFTPServer", true, true);
     }
 
-    void startPump() {
-        pumping = true;
-        pump = std::thread([this] {
-            while (pumping) {
-                server->update();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    void stopPump() {
-        pumping = false;
-        if (pump.joinable()) {
-            pump.join();
-        }
-    }
+    void startPump() { pump.start(server.get()); }
+    void stopPump() { pump.stop(); }
 
     std::unique_ptr<ChildProcess> peer(std::vector<std::string> arguments) {
         std::vector<std::string> argv = {python(), peerScript(), "127.0.0.1", std::to_string(port), "--version",
@@ -129,8 +107,7 @@ protected:
 
     int port = 0;
     std::unique_ptr<ServerInterface> server;
-    std::thread pump;
-    std::atomic<bool> pumping{false};
+    ZorvanTest::ServerPump pump;
 };
 
 TEST_F(GameServerTest, EightPlayersJoinRefusedOnesStayOutAndAllGetOneSettingsBlock) {
