@@ -25,6 +25,7 @@
 #include "network/network_message_text.h"
 #include "network/network_message_un_mark_cell.h"
 #include "network/player_index_message.h"
+#include "network/rejoin_secret_store.h"
 #include "network/scenario_folder.h"
 #include "network/switch_setup_request.h"
 #include "platform/common/chrono.h"
@@ -481,6 +482,12 @@ void ClientInterface::handleIntro() {
                               clientSocket->getIpAddressAsNumber(""), static_cast<uint32_t>(serverFTPPort),
                               Lang::getInstance().getLanguage(), intro.getGameInProgress() ? 1 : 0,
                               Config::getInstance().getString("PlayerId", ""), getPlatformNameString());
+    // The secret of this player's last connection to this host goes back, so
+    // that the host can move the player to its old slot; this connection's
+    // is kept for the next return.
+    reply.setRejoinSecret(RejoinSecretStore::secretFor(serverUUID));
+    rejoinSecret = intro.getRejoinSecret();
+    RejoinSecretStore::keep(serverUUID, rejoinSecret);
     sendMessage(&reply);
     if (clientSocket == nullptr || !clientSocket->isConnected()) {
         DisplayErrorMessage("Disconnected from server during intro handshake.");

@@ -100,6 +100,9 @@ public:
     std::string getServerName() const { return serverName; }
     std::string getVersionString() const { return versionString; }
     std::string getServerUUID() const { return serverUUID; }
+    // What this host gave this connection to return after a drop; empty from
+    // a host that gives none.
+    std::string getRejoinSecret() const { return rejoinSecret; }
     std::string getServerPlatform() const { return serverPlatform; }
     int getServerFTPPort() const { return serverFTPPort; }
     int64_t getConnectedTime() const { return connectedTime; }
@@ -151,6 +154,7 @@ private:
     int sessionKey = 0;
     int serverFTPPort = 0;
     std::string serverUUID;
+    std::string rejoinSecret;
     std::string serverPlatform;
 
     // What the last content check of the host named, once it passed the

@@ -419,10 +419,16 @@ void ConnectionSlot::acceptClient(bool acceptNewClient) {
         key = drawSessionKey();
     }
     sessionKey = key;
+    const std::string secret = drawRejoinSecret();
+    {
+        MutexLocker lock(textMutex, CODE_AT_LINE);
+        rejoinSecret = secret;
+    }
     NetworkMessageIntro greeting(key, getNetworkVersionString(), Socket::getHostName(), getPlayerIndex(), 1, 0,
                                  static_cast<uint32_t>(Shared::Platform::ServerSocket::ftpServerPort), "",
                                  serverInterface->getMatchStarted() ? 1 : 0,
                                  Config::getInstance().getString("PlayerId", ""), getPlatformNameString());
+    greeting.setRejoinSecret(secret);
     sendMessage(&greeting);
     if (serverInterface->getMatchStarted()) {
         setSocketReadMode(true);
@@ -677,7 +683,7 @@ void ConnectionSlot::handleIntro(int lockedSlotIndex) {
             sendMessage(&check);
         }
     }
-    handleRejoin(intro.getPlayerUUID());
+    handleRejoin(intro.getPlayerUUID(), intro.getRejoinSecret());
     gotIntro = true;
 }
 
@@ -714,27 +720,46 @@ void ConnectionSlot::registerClientAddress() {
                                            clientReportedAddress.load());
 }
 
-void ConnectionSlot::handleRejoin(const std::string &uuid) {
-    // The unique id is seen by every client, so a rejoin matched by it alone
-    // can be claimed by another player; a secret handed only to the player
-    // is still to come with the clients' side of the rejoin.
-    ConnectionSlot *previous = serverInterface->findSlotForUUID(uuid, true);
+void ConnectionSlot::handleRejoin(const std::string &uuid, const std::string &returnedSecret) {
+    // The unique id is seen by every client: a player is moved back only when
+    // it also returns the secret its old slot gave it. Anyone else who names
+    // that id joins as a new player.
+    ConnectionSlot *previous = serverInterface->findSlotForRejoin(uuid, returnedSecret);
     const bool runningMatchJoin = serverInterface->getMatchStarted() && serverInterface->getAllowInGameJoin();
     if (previous != nullptr && previous != this) {
         const int from = getPlayerIndex();
         const int to = previous->getPlayerIndex();
         // The marks go on this object, which holds the connection and after
         // the switch stands at the player's old index.
-        if (serverInterface->switchSlot(from, to) && runningMatchJoin) {
-            markJoiningRunningMatch();
-            rejoinedSlot = true;
+        if (serverInterface->switchSlot(from, to)) {
+            // A secret serves one return: the player now holds this
+            // connection's.
+            previous->forgetRejoinSecret();
+            if (runningMatchJoin) {
+                markJoiningRunningMatch();
+                rejoinedSlot = true;
+            }
         }
         return;
+    }
+    if (serverInterface->findSlotForUUID(uuid, true) != nullptr) {
+        logLine("Player [" + getName() + "] names the unique id of a player who left but not its rejoin secret: "
+                "joins as a new player");
     }
     if (runningMatchJoin) {
         markJoiningRunningMatch();
         rejoinedSlot = true;
     }
+}
+
+bool ConnectionSlot::holdsRejoinSecret(const std::string &secret) const {
+    MutexLocker lock(textMutex, CODE_AT_LINE);
+    return rejoinSecretsMatch(rejoinSecret, secret);
+}
+
+void ConnectionSlot::forgetRejoinSecret() {
+    MutexLocker lock(textMutex, CODE_AT_LINE);
+    rejoinSecret.clear();
 }
 
 // ---- Message reactions ----

@@ -72,6 +72,9 @@ public:
     std::string getPlatform() const;
     std::string getVersionString() const;
     int getSessionKey() const { return sessionKey.load(); }
+    // Whether a returning player's secret is the one this slot gave its last
+    // client (kept, like the unique id, after that client left).
+    bool holdsRejoinSecret(const std::string &secret) const;
     uint32_t getClientReportedAddress() const { return clientReportedAddress.load(); }
     int64_t getConnectedTime() const { return connectedTime.load(); }
     int getNetworkPlayerStatus() const { return networkPlayerStatus.load(); }
@@ -134,7 +137,8 @@ private:
     void handleIntro(int lockedSlotIndex);
     bool checkClientVersion(const std::string &clientVersion, const std::string &clientName, int lockedSlotIndex);
     void registerClientAddress();
-    void handleRejoin(const std::string &uuid);
+    void handleRejoin(const std::string &uuid, const std::string &returnedSecret);
+    void forgetRejoinSecret();
     void handleReady();
     bool handleLaunchRequest(NetworkMessageType type);
     void handleCommandList();
@@ -168,6 +172,8 @@ private:
     std::string name;
     std::string language;
     std::string playerUUID;
+    // Handed to this slot's client in the greeting alone; never logged.
+    std::string rejoinSecret;
     std::string platform;
     std::string versionString;
     std::atomic<bool> ready{false};

@@ -1,6 +1,8 @@
 #include "network/network_message_intro.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/sdl/thread.h"
 
@@ -33,6 +35,40 @@ bool NetworkMessageIntro::receive(Shared::Platform::Socket *socket) {
         std::printf("In [%s] unpacked data:\n%s\n", __FUNCTION__, toString().c_str());
     }
     return result;
+}
+
+namespace {
+
+bool isRejoinSecretText(const char *text, std::size_t length) {
+    for (std::size_t index = 0; index < length; ++index) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[index]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string NetworkMessageIntro::getRejoinSecret() const {
+    const char *tail = data.versionString + rejoinSecretOffset;
+    if (strnlen(data.versionString, rejoinSecretOffset) == static_cast<std::size_t>(rejoinSecretOffset) ||
+        !isRejoinSecretText(tail, rejoinSecretLength)) {
+        return std::string();
+    }
+    return std::string(tail, rejoinSecretLength);
+}
+
+void NetworkMessageIntro::setRejoinSecret(const std::string &secret) {
+    if (strnlen(data.versionString, rejoinSecretOffset) == static_cast<std::size_t>(rejoinSecretOffset)) {
+        return;
+    }
+    char *tail = data.versionString + rejoinSecretOffset;
+    std::memset(tail, 0, rejoinSecretLength);
+    if (secret.size() == static_cast<std::size_t>(rejoinSecretLength) &&
+        isRejoinSecretText(secret.data(), secret.size())) {
+        std::memcpy(tail, secret.data(), rejoinSecretLength);
+    }
 }
 
 NetworkMessageFields NetworkMessageIntro::fields() {

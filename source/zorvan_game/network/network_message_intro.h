@@ -8,9 +8,21 @@ namespace Zorvan { namespace Game {
 
 // The handshake: the server greets a newly accepted client with it and the
 // client answers with its own.
+//
+// The rejoin secret rides in the tail of the version text's field: its 32
+// hexadecimal digits fill the bytes rejoinSecretOffset .. 126, after the
+// version text's terminating zero, and the field's last byte stays zero. Both
+// encodings carry a text field's bytes beyond its text, and a peer that knows
+// nothing of the secret reads the version text up to its zero and sends that
+// tail zero-filled, so the record keeps its size and layout for every peer. In
+// the host's greeting the tail holds the secret drawn for this player; in the
+// client's reply, the secret this host gave the player on its last
+// connection, or nothing. Only the two ends of one connection see it.
 class NetworkMessageIntro : public NetworkMessageFixedRecord {
 public:
     static constexpr int maxVersionStringSize = 128;
+    static constexpr int rejoinSecretLength = 32;
+    static constexpr int rejoinSecretOffset = maxVersionStringSize - 1 - rejoinSecretLength;
     static constexpr int maxNameSize = 32;
     static constexpr int maxLanguageStringSize = 60;
     static constexpr int maxPlayerUUIDSize = 60;
@@ -42,7 +54,15 @@ public:
     std::string getPlayerUUID() const { return textOfField(data.playerUUID); }
     std::string getPlatform() const { return textOfField(data.platform); }
 
-    // Every field on one line, for logs.
+    // Empty unless the tail holds 32 hexadecimal digits after a version text
+    // that ends before it.
+    std::string getRejoinSecret() const;
+    // Writes the secret into the tail (an empty one clears it). A secret that
+    // is not 32 hexadecimal digits, or a version text that reaches into the
+    // tail, leaves the tail zero-filled: the player then cannot rejoin.
+    void setRejoinSecret(const std::string &secret);
+
+    // Every field on one line, for logs; never the rejoin secret.
     std::string toString() const;
 
 protected:

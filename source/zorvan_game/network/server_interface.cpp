@@ -21,10 +21,12 @@
 #include "network/network_message_un_mark_cell.h"
 #include "network/network_text_format.h"
 #include "network/player_index_message.h"
+#include "network/server_publishing.h"
 #include "network/switch_setup_request.h"
 #include "platform/common/chrono.h"
 #include "platform/common/folder_listing.h"
 #include "util/checksum.h"
+#include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 
@@ -96,6 +98,7 @@ ServerInterface::ServerInterface(bool publishEnabled, ClientLagCallbackInterface
     broadcastInProgressMutex = new Mutex(CODE_AT_LINE);
     badAttemptsMutex = new Mutex(CODE_AT_LINE);
     lookupMutex = new Mutex(CODE_AT_LINE);
+    publishing.reset(new ServerPublishing(*this));
     createAdminSocket();
     Config &config = Config::getInstance();
     gamePort = config.getInt("PortServer", "61357");
@@ -103,10 +106,15 @@ ServerInterface::ServerInterface(bool publishEnabled, ClientLagCallbackInterface
     serverSocket.setBindPort(gamePort);
     findContent();
     startFileServer();
+    if (Shared::Util::headlessMode) {
+        publishing->startTaskThread();
+    }
 }
 
 ServerInterface::~ServerInterface() {
     serverExiting = true;
+    // Before the slots and the admin socket go: the task reads them.
+    publishing->finish();
     for (int index = 0; index < slotCount; ++index) {
         ConnectionSlot *slot = nullptr;
         {
@@ -142,9 +150,18 @@ ServerInterface::~ServerInterface() {
 void ServerInterface::createAdminSocket() {
     try {
         Config &config = Config::getInstance();
+        const std::string bindAddress = config.getString("ServerAdminBindAddress", "127.0.0.1");
+        if (!ServerPublishing::isAdminBindAllowed(bindAddress, config.getBool("ServerAdminAllowRemote", "false"))) {
+            SystemFlags::handleDebug(SystemFlags::debugError,
+                                     "In [%s::%s Line: %d] The admin status port is not opened on [%s]: it answers "
+                                     "without a login, so only a loopback address is taken unless "
+                                     "ServerAdminAllowRemote is set\n",
+                                     __FILE__, __FUNCTION__, __LINE__, bindAddress.c_str());
+            return;
+        }
         adminSocket.reset(new ServerSocket(true));
         adminSocket->setBlocking(false);
-        adminSocket->setBindAddress(config.getString("ServerAdminBindAddress", "127.0.0.1"));
+        adminSocket->setBindAddress(bindAddress);
         adminSocket->setBindPort(config.getInt("ServerAdminPort", "61355"));
         adminSocket->listen(5);
     } catch (const std::exception &error) {
@@ -484,6 +501,20 @@ ConnectionSlot *ServerInterface::findSlotForUUID(const std::string &uuid, bool u
         }
     }
     return result;
+}
+
+ConnectionSlot *ServerInterface::findSlotForRejoin(const std::string &uuid, const std::string &secret) {
+    if (uuid.empty() || secret.empty()) {
+        return nullptr;
+    }
+    for (int index = 0; index < slotCount && !serverExiting; ++index) {
+        MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
+        ConnectionSlot *slot = slots[index];
+        if (slot != nullptr && !slot->isConnected() && slot->getPlayerUUID() == uuid && slot->holdsRejoinSecret(secret)) {
+            return slot;
+        }
+    }
+    return nullptr;
 }
 
 bool ServerInterface::isSessionKeyInUse(int key, int exceptIndex) {
@@ -1007,9 +1038,30 @@ bool ServerInterface::launchGame(const GameSettings *settings) {
     if (!allowInGameJoin) {
         fileTransferServer.reset();
     }
-    // Publishing the running match to the master server joins here.
+    // The first run after the launch publishes the match at once.
+    publishing->stopTaskThread();
+    publishing->resetPublishTime();
+    if (publishing->getNeedToRepublish() || Shared::Util::headlessMode) {
+        publishing->startTaskThread();
+    }
     gameLaunched = true;
     return true;
 }
+
+// ---- Publishing and admin status ----
+
+std::map<std::string, std::string> ServerInterface::publishToMasterserver() { return publishing->announcement(); }
+
+std::map<std::string, std::string> ServerInterface::publishToMasterserverStats() { return publishing->statistics(); }
+
+std::string ServerInterface::WriteStatusReport(bool textOnly) { return publishing->statusReport(textOnly); }
+
+std::string ServerInterface::getConnectionStatusText() { return publishing->connectionStatusText(); }
+
+void ServerInterface::saveGame(Shared::Xml::XmlNode *parentNode) const { publishing->saveGame(parentNode); }
+
+void ServerInterface::setNeedToRepublishToMasterserver(bool value) { publishing->setNeedToRepublish(value); }
+
+void ServerInterface::setGameStats(const Stats *stats) { publishing->setGameStats(stats); }
 
 }}  // namespace Zorvan::Game

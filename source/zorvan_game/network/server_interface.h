@@ -19,6 +19,8 @@ namespace Zorvan { namespace Game {
 
 class ConnectionSlot;
 class FileTransferServer;
+class ServerPublishing;
+class Stats;
 class SwitchSetupRequest;
 
 // The match, as far as the server pauses and resumes it for lagging clients.
@@ -80,7 +82,8 @@ public:
     int getPlayerIndex() const override;
     std::string getIpAddress(bool = true) override { return serverSocket.getIpAddress(); }
     bool isHandshakeComplete() const override { return false; }
-    void saveGame(Shared::Xml::XmlNode *) const override {}
+    // The "ServerInterface" node (session keys masked); never read back.
+    void saveGame(Shared::Xml::XmlNode *parentNode) const override;
 
     // Drives the slots: sends what was queued, removes the slots broadcasts
     // found gone, hands every slot's worker its pass and waits for them,
@@ -101,7 +104,7 @@ public:
                              int playerIndex) override;
     void sendUnMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex) override;
     void sendHighlightCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex) override;
-    std::string getStatusText() override { return ""; }
+    std::string getStatusText() override { return getConnectionStatusText(); }
 
     // ---- ConnectionSlotCallbackInterface ----
 
@@ -125,6 +128,9 @@ public:
     int getOpenSlotCount();
     // Only unconnected slots when unconnectedOnly; the earliest connected.
     ConnectionSlot *findSlotForUUID(const std::string &uuid, bool unconnectedOnly);
+    // The unconnected slot a returning player left: its unique id and the
+    // rejoin secret it was given both match; null otherwise.
+    ConnectionSlot *findSlotForRejoin(const std::string &uuid, const std::string &secret);
     // Whether another slot than exceptIndex holds the session key.
     bool isSessionKeyInUse(int key, int exceptIndex);
     // The file server learns which addresses belong to the players.
@@ -181,6 +187,20 @@ public:
 
     const std::vector<std::string> &getMapFiles() const { return mapFiles; }
 
+    // ---- Publishing and admin status (ServerPublishing does the work) ----
+
+    ServerPublishing &getPublishing() const { return *publishing; }
+    std::map<std::string, std::string> publishToMasterserver();
+    std::map<std::string, std::string> publishToMasterserverStats();
+    std::string WriteStatusReport(bool textOnly);
+    std::string getConnectionStatusText();
+    // Set by the host lobby from its own publishing state.
+    void setNeedToRepublishToMasterserver(bool value);
+    // The match hands its statistics over on each update; null is ignored.
+    void setGameStats(const Stats *stats);
+    // Null when it was refused or could not be made.
+    Shared::Platform::ServerSocket *getAdminSocket() { return adminSocket.get(); }
+
 private:
     void createAdminSocket();
     void findContent();
@@ -225,6 +245,7 @@ private:
     Shared::Platform::Mutex *badAttemptsMutex;
     std::map<std::string, BadConnectAttemptRecord> badClientConnectAttempts;
     std::unique_ptr<Shared::Platform::ServerSocket> adminSocket;
+    std::unique_ptr<ServerPublishing> publishing;
     std::atomic<bool> matchStarted{false};
     int gameSettingsUpdateCount = 0;
     std::atomic<bool> allowInGameJoin{false};

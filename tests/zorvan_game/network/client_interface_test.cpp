@@ -309,6 +309,46 @@ TEST_F(ClientLobbyTest, AGreetingWithABadIndexOrNoFreeSlotGetsNoReply) {
     EXPECT_FALSE(clientInterface.getIntroReplySent());
 }
 
+// Each connection of a player to a host returns the rejoin secret that host
+// gave its last one (a new ClientInterface, as after a drop, included), and
+// never hands one host's secret to another.
+TEST_F(ClientLobbyTest, TheRejoinSecretGoesBackOnlyToTheHostThatGaveIt) {
+    const std::string firstSecret(32, 'a');
+    const std::string secondSecret = "0123456789abcdef0123456789ABCDEF";
+    struct Connection {
+        std::string hostUUID;
+        std::string given;
+        std::string expectedBack;
+    };
+    const Connection connections[] = {
+        {"rejoin-host", firstSecret, ""},
+        {"rejoin-host", secondSecret, firstSecret},
+        {"other-host", "", ""},
+        {"rejoin-host", "", secondSecret},
+    };
+    for (const Connection &connection : connections) {
+        ClientInterface player;
+        player.connect(IpAddress("127.0.0.1"), host.port);
+        ASSERT_TRUE(player.isConnected());
+        ASSERT_TRUE(host.accept());
+        NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, 61358, "", 0,
+                                  connection.hostUUID, getPlatformNameString());
+        intro.setRejoinSecret(connection.given);
+        EXPECT_EQ(connection.given, intro.getRejoinSecret());
+        host.send(intro);
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (!host.hasData(0) && Clock::now() < deadline) {
+            player.updateLobby();
+            usleep(5000);
+        }
+        std::unique_ptr<NetworkMessageIntro> reply = host.readAs<NetworkMessageIntro>();
+        ASSERT_NE(nullptr, reply) << connection.hostUUID;
+        EXPECT_EQ(connection.expectedBack, reply->getRejoinSecret()) << connection.hostUUID << " " << connection.given;
+        EXPECT_EQ(getNetworkVersionString(), reply->getVersionString());
+        EXPECT_EQ(connection.given, player.getRejoinSecret());
+    }
+}
+
 TEST_F(ClientLobbyTest, QuittingTellsThePlayersInEachOfTheirLanguages) {
     handshake();
     GameSettings *settings = clientInterface.getGameSettings();

@@ -323,4 +323,40 @@ TEST_F(MessageWire, ReceivedRecordsGiveTheirValuesBack) {
     }
 }
 
+// The rejoin secret keeps the greeting's size and its version text in both
+// encodings: it sits after the text's zero, in the field's tail.
+TEST_F(MessageWire, TheRejoinSecretRidesInTheVersionFieldsTailInBothEncodings) {
+    const std::string secret = "00112233445566778899aabbccddeeff";
+    for (bool packed : {false, true}) {
+        SCOPED_TRACE(packed ? "packed" : "raw");
+        WireForm form(packed);
+        MessagePtr plain = builders().at("intro")();
+        bool nothingMore = false;
+        const std::size_t plainSize = sentBytes(*plain, packed ? 362 : 357, nothingMore).size();
+        auto intro = std::unique_ptr<NetworkMessageIntro>(static_cast<NetworkMessageIntro *>(plain.release()));
+        intro->setRejoinSecret(secret);
+        const std::string bytes = sentBytes(*intro, plainSize, nothingMore);
+        EXPECT_TRUE(nothingMore);
+        // After the type byte and the session id (and, packed, the text's length).
+        const std::size_t fieldAt = packed ? 7 : 5;
+        EXPECT_EQ(secret, bytes.substr(fieldAt + NetworkMessageIntro::rejoinSecretOffset, secret.size()));
+        LoopbackPair pair;
+        pair.sendRaw(bytes);
+        MessagePtr received = ZorvanTest::readMessage(pair.b.get());
+        ASSERT_NE(received, nullptr);
+        const auto &back = dynamic_cast<const NetworkMessageIntro &>(*received);
+        EXPECT_EQ("v1.2.3-dev", back.getVersionString());
+        EXPECT_EQ(secret, back.getRejoinSecret());
+    }
+    // A version text that reaches into the tail leaves no room; a malformed
+    // secret is not written.
+    NetworkMessageIntro longVersion(1, std::string(100, 'v'), "h", 0, 1, 0, 0, "", 0, "u", "p");
+    longVersion.setRejoinSecret(secret);
+    EXPECT_EQ("", longVersion.getRejoinSecret());
+    EXPECT_EQ(std::string(100, 'v'), longVersion.getVersionString());
+    NetworkMessageIntro shortVersion(1, "v", "h", 0, 1, 0, 0, "", 0, "u", "p");
+    shortVersion.setRejoinSecret("not a secret of 32 hex digits!!!");
+    EXPECT_EQ("", shortVersion.getRejoinSecret());
+}
+
 }  // namespace

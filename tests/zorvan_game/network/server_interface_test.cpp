@@ -23,6 +23,7 @@
 #include "network/network_message_launch.h"
 #include "network/network_message_text.h"
 #include "network/server_interface.h"
+#include "server_pump.h"
 #include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
 
@@ -32,6 +33,7 @@ using testing::HasSubstr;
 using ZorvanTest::ChildProcess;
 using ZorvanTest::TempDir;
 using ZorvanTest::readFileBytes;
+using ZorvanTest::waitUntil;
 
 namespace {
 
@@ -42,17 +44,6 @@ std::string peerScript() { return ZorvanTest::testSourceDir() + "/zorvan_game/ne
 // The system's interpreter itself: a version-manager wrapper found first in
 // PATH can take seconds to start a script when eight start at once.
 std::string python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
-
-bool waitUntil(const std::function<bool()> &done, int millis) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(millis);
-    while (Clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
 
 // The settings of a match of network players, faction i at start location i.
 GameSettings networkMatch(int players) {
@@ -92,21 +83,8 @@ protected:
         config.setBool("EnableFTPServer", true, true);
     }
 
-    void startPump() {
-        pumping = true;
-        pump = std::thread([this] {
-            while (pumping) {
-                server->update();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    void stopPump() {
-        pumping = false;
-        if (pump.joinable()) {
-            pump.join();
-        }
-    }
+    void startPump() { pump.start(server.get()); }
+    void stopPump() { pump.stop(); }
 
     std::unique_ptr<ChildProcess> peer(std::vector<std::string> arguments) {
         std::vector<std::string> argv = {python(), peerScript(), "127.0.0.1", std::to_string(port), "--version",
@@ -129,8 +107,7 @@ protected:
 
     int port = 0;
     std::unique_ptr<ServerInterface> server;
-    std::thread pump;
-    std::atomic<bool> pumping{false};
+    ZorvanTest::ServerPump pump;
 };
 
 TEST_F(GameServerTest, EightPlayersJoinRefusedOnesStayOutAndAllGetOneSettingsBlock) {
@@ -332,7 +309,9 @@ TEST_F(GameServerTest, DroppingSlotsDuringBroadcastsAndSwitchesDoNotDeadlock) {
 }
 
 // A player who left comes back while the match runs: the connection moves to
-// the player's old index and the join marks are on the slot that holds it.
+// the player's old index, and the join marks are on the slot that holds it,
+// only when it returns the rejoin secret its greeting gave it. The unique id
+// alone, which every player sees, makes a new player.
 TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
     server->addSlot(0);
     server->addSlot(1);
@@ -341,6 +320,9 @@ TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
     std::unique_ptr<ChildProcess> first = peer({"--uuid", "returning", "--life", "2"});
     const int oldIndex = greeting(*first).second;
     ASSERT_GE(oldIndex, 0) << first->transcript();
+    std::string secret;
+    ASSERT_TRUE(first->waitForLine("rejoin ", secret, 8000));
+    ASSERT_EQ(32u, secret.size()) << secret;
     ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(true) == 1; }, 8000));
     std::string rest;
     ASSERT_TRUE(first->waitForLine("closed", rest, 8000));
@@ -351,8 +333,26 @@ TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
     server->getSlot(oldIndex, true)->setAcceptsConnections(false);
     server->setMatchStarted(true);
 
-    std::unique_ptr<ChildProcess> again = peer({"--uuid", "returning", "--life", "10"});
+    std::string wrong = secret;
+    wrong[0] = wrong[0] == '0' ? '1' : '0';
+    for (const std::string &claimed : {std::string(), wrong}) {
+        std::unique_ptr<ChildProcess> claimant = peer({"--uuid", "returning", "--secret", claimed, "--life", "2"});
+        EXPECT_EQ(otherIndex, greeting(*claimant).second) << claimant->transcript();
+        // The handshake ends on the slot that took the connection: no switch.
+        ASSERT_TRUE(waitUntil([&] { return server->getSlot(otherIndex, true)->isHandshakeComplete(); }, 8000))
+            << claimed << claimant->transcript();
+        EXPECT_FALSE(server->isClientConnected(oldIndex)) << claimed;
+        EXPECT_TRUE(server->getSlot(otherIndex, true)->getJoiningRunningMatch()) << claimed;
+        ASSERT_TRUE(claimant->waitForLine("closed", rest, 8000));
+        EXPECT_EQ(std::string::npos, claimant->transcript().find("index ")) << claimant->transcript();
+        ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(false) == 0; }, 8000));
+    }
+
+    std::unique_ptr<ChildProcess> again = peer({"--uuid", "returning", "--secret", secret, "--life", "10"});
     EXPECT_EQ(otherIndex, greeting(*again).second) << again->transcript();
+    std::string next;
+    ASSERT_TRUE(again->waitForLine("rejoin ", next, 8000));
+    EXPECT_NE(secret, next);
     EXPECT_TRUE(again->waitForLine("index " + std::to_string(oldIndex), rest, 8000)) << again->transcript();
     // The marks follow the switch on the slot's own thread.
     ASSERT_TRUE(waitUntil(
@@ -365,6 +365,8 @@ TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
     EXPECT_FALSE(left->isConnected());
     EXPECT_FALSE(left->getJoiningRunningMatch());
     EXPECT_FALSE(left->getRejoinedSlot());
+    // A secret serves one return.
+    EXPECT_FALSE(left->holdsRejoinSecret(secret));
 }
 
 TEST_F(GameServerTest, SlotOperationsCheckTheirIndexes) {

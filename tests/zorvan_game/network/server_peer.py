@@ -6,13 +6,16 @@ server_peer.py HOST PORT [options] [actions...]
 Options: --bind ADDR (source address), --version TEXT, --uuid TEXT, --name TEXT,
 --key-delta N (answer the greeting with key + N), --out DIR (launch blocks are
 written there), --life SECONDS, --rcvbuf BYTES, --bad N (N connections that each
-send a chat text before the handshake; prints "attempt <i> greeted|refused").
+send a chat text before the handshake; prints "attempt <i> greeted|refused"),
+--secret HEX (the rejoin secret returned in the tail of the reply's version
+field, bytes 95..126, after the version text's zero).
 Actions, run in order after the handshake: await:TEXT (until a chat text TEXT
 arrives), cmds:R;R;... (a command list, each R 14 comma-separated numbers in the
 record's field order), launch12 (a settings change), raw:HEX, stall (stop
 reading), sleep:SECONDS. --factions N: the match's faction count for F/O in
 cmds (F this player's faction, O the next one, UF/UO unit 100 + faction). Then reads until the host closes.
-Prints: "greeted <key> <index>", "index <n>", "text <text>", "launch <type>
+Prints: "greeted <key> <index>", "rejoin <secret from the greeting's tail, or
+none>", "index <n>", "text <text>", "launch <type>
 <file>", "msg <type>", "closed"."""
 import os
 import socket
@@ -28,6 +31,18 @@ INTRO = 'l128s32shcLL60sc60s60s'
 COMMAND = '<hihhhhibbHbbii'
 BODY_SIZES = {2: 12, 3: 4, 6: 562, 7: 0, 10: 268, 13: 401, 14: 2, 15: 4, 16: 506, 17: 5, 18: 5}
 LAUNCH_BLOCK = 4536
+
+
+SECRET_AT = 95
+SECRET_LENGTH = 32
+
+
+def version_field(version, secret):
+    """The reply's 128-byte version field: the text, its zero, and the secret
+    (if any) in the field's tail."""
+    field = bytearray(version.encode()[:SECRET_AT - 1].ljust(128, b'\0'))
+    field[SECRET_AT:SECRET_AT + len(secret)] = secret.encode()
+    return bytes(field)
 
 
 def pack(fmt, values):
@@ -125,7 +140,7 @@ def main():
     args = sys.argv[1:]
     host, port = args[0], int(args[1])
     opts = {'--bind': '', '--version': '', '--uuid': 'peer-uuid', '--name': 'peer', '--key-delta': '0',
-            '--out': '', '--life': '15', '--rcvbuf': '0', '--bad': '0', '--factions': '3'}
+            '--out': '', '--life': '15', '--rcvbuf': '0', '--bad': '0', '--factions': '3', '--secret': ''}
     actions = []
     rest = args[2:]
     while rest:
@@ -146,8 +161,12 @@ def main():
         intro = unpack(INTRO, body)
         key, index = intro[0], intro[3]
         print('greeted %d %d' % (key, index), flush=True)
-        reply = pack('c' + INTRO, [1, key + int(opts['--key-delta']), opts['--version'], opts['--name'], -1, 1, 0,
-                                   intro[6], 'english', 0, opts['--uuid'], 'Linux-test'])
+        tail = body[4 + SECRET_AT:4 + SECRET_AT + SECRET_LENGTH].split(b'\0')[0].decode()
+        print('rejoin %s' % (tail or 'none'), flush=True)
+        head = pack('cl', [1, key + int(opts['--key-delta'])])
+        others = pack('32shcLL60sc60s60s',
+                      [opts['--name'], -1, 1, 0, intro[6], 'english', 0, opts['--uuid'], 'Linux-test'])
+        reply = head + version_field(opts['--version'], opts['--secret']) + others
         sock.sendall(reply)
         for action in actions:
             name, _, value = action.partition(':')

@@ -102,6 +102,9 @@ public:
     // https URLs only, TLS certificates and host names are always verified, and
     // the limits of setHTTPLimits apply.
     static HttpResponse getHTTP(const std::string &url, CURL *handle = nullptr, int timeOut = -1);
+    // The same with limits of its own instead of those of setHTTPLimits, for a
+    // caller that must not be held as long as a download may take.
+    static HttpResponse getHTTP(const std::string &url, CURL *handle, int timeOut, const HttpLimits &limits);
     // Frees *handle and sets it to null (nothing when either is null); with
     // globalCleanup also runs globalCleanupHTTP.
     static void cleanupHTTP(CURL **handle, bool globalCleanup = false);

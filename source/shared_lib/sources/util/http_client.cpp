@@ -260,10 +260,14 @@ CURL *SystemFlags::initHTTP() {
 }
 
 HttpResponse SystemFlags::getHTTP(const std::string &url, CURL *handle, int timeOut) {
+    return getHTTP(url, handle, timeOut, getHTTPLimits());
+}
+
+HttpResponse SystemFlags::getHTTP(const std::string &url, CURL *handle, int timeOut, const HttpLimits &requestLimits) {
     if (getFlagsForType(debugSystem).enabled) {
         handleDebug(debugSystem, "In [%s::%s Line %d]\n", __FILE_NAME__, __FUNCTION__, __LINE__);
     }
-    const HttpLimits limits = getHTTPLimits();
+    const HttpLimits limits = requestLimits.bounded();
     HttpResponse response;
     if (handle != nullptr) {
         response = performRequest(handle, url, timeOut, limits);
