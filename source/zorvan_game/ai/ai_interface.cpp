@@ -403,6 +403,9 @@ void AiInterface::removeEnemyAlertPosition(const Vec2i &pos) {
 int AiInterface::getNextCommandGroupId() { return ++nextCommandGroupToken; }
 
 bool AiInterface::ordersGoOverNetwork() const {
+    if (ordersThroughCommander) {
+        return true;
+    }
     const bool networkGame = gameSettings != nullptr && gameSettings->isNetworkMatch();
     const bool serverControlledAi = gameSettings != nullptr && gameSettings->getEnableServerControlledAI();
     return getMyFaction()->isCpuControlled(serverControlledAi, networkGame,

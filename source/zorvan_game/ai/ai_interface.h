@@ -142,6 +142,11 @@ public:
     // Whether this faction's orders take the commander's road (else they go
     // to the unit at once); asked anew for every order.
     bool ordersGoOverNetwork() const;
+    // A computer player that stands in for a player of another kind (a
+    // human seat in a network match, played by a test or by an assistant)
+    // gives its orders through the commander as well, so that every peer
+    // applies them at the key frame.
+    void setOrdersThroughCommander(bool value) { ordersThroughCommander = value; }
 
     // This AI's stand-in for the C library's generator (see AiPlatformRandom).
     AiPlatformRandom *getPlatformRandom() { return &platformRandom; }
@@ -193,6 +198,7 @@ private:
     std::vector<Vec2i> enemyAlertPositions;
     AiPlatformRandom platformRandom;
     int nextCommandGroupToken = 0;
+    bool ordersThroughCommander = false;
     // Provisional group ids of the direct road, drawn from the world at
     // their first use.
     std::map<int, int> directCommandGroupIds;

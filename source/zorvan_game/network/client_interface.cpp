@@ -83,21 +83,24 @@ void logError(const char *function, int line, const std::string &text) {
 }  // namespace
 
 ClientInterface::ClientInterface()
-    : commandCacheMutex(new Mutex(CODE_AT_LINE)), flagsMutex(new Mutex(CODE_AT_LINE)), quitMutex(new Mutex(CODE_AT_LINE)) {
+    : commandCacheMutex(new Mutex(CODE_AT_LINE)),
+      socketMutex(new Mutex(CODE_AT_LINE)),
+      flagsMutex(new Mutex(CODE_AT_LINE)),
+      quitMutex(new Mutex(CODE_AT_LINE)) {
     MutexLocker lock(quitMutex, CODE_AT_LINE);
     receiverStopRequested = false;
 }
 
 ClientInterface::~ClientInterface() {
-    {
-        MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
-        if (clientSocket != nullptr && clientSocket->isConnected()) {
-            sendLeaveNotice(false);
-        }
-        close(false);
+    if (isConnected()) {
+        sendLeaveNotice(false);
     }
+    // Locks the cache only around the receiver's shutdown, which lets it go
+    // while it waits: the receiver's last pass may still need it.
+    close(true);
     transfers.clear();
     delete commandCacheMutex;
+    delete socketMutex;
     delete flagsMutex;
     delete quitMutex;
 }
@@ -109,8 +112,11 @@ void ClientInterface::connect(const IpAddress &address, int port) {
     serverPort = port;
     {
         MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
+        shutdownNetworkCommandListThread(lock);
+        MutexLocker socketLock(socketMutex, CODE_AT_LINE);
         clientSocket.reset();
     }
+    MutexLocker socketLock(socketMutex, CODE_AT_LINE);
     clientSocket.reset(new ClientSocket());
     clientSocket->setBlocking(false);
     clientSocket->connect(address, port);
@@ -122,7 +128,13 @@ void ClientInterface::close(bool lockMutex) {
     if (lockMutex) {
         lock.setMutex(commandCacheMutex, CODE_AT_LINE);
     }
-    clientSocket.reset();
+    // The receiver goes first: it reads the socket.
+    shutdownNetworkCommandListThread(lock);
+    {
+        // Never while another thread sends on it.
+        MutexLocker socketLock(socketMutex, CODE_AT_LINE);
+        clientSocket.reset();
+    }
     lock.releaseLock();
     connectedTime = 0;
     gotIntro = false;
@@ -139,6 +151,18 @@ void ClientInterface::discoverServers(Shared::Platform::DiscoveredServersInterfa
 void ClientInterface::stopServerDiscovery() { ClientSocket::stopBroadCastClientThread(); }
 
 Socket *ClientInterface::getSocket(bool) { return clientSocket.get(); }
+
+void ClientInterface::sendMessage(NetworkMessage *networkMessage) {
+    MutexLocker lock(socketMutex, CODE_AT_LINE);
+    if (clientSocket != nullptr) {
+        NetworkInterface::sendMessage(networkMessage);
+    }
+}
+
+bool ClientInterface::isConnected() {
+    MutexLocker lock(socketMutex, CODE_AT_LINE);
+    return clientSocket != nullptr && clientSocket->isConnected();
+}
 
 std::string ClientInterface::getIpAddress(bool) {
     return clientSocket == nullptr ? std::string() : clientSocket->getIpAddress();
@@ -537,6 +561,36 @@ void ClientInterface::handleLaunch(NetworkMessageType type) {
                       __FILE_NAME__, "Zorvan::Game::ClientInterface::updateLobby", __LINE__, launch.getMessageType());
         throw talvor_runtime_error(text);
     }
+    if (!acceptsFramePeriod(launch)) {
+        if (launch.getMessageType() == nmtLaunch) {
+            // No match can run on these settings: the launch is refused.
+            DisplayErrorMessage("The host launched a game with a network frame period below 1.");
+            giveUp();
+        }
+        return;
+    }
+    applyLaunchSettings(launch);
+    if (launch.getMessageType() == nmtLaunch) {
+        launchGame = true;
+    } else {
+        gameSettingsReceived = true;
+        ++gameSettingsReceivedCount;
+    }
+}
+
+bool ClientInterface::acceptsFramePeriod(const NetworkMessageLaunch &launch) {
+    GameSettings received;
+    launch.fillGameSettings(&received);
+    if (received.getNetworkFramePeriod() >= 1) {
+        return true;
+    }
+    logError(__FUNCTION__, __LINE__,
+             "refused the host's settings with network frame period " +
+                 std::to_string(received.getNetworkFramePeriod()));
+    return false;
+}
+
+void ClientInterface::applyLaunchSettings(const NetworkMessageLaunch &launch) {
     GameSettings *settings = getGameSettings();
     launch.fillGameSettings(settings);
     for (int i = 0; i < settings->getFactionCount(); ++i) {
@@ -546,12 +600,6 @@ void ClientInterface::handleLaunch(NetworkMessageType type) {
         if (settings->getStartLocationIndex(i) == playerIndex) {
             settings->setThisFactionIndex(i);
         }
-    }
-    if (launch.getMessageType() == nmtLaunch) {
-        launchGame = true;
-    } else {
-        gameSettingsReceived = true;
-        ++gameSettingsReceivedCount;
     }
 }
 

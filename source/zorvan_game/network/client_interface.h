@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,14 +13,18 @@
 namespace Shared { namespace Platform {
 class ClientSocket;
 class DiscoveredServersInterface;
+class MutexLocker;
 class Mutex;
 }}
 
 namespace Zorvan { namespace Game {
 
+class ClientInterfaceThread;
 class FileTransferSocketThread;
 class NetworkMessageIntro;
+class NetworkMessageCommandList;
 class NetworkMessageLaunch;
+class NetworkMessageReady;
 class NetworkMessageSynchNetworkGameData;
 class NetworkMessageSynchNetworkGameDataFileCRCCheck;
 
@@ -61,13 +67,41 @@ public:
     bool isHandshakeComplete() const override { return gotIntro; }
     void saveGame(Shared::Xml::XmlNode *) const override {}
 
-    // The match's own update, key frames and start come with the in-game
-    // client; until then they do nothing.
-    void update() override {}
+    // Sends are made under the socket lock, so that the receiver's close
+    // never deletes the socket under another thread's send.
+    void sendMessage(NetworkMessage *networkMessage) override;
+    bool isConnected() override;
+
+    // ---- The match (client_interface_match.cpp) ----
+
+    // Sends the player's orders as the command list of the current frame:
+    // at once when there are orders, else once per key frame, and at least
+    // every 5 seconds.
+    void update() override;
     void updateLobby() override;
-    void updateKeyframe(int) override {}
+    // Starts the receiver at the first key frame, then waits for the frame's
+    // list and moves its orders to the pending commands; a check value that
+    // differs from the host's ends the connection.
+    void updateKeyframe(int frameCount) override;
     void setCurrentFrameCount(int frameCount) override { currentFrameCount = frameCount; }
-    void waitUntilReady(Shared::Util::Checksum *) override {}
+    // Sends Ready and waits (99 s at most) for the host's; false when the
+    // connection was given up (the quit flag is then set).
+    bool waitUntilReady(Shared::Util::Checksum *checksum) override;
+    // One receiving pass of the receiver thread.
+    void updateFrame();
+    // The type of the next message (its body still to be read), or
+    // nmtInvalid when the wait was given up: 10 s without any message, a lost
+    // connection, or the receiver asked to stop.
+    NetworkMessageType waitForMessage(int waitMicroseconds);
+    // Reads and handles one message the start synchronisation does not want
+    // (lobby messages, pings, chat, markers); false, with nothing read, for
+    // any other type.
+    bool shouldDiscardNetworkMessage(NetworkMessageType type);
+    bool getReceiverStopRequested();
+    void setReceiverStopRequested(bool value);
+    // How long the last key frame waited for its list (ms; 0 when it was there).
+    int64_t getTimeClientWaitedForLastMessage() const { return timeClientWaitedForLastMessage; }
+    bool hasReceiverThread();
 
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
                          const std::string &targetLanguage) override;
@@ -137,6 +171,26 @@ private:
     void startTransfer(const std::string &fileName);
     void endFinishedTransfers(bool waitForAll);
     void sendLeaveNotice(bool echoOwnLanguage);
+    // The settings of a Launch or settings message are refused (false) with a
+    // network frame period below 1: every key frame divides by it.
+    bool acceptsFramePeriod(const NetworkMessageLaunch &launch);
+    void applyLaunchSettings(const NetworkMessageLaunch &launch);
+
+    // ---- The match ----
+    void getNetworkCommand(int frameCount);
+    void startReceiver();
+    void shutdownNetworkCommandListThread(Shared::Platform::MutexLocker &lock);
+    void cacheCommandList(const NetworkMessageCommandList &list);
+    void compareFactionCRCs(int frameCount, const std::array<uint32_t, 8> &serverCRCs);
+    void handleServerReady(const NetworkMessageReady &ready, const Shared::Util::Checksum *checksum,
+                           bool serverReadyWasSet);
+    void showLoadingStatus(int64_t elapsedMillis, uint32_t status);
+    // The key's text in each player language (else the English text), sent
+    // to every player; also reported in the local language when asked.
+    void sendToEveryLanguage(const char *key, const std::string &english, bool reportLocal);
+    // An unreadable message during the match: raised while connected, else
+    // the connection is given up.
+    void readFailed(const char *what);
 
     std::unique_ptr<Shared::Platform::ClientSocket> clientSocket;
     std::string serverName;
@@ -167,6 +221,15 @@ private:
     std::vector<std::unique_ptr<FileTransferSocketThread>> transfers;
 
     Shared::Platform::Mutex *commandCacheMutex;
+    // Held by every send and by the deletion of the socket.
+    Shared::Platform::Mutex *socketMutex;
+    ClientInterfaceThread *networkCommandListThread = nullptr;
+    std::map<int, std::vector<NetworkCommand>> frameCommandCache;
+    std::map<int, std::array<uint32_t, 8>> frameCrcCache;
+    int64_t cachedLastPendingFrameCount = -1;
+    int64_t timeClientWaitedForLastMessage = 0;
+    int lastSentFrameCount = 0;
+    int64_t lastCommandListSendTime = 0;
     Shared::Platform::Mutex *flagsMutex;
     bool joiningGameInProgress = false;
     bool joinLaunchRequested = false;

@@ -25,7 +25,9 @@ public:
     virtual void updateLobby() = 0;
     virtual void updateKeyframe(int frameCount) = 0;
     virtual void setCurrentFrameCount(int frameCount) = 0;
-    virtual void waitUntilReady(Shared::Util::Checksum *checksum) = 0;
+    // The start barrier, with the checksum of the loaded content: true when
+    // the match may start; false (the quit flag then set) when it may not.
+    virtual bool waitUntilReady(Shared::Util::Checksum *checksum) = 0;
     // A replay gave the records of this frame instead of the network.
     virtual void setKeyframe(int frameCount) { (void)frameCount; }
     // The host drops the player of the slot (sends the quit and closes the

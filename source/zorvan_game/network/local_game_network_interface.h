@@ -43,7 +43,7 @@ public:
         requestedCommands.clear();
     }
     void setCurrentFrameCount(int) override {}
-    void waitUntilReady(Shared::Util::Checksum *) override {}
+    bool waitUntilReady(Shared::Util::Checksum *) override { return true; }
     // Kept, with no peer to send them to (the match's chat shows them).
     void sendTextMessage(const std::string &text, int, bool, const std::string &) override {
         sentTexts.push_back(text);

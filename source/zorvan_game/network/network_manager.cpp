@@ -97,11 +97,20 @@ ClientInterface *NetworkManager::getClientInterface(bool throwErrorOnNull) {
 
 bool NetworkManager::isNetworkGame() {
     if (getRole() == nrServer) {
-        getServerInterface(true);
+        // A host with a slot opened for a network player plays by key frames,
+        // whether a client holds the slot yet or not.
+        ServerInterface *server = getServerInterface(true);
+        return server != nullptr && server->getSlotCount() > 0;
     }
     return getRole() == nrClient;
 }
 
-bool NetworkManager::isNetworkGameWithConnectedClients() { return getRole() == nrClient; }
+bool NetworkManager::isNetworkGameWithConnectedClients() {
+    if (getRole() == nrServer) {
+        ServerInterface *server = getServerInterface(true);
+        return server != nullptr && server->getConnectedSlotCount(true) > 0;
+    }
+    return getRole() == nrClient;
+}
 
 }}  // namespace Zorvan::Game

@@ -49,7 +49,9 @@ public:
     ClientInterface *getClientInterface(bool throwErrorOnNull = true);
 
     NetworkRole getRole() const { return networkRole.load(); }
-    // True on a client; a host's players come with the host's interface.
+    // True on a client, and on a host that holds at least one player slot
+    // (connected or not); with connected clients: a host whose slot has a
+    // client past the handshake.
     bool isNetworkGame();
     bool isNetworkGameWithConnectedClients();
 

@@ -109,6 +109,7 @@ ServerInterface::ServerInterface(bool publishEnabled, ClientLagCallbackInterface
     if (Shared::Util::headlessMode) {
         publishing->startTaskThread();
     }
+    readLagLimits();
 }
 
 ServerInterface::~ServerInterface() {
@@ -578,22 +579,24 @@ bool ServerInterface::areAllClientsReadyToResume() {
 // ---- The update ----
 
 void ServerInterface::update() {
-    processTextMessageQueue();
-    processBroadCastMessageQueue();
-    removeMarkedSlots();
-    checkListenerSlots();
-    runSlotEvents();
-    // The slots are deleted only on this thread, so their pointers stay
-    // valid here without their locks (taking them would wait behind a pass).
-    for (int index = 0; index < slotCount && !serverExiting; ++index) {
-        ConnectionSlot *slot = getSlot(index, true);
-        if (slot != nullptr) {
-            slot->checkHandshakeTimeout();
-        }
+    std::vector<std::string> errors;
+    try {
+        checkHandshakeTimeouts();
+        processTextMessageQueue();
+        processBroadCastMessageQueue();
+        removeMarkedSlots();
+        autoResumeAfterLagPause();
+        runSlotEvents();
+        gatherClientCommands();
+        dispatchPendingMessages();
+        runTimedLagCheck(errors);
+        handOverAdmin();
+        checkListenerSlots();
+    } catch (const std::exception &error) {
+        logError(__FUNCTION__, __LINE__, error.what());
+        errors.push_back(error.what());
     }
-    collectSlotErrors();
-    // The lockstep frame update joins here: relaying the slots' chat and
-    // markers and gathering their orders into the key frames.
+    collectSlotErrors(errors);
 }
 
 void ServerInterface::removeMarkedSlots() {
@@ -648,8 +651,7 @@ int64_t ServerInterface::handReceiveEvent(ConnectionSlot *slot, int index, bool 
     return event.eventId;
 }
 
-void ServerInterface::collectSlotErrors() {
-    std::vector<std::string> errors;
+void ServerInterface::collectSlotErrors(std::vector<std::string> &errors) {
     for (int index = 0; index < slotCount && !serverExiting; ++index) {
         MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
         if (slots[index] != nullptr) {
@@ -988,6 +990,12 @@ bool ServerInterface::hasClientConnection() {
 }
 
 bool ServerInterface::launchGame(const GameSettings *settings) {
+    if (settings->getNetworkFramePeriod() < 1) {
+        // Every key frame divides by it: no match runs on such settings.
+        logError(__FUNCTION__, __LINE__,
+                 "refused a launch with network frame period " + std::to_string(settings->getNetworkFramePeriod()));
+        return false;
+    }
     Config &config = Config::getInstance();
     if (config.getBool("AllowDownloadDataSynch", "false") || config.getBool("AllowGameDataSynchCheck", "false")) {
         for (int index = 0; index < slotCount && !serverExiting; ++index) {

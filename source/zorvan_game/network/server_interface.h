@@ -13,6 +13,7 @@
 #include "network/game_network_interface.h"
 #include "network/network_command_sender_check.h"
 #include "network/server_file_access.h"
+#include "platform/common/chrono.h"
 #include "platform/posix/server_socket.h"
 
 namespace Zorvan { namespace Game {
@@ -42,9 +43,10 @@ public:
 // removes a slot: it marks a dropped one, and update removes marked slots with
 // no slot mutex held.
 //
-// The lockstep frame update and relay, the start synchronisation, lag control
-// and publishing come later; update here drives the slots of the lobby, and
-// the points where those parts join are marked.
+// In the match (server_interface_match.cpp) the server gathers every slot's
+// orders and sends each key frame's command list to every player, relays
+// chat and markers, holds the start barrier, and watches the clients' lag
+// (server_lag_control.cpp). Publishing comes later; its points are marked.
 class ServerInterface : public GameNetworkInterface,
                         public ConnectionSlotCallbackInterface,
                         public ServerFileAccess {
@@ -86,14 +88,27 @@ public:
     void saveGame(Shared::Xml::XmlNode *parentNode) const override;
 
     // Drives the slots: sends what was queued, removes the slots broadcasts
-    // found gone, hands every slot's worker its pass and waits for them,
-    // closes clients that never finished the handshake and reports the
-    // workers' errors.
+    // found gone, in the lobby hands every slot's worker its pass and waits
+    // for them, closes clients that never finished the handshake; in the
+    // match gathers the clients' orders and runs lag control; in both relays
+    // chat and markers and reports the workers' errors.
     void update() override;
     void updateLobby() override {}
-    void updateKeyframe(int) override {}
+    // Sends the key frame's command list (every order requested since the
+    // last one, taken from the back) to every player; the host executes the
+    // same list.
+    void updateKeyframe(int frameCount) override;
     void setCurrentFrameCount(int frameCount) override { currentFrameCount = frameCount; }
-    void waitUntilReady(Shared::Util::Checksum *) override {}
+    // The start barrier: waits (99 s at most) for every connected client's
+    // Ready, then answers each with the host's. False when the match must
+    // not start (time-out, an unexpected message, the host's cancel); the
+    // quit flag is then set.
+    bool waitUntilReady(Shared::Util::Checksum *checksum) override;
+    // Sends the player the quit and closes its slot, under the slot's lock.
+    void disconnectPlayerSlot(int playerIndex) override;
+    // Reads and handles a message that may come while the barrier waits;
+    // false, with nothing read, for any other type.
+    bool shouldDiscardNetworkMessage(NetworkMessageType type, ConnectionSlot *slot, int lockedSlotIndex);
 
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
                          const std::string &targetLanguage) override;
@@ -200,8 +215,54 @@ public:
     void setGameStats(const Stats *stats);
     // Null when it was refused or could not be made.
     Shared::Platform::ServerSocket *getAdminSocket() { return adminSocket.get(); }
+    // ---- Lag control (server_lag_control.cpp) ----
+
+    struct LagCheckResult {
+        bool exceeded = false;
+        bool warned = false;
+    };
+    // The limits, read from the settings when the server is made; 0 or
+    // less turns a limit off.
+    struct LagLimits {
+        double maxFrameCountLagAllowed = 30;
+        double maxClientLagTimeAllowed = 25;
+        double maxFrameCountLagAllowedEver = 30;
+        double maxClientLagTimeAllowedEver = 25;
+        double warnFrameCountLagPercent = 0.50;
+    };
+    // Warns, or drops the client of a slot that is too far behind (texts
+    // to every player unless skipTexts).
+    LagCheckResult clientLagCheck(ConnectionSlot *slot, bool skipTexts);
+    const LagLimits &getLagLimits() const { return lagLimits; }
+    bool isAutoPausedForLag() const { return autoPausedForLag.load(); }
+
+    // The lag checks begin this long after the start of the match and run
+    // at most this often.
+    static const int lagCheckGraceSeconds = 15;
+    static const int lagCheckIntervalSeconds = 4;
+    static const int autoPauseMillis = 15000;
+    static const int maxAutoPausesPerSlot = 3;
+    static const int pausedKeyframeMillis = 4000;
 
 private:
+    // ---- The match (server_interface_match.cpp) ----
+    void checkHandshakeTimeouts();
+    void gatherClientCommands();
+    void dispatchPendingMessages();
+    void handOverAdmin();
+    void refreshLoadingStatus(int64_t elapsedMillis, const std::string &waiting);
+    // The key's text in each player language (else the English one), to
+    // every player; shown on the host in its own language.
+    void sendToEveryLanguage(const char *key, const std::string &english);
+
+    // ---- Lag control ----
+    void readLagLimits();
+    void runTimedLagCheck(std::vector<std::string> &errors);
+    void checkForLaggingClients(std::vector<std::string> &errors);
+    void requestAutoPauseForLag(int slotIndex, ConnectionSlot *slot);
+    void autoResumeAfterLagPause();
+    void sendLagText(ConnectionSlot *slot, const char *key, const char *english, double lagCount, double lagTime);
+
     void createAdminSocket();
     void findContent();
     void startFileServer();
@@ -210,7 +271,8 @@ private:
     void runSlotEvents();
     // Gives the slot's worker one pass; the event's id.
     int64_t handReceiveEvent(ConnectionSlot *slot, int index, bool hasData);
-    void collectSlotErrors();
+    // The workers' errors and the update's own, logged and kept.
+    void collectSlotErrors(std::vector<std::string> &errors);
     // For each connected slot (each under its slot mutex), whether its client
     // has answered the last content check.
     bool allConnectedSlotsAcknowledged();
@@ -257,6 +319,11 @@ private:
     Shared::Platform::Mutex *lookupMutex;
     NetworkCommandSenderCheck::UnitFactionLookup unitFactionLookup;
     std::vector<std::string> lastSlotErrors;
+    LagLimits lagLimits;
+    std::atomic<int64_t> lastLagCheckTime{0};
+    std::atomic<bool> autoPausedForLag{false};
+    Shared::PlatformCommon::Chrono autoPauseTimer;
+    Shared::PlatformCommon::Chrono lastCommandListTimer;
 };
 
 }}  // namespace Zorvan::Game

@@ -7,6 +7,7 @@
 #include "graphics/particle_time_flow.h"
 #include "platform/common/file_utils.h"
 #include "sound/sound_renderer.h"
+#include "util/checksum.h"
 #include "util/conversion.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
@@ -63,6 +64,10 @@ void TimeFlow::init(Tileset *matchTileset) {
                                  Shared::PlatformCommon::extractFileNameFromPath(__FILE__).c_str(),
                                  "Zorvan::Game::TimeFlow::init", __LINE__, timeInc);
     }
+}
+
+void TimeFlow::addDayTimeToChecksum(Shared::Util::Checksum &checksum) {
+    checksum.addInt(Config::getInstance().getFloat("DayTime"));
 }
 
 void TimeFlow::update() {

@@ -2,9 +2,14 @@
 
 #include "graphics/vec.h"
 
-namespace Shared { namespace Xml {
+namespace Shared {
+namespace Util {
+class Checksum;
+}
+namespace Xml {
 class XmlNode;
-}}  // namespace Shared::Xml
+}
+}  // namespace Shared
 
 namespace Zorvan { namespace Game {
 
@@ -42,6 +47,11 @@ public:
     // The per-frame step in hours for a day of dayTime seconds; a dayTime
     // that is not above 0 raises talvor_runtime_error.
     static float computeTimeInc(float dayTime);
+    // Adds this peer's "DayTime" setting to the checksum of the match's
+    // content: every peer reads it from its own settings and no message
+    // carries it, so peers that differ are told apart at the start of a
+    // network match instead of drifting apart.
+    static void addDayTimeToChecksum(Shared::Util::Checksum &checksum);
 
     bool isDay() const { return time > dayStartHour && time < nightStartHour; }
     bool isNight() const { return !isDay(); }

@@ -1,0 +1,182 @@
+// A host process and its client processes play the game's own four-player map
+// in lockstep on 127.0.0.1 (the peers are lockstep_peer, beside this program):
+// each human seat is played by a computer player of the test's own through
+// its peer's commander, the host's free seat by the host's computer player.
+// Every peer must reach the same world checksum on every frame, and so must a
+// one-process replay of the orders the host applied. A client that dies or
+// falls behind is dropped by the host while the others go on.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "build_paths.h"
+#include "child_process.h"
+#include "network/network_command.h"
+#include "temp_dir.h"
+
+using ZorvanTest::ChildProcess;
+using ZorvanTest::TempDir;
+
+namespace {
+
+bool ciRun() { return std::getenv("CI") != nullptr; }
+
+std::string peerProgram() {
+    char path[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string self = length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+    return self.substr(0, self.rfind('/') + 1) + "lockstep_peer";
+}
+
+std::vector<std::string> readLines(const std::string &path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The frame and the faction that sent each record the host applied.
+std::vector<std::pair<int, Zorvan::Game::NetworkCommand>> readRecords(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::pair<int, Zorvan::Game::NetworkCommand>> records;
+    int32_t frame = 0;
+    Zorvan::Game::NetworkCommand record;
+    while (in.read(reinterpret_cast<char *>(&frame), sizeof frame) &&
+           in.read(reinterpret_cast<char *>(&record), sizeof record)) {
+        records.emplace_back(frame, record);
+    }
+    return records;
+}
+
+// The first line where two checksum lists part, or -1.
+int firstDifference(const std::vector<std::string> &a, const std::vector<std::string> &b) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] != b[i]) {
+            return static_cast<int>(i);
+        }
+    }
+    return a.size() == b.size() ? -1 : static_cast<int>(std::min(a.size(), b.size()));
+}
+
+class LockstepMatchTest : public testing::Test {
+protected:
+    std::unique_ptr<ChildProcess> start(const std::string &mode, std::vector<std::string> arguments) {
+        std::vector<std::string> argv = {peerProgram(), mode, "--data-root", std::string(ZorvanTest::sourceRootDir()) + "/"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return std::unique_ptr<ChildProcess>(new ChildProcess(argv, true));
+    }
+    std::unique_ptr<ChildProcess> host(int clients, int frames, std::vector<std::string> more = {}) {
+        std::vector<std::string> arguments = {"--port",    std::to_string(port), "--clients",
+                                              std::to_string(clients), "--frames", std::to_string(frames),
+                                              "--out",     folder.file("host.txt"), "--records",
+                                              folder.file("records.bin")};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        std::unique_ptr<ChildProcess> child = start("host", arguments);
+        std::string rest;
+        EXPECT_TRUE(child->waitForLine("listening", rest, 30000)) << child->transcript();
+        return child;
+    }
+    std::unique_ptr<ChildProcess> client(int index, int frames, std::vector<std::string> more = {}) {
+        std::vector<std::string> arguments = {"--port", std::to_string(port), "--frames", std::to_string(frames),
+                                              "--out", folder.file("client" + std::to_string(index) + ".txt")};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return start("client", arguments);
+    }
+    // Reads the peer's lines until it ends; its exit code.
+    static int finish(ChildProcess &child, int timeoutMillis) {
+        std::string line;
+        while (child.readLine(line, timeoutMillis)) {
+        }
+        int code = -1;
+        child.waitForExit(5000, &code);
+        return code;
+    }
+    std::vector<std::string> replay(const std::string &records, int frames, const std::string &out) {
+        std::unique_ptr<ChildProcess> child =
+            start("replay", {"--records", records, "--frames", std::to_string(frames), "--out", out});
+        EXPECT_EQ(0, finish(*child, 120000)) << child->transcript();
+        return readLines(out);
+    }
+
+    TempDir folder;
+    // The host's game port and the admin port after it.
+    int port = ZorvanTest::freeLoopbackPortBlock(2);
+};
+
+TEST_F(LockstepMatchTest, AHostAndTwoClientsStayInStepAndAReplayOfTheHostsOrdersReachesTheSameWorld) {
+    const int frames = ciRun() ? 400 : 4000;
+    std::unique_ptr<ChildProcess> hostPeer = host(2, frames);
+    std::unique_ptr<ChildProcess> first = client(1, frames);
+    std::unique_ptr<ChildProcess> second = client(2, frames);
+    const int timeout = ciRun() ? 60000 : 300000;
+    EXPECT_EQ(0, finish(*first, timeout)) << first->transcript();
+    EXPECT_EQ(0, finish(*second, timeout)) << second->transcript();
+    ASSERT_EQ(0, finish(*hostPeer, timeout)) << hostPeer->transcript();
+
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client2.txt"))));
+
+    // Every seat gave orders, each applied on a key frame.
+    std::set<int> senders;
+    for (const auto &entry : readRecords(folder.file("records.bin"))) {
+        EXPECT_EQ(0, entry.first % 10) << "an order applied off the key frames";
+        senders.insert(entry.second.getFromFactionIndex());
+    }
+    EXPECT_EQ((std::set<int>{0, 1, 2}), std::set<int>(senders.begin(), senders.lower_bound(3)));
+
+    EXPECT_EQ(-1, firstDifference(hostCRCs, replay(folder.file("records.bin"), frames, folder.file("replay.txt"))));
+    // The orders are what moves the world: without them the replay parts.
+    std::ofstream(folder.file("none.bin"), std::ios::binary).close();
+    EXPECT_NE(-1, firstDifference(hostCRCs, replay(folder.file("none.bin"), frames, folder.file("bare.txt"))));
+}
+
+TEST_F(LockstepMatchTest, AKilledClientsSlotIsClosedAndRemovedAndTheOthersGoOnInStep) {
+    const int frames = 400;
+    std::unique_ptr<ChildProcess> hostPeer = host(2, frames, {"--pace-ms", "5"});
+    std::unique_ptr<ChildProcess> first = client(1, frames);
+    std::unique_ptr<ChildProcess> second = client(2, frames, {"--die-at-frame", "200"});
+    EXPECT_EQ(0, finish(*first, 60000)) << first->transcript();
+    finish(*second, 60000);
+    ASSERT_EQ(0, finish(*hostPeer, 60000)) << hostPeer->transcript();
+    EXPECT_NE(std::string::npos, hostPeer->transcript().find(" closed at frame ")) << hostPeer->transcript();
+    // The dead client's slot is gone; the other's stays.
+    EXPECT_NE(std::string::npos, hostPeer->transcript().find("slots 1\n")) << hostPeer->transcript();
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
+}
+
+// The client's receiver sleeps through its first minute, so it sends no
+// command list after the start: with a time limit of 18 s it is warned at the
+// first check (15 s after the start, more than 9 s behind), the match is asked
+// to pause for it, and it is dropped at the next check (19 s, beyond 18 s).
+TEST_F(LockstepMatchTest, ASlowClientIsWarnedPausedForAndDroppedAtTheLimits) {
+    std::unique_ptr<ChildProcess> hostPeer =
+        host(1, 900, {"--pace-ms", "25", "--max-ahead", "0", "--lag-limits", "0,18,0,18", "--pause-for-lag",
+                       "--linger-seconds", "1"});
+    std::unique_ptr<ChildProcess> slow = client(1, 900, {"--simulate-lag", "60000"});
+    std::string rest;
+    ASSERT_TRUE(hostPeer->waitForLine("started", rest, 60000)) << hostPeer->transcript();
+    // The pause is asked for during the check, its texts shown after it.
+    ASSERT_TRUE(hostPeer->waitForLine("lag pause slot 1", rest, 20000)) << hostPeer->transcript();
+    EXPECT_TRUE(hostPeer->waitForLine("chat: LAG WARNING for ", rest, 2000)) << hostPeer->transcript();
+    ASSERT_TRUE(hostPeer->waitForLine("chat: DROPPING ", rest, 8000)) << hostPeer->transcript();
+    EXPECT_TRUE(hostPeer->waitForLine("slot 1 closed at frame ", rest, 2000)) << hostPeer->transcript();
+    slow->terminate();
+    EXPECT_EQ(0, finish(*hostPeer, 60000)) << hostPeer->transcript();
+}
+
+}  // namespace

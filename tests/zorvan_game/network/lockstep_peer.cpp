@@ -1,0 +1,495 @@
+// One peer of a network match for the lockstep tests and the order-delay
+// benchmark: a host or a client on 127.0.0.1 playing the game's own
+// four-player map, or a one-process replay of the orders a host applied.
+//
+// Every peer runs its frames as the match does: its human seat's stand-in
+// computer player thinks, the world steps (the host's own computer players
+// first, the key frame's orders last), then the network interface is updated.
+// Each peer writes the world checksum of every frame to its --out file; the
+// host also writes the records it applied, with their frames, to --records.
+//
+//   lockstep_peer host   --port P --clients C --frames N --out F --records R [options]
+//   lockstep_peer client --port P --frames N --out F [--die-at-frame K] [--day-time S]
+//                        [--simulate-lag MS]
+//   lockstep_peer replay --records R --frames N --out F
+//
+// Common: --data-root D (the checkout, with techs/, tilesets/ and maps/).
+// Host options: --period P (network frame period, default 10), --pace-ms M
+// (at least M ms a frame), --lag-limits frames,seconds,framesEver,secondsEver,
+// --pause-for-lag, --linger-seconds S (how long it waits for its clients to
+// leave), --max-ahead F (the most frames the host runs ahead of its slowest
+// connected client, as a host paced by the game's clock stays; 0: no limit). Output lines on stdout name what happened ("listening", "launched",
+// "started", "chat: ...", "lag pause slot N", "slot N closed at frame F",
+// "quit at frame F", "done").
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "../world/settings_match.h"
+#include "ai/ai_interface.h"
+#include "facilities/game_paths.h"
+#include "game/game.h"
+#include "global/config.h"
+#include "global/lang.h"
+#include "network/client_interface.h"
+#include "network/connection_slot.h"
+#include "network/network_manager.h"
+#include "network/server_interface.h"
+#include "platform/common/chrono.h"
+#include "platform/posix/ip_address.h"
+#include "util/checksum.h"
+#include "util/headless_mode.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "world/time_flow.h"
+#include "world/world.h"
+
+using namespace Zorvan::Game;
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+struct Options {
+    std::string mode;
+    std::string dataRoot;
+    int port = 0;
+    int clients = 2;
+    int frames = 400;
+    int period = 10;
+    int paceMillis = 0;
+    int dieAtFrame = -1;
+    int simulatedLagMillis = 0;
+    int lingerSeconds = 60;
+    int maxAheadFrames = 100;
+    bool pauseForLag = false;
+    std::string lagLimits;
+    std::string dayTime = "1000";
+    std::string out;
+    std::string records;
+};
+
+Options parse(int argc, char **argv) {
+    Options options;
+    options.mode = argc > 1 ? argv[1] : "";
+    for (int i = 2; i < argc; ++i) {
+        const std::string key = argv[i];
+        const std::string value = i + 1 < argc ? argv[i + 1] : "";
+        if (key == "--pause-for-lag") {
+            options.pauseForLag = true;
+            continue;
+        }
+        ++i;
+        if (key == "--data-root") options.dataRoot = value;
+        else if (key == "--port") options.port = std::stoi(value);
+        else if (key == "--clients") options.clients = std::stoi(value);
+        else if (key == "--frames") options.frames = std::stoi(value);
+        else if (key == "--period") options.period = std::stoi(value);
+        else if (key == "--pace-ms") options.paceMillis = std::stoi(value);
+        else if (key == "--die-at-frame") options.dieAtFrame = std::stoi(value);
+        else if (key == "--simulate-lag") options.simulatedLagMillis = std::stoi(value);
+        else if (key == "--linger-seconds") options.lingerSeconds = std::stoi(value);
+        else if (key == "--max-ahead") options.maxAheadFrames = std::stoi(value);
+        else if (key == "--lag-limits") options.lagLimits = value;
+        else if (key == "--day-time") options.dayTime = value;
+        else if (key == "--out") options.out = value;
+        else if (key == "--records") options.records = value;
+    }
+    return options;
+}
+
+void say(const std::string &line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Network errors are shown as lines, never raised: a peer that gives up
+// says so and the test reads it.
+void showNetworkError(const char *text, bool) { say(std::string("error: ") + text); }
+
+std::string makeTempFolder() {
+    char pattern[] = "/tmp/lockstep_peer_XXXXXX";
+    const char *made = mkdtemp(pattern);
+    return made != nullptr ? std::string(made) + "/" : std::string("/tmp/");
+}
+
+void setUpProcess(const Options &options) {
+    const std::string folder = makeTempFolder();
+    {
+        std::ofstream ini(folder + "game.ini");
+        ini << "Windowed=true\nNetworkConsistencyChecks=true\n";
+    }
+    Config &config = Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
+                                         Config::FileNamePair(folder + "game.ini", folder + "gameuser.ini"),
+                                         Config::FlagPair(true, false), "");
+    config.setString("UserData_Root", folder, true);
+    setenv(gameDataEnvironmentVariable, options.dataRoot.c_str(), 1);
+    Lang::getInstance().loadLanguage("english", false, true);
+    Shared::Util::headlessMode = true;
+    config.setString("DayTime", options.dayTime, true);
+    for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
+        config.setString(key, "80", true);
+    }
+    config.setInt("AiLog", 0, true);
+    config.setBool("AiRedir", false, true);
+    config.setBool("EnableAIWorkerThreads", false, true);
+    config.setBool("EnableFTPServer", false, true);
+    config.setString("NetPlayerName", options.mode + std::to_string(getpid()), true);
+    config.setString("PlayerId", "lockstep-peer-" + std::to_string(getpid()), true);
+    if (options.port > 0) {
+        config.setString("PortServer", std::to_string(options.port), true);
+        // The admin port beside the game port; the file server is off.
+        config.setString("ServerAdminPort", std::to_string(options.port + 1), true);
+    }
+    if (options.simulatedLagMillis > 0) {
+        // Every receiving pass of the first minute sleeps this long.
+        config.setInt("SimulateClientLag", options.simulatedLagMillis, true);
+        config.setInt("SimulateClientLagDurationSeconds", 60, true);
+    }
+    if (!options.lagLimits.empty()) {
+        int frames = 0, seconds = 0, framesEver = 0, secondsEver = 0;
+        std::sscanf(options.lagLimits.c_str(), "%d,%d,%d,%d", &frames, &seconds, &framesEver, &secondsEver);
+        config.setInt("MaxFrameCountLagAllowed", frames, true);
+        config.setInt("MaxClientLagTimeAllowed", seconds, true);
+        config.setInt("MaxFrameCountLagAllowedEver", framesEver, true);
+        config.setInt("MaxClientLagTimeAllowedEver", secondsEver, true);
+    }
+    NetworkInterface::setErrorDisplayCallback(showNetworkError);
+}
+
+// The host's seat 0, a network seat for each client (of two at most) and
+// computer players at the other seats.
+GameSettings matchSettings(const Options &options) {
+    const int period = options.period;
+    const bool pauseForLag = options.pauseForLag;
+    GameSettings settings;
+    settings.setGameName("lockstep");
+    settings.setTech("emberfield");
+    settings.setTileset("fenland");
+    settings.setMap("four_meres");
+    settings.setFactionCount(4);
+    settings.setThisFactionIndex(0);
+    settings.setDefaultUnits(true);
+    settings.setDefaultResources(true);
+    settings.setEnableServerControlledAI(true);
+    settings.setNetworkFramePeriod(period);
+    settings.setNetworkPauseGameForLaggedClients(pauseForLag);
+    const ControlType controls[] = {ctHuman, ctNetwork, ctNetwork, ctCpuUltra};
+    for (int i = 0; i < 4; ++i) {
+        settings.setFactionTypeName(i, i % 2 == 0 ? "highguard" : "marshfolk");
+        settings.setFactionControl(i, controls[i]);
+        settings.setTeam(i, i);
+        settings.setStartLocationIndex(i, i);
+        settings.setNetworkPlayerName(i, i == 3 ? "computer" : "seat" + std::to_string(i));
+    }
+    for (int seat = options.clients + 1; seat <= 2; ++seat) {
+        settings.setFactionControl(seat, ctCpuUltra);
+    }
+    return settings;
+}
+
+// The match of this peer, set up from its settings as the game sets one up;
+// the checksum of its content (and of the peer's day length) is what the
+// start barrier compares.
+class PeerMatch {
+public:
+    PeerMatch(const Options &options, const GameSettings &settings, bool computerPlayers) {
+        match.newGame();
+        *match.game->getGameSettings() = settings;
+        Zorvan::Game::LoadedFileList files;
+        {
+            ZorvanTest::HeadlessFor headless(true);
+            match.world->loadTileset({options.dataRoot + "tilesets/"}, settings.getTileset(), &checksum, files);
+        }
+        match.world->loadTech({options.dataRoot + "techs/"}, settings.getTech(), {"highguard", "marshfolk"},
+                              &checksum, files);
+        match.world->loadMap(options.dataRoot + "maps/" + settings.getMap() + ".qvm", &checksum);
+        TimeFlow::addDayTimeToChecksum(checksum);
+        match.world->init(match.game.get(), true, true);
+        // Set up headless, the world has no local faction; this peer plays
+        // one, as a windowed peer does, and its orders carry it.
+        const int own = settings.getThisFactionIndex();
+        match.world->setThisFactionIndex(own);
+        match.world->setThisTeamIndex(settings.getTeam(own));
+        if (computerPlayers) {
+            match.game->initComputerPlayers();
+            // This peer's human seat is played by a computer player of the
+            // test's own, whose orders take the commander's road.
+            standIn.reset(new AiInterface(match.game.get(), own, match.world->getFaction(own)->getTeam(), -1));
+            standIn->setOrdersThroughCommander(true);
+        }
+    }
+    ~PeerMatch() {
+        standIn.reset();
+        match.game->endComputerPlayers();
+        match.endMatch();
+    }
+
+    // One frame as the match runs it; the world's checksum after it.
+    uint32_t step() {
+        if (standIn != nullptr) {
+            standIn->signalWorkerFrame(match.world->getFrameCount());
+        }
+        match.world->update();
+        return match.world->getFrameCRC();
+    }
+
+    Shared::Util::Checksum checksum;
+    ZorvanTest::SettingsMatch match;
+    std::unique_ptr<AiInterface> standIn;
+};
+
+// Unit id to faction index, as of the last frame.
+class UnitFactions {
+public:
+    void refresh(const World &world) {
+        std::lock_guard<std::mutex> lock(mutex);
+        factions.clear();
+        for (int f = 0; f < world.getFactionCount(); ++f) {
+            const Faction *faction = world.getFaction(f);
+            for (int u = 0; u < faction->getUnitCount(); ++u) {
+                factions[faction->getUnit(u)->getId()] = f;
+            }
+        }
+    }
+    int factionOf(int unitId) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = factions.find(unitId);
+        return found != factions.end() ? found->second : -1;
+    }
+
+private:
+    std::mutex mutex;
+    std::unordered_map<int, int> factions;
+};
+
+bool waitFor(const std::function<bool()> &done, int seconds, const std::function<void()> &pump) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        pump();
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+// The host's answer to a lagging client: it only tells (pausing is the
+// match's), and accepts.
+class LagReport : public ClientLagCallbackInterface {
+public:
+    bool clientLagHandler(int slotIndex, bool pause) override {
+        say(pause ? "lag pause slot " + std::to_string(slotIndex) : std::string("lag resume"));
+        return true;
+    }
+};
+
+void sayChat(NetworkInterface *interface) {
+    for (const NetworkChatEntry &entry : interface->getChatTextList(true)) {
+        say("chat: " + entry.text);
+    }
+}
+
+// The frame of the last command list of the connected client furthest behind.
+int slowestClientFrame(ServerInterface &server) {
+    int slowest = std::numeric_limits<int>::max();
+    for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
+        ConnectionSlot *connection = server.getSlot(slot, true);
+        if (connection != nullptr && connection->isConnected()) {
+            slowest = std::min(slowest, connection->getCurrentFrameCount());
+        }
+    }
+    return slowest;
+}
+
+int runHost(const Options &options) {
+    NetworkManager::setServerInterfaceFactory([](bool publish) { return new ServerInterface(publish); });
+    NetworkManager &manager = NetworkManager::getInstance();
+    manager.init(nrServer, false);
+    ServerInterface *server = manager.getServerInterface(true);
+    LagReport lagReport;
+    server->setClientLagCallback(&lagReport);
+    for (int slot = 1; slot <= options.clients; ++slot) {
+        server->addSlot(slot);
+    }
+    say("listening");
+    if (!waitFor([&] { return server->getConnectedSlotCount(true) == options.clients; }, 60,
+                 [&] { server->update(); })) {
+        say("error: the clients did not join");
+        return 2;
+    }
+    GameSettings settings = matchSettings(options);
+    if (!server->launchGame(&settings)) {
+        say("error: launch refused");
+        return 2;
+    }
+    say("launched");
+    std::vector<uint32_t> frameCRCs;
+    {
+        PeerMatch match(options, settings, true);
+        // The slots' threads check the senders of orders while this thread
+        // steps the world: they read a copy of its units, refreshed after
+        // every frame.
+        UnitFactions unitFactions;
+        unitFactions.refresh(*match.match.world);
+        server->setUnitFactionLookup([&unitFactions](int unitId) { return unitFactions.factionOf(unitId); });
+        if (!server->waitUntilReady(&match.checksum)) {
+            say("error: the start failed");
+            return 3;
+        }
+        say("started");
+        std::vector<bool> connected(GameConstants::maxPlayers, false);
+        for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
+            connected[slot] = server->isClientConnected(slot);
+        }
+        for (int frame = 1; frame <= options.frames; ++frame) {
+            const auto start = Clock::now();
+            if (options.maxAheadFrames > 0) {
+                // A host on a loaded machine would otherwise finish long before
+                // its clients, which then time out on its silence.
+                waitFor([&] { return frame - slowestClientFrame(*server) <= options.maxAheadFrames; }, 30,
+                        [&] { manager.update(); });
+            }
+            frameCRCs.push_back(match.step());
+            unitFactions.refresh(*match.match.world);
+            manager.update();
+            sayChat(server);
+            for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
+                const bool now = server->getSlot(slot, true) != nullptr && server->isClientConnected(slot);
+                if (connected[slot] && !now) {
+                    say("slot " + std::to_string(slot) + " closed at frame " + std::to_string(frame));
+                }
+                connected[slot] = now;
+            }
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(options.paceMillis));
+        }
+        std::ofstream records(options.records, std::ios::binary);
+        for (const ReplayCommandEntry &entry : match.match.game->getRecordedReplayCommands()) {
+            records.write(reinterpret_cast<const char *>(&entry.frame), sizeof entry.frame);
+            records.write(reinterpret_cast<const char *>(&entry.record), sizeof entry.record);
+        }
+        say("records " + std::to_string(match.match.game->getRecordedReplayCommands().size()));
+        server->setUnitFactionLookup(nullptr);
+    }
+    std::ofstream out(options.out);
+    for (std::size_t i = 0; i < frameCRCs.size(); ++i) {
+        out << i + 1 << " " << frameCRCs[i] << "\n";
+    }
+    out.close();
+    say("slots " + std::to_string(server->getSlotCount()));
+    // The clients read the last key frames from their sockets: the host
+    // stays until they have left.
+    waitFor([&] { return server->getConnectedSlotCount(false) == 0; }, options.lingerSeconds,
+            [&] { server->update(); });
+    manager.end();
+    say("done");
+    return 0;
+}
+
+int runClient(const Options &options) {
+    NetworkManager &manager = NetworkManager::getInstance();
+    manager.init(nrClient, false);
+    ClientInterface *client = manager.getClientInterface(true);
+    client->connect(Shared::Platform::IpAddress("127.0.0.1"), options.port);
+    if (!waitFor([&] { return client->getLaunchGame() || client->getSocket() == nullptr; }, 60,
+                 [&] { client->updateLobby(); }) ||
+        !client->getLaunchGame()) {
+        say("error: no launch");
+        return 2;
+    }
+    say("launched as faction " + std::to_string(client->getGameSettings()->getThisFactionIndex()));
+    const GameSettings settings = *client->getGameSettings();
+    std::vector<uint32_t> frameCRCs;
+    int result = 0;
+    {
+        PeerMatch match(options, settings, true);
+        if (!client->waitUntilReady(&match.checksum)) {
+            say("error: the start failed");
+            sayChat(client);
+            return 3;
+        }
+        say("started");
+        for (int frame = 1; frame <= options.frames; ++frame) {
+            if (frame == options.dieAtFrame) {
+                // As a crash or a killed process leaves the host: no notice.
+                raise(SIGKILL);
+            }
+            frameCRCs.push_back(match.step());
+            manager.update();
+            if (client->getQuitRequested()) {
+                say("quit at frame " + std::to_string(frame));
+                result = 4;
+                break;
+            }
+        }
+    }
+    std::ofstream out(options.out);
+    for (std::size_t i = 0; i < frameCRCs.size(); ++i) {
+        out << i + 1 << " " << frameCRCs[i] << "\n";
+    }
+    out.close();
+    sayChat(client);
+    manager.end();
+    say("done");
+    return result;
+}
+
+int runReplay(const Options &options) {
+    std::ifstream in(options.records, std::ios::binary);
+    const GameSettings settings = matchSettings(options);
+    PeerMatch match(options, settings, false);
+    int32_t frame = 0;
+    NetworkCommand record;
+    int count = 0;
+    while (in.read(reinterpret_cast<char *>(&frame), sizeof frame) &&
+           in.read(reinterpret_cast<char *>(&record), sizeof record)) {
+        match.match.game->getCommander()->appendReplayCommand(record, frame);
+        ++count;
+    }
+    say("replaying " + std::to_string(count));
+    std::ofstream out(options.out);
+    for (int i = 1; i <= options.frames; ++i) {
+        out << i << " " << match.step() << "\n";
+    }
+    say("done");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const Options options = parse(argc, argv);
+    try {
+        Shared::Platform::setMainThreadId();
+        setUpProcess(options);
+        if (options.mode == "host") {
+            return runHost(options);
+        }
+        if (options.mode == "client") {
+            return runClient(options);
+        }
+        if (options.mode == "replay") {
+            return runReplay(options);
+        }
+        say("error: unknown mode");
+    } catch (const std::exception &error) {
+        say(std::string("error: ") + error.what());
+    }
+    return 1;
+}
