@@ -140,7 +140,10 @@ TEST(EndGamePlayerStatsTest, AnUnreadableFileIsLeftAsItWas) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no other user; 3: the file was read";
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "root may not become another user here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the file was read";
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     EXPECT_EQ(ZorvanTest::readFileBytes(path), before);
     // Nothing was left beside it either.

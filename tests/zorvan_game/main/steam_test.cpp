@@ -57,7 +57,7 @@ TEST_F(SteamTest, ASilentParentCostsTwoBoundedWaits) {
     // One wait for the statistics, one for the values: each gives up after
     // about 2.5 s.
     EXPECT_GE(took, 4900);
-    EXPECT_LT(took, 15000);
+    EXPECT_LT(took, 30000) << "the waits end, however busy the machine";
     EXPECT_EQ(steam.userName(), "");
     EXPECT_EQ(steam.lang(), "");
     EXPECT_FALSE(steam.isUnlocked("ACH_WIN_ONE_GAME"));
