@@ -26,14 +26,9 @@
 
 namespace Zorvan { namespace Game {
 
-using Shared::Graphics::Vec3f;
 using Shared::Platform::talvor_runtime_error;
 
 namespace {
-
-const Vec3f white(1.0f, 1.0f, 1.0f);
-const Vec3f grey(0.3f, 0.3f, 0.3f);
-const Vec3f red(1.0f, 0.0f, 0.0f);
 
 std::string text(const char *key, const std::string &language = "") {
     return Lang::getInstance().getString(key, language);
@@ -182,11 +177,14 @@ void Gui::fillBuildingCells(const Unit *first) {
     for (int j = 0; j < build->getBuildingCount() && j < cancelPos; ++j) {
         const UnitType *building = build->getBuilding(j);
         display.setDownImage(j, building->getImage());
-        Vec3f color = grey;
-        if (faction->reqsOk(building)) {
-            color = faction->getAmountOfProducible(building, build) == 0 ? red : white;
-        }
-        display.setDownImageColor(j, color);
+        // White, grey without the requirements, red when it cannot be paid
+        // even once: a command cell's tint without the producers' count.
+        Display::CommandCellState state;
+        state.requirementsMet = faction->reqsOk(building);
+        state.produces = true;
+        const int affordable = faction->getAmountOfProducible(building, build);
+        state.affordableCount = affordable == INT_MAX ? -1 : affordable;
+        display.setDownImageColor(j, Display::commandCellColor(state));
     }
     display.setDownImage(cancelPos, first->getType()->getCancelImage());
 }
