@@ -77,6 +77,7 @@ public:
     bool holdsRejoinSecret(const std::string &secret) const;
     uint32_t getClientReportedAddress() const { return clientReportedAddress.load(); }
     int64_t getConnectedTime() const { return connectedTime.load(); }
+    void setConnectedTime(int64_t value) { connectedTime = value; }
     int getNetworkPlayerStatus() const { return networkPlayerStatus.load(); }
     int getCurrentFrameCount() const { return currentFrameCount.load(); }
     int64_t getLastCommandListTime() const { return lastCommandListTime.load(); }

@@ -25,6 +25,7 @@
 #include "network/server_interface.h"
 #include "network/server_publishing.h"
 #include "network/session_key.h"
+#include "platform/common/chrono.h"
 #include "server_pump.h"
 #include "temp_dir.h"
 #include "util/headless_mode.h"
@@ -264,6 +265,20 @@ TEST_F(ServerPublishingTest, OnlyAHeadlessServerAnswersItsAdminPortAndNoKeyShows
         5000));
     EXPECT_THAT(log, HasSubstr("Session id: " + masked + "\n"));
     EXPECT_THAT(log, Not(HasSubstr(clear)));
+
+    // Whole days are left out of the duration (taken again when the clock's
+    // second turned meanwhile).
+    std::string aged;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int64_t before = Shared::PlatformCommon::currentTime();
+        server->getSlot(0, true)->setConnectedTime(before - (26 * 3600 + 3 * 60 + 4));
+        aged = server->WriteStatusReport(true);
+        if (Shared::PlatformCommon::currentTime() == before) {
+            break;
+        }
+    }
+    EXPECT_THAT(aged, HasSubstr("Connection duration: 2 hours 3 minutes 4 seconds.\n"));
+    EXPECT_THAT(server->getConnectionStatusText(), StartsWith("0: peer [player-uuid] , lag = 0 ["));
 
     Shared::Xml::XmlNode saved("game");
     server->saveGame(&saved);
