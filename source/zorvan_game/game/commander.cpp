@@ -64,6 +64,11 @@ const int playerStatusReplacedByAi = 4;
 // Teams a faction may switch to (team 8 is the observers').
 const int maxSwitchTeamIndex = 7;
 
+// The provisional group numbers of the players' own orders (main thread),
+// apart from those of the computer players, which count from 0. Only their
+// sameness within one key frame matters.
+int nextPlayerGroupToken = 1 << 20;
+
 CommandResult refused() {
     CommandResult result;
     result.code = crFailUndefined;
@@ -204,7 +209,9 @@ CommandResult Commander::combineResults(const std::vector<CommandResult> &result
 }
 
 int Commander::groupIdFor(const Selection *selection) {
-    return selection->getCount() > 1 ? static_cast<int>(world->getNextCommandGroupId()) : -1;
+    // Drawn from the world only when the records are applied, alike on every
+    // peer: a world id drawn here would move this peer's counter alone.
+    return selection->getCount() > 1 ? provisionalGroupRecordId(nextPlayerGroupToken++) : -1;
 }
 
 CommandResult Commander::pushGiveCommand(const Unit *unit, const CommandType *commandType, const Vec2i &pos,

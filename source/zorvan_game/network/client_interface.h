@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -139,7 +140,7 @@ public:
     std::string getRejoinSecret() const { return rejoinSecret; }
     std::string getServerPlatform() const { return serverPlatform; }
     int getServerFTPPort() const { return serverFTPPort; }
-    int64_t getConnectedTime() const { return connectedTime; }
+    int64_t getConnectedTime() const { return connectedTime.load(); }
     bool isMasterserverAdmin();
 
     bool isJoiningGameInProgress();
@@ -199,8 +200,9 @@ private:
     int playerIndex = -1;
     bool gameSettingsReceived = false;
     int gameSettingsReceivedCount = 0;
-    int64_t connectedTime = 0;
-    bool gotIntro = false;
+    // Cleared by a close on the receiver thread while the match's thread reads them.
+    std::atomic<int64_t> connectedTime{0};
+    std::atomic<bool> gotIntro{false};
     Shared::Platform::IpAddress serverAddress;
     int serverPort = 0;
     int currentFrameCount = 0;

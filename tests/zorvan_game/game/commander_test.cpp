@@ -114,14 +114,20 @@ TEST_F(OrdersTest, OrdersFromTheSelectionAreAppliedOnTheKeyFrame) {
     selection.select(second);
     const UnitType *worker = first->getType();
 
-    // Move: one shared group id, nothing happens before the key frame.
+    // Move: one shared group id, nothing happens before the key frame. The
+    // group's world id is drawn when the records are applied, as on every
+    // peer; giving the order leaves the world's counter alone.
+    const uint32_t groupsBefore = first->getFaction()->getWorld()->getLastCommandGroupId();
     ASSERT_EQ(crSuccess, commander().tryGiveCommand(&selection, Vec2i(8, 3), nullptr, false).code);
     ASSERT_EQ(2u, requested().size());
     EXPECT_EQ(requested()[0].getUnitCommandGroupId(), requested()[1].getUnitCommandGroupId());
-    EXPECT_GT(requested()[0].getUnitCommandGroupId(), 0);
+    EXPECT_TRUE(Commander::isProvisionalGroupRecordId(requested()[0].getUnitCommandGroupId()));
+    EXPECT_EQ(groupsBefore, first->getFaction()->getWorld()->getLastCommandGroupId());
     EXPECT_EQ(nullptr, current(first));
     keyFrame();
     EXPECT_TRUE(requested().empty());
+    EXPECT_EQ(static_cast<int>(groupsBefore + 1), first->getCurrCommand()->getUnitCommandGroupId());
+    EXPECT_EQ(static_cast<int>(groupsBefore + 1), second->getCurrCommand()->getUnitCommandGroupId());
     EXPECT_EQ(command(worker, "move"), current(first));
     EXPECT_EQ(Vec2i(8, 3), first->getCurrCommand()->getPos());
     EXPECT_EQ(command(worker, "move"), current(second));

@@ -128,6 +128,11 @@ TEST_F(LockstepMatchTest, AHostAndTwoClientsStayInStepAndAReplayOfTheHostsOrders
     ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
     EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
     EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client2.txt"))));
+    // Each player's orders from its selection passed the local checks.
+    for (const ChildProcess *peer : {hostPeer.get(), first.get(), second.get()}) {
+        EXPECT_NE(std::string::npos, peer->transcript().find("selection move 0 for ")) << peer->transcript();
+        EXPECT_NE(std::string::npos, peer->transcript().find("selection stop 0 for ")) << peer->transcript();
+    }
 
     // Every seat gave orders, each applied on a key frame.
     std::set<int> senders;

@@ -3,7 +3,8 @@
 // four-player map, or a one-process replay of the orders a host applied.
 //
 // Every peer runs its frames as the match does: its human seat's stand-in
-// computer player thinks, the world steps (the host's own computer players
+// computer player thinks (and, at two frames, the player orders its mobile
+// units from its selection: a move, then a stop), the world steps (the host's own computer players
 // first, the key frame's orders last), then the network interface is updated.
 // Each peer writes the world checksum of every frame to its --out file; the
 // host also writes the records it applied, with their frames, to --records.
@@ -46,6 +47,7 @@
 #include "game/game.h"
 #include "global/config.h"
 #include "global/lang.h"
+#include "gui/selection.h"
 #include "network/client_interface.h"
 #include "network/connection_slot.h"
 #include "network/network_manager.h"
@@ -56,6 +58,7 @@
 #include "util/headless_mode.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
+#include "types/unit_type.h"
 #include "world/time_flow.h"
 #include "world/world.h"
 
@@ -244,10 +247,43 @@ public:
     uint32_t step() {
         if (standIn != nullptr) {
             standIn->signalWorkerFrame(match.world->getFrameCount());
+            givePlayersOrders(match.world->getFrameCount());
         }
         match.world->update();
         return match.world->getFrameCRC();
     }
+
+    // Now and then the player also orders its mobile units about from its
+    // selection, as the interface does: a move, then a stop.
+    void givePlayersOrders(int frame) {
+        if (frame != moveFrame && frame != stopFrame) {
+            return;
+        }
+        World *world = match.world.get();
+        const int own = world->getThisFactionIndex();
+        Selection *selection = match.game->getSelection();
+        selection->init(nullptr, own, world->getFaction(own)->getTeam(), false);
+        const Faction *faction = world->getFaction(own);
+        for (int u = 0; u < faction->getUnitCount(); ++u) {
+            if (faction->getUnit(u)->getType()->hasSkillClass(scMove)) {
+                selection->select(faction->getUnit(u));
+            }
+        }
+        if (selection->isEmpty()) {
+            return;
+        }
+        Commander *commander = match.game->getCommander();
+        const Vec2i target = selection->getUnit(0)->getPos() + Vec2i(6, 6);
+        const CommandResult result = frame == moveFrame
+                                         ? commander->tryGiveCommandOfClass(selection, ccMove, target, nullptr, false)
+                                         : commander->tryGiveCommandOfClass(selection, ccStop, target, nullptr, false);
+        say(std::string(frame == moveFrame ? "selection move " : "selection stop ") +
+            std::to_string(static_cast<int>(result.code)) + " for " + std::to_string(selection->getCount()));
+        selection->clear();
+    }
+
+    static const int moveFrame = 150;
+    static const int stopFrame = 230;
 
     Shared::Util::Checksum checksum;
     ZorvanTest::SettingsMatch match;

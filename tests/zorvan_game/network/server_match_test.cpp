@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,14 @@ NetworkCommand order(int unitId) {
 
 class ServerMatchTest : public testing::Test {
 protected:
+    // The slot the host greeted the player with ("greeted <key> <slot>").
+    static int slotOf(const ChildProcess &peer) {
+        const std::string &seen = peer.transcript();
+        const std::size_t line = seen.find("greeted ");
+        const std::size_t slot = line == std::string::npos ? line : seen.find(' ', line + 8);
+        return slot == std::string::npos ? -1 : std::atoi(seen.c_str() + slot + 1);
+    }
+
     void SetUp() override {
         Config &config = ZorvanTest::testGameConfig();
         port = ZorvanTest::freeLoopbackPort();
@@ -114,9 +123,11 @@ TEST_F(ServerMatchTest, EveryClientsReadyStartsTheMatchAndKeyFramesCarryTheOrder
     }
 
     // A player dropped by the match gets the quit before its slot closes.
+    // The players took the slots in the order the workers accepted them.
+    ChildProcess &inSlotOne = slotOf(*peers[0]) == 1 ? *peers[0] : *peers[1];
     server->disconnectPlayerSlot(1);
-    EXPECT_TRUE(peers[1]->waitForLine("msg 7", rest, 5000)) << peers[1]->transcript();
-    EXPECT_TRUE(peers[1]->waitForLine("closed", rest, 5000)) << peers[1]->transcript();
+    EXPECT_TRUE(inSlotOne.waitForLine("msg 7", rest, 5000)) << inSlotOne.transcript();
+    EXPECT_TRUE(inSlotOne.waitForLine("closed", rest, 5000)) << inSlotOne.transcript();
     EXPECT_FALSE(server->isClientConnected(1));
     EXPECT_TRUE(server->isClientConnected(0));
 }
