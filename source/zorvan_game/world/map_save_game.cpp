@@ -27,11 +27,16 @@ const int savedTeams = 8;
 std::string savedFloat(float value) { return Shared::Util::formatFloat(value, 6); }
 
 void appendFlags(std::string &list, const SurfaceCell &cell, bool (SurfaceCell::*flag)(int) const) {
-    if (!list.empty()) list += ",";
+    // A comma before every cell but the first, then "1|0|..." team by team:
+    // made in place and appended at once, as a map has tens of thousands.
+    char entry[2 * savedTeams];
+    char *at = entry;
+    if (!list.empty()) *at++ = ',';
     for (int team = 0; team < savedTeams; ++team) {
-        if (team > 0) list += "|";
-        list += (cell.*flag)(team) ? "1" : "0";
+        if (team > 0) *at++ = '|';
+        *at++ = (cell.*flag)(team) ? '1' : '0';
     }
+    list.append(entry, static_cast<size_t>(at - entry));
 }
 
 void addBatch(XmlNode *mapNode, int batchIndex, std::string &exploredList, std::string &visibleList) {

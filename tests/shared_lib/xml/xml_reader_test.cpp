@@ -156,6 +156,8 @@ const std::string cases[] = {
     "<!-- head --><r/><!-- tail",
     "<r><!-- never closed </r>",
     "<r a=<!--x-->\"1\"/>",
+    "<!--a--><!----><r>x<!-->y--><!--<!-- z -->w</r><!---->",
+    "<r>!<!-!-->-<!--x-->></r><!--",
     "<!DOCTYPE r [<!ENTITY e \"[]\"> [nested]]>\n<r/>",
     "<!DOCTYPEr><r/>",
     "<!x><r/><!y>",

@@ -19,6 +19,7 @@
 #include "types/object_type.h"
 #include "types/resource_type.h"
 #include "types/tech_tree.h"
+#include "util/conversion.h"
 #include "util/headless_mode.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
@@ -470,6 +471,34 @@ TEST_F(MapLoadingTest, BrokenSavedMapsFailWithoutReachingPastTheGrid) {
     EXPECT_FALSE(map.getSurfaceCell(7, 0)->getCellChangedFromOriginalMapLoad());
     const Shared::Xml::XmlNode noMap("World");
     EXPECT_NE("", errorOf([&] { map.loadGame(&noMap, &world); }));
+}
+
+// Each flag of a saved list is a whole number (non-zero for set); an entry may
+// be short, flags past the eighth team are not read, an empty entry after a
+// last comma is a flag that is no number.
+TEST_F(MapLoadingTest, SavedFlagListsReadTheirEntriesAsWholeNumbers) {
+    Map map;
+    load(map, WrittenMaps::instance().path("side16"));
+    World world;
+    world.setTechTree(techTree);
+    const auto loadLists = [&](const std::string &explored, const std::string &visible) {
+        Shared::Xml::XmlNode saved("World");
+        Shared::Xml::XmlNode *batch = saved.addChild("Map")->addChild("SurfaceCell");
+        batch->addAttribute("batchIndex", "2");
+        batch->addAttribute("exploredList", explored);
+        batch->addAttribute("visibleList", visible);
+        return errorOf([&] { map.loadGame(&saved, &world); });
+    };
+    EXPECT_EQ("", loadLists("2|0|0|0|0|0|0|-1|x|y,0|1", "0,0,1"));
+    EXPECT_TRUE(map.getSurfaceCell(0, 0)->isExplored(0));
+    EXPECT_FALSE(map.getSurfaceCell(0, 0)->isExplored(1));
+    EXPECT_TRUE(map.getSurfaceCell(0, 0)->isExplored(7));
+    EXPECT_FALSE(map.getSurfaceCell(1, 0)->isExplored(0));
+    EXPECT_TRUE(map.getSurfaceCell(1, 0)->isExplored(1));
+    EXPECT_FALSE(map.getSurfaceCell(1, 0)->isVisible(0));
+    EXPECT_TRUE(map.getSurfaceCell(2, 0)->isVisible(0)) << "the longer list goes on alone";
+    EXPECT_EQ(errorOf([] { Shared::Util::parseInt("x"); }), loadLists("1|x", ""));
+    EXPECT_EQ(errorOf([] { Shared::Util::parseInt(""); }), loadLists("1,", ""));
 }
 
 }  // namespace

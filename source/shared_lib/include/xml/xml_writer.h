@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "xml/xml_node.h"
@@ -22,6 +23,9 @@ public:
 private:
     XmlWriter() = default;
 
+    // The length of the text when no value needs a reference (about that
+    // of a saved game, which has few).
+    static std::size_t textSizeWithoutReferences(const XmlNode &root);
     void writeDeclaration();
     // Iterative: the tree may be as deep as the loader takes.
     void writeTree(const XmlNode &root);

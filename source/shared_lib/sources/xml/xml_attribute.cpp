@@ -25,8 +25,19 @@ const PathTagMap emptyTagMap;
 // common data folder tag; without one, and without a map of its own, the value
 // cannot change.
 bool mayHoldPlaceholder(const std::string &value) {
+    // One table look-up a byte: every attribute a save makes is looked through.
+    struct PlaceholderBytes {
+        bool of[256];
+        constexpr PlaceholderBytes() : of() {
+            of[static_cast<unsigned char>('~')] = true;
+            of[static_cast<unsigned char>('$')] = true;
+            of[static_cast<unsigned char>('%')] = true;
+            of[static_cast<unsigned char>('{')] = true;
+        }
+    };
+    static constexpr PlaceholderBytes placeholderBytes;
     for (const char c : value) {
-        if (c == '~' || c == '$' || c == '%' || c == '{') {
+        if (placeholderBytes.of[static_cast<unsigned char>(c)]) {
             return true;
         }
     }

@@ -21,10 +21,29 @@ const std::size_t commentStartLength = sizeof(commentStart) - 1;
 const char commentEnd[] = "-->";
 const std::size_t commentEndLength = sizeof(commentEnd) - 1;
 
-// The first place of marker in [begin, end), or null.
+// The first place of marker in [begin, end), or null. memchr looks for the
+// marker's byte at keyIndex, which should be one that is rare in XML text
+// ('!' of "<!--", not the '<' of every tag), so that it stops seldom.
 template <std::size_t size>
-const char *findText(const char *begin, const char *end, const char (&marker)[size]) {
-    return static_cast<const char *>(memmem(begin, static_cast<std::size_t>(end - begin), marker, size - 1));
+const char *findText(const char *begin, const char *end, const char (&marker)[size], std::size_t keyIndex) {
+    const std::size_t length = size - 1;
+    // Bytes of the marker from its key on.
+    const std::ptrdiff_t keyPart = static_cast<std::ptrdiff_t>(length - keyIndex);
+    if (end - begin < static_cast<std::ptrdiff_t>(length)) {
+        return nullptr;
+    }
+    for (const char *from = begin + keyIndex; end - from >= keyPart;) {
+        const void *key = std::memchr(from, marker[keyIndex], static_cast<std::size_t>(end - from - keyPart + 1));
+        if (key == nullptr) {
+            return nullptr;
+        }
+        const char *start = static_cast<const char *>(key) - keyIndex;
+        if (std::memcmp(start, marker, length) == 0) {
+            return start;
+        }
+        from = static_cast<const char *>(key) + 1;
+    }
+    return nullptr;
 }
 
 // Whether the bytes hold the start of a comment. Looks for the rare '!'
@@ -140,8 +159,8 @@ void XmlFileText::removeComments() {
     const char *read = begin;
     char *write = begin;
     for (;;) {
-        const char *start = findText(read, end, commentStart);
-        const char *close = start != nullptr ? findText(start + 1, end, commentEnd) : nullptr;
+        const char *start = findText(read, end, commentStart, 1);
+        const char *close = start != nullptr ? findText(start + 1, end, commentEnd, 0) : nullptr;
         if (close == nullptr) {
             break;
         }
