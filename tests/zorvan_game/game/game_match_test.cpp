@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@
 #include "../ai/ai_match.h"
 #include "../world/settings_match.h"
 #include "ai/ai_interface.h"
+#include "facilities/game_paths.h"
+#include "platform/common/cache_manager.h"
+#include "temp_dir.h"
 #include "game/game.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -311,6 +315,12 @@ TEST(GamePerformanceSamples, EachOlderSampleCountsHalfAsMuch) {
 // knows it came from a saved game for its first frame.
 TEST_F(GameMatchTest, ASavedGameIsReadByTheSetUpAndLetGoAfterIt) {
     const GameSettings settings = settingsFor("twin_fords", {ctCpuEasy, ctCpuUltra});
+    // The saved game goes to a folder of the test's own, not the checkout.
+    ZorvanTest::TempDir logs;
+    typedef std::map<std::string, std::string> PathCache;
+    PathCache &paths = Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey);
+    const PathCache savedPaths = paths;
+    paths["logs"] = logs.path();
     std::string path;
     std::vector<uint32_t> played;
     {
@@ -320,6 +330,7 @@ TEST_F(GameMatchTest, ASavedGameIsReadByTheSetUpAndLetGoAfterIt) {
         }
         path = game->saveGame("resumed_match.xml", "saved/");
     }
+    paths = savedPaths;
     std::unique_ptr<Game> resumed(new Game(nullptr, settings, true));
     resumed->loadGame(path);
     ASSERT_NE(nullptr, resumed->getLoadGameNode());
