@@ -63,7 +63,7 @@ void Game::updateRenderStatistics() {
 
 void Game::renderWorker() {
     Renderer *renderer = Renderer::getInitialised();
-    if (renderer == nullptr || !initialised) {
+    if (renderer == nullptr) {
         return;
     }
     showQueuedErrorMessages();
