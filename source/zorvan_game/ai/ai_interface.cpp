@@ -185,6 +185,13 @@ bool AiInterface::isWorkerFrameDone(int frameIndex) const {
     return done;
 }
 
+bool AiInterface::waitWorkerFrameDone(int frameIndex, int64_t waitMillis) const {
+    if (aiThread != nullptr) {
+        aiThread->waitFrameDone(frameIndex, waitMillis);
+    }
+    return isWorkerFrameDone(frameIndex);
+}
+
 // --- Plain reads ---
 
 Faction *AiInterface::getMyFaction() const { return world->getFaction(factionIndex); }

@@ -69,6 +69,9 @@ public:
     // With a worker: whether its step for the frame has ended; raises, on the
     // calling (main) thread, the error a failed step left. Without: true.
     bool isWorkerFrameDone(int frameIndex) const;
+    // Sleeps until the frame's step is done or at most waitMillis; answers
+    // and raises as isWorkerFrameDone.
+    bool waitWorkerFrameDone(int frameIndex, int64_t waitMillis) const;
     AiInterfaceThread *getWorkerThread() const { return aiThread; }
     // timer + 1 and Ai::update, on the calling thread, without the lock.
     void stepInline();

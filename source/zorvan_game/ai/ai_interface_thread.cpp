@@ -1,5 +1,7 @@
 #include "ai/ai_interface_thread.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
@@ -64,10 +66,32 @@ void AiInterfaceThread::markFrameDone(int frameIndex) {
     if (frameIndex < 0) {
         return;
     }
-    MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
-    if (frameIndex == signalledFrame) {
+    {
+        MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+        if (frameIndex != signalledFrame) {
+            return;
+        }
         frameDone = true;
     }
+    // Taken so that a waiter between its test and its sleep is not missed.
+    std::lock_guard<std::mutex> lock(doneWaitMutex);
+    frameDoneCondition.notify_all();
+}
+
+bool AiInterfaceThread::waitFrameDone(int frameIndex, int64_t waitMillis) {
+    // A body that ends without marking its frame wakes nobody: the wait is
+    // taken in short slices so that its end is seen soon.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMillis);
+    std::unique_lock<std::mutex> lock(doneWaitMutex);
+    while (!isFrameDone(frameIndex)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        frameDoneCondition.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
+                                              deadline - now, std::chrono::milliseconds(50)));
+    }
+    return true;
 }
 
 bool AiInterfaceThread::isFrameDone(int frameIndex) {

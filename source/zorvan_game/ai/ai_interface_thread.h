@@ -1,6 +1,9 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/common/base_thread.h"
@@ -48,6 +51,8 @@ public:
     // the body is not running.
     bool isFrameDone(int frameIndex);
     void markFrameDone(int frameIndex);
+    // Sleeps until isFrameDone or at most waitMillis; answers isFrameDone.
+    bool waitFrameDone(int frameIndex, int64_t waitMillis);
 
     // Whether a step failed, and the text of its error.
     bool hasFailed();
@@ -73,6 +78,9 @@ private:
     Shared::Platform::SlaveThreadController *masterController = nullptr;
     bool failed = false;
     std::string errorText;
+    // Wakes a main thread waiting for the frame (taken after frameMutex).
+    std::mutex doneWaitMutex;
+    std::condition_variable frameDoneCondition;
 };
 
 }}  // namespace Zorvan::Game

@@ -1,21 +1,178 @@
 #include "game/game.h"
 
+#include <cstdio>
+#include <utility>
+
 #include "ai/ai_interface.h"
+#include "game/script_manager.h"
+#include "type_instances/faction.h"
+#include "global/config.h"
+#include "global/lang.h"
+#include "global/logger.h"
+#include "graphics/renderer.h"
+#include "main/program_rates.h"
+#include "network/network_interface.h"
 #include "platform/sdl/slave_thread_controller.h"
+#include "sound/sound_renderer.h"
+#include "util/system_flags.h"
 #include "world/world.h"
 #include "xml/xml_tree.h"
+
+using Shared::Util::SystemFlags;
 
 namespace Zorvan { namespace Game {
 
 Game *Game::instance = nullptr;
+std::mutex Game::errorQueueMutex;
+std::vector<std::string> Game::queuedErrorTexts;
 
-Game::Game() = default;
+Game::Game() : ProgramState(nullptr) {}
+
+Game::Game(Program *program, const GameSettings &settings, bool headlessServerMode)
+    : ProgramState(program), ownedWorld(new World()), headlessServerMode(headlessServerMode) {
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("In [%s::%s Line: %d]\n", __FILE_NAME__, __FUNCTION__, __LINE__);
+    }
+    if (headlessServerMode) {
+        std::printf("Starting a new game...\n");
+    }
+    resetMatchState();
+    gameSettings = settings;
+    flagTypes1 = settings.getFlagTypes1();
+    nativeLanguageTechtree = settings.getNetworkAllowNativeLanguageTechtree();
+    setWorld(ownedWorld.get());
+}
 
 Game::~Game() {
+    if (ownedWorld != nullptr) {
+        endMatch();
+    }
     endComputerPlayers();
     if (instance == this) {
         instance = nullptr;
     }
+}
+
+void Game::resetMatchState() {
+    instance = this;
+    gameStarted = false;
+    // The rates are saved once: a scenario change resets the match again
+    // without losing what the program had before the match.
+    if (!ratesSaved) {
+        original_updateFps = ProgramRates::updateFps;
+        original_cameraFps = ProgramRates::cameraFps;
+        ratesSaved = true;
+    }
+    ProgramRates::updateFps = 40;
+    ProgramRates::cameraFps = 100;
+    captureAvgTestStatus = false;
+    updateFpsAvgTest = 0;
+    renderFpsAvgTest = 0;
+    renderFrameCount = 0;
+    lastMaxUnitCalcTime = 0;
+    renderExtraTeamColor = 0;
+    quitTriggeredIndicator = false;
+    quitPendingIndicator = false;
+    previousDisplayMessageCallback = nullptr;
+    const Config &config = Config::getInstance();
+    scrollSpeed = config.getFloat("UiScrollSpeed", "1.5");
+    photoModeEnabled = config.getBool("PhotoMode", "false");
+    healthbarMode = config.getInt("HealthBarMode", "4");
+    visibleHUD = config.getBool("VisibleHud", "true");
+    timeDisplay = config.getBool("TimeDisplay", "true");
+    withRainEffect = config.getBool("RainEffect", "true");
+    updateCallsThisSecond = 0;
+    lastUpdateFps = 0;
+    renderFps = 0;
+    lastRenderFps = -1;
+    avgRenderFps = -1;
+    avgUpdateFps = -1;
+    avgRenderFpsTotal = 0;
+    tickCount = 0;
+    paused = false;
+    gameOver = false;
+    speed = 1;
+    cameraFollowUnit = nullptr;
+    quitGameDone = false;
+    disableSpeedChange = false;
+    Logger::getInstance().setProgressBarShown(true);
+}
+
+// The order of the end: nothing may read what went before it. The computer
+// players stop before the world they read, the interface lets its selection
+// go before any unit is deleted, the renderer's game scope ends after the
+// world.
+void Game::endMatch() {
+    quitGame();
+    instance = instance == this ? nullptr : instance;
+    if (displayCallbackInstalled) {
+        NetworkInterface::setErrorDisplayCallback(previousDisplayMessageCallback);
+        displayCallbackInstalled = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(errorQueueMutex);
+        queuedErrorTexts.clear();
+    }
+    Logger &logger = Logger::getInstance();
+    logger.loadLoadingScreen("");
+    logger.setState(Lang::getInstance().getString("Deleting"));
+    logger.add(Lang::getInstance().getString("LogScreenGameLoading"), false);
+    logger.setProgressBarShown(false);
+    SoundRenderer::getInstance().stopAllSounds(0);
+    endComputerPlayers();
+    gui.end();
+    endLoadGame();
+    if (ownedWorld != nullptr) {
+        ownedWorld->end();
+    }
+    if (initialised) {
+        if (Renderer *renderer = Renderer::getInitialised()) {
+            renderer->endGame(true);
+        }
+        initialised = false;
+    }
+    if (ratesSaved) {
+        ProgramRates::updateFps = original_updateFps;
+        ProgramRates::cameraFps = original_cameraFps;
+        ratesSaved = false;
+    }
+    if (SystemFlags::getFlagsForType(SystemFlags::debugWorldSynch).enabled) {
+        SystemFlags::handleDebug(SystemFlags::debugWorldSynch, "==== END GAME ====\n");
+    }
+    world = nullptr;
+    commander.init(nullptr, this);
+    ownedWorld.reset();
+}
+
+void Game::ErrorDisplayMessage(const char *text, bool /*exitProgram*/) {
+    const std::string message = text != nullptr ? text : "";
+    SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] %s\n", __FILE_NAME__, __FUNCTION__,
+                             __LINE__, message.c_str());
+    // The network's receiver threads call this: the text waits here for the
+    // main thread, which alone touches the match's error box.
+    std::lock_guard<std::mutex> lock(errorQueueMutex);
+    if (instance != nullptr) {
+        queuedErrorTexts.push_back(message);
+    }
+}
+
+void Game::showQueuedErrorMessages() {
+    std::vector<std::string> texts;
+    {
+        std::lock_guard<std::mutex> lock(errorQueueMutex);
+        texts.swap(queuedErrorTexts);
+    }
+    // A later error replaces one still on screen.
+    for (const std::string &text : texts) {
+        showErrorMessage(text, true);
+    }
+}
+
+void Game::addConsoleLine(const std::string &line) { console.addLine(line, false, -1, Console::white(), false); }
+
+void Game::addPerformanceSample(const std::string &key, int64_t value) {
+    int64_t &stored = performanceCounts[key];
+    stored = value + stored / 2;
 }
 
 void Game::removeUnitFromSelection(const Unit *unit) { gui.getSelection()->removeUnit(unit); }
@@ -24,7 +181,12 @@ bool Game::isMouseCellValid() const {
     return world != nullptr && mouseCellPos.x >= 0 && mouseCellPos.y >= 0 && world->getMap()->isInside(mouseCellPos);
 }
 
-void Game::addConsoleLangLineWithSuffix(const char * /*languageKey*/, const std::string & /*suffix*/) {}
+void Game::addConsoleLangLineWithSuffix(const char *languageKey, const std::string &suffix) {
+    if (languageKey == nullptr) {
+        return;
+    }
+    console.addLine(Lang::getInstance().getString(languageKey) + suffix);
+}
 
 void Game::addConsoleLangLine(const char *languageKey) { addConsoleLangLineWithSuffix(languageKey, ""); }
 
@@ -39,6 +201,8 @@ void Game::recordReplayCommand(const NetworkCommand &record, int worldFrameCount
     recordedReplayCommands.push_back(entry);
 }
 
-bool Game::factionLostGame(const Faction * /*faction*/) const { return false; }
+bool Game::factionLostGame(const Faction *faction) const {
+    return faction != nullptr && world != nullptr && world->factionLostGame(faction->getIndex());
+}
 
 }}  // namespace Zorvan::Game

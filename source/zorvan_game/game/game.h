@@ -1,17 +1,25 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "util/checksum.h"
+
+#include "game/chat_manager.h"
 #include "game/commander.h"
 #include "game/console.h"
 #include "game/game_camera.h"
 #include "game/unit_highlight.h"
 #include "global/game_settings.h"
+#include "gui/display.h"
 #include "gui/gui.h"
+#include "gui/selection.h"
+#include "main/program_state.h"
 #include "network/local_game_network_interface.h"
 #include "network/network_marked_cell.h"
 #include "world/cell_pos.h"
@@ -31,28 +39,153 @@ namespace Zorvan { namespace Game {
 
 class AiInterface;
 class Faction;
+class Logger;
+class Program;
+class ScriptManager;
 class Unit;
 class World;
 
-// The running match as the units and factions reach it: its world, its
-// settings' flag set and the player's selection. A process-wide pointer, null
-// outside a match. The match issue replaces this with the match itself; its
+// The running match: a program state that owns everything that lives for one
+// match (the world, the computer players, the interface, the order channel,
+// the console, the camera and its own copy of the settings), loads its
+// content, sets it up, steps it 40 times a second and draws it. It is the
+// process-wide match (getInstance) from construction to destruction. Its
 // hooks are virtual so that tests can record what the units ask of it.
-class Game {
+class Game : public ProgramState {
 public:
+    // The kinds of content load reads (a bit set).
+    enum LoadType {
+        lgtFactionPreview = 0x01,
+        lgtTileSet = 0x02,
+        lgtTechTree = 0x04,
+        lgtMap = 0x08,
+        lgtScenario = 0x10,
+        lgtAll = 0x1f,
+    };
+
     // Flag bits of the match settings that the units test.
     static const uint32_t flagSynchCheck = 8;
     static const uint32_t flagSynchMonitor = 16;
     static const uint32_t flagTeamUnitSharing = 0x20;
     static const uint32_t flagTeamResourceSharing = 0x40;
 
+    // A match of no program with default settings (the world set by the
+    // caller): what the simulation's tests drive.
     Game();
-    virtual ~Game();
+    // The match a lobby, the scenario screen or the saved-game loader starts:
+    // the settings are copied, the process-wide update and camera rates are
+    // set to 40 and 100 until the match is destroyed.
+    Game(Program *program, const GameSettings &settings, bool headlessServerMode);
+    ~Game() override;
     Game(const Game &) = delete;
     Game &operator=(const Game &) = delete;
 
     static Game *getInstance() { return instance; }
     static void setInstance(Game *game) { instance = game; }
+
+    // --- The program state (game_loading.cpp, game_init.cpp, game_update.cpp, game_rendering.cpp) ---
+    // Everything of the match's content (the program's load slot).
+    void load() override { load(lgtAll); }
+    // The content asked for by the LoadType bits. A content name from the
+    // settings that is no plain name, or a scenario folder outside this
+    // installation's scenario folders, stops the match with the reason.
+    void load(int loadTypes);
+    void init() override { init(false); }
+    // Brings the loaded match to life: factions and units, the interface, the
+    // camera, the scripts, the computer players, the renderer's game scope,
+    // the network's start synchronisation.
+    void init(bool initForPreviewOnly);
+    // One update call: as many world steps as the speed gives, then the
+    // chat, the quit check and a queued scenario change. Errors end the match.
+    void update() override;
+    void updateCamera() override;
+    // Once a second: the frame-rate averages and the end-of-match check.
+    void tick() override;
+    void render() override;
+    void render3d();
+    void render2d();
+    bool isQuitRequested() override { return quitTriggeredIndicator; }
+    // Ends the network game and writes the checksum log once; hands back the
+    // statistics every time.
+    Stats quitAndCollectStats() override { return quitGame(); }
+    Stats quitGame();
+    void consoleAddLine(const std::string &line) override { addConsoleLine(line); }
+    void addPerformanceCount(const std::string &key, int64_t value) override { addPerformanceSample(key, value); }
+    bool isCapturingKeys() override { return false; }
+
+    // A white console line without a sender or sound.
+    void addConsoleLine(const std::string &line);
+    // The key's value becomes value + old / 2 (a new key's old value is 0).
+    void addPerformanceSample(const std::string &key, int64_t value);
+    const std::map<std::string, int64_t> &getPerformanceCounts() const { return performanceCounts; }
+
+    // One world step of the frame update: the computer players think, the
+    // world frame runs, a followed unit moves the camera, the key frame's
+    // orders are applied, the interface and the particles follow.
+    void stepWorld();
+    // The number of update calls, render calls and world steps of the
+    // current second, and the averages the tick keeps.
+    int getUpdateCallsThisSecond() const { return updateCallsThisSecond; }
+    int getAvgUpdateFps() const { return avgUpdateFps; }
+    int getAvgRenderFps() const { return avgRenderFps; }
+    int getLastRenderFps() const { return lastRenderFps; }
+    uint64_t getTickCount() const { return tickCount; }
+    bool isHeadlessServerMode() const { return headlessServerMode; }
+    bool isGameStarted() const { return gameStarted; }
+    bool isFirstRenderPending() const { return isFirstRender; }
+    // Whether the match was loaded from a saved game (kept after init, when
+    // the saved document is gone, for the first render).
+    bool wasLoadedFromSavedGame() const { return loadedFromSavedGame; }
+    void setCameraFollowUnit(Unit *unit) { cameraFollowUnit = unit; }
+    Unit *getCameraFollowUnit() const { return cameraFollowUnit; }
+    Display *getDisplay() { return gui.getDisplay(); }
+    const Shared::Util::Checksum &getChecksum() const { return checksum; }
+    // The error box is shown while getErrorMessage is not empty.
+    void closeErrorBox() { errorMessage.clear(); }
+    // Asks the match to end (the menu's exit, an error, the network).
+    void requestQuit() { quitPendingIndicator = true; }
+
+    // The network layer's display-message callback while a match exists: any
+    // thread may call it; the text is queued and shown by the main thread's
+    // next update (or render) in the match's error box.
+    static void ErrorDisplayMessage(const char *text, bool exitProgram);
+    // Moves the queued error texts into the error box (main thread).
+    void showQueuedErrorMessages();
+
+    // --- Speed (game_speed.cpp) ---
+    // One step up (to "FastSpeedLoops") or down (to Slow), with a console
+    // line; nothing while a script locks the speed.
+    void raiseSpeed();
+    void lowerSpeed();
+    // The player's speed keys: refused in a network game.
+    void speedKeyPressed(bool increase);
+    int getSpeed() const { return speed; }
+    // World steps of the current update call: 1 while a replay plays, 0
+    // while paused, the speed step, or every other call at Slow.
+    int getWorldStepsPerUpdate() const;
+    bool isMatchPaused() const;
+    // Whether an in-game menu that stops a local match is open.
+    void setInGameMenuOpen(bool value) { inGameMenuOpen = value; }
+
+    // --- Loading-screen and logo pictures (game_logo.cpp) ---
+    static std::string chooseLoadingScreenFile(const GameSettings *settings, Logger *logger,
+                                               const std::string &filePattern);
+    static std::string extractScenarioLogoFile(const GameSettings *settings, std::string &result,
+                                               bool &loadingImageUsed, Logger *logger,
+                                               const std::string &filePattern);
+    static std::string extractFactionLogoFile(bool &loadingImageUsed, const std::string &factionName,
+                                              const std::string &scenarioDir, const std::string &techName,
+                                              Logger *logger, const std::string &filePattern);
+    static std::string extractTechLogoFile(const std::string &scenarioDir, const std::string &techName,
+                                           bool &loadingImageUsed, Logger *logger, const std::string &filePattern);
+    // The folder of a scenario file setting (cut after its last separator
+    // when it names an ".xml" file), else the setting itself.
+    static std::string scenarioFolderOf(const std::string &scenarioDir);
+    // Raises talvor_runtime_error unless every content name the settings
+    // carry is a plain name; a "scenarioDir" outside this installation's
+    // scenario and tutorial folders is replaced by the local scenario of
+    // the settings' scenario name.
+    static void checkContentNames(GameSettings &settings);
 
     World *getWorld() const { return world; }
     void setWorld(World *value) {
@@ -150,8 +283,8 @@ public:
     void playStaticVideo(const std::string &path);
     void stopAllVideo();
     const std::vector<std::string> &getVideoRequests() const { return videoRequests; }
-    // An error shown to the player in the match's error box.
-    virtual void ErrorDisplayMessage(const std::string &text, bool requireOk);
+    // An error shown to the player in the match's error box (main thread).
+    virtual void showErrorMessage(const std::string &text, bool requireOk);
     const std::string &getErrorMessage() const { return errorMessage; }
     // --- End of what scripts and players show on the match ---
 
@@ -194,9 +327,7 @@ private:
 
 private:
     Console console;
-    Gui gui;
     Vec2i mouseCellPos{0, 0};
-    int renderFrameCount = 0;
     LocalGameNetworkInterface networkInterface;
     std::map<Vec2i, NetworkMarkedCell, CellPosLess> markedCells;
     std::vector<NetworkMarkedCell> highlightedCells;
@@ -258,6 +389,8 @@ public:
     // player without a worker steps at once on either road. An error a step
     // left is raised here, on the main thread.
     void stepComputerPlayers();
+    // After this long waiting for a step the match logs that it still waits.
+    void setComputerPlayerWaitLimit(int64_t millis) { computerPlayerWaitLimitMillis = millis; }
     // One "AiInterface" child per computer player, in faction order.
     void saveComputerPlayers(Shared::Xml::XmlNode *gameNode) const;
     // After initComputerPlayers, from a saved "Game" node.
@@ -271,6 +404,7 @@ private:
     std::unique_ptr<Shared::Platform::SlaveThreadController> computerPlayerController;
     std::vector<Shared::Platform::SlaveThreadControllerInterface *> computerPlayerSlaves;
     int computerPlayerFrame = 0;
+    int64_t computerPlayerWaitLimitMillis = 20000;
     void stepComputerPlayersByController(int frame);
     void waitForComputerPlayers(int frame);
 
@@ -283,6 +417,65 @@ private:
     GameCamera gameCamera;
     Commander commander;
     std::vector<ReplayCommandEntry> recordedReplayCommands;
+
+    // --- The program state's own members ---
+    void resetMatchState();
+    void endMatch();
+    void initCamera();
+    void updateWorldSteps(int steps);
+    void followCameraUnit();
+    void reportUpdateError(const std::string &text);
+    void checkForWinner();
+    int countTeamsAlive() const;
+    void updateRenderStatistics();
+    void renderWorker();
+
+    // The world of a match built by the program (null for the tests' own).
+    std::unique_ptr<World> ownedWorld;
+    std::unique_ptr<ScriptManager> ownedScriptManager;
+    // The player's input, with the selection and the panel's model.
+    Gui gui;
+    ChatManager chatManager;
+    Shared::Util::Checksum checksum;
+    bool headlessServerMode = false;
+    bool initialised = false;
+    bool gameStarted = false;
+    bool isFirstRender = true;
+    bool loadedFromSavedGame = false;
+    bool quitPendingIndicator = false;
+    bool quitTriggeredIndicator = false;
+    bool quitGameDone = false;
+    bool inGameMenuOpen = false;
+    int speed = 1;
+    int updateCallsThisSecond = 0;
+    int lastUpdateFps = 0;
+    int avgUpdateFps = -1;
+    int renderFps = 0;
+    int lastRenderFps = -1;
+    int avgRenderFps = -1;
+    int avgRenderFpsTotal = 0;
+    int renderFrameCount = 0;
+    uint64_t tickCount = 0;
+    int healthbarMode = 4;
+    int renderExtraTeamColor = 0;
+    bool photoModeEnabled = false;
+    bool visibleHUD = true;
+    bool timeDisplay = true;
+    bool withRainEffect = true;
+    float scrollSpeed = 1.5f;
+    int64_t lastMaxUnitCalcTime = 0;
+    int original_updateFps = 0;
+    int original_cameraFps = 0;
+    bool ratesSaved = false;
+    Unit *cameraFollowUnit = nullptr;
+    std::map<std::string, int64_t> performanceCounts;
+    // The network layer's callback before load installed ErrorDisplayMessage.
+    void (*previousDisplayMessageCallback)(const char *, bool) = nullptr;
+    bool displayCallbackInstalled = false;
+
+    // Texts ErrorDisplayMessage queued, from any thread.
+    static std::mutex errorQueueMutex;
+    static std::vector<std::string> queuedErrorTexts;
 };
 
 }}  // namespace Zorvan::Game

@@ -14,16 +14,18 @@
 #include "platform/common/chrono.h"
 #include "platform/sdl/slave_thread_controller.h"
 #include "type_instances/faction.h"
+#include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/world.h"
 
 using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
 
 namespace Zorvan { namespace Game {
 
 namespace {
 
-// How long the match waits for its computer players' step.
+// How long the controller waits for its computer players' step.
 const int64_t computerPlayerWaitMillis = 20000;
 
 }  // namespace
@@ -129,19 +131,30 @@ void Game::waitForComputerPlayers(int frame) {
     if (signalled.empty()) {
         return;
     }
+    // The world never steps while a computer player still reads it: past the
+    // limit the wait is logged and goes on.
     Shared::PlatformCommon::Chrono chrono;
     chrono.start();
-    for (;;) {
-        bool allDone = true;
-        for (const AiInterface *aiInterface : signalled) {
+    bool lateLogged = false;
+    for (const AiInterface *aiInterface : signalled) {
+        for (;;) {
+            bool done = true;
             try {
-                allDone = aiInterface->isWorkerFrameDone(frame) && allDone;
+                done = aiInterface->waitWorkerFrameDone(frame, computerPlayerWaitLimitMillis);
             } catch (const talvor_runtime_error &) {
                 // A failed step counts as done; the others still end theirs.
             }
-        }
-        if (allDone || chrono.getMillis() >= computerPlayerWaitMillis) {
-            break;
+            if (done) {
+                break;
+            }
+            if (!lateLogged && chrono.getMillis() >= computerPlayerWaitLimitMillis) {
+                lateLogged = true;
+                SystemFlags::handleDebug(SystemFlags::debugError,
+                                         "In [%s::%s Line: %d] The computer players have not ended frame %d after "
+                                         "%lld ms; the world waits for them\n",
+                                         __FILE_NAME__, __FUNCTION__, __LINE__, frame,
+                                         static_cast<long long>(chrono.getMillis()));
+            }
         }
     }
     // Raised here, on the main thread: the first failure in faction order.

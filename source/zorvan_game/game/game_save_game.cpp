@@ -182,6 +182,7 @@ void Game::loadGame(const std::string &path) {
     unitHighlights.swap(savedHighlights);
     loadGameTree = std::move(tree);
     loadGameNode = gameNode;
+    loadedFromSavedGame = true;
     world->setLoadWorldNode(worldNode);
     // A resumed match waits for its player.
     setPaused(true, true);

@@ -110,7 +110,7 @@ void showingErrors(Game &game, const char *function, int line, Body body) {
                                      function, line, error.what());
         }
         if (game.getErrorMessage().empty()) {
-            game.ErrorDisplayMessage(error.what(), true);
+            game.showErrorMessage(error.what(), true);
         }
     }
 }
@@ -141,6 +141,6 @@ void Game::playStaticVideo(const std::string &path) { videoRequests.push_back(pa
 
 void Game::stopAllVideo() {}
 
-void Game::ErrorDisplayMessage(const std::string &text, bool /*requireOk*/) { errorMessage = text; }
+void Game::showErrorMessage(const std::string &text, bool /*requireOk*/) { errorMessage = text; }
 
 }}  // namespace Zorvan::Game

@@ -81,6 +81,20 @@ public:
         return found != leftBeforeEndFrames.end() ? found->second : -1;
     }
     bool getVictory(int factionIndex) const;
+    // --- The match's own figures, kept by the frame update and the drawing ---
+    void setWorldTimeElapsed(float value) { worldTimeElapsed = value; }
+    float getWorldTimeElapsed() const { return worldTimeElapsed; }
+    void setFramesPlayed(int value) { framesPlayed = value; }
+    int getFramesPlayed() const { return framesPlayed; }
+    void addFramesToCalculatePlaytime() { ++framesToCalculatePlaytime; }
+    int getFramesToCalculatePlaytime() const { return framesToCalculatePlaytime; }
+    void setMaxConcurrentUnitCount(int value) { maxConcurrentUnitCount = value; }
+    int getMaxConcurrentUnitCount() const { return maxConcurrentUnitCount; }
+    void setTotalEndGameConcurrentUnitCount(int value) { totalEndGameConcurrentUnitCount = value; }
+    int getTotalEndGameConcurrentUnitCount() const { return totalEndGameConcurrentUnitCount; }
+    // The match ran on a host without a player (not saved).
+    void setHostedHeadless(bool value) { hostedHeadless = value; }
+    bool getHostedHeadless() const { return hostedHeadless; }
 
     // --- Play time ---
     // World steps played, counted by the match's frame update; the lasting
@@ -103,6 +117,12 @@ private:
 
     int factionCount = 0;
     int thisFactionIndex = 0;
+    bool hostedHeadless = false;
+    float worldTimeElapsed = 0.0f;
+    int framesPlayed = 0;
+    int framesToCalculatePlaytime = 0;
+    int maxConcurrentUnitCount = 0;
+    int totalEndGameConcurrentUnitCount = 0;
     std::string description;
     std::string techTreeName;
     std::array<PlayerStats, slotCount> players;

@@ -1,12 +1,14 @@
 // The statistics' "Stats" node of saved games, so that the battle-end
-// figures of a resumed match count from where the saved one stopped.
+// figures of a resumed match count from where the saved one stopped: eight
+// "Player" children, then the match's own figures.
 
 #include <cstdint>
 #include <exception>
-#include <set>
+#include <vector>
 #include <string>
 
 #include "game/stats.h"
+#include "util/conversion.h"
 #include "util/talvor_runtime_error.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
@@ -17,21 +19,6 @@ using Shared::Xml::XmlNode;
 namespace Zorvan { namespace Game {
 
 namespace {
-
-const int slotCount = 8;
-
-template <class Value>
-Value countOf(const std::map<int, Value> &counts, int slot) {
-    const auto found = counts.find(slot);
-    return found != counts.end() ? found->second : Value();
-}
-
-template <class Value>
-void keepCount(std::map<int, Value> &counts, int slot, Value value) {
-    if (value != Value()) {
-        counts[slot] = value;
-    }
-}
 
 int readCount(const XmlNode *node, const char *name) { return node->getAttribute(name)->getIntValueInRange(0, INT32_MAX); }
 
@@ -54,48 +41,83 @@ int64_t readHarvest(const XmlNode *node) {
 
 void Stats::saveGame(XmlNode *parentNode) const {
     XmlNode *node = parentNode->addChild("Stats");
-    std::set<int> slots;
-    for (const auto *counts : {&deaths, &kills, &enemyKills, &unitsProduced}) {
-        for (const auto &entry : *counts) {
-            slots.insert(entry.first);
-        }
+    // Every slot is written, whatever the faction count.
+    for (int slot = 0; slot < slotCount; ++slot) {
+        const PlayerStats &entry = players[static_cast<std::size_t>(slot)];
+        XmlNode *player = node->addChild("Player");
+        player->addAttribute("control", std::to_string(entry.control));
+        player->addAttribute("resourceMultiplier", Shared::Util::formatFloat(entry.resourceMultiplier, 6));
+        player->addAttribute("factionTypeName", entry.factionTypeName);
+        player->addAttribute("personalityType", std::to_string(entry.personalityType));
+        player->addAttribute("teamIndex", std::to_string(entry.teamIndex));
+        player->addAttribute("victory", getVictory(slot) ? "1" : "0");
+        player->addAttribute("kills", std::to_string(getKills(slot)));
+        player->addAttribute("enemykills", std::to_string(getEnemyKills(slot)));
+        player->addAttribute("deaths", std::to_string(getDeaths(slot)));
+        player->addAttribute("unitsProduced", std::to_string(getUnitsProduced(slot)));
+        player->addAttribute("resourcesHarvested", std::to_string(getResourcesHarvested(slot)));
+        player->addAttribute("playerName", entry.playerName);
+        player->addAttribute("playerColor", entry.playerColor.getString());
     }
-    for (const auto &entry : resourcesHarvested) {
-        slots.insert(entry.first);
-    }
-    for (const auto &entry : victories) {
-        slots.insert(entry.first);
-    }
-    for (int slot : slots) {
-        XmlNode *faction = node->addChild("faction");
-        faction->addAttribute("index", std::to_string(slot));
-        faction->addAttribute("deaths", std::to_string(countOf(deaths, slot)));
-        faction->addAttribute("kills", std::to_string(countOf(kills, slot)));
-        faction->addAttribute("enemyKills", std::to_string(countOf(enemyKills, slot)));
-        faction->addAttribute("unitsProduced", std::to_string(countOf(unitsProduced, slot)));
-        faction->addAttribute("resourcesHarvested", std::to_string(countOf(resourcesHarvested, slot)));
-        faction->addAttribute("victory", countOf(victories, slot) ? "1" : "0");
-    }
+    node->addAttribute("description", description);
+    node->addAttribute("factionCount", std::to_string(factionCount));
+    node->addAttribute("thisFactionIndex", std::to_string(thisFactionIndex));
+    node->addAttribute("worldTimeElapsed", Shared::Util::formatFloat(worldTimeElapsed, 6));
+    node->addAttribute("framesPlayed", std::to_string(framesPlayed));
+    node->addAttribute("framesToCalculatePlaytime", std::to_string(framesToCalculatePlaytime));
+    node->addAttribute("maxConcurrentUnitCount", std::to_string(maxConcurrentUnitCount));
+    node->addAttribute("totalEndGameConcurrentUnitCount", std::to_string(totalEndGameConcurrentUnitCount));
 }
 
 void Stats::loadGame(const XmlNode *parentNode) {
     if (!parentNode->hasChild("Stats")) {
         return;
     }
-    Stats loaded;
-    for (const XmlNode *faction : parentNode->getChild("Stats")->getChildList("faction")) {
-        const int slot = faction->getAttribute("index")->getIntValue();
-        if (slot < 0 || slot >= slotCount) {
-            throw talvor_runtime_error("Saved statistics name faction slot " + std::to_string(slot) +
-                                       ", outside 0.." + std::to_string(slotCount - 1));
-        }
-        keepCount(loaded.deaths, slot, readCount(faction, "deaths"));
-        keepCount(loaded.kills, slot, readCount(faction, "kills"));
-        keepCount(loaded.enemyKills, slot, readCount(faction, "enemyKills"));
-        keepCount(loaded.unitsProduced, slot, readCount(faction, "unitsProduced"));
-        keepCount(loaded.resourcesHarvested, slot, readHarvest(faction));
-        keepCount(loaded.victories, slot, faction->getAttribute("victory")->getIntValue() != 0);
+    const XmlNode *node = parentNode->getChild("Stats");
+    const std::vector<XmlNode *> entries = node->getChildList("Player");
+    // The battle-end screen indexes the eight slots with these: a file that
+    // does not fit them is refused as a whole.
+    if (entries.size() > static_cast<std::size_t>(slotCount)) {
+        throw talvor_runtime_error("Saved statistics hold " + std::to_string(entries.size()) +
+                                   " players, more than " + std::to_string(slotCount));
     }
+    Stats loaded = *this;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const XmlNode *player = entries[i];
+        const int slot = static_cast<int>(i);
+        PlayerStats &entry = loaded.players[i];
+        entry.control = player->getAttribute("control")->getIntValue();
+        entry.resourceMultiplier = player->getAttribute("resourceMultiplier")->getFloatValue();
+        entry.factionTypeName = player->getAttribute("factionTypeName")->getValue();
+        entry.personalityType = player->getAttribute("personalityType")->getIntValue();
+        entry.teamIndex = player->getAttribute("teamIndex")->getIntValue();
+        loaded.victories[slot] = player->getAttribute("victory")->getIntValue() != 0;
+        loaded.kills[slot] = readCount(player, "kills");
+        loaded.enemyKills[slot] = readCount(player, "enemykills");
+        loaded.deaths[slot] = readCount(player, "deaths");
+        loaded.unitsProduced[slot] = readCount(player, "unitsProduced");
+        loaded.resourcesHarvested[slot] = readHarvest(player);
+        entry.playerName = player->getAttribute("playerName")->getValue();
+        entry.playerColor = Shared::Graphics::Vec3f::strToVec3(player->getAttribute("playerColor")->getValue());
+    }
+    loaded.description = node->getAttribute("description")->getValue();
+    const int count = node->getAttribute("factionCount")->getIntValue();
+    if (count < 0 || count > slotCount) {
+        throw talvor_runtime_error("Saved statistics hold a faction count of " + std::to_string(count) +
+                                   ", outside 0.." + std::to_string(slotCount));
+    }
+    loaded.factionCount = count;
+    const int thisIndex = node->getAttribute("thisFactionIndex")->getIntValue();
+    if (thisIndex < -1 || thisIndex >= slotCount) {
+        throw talvor_runtime_error("Saved statistics name this faction " + std::to_string(thisIndex) +
+                                   ", outside -1.." + std::to_string(slotCount - 1));
+    }
+    loaded.thisFactionIndex = thisIndex;
+    loaded.worldTimeElapsed = node->getAttribute("worldTimeElapsed")->getFloatValue();
+    loaded.framesPlayed = node->getAttribute("framesPlayed")->getIntValue();
+    loaded.framesToCalculatePlaytime = node->getAttribute("framesToCalculatePlaytime")->getIntValue();
+    loaded.maxConcurrentUnitCount = node->getAttribute("maxConcurrentUnitCount")->getIntValue();
+    loaded.totalEndGameConcurrentUnitCount = node->getAttribute("totalEndGameConcurrentUnitCount")->getIntValue();
     *this = loaded;
 }
 

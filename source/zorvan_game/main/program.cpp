@@ -16,6 +16,7 @@
 #include "global/lang.h"
 #include "main/exception_handler.h"
 #include "main/frame_drawing.h"
+#include "main/program_rates.h"
 #include "main/start_modes.h"
 #include "main/startup_state.h"
 #include "platform/common/chrono.h"
@@ -190,8 +191,8 @@ void Program::updateServices() {
 
 void Program::initTimers() {
     tickTimer.init(1.0f, catchUpLimit);
-    updateTimer.init(static_cast<float>(GameConstants::updateFps), catchUpLimit);
-    cameraTimer.init(static_cast<float>(cameraFps), catchUpLimit);
+    updateTimer.init(static_cast<float>(ProgramRates::updateFps), catchUpLimit);
+    cameraTimer.init(static_cast<float>(ProgramRates::cameraFps), catchUpLimit);
 }
 
 void Program::resetTimers() {

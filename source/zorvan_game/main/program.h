@@ -26,7 +26,6 @@ class ProgramState;
 // every state. The window owns the program and forwards input to it.
 class Program {
 public:
-    static constexpr int cameraFps = 100;
     static constexpr int catchUpLimit = 10;
 
     Program();

@@ -39,10 +39,8 @@ void World::update() {
     // where it sees a whole frame and no worker changes what it reads.
     runQueuedWorldDump();
     FramePerformanceReport report;
-    // The computer players think about the frame before it runs ...
-    if (game != nullptr) {
-        game->stepComputerPlayers();
-    }
+    // The match's update runs the computer players before the frame and the
+    // key frame that applies their orders after it.
     ++frameCount;
     timeFlow.update();
     if (scriptManager != nullptr) {
@@ -71,11 +69,6 @@ void World::update() {
             tick();
             report.addPoint("Zorvan::Game::World::update", __LINE__);
         }
-    }
-    // ... and their orders reach the units at the key frame, which offline
-    // ends every frame.
-    if (game != nullptr) {
-        game->getCommander()->updateNetwork(game);
     }
     report.printIfSlow();
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../world/match_frame.h"
 #include "../world/settings_match.h"
 #include "ai/ai_interface.h"
 #include "facilities/game_paths.h"
@@ -71,7 +72,7 @@ public:
 
     // One world step: the world frame steps the computer players first and
     // ends with the key frame that applies their orders.
-    void step() { match.world->update(); }
+    void step() { stepMatchFrame(*match.world); }
 
     // The factions that still have a unit counting for victory.
     int undefeatedFactionCount() const {

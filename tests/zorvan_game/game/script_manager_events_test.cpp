@@ -2,6 +2,7 @@
 // reaches the scenario's handler on the frame in which the match makes it
 // happen, and a failing handler never stops the match.
 
+#include "../world/match_frame.h"
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -156,7 +157,7 @@ TEST_F(ScriptEventsTest, EventsAndTriggersReachTheScriptOnTheirFrames) {
         startScript(c.handlers);
         std::vector<std::string> expected;
         for (int i = 0; i < c.frames; ++i) {
-            match->world.update();
+            ZorvanTest::stepMatchFrame(match->world);
             for (const std::string &note : watch()) {
                 expected.push_back(note);
             }
@@ -257,7 +258,7 @@ TEST_F(ScriptEventsTest, TriggerFunctionsKeepTheirIdsCountsAndTimers) {
 
     // 100 frames later a plain timer has run 2 seconds and was called every frame.
     for (int i = 0; i < 100; ++i) {
-        match->world.update();
+        ZorvanTest::stepMatchFrame(match->world);
     }
     luaL_dostring(manager.getLuaScript().getLuaState(),
                   "elapsed = resetTimerEvent(plain) afterReset = timerEventSecondsElapsed(plain) "
@@ -299,9 +300,9 @@ TEST_F(ScriptEventsTest, TriggersAddedByAHandlerWaitForTheNextPass) {
     luaL_dostring(L, "fired = {}");
     // Timer 2 is older than the first frame's pass, timer 6 (the cell
     // triggers took 3 to 5) older than the second's.
-    match->world.update();
+    ZorvanTest::stepMatchFrame(match->world);
     EXPECT_EQ(1u, notes().size());
-    match->world.update();
+    ZorvanTest::stepMatchFrame(match->world);
     std::vector<std::string> timers = notes();
     for (std::string &note : timers) {
         note = note.substr(0, note.find('@'));
@@ -332,7 +333,7 @@ TEST_F(ScriptEventsTest, AFailingOrRunawayHandlerIsReportedAndTheMatchGoesOn) {
                 "if getWorldFrameCount() == 4 then local t = {} while true do t[#t + 1] = ('x'):rep(1000) .. #t end "
                 "end</timerTriggerEvent>");
     for (int i = 0; i < 60; ++i) {
-        EXPECT_NO_THROW(match->world.update());
+        EXPECT_NO_THROW(ZorvanTest::stepMatchFrame(match->world));
     }
     EXPECT_EQ(61, frame());
     EXPECT_NE(Vec2i(2, 8), pos(3)) << "the worker walked on";
@@ -359,9 +360,9 @@ TEST_F(ScriptEventsTest, TheGamesOwnScenarioWinsWhenTheWatchIsHeld) {
     manager.init(&match->world, nullptr);
     // Its timer starts in frame 1; ten minutes are 24000 frames.
     match->world.setFrameCount(1 + 24000 - 2);
-    match->world.update();
+    ZorvanTest::stepMatchFrame(match->world);
     EXPECT_FALSE(manager.getGameOver());
-    match->world.update();
+    ZorvanTest::stepMatchFrame(match->world);
     EXPECT_EQ(24001, frame());
     EXPECT_TRUE(manager.getGameOver());
     EXPECT_TRUE(manager.getPlayerModifiers(0).winner);

@@ -3,6 +3,7 @@
 // same frames; the saved form reads back as written, optional parts keep
 // what is held, and a broken node is refused without stopping the match.
 
+#include "../world/match_frame.h"
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -66,7 +67,7 @@ protected:
 
     void runTo(int lastFrame) {
         while (frame() < lastFrame) {
-            match->world.update();
+            ZorvanTest::stepMatchFrame(match->world);
         }
     }
 
@@ -114,7 +115,7 @@ TEST_F(ScriptManagerSaveGameTest, ALoadedScenarioGoesOnWithTheSameEventsOnTheSam
     setUpWalk(&manager);
     startScript(walkHandlers());
     while (pos(3).x < 7) {
-        match->world.update();
+        ZorvanTest::stepMatchFrame(match->world);
     }
     const int savedAt = frame();
     ASSERT_LT(savedAt, 240);

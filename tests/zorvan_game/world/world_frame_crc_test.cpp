@@ -9,6 +9,7 @@
 // and commit tests/zorvan_game/world/golden/world_frame_crc.txt with the
 // change.
 
+#include "match_frame.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,7 +53,7 @@ protected:
         }
         std::vector<std::string> lines;
         for (int frame = 0; frame < frames; ++frame) {
-            match->world.update();
+            ZorvanTest::stepMatchFrame(match->world);
             lines.push_back(ZorvanTest::frameLine(&match->world));
         }
         return lines;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "match_frame.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -147,7 +148,7 @@ protected:
     std::vector<std::string> runFrames(int count) {
         std::vector<std::string> lines;
         for (int frame = 0; frame < count; ++frame) {
-            world->update();
+            ZorvanTest::stepMatchFrame(*world);
             lines.push_back(frameLine(world.get()));
         }
         return lines;

@@ -4,6 +4,7 @@
 // thread whoever asks, and a peer's broken commands cannot make it run every
 // frame.
 
+#include "match_frame.h"
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -205,7 +206,7 @@ TEST_F(WorldSaveGameTest, ADumpAskedForOnAnotherThreadRunsOnTheMainThreadBeforeT
     EXPECT_TRUE(world->isWorldDumpQueued());
     EXPECT_FALSE(std::filesystem::exists(dumpPath())) << "nothing is written off the main thread";
     const int frame = world->getFrameCount();
-    world->update();
+    ZorvanTest::stepMatchFrame(*world);
     EXPECT_FALSE(world->isWorldDumpQueued());
     ASSERT_TRUE(std::filesystem::exists(savedGamePath()));
     Shared::Xml::XmlTree saved;
@@ -456,12 +457,14 @@ TEST(StatsSaveGameTest, CountsComeBackAndBrokenOnesAreRefused) {
     EXPECT_EQ(xmlNodeText(&parent), xmlNodeText(&again));
 
     const struct {
-        const char *attribute;
+        const char *attribute;  // of the third "Player", or of "Stats" itself with a '.' in front
         const char *value;
         const char *error;
     } cases[] = {
-        {"index", "8", "Saved statistics name faction slot 8, outside 0..7"},
-        {"index", "-1", "Saved statistics name faction slot -1, outside 0..7"},
+        {".factionCount", "100", "Saved statistics hold a faction count of 100, outside 0..8"},
+        {".factionCount", "-1", "Saved statistics hold a faction count of -1, outside 0..8"},
+        {".thisFactionIndex", "50", "Saved statistics name this faction 50, outside -1..7"},
+        {".thisFactionIndex", "-2", "Saved statistics name this faction -2, outside -1..7"},
         {"kills", "-3", "Xml Attribute int out of range: kills: -3"},
         {"resourcesHarvested", "-1", "Saved statistics hold a damaged harvest: [-1]"},
         {"resourcesHarvested", "12x", "Saved statistics hold a damaged harvest: [12x]"},
@@ -470,11 +473,57 @@ TEST(StatsSaveGameTest, CountsComeBackAndBrokenOnesAreRefused) {
         SCOPED_TRACE(std::string(c.attribute) + "=" + c.value);
         XmlNode broken("World");
         stats.saveGame(&broken);
-        broken.getChild("Stats")->getChild("faction", 0)->getAttribute(c.attribute)->setValue(c.value);
+        XmlNode *statsNode = broken.getChild("Stats");
+        if (c.attribute[0] == '.') {
+            statsNode->getAttribute(c.attribute + 1)->setValue(c.value);
+        } else {
+            statsNode->getChild("Player", 2)->getAttribute(c.attribute)->setValue(c.value);
+        }
         Stats target = loaded;
         EXPECT_EQ(c.error, errorOf([&] { target.loadGame(&broken); }));
         EXPECT_EQ(1, target.getKills(2)) << "nothing changed";
     }
+    // A ninth player has no slot to go to.
+    XmlNode crowded("World");
+    stats.saveGame(&crowded);
+    crowded.getChild("Stats")->addChild("Player");
+    Stats target = loaded;
+    EXPECT_EQ("Saved statistics hold 9 players, more than 8", errorOf([&] { target.loadGame(&crowded); }));
+    EXPECT_EQ(1, target.getKills(2));
+}
+
+// The saved node holds eight players whatever the match's faction count,
+// with the match's own figures beside them.
+TEST(StatsSaveGameTest, EveryFieldOfTheEightPlayersComesBack) {
+    Stats stats;
+    stats.init(2, 1, "a match", "emberfield");
+    stats.setControl(1, 7);
+    stats.setResourceMultiplier(1, 1.5f);
+    stats.setFactionTypeName(1, "Marshfolk");
+    stats.setTeam(1, 3);
+    stats.setPlayerName(1, "Anna");
+    stats.setPlayerColor(1, Shared::Graphics::Vec3f(0.25f, 0.5f, 1.0f));
+    stats.addKill(1, false, true);
+    stats.setFramesPlayed(7199);
+    stats.setMaxConcurrentUnitCount(40);
+    XmlNode parent("World");
+    stats.saveGame(&parent);
+    EXPECT_EQ(8u, parent.getChild("Stats")->getChildList("Player").size());
+    Stats loaded;
+    loaded.loadGame(&parent);
+    EXPECT_EQ(2, loaded.getFactionCount());
+    EXPECT_EQ(1, loaded.getThisFactionIndex());
+    EXPECT_EQ("a match", loaded.getDescription());
+    EXPECT_EQ(7, loaded.getPlayer(1).control);
+    EXPECT_FLOAT_EQ(1.5f, loaded.getPlayer(1).resourceMultiplier);
+    EXPECT_EQ("Marshfolk", loaded.getPlayer(1).factionTypeName);
+    EXPECT_EQ(3, loaded.getPlayer(1).teamIndex);
+    EXPECT_EQ("Anna", loaded.getPlayer(1).playerName);
+    EXPECT_FLOAT_EQ(0.5f, loaded.getPlayer(1).playerColor.y);
+    EXPECT_EQ(1, loaded.getKills(1));
+    EXPECT_EQ(0, loaded.getEnemyKills(1)) << "a same-team kill";
+    EXPECT_EQ(7199, loaded.getFramesPlayed());
+    EXPECT_EQ(40, loaded.getMaxConcurrentUnitCount());
 }
 
 }  // namespace ZorvanTest

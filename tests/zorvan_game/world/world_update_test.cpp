@@ -3,6 +3,7 @@
 // the dead, and the wait for a slow faction worker that never lets the units
 // be updated before it has ended.
 
+#include "match_frame.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -160,7 +161,7 @@ TEST_F(WorldUpdateTest, AWorldWithoutFactionsOnlyPassesTheTime) {
     match->world.setFrameCount(39);
     match->world.getWaterEffects()->addWaterSplash(1.0f, 1.0f, 1);
     const float splashBefore = match->world.getWaterEffects()->getAnim();
-    match->world.update();
+    ZorvanTest::stepMatchFrame(match->world);
     EXPECT_EQ(40, match->world.getFrameCount());
     EXPECT_EQ(1, frameScript.dayNightEvents);
     EXPECT_NE(splashBefore, match->world.getWaterEffects()->getAnim());
@@ -177,7 +178,7 @@ TEST_F(WorldUpdateTest, WithFactionsEveryFrameRunsTheUnitsAndEvery40thTheTick) {
     order(knight, "move", Vec2i(12, 12));
     const World::FrameStepCounts &counts = match->world.getFrameStepCounts();
     for (int frame = 1; frame <= 80; ++frame) {
-        match->world.update();
+        ZorvanTest::stepMatchFrame(match->world);
         ASSERT_EQ(frame, match->world.getFrameCount()) << "the first update works on frame 1";
         EXPECT_EQ(frame / 40, counts.ticks) << frame;
         EXPECT_EQ((frame + 1) / 4, counts.fogOfWarBlends) << frame;
@@ -199,7 +200,7 @@ TEST_F(WorldUpdateTest, DeadNeighboursLeaveInOneFrameAndNewUnitsWaitForTheNext) 
     second->kill();
     int frames = 0;
     while (southFaction->getUnitCount() == 3 && frames < 3000) {
-        match->world.update();
+        ZorvanTest::stepMatchFrame(match->world);
         ++frames;
     }
     ASSERT_LT(frames, 3000);
@@ -220,12 +221,12 @@ TEST_F(WorldUpdateTest, DeadNeighboursLeaveInOneFrameAndNewUnitsWaitForTheNext) 
     });
     updater()->setStepHook(&joins);
     for (int i = 0; i < 1000 && late == nullptr; ++i) {
-        match->world.update();
+        ZorvanTest::stepMatchFrame(match->world);
     }
     updater()->setStepHook(nullptr);
     ASSERT_NE(nullptr, late);
     EXPECT_EQ(0, late->getProgress()) << "not updated in the frame it joined";
-    match->world.update();
+    ZorvanTest::stepMatchFrame(match->world);
     EXPECT_GT(late->getProgress(), 0);
 }
 
@@ -254,7 +255,7 @@ TEST_F(WorldUpdateTest, ASlowWorkerHoldsTheFrameAndIsReportedUntilItEnds) {
         targetWhileHeld = knight->getTargetPos();
         hook.released = true;
     });
-    match->world.update();
+    ZorvanTest::stepMatchFrame(match->world);
     updateReturned = true;
     releaser.join();
     updater()->setStepHook(nullptr);
@@ -285,7 +286,7 @@ TEST_F(WorldUpdateTest, TheContentCheckReportsAConsumableThatIsNeverCharged) {
     EXPECT_TRUE(reported) << ::testing::PrintToString(problems);
     // Frame 0 and the second marks pass without a charge (no division by 0).
     for (int frame = 0; frame < 81; ++frame) {
-        match->world.update();
+        ZorvanTest::stepMatchFrame(match->world);
     }
     EXPECT_EQ(0, match->world.getFrameStepCounts().alerts);
 }

@@ -1,0 +1,142 @@
+// Bringing a loaded match to life: the factions and their units, the
+// interface, the camera, the scripts, the computer players, the renderer's
+// game scope and the network's start synchronisation.
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "game/game.h"
+#include "game/script_manager.h"
+#include "global/config.h"
+#include "global/game_settings.h"
+#include "global/lang.h"
+#include "global/logger.h"
+#include "graphics/renderer.h"
+#include "network/network_manager.h"
+#include "platform/common/chrono.h"
+#include "type_instances/faction.h"
+#include "types/faction_type.h"
+#include "util/headless_mode.h"
+#include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
+#include "world/map.h"
+#include "world/world.h"
+
+using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+// The observer team: one past the eight playing teams.
+const int observerTeam = 8;
+
+std::string languageText(const char *key) { return Lang::getInstance().getString(key); }
+
+float truncatedToSixDecimals(float value) {
+    return static_cast<float>(static_cast<int64_t>(value * 1000000.0f)) / 1000000.0f;
+}
+
+}  // namespace
+
+void Game::initCamera() {
+    const Map *map = world->getMap();
+    gameCamera.setLimits(map->getW(), map->getH());
+    if (map->getCameraHeight() > 0 && gameCamera.getCalculatedDefault() < map->getCameraHeight()) {
+        gameCamera.setCalculatedDefault(static_cast<float>(map->getCameraHeight()));
+    } else if (gameCamera.getCalculatedDefault() < truncatedToSixDecimals(map->getMaxMapHeight()) + 13.0f) {
+        gameCamera.setCalculatedDefault(truncatedToSixDecimals(map->getMaxMapHeight()) + 13.0f);
+    }
+    const Faction *own = world->getFaction(world->getThisFactionIndex());
+    if (own != nullptr) {
+        const Vec2i start = map->getStartLocation(own->getStartLocationIndex());
+        gameCamera.setPosXZ(Shared::Graphics::Vec2f(static_cast<float>(start.x),
+                                                    static_cast<float>(start.y) +
+                                                        gameCamera.getCalculatedDefault() / 2.0f));
+    }
+}
+
+void Game::init(bool /*initForPreviewOnly*/) {
+    Logger &logger = Logger::getInstance();
+    logger.setState(languageText("Initializing"));
+    setWorld(world);
+    if (ownedWorld != nullptr && world->getScriptManager() == nullptr) {
+        ownedScriptManager.reset(new ScriptManager());
+        world->setScriptManager(ownedScriptManager.get());
+    }
+    try {
+        world->init(this, gameSettings.getDefaultUnits(), true);
+    } catch (const std::exception &error) {
+        // The match still completes its set-up; the player sees why it is broken.
+        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__,
+                                 __FUNCTION__, __LINE__, error.what());
+        if (getErrorMessage().empty()) {
+            showErrorMessage(error.what(), true);
+        }
+    }
+    gui.init(this);
+    chatManager.init(&console, world->getThisTeamIndex(), false, "");
+    console.clearStoredLines();
+    if (loadGameNode != nullptr) {
+        gui.loadGame(loadGameNode, world);
+    } else {
+        initCamera();
+    }
+    if (world->getScriptManager() != nullptr) {
+        world->getScriptManager()->init(world, &gameCamera, loadGameNode);
+    }
+    initComputerPlayers();
+    if (loadGameNode != nullptr) {
+        loadComputerPlayers(loadGameNode);
+    }
+    if (Renderer *renderer = Renderer::getInitialised()) {
+        logger.add(languageText("LogScreenGameLoadingInitRenderer"), true);
+        renderer->initGame(this, &gameCamera);
+        renderer->flushQueuedParticleSystems();
+        initialised = true;
+    }
+    // The factions' unit pictures stay as textures only.
+    for (int i = 0; i < world->getFactionCount(); ++i) {
+        world->getFaction(i)->deletePixels();
+    }
+    logger.add(languageText("LogScreenGameLoadingWaitForNetworkPlayers"), true);
+    if (GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false)) {
+        network->waitUntilReady(&checksum);
+    } else {
+        networkInterface.waitUntilReady(&checksum);
+    }
+    // Without a window (a headless process) no faction is this machine's.
+    if (!headlessServerMode && !Shared::Util::headlessMode && world->getFactionCount() > 0) {
+        const Faction *own = world->getFaction(world->getThisFactionIndex());
+        if (own == nullptr) {
+            throw talvor_runtime_error("world.getThisFaction() == NULL");
+        }
+        if (own->getType() == nullptr) {
+            throw talvor_runtime_error("world.getThisFaction()->getType() == NULL");
+        }
+    }
+    for (int i = 0; i < world->getFactionCount(); ++i) {
+        Faction *faction = world->getFaction(i);
+        if (faction->getTeam() == observerTeam) {
+            faction->setPersonalityType(fptObserver);
+            world->getStats()->setPersonalityType(i, fptObserver);
+        }
+    }
+    std::printf("Game unique identifier is: %s\n", gameSettings.getGameUUID().c_str());
+    gameStarted = true;
+    if (headlessServerMode) {
+        world->getStats()->setHostedHeadless(true);
+        std::printf("New game has started...\n");
+    }
+    SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] ==== START GAME ====\n",
+                             __FILE_NAME__, __FUNCTION__, __LINE__);
+    // The saved document is not read after the set-up: a later scenario
+    // change must not hand its nodes on. The first render still needs to
+    // know the match came from a saved game.
+    endLoadGame();
+}
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,348 @@
+// The match as a program state, headless: built from the settings of a
+// shipped map, loaded and set up by its own load and init, and stepped by its
+// own frame update, it plays the same frames as the match test's loop of
+// computer players, world frame and key frame; its speeds, its end, its
+// error box and the process-wide rates it borrows.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../data/demo_content_fixture.h"
+#include "../ai/ai_match.h"
+#include "../world/settings_match.h"
+#include "ai/ai_interface.h"
+#include "facilities/game_paths.h"
+#include "platform/common/cache_manager.h"
+#include "temp_dir.h"
+#include "game/game.h"
+#include "global/config.h"
+#include "global/lang.h"
+#include "main/program_rates.h"
+#include "network/network_command.h"
+#include "platform/sdl/mutex.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "util/talvor_runtime_error.h"
+#include "world/world.h"
+
+using namespace Zorvan::Game;
+
+namespace {
+
+GameSettings settingsFor(const std::string &map, const std::vector<ControlType> &players) {
+    GameSettings settings;
+    settings.setTech("emberfield");
+    settings.setTileset("fenland");
+    settings.setMap(map);
+    const int count = static_cast<int>(players.size());
+    settings.setFactionCount(count);
+    settings.setThisFactionIndex(-1);
+    settings.setDefaultUnits(true);
+    settings.setDefaultResources(true);
+    for (int i = 0; i < count; ++i) {
+        settings.setFactionTypeName(i, i % 2 == 0 ? "highguard" : "marshfolk");
+        settings.setFactionControl(i, players[static_cast<std::size_t>(i)]);
+        settings.setTeam(i, i);
+        settings.setStartLocationIndex(i, i);
+    }
+    return settings;
+}
+
+class GameMatchTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ZorvanTest::setUpDemoContentGame(); }
+
+    void SetUp() override {
+        Config &config = Config::getInstance();
+        config.setString("DayTime", "1000", true);
+        for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
+            config.setString(key, "80", true);
+        }
+        config.setInt("AiLog", 0, true);
+        config.setBool("AiRedir", false, true);
+        config.setBool("EnableAIWorkerThreads", true, true);
+        config.setString("FastSpeedLoops", "3", true);
+    }
+
+    // A match on a host without a player, loaded and set up as the program
+    // does it.
+    // With a player, slot 0 is the local human's.
+    std::unique_ptr<Game> startMatch(const std::string &map, const std::vector<ControlType> &players,
+                                     bool withPlayer = false) {
+        Shared::Platform::setMainThreadId();
+        GameSettings settings = settingsFor(map, players);
+        if (withPlayer) {
+            settings.setFactionControl(0, ctHuman);
+            settings.setThisFactionIndex(0);
+        }
+        std::unique_ptr<Game> game(new Game(nullptr, settings, !withPlayer));
+        game->load();
+        game->init();
+        return game;
+    }
+
+    ZorvanTest::HeadlessFor headless{true};
+};
+
+int frameCount(Game &game) { return game.getWorld()->getFrameCount(); }
+
+// The rich start of the match test: more of each harvested resource.
+void addRichStart(World *world) {
+    const TechTree *techTree = world->getTechTree();
+    for (int f = 0; f < world->getFactionCount(); ++f) {
+        for (int r = 0; r < techTree->getResourceTypeCount(); ++r) {
+            const ResourceType *type = techTree->getResourceType(r);
+            if (type->getClass() == rcTech || type->getClass() == rcTileset) {
+                world->getFaction(f)->incResourceAmount(type, 1000);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// Four computer players of every level on the four-player map: the match's
+// own update adds nothing and leaves nothing out of a world step.
+TEST_F(GameMatchTest, AMatchOfComputerPlayersStepsTheSameWorldAsTheMatchTestLoop) {
+    const int frames = std::getenv("CI") != nullptr ? 2000 : 10000;
+    const std::vector<ControlType> players = {ctCpuEasy, ctCpu, ctCpuUltra, ctCpuMega};
+    std::vector<uint32_t> expected;
+    {
+        ZorvanTest::AiMatch::Setup setup;
+        setup.sourceDir = ZorvanTest::demoDataRoot();
+        setup.map = "four_meres";
+        setup.players = players;
+        ZorvanTest::AiMatch match(setup);
+        for (int frame = 0; frame < frames; ++frame) {
+            match.step();
+            expected.push_back(match.getWorld()->getFrameCRC());
+        }
+    }
+    std::unique_ptr<Game> game = startMatch("four_meres", players);
+    ASSERT_EQ(4, game->getComputerPlayerCount());
+    ASSERT_TRUE(game->isGameStarted());
+    for (int frame = 0; frame < frames; ++frame) {
+        game->update();
+        ASSERT_EQ(frame + 1, frameCount(*game));
+        ASSERT_EQ(expected[static_cast<std::size_t>(frame)], game->getWorld()->getFrameCRC())
+            << "the first frame that differs, " << frame + 1;
+        if ((frame + 1) % 40 == 0) {
+            game->tick();
+        }
+    }
+    EXPECT_FALSE(game->isQuitRequested());
+}
+
+// Once one side of the two-player map has lost, the next tick marks the
+// other as the winner and the match leaves through its quit road.
+TEST_F(GameMatchTest, WhenASideIsDefeatedTheWinnerIsMarkedAndTheMatchQuits) {
+    std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuMega, ctCpuEasy});
+    addRichStart(game->getWorld());
+    for (int frame = 0; frame < 200; ++frame) {
+        game->update();
+    }
+    game->tick();
+    EXPECT_FALSE(game->getGameOver());
+    // Every unit of the second side falls (one coming out of production
+    // falls the frame after) and is taken away once it has died.
+    Faction *loser = game->getWorld()->getFaction(1);
+    for (int round = 0; round < 4000 && !game->getWorld()->factionLostGame(1); ++round) {
+        for (int i = 0; i < loser->getUnitCount(); ++i) {
+            Unit *unit = loser->getUnit(i);
+            if (unit->isAlive() && unit->decHp(unit->getHp())) {
+                unit->kill();
+            }
+        }
+        game->update();
+    }
+    ASSERT_TRUE(game->getWorld()->factionLostGame(1));
+    game->tick();
+    EXPECT_TRUE(game->getGameOver());
+    EXPECT_FALSE(game->isQuitRequested()) << "the quit is carried out by the next update";
+    game->update();
+    ASSERT_TRUE(game->isQuitRequested());
+    const Stats stats = game->quitAndCollectStats();
+    EXPECT_TRUE(stats.getVictory(0));
+    EXPECT_FALSE(stats.getVictory(1));
+    EXPECT_TRUE(stats.getHostedHeadless());
+}
+
+// The speed table: Slow runs a step on every other call, x3 three a call,
+// a paused match none, a replay one even when paused; the keys are refused
+// in a network match and while a script locks the speed.
+TEST_F(GameMatchTest, SpeedsStepTheWorldAsTheirTableSays) {
+    std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuEasy, ctCpuEasy});
+    Lang &lang = Lang::getInstance();
+    const auto stepsOf = [&game](int calls) {
+        const int before = frameCount(*game);
+        for (int i = 0; i < calls; ++i) {
+            game->update();
+        }
+        return frameCount(*game) - before;
+    };
+    game->tick();
+    game->lowerSpeed();
+    EXPECT_EQ(0, game->getSpeed());
+    EXPECT_EQ(lang.getString("GameSpeedSet") + " " + lang.getString("Slow"),
+              game->getConsole()->getLines().front().text);
+    const int linesAtSlow = game->getConsole()->getLineCount();
+    game->lowerSpeed();
+    EXPECT_EQ(linesAtSlow, game->getConsole()->getLineCount()) << "nothing below Slow";
+    EXPECT_EQ(20, stepsOf(40));
+    game->tick();
+    for (int i = 0; i < 4; ++i) {
+        game->raiseSpeed();
+    }
+    EXPECT_EQ(3, game->getSpeed()) << "FastSpeedLoops is 3";
+    EXPECT_EQ("x3", game->getConsole()->getLines().front().text.substr(lang.getString("GameSpeedSet").size() + 1));
+    EXPECT_EQ(3, stepsOf(1));
+    game->setPaused(true, true);
+    EXPECT_EQ(0, stepsOf(5));
+    game->setPaused(false, true);
+
+    game->setDisableSpeedChange(true);
+    game->speedKeyPressed(false);
+    EXPECT_EQ(3, game->getSpeed());
+    game->setDisableSpeedChange(false);
+    game->getGameSettings()->setFactionControl(1, ctNetwork);
+    game->speedKeyPressed(false);
+    EXPECT_EQ(3, game->getSpeed()) << "a network match keeps one pace for all";
+    game->getGameSettings()->setFactionControl(1, ctCpuEasy);
+    game->speedKeyPressed(false);
+    EXPECT_EQ(2, game->getSpeed());
+
+    game->setPaused(true, true);
+    game->getCommander()->appendReplayCommand(NetworkCommand(), frameCount(*game) + 50);
+    EXPECT_EQ(1, game->getWorldStepsPerUpdate()) << "a replay advances one step whatever the pause";
+}
+
+// The update and camera rates are the match's while it exists, the
+// program's again after; a second match in the same process starts clean.
+TEST_F(GameMatchTest, TheRatesComeBackAndASecondMatchStartsClean) {
+    ProgramRates::updateFps = 33;
+    ProgramRates::cameraFps = 77;
+    {
+        std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuEasy, ctCpuEasy});
+        EXPECT_EQ(40, ProgramRates::updateFps);
+        EXPECT_EQ(100, ProgramRates::cameraFps);
+        EXPECT_EQ(game.get(), Game::getInstance());
+        game->raiseSpeed();
+        for (int i = 0; i < 30; ++i) {
+            game->update();
+        }
+        EXPECT_EQ(40, ProgramRates::updateFps) << "a speed change never alters the rates";
+    }
+    EXPECT_EQ(33, ProgramRates::updateFps);
+    EXPECT_EQ(77, ProgramRates::cameraFps);
+    EXPECT_EQ(nullptr, Game::getInstance());
+    std::unique_ptr<Game> second = startMatch("twin_fords", {ctCpuEasy, ctCpuEasy});
+    EXPECT_EQ(0, frameCount(*second));
+    EXPECT_EQ(1, second->getSpeed());
+    EXPECT_EQ(2, second->getComputerPlayerCount());
+    second->update();
+    EXPECT_EQ(1, frameCount(*second));
+    second.reset();
+    ProgramRates::updateFps = 40;
+    ProgramRates::cameraFps = 100;
+}
+
+// The network's receiver threads report errors: the text waits for the main
+// thread, whose next update puts it in the match's error box.
+TEST_F(GameMatchTest, AnErrorFromAnotherThreadIsShownByTheMainThread) {
+    std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuEasy, ctCpuEasy}, true);
+    std::thread receiver([] { Game::ErrorDisplayMessage("first", false); Game::ErrorDisplayMessage("second", false); });
+    receiver.join();
+    EXPECT_TRUE(game->getErrorMessage().empty()) << "nothing is shown from the receiving thread";
+    game->update();
+    EXPECT_EQ("second", game->getErrorMessage()) << "the later error replaces the earlier";
+    game->requestQuit();
+    game->update();
+    EXPECT_FALSE(game->isQuitRequested()) << "the quit waits until the box is closed";
+    game->closeErrorBox();
+    game->update();
+    EXPECT_TRUE(game->isQuitRequested());
+}
+
+// A computer player that has not ended its step holds the world back past
+// the wait's limit: the match logs and waits on, and never steps under it.
+TEST_F(GameMatchTest, TheWorldNeverStepsWhileAComputerPlayerIsStillThinking) {
+    std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuEasy, ctCpuEasy});
+    game->setComputerPlayerWaitLimit(20);
+    Shared::Platform::Mutex *stepLock = game->getAiInterface(0)->getInterfaceMutex();
+    std::atomic<bool> locked{false};
+    std::atomic<bool> released{false};
+    // The computer player's step takes this lock: held, the step cannot end.
+    std::thread holder([&] {
+        stepLock->lock();
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = true;
+        stepLock->unlock();
+    });
+    while (!locked) {
+        std::this_thread::yield();
+    }
+    const int before = frameCount(*game);
+    game->update();
+    EXPECT_TRUE(released.load()) << "the step waited for the computer player";
+    EXPECT_EQ(before + 1, frameCount(*game));
+    holder.join();
+}
+
+TEST(GamePerformanceSamples, EachOlderSampleCountsHalfAsMuch) {
+    Game game;
+    game.addPerformanceSample("key", 10);
+    EXPECT_EQ(10, game.getPerformanceCounts().at("key"));
+    game.addPerformanceSample("key", 10);
+    EXPECT_EQ(15, game.getPerformanceCounts().at("key"));
+    game.addPerformanceSample("key", 0);
+    EXPECT_EQ(7, game.getPerformanceCounts().at("key"));
+    game.addPerformanceSample("negative", -3);
+    game.addPerformanceSample("negative", 5);
+    EXPECT_EQ(4, game.getPerformanceCounts().at("negative")) << "-3 / 2 truncates toward zero";
+}
+
+// A saved game resumed by itself: its document serves the set-up only (a
+// later scenario change finds no node to pass on), while the match still
+// knows it came from a saved game for its first frame.
+TEST_F(GameMatchTest, ASavedGameIsReadByTheSetUpAndLetGoAfterIt) {
+    const GameSettings settings = settingsFor("twin_fords", {ctCpuEasy, ctCpuUltra});
+    // The saved game goes to a folder of the test's own, not the checkout.
+    ZorvanTest::TempDir logs;
+    typedef std::map<std::string, std::string> PathCache;
+    PathCache &paths = Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey);
+    const PathCache savedPaths = paths;
+    paths["logs"] = logs.path();
+    std::string path;
+    std::vector<uint32_t> played;
+    {
+        std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuEasy, ctCpuUltra});
+        for (int frame = 0; frame < 120; ++frame) {
+            game->update();
+        }
+        path = game->saveGame("resumed_match.xml", "saved/");
+    }
+    paths = savedPaths;
+    std::unique_ptr<Game> resumed(new Game(nullptr, settings, true));
+    resumed->loadGame(path);
+    ASSERT_NE(nullptr, resumed->getLoadGameNode());
+    resumed->load();
+    resumed->init();
+    EXPECT_EQ(nullptr, resumed->getLoadGameNode());
+    EXPECT_TRUE(resumed->wasLoadedFromSavedGame());
+    EXPECT_EQ(120, frameCount(*resumed));
+    EXPECT_TRUE(resumed->getPaused()) << "a resumed match waits for its player";
+    resumed->render();
+    EXPECT_FALSE(resumed->isFirstRenderPending());
+    resumed->setPaused(false, true);
+    resumed->update();
+    EXPECT_EQ(121, frameCount(*resumed));
+}
