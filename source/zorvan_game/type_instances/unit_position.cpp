@@ -191,6 +191,61 @@ const std::vector<FogCircleOffset> &fogCircleOffsets(int radius) {
     return offsets;
 }
 
+// A unit's minimap alphas where its whole fog square lies on the map and
+// inside its two faded outer rings: they then depend only on the sight and on
+// where in its surface cell the unit stands. Listed once per sight and
+// parity as surface offsets from the unit's surface cell, in the list's order
+// (x, then y), each with the alpha of the cell walked last in it.
+struct FogSurfaceOffset {
+    int dsx;
+    int dsy;
+    float alpha;
+};
+
+float fadedAlpha(float distance, int sight) {
+    if (distance <= static_cast<float>(sight)) {
+        return 1.0f;
+    }
+    const float faded = 1.0f - (distance - static_cast<float>(sight)) / 5.0f;
+    return faded < 0.0f ? 0.0f : (faded > 1.0f ? 1.0f : faded);
+}
+
+// Floor division by the cell scale, for offsets that may be negative.
+int surfaceOffset(int cellOffset) {
+    return cellOffset >= 0 ? cellOffset / Map::cellScale : -((-cellOffset + Map::cellScale - 1) / Map::cellScale);
+}
+
+const std::vector<FogSurfaceOffset> &fogSurfaceOffsets(int sight, int parityX, int parityY,
+                                                       const std::vector<FogCircleOffset> &circle, int radius) {
+    thread_local std::map<int, std::vector<FogSurfaceOffset>> tables;
+    const int key = (sight * Map::cellScale + parityX) * Map::cellScale + parityY;
+    const auto found = tables.find(key);
+    if (found != tables.end()) {
+        return found->second;
+    }
+    const int reach = surfaceOffset(parityX + radius) + 1;
+    const int span = 2 * reach + 1;
+    std::vector<float> grid(static_cast<std::size_t>(span) * span, 0.0f);
+    std::vector<unsigned char> written(grid.size(), 0);
+    for (const FogCircleOffset &offset : circle) {
+        const int dsx = surfaceOffset(parityX + offset.dx);
+        const int dsy = surfaceOffset(parityY + offset.dy);
+        const std::size_t at = static_cast<std::size_t>(dsx + reach) + static_cast<std::size_t>(dsy + reach) * span;
+        grid[at] = fadedAlpha(offset.distance, sight);
+        written[at] = 1;
+    }
+    std::vector<FogSurfaceOffset> &table = tables[key];
+    for (int i = 0; i < span; ++i) {
+        for (int j = 0; j < span; ++j) {
+            const std::size_t at = static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * span;
+            if (written[at] != 0) {
+                table.push_back(FogSurfaceOffset{i - reach, j - reach, grid[at]});
+            }
+        }
+    }
+    return table;
+}
+
 Vec3f raised(const Vec3f &v, int height) {
     return Vec3f(truncateDecimal(v.x), truncateDecimal(v.y + static_cast<float>(height) * 0.5f), truncateDecimal(v.z));
 }
@@ -316,6 +371,22 @@ void Unit::computeFogCellAlphas(FogCellAlphas &alphas) const {
     const int firstY = std::max(pos.y - radius, 0);
     const int lastY = std::min(pos.y + radius, map->getH() - 1);
     if (firstX > lastX || firstY > lastY) {
+        return;
+    }
+    // Every unit at the start of a match and each moving unit at each step:
+    // off the map's edges the list is the sight's table moved to the unit.
+    const int firstInnerSurface = 2;
+    if (radius <= maxTabledFogRadius && firstX == pos.x - radius && lastX == pos.x + radius &&
+        firstY == pos.y - radius && lastY == pos.y + radius && firstX / Map::cellScale >= firstInnerSurface &&
+        firstY / Map::cellScale >= firstInnerSurface && lastX / Map::cellScale < surfaceW - firstInnerSurface &&
+        lastY / Map::cellScale < surfaceH - firstInnerSurface) {
+        const Vec2i surfacePos(pos.x / Map::cellScale, pos.y / Map::cellScale);
+        const std::vector<FogSurfaceOffset> &table = fogSurfaceOffsets(
+            sight, pos.x % Map::cellScale, pos.y % Map::cellScale, fogCircleOffsets(radius), radius);
+        alphas.reserve(table.size());
+        for (const FogSurfaceOffset &offset : table) {
+            alphas.emplace_back(Vec2i(surfacePos.x + offset.dsx, surfacePos.y + offset.dsy), offset.alpha);
+        }
         return;
     }
     // Several cells share a surface cell and the last one walked sets its

@@ -92,22 +92,47 @@ void raisePixel(Pixmap2D &pixmap, const Vec2i &pos, uint8_t alpha) {
     }
 }
 
-// raisePixel for a unit's list, with the pixmap's checks made once.
-void raisePixels(Pixmap2D &pixmap, const FogCellAlphas &cells) {
-    uint8_t *pixels = pixmap.getPixels();
-    const int w = pixmap.getW();
-    const int h = pixmap.getH();
-    const bool inPlace = pixmap.getComponents() == 1 && pixels != nullptr;
+// Whether a pixel of the pixmap is raised in place: one byte a pixel.
+bool raisesInPlace(const Pixmap2D &pixmap) { return pixmap.getComponents() == 1 && pixmap.getPixels() != nullptr; }
+
+// raisePixel for a unit's list on one pixmap, or on two of one size at once
+// (second may be null): the fog step raises some hundred thousand pixels a
+// second, nearly all of them already as high, so each cell is converted and
+// bounds-checked once for both pixmaps.
+void raisePixels(Pixmap2D &first, Pixmap2D *second, const FogCellAlphas &cells) {
+    const bool together = second == nullptr || (raisesInPlace(*second) && second->getW() == first.getW() &&
+                                                second->getH() == first.getH());
+    if (!raisesInPlace(first) || !together) {
+        for (const FogCellAlpha &cell : cells) {
+            const uint8_t value = fogByte(cell.second);
+            raisePixel(first, cell.first, value);
+            if (second != nullptr) {
+                raisePixel(*second, cell.first, value);
+            }
+        }
+        return;
+    }
+    uint8_t *firstPixels = first.getPixels();
+    uint8_t *secondPixels = second != nullptr ? second->getPixels() : nullptr;
+    const unsigned w = static_cast<unsigned>(first.getW());
+    const unsigned h = static_cast<unsigned>(first.getH());
     for (const FogCellAlpha &cell : cells) {
         const Vec2i &pos = cell.first;
         const uint8_t value = fogByte(cell.second);
-        if (!inPlace || pos.x < 0 || pos.y < 0 || pos.x >= w || pos.y >= h) {
-            raisePixel(pixmap, pos, value);
+        if (static_cast<unsigned>(pos.x) >= w || static_cast<unsigned>(pos.y) >= h) {
+            // Off the pixmap: the checked accessors raise their error.
+            raisePixel(first, pos, value);
+            if (second != nullptr) {
+                raisePixel(*second, pos, value);
+            }
             continue;
         }
-        uint8_t &pixel = pixels[pos.x + static_cast<std::size_t>(pos.y) * w];
-        if (value > pixel) {
-            pixel = value;
+        const std::size_t at = static_cast<unsigned>(pos.x) + static_cast<std::size_t>(pos.y) * w;
+        if (value > firstPixels[at]) {
+            firstPixels[at] = value;
+        }
+        if (secondPixels != nullptr && value > secondPixels[at]) {
+            secondPixels[at] = value;
         }
     }
 }
@@ -255,12 +280,9 @@ void Minimap::raiseFowAlphas(const FogCellAlphas &cells, bool alsoSaved) {
     if (!fowPixmap1) {
         return;
     }
-    // Each pixmap takes the highest alpha: raising one and then the other
-    // ends as raising both cell by cell.
-    raisePixels(*fowPixmap1, cells);
-    if (alsoSaved && fowPixmap1Saved) {
-        raisePixels(*fowPixmap1Saved, cells);
-    }
+    // Each pixmap takes the highest alpha: raising both in one walk ends as
+    // raising them cell by cell.
+    raisePixels(*fowPixmap1, alsoSaved ? fowPixmap1Saved.get() : nullptr, cells);
 }
 
 void Minimap::updateFowTex(float t) {

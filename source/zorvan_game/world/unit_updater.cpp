@@ -3,8 +3,11 @@
 
 #include "world/unit_updater.h"
 
+#include <charconv>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "ai/path_finder.h"
@@ -203,6 +206,73 @@ void UnitUpdater::spawnOnDeathInWindow(Unit *unit, float lower, float upper) {
     }
 }
 
+namespace {
+
+// Appends printf's "%f" of the widened float: six decimals, correctly
+// rounded, ties to even. A float is mantissa * 2^exponent, so its value in
+// millionths is an exact integer product shifted and rounded; what does not
+// fit (no number, 2^31 and beyond) goes to std::to_chars, which is exact too.
+void appendSixDecimals(std::string &text, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    const uint32_t exponentBits = (bits >> 23) & 0xffu;
+    const uint32_t largeExponentBits = 127u + 31u;
+    if (exponentBits >= largeExponentBits) {
+        char digits[64];
+        const std::to_chars_result written =
+            std::to_chars(digits, digits + sizeof(digits), static_cast<double>(value), std::chars_format::fixed, 6);
+        text.append(digits, written.ptr);
+        return;
+    }
+    uint64_t mantissa = bits & 0x7fffffu;
+    int exponent = -149;
+    if (exponentBits != 0) {
+        mantissa |= 0x800000u;
+        exponent = static_cast<int>(exponentBits) - 150;
+    }
+    const uint64_t millionths = mantissa * 1000000u;
+    uint64_t rounded = 0;
+    if (exponent >= 0) {
+        rounded = millionths << exponent;
+    } else if (-exponent < 64) {
+        const int shift = -exponent;
+        rounded = millionths >> shift;
+        const uint64_t rest = millionths - (rounded << shift);
+        const uint64_t half = uint64_t(1) << (shift - 1);
+        if (rest > half || (rest == half && (rounded & 1u) != 0)) {
+            ++rounded;
+        }
+    }
+    if ((bits >> 31) != 0) {
+        text.push_back('-');
+    }
+    char digits[32];
+    const std::to_chars_result whole = std::to_chars(digits, digits + sizeof(digits), rounded / 1000000u);
+    text.append(digits, whole.ptr);
+    uint64_t fraction = rounded % 1000000u;
+    char decimals[7] = {'.', '0', '0', '0', '0', '0', '0'};
+    for (int i = 6; i >= 1; --i) {
+        decimals[i] = static_cast<char>('0' + fraction % 10u);
+        fraction /= 10u;
+    }
+    text.append(decimals, sizeof(decimals));
+}
+
+}  // namespace
+
+void UnitUpdater::writeAttackStartLog(std::string &text, float attackStartTime, float lastAnimProgress,
+                                      float animProgress, bool startNow) {
+    // The text enters the units' checksums and saved games, so it is the
+    // printf form "%f" of each value, written without printf's cost.
+    text.assign("attackStartTime = ");
+    appendSixDecimals(text, attackStartTime);
+    text.append(", lastAnimProgress = ");
+    appendSixDecimals(text, lastAnimProgress);
+    text.append(", animProgress = ");
+    appendSixDecimals(text, animProgress);
+    text.append(startNow ? " startAttackParticleSystemNow = 1" : " startAttackParticleSystemNow = 0");
+}
+
 void UnitUpdater::startAttackParticlesInWindow(Unit *unit, float lower, float upper) {
     const SkillType *skill = unit->getCurrSkill();
     if (skill == nullptr || skill->getClass() != scAttack) {
@@ -225,10 +295,10 @@ void UnitUpdater::startAttackParticlesInWindow(Unit *unit, float lower, float up
         tested = truncateDecimal(ast->getAttackStartTime());
         startNow = inWindow(tested, low, high);
     }
-    char text[8096];
-    std::snprintf(text, sizeof(text),
-                  "attackStartTime = %f, lastAnimProgress = %f, animProgress = %f startAttackParticleSystemNow = %d",
-                  tested, low, high, startNow ? 1 : 0);
+    // Written every frame for every attacking unit: the text is kept per
+    // thread so that, once warm, neither it nor the unit's copy allocates.
+    thread_local std::string text;
+    writeAttackStartLog(text, tested, low, high, startNow);
     unit->setNetworkCRCParticleLogInfo(text);
     if (startNow) {
         startAttackParticleSystem(unit, low, high);

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,11 @@ public:
     // --- Frame driver ---
     // One frame of one unit; true when its skill cycle completed.
     bool updateUnit(Unit *unit);
+    // The unit's particle log of each attacking frame, which its checksum
+    // holds: "attackStartTime = %f, lastAnimProgress = %f, animProgress = %f
+    // startAttackParticleSystemNow = %d", written into text.
+    static void writeAttackStartLog(std::string &text, float attackStartTime, float lastAnimProgress,
+                                    float animProgress, bool startNow);
     // Runs the current order's step: always for frame index -1, for a
     // worker's frame number above 0 only for orders that move the unit
     // (after dropping its precached path), never for 0. An operative unit
@@ -173,6 +179,11 @@ public:
     // a cell within radius, each once, in scan order: x outer, y inner, land
     // before air. Fills units, which keeps its room. Uncached.
     void findUnitsInRange(const Unit *unit, int radius, std::vector<Unit *> &units) const;
+    // The cells of the square of a unit of that size at pos, range cells
+    // beyond it on each side, whose distance from center floored is at most
+    // range + 1, x outer and y inner, cut at the map's edges.
+    static void scanRangeCells(const Map *map, const Vec2i &pos, int size, int range,
+                               const Shared::Graphics::Vec2f &center, RangeCells &cells);
     // "pos [%d] size [%d] range [%d][%d] total KB: %s".
     std::string getUnitRangeCellsLookupItemCacheStats() const;
     // Forgets the cached cells; they belong to the map that ends or is
@@ -296,8 +307,6 @@ private:
     // within range, from the cache or a new scan (stored when not empty).
     const RangeCells &rangeCells(const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
                                  RangeCells &scratch);
-    static void scanRangeCells(const Map *map, const Vec2i &pos, int size, int range,
-                               const Shared::Graphics::Vec2f &center, RangeCells &cells);
     void collectEnemies(const Unit *unit, int range, const AttackSkillType *ast, bool commandTarget,
                         std::vector<Unit *> &enemies);
     Unit *chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, bool evalMode);
@@ -314,7 +323,21 @@ private:
     std::vector<std::unique_ptr<AttackWarning>> attackWarnings;
     int attackWarningsRaised = 0;
     std::unique_ptr<Shared::Platform::Mutex> mutexUnitRangeCellsLookupItemCache;
-    std::map<Vec2i, std::map<int, std::map<int, RangeCells>>, CellPosLess> unitRangeCellsLookupItemCache;
+    // The cached cells by position, unit size and range. Hashed: every idle
+    // unit looks its cells up each cycle. Entries are never moved, so a
+    // reference to one stays valid while the cache is not cleared.
+    struct RangeCellsKey {
+        Vec2i pos;
+        int size;
+        int range;
+        bool operator==(const RangeCellsKey &other) const {
+            return pos == other.pos && size == other.size && range == other.range;
+        }
+    };
+    struct RangeCellsKeyHash {
+        std::size_t operator()(const RangeCellsKey &key) const;
+    };
+    std::unordered_map<RangeCellsKey, RangeCells, RangeCellsKeyHash> unitRangeCellsLookupItemCache;
     bool rangeCacheEnabled = true;
     int64_t rangeCacheHits = 0;
     int64_t rangeCacheMisses = 0;

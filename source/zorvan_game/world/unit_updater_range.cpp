@@ -2,7 +2,10 @@
 // the one enemy to act on, and the local player's attack warnings.
 
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "global/control_type.h"
 #include "global/core_data.h"
@@ -44,6 +47,15 @@ float centredDistance(const Unit *a, const Unit *b) {
 bool isUltra(ControlType control) { return control == ctCpuUltra || control == ctNetworkCpuUltra; }
 bool isMega(ControlType control) { return control == ctCpuMega || control == ctNetworkCpuMega; }
 
+struct PosSizeLess {
+    bool operator()(const std::pair<Vec2i, int> &a, const std::pair<Vec2i, int> &b) const {
+        if (a.first != b.first) {
+            return CellPosLess()(a.first, b.first);
+        }
+        return a.second < b.second;
+    }
+};
+
 std::string withThousandsSeparators(int64_t value) {
     std::string digits = std::to_string(value < 0 ? -value : value);
     for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
@@ -62,6 +74,31 @@ std::vector<Unit *> &enemyScratch() {
     return enemies;
 }
 
+// Ranges whose offsets are kept; searches beyond it walk their square.
+const int maxTabledRange = 64;
+
+// The offsets within range of a unit of one cell centred on it, in the scan's
+// order (x outer, y inner), per thread.
+const std::vector<Vec2i> &rangeOffsets(int range) {
+    thread_local std::map<int, std::vector<Vec2i>> tables;
+    const auto found = tables.find(range);
+    if (found != tables.end()) {
+        return found->second;
+    }
+    std::vector<Vec2i> &offsets = tables[range];
+    const float limit = static_cast<float>(range + 1);
+    for (int i = -range; i < range + 1; ++i) {
+        for (int j = -range; j < range + 1; ++j) {
+            const float dx = static_cast<float>(i);
+            const float dy = static_cast<float>(j);
+            if (streflopFloorf(streflopSqrtf(dx * dx + dy * dy)) <= limit) {
+                offsets.push_back(Vec2i(i, j));
+            }
+        }
+    }
+    return offsets;
+}
+
 }  // namespace
 
 // ---- Cells within range ----
@@ -70,6 +107,19 @@ void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int
                                  const Shared::Graphics::Vec2f &center, RangeCells &cells) {
     cells.clear();
     const float limit = static_cast<float>(range + 1);
+    // A unit of one cell is centred on its cell: its square's distances are
+    // those of the offsets alone, measured once per range.
+    if (size == 1 && range >= 0 && range <= maxTabledRange && center.x == static_cast<float>(pos.x) &&
+        center.y == static_cast<float>(pos.y)) {
+        for (const Vec2i &offset : rangeOffsets(range)) {
+            const int i = pos.x + offset.x;
+            const int j = pos.y + offset.y;
+            if (map->isInside(i, j)) {
+                cells.push_back(map->getCell(i, j));
+            }
+        }
+        return;
+    }
     for (int i = pos.x - range; i < pos.x + range + size; ++i) {
         for (int j = pos.y - range; j < pos.y + range + size; ++j) {
             if (!map->isInside(i, j)) {
@@ -92,17 +142,11 @@ const UnitUpdater::RangeCells &UnitUpdater::rangeCells(const Vec2i &pos, int siz
     }
     {
         MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
-        const auto atPos = unitRangeCellsLookupItemCache.find(pos);
-        if (atPos != unitRangeCellsLookupItemCache.end()) {
-            const auto atSize = atPos->second.find(size);
-            if (atSize != atPos->second.end()) {
-                const auto atRange = atSize->second.find(range);
-                if (atRange != atSize->second.end()) {
-                    ++rangeCacheHits;
-                    // Entries are never changed or removed once stored.
-                    return atRange->second;
-                }
-            }
+        const auto found = unitRangeCellsLookupItemCache.find(RangeCellsKey{pos, size, range});
+        if (found != unitRangeCellsLookupItemCache.end()) {
+            ++rangeCacheHits;
+            // Entries are never changed or removed once stored.
+            return found->second;
         }
         ++rangeCacheMisses;
     }
@@ -112,7 +156,15 @@ const UnitUpdater::RangeCells &UnitUpdater::rangeCells(const Vec2i &pos, int siz
     }
     MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
     // Another thread may have stored the same cells meanwhile: keep those.
-    return unitRangeCellsLookupItemCache[pos][size].emplace(range, scratch).first->second;
+    return unitRangeCellsLookupItemCache.emplace(RangeCellsKey{pos, size, range}, scratch).first->second;
+}
+
+std::size_t UnitUpdater::RangeCellsKeyHash::operator()(const RangeCellsKey &key) const {
+    uint64_t mixed = static_cast<uint32_t>(key.pos.x);
+    mixed = mixed * 0x9e3779b97f4a7c15ull + static_cast<uint32_t>(key.pos.y);
+    mixed = mixed * 0x9e3779b97f4a7c15ull + static_cast<uint32_t>(key.size);
+    mixed = mixed * 0x9e3779b97f4a7c15ull + static_cast<uint32_t>(key.range);
+    return static_cast<std::size_t>(mixed ^ (mixed >> 29));
 }
 
 void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillType *ast, bool commandTarget,
@@ -308,7 +360,10 @@ void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Uni
             }
             bool listed = false;
             for (const Unit *known : units) {
-                listed = listed || known->getId() == found->getId();
+                if (known->getId() == found->getId()) {
+                    listed = true;
+                    break;
+                }
             }
             if (!listed) {
                 units.push_back(found);
@@ -324,22 +379,20 @@ void UnitUpdater::clearRangeCellsCache() {
 
 std::string UnitUpdater::getUnitRangeCellsLookupItemCacheStats() const {
     MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
-    int positions = 0;
-    int sizes = 0;
-    int ranges = 0;
+    // Counted as the nesting by position, then size, then range would hold
+    // them.
+    std::set<Vec2i, CellPosLess> positions;
+    std::set<std::pair<Vec2i, int>, PosSizeLess> sizes;
+    const int ranges = static_cast<int>(unitRangeCellsLookupItemCache.size());
     int64_t cellPointers = 0;
-    for (const auto &atPos : unitRangeCellsLookupItemCache) {
-        ++positions;
-        for (const auto &atSize : atPos.second) {
-            ++sizes;
-            for (const auto &atRange : atSize.second) {
-                ++ranges;
-                cellPointers += static_cast<int64_t>(atRange.second.size());
-            }
-        }
+    for (const auto &entry : unitRangeCellsLookupItemCache) {
+        positions.insert(entry.first.pos);
+        sizes.insert(std::make_pair(entry.first.pos, entry.first.size));
+        cellPointers += static_cast<int64_t>(entry.second.size());
     }
     char text[256];
-    std::snprintf(text, sizeof(text), "pos [%d] size [%d] range [%d][%d] total KB: %s", positions, sizes, ranges,
+    std::snprintf(text, sizeof(text), "pos [%d] size [%d] range [%d][%d] total KB: %s",
+                  static_cast<int>(positions.size()), static_cast<int>(sizes.size()), ranges,
                   static_cast<int>(cellPointers), withThousandsSeparators(cellPointers * 8 / 1000).c_str());
     return text;
 }

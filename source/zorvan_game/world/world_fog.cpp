@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game.h"
@@ -89,6 +91,38 @@ void logCacheSizeNowAndThen(int positionCount) {
     }
 }
 
+// The offsets of a sight circle's square that it explores or sees, with
+// which of the two, in the walk's order (x offsets outer, y offsets inner).
+// Measured once per pair of radii and thread instead of a root per cell on
+// each search.
+struct ExploreOffset {
+    int i;
+    int j;
+    bool explored;
+    bool visible;
+};
+
+const std::vector<ExploreOffset> &exploreOffsets(int visibleRadius, int exploredRadius) {
+    thread_local std::map<std::pair<int, int>, std::vector<ExploreOffset>> tables;
+    const auto found = tables.find(std::make_pair(visibleRadius, exploredRadius));
+    if (found != tables.end()) {
+        return found->second;
+    }
+    std::vector<ExploreOffset> &offsets = tables[std::make_pair(visibleRadius, exploredRadius)];
+    for (int i = -exploredRadius; i <= exploredRadius; ++i) {
+        for (int j = -exploredRadius; j <= exploredRadius; ++j) {
+            const int64_t squared = static_cast<int64_t>(i) * i + static_cast<int64_t>(j) * j;
+            const float distance = Shared::Util::streflopSqrtf(static_cast<float>(squared));
+            const bool explored = distance < static_cast<float>(exploredRadius);
+            const bool visible = distance < static_cast<float>(visibleRadius);
+            if (explored || visible) {
+                offsets.push_back(ExploreOffset{i, j, explored, visible});
+            }
+        }
+    }
+    return offsets;
+}
+
 }  // namespace
 
 // ---- Exploring ----
@@ -129,24 +163,20 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
     const int lastI = std::min(exploredRadius, map.getSurfaceW() - 1 - surfaceX);
     const int firstJ = std::max(-exploredRadius, -surfaceY);
     const int lastJ = std::min(exploredRadius, map.getSurfaceH() - 1 - surfaceY);
-    for (int i = firstI; i <= lastI; ++i) {
-        for (int j = firstJ; j <= lastJ; ++j) {
-            const int64_t squared = static_cast<int64_t>(i) * i + static_cast<int64_t>(j) * j;
-            const float distance = Shared::Util::streflopSqrtf(static_cast<float>(squared));
-            const bool explored = distance < static_cast<float>(exploredRadius);
-            const bool visible = distance < static_cast<float>(visibleRadius);
-            if (!explored && !visible) {
+    if (firstI <= lastI && firstJ <= lastJ) {
+        for (const ExploreOffset &offset : exploreOffsets(visibleRadius, exploredRadius)) {
+            if (offset.i < firstI || offset.i > lastI || offset.j < firstJ || offset.j > lastJ) {
                 continue;
             }
-            SurfaceCell *surfaceCell = map.getSurfaceCell(surfaceX + i, surfaceY + j);
+            SurfaceCell *surfaceCell = map.getSurfaceCell(surfaceX + offset.i, surfaceY + offset.j);
             if (surfaceCell == nullptr) {
                 throw talvor_runtime_error("sc == NULL");
             }
-            if (explored) {
+            if (offset.explored) {
                 surfaceCell->setExplored(teamIndex, true);
                 exploredCells.push_back(surfaceCell);
             }
-            if (visible) {
+            if (offset.visible) {
                 surfaceCell->setVisible(teamIndex, true);
                 visibleCells.push_back(surfaceCell);
             }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/particle_math.h"
 #include "types/attack_skill_type.h"
 #include "types/unit_type.h"
 #include "updater_match.h"
@@ -157,6 +158,41 @@ TEST_F(UnitUpdaterRangeTest, ComputerPlayersPreferAttackingEnemiesAndTheLastOneT
     megaKnight->setLastAttackedUnitId(13);
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(13, chosen(megaKnight, 8, nullptr));
+    }
+}
+
+// The scan's cells, worked out from the rule: the square of the unit's
+// cells widened by range on each side, the cells on the map whose distance
+// from the unit's centre floored is at most range + 1, x outer, y inner.
+// Units of one cell, whose offsets are measured once per range, and larger
+// ones, at every position of the map.
+TEST_F(UnitUpdaterRangeTest, AScanHoldsTheCellsOfTheRuleWhereverTheUnitStands) {
+    const Map *map = match->map();
+    UnitUpdater::RangeCells cells;
+    for (const int size : {1, 2, 3}) {
+        for (const int range : {0, 1, 3, 8, 13}) {
+            for (int x = -2; x < map->getW() + 2; ++x) {
+                for (int y = -2; y < map->getH() + 2; ++y) {
+                    const float half = static_cast<float>(size) * 0.5f;
+                    const Shared::Graphics::Vec2f center(
+                        Shared::Graphics::truncateDecimal(static_cast<float>(x) - 0.5f + half),
+                        Shared::Graphics::truncateDecimal(static_cast<float>(y) - 0.5f + half));
+                    UnitUpdater::RangeCells expected;
+                    for (int i = x - range; i < x + range + size; ++i) {
+                        for (int j = y - range; j < y + range + size; ++j) {
+                            const float dx = static_cast<float>(i) - center.x;
+                            const float dy = static_cast<float>(j) - center.y;
+                            if (map->isInside(i, j) &&
+                                std::floor(std::sqrt(dx * dx + dy * dy)) <= static_cast<float>(range + 1)) {
+                                expected.push_back(map->getCell(i, j));
+                            }
+                        }
+                    }
+                    UnitUpdater::scanRangeCells(map, Vec2i(x, y), size, range, center, cells);
+                    ASSERT_EQ(expected, cells) << "size " << size << " range " << range << " at " << x << "," << y;
+                }
+            }
+        }
     }
 }
 

@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "runtime_error_text.h"
 #include "types/attack_skill_type.h"
@@ -231,6 +235,38 @@ TEST_F(UnitUpdaterTest, TheStepsWriteWhatADesyncHuntReadsToTheSynchronisationLog
           "[updateBuild] unit->getPos() [x [", "[updateBuild] tsValue: 1", "[updateProduce] ", "[updateUpgrade] ",
           "[updateMorph] ", "[updateRepair] "}) {
         EXPECT_NE(std::string::npos, text.find(entry)) << entry;
+    }
+}
+
+TEST(UnitUpdaterAttackStartLog, TheLogIsThePrintfFormOfItsValues) {
+    // The log enters unit checksums and saved games: it must read exactly as
+    // the printf form it replaced, ties (0.0078125) rounding to even,
+    // negatives, huge values and what is no number included.
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, 0.5f, 0.999999f, 0.0078125f, 0.0234375f, 2.5e-7f, 5e-7f,
+                                 -0.3f, 123456.789f, 3.4e38f, -1e-30f, std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+    // And progress values as the skills make them, plus spread bit patterns.
+    for (int i = 0; i <= 2000; ++i) {
+        values.push_back(static_cast<float>(i) / 1999.0f);
+    }
+    for (uint32_t bits = 0x00000001u; bits < 0x7f800000u; bits += 0x00012345u) {
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        values.push_back(value);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const float low = values[i];
+        const float high = values[(i * 7 + 3) % values.size()];
+        const float start = values[(i * 13 + 5) % values.size()];
+        const bool now = i % 2 == 0;
+        char expected[8096];
+        std::snprintf(expected, sizeof(expected),
+                      "attackStartTime = %f, lastAnimProgress = %f, animProgress = %f startAttackParticleSystemNow = %d",
+                      start, low, high, now ? 1 : 0);
+        UnitUpdater::writeAttackStartLog(text, start, low, high, now);
+        ASSERT_EQ(expected, text) << i;
     }
 }
 

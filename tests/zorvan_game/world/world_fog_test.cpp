@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -392,6 +393,53 @@ TEST_F(WorldFogTest, RecomputedFogShowsWhatEachTeamsUnitsSeeNow) {
     const std::size_t localCells = own->getCachedFow().size() + friendly->getCachedFow().size();
     EXPECT_EQ("surface count [" + std::to_string(localCells) + "] total KB: " + std::to_string(localCells * 12 / 1000),
               world.getFowAlphaCellsCacheStats());
+}
+
+// A unit's minimap alphas, worked out from the rule cell by cell: the cells
+// within sight + 5 of the unit, walked row by row; the last one walked in a
+// surface cell gives it the alpha of the map's edge rings (0, 0.3, else 1),
+// faded over the five cells beyond the sight; listed by x, then y. At every
+// position of the map, near its edges and clear of them.
+TEST_F(WorldFogTest, AUnitsMinimapAlphasFollowTheRuleAtEveryPosition) {
+    Unit *unit = worker(1, local, Vec2i(6, 6));
+    const int sight = unit->getType()->getTotalSight(unit->getTotalUpgrade());
+    const int radius = sight + 5;
+    const int mapW = 2 * surfaceW;
+    const int mapH = 2 * surfaceH;
+    Zorvan::Game::FogCellAlphas alphas;
+    for (int px = 0; px < mapW; ++px) {
+        for (int py = 0; py < mapH; ++py) {
+            std::map<std::pair<int, int>, float> last;
+            for (int y = std::max(py - radius, 0); y <= std::min(py + radius, mapH - 1); ++y) {
+                for (int x = std::max(px - radius, 0); x <= std::min(px + radius, mapW - 1); ++x) {
+                    const float distance = std::sqrt(static_cast<float>((x - px) * (x - px) + (y - py) * (y - py)));
+                    if (distance > static_cast<float>(radius)) {
+                        continue;
+                    }
+                    const int sx = x / 2;
+                    const int sy = y / 2;
+                    float alpha = 0.0f;
+                    if (sx >= 2 && sy >= 2 && sx < surfaceW - 2 && sy < surfaceH - 2) {
+                        alpha = 1.0f;
+                    } else if (sx > 0 && sy > 0 && sx < surfaceW - 1 && sy < surfaceH - 1) {
+                        alpha = 0.3f;
+                    }
+                    if (distance > static_cast<float>(sight)) {
+                        const float faded = 1.0f - (distance - static_cast<float>(sight)) / 5.0f;
+                        alpha = faded < 0.0f ? 0.0f : std::min(faded, alpha);
+                    }
+                    last[{sx, sy}] = alpha;
+                }
+            }
+            Zorvan::Game::FogCellAlphas expected;
+            for (const auto &cell : last) {
+                expected.emplace_back(Vec2i(cell.first.first, cell.first.second), cell.second);
+            }
+            unit->setPos(Vec2i(px, py));
+            unit->computeFogCellAlphas(alphas);
+            ASSERT_EQ(expected, alphas) << px << "," << py;
+        }
+    }
 }
 
 // Without fog of war nothing is taken from sight and the minimap shows the
