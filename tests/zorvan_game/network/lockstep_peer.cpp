@@ -41,6 +41,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../world/match_frame.h"
 #include "../world/settings_match.h"
 #include "ai/ai_interface.h"
 #include "facilities/game_paths.h"
@@ -249,7 +250,7 @@ public:
             standIn->signalWorkerFrame(match.world->getFrameCount());
             givePlayersOrders(match.world->getFrameCount());
         }
-        match.world->update();
+        ZorvanTest::stepMatchFrame(*match.world);
         return match.world->getFrameCRC();
     }
 
