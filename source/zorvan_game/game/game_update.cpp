@@ -51,7 +51,7 @@ void Game::update() {
                 commander.updateNetwork(this);
             }
         } else {
-            world->getStats()->addFramesToCalculatePlaytime();
+            world->getStats()->addFrameToCalculatePlaytime();
             updateWorldSteps(steps);
         }
         addPerformanceSample("ProcessWorldSteps", clock.getMillis());

@@ -86,8 +86,6 @@ public:
     float getWorldTimeElapsed() const { return worldTimeElapsed; }
     void setFramesPlayed(int value) { framesPlayed = value; }
     int getFramesPlayed() const { return framesPlayed; }
-    void addFramesToCalculatePlaytime() { ++framesToCalculatePlaytime; }
-    int getFramesToCalculatePlaytime() const { return framesToCalculatePlaytime; }
     void setMaxConcurrentUnitCount(int value) { maxConcurrentUnitCount = value; }
     int getMaxConcurrentUnitCount() const { return maxConcurrentUnitCount; }
     void setTotalEndGameConcurrentUnitCount(int value) { totalEndGameConcurrentUnitCount = value; }
@@ -97,8 +95,9 @@ public:
     bool getHostedHeadless() const { return hostedHeadless; }
 
     // --- Play time ---
-    // World steps played, counted by the match's frame update; the lasting
-    // player statistics count a match only from 10 minutes of them on.
+    // World steps played, counted by the match's frame update and saved with
+    // the statistics; the lasting player statistics count a match only from
+    // 10 minutes of them on.
     void addFrameToCalculatePlaytime() { ++framesToCalculatePlaytime; }
     void setFramesToCalculatePlaytime(int value) { framesToCalculatePlaytime = value; }
     int getFramesToCalculatePlaytime() const { return framesToCalculatePlaytime; }
@@ -133,7 +132,6 @@ private:
     std::map<int, int> unitsProduced;
     std::map<int, bool> victories;
     std::map<int, int> leftBeforeEndFrames;
-    int framesToCalculatePlaytime = 0;
 };
 
 }}  // namespace Zorvan::Game
