@@ -23,6 +23,7 @@
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
 #include "world/world.h"
+#include "xml/xml_node.h"
 
 using Shared::Platform::talvor_runtime_error;
 using Shared::Util::SystemFlags;
@@ -81,7 +82,11 @@ void Game::init(bool /*initForPreviewOnly*/) {
     chatManager.init(&console, world->getThisTeamIndex(), false, "");
     console.clearStoredLines();
     if (loadGameNode != nullptr) {
-        gui.loadGame(loadGameNode, world);
+        // Saved games of the scripts' and the unit's save have no interface
+        // node; they resume with the interface as a new match has it.
+        if (loadGameNode->hasChild("Gui")) {
+            gui.loadGame(loadGameNode, world);
+        }
     } else {
         initCamera();
     }

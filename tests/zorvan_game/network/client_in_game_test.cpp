@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shown_errors.h"
 #include "../global/test_game_config.h"
 #include "facilities/game_util.h"
 #include "global/lang.h"
@@ -38,13 +39,6 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-std::mutex shownMutex;
-std::vector<std::string> shownErrors;
-// Reports come from the receiver thread too.
-void showError(const char *text, bool) {
-    std::lock_guard<std::mutex> lock(shownMutex);
-    shownErrors.push_back(text);
-}
 
 NetworkCommand order(int unitId, int x) {
     return NetworkCommand(nullptr, nctCancelCommand, unitId, 3, Vec2i(x, 1), -1, -1, 0, false, 0, 0, -1);
@@ -54,9 +48,8 @@ class ClientInGameTest : public testing::Test {
 protected:
     void SetUp() override {
         ZorvanTest::testGameConfig();
-        NetworkInterface::setErrorDisplayCallback(showError);
-        std::lock_guard<std::mutex> lock(shownMutex);
-        shownErrors.clear();
+        NetworkInterface::setErrorDisplayCallback(ZorvanTest::ShownErrors::record);
+        ZorvanTest::ShownErrors::clear();
     }
     void TearDown() override { NetworkInterface::setErrorDisplayCallback(nullptr); }
 
@@ -161,7 +154,7 @@ TEST_F(ClientInGameTest, ADifferingCheckValueEndsTheConnection) {
     ASSERT_TRUE(keyFrameEnds(10));
     EXPECT_TRUE(client.getQuitRequested());
     EXPECT_EQ(nullptr, client.getSocket());
-    std::lock_guard<std::mutex> lock(shownMutex);
+    const std::vector<std::string> shownErrors = ZorvanTest::ShownErrors::snapshot();
     ASSERT_FALSE(shownErrors.empty());
     EXPECT_THAT(shownErrors.back(), HasSubstr("server CRC = 5, local CRC = 0"));
 }

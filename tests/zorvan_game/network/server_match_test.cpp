@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "shown_errors.h"
 #include "../global/test_game_config.h"
 #include "child_process.h"
 #include "facilities/game_util.h"
@@ -31,12 +32,6 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-std::mutex shownMutex;
-std::vector<std::string> shownErrors;
-void showError(const char *text, bool) {
-    std::lock_guard<std::mutex> lock(shownMutex);
-    shownErrors.push_back(text);
-}
 
 NetworkCommand order(int unitId) {
     return NetworkCommand(nullptr, nctCancelCommand, unitId, 3, Vec2i(1, 1), -1, -1, 0, false, 0, 0, -1);
@@ -59,9 +54,8 @@ protected:
         config.setString("ServerAdminPort", std::to_string(ZorvanTest::freeLoopbackPort()), true);
         config.setBool("EnableFTPServer", false, true);
         server.reset(new ServerInterface(false));
-        NetworkInterface::setErrorDisplayCallback(showError);
-        std::lock_guard<std::mutex> lock(shownMutex);
-        shownErrors.clear();
+        NetworkInterface::setErrorDisplayCallback(ZorvanTest::ShownErrors::record);
+        ZorvanTest::ShownErrors::clear();
     }
     void TearDown() override {
         server.reset();
@@ -140,8 +134,7 @@ TEST_F(ServerMatchTest, AnOrderListDuringTheStartWaitEndsItWithoutAStart) {
     EXPECT_FALSE(server->waitUntilReady(&content));
     EXPECT_TRUE(server->getQuitRequested());
     EXPECT_EQ(0, server->getMatchStartTime());
-    std::lock_guard<std::mutex> lock(shownMutex);
-    EXPECT_THAT(shownErrors, testing::Contains("Unexpected network message: 5"));
+    EXPECT_THAT(ZorvanTest::ShownErrors::snapshot(), testing::Contains("Unexpected network message: 5"));
 }
 
 TEST_F(ServerMatchTest, ALaunchWithAFramePeriodBelowOneIsRefused) {
