@@ -22,6 +22,7 @@
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
+#include "world/time_flow.h"
 #include "world/world.h"
 #include "xml/xml_node.h"
 
@@ -108,10 +109,16 @@ void Game::init(bool /*initForPreviewOnly*/) {
         world->getFaction(i)->deletePixels();
     }
     logger.add(languageText("LogScreenGameLoadingWaitForNetworkPlayers"), true);
-    if (GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false)) {
-        network->waitUntilReady(&checksum);
-    } else {
-        networkInterface.waitUntilReady(&checksum);
+    // Every peer's day length goes into the content checksum: no message
+    // carries it, and a peer with another one would drift apart unseen.
+    TimeFlow::addDayTimeToChecksum(checksum);
+    GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false);
+    const bool everyoneReady =
+        network != nullptr ? network->waitUntilReady(&checksum) : networkInterface.waitUntilReady(&checksum);
+    if (!everyoneReady) {
+        // A time-out, a differing peer or a cancel: the match must not run
+        // without every player in step.
+        throw talvor_runtime_error("The match cannot start: not every player is ready with the same content");
     }
     // Without a window (a headless process) no faction is this machine's.
     if (!headlessServerMode && !Shared::Util::headlessMode && world->getFactionCount() > 0) {
