@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 using Shared::PlatformCommon::Chrono;
 using Shared::PlatformCommon::localTime;
@@ -121,6 +124,32 @@ TEST(ChronoTickSource, SleepAdvancesTheSdlCounter) {
     const uint32_t before = Chrono::getTickCount();
     sleepMillis(5);
     EXPECT_GE(Chrono::getTickCount() - before, 5u);
+}
+
+// Each test runs in a process of its own, so here the threads are the first to
+// read SDL's counter, all at once, as loader threads do at start-up: none of
+// their timers may read a wildly wrong time.
+TEST(ChronoTickSource, TimersBegunTogetherOnTheFirstReadingMeasureSanely) {
+    const int threadCount = 32;
+    std::atomic<bool> go{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < threadCount; ++i) {
+        threads.emplace_back([&] {
+            while (!go.load()) {
+            }
+            Chrono chrono(true);
+            sleepMillis(2);
+            if (chrono.getMillis() > 10000) {
+                ++wrong;
+            }
+        });
+    }
+    go = true;
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(LocalTime, BreaksDownInTheLocalZone) {

@@ -8,8 +8,18 @@ namespace Shared { namespace PlatformCommon {
 
 namespace {
 
-// SDL starts its counter on first use, so no SDL_Init is needed for it.
-uint32_t sdlTickCount() { return SDL_GetTicks(); }
+// SDL starts its counter on first use, so no SDL_Init is needed for it. That
+// first use is not thread-safe in SDL: a thread that reads the counter while
+// another is starting it sees the start flag set before the start time, and
+// gets a tick count from the epoch instead of from the start, so that a timer
+// begun then reads years at its next query. The first call therefore runs under
+// the thread-safe initialisation of a local static, which the other threads
+// wait for.
+uint32_t sdlTickCount() {
+    static const uint32_t firstTick = SDL_GetTicks();
+    static_cast<void>(firstTick);
+    return SDL_GetTicks();
+}
 
 std::atomic<Chrono::TickSource> tickSource{&sdlTickCount};
 
