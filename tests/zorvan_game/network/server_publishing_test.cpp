@@ -91,6 +91,9 @@ protected:
         config.setString("ServerAdminPort", std::to_string(adminPort), true);
         config.setBool("EnableFTPServer", false, true);
         config.setString("PlayerId", "host-id", true);
+        // A headless report also writes the headless log: into a folder of
+        // the test's, never into the working folder.
+        config.setString("UserData_Root", userData.path(), true);
         headlessBefore = Shared::Util::headlessMode;
     }
     void TearDown() override {
@@ -110,6 +113,7 @@ protected:
         server->getPublishing().setClock([this] { return clock.load(); });
     }
 
+    TempDir userData;
     int gamePort = 0;
     int adminPort = 0;
     bool headlessBefore = false;
