@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,12 @@
 #include "game/in_game_menu_entries.h"
 #include "game/peer_languages.h"
 #include "global/lang.h"
+#include "../network/test_host.h"
+#include "facilities/game_util.h"
+#include "network/client_interface.h"
+#include "network/network_manager.h"
+#include "network/network_message_intro.h"
+#include "platform/posix/ip_address.h"
 #include "recording_network_interface.h"
 
 using namespace Zorvan::Game;
@@ -156,6 +166,67 @@ TEST_F(GamePause, WhileAPlayerStillJoinsOnlyTheNoticeGoesOutInKnownLanguages) {
     game.setPaused(false, true);
     EXPECT_FALSE(game.getPaused());
     EXPECT_EQ(1u, network->getSentTexts().size());
+}
+
+// A client of the match, greeted by a host of the test's own on 127.0.0.1
+// with the session key 77: whether its menu lets it pause, and whether its
+// pause entry sends the pause order, depend on the match's administrator key.
+class ClientMenuTest : public GamePause {
+protected:
+    void SetUp() override {
+        GamePause::SetUp();
+        NetworkManager::getInstance().init(nrClient);
+        client = NetworkManager::getInstance().getClientInterface();
+        client->connect(Shared::Platform::IpAddress("127.0.0.1"), host.port);
+        ASSERT_TRUE(host.accept());
+        NetworkMessageIntro intro(sessionKey, getNetworkVersionString(), "host player", 1, 1, 0, 61358, "english", 0,
+                                  "host-uuid", getPlatformNameString());
+        host.send(intro);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (client->getSessionKey() != sessionKey && std::chrono::steady_clock::now() < deadline) {
+            client->updateLobby();
+            usleep(2000);
+        }
+        ASSERT_EQ(sessionKey, client->getSessionKey());
+    }
+    void TearDown() override { NetworkManager::getInstance().end(); }
+
+    // The match's entries, by their language keys.
+    static std::vector<int> entryIndexes(const Game &game) {
+        return {game.getExitGameMenuIndex(),     game.getJoinTeamMenuIndex(),          game.getPauseMenuIndex(),
+                game.getSaveMenuIndex(),         game.getDisconnectPlayerMenuIndex(), game.getKeyboardSetupMenuIndex()};
+    }
+
+    static constexpr int sessionKey = 77;
+    ZorvanTest::TestHost host;
+    ClientInterface *client = nullptr;
+};
+
+TEST_F(ClientMenuTest, OnlyTheAdministratingClientGetsAndUsesThePause) {
+    Game game;
+    GameSettings *settings = game.getGameSettings();
+    settings->setFactionCount(2);
+    settings->setFactionControl(1, ctNetwork);
+
+    settings->setMasterserver_admin(78);
+    game.buildInGameMenu(false);
+    EXPECT_EQ((std::vector<int>{0, -1, -1, -1, -1, 1}), entryIndexes(game)) << "exit, keys and cancel only";
+    EXPECT_EQ(3u, game.getInGameMenu().getButtons().size());
+    game.togglePause();
+    EXPECT_TRUE(client->getRequestedCommands().empty()) << "a player who does not administer sends no pause";
+
+    settings->setMasterserver_admin(sessionKey);
+    game.buildInGameMenu(false);
+    EXPECT_EQ((std::vector<int>{0, -1, 1, -1, 2, 3}), entryIndexes(game))
+        << "pause and disconnect; a network custom match is not saved";
+    game.togglePause();
+    ASSERT_EQ(1u, client->getRequestedCommands().size());
+    EXPECT_EQ(nctPauseResume, client->getRequestedCommands()[0].getNetworkCommandType());
+    EXPECT_EQ(1, client->getRequestedCommands()[0].getUnitId()) << "a pause, not a resume";
+
+    settings->setScenario("river_crossing");
+    game.buildInGameMenu(false);
+    EXPECT_EQ((std::vector<int>{0, -1, 1, 2, 3, 4}), entryIndexes(game)) << "a scenario can be saved";
 }
 
 }  // namespace
