@@ -58,6 +58,19 @@ void show(GraphicComponent &widget) {
     widget.setVisible(true);
 }
 
+// One of the two lists the in-game menu opens: the items, then "Cancel"
+// (mapped to cancelItem), under the translated header, shown.
+void showListMenu(PopupMenu &menu, const char *headerKey, std::vector<std::string> items,
+                  std::map<int, int> &indexMap) {
+    Lang &lang = Lang::getInstance();
+    indexMap[static_cast<int>(items.size())] = cancelItem;
+    items.push_back(padded(lang.getString("Cancel")));
+    menu.setW(menuStartSize);
+    menu.setH(menuStartSize);
+    menu.init(padded(lang.getString(headerKey)), items);
+    show(menu);
+}
+
 }  // namespace
 
 bool Game::slotJustJoined(int startLocationIndex) {
@@ -323,12 +336,7 @@ void Game::showSwitchTeamsMenu() {
         switchTeamIndexMap[static_cast<int>(items.size())] = newTeamItem;
         items.push_back(padded(lang.getString("CreateNewTeam")));
     }
-    switchTeamIndexMap[static_cast<int>(items.size())] = cancelItem;
-    items.push_back(padded(lang.getString("Cancel")));
-    popupMenuSwitchTeams.setW(menuStartSize);
-    popupMenuSwitchTeams.setH(menuStartSize);
-    popupMenuSwitchTeams.init(padded(lang.getString("SwitchTeams")), items);
-    show(popupMenuSwitchTeams);
+    showListMenu(popupMenuSwitchTeams, "SwitchTeams", items, switchTeamIndexMap);
 }
 
 void Game::chooseTeam(int itemIndex) {
@@ -380,12 +388,7 @@ void Game::showDisconnectPlayerMenu() {
         items.push_back(paddedLanguageText(lang, "DisconnectNetorkPlayerIndex", "  Disconnect player #%d - %s:  ",
                                            {faction->getIndex() + 1, gameSettings.getNetworkPlayerName(i)}));
     }
-    disconnectPlayerIndexMap[static_cast<int>(items.size())] = cancelItem;
-    items.push_back(padded(lang.getString("Cancel")));
-    popupMenuDisconnectPlayer.setW(menuStartSize);
-    popupMenuDisconnectPlayer.setH(menuStartSize);
-    popupMenuDisconnectPlayer.init(padded(lang.getString("DisconnectNetorkPlayer")), items);
-    show(popupMenuDisconnectPlayer);
+    showListMenu(popupMenuDisconnectPlayer, "DisconnectNetorkPlayer", items, disconnectPlayerIndexMap);
 }
 
 void Game::chooseDisconnectPlayer(int itemIndex) {
