@@ -129,7 +129,7 @@ void Game::buildInGameMenu(bool onlyWhenChanged) {
         break;
     }
     const Faction *own = world != nullptr ? world->getFaction(world->getThisFactionIndex()) : nullptr;
-    situation.teamSwitchAllowed = (gameSettings.getFlagTypes1() & flagAllowTeamSwitching) != 0;
+    situation.teamSwitchAllowed = isFlagType1Set(flagAllowTeamSwitching);
     situation.playerHasPlayingFaction = own != nullptr && !isObserver(own);
     situation.settingsHaveNetworkSlot = gameSettings.isNetworkMatch();
     situation.scenarioSet = !gameSettings.getScenario().empty();

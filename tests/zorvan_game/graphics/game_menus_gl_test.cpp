@@ -2,8 +2,8 @@
 // Xvfb): drawn over the interface where their rectangles say, and worked
 // with left clicks given as SDL events: the pause goes through the order
 // channel and stops the world, the leave question ends the match, the error
-// box closes, and the host's disconnect list warns everybody in an installed
-// language before it asks.
+// box closes, the team list asks to join the chosen team, and the host's
+// disconnect list warns everybody in an installed language before it asks.
 
 #include <SDL.h>
 
@@ -216,6 +216,42 @@ TEST_F(GameMenusGl, TheHostsDisconnectListWarnsInAnInstalledLanguageBeforeItAsks
     const NetworkCommand &kick = network->getRequestedCommands().back();
     EXPECT_EQ(nctDisconnectNetworkPlayer, kick.getNetworkCommandType());
     EXPECT_EQ(match.world->getFaction(1)->getStartLocationIndex(), kick.getCommandTypeId());
+}
+
+// With team switching allowed the player's list names the other team's
+// player by his faction index counted from 0, offers a new team, and a
+// click asks to join that team through the order channel.
+TEST_F(GameMenusGl, TheTeamListOffersTheOtherTeamAndANewOne) {
+    game->setFlagTypes1(game->getGameSettings()->getFlagTypes1() | flagAllowTeamSwitching);
+    game->getGameSettings()->setFactionCount(2);
+    game->getGameSettings()->setNetworkPlayerName(1, "Bo");
+    const Faction *own = match.world->getFaction(match.world->getThisFactionIndex());
+    ASSERT_NE(nullptr, own);
+    const Faction *other = match.world->getFaction(1 - own->getIndex());
+    ASSERT_NE(own->getTeam(), other->getTeam());
+    game->buildInGameMenu(false);
+    ASSERT_EQ(1, game->getJoinTeamMenuIndex());
+
+    game->showInGameMenu(true);
+    clickMenuItem(game->getInGameMenu(), game->getJoinTeamMenuIndex());
+    const PopupMenu &list = game->getSwitchTeamsMenu();
+    ASSERT_TRUE(list.getVisible() && list.getEnabled());
+    ASSERT_EQ(3u, list.getButtons().size()) << "the other team's player, a new team, Cancel";
+    EXPECT_NE(std::string::npos, list.getButtons()[0].getText().find("#" + std::to_string(other->getIndex())))
+        << list.getButtons()[0].getText();
+
+    const size_t ordersBefore = network->getRequestedCommands().size();
+    clickMenuItem(list, 2);
+    EXPECT_FALSE(list.getVisible());
+    EXPECT_EQ(ordersBefore, network->getRequestedCommands().size()) << "Cancel asks nothing";
+
+    game->showInGameMenu(true);
+    clickMenuItem(game->getInGameMenu(), game->getJoinTeamMenuIndex());
+    clickMenuItem(list, 0);
+    ASSERT_EQ(ordersBefore + 1, network->getRequestedCommands().size());
+    const NetworkCommand &request = network->getRequestedCommands().back();
+    EXPECT_EQ(nctSwitchTeam, request.getNetworkCommandType());
+    EXPECT_EQ(other->getTeam(), request.getCommandTypeId());
 }
 
 }}  // namespace ZorvanTest::WorldView
