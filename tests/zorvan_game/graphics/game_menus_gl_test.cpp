@@ -17,6 +17,7 @@
 #include "global/core_data.h"
 #include "network/network_command.h"
 #include "type_instances/faction.h"
+#include "type_instances/switch_team_vote.h"
 #include "world_drawing_gl_fixture.h"
 
 namespace ZorvanTest { namespace WorldView {
@@ -252,6 +253,39 @@ TEST_F(GameMenusGl, TheTeamListOffersTheOtherTeamAndANewOne) {
     const NetworkCommand &request = network->getRequestedCommands().back();
     EXPECT_EQ(nctSwitchTeam, request.getNetworkCommandType());
     EXPECT_EQ(other->getTeam(), request.getCommandTypeId());
+}
+
+// The other player asks to join the local team: the box the frame update
+// shows takes the click before any list, and "No" answers the vote with a
+// refusal through the order channel.
+TEST_F(GameMenusGl, AVoteOnATeamSwitchIsAnsweredByTheBoxButton) {
+    Faction *own = match.world->getFaction(match.world->getThisFactionIndex());
+    ASSERT_NE(nullptr, own);
+    const int asking = 1 - own->getIndex();
+    SwitchTeamVote vote;
+    vote.factionIndex = asking;
+    vote.oldTeam = match.world->getFaction(asking)->getTeam();
+    vote.newTeam = own->getTeam();
+    own->setSwitchTeamVote(vote);
+    own->setCurrentSwitchTeamVoteFactionIndex(asking);
+    GraphicMessageBox &box = game->getSwitchTeamConfirmMessageBox();
+    box.init2("Yes", "No");
+    box.setEnabled(true);
+
+    const size_t ordersBefore = network->getRequestedCommands().size();
+    EXPECT_FALSE(click(5, 5)) << "a click beside the box answers nothing";
+    EXPECT_TRUE(box.getEnabled());
+    clickBoxButton(box, 1);
+    EXPECT_FALSE(box.getEnabled());
+    const SwitchTeamVote *answered = own->getSwitchTeamVote(asking);
+    ASSERT_NE(nullptr, answered);
+    EXPECT_TRUE(answered->voted);
+    EXPECT_FALSE(answered->allowSwitchTeam);
+    ASSERT_EQ(ordersBefore + 1, network->getRequestedCommands().size());
+    const NetworkCommand &answer = network->getRequestedCommands().back();
+    EXPECT_EQ(nctSwitchTeamVote, answer.getNetworkCommandType());
+    EXPECT_EQ(asking, answer.getCommandTypeId());
+    EXPECT_EQ(0, answer.getUnitTypeId()) << "refused";
 }
 
 }}  // namespace ZorvanTest::WorldView
