@@ -26,7 +26,7 @@ Game *Game::instance = nullptr;
 std::mutex Game::errorQueueMutex;
 std::vector<std::string> Game::queuedErrorTexts;
 
-Game::Game() : ProgramState(nullptr) {}
+Game::Game() : ProgramState(nullptr) { resetInGameWidgets(); }
 
 Game::Game(Program *program, const GameSettings &settings, bool headlessServerMode)
     : ProgramState(program), ownedWorld(new World()), headlessServerMode(headlessServerMode) {
@@ -37,6 +37,7 @@ Game::Game(Program *program, const GameSettings &settings, bool headlessServerMo
         std::printf("Starting a new game...\n");
     }
     resetMatchState();
+    resetInGameWidgets();
     gameSettings = settings;
     flagTypes1 = settings.getFlagTypes1();
     nativeLanguageTechtree = settings.getNetworkAllowNativeLanguageTechtree();

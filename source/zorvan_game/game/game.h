@@ -15,6 +15,9 @@
 #include "game/console.h"
 #include "game/game_camera.h"
 #include "game/unit_highlight.h"
+#include "facilities/graphic_message_box.h"
+#include "facilities/popup_menu.h"
+#include "global/checked_text_format.h"
 #include "global/game_settings.h"
 #include "gui/display.h"
 #include "gui/gui.h"
@@ -336,19 +339,111 @@ private:
     std::string errorMessage;
 
 public:
-    // --- The match's pause for the scripts (game_pause.cpp) ---
+    // --- Pause, the in-game menu and the match's message boxes (game_pause.cpp, game_menus.cpp) ---
     // In a network game only a forced change takes effect; pausing and
-    // resuming say so on the console.
+    // resuming say so on the console. While the host waits for a joining
+    // player, an unforced change only tells everybody to wait.
     virtual void setPaused(bool value, bool forceAllowPauseStateChange, bool clearCaches = false,
                            bool joinNetworkGame = false);
     bool getPaused() const { return paused; }
     bool isNetworkGame() const { return networkGame; }
     void setNetworkGame(bool value) { networkGame = value; }
+    bool getPausedForJoinGame() const { return pausedForJoinGame; }
+    bool getPausedBeforeJoinGame() const { return pausedBeforeJoinGame; }
+    bool getPauseStateChanged() const { return pauseStateChanged; }
+    void clearPauseStateChanged() { pauseStateChanged = false; }
+    bool getInitialResumeSpeedLoops() const { return initialResumeSpeedLoops; }
+    // The menu's and the pause key's toggle: the host, or a client that
+    // administers the match, asks every peer to pause or resume.
+    void togglePause();
+    // Builds the in-game menu's entries for who the local player is. With
+    // onlyWhenChanged only a newly joined player (host) or a newly given
+    // administrator right (client) builds it again.
+    void buildInGameMenu(bool onlyWhenChanged);
+    // Shows or hides the in-game menu (the escape key's switch).
+    void showInGameMenu(bool shown);
+    bool isInGameMenuShown() const { return popupMenu.getEnabled() && popupMenu.getVisible(); }
+    // The question box: with toggle a shown box is hidden instead.
+    void showMessageBox(const std::string &text, const std::string &header, bool toggle);
+    // The left click's tests of the menus and of the boxes that stand over
+    // the map (before the map has the click), and of the question and error
+    // boxes (after it). True when a widget took the click.
+    bool clickInGameMenus(int x, int y);
+    bool clickMatchMessageBoxes(int x, int y);
+    // The pointer over the widgets (their buttons light up).
+    void mouseMoveInGameMenus(int x, int y);
+    // The lowest team no faction plays in, -1 when all eight are taken.
+    int findUnusedTeam() const;
+    // The match's save of the in-game menu. A stand-in until the quick save
+    // lands: it only logs.
+    void quickSaveGame();
+    const PopupMenu &getInGameMenu() const { return popupMenu; }
+    const PopupMenu &getSwitchTeamsMenu() const { return popupMenuSwitchTeams; }
+    const PopupMenu &getDisconnectPlayerMenu() const { return popupMenuDisconnectPlayer; }
+    const GraphicMessageBox &getMainMessageBox() const { return mainMessageBox; }
+    GraphicMessageBox &getSwitchTeamConfirmMessageBox() { return switchTeamConfirmMessageBox; }
+    const GraphicMessageBox &getDisconnectPlayerConfirmMessageBox() const { return disconnectPlayerConfirmMessageBox; }
+    const GraphicMessageBox &getErrorMessageBox() const { return errorMessageBox; }
+    // The item index of each entry of the in-game menu, -1 when absent.
+    int getExitGameMenuIndex() const { return exitGameMenuIndex; }
+    int getJoinTeamMenuIndex() const { return joinTeamMenuIndex; }
+    int getPauseMenuIndex() const { return pauseMenuIndex; }
+    int getSaveMenuIndex() const { return saveMenuIndex; }
+    int getKeyboardSetupMenuIndex() const { return keyboardSetupMenuIndex; }
+    int getDisconnectPlayerMenuIndex() const { return disconnectPlayerMenuIndex; }
+
+protected:
+    // The names of the players whose slot is connected but who have not yet
+    // finished loading the match they join (host only).
+    virtual std::vector<std::string> playersStillJoining();
+    // Whether the player's slot has shaken hands but played no frame yet.
+    virtual bool slotJustJoined(int startLocationIndex);
 
 private:
+    bool playsByKeyFrames() const;
+    bool sendJoinNotice();
+    void clearCachesForResume();
+    void carryOutMenuEntry(int itemIndex);
+    void showSwitchTeamsMenu();
+    void showDisconnectPlayerMenu();
+    void chooseTeam(int itemIndex);
+    void chooseDisconnectPlayer(int itemIndex);
+    void answerSwitchTeamVote(int button);
+    void openKeySetup();
+    void syncErrorMessageBox();
+    void renderInGameWidgets();
+    void hideMenus();
+    // Menus hidden, boxes closed, no entry indexes: a match starts without them.
+    void resetInGameWidgets();
+    // One text to everybody per distinct player language, each in that
+    // language (an unknown one in the default).
+    void sendToEveryLanguage(const std::string &key, const std::string &english,
+                             const CheckedTextFormat::Arguments &arguments, int pauseMillis);
+
     bool paused = false;
     bool networkGame = false;
-    // --- End of the match's pause for the scripts ---
+    bool pausedForJoinGame = false;
+    bool pausedBeforeJoinGame = false;
+    bool pauseStateChanged = false;
+    bool joinPauseRequestSent = false;
+    bool initialResumeSpeedLoops = false;
+    PopupMenu popupMenu{"Game", "popupMenu"};
+    PopupMenu popupMenuSwitchTeams{"Game", "popupMenuSwitchTeams"};
+    PopupMenu popupMenuDisconnectPlayer{"Game", "popupMenuDisconnectPlayer"};
+    std::map<int, int> switchTeamIndexMap;
+    std::map<int, int> disconnectPlayerIndexMap;
+    int playerIndexDisconnect = -1;
+    int exitGameMenuIndex = -1;
+    int joinTeamMenuIndex = -1;
+    int pauseMenuIndex = -1;
+    int saveMenuIndex = -1;
+    int keyboardSetupMenuIndex = -1;
+    int disconnectPlayerMenuIndex = -1;
+    GraphicMessageBox switchTeamConfirmMessageBox{"Game", "switchTeamConfirmMessageBox"};
+    GraphicMessageBox disconnectPlayerConfirmMessageBox{"Game", "disconnectPlayerConfirmMessageBox"};
+    GraphicMessageBox mainMessageBox{"Game", "mainMessageBox"};
+    GraphicMessageBox errorMessageBox{"Game", "errorMessageBox"};
+    // --- End of pause, the in-game menu and the message boxes ---
 public:
     // --- The speed lock and the performance timer of the scripts (game_flow_switches.cpp) ---
     // While locked, the player's speed-up and slow-down requests do nothing.

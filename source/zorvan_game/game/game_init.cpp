@@ -80,6 +80,7 @@ void Game::init(bool /*initForPreviewOnly*/) {
         }
     }
     gui.init(this);
+    buildInGameMenu(false);
     chatManager.init(&console, world->getThisTeamIndex(), false, "");
     console.clearStoredLines();
     if (loadGameNode != nullptr) {

@@ -127,6 +127,7 @@ void Game::render2d() {
         }
         renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1, display);
     }
+    renderInGameWidgets();
     renderer.renderMouse2d(mouseX, mouseY, mouse2dAnim, gui.isSelectingPos() ? 1.0f : 0.0f, display);
 }
 

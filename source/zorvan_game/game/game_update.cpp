@@ -57,6 +57,9 @@ void Game::update() {
         addPerformanceSample("ProcessWorldSteps", clock.getMillis());
         if (network != nullptr) {
             chatManager.updateNetwork();
+            // A player who just joined (host) or an administrator right just
+            // given (client) changes the in-game menu's entries.
+            buildInGameMenu(true);
         }
         updateNetworkHighligtedCells();
         if (network != nullptr && network->getQuitRequested() && getErrorMessage().empty()) {

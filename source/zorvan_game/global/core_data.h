@@ -160,6 +160,9 @@ public:
     // language. A missing font setting raises the settings error; the fonts made
     // before it stay.
     void loadFonts();
+    // Lets go of the fonts (null again) when the renderer scope that made
+    // them is gone (a test's own renderer), as forgetTextures does.
+    void forgetFonts() { fonts.fill(nullptr); }
     // The size of a font of base size: scaled to the screen height and bounded
     // below by 10 in the legacy font mode, moved by "FontSizeAdjustment", and
     // outside the legacy mode moved by the font module's base size.

@@ -185,7 +185,8 @@ TEST_F(GameServerTest, AHostileClientsOrdersAreDroppedAndItsSettingsChangeCloses
     // A per-file check for an entry the (empty) list does not hold: no answer.
     const std::string badFileCheck = "raw:0a" + std::string(8, '0') + "63000000" + std::string(8 + 512, '0');
     std::unique_ptr<ChildProcess> admin =
-        peer({"--uuid", "admin", "await:go", badFileCheck, "cmds:5,1,0,0,0,0,0,0,F,0,0,0,0,0"});
+        peer({"--uuid", "admin", "await:go", badFileCheck,
+              "cmds:5,1,0,0,0,0,0,0,F,0,0,0,0,0;7,F,O,0,0,0,0,0,F,0,0,0,0,0"});
     const std::pair<int, int> adminSlot = greeting(*admin);
     std::unique_ptr<ChildProcess> hostile = peer({"--uuid", "hostile", "await:go", hostileOrders, "sleep:0.5", "launch12"});
     const int hostileSlot = greeting(*hostile).second;
@@ -209,8 +210,10 @@ TEST_F(GameServerTest, AHostileClientsOrdersAreDroppedAndItsSettingsChangeCloses
     EXPECT_EQ(100 + hostileSlot, kept[0].getUnitId());
     EXPECT_EQ(6, kept[0].getPosition().x);
 
-    ASSERT_TRUE(waitUntil([&] { return adminConnection->getPendingNetworkCommands(false).size() == 1; }, 8000));
+    // The administrating player's pause and kick pass the same check.
+    ASSERT_TRUE(waitUntil([&] { return adminConnection->getPendingNetworkCommands(false).size() == 2; }, 8000));
     EXPECT_EQ(nctPauseResume, adminConnection->getPendingNetworkCommands(false)[0].getNetworkCommandType());
+    EXPECT_EQ(nctDisconnectNetworkPlayer, adminConnection->getPendingNetworkCommands(false)[1].getNetworkCommandType());
     EXPECT_EQ(0, adminConnection->getDroppedCommandCount());
 
     // A kind only the host sends puts the stream out of step: that slot alone goes.
