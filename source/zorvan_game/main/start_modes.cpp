@@ -2,11 +2,13 @@
 
 #include "main/program.h"
 #include "main/startup_state.h"
+#include "menu/main_menu.h"
 #include "main/steam_shim.h"
 
 namespace Zorvan { namespace Game {
 
-ProgramState *newIntroState(Program *program) { return new StartupState(program); }
+// Until the intro exists the program opens on the menus.
+ProgramState *newIntroState(Program *program) { return new MainMenu(program); }
 
 void exitGameState(Program *program, Stats &endStats) {
     (void)endStats;
