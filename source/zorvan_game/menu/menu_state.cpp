@@ -58,7 +58,12 @@ MenuState::MenuState(Program *program, MainMenu *mainMenu, const std::string &sc
     SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s %d]\n", __FILE__, __FUNCTION__, __LINE__);
 }
 
-MenuState::~MenuState() { GraphicComponent::clearRegisteredComponents(containerName); }
+// The screen's widgets have left the layout registry as they were destroyed
+// (they go before this base). Clearing the whole container here would also
+// drop the widgets of the screen that replaced this one under the same
+// container name (a new top menu after a return to it), whose layout then
+// could neither be applied nor saved.
+MenuState::~MenuState() = default;
 
 void MenuState::consoleAddLine(const std::string &line) {
     // Menu lines belong to nobody, yet they are kept in the history.

@@ -30,6 +30,10 @@ public:
     void showErrorMessageBox(const std::string &text, const std::string &header, bool toggle);
 
     const GraphicButton &getButtonNewGame() const { return buttonNewGame; }
+    const GraphicButton &getButtonLoadGame() const { return buttonLoadGame; }
+    const GraphicButton &getButtonMods() const { return buttonMods; }
+    const GraphicButton &getButtonOptions() const { return buttonOptions; }
+    const GraphicButton &getButtonAbout() const { return buttonAbout; }
     const GraphicButton &getButtonExit() const { return buttonExit; }
     const GraphicLabel &getLabelVersion() const { return labelVersion; }
     const GraphicMessageBox &getMainMessageBox() const { return mainMessageBox; }
