@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +18,7 @@
 #include "menu/menu_backdrop.h"
 #include "menu/menu_description_file.h"
 #include "menu/menu_state.h"
+#include "menu/menu_state_root.h"
 #include "temp_dir.h"
 #include "util/headless_mode.h"
 #include "util/properties.h"
@@ -172,7 +172,44 @@ class MenuDescription : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         Shared::Util::headlessMode = true;
-        ZorvanTest::shippedGameConfig();
+        // The shipped settings, copied so that a test can leave a key out.
+        settingsFile() = settingsFolder().write("zorvan.ini", shippedSettings());
+        Config::getInstance(Config::TypePair(Zorvan::Game::cfgMainGame, Zorvan::Game::cfgUserGame),
+                            Config::FileNamePair(settingsFile(), settingsFolder().file("zorvanuser.ini")),
+                            Config::FlagPair(true, false), "");
+    }
+    static ZorvanTest::TempDir &settingsFolder() {
+        static ZorvanTest::TempDir folder;
+        return folder;
+    }
+    static std::string &settingsFile() {
+        static std::string path;
+        return path;
+    }
+    static std::string shippedSettings() {
+        return ZorvanTest::readFileBytes(ZorvanTest::shippedRoot() + "data/zorvan.ini");
+    }
+    // The settings read again without the key's line.
+    static void leaveOut(const std::string &key) {
+        std::string kept;
+        std::istringstream lines(shippedSettings());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(key + "=", 0) != 0) kept += line + "\n";
+        }
+        settingsFolder().write("zorvan.ini", kept);
+        reloadSettings();
+    }
+    static void restoreSettings() {
+        settingsFolder().write("zorvan.ini", shippedSettings());
+        reloadSettings();
+    }
+    // The settings' absolute file names are read again as they were given,
+    // without the data root that the tests set for the menu file.
+    static void reloadSettings() {
+        const std::string dataRoot = std::getenv(Zorvan::Game::gameDataEnvironmentVariable);
+        unsetenv(Zorvan::Game::gameDataEnvironmentVariable);
+        Config::getInstance().reload();
+        setenv(Zorvan::Game::gameDataEnvironmentVariable, dataRoot.c_str(), 1);
     }
     void SetUp() override {
         setenv(Zorvan::Game::gameDataEnvironmentVariable, root.path().c_str(), 1);
@@ -340,25 +377,19 @@ TEST(MenuSettings, TheShippedSettingsHoldTheKeysTheMenusNeed) {
     }
 }
 
-TEST_F(MenuDescription, WithoutTheMusicVolumeSettingAScreenFailsNamingIt) {
+TEST_F(MenuDescription, WithoutAKeyTheScreensReadWithoutDefaultTheyFailNamingIt) {
     writeMenu(completeMenu);
-    Config &config = Config::getInstance();
-    const std::string mainFile = config.getFileName(false);
-    std::ifstream in(mainFile);
-    std::stringstream shipped;
-    shipped << in.rdbuf();
-    // A copy of the settings without the key, in the settings folder (the
-    // data root here).
-    std::string withoutKey;
-    std::istringstream lines(shipped.str());
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("SoundVolumeMusic=", 0) != 0) withoutKey += line + "\n";
-    }
-    Config reduced(Config::TypePair(Zorvan::Game::cfgMainGame, Zorvan::Game::cfgUserGame),
-                   Config::FileNamePair((root.write("reduced.ini", withoutKey), "reduced.ini"), "reduceduser.ini"),
-                   Config::FlagPair(true, false), "");
-    const std::string error = errorOf([&] { reduced.getInt("SoundVolumeMusic"); });
-    EXPECT_NE(std::string::npos, error.find("Value not found in propertyMap: SoundVolumeMusic")) << error;
+    leaveOut("SoundVolumeMusic");
+    const std::string screenError = errorOf([] { TestScreen screen("root"); });
+    restoreSettings();
+    EXPECT_NE(std::string::npos, screenError.find("Value not found in propertyMap: SoundVolumeMusic")) << screenError;
+
+    Zorvan::Game::MenuStateRoot root(nullptr, nullptr);
+    leaveOut("AutoTest");
+    const std::string updateError = errorOf([&] { root.update(); });
+    restoreSettings();
+    EXPECT_NE(std::string::npos, updateError.find("Value not found in propertyMap: AutoTest")) << updateError;
+    EXPECT_TRUE(errorOf([&] { root.update(); }).empty()) << "with the shipped settings";
 }
 
 }  // namespace
