@@ -73,6 +73,8 @@ void MainMenu::setState(MenuState *newScreen) {
 }
 
 void MainMenu::init() {
+    // The menus before this one have ended the menu scope by now.
+    backdrop.loadResources();
     Renderer::getInstance().initMenu(this);
     startMenuVideo();
 }

@@ -46,17 +46,11 @@ MenuBackdrop::MenuBackdrop() {
     raindropPos.fill(Vec2f(0.0f, 0.0f));
     const std::unique_ptr<Shared::Xml::XmlTree> description = MenuDescriptionFile::load();
     const XmlNode *root = description->getRootNode();
-    Renderer &renderer = Renderer::getInstance();
 
     const XmlNode *waterNode = root->getChild("water");
     water = waterNode->getAttribute("value")->getBoolValue();
     if (water) {
         waterHeight = waterNode->getAttribute("height")->getFloatValue();
-        waterTexture = renderer.newTexture2D(rsMenu);
-        if (waterTexture != nullptr) {
-            waterTexture->getPixmap()->initComponents(4);
-            waterTexture->getPixmap()->load(dataFile(waterTexturePath));
-        }
     }
 
     const XmlNode *fogNode = root->getChild("fog");
@@ -67,24 +61,39 @@ MenuBackdrop::MenuBackdrop() {
 
     if (rainWanted()) {
         rain = root->getChild("rain")->getAttribute("value")->getBoolValue();
-        if (rain) {
-            createRain();
-        }
     }
 
     camera = MenuDescriptionFile::readCamera(*root, "start");
     lastCamera = camera;
 
-    std::string mainModelPath = defaultMainModelPath;
+    mainModelPath = defaultMainModelPath;
     if (root->hasChild("menu-background-model")) {
         mainModelPath = root->getChild("menu-background-model")->getAttribute("value")->getPortableValue("", false);
     }
-    mainModel = renderer.newModel(rsMenu, dataFile(mainModelPath), false, nullptr, nullptr);
-    for (int i = 0; i < characterCount; ++i) {
-        characterModels[i] = renderer.newModel(
-            rsMenu, dataFile(characterModelPrefix + std::to_string(i) + ".z3m"), false, nullptr, nullptr);
-    }
     aboutPosition = MenuDescriptionFile::readVector(*root->getChild("camera")->getChild("about-position"));
+}
+
+void MenuBackdrop::loadResources() {
+    Renderer &renderer = Renderer::getInstance();
+    if (water && waterTexture == nullptr) {
+        waterTexture = renderer.newTexture2D(rsMenu);
+        if (waterTexture != nullptr) {
+            waterTexture->getPixmap()->initComponents(4);
+            waterTexture->getPixmap()->load(dataFile(waterTexturePath));
+        }
+    }
+    if (rain) {
+        createRain();
+    }
+    if (mainModel == nullptr) {
+        mainModel = renderer.newModel(rsMenu, dataFile(mainModelPath), false, nullptr, nullptr);
+    }
+    for (int i = 0; i < characterCount; ++i) {
+        if (characterModels[i] == nullptr) {
+            characterModels[i] = renderer.newModel(
+                rsMenu, dataFile(characterModelPrefix + std::to_string(i) + ".z3m"), false, nullptr, nullptr);
+        }
+    }
 }
 
 MenuBackdrop::~MenuBackdrop() { removeRain(); }

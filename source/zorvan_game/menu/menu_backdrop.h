@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "graphics/camera.h"
 #include "graphics/vec.h"
@@ -27,9 +28,14 @@ public:
     // The range of the splashes' x and z on the water plane.
     static constexpr float raindropExtent = 32.0f;
 
-    // Raises talvor_runtime_error when the description file or one of its
-    // required elements or attributes is missing or malformed.
+    // Reads the description file. Raises talvor_runtime_error when the file
+    // or one of its required elements or attributes is missing or malformed.
     MenuBackdrop();
+    // Makes the water texture, the models and, when rain is on, the rain in
+    // the renderer's menu scope. Run once the previous menus ended that scope
+    // (the menu state's init): a new menu state is built while the old one
+    // still exists, and the old one's end frees everything in the scope.
+    void loadResources();
     ~MenuBackdrop();
     MenuBackdrop(const MenuBackdrop &) = delete;
     MenuBackdrop &operator=(const MenuBackdrop &) = delete;
@@ -86,6 +92,7 @@ private:
     float anim = 0.0f;
     float fade = 0.0f;
     Shared::Graphics::Vec3f aboutPosition;
+    std::string mainModelPath;
 };
 
 }}  // namespace Zorvan::Game

@@ -208,11 +208,22 @@ TEST_F(MenuWindow, TheMenuStateDrawsTheBackdropUnderTheTopMenu) {
     EXPECT_GT(button.b, button.r) << button.r << "," << button.g << "," << button.b;
     EXPECT_GT(whiteInRect(400, 385, 600, 407), 20) << "the button's text";
     // The backdrop below the buttons is lit, not black, and shows more than
-    // one flat colour (the island, its buildings and the water).
+    // one flat colour (the water with its splashes).
     const Pixel ground = pixelAt(500, 100);
     EXPECT_GT(ground.r + ground.g + ground.b, 60) << ground.r << "," << ground.g << "," << ground.b;
     EXPECT_GT(coloursInRect(100, 20, 900, 170), 20u);
     EXPECT_GT(whiteInRect(400, 440, 700, 460), 10) << "the version";
+}
+
+TEST_F(MenuWindow, NewMenusThatReplaceTheMenusKeepTheirOwnBackdrop) {
+    // Built while the old menus exist, whose end frees the menu scope.
+    program->setState(new MainMenu(program));
+    menu = dynamic_cast<MainMenu *>(program->getState());
+    ASSERT_NE(nullptr, menu);
+    ASSERT_NE(nullptr, menu->getBackdrop().getMainModel());
+    settle();
+    drawFrame();
+    EXPECT_GT(coloursInRect(100, 20, 900, 170), 20u);
 }
 
 TEST_F(MenuWindow, NewGameOpensTheChooserAndScenarioItsStandInThatLeadsBack) {
