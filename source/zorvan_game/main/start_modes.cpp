@@ -2,13 +2,11 @@
 
 #include "main/program.h"
 #include "main/startup_state.h"
-#include "menu/main_menu.h"
 #include "main/steam_shim.h"
 
 namespace Zorvan { namespace Game {
 
-// Until the intro exists the program opens on the menus.
-ProgramState *newIntroState(Program *program) { return new MainMenu(program); }
+ProgramState *newIntroState(Program *program) { return new StartupState(program); }
 
 void exitGameState(Program *program, Stats &endStats) {
     (void)endStats;
