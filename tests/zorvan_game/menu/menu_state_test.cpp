@@ -15,6 +15,8 @@
 #include "facilities/game_paths.h"
 #include "facilities/graphic_label.h"
 #include "global/config.h"
+#include "facilities/graphic_component.h"
+#include "menu/main_menu.h"
 #include "menu/menu_backdrop.h"
 #include "menu/menu_description_file.h"
 #include "menu/menu_state.h"
@@ -350,12 +352,91 @@ TEST_F(MenuDescription, ACameraGlideEasesOutOver319TicksAndTheSceneFadesInOver67
 
 class TestScreen : public MenuState {
 public:
-    TestScreen(const std::string &screenName) : MenuState(nullptr, nullptr, screenName) {}
-    void mouseClick(int, int, Shared::Platform::MouseButton) override {}
-    void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
+    explicit TestScreen(const std::string &screenName, int *live = nullptr)
+        : MenuState(nullptr, nullptr, screenName), live(live) {
+        if (live != nullptr) ++*live;
+    }
+    ~TestScreen() override {
+        if (live != nullptr) --*live;
+    }
+    void mouseClick(int, int, Shared::Platform::MouseButton) override { ++clicks; }
+    void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override { ++clicks; }
     void mouseMove(int, int, const void *) override {}
-    void render() override {}
+    bool textInput(const std::string &) override {
+        ++texts;
+        return true;
+    }
+    void render() override { ++renders; }
+    int *live;
+    int clicks = 0;
+    int texts = 0;
+    int renders = 0;
 };
+
+TEST_F(MenuDescription, TheMenusDeleteTheScreenLeftOnlyAtTheSwitchAfter) {
+    writeMenu(completeMenu);
+    int live = 0;
+    {
+        Zorvan::Game::MainMenu menu(nullptr);
+        auto *a = new TestScreen("root", &live);
+        auto *b = new TestScreen("about", &live);
+        menu.setState(a);
+        menu.setState(b);
+        EXPECT_EQ(2, live);
+        EXPECT_EQ(a, Zorvan::Game::MainMenu::getPreviousScreen());
+        auto *c = new TestScreen("root", &live);
+        menu.setState(c);
+        EXPECT_EQ(2, live) << "a goes at the switch to c";
+        EXPECT_EQ(b, Zorvan::Game::MainMenu::getPreviousScreen());
+        menu.setState(b);
+        EXPECT_EQ(2, live) << "back to the previous screen: nothing is deleted";
+        EXPECT_EQ(b, menu.getCurrentScreen());
+        EXPECT_EQ(c, Zorvan::Game::MainMenu::getPreviousScreen());
+        // The backdrop glides towards the screen's camera.
+        EXPECT_EQ(b->getCamera(), menu.getBackdrop().getTargetCamera());
+    }
+    EXPECT_EQ(0, live);
+    EXPECT_EQ(nullptr, Zorvan::Game::MainMenu::getPreviousScreen());
+}
+
+TEST_F(MenuDescription, ClicksWaitForTheFadeWhileOtherInputPassesAtOnce) {
+    writeMenu(completeMenu);
+    Zorvan::Game::MainMenu menu(nullptr);
+    auto *screen = new TestScreen("root");
+    menu.setState(screen);
+    for (int step = 0; step < 19; ++step) Zorvan::Game::GraphicComponent::update();
+    menu.mouseDownLeft(1, 1);
+    menu.mouseDownRight(1, 1);
+    menu.mouseDoubleClickLeft(1, 1);
+    EXPECT_EQ(0, screen->clicks);
+    EXPECT_TRUE(menu.textInput("x"));
+    EXPECT_EQ(1, screen->texts);
+    Zorvan::Game::GraphicComponent::update();
+    menu.mouseDownLeft(1, 1);
+    EXPECT_EQ(1, screen->clicks);
+    menu.mouseMove(321, 123, nullptr);
+    EXPECT_EQ(321, menu.getMouseX());
+    // Headless nothing is drawn, and the updates go on; the pointer's
+    // animation wraps at 100.
+    menu.render();
+    EXPECT_EQ(1, screen->renders);
+    for (int step = 0; step < 100; ++step) menu.update();
+    EXPECT_EQ(0, menu.getMouse2dAnim());
+}
+
+TEST_F(MenuDescription, TheMenusTextColourComesFromTheSettingsWhileTheyExist) {
+    writeMenu(completeMenu);
+    Config::getInstance().setString("CustomMenuTextColor", "x [0.5] y [0.25] z [1]", true);
+    {
+        Zorvan::Game::MainMenu menu(nullptr);
+        EXPECT_FLOAT_EQ(0.25f, Zorvan::Game::menuTextColor.y);
+    }
+    EXPECT_FLOAT_EQ(1.0f, Zorvan::Game::menuTextColor.y) << "white again";
+    Config::getInstance().setString("CustomMenuTextColor", "", true);
+    Zorvan::Game::MainMenu menu(nullptr);
+    EXPECT_FLOAT_EQ(1.0f, Zorvan::Game::menuTextColor.x);
+    EXPECT_NE(nullptr, dynamic_cast<Zorvan::Game::MenuStateRoot *>(menu.getCurrentScreen())) << "starts at the top menu";
+}
 
 TEST_F(MenuDescription, AScreenTakesItsCameraAndKeepsItsConsoleLines) {
     writeMenu(completeMenu);
