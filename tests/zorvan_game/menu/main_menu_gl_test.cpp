@@ -36,6 +36,8 @@
 #include "menu/menu_state_options.h"
 #include "menu/menu_state_root.h"
 #include "menu/menu_state_scenario.h"
+#include "graphics/camera.h"
+#include "platform/common/cache_manager.h"
 #include "util/headless_mode.h"
 
 using Zorvan::Game::Config;
@@ -318,6 +320,40 @@ TEST_F(MenuWindow, TheExitKeyAsksBeforeQuittingAndAskingAgainCloses) {
     EXPECT_EQ(root, menu->getCurrentScreen());
     pressKey(SDLK_ESCAPE);
     EXPECT_FALSE(root->getMainMessageBox().getEnabled());
+}
+
+TEST_F(MenuWindow, AtTheAboutCameraTheCharactersShowAndTheirPlacesAreKept) {
+    std::vector<Shared::Graphics::Vec3f> &places =
+        Shared::PlatformCommon::CacheManager::getCachedItem<std::vector<Shared::Graphics::Vec3f>>(
+            Zorvan::Game::Renderer::characterScreenPositionCacheName);
+    places.clear();
+    clickButton(root()->getButtonAbout());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateAbout>());
+    for (int step = 0; step < 320; ++step) menu->update();
+    ASSERT_EQ(nullptr, menu->getBackdrop().getTargetCamera()) << "the glide has ended";
+    drawFrame();
+    ASSERT_EQ(5u, places.size());
+    // In a row across the screen's lower half, left to right.
+    for (size_t i = 1; i < places.size(); ++i) EXPECT_GT(places[i].x, places[i - 1].x);
+    EXPECT_LT(places[2].y, 375.0f);
+    EXPECT_NEAR(500.0f, places[2].x, 2.0f);
+    clickButton(current<Zorvan::Game::MenuStateAbout>()->getButtonReturn());
+}
+
+TEST_F(MenuWindow, TheIntroModelsStandInTheLightOverBlack) {
+    Zorvan::Game::Renderer &renderer = Zorvan::Game::Renderer::getInstance();
+    Shared::Graphics::Model *character = menu->getBackdrop().getCharacterModel(2);
+    ASSERT_NE(nullptr, character);
+    Shared::Graphics::Camera camera;
+    renderer.reset3dMenu();
+    renderer.loadCameraMatrix(camera);
+    renderer.renderIntroModels(camera, 1.0f, nullptr, {nullptr, nullptr, character}, Shared::Graphics::Vec3f(0, 0, 1),
+                               0.0f);
+    const Pixel corner = pixelAt(20, 720);
+    EXPECT_EQ(0, corner.r + corner.g + corner.b) << "the background is black";
+    // The third of a row of five stands at the centre, below the middle.
+    EXPECT_GT(coloursInRect(450, 150, 550, 375), 5u) << "the model is drawn";
+    EXPECT_EQ(1u, coloursInRect(100, 150, 300, 375)) << "nothing where the missing models would stand";
 }
 
 }  // namespace
