@@ -25,6 +25,7 @@
 #include "graphics/text_renderer2d.h"
 #include "graphics/text_renderer3d.h"
 #include "graphics/texture_manager.h"
+#include "menu/main_menu.h"
 #include "platform/common/cache_manager.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
@@ -387,7 +388,7 @@ void setupViewportAndFaces(float red, float green, float blue) {
 }
 }  // namespace
 
-void Renderer::setupMenu3d(MainMenu * /*menu*/) {
+void Renderer::setupMenu3d(MainMenu *menu) {
     if (Shared::Util::headlessMode) return;
     setupViewportAndFaces(0.4f, 0.4f, 0.4f);
     glMatrixMode(GL_PROJECTION);
@@ -398,6 +399,13 @@ void Renderer::setupMenu3d(MainMenu * /*menu*/) {
     setupCommon3dState();
     glMatrixMode(GL_MODELVIEW);
     glDisable(GL_STENCIL_TEST);
+    if (menu != nullptr && menu->getBackdrop().hasFog()) {
+        glEnable(GL_FOG);
+        glFogi(GL_FOG_MODE, GL_EXP2);
+        glFogf(GL_FOG_DENSITY, menu->getBackdrop().getFogDensity());
+    } else {
+        glDisable(GL_FOG);
+    }
 }
 
 void Renderer::setupGame3d() {

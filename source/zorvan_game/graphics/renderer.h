@@ -24,6 +24,7 @@
 #include "platform/sdl/mutex.h"
 
 namespace Shared { namespace Graphics {
+class Camera;
 class Font;
 class Font2D;
 class Font3D;
@@ -73,6 +74,7 @@ class GraphicMessageBox;
 class GraphicScrollBar;
 class PopupMenu;
 class MainMenu;
+class MenuBackdrop;
 class Object;
 class Program;
 class ResourceType;
@@ -196,6 +198,18 @@ public:
     void setupMenu3d(MainMenu *menu);
     void setupGame3d();
     void init3dList();
+
+    // The scenes outside a match (renderer_menu_scene.cpp): the menu
+    // camera's model-view matrix; the menu backdrop; the intro's models. The
+    // backdrop's character row is drawn only while the camera is within 3
+    // units of its about position, and refills the screen positions kept
+    // under characterScreenPositionCacheName.
+    static const char *const characterScreenPositionCacheName;
+    void loadCameraMatrix(const Shared::Graphics::Camera &camera);
+    void renderMenuScene(const MenuBackdrop &backdrop);
+    void renderIntroModels(const Shared::Graphics::Camera &camera, float fade, Shared::Graphics::Model *mainModel,
+                           const std::vector<Shared::Graphics::Model *> &models,
+                           const Shared::Graphics::Vec3f &position, float animation);
 
     // Particle systems of a scope.
     void manageParticleSystem(Shared::Graphics::ParticleSystem *particleSystem, ResourceScope scope);
@@ -582,6 +596,11 @@ private:
     void renderWidgetText(const std::string &text, Shared::Graphics::Font *font, Shared::Graphics::Font *font3D,
                           const Shared::Graphics::Vec4f &color, int x, int y, int w, int h);
     void resetWorldView();
+    void renderCharacterRow(const Shared::Graphics::Vec3f &cameraPosition,
+                            const Shared::Graphics::Vec3f &aboutPosition, Shared::Graphics::Model *const *models,
+                            int modelCount, float animation, std::vector<Shared::Graphics::Vec3f> *screenPositions);
+    void renderMenuWater(const MenuBackdrop &backdrop);
+    void renderMenuSplashes(const MenuBackdrop &backdrop);
     int64_t wallTime() const;
     // Text with a drop shadow when the colour's alpha is below 0.5, through
     // the text path in force; nothing when that path's font is missing.

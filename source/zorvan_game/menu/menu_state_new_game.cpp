@@ -1,0 +1,127 @@
+#include "menu/menu_state_new_game.h"
+
+#include "global/config.h"
+#include "global/core_data.h"
+#include "graphics/renderer.h"
+#include "main/program.h"
+#include "menu/main_menu.h"
+#include "menu/menu_state_custom_game.h"
+#include "menu/menu_state_join_game.h"
+#include "menu/menu_state_masterserver.h"
+#include "menu/menu_state_root.h"
+#include "menu/menu_state_scenario.h"
+#include "network/network_manager.h"
+#include "sound/sound_renderer.h"
+#include "util/headless_mode.h"
+#include "world/scenario.h"
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+const char *const container = "NewGame";
+
+std::vector<std::string> folders(PathType type) { return Config::getInstance().getPathListForType(type, ""); }
+
+}  // namespace
+
+MenuStateNewGame::MenuStateNewGame(Program *program, MainMenu *mainMenu)
+    // The top menu's camera, so that the backdrop stays still.
+    : MenuState(program, mainMenu, "root") {
+    containerName = container;
+    const struct {
+        GraphicButton *button;
+        const char *name;
+        int y;
+    } layout[] = {{&buttonTutorial, "buttonTutorial", 465},
+                  {&buttonScenario, "buttonScenario", 425},
+                  {&buttonCustomGame, "buttonCustomGame", 385},
+                  {&buttonMasterserverGame, "buttonMasterserverGame", 345},
+                  {&buttonJoinGame, "buttonJoinGame", 305},
+                  {&buttonReturn, "buttonReturn", 265}};
+    for (const auto &entry : layout) {
+        entry.button->registerGraphicComponent(container, entry.name);
+        entry.button->init(400, entry.y, 200, 22);
+    }
+    setTexts();
+    GraphicComponent::applyAllCustomProperties(containerName);
+    NetworkManager::getInstance().end();
+}
+
+void MenuStateNewGame::setTexts() {
+    buttonCustomGame.setText(text("CustomGame"));
+    buttonScenario.setText(text("Scenario"));
+    buttonJoinGame.setText(text("JoinGame"));
+    buttonMasterserverGame.setText(text("JoinInternetGame"));
+    buttonTutorial.setText(text("Tutorial"));
+    buttonReturn.setText(text("Return"));
+}
+
+MenuState *MenuStateNewGame::internetGamesScreen() {
+    const Config &config = Config::getInstance();
+    const std::string blockScenario = config.getString("InternetGamesBlockScenario", "");
+    if (!blockScenario.empty() && !config.getBool("InternetGamesAllowed", "false")) {
+        const std::vector<std::string> dirList = folders(ptScenarios);
+        if (!Scenario::getScenarioPath(dirList, blockScenario).empty()) {
+            return new MenuStateScenario(program, mainMenu, false, dirList, blockScenario);
+        }
+    }
+    return new MenuStateMasterserver(program, mainMenu);
+}
+
+void MenuStateNewGame::mouseClick(int x, int y, Shared::Platform::MouseButton) {
+    MenuState *next = nullptr;
+    if (buttonCustomGame.mouseClick(x, y)) {
+        next = new MenuStateCustomGame(program, mainMenu, false, pNewGame);
+    } else if (buttonScenario.mouseClick(x, y)) {
+        next = new MenuStateScenario(program, mainMenu, false, folders(ptScenarios), "");
+    } else if (buttonJoinGame.mouseClick(x, y)) {
+        next = new MenuStateJoinGame(program, mainMenu, false, "0.0.0.0", -1);
+    } else if (buttonMasterserverGame.mouseClick(x, y)) {
+        next = internetGamesScreen();
+    } else if (buttonTutorial.mouseClick(x, y)) {
+        next = new MenuStateScenario(program, mainMenu, true, folders(ptTutorials), "");
+    } else if (buttonReturn.mouseClick(x, y)) {
+        next = new MenuStateRoot(program, mainMenu);
+    }
+    if (next != nullptr) {
+        SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundB());
+        mainMenu->setState(next);
+    }
+}
+
+void MenuStateNewGame::mouseMove(int x, int y, const void *) {
+    for (GraphicButton *button : {&buttonCustomGame, &buttonScenario, &buttonJoinGame, &buttonMasterserverGame,
+                                  &buttonTutorial, &buttonReturn}) {
+        button->mouseMove(x, y);
+    }
+}
+
+void MenuStateNewGame::render() {
+    if (Shared::Util::headlessMode) return;
+    Renderer &renderer = Renderer::getInstance();
+    for (const GraphicButton *button : {&buttonCustomGame, &buttonScenario, &buttonJoinGame,
+                                        &buttonMasterserverGame, &buttonTutorial, &buttonReturn}) {
+        renderer.renderButton(button);
+    }
+    renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
+    if (program != nullptr) program->renderProgramMessageBox();
+}
+
+void MenuStateNewGame::update() {
+    if (Config::getInstance().getBool("AutoTest")) {
+        // The automatic test goes on to the scenario list.
+        mainMenu->setState(new MenuStateScenario(program, mainMenu, false, folders(ptScenarios), ""));
+        return;
+    }
+    console.update();
+}
+
+void MenuStateNewGame::keyDown(SDL_KeyboardEvent key) { handleLayoutSaveKey(key); }
+
+void MenuStateNewGame::reloadUI() {
+    setTexts();
+    GraphicComponent::reloadFontsForRegisteredComponents(containerName);
+}
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,268 @@
+#include "menu/menu_state_root.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "facilities/game_util.h"
+#include "global/config.h"
+#include "global/core_data.h"
+#include "global/metrics.h"
+#include "graphics/renderer.h"
+#include "graphics/texture2d.h"
+#include "main/program.h"
+#include "main/steam.h"
+#include "menu/main_menu.h"
+#include "menu/menu_state_about.h"
+#include "menu/menu_state_load_game.h"
+#include "menu/menu_state_mods.h"
+#include "menu/menu_state_new_game.h"
+#include "menu/menu_state_options.h"
+#include "platform/common/cache_manager.h"
+#include "sound/sound_renderer.h"
+#include "util/headless_mode.h"
+#include "util/system_flags.h"
+
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+const char *const container = "MainMenu";
+const int buttonX = 400;
+const int buttonW = 200;
+const int buttonH = 22;
+
+bool isDevelopmentVersion(const std::string &version) {
+    const std::string suffix = "-dev";
+    return version.size() >= suffix.size() && version.compare(version.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void playClick(Shared::Sound::StaticSound *sound) { SoundRenderer::getInstance().playFx(sound); }
+
+}  // namespace
+
+MenuStateRoot::MenuStateRoot(Program *program, MainMenu *mainMenu)
+    : MenuState(program, mainMenu, "root"),
+      buttonNewGame(container, "buttonNewGame"),
+      buttonLoadGame(container, "buttonLoadGame"),
+      buttonMods(container, "buttonMods"),
+      buttonOptions(container, "buttonOptions"),
+      buttonAbout(container, "buttonAbout"),
+      buttonExit(container, "buttonExit"),
+      labelVersion(container, "labelVersion"),
+      labelGreeting(container, "labelGreeting"),
+      mainMessageBox(container, "mainMessageBox"),
+      errorMessageBox(container, "errorMessageBox"),
+      popupMenu(container, "popupMenu") {
+    containerName = container;
+    int y = 385;
+    for (GraphicButton *button : {&buttonNewGame, &buttonLoadGame, &buttonMods, &buttonOptions, &buttonAbout,
+                                  &buttonExit}) {
+        button->init(buttonX, y, buttonW, buttonH);
+        y -= 40;
+    }
+    const int labelX = isDevelopmentVersion(getGameVersion()) ? 400 : 525;
+    labelVersion.init(labelX, 440);
+    labelGreeting.init(labelX, 440 - 16);
+    if (const Steam *steam = Shared::PlatformCommon::CacheManager::getCachedItem<Steam *>(Steam::steamInstanceCacheKey)) {
+        labelGreeting.setText("Welcome Steam Player: " + steam->userName());
+    }
+    mainMessageBox.setEnabled(false);
+    errorMessageBox.setEnabled(false);
+    popupMenu.init("Test Menu", {"1", "2", "3"});
+    popupMenu.setEnabled(false);
+    popupMenu.setVisible(false);
+    setTexts();
+    GraphicComponent::applyAllCustomProperties(containerName);
+}
+
+std::string MenuStateRoot::versionText() const {
+    const std::string version = getGameVersion();
+    return isDevelopmentVersion(version) ? version + " [" + getRevisionString() + "]" : version;
+}
+
+void MenuStateRoot::setTexts() {
+    buttonNewGame.setText(text("NewGame"));
+    buttonLoadGame.setText(text("LoadGame"));
+    buttonMods.setText(text("Mods"));
+    buttonOptions.setText(text("Options"));
+    buttonAbout.setText(text("About"));
+    buttonExit.setText(text("Exit"));
+    labelVersion.setText(versionText());
+    mainMessageBox.init2(text("Yes"), text("No"));
+    errorMessageBox.init(text("Ok"));
+}
+
+void MenuStateRoot::mouseClick(int x, int y, Shared::Platform::MouseButton) {
+    try {
+        handleClick(x, y);
+    } catch (const std::exception &error) {
+        char line[8096];
+        std::snprintf(line, sizeof(line), "In [%s::%s Line: %d]\nError in menu event:\n%s\n", __FILE__,
+                      __FUNCTION__, __LINE__, error.what());
+        SystemFlags::handleDebug(SystemFlags::debugError, "%s", line);
+        showErrorMessageBox(line, "", true);
+    }
+}
+
+void MenuStateRoot::handleClick(int x, int y) {
+    CoreData &coreData = CoreData::getInstance();
+    if (popupMenu.mouseClick(x, y)) {
+        popupMenu.mouseClickedMenuItem(x, y);
+        return;
+    }
+    int button = -1;
+    if (mainMessageBox.getEnabled()) {
+        if (mainMessageBox.mouseClick(x, y, button)) {
+            if (button == 0) {
+                playClick(coreData.getClickSoundA());
+                program->exit();
+            } else {
+                mainMessageBox.setEnabled(false);
+            }
+        }
+        return;
+    }
+    if (errorMessageBox.getEnabled()) {
+        if (errorMessageBox.mouseClick(x, y, button)) errorMessageBox.setEnabled(false);
+        return;
+    }
+    if (buttonExit.mouseClick(x, y)) {
+        playClick(coreData.getClickSoundA());
+        program->exit();
+        return;
+    }
+    MenuState *next = nullptr;
+    if (buttonNewGame.mouseClick(x, y)) {
+        next = new MenuStateNewGame(program, mainMenu);
+    } else if (buttonLoadGame.mouseClick(x, y)) {
+        next = new MenuStateLoadGame(program, mainMenu);
+    } else if (buttonMods.mouseClick(x, y)) {
+        next = new MenuStateMods(program, mainMenu);
+    } else if (buttonOptions.mouseClick(x, y)) {
+        next = new MenuStateOptions(program, mainMenu, nullptr);
+    } else if (buttonAbout.mouseClick(x, y)) {
+        next = new MenuStateAbout(program, mainMenu);
+    }
+    if (next != nullptr) {
+        playClick(coreData.getClickSoundB());
+        mainMenu->setState(next);
+    }
+}
+
+void MenuStateRoot::mouseMove(int x, int y, const void *) {
+    popupMenu.mouseMove(x, y);
+    for (GraphicButton *button : {&buttonNewGame, &buttonLoadGame, &buttonMods, &buttonOptions, &buttonAbout,
+                                  &buttonExit}) {
+        button->mouseMove(x, y);
+    }
+    if (mainMessageBox.getEnabled()) mainMessageBox.mouseMove(x, y);
+    if (errorMessageBox.getEnabled()) errorMessageBox.mouseMove(x, y);
+}
+
+void MenuStateRoot::renderLogos() const {
+    Renderer &renderer = Renderer::getInstance();
+    CoreData &coreData = CoreData::getInstance();
+    const Config &config = Config::getInstance();
+    const int virtualW = Metrics::getInstance().getVirtualW();
+    const float alpha = GraphicComponent::getFade();
+    const std::string prefix = container;
+    const std::string centredX = std::to_string((virtualW - 400) / 2);
+    renderer.renderTexturedQuad(config.getInt(prefix + "_MainLogo_x", centredX.c_str()),
+                                config.getInt(prefix + "_MainLogo_y", "410"),
+                                config.getInt(prefix + "_MainLogo_w", "400"),
+                                config.getInt(prefix + "_MainLogo_h", "200"), coreData.getLogoTexture(), alpha);
+    const int extraCount = static_cast<int>(coreData.getLogoTextureExtraCount());
+    int totalWidth = 0;
+    for (int i = 0; i < extraCount; ++i) {
+        if (const Shared::Graphics::Texture2D *logo = coreData.getLogoTextureExtra(i)) {
+            totalWidth += logo->getTextureWidth();
+        }
+    }
+    int x = (virtualW - totalWidth) / 2;
+    for (int i = 0; i < extraCount; ++i) {
+        const Shared::Graphics::Texture2D *logo = coreData.getLogoTextureExtra(i);
+        if (logo == nullptr) continue;
+        const std::string key = prefix + "_ExtraLogo" + std::to_string(i + 1) + "_";
+        renderer.renderTexturedQuad(config.getInt(key + "x", std::to_string(x).c_str()),
+                                    config.getInt(key + "y", "50"),
+                                    config.getInt(key + "w", std::to_string(logo->getTextureWidth()).c_str()),
+                                    config.getInt(key + "h", std::to_string(logo->getTextureHeight()).c_str()),
+                                    logo, alpha);
+        x += logo->getTextureWidth();
+    }
+}
+
+void MenuStateRoot::render() {
+    if (Shared::Util::headlessMode) return;
+    Renderer &renderer = Renderer::getInstance();
+    renderLogos();
+    for (const GraphicButton *button : {&buttonNewGame, &buttonLoadGame, &buttonMods, &buttonOptions, &buttonAbout,
+                                        &buttonExit}) {
+        renderer.renderButton(button);
+    }
+    renderer.renderLabel(&labelVersion);
+    renderer.renderLabel(&labelGreeting);
+    renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
+    renderer.renderPopupMenu(&popupMenu);
+    if (mainMessageBox.getEnabled()) renderer.renderMessageBox(&mainMessageBox);
+    if (errorMessageBox.getEnabled()) renderer.renderMessageBox(&errorMessageBox);
+    if (program != nullptr) program->renderProgramMessageBox();
+}
+
+void MenuStateRoot::update() {
+    // No default: the shipped settings hold it.
+    if (Config::getInstance().getBool("AutoTest")) {
+        // The automatic test plays from the new-game chooser on.
+        mainMenu->setState(new MenuStateNewGame(program, mainMenu));
+        return;
+    }
+    console.update();
+}
+
+void MenuStateRoot::keyDown(SDL_KeyboardEvent key) {
+    if (isBoundKey("ExitKey", key)) {
+        if (mainMessageBox.getEnabled()) {
+            mainMessageBox.setEnabled(false);
+        } else {
+            mainMessageBox.setText(text("ExitGameQuestion"));
+            mainMessageBox.setHeader("");
+            mainMessageBox.setEnabled(true);
+        }
+        return;
+    }
+    if (mainMessageBox.getEnabled()) {
+        const bool altHeld = (key.keysym.mod & KMOD_ALT) != 0;
+        if ((key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) && !altHeld) {
+            program->exit();
+        }
+        return;
+    }
+    handleLayoutSaveKey(key);
+}
+
+bool MenuStateRoot::isHeadlessServerMode() const { return Shared::Util::headlessMode; }
+
+void MenuStateRoot::showErrorMessageBox(const std::string &message, const std::string &header, bool toggle) {
+    if (!toggle) errorMessageBox.setEnabled(false);
+    if (errorMessageBox.getEnabled()) {
+        errorMessageBox.setEnabled(false);
+        return;
+    }
+    errorMessageBox.setText(message);
+    errorMessageBox.setHeader(header);
+    errorMessageBox.setEnabled(true);
+}
+
+void MenuStateRoot::reloadUI() {
+    console.resetFonts();
+    const bool mainShown = mainMessageBox.getEnabled();
+    const bool errorShown = errorMessageBox.getEnabled();
+    setTexts();
+    mainMessageBox.setEnabled(mainShown);
+    errorMessageBox.setEnabled(errorShown);
+    GraphicComponent::reloadFontsForRegisteredComponents(containerName);
+}
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "facilities/graphic_button.h"
+#include "facilities/graphic_label.h"
+#include "facilities/graphic_message_box.h"
+#include "facilities/popup_menu.h"
+#include "menu/menu_state.h"
+
+namespace Zorvan { namespace Game {
+
+// The top menu, the first screen of every MainMenu: the logos, the version
+// and a greeting over six buttons to the new-game chooser, the saved games,
+// the mod center, the options, the about screen and the end of the program.
+// The exit key asks before quitting; errors of its own click handling show in
+// a message box.
+class MenuStateRoot : public MenuState {
+public:
+    MenuStateRoot(Program *program, MainMenu *mainMenu);
+
+    void mouseClick(int x, int y, Shared::Platform::MouseButton button) override;
+    void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
+    void mouseMove(int x, int y, const void *mouseState) override;
+    void render() override;
+    void update() override;
+    void keyDown(SDL_KeyboardEvent key) override;
+    bool isHeadlessServerMode() const override;
+    void reloadUI() override;
+
+    // With toggle a second error while the box shows closes it.
+    void showErrorMessageBox(const std::string &text, const std::string &header, bool toggle);
+
+    const GraphicButton &getButtonNewGame() const { return buttonNewGame; }
+    const GraphicButton &getButtonLoadGame() const { return buttonLoadGame; }
+    const GraphicButton &getButtonMods() const { return buttonMods; }
+    const GraphicButton &getButtonOptions() const { return buttonOptions; }
+    const GraphicButton &getButtonAbout() const { return buttonAbout; }
+    const GraphicButton &getButtonExit() const { return buttonExit; }
+    const GraphicLabel &getLabelVersion() const { return labelVersion; }
+    const GraphicMessageBox &getMainMessageBox() const { return mainMessageBox; }
+    const GraphicMessageBox &getErrorMessageBox() const { return errorMessageBox; }
+
+private:
+    void handleClick(int x, int y);
+    void setTexts();
+    void renderLogos() const;
+    std::string versionText() const;
+
+    GraphicButton buttonNewGame;
+    GraphicButton buttonLoadGame;
+    GraphicButton buttonMods;
+    GraphicButton buttonOptions;
+    GraphicButton buttonAbout;
+    GraphicButton buttonExit;
+    GraphicLabel labelVersion;
+    GraphicLabel labelGreeting;
+    GraphicMessageBox mainMessageBox;
+    GraphicMessageBox errorMessageBox;
+    PopupMenu popupMenu;
+};
+
+}}  // namespace Zorvan::Game

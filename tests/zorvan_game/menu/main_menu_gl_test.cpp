@@ -1,0 +1,359 @@
+// The menus in the program's window (run under Xvfb): the menu state draws
+// the backdrop and the top menu, and clicks given as SDL events to the event
+// pump lead from the top menu to the new-game chooser, on to the screens
+// still to come and back. Frames are read back at the places the screens put
+// their widgets; the window is the virtual screen's size, so one virtual unit
+// is one pixel.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../graphics/renderer_fixture.h"
+#include "gl_driver_pin.h"
+#include "facilities/game_paths.h"
+#include "facilities/graphic_component.h"
+#include "global/core_data.h"
+#include "global/lang.h"
+#include "graphics/font.h"
+#include "graphics/renderer.h"
+#include "main/main_window.h"
+#include "main/program.h"
+#include "menu/main_menu.h"
+#include "menu/menu_state_about.h"
+#include "menu/menu_state_custom_game.h"
+#include "menu/menu_state_join_game.h"
+#include "menu/menu_state_load_game.h"
+#include "menu/menu_state_masterserver.h"
+#include "menu/menu_state_mods.h"
+#include "menu/menu_state_new_game.h"
+#include "menu/menu_state_options.h"
+#include "menu/menu_state_root.h"
+#include "menu/menu_state_scenario.h"
+#include "graphics/camera.h"
+#include "platform/common/cache_manager.h"
+#include "util/headless_mode.h"
+
+using Zorvan::Game::Config;
+using Zorvan::Game::GraphicComponent;
+using Zorvan::Game::MainMenu;
+using Zorvan::Game::MainWindow;
+using Zorvan::Game::MenuState;
+using Zorvan::Game::Program;
+
+namespace {
+
+struct Pixel {
+    int r, g, b;
+    bool operator<(const Pixel &o) const { return r != o.r ? r < o.r : g != o.g ? g < o.g : b < o.b; }
+};
+
+class MenuWindow : public testing::Test {
+protected:
+    static constexpr int screenW = 1000;
+    static constexpr int screenH = 750;
+
+    static void SetUpTestSuite() {
+        const char *display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] == '\0' || SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        folder = new ZorvanTest::TempDir();
+        Config &config = ZorvanTest::shippedGameConfig();
+        config.setInt("ScreenWidth", screenW, true);
+        config.setInt("ScreenHeight", screenH, true);
+        config.setString("UserData_Root", folder->path(), true);
+        Config::getInstance(Config::TypePair(Zorvan::Game::cfgMainKeys, Zorvan::Game::cfgUserKeys),
+                            Config::FileNamePair(ZorvanTest::shippedRoot() + "data/zorvankeys.ini",
+                                                 folder->file("userkeys.ini")),
+                            Config::FlagPair(true, false), "");
+        setenv(Zorvan::Game::gameDataEnvironmentVariable, ZorvanTest::shippedRoot().c_str(), 1);
+        Shared::Util::headlessMode = false;
+        Shared::Graphics::Font::forceLegacyFonts = false;
+        Shared::Graphics::Font::resetToDefaults();
+        Zorvan::Game::Lang::getInstance().loadLanguage("english", false, false);
+
+        program = new Program();
+        window = new MainWindow(program);
+        Zorvan::Game::Renderer::getInstance().setProgram(program);
+        program->init(window, false, false);
+        ZorvanTest::pinGlDriverModules();
+        program->setState(new MainMenu(program));
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+        program = nullptr;
+        delete folder;
+        folder = nullptr;
+        SDL_Quit();
+    }
+    void SetUp() override {
+        if (window == nullptr) GTEST_SKIP() << "no display";
+        menu = dynamic_cast<MainMenu *>(program->getState());
+        ASSERT_NE(nullptr, menu);
+        // Every test starts at the top menu, faded in.
+        if (dynamic_cast<Zorvan::Game::MenuStateRoot *>(menu->getCurrentScreen()) == nullptr) {
+            menu->setState(new Zorvan::Game::MenuStateRoot(program, menu));
+        }
+        settle();
+    }
+
+    // The update steps of two and a half seconds: the widgets and the
+    // backdrop have faded in.
+    void settle() {
+        for (int step = 0; step < 100; ++step) {
+            GraphicComponent::update();
+            menu->update();
+        }
+    }
+    void drawFrame() { menu->render(); }
+
+    static Pixel pixelAt(int x, int y) {
+        unsigned char rgb[3] = {};
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return {rgb[0], rgb[1], rgb[2]};
+    }
+    static std::vector<unsigned char> rect(int left, int bottom, int right, int top) {
+        std::vector<unsigned char> rgb(static_cast<size_t>(right - left) * (top - bottom) * 3);
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(left, bottom, right - left, top - bottom, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        return rgb;
+    }
+    static int whiteInRect(int left, int bottom, int right, int top) {
+        const std::vector<unsigned char> rgb = rect(left, bottom, right, top);
+        int count = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3) count += (rgb[i] > 150 && rgb[i + 1] > 150 && rgb[i + 2] > 150);
+        return count;
+    }
+    static size_t coloursInRect(int left, int bottom, int right, int top) {
+        const std::vector<unsigned char> rgb = rect(left, bottom, right, top);
+        std::set<Pixel> colours;
+        for (size_t i = 0; i < rgb.size(); i += 3) colours.insert({rgb[i], rgb[i + 1], rgb[i + 2]});
+        return colours.size();
+    }
+
+    // A left click at a virtual position, as SDL delivers it to the pump.
+    static void click(int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = x;
+            event.button.y = screenH - y;
+            ASSERT_EQ(1, SDL_PushEvent(&event));
+            EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+        }
+    }
+    static void pressKey(SDL_Keycode key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+        EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+    }
+    // The centre of a button, clicked once the new screen's widgets faded in.
+    void clickButton(const GraphicComponent &button) {
+        settle();
+        click(button.getX() + button.getW() / 2, button.getY() + button.getH() / 2);
+    }
+    // The top menu, which must be current.
+    Zorvan::Game::MenuStateRoot *root() const {
+        auto *screen = current<Zorvan::Game::MenuStateRoot>();
+        if (screen == nullptr) throw std::runtime_error("the top menu is not current");
+        return screen;
+    }
+    template <typename Screen>
+    Screen *current() const {
+        return dynamic_cast<Screen *>(menu->getCurrentScreen());
+    }
+    template <typename Screen>
+    void expectStandInLeadsBack() {
+        Screen *standIn = current<Screen>();
+        ASSERT_NE(nullptr, standIn);
+        settle();
+        drawFrame();
+        const auto &note = standIn->getLabelNotBuilt();
+        EXPECT_EQ("This screen is not built yet.", note.getText());
+        EXPECT_GT(whiteInRect(350, note.getY() - 5, 650, note.getY() + 25), 40) << "the note is drawn";
+        clickButton(standIn->getButtonReturn());
+        EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateRoot>()) << "Return leads to the top menu";
+    }
+
+    static ZorvanTest::TempDir *folder;
+    static Program *program;
+    static MainWindow *window;
+    MainMenu *menu = nullptr;
+};
+
+ZorvanTest::TempDir *MenuWindow::folder = nullptr;
+Program *MenuWindow::program = nullptr;
+MainWindow *MenuWindow::window = nullptr;
+
+TEST_F(MenuWindow, TheMenuStateDrawsTheBackdropUnderTheTopMenu) {
+    drawFrame();
+    auto *root = current<Zorvan::Game::MenuStateRoot>();
+    ASSERT_NE(nullptr, root);
+    // The new-game button: the button picture's blue-grey under its text.
+    const Pixel button = pixelAt(410, 396);
+    EXPECT_GT(button.b, button.r) << button.r << "," << button.g << "," << button.b;
+    EXPECT_GT(whiteInRect(400, 385, 600, 407), 20) << "the button's text";
+    // The backdrop below the buttons is lit, not black, and shows more than
+    // one flat colour (the water with its splashes).
+    const Pixel ground = pixelAt(500, 100);
+    EXPECT_GT(ground.r + ground.g + ground.b, 60) << ground.r << "," << ground.g << "," << ground.b;
+    EXPECT_GT(coloursInRect(100, 20, 900, 170), 20u);
+    EXPECT_GT(whiteInRect(400, 440, 700, 460), 10) << "the version";
+}
+
+TEST_F(MenuWindow, NewMenusThatReplaceTheMenusKeepTheirOwnBackdrop) {
+    // Built while the old menus exist, whose end frees the menu scope.
+    program->setState(new MainMenu(program));
+    menu = dynamic_cast<MainMenu *>(program->getState());
+    ASSERT_NE(nullptr, menu);
+    ASSERT_NE(nullptr, menu->getBackdrop().getMainModel());
+    settle();
+    drawFrame();
+    EXPECT_GT(coloursInRect(100, 20, 900, 170), 20u);
+}
+
+TEST_F(MenuWindow, NewGameOpensTheChooserAndScenarioItsStandInThatLeadsBack) {
+    auto *top = current<Zorvan::Game::MenuStateRoot>();
+    ASSERT_NE(nullptr, top);
+    clickButton(top->getButtonNewGame());
+    auto *chooser = current<Zorvan::Game::MenuStateNewGame>();
+    ASSERT_NE(nullptr, chooser);
+    EXPECT_EQ(top, MainMenu::getPreviousScreen()) << "the screen left lives until the next switch";
+    settle();
+    drawFrame();
+    EXPECT_GT(whiteInRect(400, 425, 600, 447), 20) << "the scenario button's text";
+
+    clickButton(chooser->getButtonScenario());
+    auto *scenario = current<Zorvan::Game::MenuStateScenario>();
+    ASSERT_NE(nullptr, scenario);
+    EXPECT_FALSE(scenario->isTutorialMode());
+    EXPECT_FALSE(scenario->getDirList().empty()) << "the scenario folders";
+    expectStandInLeadsBack<Zorvan::Game::MenuStateScenario>();
+
+    // The chooser's own Return leads to the top menu as well.
+    clickButton(current<Zorvan::Game::MenuStateRoot>()->getButtonNewGame());
+    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonReturn());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateRoot>());
+    // Once the earlier top menu is gone, the new one's widgets are still in
+    // the layout registry that saved layouts move them through.
+    clickButton(root()->getButtonNewGame());
+    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonReturn());
+    EXPECT_EQ(&root()->getButtonNewGame(),
+              GraphicComponent::findRegisteredComponent("MainMenu", "buttonNewGame"));
+}
+
+TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
+    clickButton(root()->getButtonLoadGame());
+    expectStandInLeadsBack<Zorvan::Game::MenuStateLoadGame>();
+    clickButton(root()->getButtonMods());
+    expectStandInLeadsBack<Zorvan::Game::MenuStateMods>();
+    clickButton(root()->getButtonOptions());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateOptions>());
+    EXPECT_EQ(nullptr, current<Zorvan::Game::MenuStateOptions>()->getParentStateSlot());
+    expectStandInLeadsBack<Zorvan::Game::MenuStateOptions>();
+    clickButton(root()->getButtonAbout());
+    expectStandInLeadsBack<Zorvan::Game::MenuStateAbout>();
+
+    clickButton(root()->getButtonNewGame());
+    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonCustomGame());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateCustomGame>());
+    EXPECT_EQ(Zorvan::Game::pNewGame, current<Zorvan::Game::MenuStateCustomGame>()->getParentMenuState());
+    EXPECT_FALSE(current<Zorvan::Game::MenuStateCustomGame>()->getMasterserverMode());
+    expectStandInLeadsBack<Zorvan::Game::MenuStateCustomGame>();
+
+    clickButton(root()->getButtonNewGame());
+    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonJoinGame());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateJoinGame>());
+    EXPECT_EQ("0.0.0.0", current<Zorvan::Game::MenuStateJoinGame>()->getServerAddress());
+    EXPECT_EQ(-1, current<Zorvan::Game::MenuStateJoinGame>()->getPortNumberOverride());
+    expectStandInLeadsBack<Zorvan::Game::MenuStateJoinGame>();
+
+    clickButton(root()->getButtonNewGame());
+    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonMasterserverGame());
+    expectStandInLeadsBack<Zorvan::Game::MenuStateMasterserver>();
+
+    clickButton(root()->getButtonNewGame());
+    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonTutorial());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateScenario>());
+    EXPECT_TRUE(current<Zorvan::Game::MenuStateScenario>()->isTutorialMode());
+    expectStandInLeadsBack<Zorvan::Game::MenuStateScenario>();
+}
+
+TEST_F(MenuWindow, ClicksWaitForTheNewScreenToFadeIn) {
+    auto *root = current<Zorvan::Game::MenuStateRoot>();
+    ASSERT_NE(nullptr, root);
+    GraphicComponent::resetFade();
+    for (int step = 0; step < 19; ++step) GraphicComponent::update();
+    const GraphicComponent &button = root->getButtonNewGame();
+    click(button.getX() + 10, button.getY() + 10);
+    EXPECT_EQ(root, menu->getCurrentScreen()) << "ignored during the first 20 ticks";
+    GraphicComponent::update();
+    click(button.getX() + 10, button.getY() + 10);
+    EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>());
+}
+
+TEST_F(MenuWindow, TheExitKeyAsksBeforeQuittingAndAskingAgainCloses) {
+    auto *root = current<Zorvan::Game::MenuStateRoot>();
+    ASSERT_NE(nullptr, root);
+    pressKey(SDLK_ESCAPE);
+    EXPECT_TRUE(root->getMainMessageBox().getEnabled());
+    drawFrame();
+    EXPECT_GT(whiteInRect(340, 455, 660, 490), 30) << "the question";
+    // While it shows, the buttons behind it take no click.
+    clickButton(root->getButtonNewGame());
+    EXPECT_EQ(root, menu->getCurrentScreen());
+    pressKey(SDLK_ESCAPE);
+    EXPECT_FALSE(root->getMainMessageBox().getEnabled());
+}
+
+TEST_F(MenuWindow, AtTheAboutCameraTheCharactersShowAndTheirPlacesAreKept) {
+    std::vector<Shared::Graphics::Vec3f> &places =
+        Shared::PlatformCommon::CacheManager::getCachedItem<std::vector<Shared::Graphics::Vec3f>>(
+            Zorvan::Game::Renderer::characterScreenPositionCacheName);
+    places.clear();
+    clickButton(root()->getButtonAbout());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateAbout>());
+    for (int step = 0; step < 320; ++step) menu->update();
+    ASSERT_EQ(nullptr, menu->getBackdrop().getTargetCamera()) << "the glide has ended";
+    drawFrame();
+    ASSERT_EQ(5u, places.size());
+    // In a row across the screen's lower half, left to right.
+    for (size_t i = 1; i < places.size(); ++i) EXPECT_GT(places[i].x, places[i - 1].x);
+    EXPECT_LT(places[2].y, 375.0f);
+    EXPECT_NEAR(500.0f, places[2].x, 2.0f);
+    clickButton(current<Zorvan::Game::MenuStateAbout>()->getButtonReturn());
+}
+
+TEST_F(MenuWindow, TheIntroModelsStandInTheLightOverBlack) {
+    Zorvan::Game::Renderer &renderer = Zorvan::Game::Renderer::getInstance();
+    Shared::Graphics::Model *character = menu->getBackdrop().getCharacterModel(2);
+    ASSERT_NE(nullptr, character);
+    Shared::Graphics::Camera camera;
+    renderer.reset3dMenu();
+    renderer.loadCameraMatrix(camera);
+    renderer.renderIntroModels(camera, 1.0f, nullptr, {nullptr, nullptr, character}, Shared::Graphics::Vec3f(0, 0, 1),
+                               0.0f);
+    const Pixel corner = pixelAt(20, 720);
+    EXPECT_EQ(0, corner.r + corner.g + corner.b) << "the background is black";
+    // The third of a row of five stands at the centre, below the middle.
+    EXPECT_GT(coloursInRect(450, 150, 550, 375), 5u) << "the model is drawn";
+    EXPECT_EQ(1u, coloursInRect(100, 150, 300, 375)) << "nothing where the missing models would stand";
+}
+
+}  // namespace
