@@ -25,6 +25,7 @@ namespace Zorvan { namespace Game {
 Game *Game::instance = nullptr;
 std::mutex Game::errorQueueMutex;
 std::vector<std::string> Game::queuedErrorTexts;
+int Game::gameStatsDumpIntervalSeconds = 600;
 
 Game::Game() : ProgramState(nullptr) {}
 
@@ -95,6 +96,14 @@ void Game::resetMatchState() {
     cameraFollowUnit = nullptr;
     quitGameDone = false;
     disableSpeedChange = false;
+    weatherParticleSystem = nullptr;
+    currentAmbientSound = nullptr;
+    lastMasterServerGameStatsDump = 0;
+    lastRenderLog2d = 0;
+    autoTestMode = config.getBool("AutoTest", "false");
+    // Each match's reset keeps the last value read when the setting is unset.
+    gameStatsDumpIntervalSeconds =
+        config.getInt("GameStatsDumpIntervalSeconds", std::to_string(gameStatsDumpIntervalSeconds).c_str());
     Logger::getInstance().setProgressBarShown(true);
 }
 
@@ -120,6 +129,9 @@ void Game::endMatch() {
     logger.setProgressBarShown(false);
     SoundRenderer::getInstance().stopAllSounds(0);
     endComputerPlayers();
+    // The renderer's game scope frees the weather with its other systems.
+    weatherParticleSystem = nullptr;
+    currentAmbientSound = nullptr;
     gui.end();
     endLoadGame();
     if (ownedWorld != nullptr) {

@@ -98,6 +98,7 @@ void Game::init(bool /*initForPreviewOnly*/) {
     if (loadGameNode != nullptr) {
         loadComputerPlayers(loadGameNode);
     }
+    initWeather();
     if (Renderer *renderer = Renderer::getInitialised()) {
         logger.add(languageText("LogScreenGameLoadingInitRenderer"), true);
         renderer->initGame(this, &gameCamera);
@@ -120,6 +121,7 @@ void Game::init(bool /*initForPreviewOnly*/) {
         // without every player in step.
         throw talvor_runtime_error("The match cannot start: not every player is ready with the same content");
     }
+    logger.add(languageText("LogScreenGameLoadingStartingMusic"), true);
     // Without a window (a headless process) no faction is this machine's.
     if (!headlessServerMode && !Shared::Util::headlessMode && world->getFactionCount() > 0) {
         const Faction *own = world->getFaction(world->getThisFactionIndex());
@@ -130,6 +132,8 @@ void Game::init(bool /*initForPreviewOnly*/) {
             throw talvor_runtime_error("world.getThisFaction()->getType() == NULL");
         }
     }
+    startMatchSounds();
+    logger.setCancelLoadingEnabled(false);
     for (int i = 0; i < world->getFactionCount(); ++i) {
         Faction *faction = world->getFaction(i);
         if (faction->getTeam() == observerTeam) {

@@ -112,10 +112,13 @@ void Game::load(int loadTypes) {
     SoundRenderer::getInstance().stopAllSounds(Config::getInstance().getInt("GameStartStopFadeSoundMilliseconds",
                                                                             "3500"));
     Logger &logger = Logger::getInstance();
+    loadLoadingScreenHints();
+    pumpWindowEvents();
     if ((loadTypes & lgtFactionPreview) != 0) {
         chooseLoadingScreenFile(&gameSettings, &logger, "loading_screen*.*");
         pumpWindowEvents();
     }
+    loadHudTexture(gameSettings);
     const std::string scenarioFolder = scenarioFolderOf(gameSettings.getScenarioDir());
     const Config &config = Config::getInstance();
     LoadedFileList loadedFiles;
