@@ -133,7 +133,11 @@ void Game::init(bool /*initForPreviewOnly*/) {
         }
     }
     startMatchSounds();
-    logger.setCancelLoadingEnabled(false);
+    // The start wait may have offered a cancel; the match is past it. Only a
+    // window has a loading screen to take the button from.
+    if (!Shared::Util::headlessMode) {
+        logger.setCancelLoadingEnabled(false);
+    }
     for (int i = 0; i < world->getFactionCount(); ++i) {
         Faction *faction = world->getFaction(i);
         if (faction->getTeam() == observerTeam) {

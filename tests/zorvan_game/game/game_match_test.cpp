@@ -461,6 +461,12 @@ TEST_F(GameMatchTest, AHeadlessHostReportsItsStatisticsAndEndsWhenNoPlayerIsLeft
         EXPECT_EQ(std::string::npos, printed.find("MouseXY")) << "no pointer on a host without a player";
         EXPECT_FALSE(game->isQuitRequested()) << "a match without a server has nobody to lose";
     }
+    // The host's status log goes to a folder of the test's own, not the checkout.
+    ZorvanTest::TempDir logs;
+    typedef std::map<std::string, std::string> PathCache;
+    PathCache &paths = Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey);
+    const PathCache savedPaths = paths;
+    paths["logs"] = logs.path();
     config.setString("PortServer", std::to_string(ZorvanTest::freeLoopbackPort()), true);
     config.setString("ServerAdminPort", std::to_string(ZorvanTest::freeLoopbackPort()), true);
     config.setBool("EnableFTPServer", false, true);
@@ -475,5 +481,6 @@ TEST_F(GameMatchTest, AHeadlessHostReportsItsStatisticsAndEndsWhenNoPlayerIsLeft
     }
     NetworkManager::getInstance().end();
     NetworkManager::setServerInterfaceFactory(nullptr);
+    paths = savedPaths;
     config.setBool("EnableFTPServer", true, true);
 }
