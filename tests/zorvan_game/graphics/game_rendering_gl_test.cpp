@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "game/game.h"
 #include "world_drawing_gl_fixture.h"
@@ -72,6 +74,29 @@ TEST_F(GameRenderingGl, TheMatchDrawsItsWorldAndInterfaceWhileTheCameraFollowsAU
         }
     }
     EXPECT_GT(changed, 60) << "the minimap covers the view at its place";
+}
+
+// The HUD picture of the local player's faction is laid over the whole view
+// before the panels: an opaque picture shows where the 2D pass draws nothing
+// else, the middle of the screen.
+TEST_F(GameRenderingGl, TheHudPictureIsDrawnOverTheView) {
+    startMatch("Disabled");
+    Zorvan::Game::Game *game = match.game.get();
+    ZorvanTest::TempDir pictures;
+    const std::string path = std::string(pictures.path()) + "/hud_magenta.png";
+    const std::string command = "convert -size 64x64 xc:'#ff00ff' '" + path + "'";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    game->render3d();
+    game->render2d();
+    const Rgb without = pixel(readFrame(), screenW / 2, screenH / 2);
+    game->getGui()->setHudTexture(renderer->findTexture(path));
+    game->render3d();
+    game->render2d();
+    const Rgb with = pixel(readFrame(), screenW / 2, screenH / 2);
+    EXPECT_GT(with.r, 0.9f * 255.0f) << without.r;
+    EXPECT_LT(with.g, 0.1f * 255.0f) << without.g;
+    EXPECT_GT(with.b, 0.9f * 255.0f) << without.b;
+    game->getGui()->setHudTexture(nullptr);
 }
 
 }}  // namespace ZorvanTest::WorldView
