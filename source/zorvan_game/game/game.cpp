@@ -10,7 +10,9 @@
 #include "global/lang.h"
 #include "global/logger.h"
 #include "graphics/renderer.h"
+#include "main/process_cleanup.h"
 #include "main/program_rates.h"
+#include "platform/common/file_crc_pre_cache_thread.h"
 #include "network/network_interface.h"
 #include "platform/sdl/slave_thread_controller.h"
 #include "sound/sound_renderer.h"
@@ -142,6 +144,9 @@ void Game::endMatch() {
             renderer->endGame(true);
         }
         initialised = false;
+    }
+    if (preCacheThread != nullptr) {
+        preCacheThread->setPauseForGame(false);
     }
     if (ratesSaved) {
         ProgramRates::updateFps = original_updateFps;

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "game/computer_player_name_prefix.h"
 #include "game/game.h"
 #include "game/script_manager.h"
 #include "global/config.h"
@@ -63,6 +64,8 @@ void Game::initCamera() {
 
 void Game::init(bool /*initForPreviewOnly*/) {
     Logger &logger = Logger::getInstance();
+    // The name of a player the computer took over starts with this.
+    setComputerPlayerNamePrefix(buildComputerPlayerNamePrefix(languageText("AI")));
     logger.setState(languageText("Initializing"));
     setWorld(world);
     if (ownedWorld != nullptr && world->getScriptManager() == nullptr) {
@@ -145,11 +148,26 @@ void Game::init(bool /*initForPreviewOnly*/) {
             world->getStats()->setPersonalityType(i, fptObserver);
         }
     }
+    const char *const startBanner = "================ STARTING GAME ================\n";
+    SystemFlags::handleDebug(SystemFlags::debugSystem, "%s", startBanner);
+    SystemFlags::handleDebug(SystemFlags::debugPathFinder, "%s", startBanner);
     std::printf("Game unique identifier is: %s\n", gameSettings.getGameUUID().c_str());
     gameStarted = true;
     if (headlessServerMode) {
         world->getStats()->setHostedHeadless(true);
         std::printf("New game has started...\n");
+    }
+    if (isFlagType1Set(flagSynchCheck)) {
+        std::printf("*Note: Monitoring Network CRC VERBOSE synchronization...\n");
+    } else if (isFlagType1Set(flagSynchMonitor)) {
+        std::printf("*Note: Monitoring Network CRC NORMAL synchronization...\n");
+    }
+    if (SystemFlags::getFlagsForType(SystemFlags::debugWorldSynch).enabled) {
+        const char *const rule = "=============================================\n";
+        SystemFlags::handleDebug(SystemFlags::debugWorldSynch, "%s", rule);
+        SystemFlags::handleDebug(SystemFlags::debugWorldSynch, "==== START GAME ====\n");
+        SystemFlags::handleDebug(SystemFlags::debugWorldSynch, "%s", rule);
+        SystemFlags::handleDebug(SystemFlags::debugWorldSynch, "Starting framecount: %d\n", world->getFrameCount());
     }
     SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] ==== START GAME ====\n",
                              __FILE_NAME__, __FUNCTION__, __LINE__);

@@ -9,6 +9,7 @@
 
 #include "game/debug_info_text.h"
 #include "game/game.h"
+#include "game/performance_warnings.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "graphics/base_color_pick_entity.h"
@@ -43,6 +44,21 @@ const int extraTeamColorPlanes = 2;
 Shared::Graphics::Vec4f factionColour(const Stats &stats, int factionIndex) {
     const Shared::Graphics::Vec3f colour = stats.getPlayer(factionIndex).playerColor;
     return Shared::Graphics::Vec4f(colour.x, colour.y, colour.z, 1.0f);
+}
+
+// The match's slow steps go to standard output (when the warnings are on)
+// at most every three seconds; they are not drawn.
+void printSlowSteps(const std::map<std::string, int64_t> &performanceCounts, int worldFrameCount) {
+    static int64_t lastReport = 0;
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    if (lastReport == 0) {
+        lastReport = now;
+    }
+    if (now - lastReport <= 3) {
+        return;
+    }
+    lastReport = now;
+    reportPerformanceCounts(performanceCounts, Config::getInstance(), true, worldFrameCount);
 }
 
 }  // namespace
@@ -231,6 +247,7 @@ void Game::render2d() {
     }
     renderer.renderChatManager(&chatManager, display);
     renderDebugText();
+    printSlowSteps(performanceCounts, world != nullptr ? world->getFrameCount() : 0);
     if (!photoModeEnabled) {
         if (timeDisplay) {
             renderer.renderClock(*display);

@@ -484,3 +484,14 @@ TEST_F(GameMatchTest, AHeadlessHostReportsItsStatisticsAndEndsWhenNoPlayerIsLeft
     paths = savedPaths;
     config.setBool("EnableFTPServer", true, true);
 }
+
+// Once a match is set up, a player the computer took over is shown with the
+// computer's prefix before the name.
+TEST_F(GameMatchTest, APlayerTheComputerTookOverIsNamedWithTheComputerPrefix) {
+    std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuEasy, ctCpuEasy});
+    GameSettings *settings = game->getGameSettings();
+    settings->setNetworkPlayerName(1, "Mira");
+    settings->setNetworkPlayerStatuses(1, npstDisconnected);
+    EXPECT_EQ("*" + Lang::getInstance().getString("AI") + "* Mira", settings->getNetworkPlayerName(1));
+    EXPECT_EQ("Mira", (settings->setNetworkPlayerStatuses(1, 0), settings->getNetworkPlayerName(1)));
+}
