@@ -37,10 +37,9 @@ namespace Zorvan { namespace Game {
 
 namespace {
 
+// The folder with a separator at its end (the folders here are never empty).
 std::string withSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
-        folder += '/';
-    }
+    Shared::PlatformCommon::ensureTrailingSlash(folder);
     return folder;
 }
 
@@ -117,9 +116,11 @@ Game::HintFiles Game::findHintFiles(const std::string &dataPath, const std::stri
     files.defaultFile =
         getGameCustomCoreDataPath(dataPath, hintFolder + Lang::getDefaultLanguage() + ".lng");
     files.languageFile = getGameCustomCoreDataPath(dataPath, hintFolder + language + ".lng");
-    const std::string userLanguageFile = withSlash(userDataRoot) + hintFolder + language + ".lng";
-    if (!userDataRoot.empty() && isFileReadable(userLanguageFile)) {
-        files.languageFile = userLanguageFile;
+    if (!userDataRoot.empty()) {
+        const std::string userLanguageFile = withSlash(userDataRoot) + hintFolder + language + ".lng";
+        if (isFileReadable(userLanguageFile)) {
+            files.languageFile = userLanguageFile;
+        }
     }
     if (!isFileReadable(files.languageFile)) {
         files.languageFile = files.defaultFile;
