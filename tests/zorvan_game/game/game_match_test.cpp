@@ -424,18 +424,36 @@ TEST_F(GameMatchTest, TheLoadingScreenShowsAHintOfTheHintFiles) {
     Logger::getInstance().discardHints();
 }
 
-// Without rain effects a rainy match is clear (no rain ambience either);
-// with them, a match without a window still makes no weather to draw.
+// Without rain effects a rainy match is clear and hears no rain; snow keeps
+// its weather and its ambience. Without a window no weather is made to draw.
 TEST_F(GameMatchTest, ARainyMatchWithoutRainEffectsIsClearAndNoWindowMakesNoWeather) {
-    for (const bool effects : {false, true}) {
-        SCOPED_TRACE(effects ? "rain effects on" : "rain effects off");
-        Config::getInstance().setBool("RainEffect", effects, true);
+    const struct {
+        const char *what;
+        bool effects;
+        Weather weather;
+        Weather expected;
+    } cases[] = {
+        {"rain with effects", true, wRainy, wRainy},
+        {"rain without effects", false, wRainy, wSunny},
+        {"snow without effects", false, wSnowy, wSnowy},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Config::getInstance().setBool("RainEffect", c.effects, true);
         std::unique_ptr<Game> game(new Game(nullptr, settingsFor("twin_fords", {ctCpuEasy, ctCpuEasy}), true));
         game->load();
-        game->getWorld()->getTileset()->setWeather(wRainy);
+        Tileset *tileset = game->getWorld()->getTileset();
+        tileset->setWeather(c.weather);
         game->init();
-        EXPECT_EQ(effects ? wRainy : wSunny, game->getWorld()->getTileset()->getWeather());
+        EXPECT_EQ(c.expected, tileset->getWeather());
         EXPECT_EQ(nullptr, game->getWeatherParticleSystem());
+        const Shared::Sound::StrSound *ambience = nullptr;
+        if (c.expected == wRainy) {
+            ambience = tileset->getAmbientSounds()->getRain();
+        } else if (c.expected == wSnowy) {
+            ambience = tileset->getAmbientSounds()->getSnow();
+        }
+        EXPECT_EQ(ambience, game->getCurrentAmbientSound());
         game->update();
         EXPECT_EQ(1, frameCount(*game));
     }
