@@ -6,6 +6,7 @@
 #include "ai/ai_interface.h"
 #include "game/script_manager.h"
 #include "type_instances/faction.h"
+#include "global/auto_test.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "global/logger.h"
@@ -103,6 +104,10 @@ void Game::resetMatchState() {
     lastMasterServerGameStatsDump = 0;
     lastRenderLog2d = 0;
     autoTestMode = config.getBool("AutoTest", "false");
+    if (autoTestMode) {
+        // Each match of the automatic test is timed from its own first update.
+        AutoTest::getInstance().resetMatchTime();
+    }
     // Each match's reset keeps the last value read when the setting is unset.
     gameStatsDumpIntervalSeconds =
         config.getInt("GameStatsDumpIntervalSeconds", std::to_string(gameStatsDumpIntervalSeconds).c_str());

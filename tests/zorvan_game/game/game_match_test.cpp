@@ -387,7 +387,8 @@ TEST_F(GameMatchTest, TheAutomaticTestEndsTheMatchWhenItsTimeFromTheFirstUpdateI
     int64_t now = 1000;
     AutoTest &autoTest = AutoTest::getInstance();
     autoTest.setClock([&now] { return now; });
-    autoTest.resetMatchTime();
+    // A match left before its time does not lend its start to the next one.
+    autoTest.updateGame(std::unique_ptr<Game>(new Game()).get());
     std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuEasy, ctCpuEasy});
     now = 5000;
     game->update();
