@@ -226,7 +226,7 @@ TEST_F(GameLoadingTest, TheHudPictureIsTheLocalPlayersFactionsFirstHudFile) {
 // The hint files: the default language's and the current language's, the
 // user data root's own file first; a language without a file takes the
 // default one.
-TEST(GameHintFiles, TheUsersLanguageFileComesFirstAndAMissingOneFallsBackToTheDefault) {
+TEST_F(GameLoadingTest, TheHintFilesTakeTheUsersLanguageFileFirstAndFallBackToTheDefault) {
     ZorvanTest::TempDir data;
     ZorvanTest::TempDir user;
     const std::string dataRoot = withSlash(data.path());
