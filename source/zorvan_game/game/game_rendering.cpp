@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "facilities/game_constants.h"
 #include "game/debug_info_text.h"
 #include "game/game.h"
 #include "game/performance_warnings.h"
@@ -94,7 +95,8 @@ void Game::renderHeadlessDuties() {
     if (ServerInterface *server = NetworkManager::getInstance().getServerInterface(false)) {
         int connected = 0;
         for (int i = 0; i < world->getFactionCount(); ++i) {
-            if (server->isClientConnected(world->getFaction(i)->getStartLocationIndex())) {
+            const int slot = world->getFaction(i)->getStartLocationIndex();
+            if (slot >= 0 && slot < GameConstants::maxPlayers && server->isClientConnected(slot)) {
                 ++connected;
             }
         }
