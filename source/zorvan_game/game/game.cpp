@@ -6,11 +6,14 @@
 #include "ai/ai_interface.h"
 #include "game/script_manager.h"
 #include "type_instances/faction.h"
+#include "global/auto_test.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "global/logger.h"
 #include "graphics/renderer.h"
+#include "main/process_cleanup.h"
 #include "main/program_rates.h"
+#include "platform/common/file_crc_pre_cache_thread.h"
 #include "network/network_interface.h"
 #include "platform/sdl/slave_thread_controller.h"
 #include "sound/sound_renderer.h"
@@ -25,6 +28,7 @@ namespace Zorvan { namespace Game {
 Game *Game::instance = nullptr;
 std::mutex Game::errorQueueMutex;
 std::vector<std::string> Game::queuedErrorTexts;
+int Game::gameStatsDumpIntervalSeconds = 600;
 
 Game::Game() : ProgramState(nullptr) { resetInGameWidgets(); }
 
@@ -96,6 +100,18 @@ void Game::resetMatchState() {
     cameraFollowUnit = nullptr;
     quitGameDone = false;
     disableSpeedChange = false;
+    weatherParticleSystem = nullptr;
+    currentAmbientSound = nullptr;
+    lastMasterServerGameStatsDump = 0;
+    lastRenderLog2d = 0;
+    autoTestMode = config.getBool("AutoTest", "false");
+    if (autoTestMode) {
+        // Each match of the automatic test is timed from its own first update.
+        AutoTest::getInstance().resetMatchTime();
+    }
+    // Each match's reset keeps the last value read when the setting is unset.
+    gameStatsDumpIntervalSeconds =
+        config.getInt("GameStatsDumpIntervalSeconds", std::to_string(gameStatsDumpIntervalSeconds).c_str());
     Logger::getInstance().setProgressBarShown(true);
 }
 
@@ -121,6 +137,9 @@ void Game::endMatch() {
     logger.setProgressBarShown(false);
     SoundRenderer::getInstance().stopAllSounds(0);
     endComputerPlayers();
+    // The renderer's game scope frees the weather with its other systems.
+    weatherParticleSystem = nullptr;
+    currentAmbientSound = nullptr;
     gui.end();
     endLoadGame();
     if (ownedWorld != nullptr) {
@@ -131,6 +150,9 @@ void Game::endMatch() {
             renderer->endGame(true);
         }
         initialised = false;
+    }
+    if (preCacheThread != nullptr) {
+        preCacheThread->setPauseForGame(false);
     }
     if (ratesSaved) {
         ProgramRates::updateFps = original_updateFps;

@@ -28,6 +28,12 @@
 #include "world/cell_pos.h"
 
 namespace Shared {
+namespace Graphics {
+class ParticleSystem;
+}
+namespace Sound {
+class StrSound;
+}
 namespace Platform {
 class SlaveThreadController;
 class SlaveThreadControllerInterface;
@@ -290,6 +296,52 @@ public:
     virtual void showErrorMessage(const std::string &text, bool requireOk);
     const std::string &getErrorMessage() const { return errorMessage; }
     // --- End of what scripts and players show on the match ---
+
+public:
+    // --- The match's surroundings: HUD picture, loading-screen hints, weather,
+    // music and ambience (game_surroundings.cpp), the debug text and the
+    // headless host's duties (game_rendering.cpp) ---
+    // The first readable "hud*.*" picture in the local player's faction folder
+    // (the first human slot, or the network slot that is the settings' own),
+    // searched along the tech-tree folders; empty when there is none.
+    static std::string findHudFile(const GameSettings &settings);
+    // Makes that picture the interface's HUD texture (only with a window);
+    // without one the HUD texture stays as it was.
+    void loadHudTexture(const GameSettings &settings);
+    // The loading screen's hint files: the default language's under the data
+    // path, and the current language's (from the user data root when it has
+    // one there), which falls back to the default one when not readable.
+    struct HintFiles {
+        std::string defaultFile;
+        std::string languageFile;
+    };
+    static HintFiles findHintFiles(const std::string &dataPath, const std::string &userDataRoot,
+                                   const std::string &language);
+    // The rain or snow over the camera (null when none is shown) and the
+    // ambient stream set-up started (null when none).
+    const Shared::Graphics::ParticleSystem *getWeatherParticleSystem() const { return weatherParticleSystem; }
+    const Shared::Sound::StrSound *getCurrentAmbientSound() const { return currentAmbientSound; }
+    // The debug text of the match's current values; one text per faction
+    // goes into factionTexts.
+    std::string buildDebugStatsText(std::map<int, std::string> &factionTexts);
+
+private:
+    void loadLoadingScreenHints();
+    void initWeather();
+    void startMatchSounds();
+    void renderHeadlessDuties();
+    void renderDebugText();
+    // Owned by the renderer's game scope once handed over.
+    Shared::Graphics::ParticleSystem *weatherParticleSystem = nullptr;
+    Shared::Sound::StrSound *currentAmbientSound = nullptr;
+    int64_t lastMasterServerGameStatsDump = 0;
+    int64_t lastRenderLog2d = 0;
+    // The setting "AutoTest", read once for the match.
+    bool autoTestMode = false;
+    // Seconds between the headless host's statistics reports (setting
+    // "GameStatsDumpIntervalSeconds", the last value read as its default).
+    static int gameStatsDumpIntervalSeconds;
+    // --- End of the match's surroundings ---
 
 public:
     // --- Saved game (game_save_game.cpp) ---

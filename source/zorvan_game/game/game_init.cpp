@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "game/computer_player_name_prefix.h"
 #include "game/game.h"
 #include "game/script_manager.h"
 #include "global/config.h"
@@ -63,6 +64,8 @@ void Game::initCamera() {
 
 void Game::init(bool /*initForPreviewOnly*/) {
     Logger &logger = Logger::getInstance();
+    // The name of a player the computer took over starts with this.
+    setComputerPlayerNamePrefix(buildComputerPlayerNamePrefix(languageText("AI")));
     logger.setState(languageText("Initializing"));
     setWorld(world);
     if (ownedWorld != nullptr && world->getScriptManager() == nullptr) {
@@ -99,6 +102,7 @@ void Game::init(bool /*initForPreviewOnly*/) {
     if (loadGameNode != nullptr) {
         loadComputerPlayers(loadGameNode);
     }
+    initWeather();
     if (Renderer *renderer = Renderer::getInitialised()) {
         logger.add(languageText("LogScreenGameLoadingInitRenderer"), true);
         renderer->initGame(this, &gameCamera);
@@ -121,6 +125,7 @@ void Game::init(bool /*initForPreviewOnly*/) {
         // without every player in step.
         throw talvor_runtime_error("The match cannot start: not every player is ready with the same content");
     }
+    logger.add(languageText("LogScreenGameLoadingStartingMusic"), true);
     // Without a window (a headless process) no faction is this machine's.
     if (!headlessServerMode && !Shared::Util::headlessMode && world->getFactionCount() > 0) {
         const Faction *own = world->getFaction(world->getThisFactionIndex());
@@ -131,6 +136,12 @@ void Game::init(bool /*initForPreviewOnly*/) {
             throw talvor_runtime_error("world.getThisFaction()->getType() == NULL");
         }
     }
+    startMatchSounds();
+    // The start wait may have offered a cancel; the match is past it. Only a
+    // window has a loading screen to take the button from.
+    if (!Shared::Util::headlessMode) {
+        logger.setCancelLoadingEnabled(false);
+    }
     for (int i = 0; i < world->getFactionCount(); ++i) {
         Faction *faction = world->getFaction(i);
         if (faction->getTeam() == observerTeam) {
@@ -138,11 +149,26 @@ void Game::init(bool /*initForPreviewOnly*/) {
             world->getStats()->setPersonalityType(i, fptObserver);
         }
     }
+    const char *const startBanner = "================ STARTING GAME ================\n";
+    SystemFlags::handleDebug(SystemFlags::debugSystem, "%s", startBanner);
+    SystemFlags::handleDebug(SystemFlags::debugPathFinder, "%s", startBanner);
     std::printf("Game unique identifier is: %s\n", gameSettings.getGameUUID().c_str());
     gameStarted = true;
     if (headlessServerMode) {
         world->getStats()->setHostedHeadless(true);
         std::printf("New game has started...\n");
+    }
+    if (isFlagType1Set(flagSynchCheck)) {
+        std::printf("*Note: Monitoring Network CRC VERBOSE synchronization...\n");
+    } else if (isFlagType1Set(flagSynchMonitor)) {
+        std::printf("*Note: Monitoring Network CRC NORMAL synchronization...\n");
+    }
+    if (SystemFlags::getFlagsForType(SystemFlags::debugWorldSynch).enabled) {
+        const char *const rule = "=============================================\n";
+        SystemFlags::handleDebug(SystemFlags::debugWorldSynch, "%s", rule);
+        SystemFlags::handleDebug(SystemFlags::debugWorldSynch, "==== START GAME ====\n");
+        SystemFlags::handleDebug(SystemFlags::debugWorldSynch, "%s", rule);
+        SystemFlags::handleDebug(SystemFlags::debugWorldSynch, "Starting framecount: %d\n", world->getFrameCount());
     }
     SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] ==== START GAME ====\n",
                              __FILE_NAME__, __FUNCTION__, __LINE__);

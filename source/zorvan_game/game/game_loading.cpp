@@ -9,6 +9,8 @@
 
 #include "facilities/game_paths.h"
 #include "game/game.h"
+#include "main/process_cleanup.h"
+#include "platform/common/file_crc_pre_cache_thread.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "global/logger.h"
@@ -102,6 +104,10 @@ void Game::checkContentNames(GameSettings &settings) {
 
 void Game::load(int loadTypes) {
     checkContentNames(gameSettings);
+    // The background checksum work waits while a match runs.
+    if (preCacheThread != nullptr) {
+        preCacheThread->setPauseForGame(true);
+    }
     if (!displayCallbackInstalled) {
         previousDisplayMessageCallback = NetworkInterface::getErrorDisplayCallback();
         NetworkInterface::setErrorDisplayCallback(&Game::ErrorDisplayMessage);
@@ -112,10 +118,13 @@ void Game::load(int loadTypes) {
     SoundRenderer::getInstance().stopAllSounds(Config::getInstance().getInt("GameStartStopFadeSoundMilliseconds",
                                                                             "3500"));
     Logger &logger = Logger::getInstance();
+    loadLoadingScreenHints();
+    pumpWindowEvents();
     if ((loadTypes & lgtFactionPreview) != 0) {
         chooseLoadingScreenFile(&gameSettings, &logger, "loading_screen*.*");
         pumpWindowEvents();
     }
+    loadHudTexture(gameSettings);
     const std::string scenarioFolder = scenarioFolderOf(gameSettings.getScenarioDir());
     const Config &config = Config::getInstance();
     LoadedFileList loadedFiles;

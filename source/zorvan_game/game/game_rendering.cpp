@@ -2,15 +2,35 @@
 // host without a player nothing is drawn.
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <map>
+#include <string>
 
+#include "facilities/game_constants.h"
+#include "game/debug_info_text.h"
 #include "game/game.h"
+#include "game/performance_warnings.h"
+#include "global/config.h"
+#include "global/core_data.h"
+#include "graphics/base_color_pick_entity.h"
+#include "graphics/font2d.h"
+#include "graphics/font3d.h"
 #include "graphics/renderer.h"
+#include "global/metrics.h"
 #include "main/program.h"
+#include "main/program_rates.h"
+#include "network/network_manager.h"
+#include "network/server_interface.h"
 #include "type_instances/faction.h"
 #include "util/headless_mode.h"
+#include "util/system_flags.h"
+#include "world/map.h"
 #include "world/time_flow.h"
+#include "world/unit_updater.h"
 #include "world/world.h"
+
+using Shared::Util::SystemFlags;
 
 namespace Zorvan { namespace Game {
 
@@ -19,6 +39,28 @@ namespace {
 // Health-bar mode bits of the extra team-colour markers.
 const int extraTeamColorRings = 1;
 const int extraTeamColorPlanes = 2;
+
+// A faction's colour as the statistics keep it from its team-colour texture
+// (the texture's pixels are gone once the match runs).
+Shared::Graphics::Vec4f factionColour(const Stats &stats, int factionIndex) {
+    const Shared::Graphics::Vec3f colour = stats.getPlayer(factionIndex).playerColor;
+    return Shared::Graphics::Vec4f(colour.x, colour.y, colour.z, 1.0f);
+}
+
+// The match's slow steps go to standard output (when the warnings are on)
+// at most every three seconds; they are not drawn.
+void printSlowSteps(const std::map<std::string, int64_t> &performanceCounts, int worldFrameCount) {
+    static int64_t lastReport = 0;
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    if (lastReport == 0) {
+        lastReport = now;
+    }
+    if (now - lastReport <= 3) {
+        return;
+    }
+    lastReport = now;
+    reportPerformanceCounts(performanceCounts, Config::getInstance(), true, worldFrameCount);
+}
 
 }  // namespace
 
@@ -36,9 +78,94 @@ void Game::render() {
     ++renderFps;
     ++renderFrameCount;
     updateRenderStatistics();
-    if (!headlessServerMode && !Shared::Util::headlessMode) {
+    if (headlessServerMode) {
+        renderHeadlessDuties();
+    } else if (!Shared::Util::headlessMode) {
         renderWorker();
     }
+}
+
+// A host without a player draws nothing: it watches whether anybody still
+// plays and reports the match's state at its interval.
+void Game::renderHeadlessDuties() {
+    if (world == nullptr) {
+        return;
+    }
+    // A match with no server (a local headless run) has nobody to lose.
+    if (ServerInterface *server = NetworkManager::getInstance().getServerInterface(false)) {
+        int connected = 0;
+        for (int i = 0; i < world->getFactionCount(); ++i) {
+            const int slot = world->getFaction(i)->getStartLocationIndex();
+            if (slot >= 0 && slot < GameConstants::maxPlayers && server->isClientConnected(slot)) {
+                ++connected;
+            }
+        }
+        if (connected == 0) {
+            // The last player left: the program loop ends the match.
+            quitTriggeredIndicator = true;
+            return;
+        }
+    }
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    if (now - lastMasterServerGameStatsDump < gameStatsDumpIntervalSeconds) {
+        return;
+    }
+    lastMasterServerGameStatsDump = now;
+    std::map<int, std::string> factionTexts;
+    const std::string text = buildDebugStatsText(factionTexts);
+    std::printf("== Current in-game stats (interval %d) ==\n%s\n", gameStatsDumpIntervalSeconds, text.c_str());
+    std::fflush(stdout);
+}
+
+std::string Game::buildDebugStatsText(std::map<int, std::string> &factionTexts) {
+    DebugInfoValues values;
+    values.headless = headlessServerMode || Shared::Util::headlessMode;
+    values.mouseX = mouseX;
+    values.mouseY = mouseY;
+    values.mouseCellPos = mouseCellPos;
+    values.pointerCellPos = gui.getPosObjWorld();
+    values.cameraPos = gameCamera.getPos();
+    values.renderFps = lastRenderFps;
+    values.renderFpsAverage = avgRenderFps;
+    values.updateFps = lastUpdateFps;
+    values.updateFpsAverage = avgUpdateFps;
+    values.framesPerSecond = ProgramRates::updateFps;
+    values.logWriterRunning = SystemFlags::isThreadLoggerRunning();
+    values.logLinesWaiting = SystemFlags::getLogEntryBufferCount();
+    values.selectionType = Config::getInstance().getString("SelectionType", "color");
+    values.colorPickListSize = Shared::Graphics::BaseColorPickEntity::getUsedColorIDListSize();
+    values.mapName = gameSettings.getMap();
+    values.tilesetName = gameSettings.getTileset();
+    values.techTreeName = gameSettings.getTech();
+    if (world != nullptr) {
+        values.surfaceSize = Vec2i(world->getMap()->getSurfaceW(), world->getMap()->getSurfaceH());
+        values.timeOfDay = world->getTimeFlow()->getTime();
+        values.framesToCalculatePlaytime = world->getStats()->getFramesToCalculatePlaytime();
+        values.unitRangeCellsReport = world->getUnitUpdater()->getUnitRangeCellsLookupItemCacheStats();
+        values.exploredCellsReport = world->getExploredCellsCacheStats();
+        values.fowAlphaCellsReport = world->getFowAlphaCellsCacheStats();
+        values.frameCount = world->getFrameCount();
+        for (int i = 0; i < world->getFactionCount(); ++i) {
+            values.totalUnitCount += world->getFaction(i)->getUnitCount();
+            DebugInfoValues::Faction faction;
+            faction.networkPlayerName = gameSettings.getNetworkPlayerName(i);
+            faction.control = gameSettings.getFactionControl(i);
+            faction.resourceMultiplier = world->getStats()->getPlayer(i).resourceMultiplier;
+            faction.factionTypeName = gameSettings.getFactionTypeName(i);
+            faction.team = gameSettings.getTeam(i);
+            values.factions.push_back(faction);
+        }
+    }
+    Renderer *renderer = Renderer::getInitialised();
+    if (!values.headless && renderer != nullptr) {
+        values.triangleCount = renderer->getTriangleCount();
+        values.vertexCount = renderer->getPointCount();
+        values.visibleQuad = renderer->getVisibleQuad();
+        VisibleAreaCache &visible = renderer->getVisibleAreaCache();
+        values.visibleUnitCount = static_cast<int>(visible.getQuadUnits().size());
+        values.visibleObjectCount = static_cast<int>(visible.getVisibleObjects().size());
+    }
+    return buildDebugInfoText(values, factionTexts);
 }
 
 void Game::updateRenderStatistics() {
@@ -108,6 +235,9 @@ void Game::render3d() {
 void Game::render2d() {
     Renderer &renderer = *Renderer::getInitialised();
     renderer.reset2d();
+    if (visibleHUD && !photoModeEnabled) {
+        renderer.renderHudTexture(gui.getHudTexture());
+    }
     renderer.renderDisplay(*gui.getDisplay());
     const Display *display = gui.getDisplay();
     if (!photoModeEnabled) {
@@ -118,6 +248,8 @@ void Game::render2d() {
         program->renderProgramMessageBox();
     }
     renderer.renderChatManager(&chatManager, display);
+    renderDebugText();
+    printSlowSteps(performanceCounts, world != nullptr ? world->getFrameCount() : 0);
     if (!photoModeEnabled) {
         if (timeDisplay) {
             renderer.renderClock(*display);
@@ -129,6 +261,67 @@ void Game::render2d() {
     }
     renderInGameWidgets();
     renderer.renderMouse2d(mouseX, mouseY, mouse2dAnim, gui.isSelectingPos() ? 1.0f : 0.0f, display);
+}
+
+// The debug text at the top left over the minimap's height while the
+// renderer's debug display is on, each faction's line in its team colour
+// above it; written to the performance log once a second while that logs.
+void Game::renderDebugText() {
+    Renderer &renderer = *Renderer::getInitialised();
+    const bool logging = SystemFlags::getFlagsForType(SystemFlags::debugPerformance).enabled ||
+                         SystemFlags::getFlagsForType(SystemFlags::debugWorldSynch).enabled;
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    const bool logDue = logging && now - lastRenderLog2d >= 1;
+    if (!renderer.getShowDebugUI() && !logDue) {
+        return;
+    }
+    std::map<int, std::string> factionTexts;
+    const std::string text = buildDebugStatsText(factionTexts);
+    if (logDue) {
+        lastRenderLog2d = now;
+        SystemFlags::handleDebug(SystemFlags::debugPerformance, "In [%s::%s Line: %d] Statistics: %s\n",
+                                 __FILE_NAME__, __FUNCTION__, __LINE__, text.c_str());
+    }
+    if (!renderer.getShowDebugUI()) {
+        return;
+    }
+    CoreData &coreData = CoreData::getInstance();
+    const bool text3D = Config::getInstance().getBool("Enable3DFontRendering", "false");
+    Shared::Graphics::Font *normal = text3D ? coreData.getMenuFontNormal3D() : coreData.getMenuFontNormal();
+    Shared::Graphics::Font *big = text3D ? coreData.getMenuFontBig3D() : coreData.getMenuFontBig();
+    if (normal == nullptr || big == nullptr) {
+        return;
+    }
+    const auto draw = [&renderer, text3D](const std::string &line, Shared::Graphics::Font *font,
+                                          const Shared::Graphics::Vec4f &colour, int x, int y) {
+        if (text3D) {
+            renderer.renderTextShadow3D(line, static_cast<Shared::Graphics::Font3D *>(font), colour, x, y, false);
+        } else {
+            renderer.renderTextShadow(line, static_cast<Shared::Graphics::Font2D *>(font), colour, x, y, false);
+        }
+    };
+    const Metrics &metrics = Metrics::getInstance();
+    const int height = metrics.getMinimapH();
+    draw(text, normal, gui.getDisplay()->getColor(), 10, metrics.getVirtualH() - height - 60);
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    const int normalHeight = static_cast<int>(normal->getMetrics()->getHeight("W"));
+    const int bigHeight = static_cast<int>(big->getMetrics()->getHeight("W"));
+    for (int i = 0; world != nullptr && i < world->getFactionCount(); ++i) {
+        const std::map<int, std::string>::const_iterator found = factionTexts.find(i);
+        const std::string &line = found != factionTexts.end() ? found->second : std::string();
+        const int y = metrics.getVirtualH() - (i + 1) * bigHeight - lines * normalHeight - height - 60;
+        draw(line, big, factionColour(*world->getStats(), i), 10, y);
+    }
+    if ((renderer.getDebugUILevel() & 2) != 0) {
+        renderer.setAllowRenderUnitTitles(true);
+        if (text3D) {
+            renderer.renderUnitTitleTexts3D(static_cast<Shared::Graphics::Font3D *>(normal),
+                                            Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f));
+        } else {
+            renderer.renderUnitTitleTexts(static_cast<Shared::Graphics::Font2D *>(normal),
+                                          Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f));
+        }
+    }
 }
 
 }}  // namespace Zorvan::Game

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "game/game.h"
+#include "global/auto_test.h"
+#include "graphics/particle_system.h"
 #include "graphics/renderer.h"
 #include "network/network_manager.h"
 #include "platform/common/chrono.h"
@@ -66,6 +68,12 @@ void Game::update() {
             quitTriggeredIndicator = true;
             return;
         }
+        if (autoTestMode) {
+            // The automatic test decides when the match is over; it never
+            // lets a queued scenario start.
+            AutoTest::getInstance().updateGame(this);
+            return;
+        }
     } catch (const std::exception &error) {
         reportUpdateError(error.what());
     }
@@ -101,6 +109,9 @@ void Game::stepWorld() {
     }
     addPerformanceSample("ProcessNetworkUpdate", clock.getMillis());
     gui.update();
+    if (weatherParticleSystem != nullptr) {
+        weatherParticleSystem->setPos(gameCamera.getPos());
+    }
     if (Renderer *renderer = Renderer::getInitialised()) {
         renderer->updateParticleManager(rsGame, avgRenderFps);
     }

@@ -1016,6 +1016,7 @@ bool ServerInterface::launchGame(const GameSettings *settings) {
             }
         }
     }
+    bool joinSlotAdded = false;
     if (allowInGameJoin) {
         for (int location = 0; location < slotCount; ++location) {
             const int faction = settings->getFactionIndexForStartLocation(location);
@@ -1028,6 +1029,7 @@ bool ServerInterface::launchGame(const GameSettings *settings) {
             }
             if (getSlot(location, true) == nullptr) {
                 addSlot(location);
+                joinSlotAdded = true;
             }
             MutexLocker lock(slotMutexes[location], CODE_AT_LINE);
             if (slots[location] != nullptr) {
@@ -1051,6 +1053,13 @@ bool ServerInterface::launchGame(const GameSettings *settings) {
     publishing->resetPublishTime();
     if (publishing->getNeedToRepublish() || Shared::Util::headlessMode) {
         publishing->startTaskThread();
+        if (joinSlotAdded) {
+            // Players joining from the internet need the gateway to forward
+            // the ports. The search runs on a thread of its own, bounded by
+            // its search time; no gateway found leaves the match as it is.
+            serverSocket.NETdiscoverUPnPDevices();
+            ++upnpDiscoveryCount;
+        }
     }
     gameLaunched = true;
     return true;

@@ -160,6 +160,9 @@ public:
     // Set by the start synchronisation.
     void setMatchStarted(bool value) { matchStarted = value; }
     bool getGameLaunched() const { return gameLaunched.load(); }
+    // Gateway searches the launches started (for a host that publishes, or a
+    // headless one, that opened join slots).
+    int getUPnPDiscoveryCount() const { return upnpDiscoveryCount.load(); }
     int getCurrentFrameCount() const { return currentFrameCount.load(); }
     int64_t getMatchStartTime() const { return matchStartTime.load(); }
     bool getClientRequestedLaunch() const { return clientRequestedLaunch.load(); }
@@ -312,6 +315,7 @@ private:
     int gameSettingsUpdateCount = 0;
     std::atomic<bool> allowInGameJoin{false};
     std::atomic<bool> gameLaunched{false};
+    std::atomic<int> upnpDiscoveryCount{0};
     int64_t lastListenerSlotCheckTime = 0;
     std::atomic<int64_t> joinResumeTime{0};
     ClientLagCallbackInterface *clientLagCallback;

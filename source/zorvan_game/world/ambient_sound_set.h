@@ -39,6 +39,8 @@ public:
     // Playing changes a sound's stream state and volume.
     Shared::Sound::StrSound *getDay() { return &day; }
     Shared::Sound::StrSound *getNight() { return &night; }
+    Shared::Sound::StrSound *getRain() { return &rain; }
+    Shared::Sound::StrSound *getSnow() { return &snow; }
     Shared::Sound::StaticSound *getDayStart() { return &dayStart; }
     Shared::Sound::StaticSound *getNightStart() { return &nightStart; }
 

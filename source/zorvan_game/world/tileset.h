@@ -81,6 +81,9 @@ public:
     const Shared::Graphics::Vec3f &getMoonLightColor() const { return moonLightColor; }
     float getShadowIntensity() const { return shadowIntensity; }
     Weather getWeather() const { return weather; }
+    // A match without rain effects turns rain into clear weather (and so no
+    // rain ambience plays).
+    void setWeather(Weather value) { weather = value; }
     float getAirHeight() const { return airHeight; }
     const AmbientSoundSet *getAmbientSounds() const { return &ambientSounds; }
     // For the day clock, which plays and stops them.

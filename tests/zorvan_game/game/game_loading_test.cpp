@@ -184,3 +184,60 @@ TEST_F(GameLoadingTest, HostSentNamesArePlainAndAForeignScenarioPathIsReplacedBy
     EXPECT_NE(std::string::npos,
               errorOf([&] { Game::checkContentNames(settings); }).find("not in this installation's scenario folders"));
 }
+
+// The HUD picture is the local player's faction's: the first human slot, or
+// the network slot that is this machine's; the first readable "hud*.*" in
+// name order, along the tech-tree folders.
+TEST_F(GameLoadingTest, TheHudPictureIsTheLocalPlayersFactionsFirstHudFile) {
+    const std::string highguard = techs + "hudtree/factions/highguard/";
+    const std::string marshfolk = techs + "hudtree/factions/marshfolk/";
+    writePicture(highguard + "hud_b.png", 8, 8);
+    writePicture(highguard + "hud_a.png", 8, 8);
+    writePicture(highguard + "overlay.png", 8, 8);
+    writePicture(marshfolk + "hud.png", 8, 8);
+    GameSettings settings;
+    settings.setTech("hudtree");
+    settings.setFactionCount(3);
+    settings.setThisFactionIndex(2);
+    settings.setFactionTypeName(0, "highguard");
+    settings.setFactionTypeName(1, "marshfolk");
+    settings.setFactionTypeName(2, "marshfolk");
+    const struct {
+        const char *what;
+        ControlType slot0, slot1, slot2;
+        std::string expected;
+    } cases[] = {
+        {"a human slot", ctHuman, ctCpu, ctCpu, highguard + "hud_a.png"},
+        {"the own network slot, not another's", ctNetwork, ctCpu, ctNetwork, marshfolk + "hud.png"},
+        {"computer players alone", ctCpu, ctCpuEasy, ctCpu, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.setFactionControl(0, c.slot0);
+        settings.setFactionControl(1, c.slot1);
+        settings.setFactionControl(2, c.slot2);
+        EXPECT_EQ(c.expected, Game::findHudFile(settings));
+    }
+    settings.setFactionControl(0, ctHuman);
+    settings.setTech("../hudtree");
+    EXPECT_EQ("", Game::findHudFile(settings)) << "a host's path is no tech tree name";
+}
+
+// The hint files: the default language's and the current language's, the
+// user data root's own file first; a language without a file takes the
+// default one.
+TEST_F(GameLoadingTest, TheHintFilesTakeTheUsersLanguageFileFirstAndFallBackToTheDefault) {
+    ZorvanTest::TempDir data;
+    ZorvanTest::TempDir user;
+    const std::string dataRoot = withSlash(data.path());
+    const std::string userRoot = withSlash(user.path());
+    writeText(dataRoot + "data/lang/hint/hint_english.lng", "a=b\n");
+    writeText(dataRoot + "data/lang/hint/hint_german.lng", "a=c\n");
+    const Game::HintFiles german = Game::findHintFiles(dataRoot, "", "german");
+    EXPECT_EQ(dataRoot + "data/lang/hint/hint_english.lng", german.defaultFile);
+    EXPECT_EQ(dataRoot + "data/lang/hint/hint_german.lng", german.languageFile);
+    writeText(userRoot + "data/lang/hint/hint_german.lng", "a=d\n");
+    EXPECT_EQ(userRoot + "data/lang/hint/hint_german.lng", Game::findHintFiles(dataRoot, userRoot, "german").languageFile);
+    const Game::HintFiles french = Game::findHintFiles(dataRoot, userRoot, "french");
+    EXPECT_EQ(french.defaultFile, french.languageFile);
+}

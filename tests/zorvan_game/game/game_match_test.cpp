@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <chrono>
 #include <map>
 #include <cstdlib>
@@ -19,8 +22,16 @@
 #include "../ai/ai_match.h"
 #include "../world/settings_match.h"
 #include "ai/ai_interface.h"
+#include "child_process.h"
+#include "global/auto_test.h"
+#include "global/logger.h"
+#include "network/network_manager.h"
+#include "network/server_interface.h"
+#include "recording_network_interface.h"
+#include "world/tileset.h"
 #include "facilities/game_paths.h"
 #include "platform/common/cache_manager.h"
+#include "platform/common/file_utils.h"
 #include "temp_dir.h"
 #include "game/game.h"
 #include "global/config.h"
@@ -345,4 +356,161 @@ TEST_F(GameMatchTest, ASavedGameIsReadByTheSetUpAndLetGoAfterIt) {
     resumed->setPaused(false, true);
     resumed->update();
     EXPECT_EQ(121, frameCount(*resumed));
+}
+
+// The start wait answers that not every player is ready (a time-out, a peer
+// with other content, a cancel): the match does not start and says why.
+TEST_F(GameMatchTest, AMatchWhoseStartWaitFailsDoesNotStart) {
+    ZorvanTest::InstalledRecordingInterface network;
+    network->setReadyAnswer(false);
+    Shared::Platform::setMainThreadId();
+    std::unique_ptr<Game> game(new Game(nullptr, settingsFor("twin_fords", {ctCpuEasy, ctCpuEasy}), true));
+    game->load();
+    try {
+        game->init();
+        FAIL() << "the match started without every player";
+    } catch (const Shared::Platform::talvor_runtime_error &error) {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("not every player is ready")) << error.what();
+    }
+    EXPECT_FALSE(game->isGameStarted());
+    EXPECT_EQ(0, frameCount(*game));
+}
+
+// In the automatic test mode the match runs its play time from its own first
+// update, then ends through its quit road; with the exit setting the program
+// is to end after it.
+TEST_F(GameMatchTest, TheAutomaticTestEndsTheMatchWhenItsTimeFromTheFirstUpdateIsOver) {
+    Config &config = Config::getInstance();
+    config.setBool("AutoTest", true, true);
+    config.setInt("AutoTestMaxGameSeconds", 60, true);
+    config.setBool("AutoTestExitAfterGame", true, true);
+    int64_t now = 1000;
+    AutoTest &autoTest = AutoTest::getInstance();
+    autoTest.setClock([&now] { return now; });
+    // A match left before its time does not lend its start to the next one.
+    autoTest.updateGame(std::unique_ptr<Game>(new Game()).get());
+    std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuEasy, ctCpuEasy});
+    now = 5000;
+    game->update();
+    EXPECT_EQ(1, frameCount(*game)) << "the world steps as in any match";
+    now = 5060;
+    game->update();
+    game->update();
+    EXPECT_FALSE(game->isQuitRequested()) << "60 seconds after the first update are not over yet";
+    EXPECT_FALSE(autoTest.isEndProgramPending());
+    now = 5061;
+    game->update();
+    EXPECT_TRUE(autoTest.isEndProgramPending());
+    game->update();
+    EXPECT_TRUE(game->isQuitRequested());
+    config.setBool("AutoTest", false, true);
+    config.setBool("AutoTestExitAfterGame", false, true);
+    autoTest.setClock([] { return static_cast<int64_t>(std::time(nullptr)); });
+}
+
+// The loading screen shows a hint of the player's own hint file, found in
+// the user data root before the game's data.
+TEST_F(GameMatchTest, TheLoadingScreenShowsAHintOfTheHintFiles) {
+    std::string root = Config::getInstance().getString("UserData_Root");
+    if (!root.empty() && root.back() != '/') {
+        root += '/';
+    }
+    const std::string file = root + "data/lang/hint/hint_english.lng";
+    Shared::PlatformCommon::createDirectoryPaths(root + "data/lang/hint");
+    std::ofstream(file) << "hint1=Build farms before the winter\n";
+    Logger::getInstance().discardHints();
+    std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuEasy, ctCpuEasy});
+    EXPECT_EQ("Build farms before the winter", Logger::getInstance().getHintText());
+    std::remove(file.c_str());
+    Logger::getInstance().discardHints();
+}
+
+// Without rain effects a rainy match is clear and hears no rain; snow keeps
+// its weather and its ambience. Without a window no weather is made to draw.
+TEST_F(GameMatchTest, ARainyMatchWithoutRainEffectsIsClearAndNoWindowMakesNoWeather) {
+    const struct {
+        const char *what;
+        bool effects;
+        Weather weather;
+        Weather expected;
+    } cases[] = {
+        {"rain with effects", true, wRainy, wRainy},
+        {"rain without effects", false, wRainy, wSunny},
+        {"snow without effects", false, wSnowy, wSnowy},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Config::getInstance().setBool("RainEffect", c.effects, true);
+        std::unique_ptr<Game> game(new Game(nullptr, settingsFor("twin_fords", {ctCpuEasy, ctCpuEasy}), true));
+        game->load();
+        Tileset *tileset = game->getWorld()->getTileset();
+        tileset->setWeather(c.weather);
+        game->init();
+        EXPECT_EQ(c.expected, tileset->getWeather());
+        EXPECT_EQ(nullptr, game->getWeatherParticleSystem());
+        const Shared::Sound::StrSound *ambience = nullptr;
+        if (c.expected == wRainy) {
+            ambience = tileset->getAmbientSounds()->getRain();
+        } else if (c.expected == wSnowy) {
+            ambience = tileset->getAmbientSounds()->getSnow();
+        }
+        EXPECT_EQ(ambience, game->getCurrentAmbientSound());
+        game->update();
+        EXPECT_EQ(1, frameCount(*game));
+    }
+    Config::getInstance().setBool("RainEffect", true, true);
+}
+
+// A host without a player draws nothing: it prints its statistics at once and
+// then at its interval, and once no player is connected it ends the match.
+TEST_F(GameMatchTest, AHeadlessHostReportsItsStatisticsAndEndsWhenNoPlayerIsLeft) {
+    Config &config = Config::getInstance();
+    config.setInt("GameStatsDumpIntervalSeconds", 600, true);
+    {
+        std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuEasy, ctCpuEasy});
+        game->update();
+        testing::internal::CaptureStdout();
+        game->render();
+        game->render();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(0u, printed.find("== Current in-game stats (interval 600) ==\nRender FPS: ")) << printed;
+        EXPECT_NE(std::string::npos, printed.find("Total unit count: ")) << printed;
+        EXPECT_NE(std::string::npos, printed.find("Map: twin_fords\n")) << printed;
+        EXPECT_EQ(printed.find("== Current"), printed.rfind("== Current")) << "one report per interval";
+        EXPECT_EQ(std::string::npos, printed.find("MouseXY")) << "no pointer on a host without a player";
+        EXPECT_FALSE(game->isQuitRequested()) << "a match without a server has nobody to lose";
+    }
+    // The host's status log goes to a folder of the test's own, not the checkout.
+    ZorvanTest::TempDir logs;
+    typedef std::map<std::string, std::string> PathCache;
+    PathCache &paths = Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey);
+    const PathCache savedPaths = paths;
+    paths["logs"] = logs.path();
+    config.setString("PortServer", std::to_string(ZorvanTest::freeLoopbackPort()), true);
+    config.setString("ServerAdminPort", std::to_string(ZorvanTest::freeLoopbackPort()), true);
+    config.setBool("EnableFTPServer", false, true);
+    NetworkManager::setServerInterfaceFactory([](bool) { return new ServerInterface(false); });
+    NetworkManager::getInstance().init(nrServer);
+    {
+        std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuEasy, ctCpuEasy});
+        testing::internal::CaptureStdout();
+        game->render();
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(game->isQuitRequested()) << "no player is connected to the host";
+    }
+    NetworkManager::getInstance().end();
+    NetworkManager::setServerInterfaceFactory(nullptr);
+    paths = savedPaths;
+    config.setBool("EnableFTPServer", true, true);
+}
+
+// Once a match is set up, a player the computer took over is shown with the
+// computer's prefix before the name.
+TEST_F(GameMatchTest, APlayerTheComputerTookOverIsNamedWithTheComputerPrefix) {
+    std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuEasy, ctCpuEasy});
+    GameSettings *settings = game->getGameSettings();
+    settings->setNetworkPlayerName(1, "Mira");
+    settings->setNetworkPlayerStatuses(1, npstDisconnected);
+    EXPECT_EQ("*" + Lang::getInstance().getString("AI") + "* Mira", settings->getNetworkPlayerName(1));
+    EXPECT_EQ("Mira", (settings->setNetworkPlayerStatuses(1, 0), settings->getNetworkPlayerName(1)));
 }

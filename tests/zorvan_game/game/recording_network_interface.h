@@ -27,10 +27,14 @@ public:
     std::string getHumanPlayerName(int) override { return playerName; }
     int getPlayerIndex() const override { return playerIndex; }
     Zorvan::Game::GameSettings *getGameSettings() override { return settings; }
+    bool waitUntilReady(Shared::Util::Checksum *) override { return readyAnswer; }
 
     void setNetworkPlayerName(const std::string &name) { playerName = name; }
     void setPlayerIndex(int index) { playerIndex = index; }
     void setGameSettings(Zorvan::Game::GameSettings *value) { settings = value; }
+    // What the start wait answers: false as when a peer times out, differs
+    // or the host cancels.
+    void setReadyAnswer(bool value) { readyAnswer = value; }
     const std::vector<SentText> &getSentTexts() const { return sentTexts; }
 
 private:
@@ -38,6 +42,7 @@ private:
     std::string playerName;
     int playerIndex = -1;
     Zorvan::Game::GameSettings *settings = nullptr;
+    bool readyAnswer = true;
 };
 
 // Makes a recording interface the network manager's for the object's life,

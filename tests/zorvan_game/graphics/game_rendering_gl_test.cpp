@@ -4,8 +4,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "game/game.h"
+#include "global/game_settings.h"
+#include "graphics/particle_system.h"
+#include "world/tileset.h"
+#include "world/world.h"
 #include "world_drawing_gl_fixture.h"
 
 namespace ZorvanTest { namespace WorldView {
@@ -72,6 +78,74 @@ TEST_F(GameRenderingGl, TheMatchDrawsItsWorldAndInterfaceWhileTheCameraFollowsAU
         }
     }
     EXPECT_GT(changed, 60) << "the minimap covers the view at its place";
+}
+
+// The HUD picture of the local player's faction is laid over the whole view
+// before the panels: an opaque picture shows where the 2D pass draws nothing
+// else, the middle of the screen.
+TEST_F(GameRenderingGl, TheHudPictureIsDrawnOverTheView) {
+    startMatch("Disabled");
+    Zorvan::Game::Game *game = match.game.get();
+    ZorvanTest::TempDir pictures;
+    const std::string path = std::string(pictures.path()) + "/hud_magenta.png";
+    const std::string command = "convert -size 64x64 xc:'#ff00ff' '" + path + "'";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    game->render3d();
+    game->render2d();
+    const Rgb without = pixel(readFrame(), screenW / 2, screenH / 2);
+    game->getGui()->setHudTexture(renderer->findTexture(path));
+    game->render3d();
+    game->render2d();
+    const Rgb with = pixel(readFrame(), screenW / 2, screenH / 2);
+    EXPECT_GT(with.r, 0.9f * 255.0f) << without.r;
+    EXPECT_LT(with.g, 0.1f * 255.0f) << without.g;
+    EXPECT_GT(with.b, 0.9f * 255.0f) << without.b;
+    game->getGui()->setHudTexture(nullptr);
+}
+
+// A match set up under a window snows over its camera on a snowy tileset,
+// the renderer's game scope holding the flakes; with rain effects off a
+// rainy tileset stays clear.
+TEST_F(GameRenderingGl, ASnowyMatchSnowsOverTheCameraAndRainWithoutEffectsIsClear) {
+    Shared::Platform::setMainThreadId();
+    renderer = std::make_unique<Renderer>();
+    renderer->init();
+    Zorvan::Game::GameSettings settings;
+    settings.setTech("emberfield");
+    settings.setTileset("fenland");
+    settings.setMap("twin_fords");
+    settings.setFactionCount(2);
+    settings.setThisFactionIndex(0);
+    settings.setDefaultUnits(true);
+    settings.setDefaultResources(true);
+    for (int i = 0; i < 2; ++i) {
+        settings.setFactionTypeName(i, i == 0 ? "highguard" : "marshfolk");
+        settings.setFactionControl(i, i == 0 ? Zorvan::Game::ctHuman : Zorvan::Game::ctCpuEasy);
+        settings.setTeam(i, i);
+        settings.setStartLocationIndex(i, i);
+    }
+    Config &config = ZorvanTest::shippedGameConfig();
+    for (const bool effects : {true, false}) {
+        SCOPED_TRACE(effects ? "snow, effects on" : "rain, effects off");
+        config.setBool("RainEffect", effects, true);
+        Zorvan::Game::Game game(nullptr, settings, false);
+        game.load();
+        game.getWorld()->getTileset()->setWeather(effects ? Zorvan::Game::wSnowy : Zorvan::Game::wRainy);
+        game.init();
+        const Shared::Graphics::ParticleSystem *weather = game.getWeatherParticleSystem();
+        if (!effects) {
+            EXPECT_EQ(nullptr, weather);
+            EXPECT_EQ(Zorvan::Game::wSunny, game.getWorld()->getTileset()->getWeather());
+            continue;
+        }
+        ASSERT_NE(nullptr, weather);
+        EXPECT_TRUE(renderer->hasParticleSystem(weather, Zorvan::Game::rsGame));
+        game.getGameCamera()->setPos(Vec3f(30.0f, 18.0f, 40.0f));
+        game.stepWorld();
+        EXPECT_EQ(30.0f, weather->getPos().x) << "the snow moves with the camera";
+        EXPECT_EQ(40.0f, weather->getPos().z);
+    }
+    config.setBool("RainEffect", true, true);
 }
 
 }}  // namespace ZorvanTest::WorldView

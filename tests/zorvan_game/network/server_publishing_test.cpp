@@ -26,6 +26,7 @@
 #include "network/server_publishing.h"
 #include "network/session_key.h"
 #include "platform/common/chrono.h"
+#include "platform/posix/upnp_tools.h"
 #include "server_pump.h"
 #include "temp_dir.h"
 #include "util/headless_mode.h"
@@ -321,6 +322,78 @@ TEST_F(ServerPublishingTest, TheAdminPortRefusesABindBeyondLoopbackWithoutTheAcc
     EXPECT_TRUE(ServerPublishing::isAdminBindAllowed("localhost", false));
     EXPECT_FALSE(ServerPublishing::isAdminBindAllowed("10.0.0.1", false));
     EXPECT_FALSE(ServerPublishing::isAdminBindAllowed("128.0.0.1", false));
+}
+
+// A launch that opens join slots for a host that publishes, or runs
+// headless, asks the gateway to forward its ports: one search on a thread of
+// its own. The search here goes out on an address of no interface, so no
+// gateway (nor another test's stand-in) answers: the launch is not held up,
+// and the server's end waits for the search no longer than its search time.
+TEST_F(ServerPublishingTest, ALaunchThatOpensJoinSlotsSearchesForTheGatewayOnce) {
+    using Shared::Platform::UPNP_Tools;
+    const int savedSearch = UPNP_Tools::searchTimeMillis;
+    UPNP_Tools::isUPNP = true;
+    UPNP_Tools::searchTimeMillis = 800;
+    // TEST-NET-1: documentation only, on no interface of this machine.
+    UPNP_Tools::multicastInterface = "192.0.2.1";
+    TempDir user;
+    ZorvanTest::testGameConfig().setString("UserData_Root", user.path(), true);
+    struct Case {
+        const char *what;
+        bool republish;
+        bool headless;
+        bool allowJoin;
+        bool slotExists;
+        int searches;
+    };
+    const Case cases[] = {
+        {"publishing host opening a slot", true, false, true, false, 1},
+        {"headless host opening a slot", false, true, true, false, 1},
+        {"a host that does not publish", false, false, true, false, 0},
+        {"no join in a running match", true, false, false, false, 0},
+        {"the slot was there already", true, false, true, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Shared::Util::headlessMode = c.headless;
+        server.reset(new ServerInterface(false));
+        useClock();
+        server->setNeedToRepublishToMasterserver(c.republish);
+        server->setAllowInGameJoin(c.allowJoin);
+        if (c.slotExists) {
+            server->addSlot(1);
+        }
+        GameSettings settings;
+        settings.setMap("plains");
+        settings.setTileset("meadow");
+        settings.setTech("ember");
+        settings.setFactionCount(2);
+        settings.setThisFactionIndex(0);
+        settings.setFactionControl(0, ctHuman);
+        settings.setFactionControl(1, ctNetwork);
+        for (int faction = 0; faction < 2; ++faction) {
+            settings.setStartLocationIndex(faction, faction);
+            settings.setTeam(faction, faction);
+            settings.setFactionTypeName(faction, "tribe");
+        }
+        const auto launchStart = Clock::now();
+        ASSERT_TRUE(server->launchGame(&settings));
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - launchStart).count(), 5.0)
+            << "the search does not hold the launch";
+        EXPECT_TRUE(server->getGameLaunched());
+        EXPECT_EQ(c.searches, server->getUPnPDiscoveryCount());
+        if (c.allowJoin) {
+            EXPECT_NE(nullptr, server->getSlot(1, true)) << "the join slot is open";
+        }
+        server->setNeedToRepublishToMasterserver(false);
+        const auto endStart = Clock::now();
+        server.reset();
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - endStart).count(),
+                  UPNP_Tools::searchTimeMillis / 1000.0 + 10.0);
+        EXPECT_FALSE(UPNP_Tools::gatewayReady);
+    }
+    UPNP_Tools::multicastInterface.clear();
+    UPNP_Tools::searchTimeMillis = savedSearch;
 }
 
 }  // namespace
