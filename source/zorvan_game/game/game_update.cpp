@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "game/game.h"
+#include "global/config.h"
 #include "graphics/renderer.h"
 #include "network/network_manager.h"
 #include "platform/common/chrono.h"
@@ -63,6 +64,11 @@ void Game::update() {
             quitTriggeredIndicator = true;
             return;
         }
+        // The automatic test plays its own course: a scenario a script queues
+        // is not started under it.
+        if (!world->getQueuedScenarioName().empty() && !Config::getInstance().getBool("AutoTest", "false")) {
+            changeToQueuedScenario();
+        }
     } catch (const std::exception &error) {
         reportUpdateError(error.what());
     }
@@ -81,6 +87,9 @@ void Game::updateWorldSteps(int steps) {
 void Game::stepWorld() {
     Chrono clock(true);
     if (!commander.hasReplayCommands()) {
+        updateFactionChecksums();
+        addPerformanceSample("CalculateNetworkCRCSynchChecks", clock.getMillis());
+        clock.reset();
         stepComputerPlayers();
         addPerformanceSample("ProcessAIWorkerThreads", clock.getMillis());
     }
@@ -121,11 +130,15 @@ void Game::followCameraUnit() {
 
 void Game::reportUpdateError(const std::string &text) {
     quitPendingIndicator = true;
-    SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__,
-                             "Zorvan::Game::Game::update", __LINE__, text.c_str());
+    reportErrorToPeers("Zorvan::Game::Game::update", __LINE__, text);
+}
+
+void Game::reportErrorToPeers(const char *function, int line, const std::string &text) {
+    SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__, function,
+                             line, text.c_str());
     if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
         SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__,
-                                 "Zorvan::Game::Game::update", __LINE__, text.c_str());
+                                 function, line, text.c_str());
     }
     // The peers learn that this player leaves, not where this build failed.
     if (GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false)) {
