@@ -18,6 +18,7 @@
 #include "../../data/demo_content_fixture.h"
 #include "../ai/ai_match.h"
 #include "../world/settings_match.h"
+#include "match_test_settings.h"
 #include "ai/ai_interface.h"
 #include "facilities/game_paths.h"
 #include "platform/common/cache_manager.h"
@@ -60,17 +61,7 @@ class GameMatchTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { ZorvanTest::setUpDemoContentGame(); }
 
-    void SetUp() override {
-        Config &config = Config::getInstance();
-        config.setString("DayTime", "1000", true);
-        for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
-            config.setString(key, "80", true);
-        }
-        config.setInt("AiLog", 0, true);
-        config.setBool("AiRedir", false, true);
-        config.setBool("EnableAIWorkerThreads", true, true);
-        config.setString("FastSpeedLoops", "3", true);
-    }
+    void SetUp() override { ZorvanTest::useMatchTestSettings(); }
 
     // A match on a host without a player, loaded and set up as the program
     // does it.

@@ -18,6 +18,7 @@
 
 #include "../../data/demo_content_fixture.h"
 #include "../world/settings_match.h"
+#include "match_test_settings.h"
 #include "ai/ai_interface.h"
 #include "facilities/game_paths.h"
 #include "game/game.h"
@@ -99,16 +100,8 @@ protected:
     }
 
     void SetUp() override {
-        Config &config = Config::getInstance();
-        config.setString("DayTime", "1000", true);
-        for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
-            config.setString(key, "80", true);
-        }
-        config.setInt("AiLog", 0, true);
-        config.setBool("AiRedir", false, true);
-        config.setBool("EnableAIWorkerThreads", true, true);
-        config.setBool("AutoTest", false, true);
-        config.setString("FastSpeedLoops", "3", true);
+        ZorvanTest::useMatchTestSettings();
+        Config::getInstance().setBool("AutoTest", false, true);
     }
     void TearDown() override { Config::getInstance().setBool("AutoTest", false, true); }
 
