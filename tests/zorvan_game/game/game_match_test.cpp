@@ -306,12 +306,7 @@ TEST(GamePerformanceSamples, EachOlderSampleCountsHalfAsMuch) {
 // knows it came from a saved game for its first frame.
 TEST_F(GameMatchTest, ASavedGameIsReadByTheSetUpAndLetGoAfterIt) {
     const GameSettings settings = settingsFor("twin_fords", {ctCpuEasy, ctCpuUltra});
-    // The saved game goes to a folder of the test's own, not the checkout.
-    ZorvanTest::TempDir logs;
-    typedef std::map<std::string, std::string> PathCache;
-    PathCache &paths = Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey);
-    const PathCache savedPaths = paths;
-    paths["logs"] = logs.path();
+    const ZorvanTest::SavedGamesInTempFolder savedGames;
     std::string path;
     std::vector<uint32_t> played;
     {
@@ -321,7 +316,6 @@ TEST_F(GameMatchTest, ASavedGameIsReadByTheSetUpAndLetGoAfterIt) {
         }
         path = game->saveGame("resumed_match.xml", "saved/");
     }
-    paths = savedPaths;
     std::unique_ptr<Game> resumed(new Game(nullptr, settings, true));
     resumed->loadGame(path);
     ASSERT_NE(nullptr, resumed->getLoadGameNode());

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -24,7 +23,6 @@
 #include "game/game.h"
 #include "global/config.h"
 #include "main/program_rates.h"
-#include "platform/common/cache_manager.h"
 #include "platform/common/file_utils.h"
 #include "platform/sdl/thread.h"
 #include "recording_network_interface.h"
@@ -249,11 +247,7 @@ TEST_F(GameScenarioChangeTest, UnderTheAutomaticTestAQueuedScenarioIsNeverStarte
 // change: the change reads nothing of the saved document, which went at the
 // end of the set-up (the sanitizer build sees any read of it).
 TEST_F(GameScenarioChangeTest, ASavedGameResumedAndChangedKeepingTheFactionsReadsNoFreedNode) {
-    ZorvanTest::TempDir logs;
-    typedef std::map<std::string, std::string> PathCache;
-    PathCache &paths = Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey);
-    const PathCache savedPaths = paths;
-    paths["logs"] = logs.path();
+    const ZorvanTest::SavedGamesInTempFolder savedGames;
     std::string path;
     std::set<int> units;
     {
@@ -262,7 +256,6 @@ TEST_F(GameScenarioChangeTest, ASavedGameResumedAndChangedKeepingTheFactionsRead
         units = unitIdsOf(*game->getWorld());
         path = game->saveGame("queued_change.xml", "saved/");
     }
-    paths = savedPaths;
     std::unique_ptr<Game> resumed(new Game(nullptr, settingsOfScenario("chain_kept_start"), true));
     resumed->loadGame(path);
     resumed->load();
@@ -280,6 +273,19 @@ TEST_F(GameScenarioChangeTest, ASavedGameResumedAndChangedKeepingTheFactionsRead
         resumed->update();
     }
     EXPECT_FALSE(resumed->isQuitRequested());
+}
+
+// A name no scenario folder holds: the change fails as an update error, which
+// ends the match and tells the player.
+TEST_F(GameScenarioChangeTest, AQueuedScenarioThatDoesNotExistEndsTheMatchWithItsError) {
+    std::unique_ptr<Game> game = startScenario("chain_kept_next");
+    game->getWorld()->setQueuedScenario("no_such_scenario", true);
+    game->update();
+    EXPECT_TRUE(game->getWorld()->getQueuedScenarioName().empty()) << "the queue is taken before the change";
+    EXPECT_FALSE(game->getErrorMessage().empty());
+    game->closeErrorBox();
+    game->update();
+    EXPECT_TRUE(game->isQuitRequested());
 }
 
 // The full restart ends the world more than once on its way: ending an

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <map>
+#include <string>
+
+#include "facilities/game_paths.h"
 #include "global/config.h"
+#include "platform/common/cache_manager.h"
+#include "temp_dir.h"
 
 namespace ZorvanTest {
 
@@ -18,5 +24,23 @@ inline void useMatchTestSettings() {
     config.setBool("EnableAIWorkerThreads", true, true);
     config.setString("FastSpeedLoops", "3", true);
 }
+
+// Saved games go to a folder of the test's own, not the checkout, while the
+// object lives.
+class SavedGamesInTempFolder {
+public:
+    SavedGamesInTempFolder() : before(paths()) { paths()["logs"] = folder.path(); }
+    ~SavedGamesInTempFolder() { paths() = before; }
+    SavedGamesInTempFolder(const SavedGamesInTempFolder &) = delete;
+    SavedGamesInTempFolder &operator=(const SavedGamesInTempFolder &) = delete;
+
+private:
+    typedef std::map<std::string, std::string> PathCache;
+    static PathCache &paths() {
+        return Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(Zorvan::Game::gamePathCacheKey);
+    }
+    TempDir folder;
+    PathCache before;
+};
 
 }  // namespace ZorvanTest
