@@ -82,6 +82,8 @@ void Game::restartWithScenario(const GameSettings &settings) {
     void (*const displayCallbackBeforeMatch)(const char *, bool) = previousDisplayMessageCallback;
     resetMatchState();
     previousDisplayMessageCallback = displayCallbackBeforeMatch;
+    loadedFromSavedGame = false;
+    isFirstRender = true;
     checksum = Shared::Util::Checksum();
     load(lgtAll);
     init(false);
