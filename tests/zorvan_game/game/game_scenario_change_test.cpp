@@ -451,32 +451,34 @@ TEST_F(GameServiceHooksTest, AUnitHighlightSetTwiceKeepsTheSecond) {
 // The checksums go to the network only with network players and a check
 // option; the monitor alone records details every twentieth frame.
 TEST_F(GameScenarioChangeTest, FactionChecksumsReachTheNetworkOnlyForANetworkMatchThatChecks) {
-    std::unique_ptr<Game> game = startScenario("chain_fresh_next");
-    ZorvanTest::InstalledRecordingInterface network;
-    GameSettings *settings = game->getGameSettings();
-    settings->setFlagTypes1(Game::flagSynchMonitor);
-    game->updateFactionChecksums();
-    EXPECT_EQ(0u, network->getLocalFactionCRC(0)) << "computer players only: nothing is handed over";
-
     const struct {
+        bool networkPlayer;
         uint32_t flags;
+        bool handedOver;
         int detailsOver41Frames;
-    } cases[] = {{Game::flagSynchMonitor, 3}, {Game::flagSynchCheck, 41}, {0, 0}};
+    } cases[] = {
+        {false, Game::flagSynchMonitor | Game::flagSynchCheck, false, 0},  // computer players only
+        {true, Game::flagSynchMonitor, true, 3},                            // frames 0, 20 and 40
+        {true, Game::flagSynchCheck, true, 41},
+        {true, 0, false, 0},
+    };
     for (const auto &c : cases) {
         std::unique_ptr<Game> match = startScenario("chain_fresh_next");
-        ZorvanTest::InstalledRecordingInterface checked;
-        match->getGameSettings()->setFactionControl(1, ctNetwork);
+        ZorvanTest::InstalledRecordingInterface network;
+        if (c.networkPlayer) {
+            match->getGameSettings()->setFactionControl(1, ctNetwork);
+        }
         match->getGameSettings()->setFlagTypes1(c.flags);
-        World *matchWorld = match->getWorld();
+        World *world = match->getWorld();
         for (int frame = 0; frame <= 40; ++frame) {
-            matchWorld->setFrameCount(frame);
+            world->setFrameCount(frame);
             match->updateFactionChecksums();
         }
         for (int j = 0; j < 8; ++j) {
-            const Faction *faction = matchWorld->getFaction(j);
-            const uint32_t expected = c.flags != 0 && faction != nullptr ? faction->getCRC().getSum() : 0;
-            EXPECT_EQ(expected, checked->getLocalFactionCRC(j)) << "flags " << c.flags << " slot " << j;
+            const Faction *faction = world->getFaction(j);
+            const uint32_t expected = c.handedOver && faction != nullptr ? faction->getCRC().getSum() : 0;
+            EXPECT_EQ(expected, network->getLocalFactionCRC(j)) << "flags " << c.flags << " slot " << j;
         }
-        EXPECT_EQ(c.detailsOver41Frames, matchWorld->getFaction(0)->getCRCDetailsCount()) << "flags " << c.flags;
+        EXPECT_EQ(c.detailsOver41Frames, world->getFaction(0)->getCRCDetailsCount()) << "flags " << c.flags;
     }
 }
