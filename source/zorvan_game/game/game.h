@@ -24,6 +24,7 @@
 #include "gui/selection.h"
 #include "main/program_state.h"
 #include "network/local_game_network_interface.h"
+#include "platform/common/file_crc_pre_cache_thread.h"
 #include "network/network_marked_cell.h"
 #include "world/cell_pos.h"
 
@@ -60,7 +61,9 @@ class World;
 // content, sets it up, steps it 40 times a second and draws it. It is the
 // process-wide match (getInstance) from construction to destruction. Its
 // hooks are virtual so that tests can record what the units ask of it.
-class Game : public ProgramState {
+class Game : public ProgramState,
+             public Shared::PlatformCommon::FileCRCPreCacheThreadCallbackInterface,
+             public CustomInputCallbackInterface {
 public:
     // The kinds of content load reads (a bit set).
     enum LoadType {
@@ -342,6 +345,52 @@ private:
     // "GameStatsDumpIntervalSeconds", the last value read as its default).
     static int gameStatsDumpIntervalSeconds;
     // --- End of the match's surroundings ---
+
+public:
+    // --- Scenario change, service hooks and small operations
+    //     (game_scenario_change.cpp, game_service_hooks.cpp) ---
+    // The frame update's last step: the scenario a script queued replaces the
+    // running one, either by a full restart of the match with its settings or,
+    // when the factions stay, by a new tileset, map and scenario under the
+    // kept factions, units, tech tree and computer players.
+    void changeToQueuedScenario();
+    // The preview pictures ("preview_screen*.*", else "loading_screen*.*") of
+    // the tech tree's factions, on the checksum pre-cache thread; a faction
+    // whose pictures or definition cannot be read is logged and left out.
+    std::vector<Shared::Graphics::Texture2D *> preloadFactionPreviews(const std::string &techTreeName) override;
+    // The picture files of that answer, one per faction that has one.
+    static std::vector<std::string> findFactionPreviewFiles(const std::string &techTreeName);
+    // The note of a marker the player placed is being typed (the chat line
+    // opened as a prompt for it); the marker waits here until it is entered.
+    void beginMarkerNote(const Vec2i &surfacePos, const NetworkMarkedCell &marker);
+    bool isMarkerNotePending() const { return markCellTextPending; }
+    // The prompt closed: the input is no longer open; unless cancelled the
+    // marker is placed with the note.
+    void onMarkerNoteEntered(const std::string &text, bool cancelled);
+    void processInputText(const std::string &text, bool cancelled) override { onMarkerNoteEntered(text, cancelled); }
+    // One world step's faction checksums for the network's synchronisation
+    // check, when the match has network players and asks for the check.
+    void updateFactionChecksums();
+    // Zooms the camera by a sixtieth of the wheel's delta; nothing headless.
+    void eventMouseWheel(int x, int y, int zDelta) override;
+    // The lowest team 0..7 no faction of the world plays on, -1 for none.
+    int findFreeTeam() const;
+
+protected:
+    virtual void zoomCamera(float distance) { gameCamera.zoom(distance); }
+
+private:
+    void restartWithScenario(const GameSettings &settings);
+    void continueWithScenario(const GameSettings &settings);
+    void fitCameraToMap();
+    // An error this machine cannot go on from: the details to the local log,
+    // a fixed short text to every peer, the network game ends, the error box.
+    void reportErrorToPeers(const char *function, int line, const std::string &text);
+
+    NetworkMarkedCell markCellData;
+    Vec2i markCellPos{0, 0};
+    bool markCellTextPending = false;
+    // --- End of scenario change, service hooks and small operations ---
 
 public:
     // --- Saved game (game_save_game.cpp) ---

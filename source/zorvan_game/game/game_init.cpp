@@ -45,7 +45,9 @@ float truncatedToSixDecimals(float value) {
 
 }  // namespace
 
-void Game::initCamera() {
+// The default height only ever rises: a kept camera is not lowered by a
+// flatter map.
+void Game::fitCameraToMap() {
     const Map *map = world->getMap();
     gameCamera.setLimits(map->getW(), map->getH());
     if (map->getCameraHeight() > 0 && gameCamera.getCalculatedDefault() < map->getCameraHeight()) {
@@ -53,6 +55,11 @@ void Game::initCamera() {
     } else if (gameCamera.getCalculatedDefault() < truncatedToSixDecimals(map->getMaxMapHeight()) + 13.0f) {
         gameCamera.setCalculatedDefault(truncatedToSixDecimals(map->getMaxMapHeight()) + 13.0f);
     }
+}
+
+void Game::initCamera() {
+    fitCameraToMap();
+    const Map *map = world->getMap();
     const Faction *own = world->getFaction(world->getThisFactionIndex());
     if (own != nullptr) {
         const Vec2i start = map->getStartLocation(own->getStartLocationIndex());

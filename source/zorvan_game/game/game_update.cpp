@@ -74,6 +74,9 @@ void Game::update() {
             AutoTest::getInstance().updateGame(this);
             return;
         }
+        if (!world->getQueuedScenarioName().empty()) {
+            changeToQueuedScenario();
+        }
     } catch (const std::exception &error) {
         reportUpdateError(error.what());
     }
@@ -92,6 +95,9 @@ void Game::updateWorldSteps(int steps) {
 void Game::stepWorld() {
     Chrono clock(true);
     if (!commander.hasReplayCommands()) {
+        updateFactionChecksums();
+        addPerformanceSample("CalculateNetworkCRCSynchChecks", clock.getMillis());
+        clock.reset();
         stepComputerPlayers();
         addPerformanceSample("ProcessAIWorkerThreads", clock.getMillis());
     }
@@ -135,11 +141,15 @@ void Game::followCameraUnit() {
 
 void Game::reportUpdateError(const std::string &text) {
     quitPendingIndicator = true;
-    SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__,
-                             "Zorvan::Game::Game::update", __LINE__, text.c_str());
+    reportErrorToPeers("Zorvan::Game::Game::update", __LINE__, text);
+}
+
+void Game::reportErrorToPeers(const char *function, int line, const std::string &text) {
+    SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__, function,
+                             line, text.c_str());
     if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
         SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__,
-                                 "Zorvan::Game::Game::update", __LINE__, text.c_str());
+                                 function, line, text.c_str());
     }
     // The peers learn that this player leaves, not where this build failed.
     if (GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false)) {

@@ -244,7 +244,8 @@ public:
                                         bool resetCurrentScenario = false,
                                         const Shared::Xml::XmlNode *savedGameNode = nullptr);
     // Ends the match: factions (their workers and units) and map effects go;
-    // the tech tree, tileset and statistics stay.
+    // the tech tree, tileset and statistics stay. Calling it again, also
+    // after cleanup, finds nothing more to end.
     void end();
     // Ends the scenario but keeps the factions, their units and the tech tree
     // for the next scenario's map. The units forget the surface cells they

@@ -21,6 +21,7 @@
 #include "../../data/demo_content_fixture.h"
 #include "../ai/ai_match.h"
 #include "../world/settings_match.h"
+#include "match_test_settings.h"
 #include "ai/ai_interface.h"
 #include "child_process.h"
 #include "global/auto_test.h"
@@ -71,17 +72,7 @@ class GameMatchTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { ZorvanTest::setUpDemoContentGame(); }
 
-    void SetUp() override {
-        Config &config = Config::getInstance();
-        config.setString("DayTime", "1000", true);
-        for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
-            config.setString(key, "80", true);
-        }
-        config.setInt("AiLog", 0, true);
-        config.setBool("AiRedir", false, true);
-        config.setBool("EnableAIWorkerThreads", true, true);
-        config.setString("FastSpeedLoops", "3", true);
-    }
+    void SetUp() override { ZorvanTest::useMatchTestSettings(); }
 
     // A match on a host without a player, loaded and set up as the program
     // does it.
@@ -326,12 +317,7 @@ TEST(GamePerformanceSamples, EachOlderSampleCountsHalfAsMuch) {
 // knows it came from a saved game for its first frame.
 TEST_F(GameMatchTest, ASavedGameIsReadByTheSetUpAndLetGoAfterIt) {
     const GameSettings settings = settingsFor("twin_fords", {ctCpuEasy, ctCpuUltra});
-    // The saved game goes to a folder of the test's own, not the checkout.
-    ZorvanTest::TempDir logs;
-    typedef std::map<std::string, std::string> PathCache;
-    PathCache &paths = Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey);
-    const PathCache savedPaths = paths;
-    paths["logs"] = logs.path();
+    const ZorvanTest::SavedGamesInTempFolder savedGames;
     std::string path;
     std::vector<uint32_t> played;
     {
@@ -341,7 +327,6 @@ TEST_F(GameMatchTest, ASavedGameIsReadByTheSetUpAndLetGoAfterIt) {
         }
         path = game->saveGame("resumed_match.xml", "saved/");
     }
-    paths = savedPaths;
     std::unique_ptr<Game> resumed(new Game(nullptr, settings, true));
     resumed->loadGame(path);
     ASSERT_NE(nullptr, resumed->getLoadGameNode());

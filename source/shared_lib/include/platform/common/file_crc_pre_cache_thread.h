@@ -6,13 +6,18 @@
 
 #include "platform/common/base_thread.h"
 
+namespace Shared { namespace Graphics {
+class Texture2D;
+}}  // namespace Shared::Graphics
+
 namespace Shared { namespace PlatformCommon {
 
 // Handed from the controller to its workers for the match that owns the
-// pre-cache; the pre-cache itself never calls it.
+// pre-cache; the pre-cache itself never calls it. The answer is the preview
+// pictures of a tech tree's factions, read on the caller's thread.
 class FileCRCPreCacheThreadCallbackInterface {
 public:
-    virtual void preCacheThreadTechDone(const std::string &techName) = 0;
+    virtual std::vector<Shared::Graphics::Texture2D *> preloadFactionPreviews(const std::string &techTreeName) = 0;
     virtual ~FileCRCPreCacheThreadCallbackInterface() = default;
 };
 
