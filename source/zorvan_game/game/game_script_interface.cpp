@@ -29,12 +29,14 @@ int factionIndexOf(const Faction *faction) { return faction != nullptr ? faction
 }  // namespace
 
 void Game::placeMarkedCell(const Vec2i &surfacePos, NetworkMarkedCell marker) {
+    // A script's note is held to the typed one's length, in whole characters.
+    marker.note = ChatManager::limitTextLength(marker.note, 0, maxMarkerNoteLength);
     if (marker.note.size() > 1) {
         replaceAll(marker.note, "\\n", "\n");
         replaceAll(marker.note, "\\t", "\t");
     }
     markedCells[surfacePos] = marker;
-    networkInterface.sendMarkCellMessage(marker.targetPos, factionIndexOf(marker.faction), marker.note,
+    markerNetwork()->sendMarkCellMessage(marker.targetPos, factionIndexOf(marker.faction), marker.note,
                                          marker.faction != nullptr ? marker.faction->getStartLocationIndex() : -1);
 }
 
@@ -45,14 +47,14 @@ void Game::clearMarkedCell(const Vec2i &surfacePos, const Faction *faction) {
     world->getMap()->getSurfaceCell(surfacePos);
     const auto found = markedCells.find(surfacePos);
     if (found != markedCells.end() && found->second.faction == faction) {
-        networkInterface.sendUnMarkCellMessage(found->second.targetPos, factionIndexOf(faction));
+        markerNetwork()->sendUnMarkCellMessage(found->second.targetPos, factionIndexOf(faction));
         markedCells.erase(found);
     }
 }
 
 void Game::flashHighlightedCell(const NetworkMarkedCell &record) {
     addHighlightedCell(record);
-    networkInterface.sendHighlightCellMessage(record.targetPos, record.factionIndex);
+    markerNetwork()->sendHighlightCellMessage(record.targetPos, record.factionIndex);
 }
 
 void Game::addHighlightedCell(NetworkMarkedCell record) {
