@@ -258,8 +258,9 @@ public:
     // the peers.
     void placeMarkedCell(const Vec2i &surfacePos, NetworkMarkedCell marker);
     // Removes the surface cell's marker when it is the faction's (none for
-    // none); a surface cell outside the map raises.
-    void clearMarkedCell(const Vec2i &surfacePos, const Faction *faction);
+    // none) and tells the peers; a surface cell outside the map raises (the
+    // clicks check first).
+    void removeCellMarker(const Vec2i &surfacePos, const Faction *faction);
     // Flashes the cell here and on the peers.
     void flashHighlightedCell(const NetworkMarkedCell &record);
     // Flashes the cell, with the marker sound for the local team (not on a
@@ -309,9 +310,6 @@ public:
     void keyPress(SDL_KeyboardEvent key) override;
     bool textInput(std::string text) override;
     bool isCapturingKeys() override { return chatManager.getEditEnabled(); }
-    // Removes the surface cell's marker when it is the faction's and tells
-    // the peers; a cell off the surface raises (the clicks check first).
-    void removeCellMarker(const Vec2i &surfacePos, const Faction *faction);
     // Arms the next map click to place a marker, unless the player already
     // has the most markers allowed.
     void startMarkCell();

@@ -98,11 +98,6 @@ void Game::markCellsAt(const Vec2i &target, const Vec2i &surfacePos, bool placeA
     }
 }
 
-void Game::removeCellMarker(const Vec2i &surfacePos, const Faction *faction) {
-    clearMarkedCell(surfacePos, faction);
-    invalidateMarkerCache();
-}
-
 void Game::onMarkerNoteEntered(const std::string &text, bool cancelled) {
     markCellTextPending = false;
     if (cancelled) {
@@ -111,7 +106,6 @@ void Game::onMarkerNoteEntered(const std::string &text, bool cancelled) {
     NetworkMarkedCell marker = markCellData;
     marker.note = text;
     placeMarkedCell(markCellPos, marker);
-    invalidateMarkerCache();
 }
 
 // --- The slots ---
