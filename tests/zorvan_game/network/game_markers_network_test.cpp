@@ -186,14 +186,21 @@ TEST_F(GameMarkersNetworkTest, MarkersHighlightsAndRemovalsReachTheHostAndAnOffM
     EXPECT_EQ(cell + Vec2i(2, 0), highlight->getTarget());
     EXPECT_EQ(0, highlight->getFactionIndex());
 
-    // The removal key, then a click with the pointer off the map: nothing
-    // happens, the mode stays armed and the match goes on.
+    // The removal and marker keys, with the highlight key held, then clicks
+    // with the pointer off the map: nothing happens, the modes stay armed and
+    // the match goes on.
     game->keyDown(key(SDLK_l));
+    game->keyDown(key(SDLK_k));
+    game->keyDown(key(SDLK_g));
     ASSERT_TRUE(game->isUnmarkCellPending());
     for (const Vec2i &offMap : {Vec2i(-3, -3), Vec2i(100000, 5), Vec2i(5, -1)}) {
         clickCell(offMap);
     }
+    game->keyUp(key(SDLK_g));
     EXPECT_TRUE(game->isUnmarkCellPending());
+    EXPECT_TRUE(game->isMarkCellPending());
+    EXPECT_FALSE(game->getChatManager()->getEditEnabled());
+    EXPECT_EQ(1u, game->getHighlightedCells().size());
     EXPECT_EQ(1u, game->getMarkedCells().size());
     EXPECT_TRUE(game->getErrorMessage().empty()) << game->getErrorMessage();
     EXPECT_FALSE(client->getQuitRequested());
@@ -201,10 +208,12 @@ TEST_F(GameMarkersNetworkTest, MarkersHighlightsAndRemovalsReachTheHostAndAnOffM
     // The script callers still hear of a cell off the map.
     EXPECT_THROW(game->removeCellMarker(Vec2i(-2, -2), own), std::exception);
 
-    // On the marker's cell it goes, here and at the host.
+    // On the marker's cell it goes, here and at the host; the same click
+    // starts the new marker there, which waits for its note.
     clickCell(cell);
     EXPECT_FALSE(game->isUnmarkCellPending());
     EXPECT_TRUE(game->getMarkedCells().empty());
+    EXPECT_TRUE(game->isMarkCellTextPending());
     std::unique_ptr<NetworkMessageUnMarkCell> unmark = hostReads<NetworkMessageUnMarkCell>();
     ASSERT_NE(nullptr, unmark);
     EXPECT_EQ(cell, unmark->getTarget());
