@@ -291,6 +291,18 @@ TEST_F(GameInputGl, TheCameraKeysStepTheirMovementAndFollowingAUnitEnds) {
     EXPECT_EQ(8, game->getHealthbarMode());
     Lang &lang = Lang::getInstance();
     EXPECT_TRUE(consoleEndsWith(lang.getString("Healthbar2") + ": " + lang.getString("HealthbarsSelected")));
+
+    // The pause key of a local match pauses it through the next key frame,
+    // and a second press resumes it.
+    clearRequested();
+    press(SDLK_p);
+    ASSERT_EQ(1u, requested().size());
+    EXPECT_EQ(nctPauseResume, requested()[0].getNetworkCommandType());
+    game->stepWorld();
+    EXPECT_TRUE(game->getPaused());
+    press(SDLK_p);
+    game->stepWorld();
+    EXPECT_FALSE(game->getPaused());
 }
 
 TEST_F(GameInputGl, MarkersAndHighlightsArePlacedDrawnRemovedAndBounded) {

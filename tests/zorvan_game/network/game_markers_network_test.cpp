@@ -230,3 +230,21 @@ TEST_F(GameMarkersNetworkTest, AFailingClickTellsTheHostOnlyThatThePlayerLeaves)
     EXPECT_EQ(std::string::npos, text->getText().find("0x5eed"));
     EXPECT_NE(std::string::npos, game->getErrorMessage().find("popup widget 0x5eed")) << "the player sees why";
 }
+
+// The pause key of a joined player asks for a pause only when the player is
+// the match's admin (its session key is the settings' admin key).
+TEST_F(GameMarkersNetworkTest, APlayersPauseKeyAsksForAPauseOnlyAsTheMatchsAdmin) {
+    const auto pauseRequests = [this] {
+        int count = 0;
+        for (const NetworkCommand &record : client->getRequestedCommands()) {
+            count += record.getNetworkCommandType() == nctPauseResume ? 1 : 0;
+        }
+        return count;
+    };
+    game->getGameSettings()->setMasterserver_admin(client->getSessionKey() + 1);
+    game->keyDown(key(SDLK_p));
+    EXPECT_EQ(0, pauseRequests());
+    game->getGameSettings()->setMasterserver_admin(client->getSessionKey());
+    game->keyDown(key(SDLK_p));
+    EXPECT_EQ(1, pauseRequests());
+}
