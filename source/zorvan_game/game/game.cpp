@@ -98,6 +98,10 @@ void Game::resetMatchState() {
     gameOver = false;
     speed = 1;
     cameraFollowUnit = nullptr;
+    setMarker = markCellPending = unmarkCellPending = markCellTextPending = false;
+    minimapCameraDrag = mouseMovedWhileCaptured = false;
+    cameraLeftKeyDown = cameraRightKeyDown = cameraUpKeyDown = cameraDownKeyDown = false;
+    renderInGamePerformance = renderNetworkStatus = showFullConsole = false;
     quitGameDone = false;
     disableSpeedChange = false;
     weatherParticleSystem = nullptr;

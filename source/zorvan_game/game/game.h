@@ -51,6 +51,7 @@ class AiInterface;
 class Faction;
 class Logger;
 class Program;
+class Renderer;
 class ScriptManager;
 class Unit;
 class World;
@@ -123,7 +124,6 @@ public:
     Stats quitGame();
     void consoleAddLine(const std::string &line) override { addConsoleLine(line); }
     void addPerformanceCount(const std::string &key, int64_t value) override { addPerformanceSample(key, value); }
-    bool isCapturingKeys() override { return false; }
 
     // A white console line without a sender or sound.
     void addConsoleLine(const std::string &line);
@@ -227,7 +227,7 @@ public:
     virtual void recordReplayCommand(const NetworkCommand &record, int worldFrameCount);
     const std::vector<ReplayCommandEntry> &getRecordedReplayCommands() const { return recordedReplayCommands; }
     // The local player changed teams: the interface is built anew.
-    virtual void reInitGui() {}
+    virtual void reInitGui();
     // Whether the faction has lost the match (decided by the winner checks).
     virtual bool factionLostGame(const Faction *faction) const;
 
@@ -270,8 +270,9 @@ public:
     // the peers.
     void placeMarkedCell(const Vec2i &surfacePos, NetworkMarkedCell marker);
     // Removes the surface cell's marker when it is the faction's (none for
-    // none); a surface cell outside the map raises.
-    void clearMarkedCell(const Vec2i &surfacePos, const Faction *faction);
+    // none) and tells the peers; a surface cell outside the map raises (the
+    // clicks check first).
+    void removeCellMarker(const Vec2i &surfacePos, const Faction *faction);
     // Flashes the cell here and on the peers.
     void flashHighlightedCell(const NetworkMarkedCell &record);
     // Flashes the cell, with the marker sound for the local team (not on a
@@ -363,11 +364,6 @@ public:
     // The note of a marker the player placed is being typed (the chat line
     // opened as a prompt for it); the marker waits here until it is entered.
     void beginMarkerNote(const Vec2i &surfacePos, const NetworkMarkedCell &marker);
-    bool isMarkerNotePending() const { return markCellTextPending; }
-    // The prompt closed: the input is no longer open; unless cancelled the
-    // marker is placed with the note.
-    void onMarkerNoteEntered(const std::string &text, bool cancelled);
-    void processInputText(const std::string &text, bool cancelled) override { onMarkerNoteEntered(text, cancelled); }
     // One world step's faction checksums for the network's synchronisation
     // check, when the match has network players and asks for the check.
     void updateFactionChecksums();
@@ -383,14 +379,95 @@ private:
     void restartWithScenario(const GameSettings &settings);
     void continueWithScenario(const GameSettings &settings);
     void fitCameraToMap();
-    // An error this machine cannot go on from: the details to the local log,
-    // a fixed short text to every peer, the network game ends, the error box.
-    void reportErrorToPeers(const char *function, int line, const std::string &text);
+    // --- End of scenario change, service hooks and small operations ---
+    // --- The player's mouse and keys during the match (game_mouse_input.cpp, game_key_input.cpp) ---
+    // Coordinates are the virtual screen's (y from the bottom edge). Nothing
+    // acts on a headless host, nor before the match started and drew a frame
+    // (a click then goes to the loading screen). A failure inside a slot is
+    // logged, the peers are told that this player leaves and the network
+    // game is quit, and the player sees the error.
+    void mouseDownLeft(int x, int y) override;
+    void mouseDownRight(int x, int y) override;
+    void mouseDownCenter(int x, int y) override;
+    void mouseUpLeft(int x, int y) override;
+    void mouseUpCenter(int x, int y) override;
+    void mouseDoubleClickLeft(int x, int y) override;
+    void mouseMove(int x, int y, const void *mouseState) override;
+    // The control-group keys; true when the key was one and was used.
+    bool sdlKeyDown(SDL_KeyboardEvent key) override;
+    void keyDown(SDL_KeyboardEvent key) override;
+    void keyUp(SDL_KeyboardEvent key) override;
+    void keyPress(SDL_KeyboardEvent key) override;
+    bool textInput(std::string text) override;
+    bool isCapturingKeys() override { return chatManager.getEditEnabled(); }
+    // Arms the next map click to place a marker, unless the player already
+    // has the most markers allowed.
+    void startMarkCell();
+    void toggleCameraFollowUnit();
+    // The note of the marker being placed was typed (or cancelled): unless
+    // cancelled, or no marker waits for one, the marker is placed with it.
+    void onMarkerNoteEntered(const std::string &text, bool cancelled);
+    void processInputText(const std::string &text, bool cancelled) override { onMarkerNoteEntered(text, cancelled); }
+    // The pause key and the menu's pause entry: asks every peer to pause or
+    // resume, as far as this player may.
+    void togglePauseByPlayer();
+    // The menu key opens the in-game menu, or closes it when shown.
+    void toggleInGameMenuByKey() { showInGameMenu(!isInGameMenuShown()); }
+    // A match set up by hand (the tests' own) takes input once started.
+    void setGameStarted(bool value) { gameStarted = value; }
+    bool isMarkCellPending() const { return markCellPending; }
+    bool isUnmarkCellPending() const { return unmarkCellPending; }
+    bool isMarkCellTextPending() const { return markCellTextPending; }
+    bool isSetMarkerHeld() const { return setMarker; }
+    bool isShowFullConsole() const { return showFullConsole; }
+    bool isMinimapCameraDrag() const { return minimapCameraDrag; }
+    int getHealthbarMode() const { return healthbarMode; }
+    ChatManager *getChatManager() { return &chatManager; }
+    // The most markers of one player, and the most characters of a note.
+    static const int maxOwnMarkers = 5;
+    static const int maxMarkerNoteLength = 500;
 
+private:
+    bool isInputReady() const;
+    // The left click past the menus: the scenario's box, the minimap, the
+    // panel or the view, and the marks the click places.
+    void mouseDownLeftOnMatch(int x, int y, bool placeArmed, bool removeArmed);
+    bool minimapCellAt(int x, int y, Vec2i &cell) const;
+    bool isCellOnMap(const Vec2i &cell) const;
+    NetworkMarkedCell ownMarkedCell(const Vec2i &target, const char *note) const;
+    void markCellsAt(const Vec2i &target, const Vec2i &surfacePos, bool placeArmed, bool removeArmed);
+    void updateMouseCell();
+    void turnCameraWithCapturedMouse(int x, int y);
+    void scrollAtScreenEdges(int x, int y);
+    bool keyActionDown(const SDL_KeyboardEvent &key);
+    void keyActionUp(const SDL_KeyboardEvent &key);
+    void nextHealthbarMode();
+    void toggleMusic();
+    // The network the markers go to: the match's peers, or none (kept locally).
+    GameNetworkInterface *markerNetwork();
+
+    bool setMarker = false;
+    bool markCellPending = false;
+    bool unmarkCellPending = false;
+    bool markCellTextPending = false;
     NetworkMarkedCell markCellData;
     Vec2i markCellPos{0, 0};
-    bool markCellTextPending = false;
-    // --- End of scenario change, service hooks and small operations ---
+    bool minimapCameraDrag = false;
+    bool mouseMovedWhileCaptured = false;
+    bool cameraLeftKeyDown = false;
+    bool cameraRightKeyDown = false;
+    bool cameraUpKeyDown = false;
+    bool cameraDownKeyDown = false;
+    bool renderInGamePerformance = false;
+    bool renderNetworkStatus = false;
+    bool showFullConsole = false;
+    Vec2i lastMousePos{0, 0};
+    void loadMarkerTextures(Renderer &renderer);
+    bool markerTexturesLoaded = false;
+    const Shared::Graphics::Texture2D *markCellTexture = nullptr;
+    const Shared::Graphics::Texture2D *unmarkCellTexture = nullptr;
+    const Shared::Graphics::Texture2D *highlightTexture = nullptr;
+    // --- End of the player's mouse and keys ---
 
 public:
     // --- Saved game (game_save_game.cpp) ---
@@ -621,6 +698,7 @@ private:
     void updateWorldSteps(int steps);
     void followCameraUnit();
     void reportUpdateError(const std::string &text);
+    void reportSlotError(const char *function, int line, const std::string &text);
     void checkForWinner();
     int countTeamsAlive() const;
     void updateRenderStatistics();

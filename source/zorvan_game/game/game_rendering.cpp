@@ -18,6 +18,7 @@
 #include "graphics/font3d.h"
 #include "graphics/renderer.h"
 #include "global/metrics.h"
+#include "platform/common/file_utils.h"
 #include "main/program.h"
 #include "main/program_rates.h"
 #include "network/network_manager.h"
@@ -232,18 +233,38 @@ void Game::render3d() {
     renderer.noteRenderFps(lastRenderFps);
 }
 
+// The marker and highlight pictures are read once per match, on its first
+// 2D pass; a picture missing from the installation is not drawn.
+void Game::loadMarkerTextures(Renderer &renderer) {
+    markerTexturesLoaded = true;
+    const std::string folder = CoreData::getDataPath() + "data/core/misc_textures/";
+    const auto load = [&renderer, &folder](const char *file) -> const Shared::Graphics::Texture2D * {
+        const std::string path = folder + file;
+        return Shared::PlatformCommon::fileExists(path) ? renderer.findTexture(path) : nullptr;
+    };
+    markCellTexture = load("mark_cell.png");
+    unmarkCellTexture = load("unmark_cell.png");
+    highlightTexture = load("pointer.png");
+}
+
 void Game::render2d() {
     Renderer &renderer = *Renderer::getInitialised();
     renderer.reset2d();
     if (visibleHUD && !photoModeEnabled) {
         renderer.renderHudTexture(gui.getHudTexture());
     }
+    if (!markerTexturesLoaded) {
+        loadMarkerTextures(renderer);
+    }
     renderer.renderDisplay(*gui.getDisplay());
     const Display *display = gui.getDisplay();
     if (!photoModeEnabled) {
         renderer.renderMinimap(*display);
     }
+    renderer.renderMarkedCells(0, -1, -1, markCellTexture);
+    renderer.renderMarkedCells(1, lastMousePos.x, lastMousePos.y, markCellTexture);
     renderer.renderSelectionBox();
+    renderer.renderHighlightedCellsOnMinimap(highlightTexture);
     if (program != nullptr) {
         program->renderProgramMessageBox();
     }

@@ -3,6 +3,7 @@
 
 #include "game/game.h"
 #include "global/core_data.h"
+#include "graphics/renderer.h"
 #include "sound/sound_renderer.h"
 #include "type_instances/faction.h"
 #include "util/headless_mode.h"
@@ -26,33 +27,44 @@ void replaceAll(std::string &text, const std::string &from, const std::string &t
 
 int factionIndexOf(const Faction *faction) { return faction != nullptr ? faction->getIndex() : -1; }
 
+void invalidateMarkerCache() {
+    if (Renderer *renderer = Renderer::getInitialised()) {
+        renderer->invalidateQuadCache();
+    }
+}
+
 }  // namespace
 
 void Game::placeMarkedCell(const Vec2i &surfacePos, NetworkMarkedCell marker) {
+    // A script's note is held to the typed one's length, in whole characters.
+    marker.note = ChatManager::limitTextLength(marker.note, 0, maxMarkerNoteLength);
     if (marker.note.size() > 1) {
         replaceAll(marker.note, "\\n", "\n");
         replaceAll(marker.note, "\\t", "\t");
     }
     markedCells[surfacePos] = marker;
-    networkInterface.sendMarkCellMessage(marker.targetPos, factionIndexOf(marker.faction), marker.note,
+    markerNetwork()->sendMarkCellMessage(marker.targetPos, factionIndexOf(marker.faction), marker.note,
                                          marker.faction != nullptr ? marker.faction->getStartLocationIndex() : -1);
+    // The next frame finds the marker's screen position.
+    invalidateMarkerCache();
 }
 
-void Game::clearMarkedCell(const Vec2i &surfacePos, const Faction *faction) {
+void Game::removeCellMarker(const Vec2i &surfacePos, const Faction *faction) {
     if (world == nullptr) {
-        throw talvor_runtime_error("clearMarkedCell: the match has no world", true);
+        throw talvor_runtime_error("removeCellMarker: the match has no world", true);
     }
     world->getMap()->getSurfaceCell(surfacePos);
     const auto found = markedCells.find(surfacePos);
     if (found != markedCells.end() && found->second.faction == faction) {
-        networkInterface.sendUnMarkCellMessage(found->second.targetPos, factionIndexOf(faction));
+        markerNetwork()->sendUnMarkCellMessage(found->second.targetPos, factionIndexOf(faction));
         markedCells.erase(found);
     }
+    invalidateMarkerCache();
 }
 
 void Game::flashHighlightedCell(const NetworkMarkedCell &record) {
     addHighlightedCell(record);
-    networkInterface.sendHighlightCellMessage(record.targetPos, record.factionIndex);
+    markerNetwork()->sendHighlightCellMessage(record.targetPos, record.factionIndex);
 }
 
 void Game::addHighlightedCell(NetworkMarkedCell record) {

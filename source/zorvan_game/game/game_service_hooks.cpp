@@ -105,16 +105,6 @@ void Game::beginMarkerNote(const Vec2i &surfacePos, const NetworkMarkedCell &mar
     markCellTextPending = true;
 }
 
-void Game::onMarkerNoteEntered(const std::string &text, bool cancelled) {
-    const bool pending = markCellTextPending;
-    markCellTextPending = false;
-    if (cancelled || !pending) {
-        return;
-    }
-    markCellData.note = text;
-    placeMarkedCell(markCellPos, markCellData);
-}
-
 void Game::updateFactionChecksums() {
     GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false);
     if (network == nullptr || world == nullptr || world->getGameSettings() == nullptr) {
@@ -155,7 +145,7 @@ void Game::eventMouseWheel(int /*x*/, int /*y*/, int zDelta) {
         // One notch of 120 zooms by 2.
         zoomCamera(static_cast<float>(zDelta) / 60.0f);
     } catch (const std::exception &error) {
-        reportErrorToPeers("Zorvan::Game::Game::eventMouseWheel", __LINE__, error.what());
+        reportSlotError("Zorvan::Game::Game::eventMouseWheel", __LINE__, error.what());
     }
 }
 

@@ -141,17 +141,19 @@ void Game::followCameraUnit() {
 
 void Game::reportUpdateError(const std::string &text) {
     quitPendingIndicator = true;
-    reportErrorToPeers("Zorvan::Game::Game::update", __LINE__, text);
+    reportSlotError("Zorvan::Game::Game::update", __LINE__, text);
 }
 
-void Game::reportErrorToPeers(const char *function, int line, const std::string &text) {
+// A slot's failure: the details go to the local log, the peers learn only
+// that this player leaves (not where this build failed), the network game
+// is quit and the player sees the first error.
+void Game::reportSlotError(const char *function, int line, const std::string &text) {
     SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__, function,
                              line, text.c_str());
     if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
         SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__,
                                  function, line, text.c_str());
     }
-    // The peers learn that this player leaves, not where this build failed.
     if (GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false)) {
         network->sendTextMessage(updateFailedText, -1, true, "");
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -159,7 +159,7 @@ void World::addCellMarker(const Vec2i &pos, int factionIndex, const std::string 
 
 void World::removeCellMarker(const Vec2i &pos, int factionIndex) {
     Game &match = requireScriptGame(__FUNCTION__);
-    match.clearMarkedCell(Map::toSurfCoords(pos), findMarkerFaction(factionIndex, __FUNCTION__));
+    match.removeCellMarker(Map::toSurfCoords(pos), findMarkerFaction(factionIndex, __FUNCTION__));
 }
 
 void World::showMarker(const Vec2i &pos, int factionIndex, const std::string &note,

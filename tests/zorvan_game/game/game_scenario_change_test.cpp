@@ -354,14 +354,14 @@ TEST_F(GameServiceHooksTest, AMarkerNoteIsPlacedWhenEnteredAndDroppedWhenCancell
     marker.targetPos = Vec2i(10, 12);
     marker.note = "placeholder for note";
     game.beginMarkerNote(Vec2i(5, 6), marker);
-    ASSERT_TRUE(game.isMarkerNotePending());
+    ASSERT_TRUE(game.isMarkCellTextPending());
     game.processInputText("", true);
-    EXPECT_FALSE(game.isMarkerNotePending()) << "the input closes in every case";
+    EXPECT_FALSE(game.isMarkCellTextPending()) << "the input closes in every case";
     EXPECT_TRUE(game.getMarkedCells().empty());
 
     game.beginMarkerNote(Vec2i(5, 6), marker);
     game.processInputText("ford here", false);
-    EXPECT_FALSE(game.isMarkerNotePending());
+    EXPECT_FALSE(game.isMarkCellTextPending());
     ASSERT_EQ(1u, game.getMarkedCells().count(Vec2i(5, 6)));
     EXPECT_EQ("ford here", game.getMarkedCells().at(Vec2i(5, 6)).note);
     EXPECT_EQ(Vec2i(10, 12), game.getMarkedCells().at(Vec2i(5, 6)).targetPos);

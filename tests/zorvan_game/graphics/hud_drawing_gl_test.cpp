@@ -197,7 +197,7 @@ TEST_F(HudDrawingGl, MarkersAndFlashingCellsFollowTheTeamRule) {
     };
     // The same frame with no marker gives what lies under each.
     std::map<Vec2i, NetworkMarkedCell, CellPosLess> saved = match.game->getMarkedCells();
-    for (const Marker &m : markers) match.game->clearMarkedCell(m.surface, m.faction);
+    for (const Marker &m : markers) match.game->removeCellMarker(m.surface, m.faction);
     ASSERT_TRUE(match.game->getMarkedCells().empty());
     clear2d();
     renderer->renderMinimap(display);
