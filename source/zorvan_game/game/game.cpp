@@ -195,6 +195,10 @@ void Game::onUnitTypeChanged(const Unit *unit) {
 }
 
 void Game::recordReplayCommand(const NetworkCommand &record, int worldFrameCount) {
+    // Read on every command: the player may switch recording on mid-match.
+    if (!Config::getInstance().getBool("SaveCommandsForReplay", "false")) {
+        return;
+    }
     ReplayCommandEntry entry;
     entry.frame = worldFrameCount;
     entry.record = record;
