@@ -146,24 +146,30 @@ XmlNode *writableChild(const XmlNode *node, const char *name, unsigned int index
 // the player's start location becomes this machine's, the local human slots
 // of the host become network slots, and the saved world, interface and
 // statistics are told whose they are before anyone reads them.
-void adjustForJoiningPlayer(XmlNode *gameNode, GameSettings &settings, int playerIndex) {
-    XmlNode *worldNode = writableChild(gameNode, "World");
-    XmlNode *selectionNode = writableChild(writableChild(gameNode, "Gui"), "Selection");
-    XmlNode *statsNode = writableChild(worldNode, "Stats");
-    XmlNode *minimapNode = writableChild(worldNode, "Minimap");
+// The host's settings and saved world must agree on the factions before
+// either is read: every slot in play needs its saved "Faction" node.
+void checkJoinSave(const XmlNode *gameNode, const GameSettings &settings) {
     const int factionCount = settings.getFactionCount();
     if (factionCount < 0 || factionCount > GameSettings::slotCount) {
         throw talvor_runtime_error("The host's settings hold factionCount = " + std::to_string(factionCount) +
                                        ", outside 0.." + std::to_string(GameSettings::slotCount),
                                    true);
     }
-    const std::size_t savedFactions = worldNode->getChildList("Faction").size();
+    const std::size_t savedFactions = gameNode->getChild("World")->getChildList("Faction").size();
     if (savedFactions < static_cast<std::size_t>(factionCount)) {
         throw talvor_runtime_error("The host's saved game holds " + std::to_string(savedFactions) +
                                        " \"Faction\" nodes for a match of " + std::to_string(factionCount) +
                                        " factions",
                                    true);
     }
+}
+
+void adjustForJoiningPlayer(XmlNode *gameNode, GameSettings &settings, int playerIndex) {
+    XmlNode *worldNode = writableChild(gameNode, "World");
+    XmlNode *selectionNode = writableChild(writableChild(gameNode, "Gui"), "Selection");
+    XmlNode *statsNode = writableChild(worldNode, "Stats");
+    XmlNode *minimapNode = writableChild(worldNode, "Minimap");
+    const int factionCount = settings.getFactionCount();
     minimapNode->removeChildren("fowPixmap1");
     for (int i = 0; i < factionCount; ++i) {
         XmlNode *factionNode = writableChild(worldNode, "Faction", static_cast<unsigned int>(i));
@@ -385,6 +391,7 @@ std::unique_ptr<Game> Game::newMatchFromSavedGame(const std::string &name, Progr
     XmlNode *gameNode = savedGameNode(*tree, name);
     if (joinGameSettings != nullptr) {
         settings = *joinGameSettings;
+        checkJoinSave(gameNode, settings);
         const ClientInterface *client = NetworkManager::getInstance().getClientInterface(false);
         if (client == nullptr) {
             throw talvor_runtime_error("Only a joined player can load the host's saved game", true);
