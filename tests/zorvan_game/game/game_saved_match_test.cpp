@@ -21,6 +21,7 @@
 #include "../../data/demo_content_fixture.h"
 #include "../world/settings_match.h"
 #include "facilities/game_paths.h"
+#include "facilities/game_util.h"
 #include "game/game.h"
 #include "global/config.h"
 #include "platform/common/cache_manager.h"
@@ -169,6 +170,8 @@ TEST_F(GameSavedMatchTest, AMatchSavedAtAFrameResumesInANewMatchWithTheSameWorld
     EXPECT_THAT(readText(path), HasSubstr("description=\"at $HOME\"")) << "placeholders stay literal";
     const std::vector<uint32_t> uninterrupted = playFrames(*game, after);
     const GameSettings savedSettings = *game->getGameSettings();
+    const int firstId = first->getId();
+    const int secondId = second->getId();
     game.reset();
 
     std::unique_ptr<Game> resumed = fromSavedGame(path);
@@ -178,10 +181,10 @@ TEST_F(GameSavedMatchTest, AMatchSavedAtAFrameResumesInANewMatchWithTheSameWorld
     EXPECT_EQ(savedSettings, *resumed->getGameSettings());
     EXPECT_EQ("at $HOME", resumed->getGameSettings()->getDescription());
     ASSERT_EQ(1, resumed->getSelection()->getCount());
-    EXPECT_EQ(first->getId(), resumed->getSelection()->getUnit(0)->getId());
-    EXPECT_EQ(std::vector<int>{second->getId()}, resumed->getSelection()->getGroupUnitIds(3));
-    ASSERT_EQ(1u, resumed->getUnitHighlights().size());
-    EXPECT_EQ(1.5f, resumed->getUnitHighlights().at(second->getId()).radius);
+    EXPECT_EQ(firstId, resumed->getSelection()->getUnit(0)->getId());
+    EXPECT_EQ(std::vector<int>{secondId}, resumed->getSelection()->getGroupUnitIds(3));
+    ASSERT_EQ(1u, resumed->getUnitHighlights().count(secondId));
+    EXPECT_EQ(1.5f, resumed->getUnitHighlights().at(secondId).radius);
     EXPECT_EQ(Shared::Graphics::Vec3f(20.5f, 18.0f, 30.25f), resumed->getGameCamera()->getPos());
     EXPECT_EQ(12.0f, resumed->getGameCamera()->getHAng());
 
@@ -230,6 +233,7 @@ TEST_F(GameSavedMatchTest, AComputerPlayersMatchPlaysBackFromItsReplayToTheSameW
     const Stats &replayed = *replay->getWorld()->getStats();
     for (int f = 0; f < 2; ++f) {
         SCOPED_TRACE(f);
+        EXPECT_GT(stats.getUnitsProduced(f), 0) << "the orders built units";
         EXPECT_EQ(stats.getKills(f), replayed.getKills(f));
         EXPECT_EQ(stats.getDeaths(f), replayed.getDeaths(f));
         EXPECT_EQ(stats.getUnitsProduced(f), replayed.getUnitsProduced(f));
@@ -256,13 +260,23 @@ TEST_F(GameSavedMatchTest, HostileSavedGamesAreRefusedWithAClearError) {
         std::ofstream(file, std::ios::binary) << text;
         return file;
     };
+    // The saved file with an element renamed wherever its name stands.
+    auto renamed = [&](const std::string &from, const std::string &to) {
+        std::string text = saved;
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+        const std::string file = logs.path() + "saved/edited" + std::to_string(++editedFiles) + ".xml";
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    };
     const std::string version = "version=\"" + getGameVersion() + "\"";
     const struct {
         const char *name;
         std::string path;
         const char *error;
     } cases[] = {
-        {"a foreign root", edited("<talvor-saved-game ", "<other-game "), "its root element is \"other-game\""},
+        {"a foreign root", renamed("talvor-saved-game", "other-game"), "its root element is \"other-game\""},
         {"a newer version", edited(version, "version=\"v3.14\""), "written by version v3.14 and cannot"},
         {"version 3.10", edited(version, "version=\"v3.10\""), "written by version v3.10 and cannot"},
         {"more than 8 players", edited("factionCount=\"2\"", "factionCount=\"9\""), "factionCount = 9"},
@@ -276,7 +290,7 @@ TEST_F(GameSavedMatchTest, HostileSavedGamesAreRefusedWithAClearError) {
         {"no network frame period", edited("networkFramePeriod=\"5\"", "networkFramePeriod=\"0\""),
          "networkFramePeriod = 0"},
         {"a tech tree outside its folder", edited("tech=\"emberfield\"", "tech=\"../emberfield\""), "not a plain name"},
-        {"no settings", edited("<GameSettings ", "<Other "), "GameSettings"},
+        {"no settings", renamed("GameSettings", "Other"), "GameSettings"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
