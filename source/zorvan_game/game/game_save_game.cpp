@@ -298,7 +298,7 @@ void Game::saveReplay(const std::string &path) const {
 // drawing or the capture fails, the saved game stands without it.
 void Game::saveThumbnail(const std::string &path) {
     Renderer *renderer = Renderer::getInitialised();
-    if (renderer == nullptr || Shared::Util::headlessMode || !initialised) {
+    if (renderer == nullptr || Shared::Util::headlessMode || renderer->getGame() != this) {
         SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] no screen: no thumbnail [%s]\n",
                                  __FILE_NAME__, __FUNCTION__, __LINE__, path.c_str());
         return;

@@ -299,6 +299,15 @@ TEST_F(GameSavedMatchTest, HostileSavedGamesAreRefusedWithAClearError) {
         EXPECT_EQ(nullptr, Game::getInstance()) << "no match is left behind";
     }
 
+    // A scenario path that leaves the scenario folders: the local scenario
+    // of that name is played instead.
+    const std::unique_ptr<Game> local = Game::newMatchFromSavedGame(
+        edited("scenario=\"\" scenarioDir=\"\"",
+               "scenario=\"first_watch\" scenarioDir=\"/tmp/scenarios/../../etc/first_watch.xml\""),
+        nullptr, false, nullptr);
+    EXPECT_EQ(ZorvanTest::demoDataRoot() + "scenarios/first_watch/first_watch.xml",
+              local->getGameSettings()->getScenarioDir());
+
     // A host's join save with fewer factions than its settings name.
     GameSettings join = settingsFor(ctNetwork);
     join.setFactionCount(3);
