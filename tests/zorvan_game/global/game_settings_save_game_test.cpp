@@ -12,6 +12,7 @@
 
 #include "game_settings_print.h"
 #include "global/game_settings.h"
+#include "test_game_config.h"
 #include "util/talvor_runtime_error.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
@@ -193,6 +194,8 @@ TEST_F(GameSettingsSaveGame, AScenarioPathOfAnotherMachineStaysWhenNothingLocalM
     written.setScenario("nowhere");
     written.setScenarioDir("/elsewhere/scenarios/nowhere/nowhere.xml");
     savedNode(written);
+    // The local scenario folders come from the settings.
+    ZorvanTest::testGameConfig();
     GameSettings read;
     read.loadGame(&game);
     EXPECT_EQ("/elsewhere/scenarios/nowhere/nowhere.xml", read.getScenarioDir());
