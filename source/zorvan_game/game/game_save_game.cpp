@@ -15,6 +15,7 @@
 #include "facilities/game_paths.h"
 #include "facilities/game_util.h"
 #include "game/game.h"
+#include "game/join_saved_game.h"
 #include "game/script_manager.h"
 #include "global/checked_text_format.h"
 #include "graphics/particle_system.h"
@@ -137,59 +138,6 @@ XmlNode *savedGameNode(const XmlTree &tree, const std::string &path) {
 
 std::string intText(int64_t value) { return Shared::Util::formatInt64(value); }
 std::string boolText(bool value) { return Shared::Util::boolToText(value); }
-
-XmlNode *writableChild(const XmlNode *node, const char *name, unsigned int index = 0) {
-    return node->getChild(name, index);
-}
-
-// A player joins a match in progress from the host's saved game: the slot at
-// the player's start location becomes this machine's, the local human slots
-// of the host become network slots, and the saved world, interface and
-// statistics are told whose they are before anyone reads them.
-// The host's settings and saved world must agree on the factions before
-// either is read: every slot in play needs its saved "Faction" node.
-void checkJoinSave(const XmlNode *gameNode, const GameSettings &settings) {
-    const int factionCount = settings.getFactionCount();
-    if (factionCount < 0 || factionCount > GameSettings::slotCount) {
-        throw talvor_runtime_error("The host's settings hold factionCount = " + std::to_string(factionCount) +
-                                       ", outside 0.." + std::to_string(GameSettings::slotCount),
-                                   true);
-    }
-    const std::size_t savedFactions = gameNode->getChild("World")->getChildList("Faction").size();
-    if (savedFactions < static_cast<std::size_t>(factionCount)) {
-        throw talvor_runtime_error("The host's saved game holds " + std::to_string(savedFactions) +
-                                       " \"Faction\" nodes for a match of " + std::to_string(factionCount) +
-                                       " factions",
-                                   true);
-    }
-}
-
-void adjustForJoiningPlayer(XmlNode *gameNode, GameSettings &settings, int playerIndex) {
-    XmlNode *worldNode = writableChild(gameNode, "World");
-    XmlNode *selectionNode = writableChild(writableChild(gameNode, "Gui"), "Selection");
-    XmlNode *statsNode = writableChild(worldNode, "Stats");
-    XmlNode *minimapNode = writableChild(worldNode, "Minimap");
-    const int factionCount = settings.getFactionCount();
-    minimapNode->removeChildren("fowPixmap1");
-    for (int i = 0; i < factionCount; ++i) {
-        XmlNode *factionNode = writableChild(worldNode, "Faction", static_cast<unsigned int>(i));
-        if (settings.getFactionControl(i) == ctHuman) {
-            settings.setFactionControl(i, ctNetwork);
-        }
-        if (settings.getStartLocationIndex(i) != playerIndex) {
-            factionNode->getAttribute("thisFaction")->setValue("0");
-            continue;
-        }
-        settings.setThisFactionIndex(i);
-        settings.setFactionControl(i, ctNetwork);
-        const std::string index = intText(i);
-        worldNode->getAttribute("thisFactionIndex")->setValue(index);
-        factionNode->getAttribute("thisFaction")->setValue("1");
-        factionNode->getAttribute("control")->setValue(intText(ctNetwork));
-        selectionNode->getAttribute("factionIndex")->setValue(index);
-        statsNode->getAttribute("thisFactionIndex")->setValue(index);
-    }
-}
 
 }  // namespace
 
@@ -391,12 +339,12 @@ std::unique_ptr<Game> Game::newMatchFromSavedGame(const std::string &name, Progr
     XmlNode *gameNode = savedGameNode(*tree, name);
     if (joinGameSettings != nullptr) {
         settings = *joinGameSettings;
-        checkJoinSave(gameNode, settings);
+        JoinSavedGame::check(gameNode, settings);
         const ClientInterface *client = NetworkManager::getInstance().getClientInterface(false);
         if (client == nullptr) {
             throw talvor_runtime_error("Only a joined player can load the host's saved game", true);
         }
-        adjustForJoiningPlayer(gameNode, settings, client->getPlayerIndex());
+        JoinSavedGame::adjust(gameNode, settings, client->getPlayerIndex());
     } else {
         settings.loadGame(gameNode);
     }

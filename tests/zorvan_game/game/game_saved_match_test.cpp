@@ -23,6 +23,7 @@
 #include "facilities/game_paths.h"
 #include "facilities/game_util.h"
 #include "game/game.h"
+#include "game/join_saved_game.h"
 #include "global/config.h"
 #include "platform/common/cache_manager.h"
 #include "platform/common/shell_commands.h"
@@ -234,7 +235,9 @@ TEST_F(GameSavedMatchTest, AComputerPlayersMatchPlaysBackFromItsReplayToTheSameW
     const Stats &replayed = *replay->getWorld()->getStats();
     for (int f = 0; f < 2; ++f) {
         SCOPED_TRACE(f);
-        if (!shortRun) EXPECT_GT(stats.getUnitsProduced(f), 0) << "the orders built units";
+        if (!shortRun) {
+            EXPECT_GT(stats.getUnitsProduced(f), 0) << "the orders built units";
+        }
         EXPECT_EQ(stats.getKills(f), replayed.getKills(f));
         EXPECT_EQ(stats.getDeaths(f), replayed.getDeaths(f));
         EXPECT_EQ(stats.getUnitsProduced(f), replayed.getUnitsProduced(f));
@@ -331,4 +334,33 @@ TEST_F(GameSavedMatchTest, ASaveThatCannotBeWrittenIsToldOnTheConsoleAndTheMatch
     game->update();
     EXPECT_EQ(before + 1, game->getWorld()->getFrameCount());
     EXPECT_FALSE(game->isQuitRequested());
+}
+
+// The host saves for a player joining at start location 1: the file and the
+// settings are turned into that player's before the match reads them.
+TEST_F(GameSavedMatchTest, AJoinSaveBecomesTheJoiningPlayersOwn) {
+    GameSettings host = settingsFor(ctHuman);
+    host.setFactionControl(1, ctNetwork);
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, host, false)));
+    playFrames(*game, 10);
+    const std::string path = game->saveGame("talvor-saved-server.xml", "temp/");
+    game.reset();
+    Shared::Xml::XmlTree tree;
+    tree.load(path, Shared::Util::PathTagMap(), false, true);
+    Shared::Xml::XmlNode *gameNode = tree.getRootNode()->getChild("Game");
+    Shared::Xml::XmlNode *world = gameNode->getChild("World");
+    // The host's own fog of war, as a drawn match writes it.
+    world->getChild("Minimap")->addChild("fowPixmap1");
+    GameSettings joining = host;
+    JoinSavedGame::adjust(gameNode, joining, 1);
+    EXPECT_EQ(1, joining.getThisFactionIndex());
+    EXPECT_EQ(ctNetwork, joining.getFactionControl(0)) << "the host's seat is a network player's here";
+    EXPECT_EQ(ctNetwork, joining.getFactionControl(1));
+    EXPECT_EQ("1", world->getAttribute("thisFactionIndex")->getValue());
+    EXPECT_EQ("0", world->getChild("Faction", 0)->getAttribute("thisFaction")->getValue());
+    EXPECT_EQ("1", world->getChild("Faction", 1)->getAttribute("thisFaction")->getValue());
+    EXPECT_EQ("5", world->getChild("Faction", 1)->getAttribute("control")->getValue());
+    EXPECT_EQ("1", gameNode->getChild("Gui")->getChild("Selection")->getAttribute("factionIndex")->getValue());
+    EXPECT_EQ("1", world->getChild("Stats")->getAttribute("thisFactionIndex")->getValue());
+    EXPECT_FALSE(world->getChild("Minimap")->hasChild("fowPixmap1"));
 }
