@@ -132,6 +132,15 @@ std::unique_ptr<XmlTree> readSavedGame(const std::string &path) {
     return tree;
 }
 
+// The root of a new saved game or replay and its "Game" node.
+XmlNode *newSavedGameDocument(XmlTree &tree) {
+    tree.init(savedGameRootName);
+    XmlNode *root = tree.getRootNode();
+    root->addAttribute("version", getGameVersion());
+    root->addAttribute("timestamp", localTimeText("%Y-%m-%d %H:%M:%S"));
+    return root->addChild("Game");
+}
+
 XmlNode *savedGameNode(const XmlTree &tree, const std::string &path) {
     return savedGameRoot(tree, path)->getChild("Game");
 }
@@ -168,11 +177,7 @@ std::string Game::saveGame(const std::string &name, const std::string &folder) {
         saveReplay(path + ".replay");
     }
     XmlTree tree;
-    tree.init(savedGameRootName);
-    XmlNode *root = tree.getRootNode();
-    root->addAttribute("version", getGameVersion());
-    root->addAttribute("timestamp", localTimeText("%Y-%m-%d %H:%M:%S"));
-    XmlNode *gameNode = root->addChild("Game");
+    XmlNode *gameNode = newSavedGameDocument(tree);
     // The nodes keep the saved game's fixed order: readers of the file
     // meet them in it.
     world->saveGame(gameNode);
@@ -229,11 +234,7 @@ void Game::saveReplay(const std::string &path) const {
         std::printf("Saving game replay commands to [%s]\n", path.c_str());
     }
     XmlTree tree;
-    tree.init(savedGameRootName);
-    XmlNode *root = tree.getRootNode();
-    root->addAttribute("version", getGameVersion());
-    root->addAttribute("timestamp", localTimeText("%Y-%m-%d %H:%M:%S"));
-    XmlNode *gameNode = root->addChild("Game");
+    XmlNode *gameNode = newSavedGameDocument(tree);
     gameSettings.saveGame(gameNode);
     gameNode->addAttribute("LastWorldFrameCount", intText(world->getFrameCount()));
     for (const ReplayCommandEntry &entry : recordedReplayCommands) {

@@ -47,6 +47,17 @@ const XmlNode *slotChild(const XmlNode *node, const char *list, int slot) {
     return node->getChild(list, static_cast<unsigned int>(slot));
 }
 
+std::string slotText(const std::string &value) { return value; }
+std::string slotText(int value) { return intText(value); }
+
+// One child per slot, slot 0 first, each with the slot's value.
+template <typename Slots>
+void addSlotList(XmlNode *node, const char *list, const char *attribute, const Slots &values) {
+    for (const auto &value : values) {
+        node->addChild(list)->addAttribute(attribute, slotText(value));
+    }
+}
+
 std::string slotWhat(const char *list, int slot) { return std::string(list) + "[" + std::to_string(slot) + "]"; }
 
 }  // namespace
@@ -61,41 +72,19 @@ void GameSettings::saveGame(XmlNode *parentNode) const {
     node->addAttribute("tech", tech);
     node->addAttribute("scenario", scenario);
     node->addAttribute("scenarioDir", scenarioDir);
-    for (int i = 0; i < slotCount; ++i) {
-        node->addChild("factionTypeNames")->addAttribute("name", factionTypeNames[i]);
-    }
-    for (int i = 0; i < slotCount; ++i) {
-        node->addChild("networkPlayerNames")->addAttribute("name", networkPlayerNames[i]);
-    }
-    for (int i = 0; i < slotCount; ++i) {
-        node->addChild("networkPlayerPlatform")->addAttribute("name", networkPlayerPlatform[i]);
-    }
-    for (int i = 0; i < slotCount; ++i) {
-        node->addChild("networkPlayerStatuses")->addAttribute("status", intText(networkPlayerStatuses[i]));
-    }
-    for (int i = 0; i < slotCount; ++i) {
-        node->addChild("networkPlayerGameStatus")->addAttribute("game_status", intText(networkPlayerGameStatus[i]));
-    }
-    for (int i = 0; i < slotCount; ++i) {
-        node->addChild("networkPlayerLanguages")->addAttribute("name", networkPlayerLanguages[i]);
-    }
-    for (int i = 0; i < slotCount; ++i) {
-        node->addChild("factionControls")->addAttribute("control", intText(factionControls[i]));
-    }
-    for (int i = 0; i < slotCount; ++i) {
-        node->addChild("resourceMultiplierIndex")->addAttribute("multiplier", intText(resourceMultiplierIndex[i]));
-    }
+    addSlotList(node, "factionTypeNames", "name", factionTypeNames);
+    addSlotList(node, "networkPlayerNames", "name", networkPlayerNames);
+    addSlotList(node, "networkPlayerPlatform", "name", networkPlayerPlatform);
+    addSlotList(node, "networkPlayerStatuses", "status", networkPlayerStatuses);
+    addSlotList(node, "networkPlayerGameStatus", "game_status", networkPlayerGameStatus);
+    addSlotList(node, "networkPlayerLanguages", "name", networkPlayerLanguages);
+    addSlotList(node, "factionControls", "control", factionControls);
+    addSlotList(node, "resourceMultiplierIndex", "multiplier", resourceMultiplierIndex);
     node->addAttribute("thisFactionIndex", intText(thisFactionIndex));
     node->addAttribute("factionCount", intText(factionCount));
-    for (int i = 0; i < slotCount; ++i) {
-        node->addChild("teams")->addAttribute("team", intText(teams[i]));
-    }
-    for (int i = 0; i < slotCount; ++i) {
-        node->addChild("startLocationIndex")->addAttribute("location", intText(startLocationIndex[i]));
-    }
-    for (int i = 0; i < slotCount; ++i) {
-        node->addChild("networkPlayerUUID")->addAttribute("value", networkPlayerUUID[i]);
-    }
+    addSlotList(node, "teams", "team", teams);
+    addSlotList(node, "startLocationIndex", "location", startLocationIndex);
+    addSlotList(node, "networkPlayerUUID", "value", networkPlayerUUID);
     node->addAttribute("mapFilterIndex", intText(mapFilterIndex));
     node->addAttribute("defaultUnits", boolText(defaultUnits));
     node->addAttribute("defaultResources", boolText(defaultResources));

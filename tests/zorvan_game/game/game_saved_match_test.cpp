@@ -31,6 +31,7 @@
 #include "temp_dir.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
+#include "runtime_error_text.h"
 #include "util/talvor_runtime_error.h"
 #include "world/world.h"
 #include "xml/xml_attribute.h"
@@ -39,6 +40,7 @@
 
 using namespace Zorvan::Game;
 using testing::HasSubstr;
+using ZorvanTest::errorOf;
 
 namespace {
 
@@ -50,15 +52,6 @@ std::string readText(const std::string &path) {
 }
 
 bool fileExists(const std::string &path) { return std::ifstream(path).good(); }
-
-std::string errorOf(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const std::exception &error) {
-        return error.what();
-    }
-    return "";
-}
 
 class GameSavedMatchTest : public testing::Test {
 protected:

@@ -13,24 +13,17 @@
 #include "game_settings_print.h"
 #include "global/game_settings.h"
 #include "test_game_config.h"
+#include "runtime_error_text.h"
 #include "util/talvor_runtime_error.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
 
 using testing::HasSubstr;
+using ZorvanTest::errorOf;
 using Shared::Xml::XmlNode;
 using namespace Zorvan::Game;
 
 namespace {
-
-std::string errorOf(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const Shared::Platform::talvor_runtime_error &error) {
-        return error.what();
-    }
-    return "";
-}
 
 // Every field away from its default.
 GameSettings fullRecord() {
@@ -139,7 +132,9 @@ TEST_F(GameSettingsSaveGame, OptionalValuesTakeTheirDefaultsWhenMissing) {
     EXPECT_EQ("id2", read.getNetworkPlayerUUID(2));
     for (int i = 0; i < GameSettings::slotCount; ++i) {
         EXPECT_EQ(0, read.getNetworkPlayerGameStatus(i));
-        if (i >= 3) EXPECT_EQ("", read.getNetworkPlayerUUID(i)) << i;
+        if (i >= 3) {
+            EXPECT_EQ("", read.getNetworkPlayerUUID(i)) << i;
+        }
     }
 }
 
