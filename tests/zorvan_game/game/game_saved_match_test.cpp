@@ -215,6 +215,7 @@ TEST_F(GameSavedMatchTest, AComputerPlayersMatchPlaysBackFromItsReplayToTheSameW
     EXPECT_EQ(frames, replay->getLastWorldFrameCountForReplay());
     EXPECT_EQ(static_cast<int>(recorded), replay->getCommander()->getReplayCommandCount());
     EXPECT_EQ(0, replay->getWorld()->getFrameCount()) << "a replay starts from the match's start";
+    EXPECT_EQ("at $HOME", replay->getGameSettings()->getDescription()) << "placeholders stay literal";
     replay->setPaused(true, true);
     EXPECT_EQ(1, replay->getWorldStepsPerUpdate()) << "a replay plays whatever the pause";
     for (int i = 0; i < frames; ++i) {
