@@ -222,6 +222,12 @@ void Game::onUnitTypeChanged(const Unit *unit) {
 }
 
 void Game::recordReplayCommand(const NetworkCommand &record, int worldFrameCount) {
+    // Read on every command: the player may switch recording on mid-match.
+    // A process without settings (a tool, a test of the simulation) records nothing.
+    const Config *config = Config::findInstance();
+    if (config == nullptr || !config->getBool("SaveCommandsForReplay", "false")) {
+        return;
+    }
     ReplayCommandEntry entry;
     entry.frame = worldFrameCount;
     entry.record = record;

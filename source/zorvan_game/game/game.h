@@ -43,6 +43,9 @@ namespace Xml {
 class XmlNode;
 class XmlTree;
 }
+namespace Graphics {
+class ParticleSystem;
+}
 }  // namespace Shared
 
 namespace Zorvan { namespace Game {
@@ -474,19 +477,42 @@ public:
     // Writes the saved game, root "talvor-saved-game" (version, timestamp),
     // to the path getSavedGamePath gives, creating its folders; answers that
     // path. Its "Game" node holds, in this order, the world's node, one
-    // "AiInterface" per computer player, the script manager's node (when the
-    // world has one), the match's own values and its unit highlights.
+    // "AiInterface" per computer player, "Gui", "GameCamera", the script
+    // manager's node (when the world has one), the weather's particle system
+    // (when there is one), "GameSettings" and the unit highlights, with the
+    // match's own values as attributes. With "SaveCommandsForReplay" on the
+    // replay goes beside it (path + ".replay"); unless the match is a headless
+    // server a thumbnail (path + ".jpg") is asked of the renderer, best effort.
+    // A file that cannot be written raises.
     std::string saveGame(const std::string &name, const std::string &folder);
+    // The save key and menu entry: a save to "saved/" with the local time in
+    // its name, told on the console and kept as "LastSavedGame". A failed save
+    // is told on the console and the match goes on. Answers the path, empty
+    // when the save failed.
+    std::string quickSaveGame();
     // folder + name under the logs folder, else under "UserData_Root", else
     // in the working folder; "talvor-saved_%s.xml" and
     // "talvor-auto-saved_%s.xml" get the local time for "%s".
     static std::string getSavedGamePath(const std::string &name, const std::string &folder);
+    // A new match from the saved game at name (not yet loaded or set up).
+    // joinGameSettings null: a plain load (paused, with its own settings and
+    // camera) or, with "SaveCommandsForReplay" on, the replay beside it played
+    // from the start; else the host's settings for a player joining a match
+    // in progress. Every file is read without path placeholder expansion and
+    // its numbers are checked: a foreign or damaged file, or a version this
+    // game cannot load, raises talvor_runtime_error.
+    static std::unique_ptr<Game> newMatchFromSavedGame(const std::string &name, Program *program,
+                                                       bool masterserverMode, const GameSettings *joinGameSettings);
+    // newMatchFromSavedGame, with the network set to the host role for a
+    // plain load or a replay, made the program's state.
+    static void loadGame(const std::string &name, Program *program, bool masterserverMode,
+                         const GameSettings *joinGameSettings = nullptr);
     // Resumes this match from the saved game at path: reads and checks the
     // file (a broken or foreign file, or a version this game cannot load,
-    // raises talvor_runtime_error), takes the "Game" node's own values
-    // (the match starts paused), hands the "World" node to the world and
-    // keeps the document until initMatch has set the match up. Needs the
-    // world; the caller loads the match's content and settings.
+    // raises talvor_runtime_error), takes the "Game" node's own values and
+    // the camera (the match starts paused), hands the "World" node to the
+    // world and keeps the document until the set-up. Needs the world; the
+    // caller loads the match's content and settings.
     void loadGame(const std::string &path);
     // The saved "Game" node while a loaded match is being set up, else null.
     const Shared::Xml::XmlNode *getLoadGameNode() const { return loadGameNode; }
@@ -496,14 +522,28 @@ public:
     // computer players (with their saved nodes). A resumed match lets its
     // saved document go at the end, also when a step raised.
     void initMatch();
+    // Whether a loaded replay still plays: until its last command is given
+    // and the world has reached the frame the replay was saved at. No
+    // computer player thinks meanwhile: its orders come from the replay.
+    bool isReplayPlaying() const;
+    int getLastWorldFrameCountForReplay() const { return lastWorldFrameCountForReplay; }
+    bool isJoinGameLoading() const { return inJoinGameLoading; }
+    // The rain or snow of the match, saved with it (not owned).
+    void setWeatherParticleSystem(const Shared::Graphics::ParticleSystem *value) { weatherParticleSystem = value; }
 
 private:
     void saveUnitHighlights(Shared::Xml::XmlNode *gameNode) const;
+    void saveReplay(const std::string &path) const;
+    void saveThumbnail(const std::string &path);
+    void takeSavedGame(std::unique_ptr<Shared::Xml::XmlTree> tree, bool joining);
     void endLoadGame();
 
     // The saved game being resumed and its "Game" node (see loadGame).
     std::unique_ptr<Shared::Xml::XmlTree> loadGameTree;
     const Shared::Xml::XmlNode *loadGameNode = nullptr;
+    bool inJoinGameLoading = false;
+    int lastWorldFrameCountForReplay = -1;
+    const Shared::Graphics::ParticleSystem *weatherParticleSystem = nullptr;
     // --- End of saved game ---
 
 private:
@@ -550,11 +590,6 @@ public:
     bool clickMatchMessageBoxes(int x, int y);
     // The pointer over the widgets (their buttons light up).
     void mouseMoveInGameMenus(int x, int y);
-    // The lowest team no faction plays in, -1 when all eight are taken.
-    int findUnusedTeam() const;
-    // The match's save of the in-game menu. A stand-in until the quick save
-    // lands: it only logs.
-    void quickSaveGame();
     const PopupMenu &getInGameMenu() const { return popupMenu; }
     const PopupMenu &getSwitchTeamsMenu() const { return popupMenuSwitchTeams; }
     const PopupMenu &getDisconnectPlayerMenu() const { return popupMenuDisconnectPlayer; }

@@ -186,24 +186,6 @@ void Game::showInGameMenu(bool shown) {
     inGameMenuOpen = shown;
 }
 
-int Game::findUnusedTeam() const {
-    std::set<int> used;
-    for (int i = 0; world != nullptr && i < world->getFactionCount(); ++i) {
-        used.insert(world->getFaction(i)->getTeam());
-    }
-    for (int team = 0; team < teamCount; ++team) {
-        if (used.count(team) == 0) {
-            return team;
-        }
-    }
-    return -1;
-}
-
-void Game::quickSaveGame() {
-    SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] the quick save is not built yet\n",
-                             __FILE_NAME__, __FUNCTION__, __LINE__);
-}
-
 void Game::openKeySetup() {
     // The key set-up screen comes with the menus; until then the entry only
     // lets the pointer go, as the screen would.
@@ -345,7 +327,7 @@ void Game::chooseTeam(int itemIndex) {
         return;
     }
     const Faction *own = world->getFaction(world->getThisFactionIndex());
-    commander.trySwitchTeam(own, found->second == newTeamItem ? findUnusedTeam() : found->second);
+    commander.trySwitchTeam(own, found->second == newTeamItem ? findFreeTeam() : found->second);
 }
 
 void Game::answerSwitchTeamVote(int button) {

@@ -1,17 +1,30 @@
-// The match's saved-game file: written from the running match, and read
-// back into a new match that resumes from it. The interface, the camera and
-// the match settings join the file with the match issue's classes.
+// The match's saved-game file with its companions (the replay and the
+// thumbnail): written from the running match, and read back into a new match
+// that resumes from it, plays its replay, or joins a match in progress.
+// Saved games come from anywhere: they are read without path placeholder
+// expansion and their numbers are checked before a match is built on them.
 
+#include <cstdio>
 #include <ctime>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "facilities/game_paths.h"
 #include "facilities/game_util.h"
 #include "game/game.h"
+#include "game/join_saved_game.h"
 #include "game/script_manager.h"
-#include "game/script_text_formatter.h"
+#include "global/checked_text_format.h"
+#include "graphics/particle_system.h"
+#include "graphics/renderer.h"
+#include "network/client_interface.h"
+#include "network/network_manager.h"
+#include "main/program.h"
+#include "util/headless_mode.h"
+#include "util/system_flags.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "platform/common/file_utils.h"
@@ -24,6 +37,7 @@
 #include "xml/xml_tree.h"
 
 using Shared::Platform::talvor_runtime_error;
+using Shared::Util::SystemFlags;
 using Shared::Xml::XmlNode;
 using Shared::Xml::XmlTree;
 
@@ -63,12 +77,10 @@ bool isLoadableVersion(const std::string &savedVersion) {
 // The language's text with the two versions in its "%s" places (a language
 // text is never a printf format).
 std::string badVersionText(const std::string &savedVersion) {
-    Lang &lang = Lang::getInstance();
-    const std::string format = lang.hasString("SavedGameBadVersion", "", true)
-                                   ? lang.getString("SavedGameBadVersion")
-                                   : "The saved game has version %s, which version %s of the game cannot load.";
-    const std::string gameVersion = getGameVersion();
-    return ScriptTextFormatter::format(format, {savedVersion.c_str(), gameVersion.c_str()});
+    return CheckedTextFormat::formatLanguageText(
+        Lang::getInstance(), "SavedGameBadVersion", "",
+        "This saved game was written by version %s and cannot be loaded by version %s.",
+        {savedVersion, getGameVersion()});
 }
 
 bool isSet(const XmlNode *node, const char *name) { return node->getAttribute(name)->getIntValue() != 0; }
@@ -90,6 +102,52 @@ std::map<int, UnitHighlight> savedUnitHighlights(const XmlNode *gameNode) {
     return highlights;
 }
 
+// The saved document's root, also when another root wraps it.
+const XmlNode *savedGameRoot(const XmlTree &tree, const std::string &path) {
+    const XmlNode *root = tree.getRootNode();
+    if (root->hasChild(savedGameRootName)) {
+        root = root->getChild(savedGameRootName);
+    }
+    if (root->getName() != savedGameRootName) {
+        throw talvor_runtime_error("[" + path + "] is no saved game: its root element is \"" + root->getName() +
+                                       "\", not \"" + savedGameRootName + "\"",
+                                   true);
+    }
+    return root;
+}
+
+// The saved game (or replay) at path, read as written: a "$HOME" or any
+// other placeholder in it stays literal text; its root and version checked.
+std::unique_ptr<XmlTree> readSavedGame(const std::string &path) {
+    std::unique_ptr<XmlTree> tree = std::make_unique<XmlTree>();
+    tree->load(path, Shared::Util::PathTagMap(), false, true);
+    const std::string version = savedGameRoot(*tree, path)->getAttribute("version")->getValue();
+    if (!isLoadableVersion(version)) {
+        throw talvor_runtime_error(badVersionText(version), true);
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Found saved game version that matches your application version: [%s] --> [%s]\n",
+                    version.c_str(), getGameVersion().c_str());
+    }
+    return tree;
+}
+
+// The root of a new saved game or replay and its "Game" node.
+XmlNode *newSavedGameDocument(XmlTree &tree) {
+    tree.init(savedGameRootName);
+    XmlNode *root = tree.getRootNode();
+    root->addAttribute("version", getGameVersion());
+    root->addAttribute("timestamp", localTimeText("%Y-%m-%d %H:%M:%S"));
+    return root->addChild("Game");
+}
+
+XmlNode *savedGameNode(const XmlTree &tree, const std::string &path) {
+    return savedGameRoot(tree, path)->getChild("Game");
+}
+
+std::string intText(int64_t value) { return Shared::Util::formatInt64(value); }
+std::string boolText(bool value) { return Shared::Util::boolToText(value); }
+
 }  // namespace
 
 std::string Game::getSavedGamePath(const std::string &name, const std::string &folder) {
@@ -108,32 +166,126 @@ std::string Game::saveGame(const std::string &name, const std::string &folder) {
         throw talvor_runtime_error("A match without a world has nothing to save");
     }
     const std::string path = getSavedGamePath(name, folder);
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Saving game to [%s]\n", path.c_str());
+    }
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos) {
         Shared::PlatformCommon::createDirectoryPaths(path.substr(0, slash + 1));
     }
+    if (Config::getInstance().getBool("SaveCommandsForReplay", "false")) {
+        saveReplay(path + ".replay");
+    }
     XmlTree tree;
-    tree.init(savedGameRootName);
-    XmlNode *root = tree.getRootNode();
-    root->addAttribute("version", getGameVersion());
-    root->addAttribute("timestamp", localTimeText("%Y-%m-%d %H:%M:%S"));
-    XmlNode *gameNode = root->addChild("Game");
+    XmlNode *gameNode = newSavedGameDocument(tree);
     // The nodes keep the saved game's fixed order: readers of the file
     // meet them in it.
     world->saveGame(gameNode);
     saveComputerPlayers(gameNode);
+    gui.saveGame(gameNode);
+    gameCamera.saveGame(gameNode);
     if (world->getScriptManager() != nullptr) {
         world->getScriptManager()->saveGame(gameNode);
     }
-    gameNode->addAttribute("paused", Shared::Util::boolToText(paused));
-    gameNode->addAttribute("gameOver", Shared::Util::boolToText(gameOver));
-    gameNode->addAttribute("captureAvgTestStatus", Shared::Util::boolToText(captureAvgTestStatus));
-    gameNode->addAttribute("updateFpsAvgTest", std::to_string(updateFpsAvgTest));
-    gameNode->addAttribute("renderFpsAvgTest", std::to_string(renderFpsAvgTest));
+    gameNode->addAttribute("checksum", Shared::Util::formatUint64(checksum.getSum()));
+    // The mouse's own values are kept by the input routing; the file keeps
+    // their places for readers of older files.
+    gameNode->addAttribute("mouse2d", "0");
+    gameNode->addAttribute("mouseX", "0");
+    gameNode->addAttribute("mouseY", "0");
+    gameNode->addAttribute("mouseCellPos", mouseCellPos.toText());
+    gameNode->addAttribute("tickCount", intText(static_cast<int64_t>(tickCount)));
+    gameNode->addAttribute("paused", boolText(paused));
+    gameNode->addAttribute("gameOver", boolText(gameOver));
+    gameNode->addAttribute("scrollSpeed", Shared::Util::formatFloat(scrollSpeed, 6));
+    gameNode->addAttribute("speed", intText(speed));
+    if (weatherParticleSystem != nullptr) {
+        weatherParticleSystem->saveGame(gameNode);
+    }
+    gameSettings.saveGame(gameNode);
+    gameNode->addAttribute("lastMousePos", Vec2i(0, 0).toText());
+    gameNode->addAttribute("lastRenderLog2d", "0");
+    gameNode->addAttribute("isFirstRender", boolText(isFirstRender));
+    gameNode->addAttribute("original_updateFps", intText(original_updateFps));
+    gameNode->addAttribute("original_cameraFps", intText(original_cameraFps));
+    gameNode->addAttribute("captureAvgTestStatus", boolText(captureAvgTestStatus));
+    gameNode->addAttribute("updateFpsAvgTest", intText(updateFpsAvgTest));
+    gameNode->addAttribute("renderFpsAvgTest", intText(renderFpsAvgTest));
+    gameNode->addAttribute("renderExtraTeamColor", intText(renderExtraTeamColor));
+    gameNode->addAttribute("photoModeEnabled", boolText(photoModeEnabled));
+    gameNode->addAttribute("visibleHUD", boolText(visibleHUD));
+    gameNode->addAttribute("timeDisplay", boolText(timeDisplay));
+    gameNode->addAttribute("withRainEffect", boolText(withRainEffect));
+    gameNode->addAttribute("gameStarted", boolText(gameStarted));
+    gameNode->addAttribute("lastMaxUnitCalcTime", intText(lastMaxUnitCalcTime));
+    gameNode->addAttribute("lastNetworkPlayerConnectionCheck", "0");
+    gameNode->addAttribute("lastMasterServerGameStatsDump", "0");
     saveUnitHighlights(gameNode);
-    gameNode->addAttribute("disableSpeedChange", Shared::Util::boolToText(disableSpeedChange));
+    gameNode->addAttribute("disableSpeedChange", boolText(disableSpeedChange));
     tree.save(path);
+    if (!headlessServerMode) {
+        saveThumbnail(path + ".jpg");
+    }
     return path;
+}
+
+void Game::saveReplay(const std::string &path) const {
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Saving game replay commands to [%s]\n", path.c_str());
+    }
+    XmlTree tree;
+    XmlNode *gameNode = newSavedGameDocument(tree);
+    gameSettings.saveGame(gameNode);
+    gameNode->addAttribute("LastWorldFrameCount", intText(world->getFrameCount()));
+    for (const ReplayCommandEntry &entry : recordedReplayCommands) {
+        entry.record.saveGame(gameNode)->addAttribute("worldFrameCount", intText(entry.frame));
+    }
+    tree.save(path);
+}
+
+// The picture is a convenience of the load menu: without a screen, or when
+// drawing or the capture fails, the saved game stands without it.
+void Game::saveThumbnail(const std::string &path) {
+    Renderer *renderer = Renderer::getInitialised();
+    if (renderer == nullptr || Shared::Util::headlessMode || renderer->getGame() != this) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] no screen: no thumbnail [%s]\n",
+                                 __FILE_NAME__, __FUNCTION__, __LINE__, path.c_str());
+        return;
+    }
+    try {
+        render3d();
+        render2d();
+        const Config &config = Config::getInstance();
+        if (!renderer->saveScreen(path, config.getInt("SaveGameScreenshotWidth", "800"),
+                                  config.getInt("SaveGameScreenshotHeight", "600"))) {
+            SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] thumbnail [%s] not taken\n",
+                                     __FILE_NAME__, __FUNCTION__, __LINE__, path.c_str());
+        }
+    } catch (const std::exception &error) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] thumbnail [%s] failed: %s\n",
+                                 __FILE_NAME__, __FUNCTION__, __LINE__, path.c_str(), error.what());
+    }
+}
+
+std::string Game::quickSaveGame() {
+    Lang &lang = Lang::getInstance();
+    try {
+        const std::string path = saveGame("talvor-saved_%s.xml", "saved/");
+        addConsoleLine(CheckedTextFormat::formatLanguageText(lang, "GameSaved", "", "Game saved to: %s", {path}));
+        Config &config = Config::getInstance();
+        config.setString("LastSavedGame", path);
+        config.save();
+        return path;
+    } catch (const std::exception &error) {
+        // A full disk or a folder without write access: the player is told,
+        // the match (and a network match's peers) go on.
+        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] the save failed: %s\n",
+                                 __FILE_NAME__, __FUNCTION__, __LINE__, error.what());
+        addConsoleLine(CheckedTextFormat::formatLanguageText(lang, "GameSaveFailed", "",
+                                                             "The game could not be saved: %s",
+                                                             {std::string(error.what())}));
+        return "";
+    }
 }
 
 void Game::saveUnitHighlights(XmlNode *gameNode) const {
@@ -147,47 +299,141 @@ void Game::saveUnitHighlights(XmlNode *gameNode) const {
     }
 }
 
+std::unique_ptr<Game> Game::newMatchFromSavedGame(const std::string &name, Program *program, bool masterserverMode,
+                                                  const GameSettings *joinGameSettings) {
+    GameSettings settings;
+    if (joinGameSettings == nullptr && Config::getInstance().getBool("SaveCommandsForReplay", "false")) {
+        // The replay: the match starts from its settings like a new one and
+        // its recorded orders are given again at their frames.
+        const std::string replayPath = name + ".replay";
+        std::unique_ptr<XmlTree> tree = readSavedGame(replayPath);
+        const XmlNode *gameNode = savedGameNode(*tree, replayPath);
+        settings.loadGame(gameNode);
+        checkContentNames(settings);
+        const int lastFrame = gameNode->getAttribute("LastWorldFrameCount")->getIntValue();
+        const std::vector<XmlNode *> commands = gameNode->getChildList("NetworkCommand");
+        if (SystemFlags::VERBOSE_MODE_ENABLED) {
+            std::printf("networkCommandNodeList.size() = %zu\n", commands.size());
+        }
+        std::vector<ReplayCommandEntry> entries;
+        entries.reserve(commands.size());
+        for (const XmlNode *command : commands) {
+            ReplayCommandEntry entry;
+            entry.frame = command->getAttribute("worldFrameCount")->getIntValue();
+            entry.record.loadGame(command);
+            entries.push_back(entry);
+        }
+        std::unique_ptr<Game> game(new Game(program, settings, masterserverMode));
+        game->lastWorldFrameCountForReplay = lastFrame;
+        for (const ReplayCommandEntry &entry : entries) {
+            game->commander.appendReplayCommand(entry.record, entry.frame);
+        }
+        return game;
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Before load of XML\n");
+    }
+    std::unique_ptr<XmlTree> tree = readSavedGame(name);
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("After load of XML\n");
+    }
+    XmlNode *gameNode = savedGameNode(*tree, name);
+    if (joinGameSettings != nullptr) {
+        settings = *joinGameSettings;
+        JoinSavedGame::check(gameNode, settings);
+        const ClientInterface *client = NetworkManager::getInstance().getClientInterface(false);
+        if (client == nullptr) {
+            throw talvor_runtime_error("Only a joined player can load the host's saved game", true);
+        }
+        JoinSavedGame::adjust(gameNode, settings, client->getPlayerIndex());
+    } else {
+        settings.loadGame(gameNode);
+    }
+    checkContentNames(settings);
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Game settings loaded\n");
+    }
+    std::unique_ptr<Game> game(new Game(program, settings, masterserverMode));
+    game->takeSavedGame(std::move(tree), joinGameSettings != nullptr);
+    return game;
+}
+
+void Game::loadGame(const std::string &name, Program *program, bool masterserverMode,
+                    const GameSettings *joinGameSettings) {
+    if (joinGameSettings == nullptr) {
+        // A loaded match is this machine's own: it hosts it.
+        NetworkManager &network = NetworkManager::getInstance();
+        network.end();
+        network.init(nrServer, true);
+    }
+    std::unique_ptr<Game> game = newMatchFromSavedGame(name, program, masterserverMode, joinGameSettings);
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Starting Game ...\n");
+    }
+    if (program == nullptr) {
+        throw talvor_runtime_error("A saved game needs a program to run in");
+    }
+    program->setState(game.release(), true);
+}
+
 void Game::loadGame(const std::string &path) {
     if (world == nullptr) {
         throw talvor_runtime_error("A match without a world cannot resume a saved game");
     }
-    // The saved texts are loaded as written: a script's text that holds a
-    // path placeholder such as "$HOME" comes back unchanged.
-    std::unique_ptr<XmlTree> tree = std::make_unique<XmlTree>();
-    tree->load(path, Shared::Util::PathTagMap(), false, true);
-    const XmlNode *root = tree->getRootNode();
-    if (root->hasChild(savedGameRootName)) {
-        root = root->getChild(savedGameRootName);
-    }
-    if (root->getName() != savedGameRootName) {
-        throw talvor_runtime_error("[" + path + "] is no saved game: its root element is \"" + root->getName() +
-                                   "\", not \"" + savedGameRootName + "\"");
-    }
-    const std::string version = root->getAttribute("version")->getValue();
-    if (!isLoadableVersion(version)) {
-        throw talvor_runtime_error(badVersionText(version), true);
-    }
-    const XmlNode *gameNode = root->getChild("Game");
+    takeSavedGame(readSavedGame(path), false);
+}
+
+void Game::takeSavedGame(std::unique_ptr<XmlTree> tree, bool joining) {
+    XmlNode *gameNode = savedGameNode(*tree, tree->getLoadPath());
     const XmlNode *worldNode = gameNode->getChild("World");
     // Every value is read before any is taken: a refused file leaves the
     // match as it was.
+    const int64_t savedTickCount = gameNode->getAttribute("tickCount")->getIntValue();
+    const bool savedPaused = joining ? isSet(gameNode, "paused") : true;
     const bool savedGameOver = isSet(gameNode, "gameOver");
+    const bool savedPhotoMode = isSet(gameNode, "photoModeEnabled");
+    const bool savedVisibleHud = isSet(gameNode, "visibleHUD");
+    const bool savedTimeDisplay = isSet(gameNode, "timeDisplay");
+    const bool savedRainEffect = isSet(gameNode, "withRainEffect");
+    const int savedExtraTeamColor = gameNode->getAttribute("renderExtraTeamColor")->getIntValue();
     const bool savedDisableSpeedChange =
         gameNode->hasAttribute("disableSpeedChange") ? isSet(gameNode, "disableSpeedChange") : disableSpeedChange;
-    std::map<int, UnitHighlight> savedHighlights = savedUnitHighlights(gameNode);
+    std::map<int, UnitHighlight> savedHighlights;
+    if (!joining) {
+        savedHighlights = savedUnitHighlights(gameNode);
+    }
+    GameCamera savedCamera;
+    if (!joining && gameNode->hasChild("GameCamera")) {
+        savedCamera.loadGame(gameNode);
+    }
 
     endLoadGame();
+    tickCount = static_cast<uint64_t>(savedTickCount < 0 ? 0 : savedTickCount);
     gameOver = savedGameOver;
+    photoModeEnabled = savedPhotoMode;
+    visibleHUD = savedVisibleHud;
+    timeDisplay = savedTimeDisplay;
+    withRainEffect = savedRainEffect;
+    renderExtraTeamColor = savedExtraTeamColor;
     disableSpeedChange = savedDisableSpeedChange;
     unitHighlights.swap(savedHighlights);
+    if (!joining && gameNode->hasChild("GameCamera")) {
+        gameCamera.loadGame(gameNode);
+    }
     loadGameTree = std::move(tree);
     loadGameNode = gameNode;
+    inJoinGameLoading = joining;
     loadedFromSavedGame = true;
     world->setLoadWorldNode(worldNode);
-    // A resumed match waits for its player.
-    setPaused(true, true);
+    // A resumed match waits for its player; a joining one takes the host's.
+    setPaused(savedPaused, true);
 }
 
+bool Game::isReplayPlaying() const {
+    return commander.hasReplayCommands() ||
+           (lastWorldFrameCountForReplay >= 0 && world != nullptr &&
+            world->getFrameCount() < lastWorldFrameCountForReplay);
+}
 void Game::initMatch() {
     if (world == nullptr) {
         throw talvor_runtime_error("A match without a world cannot be set up");

@@ -67,7 +67,7 @@ bool Game::isMatchPaused() const {
 }
 
 int Game::getWorldStepsPerUpdate() const {
-    if (commander.hasReplayCommands()) {
+    if (isReplayPlaying()) {
         return 1;
     }
     if (isMatchPaused()) {

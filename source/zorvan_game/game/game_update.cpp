@@ -83,18 +83,18 @@ void Game::update() {
 }
 
 void Game::updateWorldSteps(int steps) {
-    const int total = commander.getReplayCommandCount();
+    const bool replay = isReplayPlaying();
     do {
         for (int i = 0; i < steps; ++i) {
             stepWorld();
         }
-        // A replay plays to its end inside one call.
-    } while (total > 0 && commander.hasReplayCommands());
+        // A replay plays to its end (the frame it was saved at) inside one call.
+    } while (replay && isReplayPlaying() && !quitPendingIndicator);
 }
 
 void Game::stepWorld() {
     Chrono clock(true);
-    if (!commander.hasReplayCommands()) {
+    if (!isReplayPlaying()) {
         updateFactionChecksums();
         addPerformanceSample("CalculateNetworkCRCSynchChecks", clock.getMillis());
         clock.reset();

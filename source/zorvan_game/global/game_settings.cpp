@@ -1,7 +1,6 @@
 #include "global/game_settings.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 
 #include "game/computer_player_name_prefix.h"
@@ -17,28 +16,19 @@ namespace {
 const char *const headlessServerFactionName = "headless-server";
 const char *const defaultPlayerLanguage = "english";
 
-// The accessor errors are formatted into a buffer of this size.
-const size_t errorBufferSize = 8096;
-
 #define ZORVAN_GAME_SETTINGS_NAME(function) ("Zorvan::Game::GameSettings::" function)
 
-[[noreturn]] void raiseInvalidIndex(const char *format, const char *accessor, int index) {
-    char message[errorBufferSize];
-    std::snprintf(message, sizeof(message), format, accessor, index);
-    throw talvor_runtime_error(message);
+// "In [accessor] Invalid <what> = index": built as text, so that no name
+// can overrun a buffer.
+[[noreturn]] void raiseInvalidIndex(const char *what, const char *accessor, int index) {
+    throw talvor_runtime_error(std::string("In [") + accessor + "] Invalid " + what + " = " + std::to_string(index) +
+                               "\n");
 }
 
 void checkName(const char *what, const std::string &name) {
     if (!name.empty() && !Shared::Util::isSafePathComponent(name)) {
         throw talvor_runtime_error(std::string("Invalid ") + what + " name [" + name +
                                    "]: a content name may not name a path");
-    }
-}
-
-template <typename Slots>
-void dumpSlots(std::ostringstream &out, const char *name, const Slots &values) {
-    for (size_t i = 0; i < values.size(); ++i) {
-        out << name << "[" << i << "] = " << values[i] << "\n";
     }
 }
 
@@ -58,7 +48,7 @@ GameSettings::GameSettings() {
 
 void GameSettings::checkSlot(const char *accessor, int factionIndex) {
     if (factionIndex < 0 || factionIndex >= slotCount) {
-        raiseInvalidIndex("In [%s] Invalid factionIndex = %d\n", accessor, factionIndex);
+        raiseInvalidIndex("factionIndex", accessor, factionIndex);
     }
 }
 
@@ -198,7 +188,7 @@ float GameSettings::resourceMultiplierFromIndex(int multiplierIndex) {
 
 int GameSettings::getFactionIndexForStartLocation(int startIndex) const {
     if (startIndex < 0 || startIndex >= slotCount) {
-        raiseInvalidIndex("In [%s] Invalid startIndex = %d\n",
+        raiseInvalidIndex("startIndex",
                           ZORVAN_GAME_SETTINGS_NAME("getFactionIndexForStartLocation"), startIndex);
     }
     for (int i = 0; i < slotCount; ++i) {
@@ -242,7 +232,7 @@ void GameSettings::checkContentNames() const {
 
 std::string GameSettings::toString() const {
     std::ostringstream out;
-    out << "Game settings:\n"
+    out << "Game ID = " << gameUUID << "\n"
         << "gameName = " << gameName << "\n"
         << "description = " << description << "\n"
         << "mapFilterIndex = " << mapFilterIndex << "\n"
@@ -251,20 +241,20 @@ std::string GameSettings::toString() const {
         << "tech = " << tech << "\n"
         << "scenario = " << scenario << "\n"
         << "scenarioDir = " << scenarioDir << "\n";
-    dumpSlots(out, "factionTypeNames", factionTypeNames);
-    dumpSlots(out, "networkPlayerNames", networkPlayerNames);
-    dumpSlots(out, "networkPlayerPlatform", networkPlayerPlatform);
-    dumpSlots(out, "networkPlayerStatuses", networkPlayerStatuses);
-    dumpSlots(out, "networkPlayerLanguages", networkPlayerLanguages);
-    dumpSlots(out, "networkPlayerGameStatus", networkPlayerGameStatus);
-    dumpSlots(out, "factionControls", factionControls);
-    dumpSlots(out, "resourceMultiplierIndex", resourceMultiplierIndex);
-    dumpSlots(out, "networkPlayerUUID", networkPlayerUUID);
-    dumpSlots(out, "teams", teams);
-    dumpSlots(out, "startLocationIndex", startLocationIndex);
+    for (int i = 0; i < slotCount; ++i) {
+        out << "player index = " << i << "\n"
+            << "factionTypeName = " << factionTypeNames[i] << "\n"
+            << "networkPlayerName = " << networkPlayerNames[i] << "\n"
+            << "networkPlayerPlatform = " << networkPlayerPlatform[i] << "\n"
+            << "networkPlayerLanguage = " << networkPlayerLanguages[i] << "\n"
+            << "factionControl = " << static_cast<int>(factionControls[i]) << "\n"
+            << "resourceMultiplierIndex = " << resourceMultiplierIndex[i] << "\n"
+            << "team = " << teams[i] << "\n"
+            << "startLocationIndex = " << startLocationIndex[i] << "\n"
+            << "networkPlayerUUID = " << networkPlayerUUID[i] << "\n";
+    }
     out << "thisFactionIndex = " << thisFactionIndex << "\n"
         << "factionCount = " << factionCount << "\n"
-        << "fallbackCpuMultiplier = " << fallbackCpuMultiplier << "\n"
         << "defaultUnits = " << defaultUnits << "\n"
         << "defaultResources = " << defaultResources << "\n"
         << "defaultVictoryConditions = " << defaultVictoryConditions << "\n"
@@ -280,13 +270,12 @@ std::string GameSettings::toString() const {
         << "tilesetCRC = " << tilesetCRC << "\n"
         << "techCRC = " << techCRC << "\n";
     for (const FactionCrc &faction : factionCRCList) {
-        out << "factionCRCList [" << faction.first << "] = " << faction.second << "\n";
+        out << "factionCRCList name [" << faction.first << "] CRC = " << faction.second << "\n";
     }
     out << "aiAcceptSwitchTeamPercentChance = " << aiAcceptSwitchTeamPercentChance << "\n"
         << "masterserver_admin = " << masterserver_admin << "\n"
         << "masterserver_admin_factionIndex = " << masterserver_admin_factionIndex << "\n"
-        << "networkAllowNativeLanguageTechtree = " << networkAllowNativeLanguageTechtree << "\n"
-        << "gameUUID = " << gameUUID << "\n";
+        << "networkAllowNativeLanguageTechtree = " << networkAllowNativeLanguageTechtree << "\n";
     return out.str();
 }
 

@@ -8,6 +8,10 @@
 
 #include "global/control_type.h"
 
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
+
 namespace Zorvan { namespace Game {
 
 // Bits of GameSettings::flagTypes1.
@@ -168,8 +172,19 @@ public:
     const std::string &getGameUUID() const { return gameUUID; }
     void setGameUUID(const std::string &value) { gameUUID = value; }
 
-    // Every field, one per line, for logs.
+    // Every setting as "label = value" lines for logs: the eight slots
+    // always, whatever the faction count; the player statuses left out.
     std::string toString() const;
+
+    // The "GameSettings" child of a saved game's "Game" node (parentNode).
+    void saveGame(Shared::Xml::XmlNode *parentNode) const;
+    // Reads the first "GameSettings" child of parentNode over the values
+    // this record holds. A saved game is outside input: a missing value, a
+    // number that is none, or a count, slot, team, start location, control
+    // or network frame period out of its range raises talvor_runtime_error
+    // and leaves the record unchanged. A "scenarioDir" that names no
+    // readable file is mapped onto this installation's folders.
+    void loadGame(const Shared::Xml::XmlNode *parentNode);
 
     bool operator==(const GameSettings &other) const;
     bool operator!=(const GameSettings &other) const { return !(*this == other); }

@@ -33,6 +33,8 @@ protected:
         gameConfig().setString("AiLog", "0", true);
         gameConfig().setString("AiRedir", "false", true);
         gameConfig().setString("EnableAIWorkerThreads", "false", true);
+        // The votes are read back from the recorded orders.
+        gameConfig().setString("SaveCommandsForReplay", "true", true);
         match->map()->setStartLocations({Vec2i(2, 2), Vec2i(12, 12)});
     }
     void TearDown() override {

@@ -5,6 +5,7 @@
 
 #include "../type_instances/fixture_match.h"
 #include "game/commander.h"
+#include "global/config.h"
 #include "gui/selection.h"
 #include "network/network_command.h"
 #include "runtime_error_text.h"
@@ -339,6 +340,8 @@ TEST_F(OrdersTest, AReplayGivesItsDueRecordsInsteadOfTheNetwork) {
                                -1);
     const NetworkCommand late(&match->world, nctGiveCommand, 2, move->getId(), Vec2i(4, 4), -1, -1, -1, false, 0, -1,
                               -1);
+    Config &config = Config::getInstance();
+    config.setBool("SaveCommandsForReplay", true, true);
     commander().appendReplayCommand(early, 3);
     commander().appendReplayCommand(late, 5);
     EXPECT_FALSE(commander().playReplayCommands(2));
@@ -359,8 +362,12 @@ TEST_F(OrdersTest, AReplayGivesItsDueRecordsInsteadOfTheNetwork) {
     EXPECT_EQ(Vec2i(4, 4), second->getCurrCommand()->getPos());
     EXPECT_EQ(1u, requested().size());
     EXPECT_FALSE(commander().hasReplayCommands());
+    EXPECT_EQ(2u, match->game.getRecordedReplayCommands().size());
+    // Without "SaveCommandsForReplay" nothing is recorded.
+    config.setBool("SaveCommandsForReplay", false, true);
     keyFrame();
     EXPECT_EQ(Vec2i(9, 9), second->getCurrCommand()->getPos());
+    EXPECT_EQ(2u, match->game.getRecordedReplayCommands().size());
 }
 
 }  // namespace

@@ -218,7 +218,9 @@ TEST_F(GameSaveGameTest, AResumedMatchGoesOnWithTheSameWorldAndScriptEventsOnEve
     for (unsigned int i = 0; i < gameNode->getChildCount(); ++i) {
         children.push_back(gameNode->getChildAt(i)->getName());
     }
-    EXPECT_EQ((std::vector<std::string>{"World", "AiInterface", "ScriptManager", "unitHighlightList"}), children);
+    EXPECT_EQ((std::vector<std::string>{"World", "AiInterface", "Gui", "GameCamera", "ScriptManager", "GameSettings",
+                                        "unitHighlightList"}),
+              children);
     std::string savedText;
     for (const Shared::Xml::XmlNode *global : gameNode->getChild("ScriptManager")->getChildList("LuaScript")) {
         if (global->getAttribute("variable")->getValue() == "text") {

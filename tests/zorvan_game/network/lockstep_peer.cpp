@@ -153,6 +153,8 @@ void setUpProcess(const Options &options) {
     config.setBool("AiRedir", false, true);
     config.setBool("EnableAIWorkerThreads", false, true);
     config.setBool("EnableFTPServer", false, true);
+    // The host writes the orders it applied for the replay check.
+    config.setBool("SaveCommandsForReplay", true, true);
     config.setString("NetPlayerName", options.mode + std::to_string(getpid()), true);
     config.setString("PlayerId", "lockstep-peer-" + std::to_string(getpid()), true);
     if (options.port > 0) {

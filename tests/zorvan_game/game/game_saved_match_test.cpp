@@ -1,0 +1,360 @@
+// A match of the shipped content saved by its save key and started again
+// from the file alone as the load menu does: it goes on with the same world
+// on every frame, with its interface, camera, highlights and settings; with
+// replay recording on, a computer players' match is played back from its
+// replay to the same world on every frame and the same statistics; hostile
+// saved games are refused with a clear error; a save that cannot be written
+// is told on the console and the match goes on.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../data/demo_content_fixture.h"
+#include "../world/settings_match.h"
+#include "facilities/game_paths.h"
+#include "facilities/game_util.h"
+#include "game/game.h"
+#include "game/join_saved_game.h"
+#include "global/config.h"
+#include "platform/common/cache_manager.h"
+#include "platform/common/shell_commands.h"
+#include "platform/sdl/thread.h"
+#include "temp_dir.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "runtime_error_text.h"
+#include "util/talvor_runtime_error.h"
+#include "world/world.h"
+#include "xml/xml_attribute.h"
+#include "xml/xml_node.h"
+#include "xml/xml_tree.h"
+
+using namespace Zorvan::Game;
+using testing::HasSubstr;
+using ZorvanTest::errorOf;
+
+namespace {
+
+std::string readText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool fileExists(const std::string &path) { return std::ifstream(path).good(); }
+
+class GameSavedMatchTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ZorvanTest::setUpDemoContentGame(); }
+
+    void SetUp() override {
+        Shared::Platform::setMainThreadId();
+        Config &config = Config::getInstance();
+        config.setString("DayTime", "1000", true);
+        for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
+            config.setString(key, "80", true);
+        }
+        config.setInt("AiLog", 0, true);
+        config.setBool("AiRedir", false, true);
+        config.setBool("EnableAIWorkerThreads", true, true);
+        config.setBool("SaveCommandsForReplay", false, true);
+        // The saved games go to a folder of the test's own.
+        PathCache &paths = pathCache();
+        savedPaths = paths;
+        paths["logs"] = logs.path();
+    }
+
+    void TearDown() override {
+        pathCache() = savedPaths;
+        Config::getInstance().setBool("SaveCommandsForReplay", false, true);
+    }
+
+    typedef std::map<std::string, std::string> PathCache;
+    static PathCache &pathCache() {
+        return Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey);
+    }
+
+    // Slot 0 is the local player's highguard (or a computer player), slot 1
+    // the computer's marshfolk.
+    static GameSettings settingsFor(ControlType first) {
+        GameSettings settings;
+        settings.setTech("emberfield");
+        settings.setTileset("fenland");
+        settings.setMap("twin_fords");
+        settings.setFactionCount(2);
+        settings.setThisFactionIndex(first == ctHuman ? 0 : -1);
+        settings.setDefaultUnits(true);
+        settings.setDefaultResources(true);
+        settings.setDescription("at $HOME");
+        settings.setGameName("evening");
+        settings.setNetworkFramePeriod(5);
+        const char *factions[] = {"highguard", "marshfolk"};
+        const ControlType controls[] = {first, ctCpuUltra};
+        for (int i = 0; i < 2; ++i) {
+            settings.setFactionTypeName(i, factions[i]);
+            settings.setFactionControl(i, controls[i]);
+            settings.setTeam(i, i);
+            settings.setStartLocationIndex(i, i);
+        }
+        return settings;
+    }
+
+    static std::unique_ptr<Game> started(std::unique_ptr<Game> game) {
+        game->load();
+        game->init();
+        return game;
+    }
+
+    static std::unique_ptr<Game> fromSavedGame(const std::string &path) {
+        return started(Game::newMatchFromSavedGame(path, nullptr, false, nullptr));
+    }
+
+    // The world checksum of each of count update calls.
+    static std::vector<uint32_t> playFrames(Game &game, int count) {
+        std::vector<uint32_t> frames;
+        for (int i = 0; i < count; ++i) {
+            game.update();
+            frames.push_back(game.getWorld()->getFrameCRC());
+        }
+        return frames;
+    }
+
+    ZorvanTest::HeadlessFor headless{true};
+    ZorvanTest::TempDir logs;
+    PathCache savedPaths;
+};
+
+}  // namespace
+
+TEST_F(GameSavedMatchTest, AMatchSavedAtAFrameResumesInANewMatchWithTheSameWorldAndItsInterface) {
+    const int savedAt = 160;
+    const int after = 240;
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settingsFor(ctHuman), false)));
+    playFrames(*game, savedAt);
+    ASSERT_EQ(savedAt, game->getWorld()->getFrameCount());
+    // What the player set up: a selection, a group, a highlight, the camera.
+    Faction *own = game->getWorld()->getFaction(0);
+    ASSERT_GE(own->getUnitCount(), 2);
+    Unit *first = own->getUnit(0);
+    Unit *second = own->getUnit(1);
+    game->getSelection()->select(first, false);
+    game->addUnitToGroupSelection(second, 3);
+    game->setUnitHighlight(second->getId(), 1.5f, 0.5f, Shared::Graphics::Vec4f(0.0f, 1.0f, 0.0f, 1.0f));
+    game->getGameCamera()->setPos(Shared::Graphics::Vec3f(20.5f, 18.0f, 30.25f));
+    game->getGameCamera()->setHAng(12.0f);
+
+    const std::string path = game->quickSaveGame();
+    ASSERT_NE("", path) << game->getConsole()->getLines().front().text;
+    EXPECT_THAT(path, testing::StartsWith(logs.path() + "saved/talvor-saved_"));
+    EXPECT_EQ("Game saved to: " + path, game->getConsole()->getLines().front().text);
+    EXPECT_EQ(path, Config::getInstance().getString("LastSavedGame", ""));
+    EXPECT_TRUE(Shared::PlatformCommon::runShellCommand({"xmllint", "--noout", path}, 0, nullptr));
+    EXPECT_FALSE(fileExists(path + ".jpg")) << "a headless match writes no thumbnail";
+    EXPECT_FALSE(fileExists(path + ".replay")) << "recording is off";
+    EXPECT_THAT(readText(path), HasSubstr("description=\"at $HOME\"")) << "placeholders stay literal";
+    const std::vector<uint32_t> uninterrupted = playFrames(*game, after);
+    const GameSettings savedSettings = *game->getGameSettings();
+    const int firstId = first->getId();
+    const int secondId = second->getId();
+    game.reset();
+
+    std::unique_ptr<Game> resumed = fromSavedGame(path);
+    ASSERT_EQ(savedAt, resumed->getWorld()->getFrameCount());
+    EXPECT_TRUE(resumed->getPaused()) << "a loaded match waits for its player";
+    EXPECT_EQ(nullptr, resumed->getLoadGameNode());
+    EXPECT_EQ(savedSettings, *resumed->getGameSettings());
+    EXPECT_EQ("at $HOME", resumed->getGameSettings()->getDescription());
+    ASSERT_EQ(1, resumed->getSelection()->getCount());
+    EXPECT_EQ(firstId, resumed->getSelection()->getUnit(0)->getId());
+    EXPECT_EQ(std::vector<int>{secondId}, resumed->getSelection()->getGroupUnitIds(3));
+    ASSERT_EQ(1u, resumed->getUnitHighlights().count(secondId));
+    EXPECT_EQ(1.5f, resumed->getUnitHighlights().at(secondId).radius);
+    EXPECT_EQ(Shared::Graphics::Vec3f(20.5f, 18.0f, 30.25f), resumed->getGameCamera()->getPos());
+    EXPECT_EQ(12.0f, resumed->getGameCamera()->getHAng());
+
+    resumed->setPaused(false, true);
+    const std::vector<uint32_t> resumedFrames = playFrames(*resumed, after);
+    for (int i = 0; i < after; ++i) {
+        ASSERT_EQ(uninterrupted[static_cast<std::size_t>(i)], resumedFrames[static_cast<std::size_t>(i)])
+            << "the first frame that differs, " << savedAt + i + 1;
+    }
+}
+
+// The replay holds the settings and every applied order with its frame: a
+// new match of it plays the same world on every frame to the frame it was
+// saved at, without its computer players thinking, and ends with the same
+// statistics.
+TEST_F(GameSavedMatchTest, AComputerPlayersMatchPlaysBackFromItsReplayToTheSameWorldAndStatistics) {
+    const bool shortRun = std::getenv("CI") != nullptr;
+    const int frames = shortRun ? 800 : 2000;
+    Config::getInstance().setBool("SaveCommandsForReplay", true, true);
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settingsFor(ctCpuMega), true)));
+    std::vector<uint32_t> played;
+    for (int i = 0; i < frames; ++i) {
+        game->stepWorld();
+        played.push_back(game->getWorld()->getFrameCRC());
+    }
+    ASSERT_FALSE(game->getRecordedReplayCommands().empty()) << "the computer players gave orders";
+    const std::string path = game->saveGame("replayed.xml", "saved/");
+    const Stats stats = *game->getWorld()->getStats();
+    const std::size_t recorded = game->getRecordedReplayCommands().size();
+    game.reset();
+    EXPECT_TRUE(Shared::PlatformCommon::runShellCommand({"xmllint", "--noout", path + ".replay"}, 0, nullptr));
+
+    std::unique_ptr<Game> replay = fromSavedGame(path);
+    EXPECT_EQ(frames, replay->getLastWorldFrameCountForReplay());
+    EXPECT_EQ(static_cast<int>(recorded), replay->getCommander()->getReplayCommandCount());
+    EXPECT_EQ(0, replay->getWorld()->getFrameCount()) << "a replay starts from the match's start";
+    EXPECT_EQ("at $HOME", replay->getGameSettings()->getDescription()) << "placeholders stay literal";
+    replay->setPaused(true, true);
+    EXPECT_EQ(1, replay->getWorldStepsPerUpdate()) << "a replay plays whatever the pause";
+    for (int i = 0; i < frames; ++i) {
+        ASSERT_TRUE(replay->isReplayPlaying()) << i;
+        replay->stepWorld();
+        ASSERT_EQ(played[static_cast<std::size_t>(i)], replay->getWorld()->getFrameCRC())
+            << "the first frame that differs, " << i + 1;
+    }
+    EXPECT_FALSE(replay->isReplayPlaying()) << "the replay ends at the frame it was saved at";
+    EXPECT_EQ(recorded, replay->getRecordedReplayCommands().size()) << "the replayed orders are recorded again";
+    const Stats &replayed = *replay->getWorld()->getStats();
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        if (!shortRun) {
+            EXPECT_GT(stats.getUnitsProduced(f), 0) << "the orders built units";
+        }
+        EXPECT_EQ(stats.getKills(f), replayed.getKills(f));
+        EXPECT_EQ(stats.getDeaths(f), replayed.getDeaths(f));
+        EXPECT_EQ(stats.getUnitsProduced(f), replayed.getUnitsProduced(f));
+        EXPECT_EQ(stats.getResourcesHarvested(f), replayed.getResourcesHarvested(f));
+    }
+}
+
+TEST_F(GameSavedMatchTest, HostileSavedGamesAreRefusedWithAClearError) {
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settingsFor(ctCpuEasy), true)));
+    playFrames(*game, 20);
+    const std::string saved = readText(game->saveGame("hostile.xml", "saved/"));
+    game.reset();
+    int editedFiles = 0;
+    // The saved file with one attribute of the settings (or another text) changed.
+    auto edited = [&](const std::string &from, const std::string &to) {
+        std::string text = saved;
+        // The settings' own values, not the statistics' of the same name.
+        const bool settingsValue = from[0] != '<' && from.compare(0, 8, "version=") != 0;
+        const std::size_t settingsAt = settingsValue ? text.find("<GameSettings ") : 0;
+        const std::size_t at = text.find(from, settingsAt == std::string::npos ? 0 : settingsAt);
+        EXPECT_NE(std::string::npos, at) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        const std::string file = logs.path() + "saved/edited" + std::to_string(++editedFiles) + ".xml";
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    };
+    // The saved file with an element renamed wherever its name stands.
+    auto renamed = [&](const std::string &from, const std::string &to) {
+        std::string text = saved;
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+        const std::string file = logs.path() + "saved/edited" + std::to_string(++editedFiles) + ".xml";
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    };
+    const std::string version = "version=\"" + getGameVersion() + "\"";
+    const struct {
+        const char *name;
+        std::string path;
+        const char *error;
+    } cases[] = {
+        {"a foreign root", renamed("talvor-saved-game", "other-game"), "its root element is \"other-game\""},
+        {"a newer version", edited(version, "version=\"v3.14\""), "written by version v3.14 and cannot"},
+        {"version 3.10", edited(version, "version=\"v3.10\""), "written by version v3.10 and cannot"},
+        {"more than 8 players", edited("factionCount=\"2\"", "factionCount=\"9\""), "factionCount = 9"},
+        {"a local player beyond the factions", edited("thisFactionIndex=\"-1\"", "thisFactionIndex=\"2\""),
+         "thisFactionIndex = 2"},
+        {"a team beyond the observers", edited("<teams team=\"1\"", "<teams team=\"9\""), "teams[1] = 9"},
+        {"a start location beyond the map's eight", edited("<startLocationIndex location=\"1\"", "<startLocationIndex location=\"8\""),
+         "startLocationIndex[1] = 8"},
+        {"an unknown control", edited("<factionControls control=\"3\"", "<factionControls control=\"12\""),
+         "factionControls[1] = 12"},
+        {"no network frame period", edited("networkFramePeriod=\"5\"", "networkFramePeriod=\"0\""),
+         "networkFramePeriod = 0"},
+        {"a tech tree outside its folder", edited("tech=\"emberfield\"", "tech=\"../emberfield\""), "not a plain name"},
+        {"no settings", renamed("GameSettings", "Other"), "GameSettings"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = errorOf([&] { Game::newMatchFromSavedGame(c.path, nullptr, false, nullptr); });
+        EXPECT_THAT(error, HasSubstr(c.error));
+        EXPECT_EQ(nullptr, Game::getInstance()) << "no match is left behind";
+    }
+
+    // A scenario path that leaves the scenario folders: the local scenario
+    // of that name is played instead.
+    const std::unique_ptr<Game> local = Game::newMatchFromSavedGame(
+        edited("scenario=\"\" scenarioDir=\"\"",
+               "scenario=\"first_watch\" scenarioDir=\"/tmp/scenarios/../../etc/first_watch.xml\""),
+        nullptr, false, nullptr);
+    EXPECT_EQ(ZorvanTest::demoDataRoot() + "scenarios/first_watch/first_watch.xml",
+              local->getGameSettings()->getScenarioDir());
+
+    // A host's join save with fewer factions than its settings name.
+    GameSettings join = settingsFor(ctNetwork);
+    join.setFactionCount(3);
+    join.setFactionTypeName(2, "highguard");
+    EXPECT_THAT(errorOf([&] { Game::newMatchFromSavedGame(logs.path() + "saved/hostile.xml", nullptr, false, &join); }),
+                HasSubstr("holds 2 \"Faction\" nodes for a match of 3 factions"));
+    // A replay asked for where none was recorded.
+    Config::getInstance().setBool("SaveCommandsForReplay", true, true);
+    EXPECT_THAT(errorOf([&] { Game::newMatchFromSavedGame(logs.path() + "saved/hostile.xml", nullptr, false, nullptr); }),
+                HasSubstr("hostile.xml.replay"));
+}
+
+TEST_F(GameSavedMatchTest, ASaveThatCannotBeWrittenIsToldOnTheConsoleAndTheMatchGoesOn) {
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settingsFor(ctCpuEasy), true)));
+    // "saved" is a file here: no folder can be made under it.
+    std::ofstream(logs.path() + "saved") << "in the way";
+    EXPECT_EQ("", game->quickSaveGame());
+    EXPECT_THAT(game->getConsole()->getLines().front().text, HasSubstr("The game could not be saved: "));
+    const int before = game->getWorld()->getFrameCount();
+    game->update();
+    EXPECT_EQ(before + 1, game->getWorld()->getFrameCount());
+    EXPECT_FALSE(game->isQuitRequested());
+}
+
+// The host saves for a player joining at start location 1: the file and the
+// settings are turned into that player's before the match reads them.
+TEST_F(GameSavedMatchTest, AJoinSaveBecomesTheJoiningPlayersOwn) {
+    GameSettings host = settingsFor(ctHuman);
+    host.setFactionControl(1, ctNetwork);
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, host, false)));
+    playFrames(*game, 10);
+    const std::string path = game->saveGame("talvor-saved-server.xml", "temp/");
+    game.reset();
+    Shared::Xml::XmlTree tree;
+    tree.load(path, Shared::Util::PathTagMap(), false, true);
+    Shared::Xml::XmlNode *gameNode = tree.getRootNode()->getChild("Game");
+    Shared::Xml::XmlNode *world = gameNode->getChild("World");
+    // The host's own fog of war, as a drawn match writes it.
+    world->getChild("Minimap")->addChild("fowPixmap1");
+    GameSettings joining = host;
+    JoinSavedGame::adjust(gameNode, joining, 1);
+    EXPECT_EQ(1, joining.getThisFactionIndex());
+    EXPECT_EQ(ctNetwork, joining.getFactionControl(0)) << "the host's seat is a network player's here";
+    EXPECT_EQ(ctNetwork, joining.getFactionControl(1));
+    EXPECT_EQ("1", world->getAttribute("thisFactionIndex")->getValue());
+    EXPECT_EQ("0", world->getChild("Faction", 0)->getAttribute("thisFaction")->getValue());
+    EXPECT_EQ("1", world->getChild("Faction", 1)->getAttribute("thisFaction")->getValue());
+    EXPECT_EQ("5", world->getChild("Faction", 1)->getAttribute("control")->getValue());
+    EXPECT_EQ("1", gameNode->getChild("Gui")->getChild("Selection")->getAttribute("factionIndex")->getValue());
+    EXPECT_EQ("1", world->getChild("Stats")->getAttribute("thisFactionIndex")->getValue());
+    EXPECT_FALSE(world->getChild("Minimap")->hasChild("fowPixmap1"));
+}
