@@ -383,6 +383,8 @@ private:
     void continueWithScenario(const GameSettings &settings);
     void fitCameraToMap();
     // --- End of scenario change, service hooks and small operations ---
+
+public:
     // --- The player's mouse and keys during the match (game_mouse_input.cpp, game_key_input.cpp) ---
     // Coordinates are the virtual screen's (y from the bottom edge). Nothing
     // acts on a headless host, nor before the match started and drew a frame
@@ -528,8 +530,6 @@ public:
     bool isReplayPlaying() const;
     int getLastWorldFrameCountForReplay() const { return lastWorldFrameCountForReplay; }
     bool isJoinGameLoading() const { return inJoinGameLoading; }
-    // The rain or snow of the match, saved with it (not owned).
-    void setWeatherParticleSystem(const Shared::Graphics::ParticleSystem *value) { weatherParticleSystem = value; }
 
 private:
     void saveUnitHighlights(Shared::Xml::XmlNode *gameNode) const;
@@ -543,7 +543,6 @@ private:
     const Shared::Xml::XmlNode *loadGameNode = nullptr;
     bool inJoinGameLoading = false;
     int lastWorldFrameCountForReplay = -1;
-    const Shared::Graphics::ParticleSystem *weatherParticleSystem = nullptr;
     // --- End of saved game ---
 
 private:
@@ -586,7 +585,7 @@ public:
     // The left click's tests of the menus and of the boxes that stand over
     // the map (before the map has the click), and of the question and error
     // boxes (after it). True when a widget took the click.
-    bool clickInGameMenus(int x, int y);
+    virtual bool clickInGameMenus(int x, int y);
     bool clickMatchMessageBoxes(int x, int y);
     // The pointer over the widgets (their buttons light up).
     void mouseMoveInGameMenus(int x, int y);

@@ -43,9 +43,9 @@ typedef std::chrono::steady_clock Clock;
 class MatchWithFailingMenus : public Game {
 public:
     MatchWithFailingMenus(const GameSettings &settings) : Game(nullptr, settings, false) {}
-    bool mouseDownLeftOnMenus(int, int) override {
+    bool clickInGameMenus(int x, int y) override {
         if (menusFail) throw Shared::Platform::talvor_runtime_error("popup widget 0x5eed broke in row 7");
-        return false;
+        return Game::clickInGameMenus(x, y);
     }
     bool menusFail = false;
 };
