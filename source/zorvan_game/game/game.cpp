@@ -26,7 +26,7 @@ Game *Game::instance = nullptr;
 std::mutex Game::errorQueueMutex;
 std::vector<std::string> Game::queuedErrorTexts;
 
-Game::Game() : ProgramState(nullptr) {}
+Game::Game() : ProgramState(nullptr) { mainMessageBox.setEnabled(false); }
 
 Game::Game(Program *program, const GameSettings &settings, bool headlessServerMode)
     : ProgramState(program), ownedWorld(new World()), headlessServerMode(headlessServerMode) {
@@ -37,6 +37,7 @@ Game::Game(Program *program, const GameSettings &settings, bool headlessServerMo
         std::printf("Starting a new game...\n");
     }
     resetMatchState();
+    mainMessageBox.setEnabled(false);
     gameSettings = settings;
     flagTypes1 = settings.getFlagTypes1();
     nativeLanguageTechtree = settings.getNetworkAllowNativeLanguageTechtree();
@@ -199,10 +200,6 @@ void Game::recordReplayCommand(const NetworkCommand &record, int worldFrameCount
     entry.frame = worldFrameCount;
     entry.record = record;
     recordedReplayCommands.push_back(entry);
-}
-
-bool Game::factionLostGame(const Faction *faction) const {
-    return faction != nullptr && world != nullptr && world->factionLostGame(faction->getIndex());
 }
 
 }}  // namespace Zorvan::Game

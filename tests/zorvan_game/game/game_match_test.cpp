@@ -47,6 +47,7 @@ GameSettings settingsFor(const std::string &map, const std::vector<ControlType> 
     settings.setThisFactionIndex(-1);
     settings.setDefaultUnits(true);
     settings.setDefaultResources(true);
+    settings.setDefaultVictoryConditions(true);
     for (int i = 0; i < count; ++i) {
         settings.setFactionTypeName(i, i % 2 == 0 ? "highguard" : "marshfolk");
         settings.setFactionControl(i, players[static_cast<std::size_t>(i)]);
@@ -141,8 +142,9 @@ TEST_F(GameMatchTest, AMatchOfComputerPlayersStepsTheSameWorldAsTheMatchTestLoop
     EXPECT_FALSE(game->isQuitRequested());
 }
 
-// Once one side of the two-player map has lost, the next tick marks the
-// other as the winner and the match leaves through its quit road.
+// Once one side of the two-player map has lost, the next tick of the host
+// marks the other as the winner and ends the match; leaving it hands the
+// winner on in the statistics.
 TEST_F(GameMatchTest, WhenASideIsDefeatedTheWinnerIsMarkedAndTheMatchQuits) {
     std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuMega, ctCpuEasy});
     addRichStart(game->getWorld());
@@ -166,7 +168,8 @@ TEST_F(GameMatchTest, WhenASideIsDefeatedTheWinnerIsMarkedAndTheMatchQuits) {
     ASSERT_TRUE(game->getWorld()->factionLostGame(1));
     game->tick();
     EXPECT_TRUE(game->getGameOver());
-    EXPECT_FALSE(game->isQuitRequested()) << "the quit is carried out by the next update";
+    EXPECT_TRUE(game->getMainMessageBox().getEnabled()) << "the host is told the match is over";
+    game->requestQuit();
     game->update();
     ASSERT_TRUE(game->isQuitRequested());
     const Stats stats = game->quitAndCollectStats();
