@@ -21,11 +21,15 @@
 #include "sound/sound_renderer.h"
 #include "util/conversion.h"
 #include "util/headless_mode.h"
+#include "util/system_flags.h"
+
+#include <exception>
 
 using Shared::Graphics::Font;
 using Shared::Graphics::Font2D;
 using Shared::Graphics::Font3D;
 using Shared::Graphics::Vec3f;
+using Shared::Util::SystemFlags;
 
 namespace Zorvan { namespace Game {
 
@@ -72,10 +76,17 @@ BattleEnd::~BattleEnd() {
     SoundRenderer::getInstance().stopMusic(&endMusic);
     matchSettings.reset();
     finishedGame.reset();
-    if (!CoreData::getInstance().hasMainMenuVideoFilename()) {
-        if (Shared::Sound::StrSound *menuMusic = CoreData::getInstance().getMenuMusic()) {
-            SoundRenderer::getInstance().playMusic(menuMusic);
+    // The menu's music is a nicety: missing menu data must not end the program
+    // on its way back to the menu.
+    try {
+        if (!CoreData::getInstance().hasMainMenuVideoFilename()) {
+            if (Shared::Sound::StrSound *menuMusic = CoreData::getInstance().getMenuMusic()) {
+                SoundRenderer::getInstance().playMusic(menuMusic);
+            }
         }
+    } catch (const std::exception &error) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] %s\n", __FILE_NAME__, __FUNCTION__,
+                                 __LINE__, error.what());
     }
 }
 
