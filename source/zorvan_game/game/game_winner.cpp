@@ -56,7 +56,9 @@ void Game::runWinnerChecks() {
     if (!gameSettings.getDefaultVictoryConditions()) {
         checkScriptedWinner();
     } else if (world->getFactionCount() > 0) {
-        if (headlessServerMode || isObserver(localFaction())) {
+        // A player without a faction can only watch.
+        const Faction *local = localFaction();
+        if (headlessServerMode || local == nullptr || isObserver(local)) {
             checkWinnerHeadlessOrObserver();
         } else {
             checkWinnerForPlayer();

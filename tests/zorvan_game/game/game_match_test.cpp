@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <atomic>
+#include <fstream>
 #include <chrono>
 #include <map>
 #include <cstdlib>
@@ -25,7 +28,10 @@
 #include "game/game.h"
 #include "global/config.h"
 #include "global/lang.h"
+#include "main/battle_end.h"
+#include "main/program.h"
 #include "main/program_rates.h"
+#include "menu/main_menu.h"
 #include "network/network_command.h"
 #include "platform/sdl/mutex.h"
 #include "type_instances/faction.h"
@@ -95,6 +101,28 @@ protected:
 
 int frameCount(Game &game) { return game.getWorld()->getFrameCount(); }
 
+// Every unit of the faction falls (one coming out of production falls the
+// frame after) and is taken away once it has died.
+void defeat(Game &game, int factionIndex) {
+    Faction *loser = game.getWorld()->getFaction(factionIndex);
+    for (int round = 0; round < 4000 && !game.getWorld()->factionLostGame(factionIndex); ++round) {
+        for (int i = 0; i < loser->getUnitCount(); ++i) {
+            Unit *unit = loser->getUnit(i);
+            if (unit->isAlive() && unit->decHp(unit->getHp())) {
+                unit->kill();
+            }
+        }
+        game.update();
+    }
+}
+
+SDL_KeyboardEvent keyEvent(SDL_Keycode key) {
+    SDL_KeyboardEvent event{};
+    event.type = SDL_KEYDOWN;
+    event.keysym.sym = key;
+    return event;
+}
+
 // The rich start of the match test: more of each harvested resource.
 void addRichStart(World *world) {
     const TechTree *techTree = world->getTechTree();
@@ -153,18 +181,7 @@ TEST_F(GameMatchTest, WhenASideIsDefeatedTheWinnerIsMarkedAndTheMatchQuits) {
     }
     game->tick();
     EXPECT_FALSE(game->getGameOver());
-    // Every unit of the second side falls (one coming out of production
-    // falls the frame after) and is taken away once it has died.
-    Faction *loser = game->getWorld()->getFaction(1);
-    for (int round = 0; round < 4000 && !game->getWorld()->factionLostGame(1); ++round) {
-        for (int i = 0; i < loser->getUnitCount(); ++i) {
-            Unit *unit = loser->getUnit(i);
-            if (unit->isAlive() && unit->decHp(unit->getHp())) {
-                unit->kill();
-            }
-        }
-        game->update();
-    }
+    defeat(*game, 1);
     ASSERT_TRUE(game->getWorld()->factionLostGame(1));
     game->tick();
     EXPECT_TRUE(game->getGameOver());
@@ -348,4 +365,62 @@ TEST_F(GameMatchTest, ASavedGameIsReadByTheSetUpAndLetGoAfterIt) {
     resumed->setPaused(false, true);
     resumed->update();
     EXPECT_EQ(121, frameCount(*resumed));
+}
+
+// The program's way out of a won match: the loop collects the statistics,
+// the match ends and hands itself to the battle-end screen, which shows the
+// match's statistics and leads to the main menu, taking the match with it.
+TEST_F(GameMatchTest, AWonMatchEndsInTheBattleEndScreenAndThatInTheMainMenu) {
+    ZorvanTest::TempDir logs;
+    typedef std::map<std::string, std::string> PathCache;
+    PathCache &paths = Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey);
+    const PathCache savedPaths = paths;
+    paths["logs"] = logs.path();
+    Config::getInstance().setInt("ScreenWidth", 1000, true);
+    Config::getInstance().setInt("ScreenHeight", 750, true);
+    ProgramRates::updateFps = 33;
+    {
+        Program program;
+        Shared::Platform::setMainThreadId();
+        GameSettings settings = settingsFor("twin_fords", {ctHuman, ctCpuEasy});
+        settings.setThisFactionIndex(0);
+        Game *game = new Game(&program, settings, false);
+        program.setState(game);
+        ASSERT_EQ(game, program.getState());
+        // A process without a screen plays no faction of its own: the test's
+        // player takes the first.
+        game->getWorld()->setThisFactionIndex(0);
+        game->getWorld()->getStats()->init(2, 0, "twin fords", "emberfield");
+        defeat(*game, 1);
+        game->tick();
+        ASSERT_TRUE(game->getGameOver());
+        EXPECT_EQ(Lang::getInstance().getString("YouWin") + " " + Lang::getInstance().getString("ExitBattleQuestion"),
+                  game->getMainMessageBox().getText());
+        game->requestQuit();
+        game->update();
+        ASSERT_TRUE(game->isQuitRequested());
+        program.loop();
+
+        BattleEnd *screen = dynamic_cast<BattleEnd *>(program.getState());
+        ASSERT_NE(nullptr, screen);
+        EXPECT_TRUE(screen->getMatchStats().getVictory(0));
+        EXPECT_FALSE(screen->getMatchStats().getVictory(1));
+        ASSERT_NE(nullptr, screen->getMatchSettings());
+        EXPECT_EQ("twin_fords", screen->getMatchSettings()->getMap());
+        EXPECT_EQ(nullptr, Game::getInstance()) << "the ended match is no longer the running one";
+        EXPECT_EQ(33, ProgramRates::updateFps) << "the program's rate is back while the match still exists";
+        EXPECT_TRUE(std::ifstream(logs.file("player-stats.ini")).good()) << "the lasting statistics were stored";
+
+        screen->keyDown(keyEvent(SDLK_RETURN));
+        EXPECT_EQ(screen, program.getState()) << "Return without the box does nothing";
+        screen->keyDown(keyEvent(SDLK_ESCAPE));
+        EXPECT_TRUE(screen->isExitConfirmShown());
+        screen->keyDown(keyEvent(SDLK_ESCAPE));
+        EXPECT_FALSE(screen->isExitConfirmShown());
+        screen->keyDown(keyEvent(SDLK_ESCAPE));
+        screen->keyDown(keyEvent(SDLK_RETURN));
+        EXPECT_NE(nullptr, dynamic_cast<MainMenu *>(program.getState()));
+    }
+    paths = savedPaths;
+    ProgramRates::updateFps = 40;
 }
