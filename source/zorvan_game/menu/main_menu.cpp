@@ -5,7 +5,9 @@
 #include "global/core_data.h"
 #include "graphics/font.h"
 #include "graphics/font2d.h"
+#include "graphics/font3d.h"
 #include "graphics/renderer.h"
+#include "graphics/scoped_resource_renderer.h"
 #include "main/program.h"
 #include "util/headless_mode.h"
 
@@ -30,8 +32,14 @@ void MainMenu::render() {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     renderer->clearBuffers();
     renderer->reset2d();
-    if (auto *font = dynamic_cast<Shared::Graphics::Font2D *>(CoreData::getInstance().getMenuFontBig())) {
-        renderer->renderText(standInText(), font, Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f), 500, 375, true);
+    const Shared::Graphics::Vec3f white(1.0f, 1.0f, 1.0f);
+    CoreData &coreData = CoreData::getInstance();
+    if (font3DRenderingEnabled) {
+        if (auto *font = dynamic_cast<Shared::Graphics::Font3D *>(coreData.getMenuFontBig3D())) {
+            renderer->renderText3D(standInText(), font, white, 500, 375, true);
+        }
+    } else if (auto *font = dynamic_cast<Shared::Graphics::Font2D *>(coreData.getMenuFontBig())) {
+        renderer->renderText(standInText(), font, white, 500, 375, true);
     }
     program->renderProgramMessageBox();
     renderer->renderMouse2d(mouseX, mouseY, mouse2dAnim, 0.0f);
