@@ -1,5 +1,7 @@
 #include "main/battle_end.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
 
 #include "game/game.h"
@@ -11,6 +13,8 @@
 #include "graphics/font.h"
 #include "graphics/font2d.h"
 #include "graphics/font3d.h"
+#include "graphics/gl/texture2d_gl.h"
+#include "graphics/pixmap2d.h"
 #include "graphics/renderer.h"
 #include "graphics/scoped_resource_renderer.h"
 #include "main/program.h"
@@ -184,6 +188,11 @@ void BattleEnd::render() {
     }
     checkFrameCap(true);
     countFrame();
+    if (capturedScreen != nullptr) {
+        drawFromCapture();
+        return;
+    }
+    const bool capturing = frameCount >= 300;
     renderer->clearBuffers();
     renderer->reset3dMenu();
     renderer->clearZBuffer();
@@ -191,15 +200,56 @@ void BattleEnd::render() {
     renderer->renderBackground(CoreData::getInstance().getBackgroundTexture());
     drawTable();
     renderer->renderButton(&exitButton);
+    if (capturing) {
+        // The picture holds the table and the button; the box and the
+        // pointer stay live over it.
+        captureScreen();
+    } else {
+        ++frameCount;
+    }
     if (exitConfirmBox.getEnabled() && exitConfirmBox.getVisible()) {
         renderer->renderMessageBox(&exitConfirmBox);
     }
     renderer->renderMouse2d(mouseX, mouseY, pointerAnimation, 0.0f);
-    if (frameCount < 300) {
-        ++frameCount;
-    }
     renderer->renderFps(getLastFps());
     renderer->swapBuffers();
+}
+
+void BattleEnd::drawFromCapture() {
+    Renderer &renderer = *Renderer::getInitialised();
+    renderer.clearBuffers();
+    renderer.reset3dMenu();
+    renderer.clearZBuffer();
+    renderer.reset2d();
+    renderer.renderBackground(capturedScreen.get());
+    renderer.renderButton(&exitButton);
+    if (exitConfirmBox.getEnabled() && exitConfirmBox.getVisible()) {
+        renderer.renderMessageBox(&exitConfirmBox);
+    }
+    renderer.renderMouse2d(mouseX, mouseY, pointerAnimation, 0.0f);
+    renderer.renderFps(getLastFps());
+    renderer.swapBuffers();
+}
+
+// A picture that cannot be made leaves the screen in full drawing.
+void BattleEnd::captureScreen() {
+    const Metrics &metrics = Metrics::getInstance();
+    std::unique_ptr<Shared::Graphics::Gl::Texture2DGl> texture(new Shared::Graphics::Gl::Texture2DGl());
+    try {
+        Shared::Graphics::Pixmap2D *pixmap = texture->getPixmap();
+        pixmap->init(metrics.getScreenW(), metrics.getScreenH(), 3);
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, pixmap->getW(), pixmap->getH(), GL_RGB, GL_UNSIGNED_BYTE, pixmap->getPixels());
+        texture->setMipmap(false);
+        texture->init(Shared::Graphics::Texture::bilinear, 1);
+    } catch (const std::exception &error) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] %s\n", __FILE_NAME__, __FUNCTION__,
+                                 __LINE__, error.what());
+        frameCount = 0;
+        return;
+    }
+    capturedScreen = std::move(texture);
 }
 
 void BattleEnd::drawTable() const {

@@ -10,6 +10,7 @@
 #include "facilities/graphic_message_box.h"
 #include "game/stats.h"
 #include "main/program_state.h"
+#include "graphics/texture2d.h"
 #include "sound/str_sound.h"
 
 namespace Zorvan { namespace Game {
@@ -46,6 +47,9 @@ public:
     const std::string &getEndMusicFile() const { return endMusicFile; }
     bool isExitConfirmShown() const { return exitConfirmBox.getEnabled(); }
     const GraphicButton &getExitButton() const { return exitButton; }
+    // The picture of the whole table, taken once after 300 full frames and
+    // drawn from then on; null before (or when it could not be taken).
+    const Shared::Graphics::Texture2D *getCapturedScreen() const { return capturedScreen.get(); }
     // A headless host started to play one match ends the program after it
     // instead of opening its lobby again.
     static void setQuitAfterGame(bool value) { quitAfterGame = value; }
@@ -70,6 +74,8 @@ private:
     void leaveToMainMenu();
     void releaseInternetGames() const;
     void drawTable() const;
+    void drawFromCapture();
+    void captureScreen();
 
     static bool quitAfterGame;
 
@@ -80,6 +86,7 @@ private:
     GraphicMessageBox exitConfirmBox{"", ""};
     Shared::Sound::StrSound endMusic;
     std::string endMusicFile;
+    std::unique_ptr<Shared::Graphics::Texture2D> capturedScreen;
     int pointerAnimation = 0;
     uint64_t frameCount = 0;
 };

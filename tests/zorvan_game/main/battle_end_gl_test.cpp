@@ -111,14 +111,22 @@ TEST_F(BattleEndScreen, TheTableShowsTheMatchAndHighlightsTheBest) {
         const int x = 80 + 100 * column;
         return pixelsNear(x, y - 4, x + 95, y + 18, 255, 255, 255);
     };
-    EXPECT_GT(highlighted(1, 460), 10) << "the winner's Victory";
-    EXPECT_EQ(0, highlighted(2, 460)) << "the loser's Defeat is white";
-    EXPECT_GT(white(2, 460), 10);
-    EXPECT_GT(highlighted(1, 300), 3) << "the most kills";
-    EXPECT_EQ(0, highlighted(2, 300));
-    EXPECT_GT(white(2, 300), 3);
-    EXPECT_GT(pixelsNear(180, 496, 275, 518, 255, 0, 0), 10) << "the name in the player's colour";
-    EXPECT_EQ(0, pixelsNear(380, 100, 480, 520, 255, 255, 255)) << "no third column";
+    const auto expectTable = [&](const char *phase) {
+        EXPECT_GT(highlighted(1, 460), 10) << phase << ": the winner's Victory";
+        EXPECT_EQ(0, highlighted(2, 460)) << phase << ": the loser's Defeat is white";
+        EXPECT_GT(white(2, 460), 10) << phase;
+        EXPECT_GT(highlighted(1, 300), 3) << phase << ": the most kills";
+        EXPECT_EQ(0, highlighted(2, 300)) << phase;
+        EXPECT_GT(white(2, 300), 3) << phase;
+        EXPECT_GT(pixelsNear(180, 496, 275, 518, 255, 0, 0), 10) << phase << ": the name in the player's colour";
+        EXPECT_EQ(0, pixelsNear(380, 100, 480, 520, 255, 255, 255)) << phase << ": no third column";
+    };
+    expectTable("drawn in full");
+    EXPECT_EQ(nullptr, screen->getCapturedScreen());
+    for (int frame = 3; frame < 302; ++frame) screen->render();
+    ASSERT_NE(nullptr, screen->getCapturedScreen()) << "the picture is taken after 300 full frames";
+    screen->render();
+    expectTable("drawn from the picture");
 
     // The exit button (centred, 80 above the bottom) leads to the main menu.
     screen->mouseDownLeft(500, 90);
