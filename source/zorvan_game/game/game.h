@@ -274,6 +274,9 @@ private:
     void raiseGameOver(bool won);
     bool hasLivingFactionWhere(bool allies, const Faction *local) const;
     void markVictorious(bool allies, const Faction *local);
+    // The end of the match's use of the process-wide services, shared by
+    // endGame and the destructor (which stops the sounds at once).
+    void endProcessWideUse(int64_t soundFadeMillis);
 
     GraphicMessageBox mainMessageBox;
 

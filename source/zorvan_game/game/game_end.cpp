@@ -9,16 +9,11 @@
 #include "game/end_game_player_stats.h"
 #include "game/game.h"
 #include "global/config.h"
-#include "global/lang.h"
-#include "global/logger.h"
 #include "graphics/renderer.h"
 #include "main/battle_end.h"
 #include "main/program.h"
-#include "main/program_rates.h"
-#include "network/network_interface.h"
 #include "network/network_manager.h"
 #include "platform/sdl/window.h"
-#include "sound/sound_renderer.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "world/world.h"
@@ -60,33 +55,12 @@ void Game::endGame() {
     }
     quitGame();
     std::this_thread::sleep_for(std::chrono::milliseconds(0));
-    if (instance == this) {
-        instance = nullptr;
-    }
-    if (displayCallbackInstalled) {
-        NetworkInterface::setErrorDisplayCallback(previousDisplayMessageCallback);
-        displayCallbackInstalled = false;
-    }
-    Logger &logger = Logger::getInstance();
-    logger.loadLoadingScreen("");
-    logger.setState(Lang::getInstance().getString("Deleting"));
-    logger.add(Lang::getInstance().getString("LogScreenGameLoading"), false);
-    logger.setProgressBarShown(false);
-    SoundRenderer::getInstance().stopAllSounds(
-        Config::getInstance().getInt("GameStartStopFadeSoundMilliseconds", "3500"));
+    endProcessWideUse(Config::getInstance().getInt("GameStartStopFadeSoundMilliseconds", "3500"));
     gui.end();
     if (initialised) {
         if (Renderer *renderer = Renderer::getInitialised()) {
             renderer->endGame(false);
         }
-    }
-    if (ratesSaved) {
-        ProgramRates::updateFps = original_updateFps;
-        ProgramRates::cameraFps = original_cameraFps;
-        ratesSaved = false;
-    }
-    if (SystemFlags::getFlagsForType(SystemFlags::debugWorldSynch).enabled) {
-        SystemFlags::handleDebug(SystemFlags::debugWorldSynch, "==== END GAME ====\n");
     }
 }
 

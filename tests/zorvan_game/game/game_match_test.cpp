@@ -116,6 +116,22 @@ void defeat(Game &game, int factionIndex) {
     }
 }
 
+// What a program that ends matches needs: a folder of the test's own for the
+// lasting player statistics, and a screen for the battle-end screen's button.
+struct ProgramForEndedMatches {
+    typedef std::map<std::string, std::string> PathCache;
+    ProgramForEndedMatches()
+        : paths(Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey)), savedPaths(paths) {
+        paths["logs"] = logs.path();
+        Config::getInstance().setInt("ScreenWidth", 1000, true);
+        Config::getInstance().setInt("ScreenHeight", 750, true);
+    }
+    ~ProgramForEndedMatches() { paths = savedPaths; }
+    ZorvanTest::TempDir logs;
+    PathCache &paths;
+    const PathCache savedPaths;
+};
+
 SDL_KeyboardEvent keyEvent(SDL_Keycode key) {
     SDL_KeyboardEvent event{};
     event.type = SDL_KEYDOWN;
@@ -371,13 +387,7 @@ TEST_F(GameMatchTest, ASavedGameIsReadByTheSetUpAndLetGoAfterIt) {
 // the match ends and hands itself to the battle-end screen, which shows the
 // match's statistics and leads to the main menu, taking the match with it.
 TEST_F(GameMatchTest, AWonMatchEndsInTheBattleEndScreenAndThatInTheMainMenu) {
-    ZorvanTest::TempDir logs;
-    typedef std::map<std::string, std::string> PathCache;
-    PathCache &paths = Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey);
-    const PathCache savedPaths = paths;
-    paths["logs"] = logs.path();
-    Config::getInstance().setInt("ScreenWidth", 1000, true);
-    Config::getInstance().setInt("ScreenHeight", 750, true);
+    const ProgramForEndedMatches setUp;
     ProgramRates::updateFps = 33;
     {
         Program program;
@@ -409,7 +419,7 @@ TEST_F(GameMatchTest, AWonMatchEndsInTheBattleEndScreenAndThatInTheMainMenu) {
         EXPECT_EQ("twin_fords", screen->getMatchSettings()->getMap());
         EXPECT_EQ(nullptr, Game::getInstance()) << "the ended match is no longer the running one";
         EXPECT_EQ(33, ProgramRates::updateFps) << "the program's rate is back while the match still exists";
-        EXPECT_TRUE(std::ifstream(logs.file("player-stats.ini")).good()) << "the lasting statistics were stored";
+        EXPECT_TRUE(std::ifstream(setUp.logs.file("player-stats.ini")).good()) << "the lasting statistics were stored";
 
         screen->keyDown(keyEvent(SDLK_RETURN));
         EXPECT_EQ(screen, program.getState()) << "Return without the box does nothing";
@@ -421,6 +431,38 @@ TEST_F(GameMatchTest, AWonMatchEndsInTheBattleEndScreenAndThatInTheMainMenu) {
         screen->keyDown(keyEvent(SDLK_RETURN));
         EXPECT_NE(nullptr, dynamic_cast<MainMenu *>(program.getState()));
     }
-    paths = savedPaths;
     ProgramRates::updateFps = 40;
+}
+
+// A host without a player prints the statistics when its match ends; its
+// battle-end screen draws nothing and opens the host's lobby again, or ends
+// the program when it was started for one match.
+TEST_F(GameMatchTest, AHeadlessHostPrintsTheStatisticsAndGoesBackToItsLobby) {
+    const ProgramForEndedMatches setUp;
+    for (bool quitAfterGame : {false, true}) {
+        Program program;
+        Shared::Platform::setMainThreadId();
+        Game *game = new Game(&program, settingsFor("twin_fords", {ctCpuEasy, ctCpuEasy}), true);
+        program.setState(game);
+        game->requestQuit();
+        game->update();
+        testing::internal::CaptureStdout();
+        program.loop();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, printed.find("Game ending with stats:\n-----------------------\nDescription: "));
+        EXPECT_NE(std::string::npos, printed.find("Faction count: 2\n"));
+        BattleEnd *screen = dynamic_cast<BattleEnd *>(program.getState());
+        ASSERT_NE(nullptr, screen);
+        EXPECT_TRUE(screen->getMatchStats().getHostedHeadless());
+        BattleEnd::setQuitAfterGame(quitAfterGame);
+        screen->update();
+        if (quitAfterGame) {
+            EXPECT_TRUE(program.isShutdownRequested());
+            EXPECT_EQ(screen, program.getState());
+        } else {
+            EXPECT_FALSE(program.isShutdownRequested());
+            EXPECT_EQ(nullptr, dynamic_cast<BattleEnd *>(program.getState())) << "the lobby came back";
+        }
+    }
+    BattleEnd::setQuitAfterGame(false);
 }
