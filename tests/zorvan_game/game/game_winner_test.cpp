@@ -78,6 +78,9 @@ TEST_P(WinnerChecks, TheTickDecidesAsTheRulesSay) {
         EXPECT_EQ(Lang::getInstance().getString("BattleOver"), game.getMainMessageBox().getHeader());
     }
     EXPECT_EQ(c.expectWatchingView, game.isPhotoModeEnabled());
+    const bool lostAndWatching = c.expectBoxKey != nullptr && std::string(c.expectBoxKey) == "YouLose" &&
+                                 c.expectWatchingView;
+    EXPECT_EQ(lostAndWatching, game.getChatManager()->getTeamModeDisabled()) << "a defeated watcher chats to all";
     if (c.expectWatchingView) {
         EXPECT_EQ(500.0f, game.getGameCamera()->getMaxHeight());
     }
