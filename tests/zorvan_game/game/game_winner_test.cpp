@@ -220,3 +220,29 @@ TEST_F(WinnerRules, TheTeamsAliveLeaveTheLocalPlayerOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A world of one watching faction: nobody wins, the camera moves back and no
+// box is shown.
+TEST_F(WinnerRules, AWorldOfOneObserverEndsWithTheCameraMovedBack) {
+    match.reset();
+    match.reset(new ZorvanTest::LiveMatch(8, 8));
+    match->world.setTechTree(tree.get());
+    match->world.setThisFactionIndex(0);
+    match->world.setScriptManager(&manager);
+    startScript("<gameOver>note('over')</gameOver>");
+    Faction *watcher = match->addFaction(north, 8, tree.get(), true);
+    watcher->setPersonalityType(fptObserver);
+    Game &game = match->game;
+    game.getGameSettings()->setDefaultVictoryConditions(true);
+    const Shared::Graphics::Vec3f before = game.getGameCamera()->getDestPos();
+    game.tick();
+    EXPECT_TRUE(game.getGameOver());
+    EXPECT_FALSE(match->world.getStats()->getVictory(0));
+    EXPECT_FALSE(game.getMainMessageBox().getEnabled());
+    EXPECT_NE(before.y, game.getGameCamera()->getDestPos().y) << "zoomed back along the view";
+    EXPECT_EQ(std::vector<std::string>{at("over")}, notes());
+}
+
+}  // namespace
