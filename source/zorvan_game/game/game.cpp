@@ -125,21 +125,11 @@ void Game::resetMatchState() {
 // world.
 void Game::endMatch() {
     quitGame();
-    instance = instance == this ? nullptr : instance;
-    if (displayCallbackInstalled) {
-        NetworkInterface::setErrorDisplayCallback(previousDisplayMessageCallback);
-        displayCallbackInstalled = false;
-    }
+    endProcessWideUse(0);
     {
         std::lock_guard<std::mutex> lock(errorQueueMutex);
         queuedErrorTexts.clear();
     }
-    Logger &logger = Logger::getInstance();
-    logger.loadLoadingScreen("");
-    logger.setState(Lang::getInstance().getString("Deleting"));
-    logger.add(Lang::getInstance().getString("LogScreenGameLoading"), false);
-    logger.setProgressBarShown(false);
-    SoundRenderer::getInstance().stopAllSounds(0);
     endComputerPlayers();
     // The renderer's game scope frees the weather with its other systems.
     weatherParticleSystem = nullptr;
@@ -158,6 +148,25 @@ void Game::endMatch() {
     if (preCacheThread != nullptr) {
         preCacheThread->setPauseForGame(false);
     }
+    world = nullptr;
+    commander.init(nullptr, this);
+    ownedWorld.reset();
+}
+
+// Each step changes nothing the second time, so that the end of a match and
+// its destructor may both run it.
+void Game::endProcessWideUse(int64_t soundFadeMillis) {
+    instance = instance == this ? nullptr : instance;
+    if (displayCallbackInstalled) {
+        NetworkInterface::setErrorDisplayCallback(previousDisplayMessageCallback);
+        displayCallbackInstalled = false;
+    }
+    Logger &logger = Logger::getInstance();
+    logger.loadLoadingScreen("");
+    logger.setState(Lang::getInstance().getString("Deleting"));
+    logger.add(Lang::getInstance().getString("LogScreenGameLoading"), false);
+    logger.setProgressBarShown(false);
+    SoundRenderer::getInstance().stopAllSounds(soundFadeMillis);
     if (ratesSaved) {
         ProgramRates::updateFps = original_updateFps;
         ProgramRates::cameraFps = original_cameraFps;
@@ -166,9 +175,6 @@ void Game::endMatch() {
     if (SystemFlags::getFlagsForType(SystemFlags::debugWorldSynch).enabled) {
         SystemFlags::handleDebug(SystemFlags::debugWorldSynch, "==== END GAME ====\n");
     }
-    world = nullptr;
-    commander.init(nullptr, this);
-    ownedWorld.reset();
 }
 
 void Game::ErrorDisplayMessage(const char *text, bool /*exitProgram*/) {
@@ -232,10 +238,6 @@ void Game::recordReplayCommand(const NetworkCommand &record, int worldFrameCount
     entry.frame = worldFrameCount;
     entry.record = record;
     recordedReplayCommands.push_back(entry);
-}
-
-bool Game::factionLostGame(const Faction *faction) const {
-    return faction != nullptr && world != nullptr && world->factionLostGame(faction->getIndex());
 }
 
 }}  // namespace Zorvan::Game

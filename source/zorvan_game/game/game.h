@@ -146,6 +146,7 @@ public:
     int getLastRenderFps() const { return lastRenderFps; }
     uint64_t getTickCount() const { return tickCount; }
     bool isHeadlessServerMode() const { return headlessServerMode; }
+    void setHeadlessServerMode(bool value) { headlessServerMode = value; }
     bool isGameStarted() const { return gameStarted; }
     bool isFirstRenderPending() const { return isFirstRender; }
     // Whether the match was loaded from a saved game (kept after init, when
@@ -231,12 +232,65 @@ public:
     const std::vector<ReplayCommandEntry> &getRecordedReplayCommands() const { return recordedReplayCommands; }
     // The local player changed teams: the interface is built anew.
     virtual void reInitGui();
-    // Whether the faction has lost the match (decided by the winner checks).
-    virtual bool factionLostGame(const Faction *faction) const;
 
     // Set once the match is decided; the map may then be shown whole.
     bool getGameOver() const { return gameOver; }
     void setGameOver(bool value) { gameOver = value; }
+
+    // --- Winners and the end of the match (game_winner.cpp, game_end.cpp) ---
+    // Whether the faction has no unit that counts for victory (its type says
+    // so, or, saying nothing, it is a building); true for none.
+    virtual bool factionLostGame(const Faction *faction) const;
+    // The same for the world's faction at that index, which must exist.
+    bool factionLostGame(int factionIndex) const;
+    // Team -> number of its factions, other than the local player's, that
+    // still have a unit counting for victory.
+    std::map<int, int> getTeamsAlive() const;
+    // The tick's check: the scenario's own rule when the match does not use
+    // the default victory conditions, else the host's or watching player's
+    // check, else the player's; nothing once the match is decided and at
+    // most one team is left.
+    void runWinnerChecks();
+    void checkScriptedWinner();
+    void checkWinnerHeadlessOrObserver();
+    void checkWinnerForPlayer();
+    // A match that is left while it runs: when at most one team still has a
+    // unit counting for victory, its factions win and the match is over.
+    void decideWinnersOnExit();
+    // The outcome box; a player without a faction (or an observer, or a host
+    // without a player) is told that the match is over.
+    void showWinMessage();
+    void showLoseMessage();
+    GraphicMessageBox &getMainMessageBox() { return mainMessageBox; }
+    bool isPhotoModeEnabled() const { return photoModeEnabled; }
+    // A copy of the world's statistics, marked when the match ran on a host
+    // without a player.
+    Stats buildEndStats() const;
+    // Ends the match's use of the process-wide services (network, sounds,
+    // interface, the renderer's match, the rates) and keeps the world for the
+    // battle-end screen.
+    void endGame();
+    // The program's way out of a match that asked to quit: winners settled,
+    // the match ended, the statistics printed (a headless host, the automatic
+    // test) and stored, and the battle-end screen made current; it owns the
+    // ended match from then on.
+    static void exitGameState(Program *program, Stats &endStats);
+
+private:
+    Faction *localFaction() const;
+    // True the first time only.
+    bool markGameOver();
+    // Outside a network match the player may look over the whole map.
+    void enterWatchingView();
+    void raiseGameOver(bool won);
+    bool hasLivingFactionWhere(bool allies, const Faction *local) const;
+    void markVictorious(bool allies, const Faction *local);
+    // The end of the match's use of the process-wide services, shared by
+    // endGame and the destructor (which stops the sounds at once).
+    void endProcessWideUse(int64_t soundFadeMillis);
+
+public:
+    // --- End of winners and the end of the match ---
 
     // A unit that is being destroyed leaves the player's selection.
     virtual void removeUnitFromSelection(const Unit *unit);
@@ -733,8 +787,6 @@ private:
     void followCameraUnit();
     void reportUpdateError(const std::string &text);
     void reportSlotError(const char *function, int line, const std::string &text);
-    void checkForWinner();
-    int countTeamsAlive() const;
     void updateRenderStatistics();
     void renderWorker();
 

@@ -1,5 +1,4 @@
-// The match's frame update (40 calls a second), its once-a-second tick, the
-// end-of-match check and the quit.
+// The match's frame update (40 calls a second) and its once-a-second tick.
 
 #include <chrono>
 #include <cmath>
@@ -183,54 +182,8 @@ void Game::tick() {
     lastRenderFps = renderFps;
     updateCallsThisSecond = 0;
     renderFps = 0;
-    if (world != nullptr && world->getFactionCount() > 0) {
-        checkForWinner();
-    }
+    runWinnerChecks();
     gui.onSelectionStateChanged();
-}
-
-int Game::countTeamsAlive() const {
-    bool teamAlive[GameConstants::maxPlayers + 1] = {};
-    int count = 0;
-    for (int i = 0; i < world->getFactionCount(); ++i) {
-        const int team = world->getFaction(i)->getTeam();
-        if (team >= 0 && team <= GameConstants::maxPlayers && !teamAlive[team] && !world->factionLostGame(i)) {
-            teamAlive[team] = true;
-            ++count;
-        }
-    }
-    return count;
-}
-
-// Until the winner checks are built: when one team or none is left, the
-// factions of the team still standing win and the match is over.
-void Game::checkForWinner() {
-    if (gameOver || countTeamsAlive() > 1) {
-        return;
-    }
-    for (int i = 0; i < world->getFactionCount(); ++i) {
-        if (!world->factionLostGame(i)) {
-            world->getStats()->setVictory(i, true);
-        }
-    }
-    gameOver = true;
-    // A host without a player, or a match of computer players alone, ends
-    // here; a player leaves through the battle-end screen's own road later.
-    if (headlessServerMode || world->getThisFactionIndex() < 0) {
-        quitPendingIndicator = true;
-    }
-}
-
-Stats Game::quitGame() {
-    if (!quitGameDone) {
-        quitGameDone = true;
-        if (GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false)) {
-            network->quitGame(true);
-        }
-    }
-    Stats endStats = world != nullptr ? *world->getStats() : Stats();
-    endStats.setHostedHeadless(headlessServerMode);
-    return endStats;
 }
 
 }}  // namespace Zorvan::Game

@@ -102,6 +102,17 @@ public:
     void setFramesToCalculatePlaytime(int value) { framesToCalculatePlaytime = value; }
     int getFramesToCalculatePlaytime() const { return framesToCalculatePlaytime; }
 
+    // --- Text forms (stats_report.cpp) ---
+    // The report printed when a match ends on a headless host or in the
+    // automatic test, one entry per faction in use.
+    std::string getStats() const;
+    std::string getPlayerStats(int factionIndex) const;
+    // "*Observer*" for an observer, else the language text of the entry's
+    // control kind (empty, with an error line, for a value without one).
+    std::string controlText(int factionIndex) const;
+    // The language key of a control kind; null for one without a name.
+    static const char *controlLangKey(int control);
+
     // --- Saved game ---
     // Adds the "Stats" node: one "faction" child per faction slot that has
     // any count, in slot order.

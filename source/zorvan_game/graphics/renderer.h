@@ -529,6 +529,8 @@ public:
     ShadowMode getShadows() const { return shadows; }
     int getMaxLights() const { return maxLights; }
     bool getPhotoMode() const { return photoMode; }
+    // A decided match lets the player look over the whole map.
+    void setPhotoMode(bool value) { photoMode = value; }
     bool getFocusArrows() const { return focusArrows; }
     bool getTextures3D() const { return textures3D; }
     int getShadowTextureSize() const { return shadowTextureSize; }

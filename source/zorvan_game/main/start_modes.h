@@ -8,7 +8,8 @@ class Stats;
 
 // What the program reaches of the screens and links that are built later,
 // each with the signature it keeps. Until the intro and the menus exist the
-// first state is the plain start-up state; a match that ends goes back to it.
+// first state is the plain start-up state; a match that ends goes to the
+// battle-end screen.
 ProgramState *newIntroState(Program *program);
 void exitGameState(Program *program, Stats &endStats);
 // A headless server whose lobby failed to load starts it again.

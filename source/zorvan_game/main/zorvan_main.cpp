@@ -16,6 +16,7 @@
 #include "global/lang.h"
 #include "graphics/base_color_pick_entity.h"
 #include "graphics/renderer.h"
+#include "main/battle_end.h"
 #include "main/command_line.h"
 #include "main/command_line_overrides.h"
 #include "main/content_tools.h"
@@ -216,6 +217,7 @@ int zorvanMain(int argc, char **argv) {
     }
 
     const HeadlessOptions headless = applyHeadlessServerMode(argc, argv);
+    BattleEnd::setQuitAfterGame(headless.quitAfterGame);
     if (applyServerTitle(argc, argv, nullptr) != continueStartup) return 1;
 
     const bool informationOrTool = hasAny(argc, argv, informationOptions) || hasAny(argc, argv, toolOptions);

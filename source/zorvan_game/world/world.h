@@ -300,6 +300,9 @@ public:
     // Whether the faction has no unit left that counts for victory; false
     // without a game. Raises for an index out of range.
     bool factionLostGame(int factionIndex) const;
+    // Whether one of the faction's units counts for victory: its type says
+    // so, or, saying nothing, it is a building. False for none.
+    static bool hasUnitCountingForVictory(const Faction *faction);
     bool factionUsesResource(const Faction *faction, const ResourceType *resourceType) const;
     bool teamUsesResource(const ResourceType *resourceType, int teamIndex) const;
     bool getAttackWarningsEnabled() const { return !disableAttackEffects; }

@@ -32,13 +32,19 @@ bool World::factionLostGame(int factionIndex) const {
         return false;
     }
     checkFactionIndex(factionIndex, "factionLostGame");
-    const Faction *faction = factions[factionIndex].get();
+    return !hasUnitCountingForVictory(factions[factionIndex].get());
+}
+
+bool World::hasUnitCountingForVictory(const Faction *faction) {
+    if (faction == nullptr) {
+        return false;
+    }
     for (int i = 0; i < faction->getUnitCount(); ++i) {
         if (countsForVictory(faction->getUnit(i)->getType())) {
-            return false;
+            return true;
         }
     }
-    return true;
+    return false;
 }
 
 bool World::factionUsesResource(const Faction *faction, const ResourceType *resourceType) const {

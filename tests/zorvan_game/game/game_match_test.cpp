@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -37,7 +39,10 @@
 #include "game/game.h"
 #include "global/config.h"
 #include "global/lang.h"
+#include "main/battle_end.h"
+#include "main/program.h"
 #include "main/program_rates.h"
+#include "menu/main_menu.h"
 #include "network/network_command.h"
 #include "platform/sdl/mutex.h"
 #include "type_instances/faction.h"
@@ -59,6 +64,7 @@ GameSettings settingsFor(const std::string &map, const std::vector<ControlType> 
     settings.setThisFactionIndex(-1);
     settings.setDefaultUnits(true);
     settings.setDefaultResources(true);
+    settings.setDefaultVictoryConditions(true);
     for (int i = 0; i < count; ++i) {
         settings.setFactionTypeName(i, i % 2 == 0 ? "highguard" : "marshfolk");
         settings.setFactionControl(i, players[static_cast<std::size_t>(i)]);
@@ -95,6 +101,44 @@ protected:
 };
 
 int frameCount(Game &game) { return game.getWorld()->getFrameCount(); }
+
+// Every unit of the faction falls (one coming out of production falls the
+// frame after) and is taken away once it has died.
+void defeat(Game &game, int factionIndex) {
+    Faction *loser = game.getWorld()->getFaction(factionIndex);
+    for (int round = 0; round < 4000 && !game.getWorld()->factionLostGame(factionIndex); ++round) {
+        for (int i = 0; i < loser->getUnitCount(); ++i) {
+            Unit *unit = loser->getUnit(i);
+            if (unit->isAlive() && unit->decHp(unit->getHp())) {
+                unit->kill();
+            }
+        }
+        game.update();
+    }
+}
+
+// What a program that ends matches needs: a folder of the test's own for the
+// lasting player statistics, and a screen for the battle-end screen's button.
+struct ProgramForEndedMatches {
+    typedef std::map<std::string, std::string> PathCache;
+    ProgramForEndedMatches()
+        : paths(Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(gamePathCacheKey)), savedPaths(paths) {
+        paths["logs"] = logs.path();
+        Config::getInstance().setInt("ScreenWidth", 1000, true);
+        Config::getInstance().setInt("ScreenHeight", 750, true);
+    }
+    ~ProgramForEndedMatches() { paths = savedPaths; }
+    ZorvanTest::TempDir logs;
+    PathCache &paths;
+    const PathCache savedPaths;
+};
+
+SDL_KeyboardEvent keyEvent(SDL_Keycode key) {
+    SDL_KeyboardEvent event{};
+    event.type = SDL_KEYDOWN;
+    event.keysym.sym = key;
+    return event;
+}
 
 // The rich start of the match test: more of each harvested resource.
 void addRichStart(World *world) {
@@ -143,8 +187,9 @@ TEST_F(GameMatchTest, AMatchOfComputerPlayersStepsTheSameWorldAsTheMatchTestLoop
     EXPECT_FALSE(game->isQuitRequested());
 }
 
-// Once one side of the two-player map has lost, the next tick marks the
-// other as the winner and the match leaves through its quit road.
+// Once one side of the two-player map has lost, the next tick of the host
+// marks the other as the winner and ends the match; leaving it hands the
+// winner on in the statistics.
 TEST_F(GameMatchTest, WhenASideIsDefeatedTheWinnerIsMarkedAndTheMatchQuits) {
     std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuMega, ctCpuEasy});
     addRichStart(game->getWorld());
@@ -153,22 +198,12 @@ TEST_F(GameMatchTest, WhenASideIsDefeatedTheWinnerIsMarkedAndTheMatchQuits) {
     }
     game->tick();
     EXPECT_FALSE(game->getGameOver());
-    // Every unit of the second side falls (one coming out of production
-    // falls the frame after) and is taken away once it has died.
-    Faction *loser = game->getWorld()->getFaction(1);
-    for (int round = 0; round < 4000 && !game->getWorld()->factionLostGame(1); ++round) {
-        for (int i = 0; i < loser->getUnitCount(); ++i) {
-            Unit *unit = loser->getUnit(i);
-            if (unit->isAlive() && unit->decHp(unit->getHp())) {
-                unit->kill();
-            }
-        }
-        game->update();
-    }
+    defeat(*game, 1);
     ASSERT_TRUE(game->getWorld()->factionLostGame(1));
     game->tick();
     EXPECT_TRUE(game->getGameOver());
-    EXPECT_FALSE(game->isQuitRequested()) << "the quit is carried out by the next update";
+    EXPECT_TRUE(game->getMainMessageBox().getEnabled()) << "the host is told the match is over";
+    game->requestQuit();
     game->update();
     ASSERT_TRUE(game->isQuitRequested());
     const Stats stats = game->quitAndCollectStats();
@@ -498,4 +533,88 @@ TEST_F(GameMatchTest, APlayerTheComputerTookOverIsNamedWithTheComputerPrefix) {
     settings->setNetworkPlayerStatuses(1, npstDisconnected);
     EXPECT_EQ("*" + Lang::getInstance().getString("AI") + "* Mira", settings->getNetworkPlayerName(1));
     EXPECT_EQ("Mira", (settings->setNetworkPlayerStatuses(1, 0), settings->getNetworkPlayerName(1)));
+}
+
+// The program's way out of a won match: the loop collects the statistics,
+// the match ends and hands itself to the battle-end screen, which shows the
+// match's statistics and leads to the main menu, taking the match with it.
+TEST_F(GameMatchTest, AWonMatchEndsInTheBattleEndScreenAndThatInTheMainMenu) {
+    const ProgramForEndedMatches setUp;
+    ProgramRates::updateFps = 33;
+    {
+        Program program;
+        Shared::Platform::setMainThreadId();
+        GameSettings settings = settingsFor("twin_fords", {ctHuman, ctCpuEasy});
+        settings.setThisFactionIndex(0);
+        Game *game = new Game(&program, settings, false);
+        program.setState(game);
+        ASSERT_EQ(game, program.getState());
+        // A process without a screen plays no faction of its own: the test's
+        // player takes the first.
+        game->getWorld()->setThisFactionIndex(0);
+        game->getWorld()->getStats()->init(2, 0, "twin fords", "emberfield");
+        defeat(*game, 1);
+        game->tick();
+        ASSERT_TRUE(game->getGameOver());
+        EXPECT_EQ(Lang::getInstance().getString("YouWin") + " " + Lang::getInstance().getString("ExitBattleQuestion"),
+                  game->getMainMessageBox().getText());
+        game->requestQuit();
+        game->update();
+        ASSERT_TRUE(game->isQuitRequested());
+        program.loop();
+
+        BattleEnd *screen = dynamic_cast<BattleEnd *>(program.getState());
+        ASSERT_NE(nullptr, screen);
+        EXPECT_TRUE(screen->getMatchStats().getVictory(0));
+        EXPECT_FALSE(screen->getMatchStats().getVictory(1));
+        ASSERT_NE(nullptr, screen->getMatchSettings());
+        EXPECT_EQ("twin_fords", screen->getMatchSettings()->getMap());
+        EXPECT_EQ(nullptr, Game::getInstance()) << "the ended match is no longer the running one";
+        EXPECT_EQ(33, ProgramRates::updateFps) << "the program's rate is back while the match still exists";
+        EXPECT_TRUE(std::ifstream(setUp.logs.file("player-stats.ini")).good()) << "the lasting statistics were stored";
+
+        screen->keyDown(keyEvent(SDLK_RETURN));
+        EXPECT_EQ(screen, program.getState()) << "Return without the box does nothing";
+        screen->keyDown(keyEvent(SDLK_ESCAPE));
+        EXPECT_TRUE(screen->isExitConfirmShown());
+        screen->keyDown(keyEvent(SDLK_ESCAPE));
+        EXPECT_FALSE(screen->isExitConfirmShown());
+        screen->keyDown(keyEvent(SDLK_ESCAPE));
+        screen->keyDown(keyEvent(SDLK_RETURN));
+        EXPECT_NE(nullptr, dynamic_cast<MainMenu *>(program.getState()));
+    }
+    ProgramRates::updateFps = 40;
+}
+
+// A host without a player prints the statistics when its match ends; its
+// battle-end screen draws nothing and opens the host's lobby again, or ends
+// the program when it was started for one match.
+TEST_F(GameMatchTest, AHeadlessHostPrintsTheStatisticsAndGoesBackToItsLobby) {
+    const ProgramForEndedMatches setUp;
+    for (bool quitAfterGame : {false, true}) {
+        Program program;
+        Shared::Platform::setMainThreadId();
+        Game *game = new Game(&program, settingsFor("twin_fords", {ctCpuEasy, ctCpuEasy}), true);
+        program.setState(game);
+        game->requestQuit();
+        game->update();
+        testing::internal::CaptureStdout();
+        program.loop();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, printed.find("Game ending with stats:\n-----------------------\nDescription: "));
+        EXPECT_NE(std::string::npos, printed.find("Faction count: 2\n"));
+        BattleEnd *screen = dynamic_cast<BattleEnd *>(program.getState());
+        ASSERT_NE(nullptr, screen);
+        EXPECT_TRUE(screen->getMatchStats().getHostedHeadless());
+        BattleEnd::setQuitAfterGame(quitAfterGame);
+        screen->update();
+        if (quitAfterGame) {
+            EXPECT_TRUE(program.isShutdownRequested());
+            EXPECT_EQ(screen, program.getState());
+        } else {
+            EXPECT_FALSE(program.isShutdownRequested());
+            EXPECT_EQ(nullptr, dynamic_cast<BattleEnd *>(program.getState())) << "the lobby came back";
+        }
+    }
+    BattleEnd::setQuitAfterGame(false);
 }

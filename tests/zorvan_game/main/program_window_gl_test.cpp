@@ -2,7 +2,8 @@
 // (run under Xvfb): the start sets the renderer up and the program's end
 // releases what it made, the base frame draws the box and the pointer over
 // the cleared frame, and the window's keys, given as SDL events to the event
-// pump, switch the debug overlay, the window mode and take screenshots.
+// pump, switch the debug overlay, the window mode and take screenshots; the
+// battle-end screen draws a finished match's table and leads to the main menu.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -27,9 +28,12 @@
 #include "graphics/pixmap2d.h"
 #include "graphics/renderer.h"
 #include "graphics/texture2d.h"
+#include "main/battle_end.h"
 #include "main/main_window.h"
 #include "main/program.h"
 #include "main/startup_state.h"
+#include "menu/main_menu.h"
+#include "menu/menu_state_root.h"
 #include "platform/common/file_utils.h"
 #include "util/headless_mode.h"
 
@@ -39,6 +43,7 @@ using Zorvan::Game::Metrics;
 using Zorvan::Game::Program;
 using Zorvan::Game::Renderer;
 using Zorvan::Game::StartupState;
+using namespace Zorvan::Game;
 
 namespace {
 
@@ -154,6 +159,19 @@ protected:
 ZorvanTest::TempDir *ProgramWindow::folder = nullptr;
 Program *ProgramWindow::program = nullptr;
 MainWindow *ProgramWindow::window = nullptr;
+
+// Pixels of a rectangle of the frame whose colour is near (r, g, b).
+int pixelsNear(int left, int bottom, int right, int top, int r, int g, int b) {
+    std::vector<unsigned char> rgb(static_cast<size_t>(right - left) * (top - bottom) * 3);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(left, bottom, right - left, top - bottom, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    int count = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        count += std::abs(rgb[i] - r) <= 40 && std::abs(rgb[i + 1] - g) <= 40 && std::abs(rgb[i + 2] - b) <= 40;
+    }
+    return count;
+}
 
 const Pixel startupColour{StartupState::clearRed, StartupState::clearGreen, StartupState::clearBlue};
 
@@ -310,6 +328,61 @@ TEST_F(ProgramWindow, TheScreenshotKeySkipsANameTheRendererHasQueued) {
     EXPECT_TRUE(Shared::PlatformCommon::isFileReadable(screens + "screen1.tga"));
     EXPECT_TRUE(Shared::PlatformCommon::isFileReadable(screens + "screen2.tga"));
 }
+
+// The battle-end screen of a finished match: its table, drawn in full and
+// then from its picture, and its exit button to the main menu's stand-in.
+// Column k of the table starts at x = 80 + 100 k; a row's text sits on its y.
+TEST_F(ProgramWindow, TheBattleEndScreenShowsTheMatchAndHighlightsTheBest) {
+    Stats stats;
+    stats.init(2, 0, "Twin fords", "emberfield");
+    for (int i = 0; i < 2; ++i) {
+        stats.setControl(i, i == 0 ? 7 : 2);
+        stats.setTeam(i, i);
+        stats.setFactionTypeName(i, "highguard");
+        stats.setPlayerName(i, i == 0 ? "Winner" : "Loser");
+        stats.setPlayerColor(i, Shared::Graphics::Vec3f(1.0f, 0.0f, 0.0f));
+    }
+    stats.setVictory(0, true);
+    for (int k = 0; k < 5; ++k) stats.addKill(0, true, true);
+    for (int k = 0; k < 3; ++k) stats.addKill(1, true, true);
+    BattleEnd *screen = new BattleEnd(program, stats, nullptr);
+    program->setState(screen);
+    for (int frame = 0; frame < 3; ++frame) screen->render();
+
+    const int yellow[3] = {217, 204, 18};
+    const auto highlighted = [&](int column, int y) {
+        const int x = 80 + 100 * column;
+        return pixelsNear(x, y - 4, x + 95, y + 18, yellow[0], yellow[1], yellow[2]);
+    };
+    const auto white = [&](int column, int y) {
+        const int x = 80 + 100 * column;
+        return pixelsNear(x, y - 4, x + 95, y + 18, 255, 255, 255);
+    };
+    const auto expectTable = [&](const char *phase) {
+        EXPECT_GT(highlighted(1, 460), 10) << phase << ": the winner's Victory";
+        EXPECT_EQ(0, highlighted(2, 460)) << phase << ": the loser's Defeat is white";
+        EXPECT_GT(white(2, 460), 10) << phase;
+        EXPECT_GT(highlighted(1, 300), 3) << phase << ": the most kills";
+        EXPECT_EQ(0, highlighted(2, 300)) << phase;
+        EXPECT_GT(white(2, 300), 3) << phase;
+        EXPECT_GT(pixelsNear(180, 496, 275, 518, 255, 0, 0), 10) << phase << ": the name in the player's colour";
+        EXPECT_EQ(0, pixelsNear(380, 100, 480, 520, 255, 255, 255)) << phase << ": no third column";
+    };
+    expectTable("drawn in full");
+    EXPECT_EQ(nullptr, screen->getCapturedScreen());
+    for (int frame = 3; frame < 302; ++frame) screen->render();
+    ASSERT_NE(nullptr, screen->getCapturedScreen()) << "the picture is taken after 300 full frames";
+    screen->render();
+    expectTable("drawn from the picture");
+
+    // The exit button (centred, 80 above the bottom) leads to the main menu.
+    screen->mouseDownLeft(500, 90);
+    MainMenu *menu = dynamic_cast<MainMenu *>(program->getState());
+    ASSERT_NE(nullptr, menu);
+    EXPECT_NE(nullptr, dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen())) << "the menus open on the top menu";
+    program->setState(new StartupState(program));
+}
+
 
 // Last: it ends the program of the process's other tests.
 TEST_F(ProgramWindow, TheProgramsEndReleasesTheRenderersTextures) {

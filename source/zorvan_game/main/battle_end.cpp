@@ -1,0 +1,350 @@
+#include "main/battle_end.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "game/game.h"
+#include "global/config.h"
+#include "global/core_data.h"
+#include "global/game_settings.h"
+#include "global/lang.h"
+#include "global/metrics.h"
+#include "graphics/font.h"
+#include "graphics/font2d.h"
+#include "graphics/font3d.h"
+#include "graphics/gl/texture2d_gl.h"
+#include "graphics/pixmap2d.h"
+#include "graphics/renderer.h"
+#include "graphics/scoped_resource_renderer.h"
+#include "main/program.h"
+#include "main/program_rates.h"
+#include "main/start_modes.h"
+#include "menu/main_menu.h"
+#include "platform/sdl/window.h"
+#include "sound/sound_renderer.h"
+#include "util/conversion.h"
+#include "util/headless_mode.h"
+#include "util/system_flags.h"
+
+#include <exception>
+
+using Shared::Graphics::Font;
+using Shared::Graphics::Font2D;
+using Shared::Graphics::Font3D;
+using Shared::Graphics::Vec3f;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+const int observerTeam = 8;
+const int buttonHeight = 22;
+
+// One piece of text of the table in the font pair of the current text mode.
+void drawText(const std::string &text, Font *font2d, Font *font3d, const Vec3f &colour, int x, int y) {
+    Renderer &renderer = *Renderer::getInitialised();
+    if (font3DRenderingEnabled) {
+        if (Font3D *font = dynamic_cast<Font3D *>(font3d)) renderer.renderText3D(text, font, colour, x, y, false);
+    } else if (Font2D *font = dynamic_cast<Font2D *>(font2d)) {
+        renderer.renderText(text, font, colour, x, y, false);
+    }
+}
+
+std::string oneDecimal(float value) {
+    const int tenths = static_cast<int>(value * 10.0f + (value >= 0 ? 0.5f : -0.5f));
+    return std::to_string(tenths / 10) + "." + std::to_string(std::abs(tenths % 10));
+}
+
+}  // namespace
+
+bool BattleEnd::quitAfterGame = false;
+
+BattleEnd::BattleEnd(Program *program, const Stats &stats, ProgramState *finishedGame)
+    : ProgramState(program), matchStats(stats), finishedGame(finishedGame) {
+    if (const Game *game = dynamic_cast<const Game *>(finishedGame)) {
+        matchSettings.reset(new GameSettings(*game->getGameSettings()));
+    }
+    mouseX = 0;
+    mouseY = 0;
+    exitButton.init(Metrics::getInstance().getVirtualW() / 2 - 62, 80, 125, buttonHeight);
+    setUpTexts();
+    exitConfirmBox.setEnabled(false);
+    releaseInternetGames();
+    startBackgroundVideo();
+    startEndMusic();
+}
+
+BattleEnd::~BattleEnd() {
+    SoundRenderer::getInstance().stopMusic(&endMusic);
+    matchSettings.reset();
+    finishedGame.reset();
+    // The menu's music is a nicety: missing menu data must not end the program
+    // on its way back to the menu.
+    try {
+        if (!CoreData::getInstance().hasMainMenuVideoFilename()) {
+            if (Shared::Sound::StrSound *menuMusic = CoreData::getInstance().getMenuMusic()) {
+                SoundRenderer::getInstance().playMusic(menuMusic);
+            }
+        }
+    } catch (const std::exception &error) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] %s\n", __FILE_NAME__, __FUNCTION__,
+                                 __LINE__, error.what());
+    }
+}
+
+void BattleEnd::setUpTexts() {
+    Lang &lang = Lang::getInstance();
+    exitButton.setText(lang.getString("Exit"));
+    const bool shown = exitConfirmBox.getEnabled();
+    exitConfirmBox.init2(lang.getString("Yes"), lang.getString("No"));
+    exitConfirmBox.setEnabled(shown);
+}
+
+void BattleEnd::reloadUI() { setUpTexts(); }
+
+// Winning the scenario that guards the internet games opens them.
+void BattleEnd::releaseInternetGames() const {
+    const int local = matchStats.getThisFactionIndex();
+    if (local < 0 || local >= Stats::slotCount || !matchStats.getVictory(local) || matchSettings == nullptr) {
+        return;
+    }
+    Config &config = Config::getInstance();
+    const std::string blockScenario = config.getString("InternetGamesBlockScenario", "");
+    if (!blockScenario.empty() && !config.getBool("InternetGamesAllowed", "false") &&
+        matchSettings->getScenario() == blockScenario) {
+        config.setBool("InternetGamesAllowed", true);
+        config.save();
+    }
+}
+
+int64_t BattleEnd::scoreOf(const Stats &stats, int factionIndex) {
+    return static_cast<int64_t>(stats.getEnemyKills(factionIndex)) * 100 +
+           static_cast<int64_t>(stats.getUnitsProduced(factionIndex)) * 50 +
+           stats.getResourcesHarvested(factionIndex) / 10;
+}
+
+void BattleEnd::update() {
+    if (Config::getInstance().getBool("AutoTest", "false")) {
+        leaveToMainMenu();
+        return;
+    }
+    pointerAnimation = (pointerAnimation + 1) % 100;
+    if (matchStats.getHostedHeadless()) {
+        if (quitAfterGame) {
+            program->setShutdownRequested(true);
+        } else {
+            restartHeadlessLobby(program);
+        }
+    }
+}
+
+void BattleEnd::keyDown(SDL_KeyboardEvent key) {
+    if (key.keysym.sym == SDLK_ESCAPE) {
+        if (exitConfirmBox.getEnabled()) {
+            exitConfirmBox.setEnabled(false);
+        } else {
+            exitConfirmBox.setText(Lang::getInstance().getString("ExitToRootMenu"));
+            exitConfirmBox.setHeader("");
+            exitConfirmBox.setEnabled(true);
+        }
+    } else if (key.keysym.sym == SDLK_RETURN && exitConfirmBox.getEnabled()) {
+        leaveToMainMenu();
+    }
+}
+
+void BattleEnd::mouseDownLeft(int x, int y) {
+    if (exitButton.mouseClick(x, y)) {
+        leaveToMainMenu();
+        return;
+    }
+    int button = -1;
+    if (exitConfirmBox.getEnabled() && exitConfirmBox.mouseClick(x, y, button)) {
+        if (button == 0) {
+            leaveToMainMenu();
+        } else {
+            exitConfirmBox.setEnabled(false);
+        }
+    }
+}
+
+void BattleEnd::mouseMove(int x, int y, const void * /*mouseState*/) {
+    mouseX = x;
+    mouseY = y;
+    exitButton.mouseMove(x, y);
+    if (exitConfirmBox.getEnabled()) {
+        exitConfirmBox.mouseMove(x, y);
+    }
+}
+
+// The program deletes this screen, and with it the finished match.
+void BattleEnd::leaveToMainMenu() { program->setState(new MainMenu(program)); }
+
+void BattleEnd::render() {
+    Renderer *renderer = Renderer::getInitialised();
+    if (matchStats.getHostedHeadless() || Shared::Util::headlessMode || renderer == nullptr) {
+        return;
+    }
+    checkFrameCap(true);
+    countFrame();
+    if (capturedScreen != nullptr) {
+        drawFromCapture();
+        return;
+    }
+    const bool capturing = frameCount >= 300;
+    renderer->clearBuffers();
+    renderer->reset3dMenu();
+    renderer->clearZBuffer();
+    renderer->reset2d();
+    renderer->renderBackground(CoreData::getInstance().getBackgroundTexture());
+    drawTable();
+    renderer->renderButton(&exitButton);
+    if (capturing) {
+        // The picture holds the table and the button; the box and the
+        // pointer stay live over it.
+        captureScreen();
+    } else {
+        ++frameCount;
+    }
+    if (exitConfirmBox.getEnabled() && exitConfirmBox.getVisible()) {
+        renderer->renderMessageBox(&exitConfirmBox);
+    }
+    renderer->renderMouse2d(mouseX, mouseY, pointerAnimation, 0.0f);
+    renderer->renderFps(getLastFps());
+    renderer->swapBuffers();
+}
+
+void BattleEnd::drawFromCapture() {
+    Renderer &renderer = *Renderer::getInitialised();
+    renderer.clearBuffers();
+    renderer.reset3dMenu();
+    renderer.clearZBuffer();
+    renderer.reset2d();
+    renderer.renderBackground(capturedScreen.get());
+    renderer.renderButton(&exitButton);
+    if (exitConfirmBox.getEnabled() && exitConfirmBox.getVisible()) {
+        renderer.renderMessageBox(&exitConfirmBox);
+    }
+    renderer.renderMouse2d(mouseX, mouseY, pointerAnimation, 0.0f);
+    renderer.renderFps(getLastFps());
+    renderer.swapBuffers();
+}
+
+// A picture that cannot be made leaves the screen in full drawing.
+void BattleEnd::captureScreen() {
+    const Metrics &metrics = Metrics::getInstance();
+    std::unique_ptr<Shared::Graphics::Gl::Texture2DGl> texture(new Shared::Graphics::Gl::Texture2DGl());
+    try {
+        Shared::Graphics::Pixmap2D *pixmap = texture->getPixmap();
+        pixmap->init(metrics.getScreenW(), metrics.getScreenH(), 3);
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, pixmap->getW(), pixmap->getH(), GL_RGB, GL_UNSIGNED_BYTE, pixmap->getPixels());
+        texture->setMipmap(false);
+        texture->init(Shared::Graphics::Texture::bilinear, 1);
+    } catch (const std::exception &error) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] %s\n", __FILE_NAME__, __FUNCTION__,
+                                 __LINE__, error.what());
+        frameCount = 0;
+        return;
+    }
+    capturedScreen = std::move(texture);
+}
+
+void BattleEnd::drawTable() const {
+    CoreData &coreData = CoreData::getInstance();
+    Lang &lang = Lang::getInstance();
+    Font *normal = coreData.getMenuFontNormal();
+    Font *normal3d = coreData.getMenuFontNormal3D();
+    const int count = std::min(matchStats.getFactionCount(), static_cast<int>(Stats::slotCount));
+    const int fps = ProgramRates::updateFps > 0 ? ProgramRates::updateFps : 40;
+
+    int64_t bestKills = -1, bestEnemyKills = -1, bestProduced = -1, bestHarvested = -1, bestScore = -1;
+    int64_t leastDeaths = -1;
+    bool first = true;
+    for (int i = 0; i < count; ++i) {
+        if (matchStats.getPlayer(i).teamIndex == observerTeam) continue;
+        bestKills = std::max<int64_t>(bestKills, matchStats.getKills(i));
+        bestEnemyKills = std::max<int64_t>(bestEnemyKills, matchStats.getEnemyKills(i));
+        bestProduced = std::max<int64_t>(bestProduced, matchStats.getUnitsProduced(i));
+        bestHarvested = std::max<int64_t>(bestHarvested, matchStats.getResourcesHarvested(i));
+        bestScore = std::max(bestScore, scoreOf(matchStats, i));
+        leastDeaths = first ? matchStats.getDeaths(i) : std::min<int64_t>(leastDeaths, matchStats.getDeaths(i));
+        first = false;
+    }
+    const Vec3f white(1.0f, 1.0f, 1.0f);
+    const Vec3f highlight = Config::getInstance().getBool("DisableBattleEndColorCoding", "false")
+                                ? white
+                                : Vec3f(0.85f, 0.8f, 0.07f);
+    const auto colourFor = [&](int64_t value, int64_t best) { return value == best ? highlight : white; };
+
+    int column = 0;
+    for (int i = 0; i < count; ++i) {
+        const Stats::PlayerStats &entry = matchStats.getPlayer(i);
+        if (entry.teamIndex == observerTeam) continue;
+        const int x = 80 + 100 * ++column;
+        const int64_t score = scoreOf(matchStats, i);
+        const bool victory = matchStats.getVictory(i);
+        if (victory && score == bestScore) {
+            if (const Shared::Graphics::Texture2D *winner = coreData.getGameWinnerTexture()) {
+                Renderer::getInitialised()->renderTexturedQuad(x, 520, -1, -1, winner, 0.7f);
+            }
+        }
+        const int leftAt = matchStats.getPlayerLeftBeforeEndFrame(i);
+        std::string name = entry.playerName.empty() ? lang.getString("Player") + " " + std::to_string(i + 1)
+                                                    : entry.playerName.substr(0, 11);
+        if (leftAt >= 0) name += "\n(" + Shared::Util::formatElapsedTime(leftAt, fps) + ")";
+        drawText(name, normal, normal3d, entry.playerColor, x, 500);
+        const char *result = entry.personalityType == 1 ? "GameOver" : victory ? "Victory" : "Defeat";
+        drawText(lang.getString(result), normal, normal3d, victory && entry.personalityType != 1 ? highlight : white,
+                 x, 460);
+        std::string control = matchStats.controlText(i);
+        if (entry.control != 7 && entry.control != 5) {
+            control += "\nx " + oneDecimal(entry.resourceMultiplier);
+        } else if (leftAt >= 0) {
+            control += "\n" + lang.getString("CpuUltra") + "\nx " + oneDecimal(entry.resourceMultiplier);
+        }
+        drawText(control, normal, normal3d, white, x, 420);
+        drawText(entry.factionTypeName, normal, normal3d, white, x, 380);
+        drawText(std::to_string(entry.teamIndex + 1), normal, normal3d, white, x, 340);
+        drawText(std::to_string(matchStats.getKills(i)), normal, normal3d, colourFor(matchStats.getKills(i), bestKills),
+                 x, 300);
+        drawText(std::to_string(matchStats.getEnemyKills(i)), normal, normal3d,
+                 colourFor(matchStats.getEnemyKills(i), bestEnemyKills), x, 280);
+        drawText(std::to_string(matchStats.getDeaths(i)), normal, normal3d,
+                 colourFor(matchStats.getDeaths(i), leastDeaths), x, 260);
+        drawText(std::to_string(matchStats.getUnitsProduced(i)), normal, normal3d,
+                 colourFor(matchStats.getUnitsProduced(i), bestProduced), x, 220);
+        drawText(std::to_string(matchStats.getResourcesHarvested(i)), normal, normal3d,
+                 colourFor(matchStats.getResourcesHarvested(i), bestHarvested), x, 180);
+        drawText(std::to_string(score), normal, normal3d, colourFor(score, bestScore), x, 120);
+    }
+
+    drawText("\n" + lang.getString("LeftAt"), normal, normal3d, white, 20, 500);
+    const std::pair<const char *, int> labels[] = {{"Result", 460},        {"Control", 420}, {"Faction", 380},
+                                                   {"Team", 340},          {"Kills", 300},   {"EnemyKills", 280},
+                                                   {"Deaths", 260},        {"UnitsProduced", 220},
+                                                   {"ResourcesHarvested", 180}, {"Score", 120}};
+    for (const auto &label : labels) {
+        drawText(lang.getString(label.first), normal, normal3d, white, 20, label.second);
+    }
+
+    Font *big = coreData.getMenuFontVeryBig();
+    Font *big3d = coreData.getMenuFontVeryBig3D();
+    const int local = matchStats.getThisFactionIndex();
+    const bool observer = local < 0 || local >= Stats::slotCount || matchStats.getPlayer(local).teamIndex == observerTeam;
+    const std::string outcome =
+        observer ? "Observer" : lang.getString(matchStats.getVictory(local) ? "Victory" : "Defeat");
+    drawText(matchStats.getDescription() + " - " + outcome, big, big3d, white, 270, 650);
+    drawText(lang.getString("GameDurationTime") + ": " +
+                 Shared::Util::formatElapsedTime(matchStats.getFramesToCalculatePlaytime(), fps),
+             big, big3d, white, 270, 630);
+    drawText(lang.getString("GameMaxConcurrentUnitCount") + ": " + std::to_string(matchStats.getMaxConcurrentUnitCount()),
+             big, big3d, white, 270, 610);
+    drawText(lang.getString("GameTotalEndGameConcurrentUnitCount") + ": " +
+                 std::to_string(matchStats.getTotalEndGameConcurrentUnitCount()),
+             big, big3d, white, 270, 590);
+}
+
+}}  // namespace Zorvan::Game
