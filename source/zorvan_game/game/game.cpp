@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include "ai/ai_interface.h"
@@ -12,6 +13,8 @@
 #include "graphics/renderer.h"
 #include "main/program_rates.h"
 #include "network/network_interface.h"
+#include "network/network_manager.h"
+#include "network/server_interface.h"
 #include "platform/sdl/slave_thread_controller.h"
 #include "sound/sound_renderer.h"
 #include "util/system_flags.h"
@@ -44,6 +47,11 @@ Game::Game(Program *program, const GameSettings &settings, bool headlessServerMo
 }
 
 Game::~Game() {
+    if (clientLagCallback != nullptr) {
+        if (ServerInterface *server = NetworkManager::getInstance().getServerInterface(false)) {
+            server->setClientLagCallback(nullptr);
+        }
+    }
     if (ownedWorld != nullptr) {
         endMatch();
     }
@@ -95,6 +103,10 @@ void Game::resetMatchState() {
     cameraFollowUnit = nullptr;
     quitGameDone = false;
     disableSpeedChange = false;
+    disconnectHandled.clear();
+    lastNetworkPlayerConnectionCheck = static_cast<double>(std::time(nullptr));
+    lagPauseRequested = false;
+    lagResumeRequested = false;
     Logger::getInstance().setProgressBarShown(true);
 }
 

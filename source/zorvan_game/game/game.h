@@ -38,7 +38,9 @@ class XmlTree;
 namespace Zorvan { namespace Game {
 
 class AiInterface;
+class ClientLagCallbackInterface;
 class Faction;
+class ServerInterface;
 class Logger;
 class Program;
 class ScriptManager;
@@ -370,6 +372,55 @@ private:
     int updateFpsAvgTest = -1;
     int renderFpsAvgTest = -1;
     // --- End of the speed lock and the performance timer ---
+public:
+    // --- Network duties of a running match (game_network_duties.cpp) ---
+    // On the host, at most every 5 seconds: each faction whose network
+    // player's connection is gone goes to a computer player (an observer's
+    // only is marked), and every player is told in its own language.
+    void ReplaceDisconnectedNetworkPlayersWithAI(bool isNetworkGame, int role);
+    bool isDisconnectHandled(int factionIndex) const;
+    // The world checksum history of a network match with checksum flags.
+    void writeWorldCrcLog(const std::string &fileSuffix);
+    // The server's lag report: the next host update asks for a pause or a
+    // resume. Always true.
+    bool onClientLag(int clientIndex, bool lagDetected);
+    // The callback to register with the server while this match runs.
+    ClientLagCallbackInterface *getClientLagCallback();
+    // The host's part of each update: the lag pause and the slot switches.
+    void updateHostNetworkDuties(ServerInterface *server);
+    // Carries out the queued switch requests of slots startIndex to
+    // endIndex - 1; a request that names no valid slot, the host's slot or
+    // a slot held by someone is dropped. True when anything changed.
+    bool switchSetupForSlots(ServerInterface *server, int startIndex, int endIndex, bool onlyNetworkUnassigned);
+    // The marks, removals and highlights the peers sent; one of no faction
+    // of this match or off the map is dropped.
+    void updateNetworkMarkedCells();
+    void updateNetworkUnMarkedCells();
+    void receiveNetworkHighlightedCells();
+    // The installed languages the players' notices go out in.
+    static std::vector<std::string> noticeLanguages(const GameSettings &settings);
+    static std::string disconnectNotice(const std::string &language, bool observer, int playerNumber,
+                                        const std::string &playerName);
+    // The debug text of the match, the per-faction lines into factionTexts.
+    std::string getDebugInfoText(std::map<int, std::string> &factionTexts);
+    // The steps over their thresholds (printed with displayWarnings).
+    std::string reportPerformanceCounts(bool displayWarnings);
+
+private:
+    void updateLagPause();
+    void updateNetworkDuties();
+    void reportMatchTexts();
+    std::vector<bool> disconnectHandled;
+    double lastNetworkPlayerConnectionCheck = 0;
+    bool lagPauseRequested = false;
+    bool lagResumeRequested = false;
+    std::unique_ptr<ClientLagCallbackInterface> clientLagCallback;
+    int64_t lastPerformanceReportSeconds = 0;
+    int64_t lastDebugTextSeconds = 0;
+    // What the 2D pass draws while the renderer's debug switch is on.
+    std::string debugText;
+    // --- End of network duties ---
+
 public:
     // --- Computer players (game_computer_players.cpp) ---
     // One AiInterface for every faction of the world that this machine plays

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "game/computer_player_name_prefix.h"
 #include "game/game.h"
 #include "game/script_manager.h"
 #include "global/config.h"
@@ -15,6 +16,7 @@
 #include "global/logger.h"
 #include "graphics/renderer.h"
 #include "network/network_manager.h"
+#include "network/server_interface.h"
 #include "platform/common/chrono.h"
 #include "type_instances/faction.h"
 #include "types/faction_type.h"
@@ -94,7 +96,13 @@ void Game::init(bool /*initForPreviewOnly*/) {
     if (world->getScriptManager() != nullptr) {
         world->getScriptManager()->init(world, &gameCamera, loadGameNode);
     }
+    setComputerPlayerNamePrefix(buildComputerPlayerNamePrefix(languageText("AI")));
     initComputerPlayers();
+    if (NetworkManager::getInstance().getRole() == nrServer) {
+        if (ServerInterface *server = NetworkManager::getInstance().getServerInterface(false)) {
+            server->setClientLagCallback(getClientLagCallback());
+        }
+    }
     if (loadGameNode != nullptr) {
         loadComputerPlayers(loadGameNode);
     }

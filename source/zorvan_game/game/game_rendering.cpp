@@ -5,6 +5,9 @@
 #include <ctime>
 
 #include "game/game.h"
+#include "global/core_data.h"
+#include "graphics/font2d.h"
+#include "global/metrics.h"
 #include "graphics/renderer.h"
 #include "main/program.h"
 #include "type_instances/faction.h"
@@ -36,6 +39,7 @@ void Game::render() {
     ++renderFps;
     ++renderFrameCount;
     updateRenderStatistics();
+    reportMatchTexts();
     if (!headlessServerMode && !Shared::Util::headlessMode) {
         renderWorker();
     }
@@ -114,6 +118,12 @@ void Game::render2d() {
         renderer.renderMinimap(*display);
     }
     renderer.renderSelectionBox();
+    if (!debugText.empty()) {
+        if (auto *font = dynamic_cast<Shared::Graphics::Font2D *>(CoreData::getInstance().getDisplayFontSmall())) {
+            renderer.renderText(debugText, font, display->getColor(), 10, Metrics::getInstance().getVirtualH() - 120,
+                                false);
+        }
+    }
     if (program != nullptr) {
         program->renderProgramMessageBox();
     }

@@ -58,7 +58,7 @@ void Game::update() {
         if (network != nullptr) {
             chatManager.updateNetwork();
         }
-        updateNetworkHighligtedCells();
+        updateNetworkDuties();
         if (network != nullptr && network->getQuitRequested() && getErrorMessage().empty()) {
             quitTriggeredIndicator = true;
             return;
@@ -66,6 +66,19 @@ void Game::update() {
     } catch (const std::exception &error) {
         reportUpdateError(error.what());
     }
+}
+
+void Game::updateNetworkDuties() {
+    NetworkManager &manager = NetworkManager::getInstance();
+    Chrono clock(true);
+    ReplaceDisconnectedNetworkPlayersWithAI(gameSettings.isNetworkMatch(), manager.getRole());
+    addPerformanceSample("ReplaceDisconnectedNetworkPlayersWithAI", clock.getMillis());
+    if (manager.getRole() == nrServer) {
+        updateHostNetworkDuties(manager.getServerInterface(false));
+    }
+    updateNetworkMarkedCells();
+    updateNetworkUnMarkedCells();
+    updateNetworkHighligtedCells();
 }
 
 void Game::updateWorldSteps(int steps) {
