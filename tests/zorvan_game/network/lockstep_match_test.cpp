@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -162,6 +163,42 @@ TEST_F(LockstepMatchTest, AKilledClientsSlotIsClosedAndRemovedAndTheOthersGoOnIn
     const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
     ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
     EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
+}
+
+// Of a host and three clients one is killed: the host's next connection
+// check (every five seconds) hands its faction to a computer player, every
+// peer marks the player's name, and the others go on in step.
+TEST_F(LockstepMatchTest, AKilledClientsFactionGoesToAComputerPlayerAndTheOthersGoOnInStep) {
+    const int frames = 1000;
+    std::unique_ptr<ChildProcess> hostPeer = host(3, frames, {"--pace-ms", "10", "--replace-dropped"});
+    std::unique_ptr<ChildProcess> first = client(1, frames);
+    std::unique_ptr<ChildProcess> second = client(2, frames);
+    std::unique_ptr<ChildProcess> killed = client(3, frames, {"--die-at-frame", "200"});
+    std::string rest;
+    ASSERT_TRUE(killed->waitForLine("launched as faction ", rest, 60000)) << killed->transcript();
+    const std::string faction = rest.substr(0, rest.find_first_of("\r\n"));
+    finish(*killed, 60000);
+    ASSERT_TRUE(hostPeer->waitForLine("slot " + faction + " closed at frame ", rest, 60000)) << hostPeer->transcript();
+    const auto closed = std::chrono::steady_clock::now();
+    const std::string replaced = "faction " + faction + " replaced as *AI* seat" + faction + " at frame ";
+    ASSERT_TRUE(hostPeer->waitForLine(replaced, rest, 10000)) << hostPeer->transcript();
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(7));
+
+    EXPECT_EQ(0, finish(*first, 120000)) << first->transcript();
+    EXPECT_EQ(0, finish(*second, 120000)) << second->transcript();
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+    // Told once, in the players' language; applied on every peer alike.
+    const std::string notice = "chat: Player #" + std::to_string(std::stoi(faction) + 1) + " [seat" + faction +
+                               "] has disconnected, switching player to AI mode!";
+    EXPECT_NE(std::string::npos, hostPeer->transcript().find(notice)) << hostPeer->transcript();
+    for (const ChildProcess *peer : {first.get(), second.get()}) {
+        EXPECT_NE(std::string::npos, peer->transcript().find(replaced)) << peer->transcript();
+        EXPECT_NE(std::string::npos, peer->transcript().find(notice.substr(6))) << peer->transcript();
+    }
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client2.txt"))));
 }
 
 // The client's receiver sleeps through its first minute, so it sends no

@@ -17,10 +17,12 @@
 // Common: --data-root D (the checkout, with techs/, tilesets/ and maps/).
 // Host options: --period P (network frame period, default 10), --pace-ms M
 // (at least M ms a frame), --lag-limits frames,seconds,framesEver,secondsEver,
-// --pause-for-lag, --linger-seconds S (how long it waits for its clients to
+// --pause-for-lag, --replace-dropped (a faction whose client is gone goes to
+// a computer player, as the match's update does), --linger-seconds S (how long it waits for its clients to
 // leave), --max-ahead F (the most frames the host runs ahead of its slowest
 // connected client, as a host paced by the game's clock stays; 0: no limit). Output lines on stdout name what happened ("listening", "launched",
 // "started", "chat: ...", "lag pause slot N", "slot N closed at frame F",
+// "faction N replaced as NAME at frame F",
 // "quit at frame F", "done").
 
 #include <signal.h>
@@ -36,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -45,6 +48,7 @@
 #include "../world/settings_match.h"
 #include "ai/ai_interface.h"
 #include "facilities/game_paths.h"
+#include "game/computer_player_name_prefix.h"
 #include "game/game.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -82,6 +86,7 @@ struct Options {
     int lingerSeconds = 60;
     int maxAheadFrames = 100;
     bool pauseForLag = false;
+    bool replaceDropped = false;
     std::string lagLimits;
     std::string dayTime = "1000";
     std::string out;
@@ -96,6 +101,10 @@ Options parse(int argc, char **argv) {
         const std::string value = i + 1 < argc ? argv[i + 1] : "";
         if (key == "--pause-for-lag") {
             options.pauseForLag = true;
+            continue;
+        }
+        if (key == "--replace-dropped") {
+            options.replaceDropped = true;
             continue;
         }
         ++i;
@@ -193,13 +202,14 @@ GameSettings matchSettings(const Options &options) {
     settings.setEnableServerControlledAI(true);
     settings.setNetworkFramePeriod(period);
     settings.setNetworkPauseGameForLaggedClients(pauseForLag);
-    const ControlType controls[] = {ctHuman, ctNetwork, ctNetwork, ctCpuUltra};
+    const ControlType controls[] = {ctHuman, ctNetwork, ctNetwork, options.clients >= 3 ? ctNetwork : ctCpuUltra};
     for (int i = 0; i < 4; ++i) {
         settings.setFactionTypeName(i, i % 2 == 0 ? "highguard" : "marshfolk");
         settings.setFactionControl(i, controls[i]);
         settings.setTeam(i, i);
         settings.setStartLocationIndex(i, i);
-        settings.setNetworkPlayerName(i, i == 3 ? "computer" : "seat" + std::to_string(i));
+        settings.setNetworkPlayerName(i, controls[i] == ctCpuUltra ? "computer" : "seat" + std::to_string(i));
+        settings.setNetworkPlayerLanguages(i, "english");
     }
     for (int seat = options.clients + 1; seat <= 2; ++seat) {
         settings.setFactionControl(seat, ctCpuUltra);
@@ -230,6 +240,8 @@ public:
         const int own = settings.getThisFactionIndex();
         match.world->setThisFactionIndex(own);
         match.world->setThisTeamIndex(settings.getTeam(own));
+        // As the match's own set-up does: a replaced player's name is marked.
+        setComputerPlayerNamePrefix(buildComputerPlayerNamePrefix(Lang::getInstance().getString("AI")));
         if (computerPlayers) {
             match.game->initComputerPlayers();
             // This peer's human seat is played by a computer player of the
@@ -289,6 +301,23 @@ public:
     Shared::Util::Checksum checksum;
     ZorvanTest::SettingsMatch match;
     std::unique_ptr<AiInterface> standIn;
+};
+
+// Says once for each faction that the computer took over.
+class ReplacedFactions {
+public:
+    void report(const Game &game, int frame) {
+        const GameSettings *settings = game.getGameSettings();
+        for (int i = 0; i < settings->getFactionCount(); ++i) {
+            if (settings->getNetworkPlayerStatuses(i) == 4 && reported.insert(i).second) {
+                say("faction " + std::to_string(i) + " replaced as " + settings->getNetworkPlayerName(i) +
+                    " at frame " + std::to_string(frame));
+            }
+        }
+    }
+
+private:
+    std::set<int> reported;
 };
 
 // Unit id to faction index, as of the last frame.
@@ -391,6 +420,7 @@ int runHost(const Options &options) {
             return 3;
         }
         say("started");
+        ReplacedFactions replaced;
         std::vector<bool> connected(GameConstants::maxPlayers, false);
         for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
             connected[slot] = server->isClientConnected(slot);
@@ -407,6 +437,10 @@ int runHost(const Options &options) {
             unitFactions.refresh(*match.match.world);
             manager.update();
             sayChat(server);
+            if (options.replaceDropped) {
+                match.match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
+            }
+            replaced.report(*match.match.game, frame);
             for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
                 const bool now = server->getSlot(slot, true) != nullptr && server->isClientConnected(slot);
                 if (connected[slot] && !now) {
@@ -462,6 +496,7 @@ int runClient(const Options &options) {
             return 3;
         }
         say("started");
+        ReplacedFactions replaced;
         for (int frame = 1; frame <= options.frames; ++frame) {
             if (frame == options.dieAtFrame) {
                 // As a crash or a killed process leaves the host: no notice.
@@ -469,6 +504,7 @@ int runClient(const Options &options) {
             }
             frameCRCs.push_back(match.step());
             manager.update();
+            replaced.report(*match.match.game, frame);
             if (client->getQuitRequested()) {
                 say("quit at frame " + std::to_string(frame));
                 result = 4;
