@@ -107,6 +107,7 @@ void Game::resetMatchState() {
     lastNetworkPlayerConnectionCheck = static_cast<double>(std::time(nullptr));
     lagPauseRequested = false;
     lagResumeRequested = false;
+    clientPace.reset();
     Logger::getInstance().setProgressBarShown(true);
 }
 

@@ -11,6 +11,7 @@
 #include "util/checksum.h"
 
 #include "game/chat_manager.h"
+#include "game/client_pace.h"
 #include "game/commander.h"
 #include "game/console.h"
 #include "game/game_camera.h"
@@ -409,6 +410,10 @@ public:
 private:
     void updateLagPause();
     void updateNetworkDuties();
+    // A client's world steps of this update call, evened out against the
+    // server's pace.
+    int paceClientSteps(int steps);
+    ClientPace clientPace;
     void reportMatchTexts();
     std::vector<bool> disconnectHandled;
     double lastNetworkPlayerConnectionCheck = 0;

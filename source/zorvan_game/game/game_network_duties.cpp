@@ -22,6 +22,7 @@
 #include "global/config.h"
 #include "global/lang.h"
 #include "global/logger.h"
+#include "network/client_interface.h"
 #include "network/network_manager.h"
 #include "network/network_text_format.h"
 #include "network/server_interface.h"
@@ -221,6 +222,19 @@ ClientLagCallbackInterface *Game::getClientLagCallback() {
         clientLagCallback.reset(new MatchLagCallback(this));
     }
     return clientLagCallback.get();
+}
+
+int Game::paceClientSteps(int steps) {
+    NetworkManager &manager = NetworkManager::getInstance();
+    if (manager.getRole() != nrClient || world == nullptr) {
+        return steps;
+    }
+    ClientInterface *client = manager.getClientInterface(false);
+    if (client != nullptr && steps == 1) {
+        clientPace.update(world->getFrameCount(), gameSettings.getNetworkFramePeriod(),
+                          client->getLastServerFrameCount(), client->getTimeClientWaitedForLastMessage());
+    }
+    return clientPace.adjustSteps(steps);
 }
 
 void Game::updateLagPause() {

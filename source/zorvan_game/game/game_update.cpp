@@ -43,7 +43,9 @@ void Game::update() {
         }
         ++updateCallsThisSecond;
         console.update();
-        int steps = getWorldStepsPerUpdate();
+        Chrono paceClock(true);
+        const int steps = paceClientSteps(getWorldStepsPerUpdate());
+        addPerformanceSample("CalculateNetworkUpdateLoops", paceClock.getMillis());
         Chrono clock(true);
         if (steps <= 0) {
             // Orders and the pause and resume records still arrive.
