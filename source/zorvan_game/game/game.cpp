@@ -108,6 +108,11 @@ void Game::resetMatchState() {
     lagPauseRequested = false;
     lagResumeRequested = false;
     clientPace.reset();
+    pausedForJoinGame = false;
+    pausedBeforeJoinGame = false;
+    pauseStateChanged = false;
+    joinPauseRequestSent = false;
+    joinResumeRequestSent = false;
     Logger::getInstance().setProgressBarShown(true);
 }
 

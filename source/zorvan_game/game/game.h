@@ -414,6 +414,21 @@ private:
     // server's pace.
     int paceClientSteps(int steps);
     ClientPace clientPace;
+    // A player joining the running match (game_join_duties.cpp).
+    // True when the update call ends here (the join pause was asked for).
+    bool updateJoinDuties(ServerInterface *server);
+    void setUpJoiningSlots(ServerInterface &server);
+    // True when it asked for the join pause (the update call ends there).
+    bool takeOverJoiningFactions(ServerInterface &server);
+    // Saves the match for the joiners and announces it; false, with nothing
+    // sent, when the save or its compressed copy failed.
+    bool sendSavedGameToJoiners(ServerInterface &server);
+    static std::string joinSavedGameCopyPath();
+    bool pausedForJoinGame = false;
+    bool pausedBeforeJoinGame = false;
+    bool pauseStateChanged = false;
+    bool joinPauseRequestSent = false;
+    bool joinResumeRequestSent = false;
     void reportMatchTexts();
     std::vector<bool> disconnectHandled;
     double lastNetworkPlayerConnectionCheck = 0;

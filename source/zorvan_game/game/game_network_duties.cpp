@@ -259,6 +259,9 @@ void Game::updateHostNetworkDuties(ServerInterface *server) {
     if (server == nullptr || world == nullptr) {
         return;
     }
+    if (updateJoinDuties(server)) {
+        return;
+    }
     const int mapPlayers = world->getMap()->getMaxPlayers();
     bool changed = switchSetupForSlots(server, 0, mapPlayers, false);
     if (!changed) {

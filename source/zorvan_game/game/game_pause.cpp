@@ -9,7 +9,14 @@ void Game::setPaused(bool value, bool forceAllowPauseStateChange, bool /*clearCa
     if (networkGame && !forceAllowPauseStateChange) {
         return;
     }
+    if (joinNetworkGame) {
+        if (value && !pausedForJoinGame) {
+            pausedBeforeJoinGame = paused;
+        }
+        pausedForJoinGame = value;
+    }
     if (value != paused) {
+        pauseStateChanged = true;
         // The console comes with the in-game interface; until then the line
         // goes where the units' console lines go.
         addConsoleLangLine(value ? "GamePaused" : "GameResumed");

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -25,15 +27,18 @@
 #include "facilities/game_util.h"
 #include "game/computer_player_name_prefix.h"
 #include "global/lang.h"
+#include "network/connection_slot.h"
 #include "network/network_manager.h"
 #include "network/server_interface.h"
 #include "network/switch_setup_request.h"
+#include "platform/sdl/mutex.h"
 #include "shown_errors.h"
 #include "temp_dir.h"
 #include "types/faction_personality_type.h"
 #include "world/map.h"
 
 using namespace Zorvan::Game;
+using Shared::Platform::MutexLocker;
 using ZorvanTest::ChildProcess;
 
 namespace {
@@ -102,22 +107,34 @@ protected:
         setenv(gameDataEnvironmentVariable, dataRootBefore.c_str(), 1);
     }
 
-    // A player of our own in slot 1, then free slots 2 and 3.
-    void joinPlayer() {
-        server->addSlot(1);
+    // A player of our own in the slot (1 by default), then free slots 2 and 3.
+    void joinPlayer(int slot = 1) {
+        server->addSlot(slot);
         const std::string port = ZorvanTest::testGameConfig().getString("PortServer");
         peer.reset(new ChildProcess({"/usr/bin/python3",
                                      ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py", "127.0.0.1",
-                                     port, "--version", getNetworkVersionString(), "--uuid", "peer1", "--life", "60"},
+                                     port, "--version", getNetworkVersionString(), "--uuid", "peer1", "--life", "60",
+                                     "--out", folder.path()},
                                     true));
         const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (!server->isClientConnected(1) && Clock::now() < deadline) {
+        while (!server->isClientConnected(slot) && Clock::now() < deadline) {
             server->update();
             usleep(2000);
         }
-        ASSERT_TRUE(server->isClientConnected(1)) << peer->transcript();
-        server->addSlot(2);
-        server->addSlot(3);
+        ASSERT_TRUE(server->isClientConnected(slot)) << peer->transcript();
+        for (int other : {2, 3}) {
+            if (other != slot) {
+                server->addSlot(other);
+            }
+        }
+    }
+    // World frames until the condition holds (a key frame applies orders).
+    template <typename Condition>
+    bool stepUntil(Condition done, int frames) {
+        for (int i = 0; i < frames && !done(); ++i) {
+            ZorvanTest::stepMatchFrame(*match.world);
+        }
+        return done();
     }
 
     // A request as the slot's thread stores it: under the slot it came on.
@@ -140,6 +157,7 @@ protected:
     }
 
     std::string dataRootBefore;
+    ZorvanTest::TempDir folder;
     ServerInterface *server = nullptr;
     ZorvanTest::SettingsMatch match;
     std::unique_ptr<ChildProcess> peer;
@@ -259,6 +277,60 @@ TEST_F(MatchNetworkDutiesTest, HostileSwitchRequestsAreDroppedAndTheMatchGoesOn)
     // Without the name flag nothing changes.
     request(3, -1, "carol");
     EXPECT_FALSE(switchAll());
+}
+
+// The joiner's slot goes through the flags its handshake and messages set:
+// joining the running match, asking for the match data, loaded.
+TEST_F(MatchNetworkDutiesTest, AJoinerTakesOverTheComputersFactionAndIsSentTheSaveOnlyOnceItWasWritten) {
+    // The match's writable folder (the data root is restored after the test).
+    setenv(gameDataEnvironmentVariable, folder.path().c_str(), 1);
+    match.game->setNetworkGame(true);
+    const int period = match.game->getGameSettings()->getNetworkFramePeriod();
+    // Seats 1 and 2 have nobody: the computer takes both.
+    match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
+    ASSERT_NE(nullptr, match.game->getAiInterface(2));
+    ASSERT_TRUE(stepUntil([&] { return match.world->getFaction(2)->getControlType() == ctCpuUltra; }, 2 * period));
+
+    joinPlayer(2);
+    {
+        MutexLocker lock(server->getSlotMutex(2), CODE_AT_LINE);
+        server->getSlot(2, false)->markJoiningRunningMatch();
+        server->getSlot(2, false)->setRejoinedSlot(true);
+    }
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_EQ(ctNetwork, server->getGameSettings()->getFactionControl(2));
+    EXPECT_NE(nullptr, match.game->getAiInterface(2)) << "kept until the joiner asks for the match";
+
+    server->getSlot(2, true)->setJoinLaunchReceived(true);
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_EQ(nullptr, match.game->getAiInterface(2));
+    EXPECT_NE(nullptr, match.game->getAiInterface(1)) << "the other computer player stays";
+    EXPECT_EQ(ctNetwork, match.world->getFaction(2)->getControlType());
+    EXPECT_EQ(0, match.game->getGameSettings()->getNetworkPlayerStatuses(2));
+    ASSERT_TRUE(stepUntil([&] { return match.game->getPaused(); }, 2 * period));
+
+    // A file where the save's folder must go: nothing is saved, no Ready is
+    // sent, and the next update tries again.
+    std::ofstream(folder.file("temp")).put('x');
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_FALSE(server->getSlot(2, true)->getJoinReadySent());
+    EXPECT_TRUE(server->getSlot(2, true)->getJoinLaunchReceived());
+    std::string rest;
+    EXPECT_FALSE(peer->waitForLine("msg 3", rest, 1500)) << peer->transcript();
+
+    std::remove(folder.file("temp").c_str());
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_TRUE(server->getSlot(2, true)->getJoinReadySent());
+    EXPECT_TRUE(peer->waitForLine("msg 3", rest, 5000)) << peer->transcript();
+    std::ifstream copy(folder.file("temp/talvor-saved-server.zip"), std::ios::binary);
+    EXPECT_EQ(0x78, copy.get()) << "one zlib stream";
+    EXPECT_TRUE(std::ifstream(folder.file("temp/talvor-saved-server.xml")).good());
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_FALSE(peer->waitForLine("msg 3", rest, 1000)) << "a second Ready";
+
+    server->getSlot(2, true)->setReadyToResume(true);
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_TRUE(stepUntil([&] { return !match.game->getPaused(); }, 2 * period));
 }
 
 TEST_F(MatchNetworkDutiesTest, ReceivedMarksOfNoFactionOrOffTheMapAreDropped) {
