@@ -108,6 +108,9 @@ void Game::resetMatchState() {
     lagPauseRequested = false;
     lagResumeRequested = false;
     clientPace.reset();
+    // A headless host's first statistics report comes one interval in.
+    lastDebugTextSeconds = static_cast<int64_t>(std::time(nullptr));
+    lastPerformanceReportSeconds = 0;
     pausedForJoinGame = false;
     pausedBeforeJoinGame = false;
     pauseStateChanged = false;

@@ -387,7 +387,8 @@ public:
     bool onClientLag(int clientIndex, bool lagDetected);
     // The callback to register with the server while this match runs.
     ClientLagCallbackInterface *getClientLagCallback();
-    // The host's part of each update: the lag pause and the slot switches.
+    // The host's part of each update: the lag pause, a joining player and
+    // the slot switches.
     void updateHostNetworkDuties(ServerInterface *server);
     // Carries out the queued switch requests of slots startIndex to
     // endIndex - 1; a request that names no valid slot, the host's slot or
@@ -414,11 +415,10 @@ private:
     // server's pace.
     int paceClientSteps(int steps);
     ClientPace clientPace;
-    // A player joining the running match (game_join_duties.cpp).
-    // True when the update call ends here (the join pause was asked for).
+    // A player joining the running match (game_join_duties.cpp). True when
+    // the update call ends here: the join pause was asked for.
     bool updateJoinDuties(ServerInterface *server);
     void setUpJoiningSlots(ServerInterface &server);
-    // True when it asked for the join pause (the update call ends there).
     bool takeOverJoiningFactions(ServerInterface &server);
     // Saves the match for the joiners and announces it; false, with nothing
     // sent, when the save or its compressed copy failed.
@@ -429,6 +429,7 @@ private:
     bool pauseStateChanged = false;
     bool joinPauseRequestSent = false;
     bool joinResumeRequestSent = false;
+    // The debug text and the slow steps, once per render (game_match_texts.cpp).
     void reportMatchTexts();
     std::vector<bool> disconnectHandled;
     double lastNetworkPlayerConnectionCheck = 0;

@@ -96,7 +96,7 @@ void Game::reportMatchTexts() {
     }
     const int64_t now = nowSeconds();
     if (headlessServerMode) {
-        const int interval = Config::getInstance().getInt("GameStatsDumpIntervalSeconds", "300");
+        const int interval = Config::getInstance().getInt("GameStatsDumpIntervalSeconds", "600");
         if (interval > 0 && now - lastDebugTextSeconds >= interval) {
             lastDebugTextSeconds = now;
             std::map<int, std::string> factionTexts;
