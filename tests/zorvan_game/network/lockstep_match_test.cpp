@@ -221,4 +221,30 @@ TEST_F(LockstepMatchTest, ASlowClientIsWarnedPausedForAndDroppedAtTheLimits) {
     EXPECT_EQ(0, finish(*hostPeer, 60000)) << hostPeer->transcript();
 }
 
+// The client's receiver sleeps 22 s once, so at the first lag check (15 s
+// after the start) it is more than half the 20 s limit behind: the match
+// answers the server's report with a pause on every peer, and resumes when
+// the server says the pause is over; the client caught up meanwhile and all
+// peers are in step.
+TEST_F(LockstepMatchTest, TheHostsMatchPausesForALaggingClientAndResumesWhenItCaughtUp) {
+    // At least 10 ms a frame: the host still runs when the check comes.
+    const int frames = ciRun() ? 2000 : 3000;
+    std::unique_ptr<ChildProcess> hostPeer =
+        host(1, frames, {"--pace-ms", "10", "--max-ahead", "0", "--lag-limits", "0,20,0,0", "--pause-for-lag",
+                         "--match-lag"});
+    std::unique_ptr<ChildProcess> slow = client(1, frames, {"--simulate-lag", "22000", "--lag-seconds", "1"});
+    std::string rest;
+    ASSERT_TRUE(hostPeer->waitForLine("started", rest, 60000)) << hostPeer->transcript();
+    ASSERT_TRUE(hostPeer->waitForLine("match paused at frame ", rest, 40000)) << hostPeer->transcript();
+    ASSERT_TRUE(hostPeer->waitForLine("match resumed at frame ", rest, 40000)) << hostPeer->transcript();
+    EXPECT_EQ(0, finish(*slow, 120000)) << slow->transcript();
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+    EXPECT_EQ(std::string::npos, hostPeer->transcript().find(" closed at frame ")) << hostPeer->transcript();
+    EXPECT_NE(std::string::npos, slow->transcript().find("match paused at frame ")) << slow->transcript();
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))))
+        << hostPeer->transcript() << slow->transcript();
+}
+
 }  // namespace
