@@ -213,6 +213,7 @@ void Game::checkForWinner() {
 Stats Game::quitGame() {
     if (!quitGameDone) {
         quitGameDone = true;
+        writeWorldCrcLog(NetworkManager::getInstance().getRole() == nrServer ? "_server" : "_client");
         if (GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false)) {
             network->quitGame(true);
         }

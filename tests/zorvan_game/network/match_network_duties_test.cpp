@@ -166,7 +166,18 @@ protected:
 TEST_F(MatchNetworkDutiesTest, AGonePlayersFactionGoesToTheComputerAndAGoneObserversDoesNot) {
     joinPlayer();
     setComputerPlayerNamePrefix("");
+    // With the checksum checks on, a replaced player's faction leaves the
+    // world checksum log in the writable folder.
+    setenv(gameDataEnvironmentVariable, folder.path().c_str(), 1);
+    match.game->setFlagTypes1(Game::flagSynchMonitor);
     match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
+    std::ifstream log(folder.file("debugCRCWorld.log_faction_2"));
+    std::string first, second;
+    std::getline(log, first);
+    std::getline(log, second);
+    EXPECT_EQ("World CRC debug information:", first);
+    EXPECT_EQ("============================", second);
+    EXPECT_FALSE(std::ifstream(folder.file("debugCRCWorld.log_faction_3")).good()) << "none for an observer";
 
     EXPECT_EQ(nullptr, match.game->getAiInterface(1)) << "the joined player stays";
     EXPECT_NE(nullptr, match.game->getAiInterface(2));
