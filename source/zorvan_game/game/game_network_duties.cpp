@@ -318,7 +318,7 @@ void setSlotName(GameSettings &match, GameSettings &server, int factionIndex, co
 }  // namespace
 
 bool Game::switchSetupForSlots(ServerInterface *server, int startIndex, int endIndex, bool onlyNetworkUnassigned) {
-    if (server == nullptr) {
+    if (server == nullptr || world == nullptr) {
         return false;
     }
     startIndex = std::max(startIndex, 0);
