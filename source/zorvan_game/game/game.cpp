@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include "ai/ai_interface.h"
@@ -15,6 +16,8 @@
 #include "main/program_rates.h"
 #include "platform/common/file_crc_pre_cache_thread.h"
 #include "network/network_interface.h"
+#include "network/network_manager.h"
+#include "network/server_interface.h"
 #include "platform/sdl/slave_thread_controller.h"
 #include "sound/sound_renderer.h"
 #include "util/system_flags.h"
@@ -49,6 +52,11 @@ Game::Game(Program *program, const GameSettings &settings, bool headlessServerMo
 }
 
 Game::~Game() {
+    if (clientLagCallback != nullptr) {
+        if (ServerInterface *server = NetworkManager::getInstance().getServerInterface(false)) {
+            server->setClientLagCallback(nullptr);
+        }
+    }
     if (ownedWorld != nullptr) {
         endMatch();
     }
@@ -104,18 +112,17 @@ void Game::resetMatchState() {
     renderInGamePerformance = renderNetworkStatus = showFullConsole = false;
     quitGameDone = false;
     disableSpeedChange = false;
-    weatherParticleSystem = nullptr;
-    currentAmbientSound = nullptr;
-    lastMasterServerGameStatsDump = 0;
-    lastRenderLog2d = 0;
-    autoTestMode = config.getBool("AutoTest", "false");
-    if (autoTestMode) {
-        // Each match of the automatic test is timed from its own first update.
-        AutoTest::getInstance().resetMatchTime();
-    }
-    // Each match's reset keeps the last value read when the setting is unset.
-    gameStatsDumpIntervalSeconds =
-        config.getInt("GameStatsDumpIntervalSeconds", std::to_string(gameStatsDumpIntervalSeconds).c_str());
+    disconnectHandled.clear();
+    lastNetworkPlayerConnectionCheck = static_cast<double>(std::time(nullptr));
+    lagPauseRequested = false;
+    lagResumeRequested = false;
+    clientPace.reset();
+    lastPerformanceReportSeconds = 0;
+    pausedForJoinGame = false;
+    pausedBeforeJoinGame = false;
+    pauseStateChanged = false;
+    joinPauseRequestSent = false;
+    joinResumeRequestSent = false;
     Logger::getInstance().setProgressBarShown(true);
 }
 

@@ -11,6 +11,7 @@
 #include "util/checksum.h"
 
 #include "game/chat_manager.h"
+#include "game/client_pace.h"
 #include "game/commander.h"
 #include "game/console.h"
 #include "game/game_camera.h"
@@ -51,7 +52,9 @@ class ParticleSystem;
 namespace Zorvan { namespace Game {
 
 class AiInterface;
+class ClientLagCallbackInterface;
 class Faction;
+class ServerInterface;
 class Logger;
 class Program;
 class Renderer;
@@ -731,6 +734,67 @@ private:
     int updateFpsAvgTest = -1;
     int renderFpsAvgTest = -1;
     // --- End of the speed lock and the performance timer ---
+public:
+    // --- Network duties of a running match (game_network_duties.cpp) ---
+    // On the host, at most every 5 seconds: each faction whose network
+    // player's connection is gone goes to a computer player (an observer's
+    // only is marked), and every player is told in its own language.
+    void ReplaceDisconnectedNetworkPlayersWithAI(bool isNetworkGame, int role);
+    bool isDisconnectHandled(int factionIndex) const;
+    // The world checksum history of a network match with checksum flags.
+    void writeWorldCrcLog(const std::string &fileSuffix);
+    // The server's lag report: the next host update asks for a pause or a
+    // resume. Always true.
+    bool onClientLag(int clientIndex, bool lagDetected);
+    // The callback to register with the server while this match runs.
+    ClientLagCallbackInterface *getClientLagCallback();
+    // The host's part of each update: the lag pause, a joining player and
+    // the slot switches.
+    void updateHostNetworkDuties(ServerInterface *server);
+    // Carries out the queued switch requests of slots startIndex to
+    // endIndex - 1; a request that names no valid slot, the host's slot or
+    // a slot held by someone is dropped. True when anything changed.
+    bool switchSetupForSlots(ServerInterface *server, int startIndex, int endIndex, bool onlyNetworkUnassigned);
+    // The marks, removals and highlights the peers sent; one of no faction
+    // of this match or off the map is dropped.
+    void updateNetworkMarkedCells();
+    void updateNetworkUnMarkedCells();
+    void receiveNetworkHighlightedCells();
+    // The installed languages the players' notices go out in.
+    static std::vector<std::string> noticeLanguages(const GameSettings &settings);
+    static std::string disconnectNotice(const std::string &language, bool observer, int playerNumber,
+                                        const std::string &playerName);
+    // The steps over their thresholds (printed with displayWarnings).
+    std::string reportPerformanceCounts(bool displayWarnings);
+
+private:
+    void updateLagPause();
+    void updateNetworkDuties();
+    // A client's world steps of this update call, evened out against the
+    // server's pace.
+    int paceClientSteps(int steps);
+    ClientPace clientPace;
+    // A player joining the running match (game_join_duties.cpp). True when
+    // the update call ends here: the join pause was asked for.
+    bool updateJoinDuties(ServerInterface *server);
+    void setUpJoiningSlots(ServerInterface &server);
+    bool takeOverJoiningFactions(ServerInterface &server);
+    // Saves the match for the joiners and announces it; false, with nothing
+    // sent, when the save or its compressed copy failed.
+    bool sendSavedGameToJoiners(ServerInterface &server);
+    static std::string joinSavedGameCopyPath();
+    bool joinResumeRequestSent = false;
+    // The slow steps, printed (when the warnings are on) at most every three
+    // seconds; they are not drawn.
+    void reportSlowSteps();
+    std::vector<bool> disconnectHandled;
+    double lastNetworkPlayerConnectionCheck = 0;
+    bool lagPauseRequested = false;
+    bool lagResumeRequested = false;
+    std::unique_ptr<ClientLagCallbackInterface> clientLagCallback;
+    int64_t lastPerformanceReportSeconds = 0;
+    // --- End of network duties ---
+
 public:
     // --- Computer players (game_computer_players.cpp) ---
     // One AiInterface for every faction of the world that this machine plays

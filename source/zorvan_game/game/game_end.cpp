@@ -37,6 +37,7 @@ Stats Game::quitGame() {
         if (world != nullptr && Config::getInstance().getBool("AutoTest", "false")) {
             saveGame("talvor-auto-saved_%s.xml", "saved/");
         }
+        writeWorldCrcLog(NetworkManager::getInstance().getRole() == nrServer ? "_server" : "_client");
         if (GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false)) {
             network->quitGame(true);
         }

@@ -16,6 +16,7 @@
 #include "global/logger.h"
 #include "graphics/renderer.h"
 #include "network/network_manager.h"
+#include "network/server_interface.h"
 #include "platform/common/chrono.h"
 #include "type_instances/faction.h"
 #include "types/faction_type.h"
@@ -105,7 +106,13 @@ void Game::init(bool /*initForPreviewOnly*/) {
     if (world->getScriptManager() != nullptr) {
         world->getScriptManager()->init(world, &gameCamera, loadGameNode);
     }
+    setComputerPlayerNamePrefix(buildComputerPlayerNamePrefix(languageText("AI")));
     initComputerPlayers();
+    if (NetworkManager::getInstance().getRole() == nrServer) {
+        if (ServerInterface *server = NetworkManager::getInstance().getServerInterface(false)) {
+            server->setClientLagCallback(getClientLagCallback());
+        }
+    }
     if (loadGameNode != nullptr) {
         loadComputerPlayers(loadGameNode);
     }

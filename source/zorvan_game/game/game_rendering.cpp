@@ -48,21 +48,6 @@ Shared::Graphics::Vec4f factionColour(const Stats &stats, int factionIndex) {
     return Shared::Graphics::Vec4f(colour.x, colour.y, colour.z, 1.0f);
 }
 
-// The match's slow steps go to standard output (when the warnings are on)
-// at most every three seconds; they are not drawn.
-void printSlowSteps(const std::map<std::string, int64_t> &performanceCounts, int worldFrameCount) {
-    static int64_t lastReport = 0;
-    const int64_t now = static_cast<int64_t>(std::time(nullptr));
-    if (lastReport == 0) {
-        lastReport = now;
-    }
-    if (now - lastReport <= 3) {
-        return;
-    }
-    lastReport = now;
-    reportPerformanceCounts(performanceCounts, Config::getInstance(), true, worldFrameCount);
-}
-
 }  // namespace
 
 void Game::render() {
@@ -270,7 +255,7 @@ void Game::render2d() {
     }
     renderer.renderChatManager(&chatManager, display);
     renderDebugText();
-    printSlowSteps(performanceCounts, world != nullptr ? world->getFrameCount() : 0);
+    reportSlowSteps();
     if (!photoModeEnabled) {
         if (timeDisplay) {
             renderer.renderClock(*display);

@@ -98,6 +98,7 @@ void Game::updateNetworkHighligtedCells() {
     highlightedCells.erase(std::remove_if(highlightedCells.begin(), highlightedCells.end(),
                                           [](const NetworkMarkedCell &cell) { return cell.aliveCount < 0; }),
                            highlightedCells.end());
+    receiveNetworkHighlightedCells();
 }
 
 void Game::setUnitHighlight(int unitId, float radius, float thickness, const Shared::Graphics::Vec4f &colour) {

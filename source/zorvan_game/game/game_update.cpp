@@ -44,7 +44,9 @@ void Game::update() {
         }
         ++updateCallsThisSecond;
         console.update();
-        int steps = getWorldStepsPerUpdate();
+        Chrono paceClock(true);
+        const int steps = paceClientSteps(getWorldStepsPerUpdate());
+        addPerformanceSample("CalculateNetworkUpdateLoops", paceClock.getMillis());
         Chrono clock(true);
         if (steps <= 0) {
             // Orders and the pause and resume records still arrive.
@@ -62,7 +64,7 @@ void Game::update() {
             // given (client) changes the in-game menu's entries.
             buildInGameMenu(true);
         }
-        updateNetworkHighligtedCells();
+        updateNetworkDuties();
         if (network != nullptr && network->getQuitRequested() && getErrorMessage().empty()) {
             quitTriggeredIndicator = true;
             return;
@@ -79,6 +81,19 @@ void Game::update() {
     } catch (const std::exception &error) {
         reportUpdateError(error.what());
     }
+}
+
+void Game::updateNetworkDuties() {
+    NetworkManager &manager = NetworkManager::getInstance();
+    Chrono clock(true);
+    ReplaceDisconnectedNetworkPlayersWithAI(gameSettings.isNetworkMatch(), manager.getRole());
+    addPerformanceSample("ReplaceDisconnectedNetworkPlayersWithAI", clock.getMillis());
+    if (manager.getRole() == nrServer) {
+        updateHostNetworkDuties(manager.getServerInterface(false));
+    }
+    updateNetworkMarkedCells();
+    updateNetworkUnMarkedCells();
+    updateNetworkHighligtedCells();
 }
 
 void Game::updateWorldSteps(int steps) {

@@ -102,6 +102,8 @@ public:
     void setReceiverStopRequested(bool value);
     // How long the last key frame waited for its list (ms; 0 when it was there).
     int64_t getTimeClientWaitedForLastMessage() const { return timeClientWaitedForLastMessage; }
+    // The frame of the last command list the server sent (-1: none yet).
+    int64_t getLastServerFrameCount();
     bool hasReceiverThread();
 
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,

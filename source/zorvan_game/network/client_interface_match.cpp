@@ -235,6 +235,11 @@ void ClientInterface::readFailed(const char *what) {
     close();
 }
 
+int64_t ClientInterface::getLastServerFrameCount() {
+    MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
+    return cachedLastPendingFrameCount;
+}
+
 void ClientInterface::cacheCommandList(const NetworkMessageCommandList &list) {
     MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
     const int frame = list.getFrameCount();

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -164,6 +165,42 @@ TEST_F(LockstepMatchTest, AKilledClientsSlotIsClosedAndRemovedAndTheOthersGoOnIn
     EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
 }
 
+// Of a host and three clients one is killed: the host's next connection
+// check (every five seconds) hands its faction to a computer player, every
+// peer marks the player's name, and the others go on in step.
+TEST_F(LockstepMatchTest, AKilledClientsFactionGoesToAComputerPlayerAndTheOthersGoOnInStep) {
+    const int frames = 1000;
+    std::unique_ptr<ChildProcess> hostPeer = host(3, frames, {"--pace-ms", "10", "--replace-dropped"});
+    std::unique_ptr<ChildProcess> first = client(1, frames);
+    std::unique_ptr<ChildProcess> second = client(2, frames);
+    std::unique_ptr<ChildProcess> killed = client(3, frames, {"--die-at-frame", "200"});
+    std::string rest;
+    ASSERT_TRUE(killed->waitForLine("launched as faction ", rest, 60000)) << killed->transcript();
+    const std::string faction = rest.substr(0, rest.find_first_of("\r\n"));
+    finish(*killed, 60000);
+    ASSERT_TRUE(hostPeer->waitForLine("slot " + faction + " closed at frame ", rest, 60000)) << hostPeer->transcript();
+    const auto closed = std::chrono::steady_clock::now();
+    const std::string replaced = "faction " + faction + " replaced as *AI* seat" + faction + " at frame ";
+    ASSERT_TRUE(hostPeer->waitForLine(replaced, rest, 10000)) << hostPeer->transcript();
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(7));
+
+    EXPECT_EQ(0, finish(*first, 120000)) << first->transcript();
+    EXPECT_EQ(0, finish(*second, 120000)) << second->transcript();
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+    // Told once, in the players' language; applied on every peer alike.
+    const std::string notice = "chat: Player #" + std::to_string(std::stoi(faction) + 1) + " [seat" + faction +
+                               "] has disconnected, switching player to AI mode!";
+    EXPECT_NE(std::string::npos, hostPeer->transcript().find(notice)) << hostPeer->transcript();
+    for (const ChildProcess *peer : {first.get(), second.get()}) {
+        EXPECT_NE(std::string::npos, peer->transcript().find(replaced)) << peer->transcript();
+        EXPECT_NE(std::string::npos, peer->transcript().find(notice.substr(6))) << peer->transcript();
+    }
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client2.txt"))));
+}
+
 // The client's receiver sleeps through its first minute, so it sends no
 // command list after the start: with a time limit of 18 s it is warned at the
 // first check (15 s after the start, more than 9 s behind), the match is asked
@@ -182,6 +219,32 @@ TEST_F(LockstepMatchTest, ASlowClientIsWarnedPausedForAndDroppedAtTheLimits) {
     EXPECT_TRUE(hostPeer->waitForLine("slot 1 closed at frame ", rest, 2000)) << hostPeer->transcript();
     slow->terminate();
     EXPECT_EQ(0, finish(*hostPeer, 60000)) << hostPeer->transcript();
+}
+
+// The client's receiver sleeps 22 s once, so at the first lag check (15 s
+// after the start) it is more than half the 20 s limit behind: the match
+// answers the server's report with a pause on every peer, and resumes when
+// the server says the pause is over; the client caught up meanwhile and all
+// peers are in step.
+TEST_F(LockstepMatchTest, TheHostsMatchPausesForALaggingClientAndResumesWhenItCaughtUp) {
+    // At least 10 ms a frame: the host still runs when the check comes.
+    const int frames = ciRun() ? 2000 : 3000;
+    std::unique_ptr<ChildProcess> hostPeer =
+        host(1, frames, {"--pace-ms", "10", "--max-ahead", "0", "--lag-limits", "0,20,0,0", "--pause-for-lag",
+                         "--match-lag"});
+    std::unique_ptr<ChildProcess> slow = client(1, frames, {"--simulate-lag", "22000", "--lag-seconds", "1"});
+    std::string rest;
+    ASSERT_TRUE(hostPeer->waitForLine("started", rest, 60000)) << hostPeer->transcript();
+    ASSERT_TRUE(hostPeer->waitForLine("match paused at frame ", rest, 40000)) << hostPeer->transcript();
+    ASSERT_TRUE(hostPeer->waitForLine("match resumed at frame ", rest, 40000)) << hostPeer->transcript();
+    EXPECT_EQ(0, finish(*slow, 120000)) << slow->transcript();
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+    EXPECT_EQ(std::string::npos, hostPeer->transcript().find(" closed at frame ")) << hostPeer->transcript();
+    EXPECT_NE(std::string::npos, slow->transcript().find("match paused at frame ")) << slow->transcript();
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))))
+        << hostPeer->transcript() << slow->transcript();
 }
 
 }  // namespace

@@ -11,16 +11,21 @@
 //
 //   lockstep_peer host   --port P --clients C --frames N --out F --records R [options]
 //   lockstep_peer client --port P --frames N --out F [--die-at-frame K] [--day-time S]
-//                        [--simulate-lag MS]
+//                        [--simulate-lag MS [--lag-seconds S]]
 //   lockstep_peer replay --records R --frames N --out F
 //
 // Common: --data-root D (the checkout, with techs/, tilesets/ and maps/).
 // Host options: --period P (network frame period, default 10), --pace-ms M
 // (at least M ms a frame), --lag-limits frames,seconds,framesEver,secondsEver,
-// --pause-for-lag, --linger-seconds S (how long it waits for its clients to
+// --pause-for-lag, --replace-dropped (a faction whose client is gone goes to
+// a computer player, as the match's update does), --match-lag (the match
+// answers the lag reports and pauses; every peer's world stands while its
+// match is paused), --linger-seconds S (how long it waits for its clients to
 // leave), --max-ahead F (the most frames the host runs ahead of its slowest
 // connected client, as a host paced by the game's clock stays; 0: no limit). Output lines on stdout name what happened ("listening", "launched",
 // "started", "chat: ...", "lag pause slot N", "slot N closed at frame F",
+// "faction N replaced as NAME at frame F", "match paused at frame F",
+// "match resumed at frame F",
 // "quit at frame F", "done").
 
 #include <signal.h>
@@ -32,10 +37,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -45,6 +52,7 @@
 #include "../world/settings_match.h"
 #include "ai/ai_interface.h"
 #include "facilities/game_paths.h"
+#include "game/computer_player_name_prefix.h"
 #include "game/game.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -82,6 +90,9 @@ struct Options {
     int lingerSeconds = 60;
     int maxAheadFrames = 100;
     bool pauseForLag = false;
+    bool replaceDropped = false;
+    bool matchLag = false;
+    int lagSeconds = 60;
     std::string lagLimits;
     std::string dayTime = "1000";
     std::string out;
@@ -98,6 +109,14 @@ Options parse(int argc, char **argv) {
             options.pauseForLag = true;
             continue;
         }
+        if (key == "--replace-dropped") {
+            options.replaceDropped = true;
+            continue;
+        }
+        if (key == "--match-lag") {
+            options.matchLag = true;
+            continue;
+        }
         ++i;
         if (key == "--data-root") options.dataRoot = value;
         else if (key == "--port") options.port = std::stoi(value);
@@ -107,6 +126,7 @@ Options parse(int argc, char **argv) {
         else if (key == "--pace-ms") options.paceMillis = std::stoi(value);
         else if (key == "--die-at-frame") options.dieAtFrame = std::stoi(value);
         else if (key == "--simulate-lag") options.simulatedLagMillis = std::stoi(value);
+        else if (key == "--lag-seconds") options.lagSeconds = std::stoi(value);
         else if (key == "--linger-seconds") options.lingerSeconds = std::stoi(value);
         else if (key == "--max-ahead") options.maxAheadFrames = std::stoi(value);
         else if (key == "--lag-limits") options.lagLimits = value;
@@ -165,7 +185,7 @@ void setUpProcess(const Options &options) {
     if (options.simulatedLagMillis > 0) {
         // Every receiving pass of the first minute sleeps this long.
         config.setInt("SimulateClientLag", options.simulatedLagMillis, true);
-        config.setInt("SimulateClientLagDurationSeconds", 60, true);
+        config.setInt("SimulateClientLagDurationSeconds", options.lagSeconds, true);
     }
     if (!options.lagLimits.empty()) {
         int frames = 0, seconds = 0, framesEver = 0, secondsEver = 0;
@@ -195,13 +215,14 @@ GameSettings matchSettings(const Options &options) {
     settings.setEnableServerControlledAI(true);
     settings.setNetworkFramePeriod(period);
     settings.setNetworkPauseGameForLaggedClients(pauseForLag);
-    const ControlType controls[] = {ctHuman, ctNetwork, ctNetwork, ctCpuUltra};
+    const ControlType controls[] = {ctHuman, ctNetwork, ctNetwork, options.clients >= 3 ? ctNetwork : ctCpuUltra};
     for (int i = 0; i < 4; ++i) {
         settings.setFactionTypeName(i, i % 2 == 0 ? "highguard" : "marshfolk");
         settings.setFactionControl(i, controls[i]);
         settings.setTeam(i, i);
         settings.setStartLocationIndex(i, i);
-        settings.setNetworkPlayerName(i, i == 3 ? "computer" : "seat" + std::to_string(i));
+        settings.setNetworkPlayerName(i, controls[i] == ctCpuUltra ? "computer" : "seat" + std::to_string(i));
+        settings.setNetworkPlayerLanguages(i, "english");
     }
     for (int seat = options.clients + 1; seat <= 2; ++seat) {
         settings.setFactionControl(seat, ctCpuUltra);
@@ -232,6 +253,8 @@ public:
         const int own = settings.getThisFactionIndex();
         match.world->setThisFactionIndex(own);
         match.world->setThisTeamIndex(settings.getTeam(own));
+        // As the match's own set-up does: a replaced player's name is marked.
+        setComputerPlayerNamePrefix(buildComputerPlayerNamePrefix(Lang::getInstance().getString("AI")));
         if (computerPlayers) {
             match.game->initComputerPlayers();
             // This peer's human seat is played by a computer player of the
@@ -292,6 +315,42 @@ public:
     ZorvanTest::SettingsMatch match;
     std::unique_ptr<AiInterface> standIn;
 };
+
+// Says once for each faction that the computer took over.
+class ReplacedFactions {
+public:
+    void report(const Game &game, int frame) {
+        const GameSettings *settings = game.getGameSettings();
+        for (int i = 0; i < settings->getFactionCount(); ++i) {
+            if (settings->getNetworkPlayerStatuses(i) == 4 && reported.insert(i).second) {
+                say("faction " + std::to_string(i) + " replaced as " + settings->getNetworkPlayerName(i) +
+                    " at frame " + std::to_string(frame));
+            }
+        }
+    }
+
+private:
+    std::set<int> reported;
+};
+
+// While the match is paused its world stands: only the orders of its key
+// frame are taken, until one resumes it. True when it was paused: the orders
+// taken meanwhile belong to that key frame, so its checksum is taken anew.
+bool holdWhilePaused(Game &game, const std::function<void()> &pump) {
+    if (!game.getPaused()) {
+        return false;
+    }
+    const int frame = game.getWorld()->getFrameCount();
+    say("match paused at frame " + std::to_string(frame));
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (game.getPaused() && Clock::now() < deadline) {
+        game.getCommander()->updateNetwork(&game);
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    say("match resumed at frame " + std::to_string(frame));
+    return true;
+}
 
 // Unit id to faction index, as of the last frame.
 class UnitFactions {
@@ -388,11 +447,16 @@ int runHost(const Options &options) {
         UnitFactions unitFactions;
         unitFactions.refresh(*match.match.world);
         server->setUnitFactionLookup([&unitFactions](int unitId) { return unitFactions.factionOf(unitId); });
+        if (options.matchLag) {
+            // The match itself answers the lag reports, as a host's match does.
+            server->setClientLagCallback(match.match.game->getClientLagCallback());
+        }
         if (!server->waitUntilReady(&match.checksum)) {
             say("error: the start failed");
             return 3;
         }
         say("started");
+        ReplacedFactions replaced;
         std::vector<bool> connected(GameConstants::maxPlayers, false);
         for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
             connected[slot] = server->isClientConnected(slot);
@@ -409,6 +473,19 @@ int runHost(const Options &options) {
             unitFactions.refresh(*match.match.world);
             manager.update();
             sayChat(server);
+            if (options.replaceDropped) {
+                match.match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
+            }
+            replaced.report(*match.match.game, frame);
+            if (options.matchLag) {
+                match.match.game->updateHostNetworkDuties(server);
+                if (holdWhilePaused(*match.match.game, [&] {
+                        manager.update();
+                        match.match.game->updateHostNetworkDuties(server);
+                    })) {
+                    frameCRCs.back() = match.match.world->getFrameCRC();
+                }
+            }
             for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
                 const bool now = server->getSlot(slot, true) != nullptr && server->isClientConnected(slot);
                 if (connected[slot] && !now) {
@@ -464,6 +541,7 @@ int runClient(const Options &options) {
             return 3;
         }
         say("started");
+        ReplacedFactions replaced;
         for (int frame = 1; frame <= options.frames; ++frame) {
             if (frame == options.dieAtFrame) {
                 // As a crash or a killed process leaves the host: no notice.
@@ -471,6 +549,10 @@ int runClient(const Options &options) {
             }
             frameCRCs.push_back(match.step());
             manager.update();
+            replaced.report(*match.match.game, frame);
+            if (holdWhilePaused(*match.match.game, [&] { manager.update(); })) {
+                frameCRCs.back() = match.match.world->getFrameCRC();
+            }
             if (client->getQuitRequested()) {
                 say("quit at frame " + std::to_string(frame));
                 result = 4;

@@ -1,0 +1,260 @@
+// The host's part when a player joins a running match: the joiner's slot is
+// set up and takes the faction over from the computer, the match pauses, is
+// saved and the save is announced to the joiner, and resumes once the joiner
+// has loaded it.
+
+#include <cstdio>
+#include <string>
+
+#include "ai/ai_interface.h"
+#include "facilities/game_paths.h"
+#include "game/game.h"
+#include "global/config.h"
+#include "global/lang.h"
+#include "network/connection_slot.h"
+#include "network/network_message_ready.h"
+#include "network/network_text_format.h"
+#include "network/server_interface.h"
+#include "platform/sdl/mutex.h"
+#include "platform/sdl/slave_thread_controller.h"
+#include "type_instances/faction.h"
+#include "util/compression_utils.h"
+#include "util/system_flags.h"
+#include "world/world.h"
+
+using Shared::Platform::MutexLocker;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+// What the host reads of one slot, under the slot's lock.
+struct JoinSlotState {
+    bool exists = false;
+    bool connected = false;
+    bool joining = false;
+    bool readyToLaunch = false;
+    bool savedGameSent = false;
+    bool pauseRequested = false;
+    bool unpauseRequested = false;
+};
+
+JoinSlotState readSlot(ServerInterface &server, int slotIndex) {
+    JoinSlotState state;
+    if (slotIndex < 0 || slotIndex >= GameConstants::maxPlayers) {
+        return state;
+    }
+    MutexLocker lock(server.getSlotMutex(slotIndex), CODE_AT_LINE);
+    ConnectionSlot *slot = server.getSlot(slotIndex, false);
+    if (slot == nullptr) {
+        return state;
+    }
+    state.exists = true;
+    state.connected = slot->isConnected();
+    state.joining = slot->getJoiningRunningMatch();
+    state.readyToLaunch = slot->getJoinLaunchReceived();
+    state.savedGameSent = slot->getJoinReadySent();
+    state.pauseRequested = slot->getRejoinedSlot();
+    state.unpauseRequested = slot->getReadyToResume();
+    return state;
+}
+
+template <typename Change>
+void changeSlot(ServerInterface &server, int slotIndex, Change change) {
+    if (slotIndex < 0 || slotIndex >= GameConstants::maxPlayers) {
+        return;
+    }
+    MutexLocker lock(server.getSlotMutex(slotIndex), CODE_AT_LINE);
+    if (ConnectionSlot *slot = server.getSlot(slotIndex, false)) {
+        change(*slot);
+    }
+}
+
+bool anySlot(ServerInterface &server, bool JoinSlotState::*flag) {
+    for (int i = 0; i < GameConstants::maxPlayers; ++i) {
+        if (readSlot(server, i).*flag) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Game::updateJoinDuties(ServerInterface *server) {
+    if (server == nullptr || world == nullptr) {
+        return false;
+    }
+    if (anySlot(*server, &JoinSlotState::pauseRequested)) {
+        setUpJoiningSlots(*server);
+    } else if (anySlot(*server, &JoinSlotState::readyToLaunch)) {
+        if (takeOverJoiningFactions(*server)) {
+            return true;
+        }
+    }
+    if (pausedForJoinGame) {
+        pauseStateChanged = false;
+        if (anySlot(*server, &JoinSlotState::unpauseRequested)) {
+            for (int i = 0; i < world->getFactionCount(); ++i) {
+                const int slot = world->getFaction(i)->getStartLocationIndex();
+                if (readSlot(*server, slot).unpauseRequested) {
+                    changeSlot(*server, slot, [](ConnectionSlot &s) { s.setReadyToResume(false); });
+                    if (i < static_cast<int>(disconnectHandled.size())) {
+                        disconnectHandled[i] = false;
+                    }
+                }
+            }
+            if (!pausedBeforeJoinGame && !joinResumeRequestSent) {
+                commander.tryResumeGame(true, true);
+                joinResumeRequestSent = true;
+            }
+        } else if (anySlot(*server, &JoinSlotState::readyToLaunch)) {
+            sendSavedGameToJoiners(*server);
+        }
+    }
+    if (!pausedForJoinGame && joinResumeRequestSent) {
+        joinResumeRequestSent = false;
+    }
+    return false;
+}
+
+void Game::setUpJoiningSlots(ServerInterface &server) {
+    bool needsSetup = false;
+    for (int i = 0; i < world->getFactionCount(); ++i) {
+        needsSetup = needsSetup || readSlot(server, world->getFaction(i)->getStartLocationIndex()).pauseRequested;
+    }
+    if (!pausedForJoinGame || needsSetup) {
+        GameSettings &serverSettings = *server.getGameSettings();
+        for (int i = 0; i < world->getFactionCount(); ++i) {
+            const Faction *faction = world->getFaction(i);
+            const int slot = faction->getStartLocationIndex();
+            if (faction->getControlType() == ctNetwork || faction->getControlType() == ctHuman ||
+                !readSlot(server, slot).connected) {
+                continue;
+            }
+            std::string name, uuid, platform;
+            changeSlot(server, slot, [&](ConnectionSlot &s) {
+                name = s.getName();
+                uuid = s.getPlayerUUID();
+                platform = s.getPlatform();
+            });
+            serverSettings.setFactionControl(i, ctNetwork);
+            serverSettings.setNetworkPlayerName(i, name);
+            serverSettings.setNetworkPlayerUUID(i, uuid);
+            serverSettings.setNetworkPlayerPlatform(i, platform);
+            serverSettings.setNetworkPlayerStatuses(i, 0);
+            gameSettings.setFactionControl(i, ctNetwork);
+            gameSettings.setNetworkPlayerName(i, serverSettings.getNetworkPlayerName(i));
+            gameSettings.setNetworkPlayerUUID(i, uuid);
+            gameSettings.setNetworkPlayerPlatform(i, platform);
+            gameSettings.setNetworkPlayerStatuses(i, 0);
+        }
+        server.broadcastGameSetup(&serverSettings, true);
+    }
+    for (int i = 0; i < world->getFactionCount(); ++i) {
+        changeSlot(server, world->getFaction(i)->getStartLocationIndex(),
+                   [](ConnectionSlot &s) { s.setRejoinedSlot(false); });
+    }
+}
+
+bool Game::takeOverJoiningFactions(ServerInterface &server) {
+    bool mustPause = false;
+    const GameSettings &serverSettings = *server.getGameSettings();
+    for (int i = 0; i < world->getFactionCount(); ++i) {
+        Faction *faction = world->getFaction(i);
+        const JoinSlotState state = readSlot(server, faction->getStartLocationIndex());
+        if (state.readyToLaunch) {
+            mustPause = true;
+        }
+        if (state.joining) {
+            gameSettings.setFactionControl(i, ctNetwork);
+            gameSettings.setNetworkPlayerName(i, serverSettings.getNetworkPlayerName(i));
+            gameSettings.setNetworkPlayerUUID(i, serverSettings.getNetworkPlayerUUID(i));
+            gameSettings.setNetworkPlayerPlatform(i, serverSettings.getNetworkPlayerPlatform(i));
+            if (gameSettings.getNetworkPlayerStatuses(i) == 4) {
+                gameSettings.setNetworkPlayerStatuses(i, 0);
+            }
+            if (computerPlayerController != nullptr) {
+                computerPlayerController->clearSlaves(true);
+            }
+            computerPlayerSlaves.clear();
+            if (i < static_cast<int>(aiInterfaces.size())) {
+                aiInterfaces[i].reset();
+            }
+            faction->setControlType(ctNetwork);
+        } else if (!(state.exists && state.connected) && gameSettings.getFactionControl(i) == ctNetwork &&
+                   getAiInterface(i) == nullptr && i < static_cast<int>(disconnectHandled.size())) {
+            disconnectHandled[i] = false;
+        }
+    }
+    if (mustPause && !pausedForJoinGame && !joinPauseRequestSent) {
+        commander.tryPauseGame(true, true);
+        joinPauseRequestSent = true;
+        return true;
+    }
+    return false;
+}
+
+std::string Game::joinSavedGameCopyPath() {
+    const std::string logs = getGameReadWritePath(gamePathKindLogs);
+    std::string root = logs;
+    if (root.empty()) {
+        root = Config::getInstance().getString("UserData_Root", "");
+        if (!root.empty() && root.back() != '/') {
+            root += '/';
+        }
+    }
+    return root + "temp/talvor-saved-server.zip";
+}
+
+bool Game::sendSavedGameToJoiners(ServerInterface &server) {
+    // The slot that asked keeps asking until the save went out: a save that
+    // failed is tried again at the next update.
+    std::string savedPath;
+    bool compressed = false;
+    const std::string copyPath = joinSavedGameCopyPath();
+    try {
+        savedPath = saveGame("talvor-saved-server.xml", "temp/");
+        compressed = Shared::Util::compressFileToZlibFile(savedPath, copyPath, 5);
+    } catch (const std::exception &error) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__,
+                                 __FUNCTION__, __LINE__, error.what());
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Saved game [%s] compressed to [%s] returned: %d\n", savedPath.c_str(), copyPath.c_str(),
+                    compressed ? 1 : 0);
+    }
+    if (!compressed) {
+        SystemFlags::handleDebug(SystemFlags::debugError,
+                                 "In [%s::%s Line: %d] The match could not be saved for a joining player to [%s]; "
+                                 "trying again\n",
+                                 __FILE_NAME__, __FUNCTION__, __LINE__, copyPath.c_str());
+        return false;
+    }
+    for (int i = 0; i < world->getFactionCount(); ++i) {
+        const int slot = world->getFaction(i)->getStartLocationIndex();
+        const JoinSlotState state = readSlot(server, slot);
+        if (state.joining && state.readyToLaunch && !state.savedGameSent) {
+            changeSlot(server, slot, [](ConnectionSlot &s) { s.setJoinLaunchReceived(false); });
+            break;
+        }
+    }
+    addConsoleLine(substitutePlaceholder(Lang::getInstance().getString("GameSaved"), "%s", savedPath, 8095));
+    for (int i = 0; i < world->getFactionCount(); ++i) {
+        const int slot = world->getFaction(i)->getStartLocationIndex();
+        const JoinSlotState state = readSlot(server, slot);
+        if (!state.joining || state.savedGameSent) {
+            continue;
+        }
+        // Sent with the slot's lock let go: a send may wait on the socket.
+        if (ConnectionSlot *connection = server.getSlot(slot, true)) {
+            NetworkMessageReady ready(0);
+            connection->sendMessage(&ready);
+        }
+        changeSlot(server, slot, [](ConnectionSlot &s) { s.setJoinReadySent(true); });
+    }
+    return true;
+}
+
+}}  // namespace Zorvan::Game

@@ -1,0 +1,434 @@
+// The host's duties in a running network match, on a real server on
+// 127.0.0.1 with a joined player of our own (server_peer.py): a faction
+// whose player is gone goes to a computer player, the slot switches players
+// ask for (and the hostile ones dropped), the map marks peers send (and the
+// ones of no faction or off the map dropped), the lag pause and the match's
+// debug and performance texts.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../global/test_game_config.h"
+#include "../world/match_frame.h"
+#include "../world/settings_match.h"
+#include "build_paths.h"
+#include "child_process.h"
+#include "facilities/game_paths.h"
+#include "facilities/game_util.h"
+#include "game/computer_player_name_prefix.h"
+#include "global/lang.h"
+#include "network/connection_slot.h"
+#include "network/network_manager.h"
+#include "network/server_interface.h"
+#include "network/switch_setup_request.h"
+#include "platform/sdl/mutex.h"
+#include "shown_errors.h"
+#include "temp_dir.h"
+#include "types/faction_personality_type.h"
+#include "world/map.h"
+
+using namespace Zorvan::Game;
+using Shared::Platform::MutexLocker;
+using ZorvanTest::ChildProcess;
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+class MatchNetworkDutiesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Config &config = ZorvanTest::testGameConfig();
+        config.setString("PortServer", std::to_string(ZorvanTest::freeLoopbackPort()), true);
+        config.setString("ServerAdminPort", std::to_string(ZorvanTest::freeLoopbackPort()), true);
+        config.setBool("EnableFTPServer", false, true);
+        config.setString("DayTime", "1000", true);
+        for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
+            config.setString(key, "80", true);
+        }
+        config.setInt("AiLog", 0, true);
+        config.setBool("AiRedir", false, true);
+        config.setBool("EnableAIWorkerThreads", false, true);
+        const char *before = std::getenv(gameDataEnvironmentVariable);
+        dataRootBefore = before != nullptr ? before : "";
+        setenv(gameDataEnvironmentVariable, (std::string(ZorvanTest::sourceRootDir()) + "/").c_str(), 1);
+        Lang::getInstance().loadLanguage("english", false, true);
+        NetworkInterface::setErrorDisplayCallback(ZorvanTest::ShownErrors::record);
+        NetworkManager::setServerInterfaceFactory([](bool publish) { return new ServerInterface(publish); });
+        NetworkManager::getInstance().init(nrServer, false);
+        server = NetworkManager::getInstance().getServerInterface(true);
+
+        // Seat 0 is the host's, seat 1 a joined player's, seats 2 and 3
+        // network seats whose players are gone (3 only watched).
+        const std::string root = std::string(ZorvanTest::sourceRootDir()) + "/";
+        ZorvanTest::SettingsMatch::Setup setup;
+        setup.techFolders = {root + "techs"};
+        setup.tech = "emberfield";
+        setup.factionTypes = {"highguard", "marshfolk"};
+        setup.tilesetFolders = {root + "tilesets"};
+        setup.tileset = "fenland";
+        setup.tilesetInSettings = true;
+        setup.mapPath = root + "maps/four_meres.qvm";
+        setup.mapName = "four_meres";
+        setup.slots = ZorvanTest::SettingsMatch::slotsInTurn(4, "highguard", "marshfolk", 4);
+        for (int i = 1; i < 4; ++i) {
+            setup.slots[static_cast<std::size_t>(i)].control = ctNetwork;
+        }
+        {
+            ZorvanTest::HeadlessFor headless(true);
+            match.startFromSettings(setup);
+        }
+        GameSettings *settings = match.game->getGameSettings();
+        const char *languages[] = {"english", "english", "../../../etc/passwd", "nosuchlanguage"};
+        for (int i = 0; i < 4; ++i) {
+            settings->setNetworkPlayerName(i, "seat" + std::to_string(i));
+            settings->setNetworkPlayerLanguages(i, languages[i]);
+        }
+        settings->setFlagTypes1(0);
+        *server->getGameSettings() = *settings;
+        match.world->getFaction(3)->setPersonalityType(fptObserver);
+    }
+    void TearDown() override {
+        peer.reset();
+        match.endMatch();
+        NetworkManager::getInstance().end();
+        NetworkInterface::setErrorDisplayCallback(nullptr);
+        ZorvanTest::testGameConfig().setBool("EnableFTPServer", true, true);
+        setenv(gameDataEnvironmentVariable, dataRootBefore.c_str(), 1);
+    }
+
+    // A player of our own in the slot (1 by default), then free slots 2 and 3.
+    void joinPlayer(int slot = 1) {
+        server->addSlot(slot);
+        const std::string port = ZorvanTest::testGameConfig().getString("PortServer");
+        peer.reset(new ChildProcess({"/usr/bin/python3",
+                                     ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py", "127.0.0.1",
+                                     port, "--version", getNetworkVersionString(), "--uuid", "peer1", "--life", "60",
+                                     "--out", folder.path()},
+                                    true));
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!server->isClientConnected(slot) && Clock::now() < deadline) {
+            server->update();
+            usleep(2000);
+        }
+        ASSERT_TRUE(server->isClientConnected(slot)) << peer->transcript();
+        for (int other : {2, 3}) {
+            if (other != slot) {
+                server->addSlot(other);
+            }
+        }
+    }
+    // World frames until the condition holds (a key frame applies orders).
+    template <typename Condition>
+    bool stepUntil(Condition done, int frames) {
+        for (int i = 0; i < frames && !done(); ++i) {
+            ZorvanTest::stepMatchFrame(*match.world);
+        }
+        return done();
+    }
+
+    // A request as the slot's thread stores it: under the slot it came on.
+    void request(int slot, int toSlot, const std::string &name, int flags = 0) {
+        server->setSwitchSetupRequest(slot, new SwitchSetupRequest("highguard", slot, toSlot, -1, name, 3, flags, "english"));
+    }
+
+    bool switchAll() {
+        const int mapPlayers = match.world->getMap()->getMaxPlayers();
+        const bool changed = match.game->switchSetupForSlots(server, 0, mapPlayers, false);
+        return match.game->switchSetupForSlots(server, mapPlayers, 8, true) || changed;
+    }
+
+    static std::vector<std::string> chatTexts(NetworkInterface *interface) {
+        std::vector<std::string> texts;
+        for (const NetworkChatEntry &entry : interface->getChatTextList(true)) {
+            texts.push_back(entry.text);
+        }
+        return texts;
+    }
+
+    std::string dataRootBefore;
+    ZorvanTest::TempDir folder;
+    ServerInterface *server = nullptr;
+    ZorvanTest::SettingsMatch match;
+    std::unique_ptr<ChildProcess> peer;
+};
+
+TEST_F(MatchNetworkDutiesTest, AGonePlayersFactionGoesToTheComputerAndAGoneObserversDoesNot) {
+    joinPlayer();
+    setComputerPlayerNamePrefix("");
+    // With the checksum checks on, a replaced player's faction leaves the
+    // world checksum log in the writable folder.
+    setenv(gameDataEnvironmentVariable, folder.path().c_str(), 1);
+    match.game->setFlagTypes1(Game::flagSynchMonitor);
+    match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
+    std::ifstream log(folder.file("debugCRCWorld.log_faction_2"));
+    std::string first, second;
+    std::getline(log, first);
+    std::getline(log, second);
+    EXPECT_EQ("World CRC debug information:", first);
+    EXPECT_EQ("============================", second);
+    EXPECT_FALSE(std::ifstream(folder.file("debugCRCWorld.log_faction_3")).good()) << "none for an observer";
+
+    EXPECT_EQ(nullptr, match.game->getAiInterface(1)) << "the joined player stays";
+    EXPECT_NE(nullptr, match.game->getAiInterface(2));
+    EXPECT_EQ(nullptr, match.game->getAiInterface(3)) << "an observer gets no computer player";
+    EXPECT_FALSE(match.game->isDisconnectHandled(1));
+    EXPECT_TRUE(match.game->isDisconnectHandled(2));
+    EXPECT_TRUE(match.game->isDisconnectHandled(3));
+    // One notice each, in the one installed language: the players' other
+    // languages are no installed language.
+    EXPECT_EQ((std::vector<std::string>{"Player #3 [seat2] has disconnected, switching player to AI mode!",
+                                        "Player #4 [seat3] has disconnected, but player was only an observer!"}),
+              chatTexts(server));
+
+    // The replacement order reaches the settings on the next key frame.
+    const int period = match.game->getGameSettings()->getNetworkFramePeriod();
+    for (int frame = 0; frame < 2 * period; ++frame) {
+        ZorvanTest::stepMatchFrame(*match.world);
+    }
+    const GameSettings *settings = match.game->getGameSettings();
+    EXPECT_EQ(4, settings->getNetworkPlayerStatuses(2));
+    EXPECT_EQ(ctCpuUltra, settings->getFactionControl(2));
+    EXPECT_EQ("*" + Lang::getInstance().getString("AI") + "* seat2", settings->getNetworkPlayerName(2));
+    EXPECT_EQ("seat3", settings->getNetworkPlayerName(3));
+
+    // The next check comes five seconds later at the earliest.
+    AiInterface *replaced = match.game->getAiInterface(2);
+    match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
+    EXPECT_EQ(replaced, match.game->getAiInterface(2));
+    EXPECT_TRUE(chatTexts(server).empty());
+
+    // The match's debug text names the replaced player with the mark.
+    std::map<int, std::string> factionTexts;
+    const std::string text = match.game->buildDebugStatsText(factionTexts);
+    EXPECT_NE(std::string::npos, text.find("Map: four_meres\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("Frame count:" + std::to_string(2 * period) + "\n")) << text;
+    ASSERT_EQ(4u, factionTexts.size());
+    EXPECT_EQ(0u, factionTexts[2].find("*" + Lang::getInstance().getString("AI") + "* seat2 CPU Ultra[")) << factionTexts[2];
+}
+
+TEST_F(MatchNetworkDutiesTest, ALocalMatchOrAClientReplacesNobody) {
+    match.game->ReplaceDisconnectedNetworkPlayersWithAI(false, nrServer);
+    match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrClient);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(nullptr, match.game->getAiInterface(i));
+        EXPECT_FALSE(match.game->isDisconnectHandled(i));
+    }
+}
+
+// A name from a peer and a text from a language file are never formats.
+TEST_F(MatchNetworkDutiesTest, TheNoticeFillsInTheNameAsItIsAndOnlyInstalledLanguagesAreUsed) {
+    EXPECT_EQ("Player #2 [%s%n%d] has disconnected, switching player to AI mode!",
+              Game::disconnectNotice("english", false, 2, "%s%n%d"));
+    GameSettings settings;
+    settings.setNetworkPlayerLanguages(0, "english");
+    settings.setNetworkPlayerLanguages(1, "../english");
+    settings.setNetworkPlayerLanguages(2, "%s%s%s");
+    EXPECT_EQ(std::vector<std::string>{Lang::getDefaultLanguage()}, Game::noticeLanguages(settings));
+}
+
+TEST_F(MatchNetworkDutiesTest, HostileSwitchRequestsAreDroppedAndTheMatchGoesOn) {
+    joinPlayer();
+    struct Case {
+        const char *what;
+        int slot;
+        int toSlot;
+    };
+    const Case cases[] = {
+        {"a wanted slot beyond the eight", 1, 9},
+        {"a wanted slot below -1", 1, -5},
+        {"another player's slot (seat 1 is connected)", 2, 1},
+        {"the host's own slot", 1, 0},
+        {"a request arriving on the host's slot", 0, 3},
+        {"a slot where no faction starts", 5, 3},
+        {"its own slot", 1, 1},
+    };
+    const GameSettings before = *match.game->getGameSettings();
+    for (const Case &c : cases) {
+        request(c.slot, c.toSlot, "mallory");
+        EXPECT_FALSE(switchAll()) << c.what;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(before.getNetworkPlayerName(i), match.game->getGameSettings()->getNetworkPlayerName(i)) << c.what;
+            EXPECT_EQ(before.getFactionControl(i), match.game->getGameSettings()->getFactionControl(i)) << c.what;
+        }
+        EXPECT_EQ(nullptr, server->getSwitchSetupRequest(c.slot)) << c.what << ": the request is gone";
+    }
+    EXPECT_TRUE(server->isClientConnected(1));
+
+    // A real move: seat 1's player takes the free seat 3, in both copies.
+    request(1, 3, "alice");
+    ASSERT_TRUE(switchAll());
+    for (const GameSettings *settings : {static_cast<const GameSettings *>(match.game->getGameSettings()),
+                                         static_cast<const GameSettings *>(server->getGameSettings())}) {
+        EXPECT_EQ("", settings->getNetworkPlayerName(1));
+        EXPECT_EQ("alice", settings->getNetworkPlayerName(3));
+        EXPECT_EQ(ctNetwork, settings->getFactionControl(3));
+    }
+    EXPECT_TRUE(server->isClientConnected(3));
+    std::string rest;
+    EXPECT_TRUE(peer->waitForLine("index 3", rest, 5000)) << peer->transcript();
+
+    // A new name; "???" empties it.
+    request(3, -1, "bob", SwitchSetupRequest::ssrft_NetworkPlayerName);
+    ASSERT_TRUE(switchAll());
+    EXPECT_EQ("bob", match.game->getGameSettings()->getNetworkPlayerName(3));
+    request(3, -1, "???", SwitchSetupRequest::ssrft_NetworkPlayerName);
+    ASSERT_TRUE(switchAll());
+    EXPECT_EQ("", server->getGameSettings()->getNetworkPlayerName(3));
+    // Without the name flag nothing changes.
+    request(3, -1, "carol");
+    EXPECT_FALSE(switchAll());
+}
+
+// The joiner's slot goes through the flags its handshake and messages set:
+// joining the running match, asking for the match data, loaded.
+TEST_F(MatchNetworkDutiesTest, AJoinerTakesOverTheComputersFactionAndIsSentTheSaveOnlyOnceItWasWritten) {
+    // The match's writable folder (the data root is restored after the test).
+    setenv(gameDataEnvironmentVariable, folder.path().c_str(), 1);
+    match.game->setNetworkGame(true);
+    const int period = match.game->getGameSettings()->getNetworkFramePeriod();
+    // Seats 1 and 2 have nobody: the computer takes both.
+    match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
+    ASSERT_NE(nullptr, match.game->getAiInterface(2));
+    ASSERT_TRUE(stepUntil([&] { return match.world->getFaction(2)->getControlType() == ctCpuUltra; }, 2 * period));
+
+    joinPlayer(2);
+    {
+        MutexLocker lock(server->getSlotMutex(2), CODE_AT_LINE);
+        server->getSlot(2, false)->markJoiningRunningMatch();
+        server->getSlot(2, false)->setRejoinedSlot(true);
+    }
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_EQ(ctNetwork, server->getGameSettings()->getFactionControl(2));
+    EXPECT_NE(nullptr, match.game->getAiInterface(2)) << "kept until the joiner asks for the match";
+
+    server->getSlot(2, true)->setJoinLaunchReceived(true);
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_EQ(nullptr, match.game->getAiInterface(2));
+    EXPECT_NE(nullptr, match.game->getAiInterface(1)) << "the other computer player stays";
+    EXPECT_EQ(ctNetwork, match.world->getFaction(2)->getControlType());
+    EXPECT_EQ(0, match.game->getGameSettings()->getNetworkPlayerStatuses(2));
+    ASSERT_TRUE(stepUntil([&] { return match.game->getPaused(); }, 2 * period));
+
+    // A file where the save's folder must go: nothing is saved, no Ready is
+    // sent, and the next update tries again.
+    std::ofstream(folder.file("temp")).put('x');
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_FALSE(server->getSlot(2, true)->getJoinReadySent());
+    EXPECT_TRUE(server->getSlot(2, true)->getJoinLaunchReceived());
+    std::string rest;
+    EXPECT_FALSE(peer->waitForLine("msg 3", rest, 1500)) << peer->transcript();
+
+    std::remove(folder.file("temp").c_str());
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_TRUE(server->getSlot(2, true)->getJoinReadySent());
+    EXPECT_TRUE(peer->waitForLine("msg 3", rest, 5000)) << peer->transcript();
+    std::ifstream copy(folder.file("temp/talvor-saved-server.zip"), std::ios::binary);
+    EXPECT_EQ(0x78, copy.get()) << "one zlib stream";
+    EXPECT_TRUE(std::ifstream(folder.file("temp/talvor-saved-server.xml")).good());
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_FALSE(peer->waitForLine("msg 3", rest, 1000)) << "a second Ready";
+
+    server->getSlot(2, true)->setReadyToResume(true);
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_TRUE(stepUntil([&] { return !match.game->getPaused(); }, 2 * period));
+}
+
+TEST_F(MatchNetworkDutiesTest, ReceivedMarksOfNoFactionOrOffTheMapAreDropped) {
+    const Map *map = match.world->getMap();
+    const Vec2i offMap(map->getW(), 3);
+    server->addMarkedCell(makeNetworkMarkedCell(Vec2i(10, 10), 1, "first", 1));
+    server->addMarkedCell(makeNetworkMarkedCell(Vec2i(11, 11), 2, "replaces the first", 2));
+    server->addMarkedCell(makeNetworkMarkedCell(Vec2i(20, 20), 8, "faction 8", 1));
+    server->addMarkedCell(makeNetworkMarkedCell(Vec2i(30, 30), 127, "faction 127", 1));
+    server->addMarkedCell(makeNetworkMarkedCell(offMap, 1, "off the map", 1));
+    server->addMarkedCell(makeNetworkMarkedCell(Vec2i(-2, 4), 1, "off the map", 1));
+    server->addMarkedCell(makeNetworkMarkedCell(Vec2i(40, 40), -1, "everybody's", 1));
+    match.game->updateNetworkMarkedCells();
+    const auto &marks = match.game->getMarkedCells();
+    ASSERT_EQ(2u, marks.size());
+    ASSERT_EQ(1u, marks.count(Vec2i(5, 5)));
+    EXPECT_EQ("replaces the first", marks.at(Vec2i(5, 5)).note);
+    EXPECT_EQ(match.world->getFaction(2), marks.at(Vec2i(5, 5)).faction);
+    EXPECT_EQ(nullptr, marks.at(Vec2i(20, 20)).faction);
+    EXPECT_TRUE(server->getMarkedCellList(false).empty());
+
+    NetworkUnMarkedCell hostile;
+    hostile.targetPos = Vec2i(10, 10);
+    hostile.factionIndex = 8;
+    server->addUnMarkedCell(hostile);
+    NetworkUnMarkedCell offTheMap;
+    offTheMap.targetPos = Vec2i(40, map->getH() + 1);
+    offTheMap.factionIndex = 1;
+    server->addUnMarkedCell(offTheMap);
+    match.game->updateNetworkUnMarkedCells();
+    EXPECT_EQ(2u, marks.size());
+    NetworkUnMarkedCell removal;
+    removal.targetPos = Vec2i(10, 10);
+    removal.factionIndex = 2;
+    server->addUnMarkedCell(removal);
+    match.game->updateNetworkUnMarkedCells();
+    EXPECT_EQ(0u, marks.count(Vec2i(5, 5)));
+
+    ZorvanTest::HeadlessFor headless(true);
+    server->addHighlightedCell(makeNetworkMarkedCell(Vec2i(12, 12), 8, "", -1));
+    server->addHighlightedCell(makeNetworkMarkedCell(offMap, 1, "", -1));
+    NetworkMarkedCell shown = makeNetworkMarkedCell(Vec2i(12, 12), 1, "", -1);
+    shown.aliveCount = 0;
+    server->addHighlightedCell(shown);
+    match.game->updateNetworkHighligtedCells();
+    ASSERT_EQ(1u, match.game->getHighlightedCells().size());
+    EXPECT_EQ(1, match.game->getHighlightedCells()[0].factionIndex);
+    // Shown for 200 updates, gone on the 201st.
+    for (int i = 0; i < 200; ++i) {
+        match.game->updateNetworkHighligtedCells();
+    }
+    EXPECT_EQ(1u, match.game->getHighlightedCells().size());
+    match.game->updateNetworkHighligtedCells();
+    EXPECT_TRUE(match.game->getHighlightedCells().empty());
+}
+
+TEST_F(MatchNetworkDutiesTest, ALagReportPausesTheMatchAndItsEndResumesIt) {
+    match.game->setNetworkGame(true);
+    ClientLagCallbackInterface *callback = match.game->getClientLagCallback();
+    EXPECT_TRUE(callback->clientLagHandler(1, true));
+    match.game->updateHostNetworkDuties(server);
+    for (int frame = 0; frame < 12 && !match.game->getPaused(); ++frame) {
+        ZorvanTest::stepMatchFrame(*match.world);
+    }
+    EXPECT_TRUE(match.game->getPaused());
+    // A second report while paused asks for nothing more.
+    callback->clientLagHandler(2, true);
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_TRUE(match.game->getPaused());
+
+    EXPECT_TRUE(callback->clientLagHandler(-1, false));
+    match.game->updateHostNetworkDuties(server);
+    // Paused, the world stands; the orders still arrive on its key frame.
+    for (int i = 0; i < 5 && match.game->getPaused(); ++i) {
+        match.game->getCommander()->updateNetwork(match.game.get());
+    }
+    EXPECT_FALSE(match.game->getPaused());
+}
+
+TEST_F(MatchNetworkDutiesTest, ThePerformanceReportOfTheMatchNamesTheSlowSteps) {
+    match.game->addPerformanceSample("ProcessWorldUpdate", 14);  // 14 + 0 / 2
+    match.game->addPerformanceSample("ProcessAIWorkerThreads", 6);
+    match.game->addPerformanceSample("TALVOR.RENDER", 39);
+    EXPECT_EQ("ProcessWorldUpdate = avg millis: 14", match.game->reportPerformanceCounts(false));
+    match.game->addPerformanceSample("TALVOR.RENDER", 21);  // 21 + 39 / 2 = 40
+    EXPECT_EQ("ProcessWorldUpdate = avg millis: 14\nTALVOR.RENDER = avg millis: 40",
+              match.game->reportPerformanceCounts(false));
+}
+
+}  // namespace
