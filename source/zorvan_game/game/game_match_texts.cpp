@@ -8,7 +8,6 @@
 #include "global/config.h"
 #include "world/world.h"
 
-
 namespace Zorvan { namespace Game {
 
 namespace {
