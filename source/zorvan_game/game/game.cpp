@@ -112,6 +112,18 @@ void Game::resetMatchState() {
     renderInGamePerformance = renderNetworkStatus = showFullConsole = false;
     quitGameDone = false;
     disableSpeedChange = false;
+    weatherParticleSystem = nullptr;
+    currentAmbientSound = nullptr;
+    lastMasterServerGameStatsDump = 0;
+    lastRenderLog2d = 0;
+    autoTestMode = config.getBool("AutoTest", "false");
+    if (autoTestMode) {
+        // Each match of the automatic test is timed from its own first update.
+        AutoTest::getInstance().resetMatchTime();
+    }
+    // Each match's reset keeps the last value read when the setting is unset.
+    gameStatsDumpIntervalSeconds =
+        config.getInt("GameStatsDumpIntervalSeconds", std::to_string(gameStatsDumpIntervalSeconds).c_str());
     disconnectHandled.clear();
     lastNetworkPlayerConnectionCheck = static_cast<double>(std::time(nullptr));
     lagPauseRequested = false;

@@ -77,12 +77,12 @@ BattleEnd::BattleEnd(Program *program, const Stats &stats, ProgramState *finishe
 }
 
 BattleEnd::~BattleEnd() {
-    SoundRenderer::getInstance().stopMusic(&endMusic);
     matchSettings.reset();
     finishedGame.reset();
-    // The menu's music is a nicety: missing menu data must not end the program
-    // on its way back to the menu.
+    // The music is a nicety: missing sound settings or menu data must not end
+    // the program on its way back to the menu.
     try {
+        SoundRenderer::getInstance().stopMusic(&endMusic);
         if (!CoreData::getInstance().hasMainMenuVideoFilename()) {
             if (Shared::Sound::StrSound *menuMusic = CoreData::getInstance().getMenuMusic()) {
                 SoundRenderer::getInstance().playMusic(menuMusic);

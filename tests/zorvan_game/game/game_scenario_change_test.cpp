@@ -229,8 +229,9 @@ TEST_F(GameScenarioChangeTest, AFullRestartBuildsANewMatchOfTheNextScenario) {
 
 TEST_F(GameScenarioChangeTest, UnderTheAutomaticTestAQueuedScenarioIsNeverStarted) {
     for (const char *name : {"chain_kept_start", "chain_fresh_start"}) {
-        std::unique_ptr<Game> game = startScenario(name);
+        // The match reads the setting as it is made.
         Config::getInstance().setBool("AutoTest", true, true);
+        std::unique_ptr<Game> game = startScenario(name);
         const Faction *first = game->getWorld()->getFaction(0);
         for (int i = 0; i < 3; ++i) {
             game->update();

@@ -88,7 +88,13 @@ public:
 class ProgramLoopTest : public testing::Test {
 protected:
     void SetUp() override {
-        ZorvanTest::testGameConfig();
+        // A quitting match hands over to the battle-end screen, which lays
+        // out its button on the virtual screen.
+        ZorvanTest::testGameConfig().setInt("ScreenWidth", 1024, true);
+        ZorvanTest::testGameConfig().setInt("ScreenHeight", 768, true);
+        for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
+            ZorvanTest::testGameConfig().setString(key, "80", true);
+        }
         Shared::Util::headlessMode = true;
         fakeNow = 100000;
         previousSource = Chrono::replaceTickSource(fakeClock);
