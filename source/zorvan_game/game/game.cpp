@@ -185,7 +185,14 @@ void Game::endProcessWideUse(int64_t soundFadeMillis) {
     logger.setState(Lang::getInstance().getString("Deleting"));
     logger.add(Lang::getInstance().getString("LogScreenGameLoading"), false);
     logger.setProgressBarShown(false);
-    SoundRenderer::getInstance().stopAllSounds(soundFadeMillis);
+    // Also run by the destructor, which must not throw: a sound set-up that
+    // cannot be made (its settings missing) has no sounds to stop.
+    try {
+        SoundRenderer::getInstance().stopAllSounds(soundFadeMillis);
+    } catch (const std::exception &error) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] %s\n", __FILE_NAME__, __FUNCTION__,
+                                 __LINE__, error.what());
+    }
     if (ratesSaved) {
         ProgramRates::updateFps = original_updateFps;
         ProgramRates::cameraFps = original_cameraFps;

@@ -53,7 +53,11 @@ MainMenu::~MainMenu() {
     currentScreen = nullptr;
     delete previousScreen;
     previousScreen = nullptr;
-    Renderer::getInstance().endMenu();
+    // A menu that never drew (its set-up failed, or no window) has nothing
+    // of the renderer's to give back.
+    if (Renderer *renderer = Renderer::getInitialised()) {
+        renderer->endMenu();
+    }
     menuTextColor = white;
 }
 
