@@ -6,6 +6,7 @@
 #include "ai/ai_interface.h"
 #include "game/script_manager.h"
 #include "type_instances/faction.h"
+#include "global/auto_test.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "global/logger.h"
@@ -81,6 +82,11 @@ void Game::resetMatchState() {
     visibleHUD = config.getBool("VisibleHud", "true");
     timeDisplay = config.getBool("TimeDisplay", "true");
     withRainEffect = config.getBool("RainEffect", "true");
+    autoTestMode = config.getBool("AutoTest", "false");
+    if (autoTestMode) {
+        // Each match of the automatic test is timed from its own first update.
+        AutoTest::getInstance().resetMatchTime();
+    }
     updateCallsThisSecond = 0;
     lastUpdateFps = 0;
     renderFps = 0;

@@ -446,6 +446,8 @@ private:
     bool quitTriggeredIndicator = false;
     bool quitGameDone = false;
     bool inGameMenuOpen = false;
+    // The setting "AutoTest", read once for the match.
+    bool autoTestMode = false;
     int speed = 1;
     int updateCallsThisSecond = 0;
     int lastUpdateFps = 0;

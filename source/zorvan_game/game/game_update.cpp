@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "game/game.h"
+#include "global/auto_test.h"
 #include "graphics/renderer.h"
 #include "network/network_manager.h"
 #include "platform/common/chrono.h"
@@ -61,6 +62,12 @@ void Game::update() {
         updateNetworkHighligtedCells();
         if (network != nullptr && network->getQuitRequested() && getErrorMessage().empty()) {
             quitTriggeredIndicator = true;
+            return;
+        }
+        if (autoTestMode) {
+            // The automatic test decides when the match is over; it never
+            // lets a queued scenario start.
+            AutoTest::getInstance().updateGame(this);
             return;
         }
     } catch (const std::exception &error) {

@@ -1,5 +1,7 @@
 #include "main/startup_state.h"
 
+#include "global/auto_test.h"
+#include "global/config.h"
 #include "main/frame_drawing.h"
 
 namespace Zorvan { namespace Game {
@@ -8,6 +10,13 @@ void StartupState::render() {
     checkFrameCap(true);
     countFrame();
     drawBaseFrame(program, *this, clearRed, clearGreen, clearBlue, true);
+}
+
+void StartupState::update() {
+    ProgramState::update();
+    if (Config::getInstance().getBool("AutoTest", "false")) {
+        AutoTest::getInstance().enterMainMenu(program);
+    }
 }
 
 }}  // namespace Zorvan::Game

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "facilities/game_util.h"
+#include "global/auto_test.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/metrics.h"
@@ -214,8 +215,14 @@ void MenuStateRoot::render() {
 void MenuStateRoot::update() {
     // No default: the shipped settings hold it.
     if (Config::getInstance().getBool("AutoTest")) {
-        // The automatic test plays from the new-game chooser on.
-        mainMenu->setState(new MenuStateNewGame(program, mainMenu));
+        // The automatic test ends here after its last match, else plays on
+        // from the new-game chooser.
+        AutoTest &autoTest = AutoTest::getInstance();
+        if (autoTest.isEndProgramPending()) {
+            program->exit();
+        } else {
+            autoTest.enterNewGameMenu(program, mainMenu);
+        }
         return;
     }
     console.update();
