@@ -252,14 +252,7 @@ void MenuStateRoot::keyDown(SDL_KeyboardEvent key) {
 bool MenuStateRoot::isHeadlessServerMode() const { return Shared::Util::headlessMode; }
 
 void MenuStateRoot::showErrorMessageBox(const std::string &message, const std::string &header, bool toggle) {
-    if (!toggle) errorMessageBox.setEnabled(false);
-    if (errorMessageBox.getEnabled()) {
-        errorMessageBox.setEnabled(false);
-        return;
-    }
-    errorMessageBox.setText(message);
-    errorMessageBox.setHeader(header);
-    errorMessageBox.setEnabled(true);
+    showMessageBox(errorMessageBox, message, header, toggle);
 }
 
 void MenuStateRoot::reloadUI() {

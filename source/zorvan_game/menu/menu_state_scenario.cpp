@@ -155,14 +155,7 @@ void MenuStateScenario::selectScenario(int index) {
 }
 
 void MenuStateScenario::showMessageBox(const std::string &message, const std::string &header, bool toggle) {
-    if (!toggle) mainMessageBox.setEnabled(false);
-    if (mainMessageBox.getEnabled()) {
-        mainMessageBox.setEnabled(false);
-        return;
-    }
-    mainMessageBox.setText(message);
-    mainMessageBox.setHeader(header);
-    mainMessageBox.setEnabled(true);
+    MenuState::showMessageBox(mainMessageBox, message, header, toggle);
 }
 
 void MenuStateScenario::showError(const char *function, int line, const std::exception &error) {
