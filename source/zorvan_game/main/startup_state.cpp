@@ -14,7 +14,9 @@ void StartupState::render() {
 
 void StartupState::update() {
     ProgramState::update();
-    if (Config::getInstance().getBool("AutoTest", "false")) {
+    // Before start-up has read the settings there is no automatic test.
+    const Config *config = Config::findInstance();
+    if (program != nullptr && config != nullptr && config->getBool("AutoTest", "false")) {
         AutoTest::getInstance().enterMainMenu(program);
     }
 }
