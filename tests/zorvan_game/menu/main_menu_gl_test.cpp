@@ -241,7 +241,7 @@ TEST_F(MenuWindow, NewMenusThatReplaceTheMenusKeepTheirOwnBackdrop) {
     EXPECT_GT(coloursInRect(100, 20, 900, 170), 20u);
 }
 
-TEST_F(MenuWindow, NewGameOpensTheChooserAndScenarioItsStandInThatLeadsBack) {
+TEST_F(MenuWindow, NewGameOpensTheChooserWhoseScenarioScreenReturnsToIt) {
     auto *top = current<Zorvan::Game::MenuStateRoot>();
     ASSERT_NE(nullptr, top);
     clickButton(top->getButtonNewGame());
@@ -483,6 +483,36 @@ TEST_F(MenuWindow, TheAutomaticTestWalksTheMenusIntoARandomScenarioAndBack) {
     autoTest.setEndProgramPending(false);
     Zorvan::Game::AutoTest::setEndAfterFirstMatch(false);
     autoTest.setClock([] { return static_cast<int64_t>(std::time(nullptr)); });
+}
+
+// With a game-settings file the chooser opens the lobby host with that
+// file's settings and its automatic start; a file that is not there stops the
+// test naming it.
+TEST_F(MenuWindow, TheAutomaticTestWithASettingsFileOpensTheLobbyWithIt) {
+    Config &config = Config::getInstance();
+    config.setBool("AutoTest", true, true);
+    Zorvan::Game::AutoTest::setSettingsFileToPlay(ZorvanTest::shippedRoot() + "data/defaultGameSetup.qvg");
+    menu->setState(new Zorvan::Game::MenuStateNewGame(program, menu));
+    menu->update();
+    auto *lobby = current<Zorvan::Game::MenuStateCustomGame>();
+    ASSERT_NE(nullptr, lobby);
+    EXPECT_TRUE(lobby->getAutostart());
+    EXPECT_FALSE(lobby->getOpenNetworkSlots());
+    ASSERT_NE(nullptr, lobby->getSettings());
+    EXPECT_EQ("twin_fords", lobby->getSettings()->getMap());
+    EXPECT_EQ(2, lobby->getSettings()->getFactionCount());
+
+    Zorvan::Game::AutoTest::setSettingsFileToPlay(folder->file("missing.qvg"));
+    menu->setState(new Zorvan::Game::MenuStateNewGame(program, menu));
+    try {
+        menu->update();
+        ADD_FAILURE() << "a missing settings file stops the test";
+    } catch (const std::exception &error) {
+        EXPECT_EQ("Specified game settings file [" + folder->file("missing.qvg") + "] was NOT found!",
+                  std::string(error.what()).substr(0, std::string(error.what()).find('\n')));
+    }
+    Zorvan::Game::AutoTest::setSettingsFileToPlay("");
+    config.setBool("AutoTest", false, true);
 }
 
 }  // namespace
