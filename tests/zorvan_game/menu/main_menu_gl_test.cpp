@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <thread>
 #include <set>
@@ -513,6 +516,55 @@ TEST_F(MenuWindow, TheAutomaticTestWithASettingsFileOpensTheLobbyWithIt) {
     }
     Zorvan::Game::AutoTest::setSettingsFileToPlay("");
     config.setBool("AutoTest", false, true);
+}
+
+// Scenario folders of the test's own: each folder name listed once in its
+// display form, the summary from the first folder that holds the XML file;
+// a scenario without one reads as broken and does not start, one whose tech
+// tree is nowhere says so and the screen stays; a start name that is not in
+// the list says so too.
+TEST_F(MenuWindow, TheScenarioScreenListsFoldersOnceAndShowsWhyAScenarioCannotStart) {
+    const std::string first = folder->file("scenarios_a");
+    const std::string second = folder->file("scenarios_b");
+    std::ifstream shipped(ZorvanTest::shippedRoot() + "scenarios/first_watch/first_watch.xml");
+    std::string xml((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::string tech = "<tech-tree value=\"emberfield\" />";
+    ASSERT_NE(std::string::npos, xml.find(tech));
+    xml.replace(xml.find(tech), tech.size(), "<tech-tree value=\"no_such_tree\" />");
+    for (const std::string &made : {first + "/broken_one", first + "/my_first_map", second + "/my_first_map"}) {
+        std::filesystem::create_directories(made);
+    }
+    std::ofstream(second + "/my_first_map/my_first_map.xml") << xml;
+
+    menu->setState(new Zorvan::Game::MenuStateScenario(program, menu, false, {first, second}, "no_such"));
+    auto *scenario = current<Zorvan::Game::MenuStateScenario>();
+    ASSERT_NE(nullptr, scenario);
+    EXPECT_EQ((std::vector<std::string>{"broken_one", "my_first_map"}), scenario->getScenarioFiles());
+    EXPECT_EQ("Broken One", scenario->getListBoxScenario().getSelectedItem());
+    EXPECT_EQ("Error: scenario broken! Xml-File Not Found", scenario->getLabelInfo().getText());
+
+    menu->update();
+    ASSERT_EQ(scenario, menu->getCurrentScreen());
+    EXPECT_TRUE(scenario->getMainMessageBox().getEnabled());
+    EXPECT_EQ("Could not find scenario name: No Such", scenario->getMainMessageBox().getText());
+    EXPECT_EQ("Scenario Missing", scenario->getMainMessageBox().getHeader());
+    EXPECT_TRUE(scenario->getAutoloadScenarioName().empty()) << "asked once";
+    settle();
+    clickButton(*scenario->getMainMessageBox().getButton(0));
+    ASSERT_EQ(scenario, menu->getCurrentScreen()) << "the list is not empty: the screen stays";
+    EXPECT_FALSE(scenario->getMainMessageBox().getEnabled());
+
+    scenario->launchGame();
+    EXPECT_EQ(scenario, menu->getCurrentScreen()) << "a broken scenario does not start";
+    EXPECT_FALSE(scenario->getMainMessageBox().getEnabled()) << "and says nothing";
+
+    scenario->selectScenario(1);
+    EXPECT_EQ(second + "/my_first_map/my_first_map.xml", scenario->getScenarioInfo().file);
+    scenario->launchGame();
+    ASSERT_EQ(scenario, menu->getCurrentScreen());
+    EXPECT_EQ("Line ref: 417 Error: cannot find techtree [no_such_tree]\n", scenario->getMainMessageBox().getText());
+    EXPECT_EQ("Error detected", scenario->getMainMessageBox().getHeader());
+    EXPECT_THROW(scenario->selectScenario(2), std::runtime_error);
 }
 
 }  // namespace
