@@ -45,6 +45,7 @@
 #include "menu/menu_state_scenario.h"
 #include "game/game.h"
 #include "global/auto_test.h"
+#include "global/logger.h"
 #include "main/startup_state.h"
 #include "world/world.h"
 #include "graphics/camera.h"
@@ -78,6 +79,8 @@ protected:
         config.setInt("ScreenWidth", screenW, true);
         config.setInt("ScreenHeight", screenH, true);
         config.setString("UserData_Root", folder->path(), true);
+        // The matches the tests start log their loading here, not in the checkout.
+        Zorvan::Game::Logger::getInstance().setLogFilePath(folder->file("log.txt"));
         // The scenario screen makes the process a host: ports of its own.
         const int port = 30000 + static_cast<int>(getpid() % 20000);
         config.setInt("PortServer", port, true);
