@@ -2,13 +2,20 @@
 two default match set-ups of the game's lobbies."""
 import os
 
-from .common import E, lang_file, value, write_text, write_xml
+from .common import E, Picture, clamp_byte, lang_file, value, write_text, write_tga, write_xml
 from .maps import MAP_NAMES
 from .techtree import TREE
 from .tileset import TILESET
 
 SCENARIO = 'first_watch'
 SETUP_FILES = ('defaultGameSetup.qvg', 'defaultNetworkGameSetup.qvg')
+
+# The scenario screen's preview and the match's loading picture: an evening
+# sky over the fenland, with the ford's river as a flat band across the
+# middle rows (the colour the screen's test looks for).
+PREVIEW_SIZE = (320, 240)
+RIVER_ROWS = (0.42, 0.60)
+RIVER_COLOUR = (40, 90, 170)
 
 SCRIPT = """-- First Watch: hold the ford for ten minutes, or drive the Marshfolk out.
 -- The game calls these functions by name.
@@ -51,6 +58,24 @@ TEXTS = {
 }
 
 
+def loading_screen():
+    width, height = PREVIEW_SIZE
+    picture = Picture(width, height, 4)
+    top, bottom = int(height * RIVER_ROWS[0]), int(height * RIVER_ROWS[1])
+
+    def shade(x, y):
+        if y < top:
+            t = y / float(top)
+            return (clamp_byte(120 + 110 * t), clamp_byte(150 + 40 * t), clamp_byte(215 - 60 * t), 255)
+        if y < bottom:
+            return RIVER_COLOUR + (255,)
+        # Furrows of the fen, one shade a row, which keeps the file small.
+        grain = 0.85 + 0.15 * ((y * 7) % 5) / 4.0
+        return (clamp_byte(70 * grain), clamp_byte(110 * grain), clamp_byte(45 * grain), 255)
+    picture.paint(shade)
+    return picture
+
+
 def write_scenario(scenarios_dir):
     folder = os.path.join(scenarios_dir, SCENARIO)
     root = E('scenario', None,
@@ -66,6 +91,7 @@ def write_scenario(scenarios_dir):
     write_xml(os.path.join(folder, SCENARIO + '.xml'), root, 'A short match against one computer player.')
     lang_file(os.path.join(folder, SCENARIO + '_english.lng'), TEXTS)
     write_text(os.path.join(folder, 'script.lua'), SCRIPT)
+    write_tga(os.path.join(folder, 'loading_screen.tga'), loading_screen())
     return folder
 
 

@@ -2,25 +2,88 @@
 
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "game/game.h"
 #include "game/stats.h"
 #include "global/config.h"
+#include "global/core_data.h"
+#include "main/program.h"
+#include "menu/main_menu.h"
+#include "menu/menu_state_custom_game.h"
+#include "menu/menu_state_new_game.h"
+#include "menu/menu_state_scenario.h"
+#include "util/talvor_runtime_error.h"
 
 namespace Zorvan { namespace Game {
 
+namespace {
+
+const char *const maxSecondsKey = "AutoTestMaxGameSeconds";
+const char *const settingsFileKey = "AutoTestGameSettingsFile";
+const char *const endAfterFirstKey = "AutoTestExitAfterGame";
+
+int64_t wallClockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+}  // namespace
+
+GameSettings AutoTest::settingsToPlay;
+
 AutoTest::AutoTest()
-    : matchEnder([](Game &game, const Stats &) { game.requestQuit(); }),
-      clock([] { return static_cast<int64_t>(std::time(nullptr)); }) {}
+    : matchEnder([](Game &game, const Stats &) { game.requestQuit(); }), clock(wallClockSeconds) {
+    generator.init(static_cast<int32_t>(clock()));
+}
 
 AutoTest &AutoTest::getInstance() {
     static AutoTest instance;
     return instance;
 }
 
-int64_t AutoTest::getMaxMatchSeconds() { return Config::getInstance().getInt("AutoTestMaxGameSeconds", "1200"); }
+int64_t AutoTest::getMaxMatchSeconds() {
+    return Config::getInstance().getInt(maxSecondsKey, std::to_string(defaultMaxMatchSeconds).c_str());
+}
 
-bool AutoTest::getEndAfterFirstMatch() { return Config::getInstance().getBool("AutoTestExitAfterGame", "false"); }
+void AutoTest::setMaxMatchSeconds(int64_t seconds) {
+    Config::getInstance().setInt(maxSecondsKey, static_cast<int>(seconds), true);
+}
+
+std::string AutoTest::getSettingsFileToPlay() { return Config::getInstance().getString(settingsFileKey, ""); }
+
+void AutoTest::setSettingsFileToPlay(const std::string &file) {
+    Config::getInstance().setString(settingsFileKey, file, true);
+}
+
+bool AutoTest::getEndAfterFirstMatch() { return Config::getInstance().getBool(endAfterFirstKey, "false"); }
+
+void AutoTest::setEndAfterFirstMatch(bool value) { Config::getInstance().setBool(endAfterFirstKey, value, true); }
+
+void AutoTest::enterMainMenu(Program *program) { program->setState(new MainMenu(program)); }
+
+void AutoTest::enterNewGameMenu(Program *program, MainMenu *mainMenu) {
+    mainMenu->setState(new MenuStateNewGame(program, mainMenu));
+}
+
+void AutoTest::updateNewGame(Program *program, MainMenu *mainMenu) {
+    const std::string file = getSettingsFileToPlay();
+    if (file.empty()) {
+        const std::vector<std::string> folders = Config::getInstance().getPathListForType(ptScenarios, "");
+        mainMenu->setState(new MenuStateScenario(program, mainMenu, false, folders, ""));
+        return;
+    }
+    resetMatchTime();
+    if (!CoreData::getInstance().loadGameSettingsFromFile(file, settingsToPlay)) {
+        throw Shared::Platform::talvor_runtime_error("Specified game settings file [" + file + "] was NOT found!");
+    }
+    mainMenu->setState(new MenuStateCustomGame(program, mainMenu, false, pNewGame, true, &settingsToPlay));
+}
+
+int AutoTest::chooseScenarioIndex(int count) { return generator.randRange(0, count - 1); }
+
+void AutoTest::launchRandomScenario(MenuStateScenario *scenarioMenu) {
+    resetMatchTime();
+    scenarioMenu->selectScenario(chooseScenarioIndex(scenarioMenu->getScenarioCount()));
+    scenarioMenu->launchGame();
+}
 
 bool AutoTest::updateGame(Game *game) {
     if (game == nullptr) {

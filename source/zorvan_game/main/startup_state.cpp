@@ -1,5 +1,7 @@
 #include "main/startup_state.h"
 
+#include "global/auto_test.h"
+#include "global/config.h"
 #include "main/frame_drawing.h"
 
 namespace Zorvan { namespace Game {
@@ -8,6 +10,15 @@ void StartupState::render() {
     checkFrameCap(true);
     countFrame();
     drawBaseFrame(program, *this, clearRed, clearGreen, clearBlue, true);
+}
+
+void StartupState::update() {
+    ProgramState::update();
+    // Before start-up has read the settings there is no automatic test.
+    const Config *config = Config::findInstance();
+    if (program != nullptr && config != nullptr && config->getBool("AutoTest", "false")) {
+        AutoTest::getInstance().enterMainMenu(program);
+    }
 }
 
 }}  // namespace Zorvan::Game

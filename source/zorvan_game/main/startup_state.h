@@ -16,6 +16,9 @@ public:
 
     explicit StartupState(Program *program) : ProgramState(program) {}
     void render() override;
+    // The automatic test goes on into the menus from here, where the intro
+    // and the battle-end screen will hand it over.
+    void update() override;
 };
 
 }}  // namespace Zorvan::Game

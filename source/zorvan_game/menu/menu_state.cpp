@@ -5,6 +5,7 @@
 
 #include "facilities/graphic_component.h"
 #include "facilities/graphic_label.h"
+#include "facilities/graphic_message_box.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/lang.h"
@@ -190,5 +191,17 @@ bool MenuState::handleLayoutSaveKey(SDL_KeyboardEvent key) const {
 }
 
 std::string MenuState::text(const std::string &key) { return Lang::getInstance().getString(key); }
+
+void MenuState::showMessageBox(GraphicMessageBox &box, const std::string &message, const std::string &header,
+                               bool toggle) {
+    if (!toggle) box.setEnabled(false);
+    if (box.getEnabled()) {
+        box.setEnabled(false);
+        return;
+    }
+    box.setText(message);
+    box.setHeader(header);
+    box.setEnabled(true);
+}
 
 }}  // namespace Zorvan::Game

@@ -12,6 +12,7 @@
 namespace Zorvan { namespace Game {
 
 class GraphicLabel;
+class GraphicMessageBox;
 class MainMenu;
 class Program;
 
@@ -82,6 +83,10 @@ protected:
     bool handleLayoutSaveKey(SDL_KeyboardEvent key) const;
     // The language text of a key.
     static std::string text(const std::string &key);
+    // Shows the box with the text and header; with toggle a box already
+    // shown is closed instead.
+    static void showMessageBox(GraphicMessageBox &box, const std::string &message, const std::string &header,
+                               bool toggle);
 
     Program *program;
     MainMenu *mainMenu;

@@ -1,5 +1,6 @@
 #include "menu/menu_state_new_game.h"
 
+#include "global/auto_test.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "graphics/renderer.h"
@@ -110,8 +111,8 @@ void MenuStateNewGame::render() {
 
 void MenuStateNewGame::update() {
     if (Config::getInstance().getBool("AutoTest")) {
-        // The automatic test goes on to the scenario list.
-        mainMenu->setState(new MenuStateScenario(program, mainMenu, false, folders(ptScenarios), ""));
+        // The automatic test goes on to the scenario list or the lobby.
+        AutoTest::getInstance().updateNewGame(program, mainMenu);
         return;
     }
     console.update();

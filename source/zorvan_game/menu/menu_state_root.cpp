@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "facilities/game_util.h"
+#include "global/auto_test.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/metrics.h"
@@ -214,8 +215,14 @@ void MenuStateRoot::render() {
 void MenuStateRoot::update() {
     // No default: the shipped settings hold it.
     if (Config::getInstance().getBool("AutoTest")) {
-        // The automatic test plays from the new-game chooser on.
-        mainMenu->setState(new MenuStateNewGame(program, mainMenu));
+        // The automatic test ends here after its last match, else plays on
+        // from the new-game chooser.
+        AutoTest &autoTest = AutoTest::getInstance();
+        if (autoTest.isEndProgramPending()) {
+            program->exit();
+        } else {
+            autoTest.enterNewGameMenu(program, mainMenu);
+        }
         return;
     }
     console.update();
@@ -245,14 +252,7 @@ void MenuStateRoot::keyDown(SDL_KeyboardEvent key) {
 bool MenuStateRoot::isHeadlessServerMode() const { return Shared::Util::headlessMode; }
 
 void MenuStateRoot::showErrorMessageBox(const std::string &message, const std::string &header, bool toggle) {
-    if (!toggle) errorMessageBox.setEnabled(false);
-    if (errorMessageBox.getEnabled()) {
-        errorMessageBox.setEnabled(false);
-        return;
-    }
-    errorMessageBox.setText(message);
-    errorMessageBox.setHeader(header);
-    errorMessageBox.setEnabled(true);
+    showMessageBox(errorMessageBox, message, header, toggle);
 }
 
 void MenuStateRoot::reloadUI() {

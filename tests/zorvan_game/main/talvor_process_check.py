@@ -261,5 +261,18 @@ if WITH_DISPLAY:
     added = [line for line in after.splitlines() if line not in before.splitlines() and line[3:9] != "build/"]
     check(not added, "run from the checkout, it writes nothing into the checkout", "\n".join(added[:10]))
 
+    # The automatic test: into a random shipped scenario through the menus,
+    # 20 seconds of match from its first update, then the end at the top menu.
+    # The scenario screen makes the process a host: ports of its own.
+    game_port = 47100 + os.getpid() % 1000 * 3
+    started = time.time()
+    code, out, err, _ = run(["--auto-test=20,,exit", "--use-ports=%d,%d,%d" % (game_port, game_port, game_port + 2),
+                             "--resolution=320x240"], timeout=300)
+    took = time.time() - started
+    check(code == 0, "--auto-test=20,,exit ends with 0", "%s %s %s" % (code, out[-500:], err[-500:]))
+    check("will exit after game" in out and "Game unique identifier is:" in out,
+          "... after it started a scenario's match", out[-500:])
+    check(took >= 20, "... not before the match's 20 seconds (%.1f s)" % took)
+
 print("%d failure(s)" % len(failures))
 sys.exit(1 if failures else 0)

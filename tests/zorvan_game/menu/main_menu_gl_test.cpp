@@ -9,7 +9,14 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
+#include <thread>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -36,6 +43,11 @@
 #include "menu/menu_state_options.h"
 #include "menu/menu_state_root.h"
 #include "menu/menu_state_scenario.h"
+#include "game/game.h"
+#include "global/auto_test.h"
+#include "global/logger.h"
+#include "main/startup_state.h"
+#include "world/world.h"
 #include "graphics/camera.h"
 #include "platform/common/cache_manager.h"
 #include "util/headless_mode.h"
@@ -67,6 +79,13 @@ protected:
         config.setInt("ScreenWidth", screenW, true);
         config.setInt("ScreenHeight", screenH, true);
         config.setString("UserData_Root", folder->path(), true);
+        // The matches the tests start log their loading here, not in the checkout.
+        Zorvan::Game::Logger::getInstance().setLogFilePath(folder->file("log.txt"));
+        // The scenario screen makes the process a host: ports of its own.
+        const int port = 30000 + static_cast<int>(getpid() % 20000);
+        config.setInt("PortServer", port, true);
+        config.setInt("FTPServerPort", port + 1, true);
+        config.setInt("ServerAdminPort", port + 2, true);
         Config::getInstance(Config::TypePair(Zorvan::Game::cfgMainKeys, Zorvan::Game::cfgUserKeys),
                             Config::FileNamePair(ZorvanTest::shippedRoot() + "data/zorvankeys.ini",
                                                  folder->file("userkeys.ini")),
@@ -228,7 +247,7 @@ TEST_F(MenuWindow, NewMenusThatReplaceTheMenusKeepTheirOwnBackdrop) {
     EXPECT_GT(coloursInRect(100, 20, 900, 170), 20u);
 }
 
-TEST_F(MenuWindow, NewGameOpensTheChooserAndScenarioItsStandInThatLeadsBack) {
+TEST_F(MenuWindow, NewGameOpensTheChooserWhoseScenarioScreenReturnsToIt) {
     auto *top = current<Zorvan::Game::MenuStateRoot>();
     ASSERT_NE(nullptr, top);
     clickButton(top->getButtonNewGame());
@@ -244,10 +263,10 @@ TEST_F(MenuWindow, NewGameOpensTheChooserAndScenarioItsStandInThatLeadsBack) {
     ASSERT_NE(nullptr, scenario);
     EXPECT_FALSE(scenario->isTutorialMode());
     EXPECT_FALSE(scenario->getDirList().empty()) << "the scenario folders";
-    expectStandInLeadsBack<Zorvan::Game::MenuStateScenario>();
+    clickButton(scenario->getButtonReturn());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>()) << "the scenario screen returns to the chooser";
 
-    // The chooser's own Return leads to the top menu as well.
-    clickButton(current<Zorvan::Game::MenuStateRoot>()->getButtonNewGame());
+    // The chooser's own Return leads to the top menu.
     clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonReturn());
     ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateRoot>());
     // Once the earlier top menu is gone, the new one's widgets are still in
@@ -290,9 +309,16 @@ TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
 
     clickButton(root()->getButtonNewGame());
     clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonTutorial());
-    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateScenario>());
-    EXPECT_TRUE(current<Zorvan::Game::MenuStateScenario>()->isTutorialMode());
-    expectStandInLeadsBack<Zorvan::Game::MenuStateScenario>();
+    auto *tutorials = current<Zorvan::Game::MenuStateScenario>();
+    ASSERT_NE(nullptr, tutorials);
+    EXPECT_TRUE(tutorials->isTutorialMode());
+    // The game ships no tutorial: the box says so, and its Ok leads back.
+    ASSERT_TRUE(tutorials->getMainMessageBox().getEnabled());
+    EXPECT_EQ("Error: There are no tutorials found to load", tutorials->getMainMessageBox().getText());
+    settle();
+    drawFrame();
+    clickButton(*tutorials->getMainMessageBox().getButton(0));
+    EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>());
 }
 
 TEST_F(MenuWindow, ClicksWaitForTheNewScreenToFadeIn) {
@@ -354,6 +380,194 @@ TEST_F(MenuWindow, TheIntroModelsStandInTheLightOverBlack) {
     // The third of a row of five stands at the centre, below the middle.
     EXPECT_GT(coloursInRect(450, 150, 550, 375), 5u) << "the model is drawn";
     EXPECT_EQ(1u, coloursInRect(100, 150, 300, 375)) << "nothing where the missing models would stand";
+}
+
+// The shipped scenario from the chooser: listed by its display name, its
+// preview drawn once the selection has stayed two seconds (the picture's
+// river band at the preview's centre), Play now starts it as a match that
+// runs, drawn in the window.
+TEST_F(MenuWindow, TheScenarioScreenShowsTheShippedScenarioItsPreviewAndPlaysIt) {
+    clickButton(root()->getButtonNewGame());
+    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonScenario());
+    auto *scenario = current<Zorvan::Game::MenuStateScenario>();
+    ASSERT_NE(nullptr, scenario);
+    const auto opened = std::chrono::steady_clock::now();
+    ASSERT_FALSE(scenario->getMainMessageBox().getEnabled()) << scenario->getMainMessageBox().getText();
+    ASSERT_EQ(std::vector<std::string>{"first_watch"}, scenario->getScenarioFiles());
+    EXPECT_EQ("First Watch", scenario->getListBoxScenario().getSelectedItem());
+    EXPECT_EQ("First Watch", scenario->getLabelScenarioName().getText());
+    EXPECT_FALSE(scenario->getLabelInfo().getText().empty());
+    EXPECT_EQ(nullptr, scenario->getPreviewTexture()) << "the preview waits";
+
+    const int centreX = Zorvan::Game::MenuStateScenario::previewX + Zorvan::Game::MenuStateScenario::previewW / 2;
+    const int centreY = Zorvan::Game::MenuStateScenario::previewY + Zorvan::Game::MenuStateScenario::previewH / 2;
+    const auto isRiver = [](const Pixel &p) {
+        return std::abs(p.r - 40) < 16 && std::abs(p.g - 90) < 16 && std::abs(p.b - 170) < 16;
+    };
+    settle();
+    drawFrame();
+    EXPECT_FALSE(isRiver(pixelAt(centreX, centreY))) << "no picture yet";
+    EXPECT_GT(whiteInRect(50, 680, 340, 702), 20) << "the list's selected name";
+    EXPECT_GT(whiteInRect(500, 700, 800, 730), 20) << "the scenario's name";
+
+    const auto deadline = opened + std::chrono::seconds(15);
+    while (scenario->getPreviewTexture() == nullptr && std::chrono::steady_clock::now() < deadline) {
+        menu->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(nullptr, scenario->getPreviewTexture()) << "the preview loads";
+    EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::seconds(1))
+        << "not before two whole seconds have turned";
+    drawFrame();
+    const Pixel centre = pixelAt(centreX, centreY);
+    EXPECT_TRUE(isRiver(centre)) << centre.r << "," << centre.g << "," << centre.b;
+    const Pixel sky = pixelAt(centreX, Zorvan::Game::MenuStateScenario::previewY +
+                                           Zorvan::Game::MenuStateScenario::previewH * 9 / 10);
+    EXPECT_GT(sky.b, sky.r) << "the sky at the picture's top";
+    EXPECT_GT(sky.r, centre.r + 40);
+
+    clickButton(scenario->getButtonPlayNow());
+    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    ASSERT_NE(nullptr, game) << "Play now starts the match";
+    EXPECT_EQ("first_watch", game->getGameSettings()->getScenario());
+    EXPECT_EQ(0, game->getGameSettings()->getThisFactionIndex()) << "the player's slot";
+    for (int frame = 0; frame < 10; ++frame) {
+        game->update();
+    }
+    game->render();
+    EXPECT_GT(game->getWorld()->getFrameCount(), 0) << "the match runs";
+    EXPECT_TRUE(game->getErrorMessage().empty()) << game->getErrorMessage();
+    EXPECT_GT(coloursInRect(100, 200, 900, 600), 20u) << "the match is drawn";
+
+    program->setState(new MainMenu(program));
+}
+
+// With "AutoTest" on, the top menu and the chooser hand their update to the
+// automatic test, which opens the scenario list and starts a random entry;
+// once the match's time is over it is left through its quit, the start-up
+// screen (where the battle-end screen will take over) opens the menus, and
+// with exit the top menu is to end the program.
+TEST_F(MenuWindow, TheAutomaticTestWalksTheMenusIntoARandomScenarioAndBack) {
+    Config &config = Config::getInstance();
+    Zorvan::Game::AutoTest &autoTest = Zorvan::Game::AutoTest::getInstance();
+    int64_t now = 1000;
+    autoTest.setClock([&now] { return now; });
+    autoTest.seedGenerator(7);
+    Zorvan::Game::AutoTest::setMaxMatchSeconds(20);
+    Zorvan::Game::AutoTest::setEndAfterFirstMatch(true);
+    config.setBool("AutoTest", true, true);
+
+    menu->update();
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>()) << "the top menu goes on to the chooser";
+    menu->update();
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateScenario>()) << "the chooser goes on to the scenarios";
+    menu->update();
+    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    ASSERT_NE(nullptr, game) << "the scenario screen starts a match";
+    EXPECT_EQ("first_watch", game->getGameSettings()->getScenario());
+
+    game->update();
+    now += 20;
+    game->update();
+    EXPECT_FALSE(game->isQuitRequested()) << "20 seconds are not over";
+    EXPECT_FALSE(autoTest.isEndProgramPending());
+    EXPECT_GT(game->getWorld()->getFrameCount(), 0);
+    now += 1;
+    game->update();
+    EXPECT_TRUE(autoTest.isEndProgramPending());
+    game->update();
+    ASSERT_TRUE(game->isQuitRequested()) << "the match is left through its quit";
+    program->loop();
+    ASSERT_NE(nullptr, dynamic_cast<Zorvan::Game::StartupState *>(program->getState()));
+    program->getState()->update();
+    menu = dynamic_cast<MainMenu *>(program->getState());
+    ASSERT_NE(nullptr, menu) << "the menus open again";
+    EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateRoot>());
+
+    // Not run here: the top menu would now end the program and its window.
+    config.setBool("AutoTest", false, true);
+    autoTest.setEndProgramPending(false);
+    Zorvan::Game::AutoTest::setEndAfterFirstMatch(false);
+    autoTest.setClock([] { return static_cast<int64_t>(std::time(nullptr)); });
+}
+
+// With a game-settings file the chooser opens the lobby host with that
+// file's settings and its automatic start; a file that is not there stops the
+// test naming it.
+TEST_F(MenuWindow, TheAutomaticTestWithASettingsFileOpensTheLobbyWithIt) {
+    Config &config = Config::getInstance();
+    config.setBool("AutoTest", true, true);
+    Zorvan::Game::AutoTest::setSettingsFileToPlay(ZorvanTest::shippedRoot() + "data/defaultGameSetup.qvg");
+    menu->setState(new Zorvan::Game::MenuStateNewGame(program, menu));
+    menu->update();
+    auto *lobby = current<Zorvan::Game::MenuStateCustomGame>();
+    ASSERT_NE(nullptr, lobby);
+    EXPECT_TRUE(lobby->getAutostart());
+    EXPECT_FALSE(lobby->getOpenNetworkSlots());
+    ASSERT_NE(nullptr, lobby->getSettings());
+    EXPECT_EQ("twin_fords", lobby->getSettings()->getMap());
+    EXPECT_EQ(2, lobby->getSettings()->getFactionCount());
+
+    Zorvan::Game::AutoTest::setSettingsFileToPlay(folder->file("missing.qvg"));
+    menu->setState(new Zorvan::Game::MenuStateNewGame(program, menu));
+    try {
+        menu->update();
+        ADD_FAILURE() << "a missing settings file stops the test";
+    } catch (const std::exception &error) {
+        EXPECT_EQ("Specified game settings file [" + folder->file("missing.qvg") + "] was NOT found!",
+                  std::string(error.what()).substr(0, std::string(error.what()).find('\n')));
+    }
+    Zorvan::Game::AutoTest::setSettingsFileToPlay("");
+    config.setBool("AutoTest", false, true);
+}
+
+// Scenario folders of the test's own: each folder name listed once in its
+// display form, the summary from the first folder that holds the XML file;
+// a scenario without one reads as broken and does not start, one whose tech
+// tree is nowhere says so and the screen stays; a start name that is not in
+// the list says so too.
+TEST_F(MenuWindow, TheScenarioScreenListsFoldersOnceAndShowsWhyAScenarioCannotStart) {
+    const std::string first = folder->file("scenarios_a");
+    const std::string second = folder->file("scenarios_b");
+    std::ifstream shipped(ZorvanTest::shippedRoot() + "scenarios/first_watch/first_watch.xml");
+    std::string xml((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::string tech = "<tech-tree value=\"emberfield\" />";
+    ASSERT_NE(std::string::npos, xml.find(tech));
+    xml.replace(xml.find(tech), tech.size(), "<tech-tree value=\"no_such_tree\" />");
+    for (const std::string &made : {first + "/broken_one", first + "/my_first_map", second + "/my_first_map"}) {
+        std::filesystem::create_directories(made);
+    }
+    std::ofstream(second + "/my_first_map/my_first_map.xml") << xml;
+
+    menu->setState(new Zorvan::Game::MenuStateScenario(program, menu, false, {first, second}, "no_such"));
+    auto *scenario = current<Zorvan::Game::MenuStateScenario>();
+    ASSERT_NE(nullptr, scenario);
+    EXPECT_EQ((std::vector<std::string>{"broken_one", "my_first_map"}), scenario->getScenarioFiles());
+    EXPECT_EQ("Broken One", scenario->getListBoxScenario().getSelectedItem());
+    EXPECT_EQ("Error: scenario broken! Xml-File Not Found", scenario->getLabelInfo().getText());
+
+    menu->update();
+    ASSERT_EQ(scenario, menu->getCurrentScreen());
+    EXPECT_TRUE(scenario->getMainMessageBox().getEnabled());
+    EXPECT_EQ("Could not find scenario name: No Such", scenario->getMainMessageBox().getText());
+    EXPECT_EQ("Scenario Missing", scenario->getMainMessageBox().getHeader());
+    EXPECT_TRUE(scenario->getAutoloadScenarioName().empty()) << "asked once";
+    settle();
+    clickButton(*scenario->getMainMessageBox().getButton(0));
+    ASSERT_EQ(scenario, menu->getCurrentScreen()) << "the list is not empty: the screen stays";
+    EXPECT_FALSE(scenario->getMainMessageBox().getEnabled());
+
+    scenario->launchGame();
+    EXPECT_EQ(scenario, menu->getCurrentScreen()) << "a broken scenario does not start";
+    EXPECT_FALSE(scenario->getMainMessageBox().getEnabled()) << "and says nothing";
+
+    scenario->selectScenario(1);
+    EXPECT_EQ(second + "/my_first_map/my_first_map.xml", scenario->getScenarioInfo().file);
+    scenario->launchGame();
+    ASSERT_EQ(scenario, menu->getCurrentScreen());
+    EXPECT_EQ("Line ref: 417 Error: cannot find techtree [no_such_tree]\n", scenario->getMainMessageBox().getText());
+    EXPECT_EQ("Error detected", scenario->getMainMessageBox().getHeader());
+    EXPECT_THROW(scenario->selectScenario(2), std::runtime_error);
 }
 
 }  // namespace
