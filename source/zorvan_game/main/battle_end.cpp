@@ -1,10 +1,12 @@
 #include "main/battle_end.h"
 
+#include "global/auto_test.h"
 #include <GL/glew.h>
 
 #include <algorithm>
 
 #include "game/game.h"
+#include "global/auto_test.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/game_settings.h"
@@ -127,7 +129,7 @@ int64_t BattleEnd::scoreOf(const Stats &stats, int factionIndex) {
 
 void BattleEnd::update() {
     if (Config::getInstance().getBool("AutoTest", "false")) {
-        leaveToMainMenu();
+        AutoTest::getInstance().enterMainMenu(program);
         return;
     }
     pointerAnimation = (pointerAnimation + 1) % 100;
