@@ -1,6 +1,5 @@
 #include "main/battle_end.h"
 
-#include "global/auto_test.h"
 #include <GL/glew.h>
 
 #include <algorithm>
