@@ -34,8 +34,15 @@ Stats Game::quitGame() {
         if (world != nullptr && SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
             world->dumpWorldToLog();
         }
+        // The automatic test keeps each match it played; a save that fails
+        // is logged and the match is still left.
         if (world != nullptr && Config::getInstance().getBool("AutoTest", "false")) {
-            saveGame("talvor-auto-saved_%s.xml", "saved/");
+            try {
+                saveGame("talvor-auto-saved_%s.xml", "saved/");
+            } catch (const std::exception &error) {
+                SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] %s\n", __FILE_NAME__,
+                                         __FUNCTION__, __LINE__, error.what());
+            }
         }
         writeWorldCrcLog(NetworkManager::getInstance().getRole() == nrServer ? "_server" : "_client");
         if (GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false)) {

@@ -32,6 +32,7 @@
 #include "graphics/renderer.h"
 #include "main/main_window.h"
 #include "main/program.h"
+#include "main/battle_end.h"
 #include "menu/main_menu.h"
 #include "menu/menu_state_about.h"
 #include "menu/menu_state_custom_game.h"
@@ -444,8 +445,8 @@ TEST_F(MenuWindow, TheScenarioScreenShowsTheShippedScenarioItsPreviewAndPlaysIt)
 
 // With "AutoTest" on, the top menu and the chooser hand their update to the
 // automatic test, which opens the scenario list and starts a random entry;
-// once the match's time is over it is left through its quit, the start-up
-// screen (where the battle-end screen will take over) opens the menus, and
+// once the match's time is over it is left through its quit, the battle-end
+// screen opens the menus, and
 // with exit the top menu is to end the program.
 TEST_F(MenuWindow, TheAutomaticTestWalksTheMenusIntoARandomScenarioAndBack) {
     Config &config = Config::getInstance();
@@ -478,7 +479,7 @@ TEST_F(MenuWindow, TheAutomaticTestWalksTheMenusIntoARandomScenarioAndBack) {
     game->update();
     ASSERT_TRUE(game->isQuitRequested()) << "the match is left through its quit";
     program->loop();
-    ASSERT_NE(nullptr, dynamic_cast<Zorvan::Game::StartupState *>(program->getState()));
+    ASSERT_NE(nullptr, dynamic_cast<Zorvan::Game::BattleEnd *>(program->getState())) << "the statistics are shown";
     program->getState()->update();
     menu = dynamic_cast<MainMenu *>(program->getState());
     ASSERT_NE(nullptr, menu) << "the menus open again";
