@@ -13,7 +13,12 @@ void exitGameState(Program *program, Stats &endStats) {
     program->setState(new StartupState(program));
 }
 
-void restartHeadlessLobby(Program *program) { program->setState(new StartupState(program)); }
+void restartHeadlessLobby(Program *program) { program->initHostLobby(program->getWindow(), false, true, true); }
+
+void startSavedGame(Program *program, const std::string &file, bool masterServerMode) {
+    (void)masterServerMode;
+    program->showMessage("Loading a saved game from the command line is not built yet: [" + file + "]");
+}
 
 bool startSteamLink() { return steamShimInit(); }
 

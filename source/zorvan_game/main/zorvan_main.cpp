@@ -26,9 +26,9 @@
 #include "main/process_cleanup.h"
 #include "main/settings_report.h"
 #include "main/program.h"
+#include "main/start_mode_choice.h"
 #include "main/start_modes.h"
 #include "main/startup_settings.h"
-#include "main/startup_state.h"
 #include "main/test_hooks.h"
 #include "platform/common/chrono.h"
 #include "platform/common/crc_cache.h"
@@ -297,12 +297,13 @@ int zorvanMain(int argc, char **argv) {
         const std::string screens = root + "screens/";
         if (!Shared::PlatformCommon::isdir(screens)) Shared::PlatformCommon::createDirectoryPaths(screens);
         window = std::make_unique<MainWindow>(program);
-        if (Shared::Util::headlessMode) {
-            program->init(window.get(), false, false);
-            program->setState(new StartupState(program));
-            gameInitialized = true;
-        } else {
-            program->initNormal(window.get());
+        const int startResult = startChosenMode(argc, argv, *program, window.get(), config);
+        if (startResult != continueStartup) {
+            window.reset();
+            return startResult;
+        }
+        gameInitialized = true;
+        if (!Shared::Util::headlessMode) {
             Shared::Graphics::BaseColorPickEntity::init(window->getClientWidth() * window->getClientHeight() * 4);
         }
         if (!Shared::Util::headlessMode) {
