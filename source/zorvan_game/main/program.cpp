@@ -16,6 +16,7 @@
 #include "global/lang.h"
 #include "main/exception_handler.h"
 #include "main/frame_drawing.h"
+#include "main/main_window.h"
 #include "main/program_rates.h"
 #include "main/start_modes.h"
 #include "main/startup_state.h"
@@ -123,6 +124,13 @@ void Program::loop() { loopWorker(); }
 
 void Program::loopWorker() {
     PassReport report(configBool("ShowPerfStats", "false"));
+    // A language chosen by key or click is switched between passes, never
+    // inside the event handler that asked for it.
+    if (!Shared::Util::headlessMode) {
+        if (auto *mainWindow = dynamic_cast<MainWindow *>(window)) {
+            if (mainWindow->isLanguageSwitchPending()) mainWindow->switchLanguage(mainWindow->getPendingLanguage());
+        }
+    }
     if (programState == nullptr) {
         return;
     }
@@ -325,6 +333,9 @@ void Program::showMessage(const std::string &message) {
 void Program::renderProgramMessageBox() {
     // The widgets' own drawing of the box comes with the widget set.
     drawProgramMessageBox(msgBox);
+    if (!Shared::Util::headlessMode) {
+        if (auto *mainWindow = dynamic_cast<MainWindow *>(window)) mainWindow->renderLanguageMenu();
+    }
 }
 
 void Program::exit() {

@@ -23,6 +23,7 @@
 #include "main/exception_handler.h"
 #include "main/headless_console.h"
 #include "main/main_window.h"
+#include "main/navtive_language_name_list_cache_generator.h"
 #include "main/process_cleanup.h"
 #include "main/settings_report.h"
 #include "main/program.h"
@@ -188,6 +189,26 @@ void shutdownAfterLoop(std::unique_ptr<MainWindow> &window, const Config &config
     }
 }
 
+// The start-up task that warms the cache of the languages' native names;
+// the thread goes before its task.
+class LanguageNameCacheTask {
+public:
+    void start(const Config &config) {
+        if (Shared::Util::headlessMode || !config.getBool("PreCacheNativeLanguageNamesThread", "true")) return;
+        thread = std::make_unique<SimpleTaskThread>(&task, 1, 0, false, nullptr, true);
+        thread->setThreadName("NavtiveLanguageNameListCacheGenerator");
+        thread->start();
+    }
+    ~LanguageNameCacheTask() {
+        if (thread != nullptr) thread->shutdownAndWait();
+        thread.reset();
+    }
+
+private:
+    NavtiveLanguageNameListCacheGenerator task;
+    std::unique_ptr<SimpleTaskThread> thread;
+};
+
 // The stuck worker of the shutdown test: it never looks at its quit flag.
 class StuckThread : public Shared::Platform::Thread {
 public:
@@ -291,6 +312,8 @@ int zorvanMain(int argc, char **argv) {
         int toolResult = 0;
         if (runContentToolWithoutProgram(argc, argv, toolResult)) return toolResult;
 
+        LanguageNameCacheTask languageNames;
+        languageNames.start(config);
         program = new Program();
         mainProgram = program;
         Renderer::getInstance().setProgram(program);
