@@ -269,7 +269,10 @@ void Program::keyDown(SDL_KeyboardEvent key) {
     const bool escape = key.keysym.sym == SDLK_ESCAPE;
     const bool plainReturn = key.keysym.sym == SDLK_RETURN && (key.keysym.mod & altModifiers) == 0;
     if (msgBox.getEnabled() && (escape || plainReturn)) {
+        // The key that closes the box is not also the first key of the state
+        // behind it (a new intro would be skipped at once).
         hideMessageAfterInput();
+        return;
     }
     if (programState != nullptr) {
         programState->keyDown(key);
