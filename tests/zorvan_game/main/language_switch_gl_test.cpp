@@ -1,8 +1,9 @@
-// The language switch of the game window over the menus (run under Xvfb):
-// Ctrl+Shift with the "SwitchLanguage" key steps through the shipped
-// languages between two passes of the main loop and the top menu's texts
-// follow; Ctrl alone opens the pop-up listing every language, whose last
-// item only closes it.
+// The first screens in the game window (run under Xvfb): the intro shows its
+// pictures on its timeline and leads to the menus after its time or at once
+// on a key; over the menus Ctrl+Shift with the "SwitchLanguage" key steps
+// through the shipped languages between two passes of the main loop and the
+// top menu's texts follow; Ctrl alone opens the pop-up listing every
+// language, whose last item only closes it.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "global/lang.h"
 #include "graphics/font.h"
 #include "graphics/renderer.h"
+#include "main/intro.h"
 #include "main/main_window.h"
 #include "main/program.h"
 #include "menu/main_menu.h"
@@ -78,6 +80,12 @@ protected:
         menu = dynamic_cast<MainMenu *>(program->getState());
         ASSERT_NE(nullptr, menu);
     }
+    static bool isBlack(const std::vector<unsigned char> &rgb) {
+        for (unsigned char value : rgb) {
+            if (value > 8) return false;
+        }
+        return true;
+    }
     MenuStateRoot *root() const { return dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen()); }
 
     // The key as SDL delivers it to the event pump, which reads the modifiers
@@ -132,6 +140,57 @@ Program *LanguageSwitch::program = nullptr;
 MainWindow *LanguageSwitch::window = nullptr;
 
 }  // namespace
+
+TEST_F(LanguageSwitch, TheIntroShowsItsPicturesThenTheMenusAndAKeySkipsIt) {
+    auto *intro = new Zorvan::Game::Intro(program);
+    program->setState(intro);
+    ASSERT_EQ(intro, program->getState());
+    // The shipped intro: two pictures, the first at the top left from the
+    // pictures' start plus one spacing.
+    std::vector<const Zorvan::Game::IntroItem *> pictures;
+    for (const auto &item : intro->getItems()) {
+        if (item.texture != nullptr) pictures.push_back(&item);
+    }
+    ASSERT_EQ(2u, pictures.size());
+    const Zorvan::Game::IntroItem &first = *pictures[0];
+    EXPECT_EQ(1, first.x);
+    EXPECT_EQ(screenH - first.h, first.y);
+    EXPECT_EQ(pictures[1]->startMs - first.startMs, 300);
+    EXPECT_EQ(500, first.startMs) << "the language's start of the pictures and one spacing";
+
+    const int shownAt = first.startMs + Zorvan::Game::Intro::appearTime + 50;
+    while (program->getState() == intro && intro->getElapsedMilliseconds() < shownAt) intro->update();
+    ASSERT_EQ(intro, program->getState()) << "the picture shows within the intro's time";
+    intro->render();
+    EXPECT_FALSE(isBlack(rect(first.x + 10, first.y + 10, first.x + first.w - 10, first.y + first.h - 10)))
+        << "the picture is drawn";
+    EXPECT_TRUE(isBlack(rect(screenW / 2 - 20, 20, screenW / 2 + 20, 60))) << "the scene around it is black";
+
+    // Its time over, the menus follow.
+    for (int step = 0; step < 200 && program->getState() == intro; ++step) intro->update();
+    menu = dynamic_cast<MainMenu *>(program->getState());
+    ASSERT_NE(nullptr, menu);
+    EXPECT_NE(nullptr, root());
+    menu->render();
+    EXPECT_FALSE(isBlack(rect(0, 0, screenW, screenH))) << "the top menu over its backdrop";
+
+    // A key skips a new intro at once; Alt with Return does not.
+    intro = new Zorvan::Game::Intro(program);
+    program->setState(intro);
+    // (Alt+Return is the window's full-screen switch: given to the intro only.)
+    SDL_KeyboardEvent altReturn{};
+    altReturn.keysym.sym = SDLK_RETURN;
+    altReturn.keysym.mod = KMOD_LALT;
+    intro->keyDown(altReturn);
+    EXPECT_EQ(intro, program->getState());
+    SDL_KeyboardEvent space{};
+    space.keysym.sym = SDLK_SPACE;
+    program->keyDown(space);
+    menu = dynamic_cast<MainMenu *>(program->getState());
+    ASSERT_NE(nullptr, menu);
+    menu->render();
+    EXPECT_FALSE(isBlack(rect(0, 0, screenW, screenH)));
+}
 
 TEST_F(LanguageSwitch, CtrlShiftStepsThroughTheShippedLanguagesAndTheMenuFollows) {
     ASSERT_NE(nullptr, root());

@@ -315,8 +315,11 @@ if WITH_DISPLAY:
             crop = "1x1+%d+%d" % (int(place.group(1)) + 40, int(place.group(2)) + 40)
             shot = subprocess.run(["import", "-window", "root", "-crop", crop, "txt:-"],
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
-            drawn = "(24,40,72" in shot or "#182848" in shot.upper()
-        check(drawn, what + ": the window shows the first state's colour")
+            # The intro's scene is black around its pictures; the top menu
+            # that follows it draws its backdrop there.
+            colour = re.search(r"\((\d+),(\d+),(\d+)", shot)
+            drawn = colour is not None and max(int(value) for value in colour.groups()) > 8
+        check(drawn, what + ": after the intro the window shows the top menu (not a black frame)")
         game.send_signal(signal.SIGTERM)
         try:
             out, err = game.communicate(timeout=30)
