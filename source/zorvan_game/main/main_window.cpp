@@ -82,6 +82,9 @@ MainWindow *programOwner = nullptr;
 }  // namespace
 
 MainWindow::MainWindow(Program *program) : program(program) {
+    // The language pop-up stays hidden until the hot key asks for it.
+    languageMenu.setEnabled(false);
+    languageMenu.setVisible(false);
     programOwner = this;
     if (program != nullptr) {
         program->setWindow(this);
