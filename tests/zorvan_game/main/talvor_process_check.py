@@ -227,6 +227,22 @@ if WITH_DISPLAY:
         code, screen, out = start_screen(arguments + ["--resolution=320x240"])
         check(screen == expected and code == 0, "%s opens [%s]" % (" ".join(arguments) or "no option", expected),
               "%s [%s] %s" % (code, screen, out[-400:]))
+    # The window keys have no default: a settings file without one fails
+    # naming it.
+    shipped_ini = open(os.path.join(SOURCE, "data", "zorvan.ini")).read()
+    for key in ["ScreenWidth", "ScreenHeight", "Windowed", "ColorBits", "DepthBits", "StencilBits"]:
+        check(re.search(r"^%s=" % key, shipped_ini, re.M) is not None, "the shipped settings hold " + key)
+        folder = tempfile.mkdtemp(prefix="talvor-ini-")
+        with open(os.path.join(folder, "zorvan.ini"), "w") as ini:
+            ini.write(re.sub(r"^%s=.*\n" % key, "", shipped_ini, flags=re.M))
+        with open(os.path.join(SOURCE, "data", "zorvankeys.ini")) as keys, \
+                open(os.path.join(folder, "zorvankeys.ini"), "w") as copy:
+            copy.write(keys.read())
+        code, out, err, _ = run(["--ini-path=" + folder + "/", "--data-path=" + SOURCE + "/"], program=TEST_BUILD,
+                                extra={"ZORVAN_TEST_HOOK": "no-message-box"}, with_paths=False)
+        check(code == 1 and "Error accessing value: %s in: " % key in out + err,
+              "settings without %s fail naming it, 1" % key, "%s %s" % (code, (out + err)[-400:]))
+
     code, screen, out = start_screen(["--connecthost=10.0.0.2:7000", "--resolution=320x240"])
     check("Connecting to host [10.0.0.2] using port: 7000\n" in out, "--connecthost hands over the port after ':'")
     code, screen, out = start_screen(["--load-saved-game", "--resolution=320x240"])
