@@ -467,6 +467,10 @@ void Program::matchResolutionToWindow() {
 void Program::initNormal(Shared::Platform::WindowGl *newWindow) {
     init(newWindow);
     setState(newIntroState(this));
+    // Without the game's own pointer the system's shows.
+    if (!Shared::Util::headlessMode && window != nullptr) {
+        SDL_ShowCursor(configBool("No2DMouseRendering", "false") ? SDL_ENABLE : SDL_DISABLE);
+    }
 }
 
 }}  // namespace Zorvan::Game
