@@ -1,7 +1,11 @@
 #include "main/main_window.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
+#include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "global/metrics.h"
@@ -10,6 +14,7 @@
 #include "main/program_state.h"
 #include "main/screenshot_name.h"
 #include "platform/common/file_utils.h"
+#include "platform/common/folder_listing.h"
 #include "platform/sdl/key_codes.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
@@ -77,6 +82,9 @@ MainWindow *programOwner = nullptr;
 }  // namespace
 
 MainWindow::MainWindow(Program *program) : program(program) {
+    // The language pop-up stays hidden until the hot key asks for it.
+    languageMenu.setEnabled(false);
+    languageMenu.setVisible(false);
     programOwner = this;
     if (program != nullptr) {
         program->setWindow(this);
@@ -130,6 +138,7 @@ void MainWindow::eventMouseDown(int x, int y, MouseButton button) {
     if (button == Shared::Platform::mbLeft) {
         int vx = 0, vy = 0;
         toVirtual(x, y, vx, vy);
+        if (clickLanguageMenu(vx, vy)) return;
         // A click on the program's message box first.
         owner->mouseDownLeft(vx, vy);
     }
@@ -201,8 +210,9 @@ bool MainWindow::testHotKeys(SDL_KeyboardEvent key) {
         if (shift) {
             languageSwitchPending = true;
             pendingLanguage.clear();
+        } else {
+            showLanguages();
         }
-        // Without Shift the language pop-up opens once the language list exists.
         return true;
     }
     if (!ctrl && !alt && !shift && bindingPressed("ReloadINI", key)) {
@@ -214,6 +224,85 @@ bool MainWindow::testHotKeys(SDL_KeyboardEvent key) {
         return true;
     }
     return false;
+}
+
+namespace {
+
+std::string languageItemText(const std::string &fileName, const std::string &nativeName) {
+    return fileName + "-" + nativeName;
+}
+
+// The language files of the pattern below folder, without extension, sorted.
+std::vector<std::string> languageFilesIn(const std::string &folder, bool errorWhenNone) {
+    std::vector<std::string> names;
+    Shared::PlatformCommon::findAll(folder + "data/lang/*.lng", names, true, errorWhenNone);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The language after current in the installed list (the custom core data
+// folder's first, then the data folder's), wrapping; current itself when it
+// is not installed.
+std::string nextLanguage(const std::string &current) {
+    const std::string dataPath = getGameReadWritePath(gamePathKindData);
+    std::vector<std::string> names = languageFilesIn(getGameCustomCoreDataPath(dataPath, ""), false);
+    for (const std::string &name : languageFilesIn(dataPath, true)) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    const auto found = std::find(names.begin(), names.end(), current);
+    if (found == names.end()) return current;
+    return std::next(found) == names.end() ? names.front() : *std::next(found);
+}
+
+}  // namespace
+
+void MainWindow::showLanguages() {
+    Lang &lang = Lang::getInstance();
+    std::vector<std::string> items;
+    for (const auto &language : lang.getDiscoveredLanguageList()) {
+        items.push_back(languageItemText(language.first, language.second));
+    }
+    items.push_back(lang.getString("Exit"));
+    languageMenuCancelIndex = static_cast<int>(items.size()) - 1;
+    languageMenu.setW(100);
+    languageMenu.setH(100);
+    languageMenu.init(lang.getString("GameMenuTitle"), items);
+    languageMenu.setEnabled(true);
+    languageMenu.setVisible(true);
+}
+
+bool MainWindow::clickLanguageMenu(int x, int y) {
+    if (!languageMenu.getVisible() || !languageMenu.mouseClick(x, y)) return false;
+    const PopupMenu::MenuItem item = languageMenu.mouseClickedMenuItem(x, y);
+    languageMenu.setEnabled(false);
+    languageMenu.setVisible(false);
+    if (item.first == languageMenuCancelIndex) return true;
+    for (const auto &language : Lang::getInstance().getDiscoveredLanguageList()) {
+        if (languageItemText(language.first, language.second) == item.second) {
+            languageSwitchPending = true;
+            pendingLanguage = language.first;
+            break;
+        }
+    }
+    return true;
+}
+
+void MainWindow::switchLanguage(std::string language) {
+    languageMenu.setEnabled(false);
+    languageMenu.setVisible(false);
+    clearLanguageSwitch();
+    Lang &lang = Lang::getInstance();
+    const std::string current = lang.getLanguage();
+    const std::string chosen = language.empty() ? nextLanguage(current) : language;
+    if (chosen == current) return;
+    lang.loadLanguage(chosen, true, false);
+    if (program == nullptr) return;
+    program->reloadUI();
+    program->consoleAddLine(lang.getString("Language") + " " + chosen);
+}
+
+void MainWindow::renderLanguageMenu() {
+    if (languageMenu.getVisible()) Renderer::getInstance().renderPopupMenu(&languageMenu);
 }
 
 void MainWindow::takeScreenshot() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "facilities/popup_menu.h"
 #include "platform/sdl/window_gl.h"
 
 namespace Zorvan { namespace Game {
@@ -28,6 +29,16 @@ public:
         languageSwitchPending = false;
         pendingLanguage.clear();
     }
+
+    // The language pop-up (Ctrl with "SwitchLanguage"): every installed
+    // language as "name-native name", then "Exit", which only closes it.
+    void showLanguages();
+    // Switches to language, or to the next installed one when it is empty;
+    // the state rebuilds its texts and its console names the new language.
+    void switchLanguage(std::string language);
+    virtual void renderLanguageMenu();
+    const PopupMenu &getLanguageMenu() const { return languageMenu; }
+    int getLanguageMenuCancelIndex() const { return languageMenuCancelIndex; }
 
     int getDesiredScreenWidth();
     int getDesiredScreenHeight();
@@ -66,7 +77,11 @@ private:
     bool testHotKeys(SDL_KeyboardEvent key);
 
     Program *program;
-    int languagePopupCancelIndex = -1;
+    // True when the click fell on the visible language pop-up.
+    bool clickLanguageMenu(int x, int y);
+
+    PopupMenu languageMenu;
+    int languageMenuCancelIndex = -1;
     bool languageSwitchPending = false;
     std::string pendingLanguage;
 };

@@ -16,6 +16,7 @@
 #include "global/lang.h"
 #include "main/exception_handler.h"
 #include "main/frame_drawing.h"
+#include "main/main_window.h"
 #include "main/program_rates.h"
 #include "main/start_modes.h"
 #include "main/startup_state.h"
@@ -123,6 +124,13 @@ void Program::loop() { loopWorker(); }
 
 void Program::loopWorker() {
     PassReport report(configBool("ShowPerfStats", "false"));
+    // A language chosen by key or click is switched between passes, never
+    // inside the event handler that asked for it.
+    if (!Shared::Util::headlessMode) {
+        if (auto *mainWindow = dynamic_cast<MainWindow *>(window)) {
+            if (mainWindow->isLanguageSwitchPending()) mainWindow->switchLanguage(mainWindow->getPendingLanguage());
+        }
+    }
     if (programState == nullptr) {
         return;
     }
@@ -261,7 +269,10 @@ void Program::keyDown(SDL_KeyboardEvent key) {
     const bool escape = key.keysym.sym == SDLK_ESCAPE;
     const bool plainReturn = key.keysym.sym == SDLK_RETURN && (key.keysym.mod & altModifiers) == 0;
     if (msgBox.getEnabled() && (escape || plainReturn)) {
+        // The key that closes the box is not also the first key of the state
+        // behind it (a new intro would be skipped at once).
         hideMessageAfterInput();
+        return;
     }
     if (programState != nullptr) {
         programState->keyDown(key);
@@ -325,6 +336,9 @@ void Program::showMessage(const std::string &message) {
 void Program::renderProgramMessageBox() {
     // The widgets' own drawing of the box comes with the widget set.
     drawProgramMessageBox(msgBox);
+    if (!Shared::Util::headlessMode) {
+        if (auto *mainWindow = dynamic_cast<MainWindow *>(window)) mainWindow->renderLanguageMenu();
+    }
 }
 
 void Program::exit() {
@@ -453,6 +467,10 @@ void Program::matchResolutionToWindow() {
 void Program::initNormal(Shared::Platform::WindowGl *newWindow) {
     init(newWindow);
     setState(newIntroState(this));
+    // Without the game's own pointer the system's shows.
+    if (!Shared::Util::headlessMode && window != nullptr) {
+        SDL_ShowCursor(configBool("No2DMouseRendering", "false") ? SDL_ENABLE : SDL_DISABLE);
+    }
 }
 
 }}  // namespace Zorvan::Game

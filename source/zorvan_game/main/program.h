@@ -18,6 +18,8 @@ class SimpleTaskThread;
 
 namespace Zorvan { namespace Game {
 
+class GameSettings;
+class MainMenu;
 class ProgramState;
 
 // The process's one program: it owns the current program state, paces it on
@@ -45,6 +47,35 @@ public:
     void init(Shared::Platform::WindowGl *window, bool initSound = true, bool reinitialising = false);
     // The plain start: init, then the first state.
     void initNormal(Shared::Platform::WindowGl *window);
+
+    // The other start modes: init, the menus, then the screen the mode opens
+    // in them. The host lobby (masterServerMode: the headless server's own).
+    void initHostLobby(Shared::Platform::WindowGl *window, bool autostart, bool openNetworkSlots,
+                       bool masterServerMode);
+    void initServer(Shared::Platform::WindowGl *window, bool autostart, bool openNetworkSlots,
+                    bool masterServerMode) {
+        initHostLobby(window, autostart, openNetworkSlots, masterServerMode);
+    }
+    // The lobby with the given settings (copied), starting them at once.
+    void initMapPreview(Shared::Platform::WindowGl *window, const GameSettings *settings);
+    void initServerWithSettings(Shared::Platform::WindowGl *window, const GameSettings *settings) {
+        initMapPreview(window, settings);
+    }
+    // The saved game at fileName; an empty name is the last saved game.
+    void initLoadSavedGame(Shared::Platform::WindowGl *window, bool masterServerMode, std::string fileName);
+    void initSavedGame(Shared::Platform::WindowGl *window, bool masterServerMode, const std::string &fileName) {
+        initLoadSavedGame(window, masterServerMode, fileName);
+    }
+    // The join screen connecting at once to a dotted IPv4 address and port.
+    void initJoinHost(Shared::Platform::WindowGl *window, const std::string &serverAddress, int port);
+    void initClient(Shared::Platform::WindowGl *window, const std::string &serverAddress, int port) {
+        initJoinHost(window, serverAddress, port);
+    }
+    // The join screen searching the local network for a host.
+    void initJoinAutoFind(Shared::Platform::WindowGl *window);
+    void initClientAutoFindHost(Shared::Platform::WindowGl *window) { initJoinAutoFind(window); }
+    // The scenario screen over the scenario folders, loading the named one.
+    void initScenario(Shared::Platform::WindowGl *window, const std::string &scenarioName);
 
     // Makes newState current, deleting the old one unless cleanupOld is false.
     // A null state is refused before anything changes; a state whose load or
@@ -96,6 +127,7 @@ private:
     void initTimers();
     void resetTimers();
     void reportStateError(ProgramState *failedState, const std::string &text);
+    MainMenu *initMenus(Shared::Platform::WindowGl *window);
 
     Shared::PlatformCommon::SimpleTaskThread *soundThread = nullptr;
     ProgramState *programState = nullptr;

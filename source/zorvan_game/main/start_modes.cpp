@@ -1,17 +1,48 @@
 #include "main/start_modes.h"
 
 #include "game/game.h"
+#include "main/intro.h"
 #include "main/program.h"
 #include "main/startup_state.h"
 #include "main/steam_shim.h"
+#include "menu/main_menu.h"
+#include "menu/menu_state_custom_game.h"
+
+#include <cstdio>
+#include <exception>
 
 namespace Zorvan { namespace Game {
 
-ProgramState *newIntroState(Program *program) { return new StartupState(program); }
+ProgramState *newIntroState(Program *program) { return new Intro(program); }
 
 void exitGameState(Program *program, Stats &endStats) { Game::exitGameState(program, endStats); }
 
-void restartHeadlessLobby(Program *program) { program->setState(new StartupState(program)); }
+void restartHeadlessLobby(Program *program) {
+    // A lobby that fails again while it is being restarted must not restart
+    // it once more: the server then waits in the plain start-up state.
+    static bool restarting = false;
+    if (restarting) {
+        program->setState(new StartupState(program));
+        return;
+    }
+    restarting = true;
+    try {
+        MainMenu *mainMenu = new MainMenu(program);
+        program->setState(mainMenu);
+        if (program->getState() == mainMenu) {
+            mainMenu->setState(new MenuStateCustomGame(program, mainMenu, true, pNewGame, false, nullptr, true, ""));
+        }
+    } catch (const std::exception &error) {
+        std::printf("The headless server's lobby could not start again: %s\n", error.what());
+        program->setState(new StartupState(program));
+    }
+    restarting = false;
+}
+
+void startSavedGame(Program *program, const std::string &file, bool masterServerMode) {
+    (void)masterServerMode;
+    program->showMessage("Loading a saved game from the command line is not built yet: [" + file + "]");
+}
 
 bool startSteamLink() { return steamShimInit(); }
 

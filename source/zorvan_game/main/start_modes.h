@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace Zorvan { namespace Game {
 
 class Program;
@@ -14,6 +16,10 @@ ProgramState *newIntroState(Program *program);
 void exitGameState(Program *program, Stats &endStats);
 // A headless server whose lobby failed to load starts it again.
 void restartHeadlessLobby(Program *program);
+// Resumes the saved game at file as a match over the menus. Until the match
+// can load a saved game from the menus this is a stand-in: it says so in the
+// program's message box and the menus stay.
+void startSavedGame(Program *program, const std::string &file, bool masterServerMode);
 
 // The link to the store client's shim process, read from the two pipe handles
 // of the environment; false when it cannot be used (always, until the link is

@@ -34,6 +34,7 @@ using Shared::PlatformCommon::CacheManager;
 using Shared::PlatformCommon::ensureTrailingSlash;
 using Shared::PlatformCommon::isdir;
 using Shared::Util::SystemFlags;
+using Shared::Util::SystemFlagsType;
 
 namespace Zorvan { namespace Game {
 
@@ -134,15 +135,65 @@ void setupSteamSettings(bool steamEnabled, bool resetStats, bool debug) {
     std::printf("Steam Integration Enabled!\nSteam User Name is [%s] Language is [%s]\n", steam->userName().c_str(),
                 steam->lang().c_str());
     const std::string playerName = config.getString("NetPlayerName", "");
-    if (playerName.empty() || playerName == "newbie") {
+    // A shim that did not answer leaves the user name empty: the player's
+    // name is not traded for nothing.
+    if ((playerName.empty() || playerName == "newbie") && !steam->userName().empty()) {
         config.setString("NetPlayerName", steam->userName());
         config.save();
     }
 }
 
 void setupLogging(const Config &config, bool informationOrToolRun) {
-    (void)config;
-    (void)informationOrToolRun;
+    struct Switch {
+        SystemFlags::DebugType type;
+        const char *enabledKey;
+        const char *defaultEnabled;
+        const char *fileKey;
+    };
+    // Types 0 and 9 are set apart below: the general file and the error file.
+    static const Switch switches[] = {
+        {SystemFlags::debugSystem, "DebugMode", "false", "DebugLogFile"},
+        {SystemFlags::debugNetwork, "DebugNetwork", "false", "DebugLogFileNetwork"},
+        {SystemFlags::debugPerformance, "DebugPerformance", "false", "DebugLogFilePerformance"},
+        {SystemFlags::debugWorldSynch, "DebugWorldSynch", "false", "DebugLogFileWorldSynch"},
+        {SystemFlags::debugUnitCommands, "DebugUnitCommands", "false", "DebugLogFileUnitCommands"},
+        {SystemFlags::debugPathFinder, "DebugPathFinder", "false", "DebugLogFilePathFinder"},
+        {SystemFlags::debugLUA, "DebugLUA", "false", "DebugLogFileLUA"},
+        {SystemFlags::debugSound, "DebugSound", "false", "DebugLogFileSound"},
+        {SystemFlags::debugError, "DebugError", "true", "DebugLogFileError"},
+    };
+    std::string base = getGameReadWritePath(gamePathKindLogs);
+    if (base.empty()) {
+        base = config.getString("UserData_Root", "");
+        if (!base.empty()) ensureTrailingSlash(base);
+    }
+    // With no "DebugLogFile" the general name is the folder itself; such a
+    // type writes to standard output (see SystemFlags).
+    const std::string general = base + config.getString("DebugLogFile", "");
+    for (const Switch &entry : switches) {
+        SystemFlagsType &flags = SystemFlags::getFlagsForType(entry.type);
+        flags.enabled = config.getBool(entry.enabledKey, entry.defaultEnabled);
+        const std::string file = config.getString(entry.fileKey, "");
+        if (entry.type == SystemFlags::debugError) {
+            flags.logFilePath = file;
+        } else if (entry.type == SystemFlags::debugSystem) {
+            flags.logFilePath = general;
+        } else {
+            flags.logFilePath = file.empty() ? general : base + file;
+        }
+    }
+    Shared::Lua::LuaScript::luaDebugEnabled = SystemFlags::getFlagsForType(SystemFlags::debugLUA).enabled;
+    if (informationOrToolRun || !SystemFlags::VERBOSE_MODE_ENABLED) return;
+    std::printf("--- Startup log settings are ---\n");
+    static const char *const names[] = {"debugSystem [%d][%s]\n",       "debugNetwork [%d][%s]\n",
+                                        "debugPerformance [%d][%s]\n",  "debugWorldSynch [%d][%s]\n",
+                                        "debugUnitCommands[%d][%s]\n",  "debugPathFinder[%d][%s]\n",
+                                        "debugLUA [%d][%s]\n",          "debugSound [%d][%s]\n",
+                                        "debugError [%d][%s]\n"};
+    for (std::size_t index = 0; index < sizeof(names) / sizeof(names[0]); ++index) {
+        const SystemFlagsType &flags = SystemFlags::getFlagsForType(switches[index].type);
+        std::printf(names[index], flags.enabled ? 1 : 0, flags.logFilePath.c_str());
+    }
 }
 
 bool ensurePlayerId(Config &config) {

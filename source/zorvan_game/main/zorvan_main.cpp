@@ -24,12 +24,13 @@
 #include "main/exception_handler.h"
 #include "main/headless_console.h"
 #include "main/main_window.h"
+#include "main/navtive_language_name_list_cache_generator.h"
 #include "main/process_cleanup.h"
 #include "main/settings_report.h"
 #include "main/program.h"
+#include "main/start_mode_choice.h"
 #include "main/start_modes.h"
 #include "main/startup_settings.h"
-#include "main/startup_state.h"
 #include "main/test_hooks.h"
 #include "platform/common/chrono.h"
 #include "platform/common/crc_cache.h"
@@ -189,6 +190,26 @@ void shutdownAfterLoop(std::unique_ptr<MainWindow> &window, const Config &config
     }
 }
 
+// The start-up task that warms the cache of the languages' native names;
+// the thread goes before its task.
+class LanguageNameCacheTask {
+public:
+    void start(const Config &config) {
+        if (Shared::Util::headlessMode || !config.getBool("PreCacheNativeLanguageNamesThread", "true")) return;
+        thread = std::make_unique<SimpleTaskThread>(&task, 1, 0, false, nullptr, true);
+        thread->setThreadName("NavtiveLanguageNameListCacheGenerator");
+        thread->start();
+    }
+    ~LanguageNameCacheTask() {
+        if (thread != nullptr) thread->shutdownAndWait();
+        thread.reset();
+    }
+
+private:
+    NavtiveLanguageNameListCacheGenerator task;
+    std::unique_ptr<SimpleTaskThread> thread;
+};
+
 // The stuck worker of the shutdown test: it never looks at its quit flag.
 class StuckThread : public Shared::Platform::Thread {
 public:
@@ -293,18 +314,21 @@ int zorvanMain(int argc, char **argv) {
         int toolResult = 0;
         if (runContentToolWithoutProgram(argc, argv, toolResult)) return toolResult;
 
+        LanguageNameCacheTask languageNames;
+        languageNames.start(config);
         program = new Program();
         mainProgram = program;
         Renderer::getInstance().setProgram(program);
         const std::string screens = root + "screens/";
         if (!Shared::PlatformCommon::isdir(screens)) Shared::PlatformCommon::createDirectoryPaths(screens);
         window = std::make_unique<MainWindow>(program);
-        if (Shared::Util::headlessMode) {
-            program->init(window.get(), false, false);
-            program->setState(new StartupState(program));
-            gameInitialized = true;
-        } else {
-            program->initNormal(window.get());
+        const int startResult = startChosenMode(argc, argv, *program, window.get(), config);
+        if (startResult != continueStartup) {
+            window.reset();
+            return startResult;
+        }
+        gameInitialized = true;
+        if (!Shared::Util::headlessMode) {
             Shared::Graphics::BaseColorPickEntity::init(window->getClientWidth() * window->getClientHeight() * 4);
         }
         if (!Shared::Util::headlessMode) {

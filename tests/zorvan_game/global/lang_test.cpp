@@ -314,4 +314,28 @@ TEST_F(LangTexts, LookupsFromSeveralThreadsWhileTheLanguageChanges) {
     EXPECT_EQ(0, wrong.load());
 }
 
+// The start-up task fills the cache of native names while the menus list the
+// languages: both see every language with its own name.
+TEST_F(LangTexts, TheNativeNameCacheIsFilledAndReadFromTwoThreads) {
+    const int languageCount = 24;
+    for (int index = 0; index < languageCount; ++index) {
+        writeLanguage("lang" + std::to_string(index), "NativeLanguageName=Name " + std::to_string(index) + "\n");
+    }
+    auto complete = [&](const Lang::LanguageList &languages) {
+        if (languages.size() != static_cast<size_t>(languageCount) + 2) return false;
+        for (int index = 0; index < languageCount; ++index) {
+            const auto found = languages.find("lang" + std::to_string(index));
+            if (found == languages.end() || found->second != "Name " + std::to_string(index)) return false;
+        }
+        return languages.at("german") == "Deutsch";
+    };
+    std::atomic<int> wrong(0);
+    std::thread task([&] {
+        for (int round = 0; round < 5; ++round) wrong += complete(lang.getDiscoveredLanguageList()) ? 0 : 1;
+    });
+    for (int round = 0; round < 5; ++round) wrong += complete(lang.getDiscoveredLanguageList()) ? 0 : 1;
+    task.join();
+    EXPECT_EQ(0, wrong.load());
+}
+
 }  // namespace

@@ -1,4 +1,9 @@
 #include "main/command_line.h"
+#include "main/start_mode_choice.h"
+
+#include "../global/test_game_config.h"
+#include "global/control_type.h"
+#include "global/game_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +119,58 @@ TEST(CommandLineHelp, ListsSixtyOneOptionsInTableOrderWithUsePortsFirst) {
     ASSERT_EQ(expected[9], "--use-ports");
     EXPECT_EQ(heads.size(), 61u);
     EXPECT_EQ(heads, expected);
+}
+
+TEST(StartModeConnect, TheHostMustBeADottedAddressAndThePortFollowsTheColon) {
+    struct Case {
+        const char *value;
+        bool valid;
+        const char *host;
+        int port;
+    };
+    const Case cases[] = {
+        {"10.0.0.2:7000", true, "10.0.0.2", 7000},
+        {"192.168.1.5", true, "192.168.1.5", 61357},
+        {"192.168.1.5:", true, "192.168.1.5", 61357},
+        {"255.255.255.255:1", true, "255.255.255.255", 1},
+        {"auto-connect", true, "auto-connect", 61357},
+        {"server.example:7000", false, "", 0},
+        {"localhost", false, "", 0},
+        {"10.0.0.256", false, "", 0},
+        {"10.0.0", false, "", 0},
+        {"10.0.0.2.5", false, "", 0},
+        {"10..0.2", false, "", 0},
+        {"+1.2.3.4", false, "", 0},
+        {"1.2.3.0x4", false, "", 0},
+        {"1.2.3.4:port", false, "", 0},
+        {"1.2.3.4:70000", false, "", 0},
+        {":7000", false, "", 0},
+    };
+    for (const Case &entry : cases) {
+        ConnectTarget target;
+        EXPECT_EQ(parseConnectValue(entry.value, 61357, target), entry.valid) << entry.value;
+        if (entry.valid) {
+            EXPECT_EQ(target.host, entry.host) << entry.value;
+            EXPECT_EQ(target.port, entry.port) << entry.value;
+        }
+    }
+}
+
+TEST(StartModeMapPreview, OneObserverWatchesTheMapWithTheForestTilesetByDefault) {
+    GameSettings settings;
+    fillMapPreviewSettings("island", "", ZorvanTest::testGameConfig(), settings);
+    EXPECT_EQ(settings.getMap(), "island");
+    EXPECT_EQ(settings.getTileset(), "forest");
+    EXPECT_EQ(settings.getTech(), "corepack");
+    EXPECT_EQ(settings.getFactionCount(), 1);
+    EXPECT_EQ(settings.getFactionControl(0), ctHuman);
+    EXPECT_EQ(settings.getFactionTypeName(0), "*Observer*");
+    EXPECT_EQ(settings.getTeam(0), 8);
+    for (int slot = 1; slot < 8; ++slot) {
+        EXPECT_EQ(settings.getFactionControl(slot), ctClosed);
+        EXPECT_EQ(settings.getStartLocationIndex(slot), slot);
+        EXPECT_EQ(settings.getNetworkPlayerName(slot), "Closed");
+    }
+    fillMapPreviewSettings("island", "desert", ZorvanTest::testGameConfig(), settings);
+    EXPECT_EQ(settings.getTileset(), "desert");
 }

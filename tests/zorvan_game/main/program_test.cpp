@@ -15,6 +15,10 @@
 #include "main/startup_state.h"
 #include "platform/common/chrono.h"
 #include "util/headless_mode.h"
+#include "main/intro.h"
+#include "facilities/game_paths.h"
+#include "../graphics/renderer_fixture.h"
+#include "global/config.h"
 #include "util/talvor_runtime_error.h"
 
 using namespace Zorvan::Game;
@@ -222,13 +226,23 @@ TEST_F(ProgramLoopTest, WithAWindowAFailedStateWaitsBehindTheBox) {
 }
 
 TEST_F(ProgramLoopTest, ADeletedPreviousStateIsReplacedByTheFirstState) {
+    // The first state is the intro, which plays its music and reads the
+    // shipped menu description file.
+    Config &config = ZorvanTest::testGameConfig();
+    for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) config.setInt(key, 0, true);
+    config.setInt("ScreenWidth", 1024, true);
+    config.setInt("ScreenHeight", 768, true);
+    setenv(gameDataEnvironmentVariable, ZorvanTest::shippedRoot().c_str(), 1);
+    struct DataPathReset {
+        ~DataPathReset() { unsetenv(gameDataEnvironmentVariable); }
+    } dataPathReset;
     Shared::Util::headlessMode = false;
     CountingState *failing = new CountingState(program.get());
     failing->failLoad = true;
     program->setState(failing, true);
     EXPECT_TRUE(program->textInput("x") == false);
     program->keyDown(keyEvent(SDLK_RETURN));
-    EXPECT_NE(dynamic_cast<StartupState *>(program->getState()), nullptr);
+    EXPECT_NE(dynamic_cast<Intro *>(program->getState()), nullptr);
 }
 
 TEST(ProgramStateFrameCap, SleepsOnlyAboveTheCap) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -14,6 +15,7 @@
 #include "network/network_message.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
+#include "util/system_flags.h"
 #include "temp_dir.h"
 
 using namespace Zorvan::Game;
@@ -128,4 +130,40 @@ TEST(StartupPlayerId, IsMadeOnceAsALowerCaseUuid) {
     std::ifstream saved(config.getFileName(true));
     const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find(id), std::string::npos);
+}
+
+TEST(StartupLogSettings, FilesFollowTheLogFolderAndAFolderNameWritesToStandardOutput) {
+    using Shared::Util::SystemFlags;
+    Config &config = ZorvanTest::testGameConfig();
+    TempDir root;
+    SystemFlags::init(false);
+    // A root without its trailing slash: the names get one.
+    std::string bare = root.path();
+    while (!bare.empty() && bare.back() == '/') bare.pop_back();
+    config.setString("UserData_Root", bare, true);
+    config.setBool("DebugMode", true, true);
+    config.setBool("DebugNetwork", true, true);
+    config.setString("DebugLogFile", "", true);
+    config.setString("DebugLogFileNetwork", "net.log", true);
+    config.setString("DebugLogFileError", "errors.log", true);
+    setupLogging(config, true);
+    const std::string folder = bare + "/";
+    EXPECT_EQ(SystemFlags::getFlagsForType(SystemFlags::debugSystem).logFilePath, folder);
+    EXPECT_EQ(SystemFlags::getFlagsForType(SystemFlags::debugSound).logFilePath, folder);
+    EXPECT_EQ(SystemFlags::getFlagsForType(SystemFlags::debugNetwork).logFilePath, folder + "net.log");
+    EXPECT_EQ(SystemFlags::getFlagsForType(SystemFlags::debugError).logFilePath, "errors.log");
+    EXPECT_TRUE(SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled);
+    EXPECT_FALSE(SystemFlags::getFlagsForType(SystemFlags::debugSound).enabled);
+
+    // The general type is on but its name is the folder: its lines reach
+    // standard output, and nothing is written into the folder.
+    testing::internal::CaptureStdout();
+    SystemFlags::handleDebug(SystemFlags::debugSystem, "general line %d\n", 7);
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown.find("general line 7"), std::string::npos) << shown;
+    EXPECT_TRUE(std::filesystem::is_empty(root.path()));
+
+    for (const char *key : {"DebugMode", "DebugNetwork"}) config.setBool(key, false, true);
+    for (const char *key : {"UserData_Root", "DebugLogFileNetwork", "DebugLogFileError"}) config.setString(key, "", true);
+    setupLogging(config, true);
 }

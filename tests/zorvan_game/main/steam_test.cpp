@@ -12,10 +12,14 @@
 #include "game/player_stat_names.h"
 #include "game/stats.h"
 #include "main/steam_shim.h"
+#include "main/startup_settings.h"
+#include "platform/common/cache_manager.h"
+#include "../global/test_game_config.h"
 #include "steam_shim_parent.h"
 
 using namespace Zorvan::Game;
 using ZorvanTest::hexOf;
+using Shared::PlatformCommon::CacheManager;
 
 namespace {
 
@@ -129,3 +133,18 @@ TEST_F(SteamTest, AMatchWithoutNetworkPushesNoOnlineStatistics) {
 }
 
 }  // namespace
+
+TEST_F(SteamTest, AShimThatDoesNotAnswerLeavesThePlayerNameAsItWas) {
+    Config &config = ZorvanTest::testGameConfig();
+    for (const char *name : {"newbie", ""}) {
+        config.setString("NetPlayerName", name);
+        ZorvanTest::SteamShimParent parent;
+        ASSERT_TRUE(steamShimInit());
+        CacheManager::manageCachedItem<Steam *>(Steam::steamInstanceCacheKey, nullptr, CacheManager::cacheItemSet);
+        setupSteamSettings(true, false, false);
+        EXPECT_EQ(config.getString("NetPlayerName", ""), name) << "no user name arrived: nothing to replace it by";
+        EXPECT_TRUE(config.getBool("SteamEnabled"));
+        steamShimDeinit();
+    }
+    CacheManager::manageCachedItem<Steam *>(Steam::steamInstanceCacheKey, nullptr, CacheManager::cacheItemSet);
+}

@@ -159,6 +159,97 @@ check(code == 0 and 5 <= listings <= 10, "a stuck thread is listed once a second
 check(9 <= took < 20, "... and shutdown returns after the ten-second wait (%.1f s)" % took)
 
 
+# ---- Start modes ----
+for arguments, message in [
+        (["--connect"], "\nInvalid host specified on commandline [--connect] host [(null)]\n\n"),
+        (["--connect=server.example:7000"], "\nInvalid host specified on commandline [--connect=server.example:7000]"),
+        (["--connecthost=10.0.0.256"], "\nInvalid host specified on commandline [--connecthost=10.0.0.256]"),
+        (["--connect=10.0.0"], "\nInvalid host specified on commandline [--connect=10.0.0]"),
+        (["--connect=10.0.0.2:port"], "\nInvalid host specified on commandline [--connect=10.0.0.2:port]"),
+        (["--preview-map"], "\nInvalid map name specified on commandline [--preview-map] map [(null)]\n\n"),
+        (["--load-scenario="], "\nInvalid scenario name specified on commandline [--load-scenario=] scenario []\n\n")]:
+    code, out, _, _ = run(arguments)
+    check(code == 1 and message in out and out.endswith(golden_help[golden_help.index("talvor, usage"):]),
+          "%s ends with 1 after the message and the help" % arguments[0], str(code) + out[-300:])
+code, out, err, _ = run(["--load-saved-game=missing.xml"], program=TEST_BUILD,
+                        extra={"ZORVAN_TEST_HOOK": "no-message-box"})
+check(code == 1 and "\n=====\n" not in out and
+      "=\nFile specified for loading a saved game cannot be found: [missing.xml]\n=" in out,
+      "a saved game that is nowhere is reported in its frame, 1", str(code) + out[-300:])
+
+
+def start_screen(arguments, lines=None):
+    """Starts the test build, returns the first screen it reports; ends it by quit or SIGTERM."""
+    home = tempfile.mkdtemp(prefix="talvor-home-")
+    game = subprocess.Popen([TEST_BUILD] + paths() + arguments, cwd=home,
+                            env=environment(home, {"ZORVAN_TEST_HOOK": "report-start-screen"}),
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    seen = []
+    for line in game.stdout:
+        seen.append(line)
+        if line.startswith("All commands require you to press ENTER") or \
+                (lines is None and line.startswith("Start screen:")):
+            break
+    for line in lines or []:
+        game.stdin.write(line + "\n")
+        game.stdin.flush()
+    if lines is None:
+        game.send_signal(signal.SIGTERM)
+    try:
+        rest, _ = game.communicate(timeout=120)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        rest, _ = game.communicate()
+    out = "".join(seen) + rest
+    screen = re.search(r"^Start screen: (.*)$", out, re.M)
+    return game.returncode, screen.group(1) if screen else "", out
+
+
+code, screen, out = start_screen(["--headless-server-mode"], ["quit"])
+check(code == 0 and screen == "host lobby autostart 0 slots 1 headless 1 settings []" and
+      "The headless server's game lobby is not built yet; type quit to end the server.\n" in out and
+      "\nHeadless server is about to quit...\n" in out,
+      "--headless-server-mode opens the headless lobby without a window and ends on quit", str(code) + out[-600:])
+# The first start option wins: a host lobby, though the process is headless.
+code, screen, out = start_screen(["--starthost", "--headless-server-mode"], ["quit"])
+check(code == 0 and screen == "host lobby autostart 0 slots 1 headless 0 settings []",
+      "--starthost before --headless-server-mode opens the lobby with headless off", str(code) + out[-600:])
+if WITH_DISPLAY:
+    for arguments, expected in [
+            (["--autostart-lastgame"], "host lobby autostart 1 slots 0 headless 0 settings []"),
+            (["--preview-map=island,"], "host lobby autostart 1 slots 0 headless 0 settings [island]"),
+            (["--connect=10.0.0.2:7000"], "join connect 1 address [10.0.0.2] port 7000 autofind 0"),
+            (["--connecthost=192.168.1.5:"], "join connect 1 address [192.168.1.5] port 61357 autofind 0"),
+            (["--connect=auto-connect"], "join connect 0 address [0.0.0.0] port -1 autofind 1"),
+            (["--load-scenario=first_watch"], "scenario [first_watch] tutorial 0"),
+            (["--load-saved-game"], "menus"),
+            ([], "intro")]:
+        code, screen, out = start_screen(arguments + ["--resolution=320x240"])
+        check(screen == expected and code == 0, "%s opens [%s]" % (" ".join(arguments) or "no option", expected),
+              "%s [%s] %s" % (code, screen, out[-400:]))
+    # The window keys have no default: a settings file without one fails
+    # naming it.
+    shipped_ini = open(os.path.join(SOURCE, "data", "zorvan.ini")).read()
+    for key in ["ScreenWidth", "ScreenHeight", "Windowed", "ColorBits", "DepthBits", "StencilBits"]:
+        check(re.search(r"^%s=" % key, shipped_ini, re.M) is not None, "the shipped settings hold " + key)
+        folder = tempfile.mkdtemp(prefix="talvor-ini-")
+        with open(os.path.join(folder, "zorvan.ini"), "w") as ini:
+            ini.write(re.sub(r"^%s=.*\n" % key, "", shipped_ini, flags=re.M))
+        with open(os.path.join(SOURCE, "data", "zorvankeys.ini")) as keys, \
+                open(os.path.join(folder, "zorvankeys.ini"), "w") as copy:
+            copy.write(keys.read())
+        code, out, err, _ = run(["--ini-path=" + folder + "/", "--data-path=" + SOURCE + "/"], program=TEST_BUILD,
+                                extra={"ZORVAN_TEST_HOOK": "no-message-box"}, with_paths=False)
+        check(code == 1 and "Error accessing value: %s in: " % key in out + err,
+              "settings without %s fail naming it, 1" % key, "%s %s" % (code, (out + err)[-400:]))
+
+    code, screen, out = start_screen(["--connecthost=10.0.0.2:7000", "--resolution=320x240"])
+    check("Connecting to host [10.0.0.2] using port: 7000\n" in out, "--connecthost hands over the port after ':'")
+    code, screen, out = start_screen(["--load-saved-game", "--resolution=320x240"])
+    check("Loading saved game from [" in out and "talvor-saved.xml]\n" in out,
+          "--load-saved-game alone loads the last saved game's default name", out[-400:])
+
+
 # ---- Crashes ----
 def frame_lines(text):
     return [line for line in text.splitlines() if re.match(r"^-?\d+\|", line)]
@@ -240,8 +331,11 @@ if WITH_DISPLAY:
             crop = "1x1+%d+%d" % (int(place.group(1)) + 40, int(place.group(2)) + 40)
             shot = subprocess.run(["import", "-window", "root", "-crop", crop, "txt:-"],
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
-            drawn = "(24,40,72" in shot or "#182848" in shot.upper()
-        check(drawn, what + ": the window shows the first state's colour")
+            # The intro's scene is black around its pictures; the top menu
+            # that follows it draws its backdrop there.
+            colour = re.search(r"\((\d+),(\d+),(\d+)", shot)
+            drawn = colour is not None and max(int(value) for value in colour.groups()) > 8
+        check(drawn, what + ": after the intro the window shows the top menu (not a black frame)")
         game.send_signal(signal.SIGTERM)
         try:
             out, err = game.communicate(timeout=30)

@@ -63,6 +63,13 @@ void verboseTrace(const char *file, const char *function, int line) {
     }
 }
 
+// A type without a file name, or whose name is a folder (the log folder when
+// its own file name was left empty), writes to standard output: a folder
+// cannot be opened as a log file.
+bool writesToStandardOutput(const std::string &logFilePath) {
+    return logFilePath.empty() || logFilePath.back() == '/' || logFilePath.back() == '\\';
+}
+
 bool isBareType(DebugType type) { return type == DebugTypes::debugWorldSynch || type == DebugTypes::debugPathFinder; }
 
 std::string formatStamp(int64_t time) {
@@ -273,7 +280,7 @@ void SystemFlags::handleDebug(DebugType type, const char *format, ...) {
     va_end(arguments);
 
     LogWriter *writer = threadLogger.load();
-    if (!record.logFilePath.empty() && LOG_WRITER_THREAD_IN_USE && writer != nullptr && writer->isWriterRunning()) {
+    if (!writesToStandardOutput(record.logFilePath) && LOG_WRITER_THREAD_IN_USE && writer != nullptr && writer->isWriterRunning()) {
         writer->addLogEntry(type, text);
         return;
     }
@@ -293,7 +300,7 @@ void SystemFlags::logDebugEntry(DebugType type, const std::string &text, int64_t
         return;
     }
     const std::string stamp = isBareType(type) ? std::string() : formatStamp(time);
-    if (typeSettingsMap.load() == nullptr || record.logFilePath.empty()) {
+    if (typeSettingsMap.load() == nullptr || writesToStandardOutput(record.logFilePath)) {
         setupLock.releaseLock();
         writeToStandardOutput(type, text, stamp);
         return;

@@ -1,0 +1,255 @@
+// The first screens in the game window (run under Xvfb): the intro shows its
+// pictures on its timeline and leads to the menus after its time or at once
+// on a key; over the menus Ctrl+Shift with the "SwitchLanguage" key steps
+// through the shipped languages between two passes of the main loop and the
+// top menu's texts follow; Ctrl alone opens the pop-up listing every
+// language, whose last item only closes it.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../graphics/renderer_fixture.h"
+#include "facilities/game_paths.h"
+#include "facilities/graphic_component.h"
+#include "gl_driver_pin.h"
+#include "global/lang.h"
+#include "graphics/font.h"
+#include "graphics/renderer.h"
+#include "main/intro.h"
+#include "main/main_window.h"
+#include "main/program.h"
+#include "menu/main_menu.h"
+#include "menu/menu_state_root.h"
+#include "util/headless_mode.h"
+
+using Zorvan::Game::Config;
+using Zorvan::Game::GraphicComponent;
+using Zorvan::Game::Lang;
+using Zorvan::Game::MainMenu;
+using Zorvan::Game::MainWindow;
+using Zorvan::Game::MenuStateRoot;
+using Zorvan::Game::Program;
+
+namespace {
+
+class LanguageSwitch : public testing::Test {
+protected:
+    static constexpr int screenW = 1000;
+    static constexpr int screenH = 750;
+
+    static void SetUpTestSuite() {
+        const char *display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] == '\0' || SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        folder = new ZorvanTest::TempDir();
+        Config &config = ZorvanTest::shippedGameConfig();
+        config.setInt("ScreenWidth", screenW, true);
+        config.setInt("ScreenHeight", screenH, true);
+        config.setString("UserData_Root", folder->path(), true);
+        Config::getInstance(Config::TypePair(Zorvan::Game::cfgMainKeys, Zorvan::Game::cfgUserKeys),
+                            Config::FileNamePair(ZorvanTest::shippedRoot() + "data/zorvankeys.ini",
+                                                 folder->file("userkeys.ini")),
+                            Config::FlagPair(true, false), "");
+        setenv(Zorvan::Game::gameDataEnvironmentVariable, ZorvanTest::shippedRoot().c_str(), 1);
+        Shared::Util::headlessMode = false;
+        Shared::Graphics::Font::forceLegacyFonts = false;
+        Shared::Graphics::Font::resetToDefaults();
+        Lang::getInstance().loadLanguage("english", false, false);
+
+        program = new Program();
+        window = new MainWindow(program);
+        Zorvan::Game::Renderer::getInstance().setProgram(program);
+        program->init(window, false, false);
+        ZorvanTest::pinGlDriverModules();
+        program->setState(new MainMenu(program));
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+        program = nullptr;
+        delete folder;
+        folder = nullptr;
+        SDL_Quit();
+    }
+    void SetUp() override {
+        if (window == nullptr) GTEST_SKIP() << "no display";
+        menu = dynamic_cast<MainMenu *>(program->getState());
+        ASSERT_NE(nullptr, menu);
+    }
+    static bool isBlack(const std::vector<unsigned char> &rgb) {
+        for (unsigned char value : rgb) {
+            if (value > 8) return false;
+        }
+        return true;
+    }
+    MenuStateRoot *root() const { return dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen()); }
+
+    // The key as SDL delivers it to the event pump, which reads the modifiers
+    // from SDL's own state.
+    static void pressKey(SDL_Keycode key, SDL_Keymod modifiers) {
+        SDL_SetModState(modifiers);
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        event.key.keysym.mod = static_cast<Uint16>(modifiers);
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+        EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+        SDL_SetModState(KMOD_NONE);
+    }
+    static void click(int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = x;
+            event.button.y = screenH - y;
+            ASSERT_EQ(1, SDL_PushEvent(&event));
+            EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+        }
+    }
+    static void clickItem(int index) {
+        const auto &item = window->getLanguageMenu().getButtons().at(static_cast<size_t>(index));
+        click(item.getX() + item.getW() / 2, item.getY() + item.getH() / 2);
+    }
+    static std::vector<unsigned char> rect(int left, int bottom, int right, int top) {
+        std::vector<unsigned char> rgb(static_cast<size_t>(right - left) * (top - bottom) * 3);
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(left, bottom, right - left, top - bottom, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        return rgb;
+    }
+    // One pass of the main loop: the pending switch happens at its start.
+    static void pass() { program->loop(); }
+
+    static ZorvanTest::TempDir *folder;
+    static Program *program;
+    static MainWindow *window;
+    MainMenu *menu = nullptr;
+};
+
+ZorvanTest::TempDir *LanguageSwitch::folder = nullptr;
+Program *LanguageSwitch::program = nullptr;
+MainWindow *LanguageSwitch::window = nullptr;
+
+}  // namespace
+
+TEST_F(LanguageSwitch, TheIntroShowsItsPicturesThenTheMenusAndAKeySkipsIt) {
+    auto *intro = new Zorvan::Game::Intro(program);
+    program->setState(intro);
+    ASSERT_EQ(intro, program->getState());
+    // The shipped intro: two pictures, the first at the top left from the
+    // pictures' start plus one spacing.
+    std::vector<const Zorvan::Game::IntroItem *> pictures;
+    for (const auto &item : intro->getItems()) {
+        if (item.texture != nullptr) pictures.push_back(&item);
+    }
+    ASSERT_EQ(2u, pictures.size());
+    const Zorvan::Game::IntroItem &first = *pictures[0];
+    EXPECT_EQ(1, first.x);
+    EXPECT_EQ(screenH - first.h, first.y);
+    EXPECT_EQ(pictures[1]->startMs - first.startMs, 300);
+    EXPECT_EQ(500, first.startMs) << "the language's start of the pictures and one spacing";
+
+    const int shownAt = first.startMs + Zorvan::Game::Intro::appearTime + 50;
+    while (program->getState() == intro && intro->getElapsedMilliseconds() < shownAt) intro->update();
+    ASSERT_EQ(intro, program->getState()) << "the picture shows within the intro's time";
+    intro->render();
+    EXPECT_FALSE(isBlack(rect(first.x + 10, first.y + 10, first.x + first.w - 10, first.y + first.h - 10)))
+        << "the picture is drawn";
+    EXPECT_TRUE(isBlack(rect(screenW / 2 - 20, 20, screenW / 2 + 20, 60))) << "the scene around it is black";
+
+    // Its time over, the menus follow.
+    for (int step = 0; step < 200 && program->getState() == intro; ++step) intro->update();
+    menu = dynamic_cast<MainMenu *>(program->getState());
+    ASSERT_NE(nullptr, menu);
+    EXPECT_NE(nullptr, root());
+    menu->render();
+    EXPECT_FALSE(isBlack(rect(0, 0, screenW, screenH))) << "the top menu over its backdrop";
+
+    // A key skips a new intro at once; Alt with Return does not.
+    intro = new Zorvan::Game::Intro(program);
+    program->setState(intro);
+    // (Alt+Return is the window's full-screen switch: given to the intro only.)
+    SDL_KeyboardEvent altReturn{};
+    altReturn.keysym.sym = SDLK_RETURN;
+    altReturn.keysym.mod = KMOD_LALT;
+    intro->keyDown(altReturn);
+    EXPECT_EQ(intro, program->getState());
+    SDL_KeyboardEvent space{};
+    space.keysym.sym = SDLK_SPACE;
+    program->keyDown(space);
+    menu = dynamic_cast<MainMenu *>(program->getState());
+    ASSERT_NE(nullptr, menu);
+    menu->render();
+    EXPECT_FALSE(isBlack(rect(0, 0, screenW, screenH)));
+}
+
+TEST_F(LanguageSwitch, CtrlShiftStepsThroughTheShippedLanguagesAndTheMenuFollows) {
+    ASSERT_NE(nullptr, root());
+    EXPECT_EQ("New game", root()->getButtonNewGame().getText());
+
+    pressKey(SDLK_F2, static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_LSHIFT));
+    EXPECT_TRUE(window->isLanguageSwitchPending());
+    EXPECT_EQ("english", Lang::getInstance().getLanguage()) << "the switch waits for the next pass";
+    pass();
+    EXPECT_FALSE(window->isLanguageSwitchPending());
+    EXPECT_EQ("deutsch", Lang::getInstance().getLanguage());
+    EXPECT_EQ("Neues Spiel", root()->getButtonNewGame().getText());
+    EXPECT_EQ("Beenden", root()->getButtonExit().getText());
+
+    // Two languages: the next after the last wraps to the first.
+    pressKey(SDLK_F2, static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_LSHIFT));
+    pass();
+    EXPECT_EQ("english", Lang::getInstance().getLanguage());
+    EXPECT_EQ("New game", root()->getButtonNewGame().getText());
+}
+
+TEST_F(LanguageSwitch, CtrlAloneListsBothLanguagesAndTheLastItemOnlyClosesThePopup) {
+    pressKey(SDLK_F2, KMOD_LCTRL);
+    const auto &popup = window->getLanguageMenu();
+    ASSERT_TRUE(popup.getVisible());
+    ASSERT_EQ(3u, popup.getButtons().size());
+    EXPECT_EQ("deutsch-Deutsch", popup.getButtons()[0].getText());
+    EXPECT_EQ("english-English", popup.getButtons()[1].getText());
+    EXPECT_EQ("Exit", popup.getButtons()[2].getText());
+    EXPECT_EQ(2, window->getLanguageMenuCancelIndex());
+    EXPECT_FALSE(window->isLanguageSwitchPending()) << "Ctrl alone switches nothing";
+
+    const auto &first = popup.getButtons()[0];
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    menu->render();
+    const std::vector<unsigned char> shown = rect(first.getX(), first.getY(), first.getX() + first.getW(),
+                                                  first.getY() + first.getH());
+    window->switchLanguage("english");  // closes the pop-up, switches nothing
+    EXPECT_FALSE(popup.getVisible());
+    menu->render();
+    EXPECT_NE(shown, rect(first.getX(), first.getY(), first.getX() + first.getW(), first.getY() + first.getH()))
+        << "the pop-up is drawn over the menu";
+    pressKey(SDLK_F2, KMOD_LCTRL);
+    ASSERT_TRUE(popup.getVisible());
+
+    clickItem(2);
+    EXPECT_FALSE(popup.getVisible());
+    EXPECT_FALSE(window->isLanguageSwitchPending());
+    pass();
+    EXPECT_EQ("english", Lang::getInstance().getLanguage());
+
+    // Choosing a language switches to it at the next pass.
+    pressKey(SDLK_F2, KMOD_LCTRL);
+    clickItem(0);
+    EXPECT_FALSE(popup.getVisible());
+    EXPECT_EQ("deutsch", window->getPendingLanguage());
+    pass();
+    EXPECT_EQ("deutsch", Lang::getInstance().getLanguage());
+    EXPECT_EQ("Neues Spiel", root()->getButtonNewGame().getText());
+    window->switchLanguage("english");
+    EXPECT_EQ("New game", root()->getButtonNewGame().getText());
+}
