@@ -399,6 +399,8 @@ TEST_F(GameMatchTest, AMatchWhoseStartWaitFailsDoesNotStart) {
 // update, then ends through its quit road; with the exit setting the program
 // is to end after it.
 TEST_F(GameMatchTest, TheAutomaticTestEndsTheMatchWhenItsTimeFromTheFirstUpdateIsOver) {
+    // The automatic test keeps the match it leaves as a saved game.
+    const ZorvanTest::SavedGamesInTempFolder savedGames;
     Config &config = Config::getInstance();
     config.setBool("AutoTest", true, true);
     config.setInt("AutoTestMaxGameSeconds", 60, true);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "program_window_start.h"
 #include "../graphics/renderer_fixture.h"
 #include "facilities/game_paths.h"
 #include "facilities/graphic_component.h"
@@ -43,37 +44,18 @@ protected:
     static constexpr int screenH = 750;
 
     static void SetUpTestSuite() {
-        const char *display = std::getenv("DISPLAY");
-        if (display == nullptr || display[0] == '\0' || SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        folder = new ZorvanTest::TempDir();
-        Config &config = ZorvanTest::shippedGameConfig();
-        config.setInt("ScreenWidth", screenW, true);
-        config.setInt("ScreenHeight", screenH, true);
-        config.setString("UserData_Root", folder->path(), true);
-        Config::getInstance(Config::TypePair(Zorvan::Game::cfgMainKeys, Zorvan::Game::cfgUserKeys),
-                            Config::FileNamePair(ZorvanTest::shippedRoot() + "data/zorvankeys.ini",
-                                                 folder->file("userkeys.ini")),
-                            Config::FlagPair(true, false), "");
-        setenv(Zorvan::Game::gameDataEnvironmentVariable, ZorvanTest::shippedRoot().c_str(), 1);
-        Shared::Util::headlessMode = false;
-        Shared::Graphics::Font::forceLegacyFonts = false;
-        Shared::Graphics::Font::resetToDefaults();
-        Lang::getInstance().loadLanguage("english", false, false);
-
-        program = new Program();
-        window = new MainWindow(program);
-        Zorvan::Game::Renderer::getInstance().setProgram(program);
-        program->init(window, false, false);
-        ZorvanTest::pinGlDriverModules();
+        if (!start.beginSettings(screenW, screenH)) return;
+        folder = start.folder;
+        start.open();
+        program = start.program;
+        window = start.window;
         program->setState(new MainMenu(program));
     }
     static void TearDownTestSuite() {
-        delete window;
+        start.close();
         window = nullptr;
         program = nullptr;
-        delete folder;
         folder = nullptr;
-        SDL_Quit();
     }
     void SetUp() override {
         if (window == nullptr) GTEST_SKIP() << "no display";
@@ -129,12 +111,14 @@ protected:
     // One pass of the main loop: the pending switch happens at its start.
     static void pass() { program->loop(); }
 
+    static ZorvanTest::ProgramWindowStart start;
     static ZorvanTest::TempDir *folder;
     static Program *program;
     static MainWindow *window;
     MainMenu *menu = nullptr;
 };
 
+ZorvanTest::ProgramWindowStart LanguageSwitch::start;
 ZorvanTest::TempDir *LanguageSwitch::folder = nullptr;
 Program *LanguageSwitch::program = nullptr;
 MainWindow *LanguageSwitch::window = nullptr;

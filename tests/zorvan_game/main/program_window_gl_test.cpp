@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "program_window_start.h"
 #include "../graphics/renderer_fixture.h"
 #include "facilities/game_paths.h"
 #include "facilities/graphic_component.h"
@@ -66,41 +67,21 @@ protected:
     static constexpr int screenH = 750;
 
     static void SetUpTestSuite() {
-        const char *display = std::getenv("DISPLAY");
-        if (display == nullptr || display[0] == '\0' || SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        folder = new ZorvanTest::TempDir();
+        if (!start.beginSettings(screenW, screenH)) return;
+        folder = start.folder;
         Zorvan::Game::Config &config = ZorvanTest::shippedGameConfig();
-        config.setInt("ScreenWidth", screenW, true);
-        config.setInt("ScreenHeight", screenH, true);
-        config.setString("UserData_Root", folder->path(), true);
         config.setString("ScreenShotFileType", "tga", true);
-        // The key bindings of the shipped file, as the window's keys read them.
-        Zorvan::Game::Config::getInstance(
-            Zorvan::Game::Config::TypePair(Zorvan::Game::cfgMainKeys, Zorvan::Game::cfgUserKeys),
-            Zorvan::Game::Config::FileNamePair(ZorvanTest::shippedRoot() + "data/zorvankeys.ini",
-                                               folder->file("userkeys.ini")),
-            Zorvan::Game::Config::FlagPair(true, false), "");
-        setenv(Zorvan::Game::gameDataEnvironmentVariable, ZorvanTest::shippedRoot().c_str(), 1);
-        Shared::Util::headlessMode = false;
-        Shared::Graphics::Font::forceLegacyFonts = false;
-        Shared::Graphics::Font::resetToDefaults();
-        Zorvan::Game::Lang::getInstance().loadLanguage("english", false, false);
+        start.open();
+        program = start.program;
+        window = start.window;
         CoreData::getInstance().setMessageReporter([](const std::string &text) { messages().push_back(text); });
-
-        program = new Program();
-        window = new MainWindow(program);
-        Renderer::getInstance().setProgram(program);
-        program->init(window, false, false);
-        ZorvanTest::pinGlDriverModules();
         program->setState(new StartupState(program));
     }
     static void TearDownTestSuite() {
-        delete window;
+        start.close();
         window = nullptr;
         program = nullptr;
-        delete folder;
         folder = nullptr;
-        SDL_Quit();
     }
     void SetUp() override {
         if (window == nullptr || window->getProgram() == nullptr) GTEST_SKIP() << "no display, or the program ended";
@@ -150,12 +131,14 @@ protected:
         SDL_SetModState(KMOD_NONE);
     }
 
+    static ZorvanTest::ProgramWindowStart start;
     static ZorvanTest::TempDir *folder;
     static Program *program;
     static MainWindow *window;
     StartupState *state = nullptr;
 };
 
+ZorvanTest::ProgramWindowStart ProgramWindow::start;
 ZorvanTest::TempDir *ProgramWindow::folder = nullptr;
 Program *ProgramWindow::program = nullptr;
 MainWindow *ProgramWindow::window = nullptr;

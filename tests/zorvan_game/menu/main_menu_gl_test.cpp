@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../main/program_window_start.h"
 #include "../graphics/renderer_fixture.h"
 #include "gl_driver_pin.h"
 #include "facilities/game_paths.h"
@@ -73,13 +74,9 @@ protected:
     static constexpr int screenH = 750;
 
     static void SetUpTestSuite() {
-        const char *display = std::getenv("DISPLAY");
-        if (display == nullptr || display[0] == '\0' || SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        folder = new ZorvanTest::TempDir();
+        if (!start.beginSettings(screenW, screenH)) return;
+        folder = start.folder;
         Config &config = ZorvanTest::shippedGameConfig();
-        config.setInt("ScreenWidth", screenW, true);
-        config.setInt("ScreenHeight", screenH, true);
-        config.setString("UserData_Root", folder->path(), true);
         // The matches the tests start log their loading here, not in the checkout.
         Zorvan::Game::Logger::getInstance().setLogFilePath(folder->file("log.txt"));
         // The scenario screen makes the process a host: ports of its own.
@@ -87,30 +84,16 @@ protected:
         config.setInt("PortServer", port, true);
         config.setInt("FTPServerPort", port + 1, true);
         config.setInt("ServerAdminPort", port + 2, true);
-        Config::getInstance(Config::TypePair(Zorvan::Game::cfgMainKeys, Zorvan::Game::cfgUserKeys),
-                            Config::FileNamePair(ZorvanTest::shippedRoot() + "data/zorvankeys.ini",
-                                                 folder->file("userkeys.ini")),
-                            Config::FlagPair(true, false), "");
-        setenv(Zorvan::Game::gameDataEnvironmentVariable, ZorvanTest::shippedRoot().c_str(), 1);
-        Shared::Util::headlessMode = false;
-        Shared::Graphics::Font::forceLegacyFonts = false;
-        Shared::Graphics::Font::resetToDefaults();
-        Zorvan::Game::Lang::getInstance().loadLanguage("english", false, false);
-
-        program = new Program();
-        window = new MainWindow(program);
-        Zorvan::Game::Renderer::getInstance().setProgram(program);
-        program->init(window, false, false);
-        ZorvanTest::pinGlDriverModules();
+        start.open();
+        program = start.program;
+        window = start.window;
         program->setState(new MainMenu(program));
     }
     static void TearDownTestSuite() {
-        delete window;
+        start.close();
         window = nullptr;
         program = nullptr;
-        delete folder;
         folder = nullptr;
-        SDL_Quit();
     }
     void SetUp() override {
         if (window == nullptr) GTEST_SKIP() << "no display";
@@ -211,12 +194,14 @@ protected:
         EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateRoot>()) << "Return leads to the top menu";
     }
 
+    static ZorvanTest::ProgramWindowStart start;
     static ZorvanTest::TempDir *folder;
     static Program *program;
     static MainWindow *window;
     MainMenu *menu = nullptr;
 };
 
+ZorvanTest::ProgramWindowStart MenuWindow::start;
 ZorvanTest::TempDir *MenuWindow::folder = nullptr;
 Program *MenuWindow::program = nullptr;
 MainWindow *MenuWindow::window = nullptr;

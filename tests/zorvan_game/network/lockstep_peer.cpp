@@ -61,6 +61,7 @@
 #include "network/connection_slot.h"
 #include "network/network_manager.h"
 #include "network/server_interface.h"
+#include "platform/common/cache_manager.h"
 #include "platform/common/chrono.h"
 #include "platform/posix/ip_address.h"
 #include "util/checksum.h"
@@ -163,6 +164,10 @@ void setUpProcess(const Options &options) {
                                          Config::FlagPair(true, false), "");
     config.setString("UserData_Root", folder, true);
     setenv(gameDataEnvironmentVariable, options.dataRoot.c_str(), 1);
+    // The host's headless log and the peers' other files go to the peer's
+    // folder, not to the data path (the checkout).
+    Shared::PlatformCommon::CacheManager::getCachedItem<std::map<std::string, std::string>>(gamePathCacheKey)["logs"] =
+        folder;
     Lang::getInstance().loadLanguage("english", false, true);
     Shared::Util::headlessMode = true;
     config.setString("DayTime", options.dayTime, true);

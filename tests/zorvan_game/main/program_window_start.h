@@ -1,0 +1,78 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "../graphics/renderer_fixture.h"
+#include "facilities/game_paths.h"
+#include "gl_driver_pin.h"
+#include "global/config.h"
+#include "global/lang.h"
+#include "graphics/font.h"
+#include "graphics/renderer.h"
+#include "platform/common/cache_manager.h"
+#include "main/main_window.h"
+#include "main/program.h"
+#include "temp_dir.h"
+#include "util/headless_mode.h"
+
+namespace ZorvanTest {
+
+// The game's window as the main body opens it, once for the tests of a
+// process: the shipped settings at the given virtual screen size, the
+// shipped key bindings (user files in a folder of the test's own), the
+// shipped data, the English texts, then the program and its window.
+struct ProgramWindowStart {
+    TempDir *folder = nullptr;
+    Zorvan::Game::Program *program = nullptr;
+    Zorvan::Game::MainWindow *window = nullptr;
+
+    // False, with nothing made, when there is no display.
+    bool beginSettings(int screenW, int screenH) {
+        const char *display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] == '\0' || SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        folder = new TempDir();
+        Zorvan::Game::Config &config = shippedGameConfig();
+        config.setInt("ScreenWidth", screenW, true);
+        config.setInt("ScreenHeight", screenH, true);
+        config.setString("UserData_Root", folder->path(), true);
+        return true;
+    }
+
+    void open() {
+        using Zorvan::Game::Config;
+        Config::getInstance(Config::TypePair(Zorvan::Game::cfgMainKeys, Zorvan::Game::cfgUserKeys),
+                            Config::FileNamePair(shippedRoot() + "data/zorvankeys.ini", folder->file("userkeys.ini")),
+                            Config::FlagPair(true, false), "");
+        setenv(Zorvan::Game::gameDataEnvironmentVariable, shippedRoot().c_str(), 1);
+        // What the game writes (statistics, saved games, logs) goes to the
+        // test's folder; without a logs folder it would go to the data path,
+        // the checkout.
+        Shared::PlatformCommon::CacheManager::getCachedItem<std::map<std::string, std::string>>(
+            Zorvan::Game::gamePathCacheKey)["logs"] = folder->path();
+        Shared::Util::headlessMode = false;
+        Shared::Graphics::Font::forceLegacyFonts = false;
+        Shared::Graphics::Font::resetToDefaults();
+        Zorvan::Game::Lang::getInstance().loadLanguage("english", false, false);
+        program = new Zorvan::Game::Program();
+        window = new Zorvan::Game::MainWindow(program);
+        Zorvan::Game::Renderer::getInstance().setProgram(program);
+        program->init(window, false, false);
+        pinGlDriverModules();
+    }
+
+    // The window owns the program.
+    void close() {
+        delete window;
+        window = nullptr;
+        program = nullptr;
+        delete folder;
+        folder = nullptr;
+        SDL_Quit();
+    }
+};
+
+}  // namespace ZorvanTest
