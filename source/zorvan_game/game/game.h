@@ -486,8 +486,8 @@ public:
     int getHealthbarMode() const { return healthbarMode; }
     ChatManager *getChatManager() { return &chatManager; }
     // The most markers of one player, and the most characters of a note.
-    static const int maxOwnMarkers = 5;
-    static const int maxMarkerNoteLength = 500;
+    static constexpr int maxOwnMarkers = 5;
+    static constexpr int maxMarkerNoteLength = 500;
 
 private:
     bool isInputReady() const;

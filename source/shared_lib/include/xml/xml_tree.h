@@ -22,7 +22,7 @@ namespace Shared { namespace Xml {
 class XmlTree : public std::enable_shared_from_this<XmlTree> {
 public:
     // The one engine: rapidxml.
-    static const int rapidXmlEngine = 1;
+    static constexpr int rapidXmlEngine = 1;
 
     // Raises talvor_runtime_error "Invalid XML parser engine: N" for any other id.
     explicit XmlTree(int engineType = rapidXmlEngine);
