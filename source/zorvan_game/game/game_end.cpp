@@ -89,8 +89,10 @@ void Game::exitGameState(Program *program, Stats &endStats) {
         std::printf("-----------------------\n");
     }
     storeEndGameStats(endStats, game != nullptr && game->getGameSettings()->isNetworkMatch());
+    // The battle-end screen owns an ended match; any other quitting state is
+    // deleted by the switch.
     ProgramState *battleEnd = new BattleEnd(program, endStats, game);
-    program->setState(battleEnd, false);
+    program->setState(battleEnd, game == nullptr);
 }
 
 }}  // namespace Zorvan::Game

@@ -40,6 +40,16 @@ def environment(home, extra=None):
     return env
 
 
+def without_leak_check():
+    """Environment for a windowed run under the sanitizers that ends by signal
+    or after a match: SDL's desktop-bus support leaves allocations of a
+    library it has already unloaded, which no suppression can name. The
+    sanitizers still check every other fault; the unit tests check leaks."""
+    if "ASAN_OPTIONS" not in os.environ:
+        return {}
+    return {"ASAN_OPTIONS": os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"}
+
+
 def paths():
     return ["--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + SOURCE + "/"]
 
@@ -182,7 +192,8 @@ def start_screen(arguments, lines=None):
     """Starts the test build, returns the first screen it reports; ends it by quit or SIGTERM."""
     home = tempfile.mkdtemp(prefix="talvor-home-")
     game = subprocess.Popen([TEST_BUILD] + paths() + arguments, cwd=home,
-                            env=environment(home, {"ZORVAN_TEST_HOOK": "report-start-screen"}),
+                            env=environment(home, dict(without_leak_check(),
+                                                       ZORVAN_TEST_HOOK="report-start-screen")),
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     seen = []
     for line in game.stdout:
@@ -361,7 +372,7 @@ if WITH_DISPLAY:
     game_port = 47100 + os.getpid() % 1000 * 3
     started = time.time()
     code, out, err, _ = run(["--auto-test=20,,exit", "--use-ports=%d,%d,%d" % (game_port, game_port, game_port + 2),
-                             "--resolution=320x240"], timeout=300)
+                             "--resolution=320x240"], extra=without_leak_check(), timeout=300)
     took = time.time() - started
     check(code == 0, "--auto-test=20,,exit ends with 0", "%s %s %s" % (code, out[-500:], err[-500:]))
     check("will exit after game" in out and "Game unique identifier is:" in out,
