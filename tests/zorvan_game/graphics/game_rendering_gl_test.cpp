@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../world/settings_match.h"
 #include "game/game.h"
 #include "global/game_settings.h"
 #include "graphics/particle_system.h"
@@ -110,20 +111,7 @@ TEST_F(GameRenderingGl, ASnowyMatchSnowsOverTheCameraAndRainWithoutEffectsIsClea
     Shared::Platform::setMainThreadId();
     renderer = std::make_unique<Renderer>();
     renderer->init();
-    Zorvan::Game::GameSettings settings;
-    settings.setTech("emberfield");
-    settings.setTileset("fenland");
-    settings.setMap("twin_fords");
-    settings.setFactionCount(2);
-    settings.setThisFactionIndex(0);
-    settings.setDefaultUnits(true);
-    settings.setDefaultResources(true);
-    for (int i = 0; i < 2; ++i) {
-        settings.setFactionTypeName(i, i == 0 ? "highguard" : "marshfolk");
-        settings.setFactionControl(i, i == 0 ? Zorvan::Game::ctHuman : Zorvan::Game::ctCpuEasy);
-        settings.setTeam(i, i);
-        settings.setStartLocationIndex(i, i);
-    }
+    const Zorvan::Game::GameSettings settings = ZorvanTest::twinFordsPlayerAgainstComputer();
     Config &config = ZorvanTest::shippedGameConfig();
     for (const bool effects : {true, false}) {
         SCOPED_TRACE(effects ? "snow, effects on" : "rain, effects off");

@@ -70,43 +70,14 @@ protected:
     }
     MenuStateRoot *root() const { return dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen()); }
 
-    // The key as SDL delivers it to the event pump, which reads the modifiers
-    // from SDL's own state.
-    static void pressKey(SDL_Keycode key, SDL_Keymod modifiers) {
-        SDL_SetModState(modifiers);
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        event.key.keysym.mod = static_cast<Uint16>(modifiers);
-        ASSERT_EQ(1, SDL_PushEvent(&event));
-        EXPECT_TRUE(Shared::Platform::Window::handleEvent());
-        SDL_SetModState(KMOD_NONE);
-    }
-    static void click(int x, int y) {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = x;
-            event.button.y = screenH - y;
-            ASSERT_EQ(1, SDL_PushEvent(&event));
-            EXPECT_TRUE(Shared::Platform::Window::handleEvent());
-        }
-    }
+    static void pressKey(SDL_Keycode key, SDL_Keymod modifiers) { ZorvanTest::pushKeyDown(key, modifiers); }
+    static void click(int x, int y) { ZorvanTest::pushLeftClick(x, y, screenH); }
     static void clickItem(int index) {
         const auto &item = window->getLanguageMenu().getButtons().at(static_cast<size_t>(index));
         click(item.getX() + item.getW() / 2, item.getY() + item.getH() / 2);
     }
     static std::vector<unsigned char> rect(int left, int bottom, int right, int top) {
-        std::vector<unsigned char> rgb(static_cast<size_t>(right - left) * (top - bottom) * 3);
-        glFinish();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(left, bottom, right - left, top - bottom, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        return rgb;
+        return ZorvanTest::readFrameRect(left, bottom, right, top);
     }
     // One pass of the main loop: the pending switch happens at its start.
     static void pass() { program->loop(); }

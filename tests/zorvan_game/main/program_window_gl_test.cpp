@@ -95,20 +95,14 @@ protected:
     }
 
     static Pixel pixelAt(int x, int y) {
-        unsigned char rgb[3] = {};
-        glFinish();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(x, y, x + 1, y + 1);
         return {rgb[0], rgb[1], rgb[2]};
     }
     static bool near(const Pixel &pixel, int r, int g, int b) {
         return std::abs(pixel.r - r) <= 3 && std::abs(pixel.g - g) <= 3 && std::abs(pixel.b - b) <= 3;
     }
     static int whiteInRect(int left, int bottom, int right, int top) {
-        std::vector<unsigned char> rgb(static_cast<size_t>(right - left) * (top - bottom) * 3);
-        glFinish();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(left, bottom, right - left, top - bottom, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(left, bottom, right, top);
         int count = 0;
         for (size_t i = 0; i < rgb.size(); i += 3) count += (rgb[i] > 150 && rgb[i + 1] > 150 && rgb[i + 2] > 150);
         return count;
@@ -116,19 +110,8 @@ protected:
     // One frame of the current state, as the main loop draws it.
     void drawFrame() { program->getState()->render(); }
 
-    // A key as SDL delivers it to the event pump, which reads the modifiers
-    // from SDL's own state.
     static void pressKey(SDL_Keycode key, SDL_Keymod modifiers = KMOD_NONE) {
-        SDL_SetModState(modifiers);
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        event.key.keysym.mod = static_cast<Uint16>(modifiers);
-        ASSERT_EQ(1, SDL_PushEvent(&event));
-        EXPECT_TRUE(Shared::Platform::Window::handleEvent());
-        SDL_SetModState(KMOD_NONE);
+        ZorvanTest::pushKeyDown(key, modifiers);
     }
 
     static ZorvanTest::ProgramWindowStart start;
@@ -145,10 +128,7 @@ MainWindow *ProgramWindow::window = nullptr;
 
 // Pixels of a rectangle of the frame whose colour is near (r, g, b).
 int pixelsNear(int left, int bottom, int right, int top, int r, int g, int b) {
-    std::vector<unsigned char> rgb(static_cast<size_t>(right - left) * (top - bottom) * 3);
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(left, bottom, right - left, top - bottom, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(left, bottom, right, top);
     int count = 0;
     for (size_t i = 0; i < rgb.size(); i += 3) {
         count += std::abs(rgb[i] - r) <= 40 && std::abs(rgb[i + 1] - g) <= 40 && std::abs(rgb[i + 2] - b) <= 40;

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
 
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../graphics/renderer_fixture.h"
 #include "facilities/game_paths.h"
@@ -16,6 +20,7 @@
 #include "platform/common/cache_manager.h"
 #include "main/main_window.h"
 #include "main/program.h"
+#include "platform/sdl/window.h"
 #include "temp_dir.h"
 #include "util/headless_mode.h"
 
@@ -74,5 +79,45 @@ struct ProgramWindowStart {
         SDL_Quit();
     }
 };
+
+// The RGB bytes of a rectangle of the current frame, rows from the bottom.
+inline std::vector<unsigned char> readFrameRect(int left, int bottom, int right, int top) {
+    std::vector<unsigned char> rgb(static_cast<size_t>(right - left) * (top - bottom) * 3);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(left, bottom, right - left, top - bottom, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+// A key as SDL delivers it to the event pump, which reads the modifiers from
+// SDL's own state.
+inline void pushKeyDown(SDL_Keycode key, SDL_Keymod modifiers = KMOD_NONE) {
+    SDL_SetModState(modifiers);
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    event.key.keysym.mod = static_cast<Uint16>(modifiers);
+    ASSERT_EQ(1, SDL_PushEvent(&event));
+    EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+    SDL_SetModState(KMOD_NONE);
+}
+
+// A left click at a virtual position (y from the bottom) of a screen of the
+// given height, pressed and released through the pump.
+inline void pushLeftClick(int x, int y, int screenH) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = screenH - y;
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+        EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+    }
+}
 
 }  // namespace ZorvanTest

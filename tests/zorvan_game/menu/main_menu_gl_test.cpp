@@ -117,18 +117,11 @@ protected:
     void drawFrame() { menu->render(); }
 
     static Pixel pixelAt(int x, int y) {
-        unsigned char rgb[3] = {};
-        glFinish();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        const std::vector<unsigned char> rgb = rect(x, y, x + 1, y + 1);
         return {rgb[0], rgb[1], rgb[2]};
     }
     static std::vector<unsigned char> rect(int left, int bottom, int right, int top) {
-        std::vector<unsigned char> rgb(static_cast<size_t>(right - left) * (top - bottom) * 3);
-        glFinish();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(left, bottom, right - left, top - bottom, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        return rgb;
+        return ZorvanTest::readFrameRect(left, bottom, right, top);
     }
     static int whiteInRect(int left, int bottom, int right, int top) {
         const std::vector<unsigned char> rgb = rect(left, bottom, right, top);
@@ -144,28 +137,8 @@ protected:
     }
 
     // A left click at a virtual position, as SDL delivers it to the pump.
-    static void click(int x, int y) {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = x;
-            event.button.y = screenH - y;
-            ASSERT_EQ(1, SDL_PushEvent(&event));
-            EXPECT_TRUE(Shared::Platform::Window::handleEvent());
-        }
-    }
-    static void pressKey(SDL_Keycode key) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        ASSERT_EQ(1, SDL_PushEvent(&event));
-        EXPECT_TRUE(Shared::Platform::Window::handleEvent());
-    }
+    static void click(int x, int y) { ZorvanTest::pushLeftClick(x, y, screenH); }
+    static void pressKey(SDL_Keycode key) { ZorvanTest::pushKeyDown(key); }
     // The centre of a button, clicked once the new screen's widgets faded in.
     void clickButton(const GraphicComponent &button) {
         settle();

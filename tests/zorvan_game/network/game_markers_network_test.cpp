@@ -80,20 +80,7 @@ protected:
         NetworkInterface::setErrorDisplayCallback(ZorvanTest::ShownErrors::record);
         Shared::Platform::setMainThreadId();
         // The match is set up first: its start barrier is the local one.
-        GameSettings settings;
-        settings.setTech("emberfield");
-        settings.setTileset("fenland");
-        settings.setMap("twin_fords");
-        settings.setFactionCount(2);
-        settings.setThisFactionIndex(0);
-        settings.setDefaultUnits(true);
-        settings.setDefaultResources(true);
-        for (int i = 0; i < 2; ++i) {
-            settings.setFactionTypeName(i, i == 0 ? "highguard" : "marshfolk");
-            settings.setFactionControl(i, i == 0 ? ctHuman : ctCpuEasy);
-            settings.setTeam(i, i);
-            settings.setStartLocationIndex(i, i);
-        }
+        const GameSettings settings = ZorvanTest::twinFordsPlayerAgainstComputer();
         game.reset(new MatchWithFailingMenus(settings));
         game->load();
         game->init();

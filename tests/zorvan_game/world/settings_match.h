@@ -197,4 +197,25 @@ public:
     std::unique_ptr<Zorvan::Game::World> world;
 };
 
+// The two-player twin_fords match of the shipped content: the local player's
+// highguard in slot 0 against a marshfolk computer player (easy) in slot 1,
+// each on its own team at its own start location.
+inline Zorvan::Game::GameSettings twinFordsPlayerAgainstComputer() {
+    Zorvan::Game::GameSettings settings;
+    settings.setTech("emberfield");
+    settings.setTileset("fenland");
+    settings.setMap("twin_fords");
+    settings.setFactionCount(2);
+    settings.setThisFactionIndex(0);
+    settings.setDefaultUnits(true);
+    settings.setDefaultResources(true);
+    for (int i = 0; i < 2; ++i) {
+        settings.setFactionTypeName(i, i == 0 ? "highguard" : "marshfolk");
+        settings.setFactionControl(i, i == 0 ? Zorvan::Game::ctHuman : Zorvan::Game::ctCpuEasy);
+        settings.setTeam(i, i);
+        settings.setStartLocationIndex(i, i);
+    }
+    return settings;
+}
+
 }  // namespace ZorvanTest
