@@ -19,6 +19,7 @@
 #include "facilities/game_util.h"
 #include "game/computer_player_name_prefix.h"
 #include "game/game.h"
+#include "game/peer_languages.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "global/logger.h"
@@ -70,21 +71,7 @@ private:
 // Languages come from the peers' slots: only an installed language is used
 // to look texts up, any other is read as the default language.
 std::vector<std::string> Game::noticeLanguages(const GameSettings &settings) {
-    Lang &lang = Lang::getInstance();
-    Lang::LanguageList installed;
-    try {
-        installed = lang.getDiscoveredLanguageList();
-    } catch (const std::exception &) {
-        // No language folder: every notice in the default language.
-    }
-    std::vector<std::string> languages;
-    for (const std::string &wanted : settings.getUniqueNetworkPlayerLanguages()) {
-        const std::string language = installed.count(wanted) != 0 ? wanted : Lang::getDefaultLanguage();
-        if (std::find(languages.begin(), languages.end(), language) == languages.end()) {
-            languages.push_back(language);
-        }
-    }
-    return languages;
+    return PeerLanguages::ofSettings(Lang::getInstance(), settings);
 }
 
 // The language's text is never a printf format: its number and name
