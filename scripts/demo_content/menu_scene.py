@@ -1,10 +1,12 @@
 """The menu backdrop's models: the background scene (a keep on an island of
-grass with towers, trees and fire bowls around it) and the five characters
-that stand before the about screen's camera."""
+grass with towers, trees and fire bowls around it), the five characters
+that stand before the about screen's camera, and the intro's two figures (a
+warden with a pike, then a winged rider) that stand one after the other in
+the middle of the intro's picture."""
 import os
 
 from . import figures, media
-from .models import Model, Part, box, chain, rotate_y, translate, write_animation
+from .models import Model, Part, apply_point, box, chain, rotate_y, scale, translate, write_animation
 
 MENU_FOLDER = os.path.join('data', 'core', 'menu')
 # Below MENU_FOLDER; made anew by every run.
@@ -40,6 +42,21 @@ def characters():
             for i, (weapon, stature, bulk) in enumerate(kinds)]
 
 
+def enlarged(model, factor):
+    """The model turned to face the camera and scaled by factor, its pivots
+    moved along; the team-coloured parts are left out as in placed."""
+    place = chain(scale(factor, factor, factor), rotate_y(3.14159))
+    return [Part(p.shape, chain(place, p.place), p.team, p.role, apply_point(place, p.pivot)) for p in model.parts
+            if not p.team]
+
+
+def intro_figures():
+    """The intro draws each figure 1.4 units below and 7.5 before its camera:
+    at twice a unit's size the figures fill the middle of the picture."""
+    return [Model('intro1_warden', SKIN, enlarged(figures.humanoid('intro1_warden', SKIN, 'pike', 1.0, 1.2), 2.0)),
+            Model('intro2_rider', SKIN, enlarged(figures.flyer('intro2_rider', SKIN), 1.6))]
+
+
 def write_menu_scene(converter, data_root):
     menu = os.path.join(data_root, MENU_FOLDER)
     main_folder = os.path.join(menu, 'main_model')
@@ -47,6 +64,10 @@ def write_menu_scene(converter, data_root):
     media.save_picture(os.path.join(main_folder, SKIN), media.skin((95, 120, 70), (150, 110, 70)))
     write_animation(converter, os.path.join(main_folder, 'menu_main.z3m'), main_scene(), 'sway',
                     'The menu backdrop.')
+    # The intro finds its figures by the name pattern "intro*.z3m" here.
+    for figure in intro_figures():
+        write_animation(converter, os.path.join(main_folder, figure.name + '.z3m'), figure, 'stop',
+                        'A figure of the intro.')
     about_folder = os.path.join(menu, 'about_models')
     os.makedirs(about_folder, exist_ok=True)
     media.save_picture(os.path.join(about_folder, SKIN), media.skin((170, 140, 110), (90, 60, 130)))

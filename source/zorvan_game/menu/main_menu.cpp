@@ -54,8 +54,12 @@ MainMenu::~MainMenu() {
     delete previousScreen;
     previousScreen = nullptr;
     // A menu that never drew (its set-up failed, or no window) has nothing
-    // of the renderer's to give back.
-    if (Renderer *renderer = Renderer::getInitialised()) {
+    // of the renderer's to give back. Nor has one whose menu scope a later
+    // state has taken over: an intro made before this menu is deleted loads
+    // its models into the scope at once, and ending it here would free them
+    // under the intro (it ends the scope itself when it leaves).
+    Renderer *renderer = Renderer::getInitialised();
+    if (renderer != nullptr && renderer->getMainMenu() == this) {
         renderer->endMenu();
     }
     menuTextColor = white;

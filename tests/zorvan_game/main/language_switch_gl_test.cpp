@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_window_start.h"
@@ -145,6 +146,64 @@ TEST_F(LanguageSwitch, TheIntroShowsItsPicturesThenTheMenusAndAKeySkipsIt) {
     ASSERT_NE(nullptr, menu);
     menu->render();
     EXPECT_FALSE(isBlack(rect(0, 0, screenW, screenH)));
+}
+
+// The intro stands each figure 1.4 units below and 7.5 before its camera; the
+// window pixel of a point of a figure there, through the menu's projection.
+static std::pair<int, int> projectedFigurePoint(float heightAboveFeet) {
+    Zorvan::Game::Renderer::getInstance().reset3dMenu();
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double eye[4] = {0.0, -1.4 + heightAboveFeet, -7.5, 1.0};
+    double clip[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) clip[row] += projection[column * 4 + row] * eye[column];
+    }
+    const int x = viewport[0] + static_cast<int>((clip[0] / clip[3] + 1.0) * 0.5 * viewport[2]);
+    const int y = viewport[1] + static_cast<int>((clip[1] / clip[3] + 1.0) * 0.5 * viewport[3]);
+    return {x, y};
+}
+
+// The shipped intro's two figures: none before their start time, then the
+// warden, then the winged rider, each lit in the middle of the picture where
+// its body is projected, over the black scene.
+TEST_F(LanguageSwitch, TheIntroShowsItsFiguresOneAfterTheOtherWhereTheyStand) {
+    auto *intro = new Zorvan::Game::Intro(program);
+    program->setState(intro);
+    ASSERT_EQ(2u, intro->getModelCount()) << "the shipped intro*.z3m models";
+    const int startMs = intro->getModelStartMilliseconds();
+    ASSERT_EQ(1000, startMs) << "the language's start of the figures";
+    const int sliceMs = (Zorvan::Game::Intro::introTime - startMs) / 2;
+    // The warden's chest (its body spans 1 to 2.1 units above its feet), the
+    // rider's mount (1.9 to 2.4 units up, it flies).
+    const std::pair<int, int> chest = projectedFigurePoint(1.5f);
+    const std::pair<int, int> mount = projectedFigurePoint(2.15f);
+    const auto litAround = [](std::pair<int, int> at) {
+        return !isBlack(ZorvanTest::readFrameRect(at.first - 3, at.second - 3, at.first + 3, at.second + 3));
+    };
+    const auto runTo = [&](int ms) {
+        while (program->getState() == intro && intro->getElapsedMilliseconds() < ms) intro->update();
+        ASSERT_EQ(intro, program->getState()) << "still within the intro at " << ms << " ms";
+        intro->render();
+    };
+
+    runTo(startMs - 100);
+    // (A frame clears with the colour the frame before left; the intro's
+    // black follows from its second frame.)
+    intro->render();
+    EXPECT_FALSE(litAround(chest)) << "no figure before its time";
+    runTo(startMs + 300);
+    EXPECT_TRUE(litAround(chest)) << "the warden stands in the middle";
+    EXPECT_FALSE(litAround({chest.first + 200, chest.second})) << "the scene beside it stays black";
+    runTo(startMs + sliceMs + 300);
+    EXPECT_TRUE(litAround(mount)) << "then the rider";
+    EXPECT_FALSE(litAround({chest.first, projectedFigurePoint(0.2f).second})) << "the warden's legs are gone";
+
+    intro->leaveToMainMenu();
+    menu = dynamic_cast<MainMenu *>(program->getState());
+    ASSERT_NE(nullptr, menu);
 }
 
 TEST_F(LanguageSwitch, CtrlShiftStepsThroughTheShippedLanguagesAndTheMenuFollows) {
