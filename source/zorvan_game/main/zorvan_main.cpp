@@ -22,6 +22,7 @@
 #include "main/content_tools.h"
 #include "main/duplicate_content_check.h"
 #include "main/exception_handler.h"
+#include "main/game_server_registration.h"
 #include "main/headless_console.h"
 #include "main/main_window.h"
 #include "main/navtive_language_name_list_cache_generator.h"
@@ -32,6 +33,7 @@
 #include "main/start_modes.h"
 #include "main/startup_settings.h"
 #include "main/test_hooks.h"
+#include "menu/first_menu_frame_report.h"
 #include "platform/common/chrono.h"
 #include "platform/common/crc_cache.h"
 #include "platform/common/file_crc_pre_cache_thread.h"
@@ -221,6 +223,7 @@ public:
 }  // namespace
 
 int zorvanMain(int argc, char **argv) {
+    FirstMenuFrameReport::markProcessStart();
     Shared::Platform::setMainThreadId();
     SystemFlags::VERBOSE_MODE_ENABLED = findCommandOption(argc, argv, "--verbose");
     trace(__LINE__);
@@ -316,6 +319,7 @@ int zorvanMain(int argc, char **argv) {
 
         LanguageNameCacheTask languageNames;
         languageNames.start(config);
+        registerGameServerInterface();
         program = new Program();
         mainProgram = program;
         Renderer::getInstance().setProgram(program);

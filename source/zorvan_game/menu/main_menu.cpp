@@ -6,6 +6,7 @@
 #include "graphics/renderer.h"
 #include "graphics/video_player.h"
 #include "main/program.h"
+#include "menu/first_menu_frame_report.h"
 #include "menu/menu_state.h"
 #include "menu/menu_state_root.h"
 #include "platform/sdl/window_gl.h"
@@ -144,6 +145,7 @@ void MainMenu::render() {
         renderer.renderMouse2d(mouseX, mouseY, mouse2dAnim, 0.0f);
         renderer.renderFps(lastFps);
         renderer.swapBuffers();
+        FirstMenuFrameReport::menuFrameDrawn();
     }
 }
 

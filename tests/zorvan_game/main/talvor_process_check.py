@@ -13,6 +13,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TALVOR, TEST_BUILD, SOURCE, GOLDEN = sys.argv[1:5]
@@ -232,7 +233,10 @@ if WITH_DISPLAY:
             (["--connect=10.0.0.2:7000"], "join connect 1 address [10.0.0.2] port 7000 autofind 0"),
             (["--connecthost=192.168.1.5:"], "join connect 1 address [192.168.1.5] port 61357 autofind 0"),
             (["--connect=auto-connect"], "join connect 0 address [0.0.0.0] port -1 autofind 1"),
-            (["--load-scenario=first_watch"], "scenario [first_watch] tutorial 0"),
+            # The scenario screen makes the process a host: ports of its own.
+            (["--load-scenario=first_watch", "--use-ports=%d,%d,%d" % ((43100 + os.getpid() % 300 * 3,) * 2 +
+                                                                      (43102 + os.getpid() % 300 * 3,))],
+             "scenario [first_watch] tutorial 0"),
             (["--load-saved-game"], "menus"),
             ([], "intro")]:
         code, screen, out = start_screen(arguments + ["--resolution=320x240"])
@@ -378,6 +382,100 @@ if WITH_DISPLAY:
     check("will exit after game" in out and "Game unique identifier is:" in out,
           "... after it started a scenario's match", out[-500:])
     check(took >= 20, "... not before the match's 20 seconds (%.1f s)" % took)
+
+    def window_crop(size):
+        """The RGB bytes of the game's window of that size on the display, or None."""
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True).stdout
+        place = re.search(r"%s\+(\d+)\+(\d+)" % size, tree)
+        if not place:
+            return None
+        return subprocess.run(["import", "-window", "root", "-crop", "%s+%s+%s" % (size, place.group(1),
+                                                                                  place.group(2)), "rgb:-"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout or None
+
+    def port_accepts(port):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=5).close()
+            return True
+        except OSError:
+            return False
+
+    # The first menu frame reported in the file the settings name, for a start
+    # script to wait on: after the intro's three seconds, the milliseconds
+    # the game counted, the whole file at once.
+    folder = tempfile.mkdtemp(prefix="talvor-ini-")
+    report = os.path.join(folder, "first-menu-frame")
+    with open(os.path.join(folder, "zorvan.ini"), "w") as ini:
+        ini.write(shipped_ini + "\nFirstMenuFrameFile=%s\n" % report)
+    with open(os.path.join(SOURCE, "data", "zorvankeys.ini")) as keys, \
+            open(os.path.join(folder, "zorvankeys.ini"), "w") as copy:
+        copy.write(keys.read())
+    home = tempfile.mkdtemp(prefix="talvor-home-")
+    started = time.time()
+    game = subprocess.Popen([TALVOR, "--ini-path=" + folder + "/", "--data-path=" + SOURCE + "/",
+                             "--resolution=320x240"], cwd=home, env=environment(home, without_leak_check()),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    while time.time() < started + 180 and game.poll() is None and not os.path.exists(report):
+        time.sleep(0.05)
+    took = time.time() - started
+    text = open(report).read() if os.path.exists(report) else ""
+    check(re.match(r"^\d+\n$", text) is not None, "the first menu frame is reported in FirstMenuFrameFile", text)
+    if text:
+        check(3000 <= int(text) <= took * 1000 + 50,
+              "... after the intro's time, within the time the process ran (%s ms of %.0f)" % (text.strip(),
+                                                                                             took * 1000))
+    game.send_signal(signal.SIGTERM)
+    try:
+        game.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        game.wait()
+    check(not os.path.exists(report + ".part"), "... and leaves no part of it behind")
+
+    # A scenario named on the command line: the scenario screen starts it on
+    # its first update. The match's loading log (written line by line, while
+    # standard output waits in its buffer) ends with its launch; then the
+    # match runs in the window, its clock moving on the read-back frames, with
+    # the process as the host of its own ports.
+    game_port = 44100 + os.getpid() % 1000 * 3
+    home = tempfile.mkdtemp(prefix="talvor-home-")
+    game = subprocess.Popen([TALVOR] + paths() + ["--load-scenario=first_watch", "--resolution=400x300",
+                                                  "--use-ports=%d,%d,%d" % (game_port, game_port, game_port + 2)],
+                            cwd=home, env=environment(home, without_leak_check()), stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    seen = []
+    reader = threading.Thread(target=lambda: seen.extend(game.stdout), daemon=True)
+    reader.start()
+    loading_log = os.path.join(home, ".zorvan", "log.txt")
+
+    def launched():
+        return os.path.exists(loading_log) and "LaunchGame" in open(loading_log, errors="replace").read()
+
+    deadline = time.time() + 180
+    while time.time() < deadline and game.poll() is None and not launched():
+        time.sleep(0.2)
+    check(launched(), "--load-scenario=first_watch launches the scenario's match",
+          open(loading_log, errors="replace").read()[-600:] if os.path.exists(loading_log) else "no loading log")
+    check(launched() and port_accepts(game_port + 2), "... as the host: its admin status port is open")
+    frames = []
+    while launched() and time.time() < deadline and game.poll() is None and len(frames) < 3:
+        frame = window_crop("400x300")
+        if frame and any(value > 8 for value in frame) and (not frames or frame != frames[-1]):
+            frames.append(frame)
+        time.sleep(0.5)
+    check(len(frames) == 3, "... and it runs: read-back frames, not black, each unlike the one before")
+    game.send_signal(signal.SIGTERM)
+    try:
+        game.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        game.wait()
+    reader.join(timeout=10)
+    out = "".join(seen)
+    check("Game unique identifier is:" in out and "The host's network interface is not available" not in out,
+          "... a match of its own, with no error of the host's set-up", out[-800:])
+    check(game.returncode == 0, "... and closing the window ends with 0", "%s %s" % (game.returncode, out[-500:]))
 
 print("%d failure(s)" % len(failures))
 sys.exit(1 if failures else 0)
