@@ -394,6 +394,15 @@ if WITH_DISPLAY:
                                                                                   place.group(2)), "rgb:-"],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout or None
 
+    def close_window(game):
+        """Ends a windowed game as closing its window does, killing it when it hangs."""
+        game.send_signal(signal.SIGTERM)
+        try:
+            game.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            game.kill()
+            game.wait()
+
     def port_accepts(port):
         try:
             socket.create_connection(("127.0.0.1", port), timeout=5).close()
@@ -425,12 +434,7 @@ if WITH_DISPLAY:
         check(3000 <= int(text) <= took * 1000 + 50,
               "... after the intro's time, within the time the process ran (%s ms of %.0f)" % (text.strip(),
                                                                                              took * 1000))
-    game.send_signal(signal.SIGTERM)
-    try:
-        game.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        game.kill()
-        game.wait()
+    close_window(game)
     check(not os.path.exists(report + ".part"), "... and leaves no part of it behind")
 
     # A scenario named on the command line: the scenario screen starts it on
@@ -465,12 +469,7 @@ if WITH_DISPLAY:
             frames.append(frame)
         time.sleep(0.5)
     check(len(frames) == 3, "... and it runs: read-back frames, not black, each unlike the one before")
-    game.send_signal(signal.SIGTERM)
-    try:
-        game.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        game.kill()
-        game.wait()
+    close_window(game)
     reader.join(timeout=10)
     out = "".join(seen)
     check("Game unique identifier is:" in out and "The host's network interface is not available" not in out,
