@@ -52,7 +52,8 @@ def enlarged(model, factor):
 
 def intro_figures():
     """The intro draws each figure 1.4 units below and 7.5 before its camera:
-    at twice a unit's size the figures fill the middle of the picture."""
+    enlarged (the warden twice, the rider 1.6 times) they fill the middle of
+    the picture."""
     return [Model('intro1_warden', SKIN, enlarged(figures.humanoid('intro1_warden', SKIN, 'pike', 1.0, 1.2), 2.0)),
             Model('intro2_rider', SKIN, enlarged(figures.flyer('intro2_rider', SKIN), 1.6))]
 

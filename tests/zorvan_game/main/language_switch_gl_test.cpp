@@ -1,8 +1,8 @@
 // The first screens in the game window (run under Xvfb): the intro shows its
-// pictures on its timeline and leads to the menus after its time or at once
-// on a key; over the menus Ctrl+Shift with the "SwitchLanguage" key steps
-// through the shipped languages between two passes of the main loop and the
-// top menu's texts follow; Ctrl alone opens the pop-up listing every
+// pictures and its figures on its timeline and leads to the menus after its
+// time or at once on a key; over the menus Ctrl+Shift with the
+// "SwitchLanguage" key steps through the shipped languages between two passes
+// of the main loop and the top menu's texts follow; Ctrl alone opens the pop-up listing every
 // language, whose last item only closes it.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
