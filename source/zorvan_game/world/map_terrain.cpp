@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
 #include <vector>
 
 #include "graphics/particle_math.h"
@@ -113,11 +112,13 @@ public:
     static const int bandRows = 4;
 
     // For every start cell (flag set in `asked`) of the rows from firstRow,
-    // how many of its rays end after each number of steps 0 .. 100: a ray
-    // goes on over wet cells and over its own start cell, ends at the step
-    // onto a dry cell, and counts the full 100 steps when it leaves the map
-    // or makes all its steps. counts gets 101 entries per cell of the band,
-    // row by row. False when the band holds no start cell.
+    // how many of its rays end after each number of steps 0 .. 99: a ray
+    // goes on over wet cells and over its own start cell and ends at the
+    // step onto a dry cell; the others leave the map or make all their steps
+    // and count 100 (stepCountsOf). counts holds for each number of steps
+    // the band's cells row by row, so that the rays of neighbouring cells
+    // that end together are counted side by side. False when the band holds
+    // no start cell.
     bool countBandSteps(int firstRow, std::vector<std::uint16_t> &counts) {
         const int rows = std::min(bandRows, height - firstRow);
         const std::size_t bandWords = static_cast<std::size_t>(startWords) * rows;
@@ -125,22 +126,29 @@ public:
         if (std::all_of(bandStarts, bandStarts + bandWords, [](std::uint64_t w) { return w == 0; })) {
             return false;
         }
-        const std::size_t cellCount = static_cast<std::size_t>(width) * rows;
-        counts.assign(cellCount * (waveMaxSteps + 1), 0);
+        counts.assign(bandCellCount() * waveMaxSteps, 0);
         const WaveRays &rays = waveRays();
         for (int ray = 0; ray < waveRayCount; ++ray) {
             std::copy(bandStarts, bandStarts + bandWords, alive.begin());
             sweepRay(rays.dx[ray], rays.dy[ray], firstRow, rows, counts);
         }
-        for (std::size_t cell = 0; cell < cellCount; ++cell) {
-            std::uint16_t *cellCounts = counts.data() + cell * (waveMaxSteps + 1);
-            cellCounts[waveMaxSteps] = static_cast<std::uint16_t>(
-                waveRayCount - std::accumulate(cellCounts, cellCounts + waveMaxSteps, 0));
-        }
         return true;
     }
 
+    // The counts of one cell of the band (x + row * width) for 0 .. 100 steps.
+    void stepCountsOf(const std::vector<std::uint16_t> &counts, std::size_t bandCell,
+                      int stepCounts[waveMaxSteps + 1]) const {
+        int ended = 0;
+        for (int step = 0; step < waveMaxSteps; ++step) {
+            stepCounts[step] = counts[static_cast<std::size_t>(step) * bandCellCount() + bandCell];
+            ended += stepCounts[step];
+        }
+        stepCounts[waveMaxSteps] = waveRayCount - ended;
+    }
+
 private:
+    std::size_t bandCellCount() const { return static_cast<std::size_t>(width) * bandRows; }
+
     std::size_t rowStart(int sy) const { return static_cast<std::size_t>(sy + waveMaxSteps) * rowWords; }
 
     // 64 flags of a bit row from bit `from` on.
@@ -192,8 +200,8 @@ private:
         while (ended != 0) {
             const int sx = word * 64 + __builtin_ctzll(ended);
             ended &= ended - 1;
-            ++counts[(static_cast<std::size_t>(sx) + static_cast<std::size_t>(row) * width) * (waveMaxSteps + 1) +
-                     static_cast<std::size_t>(steps)];
+            ++counts[static_cast<std::size_t>(steps) * bandCellCount() + static_cast<std::size_t>(sx) +
+                     static_cast<std::size_t>(row) * width];
         }
     }
 
@@ -213,7 +221,7 @@ private:
 // How far open water reaches from a cell, from the step counts of its rays:
 // the mean of the longer half of the 315 rays, as a fraction of 100 capped at
 // 0.8.
-float waterWaveFactorOf(const std::uint16_t *stepCounts) {
+float waterWaveFactorOf(const int stepCounts[waveMaxSteps + 1]) {
     // The values sorted ascending are summed from position 157 on. The sum
     // of at most 158 values of at most 100 is a whole number that a float
     // holds exactly at every partial sum, so summing whole numbers gives the
@@ -304,9 +312,12 @@ void Map::putCliffObject(int sx, int sy, const Tileset *tileset) {
     }
 }
 
+// Each of these computations writes every cell from values it does not
+// write, so the order of the cells is free: row by row, as the cells lie in
+// memory.
 void Map::computeNormals() {
-    for (int sx = 1; sx < surfaceW - 1; ++sx) {
-        for (int sy = 1; sy < surfaceH - 1; ++sy) {
+    for (int sy = 1; sy < surfaceH - 1; ++sy) {
+        for (int sx = 1; sx < surfaceW - 1; ++sx) {
             const Vec3f &p = surfaceCellAt(sx, sy).getVertex();
             const Vec3f &u = surfaceCellAt(sx, sy - 1).getVertex();
             const Vec3f &r = surfaceCellAt(sx + 1, sy).getVertex();
@@ -340,8 +351,8 @@ void Map::computeInterpolatedHeights() {
             takeSurfaceHeight(x, y);
         }
     }
-    for (int sx = 1; sx < surfaceW - 1; ++sx) {
-        for (int sy = 1; sy < surfaceH - 1; ++sy) {
+    for (int sy = 1; sy < surfaceH - 1; ++sy) {
+        for (int sx = 1; sx < surfaceW - 1; ++sx) {
             const float here = surfaceCellAt(sx, sy).getVertex().y;
             const float right = surfaceCellAt(sx + 1, sy).getVertex().y;
             const float below = surfaceCellAt(sx, sy + 1).getVertex().y;
@@ -357,8 +368,8 @@ void Map::computeInterpolatedHeights() {
 }
 
 void Map::computeNearSubmerged() {
-    for (int sx = 0; sx < surfaceW - 1; ++sx) {
-        for (int sy = 0; sy < surfaceH - 1; ++sy) {
+    for (int sy = 0; sy < surfaceH - 1; ++sy) {
+        for (int sx = 0; sx < surfaceW - 1; ++sx) {
             bool near = false;
             for (int x = std::max(sx - 1, 0); x <= std::min(sx + 2, surfaceW - 1) && !near; ++x) {
                 for (int y = std::max(sy - 1, 0); y <= std::min(sy + 2, surfaceH - 1) && !near; ++y) {
@@ -390,17 +401,17 @@ void Map::computeWaterWaves() {
         nearWater[static_cast<std::size_t>(i)] = surfaceCells[i].getNearSubmerged() ? 1 : 0;
     }
     WaveRaySweep sweep(wet, nearWater, surfaceW, surfaceH);
-    std::vector<std::uint16_t> stepCounts;
+    std::vector<std::uint16_t> bandCounts;
     for (int band = 0; band < surfaceH; band += WaveRaySweep::bandRows) {
-        if (!sweep.countBandSteps(band, stepCounts)) {
+        if (!sweep.countBandSteps(band, bandCounts)) {
             continue;
         }
         for (int sy = band; sy < std::min(surfaceH, band + WaveRaySweep::bandRows); ++sy) {
             for (int sx = 0; sx < surfaceW; ++sx) {
                 if (nearWater[static_cast<std::size_t>(sx + sy * surfaceW)] != 0) {
-                    const std::size_t bandCell = static_cast<std::size_t>(sx + (sy - band) * surfaceW);
-                    surfaceCellAt(sx, sy).setWaterWaveFactor(
-                        waterWaveFactorOf(stepCounts.data() + bandCell * (waveMaxSteps + 1)));
+                    int stepCounts[waveMaxSteps + 1];
+                    sweep.stepCountsOf(bandCounts, static_cast<std::size_t>(sx + (sy - band) * surfaceW), stepCounts);
+                    surfaceCellAt(sx, sy).setWaterWaveFactor(waterWaveFactorOf(stepCounts));
                 }
             }
         }
