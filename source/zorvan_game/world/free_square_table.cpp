@@ -8,12 +8,12 @@ void FreeSquareTable::count(const Map &map, const Vec2i &origin, int width, int 
     this->origin = origin;
     this->width = width;
     sums.assign(static_cast<size_t>(width + 1) * (height + 1), 0);
+    rowTaken.resize(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
+        map.markTakenCellsOfRow(origin.x, origin.y + y, width, field, rowTaken.data());
         int takenInRow = 0;
         for (int x = 0; x < width; ++x) {
-            if (!map.isFreeCell(origin + Vec2i(x, y), field)) {
-                ++takenInRow;
-            }
+            takenInRow += rowTaken[static_cast<size_t>(x)];
             sums[(y + 1) * (width + 1) + x + 1] = takenBefore(x + 1, y) + takenInRow;
         }
     }

@@ -31,6 +31,8 @@ private:
     // rectangle's part left of x and above y, for every x and y. Kept between
     // counts, so that a search reuses its memory.
     std::vector<int> sums;
+    // One row's taken cells while counting.
+    std::vector<unsigned char> rowTaken;
 };
 
 }}  // namespace Zorvan::Game

@@ -148,6 +148,31 @@ bool Map::isFreeCell(const Vec2i &pos, int field, bool buildingsOnly) const {
     return isGroundFree(pos, field);
 }
 
+void Map::markTakenCellsOfRow(int x, int y, int count, int field, unsigned char *taken) const {
+    // isFreeCell's tests in its order, with the row's and the map's values
+    // read once: a placement search asks this of some 40,000 cells.
+    const bool rowInside = y >= 0 && y < h;
+    const float surfaceLimit = waterLevel - 1.5f / heightFactor;
+    for (int i = 0; i < count; ++i) {
+        const int cx = x + i;
+        if (!rowInside || cx < 0 || cx >= w) {
+            taken[i] = 1;
+            continue;
+        }
+        const Cell &cell = cells[cx + y * w];
+        const Unit *unit = cell.getUnit(field);
+        if (unit != nullptr && unit->getDeadCount() == 0) {
+            taken[i] = 1;
+        } else if (field == fAir) {
+            taken[i] = 0;
+        } else {
+            const Object *object = surfaceCellAt(cx / cellScale, y / cellScale).getObject();
+            const bool blocked = object != nullptr && !object->getWalkable();
+            taken[i] = blocked || surfaceLimit > Shared::Graphics::truncateDecimal(cell.getHeight()) ? 1 : 0;
+        }
+    }
+}
+
 bool Map::isGroundFree(const Vec2i &pos, int field) const {
     if (field == fAir) {
         return true;

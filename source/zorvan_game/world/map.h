@@ -147,6 +147,10 @@ public:
 
     // --- Free tests (false as soon as a tested cell is off the map) ---
     bool isFreeCell(const Vec2i &pos, int field, bool buildingsOnly = false) const;
+    // Marks with 1 in taken[0 .. count - 1] the cells (x, y), (x + 1, y), ...
+    // that are not free in the field as isFreeCell answers (cells beyond the
+    // map are taken), with 0 the free ones: the one query of a whole row.
+    void markTakenCellsOfRow(int x, int y, int count, int field, unsigned char *taken) const;
     bool isFreeCells(const Vec2i &pos, int size, int field, bool buildingsOnly = false) const;
     bool isFreeCellsOrHasUnit(const Vec2i &pos, int size, int field, const Unit *unit) const;
     bool canMorph(const Vec2i &pos, const Unit *unit, const UnitType *unitType) const;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstdint>
 #include <vector>
 
 #include "graphics/particle_math.h"
@@ -71,73 +71,170 @@ const WaveRays &waveRays() {
     return rays;
 }
 
-// What a wave ray meets on a cell of the surface, or beyond it.
-enum WaveCell : unsigned char { waveDry, waveWet, waveOffMap };
-
-// The surface as a ray sees it, in bytes with a border of the longest ray
-// around it, so that a step needs neither a bounds test nor a cell's height,
-// and each ray's steps as offsets into it. A map asks 315 rays of up to 100
-// steps of every cell near water: the walk is the whole of its cost.
-class WaveGrid {
+// The rays of every cell near water, walked together: for one ray and one
+// step, a 64-bit word answers 64 start cells of a row at once, from bit rows
+// of the surface shifted by the step's offset. A map asks 315 rays of up to
+// 100 steps of each of thousands of cells near water; one at a time that
+// walk was most of a map's preparation. A start row band stops a ray as
+// soon as none of its starts goes on, so the shores cost a few steps.
+class WaveRaySweep {
 public:
-    WaveGrid(int surfaceW, int surfaceH) : stride(surfaceW + 2 * waveMaxSteps) {
-        cells.assign(static_cast<std::size_t>(stride) * (surfaceH + 2 * waveMaxSteps), waveOffMap);
-        const WaveRays &rays = waveRays();
-        for (int ray = 0; ray < waveRayCount; ++ray) {
-            offsets[ray][0] = 0;
-            for (int step = 1; step < waveMaxSteps; ++step) {
-                offsets[ray][step] = rays.dy[ray][step] * stride + rays.dx[ray][step];
+    // wet and asked: surfaceW x surfaceH flags, row by row, of the wet
+    // cells and of the start cells whose rays are counted.
+    WaveRaySweep(const std::vector<unsigned char> &wet, const std::vector<unsigned char> &asked, int surfaceW,
+                 int surfaceH)
+        : width(surfaceW), height(surfaceH), startWords((surfaceW + 63) / 64),
+          // Columns and rows of the longest ray's reach beyond the map, one
+          // word more for the high half of a shifted read.
+          rowWords((surfaceW + 2 * waveMaxSteps + 63) / 64 + 1),
+          dry(static_cast<std::size_t>(rowWords) * (surfaceH + 2 * waveMaxSteps), 0),
+          offMap(dry.size(), ~std::uint64_t(0)),
+          starts(static_cast<std::size_t>(startWords) * surfaceH, 0),
+          alive(static_cast<std::size_t>(startWords) * bandRows) {
+        for (int sy = 0; sy < surfaceH; ++sy) {
+            for (int sx = 0; sx < surfaceW; ++sx) {
+                const int bit = sx + waveMaxSteps;
+                const std::size_t word = rowStart(sy) + static_cast<std::size_t>(bit / 64);
+                const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+                offMap[word] &= ~mask;
+                const std::size_t cell = static_cast<std::size_t>(sx + sy * surfaceW);
+                if (wet[cell] == 0) {
+                    dry[word] |= mask;
+                }
+                if (asked[cell] != 0) {
+                    starts[static_cast<std::size_t>(sy * startWords + sx / 64)] |= std::uint64_t(1) << (sx % 64);
+                }
             }
         }
     }
 
-    void setWet(int sx, int sy, bool wet) { cells[indexOf(sx, sy)] = wet ? waveWet : waveDry; }
+    // Start cells are taken this many rows at a time.
+    static const int bandRows = 4;
 
-    // The steps of the ray from (sx, sy) over open water: it goes on over
-    // wet cells and over its own start cell, and counts the full length
-    // when it leaves the map.
-    int raySteps(int sx, int sy, int ray) const {
-        const unsigned char *start = cells.data() + indexOf(sx, sy);
-        const int *rayOffsets = offsets[ray];
-        int steps = 0;
-        int offset = 0;
-        for (;;) {
-            const unsigned char cell = start[offset];
-            if (cell == waveOffMap) return waveMaxSteps;
-            // Only the start cell has offset 0: a step moves less than a row.
-            if (cell != waveWet && offset != 0) return steps;
-            if (++steps >= waveMaxSteps) return steps;
-            offset = rayOffsets[steps];
+    // For every start cell (flag set in `asked`) of the rows from firstRow,
+    // how many of its rays end after each number of steps 0 .. 99: a ray
+    // goes on over wet cells and over its own start cell and ends at the
+    // step onto a dry cell; the others leave the map or make all their steps
+    // and count 100 (stepCountsOf). counts holds for each number of steps
+    // the band's cells row by row, so that the rays of neighbouring cells
+    // that end together are counted side by side. False when the band holds
+    // no start cell.
+    bool countBandSteps(int firstRow, std::vector<std::uint16_t> &counts) {
+        const int rows = std::min(bandRows, height - firstRow);
+        const std::size_t bandWords = static_cast<std::size_t>(startWords) * rows;
+        const std::uint64_t *bandStarts = starts.data() + static_cast<std::size_t>(firstRow) * startWords;
+        if (std::all_of(bandStarts, bandStarts + bandWords, [](std::uint64_t w) { return w == 0; })) {
+            return false;
         }
+        counts.assign(bandCellCount() * waveMaxSteps, 0);
+        const WaveRays &rays = waveRays();
+        for (int ray = 0; ray < waveRayCount; ++ray) {
+            std::copy(bandStarts, bandStarts + bandWords, alive.begin());
+            sweepRay(rays.dx[ray], rays.dy[ray], firstRow, rows, counts);
+        }
+        return true;
+    }
+
+    // The counts of one cell of the band (x + row * width) for 0 .. 100 steps.
+    void stepCountsOf(const std::vector<std::uint16_t> &counts, std::size_t bandCell,
+                      int stepCounts[waveMaxSteps + 1]) const {
+        int ended = 0;
+        for (int step = 0; step < waveMaxSteps; ++step) {
+            stepCounts[step] = counts[static_cast<std::size_t>(step) * bandCellCount() + bandCell];
+            ended += stepCounts[step];
+        }
+        stepCounts[waveMaxSteps] = waveRayCount - ended;
     }
 
 private:
-    std::size_t indexOf(int sx, int sy) const {
-        return static_cast<std::size_t>(sy + waveMaxSteps) * stride + static_cast<std::size_t>(sx + waveMaxSteps);
+    std::size_t bandCellCount() const { return static_cast<std::size_t>(width) * bandRows; }
+
+    std::size_t rowStart(int sy) const { return static_cast<std::size_t>(sy + waveMaxSteps) * rowWords; }
+
+    // 64 flags of a bit row from bit `from` on.
+    static std::uint64_t bitsFrom(const std::uint64_t *row, int from) {
+        const int word = from / 64;
+        const int shift = from % 64;
+        if (shift == 0) {
+            return row[word];
+        }
+        return (row[word] >> shift) | (row[word + 1] << (64 - shift));
     }
 
-    int stride;
-    std::vector<unsigned char> cells;
-    int offsets[waveRayCount][waveMaxSteps];
-};
-
-// How far open water reaches from the cell: the mean of the longer half of
-// 315 rays of at most 100 steps, as a fraction of 100 capped at 0.8.
-float waterWaveFactorAt(const WaveGrid &grid, int sx, int sy) {
-    int stepCounts[waveMaxSteps + 1] = {0};
-    for (int ray = 0; ray < waveRayCount; ++ray) {
-        ++stepCounts[grid.raySteps(sx, sy, ray)];
-    }
-    // The values sorted ascending are summed from position 157 on.
-    const int firstSummed = waveRayCount / 2;
-    float sum = 0.0f;
-    int position = 0;
-    for (int value = 0; value <= waveMaxSteps; ++value) {
-        for (int k = 0; k < stepCounts[value]; ++k, ++position) {
-            if (position >= firstSummed) sum += static_cast<float>(value);
+    // Counts the steps of the rays that end on dry cells; the others, which
+    // leave the map or make all their steps, are what is left of the 315.
+    void sweepRay(const int *dx, const int *dy, int band, int rows, std::vector<std::uint16_t> &counts) {
+        int lastX = 0;
+        int lastY = 0;
+        bool any = true;
+        for (int step = 1; step < waveMaxSteps && any; ++step) {
+            // The cell the step before passed (at first the start cell)
+            // decides nothing new.
+            if (dx[step] == lastX && dy[step] == lastY) {
+                continue;
+            }
+            lastX = dx[step];
+            lastY = dy[step];
+            any = false;
+            for (int r = 0; r < rows; ++r) {
+                const int sy = band + r;
+                const std::uint64_t *dryRow = dry.data() + rowStart(sy + lastY);
+                const std::uint64_t *offRow = offMap.data() + rowStart(sy + lastY);
+                for (int w = 0; w < startWords; ++w) {
+                    std::uint64_t &going = alive[static_cast<std::size_t>(r * startWords + w)];
+                    if (going == 0) {
+                        continue;
+                    }
+                    const int from = waveMaxSteps + lastX + 64 * w;
+                    const std::uint64_t endsDry = going & bitsFrom(dryRow, from);
+                    going &= ~(endsDry | bitsFrom(offRow, from));
+                    count(endsDry, r, w, step, counts);
+                    any = any || going != 0;
+                }
+            }
         }
     }
-    return std::min(80.0f, sum / static_cast<float>(firstSummed)) / 100.0f;
+
+    // Counts the ended rays of the marked starts of a band row.
+    void count(std::uint64_t ended, int row, int word, int steps, std::vector<std::uint16_t> &counts) const {
+        while (ended != 0) {
+            const int sx = word * 64 + __builtin_ctzll(ended);
+            ended &= ended - 1;
+            ++counts[static_cast<std::size_t>(steps) * bandCellCount() + static_cast<std::size_t>(sx) +
+                     static_cast<std::size_t>(row) * width];
+        }
+    }
+
+    int width;
+    int height;
+    int startWords;
+    int rowWords;
+    // Bit rows with the border: dry cells of the map, and the cells beyond it.
+    std::vector<std::uint64_t> dry;
+    std::vector<std::uint64_t> offMap;
+    // The start cells' bits, startWords a row, and those of the band whose
+    // ray is still going.
+    std::vector<std::uint64_t> starts;
+    std::vector<std::uint64_t> alive;
+};
+
+// How far open water reaches from a cell, from the step counts of its rays:
+// the mean of the longer half of the 315 rays, as a fraction of 100 capped at
+// 0.8.
+float waterWaveFactorOf(const int stepCounts[waveMaxSteps + 1]) {
+    // The values sorted ascending are summed from position 157 on. The sum
+    // of at most 158 values of at most 100 is a whole number that a float
+    // holds exactly at every partial sum, so summing whole numbers gives the
+    // float sum to the bit.
+    const int firstSummed = waveRayCount / 2;
+    int sum = 0;
+    int position = 0;
+    for (int value = 0; value <= waveMaxSteps; ++value) {
+        const int count = stepCounts[value];
+        sum += std::max(0, std::min(count, position + count - firstSummed)) * value;
+        position += count;
+    }
+    return std::min(80.0f, static_cast<float>(sum) / static_cast<float>(firstSummed)) / 100.0f;
 }
 
 }  // namespace
@@ -215,9 +312,12 @@ void Map::putCliffObject(int sx, int sy, const Tileset *tileset) {
     }
 }
 
+// Each of these computations writes every cell from values it does not
+// write, so the order of the cells is free: row by row, as the cells lie in
+// memory.
 void Map::computeNormals() {
-    for (int sx = 1; sx < surfaceW - 1; ++sx) {
-        for (int sy = 1; sy < surfaceH - 1; ++sy) {
+    for (int sy = 1; sy < surfaceH - 1; ++sy) {
+        for (int sx = 1; sx < surfaceW - 1; ++sx) {
             const Vec3f &p = surfaceCellAt(sx, sy).getVertex();
             const Vec3f &u = surfaceCellAt(sx, sy - 1).getVertex();
             const Vec3f &r = surfaceCellAt(sx + 1, sy).getVertex();
@@ -233,13 +333,26 @@ void Map::computeNormals() {
 }
 
 void Map::computeInterpolatedHeights() {
+    // The cells of the outer surface cells take their surface cell's height;
+    // all others are interpolated below. Each is written once: a write cuts
+    // the height to six decimals, the most of this function's time.
+    const int innerEndX = (surfaceW - 1) * cellScale;
+    const int innerEndY = (surfaceH - 1) * cellScale;
+    const auto takeSurfaceHeight = [this](int x, int y) {
+        cells[x + y * w].setHeight(surfaceCellAt(x / cellScale, y / cellScale).getVertex().y);
+    };
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            cells[x + y * w].setHeight(surfaceCellAt(x / cellScale, y / cellScale).getVertex().y);
+        const bool outerRow = y < cellScale || y >= innerEndY;
+        const int leftEnd = outerRow ? w : std::min(cellScale, w);
+        for (int x = 0; x < leftEnd; ++x) {
+            takeSurfaceHeight(x, y);
+        }
+        for (int x = std::max(leftEnd, innerEndX); x < w; ++x) {
+            takeSurfaceHeight(x, y);
         }
     }
-    for (int sx = 1; sx < surfaceW - 1; ++sx) {
-        for (int sy = 1; sy < surfaceH - 1; ++sy) {
+    for (int sy = 1; sy < surfaceH - 1; ++sy) {
+        for (int sx = 1; sx < surfaceW - 1; ++sx) {
             const float here = surfaceCellAt(sx, sy).getVertex().y;
             const float right = surfaceCellAt(sx + 1, sy).getVertex().y;
             const float below = surfaceCellAt(sx, sy + 1).getVertex().y;
@@ -255,8 +368,8 @@ void Map::computeInterpolatedHeights() {
 }
 
 void Map::computeNearSubmerged() {
-    for (int sx = 0; sx < surfaceW - 1; ++sx) {
-        for (int sy = 0; sy < surfaceH - 1; ++sy) {
+    for (int sy = 0; sy < surfaceH - 1; ++sy) {
+        for (int sx = 0; sx < surfaceW - 1; ++sx) {
             bool near = false;
             for (int x = std::max(sx - 1, 0); x <= std::min(sx + 2, surfaceW - 1) && !near; ++x) {
                 for (int y = std::max(sy - 1, 0); y <= std::min(sy + 2, surfaceH - 1) && !near; ++y) {
@@ -281,16 +394,25 @@ void Map::computeCellColors() {
 }
 
 void Map::computeWaterWaves() {
-    const auto grid = std::make_unique<WaveGrid>(surfaceW, surfaceH);
-    for (int sy = 0; sy < surfaceH; ++sy) {
-        for (int sx = 0; sx < surfaceW; ++sx) {
-            grid->setWet(sx, sy, waterLevel > surfaceCellAt(sx, sy).getVertex().y);
-        }
+    std::vector<unsigned char> wet(static_cast<std::size_t>(surfaceSize));
+    std::vector<unsigned char> nearWater(static_cast<std::size_t>(surfaceSize));
+    for (int i = 0; i < surfaceSize; ++i) {
+        wet[static_cast<std::size_t>(i)] = waterLevel > surfaceCells[i].getVertex().y ? 1 : 0;
+        nearWater[static_cast<std::size_t>(i)] = surfaceCells[i].getNearSubmerged() ? 1 : 0;
     }
-    for (int sx = 0; sx < surfaceW; ++sx) {
-        for (int sy = 0; sy < surfaceH; ++sy) {
-            if (surfaceCellAt(sx, sy).getNearSubmerged()) {
-                surfaceCellAt(sx, sy).setWaterWaveFactor(waterWaveFactorAt(*grid, sx, sy));
+    WaveRaySweep sweep(wet, nearWater, surfaceW, surfaceH);
+    std::vector<std::uint16_t> bandCounts;
+    for (int band = 0; band < surfaceH; band += WaveRaySweep::bandRows) {
+        if (!sweep.countBandSteps(band, bandCounts)) {
+            continue;
+        }
+        for (int sy = band; sy < std::min(surfaceH, band + WaveRaySweep::bandRows); ++sy) {
+            for (int sx = 0; sx < surfaceW; ++sx) {
+                if (nearWater[static_cast<std::size_t>(sx + sy * surfaceW)] != 0) {
+                    int stepCounts[waveMaxSteps + 1];
+                    sweep.stepCountsOf(bandCounts, static_cast<std::size_t>(sx + (sy - band) * surfaceW), stepCounts);
+                    surfaceCellAt(sx, sy).setWaterWaveFactor(waterWaveFactorOf(stepCounts));
+                }
             }
         }
     }

@@ -271,25 +271,29 @@ void World::initUnits() {
                 faction->getUnit(i)->exploreCells(false);
             }
         }
-    } else {
-        const GameSettings *settings = getGameSettings();
-        for (const auto &faction : factions) {
-            const FactionType *factionType = faction->getType();
-            for (int pair = 0; pair < factionType->getStartingUnitCount(); ++pair) {
-                const UnitType *unitType = factionType->getStartingUnit(pair);
-                for (int n = 0; n < factionType->getStartingUnitAmount(pair); ++n) {
-                    if (settings != nullptr && settings->getPathFinderType() != 0) {
-                        throw talvor_runtime_error("detected unsupported pathfinder type!");
-                    }
-                    Unit *unit = new Unit(getNextUnitId(faction.get()), new UnitPathBasic(), Vec2i(0, 0), unitType,
-                                          faction.get(), &map, 0);
-                    placeUnitAtLocation(map.getStartLocation(faction->getStartLocationIndex()), unit, true);
+        // The restored units stand on the terrain the map's preparation
+        // has just computed normals and cell heights for, and moved no
+        // vertex since: computed again, they would come out the same. The
+        // saved map's restore computes them for its changed cells.
+        return;
+    }
+    const GameSettings *settings = getGameSettings();
+    for (const auto &faction : factions) {
+        const FactionType *factionType = faction->getType();
+        for (int pair = 0; pair < factionType->getStartingUnitCount(); ++pair) {
+            const UnitType *unitType = factionType->getStartingUnit(pair);
+            for (int n = 0; n < factionType->getStartingUnitAmount(pair); ++n) {
+                if (settings != nullptr && settings->getPathFinderType() != 0) {
+                    throw talvor_runtime_error("detected unsupported pathfinder type!");
                 }
+                Unit *unit = new Unit(getNextUnitId(faction.get()), new UnitPathBasic(), Vec2i(0, 0), unitType,
+                                      faction.get(), &map, 0);
+                placeUnitAtLocation(map.getStartLocation(faction->getStartLocationIndex()), unit, true);
             }
         }
-        for (const auto &faction : factions) {
-            faction->limitResourcesToStore();
-        }
+    }
+    for (const auto &faction : factions) {
+        faction->limitResourcesToStore();
     }
     map.computeNormals();
     map.computeInterpolatedHeights();

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../../data/demo_content_fixture.h"
 #include "runtime_error_text.h"
@@ -88,6 +90,25 @@ m.heights = [f32(1.0)] * 256
 m.surfaces = [1] * 256
 m.objects = [0] * 256
 m.write(out, 'sea')
+# A ragged lake open to the west edge, with an island and a dry spit, for
+# rays that stop on shores at every distance and rays that leave the map.
+import math
+m = MapFile(64, 32, 2)
+m.height_factor = 1
+m.water_level = 5
+def lake_height(x, y):
+    if (x - 24) ** 2 + (y - 16) ** 2 < 6:
+        return 9.0
+    if 10 <= y <= 12 and 30 <= x <= 40:
+        return 8.0
+    wobble = 4.0 * math.sin(x * 0.7) + 3.0 * math.cos(y * 0.9)
+    if (x - 22) ** 2 + 1.5 * (y - 16) ** 2 < 230 + 20 * wobble or (x < 4 and 8 <= y <= 24):
+        return 1.0 + (x * 7 + y * 3) % 3
+    return 8.0 + (x + y) % 4
+m.heights = [f32(lake_height(x, y)) for y in range(32) for x in range(64)]
+m.surfaces = [1] * (64 * 32)
+m.objects = [0] * (64 * 32)
+m.write(out, 'lake')
 )");
     return maps;
 }
@@ -301,6 +322,11 @@ TEST_F(MapLoadingTest, SmoothingAveragesTheGroundAndTurnsSteepRimsIntoCliffs) {
     EXPECT_EQ(sixDecimals((h43 + h33) * 0.5f), map.getCell(7, 6)->getHeight());
     EXPECT_EQ(sixDecimals((h34 + h33) * 0.5f), map.getCell(6, 7)->getHeight());
     EXPECT_EQ(sixDecimals((((h33 + h34) + h43) + h44) * 0.25f), map.getCell(7, 7)->getHeight());
+    // The cells of the outermost surface cells all round take their heights.
+    for (const Vec2i &cell : {Vec2i(0, 0), Vec2i(1, 9), Vec2i(9, 1), Vec2i(30, 12), Vec2i(12, 31), Vec2i(31, 30)}) {
+        EXPECT_EQ(map.getSurfaceCell(cell.x / 2, cell.y / 2)->getHeight(), map.getCell(cell)->getHeight())
+            << cell.getString();
+    }
     EXPECT_EQ(Vec3f(0, 1, 0), map.getSurfaceCell(12, 12)->getNormal()) << "flat ground faces up";
     const Vec3f slope = map.getSurfaceCell(7, 7)->getNormal();
     EXPECT_LT(slope.x, 0.0f) << "the rim faces away from the plateau";
@@ -331,6 +357,60 @@ TEST_F(MapLoadingTest, WaterShadesTheGroundAndOpenWaterMakesFullWaves) {
     // Every ray leaves the map: 100 steps each, capped at 80 %.
     EXPECT_FLOAT_EQ(0.8f, map.getSurfaceCell(7, 7)->getWaterWaveFactor());
     EXPECT_EQ(0.0f, map.getSurfaceCell(15, 3)->getWaterWaveFactor());
+}
+
+// The wave factor of one cell by its definition, one ray at a time: 315 rays
+// at angles 0, 0.02, ..., each of steps 1 .. 99 onto the cell at the offset
+// cut toward zero; a ray ends at the step onto a dry cell other than its
+// start, and counts 100 when it leaves the map or makes all its steps. The
+// mean of the longer half, in percent capped at 80.
+float waveFactorByRays(const Map &map, int sx, int sy) {
+    std::vector<int> steps;
+    double angle = 0.0;
+    for (int ray = 0; ray < 315; ++ray, angle += 0.02) {
+        int ended = 100;
+        for (int step = 1; step < 100; ++step) {
+            const int x = sx + static_cast<int>(std::cos(angle) * step);
+            const int y = sy + static_cast<int>(std::sin(angle) * step);
+            if (x < 0 || y < 0 || x >= map.getSurfaceW() || y >= map.getSurfaceH()) {
+                break;
+            }
+            if ((x != sx || y != sy) && !(map.getWaterLevel() > map.getSurfaceCell(x, y)->getVertex().y)) {
+                ended = step;
+                break;
+            }
+        }
+        steps.push_back(ended);
+    }
+    std::sort(steps.begin(), steps.end());
+    float sum = 0.0f;
+    for (std::size_t i = 157; i < steps.size(); ++i) {
+        sum += static_cast<float>(steps[i]);
+    }
+    return std::min(80.0f, sum / 157.0f) / 100.0f;
+}
+
+TEST_F(MapLoadingTest, WaveFactorsAreThoseOfTheRaysOneByOne) {
+    Map map;
+    load(map, variantMaps().path("lake"));
+    map.init(tileset);
+    int nearWater = 0;
+    int partWaves = 0;
+    for (int sy = 0; sy < map.getSurfaceH(); ++sy) {
+        for (int sx = 0; sx < map.getSurfaceW(); ++sx) {
+            const SurfaceCell *cell = map.getSurfaceCell(sx, sy);
+            if (!cell->getNearSubmerged()) {
+                EXPECT_EQ(0.0f, cell->getWaterWaveFactor()) << sx << ", " << sy;
+                continue;
+            }
+            ++nearWater;
+            const float expected = waveFactorByRays(map, sx, sy);
+            partWaves += expected > 0.0f && expected < 0.8f ? 1 : 0;
+            ASSERT_EQ(expected, cell->getWaterWaveFactor()) << sx << ", " << sy;
+        }
+    }
+    EXPECT_GT(nearWater, 300) << "the lake is large";
+    EXPECT_GT(partWaves, 100) << "most rays stop on the shores";
 }
 
 TEST_F(MapLoadingTest, TeamFlagsRefuseTeamsOutsideZeroToEight) {

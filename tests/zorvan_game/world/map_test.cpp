@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../type_instances/live_unit_support.h"
 #include "../types/unit_type_fixture.h"
@@ -104,6 +105,44 @@ TEST_F(MapGridTest, FreeTestsSeeUnitsObjectsAndWater) {
     EXPECT_FALSE(map().isFreeCell(Vec2i(10, 10), fLand));
     EXPECT_TRUE(map().isFreeCell(Vec2i(10, 10), fAir));
     EXPECT_TRUE(map().isFreeCell(Vec2i(10, 11), fLand));
+}
+
+// The row query of the placement search marks each cell as the free test of
+// that one cell answers: units of the field, blocking objects, water, and the
+// cells beyond each edge.
+TEST_F(MapGridTest, RowMarksAreTheFreeTestOfEachCell) {
+    match.place(1, &walker, faction, Vec2i(3, 3));
+    match.place(2, &bigWalker, enemy, Vec2i(6, 12));
+    ObjectType rock;
+    rock.init(0, 0, false, 1);
+    ObjectType grass;
+    grass.init(0, 1, true, 1);
+    map().getSurfaceCell(4, 4)->setObject(std::unique_ptr<Object>(new Object(&rock, Vec3f(8, 0, 8), Vec2i(8, 8))));
+    map().getSurfaceCell(5, 1)->setObject(std::unique_ptr<Object>(new Object(&grass, Vec3f(10, 0, 2), Vec2i(10, 2))));
+    // Water 1 with height factor 1: a cell is under water below -0.5.
+    map().setHeightFactor(1.0f);
+    map().setWaterLevel(1.0f);
+    map().getCell(10, 10)->setHeight(-0.6f);
+    map().getCell(11, 10)->setHeight(-0.5f);
+    map().getCell(15, 0)->setHeight(-3.0f);
+    const int from = -2;
+    const int count = map().getW() + 4;
+    std::vector<unsigned char> taken(static_cast<size_t>(count), 7);
+    for (int field : {static_cast<int>(fLand), static_cast<int>(fAir)}) {
+        int takenCount = 0;
+        for (int y = -1; y <= map().getH(); ++y) {
+            map().markTakenCellsOfRow(from, y, count, field, taken.data());
+            for (int i = 0; i < count; ++i) {
+                const Vec2i pos(from + i, y);
+                ASSERT_EQ(map().isFreeCell(pos, field) ? 0 : 1, taken[static_cast<size_t>(i)])
+                    << "field " << field << " at " << pos.getString();
+                takenCount += map().isInside(pos) && taken[static_cast<size_t>(i)] != 0 ? 1 : 0;
+            }
+        }
+        // On the map: the walker, the ogre's four cells, and on land the
+        // rock's four cells and the two cells under water.
+        EXPECT_EQ(field == fLand ? 1 + 4 + 4 + 2 : 0, takenCount) << "field " << field;
+    }
 }
 
 TEST_F(MapGridTest, TeamTestsJudgeOnlyWhatTheTeamKnows) {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -51,8 +50,9 @@ public:
     static std::vector<int> getPickedList(int x, int y, int width, int height,
                                           const std::vector<BaseColorPickEntity *> &entities);
 
-    static size_t getUsedColorIDListSize() { return usedColorIDList.size(); }
-    static bool isColorInUse(const std::string &description) { return usedColorIDList.count(description) != 0; }
+    static size_t getUsedColorIDListSize() { return usedColorCount; }
+    // description: "red.green.blue" in decimal, as getColorDescription gives.
+    static bool isColorInUse(const std::string &description);
 
     // Sets the current GL colour to this entity's colour.
     void applyPickColor() const;
@@ -64,13 +64,19 @@ public:
 private:
     void recycleUniqueColor();
     static std::string describeColor(const unsigned char *color);
+    // The colour's bytes as one number, the index of its use flag.
+    static uint32_t colorKey(const unsigned char *color);
 
     unsigned char uniqueColorID[4];
 
     static constexpr uint32_t colorSeed = 43067;
     static uint32_t nextColorRGB;
     static bool trackColorUse;
-    static std::map<std::string, bool> usedColorIDList;
+    // One flag per RGB colour (2 MB, made at the first use) and their count:
+    // every unit and map object of a match takes and gives back a colour, and
+    // a match makes tens of thousands of them.
+    static std::vector<bool> usedColors;
+    static size_t usedColorCount;
     static int bufferSize;
 };
 

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -13,7 +14,8 @@ namespace Shared { namespace Graphics {
 
 uint32_t BaseColorPickEntity::nextColorRGB = BaseColorPickEntity::colorSeed;
 bool BaseColorPickEntity::trackColorUse = true;
-std::map<std::string, bool> BaseColorPickEntity::usedColorIDList;
+std::vector<bool> BaseColorPickEntity::usedColors;
+size_t BaseColorPickEntity::usedColorCount = 0;
 int BaseColorPickEntity::bufferSize = -1;
 
 namespace {
@@ -61,6 +63,26 @@ std::string BaseColorPickEntity::describeColor(const unsigned char *color) {
 
 std::string BaseColorPickEntity::getColorDescription() const { return describeColor(uniqueColorID); }
 
+uint32_t BaseColorPickEntity::colorKey(const unsigned char *color) {
+    return (static_cast<uint32_t>(color[0]) << 16) | (static_cast<uint32_t>(color[1]) << 8) | color[2];
+}
+
+bool BaseColorPickEntity::isColorInUse(const std::string &description) {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    char rest = 0;
+    if (usedColors.empty() ||
+        std::sscanf(description.c_str(), "%d.%d.%d%c", &red, &green, &blue, &rest) != 3 || red < 0 ||
+        red > 255 || green < 0 || green > 255 || blue < 0 || blue > 255) {
+        return false;
+    }
+    const unsigned char color[3] = {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
+                                    static_cast<unsigned char>(blue)};
+    // The description must be the colour's own text, as the history knew it.
+    return describeColor(color) == description && usedColors[colorKey(color)];
+}
+
 void BaseColorPickEntity::assignUniqueColor(unsigned char *destination) {
     if (destination == nullptr) {
         throw Shared::Platform::talvor_runtime_error("assign_to == NULL");
@@ -72,25 +94,33 @@ void BaseColorPickEntity::assignUniqueColor(unsigned char *destination) {
     destination[2] = static_cast<unsigned char>((nextColorRGB & 31) << 3);
 
     if (trackColorUse) {
-        const std::string description = describeColor(destination);
-        if (usedColorIDList.count(description) != 0) {
+        if (usedColors.empty()) {
+            usedColors.assign(size_t(1) << 24, false);
+        }
+        const uint32_t key = colorKey(destination);
+        if (usedColors[key]) {
             std::printf("Line ref: %d *WARNING* color [%s] used count: %d using_loop: %d ALREADY in history list!\n",
-                        __LINE__, description.c_str(), static_cast<int>(usedColorIDList.size()), 0);
+                        __LINE__, describeColor(destination).c_str(), static_cast<int>(usedColorCount), 0);
         } else {
-            usedColorIDList[description] = true;
+            usedColors[key] = true;
+            ++usedColorCount;
         }
     }
 }
 
 void BaseColorPickEntity::recycleUniqueColor() {
-    if (!usedColorIDList.empty()) {
-        usedColorIDList.erase(getColorDescription());
+    if (usedColorCount != 0 && usedColors[colorKey(uniqueColorID)]) {
+        usedColors[colorKey(uniqueColorID)] = false;
+        --usedColorCount;
     }
 }
 
 void BaseColorPickEntity::resetUniqueColors() {
     nextColorRGB = colorSeed;
-    usedColorIDList.clear();
+    if (usedColorCount != 0) {
+        std::fill(usedColors.begin(), usedColors.end(), false);
+        usedColorCount = 0;
+    }
 }
 
 void BaseColorPickEntity::init(int newBufferSize) {
