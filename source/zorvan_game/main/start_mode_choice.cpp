@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "facilities/game_constants.h"
+#include "game/game.h"
 #include "global/config.h"
 #include "global/control_type.h"
 #include "global/game_settings.h"
@@ -20,6 +21,7 @@
 #include "platform/common/file_utils.h"
 #include "util/string_utils.h"
 #include "util/talvor_runtime_error.h"
+#include "world/world.h"
 
 using Shared::Platform::talvor_runtime_error;
 
@@ -123,6 +125,12 @@ int startScenario(int argc, char **argv, Program &program, Shared::Platform::Win
 // What the process tests read of the first screen: its kind and the
 // arguments it was opened with.
 void reportStartScreen(Program &program) {
+    if (const auto *match = dynamic_cast<const Game *>(program.getState())) {
+        std::printf("Start screen: match at frame %d paused %d\n",
+                    match->getWorld() != nullptr ? match->getWorld()->getFrameCount() : -1, match->getPaused());
+        std::fflush(stdout);
+        return;
+    }
     MainMenu *menu = dynamic_cast<MainMenu *>(program.getState());
     const MenuState *screen = menu != nullptr ? menu->getCurrentScreen() : nullptr;
     if (const auto *lobby = dynamic_cast<const MenuStateCustomGame *>(screen)) {
