@@ -225,11 +225,11 @@ std::string findSavedGameFile(const std::string &name, const Config &config) {
     if (name.empty() || isReadable(name)) return name;
     const std::string candidate = userDataRoot(config) + "saved/" + name;
     if (isReadable(candidate)) return candidate;
-    char text[8096];
-    std::snprintf(text, sizeof(text), "File specified for loading a saved game cannot be found: [%s]", name.c_str());
+    // The whole name, however long: no fixed buffer cuts it.
+    const std::string text = "File specified for loading a saved game cannot be found: [" + name + "]";
     std::printf("\n\n======================================================================================\n%s\n"
                 "======================================================================================\n\n\n",
-                text);
+                text.c_str());
     throw talvor_runtime_error(text);
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "../../shared_lib/graphics/image_test_tools.h"
+#include "../world/settings_match.h"
 #include "build_paths.h"
 #include "child_process.h"
 #include "game/game.h"
@@ -206,27 +207,14 @@ protected:
         return keys != nullptr ? keys->getSDLKey(action) : SDLK_UNKNOWN;
     }
 
-    // The shipped map and tech tree: slot 0 the local player's highguard (or
-    // a computer player), slot 1 the computer's marshfolk.
+    // The shipped twin_fords match, slot 0 (which the window shows) played
+    // by the local player or a computer player, slot 1 by the computer's
+    // marshfolk.
     static GameSettings twinFords(ControlType first) {
-        GameSettings settings;
-        settings.setTech("emberfield");
-        settings.setTileset("fenland");
-        settings.setMap("twin_fords");
-        settings.setFactionCount(2);
-        // The window shows slot 0, also when a computer player plays it.
-        settings.setThisFactionIndex(0);
-        settings.setDefaultUnits(true);
-        settings.setDefaultResources(true);
+        GameSettings settings = ZorvanTest::twinFordsPlayerAgainstComputer();
         settings.setNetworkFramePeriod(5);
-        const char *factions[] = {"highguard", "marshfolk"};
-        const ControlType controls[] = {first, ctCpuUltra};
-        for (int i = 0; i < 2; ++i) {
-            settings.setFactionTypeName(i, factions[i]);
-            settings.setFactionControl(i, controls[i]);
-            settings.setTeam(i, i);
-            settings.setStartLocationIndex(i, i);
-        }
+        settings.setFactionControl(0, first);
+        settings.setFactionControl(1, ctCpuUltra);
         return settings;
     }
 
