@@ -151,14 +151,7 @@ std::string boolText(bool value) { return Shared::Util::boolToText(value); }
 }  // namespace
 
 std::string Game::getSavedGamePath(const std::string &name, const std::string &folder) {
-    std::string base = getGameReadWritePath(gamePathKindLogs);
-    if (base.empty()) {
-        base = Config::getInstance().getString("UserData_Root", "");
-        if (!base.empty()) {
-            Shared::PlatformCommon::ensureTrailingSlash(base);
-        }
-    }
-    return base + folder + stampedName(name);
+    return getGameUserWritePath() + folder + stampedName(name);
 }
 
 std::string Game::saveGame(const std::string &name, const std::string &folder) {

@@ -15,23 +15,12 @@ namespace {
 // Room for an hour of play at forty frames a second before the list grows.
 const std::size_t reservedFrames = 40 * 60 * 60;
 
-std::string inLogsFolder(const std::string &name) {
-    std::string folder = getGameReadWritePath(gamePathKindLogs);
-    if (folder.empty()) {
-        folder = Config::getInstance().getString("UserData_Root", "");
-        if (!folder.empty() && folder.back() != '/') {
-            folder += '/';
-        }
-    }
-    return folder + name;
-}
-
 }  // namespace
 
 void WorldChecksumLog::begin() {
     frames.clear();
     const std::string name = Config::getInstance().getString("WorldChecksumLogFile", "");
-    path = name.empty() ? std::string() : inLogsFolder(name);
+    path = name.empty() ? std::string() : getGameUserWritePath() + name;
     if (isOn()) {
         frames.reserve(reservedFrames);
     }

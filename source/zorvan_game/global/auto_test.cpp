@@ -51,8 +51,6 @@ void AutoTest::setMaxMatchSeconds(int64_t seconds) {
 
 int AutoTest::getMaxMatchFrames() { return Config::getInstance().getInt(maxFramesKey, "0"); }
 
-void AutoTest::setMaxMatchFrames(int frames) { Config::getInstance().setInt(maxFramesKey, frames, true); }
-
 std::string AutoTest::getSettingsFileToPlay() { return Config::getInstance().getString(settingsFileKey, ""); }
 
 void AutoTest::setSettingsFileToPlay(const std::string &file) {

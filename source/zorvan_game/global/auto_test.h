@@ -45,7 +45,6 @@ public:
     static int64_t getMaxMatchSeconds();
     static void setMaxMatchSeconds(int64_t seconds);
     static int getMaxMatchFrames();
-    static void setMaxMatchFrames(int frames);
     static std::string getSettingsFileToPlay();
     static void setSettingsFileToPlay(const std::string &file);
     static bool getEndAfterFirstMatch();

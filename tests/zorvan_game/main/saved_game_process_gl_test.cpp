@@ -1,8 +1,9 @@
 // Saved games resumed by the game's own program in new processes. A match in
 // the game's window (under Xvfb) is saved by its save key; the program then
 // loads that file from its command line, and with "--load-saved-game" alone
-// the last save its user settings name. Each new process plays the loaded
-// match under the automatic test up to a world frame, keeping every frame's
+// the last save its user settings name. Each new process starts the loaded
+// match paused at the saved frame, and plays it under the automatic test
+// (which resumes it) up to a world frame, keeping every frame's
 // world checksum: from the saved frame on they equal those of the match that
 // went on uninterrupted, and the saved game that the automatic test writes
 // at the end holds the selection, groups, camera, highlights and settings
@@ -131,18 +132,21 @@ public:
 
     std::string logs() const { return home.file("logs/"); }
 
-    // Runs the program with the arguments until it ends by itself; a run
-    // that is still going after the time is ended and fails the test.
-    void run(const std::vector<std::string> &arguments, int timeoutSeconds) {
+    // Runs the program (the game's, or its test build with the hooks named)
+    // with the arguments until it ends by itself; a run that is still going
+    // after the time is ended and fails the test.
+    void run(const std::vector<std::string> &arguments, int timeoutSeconds, const std::string &testHooks = "") {
         const std::string source = ZorvanTest::sourceRootDir();
         const int port = ZorvanTest::freeLoopbackPortBlock(3);
         std::vector<std::string> argv = {"env", "HOME=" + home.path(), "ALSOFT_DRIVERS=null"};
+        if (!testHooks.empty()) argv.push_back("ZORVAN_TEST_HOOK=" + testHooks);
         if (const char *sanitizer = std::getenv("ASAN_OPTIONS")) {
             // SDL's desktop-bus support leaves blocks of a library it has
             // already unloaded, which no suppression can name.
             argv.push_back(std::string("ASAN_OPTIONS=") + sanitizer + ":detect_leaks=0");
         }
-        argv.insert(argv.end(), {TALVOR_PROGRAM, "--ini-path=" + source + "/data/", "--data-path=" + source + "/",
+        argv.insert(argv.end(), {testHooks.empty() ? TALVOR_PROGRAM : TALVOR_TEST_BUILD,
+                                 "--ini-path=" + source + "/data/", "--data-path=" + source + "/",
                                  "--log-path=" + logs(), "--resolution=320x240",
                                  "--use-ports=" + std::to_string(port) + "," + std::to_string(port) + "," +
                                      std::to_string(port + 2)});
@@ -283,26 +287,36 @@ TEST_F(SavedGameProcesses, ASaveByItsKeyResumesInNewProcessesWithTheSameWorldOnE
                                            std::to_string(own->getUnit(1)->getId()) + "\">"));
     EXPECT_THAT(saved.highlights, HasSubstr("<info unitid=\"" + std::to_string(own->getUnit(1)->getId())));
 
+    // The pointer of the shared display may rest on the new window's edge,
+    // which would scroll its camera away.
     const std::string checksumSettings = "WorldChecksumLogFile=frames.log\nAutoTestMaxGameFrames=" +
-                                         std::to_string(savedAt + playedAfter) + "\n";
+                                         std::to_string(savedAt + playedAfter) + "\nMouseMoveScrollsWorld=false\n";
     const std::string playerSettings = readText(shippedConfig().getFileName(true));
     ASSERT_THAT(playerSettings, HasSubstr("LastSavedGame=" + path));
+    // The second run is the test build, which reports the first state: the
+    // loaded match, paused at the saved frame.
     const struct {
         const char *name;
         std::vector<std::string> arguments;
         std::string userSettings;
+        const char *testHooks;
     } runs[] = {
-        {"the file named", {"--load-saved-game=" + path}, checksumSettings},
-        {"the last save of the user settings", {"--load-saved-game"}, playerSettings + "\n" + checksumSettings},
+        {"the file named", {"--load-saved-game=" + path}, checksumSettings, ""},
+        {"the last save of the user settings", {"--load-saved-game"}, playerSettings + "\n" + checksumSettings,
+         "report-start-screen"},
     };
     for (const auto &r : runs) {
         SCOPED_TRACE(r.name);
         GameRun resumed(r.userSettings);
         std::vector<std::string> arguments = r.arguments;
         arguments.push_back("--auto-test=300,,exit");
-        resumed.run(arguments, 600);
+        resumed.run(arguments, 600, r.testHooks);
         EXPECT_EQ(0, resumed.exitCode) << resumed.output;
         EXPECT_THAT(resumed.output, HasSubstr("Loading saved game from [" + path + "]"));
+        if (r.testHooks[0] != '\0') {
+            EXPECT_THAT(resumed.output,
+                        HasSubstr("Start screen: match at frame " + std::to_string(savedAt) + " paused 1\n"));
+        }
         const FrameChecksums frames = readChecksumLog(resumed.logs() + "frames.log");
         ASSERT_EQ(uninterrupted.size(), frames.size()) << resumed.output;
         for (std::size_t i = 0; i < frames.size(); ++i) {
