@@ -63,6 +63,11 @@ std::string getGameReadWritePath(const std::string &kind) {
     return path;
 }
 
+std::string getGameUserWritePath() {
+    const std::string logs = getGameReadWritePath(gamePathKindLogs);
+    return !logs.empty() ? logs : withSlashUnlessEmpty(Config::getInstance().getString("UserData_Root", ""));
+}
+
 std::string getGameCustomCoreDataPath(std::string basePath, const std::string &filePath) {
     if (!basePath.empty()) {
         ensureTrailingSlash(basePath);

@@ -22,6 +22,10 @@ extern const char *const currentModRuntimeKey;  // "current_mod_name"
 // The writable root for files of a kind ("data", "ini" or "logs"), ending in a
 // separator, or empty when none is known. An empty kind skips the path cache.
 std::string getGameReadWritePath(const std::string &kind);
+// Where the game writes the player's files (saved games, logs of a match):
+// the "logs" root, else the setting "UserData_Root" with a separator added,
+// else empty (the working folder).
+std::string getGameUserWritePath();
 
 // Where a core data file is read from: the first of the current mod folder,
 // the user data root and basePath that holds filePath (basePath without test).

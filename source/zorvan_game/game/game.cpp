@@ -121,6 +121,7 @@ void Game::resetMatchState() {
         // Each match of the automatic test is timed from its own first update.
         AutoTest::getInstance().resetMatchTime();
     }
+    worldChecksumLog.begin();
     // Each match's reset keeps the last value read when the setting is unset.
     gameStatsDumpIntervalSeconds =
         config.getInt("GameStatsDumpIntervalSeconds", std::to_string(gameStatsDumpIntervalSeconds).c_str());

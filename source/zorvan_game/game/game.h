@@ -16,6 +16,7 @@
 #include "game/console.h"
 #include "game/game_camera.h"
 #include "game/unit_highlight.h"
+#include "game/world_checksum_log.h"
 #include "facilities/graphic_message_box.h"
 #include "facilities/popup_menu.h"
 #include "global/checked_text_format.h"
@@ -402,6 +403,8 @@ private:
     int64_t lastRenderLog2d = 0;
     // The setting "AutoTest", read once for the match.
     bool autoTestMode = false;
+    // Every frame's world checksum, while the setting asks for it.
+    WorldChecksumLog worldChecksumLog;
     // Seconds between the headless host's statistics reports (setting
     // "GameStatsDumpIntervalSeconds", the last value read as its default).
     static int gameStatsDumpIntervalSeconds;
@@ -562,8 +565,10 @@ public:
     // game cannot load, raises talvor_runtime_error.
     static std::unique_ptr<Game> newMatchFromSavedGame(const std::string &name, Program *program,
                                                        bool masterserverMode, const GameSettings *joinGameSettings);
-    // newMatchFromSavedGame, with the network set to the host role for a
-    // plain load or a replay, made the program's state.
+    // newMatchFromSavedGame made the program's state; for a plain load or a
+    // replay the network is first set to the host role. A refused file
+    // raises before anything changes: the program's state and the network
+    // role stay as they were.
     static void loadGame(const std::string &name, Program *program, bool masterserverMode,
                          const GameSettings *joinGameSettings = nullptr);
     // Resumes this match from the saved game at path: reads and checks the
@@ -590,6 +595,8 @@ public:
 
 private:
     void saveUnitHighlights(Shared::Xml::XmlNode *gameNode) const;
+    // The network layer of a match loaded from a file: the host role.
+    static void hostLoadedMatch();
     void saveReplay(const std::string &path) const;
     void saveThumbnail(const std::string &path);
     void takeSavedGame(std::unique_ptr<Shared::Xml::XmlTree> tree, bool joining);

@@ -45,6 +45,7 @@ Stats Game::quitGame() {
             }
         }
         writeWorldCrcLog(NetworkManager::getInstance().getRole() == nrServer ? "_server" : "_client");
+        worldChecksumLog.write();
         if (GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false)) {
             network->quitGame(true);
         }

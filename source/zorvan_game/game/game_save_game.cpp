@@ -151,14 +151,7 @@ std::string boolText(bool value) { return Shared::Util::boolToText(value); }
 }  // namespace
 
 std::string Game::getSavedGamePath(const std::string &name, const std::string &folder) {
-    std::string base = getGameReadWritePath(gamePathKindLogs);
-    if (base.empty()) {
-        base = Config::getInstance().getString("UserData_Root", "");
-        if (!base.empty()) {
-            Shared::PlatformCommon::ensureTrailingSlash(base);
-        }
-    }
-    return base + folder + stampedName(name);
+    return getGameUserWritePath() + folder + stampedName(name);
 }
 
 std::string Game::saveGame(const std::string &name, const std::string &folder) {
@@ -360,20 +353,32 @@ std::unique_ptr<Game> Game::newMatchFromSavedGame(const std::string &name, Progr
 
 void Game::loadGame(const std::string &name, Program *program, bool masterserverMode,
                     const GameSettings *joinGameSettings) {
-    if (joinGameSettings == nullptr) {
-        // A loaded match is this machine's own: it hosts it.
-        NetworkManager &network = NetworkManager::getInstance();
-        network.end();
-        network.init(nrServer, true);
-    }
-    std::unique_ptr<Game> game = newMatchFromSavedGame(name, program, masterserverMode, joinGameSettings);
-    if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        std::printf("Starting Game ...\n");
-    }
     if (program == nullptr) {
         throw talvor_runtime_error("A saved game needs a program to run in");
     }
+    // A file that is refused leaves everything as it was, the network role
+    // included: the reset comes once the file has been read and checked.
+    std::unique_ptr<Game> game = newMatchFromSavedGame(name, program, masterserverMode, joinGameSettings);
+    if (joinGameSettings == nullptr) {
+        hostLoadedMatch();
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Starting Game ...\n");
+    }
     program->setState(game.release(), true);
+}
+
+void Game::hostLoadedMatch() {
+    // A loaded match is this machine's own: it hosts it. A build without
+    // the host's network interface plays it locally, as it plays scenarios.
+    NetworkManager &network = NetworkManager::getInstance();
+    network.end();
+    try {
+        network.init(nrServer, true);
+    } catch (const std::exception &error) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] the match is not hosted: %s\n",
+                                 __FILE_NAME__, __FUNCTION__, __LINE__, error.what());
+    }
 }
 
 void Game::loadGame(const std::string &path) {

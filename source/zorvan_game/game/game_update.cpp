@@ -135,6 +135,9 @@ void Game::stepWorld() {
     if (Renderer *renderer = Renderer::getInitialised()) {
         renderer->updateParticleManager(rsGame, avgRenderFps);
     }
+    if (worldChecksumLog.isOn()) {
+        worldChecksumLog.note(world->getFrameCount(), world->getFrameCRC());
+    }
 }
 
 void Game::followCameraUnit() {

@@ -14,6 +14,7 @@
 #include "menu/menu_state_new_game.h"
 #include "menu/menu_state_scenario.h"
 #include "util/talvor_runtime_error.h"
+#include "world/world.h"
 
 namespace Zorvan { namespace Game {
 
@@ -22,6 +23,7 @@ namespace {
 const char *const maxSecondsKey = "AutoTestMaxGameSeconds";
 const char *const settingsFileKey = "AutoTestGameSettingsFile";
 const char *const endAfterFirstKey = "AutoTestExitAfterGame";
+const char *const maxFramesKey = "AutoTestMaxGameFrames";
 
 int64_t wallClockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -46,6 +48,8 @@ int64_t AutoTest::getMaxMatchSeconds() {
 void AutoTest::setMaxMatchSeconds(int64_t seconds) {
     Config::getInstance().setInt(maxSecondsKey, static_cast<int>(seconds), true);
 }
+
+int AutoTest::getMaxMatchFrames() { return Config::getInstance().getInt(maxFramesKey, "0"); }
 
 std::string AutoTest::getSettingsFileToPlay() { return Config::getInstance().getString(settingsFileKey, ""); }
 
@@ -92,8 +96,14 @@ bool AutoTest::updateGame(Game *game) {
     const int64_t now = clock();
     if (matchStartTime == -1) {
         matchStartTime = now;
+        if (game->wasLoadedFromSavedGame() && game->getPaused()) {
+            game->setPaused(false, true);
+        }
     }
-    if (now - matchStartTime <= getMaxMatchSeconds()) {
+    const int maxFrames = getMaxMatchFrames();
+    const bool framesReached =
+        maxFrames > 0 && game->getWorld() != nullptr && game->getWorld()->getFrameCount() >= maxFrames;
+    if (!framesReached && now - matchStartTime <= getMaxMatchSeconds()) {
         return false;
     }
     // The next match is timed from its own first update.

@@ -38,9 +38,13 @@ public:
     // temporary settings: the play time of one match in seconds
     // ("AutoTestMaxGameSeconds", 1200 when unset), the game-settings file to
     // play ("AutoTestGameSettingsFile", empty: play scenarios) and whether the
-    // program ends after the first match ("AutoTestExitAfterGame").
+    // program ends after the first match ("AutoTestExitAfterGame"). An ini
+    // file may also bound a match by the world's frame count
+    // ("AutoTestMaxGameFrames", 0: no bound), so that runs on machines of
+    // any speed end at the same frame.
     static int64_t getMaxMatchSeconds();
     static void setMaxMatchSeconds(int64_t seconds);
+    static int getMaxMatchFrames();
     static std::string getSettingsFileToPlay();
     static void setSettingsFileToPlay(const std::string &file);
     static bool getEndAfterFirstMatch();
@@ -60,8 +64,10 @@ public:
     // Raises the generator's range error for an empty list.
     void launchRandomScenario(MenuStateScenario *scenarioMenu);
     // Once per update of a match while "AutoTest" is on. The time runs from
-    // the match's first update, not from the program's start. True when it
-    // has ended the match.
+    // the match's first update, not from the program's start. A saved game
+    // waits paused for its player, and none is there: it is resumed at that
+    // first update. True when it has ended the match (its time is over, or
+    // its world reached the frame bound).
     bool updateGame(Game *game);
     // Read by the top menu: the program ends instead of a new cycle.
     bool isEndProgramPending() const { return endProgramPending; }

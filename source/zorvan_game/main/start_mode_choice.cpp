@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "facilities/game_constants.h"
+#include "game/game.h"
 #include "global/config.h"
 #include "global/control_type.h"
 #include "global/game_settings.h"
@@ -20,6 +21,7 @@
 #include "platform/common/file_utils.h"
 #include "util/string_utils.h"
 #include "util/talvor_runtime_error.h"
+#include "world/world.h"
 
 using Shared::Platform::talvor_runtime_error;
 
@@ -123,6 +125,12 @@ int startScenario(int argc, char **argv, Program &program, Shared::Platform::Win
 // What the process tests read of the first screen: its kind and the
 // arguments it was opened with.
 void reportStartScreen(Program &program) {
+    if (const auto *match = dynamic_cast<const Game *>(program.getState())) {
+        std::printf("Start screen: match at frame %d paused %d\n",
+                    match->getWorld() != nullptr ? match->getWorld()->getFrameCount() : -1, match->getPaused());
+        std::fflush(stdout);
+        return;
+    }
     MainMenu *menu = dynamic_cast<MainMenu *>(program.getState());
     const MenuState *screen = menu != nullptr ? menu->getCurrentScreen() : nullptr;
     if (const auto *lobby = dynamic_cast<const MenuStateCustomGame *>(screen)) {
@@ -217,11 +225,11 @@ std::string findSavedGameFile(const std::string &name, const Config &config) {
     if (name.empty() || isReadable(name)) return name;
     const std::string candidate = userDataRoot(config) + "saved/" + name;
     if (isReadable(candidate)) return candidate;
-    char text[8096];
-    std::snprintf(text, sizeof(text), "File specified for loading a saved game cannot be found: [%s]", name.c_str());
+    // The whole name, however long: no fixed buffer cuts it.
+    const std::string text = "File specified for loading a saved game cannot be found: [" + name + "]";
     std::printf("\n\n======================================================================================\n%s\n"
                 "======================================================================================\n\n\n",
-                text);
+                text.c_str());
     throw talvor_runtime_error(text);
 }
 

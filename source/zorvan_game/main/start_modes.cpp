@@ -40,8 +40,7 @@ void restartHeadlessLobby(Program *program) {
 }
 
 void startSavedGame(Program *program, const std::string &file, bool masterServerMode) {
-    (void)masterServerMode;
-    program->showMessage("Loading a saved game from the command line is not built yet: [" + file + "]");
+    Game::loadGame(file, program, masterServerMode);
 }
 
 bool startSteamLink() { return steamShimInit(); }

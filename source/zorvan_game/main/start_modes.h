@@ -16,9 +16,9 @@ ProgramState *newIntroState(Program *program);
 void exitGameState(Program *program, Stats &endStats);
 // A headless server whose lobby failed to load starts it again.
 void restartHeadlessLobby(Program *program);
-// Resumes the saved game at file as a match over the menus. Until the match
-// can load a saved game from the menus this is a stand-in: it says so in the
-// program's message box and the menus stay.
+// Resumes the saved game at file as the program's match in place of the
+// menus. A file that is refused raises talvor_runtime_error and leaves the
+// program's state as it was.
 void startSavedGame(Program *program, const std::string &file, bool masterServerMode);
 
 // The link to the store client's shim process, read from the two pipe handles

@@ -4,7 +4,9 @@
 // replay recording on, a computer players' match is played back from its
 // replay to the same world on every frame and the same statistics; hostile
 // saved games are refused with a clear error; a save that cannot be written
-// is told on the console and the match goes on.
+// is told on the console and the match goes on; the loader that the start
+// mode calls hosts the loaded match, and a refused file leaves the program
+// running as it was.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,6 +27,10 @@
 #include "game/game.h"
 #include "game/join_saved_game.h"
 #include "global/config.h"
+#include "main/program.h"
+#include "main/startup_state.h"
+#include "network/network_manager.h"
+#include "recording_network_interface.h"
 #include "platform/common/cache_manager.h"
 #include "platform/common/shell_commands.h"
 #include "platform/sdl/thread.h"
@@ -357,4 +363,78 @@ TEST_F(GameSavedMatchTest, AJoinSaveBecomesTheJoiningPlayersOwn) {
     EXPECT_EQ("1", gameNode->getChild("Gui")->getChild("Selection")->getAttribute("factionIndex")->getValue());
     EXPECT_EQ("1", world->getChild("Stats")->getAttribute("thisFactionIndex")->getValue());
     EXPECT_FALSE(world->getChild("Minimap")->hasChild("fowPixmap1"));
+}
+
+// The loader as the start mode and the menus call it: a plain load becomes
+// the program's state, paused, and this machine hosts it (the network
+// layer's interface is made anew, publishing); a refused file raises before
+// anything changes, and the program's state and network role stay.
+TEST_F(GameSavedMatchTest, TheLoaderHostsTheLoadedMatchAndARefusedFileLeavesTheProgramAsItWas) {
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settingsFor(ctHuman), false)));
+    playFrames(*game, 30);
+    const std::string path = game->saveGame("loaded.xml", "saved/");
+    const std::string saved = readText(path);
+    game.reset();
+    // The saved file with every from (after the marker) made to.
+    auto written = [&](const std::string &name, const std::string &from, const std::string &to,
+                       const std::string &marker = "") {
+        std::string text = saved;
+        for (std::size_t at = text.find(from, text.find(marker)); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+        const std::string file = logs.path() + "saved/" + name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    };
+
+    std::vector<bool> publishing;
+    NetworkManager &network = NetworkManager::getInstance();
+    NetworkManager::setServerInterfaceFactory([&](bool publish) -> GameNetworkInterface * {
+        publishing.push_back(publish);
+        return new ZorvanTest::RecordingNetworkInterface();
+    });
+    network.init(nrServer, false);
+    const GameNetworkInterface *lobbyInterface = network.getGameNetworkInterface(false);
+    Program program;
+    ProgramState *before = new StartupState(&program);
+    program.setState(before);
+
+    const struct {
+        const char *name;
+        std::string path;
+        const char *error;
+    } refused[] = {
+        {"a newer version", written("newer.xml", "version=\"" + getGameVersion() + "\"", "version=\"v3.14\""),
+         "written by version v3.14 and cannot"},
+        {"a foreign root", written("foreign.xml", "talvor-saved-game", "other-game"), "its root element is"},
+        {"more than 8 players", written("crowded.xml", "factionCount=\"2\"", "factionCount=\"9\"", "<GameSettings "),
+         "factionCount = 9"},
+        {"no file", logs.path() + "saved/none.xml", "none.xml"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(errorOf([&] { Game::loadGame(c.path, &program, false); }), HasSubstr(c.error));
+        EXPECT_EQ(before, program.getState());
+        EXPECT_EQ(nrServer, network.getRole());
+        EXPECT_EQ(lobbyInterface, network.getGameNetworkInterface(false)) << "the network role stays";
+    }
+    program.loop();
+    EXPECT_EQ(before, program.getState()) << "the program runs on";
+
+    Game::loadGame(path, &program, false);
+    const Game *loaded = dynamic_cast<const Game *>(program.getState());
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(30, loaded->getWorld()->getFrameCount());
+    EXPECT_TRUE(loaded->getPaused());
+    EXPECT_EQ(nrServer, network.getRole());
+    EXPECT_EQ((std::vector<bool>{false, true}), publishing) << "a new host interface, publishing";
+
+    // A build without the host's interface plays the loaded match locally.
+    NetworkManager::setServerInterfaceFactory(nullptr);
+    Game::loadGame(path, &program, false);
+    ASSERT_NE(nullptr, dynamic_cast<const Game *>(program.getState()));
+    EXPECT_EQ(nullptr, network.getGameNetworkInterface(false));
+    program.setState(new StartupState(&program));
+    network.end();
 }

@@ -2,11 +2,18 @@
 #include "main/start_mode_choice.h"
 
 #include "../global/test_game_config.h"
+#include "facilities/game_paths.h"
 #include "global/control_type.h"
 #include "global/game_settings.h"
+#include "platform/common/cache_manager.h"
+#include "runtime_error_text.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -173,4 +180,32 @@ TEST(StartModeMapPreview, OneObserverWatchesTheMapWithTheForestTilesetByDefault)
     }
     fillMapPreviewSettings("island", "desert", ZorvanTest::testGameConfig(), settings);
     EXPECT_EQ(settings.getTileset(), "desert");
+}
+
+typedef std::map<std::string, std::string> PathCache;
+
+// The file "--load-saved-game=name" names: as given when it is there, else
+// in "saved/" of the user data folder; a name found nowhere is reported in
+// full, however long.
+TEST(StartModeSavedGame, TheNameIsLookedForAsGivenThenInTheUserSavedFolder) {
+    ZorvanTest::TempDir root;
+    Zorvan::Game::Config &config = ZorvanTest::testGameConfig();
+    const std::string rootBefore = config.getString("UserData_Root", "");
+    config.setString("UserData_Root", root.path(), true);
+    PathCache &paths = Shared::PlatformCommon::CacheManager::getCachedItem<PathCache>(Zorvan::Game::gamePathCacheKey);
+    const PathCache pathsBefore = paths;
+    paths.erase(Zorvan::Game::gamePathKindLogs);
+    std::filesystem::create_directories(root.file("saved"));
+    std::ofstream(root.file("saved/evening.xml")) << "<talvor-saved-game/>";
+    std::ofstream(root.file("here.xml")) << "<talvor-saved-game/>";
+
+    EXPECT_EQ("", findSavedGameFile("", config)) << "no name: the last saved game";
+    EXPECT_EQ(root.file("here.xml"), findSavedGameFile(root.file("here.xml"), config));
+    EXPECT_EQ(root.file("saved/evening.xml"), findSavedGameFile("evening.xml", config));
+    const std::string longName = std::string(9000, 'x') + ".xml";
+    const std::string error = ZorvanTest::errorOf([&] { findSavedGameFile(longName, config); });
+    EXPECT_EQ("File specified for loading a saved game cannot be found: [" + longName + "]", error);
+
+    paths = pathsBefore;
+    config.setString("UserData_Root", rootBefore, true);
 }

@@ -237,7 +237,6 @@ if WITH_DISPLAY:
             (["--load-scenario=first_watch", "--use-ports=%d,%d,%d" % ((43100 + os.getpid() % 300 * 3,) * 2 +
                                                                       (43102 + os.getpid() % 300 * 3,))],
              "scenario [first_watch] tutorial 0"),
-            (["--load-saved-game"], "menus"),
             ([], "intro")]:
         code, screen, out = start_screen(arguments + ["--resolution=320x240"])
         check(screen == expected and code == 0, "%s opens [%s]" % (" ".join(arguments) or "no option", expected),
@@ -260,9 +259,23 @@ if WITH_DISPLAY:
 
     code, screen, out = start_screen(["--connecthost=10.0.0.2:7000", "--resolution=320x240"])
     check("Connecting to host [10.0.0.2] using port: 7000\n" in out, "--connecthost hands over the port after ':'")
-    code, screen, out = start_screen(["--load-saved-game", "--resolution=320x240"])
-    check("Loading saved game from [" in out and "talvor-saved.xml]\n" in out,
-          "--load-saved-game alone loads the last saved game's default name", out[-400:])
+    # A saved game the loader refuses ends the start with 1 and its error,
+    # as does the last saved game's default name when nothing was saved.
+    hostile = os.path.join(tempfile.mkdtemp(prefix="talvor-saved-"), "newer.xml")
+    with open(hostile, "w") as saved:
+        saved.write('<?xml version="1.0"?>\n<talvor-saved-game version="v3.14"><Game/></talvor-saved-game>\n')
+    for arguments, shown, what in [
+            (["--load-saved-game=" + hostile], "written by version v3.14 and cannot be loaded",
+             "a saved game of a newer version"),
+            (["--load-saved-game"], "talvor-saved.xml", "--load-saved-game alone with nothing saved")]:
+        code, out, err, home = run(arguments + ["--resolution=320x240"], program=TEST_BUILD,
+                                   extra=dict(without_leak_check(), ZORVAN_TEST_HOOK="no-message-box"))
+        loading = re.search(r"^Loading saved game from \[(.*)\]$", out, re.M)
+        check(code == 1 and loading is not None and shown in out + err,
+              what + " is refused with its error and 1", "%s %s" % (code, (out + err)[-600:]))
+        if arguments == ["--load-saved-game"]:
+            check(loading is not None and loading.group(1) == os.path.join(home, ".zorvan", "talvor-saved.xml"),
+                  "... it is the default name in the user data root", out[-400:])
 
 
 # ---- Crashes ----

@@ -1,0 +1,373 @@
+// Saved games resumed by the game's own program in new processes. A match in
+// the game's window (under Xvfb) is saved by its save key; the program then
+// loads that file from its command line, and with "--load-saved-game" alone
+// the last save its user settings name. Each new process starts the loaded
+// match paused at the saved frame, and plays it under the automatic test
+// (which resumes it) up to a world frame, keeping every frame's
+// world checksum: from the saved frame on they equal those of the match that
+// went on uninterrupted, and the saved game that the automatic test writes
+// at the end holds the selection, groups, camera, highlights and settings
+// that were saved. A computer players' match saved at its end with its
+// replay plays back in a new process to the same checksum on every frame and
+// the same statistics.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "../../shared_lib/graphics/image_test_tools.h"
+#include "../world/settings_match.h"
+#include "build_paths.h"
+#include "child_process.h"
+#include "game/game.h"
+#include "game/stats.h"
+#include "global/config.h"
+#include "gui/selection.h"
+#include "main/startup_state.h"
+#include "platform/sdl/thread.h"
+#include "program_window_start.h"
+#include "temp_dir.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "util/conversion.h"
+#include "world/world.h"
+#include "xml/xml_attribute.h"
+#include "xml/xml_node.h"
+#include "xml/xml_tree.h"
+#include "xml_node_text.h"
+
+using namespace Zorvan::Game;
+using testing::HasSubstr;
+
+namespace {
+
+typedef std::vector<std::pair<int, uint32_t>> FrameChecksums;
+
+std::string readText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The lines "frame checksum" of a world checksum log.
+FrameChecksums readChecksumLog(const std::string &path) {
+    FrameChecksums frames;
+    std::ifstream in(path);
+    int frame = 0;
+    uint32_t checksum = 0;
+    while (in >> frame >> checksum) frames.emplace_back(frame, checksum);
+    return frames;
+}
+
+// The saved games the automatic test wrote at the end of its match.
+std::vector<std::string> autoSavedGames(const std::string &folder) {
+    std::vector<std::string> found;
+    if (!std::filesystem::is_directory(folder)) return found;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("talvor-auto-saved_", 0) == 0 && entry.path().extension() == ".xml") {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
+// What a saved game holds of the player's interface and the match's
+// settings, as text. The settings leave out the two lists a load does not
+// read back (the players' platforms, the factions' checksums).
+struct SavedInterface {
+    std::string selection;
+    std::string camera;
+    std::string highlights;
+    std::string settings;
+};
+
+SavedInterface savedInterface(const std::string &path) {
+    Shared::Xml::XmlTree tree;
+    tree.load(path, Shared::Util::PathTagMap(), false, true);
+    const Shared::Xml::XmlNode *gameNode = tree.getRootNode()->getChild("Game");
+    SavedInterface saved;
+    saved.selection = ZorvanTest::xmlNodeText(gameNode->getChild("Gui")->getChild("Selection"));
+    const Shared::Xml::XmlNode *camera = gameNode->getChild("GameCamera");
+    for (const char *name : {"pos", "destPos", "hAng", "vAng", "state"}) {
+        saved.camera += std::string(name) + "=" + camera->getAttribute(name)->getValue() + " ";
+    }
+    saved.highlights = ZorvanTest::xmlNodeText(gameNode->getChild("unitHighlightList"));
+    const Shared::Xml::XmlNode *settings = gameNode->getChild("GameSettings");
+    for (unsigned int i = 0; i < settings->getAttributeCount(); ++i) {
+        saved.settings += settings->getAttributeAt(i)->getName() + "=" + settings->getAttributeAt(i)->getValue() + " ";
+    }
+    for (unsigned int i = 0; i < settings->getChildCount(); ++i) {
+        const Shared::Xml::XmlNode *child = settings->getChildAt(i);
+        if (child->getName() != "networkPlayerPlatform" && child->getName() != "factionCRCList") {
+            saved.settings += ZorvanTest::xmlNodeText(child);
+        }
+    }
+    return saved;
+}
+
+// One run of the game's program as a player starts it: a home (and with it
+// a user settings file) and a logs folder of its own, the shipped settings
+// and content of the checkout, its own ports, a small window.
+class GameRun {
+public:
+    explicit GameRun(const std::string &userSettings) {
+        std::filesystem::create_directories(home.file(".zorvan"));
+        std::ofstream(home.file(".zorvan/zorvanuser.ini")) << userSettings;
+        std::filesystem::create_directories(logs());
+    }
+
+    std::string logs() const { return home.file("logs/"); }
+
+    // Runs the program (the game's, or its test build with the hooks named)
+    // with the arguments until it ends by itself; a run that is still going
+    // after the time is ended and fails the test.
+    void run(const std::vector<std::string> &arguments, int timeoutSeconds, const std::string &testHooks = "") {
+        const std::string source = ZorvanTest::sourceRootDir();
+        const int port = ZorvanTest::freeLoopbackPortBlock(3);
+        std::vector<std::string> argv = {"env", "HOME=" + home.path(), "ALSOFT_DRIVERS=null"};
+        if (!testHooks.empty()) argv.push_back("ZORVAN_TEST_HOOK=" + testHooks);
+        if (const char *sanitizer = std::getenv("ASAN_OPTIONS")) {
+            // SDL's desktop-bus support leaves blocks of a library it has
+            // already unloaded, which no suppression can name.
+            argv.push_back(std::string("ASAN_OPTIONS=") + sanitizer + ":detect_leaks=0");
+        }
+        argv.insert(argv.end(), {testHooks.empty() ? TALVOR_PROGRAM : TALVOR_TEST_BUILD,
+                                 "--ini-path=" + source + "/data/", "--data-path=" + source + "/",
+                                 "--log-path=" + logs(), "--resolution=320x240",
+                                 "--use-ports=" + std::to_string(port) + "," + std::to_string(port) + "," +
+                                     std::to_string(port + 2)});
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ZorvanTest::ChildProcess game(argv, true);
+        ASSERT_TRUE(game.started());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        std::string line;
+        // The output is read as it comes, so that the program never waits
+        // for a full pipe.
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (game.readLine(line, 1000)) {
+                // A match that failed to start waits behind its message box
+                // for a player.
+                if (line.find("Program::setState") != std::string::npos) break;
+                continue;
+            }
+            if (game.waitForExit(0, &exitCode)) break;
+        }
+        while (game.readLine(line, 200)) {
+        }
+        output = game.transcript();
+        if (!game.waitForExit(0, &exitCode)) {
+            game.terminate();
+            FAIL() << "the program did not end by itself:\n" << output;
+        }
+    }
+
+    int exitCode = -1;
+    std::string output;
+
+private:
+    ZorvanTest::TempDir home;
+};
+
+class SavedGameProcesses : public testing::Test {
+protected:
+    static constexpr int screenW = 800;
+    static constexpr int screenH = 600;
+
+    static void SetUpTestSuite() {
+        if (!start.beginSettings(screenW, screenH)) return;
+        start.open();
+    }
+    static void TearDownTestSuite() { start.close(); }
+
+    void SetUp() override {
+        if (start.window == nullptr) GTEST_SKIP() << "no display";
+        Shared::Platform::setMainThreadId();
+    }
+    void TearDown() override {
+        if (start.program != nullptr) {
+            start.program->setState(new StartupState(start.program), true);
+        }
+        shippedConfig().setBool("SaveCommandsForReplay", false, true);
+    }
+
+    static Config &shippedConfig() { return ZorvanTest::shippedGameConfig(); }
+    // The key the shipped key bindings give an action.
+    static SDL_Keycode boundKey(const char *action) {
+        const Config *keys = Config::findInstance(cfgMainKeys);
+        return keys != nullptr ? keys->getSDLKey(action) : SDLK_UNKNOWN;
+    }
+
+    // The shipped twin_fords match, slot 0 (which the window shows) played
+    // by the local player or a computer player, slot 1 by the computer's
+    // marshfolk.
+    static GameSettings twinFords(ControlType first) {
+        GameSettings settings = ZorvanTest::twinFordsPlayerAgainstComputer();
+        settings.setNetworkFramePeriod(5);
+        settings.setFactionControl(0, first);
+        settings.setFactionControl(1, ctCpuUltra);
+        return settings;
+    }
+
+    // The match made the program's state in its window, loaded and set up.
+    static Game *startMatch(const GameSettings &settings) {
+        start.program->setState(new Game(start.program, settings, false), true);
+        return dynamic_cast<Game *>(start.program->getState());
+    }
+
+    static FrameChecksums playUpdates(Game &game, int count) {
+        FrameChecksums frames;
+        for (int i = 0; i < count; ++i) {
+            game.update();
+            frames.emplace_back(game.getWorld()->getFrameCount(), game.getWorld()->getFrameCRC());
+        }
+        return frames;
+    }
+
+    // ImageMagick's reading of a picture once the renderer's writer made it.
+    static std::string identifyWhenWritten(const std::string &path) {
+        for (int i = 0; i < 400; ++i) {
+            const ZorvanTest::ToolResult result = ZorvanTest::runTool({"identify", "-format", "%m %w %h", path});
+            if (result.status == 0) return result.output;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return "not written";
+    }
+
+    static ZorvanTest::ProgramWindowStart start;
+};
+
+ZorvanTest::ProgramWindowStart SavedGameProcesses::start;
+
+}  // namespace
+
+TEST_F(SavedGameProcesses, ASaveByItsKeyResumesInNewProcessesWithTheSameWorldOnEveryFrameAndItsInterface) {
+    const int savedAt = 120;
+    const int playedAfter = 200;
+    Game *game = startMatch(twinFords(ctHuman));
+    ASSERT_NE(nullptr, game);
+    playUpdates(*game, savedAt);
+    ASSERT_EQ(savedAt, game->getWorld()->getFrameCount());
+    // What the player set up: a selection, a group, a highlight, the camera.
+    Faction *own = game->getWorld()->getFaction(0);
+    ASSERT_GE(own->getUnitCount(), 2);
+    game->getSelection()->select(own->getUnit(0), false);
+    game->addUnitToGroupSelection(own->getUnit(1), 3);
+    game->setUnitHighlight(own->getUnit(1)->getId(), 1.5f, 0.5f, Shared::Graphics::Vec4f(0.0f, 1.0f, 0.0f, 1.0f));
+    // At the camera's resting height: the main loop of the new process
+    // glides a camera towards its destination.
+    game->getGameCamera()->setPos(Shared::Graphics::Vec3f(20.5f, 20.0f, 30.25f));
+    game->updateCamera();
+    game->render();
+
+    ZorvanTest::pushKeyDown(boundKey("SaveGame"));
+    const std::string path = shippedConfig().getString("LastSavedGame", "");
+    ASSERT_THAT(path, testing::StartsWith(start.folder->path() + "saved/talvor-saved_"));
+    EXPECT_EQ("Game saved to: " + path, game->getConsole()->getLines().front().text);
+    const FrameChecksums uninterrupted = playUpdates(*game, playedAfter);
+    EXPECT_EQ(0, ZorvanTest::runTool({"xmllint", "--noout", path}).status);
+    if (ZorvanTest::toolAvailable("identify")) {
+        EXPECT_EQ("JPEG 800 600", identifyWhenWritten(path + ".jpg"));
+    }
+    const SavedInterface saved = savedInterface(path);
+    EXPECT_THAT(saved.selection, HasSubstr("<groups><selectedUnits unitId=\"" +
+                                           std::to_string(own->getUnit(1)->getId()) + "\">"));
+    EXPECT_THAT(saved.highlights, HasSubstr("<info unitid=\"" + std::to_string(own->getUnit(1)->getId())));
+
+    // The pointer of the shared display may rest on the new window's edge,
+    // which would scroll its camera away.
+    const std::string checksumSettings = "WorldChecksumLogFile=frames.log\nAutoTestMaxGameFrames=" +
+                                         std::to_string(savedAt + playedAfter) + "\nMouseMoveScrollsWorld=false\n";
+    const std::string playerSettings = readText(shippedConfig().getFileName(true));
+    ASSERT_THAT(playerSettings, HasSubstr("LastSavedGame=" + path));
+    // The second run is the test build, which reports the first state: the
+    // loaded match, paused at the saved frame.
+    const struct {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::string userSettings;
+        const char *testHooks;
+    } runs[] = {
+        {"the file named", {"--load-saved-game=" + path}, checksumSettings, ""},
+        {"the last save of the user settings", {"--load-saved-game"}, playerSettings + "\n" + checksumSettings,
+         "report-start-screen"},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.name);
+        GameRun resumed(r.userSettings);
+        std::vector<std::string> arguments = r.arguments;
+        arguments.push_back("--auto-test=300,,exit");
+        resumed.run(arguments, 600, r.testHooks);
+        EXPECT_EQ(0, resumed.exitCode) << resumed.output;
+        EXPECT_THAT(resumed.output, HasSubstr("Loading saved game from [" + path + "]"));
+        if (r.testHooks[0] != '\0') {
+            EXPECT_THAT(resumed.output,
+                        HasSubstr("Start screen: match at frame " + std::to_string(savedAt) + " paused 1\n"));
+        }
+        const FrameChecksums frames = readChecksumLog(resumed.logs() + "frames.log");
+        ASSERT_EQ(uninterrupted.size(), frames.size()) << resumed.output;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_EQ(uninterrupted[i], frames[i]) << "the first frame that differs";
+        }
+        const std::vector<std::string> atTheEnd = autoSavedGames(resumed.logs() + "saved/");
+        ASSERT_EQ(1u, atTheEnd.size()) << resumed.output;
+        const SavedInterface resumedInterface = savedInterface(atTheEnd.front());
+        EXPECT_EQ(saved.selection, resumedInterface.selection);
+        EXPECT_EQ(saved.camera, resumedInterface.camera);
+        EXPECT_EQ(saved.highlights, resumedInterface.highlights);
+        EXPECT_EQ(saved.settings, resumedInterface.settings);
+    }
+}
+
+// The replay holds the settings and every applied order with its frame: a
+// new process plays it from the match's start to the frame it was saved at
+// in one update, to the same world and statistics.
+TEST_F(SavedGameProcesses, AComputerPlayersMatchSavedAtItsEndPlaysItsReplayInANewProcess) {
+    const int frames = std::getenv("CI") != nullptr ? 600 : 2000;
+    shippedConfig().setBool("SaveCommandsForReplay", true, true);
+    Game *game = startMatch(twinFords(ctCpuMega));
+    ASSERT_NE(nullptr, game);
+    FrameChecksums played;
+    for (int i = 0; i < frames; ++i) {
+        game->stepWorld();
+        played.emplace_back(game->getWorld()->getFrameCount(), game->getWorld()->getFrameCRC());
+    }
+    ASSERT_FALSE(game->getRecordedReplayCommands().empty()) << "the computer players gave orders";
+    const std::string path = game->saveGame("replayed.xml", "saved/");
+    EXPECT_EQ(0, ZorvanTest::runTool({"xmllint", "--noout", path + ".replay"}).status);
+    const Stats &stats = *game->getWorld()->getStats();
+    std::vector<std::string> playerStats;
+    for (int f = 0; f < 2; ++f) {
+        playerStats.push_back("player #" + std::to_string(f) + " " + stats.getPlayerStats(f) + "\n");
+    }
+    if (frames >= 2000) {
+        EXPECT_THAT(playerStats[0], testing::Not(HasSubstr("# units produced: 0 "))) << "the orders built units";
+    }
+
+    GameRun replay("SaveCommandsForReplay=true\nWorldChecksumLogFile=frames.log\nAutoTestMaxGameFrames=" +
+                   std::to_string(frames) + "\n");
+    replay.run({"--load-saved-game=" + path, "--auto-test=300,,exit"}, 600);
+    EXPECT_EQ(0, replay.exitCode) << replay.output;
+    const FrameChecksums replayed = readChecksumLog(replay.logs() + "frames.log");
+    ASSERT_EQ(played.size(), replayed.size()) << replay.output;
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        ASSERT_EQ(played[i], replayed[i]) << "the first frame that differs";
+    }
+    EXPECT_THAT(replay.output, HasSubstr("Game ending with stats:\n"));
+    for (const std::string &line : playerStats) {
+        EXPECT_THAT(replay.output, HasSubstr(line));
+    }
+}
