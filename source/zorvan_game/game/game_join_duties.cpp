@@ -3,6 +3,7 @@
 // saved and the save is announced to the joiner, and resumes once the joiner
 // has loaded it.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "global/config.h"
 #include "global/lang.h"
 #include "network/connection_slot.h"
+#include "network/network_manager.h"
 #include "network/network_message_ready.h"
 #include "network/network_text_format.h"
 #include "network/server_interface.h"
@@ -182,7 +184,8 @@ bool Game::takeOverJoiningFactions(ServerInterface &server) {
             if (i < static_cast<int>(aiInterfaces.size())) {
                 aiInterfaces[i].reset();
             }
-            faction->setControlType(ctNetwork);
+            // The faction itself goes to the player at the join pause, on
+            // every peer on the same frame.
         } else if (!(state.exists && state.connected) && gameSettings.getFactionControl(i) == ctNetwork &&
                    getAiInterface(i) == nullptr && i < static_cast<int>(disconnectHandled.size())) {
             disconnectHandled[i] = false;
@@ -194,6 +197,29 @@ bool Game::takeOverJoiningFactions(ServerInterface &server) {
         return true;
     }
     return false;
+}
+
+void Game::handJoinedFactionsToTheirPlayers() {
+    GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false);
+    if (network == nullptr || world == nullptr) {
+        return;
+    }
+    // The host's settings as this peer knows them: the server's own, or the
+    // copy a client received before the order to pause (one connection
+    // carries both, in order).
+    const GameSettings *settings = network->getGameSettings();
+    const int count = std::min(world->getFactionCount(), settings->getFactionCount());
+    for (int i = 0; i < count; ++i) {
+        Faction *faction = world->getFaction(i);
+        // A player the computer replaced keeps the computer (every peer
+        // marked it so in its own settings, by the same order).
+        if (settings->getFactionControl(i) != ctNetwork ||
+            gameSettings.getNetworkPlayerStatuses(i) == npstDisconnected || !faction->isAnyCpuControlled()) {
+            continue;
+        }
+        faction->setControlType(ctNetwork);
+        gameSettings.setFactionControl(i, ctNetwork);
+    }
 }
 
 std::string Game::joinSavedGameCopyPath() {
@@ -208,9 +234,32 @@ std::string Game::joinSavedGameCopyPath() {
     return root + "temp/talvor-saved-server.zip";
 }
 
+bool Game::ordersBeforeJoinPauseApplied(ServerInterface &server) {
+    const int frame = world->getFrameCount();
+    bool applied = true;
+    {
+        MutexLocker lock(server.getServerAccessMutex(), CODE_AT_LINE);
+        applied = server.getRequestedCommands().empty();
+    }
+    for (int i = 0; i < GameConstants::maxPlayers && applied; ++i) {
+        MutexLocker lock(server.getSlotMutex(i), CODE_AT_LINE);
+        ConnectionSlot *slot = server.getSlot(i, false);
+        if (slot == nullptr || !slot->isConnected() || slot->getJoiningRunningMatch()) {
+            continue;
+        }
+        applied = slot->getCurrentFrameCount() >= frame && slot->getPendingNetworkCommands(false).empty();
+    }
+    joinSaveQuietCalls = applied ? joinSaveQuietCalls + 1 : 0;
+    return joinSaveQuietCalls >= 2;
+}
+
 bool Game::sendSavedGameToJoiners(ServerInterface &server) {
     // The slot that asked keeps asking until the save went out: a save that
-    // failed is tried again at the next update.
+    // failed, or that waits for the players' last orders, is tried again at
+    // the next update.
+    if (!ordersBeforeJoinPauseApplied(server)) {
+        return false;
+    }
     std::string savedPath;
     bool compressed = false;
     const std::string copyPath = joinSavedGameCopyPath();

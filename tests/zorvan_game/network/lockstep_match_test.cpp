@@ -4,7 +4,8 @@
 // its peer's commander, the host's free seat by the host's computer player.
 // Every peer must reach the same world checksum on every frame, and so must a
 // one-process replay of the orders the host applied. A client that dies or
-// falls behind is dropped by the host while the others go on.
+// falls behind is dropped by the host while the others go on; a player who
+// joins the running match is in step with them from its first frame.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,16 @@ std::string peerProgram() {
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     std::string self = length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
     return self.substr(0, self.rfind('/') + 1) + "lockstep_peer";
+}
+
+// Frame number to its checksum line.
+std::map<int, std::string> readFrames(const std::string &path) {
+    std::ifstream in(path);
+    std::map<int, std::string> frames;
+    for (std::string line; std::getline(in, line);) {
+        frames[std::atoi(line.c_str())] = line;
+    }
+    return frames;
 }
 
 std::vector<std::string> readLines(const std::string &path) {
@@ -111,8 +122,9 @@ protected:
     }
 
     TempDir folder;
-    // The host's game port and the admin port after it.
-    int port = ZorvanTest::freeLoopbackPortBlock(2);
+    // The host's game port, the admin port after it, then the file server
+    // and its data ports.
+    int port = ZorvanTest::freeLoopbackPortBlock(12);
 };
 
 TEST_F(LockstepMatchTest, AHostAndTwoClientsStayInStepAndAReplayOfTheHostsOrdersReachesTheSameWorld) {
@@ -248,6 +260,54 @@ TEST_F(LockstepMatchTest, TheHostsMatchPausesForALaggingClientAndResumesWhenItCa
     ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
     EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))))
         << hostPeer->transcript() << slow->transcript();
+}
+
+
+// A host and two clients play; a new player joins the running match at the
+// computer's seat. The host hands the player that faction, pauses, saves the
+// match and serves the save; the joiner fetches it from the host's file
+// server, loads it and tells the host, which resumes the match on every peer.
+// From the first frame the joiner plays, its world is the others'.
+TEST_F(LockstepMatchTest, APlayerJoiningTheRunningMatchTakesTheComputersSeatAndIsInStepFromItsFirstFrame) {
+    const int frames = 1200;
+    std::unique_ptr<ChildProcess> hostPeer = host(2, frames, {"--pace-ms", "10", "--allow-join"});
+    std::unique_ptr<ChildProcess> first = client(1, frames);
+    std::unique_ptr<ChildProcess> second = client(2, frames);
+    std::string rest;
+    // Once the players' units have been moved and stopped and the computer
+    // has played a while.
+    ASSERT_TRUE(hostPeer->waitForLine("selection stop ", rest, 60000)) << hostPeer->transcript();
+    std::unique_ptr<ChildProcess> joiner =
+        start("join", {"--port", std::to_string(port), "--frames", std::to_string(frames), "--out",
+                       folder.file("joiner.txt")});
+    ASSERT_TRUE(joiner->waitForLine("joined at frame ", rest, 120000)) << joiner->transcript()
+                                                                         << hostPeer->transcript();
+    const int joinedAt = std::atoi(rest.c_str());
+    EXPECT_NE(std::string::npos, rest.find(" as faction 3")) << rest;
+    EXPECT_EQ(0, finish(*joiner, 120000)) << joiner->transcript();
+    EXPECT_EQ(0, finish(*first, 120000)) << first->transcript();
+    EXPECT_EQ(0, finish(*second, 120000)) << second->transcript();
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+    // The whole match stood at the frame of the save until the joiner had it.
+    const std::string pausedAt = "match paused at frame " + std::to_string(joinedAt) + "\n";
+    EXPECT_NE(std::string::npos, hostPeer->transcript().find(pausedAt)) << hostPeer->transcript();
+    for (const ChildProcess *peer : {first.get(), second.get()}) {
+        EXPECT_NE(std::string::npos, peer->transcript().find(pausedAt)) << peer->transcript();
+    }
+
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client2.txt"))));
+    const std::map<int, std::string> hostFrames = readFrames(folder.file("host.txt"));
+    const std::map<int, std::string> joinerFrames = readFrames(folder.file("joiner.txt"));
+    ASSERT_GT(joinedAt, 230);
+    ASSERT_EQ(static_cast<std::size_t>(frames - joinedAt), joinerFrames.size());
+    EXPECT_EQ(joinedAt + 1, joinerFrames.begin()->first);
+    for (const auto &frame : joinerFrames) {
+        ASSERT_EQ(hostFrames.at(frame.first), frame.second) << "the first frame that differs\n"
+                                                      << joiner->transcript() << hostPeer->transcript();
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 //   lockstep_peer host   --port P --clients C --frames N --out F --records R [options]
 //   lockstep_peer client --port P --frames N --out F [--die-at-frame K] [--day-time S]
 //                        [--simulate-lag MS [--lag-seconds S]]
+//   lockstep_peer join   --port P --frames N --out F
 //   lockstep_peer replay --records R --frames N --out F
 //
 // Common: --data-root D (the checkout, with techs/, tilesets/ and maps/).
@@ -22,10 +23,16 @@
 // answers the lag reports and pauses; every peer's world stands while its
 // match is paused), --linger-seconds S (how long it waits for its clients to
 // leave), --max-ahead F (the most frames the host runs ahead of its slowest
-// connected client, as a host paced by the game's clock stays; 0: no limit). Output lines on stdout name what happened ("listening", "launched",
+// connected client, as a host paced by the game's clock stays; 0: no limit),
+// --allow-join (players may join the running match: the host's match runs its
+// join duties and its file server serves the save on the port after the
+// admin port). A joiner connects to the running match, takes the computer's
+// seat through the game's own join (the host's save, fetched and loaded) and
+// writes the checksums of the frames it played, from the one after the save.
+// Output lines on stdout name what happened ("listening", "launched",
 // "started", "chat: ...", "lag pause slot N", "slot N closed at frame F",
 // "faction N replaced as NAME at frame F", "match paused at frame F",
-// "match resumed at frame F",
+// "match resumed at frame F", "joined at frame F as faction N",
 // "quit at frame F", "done").
 
 #include <signal.h>
@@ -54,6 +61,7 @@
 #include "facilities/game_paths.h"
 #include "game/computer_player_name_prefix.h"
 #include "game/game.h"
+#include "game/join_in_progress.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "gui/selection.h"
@@ -93,6 +101,7 @@ struct Options {
     bool pauseForLag = false;
     bool replaceDropped = false;
     bool matchLag = false;
+    bool allowJoin = false;
     int lagSeconds = 60;
     std::string lagLimits;
     std::string dayTime = "1000";
@@ -116,6 +125,10 @@ Options parse(int argc, char **argv) {
         }
         if (key == "--match-lag") {
             options.matchLag = true;
+            continue;
+        }
+        if (key == "--allow-join") {
+            options.allowJoin = true;
             continue;
         }
         ++i;
@@ -177,7 +190,8 @@ void setUpProcess(const Options &options) {
     config.setInt("AiLog", 0, true);
     config.setBool("AiRedir", false, true);
     config.setBool("EnableAIWorkerThreads", false, true);
-    config.setBool("EnableFTPServer", false, true);
+    // Only a host that lets players join runs its file server, for the save.
+    config.setBool("EnableFTPServer", options.allowJoin, true);
     // The host writes the orders it applied for the replay check.
     config.setBool("SaveCommandsForReplay", true, true);
     config.setString("NetPlayerName", options.mode + std::to_string(getpid()), true);
@@ -186,6 +200,8 @@ void setUpProcess(const Options &options) {
         config.setString("PortServer", std::to_string(options.port), true);
         // The admin port beside the game port; the file server is off.
         config.setString("ServerAdminPort", std::to_string(options.port + 1), true);
+        // The file server and its data ports after that.
+        config.setString("FTPServerPort", std::to_string(options.port + 2), true);
     }
     if (options.simulatedLagMillis > 0) {
         // Every receiving pass of the first minute sleeps this long.
@@ -409,12 +425,13 @@ void sayChat(NetworkInterface *interface) {
     }
 }
 
-// The frame of the last command list of the connected client furthest behind.
+// The frame of the last command list of the connected client furthest behind;
+// a player still joining sends none yet.
 int slowestClientFrame(ServerInterface &server) {
     int slowest = std::numeric_limits<int>::max();
     for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
         ConnectionSlot *connection = server.getSlot(slot, true);
-        if (connection != nullptr && connection->isConnected()) {
+        if (connection != nullptr && connection->isConnected() && !connection->getJoiningRunningMatch()) {
             slowest = std::min(slowest, connection->getCurrentFrameCount());
         }
     }
@@ -438,6 +455,7 @@ int runHost(const Options &options) {
         return 2;
     }
     GameSettings settings = matchSettings(options);
+    server->setAllowInGameJoin(options.allowJoin);
     if (!server->launchGame(&settings)) {
         say("error: launch refused");
         return 2;
@@ -452,7 +470,8 @@ int runHost(const Options &options) {
         UnitFactions unitFactions;
         unitFactions.refresh(*match.match.world);
         server->setUnitFactionLookup([&unitFactions](int unitId) { return unitFactions.factionOf(unitId); });
-        if (options.matchLag) {
+        const bool matchDuties = options.matchLag || options.allowJoin;
+        if (matchDuties) {
             // The match itself answers the lag reports, as a host's match does.
             server->setClientLagCallback(match.match.game->getClientLagCallback());
         }
@@ -482,7 +501,7 @@ int runHost(const Options &options) {
                 match.match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
             }
             replaced.report(*match.match.game, frame);
-            if (options.matchLag) {
+            if (matchDuties) {
                 match.match.game->updateHostNetworkDuties(server);
                 if (holdWhilePaused(*match.match.game, [&] {
                         manager.update();
@@ -576,6 +595,70 @@ int runClient(const Options &options) {
     return result;
 }
 
+// A player joining the running match through the game's own join: it asks
+// to be let in, fetches and loads the host's save, and starts where the host
+// stands; it then plays its frames as the others do (its seat gives no
+// orders).
+int runJoin(const Options &options) {
+    NetworkManager &manager = NetworkManager::getInstance();
+    manager.init(nrClient, false);
+    ClientInterface *client = manager.getClientInterface(true);
+    client->connect(Shared::Platform::IpAddress("127.0.0.1"), options.port);
+    std::map<int, uint32_t> frameCRCs;
+    int result = 0;
+    {
+        std::unique_ptr<Game> game;
+        {
+            JoinInProgress join(*client);
+            const bool ended = waitFor(
+                [&] {
+                    return join.getStage() == JoinInProgress::saveReady || join.getStage() == JoinInProgress::failed;
+                },
+                120, [&] {
+                    client->updateLobby();
+                    join.update();
+                });
+            if (!ended || join.getStage() != JoinInProgress::saveReady) {
+                say("error: no save to join: " + join.getError());
+                return 2;
+            }
+            say("save arrived");
+            game = join.newMatch(nullptr);
+        }
+        game->load();
+        // Waits for the host at the start, as every player's match does.
+        game->init();
+        World *world = game->getWorld();
+        say("joined at frame " + std::to_string(world->getFrameCount()) + " as faction " +
+            std::to_string(world->getThisFactionIndex()));
+        ReplacedFactions replaced;
+        holdWhilePaused(*game, [&] { manager.update(); });
+        while (world->getFrameCount() < options.frames) {
+            ZorvanTest::stepMatchFrame(*world);
+            frameCRCs[world->getFrameCount()] = world->getFrameCRC();
+            manager.update();
+            replaced.report(*game, world->getFrameCount());
+            if (holdWhilePaused(*game, [&] { manager.update(); })) {
+                frameCRCs[world->getFrameCount()] = world->getFrameCRC();
+            }
+            if (client->getQuitRequested()) {
+                say("quit at frame " + std::to_string(world->getFrameCount()));
+                result = 4;
+                break;
+            }
+        }
+    }
+    std::ofstream out(options.out);
+    for (const auto &entry : frameCRCs) {
+        out << entry.first << " " << entry.second << "\n";
+    }
+    out.close();
+    sayChat(client);
+    manager.end();
+    say("done");
+    return result;
+}
+
 int runReplay(const Options &options) {
     std::ifstream in(options.records, std::ios::binary);
     const GameSettings settings = matchSettings(options);
@@ -609,6 +692,9 @@ int main(int argc, char **argv) {
         }
         if (options.mode == "client") {
             return runClient(options);
+        }
+        if (options.mode == "join") {
+            return runJoin(options);
         }
         if (options.mode == "replay") {
             return runReplay(options);

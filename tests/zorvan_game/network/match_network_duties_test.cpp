@@ -316,9 +316,14 @@ TEST_F(MatchNetworkDutiesTest, AJoinerTakesOverTheComputersFactionAndIsSentTheSa
     match.game->updateHostNetworkDuties(server);
     EXPECT_EQ(nullptr, match.game->getAiInterface(2));
     EXPECT_NE(nullptr, match.game->getAiInterface(1)) << "the other computer player stays";
-    EXPECT_EQ(ctNetwork, match.world->getFaction(2)->getControlType());
+    EXPECT_EQ(ctNetwork, match.game->getGameSettings()->getFactionControl(2));
     EXPECT_EQ(0, match.game->getGameSettings()->getNetworkPlayerStatuses(2));
+    // The faction goes to the player at the pause, the frame every peer
+    // applies it on; the computer's other faction stays its own.
+    EXPECT_EQ(ctCpuUltra, match.world->getFaction(2)->getControlType());
     ASSERT_TRUE(stepUntil([&] { return match.game->getPaused(); }, 2 * period));
+    EXPECT_EQ(ctNetwork, match.world->getFaction(2)->getControlType());
+    EXPECT_NE(ctNetwork, match.world->getFaction(1)->getControlType());
 
     // A file where the save's folder must go: nothing is saved, no Ready is
     // sent, and the next update tries again.
