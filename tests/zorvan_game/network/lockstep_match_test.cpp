@@ -213,6 +213,37 @@ TEST_F(LockstepMatchTest, AKilledClientsFactionGoesToAComputerPlayerAndTheOthers
     EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client2.txt"))));
 }
 
+// The same with the killed player an observer: its slot closes and it is
+// told, but nobody takes over what it watched.
+TEST_F(LockstepMatchTest, AKilledObserverGetsNoComputerPlayerAndTheOthersGoOnInStep) {
+    const int frames = 800;
+    std::unique_ptr<ChildProcess> hostPeer =
+        host(3, frames, {"--pace-ms", "10", "--replace-dropped", "--observer-seat", "3"});
+    std::vector<std::unique_ptr<ChildProcess>> clients;
+    for (int index = 1; index <= 3; ++index) {
+        clients.push_back(client(index, frames, {"--die-as-observer-at", "200"}));
+    }
+    std::string rest;
+    ASSERT_TRUE(hostPeer->waitForLine("slot 3 closed at frame ", rest, 60000)) << hostPeer->transcript();
+    const std::string notice = "chat: Player #4 [seat3] has disconnected, but player was only an observer!";
+    ASSERT_TRUE(hostPeer->waitForLine(notice, rest, 10000)) << hostPeer->transcript();
+    int finished = 0;
+    for (const std::unique_ptr<ChildProcess> &peer : clients) {
+        finished += finish(*peer, 120000) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(2, finished) << "the observer was killed, the players finished";
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+    EXPECT_EQ(std::string::npos, hostPeer->transcript().find("faction 3 replaced")) << hostPeer->transcript();
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    for (int index = 1; index <= 3; ++index) {
+        const std::vector<std::string> own = readLines(folder.file("client" + std::to_string(index) + ".txt"));
+        if (!own.empty()) {
+            EXPECT_EQ(-1, firstDifference(hostCRCs, own)) << "client " << index;
+        }
+    }
+}
+
 // The client's receiver sleeps through its first minute, so it sends no
 // command list after the start: with a time limit of 18 s it is warned at the
 // first check (15 s after the start, more than 9 s behind), the match is asked

@@ -11,6 +11,7 @@
 //
 //   lockstep_peer host   --port P --clients C --frames N --out F --records R [options]
 //   lockstep_peer client --port P --frames N --out F [--die-at-frame K] [--day-time S]
+//                        [--die-as-observer-at K]
 //                        [--simulate-lag MS [--lag-seconds S]]
 //   lockstep_peer join   --port P --frames N --out F
 //   lockstep_peer replay --records R --frames N --out F
@@ -24,6 +25,7 @@
 // match is paused), --linger-seconds S (how long it waits for its clients to
 // leave), --max-ahead F (the most frames the host runs ahead of its slowest
 // connected client, as a host paced by the game's clock stays; 0: no limit),
+// --observer-seat S (the player at seat S only watches: observers' team),
 // --allow-join (players may join the running match: the host's match runs its
 // join duties and its file server serves the save on the port after the
 // admin port). A joiner connects to the running match, takes the computer's
@@ -95,6 +97,8 @@ struct Options {
     int period = 10;
     int paceMillis = 0;
     int dieAtFrame = -1;
+    int dieAsObserverAt = -1;
+    int observerSeat = -1;
     int simulatedLagMillis = 0;
     int lingerSeconds = 60;
     int maxAheadFrames = 100;
@@ -139,6 +143,8 @@ Options parse(int argc, char **argv) {
         else if (key == "--period") options.period = std::stoi(value);
         else if (key == "--pace-ms") options.paceMillis = std::stoi(value);
         else if (key == "--die-at-frame") options.dieAtFrame = std::stoi(value);
+        else if (key == "--die-as-observer-at") options.dieAsObserverAt = std::stoi(value);
+        else if (key == "--observer-seat") options.observerSeat = std::stoi(value);
         else if (key == "--simulate-lag") options.simulatedLagMillis = std::stoi(value);
         else if (key == "--lag-seconds") options.lagSeconds = std::stoi(value);
         else if (key == "--linger-seconds") options.lingerSeconds = std::stoi(value);
@@ -240,7 +246,7 @@ GameSettings matchSettings(const Options &options) {
     for (int i = 0; i < 4; ++i) {
         settings.setFactionTypeName(i, i % 2 == 0 ? "highguard" : "marshfolk");
         settings.setFactionControl(i, controls[i]);
-        settings.setTeam(i, i);
+        settings.setTeam(i, i == options.observerSeat ? Faction::observerTeam : i);
         settings.setStartLocationIndex(i, i);
         settings.setNetworkPlayerName(i, controls[i] == ctCpuUltra ? "computer" : "seat" + std::to_string(i));
         settings.setNetworkPlayerLanguages(i, "english");
@@ -274,6 +280,12 @@ public:
         const int own = settings.getThisFactionIndex();
         match.world->setThisFactionIndex(own);
         match.world->setThisTeamIndex(settings.getTeam(own));
+        // As the match's own set-up does: the observers' team only watches.
+        for (int i = 0; i < match.world->getFactionCount(); ++i) {
+            if (match.world->getFaction(i)->getTeam() == Faction::observerTeam) {
+                match.world->getFaction(i)->setPersonalityType(fptObserver);
+            }
+        }
         // As the match's own set-up does: a replaced player's name is marked.
         setComputerPlayerNamePrefix(buildComputerPlayerNamePrefix(Lang::getInstance().getString("AI")));
         if (computerPlayers) {
@@ -567,7 +579,8 @@ int runClient(const Options &options) {
         say("started");
         ReplacedFactions replaced;
         for (int frame = 1; frame <= options.frames; ++frame) {
-            if (frame == options.dieAtFrame) {
+            const bool observer = settings.getTeam(settings.getThisFactionIndex()) == Faction::observerTeam;
+            if (frame == options.dieAtFrame || (observer && frame == options.dieAsObserverAt)) {
                 // As a crash or a killed process leaves the host: no notice.
                 raise(SIGKILL);
             }
