@@ -789,6 +789,10 @@ private:
     // applied after the save would be missing from the joiner's world.
     bool ordersBeforeJoinPauseApplied(ServerInterface &server);
     int joinSaveQuietCalls = 0;
+    // The slots of the players the join pause is for: when all of them have
+    // left before loading, the others' match goes on.
+    std::vector<int> joinPauseSlots;
+    bool joinersAllLeft(ServerInterface &server);
     // At the join pause, on every peer alike: the factions that the network
     // settings now give to a player (not one the computer replaced) leave
     // the computer's control. Control changes what the world's rules do

@@ -55,7 +55,9 @@ JoinSlotState readSlot(ServerInterface &server, int slotIndex) {
     state.exists = true;
     state.connected = slot->isConnected();
     state.joining = slot->getJoiningRunningMatch();
-    state.readyToLaunch = slot->getJoinLaunchReceived();
+    // A launch request outlives its connection: once the player has gone
+    // it asks for nothing (the match would be saved for nobody).
+    state.readyToLaunch = slot->getJoinLaunchReceived() && state.connected;
     state.savedGameSent = slot->getJoinReadySent();
     state.pauseRequested = slot->getRejoinedSlot();
     state.unpauseRequested = slot->getReadyToResume();
@@ -113,10 +115,22 @@ bool Game::updateJoinDuties(ServerInterface *server) {
             }
         } else if (anySlot(*server, &JoinSlotState::readyToLaunch)) {
             sendSavedGameToJoiners(*server);
+        } else if (!joinPauseSlots.empty() && joinersAllLeft(*server)) {
+            SystemFlags::handleDebug(SystemFlags::debugSystem,
+                                     "In [%s::%s Line: %d] the joining players left; the match resumes\n",
+                                     __FILE_NAME__, __FUNCTION__, __LINE__);
+            joinPauseSlots.clear();
+            if (!pausedBeforeJoinGame && !joinResumeRequestSent) {
+                commander.tryResumeGame(true, true);
+                joinResumeRequestSent = true;
+            }
         }
     }
     if (!pausedForJoinGame && joinResumeRequestSent) {
         joinResumeRequestSent = false;
+    }
+    if (!pausedForJoinGame && !joinPauseRequestSent) {
+        joinPauseSlots.clear();
     }
     return false;
 }
@@ -170,6 +184,10 @@ bool Game::takeOverJoiningFactions(ServerInterface &server) {
             mustPause = true;
         }
         if (state.joining) {
+            const int slot = faction->getStartLocationIndex();
+            if (std::find(joinPauseSlots.begin(), joinPauseSlots.end(), slot) == joinPauseSlots.end()) {
+                joinPauseSlots.push_back(slot);
+            }
             gameSettings.setFactionControl(i, ctNetwork);
             gameSettings.setNetworkPlayerName(i, serverSettings.getNetworkPlayerName(i));
             gameSettings.setNetworkPlayerUUID(i, serverSettings.getNetworkPlayerUUID(i));
@@ -232,6 +250,15 @@ std::string Game::joinSavedGameCopyPath() {
         }
     }
     return root + "temp/talvor-saved-server.zip";
+}
+
+bool Game::joinersAllLeft(ServerInterface &server) {
+    for (int slot : joinPauseSlots) {
+        if (readSlot(server, slot).connected) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Game::ordersBeforeJoinPauseApplied(ServerInterface &server) {
