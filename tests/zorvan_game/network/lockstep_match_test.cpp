@@ -341,4 +341,33 @@ TEST_F(LockstepMatchTest, APlayerJoiningTheRunningMatchTakesTheComputersSeatAndI
     }
 }
 
+// A host without a file server: the joiner cannot fetch the save and says
+// why; once it has gone, the match it was paused for resumes and the others
+// go on in step.
+TEST_F(LockstepMatchTest, AJoinerThatCannotFetchTheSaveSaysWhyAndTheOthersGoOn) {
+    const int frames = 800;
+    std::unique_ptr<ChildProcess> hostPeer =
+        host(2, frames, {"--pace-ms", "10", "--allow-join", "--no-file-server"});
+    std::unique_ptr<ChildProcess> first = client(1, frames);
+    std::unique_ptr<ChildProcess> second = client(2, frames);
+    std::string rest;
+    ASSERT_TRUE(hostPeer->waitForLine("started", rest, 60000)) << hostPeer->transcript();
+    std::unique_ptr<ChildProcess> joiner =
+        start("join", {"--port", std::to_string(port), "--frames", std::to_string(frames), "--out",
+                       folder.file("joiner.txt")});
+    EXPECT_EQ(2, finish(*joiner, 120000)) << joiner->transcript();
+    EXPECT_NE(std::string::npos,
+              joiner->transcript().find("error: no save to join: The host's saved game could not be fetched: "))
+        << joiner->transcript();
+    ASSERT_TRUE(hostPeer->waitForLine("match paused at frame ", rest, 60000)) << hostPeer->transcript();
+    ASSERT_TRUE(hostPeer->waitForLine("match resumed at frame ", rest, 60000)) << hostPeer->transcript();
+    EXPECT_EQ(0, finish(*first, 120000)) << first->transcript();
+    EXPECT_EQ(0, finish(*second, 120000)) << second->transcript();
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client2.txt"))));
+}
+
 }  // namespace

@@ -28,7 +28,8 @@
 // --observer-seat S (the player at seat S only watches: observers' team),
 // --allow-join (players may join the running match: the host's match runs its
 // join duties and its file server serves the save on the port after the
-// admin port). A joiner connects to the running match, takes the computer's
+// admin port; with --no-file-server it has none, and a joiner cannot fetch
+// the save). A joiner connects to the running match, takes the computer's
 // seat through the game's own join (the host's save, fetched and loaded) and
 // writes the checksums of the frames it played, from the one after the save.
 // Output lines on stdout name what happened ("listening", "launched",
@@ -106,6 +107,7 @@ struct Options {
     bool replaceDropped = false;
     bool matchLag = false;
     bool allowJoin = false;
+    bool noFileServer = false;
     int lagSeconds = 60;
     std::string lagLimits;
     std::string dayTime = "1000";
@@ -133,6 +135,10 @@ Options parse(int argc, char **argv) {
         }
         if (key == "--allow-join") {
             options.allowJoin = true;
+            continue;
+        }
+        if (key == "--no-file-server") {
+            options.noFileServer = true;
             continue;
         }
         ++i;
@@ -197,7 +203,7 @@ void setUpProcess(const Options &options) {
     config.setBool("AiRedir", false, true);
     config.setBool("EnableAIWorkerThreads", false, true);
     // Only a host that lets players join runs its file server, for the save.
-    config.setBool("EnableFTPServer", options.allowJoin, true);
+    config.setBool("EnableFTPServer", options.allowJoin && !options.noFileServer, true);
     // The host writes the orders it applied for the replay check.
     config.setBool("SaveCommandsForReplay", true, true);
     config.setString("NetPlayerName", options.mode + std::to_string(getpid()), true);
