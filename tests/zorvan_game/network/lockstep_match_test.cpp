@@ -339,6 +339,12 @@ TEST_F(LockstepMatchTest, APlayerJoiningTheRunningMatchTakesTheComputersSeatAndI
         ASSERT_EQ(hostFrames.at(frame.first), frame.second) << "the first frame that differs\n"
                                                       << joiner->transcript() << hostPeer->transcript();
     }
+    // The joiner's own orders were taken and applied by every peer alike.
+    int joinerOrders = 0;
+    for (const auto &entry : readRecords(folder.file("records.bin"))) {
+        joinerOrders += entry.second.getFromFactionIndex() == 3 && entry.first > joinedAt ? 1 : 0;
+    }
+    EXPECT_GT(joinerOrders, 0);
 }
 
 // A host without a file server: the joiner cannot fetch the save and says

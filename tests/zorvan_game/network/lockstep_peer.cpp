@@ -616,8 +616,8 @@ int runClient(const Options &options) {
 
 // A player joining the running match through the game's own join: it asks
 // to be let in, fetches and loads the host's save, and starts where the host
-// stands; it then plays its frames as the others do (its seat gives no
-// orders).
+// stands; it then plays its frames as the others do, its seat played by a
+// stand-in computer player of the test's own through its commander.
 int runJoin(const Options &options) {
     NetworkManager &manager = NetworkManager::getInstance();
     manager.init(nrClient, false);
@@ -650,9 +650,13 @@ int runJoin(const Options &options) {
         World *world = game->getWorld();
         say("joined at frame " + std::to_string(world->getFrameCount()) + " as faction " +
             std::to_string(world->getThisFactionIndex()));
+        const int own = world->getThisFactionIndex();
+        AiInterface standIn(game.get(), own, world->getFaction(own)->getTeam(), -1);
+        standIn.setOrdersThroughCommander(true);
         ReplacedFactions replaced;
         holdWhilePaused(*game, [&] { manager.update(); });
         while (world->getFrameCount() < options.frames) {
+            standIn.signalWorkerFrame(world->getFrameCount());
             ZorvanTest::stepMatchFrame(*world);
             frameCRCs[world->getFrameCount()] = world->getFrameCRC();
             manager.update();
