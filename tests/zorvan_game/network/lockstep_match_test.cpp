@@ -105,6 +105,11 @@ protected:
         arguments.insert(arguments.end(), more.begin(), more.end());
         return start("client", arguments);
     }
+    // A player who joins the running match.
+    std::unique_ptr<ChildProcess> joiner(int frames) {
+        return start("join", {"--port", std::to_string(port), "--frames", std::to_string(frames), "--out",
+                              folder.file("joiner.txt")});
+    }
     // Reads the peer's lines until it ends; its exit code.
     static int finish(ChildProcess &child, int timeoutMillis) {
         std::string line;
@@ -308,14 +313,12 @@ TEST_F(LockstepMatchTest, APlayerJoiningTheRunningMatchTakesTheComputersSeatAndI
     // Once the players' units have been moved and stopped and the computer
     // has played a while.
     ASSERT_TRUE(hostPeer->waitForLine("selection stop ", rest, 60000)) << hostPeer->transcript();
-    std::unique_ptr<ChildProcess> joiner =
-        start("join", {"--port", std::to_string(port), "--frames", std::to_string(frames), "--out",
-                       folder.file("joiner.txt")});
-    ASSERT_TRUE(joiner->waitForLine("joined at frame ", rest, 120000)) << joiner->transcript()
+    std::unique_ptr<ChildProcess> joining = joiner(frames);
+    ASSERT_TRUE(joining->waitForLine("joined at frame ", rest, 120000)) << joining->transcript()
                                                                          << hostPeer->transcript();
     const int joinedAt = std::atoi(rest.c_str());
     EXPECT_NE(std::string::npos, rest.find(" as faction 3")) << rest;
-    EXPECT_EQ(0, finish(*joiner, 120000)) << joiner->transcript();
+    EXPECT_EQ(0, finish(*joining, 120000)) << joining->transcript();
     EXPECT_EQ(0, finish(*first, 120000)) << first->transcript();
     EXPECT_EQ(0, finish(*second, 120000)) << second->transcript();
     ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
@@ -337,7 +340,7 @@ TEST_F(LockstepMatchTest, APlayerJoiningTheRunningMatchTakesTheComputersSeatAndI
     EXPECT_EQ(joinedAt + 1, joinerFrames.begin()->first);
     for (const auto &frame : joinerFrames) {
         ASSERT_EQ(hostFrames.at(frame.first), frame.second) << "the first frame that differs\n"
-                                                      << joiner->transcript() << hostPeer->transcript();
+                                                      << joining->transcript() << hostPeer->transcript();
     }
     // The joiner's own orders were taken and applied by every peer alike.
     int joinerOrders = 0;
@@ -358,13 +361,11 @@ TEST_F(LockstepMatchTest, AJoinerThatCannotFetchTheSaveSaysWhyAndTheOthersGoOn) 
     std::unique_ptr<ChildProcess> second = client(2, frames);
     std::string rest;
     ASSERT_TRUE(hostPeer->waitForLine("started", rest, 60000)) << hostPeer->transcript();
-    std::unique_ptr<ChildProcess> joiner =
-        start("join", {"--port", std::to_string(port), "--frames", std::to_string(frames), "--out",
-                       folder.file("joiner.txt")});
-    EXPECT_EQ(2, finish(*joiner, 120000)) << joiner->transcript();
+    std::unique_ptr<ChildProcess> joining = joiner(frames);
+    EXPECT_EQ(2, finish(*joining, 120000)) << joining->transcript();
     EXPECT_NE(std::string::npos,
-              joiner->transcript().find("error: no save to join: The host's saved game could not be fetched: "))
-        << joiner->transcript();
+              joining->transcript().find("error: no save to join: The host's saved game could not be fetched: "))
+        << joining->transcript();
     ASSERT_TRUE(hostPeer->waitForLine("match paused at frame ", rest, 60000)) << hostPeer->transcript();
     ASSERT_TRUE(hostPeer->waitForLine("match resumed at frame ", rest, 60000)) << hostPeer->transcript();
     EXPECT_EQ(0, finish(*first, 120000)) << first->transcript();

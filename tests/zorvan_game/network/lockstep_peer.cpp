@@ -115,30 +115,25 @@ struct Options {
     std::string records;
 };
 
+// The options without a value.
+const std::pair<const char *, bool Options::*> flags[] = {
+    {"--pause-for-lag", &Options::pauseForLag}, {"--replace-dropped", &Options::replaceDropped},
+    {"--match-lag", &Options::matchLag},        {"--allow-join", &Options::allowJoin},
+    {"--no-file-server", &Options::noFileServer},
+};
+
 Options parse(int argc, char **argv) {
     Options options;
     options.mode = argc > 1 ? argv[1] : "";
     for (int i = 2; i < argc; ++i) {
         const std::string key = argv[i];
         const std::string value = i + 1 < argc ? argv[i + 1] : "";
-        if (key == "--pause-for-lag") {
-            options.pauseForLag = true;
-            continue;
+        bool Options::*flag = nullptr;
+        for (const auto &known : flags) {
+            flag = key == known.first ? known.second : flag;
         }
-        if (key == "--replace-dropped") {
-            options.replaceDropped = true;
-            continue;
-        }
-        if (key == "--match-lag") {
-            options.matchLag = true;
-            continue;
-        }
-        if (key == "--allow-join") {
-            options.allowJoin = true;
-            continue;
-        }
-        if (key == "--no-file-server") {
-            options.noFileServer = true;
+        if (flag != nullptr) {
+            options.*flag = true;
             continue;
         }
         ++i;
