@@ -22,6 +22,7 @@
 
 #include "build_paths.h"
 #include "child_process.h"
+#include "global/control_type.h"
 #include "network/network_command.h"
 #include "temp_dir.h"
 
@@ -322,12 +323,15 @@ TEST_F(LockstepMatchTest, APlayerJoiningTheRunningMatchTakesTheComputersSeatAndI
     EXPECT_EQ(0, finish(*first, 120000)) << first->transcript();
     EXPECT_EQ(0, finish(*second, 120000)) << second->transcript();
     ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
-    // The whole match stood at the frame of the save until the joiner had it.
+    // The whole match stood at the frame of the save until the joiner had it,
+    // and every peer handed the computer's faction to the player.
     const std::string pausedAt = "match paused at frame " + std::to_string(joinedAt) + "\n";
-    EXPECT_NE(std::string::npos, hostPeer->transcript().find(pausedAt)) << hostPeer->transcript();
-    for (const ChildProcess *peer : {first.get(), second.get()}) {
+    const std::string network = "faction 3 control " + std::to_string(static_cast<int>(Zorvan::Game::ctNetwork)) + "\n";
+    for (const ChildProcess *peer : {hostPeer.get(), first.get(), second.get()}) {
         EXPECT_NE(std::string::npos, peer->transcript().find(pausedAt)) << peer->transcript();
+        EXPECT_NE(std::string::npos, peer->transcript().find(network)) << peer->transcript();
     }
+    EXPECT_NE(std::string::npos, joining->transcript().find(network)) << joining->transcript();
 
     const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
     ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());

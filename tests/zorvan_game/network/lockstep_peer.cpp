@@ -432,6 +432,14 @@ public:
     }
 };
 
+// Who controls each faction at the end ("faction N control C").
+void sayControls(const World &world) {
+    for (int i = 0; i < world.getFactionCount(); ++i) {
+        say("faction " + std::to_string(i) + " control " +
+            std::to_string(static_cast<int>(world.getFaction(i)->getControlType())));
+    }
+}
+
 void sayChat(NetworkInterface *interface) {
     for (const NetworkChatEntry &entry : interface->getChatTextList(true)) {
         say("chat: " + entry.text);
@@ -538,6 +546,7 @@ int runHost(const Options &options) {
             records.write(reinterpret_cast<const char *>(&entry.record), sizeof entry.record);
         }
         say("records " + std::to_string(match.match.game->getRecordedReplayCommands().size()));
+        sayControls(*match.match.world);
         server->setUnitFactionLookup(nullptr);
     }
     std::ofstream out(options.out);
@@ -597,6 +606,7 @@ int runClient(const Options &options) {
                 break;
             }
         }
+        sayControls(*match.match.world);
     }
     std::ofstream out(options.out);
     for (std::size_t i = 0; i < frameCRCs.size(); ++i) {
@@ -665,6 +675,7 @@ int runJoin(const Options &options) {
                 break;
             }
         }
+        sayControls(*world);
     }
     std::ofstream out(options.out);
     for (const auto &entry : frameCRCs) {
