@@ -8,9 +8,8 @@
 #include <string>
 
 #include "ai/ai_interface.h"
-#include "facilities/game_paths.h"
 #include "game/game.h"
-#include "global/config.h"
+#include "game/join_in_progress.h"
 #include "global/lang.h"
 #include "network/connection_slot.h"
 #include "network/network_manager.h"
@@ -240,17 +239,8 @@ void Game::handJoinedFactionsToTheirPlayers() {
     }
 }
 
-std::string Game::joinSavedGameCopyPath() {
-    const std::string logs = getGameReadWritePath(gamePathKindLogs);
-    std::string root = logs;
-    if (root.empty()) {
-        root = Config::getInstance().getString("UserData_Root", "");
-        if (!root.empty() && root.back() != '/') {
-            root += '/';
-        }
-    }
-    return root + "temp/talvor-saved-server.zip";
-}
+// Where the joining players fetch it from (the file server's "temp").
+std::string Game::joinSavedGameCopyPath() { return JoinInProgress::saveFolder() + JoinInProgress::hostSaveName; }
 
 bool Game::joinersAllLeft(ServerInterface &server) {
     for (int slot : joinPauseSlots) {
