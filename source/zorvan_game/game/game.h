@@ -790,6 +790,21 @@ private:
     // sent, when the save or its compressed copy failed.
     bool sendSavedGameToJoiners(ServerInterface &server);
     static std::string joinSavedGameCopyPath();
+    // Whether every player in the match has reported the pause frame and the
+    // host has applied all their orders, on this and the previous call (a
+    // slot's thread may be filing a list between the two reads). Orders
+    // applied after the save would be missing from the joiner's world.
+    bool ordersBeforeJoinPauseApplied(ServerInterface &server);
+    int joinSaveQuietCalls = 0;
+    // The slots of the players the join pause is for: when all of them have
+    // left before loading, the others' match goes on.
+    std::vector<int> joinPauseSlots;
+    bool joinersAllLeft(ServerInterface &server);
+    // At the join pause, on every peer alike: the factions that the network
+    // settings now give to a player (not one the computer replaced) leave
+    // the computer's control. Control changes what the world's rules do
+    // (path finding, targeting), so it changes on the same frame everywhere.
+    void handJoinedFactionsToTheirPlayers();
     bool joinResumeRequestSent = false;
     // The slow steps, printed (when the warnings are on) at most every three
     // seconds; they are not drawn.

@@ -15,6 +15,7 @@
 #include "global/lang.h"
 #include "global/logger.h"
 #include "graphics/renderer.h"
+#include "network/client_interface.h"
 #include "network/network_manager.h"
 #include "network/server_interface.h"
 #include "platform/common/chrono.h"
@@ -186,6 +187,14 @@ void Game::init(bool /*initForPreviewOnly*/) {
     }
     SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] ==== START GAME ====\n",
                              __FILE_NAME__, __FUNCTION__, __LINE__);
+    // A player who joined the running match tells the host it has loaded
+    // the host's save: the host then resumes the match for everyone.
+    if (NetworkManager::getInstance().getRole() == nrClient) {
+        ClientInterface *client = NetworkManager::getInstance().getClientInterface(false);
+        if (client != nullptr && client->getJoinResumed()) {
+            client->sendReadyMessage();
+        }
+    }
     // The saved document is not read after the set-up: a later scenario
     // change must not hand its nodes on. The first render still needs to
     // know the match came from a saved game.

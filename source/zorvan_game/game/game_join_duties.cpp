@@ -3,15 +3,16 @@
 // saved and the save is announced to the joiner, and resumes once the joiner
 // has loaded it.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "ai/ai_interface.h"
-#include "facilities/game_paths.h"
 #include "game/game.h"
-#include "global/config.h"
+#include "game/join_in_progress.h"
 #include "global/lang.h"
 #include "network/connection_slot.h"
+#include "network/network_manager.h"
 #include "network/network_message_ready.h"
 #include "network/network_text_format.h"
 #include "network/server_interface.h"
@@ -53,7 +54,9 @@ JoinSlotState readSlot(ServerInterface &server, int slotIndex) {
     state.exists = true;
     state.connected = slot->isConnected();
     state.joining = slot->getJoiningRunningMatch();
-    state.readyToLaunch = slot->getJoinLaunchReceived();
+    // A launch request outlives its connection: once the player has gone
+    // it asks for nothing (the match would be saved for nobody).
+    state.readyToLaunch = slot->getJoinLaunchReceived() && state.connected;
     state.savedGameSent = slot->getJoinReadySent();
     state.pauseRequested = slot->getRejoinedSlot();
     state.unpauseRequested = slot->getReadyToResume();
@@ -111,10 +114,22 @@ bool Game::updateJoinDuties(ServerInterface *server) {
             }
         } else if (anySlot(*server, &JoinSlotState::readyToLaunch)) {
             sendSavedGameToJoiners(*server);
+        } else if (!joinPauseSlots.empty() && joinersAllLeft(*server)) {
+            SystemFlags::handleDebug(SystemFlags::debugSystem,
+                                     "In [%s::%s Line: %d] the joining players left; the match resumes\n",
+                                     __FILE_NAME__, __FUNCTION__, __LINE__);
+            joinPauseSlots.clear();
+            if (!pausedBeforeJoinGame && !joinResumeRequestSent) {
+                commander.tryResumeGame(true, true);
+                joinResumeRequestSent = true;
+            }
         }
     }
     if (!pausedForJoinGame && joinResumeRequestSent) {
         joinResumeRequestSent = false;
+    }
+    if (!pausedForJoinGame && !joinPauseRequestSent) {
+        joinPauseSlots.clear();
     }
     return false;
 }
@@ -168,6 +183,10 @@ bool Game::takeOverJoiningFactions(ServerInterface &server) {
             mustPause = true;
         }
         if (state.joining) {
+            const int slot = faction->getStartLocationIndex();
+            if (std::find(joinPauseSlots.begin(), joinPauseSlots.end(), slot) == joinPauseSlots.end()) {
+                joinPauseSlots.push_back(slot);
+            }
             gameSettings.setFactionControl(i, ctNetwork);
             gameSettings.setNetworkPlayerName(i, serverSettings.getNetworkPlayerName(i));
             gameSettings.setNetworkPlayerUUID(i, serverSettings.getNetworkPlayerUUID(i));
@@ -182,7 +201,8 @@ bool Game::takeOverJoiningFactions(ServerInterface &server) {
             if (i < static_cast<int>(aiInterfaces.size())) {
                 aiInterfaces[i].reset();
             }
-            faction->setControlType(ctNetwork);
+            // The faction itself goes to the player at the join pause, on
+            // every peer on the same frame.
         } else if (!(state.exists && state.connected) && gameSettings.getFactionControl(i) == ctNetwork &&
                    getAiInterface(i) == nullptr && i < static_cast<int>(disconnectHandled.size())) {
             disconnectHandled[i] = false;
@@ -196,21 +216,67 @@ bool Game::takeOverJoiningFactions(ServerInterface &server) {
     return false;
 }
 
-std::string Game::joinSavedGameCopyPath() {
-    const std::string logs = getGameReadWritePath(gamePathKindLogs);
-    std::string root = logs;
-    if (root.empty()) {
-        root = Config::getInstance().getString("UserData_Root", "");
-        if (!root.empty() && root.back() != '/') {
-            root += '/';
+void Game::handJoinedFactionsToTheirPlayers() {
+    GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false);
+    if (network == nullptr || world == nullptr) {
+        return;
+    }
+    // The host's settings as this peer knows them: the server's own, or the
+    // copy a client received before the order to pause (one connection
+    // carries both, in order).
+    const GameSettings *settings = network->getGameSettings();
+    const int count = std::min(world->getFactionCount(), settings->getFactionCount());
+    for (int i = 0; i < count; ++i) {
+        Faction *faction = world->getFaction(i);
+        // A player the computer replaced keeps the computer (every peer
+        // marked it so in its own settings, by the same order).
+        if (settings->getFactionControl(i) != ctNetwork ||
+            gameSettings.getNetworkPlayerStatuses(i) == npstDisconnected || !faction->isAnyCpuControlled()) {
+            continue;
+        }
+        faction->setControlType(ctNetwork);
+        gameSettings.setFactionControl(i, ctNetwork);
+    }
+}
+
+// Where the joining players fetch it from (the file server's "temp").
+std::string Game::joinSavedGameCopyPath() { return JoinInProgress::saveFolder() + JoinInProgress::hostSaveName; }
+
+bool Game::joinersAllLeft(ServerInterface &server) {
+    for (int slot : joinPauseSlots) {
+        if (readSlot(server, slot).connected) {
+            return false;
         }
     }
-    return root + "temp/talvor-saved-server.zip";
+    return true;
+}
+
+bool Game::ordersBeforeJoinPauseApplied(ServerInterface &server) {
+    const int frame = world->getFrameCount();
+    bool applied = true;
+    {
+        MutexLocker lock(server.getServerAccessMutex(), CODE_AT_LINE);
+        applied = server.getRequestedCommands().empty();
+    }
+    for (int i = 0; i < GameConstants::maxPlayers && applied; ++i) {
+        MutexLocker lock(server.getSlotMutex(i), CODE_AT_LINE);
+        ConnectionSlot *slot = server.getSlot(i, false);
+        if (slot == nullptr || !slot->isConnected() || slot->getJoiningRunningMatch()) {
+            continue;
+        }
+        applied = slot->getCurrentFrameCount() >= frame && slot->getPendingNetworkCommands(false).empty();
+    }
+    joinSaveQuietCalls = applied ? joinSaveQuietCalls + 1 : 0;
+    return joinSaveQuietCalls >= 2;
 }
 
 bool Game::sendSavedGameToJoiners(ServerInterface &server) {
     // The slot that asked keeps asking until the save went out: a save that
-    // failed is tried again at the next update.
+    // failed, or that waits for the players' last orders, is tried again at
+    // the next update.
+    if (!ordersBeforeJoinPauseApplied(server)) {
+        return false;
+    }
     std::string savedPath;
     bool compressed = false;
     const std::string copyPath = joinSavedGameCopyPath();

@@ -57,6 +57,7 @@ void Game::setPaused(bool value, bool forceAllowPauseStateChange, bool clearCach
     if (value) {
         if (joinNetworkGame) {
             pausedBeforeJoinGame = paused;
+            handJoinedFactionsToTheirPlayers();
         }
         paused = true;
         pausedForJoinGame = joinNetworkGame;

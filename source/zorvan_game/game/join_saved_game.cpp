@@ -33,6 +33,10 @@ void JoinSavedGame::check(const XmlNode *gameNode, const GameSettings &settings)
                                        ", outside 0.." + std::to_string(GameSettings::slotCount),
                                    true);
     }
+    // The file's own settings are not played, but numbers out of range in
+    // them tell a damaged or hostile file: it is refused as a whole.
+    GameSettings savedSettings;
+    savedSettings.loadGame(gameNode);
     const std::size_t savedFactions = gameNode->getChild("World")->getChildList("Faction").size();
     if (savedFactions < static_cast<std::size_t>(factionCount)) {
         throw talvor_runtime_error("The host's saved game holds " + std::to_string(savedFactions) +
@@ -49,6 +53,16 @@ void JoinSavedGame::adjust(XmlNode *gameNode, GameSettings &settings, int player
     XmlNode *statsNode = writableChild(worldNode, "Stats");
     XmlNode *minimapNode = writableChild(worldNode, "Minimap");
     const int factionCount = settings.getFactionCount();
+    bool hasOwnFaction = false;
+    for (int i = 0; i < factionCount; ++i) {
+        hasOwnFaction = hasOwnFaction || settings.getStartLocationIndex(i) == playerIndex;
+    }
+    if (!hasOwnFaction) {
+        // Else the player would take over the host's own seat.
+        throw talvor_runtime_error("The host's settings give no faction to this player's start location " +
+                                       std::to_string(playerIndex),
+                                   true);
+    }
     minimapNode->removeChildren("fowPixmap1");
     for (int i = 0; i < factionCount; ++i) {
         XmlNode *factionNode = writableChild(worldNode, "Faction", static_cast<unsigned int>(i));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "facilities/game_util.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "map/map_preview.h"
@@ -25,6 +26,7 @@
 #include "network/switch_setup_request.h"
 #include "platform/common/chrono.h"
 #include "platform/common/folder_listing.h"
+#include "platform/posix/miniftpserver.h"
 #include "util/checksum.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
@@ -114,6 +116,8 @@ ServerInterface::ServerInterface(bool publishEnabled, ClientLagCallbackInterface
 
 ServerInterface::~ServerInterface() {
     serverExiting = true;
+    // Before the slots go: the file server asks them who may fetch.
+    stopJoinFileServer();
     // Before the slots and the admin socket go: the task reads them.
     publishing->finish();
     for (int index = 0; index < slotCount; ++index) {
@@ -224,6 +228,43 @@ void ServerInterface::startFileServer() {
         // The match can go on without file transfers; a client that lacks
         // content is told so by the content check.
         logError(__FUNCTION__, __LINE__, error.what());
+    }
+}
+
+void ServerInterface::startJoinFileServer() {
+    Config &config = Config::getInstance();
+    if (joinFileServer != nullptr || !config.getBool("EnableFTPServer", "true")) {
+        return;
+    }
+    const auto folderPair = [&config](PathType type) {
+        const std::vector<std::string> folders = config.getPathListForType(type);
+        return Shared::Platform::FTPServerThread::FolderPair(folders.empty() ? "" : folders[0],
+                                                              folders.size() > 1 ? folders[1] : "");
+    };
+    const std::string tempFolder = getUpdateTempFolder();
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Temp files path [%s]\n", tempFolder.c_str());
+    }
+    joinFileServer = new Shared::Platform::FTPServerThread(
+        folderPair(ptMaps), folderPair(ptTilesets), folderPair(ptTechs), publishEnabled,
+        config.getBool("EnableFTPServerInternetTilesetXfer", "true"),
+        config.getBool("EnableFTPServerInternetTechtreeXfer", "true"), ServerSocket::ftpServerPort, slotCount, this,
+        tempFolder, config.getString("FTPServerPassword", Shared::Platform::DEFAULT_FTP_SERVER_PASSWORD));
+    joinFileServer->start();
+}
+
+void ServerInterface::stopJoinFileServer() {
+    if (joinFileServer == nullptr) {
+        return;
+    }
+    Shared::Platform::FTPServerThread *server = joinFileServer;
+    joinFileServer = nullptr;
+    if (server->shutdownAndWait()) {
+        delete server;
+    } else {
+        // A thread that does not stop is left to end on its own; deleting it
+        // under its feet would be worse.
+        logError(__FUNCTION__, __LINE__, "the file server did not stop in time");
     }
 }
 
@@ -1047,6 +1088,9 @@ bool ServerInterface::launchGame(const GameSettings *settings) {
     broadcastMessage(&launch, -1, -1);
     if (!allowInGameJoin) {
         fileTransferServer.reset();
+    } else {
+        // Joining players fetch the running match's saved game from it.
+        startJoinFileServer();
     }
     // The first run after the launch publishes the match at once.
     publishing->stopTaskThread();

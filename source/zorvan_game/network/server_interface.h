@@ -16,6 +16,10 @@
 #include "platform/common/chrono.h"
 #include "platform/posix/server_socket.h"
 
+namespace Shared { namespace Platform {
+class FTPServerThread;
+}}  // namespace Shared::Platform
+
 namespace Zorvan { namespace Game {
 
 class ConnectionSlot;
@@ -269,6 +273,11 @@ private:
     void createAdminSocket();
     void findContent();
     void startFileServer();
+    // The file server from which players who join the running match fetch
+    // its saved game ("temp" account); started by a launch that lets players
+    // join, stopped with the server.
+    void startJoinFileServer();
+    void stopJoinFileServer();
     static void checkPlayerIndex(int index, const char *function, const char *what = "playerIndex");
     void removeMarkedSlots();
     void runSlotEvents();
@@ -294,6 +303,7 @@ private:
     std::atomic<int> currentFrameCount{0};
     std::atomic<int64_t> matchStartTime{0};
     std::unique_ptr<FileTransferServer> fileTransferServer;
+    Shared::Platform::FTPServerThread *joinFileServer = nullptr;
     std::atomic<bool> serverExiting{false};
     int64_t lastSlotEventId = 1;
     Shared::Platform::Mutex *textMessageQueueMutex;

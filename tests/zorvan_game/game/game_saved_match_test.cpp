@@ -25,6 +25,7 @@
 #include "facilities/game_paths.h"
 #include "facilities/game_util.h"
 #include "game/game.h"
+#include "game/join_in_progress.h"
 #include "game/join_saved_game.h"
 #include "global/config.h"
 #include "main/program.h"
@@ -437,4 +438,83 @@ TEST_F(GameSavedMatchTest, TheLoaderHostsTheLoadedMatchAndARefusedFileLeavesTheP
     EXPECT_EQ(nullptr, network.getGameNetworkInterface(false));
     program.setState(new StartupState(&program));
     network.end();
+// The host's join save arrives as a zlib stream: one that is no stream or is
+// cut short does not unpack; one that unpacks to no saved game, to settings
+// with a number out of range, or to fewer factions than the host's settings
+// name is refused with a clear error and leaves no match behind; and so are
+// settings that seat nobody at the player's start location.
+TEST_F(GameSavedMatchTest, ABrokenOrHostileJoinSaveFromTheHostIsRefusedWithAClearError) {
+    GameSettings host = settingsFor(ctHuman);
+    host.setFactionControl(1, ctNetwork);
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, host, false)));
+    playFrames(*game, 10);
+    const std::string saved = readText(game->saveGame("talvor-saved-server.xml", "temp/"));
+    game.reset();
+    int files = 0;
+    const auto written = [&](const std::string &text) {
+        const std::string path = logs.path() + "join" + std::to_string(++files);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    // Packed by python's zlib, not by the game's own code.
+    const auto packed = [&](const std::string &text) {
+        const std::string plain = written(text);
+        EXPECT_TRUE(Shared::PlatformCommon::runShellCommand(
+            {"python3", "-c",
+             "import sys, zlib; open(sys.argv[2], 'wb').write(zlib.compress(open(sys.argv[1], 'rb').read(), 5))",
+             plain, plain + ".zip"},
+            0, nullptr));
+        return plain + ".zip";
+    };
+    const auto replaced = [&](const std::string &from, const std::string &to, std::size_t after = 0) {
+        std::string text = saved;
+        const std::size_t at = text.find(from, after);
+        EXPECT_NE(std::string::npos, at) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string whole = readText(packed(saved));
+    std::string foreignRoot = saved;
+    for (std::size_t at = foreignRoot.find("talvor-saved-game"); at != std::string::npos;
+         at = foreignRoot.find("talvor-saved-game", at)) {
+        foreignRoot.replace(at, 17, "other-game");
+    }
+
+    const std::string unpacked = logs.path() + "talvor-saved-client.xml";
+    for (const std::string &archive : {written("this is no zlib stream"), written(whole.substr(0, whole.size() / 2))}) {
+        EXPECT_FALSE(JoinInProgress::unpack(archive, unpacked)) << archive;
+        EXPECT_FALSE(fileExists(unpacked)) << "nothing is left of a failed unpacking";
+    }
+
+    GameSettings threeFactions = host;
+    threeFactions.setFactionCount(3);
+    threeFactions.setFactionTypeName(2, "highguard");
+    const struct {
+        const char *name;
+        std::string text;
+        const GameSettings *settings;
+        std::string error;
+    } cases[] = {
+        {"no XML", "<talvor-saved-game version=", &host, "Error loading XML: " + unpacked},
+        {"a foreign root", foreignRoot, &host, "its root element is \"other-game\""},
+        {"a settings number out of range",
+         replaced("factionCount=\"2\"", "factionCount=\"9\"", saved.find("<GameSettings ")), &host,
+         "factionCount = 9"},
+        {"fewer factions than the host's settings", saved, &threeFactions,
+         "holds 2 \"Faction\" nodes for a match of 3 factions"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(JoinInProgress::unpack(packed(c.text), unpacked));
+        EXPECT_THAT(errorOf([&] { Game::newMatchFromSavedGame(unpacked, nullptr, false, c.settings); }),
+                    HasSubstr(c.error));
+        EXPECT_EQ(nullptr, Game::getInstance()) << "no match is left behind";
+    }
+
+    Shared::Xml::XmlTree tree;
+    tree.load(logs.path() + "temp/talvor-saved-server.xml", Shared::Util::PathTagMap(), false, true);
+    GameSettings joining = host;
+    EXPECT_THAT(errorOf([&] { JoinSavedGame::adjust(tree.getRootNode()->getChild("Game"), joining, 5); }),
+                HasSubstr("no faction to this player's start location 5"));
+    EXPECT_EQ(0, joining.getThisFactionIndex()) << "the settings stay as they were";
 }

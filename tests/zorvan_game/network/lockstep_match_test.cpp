@@ -4,7 +4,8 @@
 // its peer's commander, the host's free seat by the host's computer player.
 // Every peer must reach the same world checksum on every frame, and so must a
 // one-process replay of the orders the host applied. A client that dies or
-// falls behind is dropped by the host while the others go on.
+// falls behind is dropped by the host while the others go on; a player who
+// joins the running match is in step with them from its first frame.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 
 #include "build_paths.h"
 #include "child_process.h"
+#include "global/control_type.h"
 #include "network/network_command.h"
 #include "temp_dir.h"
 
@@ -36,6 +38,16 @@ std::string peerProgram() {
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     std::string self = length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
     return self.substr(0, self.rfind('/') + 1) + "lockstep_peer";
+}
+
+// Frame number to its checksum line.
+std::map<int, std::string> readFrames(const std::string &path) {
+    std::ifstream in(path);
+    std::map<int, std::string> frames;
+    for (std::string line; std::getline(in, line);) {
+        frames[std::atoi(line.c_str())] = line;
+    }
+    return frames;
 }
 
 std::vector<std::string> readLines(const std::string &path) {
@@ -94,6 +106,11 @@ protected:
         arguments.insert(arguments.end(), more.begin(), more.end());
         return start("client", arguments);
     }
+    // A player who joins the running match.
+    std::unique_ptr<ChildProcess> joiner(int frames) {
+        return start("join", {"--port", std::to_string(port), "--frames", std::to_string(frames), "--out",
+                              folder.file("joiner.txt")});
+    }
     // Reads the peer's lines until it ends; its exit code.
     static int finish(ChildProcess &child, int timeoutMillis) {
         std::string line;
@@ -111,8 +128,9 @@ protected:
     }
 
     TempDir folder;
-    // The host's game port and the admin port after it.
-    int port = ZorvanTest::freeLoopbackPortBlock(2);
+    // The host's game port, the admin port after it, then the file server
+    // and its data ports.
+    int port = ZorvanTest::freeLoopbackPortBlock(12);
 };
 
 TEST_F(LockstepMatchTest, AHostAndTwoClientsStayInStepAndAReplayOfTheHostsOrdersReachesTheSameWorld) {
@@ -201,6 +219,37 @@ TEST_F(LockstepMatchTest, AKilledClientsFactionGoesToAComputerPlayerAndTheOthers
     EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client2.txt"))));
 }
 
+// The same with the killed player an observer: its slot closes and it is
+// told, but nobody takes over what it watched.
+TEST_F(LockstepMatchTest, AKilledObserverGetsNoComputerPlayerAndTheOthersGoOnInStep) {
+    const int frames = 800;
+    std::unique_ptr<ChildProcess> hostPeer =
+        host(3, frames, {"--pace-ms", "10", "--replace-dropped", "--observer-seat", "3"});
+    std::vector<std::unique_ptr<ChildProcess>> clients;
+    for (int index = 1; index <= 3; ++index) {
+        clients.push_back(client(index, frames, {"--die-as-observer-at", "200"}));
+    }
+    std::string rest;
+    ASSERT_TRUE(hostPeer->waitForLine("slot 3 closed at frame ", rest, 60000)) << hostPeer->transcript();
+    const std::string notice = "chat: Player #4 [seat3] has disconnected, but player was only an observer!";
+    ASSERT_TRUE(hostPeer->waitForLine(notice, rest, 10000)) << hostPeer->transcript();
+    int finished = 0;
+    for (const std::unique_ptr<ChildProcess> &peer : clients) {
+        finished += finish(*peer, 120000) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(2, finished) << "the observer was killed, the players finished";
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+    EXPECT_EQ(std::string::npos, hostPeer->transcript().find("faction 3 replaced")) << hostPeer->transcript();
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    for (int index = 1; index <= 3; ++index) {
+        const std::vector<std::string> own = readLines(folder.file("client" + std::to_string(index) + ".txt"));
+        if (!own.empty()) {
+            EXPECT_EQ(-1, firstDifference(hostCRCs, own)) << "client " << index;
+        }
+    }
+}
+
 // The client's receiver sleeps through its first minute, so it sends no
 // command list after the start: with a time limit of 18 s it is warned at the
 // first check (15 s after the start, more than 9 s behind), the match is asked
@@ -248,6 +297,88 @@ TEST_F(LockstepMatchTest, TheHostsMatchPausesForALaggingClientAndResumesWhenItCa
     ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
     EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))))
         << hostPeer->transcript() << slow->transcript();
+}
+
+
+// A host and two clients play; a new player joins the running match at the
+// computer's seat. The host hands the player that faction, pauses, saves the
+// match and serves the save; the joiner fetches it from the host's file
+// server, loads it and tells the host, which resumes the match on every peer.
+// From the first frame the joiner plays, its world is the others'.
+TEST_F(LockstepMatchTest, APlayerJoiningTheRunningMatchTakesTheComputersSeatAndIsInStepFromItsFirstFrame) {
+    const int frames = 1200;
+    std::unique_ptr<ChildProcess> hostPeer = host(2, frames, {"--pace-ms", "10", "--allow-join"});
+    std::unique_ptr<ChildProcess> first = client(1, frames);
+    std::unique_ptr<ChildProcess> second = client(2, frames);
+    std::string rest;
+    // Once the players' units have been moved and stopped and the computer
+    // has played a while.
+    ASSERT_TRUE(hostPeer->waitForLine("selection stop ", rest, 60000)) << hostPeer->transcript();
+    std::unique_ptr<ChildProcess> joining = joiner(frames);
+    ASSERT_TRUE(joining->waitForLine("joined at frame ", rest, 120000)) << joining->transcript()
+                                                                         << hostPeer->transcript();
+    const int joinedAt = std::atoi(rest.c_str());
+    EXPECT_NE(std::string::npos, rest.find(" as faction 3")) << rest;
+    EXPECT_EQ(0, finish(*joining, 120000)) << joining->transcript();
+    EXPECT_EQ(0, finish(*first, 120000)) << first->transcript();
+    EXPECT_EQ(0, finish(*second, 120000)) << second->transcript();
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+    // The whole match stood at the frame of the save until the joiner had it,
+    // and every peer handed the computer's faction to the player.
+    const std::string pausedAt = "match paused at frame " + std::to_string(joinedAt) + "\n";
+    const std::string network = "faction 3 control " + std::to_string(static_cast<int>(Zorvan::Game::ctNetwork)) + "\n";
+    for (const ChildProcess *peer : {hostPeer.get(), first.get(), second.get()}) {
+        EXPECT_NE(std::string::npos, peer->transcript().find(pausedAt)) << peer->transcript();
+        EXPECT_NE(std::string::npos, peer->transcript().find(network)) << peer->transcript();
+    }
+    EXPECT_NE(std::string::npos, joining->transcript().find(network)) << joining->transcript();
+
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client2.txt"))));
+    const std::map<int, std::string> hostFrames = readFrames(folder.file("host.txt"));
+    const std::map<int, std::string> joinerFrames = readFrames(folder.file("joiner.txt"));
+    ASSERT_GT(joinedAt, 230);
+    ASSERT_EQ(static_cast<std::size_t>(frames - joinedAt), joinerFrames.size());
+    EXPECT_EQ(joinedAt + 1, joinerFrames.begin()->first);
+    for (const auto &frame : joinerFrames) {
+        ASSERT_EQ(hostFrames.at(frame.first), frame.second) << "the first frame that differs\n"
+                                                      << joining->transcript() << hostPeer->transcript();
+    }
+    // The joiner's own orders were taken and applied by every peer alike.
+    int joinerOrders = 0;
+    for (const auto &entry : readRecords(folder.file("records.bin"))) {
+        joinerOrders += entry.second.getFromFactionIndex() == 3 && entry.first > joinedAt ? 1 : 0;
+    }
+    EXPECT_GT(joinerOrders, 0);
+}
+
+// A host without a file server: the joiner cannot fetch the save and says
+// why; once it has gone, the match it was paused for resumes and the others
+// go on in step.
+TEST_F(LockstepMatchTest, AJoinerThatCannotFetchTheSaveSaysWhyAndTheOthersGoOn) {
+    const int frames = 800;
+    std::unique_ptr<ChildProcess> hostPeer =
+        host(2, frames, {"--pace-ms", "10", "--allow-join", "--no-file-server"});
+    std::unique_ptr<ChildProcess> first = client(1, frames);
+    std::unique_ptr<ChildProcess> second = client(2, frames);
+    std::string rest;
+    ASSERT_TRUE(hostPeer->waitForLine("started", rest, 60000)) << hostPeer->transcript();
+    std::unique_ptr<ChildProcess> joining = joiner(frames);
+    EXPECT_EQ(2, finish(*joining, 120000)) << joining->transcript();
+    EXPECT_NE(std::string::npos,
+              joining->transcript().find("error: no save to join: The host's saved game could not be fetched: "))
+        << joining->transcript();
+    ASSERT_TRUE(hostPeer->waitForLine("match paused at frame ", rest, 60000)) << hostPeer->transcript();
+    ASSERT_TRUE(hostPeer->waitForLine("match resumed at frame ", rest, 60000)) << hostPeer->transcript();
+    EXPECT_EQ(0, finish(*first, 120000)) << first->transcript();
+    EXPECT_EQ(0, finish(*second, 120000)) << second->transcript();
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client2.txt"))));
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 //
 //   lockstep_peer host   --port P --clients C --frames N --out F --records R [options]
 //   lockstep_peer client --port P --frames N --out F [--die-at-frame K] [--day-time S]
+//                        [--die-as-observer-at K]
 //                        [--simulate-lag MS [--lag-seconds S]]
+//   lockstep_peer join   --port P --frames N --out F
 //   lockstep_peer replay --records R --frames N --out F
 //
 // Common: --data-root D (the checkout, with techs/, tilesets/ and maps/).
@@ -22,10 +24,18 @@
 // answers the lag reports and pauses; every peer's world stands while its
 // match is paused), --linger-seconds S (how long it waits for its clients to
 // leave), --max-ahead F (the most frames the host runs ahead of its slowest
-// connected client, as a host paced by the game's clock stays; 0: no limit). Output lines on stdout name what happened ("listening", "launched",
+// connected client, as a host paced by the game's clock stays; 0: no limit),
+// --observer-seat S (the player at seat S only watches: observers' team),
+// --allow-join (players may join the running match: the host's match runs its
+// join duties and its file server serves the save on the port after the
+// admin port; with --no-file-server it has none, and a joiner cannot fetch
+// the save). A joiner connects to the running match, takes the computer's
+// seat through the game's own join (the host's save, fetched and loaded) and
+// writes the checksums of the frames it played, from the one after the save.
+// Output lines on stdout name what happened ("listening", "launched",
 // "started", "chat: ...", "lag pause slot N", "slot N closed at frame F",
 // "faction N replaced as NAME at frame F", "match paused at frame F",
-// "match resumed at frame F",
+// "match resumed at frame F", "joined at frame F as faction N",
 // "quit at frame F", "done").
 
 #include <signal.h>
@@ -54,6 +64,7 @@
 #include "facilities/game_paths.h"
 #include "game/computer_player_name_prefix.h"
 #include "game/game.h"
+#include "game/join_in_progress.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "gui/selection.h"
@@ -87,17 +98,28 @@ struct Options {
     int period = 10;
     int paceMillis = 0;
     int dieAtFrame = -1;
+    int dieAsObserverAt = -1;
+    int observerSeat = -1;
     int simulatedLagMillis = 0;
     int lingerSeconds = 60;
     int maxAheadFrames = 100;
     bool pauseForLag = false;
     bool replaceDropped = false;
     bool matchLag = false;
+    bool allowJoin = false;
+    bool noFileServer = false;
     int lagSeconds = 60;
     std::string lagLimits;
     std::string dayTime = "1000";
     std::string out;
     std::string records;
+};
+
+// The options without a value.
+const std::pair<const char *, bool Options::*> flags[] = {
+    {"--pause-for-lag", &Options::pauseForLag}, {"--replace-dropped", &Options::replaceDropped},
+    {"--match-lag", &Options::matchLag},        {"--allow-join", &Options::allowJoin},
+    {"--no-file-server", &Options::noFileServer},
 };
 
 Options parse(int argc, char **argv) {
@@ -106,16 +128,12 @@ Options parse(int argc, char **argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string key = argv[i];
         const std::string value = i + 1 < argc ? argv[i + 1] : "";
-        if (key == "--pause-for-lag") {
-            options.pauseForLag = true;
-            continue;
+        bool Options::*flag = nullptr;
+        for (const auto &known : flags) {
+            flag = key == known.first ? known.second : flag;
         }
-        if (key == "--replace-dropped") {
-            options.replaceDropped = true;
-            continue;
-        }
-        if (key == "--match-lag") {
-            options.matchLag = true;
+        if (flag != nullptr) {
+            options.*flag = true;
             continue;
         }
         ++i;
@@ -126,6 +144,8 @@ Options parse(int argc, char **argv) {
         else if (key == "--period") options.period = std::stoi(value);
         else if (key == "--pace-ms") options.paceMillis = std::stoi(value);
         else if (key == "--die-at-frame") options.dieAtFrame = std::stoi(value);
+        else if (key == "--die-as-observer-at") options.dieAsObserverAt = std::stoi(value);
+        else if (key == "--observer-seat") options.observerSeat = std::stoi(value);
         else if (key == "--simulate-lag") options.simulatedLagMillis = std::stoi(value);
         else if (key == "--lag-seconds") options.lagSeconds = std::stoi(value);
         else if (key == "--linger-seconds") options.lingerSeconds = std::stoi(value);
@@ -177,7 +197,8 @@ void setUpProcess(const Options &options) {
     config.setInt("AiLog", 0, true);
     config.setBool("AiRedir", false, true);
     config.setBool("EnableAIWorkerThreads", false, true);
-    config.setBool("EnableFTPServer", false, true);
+    // Only a host that lets players join runs its file server, for the save.
+    config.setBool("EnableFTPServer", options.allowJoin && !options.noFileServer, true);
     // The host writes the orders it applied for the replay check.
     config.setBool("SaveCommandsForReplay", true, true);
     config.setString("NetPlayerName", options.mode + std::to_string(getpid()), true);
@@ -186,6 +207,8 @@ void setUpProcess(const Options &options) {
         config.setString("PortServer", std::to_string(options.port), true);
         // The admin port beside the game port; the file server is off.
         config.setString("ServerAdminPort", std::to_string(options.port + 1), true);
+        // The file server and its data ports after that.
+        config.setString("FTPServerPort", std::to_string(options.port + 2), true);
     }
     if (options.simulatedLagMillis > 0) {
         // Every receiving pass of the first minute sleeps this long.
@@ -224,7 +247,7 @@ GameSettings matchSettings(const Options &options) {
     for (int i = 0; i < 4; ++i) {
         settings.setFactionTypeName(i, i % 2 == 0 ? "highguard" : "marshfolk");
         settings.setFactionControl(i, controls[i]);
-        settings.setTeam(i, i);
+        settings.setTeam(i, i == options.observerSeat ? Faction::observerTeam : i);
         settings.setStartLocationIndex(i, i);
         settings.setNetworkPlayerName(i, controls[i] == ctCpuUltra ? "computer" : "seat" + std::to_string(i));
         settings.setNetworkPlayerLanguages(i, "english");
@@ -258,6 +281,12 @@ public:
         const int own = settings.getThisFactionIndex();
         match.world->setThisFactionIndex(own);
         match.world->setThisTeamIndex(settings.getTeam(own));
+        // As the match's own set-up does: the observers' team only watches.
+        for (int i = 0; i < match.world->getFactionCount(); ++i) {
+            if (match.world->getFaction(i)->getTeam() == Faction::observerTeam) {
+                match.world->getFaction(i)->setPersonalityType(fptObserver);
+            }
+        }
         // As the match's own set-up does: a replaced player's name is marked.
         setComputerPlayerNamePrefix(buildComputerPlayerNamePrefix(Lang::getInstance().getString("AI")));
         if (computerPlayers) {
@@ -403,18 +432,27 @@ public:
     }
 };
 
+// Who controls each faction at the end ("faction N control C").
+void sayControls(const World &world) {
+    for (int i = 0; i < world.getFactionCount(); ++i) {
+        say("faction " + std::to_string(i) + " control " +
+            std::to_string(static_cast<int>(world.getFaction(i)->getControlType())));
+    }
+}
+
 void sayChat(NetworkInterface *interface) {
     for (const NetworkChatEntry &entry : interface->getChatTextList(true)) {
         say("chat: " + entry.text);
     }
 }
 
-// The frame of the last command list of the connected client furthest behind.
+// The frame of the last command list of the connected client furthest behind;
+// a player still joining sends none yet.
 int slowestClientFrame(ServerInterface &server) {
     int slowest = std::numeric_limits<int>::max();
     for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
         ConnectionSlot *connection = server.getSlot(slot, true);
-        if (connection != nullptr && connection->isConnected()) {
+        if (connection != nullptr && connection->isConnected() && !connection->getJoiningRunningMatch()) {
             slowest = std::min(slowest, connection->getCurrentFrameCount());
         }
     }
@@ -438,6 +476,7 @@ int runHost(const Options &options) {
         return 2;
     }
     GameSettings settings = matchSettings(options);
+    server->setAllowInGameJoin(options.allowJoin);
     if (!server->launchGame(&settings)) {
         say("error: launch refused");
         return 2;
@@ -452,7 +491,8 @@ int runHost(const Options &options) {
         UnitFactions unitFactions;
         unitFactions.refresh(*match.match.world);
         server->setUnitFactionLookup([&unitFactions](int unitId) { return unitFactions.factionOf(unitId); });
-        if (options.matchLag) {
+        const bool matchDuties = options.matchLag || options.allowJoin;
+        if (matchDuties) {
             // The match itself answers the lag reports, as a host's match does.
             server->setClientLagCallback(match.match.game->getClientLagCallback());
         }
@@ -482,7 +522,7 @@ int runHost(const Options &options) {
                 match.match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
             }
             replaced.report(*match.match.game, frame);
-            if (options.matchLag) {
+            if (matchDuties) {
                 match.match.game->updateHostNetworkDuties(server);
                 if (holdWhilePaused(*match.match.game, [&] {
                         manager.update();
@@ -506,6 +546,7 @@ int runHost(const Options &options) {
             records.write(reinterpret_cast<const char *>(&entry.record), sizeof entry.record);
         }
         say("records " + std::to_string(match.match.game->getRecordedReplayCommands().size()));
+        sayControls(*match.match.world);
         server->setUnitFactionLookup(nullptr);
     }
     std::ofstream out(options.out);
@@ -548,7 +589,8 @@ int runClient(const Options &options) {
         say("started");
         ReplacedFactions replaced;
         for (int frame = 1; frame <= options.frames; ++frame) {
-            if (frame == options.dieAtFrame) {
+            const bool observer = settings.getTeam(settings.getThisFactionIndex()) == Faction::observerTeam;
+            if (frame == options.dieAtFrame || (observer && frame == options.dieAsObserverAt)) {
                 // As a crash or a killed process leaves the host: no notice.
                 raise(SIGKILL);
             }
@@ -564,10 +606,80 @@ int runClient(const Options &options) {
                 break;
             }
         }
+        sayControls(*match.match.world);
     }
     std::ofstream out(options.out);
     for (std::size_t i = 0; i < frameCRCs.size(); ++i) {
         out << i + 1 << " " << frameCRCs[i] << "\n";
+    }
+    out.close();
+    sayChat(client);
+    manager.end();
+    say("done");
+    return result;
+}
+
+// A player joining the running match through the game's own join: it asks
+// to be let in, fetches and loads the host's save, and starts where the host
+// stands; it then plays its frames as the others do, its seat played by a
+// stand-in computer player of the test's own through its commander.
+int runJoin(const Options &options) {
+    NetworkManager &manager = NetworkManager::getInstance();
+    manager.init(nrClient, false);
+    ClientInterface *client = manager.getClientInterface(true);
+    client->connect(Shared::Platform::IpAddress("127.0.0.1"), options.port);
+    std::map<int, uint32_t> frameCRCs;
+    int result = 0;
+    {
+        std::unique_ptr<Game> game;
+        {
+            JoinInProgress join(*client);
+            const bool ended = waitFor(
+                [&] {
+                    return join.getStage() == JoinInProgress::saveReady || join.getStage() == JoinInProgress::failed;
+                },
+                120, [&] {
+                    client->updateLobby();
+                    join.update();
+                });
+            if (!ended || join.getStage() != JoinInProgress::saveReady) {
+                say("error: no save to join: " + join.getError());
+                return 2;
+            }
+            say("save arrived");
+            game = join.newMatch(nullptr);
+        }
+        game->load();
+        // Waits for the host at the start, as every player's match does.
+        game->init();
+        World *world = game->getWorld();
+        say("joined at frame " + std::to_string(world->getFrameCount()) + " as faction " +
+            std::to_string(world->getThisFactionIndex()));
+        const int own = world->getThisFactionIndex();
+        AiInterface standIn(game.get(), own, world->getFaction(own)->getTeam(), -1);
+        standIn.setOrdersThroughCommander(true);
+        ReplacedFactions replaced;
+        holdWhilePaused(*game, [&] { manager.update(); });
+        while (world->getFrameCount() < options.frames) {
+            standIn.signalWorkerFrame(world->getFrameCount());
+            ZorvanTest::stepMatchFrame(*world);
+            frameCRCs[world->getFrameCount()] = world->getFrameCRC();
+            manager.update();
+            replaced.report(*game, world->getFrameCount());
+            if (holdWhilePaused(*game, [&] { manager.update(); })) {
+                frameCRCs[world->getFrameCount()] = world->getFrameCRC();
+            }
+            if (client->getQuitRequested()) {
+                say("quit at frame " + std::to_string(world->getFrameCount()));
+                result = 4;
+                break;
+            }
+        }
+        sayControls(*world);
+    }
+    std::ofstream out(options.out);
+    for (const auto &entry : frameCRCs) {
+        out << entry.first << " " << entry.second << "\n";
     }
     out.close();
     sayChat(client);
@@ -609,6 +721,9 @@ int main(int argc, char **argv) {
         }
         if (options.mode == "client") {
             return runClient(options);
+        }
+        if (options.mode == "join") {
+            return runJoin(options);
         }
         if (options.mode == "replay") {
             return runReplay(options);

@@ -128,6 +128,24 @@ protected:
             }
         }
     }
+    // Seats 1 and 2 have nobody: the computer takes both. The match writes
+    // into the test's folder (the data root is restored after the test).
+    void giveSeatTwoToTheComputer() {
+        setenv(gameDataEnvironmentVariable, folder.path().c_str(), 1);
+        match.game->setNetworkGame(true);
+        const int period = match.game->getGameSettings()->getNetworkFramePeriod();
+        match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
+        ASSERT_TRUE(
+            stepUntil([&] { return match.world->getFaction(2)->getControlType() == ctCpuUltra; }, 2 * period));
+    }
+    // A player joining the running match at seat 2, marked as the slot's
+    // thread marks one.
+    void joinAtSeatTwo() {
+        ASSERT_NO_FATAL_FAILURE(joinPlayer(2));
+        MutexLocker lock(server->getSlotMutex(2), CODE_AT_LINE);
+        server->getSlot(2, false)->markJoiningRunningMatch();
+        server->getSlot(2, false)->setRejoinedSlot(true);
+    }
     // World frames until the condition holds (a key frame applies orders).
     template <typename Condition>
     bool stepUntil(Condition done, int frames) {
@@ -293,21 +311,11 @@ TEST_F(MatchNetworkDutiesTest, HostileSwitchRequestsAreDroppedAndTheMatchGoesOn)
 // The joiner's slot goes through the flags its handshake and messages set:
 // joining the running match, asking for the match data, loaded.
 TEST_F(MatchNetworkDutiesTest, AJoinerTakesOverTheComputersFactionAndIsSentTheSaveOnlyOnceItWasWritten) {
-    // The match's writable folder (the data root is restored after the test).
-    setenv(gameDataEnvironmentVariable, folder.path().c_str(), 1);
-    match.game->setNetworkGame(true);
+    ASSERT_NO_FATAL_FAILURE(giveSeatTwoToTheComputer());
     const int period = match.game->getGameSettings()->getNetworkFramePeriod();
-    // Seats 1 and 2 have nobody: the computer takes both.
-    match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
     ASSERT_NE(nullptr, match.game->getAiInterface(2));
-    ASSERT_TRUE(stepUntil([&] { return match.world->getFaction(2)->getControlType() == ctCpuUltra; }, 2 * period));
 
-    joinPlayer(2);
-    {
-        MutexLocker lock(server->getSlotMutex(2), CODE_AT_LINE);
-        server->getSlot(2, false)->markJoiningRunningMatch();
-        server->getSlot(2, false)->setRejoinedSlot(true);
-    }
+    ASSERT_NO_FATAL_FAILURE(joinAtSeatTwo());
     match.game->updateHostNetworkDuties(server);
     EXPECT_EQ(ctNetwork, server->getGameSettings()->getFactionControl(2));
     EXPECT_NE(nullptr, match.game->getAiInterface(2)) << "kept until the joiner asks for the match";
@@ -316,9 +324,14 @@ TEST_F(MatchNetworkDutiesTest, AJoinerTakesOverTheComputersFactionAndIsSentTheSa
     match.game->updateHostNetworkDuties(server);
     EXPECT_EQ(nullptr, match.game->getAiInterface(2));
     EXPECT_NE(nullptr, match.game->getAiInterface(1)) << "the other computer player stays";
-    EXPECT_EQ(ctNetwork, match.world->getFaction(2)->getControlType());
+    EXPECT_EQ(ctNetwork, match.game->getGameSettings()->getFactionControl(2));
     EXPECT_EQ(0, match.game->getGameSettings()->getNetworkPlayerStatuses(2));
+    // The faction goes to the player at the pause, the frame every peer
+    // applies it on; the computer's other faction stays its own.
+    EXPECT_EQ(ctCpuUltra, match.world->getFaction(2)->getControlType());
     ASSERT_TRUE(stepUntil([&] { return match.game->getPaused(); }, 2 * period));
+    EXPECT_EQ(ctNetwork, match.world->getFaction(2)->getControlType());
+    EXPECT_NE(ctNetwork, match.world->getFaction(1)->getControlType());
 
     // A file where the save's folder must go: nothing is saved, no Ready is
     // sent, and the next update tries again.
@@ -341,6 +354,32 @@ TEST_F(MatchNetworkDutiesTest, AJoinerTakesOverTheComputersFactionAndIsSentTheSa
 
     server->getSlot(2, true)->setReadyToResume(true);
     match.game->updateHostNetworkDuties(server);
+    EXPECT_TRUE(stepUntil([&] { return !match.game->getPaused(); }, 2 * period));
+}
+
+// A joiner that goes before it has loaded the save would leave everyone else
+// paused for good: once none of the players the pause is for is connected,
+// the match resumes.
+TEST_F(MatchNetworkDutiesTest, WhenTheJoinerLeavesBeforeItHasLoadedTheMatchResumes) {
+    ASSERT_NO_FATAL_FAILURE(giveSeatTwoToTheComputer());
+    const int period = match.game->getGameSettings()->getNetworkFramePeriod();
+    ASSERT_NO_FATAL_FAILURE(joinAtSeatTwo());
+    match.game->updateHostNetworkDuties(server);
+    server->getSlot(2, true)->setJoinLaunchReceived(true);
+    match.game->updateHostNetworkDuties(server);
+    ASSERT_TRUE(stepUntil([&] { return match.game->getPaused(); }, 2 * period));
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_TRUE(match.game->getPaused()) << "the joiner is still there";
+
+    peer.reset();
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (server->isClientConnected(2) && Clock::now() < deadline) {
+        server->update();
+        usleep(2000);
+    }
+    ASSERT_FALSE(server->isClientConnected(2));
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_FALSE(std::ifstream(folder.file("temp/talvor-saved-server.xml")).good()) << "saved for nobody";
     EXPECT_TRUE(stepUntil([&] { return !match.game->getPaused(); }, 2 * period));
 }
 
