@@ -438,6 +438,8 @@ TEST_F(GameSavedMatchTest, TheLoaderHostsTheLoadedMatchAndARefusedFileLeavesTheP
     EXPECT_EQ(nullptr, network.getGameNetworkInterface(false));
     program.setState(new StartupState(&program));
     network.end();
+}
+
 // The host's join save arrives as a zlib stream: one that is no stream or is
 // cut short does not unpack; one that unpacks to no saved game, to settings
 // with a number out of range, or to fewer factions than the host's settings
