@@ -203,6 +203,15 @@ void World::applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, in
     }
 }
 
+void World::applyVisibleCellsOf(const ExploredCellsLookupItem &item, int teamIndex) {
+    if (!isTeamSlot(teamIndex)) {
+        throw talvor_runtime_error(teamIndexError(teamIndex));
+    }
+    for (SurfaceCell *surfaceCell : item.visibleCellList) {
+        surfaceCell->setVisible(teamIndex, true);
+    }
+}
+
 void World::clearCaches() {
     exploredCellsCache.clear(true);
     unitUpdater.clearAllUnitPrecaches();
@@ -238,26 +247,13 @@ void World::resetVisibilityAndMinimap() {
         }
     }
 
-    const int surfaceW = map.getSurfaceW();
-    const int surfaceH = map.getSurfaceH();
-    std::array<bool, SurfaceCell::teamCount> cleared{};
-    int wholeMapFactions = 0;
     const int passes = std::min(getFactionCount(), observerTeamIndex + 1);
+    if (fogOfWar) {
+        clearVisibilityOfTeams(passes);
+    }
+    int wholeMapFactions = 0;
     for (int factionIndex = 0; factionIndex < passes; ++factionIndex) {
         const int team = factions[factionIndex]->getTeam();
-        // Factions of one team share its slot: clearing it once is enough.
-        if (fogOfWar && !cleared[team]) {
-            cleared[team] = true;
-            // The surface cells lie row by row: one walk of the array is the
-            // walk of the rows.
-            if (surfaceW > 0 && surfaceH > 0) {
-                SurfaceCell *surfaceCells = map.getSurfaceCell(0, 0);
-                const int cellCount = surfaceW * surfaceH;
-                for (int i = 0; i < cellCount; ++i) {
-                    surfaceCells[i].setVisible(team, false);
-                }
-            }
-        }
         if (fogOfWar && team == thisTeamIndex) {
             if (isWholeMapShownTo(factionIndex) && !fowAlphaCacheValid) {
                 drawWholeMapIntoMinimap();
@@ -277,6 +273,37 @@ void World::resetVisibilityAndMinimap() {
         fowAlphaCacheFogOfWar = fogOfWar;
         if (fogOfWarMinimap != nullptr) {
             fogOfWarMinimap->saveFowAlphaBackup();
+        }
+    }
+}
+
+void World::clearVisibilityOfTeams(int factionCount) {
+    // Factions of one team share its slot: clearing it once is enough.
+    std::array<bool, SurfaceCell::teamCount> teamHasFaction{};
+    for (int factionIndex = 0; factionIndex < factionCount; ++factionIndex) {
+        teamHasFaction[factions[factionIndex]->getTeam()] = true;
+    }
+    std::array<int, SurfaceCell::teamCount> teams{};
+    int teamCount = 0;
+    for (int team = 0; team < SurfaceCell::teamCount; ++team) {
+        if (teamHasFaction[team]) {
+            teams[teamCount++] = team;
+        }
+    }
+    // One walk of the surface for all the teams: a large map's cells do not
+    // fit the processor's caches, and the walk, not the flags, is the cost.
+    // The surface cells lie row by row: one walk of the array is the walk of
+    // the rows.
+    const int surfaceW = map.getSurfaceW();
+    const int surfaceH = map.getSurfaceH();
+    if (teamCount == 0 || surfaceW <= 0 || surfaceH <= 0) {
+        return;
+    }
+    SurfaceCell *surfaceCells = map.getSurfaceCell(0, 0);
+    const int cellCount = surfaceW * surfaceH;
+    for (int i = 0; i < cellCount; ++i) {
+        for (int t = 0; t < teamCount; ++t) {
+            surfaceCells[i].setVisible(teams[t], false);
         }
     }
 }
