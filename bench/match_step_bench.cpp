@@ -34,7 +34,7 @@ namespace {
 using namespace Zorvan::Game;
 
 const int framesPerSecond = 40;
-const int measuredSeconds = 10;
+const int measuredSeconds = 30;
 
 // Textures that are pixmaps only: what the minimap's fog needs of a window's
 // renderer. Models are not made.

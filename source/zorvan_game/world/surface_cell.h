@@ -50,6 +50,9 @@ public:
     // new one replaces (and frees) the old.
     Object *getObject() const { return object.get(); }
     void setObject(std::unique_ptr<Object> value);
+    // Asks the processor for the object's link ahead of getObject, for walks
+    // over cells spread across a large map.
+    void prefetchObjectLink() const { __builtin_prefetch(&object); }
 
     // Teams outside 0..8 see and have explored nothing. Setting one of them
     // is a caller's fault: "Invalid value for teamIndex [n]" is printed and

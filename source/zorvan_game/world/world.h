@@ -583,8 +583,10 @@ private:
     // The minimap's fog-of-war texture blend; counted until the minimap
     // comes with the world.
     void blendFogOfWarTexture(float phase);
-    std::vector<Vec2i> animatedObjectPositions;
-    bool animatedObjectPositionsCached = false;
+    // The surface cells that held an animated object when the list was made
+    // (they live as long as the map).
+    std::vector<SurfaceCell *> animatedObjectCells;
+    bool animatedObjectCellsCached = false;
     FrameStepCounts frameStepCounts;
 
     // --- Saved game and world dump ---
