@@ -516,6 +516,8 @@ private:
     // Clears the visibility of every team that one of the first
     // factionCount factions plays on.
     void clearVisibilityOfTeams(int factionCount);
+    // Marks the cells explored (or visible) for the team.
+    void markCells(const std::vector<SurfaceCell *> &cells, int teamIndex, bool explored);
     void drawWholeMapIntoMinimap();
     void refreshUnitsVisibility();
 

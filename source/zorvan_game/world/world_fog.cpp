@@ -191,25 +191,35 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
     return item;
 }
 
+// The marks go to the map's table of sight records, found from where each
+// cell lies, so that the large cells themselves are not read.
+void World::markCells(const std::vector<SurfaceCell *> &cells, int teamIndex, bool explored) {
+    for (SurfaceCell *surfaceCell : cells) {
+        SurfaceCell::Sight *sight = map.findSurfaceSight(surfaceCell);
+        if (sight == nullptr) {
+            // Not a cell of this map's table: marked through the cell.
+            explored ? surfaceCell->setExplored(teamIndex, true) : surfaceCell->setVisible(teamIndex, true);
+        } else if (explored) {
+            sight->explored[teamIndex] = true;
+        } else {
+            sight->visible[teamIndex] = true;
+        }
+    }
+}
+
 void World::applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex) {
     if (!isTeamSlot(teamIndex)) {
         throw talvor_runtime_error(teamIndexError(teamIndex));
     }
-    for (SurfaceCell *surfaceCell : item.exploredCellList) {
-        surfaceCell->setExplored(teamIndex, true);
-    }
-    for (SurfaceCell *surfaceCell : item.visibleCellList) {
-        surfaceCell->setVisible(teamIndex, true);
-    }
+    markCells(item.exploredCellList, teamIndex, true);
+    markCells(item.visibleCellList, teamIndex, false);
 }
 
 void World::applyVisibleCellsOf(const ExploredCellsLookupItem &item, int teamIndex) {
     if (!isTeamSlot(teamIndex)) {
         throw talvor_runtime_error(teamIndexError(teamIndex));
     }
-    for (SurfaceCell *surfaceCell : item.visibleCellList) {
-        surfaceCell->setVisible(teamIndex, true);
-    }
+    markCells(item.visibleCellList, teamIndex, false);
 }
 
 void World::clearCaches() {
@@ -290,20 +300,16 @@ void World::clearVisibilityOfTeams(int factionCount) {
             teams[teamCount++] = team;
         }
     }
-    // One walk of the surface for all the teams: a large map's cells do not
-    // fit the processor's caches, and the walk, not the flags, is the cost.
-    // The surface cells lie row by row: one walk of the array is the walk of
-    // the rows.
-    const int surfaceW = map.getSurfaceW();
-    const int surfaceH = map.getSurfaceH();
-    if (teamCount == 0 || surfaceW <= 0 || surfaceH <= 0) {
+    // One walk of the map's sight records for all the teams: on a large map
+    // the walk, not the flags, is the cost.
+    SurfaceCell::Sight *sights = map.getSurfaceSights();
+    const int cellCount = map.getSurfaceW() * map.getSurfaceH();
+    if (teamCount == 0 || sights == nullptr || cellCount <= 0) {
         return;
     }
-    SurfaceCell *surfaceCells = map.getSurfaceCell(0, 0);
-    const int cellCount = surfaceW * surfaceH;
     for (int i = 0; i < cellCount; ++i) {
         for (int t = 0; t < teamCount; ++t) {
-            surfaceCells[i].setVisible(teams[t], false);
+            sights[i].visible[teams[t]] = false;
         }
     }
 }
