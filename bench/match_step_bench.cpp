@@ -20,6 +20,7 @@
 
 #include "../tests/zorvan_game/world/settings_match.h"
 #include "bench_timing.h"
+#include "frame_times.h"
 #include "eight_hollows_match.h"
 #include "game_bench_content.h"
 #include "game/game.h"
@@ -95,32 +96,6 @@ GameSettings eightHollowsSettings(bool computerPlayers) {
     return settings;
 }
 
-double percentile(std::vector<double> values, double share) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
-
-double mean(const std::vector<double> &values) {
-    double sum = 0.0;
-    for (double value : values) {
-        sum += value;
-    }
-    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
-}
-
-void report(benchmark::State &state, const std::string &name, const std::vector<double> &milliseconds,
-            bool spread) {
-    state.counters[name + "_mean_ms"] = mean(milliseconds);
-    state.counters[name + "_max_ms"] = percentile(milliseconds, 1.0);
-    if (spread) {
-        state.counters[name + "_median_ms"] = percentile(milliseconds, 0.5);
-        state.counters[name + "_p99_ms"] = percentile(milliseconds, 0.99);
-    }
-}
-
 void BM_MatchStepEightHollows8x200(benchmark::State &state) {
     ZorvanBench::GameBenchContent content("/tmp/zorvan_match_step_bench_XXXXXX");
     if (content.getTree() == nullptr) {
@@ -169,10 +144,10 @@ void BM_MatchStepEightHollows8x200(benchmark::State &state) {
             }
         }
     }
-    report(state, "frame", frames, true);
-    report(state, "tick", ticks, false);
-    report(state, "between_ticks", others, false);
-    report(state, "game_tick", gameTicks, false);
+    ZorvanBench::reportFrameTimes(state, "frame", frames, true);
+    ZorvanBench::reportFrameTimes(state, "tick", ticks, false);
+    ZorvanBench::reportFrameTimes(state, "between_ticks", others, false);
+    ZorvanBench::reportFrameTimes(state, "game_tick", gameTicks, false);
     state.counters["units"] = static_cast<double>(added);
     state.counters["computer_players"] = static_cast<double>(game->getComputerPlayerCount());
     state.counters["world_frames"] = static_cast<double>(world->getFrameCount());
