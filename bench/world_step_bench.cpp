@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_timing.h"
+#include "frame_times.h"
 #include "eight_hollows_match.h"
 #include "game_bench_content.h"
 
@@ -20,32 +21,6 @@ using ZorvanBench::EightHollowsMatch;
 
 const int framesPerSecond = 40;
 const int measuredSeconds = 10;
-
-double percentile(std::vector<double> values, double share) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
-
-double mean(const std::vector<double> &values) {
-    double sum = 0.0;
-    for (double value : values) {
-        sum += value;
-    }
-    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
-}
-
-void report(benchmark::State &state, const char *name, const std::vector<double> &milliseconds) {
-    const std::string prefix(name);
-    state.counters[prefix + "_mean_ms"] = mean(milliseconds);
-    state.counters[prefix + "_max_ms"] = percentile(milliseconds, 1.0);
-    if (prefix == "frame") {
-        state.counters[prefix + "_median_ms"] = percentile(milliseconds, 0.5);
-        state.counters[prefix + "_p99_ms"] = percentile(milliseconds, 0.99);
-    }
-}
 
 void BM_WorldStepEightHollows8x200(benchmark::State &state) {
     ZorvanBench::GameBenchContent content("/tmp/zorvan_world_step_bench_XXXXXX");
@@ -68,9 +43,9 @@ void BM_WorldStepEightHollows8x200(benchmark::State &state) {
             (tick ? ticks : others).push_back(ms);
         }
     }
-    report(state, "frame", frames);
-    report(state, "tick", ticks);
-    report(state, "between_ticks", others);
+    ZorvanBench::reportFrameTimes(state, "frame", frames, true);
+    ZorvanBench::reportFrameTimes(state, "tick", ticks, false);
+    ZorvanBench::reportFrameTimes(state, "between_ticks", others, false);
     state.counters["units"] = static_cast<double>(added);
     state.counters["tick_frames"] = static_cast<double>(ticks.size());
     match.reset();

@@ -230,10 +230,23 @@ void Game::showQueuedErrorMessages() {
 
 void Game::addConsoleLine(const std::string &line) { console.addLine(line, false, -1, Console::white(), false); }
 
-void Game::addPerformanceSample(const std::string &key, int64_t value) {
-    int64_t &stored = performanceCounts[key];
-    stored = value + stored / 2;
+namespace {
+
+// The name becomes a string only the first time it is met.
+template <typename Name>
+void addSample(PerformanceCounts &counts, const Name &key, int64_t value) {
+    auto stored = counts.find(key);
+    if (stored == counts.end()) {
+        stored = counts.emplace(key, 0).first;
+    }
+    stored->second = value + stored->second / 2;
 }
+
+}  // namespace
+
+void Game::addPerformanceSample(const std::string &key, int64_t value) { addSample(performanceCounts, key, value); }
+
+void Game::addPerformanceSample(const char *key, int64_t value) { addSample(performanceCounts, key, value); }
 
 void Game::removeUnitFromSelection(const Unit *unit) { gui.getSelection()->removeUnit(unit); }
 

@@ -15,6 +15,7 @@
 #include "game/commander.h"
 #include "game/console.h"
 #include "game/game_camera.h"
+#include "game/performance_warnings.h"
 #include "game/unit_highlight.h"
 #include "game/world_checksum_log.h"
 #include "facilities/graphic_message_box.h"
@@ -136,7 +137,9 @@ public:
     void addConsoleLine(const std::string &line);
     // The key's value becomes value + old / 2 (a new key's old value is 0).
     void addPerformanceSample(const std::string &key, int64_t value);
-    const std::map<std::string, int64_t> &getPerformanceCounts() const { return performanceCounts; }
+    // The same without making a string of a name already known.
+    void addPerformanceSample(const char *key, int64_t value);
+    const PerformanceCounts &getPerformanceCounts() const { return performanceCounts; }
 
     // One world step of the frame update: the computer players think, the
     // world frame runs, a followed unit moves the camera, the key frame's
@@ -914,7 +917,7 @@ private:
     int original_cameraFps = 0;
     bool ratesSaved = false;
     Unit *cameraFollowUnit = nullptr;
-    std::map<std::string, int64_t> performanceCounts;
+    PerformanceCounts performanceCounts;
     // The network layer's callback before load installed ErrorDisplayMessage.
     void (*previousDisplayMessageCallback)(const char *, bool) = nullptr;
     bool displayCallbackInstalled = false;

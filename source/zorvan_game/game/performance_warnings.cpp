@@ -12,7 +12,7 @@ const char *const renderStepName = "TALVOR.RENDER";
 
 }  // namespace
 
-std::string reportPerformanceCounts(const std::map<std::string, int64_t> &performanceCounts, const Config &config,
+std::string reportPerformanceCounts(const PerformanceCounts &performanceCounts, const Config &config,
                                     bool displayWarnings, int worldFrameCount) {
     if (performanceCounts.empty()) {
         return std::string();

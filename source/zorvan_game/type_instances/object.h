@@ -84,6 +84,13 @@ public:
     float getAnimProgress() const { return animProgress; }
     // One world step of the animation (40 a second); wraps to 0 after 1.
     void updateAnimation();
+    // Asks the processor for the fields updateAnimation reads, ahead of the
+    // call: the world's walk over every animated object of a large map
+    // otherwise waits on each object's memory in turn.
+    void prefetchAnimationState() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&animProgress);
+    }
     float getHighlight() const { return highlight; }
     void resetHighlight() { highlight = 1.0f; }
     // Fades the highlight out in half a second of world steps.

@@ -316,6 +316,7 @@ void Unit::clearCaches() {
     cachedExploredCells.visibleCellList.clear();
     cachedExploredPos = Vec2i(-1, -1);
     cachedExploredSight = -1;
+    cachedExploredTeam = -1;
     unitPath->clearPath();
     lastHarvestedResourcePos = Vec2i(0, 0);
 }

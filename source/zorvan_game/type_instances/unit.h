@@ -576,6 +576,12 @@ private:
     ExploredCellsLookupItem cachedExploredCells;
     Vec2i cachedExploredPos;
     int cachedExploredSight = 0;
+    // The team and the world's explored-flags epoch the kept item's explored
+    // cells were last marked for: while both hold, the fog step marks only
+    // its visible cells (the explored ones, three quarters of a circle, are
+    // marked still). -1: not marked.
+    int cachedExploredTeam = -1;
+    uint32_t cachedExploredEpoch = 0;
 
     // --- Particle effects (unit_particles.cpp); the particle manager owns them ---
     // Starts one effect of a type (skill or damage) at the particle position.

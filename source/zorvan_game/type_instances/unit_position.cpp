@@ -330,15 +330,21 @@ void Unit::exploreCellsKeepFow(bool force) {
         cachedExploredCells = world->exploreCells(center, sight, team, this);
         cachedExploredPos = center;
         cachedExploredSight = sight;
+    } else if (team == cachedExploredTeam && world->getExploredFlagsEpoch() == cachedExploredEpoch) {
+        world->applyVisibleCellsOf(cachedExploredCells, team);
+        return;
     } else {
         world->applyExploredCellsLookupItem(cachedExploredCells, team);
     }
+    cachedExploredTeam = team;
+    cachedExploredEpoch = world->getExploredFlagsEpoch();
 }
 
 void Unit::forgetExploredCells() {
     cachedExploredCells = ExploredCellsLookupItem();
     cachedExploredPos = Vec2i(-1, -1);
     cachedExploredSight = -1;
+    cachedExploredTeam = -1;
 }
 
 void Unit::exploreCells(bool force) {

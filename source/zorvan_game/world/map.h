@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -89,6 +90,18 @@ public:
     // The surface cell (sx, sy), checked the same way; always raises outside.
     SurfaceCell *getSurfaceCell(int sx, int sy) const;
     SurfaceCell *getSurfaceCell(const Vec2i &spos) const { return getSurfaceCell(spos.x, spos.y); }
+    // The sight records of the surface cells, row by row
+    // (getSurfaceCellArraySize of them); null before the grid is made.
+    SurfaceCell::Sight *getSurfaceSights() const { return surfaceSights.get(); }
+    // The record of one of this map's surface cells, found from where the
+    // cell lies in the map's array, without reading the cell; null for a
+    // cell of another map or of none.
+    SurfaceCell::Sight *findSurfaceSight(const SurfaceCell *cell) const {
+        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(surfaceCells.get());
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(cell);
+        const std::uintptr_t index = (at - first) / sizeof(SurfaceCell);
+        return at >= first && index < static_cast<std::uintptr_t>(surfaceSize) ? &surfaceSights[index] : nullptr;
+    }
 
     bool isInside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
     bool isInside(const Vec2i &pos) const { return isInside(pos.x, pos.y); }
@@ -271,6 +284,7 @@ private:
     int surfaceSize = 0;
     std::unique_ptr<Cell[]> cells;
     std::unique_ptr<SurfaceCell[]> surfaceCells;
+    std::unique_ptr<SurfaceCell::Sight[]> surfaceSights;
     UnitPresenceGrid presence;
 };
 

@@ -12,8 +12,8 @@ namespace Zorvan { namespace Game {
 
 SurfaceCell::SurfaceCell() : normal(0.0f, 1.0f, 0.0f) {
     for (int team = 0; team < teamCount; ++team) {
-        visible[team] = false;
-        explored[team] = false;
+        ownSight.visible[team] = false;
+        ownSight.explored[team] = false;
     }
 }
 
@@ -39,10 +39,10 @@ std::string flagListText(const char *label, const bool *flags, int count) {
 
 }  // namespace
 
-std::string SurfaceCell::getVisibleListText() const { return flagListText("isVisibleList = ", visible, teamCount); }
+std::string SurfaceCell::getVisibleListText() const { return flagListText("isVisibleList = ", sight->visible, teamCount); }
 
 std::string SurfaceCell::getExploredListText() const {
-    return flagListText("isExploredList = ", explored, teamCount);
+    return flagListText("isExploredList = ", sight->explored, teamCount);
 }
 
 bool SurfaceCell::decAmount(int amount) {

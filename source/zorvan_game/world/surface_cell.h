@@ -50,21 +50,40 @@ public:
     // new one replaces (and frees) the old.
     Object *getObject() const { return object.get(); }
     void setObject(std::unique_ptr<Object> value);
+    // Asks the processor for the object's link ahead of getObject, for walks
+    // over cells spread across a large map.
+    void prefetchObjectLink() const { __builtin_prefetch(&object); }
 
     // Teams outside 0..8 see and have explored nothing. Setting one of them
     // is a caller's fault: "Invalid value for teamIndex [n]" is printed and
     // raised.
     // Inline: the fog step sets them for every cell each unit sees.
-    bool isVisible(int teamIndex) const { return isTeam(teamIndex) && visible[teamIndex]; }
-    bool isExplored(int teamIndex) const { return isTeam(teamIndex) && explored[teamIndex]; }
+    // What each team sees of the cell now and has seen of it. A map keeps
+    // the records of its cells together, apart from the cells: the fog step
+    // clears and marks them all over the map every second, and a walk over
+    // the much larger cells of a big map does not stay in the processor's
+    // caches.
+    struct Sight {
+        bool visible[teamCount];
+        bool explored[teamCount];
+    };
+    bool isVisible(int teamIndex) const { return isTeam(teamIndex) && sight->visible[teamIndex]; }
+    bool isExplored(int teamIndex) const { return isTeam(teamIndex) && sight->explored[teamIndex]; }
     void setVisible(int teamIndex, bool value) {
         checkTeamToSet(teamIndex);
-        visible[teamIndex] = value;
+        sight->visible[teamIndex] = value;
     }
     void setExplored(int teamIndex, bool value) {
         checkTeamToSet(teamIndex);
-        explored[teamIndex] = value;
+        sight->explored[teamIndex] = value;
     }
+    // The cell's record lives in shared (a map's table) from now on, taking
+    // over the flags the cell had.
+    void bindSight(Sight *shared) {
+        *shared = *sight;
+        sight = shared;
+    }
+    static bool isTeam(int teamIndex) { return teamIndex >= 0 && teamIndex < teamCount; }
     // "isVisibleList = " / "isExploredList = " and "true" or "false" for each
     // of the nine teams, for debug lines.
     std::string getVisibleListText() const;
@@ -96,7 +115,6 @@ private:
         }
     }
     [[noreturn]] static void throwInvalidTeam(int teamIndex);
-    static bool isTeam(int teamIndex) { return teamIndex >= 0 && teamIndex < teamCount; }
 
     Shared::Graphics::Vec3f vertex;
     Shared::Graphics::Vec3f normal;
@@ -106,8 +124,9 @@ private:
     int surfaceType = -1;
     const Shared::Graphics::Texture2D *surfaceTexture = nullptr;
     std::unique_ptr<Object> object;
-    bool visible[teamCount];
-    bool explored[teamCount];
+    // A cell of no map keeps its own record.
+    Sight ownSight;
+    Sight *sight = &ownSight;
     bool nearSubmerged = false;
     bool cellChangedFromOriginalMapLoad = false;
     float waterWaveFactor = 0.0f;

@@ -128,8 +128,8 @@ void World::forgetMapCaches() {
     // the animated objects' list and the fog blend were worked out for it.
     exploredCellsCache.clear(true);
     unitUpdater.clearRangeCellsCache();
-    animatedObjectPositions.clear();
-    animatedObjectPositionsCached = false;
+    animatedObjectCells.clear();
+    animatedObjectCellsCached = false;
     fowAlphaCacheValid = false;
     fowAlphaCacheFogOfWar = false;
 }

@@ -379,6 +379,14 @@ public:
     // null. A team outside 0..8 is refused before anything is marked.
     ExploredCellsLookupItem exploreCells(const Vec2i &center, int sight, int teamIndex, const Unit *unit);
     void applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex);
+    // Marks only the item's visible cells: for a unit whose explored cells
+    // were marked for the team since the explored flags last went down.
+    void applyVisibleCellsOf(const ExploredCellsLookupItem &item, int teamIndex);
+    // Changes whenever explored flags may have been lowered (the cells set
+    // up, a saved game's cells read back); explored flags only ever rise in
+    // between, so a circle marked explored since the last change is still
+    // marked.
+    uint32_t getExploredFlagsEpoch() const { return exploredFlagsEpoch; }
     // Recomputes what every team sees: clears the visibility of each team
     // that has a faction, marks it again from every unit, fills the
     // minimap's fog pixmaps and switches burning units' fires on and off.
@@ -505,6 +513,11 @@ private:
     // explored for the local team.
     bool isCellShownToLocalTeam(const Vec2i &cellPos) const;
     void resetVisibilityAndMinimap();
+    // Clears the visibility of every team that one of the first
+    // factionCount factions plays on.
+    void clearVisibilityOfTeams(int factionCount);
+    // Marks the cells explored (or visible) for the team.
+    void markCells(const std::vector<SurfaceCell *> &cells, int teamIndex, bool explored);
     void drawWholeMapIntoMinimap();
     void refreshUnitsVisibility();
 
@@ -514,6 +527,7 @@ private:
     int fogOfWarSkillTypeValue = -1;
     bool fowAlphaCacheValid = false;
     bool fowAlphaCacheFogOfWar = false;
+    uint32_t exploredFlagsEpoch = 0;
     // --- End of fog of war and exploration ---
 
     // --- Script services of the interface (world_script_interface.cpp) ---
@@ -571,8 +585,10 @@ private:
     // The minimap's fog-of-war texture blend; counted until the minimap
     // comes with the world.
     void blendFogOfWarTexture(float phase);
-    std::vector<Vec2i> animatedObjectPositions;
-    bool animatedObjectPositionsCached = false;
+    // The surface cells that held an animated object when the list was made
+    // (they live as long as the map).
+    std::vector<SurfaceCell *> animatedObjectCells;
+    bool animatedObjectCellsCached = false;
     FrameStepCounts frameStepCounts;
 
     // --- Saved game and world dump ---

@@ -191,16 +191,35 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
     return item;
 }
 
+// The marks go to the map's table of sight records, found from where each
+// cell lies, so that the large cells themselves are not read.
+void World::markCells(const std::vector<SurfaceCell *> &cells, int teamIndex, bool explored) {
+    for (SurfaceCell *surfaceCell : cells) {
+        SurfaceCell::Sight *sight = map.findSurfaceSight(surfaceCell);
+        if (sight == nullptr) {
+            // Not a cell of this map's table: marked through the cell.
+            explored ? surfaceCell->setExplored(teamIndex, true) : surfaceCell->setVisible(teamIndex, true);
+        } else if (explored) {
+            sight->explored[teamIndex] = true;
+        } else {
+            sight->visible[teamIndex] = true;
+        }
+    }
+}
+
 void World::applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex) {
     if (!isTeamSlot(teamIndex)) {
         throw talvor_runtime_error(teamIndexError(teamIndex));
     }
-    for (SurfaceCell *surfaceCell : item.exploredCellList) {
-        surfaceCell->setExplored(teamIndex, true);
+    markCells(item.exploredCellList, teamIndex, true);
+    markCells(item.visibleCellList, teamIndex, false);
+}
+
+void World::applyVisibleCellsOf(const ExploredCellsLookupItem &item, int teamIndex) {
+    if (!isTeamSlot(teamIndex)) {
+        throw talvor_runtime_error(teamIndexError(teamIndex));
     }
-    for (SurfaceCell *surfaceCell : item.visibleCellList) {
-        surfaceCell->setVisible(teamIndex, true);
-    }
+    markCells(item.visibleCellList, teamIndex, false);
 }
 
 void World::clearCaches() {
@@ -238,26 +257,13 @@ void World::resetVisibilityAndMinimap() {
         }
     }
 
-    const int surfaceW = map.getSurfaceW();
-    const int surfaceH = map.getSurfaceH();
-    std::array<bool, SurfaceCell::teamCount> cleared{};
-    int wholeMapFactions = 0;
     const int passes = std::min(getFactionCount(), observerTeamIndex + 1);
+    if (fogOfWar) {
+        clearVisibilityOfTeams(passes);
+    }
+    int wholeMapFactions = 0;
     for (int factionIndex = 0; factionIndex < passes; ++factionIndex) {
         const int team = factions[factionIndex]->getTeam();
-        // Factions of one team share its slot: clearing it once is enough.
-        if (fogOfWar && !cleared[team]) {
-            cleared[team] = true;
-            // The surface cells lie row by row: one walk of the array is the
-            // walk of the rows.
-            if (surfaceW > 0 && surfaceH > 0) {
-                SurfaceCell *surfaceCells = map.getSurfaceCell(0, 0);
-                const int cellCount = surfaceW * surfaceH;
-                for (int i = 0; i < cellCount; ++i) {
-                    surfaceCells[i].setVisible(team, false);
-                }
-            }
-        }
         if (fogOfWar && team == thisTeamIndex) {
             if (isWholeMapShownTo(factionIndex) && !fowAlphaCacheValid) {
                 drawWholeMapIntoMinimap();
@@ -277,6 +283,33 @@ void World::resetVisibilityAndMinimap() {
         fowAlphaCacheFogOfWar = fogOfWar;
         if (fogOfWarMinimap != nullptr) {
             fogOfWarMinimap->saveFowAlphaBackup();
+        }
+    }
+}
+
+void World::clearVisibilityOfTeams(int factionCount) {
+    // Factions of one team share its slot: clearing it once is enough.
+    std::array<bool, SurfaceCell::teamCount> teamHasFaction{};
+    for (int factionIndex = 0; factionIndex < factionCount; ++factionIndex) {
+        teamHasFaction[factions[factionIndex]->getTeam()] = true;
+    }
+    std::array<int, SurfaceCell::teamCount> teams{};
+    int teamCount = 0;
+    for (int team = 0; team < SurfaceCell::teamCount; ++team) {
+        if (teamHasFaction[team]) {
+            teams[teamCount++] = team;
+        }
+    }
+    // One walk of the map's sight records for all the teams: on a large map
+    // the walk, not the flags, is the cost.
+    SurfaceCell::Sight *sights = map.getSurfaceSights();
+    const int cellCount = map.getSurfaceW() * map.getSurfaceH();
+    if (teamCount == 0 || sights == nullptr || cellCount <= 0) {
+        return;
+    }
+    for (int i = 0; i < cellCount; ++i) {
+        for (int t = 0; t < teamCount; ++t) {
+            sights[i].visible[teams[t]] = false;
         }
     }
 }

@@ -106,6 +106,7 @@ void World::init(Game *matchGame, bool createUnits, bool initFactions) {
         // takes its saved fog, not one rebuilt from the explored cells,
         // which would show every cell ever explored as seen now.
         map.loadGame(loadWorldNode, this);
+        ++exploredFlagsEpoch;
         if (!fogOfWar) {
             showWholeMap();
         }
@@ -222,6 +223,7 @@ void World::initCells(bool fogOfWarOn) {
     // surface's.
     const float fowW = static_cast<float>(nextPowerOfTwo(surfaceW) - 1);
     const float fowH = static_cast<float>(nextPowerOfTwo(surfaceH) - 1);
+    ++exploredFlagsEpoch;
     for (int x = 0; x < surfaceW; ++x) {
         for (int y = 0; y < surfaceH; ++y) {
             SurfaceCell *cell = map.getSurfaceCell(x, y);

@@ -143,9 +143,9 @@ void World::underTakeDeadFactionUnits() {
 }
 
 void World::updateAllTilesetObjects() {
-    if (!animatedObjectPositionsCached) {
-        animatedObjectPositionsCached = true;
-        animatedObjectPositions.clear();
+    if (!animatedObjectCellsCached) {
+        animatedObjectCellsCached = true;
+        animatedObjectCells.clear();
         const int surfaceW = map.getSurfaceW();
         const int surfaceH = map.getSurfaceH();
         for (int x = 0; x < surfaceW; ++x) {
@@ -157,16 +157,31 @@ void World::updateAllTilesetObjects() {
                         " surfaceW = " + std::to_string(surfaceW) + " surfaceH = " + std::to_string(surfaceH) +
                         " sx: " + std::to_string(x) + " sy: " + std::to_string(y));
                 }
-                const Object *object = map.getSurfaceCell(x, y)->getObject();
+                SurfaceCell *cell = map.getSurfaceCell(x, y);
+                const Object *object = cell->getObject();
                 if (object != nullptr && object->isAnimated()) {
-                    animatedObjectPositions.push_back(Vec2i(x, y));
+                    animatedObjectCells.push_back(cell);
                 }
             }
         }
     }
-    // An object gone since the list was made is passed over.
-    for (const Vec2i &pos : animatedObjectPositions) {
-        Object *object = map.getSurfaceCell(pos)->getObject();
+    // The objects of a large map lie far apart in memory: the walk asks for
+    // the cells and then their objects some entries ahead, so that their
+    // reads overlap instead of each waiting for the one before.
+    const std::size_t cellLookAhead = 16;
+    const std::size_t objectLookAhead = 8;
+    const std::size_t count = animatedObjectCells.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + cellLookAhead < count) {
+            animatedObjectCells[i + cellLookAhead]->prefetchObjectLink();
+        }
+        if (i + objectLookAhead < count) {
+            if (const Object *ahead = animatedObjectCells[i + objectLookAhead]->getObject()) {
+                ahead->prefetchAnimationState();
+            }
+        }
+        // An object gone since the list was made is passed over.
+        Object *object = animatedObjectCells[i]->getObject();
         if (object != nullptr && object->isAnimated()) {
             object->updateAnimation();
         }

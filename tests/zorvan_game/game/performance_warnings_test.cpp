@@ -25,7 +25,7 @@ protected:
 
 TEST_F(PerformanceWarningsTest, StepsAtOrAboveTheirThresholdsAreReported) {
     struct Case {
-        std::map<std::string, int64_t> counts;
+        Zorvan::Game::PerformanceCounts counts;
         std::string report;
     };
     const Case cases[] = {
@@ -43,7 +43,7 @@ TEST_F(PerformanceWarningsTest, StepsAtOrAboveTheirThresholdsAreReported) {
 }
 
 TEST_F(PerformanceWarningsTest, WarningsArePrintedOnlyWhenSwitchedOn) {
-    const std::map<std::string, int64_t> counts = {
+    const Zorvan::Game::PerformanceCounts counts = {
         {"b.step", 9}, {"TALVOR.RENDER", 55}, {"a.step", 100}, {"c.step", 3}};
     const std::string lines =
         "TALVOR.RENDER = avg millis: 55\na.step = avg millis: 100\nb.step = avg millis: 9";

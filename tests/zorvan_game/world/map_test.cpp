@@ -76,6 +76,33 @@ TEST_F(MapGridTest, LookupsCheckEachCoordinateAndNeverAliasARow) {
     EXPECT_EQ("Invalid field value2", errorOf([&] { map().getCell(0, 0)->getUnit(2); }));
 }
 
+// The map's table of sight records is the one its surface cells read and
+// write, from the first cell to the last, and answers for no cell of another
+// map (or of none); a new grid starts unseen.
+TEST_F(MapGridTest, TheSightTableIsWhatTheSurfaceCellsShow) {
+    SurfaceCell *first = map().getSurfaceCell(0, 0);
+    SurfaceCell *last = map().getSurfaceCell(7, 7);
+    last->setVisible(2, true);
+    map().getSurfaceSights()[0].explored[8] = true;
+    EXPECT_TRUE(map().getSurfaceSights()[63].visible[2]);
+    EXPECT_TRUE(first->isExplored(8));
+    EXPECT_EQ(&map().getSurfaceSights()[63], map().findSurfaceSight(last));
+    EXPECT_EQ(&map().getSurfaceSights()[0], map().findSurfaceSight(first));
+
+    Map other;
+    other.initGrid(8, 8);
+    SurfaceCell loose;
+    EXPECT_EQ(nullptr, map().findSurfaceSight(other.getSurfaceCell(0, 0)));
+    EXPECT_EQ(nullptr, map().findSurfaceSight(&loose));
+    EXPECT_EQ(nullptr, Map().findSurfaceSight(first));
+    loose.setExplored(3, true);
+    EXPECT_TRUE(loose.isExplored(3)) << "a cell of no map keeps its own record";
+
+    map().initGrid(8, 8);
+    EXPECT_FALSE(map().getSurfaceCell(7, 7)->isVisible(2));
+    EXPECT_FALSE(map().getSurfaceCell(0, 0)->isExplored(8));
+}
+
 TEST_F(MapGridTest, FreeTestsSeeUnitsObjectsAndWater) {
     Unit *unit = match.place(1, &walker, faction, Vec2i(3, 3));
     EXPECT_EQ(unit, map().getCell(3, 3)->getUnit(fLand));

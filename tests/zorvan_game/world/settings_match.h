@@ -157,11 +157,13 @@ public:
     // Up to perFaction more units of each faction, its mobile unit types of
     // size 1 in turn, placed within 60 cells of its start location; answers
     // how many were placed.
-    int addMobileUnits(int perFaction) {
+    int addMobileUnits(int perFaction) { return addMobileUnitsTo(*world, perFaction); }
+    // The same for any world of a running match (a Game's own, for one).
+    static int addMobileUnitsTo(Zorvan::Game::World &world, int perFaction) {
         using namespace Zorvan::Game;
         int added = 0;
-        for (int f = 0; f < world->getFactionCount(); ++f) {
-            Faction *faction = world->getFaction(f);
+        for (int f = 0; f < world.getFactionCount(); ++f) {
+            Faction *faction = world.getFaction(f);
             const FactionType *type = faction->getType();
             std::vector<const UnitType *> mobile;
             for (int t = 0; t < type->getUnitTypeCount(); ++t) {
@@ -169,12 +171,12 @@ public:
                     mobile.push_back(type->getUnitType(t));
                 }
             }
-            const Vec2i start = world->getMap()->getStartLocation(faction->getStartLocationIndex());
+            const Vec2i start = world.getMap()->getStartLocation(faction->getStartLocationIndex());
             for (int i = 0; i < perFaction && !mobile.empty(); ++i) {
-                Unit *unit = new Unit(world->getNextUnitId(faction), new UnitPathBasic(), Vec2i(0, 0),
-                                      mobile[static_cast<std::size_t>(i) % mobile.size()], faction, world->getMap(),
+                Unit *unit = new Unit(world.getNextUnitId(faction), new UnitPathBasic(), Vec2i(0, 0),
+                                      mobile[static_cast<std::size_t>(i) % mobile.size()], faction, world.getMap(),
                                       0);
-                if (!world->placeUnit(start, 60, unit, false)) {
+                if (!world.placeUnit(start, 60, unit, false)) {
                     delete unit;
                     break;
                 }

@@ -395,6 +395,30 @@ TEST_F(WorldFogTest, RecomputedFogShowsWhatEachTeamsUnitsSeeNow) {
               world.getFowAlphaCellsCacheStats());
 }
 
+// Units that stand still are marked again at each fog step from what they
+// keep: the sight of all their teams; the explored circles for a team the
+// faction has moved to, while what each team explored before stays.
+TEST_F(WorldFogTest, StandingUnitsKeepTheirTeamsSightAndExploreForANewTeam) {
+    World &world = match->world;
+    Unit *own = worker(1, local, Vec2i(6, 6));
+    Unit *friendly = worker(2, ally, Vec2i(40, 30));
+    Unit *foe = worker(3, enemy, Vec2i(6, 36));
+    world.computeFow();
+    world.computeFow();
+    EXPECT_EQ(unite(seenBy(own), seenBy(friendly)), flagged(world, 0, true));
+    EXPECT_EQ(unite(exploredBy(own), exploredBy(friendly)), flagged(world, 0, false));
+    EXPECT_EQ(seenBy(foe), flagged(world, 1, true));
+    EXPECT_EQ(exploredBy(foe), flagged(world, 1, false));
+
+    ally->setTeam(1);
+    world.computeFow();
+    EXPECT_EQ(seenBy(own), flagged(world, 0, true));
+    EXPECT_EQ(unite(exploredBy(own), exploredBy(friendly)), flagged(world, 0, false));
+    EXPECT_EQ(unite(seenBy(foe), seenBy(friendly)), flagged(world, 1, true));
+    EXPECT_EQ(unite(exploredBy(foe), exploredBy(friendly)), flagged(world, 1, false))
+        << "the moved faction's unit explores for its new team without moving";
+}
+
 // A unit's minimap alphas, worked out from the rule cell by cell: the cells
 // within sight + 5 of the unit, walked row by row; the last one walked in a
 // surface cell gives it the alpha of the map's edge rings (0, 0.3, else 1),

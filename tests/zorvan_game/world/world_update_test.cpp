@@ -132,6 +132,32 @@ TEST_F(WorldUpdateTest, EachMapAnimatesItsOwnObjects) {
     match->world.endScenario();
 }
 
+// Every animated object of the map steps once a frame, the first and the
+// last of a long list alike; one taken from its cell since is passed over.
+TEST_F(WorldUpdateTest, EveryAnimatedObjectStepsEachFrameAndAGoneOneIsPassedOver) {
+    bindWorld(0, false);
+    ObjectType kind;
+    kind.init(1, 4, true, 1);
+    kind.loadModel("", nullptr, "")->setAnimSpeed(40);
+    std::vector<const Object *> objects;
+    for (int i = 0; i < 40; ++i) {
+        const Vec2i surfacePos(i % 8, i / 8);
+        Object *object = new Object(&kind, Shared::Graphics::Vec3f(), Map::toUnitCoords(surfacePos));
+        match->map()->getSurfaceCell(surfacePos)->setObject(std::unique_ptr<Object>(object));
+        objects.push_back(object);
+    }
+    match->world.updateAllTilesetObjects();
+    const float oneStep = objects.front()->getAnimProgress();
+    ASSERT_GT(oneStep, 0.0f);
+    match->map()->getSurfaceCell(Vec2i(4, 2))->setObject(nullptr);
+    objects.erase(objects.begin() + 20);
+    match->world.updateAllTilesetObjects();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_FLOAT_EQ(2.0f * oneStep, objects[i]->getAnimProgress()) << "object " << i;
+    }
+    match->world.endScenario();
+}
+
 TEST_F(WorldUpdateTest, FrameArithmetic) {
     struct Due {
         int interval;
