@@ -11,6 +11,7 @@
 #include "global/core_data.h"
 #include "global/metrics.h"
 #include "graphics/renderer.h"
+#include "game/game.h"
 #include "game/stats.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -20,6 +21,7 @@
 #include "main/program_rates.h"
 #include "main/start_modes.h"
 #include "main/startup_state.h"
+#include "network/network_manager.h"
 #include "platform/common/chrono.h"
 #include "platform/common/display_queries.h"
 #include "platform/common/simple_task_thread.h"
@@ -85,6 +87,24 @@ private:
 };
 
 int64_t millisSince(Chrono &chrono) { return chrono.getMillis(); }
+
+// The pointer's place in the game's window, asked of the display itself:
+// SDL's own record of it stays at (0, 0) until a pointer event reaches the
+// window, which a match started from the command line may never have had.
+// False when the pointer is outside the window (or there is none).
+bool pointerInWindow(int &x, int &y) {
+    SDL_Window *window = Shared::Platform::Window::getSDLWindow();
+    if (Shared::Util::headlessMode || window == nullptr) {
+        return false;
+    }
+    int screenX = 0, screenY = 0, left = 0, top = 0, width = 0, height = 0;
+    SDL_GetGlobalMouseState(&screenX, &screenY);
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_GetWindowSize(window, &width, &height);
+    x = screenX - left;
+    y = screenY - top;
+    return x >= 0 && y >= 0 && x < width && y < height;
+}
 
 }  // namespace
 
@@ -191,8 +211,12 @@ void Program::updateServices() {
         SoundRenderer::getInstance().update();
         programState->addPerformanceCount("SoundRenderer::getInstance().update()", millisSince(soundClock));
     }
-    // The network manager's own per-step work arrives with the match's network
-    // duties; the role it holds needs no update.
+    // The role's interface is served once per step whatever the state: a
+    // host's lobby, a menu that holds a role and a match alike. The match's
+    // own network duties only read what this update gathered.
+    Chrono networkClock(true);
+    NetworkManager::getInstance().update();
+    programState->addPerformanceCount("NetworkManager::getInstance().update()", millisSince(networkClock));
 }
 
 // ---- States ----
@@ -217,6 +241,12 @@ void Program::setState(ProgramState *newState, bool cleanupOld) {
     try {
         previousState = programState;
         const bool messageShown = msgBox.getEnabled();
+        // A match puts the pointer back where it was when it began, once its
+        // first picture is drawn.
+        int pointerX = 0, pointerY = 0;
+        if (dynamic_cast<Game *>(newState) != nullptr && pointerInWindow(pointerX, pointerY)) {
+            newState->rememberMousePosition(pointerX, pointerY);
+        }
         if (cleanupOld && newState != programState) {
             previousState = nullptr;
             delete programState;

@@ -38,6 +38,11 @@ void ProgramState::mouseMove(int x, int y, const void *mouseState) {
 }
 
 void ProgramState::restoreMousePosition() {
+    // A pointer put at (0, 0) for want of a remembered place would sit in
+    // the window's corner, where a match scrolls its view away.
+    if (!mousePositionRemembered) {
+        return;
+    }
     if (SDL_Window *window = Shared::Platform::Window::getSDLWindow()) {
         SDL_WarpMouseInWindow(window, startX, startY);
     }

@@ -56,7 +56,10 @@ public:
     virtual void rememberMousePosition(int x, int y) {
         startX = x;
         startY = y;
+        mousePositionRemembered = true;
     }
+    // Warps the pointer back to the remembered place; without one it stays
+    // where it is.
     virtual void restoreMousePosition();
     virtual bool isCapturingKeys() { return false; }
     virtual bool isQuitRequested() { return false; }
@@ -83,6 +86,7 @@ protected:
     int mouse2dAnim = 0;
     int startX = 0;
     int startY = 0;
+    bool mousePositionRemembered = false;
     bool errorDisplayed = false;
     int fps = 0;
     int lastFps = 0;

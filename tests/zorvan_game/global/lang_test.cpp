@@ -269,6 +269,24 @@ TEST(ShippedEnglishTexts, HoldEveryKeyTheGameLooksUp) {
         "Tileset", "TechTree", "Description", "Ok",
         // orders the map refuses, shown to the local player
         "BuildingNoPlace", "InvalidPosition",
+        // the stages of a match's loading screen and of its end
+        "Initializing", "Deleting", "LogScreenGameLoadingTileset", "LogScreenGameUnLoadingTileset",
+        "LogScreenGameUnLoadingMiniMap", "LogScreenGameLoadingCreatingRainParticles",
+        "LogScreenGameLoadingCreatingSnowParticles", "LogScreenGameLoadingInitRenderer",
+        "LogScreenGameLoadingWaitForNetworkPlayers", "LogScreenGameLoadingStartingMusic",
+        "LogScreenGameLoadingStartingAmbient", "LogScreenGameLoadingLaunchGame", "LogScreenGameLoading",
+        "LogScreenGameLoadingCreatingAIFaction",
+        // the match's display, its chat line and its console notices
+        "LocalTime", "GameDurationTime", "PressEnterToChat", "Chat", "CellHint", "Team", "All", "SystemUser",
+        "PleaseWait", "ChatMode", "ChatModeDisabledToAvoidCheating", "GameSpeedSet", "Slow", "Normal",
+        "CameraModeSet", "FreeCamera", "GameCamera", "Healthbar2", "HealthbarsFactionDefault", "HealthbarsOff",
+        "HealthbarsAlways", "HealthbarsIfNeeded", "HealthbarsSelected", "HealthbarsSelectedOrNeeded", "GameMusic",
+        "Off", "MaxMarkerCount", "ScreenshotSavedTo", "UpgradeFinished", "GroupAssignFailed", "InvalidOrder",
+        "SomeOrdersFailed", "BuildingNoRes", "BuildingNoReqs", "UnitNoRes", "UnitNoReqs", "UpgradeNoRes",
+        "UpgradeNoReqs", "MorphNoRes", "MorphNoReqs", "Amount", "MeetingPoint", "CommonCommand", "Upgrading",
+        "AlreadyUpgraded", "LockedByScenario",
+        // network notices and the host's status
+        "Server", "NotConnected", "ErrorFromServer", "GameCancelledByUser", "PlayerDisconnected",
     };
     for (const char *key : keys) {
         ASSERT_TRUE(texts.hasKey(key)) << key;
@@ -278,6 +296,14 @@ TEST(ShippedEnglishTexts, HoldEveryKeyTheGameLooksUp) {
     EXPECT_EQ("en", texts.getString("ISO639-1"));
     EXPECT_EQ("English", texts.getString("NativeLanguageName"));
     EXPECT_THAT(texts.getString("Hint"), HasSubstr("%s"));
+    // The placeholders the game fills in.
+    const std::pair<const char *, const char *> placeholders[] = {
+        {"LogScreenGameLoadingTileset", "%s"}, {"LogScreenGameLoadingCreatingAIFaction", "%d"},
+        {"ScreenshotSavedTo", "%s"},           {"PlayerDisconnected", "%s"},
+    };
+    for (const auto &entry : placeholders) {
+        EXPECT_THAT(texts.getString(entry.first), HasSubstr(entry.second)) << entry.first;
+    }
 }
 
 // ---- Threads ----

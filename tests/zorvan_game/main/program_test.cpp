@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "../global/test_game_config.h"
+#include "child_process.h"
+#include "facilities/game_util.h"
+#include "network/network_manager.h"
+#include "network/server_interface.h"
+#include "temp_dir.h"
 #include "main/exception_handler.h"
 #include "main/main_window.h"
 #include "main/program_state.h"
@@ -319,4 +326,54 @@ TEST(MainWindowEvents, TheErrorPathDeletingTheProgramLeavesTheWindowWithoutIt) {
     EXPECT_EQ(program->getWindow(), &window);
     delete program;
     EXPECT_EQ(window.getProgram(), nullptr);
+}
+
+// A program as the main body runs it: its per-step services are its own.
+class ServingProgram : public Program {
+public:
+    void pass() { loopWorker(); }
+};
+
+// The main loop serves the role's network interface whatever state runs: a
+// host whose program shows a screen of no match (here one that knows nothing
+// of the network) still greets a player joining on 127.0.0.1, which only the
+// interface's update does.
+TEST(ProgramNetworkService, AHostGreetsAJoiningPlayerWhileTheProgramRunsAScreenOfNoMatch) {
+    Config &config = ZorvanTest::testGameConfig();
+    const int port = ZorvanTest::freeLoopbackPort();
+    config.setString("PortServer", std::to_string(port), true);
+    config.setString("ServerAdminPort", std::to_string(ZorvanTest::freeLoopbackPort()), true);
+    config.setBool("EnableFTPServer", false, true);
+    for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
+        config.setString(key, "80", true);
+    }
+    Shared::Util::headlessMode = true;
+    NetworkManager::setServerInterfaceFactory([](bool publish) { return new ServerInterface(publish); });
+    NetworkManager &network = NetworkManager::getInstance();
+    network.init(nrServer, false);
+    ServerInterface *server = network.getServerInterface(true);
+    server->addSlot(1);
+    {
+        ServingProgram program;
+        CountingState *screen = new CountingState(&program);
+        program.setState(screen);
+        ZorvanTest::ChildProcess player({"/usr/bin/python3",
+                                         ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
+                                         "127.0.0.1", std::to_string(port), "--version", getNetworkVersionString(),
+                                         "--uuid", "joiner", "--life", "30"},
+                                        true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!server->isClientConnected(1) && std::chrono::steady_clock::now() < deadline) {
+            program.pass();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(server->isClientConnected(1)) << player.transcript();
+        std::string rest;
+        EXPECT_TRUE(player.waitForLine("greeted ", rest, 8000)) << player.transcript();
+        EXPECT_GT(screen->updates, 0);
+        player.terminate();
+    }
+    network.end();
+    NetworkManager::setServerInterfaceFactory(nullptr);
+    Shared::Util::headlessMode = false;
 }

@@ -20,6 +20,7 @@
 #include "platform/common/cache_manager.h"
 #include "main/main_window.h"
 #include "main/program.h"
+#include "platform/sdl/thread.h"
 #include "platform/sdl/window.h"
 #include "temp_dir.h"
 #include "util/headless_mode.h"
@@ -62,6 +63,9 @@ struct ProgramWindowStart {
         Shared::Graphics::Font::forceLegacyFonts = false;
         Shared::Graphics::Font::resetToDefaults();
         Zorvan::Game::Lang::getInstance().loadLanguage("english", false, false);
+        // As the main body does: the world's and the units' state is only
+        // touched from this thread.
+        Shared::Platform::setMainThreadId();
         program = new Zorvan::Game::Program();
         window = new Zorvan::Game::MainWindow(program);
         Zorvan::Game::Renderer::getInstance().setProgram(program);

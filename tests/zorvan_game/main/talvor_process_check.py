@@ -467,7 +467,7 @@ if WITH_DISPLAY:
     loading_log = os.path.join(home, ".zorvan", "log.txt")
 
     def launched():
-        return os.path.exists(loading_log) and "LaunchGame" in open(loading_log, errors="replace").read()
+        return os.path.exists(loading_log) and "Launching the game" in open(loading_log, errors="replace").read()
 
     deadline = time.time() + 180
     while time.time() < deadline and game.poll() is None and not launched():
@@ -482,6 +482,23 @@ if WITH_DISPLAY:
             frames.append(frame)
         time.sleep(0.5)
     check(len(frames) == 3, "... and it runs: read-back frames, not black, each unlike the one before")
+    check(launched() and "???" not in open(loading_log, errors="replace").read(),
+          "... its loading lines all in the shipped language, none a missing key's marker")
+
+    def lit_share(frame, width, height):
+        """The share of the frame's middle half (each way) that is not near black."""
+        lit = total = 0
+        for y in range(height // 4, height * 3 // 4):
+            for x in range(width // 4, width * 3 // 4):
+                at = (y * width + x) * 3
+                total += 1
+                lit += sum(frame[at:at + 3]) > 60
+        return lit / total
+
+    # The view opens on the player's start (the pointer stays where it was,
+    # off the window's scrolling edges): the ground there is in sight and lit.
+    share = lit_share(frames[-1], 400, 300) if frames else 0
+    check(share > 0.5, "... its view on the lit ground of the player's start (%.0f%% lit)" % (share * 100))
     close_window(game)
     reader.join(timeout=10)
     out = "".join(seen)

@@ -49,7 +49,12 @@
 #include "global/auto_test.h"
 #include "global/logger.h"
 #include "main/startup_state.h"
+#include "world/map.h"
+#include "world/surface_cell.h"
 #include "world/world.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "platform/sdl/window.h"
 #include "graphics/camera.h"
 #include "platform/common/cache_manager.h"
 #include "util/headless_mode.h"
@@ -165,6 +170,47 @@ protected:
         EXPECT_GT(whiteInRect(350, note.getY() - 5, 650, note.getY() + 25), 40) << "the note is drawn";
         clickButton(standIn->getButtonReturn());
         EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateRoot>()) << "Return leads to the top menu";
+    }
+
+    // The first picture of a match puts the pointer back where it was when
+    // the match began; the events of that reach the match, whose camera then
+    // runs three seconds, as does the world, until the fog of war around the
+    // player's start has faded in. The player's first unit and the ground
+    // beside the start are then in view and lit.
+    void expectTheStartIsInViewAndLit(Zorvan::Game::Game &game) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+            Shared::Platform::Window::handleEvent();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (int step = 0; step < 120; ++step) {
+            game.update();
+            game.updateCamera();
+            game.updateCamera();
+        }
+        ASSERT_TRUE(game.getErrorMessage().empty()) << game.getErrorMessage();
+        game.render();
+        const Zorvan::Game::World &world = *game.getWorld();
+        const Zorvan::Game::Faction *own = world.getFaction(world.getThisFactionIndex());
+        ASSERT_GT(own->getUnitCount(), 0);
+        const Zorvan::Game::Map &map = *world.getMap();
+        const Shared::Graphics::Vec2i start = map.getStartLocation(own->getStartLocationIndex());
+        const Shared::Graphics::Vec2i beside(start.x + 8, start.y);
+        const std::pair<const char *, Shared::Graphics::Vec3f> places[] = {
+            {"the player's first unit", own->getUnit(0)->getCurrMidHeightVector()},
+            {"the ground beside the start",
+             map.getSurfaceCell(Zorvan::Game::Map::toSurfCoords(beside))->getVertex()}};
+        Zorvan::Game::Renderer &renderer = Zorvan::Game::Renderer::getInstance();
+        for (const auto &place : places) {
+            const Shared::Graphics::Vec3f at = renderer.projectToScreen(place.second);
+            const int x = static_cast<int>(at.x);
+            const int y = static_cast<int>(at.y);
+            ASSERT_TRUE(x >= 0 && x < screenW && y >= 0 && y < screenH)
+                << place.first << " is in view, not at " << x << "," << y;
+            const Pixel pixel = pixelAt(x, y);
+            EXPECT_GT(pixel.r + pixel.g + pixel.b, 90)
+                << place.first << " is lit at " << x << "," << y << ": " << pixel.r << "," << pixel.g << "," << pixel.b;
+        }
     }
 
     static ZorvanTest::ProgramWindowStart start;
@@ -385,6 +431,10 @@ TEST_F(MenuWindow, TheScenarioScreenShowsTheShippedScenarioItsPreviewAndPlaysIt)
     EXPECT_GT(sky.b, sky.r) << "the sky at the picture's top";
     EXPECT_GT(sky.r, centre.r + 40);
 
+    // The pointer rests in the middle of the window, where the display has
+    // it; SDL has had no pointer event of it.
+    SDL_WarpMouseInWindow(Shared::Platform::Window::getSDLWindow(), screenW / 2, screenH / 2);
+    SDL_FlushEvent(SDL_MOUSEMOTION);
     clickButton(scenario->getButtonPlayNow());
     auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
     ASSERT_NE(nullptr, game) << "Play now starts the match";
@@ -397,6 +447,14 @@ TEST_F(MenuWindow, TheScenarioScreenShowsTheShippedScenarioItsPreviewAndPlaysIt)
     EXPECT_GT(game->getWorld()->getFrameCount(), 0) << "the match runs";
     EXPECT_TRUE(game->getErrorMessage().empty()) << game->getErrorMessage();
     EXPECT_GT(coloursInRect(100, 200, 900, 600), 20u) << "the match is drawn";
+    // Every line of the loading screen and the display's clock are texts of
+    // the shipped language, none a missing key's marker.
+    const std::string loadingLog = ZorvanTest::readFileBytes(folder->file("log.txt"));
+    EXPECT_NE(std::string::npos, loadingLog.find("Launching the game")) << loadingLog;
+    EXPECT_EQ(std::string::npos, loadingLog.find("???")) << loadingLog;
+    const std::string clock = Zorvan::Game::Renderer::getInstance().clockLineText(0);
+    EXPECT_EQ(0u, clock.find("Game duration 00:00:00 Local time ")) << clock;
+    expectTheStartIsInViewAndLit(*game);
 
     program->setState(new MainMenu(program));
 }
