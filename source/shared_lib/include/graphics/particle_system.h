@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/particle.h"
+#include "graphics/particle_pool.h"
 #include "graphics/vec.h"
 #include "util/checksum.h"
 #include "util/random_gen.h"
@@ -101,6 +102,18 @@ protected:
     virtual void initParticle(Particle *particle, int index);
     virtual void updateParticle(Particle *particle);
     virtual bool deathTest(Particle *particle);
+    // The step of a particle of a system nobody draws: by default the whole
+    // updateParticle; a system whose particles live by their energy alone
+    // only ages them, as nothing reads their looks.
+    virtual void updateUndrawnParticle(Particle *particle) { updateParticle(particle); }
+    // updateParticle, or updateUndrawnParticle when the system is not drawn.
+    void stepParticle(Particle *particle) {
+        if (drawn) {
+            updateParticle(particle);
+        } else {
+            updateUndrawnParticle(particle);
+        }
+    }
 
 public:
     // "normal" 0, "black" 1, exact words; others raise talvor_runtime_error.
@@ -118,6 +131,11 @@ public:
     void setSpeedUpConstant(float value);
     // Takes ownership; null releases the observer without deleting it.
     void setObserver(ParticleObserver *observer) { particleObserver = observer; }
+    // False for a system that is never drawn (one of a headless match): its
+    // particles then skip what only their drawing reads. Their number, their
+    // energies and every random draw stay as they are.
+    void setDrawn(bool value) { drawn = value; }
+    bool isDrawn() const { return drawn; }
 
     // Configuration that the particle types set as read from content.
     void setBlendMode(int mode) { blendMode = mode; }
@@ -137,7 +155,7 @@ public:
     int getParticleCount() const { return particleCount; }
     // Record index of the pool; live records are 0 .. getAliveParticleCount()-1.
     const Particle *getParticle(int index) const { return &particles[index]; }
-    int getPoolSize() const { return static_cast<int>(particles.size()); }
+    int getPoolSize() const { return particleCount; }
     Texture *getTexture() const { return texture; }
     const Vec3f &getPos() const { return pos; }
     const Vec4f &getColor() const { return color; }
@@ -162,7 +180,8 @@ protected:
     // The draw of a particle's energy variation, in [-varParticleEnergy, +varParticleEnergy].
     int32_t drawEnergyVariation();
 
-    std::vector<Particle> particles;
+    // particleCount records, the live ones always made.
+    ParticlePool particles;
     Shared::Util::RandomGen random;
     int blendMode = bmNormal;
     int state = sPlay;
@@ -191,6 +210,7 @@ protected:
     bool teamcolorEnergy = false;
     int alternations = 0;
     int particleSystemStartDelay = 0;
+    bool drawn = true;
     ParticleObserver *particleObserver = nullptr;
     ParticleOwner *particleOwner = nullptr;
 
