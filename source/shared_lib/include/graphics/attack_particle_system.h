@@ -43,7 +43,7 @@ protected:
     // The trail and the burst die by their energy alone, one unit per step;
     // a headless match flies many of them, and moving and colouring their
     // particles was much of its battle frames.
-    void updateUndrawnParticle(Particle *particle) override;
+    bool agesUndrawnByEnergyAlone() const override { return true; }
 
     // The "AttackParticleSystem" element under parentNode, with the game
     // system's element inside.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/particle.h"
+#include "graphics/particle_math.h"
 #include "graphics/particle_pool.h"
 #include "graphics/vec.h"
 #include "util/checksum.h"
@@ -102,16 +103,17 @@ protected:
     virtual void initParticle(Particle *particle, int index);
     virtual void updateParticle(Particle *particle);
     virtual bool deathTest(Particle *particle);
-    // The step of a particle of a system nobody draws: by default the whole
-    // updateParticle; a system whose particles live by their energy alone
-    // only ages them, as nothing reads their looks.
-    virtual void updateUndrawnParticle(Particle *particle) { updateParticle(particle); }
-    // updateParticle, or updateUndrawnParticle when the system is not drawn.
+    // Whether, undrawn, the particles only need their energy aged: true for
+    // systems whose particles die by the base energy test and whose
+    // updateParticle takes one unit of energy, as nothing else of them is
+    // read when nobody draws them.
+    virtual bool agesUndrawnByEnergyAlone() const { return false; }
+    // updateParticle, or only its ageing when that is all that is needed.
     void stepParticle(Particle *particle) {
-        if (drawn) {
-            updateParticle(particle);
+        if (!drawn && agesUndrawnByEnergyAlone()) {
+            particle->energy = saturatingAdd(particle->energy, -1);
         } else {
-            updateUndrawnParticle(particle);
+            updateParticle(particle);
         }
     }
 
@@ -216,6 +218,9 @@ protected:
 
 private:
     void ageParticles();
+    // ageParticles for a system that ages undrawn by energy alone: the same
+    // deaths and moves of records, without a call per particle.
+    void ageParticlesByEnergy();
     void emitParticles();
     // Emits count particles into the full pool, each replacing the record of
     // least energy at that moment (the lowest index on a tie); firstIndex is

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "graphics/particle_manager.h"
-#include "graphics/particle_math.h"
 #include "graphics/particle_owner.h"
 #include "graphics/saved_game_fields.h"
 #include "util/conversion.h"
@@ -17,10 +16,6 @@ using Shared::Xml::XmlNode;
 
 AttackParticleSystem::AttackParticleSystem(int particleCount) : GameParticleSystem(particleCount) {
     primitive = pQuad;
-}
-
-void AttackParticleSystem::updateUndrawnParticle(Particle *particle) {
-    particle->energy = saturatingAdd(particle->energy, -1);
 }
 
 void AttackParticleSystem::manageRestored(ParticleManager &manager, AttackParticleSystem *system) {

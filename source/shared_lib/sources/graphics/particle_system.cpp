@@ -98,10 +98,27 @@ void ParticleSystem::update() {
 // index moves on and the moved record waits for the next update.
 void ParticleSystem::ageParticles() {
     particles.makeAtLeast(aliveParticleCount);
+    if (!drawn && agesUndrawnByEnergyAlone()) {
+        ageParticlesByEnergy();
+        return;
+    }
     for (int i = 0; i < aliveParticleCount; ++i) {
         Particle *particle = &particles[i];
         stepParticle(particle);
         if (deathTest(particle)) {
+            --aliveParticleCount;
+            if (aliveParticleCount > 0) {
+                *particle = particles[aliveParticleCount];
+            }
+        }
+    }
+}
+
+void ParticleSystem::ageParticlesByEnergy() {
+    for (int i = 0; i < aliveParticleCount; ++i) {
+        Particle *particle = &particles[i];
+        particle->energy = saturatingAdd(particle->energy, -1);
+        if (particle->energy <= 0) {
             --aliveParticleCount;
             if (aliveParticleCount > 0) {
                 *particle = particles[aliveParticleCount];
