@@ -100,6 +100,13 @@ protected:
         return u;
     }
 
+    // Updates the unit until its cycle ends in the coming frame.
+    static void updateToCycleEnd(Unit *u) {
+        for (int i = 0; i < 1000 && !u->needToUpdate(); ++i) {
+            u->update();
+        }
+    }
+
     FrameSums sumsOfFrame() const {
         FrameSums sums;
         for (int f = 0; f < match->world.getFactionCount(); ++f) {
@@ -155,9 +162,7 @@ TEST_F(FactionWorkerMatchTest, AWorkerPreparesOnlyTheUnitsWhoseCycleEndsInTheFra
     order(midway, "move", Vec2i(12, 6));
     order(enemy, "move", Vec2i(2, 12));
     for (Unit *u : {ready, idle, enemy}) {
-        for (int i = 0; i < 1000 && !u->needToUpdate(); ++i) {
-            u->update();
-        }
+        updateToCycleEnd(u);
         ASSERT_TRUE(u->needToUpdate());
     }
     ASSERT_FALSE(midway->needToUpdate());
@@ -186,9 +191,7 @@ TEST_F(FactionWorkerMatchTest, OnlyAPassWithAMoveToPrepareWakesItsWorker) {
     order(ready, "move", Vec2i(12, 2));
     order(midway, "move", Vec2i(2, 14));
     for (Unit *u : {ready, idle}) {
-        for (int i = 0; i < 1000 && !u->needToUpdate(); ++i) {
-            u->update();
-        }
+        updateToCycleEnd(u);
         ASSERT_TRUE(u->needToUpdate());
     }
     ASSERT_FALSE(idle->hasAnyCommand());
