@@ -26,7 +26,14 @@ public:
     // The records made so far, from index 0.
     int getMadeCount() const { return static_cast<int>(records.size()); }
     // Makes the next record, zeroed; only while fewer than capacity are made.
-    void makeNext() { records.emplace_back(); }
+    void makeNext() {
+        if (records.empty()) {
+            // A trail or a burst holds a few dozen records: room for them at
+            // once instead of growing from one.
+            records.reserve(static_cast<std::size_t>(std::min(capacity, firstRoom)));
+        }
+        records.emplace_back();
+    }
     // Makes the whole pool when fewer than count records are made (a count a
     // system set directly), so that the first count can be walked safely.
     void makeAtLeast(int count) {
@@ -53,6 +60,8 @@ private:
         static const Particle zeroed;
         return zeroed;
     }
+
+    static constexpr int firstRoom = 32;
 
     int capacity;
     std::vector<Particle> records;
