@@ -163,6 +163,19 @@ void Ai::update() {
     timer.line(__LINE__, "[END]");
 }
 
+bool Ai::hasRuleDueAt(int aiTimer) const {
+    for (const AiRule *rule : rules) {
+        if (rule == nullptr) {
+            return true;
+        }
+        const int period = rule->getIntervalMs() * updateFps / 1000;
+        if (period >= 1 && aiTimer % period == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Ai::answerSwitchTeamVote() {
     Faction *faction = aiInterface->getMyFaction();
     SwitchTeamVote *open = faction->getFirstOpenSwitchTeamVote();

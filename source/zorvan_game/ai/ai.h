@@ -45,6 +45,10 @@ public:
     // One AI step: answers at most one switch-team vote, then runs every due
     // rule in list order. The AiInterface raises its timer first.
     void update();
+    // Whether a step at that timer value runs a rule (a missing rule counts,
+    // so that its step raises as usual); without one a step only answers a
+    // vote.
+    bool hasRuleDueAt(int aiTimer) const;
 
     // The "Ai" child of parent (the AiInterface's node) and its reading back,
     // after init, for the AI's own faction.

@@ -160,7 +160,13 @@ void AiInterface::openLog() {
 
 void AiInterface::signalWorkerFrame(int frameIndex) {
     if (aiThread != nullptr) {
-        aiThread->signalFrame(frameIndex);
+        // Most steps run no rule: the worker is woken only for those that
+        // do, as waking it and waiting for it cost more than such a step.
+        if (ai.hasRuleDueAt(timer + 1)) {
+            aiThread->signalFrame(frameIndex);
+        } else {
+            aiThread->stepOnCaller(frameIndex);
+        }
     } else {
         stepInline();
     }

@@ -64,7 +64,8 @@ public:
     AiInterface &operator=(const AiInterface &) = delete;
 
     // --- The AI step ---
-    // With a worker: signals it; without: timer + 1 and Ai::update at once.
+    // With a worker: signals it, or for a step that runs no rule takes the
+    // step itself; without: timer + 1 and Ai::update at once.
     void signalWorkerFrame(int frameIndex);
     // With a worker: whether its step for the frame has ended; raises, on the
     // calling (main) thread, the error a failed step left. Without: true.

@@ -62,6 +62,28 @@ void AiInterfaceThread::signalFrame(int frameIndex) {
     frameSemaphore.signal();
 }
 
+void AiInterfaceThread::stepOnCaller(int frameIndex) {
+    if (frameIndex < 0 || !getRunningStatus() || hasFailed()) {
+        signalFrame(frameIndex);
+        return;
+    }
+    {
+        MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+        signalledFrame = frameIndex;
+        frameDone = false;
+    }
+    try {
+        runStep(frameIndex);
+    } catch (const std::exception &ex) {
+        logThreadError(__FILE_NAME__, __FUNCTION__, __LINE__, ex.what());
+        recordFailure(ex.what());
+    } catch (...) {
+        logThreadError(__FILE_NAME__, __FUNCTION__, __LINE__, "unknown error");
+        recordFailure("unknown error");
+    }
+    markFrameDone(frameIndex);
+}
+
 void AiInterfaceThread::markFrameDone(int frameIndex) {
     if (frameIndex < 0) {
         return;

@@ -47,6 +47,11 @@ public:
     // Starts a step for a frame (0 or more); a negative frame only wakes the
     // body, which steps again for the latest frame signalled.
     void signalFrame(int frameIndex);
+    // Runs the step for a frame (0 or more) on the calling thread, under the
+    // same lock and with the same failure record as the body's, and marks it
+    // done: for a step that runs no rule, which costs less than waking the
+    // body. A body that stopped or failed is signalled instead.
+    void stepOnCaller(int frameIndex);
     // True once the step for exactly that frame has ended, and always when
     // the body is not running.
     bool isFrameDone(int frameIndex);

@@ -154,6 +154,7 @@ void Faction::deleteUnits() {
     }
     units.clear();
     unitMap.clear();
+    ++unitListGeneration;
 }
 
 void Faction::end() {
@@ -187,6 +188,7 @@ void Faction::addUnit(Unit *unit) {
     MutexLocker locker(unitsMutex, CODE_AT_LINE);
     units.push_back(unit);
     unitMap[unit->getId()] = unit;
+    ++unitListGeneration;
 }
 
 void Faction::removeUnit(Unit *unit) {
@@ -195,6 +197,7 @@ void Faction::removeUnit(Unit *unit) {
         if ((*it)->getId() == unit->getId()) {
             unitMap.erase(unit->getId());
             units.erase(it);
+            ++unitListGeneration;
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,9 @@ public:
     // Raises "Could not remove unit from faction!" for a unit it lacks.
     void removeUnit(Unit *unit);
     Unit *findUnit(int id) const;
+    // Changes whenever a unit is added or removed, so that a caller may keep
+    // what findUnit answered while it stays the same.
+    uint64_t getUnitListGeneration() const { return unitListGeneration; }
     int getUnitCount() const { return static_cast<int>(units.size()); }
     Unit *getUnit(int i) const { return units[i]; }
     int countUnitsOfType(const UnitType *unitType) const;
@@ -276,7 +280,11 @@ private:
     std::vector<Resource> store;
     Shared::Platform::Mutex *unitsMutex;
     std::vector<Unit *> units;
-    std::map<int, Unit *> unitMap;
+    // Hashed: units look their orders' and targets' units up all the time.
+    std::unordered_map<int, Unit *> unitMap;
+    // Changes whenever a unit joins or leaves: what findUnit answered holds
+    // while it stays the same.
+    uint64_t unitListGeneration = 0;
     World *world = nullptr;
     const Shared::Graphics::Texture2D *texture = nullptr;
     ScriptManager *scriptManager = nullptr;

@@ -1,9 +1,11 @@
 #include "type_instances/faction_thread.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
 #include "platform/sdl/mutex.h"
+#include "type_instances/command.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "util/system_flags.h"
@@ -25,6 +27,18 @@ void logPassError(const char *text) {
         SystemFlags::handleDebug(SystemFlags::debugError, "%s", text);
     }
 }
+
+// Gives back a lock taken with tryLock when the scope ends.
+class TakenLock {
+public:
+    explicit TakenLock(Shared::Platform::Mutex *mutex) : mutex(mutex) {}
+    ~TakenLock() { mutex->unlock(); }
+    TakenLock(const TakenLock &) = delete;
+    TakenLock &operator=(const TakenLock &) = delete;
+
+private:
+    Shared::Platform::Mutex *mutex;
+};
 
 }  // namespace
 
@@ -77,10 +91,62 @@ void FactionThread::setTaskCompleted(int frame) {
     if (frame < 0) {
         return;
     }
-    MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
-    if (frameIndex.first == frame) {
+    {
+        MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+        if (frameIndex.first != frame) {
+            return;
+        }
         frameIndex.second = true;
     }
+    notifyPassEnd();
+}
+
+void FactionThread::notifyPassEnd() {
+    // Taken so that a waiter between its test and its sleep is not missed.
+    std::lock_guard<std::mutex> lock(passEndWaitMutex);
+    passEndCondition.notify_all();
+}
+
+bool FactionThread::waitForPassEnd(int frame, int milliseconds) {
+    std::unique_lock<std::mutex> lock(passEndWaitMutex);
+    return passEndCondition.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                     [this, frame] { return isSignalPathfinderCompleted(frame) || hasFailed(); });
+}
+
+void FactionThread::completeWithoutPass(int frame) {
+    if (frame < 0) {
+        return;
+    }
+    MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+    frameIndex = std::make_pair(frame, true);
+}
+
+bool FactionThread::passHasWork(int frame) const {
+    if (faction == nullptr || faction->getWorld() == nullptr || faction->getWorld()->getUnitUpdater() == nullptr) {
+        return true;
+    }
+    Shared::Platform::Mutex *unitsMutex = faction->getUnitsMutex();
+    // Never waits: a lock held elsewhere is the pass's to wait for.
+    if (unitsMutex == nullptr || !unitsMutex->tryLock()) {
+        return true;
+    }
+    const TakenLock held(unitsMutex);
+    try {
+        for (int i = 0; i < faction->getUnitCount(); ++i) {
+            const Unit *unit = faction->getUnit(i);
+            if (unit == nullptr) {
+                return true;
+            }
+            if (unit->needToUpdate() && unit->hasAnyCommand() &&
+                UnitUpdater::isPreparedByWorkers(unit->getCurrCommand()->getCommandType(), frame)) {
+                return true;
+            }
+        }
+    } catch (...) {
+        // The pass meets the same fault and reports it.
+        return true;
+    }
+    return false;
 }
 
 bool FactionThread::isSignalPathfinderCompleted(int frame) {
@@ -110,9 +176,12 @@ std::string FactionThread::getErrorText() {
 }
 
 void FactionThread::recordFailure(const std::string &text) {
-    MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
-    failed = true;
-    errorText = text;
+    {
+        MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+        failed = true;
+        errorText = text;
+    }
+    notifyPassEnd();
 }
 
 void FactionThread::runPass(int frame, std::string &step) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -40,8 +42,21 @@ public:
     // True once the pass for exactly that frame has ended, and always when
     // the body is not running.
     bool isSignalPathfinderCompleted(int frameIndex);
+    // Sleeps until isSignalPathfinderCompleted or a failure, at most
+    // milliseconds; true when the pass ended or failed. A body that stops
+    // without ending its pass wakes nobody: callers wait in short slices.
+    bool waitForPassEnd(int frameIndex, int milliseconds);
     // Marks the pass for that frame done (when it is the frame signalled).
     void setTaskCompleted(int frameIndex);
+    // Whether the pass for that frame may prepare anything: false only when
+    // none of the faction's units would be prepared, so that the frame can be
+    // marked done without waking the body. Called by the main thread between
+    // passes; when the units are locked elsewhere, or anything is amiss that
+    // the pass itself would report, the pass is left to run.
+    bool passHasWork(int frameIndex) const;
+    // The pass for that frame counts as ended without running; for a frame
+    // passHasWork answered false for.
+    void completeWithoutPass(int frameIndex);
 
     // The world's thread controller; its userdata is a pointer to the frame.
     void setMasterController(Shared::Platform::SlaveThreadController *master) override;
@@ -57,6 +72,8 @@ private:
     Shared::Platform::SlaveThreadController *getMasterController();
     void runPass(int frameIndex, std::string &step);
     void recordFailure(const std::string &text);
+    // Wakes the waiters of waitForPassEnd.
+    void notifyPassEnd();
 
     Faction *faction;
     Shared::Platform::Semaphore semTaskSignalled;
@@ -67,6 +84,9 @@ private:
     Shared::Platform::SlaveThreadController *masterController = nullptr;
     bool failed = false;
     std::string errorText;
+    // Only for the sleep of waitForPassEnd; the state stays under triggerIdMutex.
+    std::mutex passEndWaitMutex;
+    std::condition_variable passEndCondition;
 };
 
 }}  // namespace Zorvan::Game

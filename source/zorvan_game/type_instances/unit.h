@@ -467,6 +467,9 @@ private:
     void clearPathOfUnit();
     void turn();
     void advanceAnimation(int64_t heightFactor);
+    // targetRef's unit, looked up again only when the reference or its
+    // faction's units changed; main thread only.
+    const Unit *frameTarget();
     // hp + delta in 64 bits, clamped to int; raises the hp event on a change.
     void changeHp(int64_t delta);
     // hp reached 0: the unit is dead from now on (the caller records why).
@@ -509,6 +512,12 @@ private:
     bool morphCellsReserved = false;
     int lastSight = 0;
     UnitReference targetRef;
+    // What targetRef named when its faction's units were last the same: the
+    // frame update reads the target of every attacking unit (main thread).
+    Unit *knownTarget = nullptr;
+    const Faction *knownTargetFaction = nullptr;
+    int knownTargetId = -1;
+    uint64_t knownTargetGeneration = 0;
     int currField = 0;
     int targetField = 0;
     const Level *level = nullptr;

@@ -247,8 +247,9 @@ void Unit::refreshAttackBoosts() {
             return;
         }
         world->getUnitUpdater()->findUnitsInRange(this, boost->getRadius(), candidates);
+        const Vec2i center = getCenteredPos();
         for (Unit *candidate : candidates) {
-            if (boost->isAffected(this, candidate) && candidate->applyAttackBoost(boost, this)) {
+            if (boost->isAffected(this, center, candidate) && candidate->applyAttackBoost(boost, this)) {
                 ids.push_back(candidate->getId());
             }
         }
@@ -261,9 +262,11 @@ void Unit::refreshAttackBoosts() {
         return;
     }
     world->getUnitUpdater()->findUnitsInRange(this, boost->getRadius(), candidates);
+    // Nothing in the loop moves the giver.
+    const Vec2i center = getCenteredPos();
     for (Unit *candidate : candidates) {
         const bool listed = originator.isBoosting(candidate->getId());
-        if (boost->isAffected(this, candidate)) {
+        if (boost->isAffected(this, center, candidate)) {
             if (!listed && candidate->applyAttackBoost(boost, this)) {
                 ids.push_back(candidate->getId());
             }

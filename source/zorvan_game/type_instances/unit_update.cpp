@@ -178,6 +178,21 @@ void Unit::turn() {
     rotation = last + fraction * delta * 2.0f;
 }
 
+const Unit *Unit::frameTarget() {
+    const Faction *targetFaction = targetRef.getFaction();
+    if (targetFaction == nullptr) {
+        return nullptr;
+    }
+    if (targetFaction != knownTargetFaction || targetRef.getUnitId() != knownTargetId ||
+        targetFaction->getUnitListGeneration() != knownTargetGeneration) {
+        knownTarget = targetRef.getUnit();
+        knownTargetFaction = targetFaction;
+        knownTargetId = targetRef.getUnitId();
+        knownTargetGeneration = targetFaction->getUnitListGeneration();
+    }
+    return knownTarget;
+}
+
 bool Unit::update() {
     if (highlight > 0.0f) {
         highlight -= 1.0f / (static_cast<float>(updateFps) * 0.5f);
@@ -201,7 +216,7 @@ bool Unit::update() {
     progress = getUpdatedProgress(progress, updateFps, speed, diagonalFactor, heightFactor);
     advanceAnimation(heightFactor);
 
-    const Unit *target = targetRef.getUnit();
+    const Unit *target = frameTarget();
     if (target != nullptr) {
         targetPos = target->getCellPos();
         targetRotation = Shared::Util::streflopAtan2f(static_cast<float>(targetPos.x - pos.x),

@@ -187,10 +187,18 @@ bool AttackBoost::isAffected(const Unit *source, const Unit *dest) const {
     if (!enabled || source == nullptr || dest == nullptr) {
         return false;
     }
-    if (source == dest) {
-        return includeSelf && isInRange(source, dest);
+    return isAffected(source, source->getCenteredPos(), dest);
+}
+
+bool AttackBoost::isAffected(const Unit *source, const Shared::Graphics::Vec2<int> &sourceCenter,
+                             const Unit *dest) const {
+    if (!enabled || source == nullptr || dest == nullptr) {
+        return false;
     }
-    return passesTargetTest(source, dest) && isInRange(source, dest);
+    if (source == dest) {
+        return includeSelf && isInRange(sourceCenter, dest);
+    }
+    return passesTargetTest(source, dest) && isInRange(sourceCenter, dest);
 }
 
 bool AttackBoost::passesTargetTest(const Unit *source, const Unit *dest) const {
@@ -214,9 +222,8 @@ bool AttackBoost::passesListTest(const UnitType *unitType) const {
     return (boostUnitList.empty() && tags.empty()) || isInUnitListOrTags(unitType);
 }
 
-bool AttackBoost::isInRange(const Unit *source, const Unit *dest) const {
+bool AttackBoost::isInRange(const Shared::Graphics::Vec2<int> &sourcePos, const Unit *dest) const {
     const Shared::Graphics::Vec2<int> destPos = dest->getCenteredPos();
-    const Shared::Graphics::Vec2<int> sourcePos = source->getCenteredPos();
     const int64_t dx = static_cast<int64_t>(destPos.x) - sourcePos.x;
     const int64_t dy = static_cast<int64_t>(destPos.y) - sourcePos.y;
     const float distance = Shared::Util::streflopSqrtf(static_cast<float>(dx * dx + dy * dy));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "graphics/particle_system_type.h"
+#include "graphics/vec.h"
 #include "types/attack_boost_target_type.h"
 #include "types/upgrade_type_base.h"
 
@@ -61,6 +62,9 @@ public:
     // Whether dest receives the boost that source gives: enabled, the self
     // rule, the target test, then the distance between the centred cells.
     bool isAffected(const Unit *source, const Unit *dest) const;
+    // The same with source's centred cell already known (a giver tests all
+    // the units around it in every frame).
+    bool isAffected(const Unit *source, const Shared::Graphics::Vec2<int> &sourceCenter, const Unit *dest) const;
     // Whether the unit type is one of boostUnitList (by id) or shares a tag.
     bool isInUnitListOrTags(const UnitType *unitType) const;
     // A unit tag as shown: the tech-tree text "TagName_<tag>" when translated.
@@ -94,7 +98,7 @@ private:
     void deleteParticleTypes();
     bool passesTargetTest(const Unit *source, const Unit *dest) const;
     bool passesListTest(const UnitType *unitType) const;
-    bool isInRange(const Unit *source, const Unit *dest) const;
+    bool isInRange(const Shared::Graphics::Vec2<int> &sourceCenter, const Unit *dest) const;
 
     bool enabled = false;
     bool allowMultipleBoosts = false;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "type_instances/faction.h"
 #include "type_instances/faction_thread.h"
@@ -20,9 +19,8 @@ namespace {
 // How long one wait on the thread controller lasts before the workers are
 // looked at (a dead worker never reports to it).
 const int controllerSliceMilliseconds = 50;
-// Polling yields the processor this long before it starts to sleep.
-const auto pollSpinTime = std::chrono::milliseconds(1);
-const auto pollSleepTime = std::chrono::microseconds(100);
+// The longest sleep on one busy worker between looks at them all.
+const int pollSliceMilliseconds = 5;
 
 void reportToLog(const std::string &line) {
     if (SystemFlags::getFlagsForType(SystemFlags::debugError).enabled) {
@@ -75,21 +73,26 @@ void FactionWorkerBarrier::runWorkerPass(World &world, int frameIndex) {
     }
 }
 
+// A worker whose pass would prepare nothing is not woken: its frame is marked
+// done at once. Waking a thread and waiting for it costs more than most
+// passes, and in most frames most factions have no move to prepare.
 void FactionWorkerBarrier::signalWorkers(World &world, int frameIndex) {
-    if (!settings.useThreadController) {
-        for (int i = 0; i < world.getFactionCount(); ++i) {
-            world.getFaction(i)->signalWorkerThread(frameIndex);
-        }
-        return;
-    }
-    // Only workers that exist are handed over: the controller waits for a
-    // report from each slave it holds.
     workers.clear();
     for (int i = 0; i < world.getFactionCount(); ++i) {
-        FactionThread *worker = world.getFaction(i)->getWorkerThread();
-        if (worker != nullptr) {
+        Faction *faction = world.getFaction(i);
+        FactionThread *worker = faction->getWorkerThread();
+        if (worker != nullptr && !worker->passHasWork(frameIndex)) {
+            worker->completeWithoutPass(frameIndex);
+        } else if (!settings.useThreadController) {
+            faction->signalWorkerThread(frameIndex);
+        } else if (worker != nullptr) {
+            // Only workers that exist are handed over: the controller waits
+            // for a report from each slave it holds.
             workers.push_back(worker);
         }
+    }
+    if (!settings.useThreadController) {
+        return;
     }
     controller.setSlaves(workers);
     signalledFrame = frameIndex;
@@ -109,10 +112,22 @@ void FactionWorkerBarrier::waitForWorkers(World &world, int frameIndex) {
         }
         if (settings.useThreadController) {
             controller.waitTillSlavesTrigger(controllerSliceMilliseconds);
-        } else if (Clock::now() - start < pollSpinTime) {
-            std::this_thread::yield();
         } else {
-            std::this_thread::sleep_for(pollSleepTime);
+            sleepOnBusyWorker(world, frameIndex);
+        }
+    }
+}
+
+// Sleeps until the first worker still in its pass ends it, for one slice at
+// most, so that the reports and a worker that stopped are seen in time.
+// Spinning here instead cost the main thread as much as the passes took.
+void FactionWorkerBarrier::sleepOnBusyWorker(World &world, int frameIndex) {
+    for (int i = 0; i < world.getFactionCount(); ++i) {
+        Faction *faction = world.getFaction(i);
+        FactionThread *worker = faction->getWorkerThread();
+        if (worker != nullptr && !faction->isWorkerThreadSignalCompleted(frameIndex)) {
+            worker->waitForPassEnd(frameIndex, pollSliceMilliseconds);
+            return;
         }
     }
 }

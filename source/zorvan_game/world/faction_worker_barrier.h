@@ -23,7 +23,8 @@ struct FactionWorkerWaitSettings {
 };
 
 // The main thread's step before its unit updates: clears the factions'
-// pathfinding lists, signals every faction's worker for the frame, waits
+// pathfinding lists, signals every faction's worker that has something to
+// prepare in the frame (the others' frames are marked done unwoken), waits
 // until each worker that exists has ended its pass, and writes the texts the
 // workers kept for the synchronisation log.
 //
@@ -56,6 +57,7 @@ public:
 private:
     void signalWorkers(World &world, int frameIndex);
     void waitForWorkers(World &world, int frameIndex);
+    void sleepOnBusyWorker(World &world, int frameIndex);
     // Raises talvor_runtime_error for the first worker that failed.
     void raiseWorkerFailure(World &world) const;
     // Raises the error of a worker that failed; true when every worker has

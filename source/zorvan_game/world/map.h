@@ -104,6 +104,9 @@ public:
     }
 
     bool isInside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+    // The cell at (x, y) for a caller that has checked isInside: the range
+    // searches of every unit in every frame go through it.
+    Cell *getInsideCell(int x, int y) const { return &cells[static_cast<std::size_t>(x + y * w)]; }
     bool isInside(const Vec2i &pos) const { return isInside(pos.x, pos.y); }
     bool isInsideSurface(int sx, int sy) const { return sx >= 0 && sy >= 0 && sx < surfaceW && sy < surfaceH; }
     bool isInsideSurface(const Vec2i &spos) const { return isInsideSurface(spos.x, spos.y); }

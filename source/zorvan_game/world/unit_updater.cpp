@@ -391,13 +391,17 @@ void UnitUpdater::updateUnitCommand(Unit *unit, int frameIndex) {
     UNIT_UPDATER_RETHROW
 }
 
+bool UnitUpdater::isPreparedByWorkers(const CommandType *commandType, int frameIndex) {
+    // The worker thread's path pass prepares only the moves of the frame.
+    return commandType != nullptr && frameIndex > 0 && commandType->movesUnit();
+}
+
 void UnitUpdater::runCommandStep(const CommandType *commandType, Unit *unit, int frameIndex) {
     if (commandType == nullptr || frameIndex == 0) {
         return;
     }
     if (frameIndex > 0) {
-        // The worker thread's path pass prepares only the moves of the frame.
-        if (!commandType->movesUnit()) {
+        if (!isPreparedByWorkers(commandType, frameIndex)) {
             return;
         }
         if (!hooked(stepDropPathData, unit, frameIndex) && pathFinder != nullptr) {
@@ -525,6 +529,7 @@ Shared::Graphics::ParticleManager *UnitUpdater::getParticleManager() {
     }
     if (headlessParticles == nullptr) {
         headlessParticles.reset(new Shared::Graphics::ParticleManager());
+        headlessParticles->setUndrawn(true);
     }
     return headlessParticles.get();
 }

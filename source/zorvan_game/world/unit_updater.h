@@ -115,6 +115,9 @@ public:
     void updateUnitCommand(Unit *unit, int frameIndex);
     // The same for a given command type (null: nothing runs).
     void runCommandStep(const CommandType *commandType, Unit *unit, int frameIndex);
+    // Whether a worker's pass for that frame runs the step of an order of
+    // that type: only orders that move the unit, and never for frame 0.
+    static bool isPreparedByWorkers(const CommandType *commandType, int frameIndex);
 
     // --- Steps of the command classes ---
     void updateStop(Unit *unit, int frameIndex);

@@ -1,6 +1,7 @@
 // The unit updater's range searches with their cell cache, the choice of
 // the one enemy to act on, and the local player's attack warnings.
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -115,7 +116,7 @@ void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int
             const int i = pos.x + offset.x;
             const int j = pos.y + offset.y;
             if (map->isInside(i, j)) {
-                cells.push_back(map->getCell(i, j));
+                cells.push_back(map->getInsideCell(i, j));
             }
         }
         return;
@@ -128,7 +129,7 @@ void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int
             const float dx = static_cast<float>(i) - center.x;
             const float dy = static_cast<float>(j) - center.y;
             if (streflopFloorf(streflopSqrtf(dx * dx + dy * dy)) <= limit) {
-                cells.push_back(map->getCell(i, j));
+                cells.push_back(map->getInsideCell(i, j));
             }
         }
     }
@@ -349,6 +350,10 @@ std::pair<bool, Unit *> UnitUpdater::findEnemyInAttackRange(const Unit *unit) {
 void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Unit *> &units) const {
     units.clear();
     thread_local RangeCells cells;
+    // The ids of units, side by side: every giver of a boost asks each frame,
+    // and the test for a unit already listed reads only them.
+    thread_local std::vector<int> ids;
+    ids.clear();
     // The unit's own map: boosts may ask before the updater is bound to a match.
     scanRangeCells(unit->getMap(), unit->getPos(), unit->getType()->getSize(), radius, unit->getFloatCenteredPos(),
                    cells);
@@ -358,14 +363,9 @@ void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Uni
             if (found == nullptr || !found->isAlive()) {
                 continue;
             }
-            bool listed = false;
-            for (const Unit *known : units) {
-                if (known->getId() == found->getId()) {
-                    listed = true;
-                    break;
-                }
-            }
-            if (!listed) {
+            const int id = found->getId();
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+                ids.push_back(id);
                 units.push_back(found);
             }
         }

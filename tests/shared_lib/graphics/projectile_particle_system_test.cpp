@@ -588,4 +588,76 @@ TEST(ProjectileParticleSystem, SameSettingsGiveBitIdenticalFlights) {
     EXPECT_EQ(2254835867u, first);
 }
 
+// A pair nobody draws (a headless match's) skips its particles' looks, but
+// lives exactly as a drawn one: the same live counts, draws, states and saved
+// form in every update, and it leaves its manager in the same update.
+TEST(ProjectileParticleSystem, UndrawnPairLivesAndSavesAsADrawnOne) {
+    struct Pair {
+        ProjectileParticleSystem *projectile;
+        SplashParticleSystem *splash;
+    };
+    const auto makePair = [](ParticleManager &manager) {
+        Pair pair{new ProjectileParticleSystem(1000), new SplashParticleSystem(1000)};
+        pair.projectile->setTrajectory(ProjectileParticleSystem::tParabolic);
+        pair.projectile->setTrajectorySpeed(0.37f);
+        pair.projectile->setTrajectoryScale(1.3f);
+        pair.projectile->setGravity(0.003f);
+        pair.projectile->setPath(Vec3f(12.3f, 4.5f, -7.1f), Vec3f(31.7f, 0.2f, 5.9f));
+        pair.splash->setEmissionRate(12.0f);
+        pair.splash->setEmissionRateFade(0.2f);
+        pair.splash->setSpeedUpConstant(0.02f);
+        pair.splash->initParticleSystem();
+        pair.splash->setPos(Vec3f(31.7f, 0.2f, 5.9f));
+        pair.projectile->link(pair.splash);
+        manager.manage(pair.projectile);
+        manager.manage(pair.splash);
+        return pair;
+    };
+    ParticleManager drawnManager;
+    ParticleManager undrawnManager;
+    undrawnManager.setUndrawn(true);
+    const Pair drawn = makePair(drawnManager);
+    const Pair undrawn = makePair(undrawnManager);
+    EXPECT_TRUE(drawn.projectile->isDrawn());
+    EXPECT_FALSE(undrawn.projectile->isDrawn());
+    EXPECT_FALSE(undrawn.splash->isDrawn());
+
+    int updates = 0;
+    for (; updates < 400 && drawnManager.getParticleSystemCount() > 0; ++updates) {
+        drawnManager.update();
+        undrawnManager.update();
+        SCOPED_TRACE(updates);
+        ASSERT_EQ(drawnManager.getParticleSystemCount(), undrawnManager.getParticleSystemCount());
+        const std::pair<ParticleSystem *, ParticleSystem *> systems[] = {{drawn.projectile, undrawn.projectile},
+                                                                         {drawn.splash, undrawn.splash}};
+        for (const auto &system : systems) {
+            ASSERT_EQ(drawnManager.hasParticleSystem(system.first), undrawnManager.hasParticleSystem(system.second));
+            if (!drawnManager.hasParticleSystem(system.first)) {
+                continue;
+            }
+            ASSERT_EQ(system.first->getAliveParticleCount(), system.second->getAliveParticleCount());
+            ASSERT_EQ(system.first->getCRC().getSum(), system.second->getCRC().getSum());
+            ASSERT_EQ(savedText(*system.first), savedText(*system.second));
+        }
+    }
+    EXPECT_EQ(0, undrawnManager.getParticleSystemCount());
+    EXPECT_GT(updates, 60) << "the flight, the burst and the fading out take a while";
+}
+
+// A pool is made as emission reaches it: its size stays the configured one
+// and the records not reached yet read as zeroed ones.
+TEST(ProjectileParticleSystem, PoolKeepsItsSizeWhileOnlyLiveRecordsAreMade) {
+    ProjectileParticleSystem projectile(1000);
+    projectile.setPath(Vec3f(0.0f, 0.0f, 0.0f), Vec3f(40.0f, 0.0f, 0.0f));
+    for (int update = 0; update < 5; ++update) {
+        projectile.update();
+    }
+    ASSERT_GT(projectile.getAliveParticleCount(), 0);
+    EXPECT_EQ(1000, projectile.getPoolSize());
+    const Particle *unreached = projectile.getParticle(999);
+    EXPECT_EQ(0, unreached->energy);
+    EXPECT_EQ(Vec3f(0.0f, 0.0f, 0.0f), unreached->pos);
+    EXPECT_EQ(Vec4f(0.0f, 0.0f, 0.0f, 0.0f), unreached->color);
+}
+
 }  // namespace

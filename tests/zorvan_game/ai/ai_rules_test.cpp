@@ -129,6 +129,19 @@ TEST_F(AiRulesTest, TheRuleListHoldsFifteenRulesInTheOrderEveryStepVisitsThem) {
     EXPECT_NE(ai->getRule(13), ai->getRule(14)) << "two instances of the repair rule";
 }
 
+// Every interval is a whole number of seconds, the shortest one second: at 40
+// steps a second a rule is due in every 40th step and in no other, which the
+// computer player's worker is then woken for.
+TEST_F(AiRulesTest, ARuleIsDueInEveryFortiethStepOnly) {
+    start(ctCpu);
+    for (const int timer : {0, 40, 80, 400, 1200, 24000}) {
+        EXPECT_TRUE(ai->hasRuleDueAt(timer)) << timer;
+    }
+    for (const int timer : {1, 20, 39, 41, 79, 1199, 23999}) {
+        EXPECT_FALSE(ai->hasRuleDueAt(timer)) << timer;
+    }
+}
+
 // At the start the highguard has a citadel, four delvers (workers) and a
 // pikeman (a pure warrior): 4 workers, 1 warrior, 1 building among 6 units,
 // no upgrade, minWarriors 3, so the base is not stable.

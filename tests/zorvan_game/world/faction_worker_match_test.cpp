@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <ostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/sdl/mutex.h"
 #include "type_instances/faction_thread.h"
 #include "types/skill_type.h"
 #include "updater_match.h"
@@ -97,6 +100,13 @@ protected:
         return u;
     }
 
+    // Updates the unit until its cycle ends in the coming frame.
+    static void updateToCycleEnd(Unit *u) {
+        for (int i = 0; i < 1000 && !u->needToUpdate(); ++i) {
+            u->update();
+        }
+    }
+
     FrameSums sumsOfFrame() const {
         FrameSums sums;
         for (int f = 0; f < match->world.getFactionCount(); ++f) {
@@ -152,9 +162,7 @@ TEST_F(FactionWorkerMatchTest, AWorkerPreparesOnlyTheUnitsWhoseCycleEndsInTheFra
     order(midway, "move", Vec2i(12, 6));
     order(enemy, "move", Vec2i(2, 12));
     for (Unit *u : {ready, idle, enemy}) {
-        for (int i = 0; i < 1000 && !u->needToUpdate(); ++i) {
-            u->update();
-        }
+        updateToCycleEnd(u);
         ASSERT_TRUE(u->needToUpdate());
     }
     ASSERT_FALSE(midway->needToUpdate());
@@ -168,6 +176,58 @@ TEST_F(FactionWorkerMatchTest, AWorkerPreparesOnlyTheUnitsWhoseCycleEndsInTheFra
     EXPECT_EQ(expected, prepared) << "the moving units at the end of their cycle, each by its faction's worker";
     EXPECT_EQ(readyPos, ready->getPos()) << "the pass moves no unit";
     EXPECT_FALSE(idle->hasAnyCommand()) << "and gives no order";
+}
+
+// Waking a worker costs more than most passes: a faction's worker is woken
+// only when one of its units ends its cycle in the frame with an order that
+// moves it; the other factions' frames count as done at once. Units locked
+// elsewhere leave the question to the pass.
+TEST_F(FactionWorkerMatchTest, OnlyAPassWithAMoveToPrepareWakesItsWorker) {
+    bindWithWorkers(true);
+    updater()->setStepHook(&preparedMoves);
+    Unit *ready = fighter(1, northFaction, "knight", Vec2i(1, 1));
+    Unit *idle = fighter(100001, westFaction, "knight", Vec2i(13, 12));
+    Unit *midway = fighter(200001, southFaction, "peasant", Vec2i(10, 14));
+    order(ready, "move", Vec2i(12, 2));
+    order(midway, "move", Vec2i(2, 14));
+    for (Unit *u : {ready, idle}) {
+        updateToCycleEnd(u);
+        ASSERT_TRUE(u->needToUpdate());
+    }
+    ASSERT_FALSE(idle->hasAnyCommand());
+    ASSERT_FALSE(midway->needToUpdate());
+
+    struct Case {
+        Faction *faction;
+        int frame;
+        bool work;
+    } cases[] = {{northFaction, 9, true}, {northFaction, 0, false}, {westFaction, 9, false},
+                 {southFaction, 9, false}};
+    for (const Case &c : cases) {
+        ASSERT_NE(nullptr, c.faction->getWorkerThread());
+        EXPECT_EQ(c.work, c.faction->getWorkerThread()->passHasWork(c.frame))
+            << "faction " << c.faction->getIndex() << " frame " << c.frame;
+    }
+
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        Shared::Platform::MutexLocker locker(westFaction->getUnitsMutex(), CODE_AT_LINE);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    EXPECT_TRUE(westFaction->getWorkerThread()->passHasWork(9)) << "the pass waits for the lock itself";
+    release.set_value();
+    holder.join();
+
+    match->world.getFactionWorkerBarrier()->runWorkerPass(match->world, 9);
+    updater()->setStepHook(nullptr);
+    const std::vector<std::pair<int, int>> expected = {{1, 9}};
+    EXPECT_EQ(expected, preparedMoves.prepared);
+    for (Faction *faction : {northFaction, westFaction, southFaction}) {
+        EXPECT_TRUE(faction->isWorkerThreadSignalCompleted(9)) << faction->getIndex();
+    }
 }
 
 }  // namespace

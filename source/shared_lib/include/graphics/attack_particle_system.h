@@ -40,6 +40,11 @@ protected:
     // The linked partner, or null.
     virtual AttackParticleSystem *getPartner() const = 0;
 
+    // The trail and the burst die by their energy alone, one unit per step;
+    // a headless match flies many of them, and moving and colouring their
+    // particles was much of its battle frames.
+    bool agesUndrawnByEnergyAlone() const override { return true; }
+
     // The "AttackParticleSystem" element under parentNode, with the game
     // system's element inside.
     void saveAttackPart(Shared::Xml::XmlNode *parentNode) const;

@@ -24,8 +24,12 @@ public:
 
     // Appends the system, then its children (the last child first), and theirs
     // after each. A system that is already managed is left where it is, so it
-    // can never be deleted twice. A null system is ignored.
+    // can never be deleted twice. A null system is ignored. The systems of a
+    // manager nobody draws are marked undrawn.
     void manage(ParticleSystem *particleSystem);
+    // For a manager whose systems are never drawn (a headless match); set
+    // before any system is handed over.
+    void setUndrawn(bool value) { undrawn = value; }
     // One step of every system; the systems that faded out are deleted after
     // all were updated.
     void update();
@@ -49,6 +53,7 @@ private:
     static bool isUpdateDue(const ParticleSystem *particleSystem);
 
     std::vector<ParticleSystem *> particleSystems;
+    bool undrawn = false;
     // Reused by update, so that a frame in which systems end allocates
     // nothing once the list has grown to its working size.
     std::vector<ParticleSystem *> removals;

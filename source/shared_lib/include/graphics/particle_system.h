@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "graphics/particle.h"
+#include "graphics/particle_math.h"
+#include "graphics/particle_pool.h"
 #include "graphics/vec.h"
 #include "util/checksum.h"
 #include "util/random_gen.h"
@@ -101,6 +103,19 @@ protected:
     virtual void initParticle(Particle *particle, int index);
     virtual void updateParticle(Particle *particle);
     virtual bool deathTest(Particle *particle);
+    // Whether, undrawn, the particles only need their energy aged: true for
+    // systems whose particles die by the base energy test and whose
+    // updateParticle takes one unit of energy, as nothing else of them is
+    // read when nobody draws them.
+    virtual bool agesUndrawnByEnergyAlone() const { return false; }
+    // updateParticle, or only its ageing when that is all that is needed.
+    void stepParticle(Particle *particle) {
+        if (!drawn && agesUndrawnByEnergyAlone()) {
+            particle->energy = saturatingAdd(particle->energy, -1);
+        } else {
+            updateParticle(particle);
+        }
+    }
 
 public:
     // "normal" 0, "black" 1, exact words; others raise talvor_runtime_error.
@@ -118,6 +133,11 @@ public:
     void setSpeedUpConstant(float value);
     // Takes ownership; null releases the observer without deleting it.
     void setObserver(ParticleObserver *observer) { particleObserver = observer; }
+    // False for a system that is never drawn (one of a headless match): its
+    // particles then skip what only their drawing reads. Their number, their
+    // energies and every random draw stay as they are.
+    void setDrawn(bool value) { drawn = value; }
+    bool isDrawn() const { return drawn; }
 
     // Configuration that the particle types set as read from content.
     void setBlendMode(int mode) { blendMode = mode; }
@@ -137,7 +157,7 @@ public:
     int getParticleCount() const { return particleCount; }
     // Record index of the pool; live records are 0 .. getAliveParticleCount()-1.
     const Particle *getParticle(int index) const { return &particles[index]; }
-    int getPoolSize() const { return static_cast<int>(particles.size()); }
+    int getPoolSize() const { return particleCount; }
     Texture *getTexture() const { return texture; }
     const Vec3f &getPos() const { return pos; }
     const Vec4f &getColor() const { return color; }
@@ -162,7 +182,8 @@ protected:
     // The draw of a particle's energy variation, in [-varParticleEnergy, +varParticleEnergy].
     int32_t drawEnergyVariation();
 
-    std::vector<Particle> particles;
+    // particleCount records, the live ones always made.
+    ParticlePool particles;
     Shared::Util::RandomGen random;
     int blendMode = bmNormal;
     int state = sPlay;
@@ -191,11 +212,15 @@ protected:
     bool teamcolorEnergy = false;
     int alternations = 0;
     int particleSystemStartDelay = 0;
+    bool drawn = true;
     ParticleObserver *particleObserver = nullptr;
     ParticleOwner *particleOwner = nullptr;
 
 private:
     void ageParticles();
+    // ageParticles for a system that ages undrawn by energy alone: the same
+    // deaths and moves of records, without a call per particle.
+    void ageParticlesByEnergy();
     void emitParticles();
     // Emits count particles into the full pool, each replacing the record of
     // least energy at that moment (the lowest index on a tie); firstIndex is

@@ -22,6 +22,9 @@ void ParticleManager::manage(ParticleSystem *particleSystem) {
         return;
     }
     particleSystems.push_back(particleSystem);
+    if (undrawn) {
+        particleSystem->setDrawn(false);
+    }
     for (int i = particleSystem->getChildCount() - 1; i >= 0; --i) {
         manage(particleSystem->getChild(i));
     }

@@ -56,7 +56,7 @@ void checkSavedCounts(int savedParticleCount, int savedAliveCount) {
 }  // namespace
 
 ParticleSystem::ParticleSystem(int particleCount)
-    : particles(static_cast<size_t>(std::max(particleCount, 0))), particleCount(std::max(particleCount, 0)) {}
+    : particles(particleCount), particleCount(std::max(particleCount, 0)) {}
 
 ParticleSystem::~ParticleSystem() {
     delete particleObserver;
@@ -76,7 +76,7 @@ void ParticleSystem::setSpeedUpConstant(float value) { speedUpConstant = truncat
 // ---- Simulation ----
 
 void ParticleSystem::update() {
-    if (aliveParticleCount > static_cast<int>(particles.size())) {
+    if (aliveParticleCount > particles.getCapacity()) {
         throw talvor_runtime_error("aliveParticleCount >= particles.size()");
     }
     if (particleSystemStartDelay > 0) {
@@ -97,10 +97,28 @@ void ParticleSystem::update() {
 // already in this pass only if it sat before i, which it never does, so the
 // index moves on and the moved record waits for the next update.
 void ParticleSystem::ageParticles() {
+    particles.makeAtLeast(aliveParticleCount);
+    if (!drawn && agesUndrawnByEnergyAlone()) {
+        ageParticlesByEnergy();
+        return;
+    }
     for (int i = 0; i < aliveParticleCount; ++i) {
         Particle *particle = &particles[i];
-        updateParticle(particle);
+        stepParticle(particle);
         if (deathTest(particle)) {
+            --aliveParticleCount;
+            if (aliveParticleCount > 0) {
+                *particle = particles[aliveParticleCount];
+            }
+        }
+    }
+}
+
+void ParticleSystem::ageParticlesByEnergy() {
+    for (int i = 0; i < aliveParticleCount; ++i) {
+        Particle *particle = &particles[i];
+        particle->energy = saturatingAdd(particle->energy, -1);
+        if (particle->energy <= 0) {
             --aliveParticleCount;
             if (aliveParticleCount > 0) {
                 *particle = particles[aliveParticleCount];
@@ -119,6 +137,9 @@ void ParticleSystem::emitParticles() {
     const int count = std::min(std::max(truncateToInt32(emissionState), 0), particleCount);
     int emitted = 0;
     while (emitted < count && aliveParticleCount < particleCount) {
+        if (aliveParticleCount == particles.getMadeCount()) {
+            particles.makeNext();
+        }
         initParticle(&particles[aliveParticleCount], emitted);
         ++aliveParticleCount;
         ++emitted;
@@ -282,7 +303,7 @@ Checksum ParticleSystem::getCRC() const {
 
 std::string ParticleSystem::toString() const {
     std::string text = "ParticleSystem ";
-    text += "particles = " + std::to_string(particles.size());
+    text += "particles = " + std::to_string(particleCount);
     text += "\nrandom = " + intText(random.getLastNumber());
     text += "\nblendMode = " + intText(blendMode);
     text += "\nstate = " + intText(state);
@@ -353,8 +374,7 @@ void ParticleSystem::loadGame(const XmlNode *parentNode) {
     const int savedParticleCount = readInt(node, "particleCount");
     checkSavedCounts(savedParticleCount, readInt(node, "aliveParticleCount"));
 
-    particles.clear();
-    particles.resize(static_cast<size_t>(savedParticleCount));
+    particles.reset(savedParticleCount, readInt(node, "aliveParticleCount"));
     particleCount = savedParticleCount;
     random.setLastNumber(readInt(node, "random"));
     blendMode = readInt(node, "blendMode");

@@ -210,7 +210,7 @@ void ProjectileParticleSystem::initParticle(Particle *particle, int index) {
     particle->speed = Vec3f(truncateDecimal(q3 * speed), truncateDecimal(speed * q2), truncateDecimal(speed * q1));
     particle->accel = gravityAccel(gravity);
     // A new particle is moved, coloured and aged once at birth.
-    updateParticle(particle);
+    stepParticle(particle);
 }
 
 void ProjectileParticleSystem::updateParticle(Particle *particle) {

@@ -135,6 +135,23 @@ TEST(MutexTest, LockExcludesOtherThreads) {
     EXPECT_EQ(20000, counter);
 }
 
+// tryLock takes a free mutex and one this thread holds, never one another
+// thread holds, and counts its holds like lock.
+TEST(MutexTest, TryLockTakesOnlyWhatNoOtherThreadHolds) {
+    Mutex mutex;
+    ASSERT_TRUE(mutex.tryLock());
+    EXPECT_TRUE(mutex.tryLock()) << "re-entrant";
+    EXPECT_EQ(2, mutex.getRefCount());
+    bool otherTook = true;
+    std::thread other([&] { otherTook = mutex.tryLock(); });
+    other.join();
+    EXPECT_FALSE(otherTook);
+    mutex.unlock();
+    mutex.unlock();
+    EXPECT_EQ(0, mutex.getRefCount());
+    EXPECT_TRUE(lockableFromOtherThread(mutex));
+}
+
 TEST(MutexTest, ListTracksLiveMutexes) {
     const std::size_t before = Mutex::registeredCount();
     {

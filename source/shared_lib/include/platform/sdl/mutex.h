@@ -29,6 +29,9 @@ public:
     Mutex &operator=(const Mutex &) = delete;
 
     void lock();
+    // Takes the lock when it is free or already this thread's, without
+    // waiting; true when taken (give it back with unlock).
+    bool tryLock();
     void unlock();
 
     // Called by the holder only. A C-string owner is a site literal (see

@@ -148,6 +148,14 @@ void Mutex::lock() {
     ++refCount;
 }
 
+bool Mutex::tryLock() {
+    if (SDL_TryLockMutex(mutex) != 0) {
+        return false;
+    }
+    ++refCount;
+    return true;
+}
+
 void Mutex::unlock() {
     --refCount;
     SDL_UnlockMutex(mutex);
