@@ -42,9 +42,7 @@ void logError(const char *text) {
 
 std::unique_ptr<XmlDocument> loadFile(const std::string &path, const PathTagMap &tagMap, bool keepRelativeParts,
                                       Chrono &chrono) {
-    if (Shared::PlatformCommon::isdir(path)) {
-        throw talvor_runtime_error("Can not open file: [" + path + "] as it is a folder!", true);
-    }
+    // The text refuses a folder itself, from the open file's status.
     XmlFileText file(path);
     printTiming(__LINE__, chrono);
     auto document =
