@@ -45,10 +45,12 @@ std::unique_ptr<XmlDocument> loadFile(const std::string &path, const PathTagMap 
     // The text refuses a folder itself, from the open file's status.
     XmlFileText file(path);
     printTiming(__LINE__, chrono);
-    auto document =
-        std::make_unique<XmlDocument>(tagMap.empty() ? nullptr : std::make_shared<const PathTagMap>(tagMap));
+    // The document and the reader share one copy of the map.
+    const std::shared_ptr<const PathTagMap> sharedTagMap =
+        tagMap.empty() ? nullptr : std::make_shared<const PathTagMap>(tagMap);
+    auto document = std::make_unique<XmlDocument>(sharedTagMap);
     {
-        XmlReader reader(*document, tagMap, keepRelativeParts, XmlIoRapid::maxNestingDepth);
+        XmlReader reader(*document, sharedTagMap, keepRelativeParts, XmlIoRapid::maxNestingDepth);
         reader.read(file);
     }
     printTiming(__LINE__, chrono);
