@@ -79,6 +79,8 @@ void Logger::appendToLogFile(const std::string &text) {
     // (for readers following it, and when the game dies). Opened again on
     // the next line when it could not be opened.
     if (logFile == nullptr) {
+        // "e": close on exec, so that programs the game starts do not hold
+        // the log open.
         logFile = std::fopen(logFilePath.c_str(), "ae");
         if (logFile == nullptr) return;
     }
