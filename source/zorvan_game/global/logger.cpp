@@ -57,13 +57,41 @@ std::string Logger::defaultLogFilePath() {
     return userData + "log.txt";
 }
 
+Logger::~Logger() { closeLogFile(); }
+
 void Logger::setLogFilePath(const std::string &path) {
     MutexLocker lock(&mutex, CODE_AT_LINE);
+    closeLogFile();
     logFilePath = path;
+}
+
+void Logger::closeLogFile() {
+    if (logFile != nullptr) {
+        std::fclose(logFile);
+        logFile = nullptr;
+    }
+}
+
+void Logger::appendToLogFile(const std::string &text) {
+    // A load adds hundreds of lines: the file stays open between them rather
+    // than being opened and closed for each. Every line is flushed at once,
+    // so the file on disk holds each complete line as soon as it is added
+    // (for readers following it, and when the game dies). Opened again on
+    // the next line when it could not be opened.
+    if (logFile == nullptr) {
+        // "e": close on exec, so that programs the game starts do not hold
+        // the log open.
+        logFile = std::fopen(logFilePath.c_str(), "ae");
+        if (logFile == nullptr) return;
+    }
+    std::fputs(text.c_str(), logFile);
+    std::fputc('\n', logFile);
+    std::fflush(logFile);
 }
 
 void Logger::beginLogFile() {
     MutexLocker lock(&mutex, CODE_AT_LINE);
+    closeLogFile();
     FILE *file = std::fopen(logFilePath.c_str(), "w");
     if (file == nullptr) throw Shared::Platform::talvor_runtime_error("Error opening log file" + logFilePath);
     std::fputs("Log file\n\n", file);
@@ -73,11 +101,7 @@ void Logger::beginLogFile() {
 void Logger::add(const std::string &text, bool redraw, const std::string &detail) {
     {
         MutexLocker lock(&mutex, CODE_AT_LINE);
-        if (FILE *file = std::fopen(logFilePath.c_str(), "a")) {
-            std::fputs(text.c_str(), file);
-            std::fputc('\n', file);
-            std::fclose(file);
-        }
+        appendToLogFile(text);
         currentLine = text;
         detailLine = detail;
         lines.push_back(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -82,15 +83,22 @@ public:
 
 private:
     Logger();
+    ~Logger();
     Logger(const Logger &) = delete;
     Logger &operator=(const Logger &) = delete;
 
     static std::string defaultLogFilePath();
+    // Both with the mutex held.
+    void appendToLogFile(const std::string &text);
+    void closeLogFile();
     std::string hintLine() const;
     void drawTexts(bool text3D);
     void drawHint(bool text3D);
 
     std::string logFilePath;
+    // The log file kept open for appending between lines; null until the
+    // first line after a (re)start or a change of path.
+    FILE *logFile = nullptr;
     std::string stageText;
     std::string currentLine;
     std::string detailLine;

@@ -269,6 +269,21 @@ TEST_F(XmlTreeTest, ExpandsPlaceholdersOfValuesAndTexts) {
     EXPECT_EQ(keeping.getRootNode()->getAttribute("p")->getValue(), "/tt/y.xml");
 }
 
+// The reader shares the loader's map; without one (an empty map) a leaf
+// text keeps even the built-in placeholders as written.
+TEST_F(XmlTreeTest, TextsExpandOnlyTheGivenMapsPlaceholders) {
+    const std::string bytes = "<a><b>{TECHTREEPATH}t/~/x</b><c>$HOME/y</c></a>";
+    XmlTree plain;
+    load(plain, "plain.xml", bytes);
+    EXPECT_EQ(plain.getRootNode()->getChild("b")->getText(), "{TECHTREEPATH}t/~/x");
+    EXPECT_EQ(plain.getRootNode()->getChild("c")->getText(), "$HOME/y");
+
+    XmlTree mapped;
+    load(mapped, "mapped.xml", bytes, PathTagMap{{"{TECHTREEPATH}", "/tt/"}});
+    EXPECT_EQ(mapped.getRootNode()->getChild("b")->getText(), "/tt/t/~/x");
+    EXPECT_EQ(mapped.getRootNode()->getChild("c")->getText(), "$HOME/y");
+}
+
 // A value without '~', '$', '%' or '{' is looked through only for keys that
 // start otherwise; such a key still replaces.
 TEST_F(XmlTreeTest, ExpandsKeysThatStartWithoutAPlaceholderByte) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "../graphics/renderer_fixture.h"
@@ -68,6 +69,32 @@ TEST_F(GameLog, ALogFileThatCannotBeWrittenFailsOnlyAtTheStart) {
     }
     logger.add("still loading");
     EXPECT_EQ("still loading", logger.getCurrent());
+}
+
+// The file stays open between lines: each line must still be on disk when
+// add returns, a new path must take the following lines, and a file that
+// could not be opened must be tried again with the next line.
+TEST_F(GameLog, EveryLineGoesToTheFileNamedWhenItIsAdded) {
+    const std::string first = folder.file("first.log");
+    const std::string second = folder.file("later/second.log");
+    logger.setLogFilePath(first);
+    logger.beginLogFile();
+    logger.add("one");
+    EXPECT_EQ("Log file\n\none\n", ZorvanTest::readFileBytes(first));
+
+    logger.setLogFilePath(second);
+    logger.add("lost: no folder yet");
+    std::filesystem::create_directory(folder.file("later"));
+    logger.add("two");
+    EXPECT_EQ("two\n", ZorvanTest::readFileBytes(second));
+    EXPECT_EQ("Log file\n\none\n", ZorvanTest::readFileBytes(first));
+
+    logger.setLogFilePath(first);
+    logger.add("three");
+    logger.beginLogFile();
+    logger.add("four");
+    EXPECT_EQ("Log file\n\nfour\n", ZorvanTest::readFileBytes(first));
+    EXPECT_EQ("two\n", ZorvanTest::readFileBytes(second));
 }
 
 TEST_F(GameLog, HintsComeFromTheEnglishKeysInTheCurrentLanguage) {

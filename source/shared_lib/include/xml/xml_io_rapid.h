@@ -34,7 +34,7 @@ public:
     // are removed and a UTF-8 byte-order mark skipped first. Every failure is a
     // talvor_runtime_error beginning "Error loading XML: " and the path (or the
     // text of an unexpected error).
-    std::unique_ptr<XmlDocument> load(const std::string &path, const PathTagMap &tagMap, bool skipValidation,
+    std::unique_ptr<XmlDocument> load(const std::string &path, PathTagMap tagMap, bool skipValidation,
                                       bool errorsWithoutStackTrace, bool keepRelativeParts);
 
     // Writes the declaration and root (tab-indented, one element per line,

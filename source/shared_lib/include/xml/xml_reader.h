@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ namespace Shared { namespace Xml {
 class XmlReader {
 public:
     XmlReader(XmlDocument &document, const PathTagMap &tagMap, bool keepRelativeParts, std::size_t maxDepth);
+    // Shares the tag map (the document's own, say) instead of copying it;
+    // null stands for an empty map.
+    XmlReader(XmlDocument &document, std::shared_ptr<const PathTagMap> tagMap, bool keepRelativeParts,
+              std::size_t maxDepth);
     // Releases the nodes of a read that failed half way.
     ~XmlReader();
     XmlReader(const XmlReader &) = delete;
@@ -87,8 +92,8 @@ private:
     void skipDoctype();
 
     XmlDocument &document;
-    // A copy: the reader may outlive the map it was given.
-    const PathTagMap tagMap;
+    // Owned or shared: the reader may outlive the map it was given. Never null.
+    std::shared_ptr<const PathTagMap> tagMap;
     bool keepRelativeParts;
     std::size_t maxDepth;
     XmlFileText *source = nullptr;

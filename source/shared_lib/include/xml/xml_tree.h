@@ -41,7 +41,9 @@ public:
     // leaves no root and leaves the load stack as it was before the call.
     // skipValidation changes nothing (only well-formedness is checked);
     // errorsWithoutStackTrace gives unexpected errors the short text.
-    void load(const std::string &path, const PathTagMap &tagMap = PathTagMap(), bool skipValidation = false,
+    // The map is taken by value: a map built for the call moves into the
+    // document instead of being copied once more.
+    void load(const std::string &path, PathTagMap tagMap = PathTagMap(), bool skipValidation = false,
               bool skipStackCheck = false, bool errorsWithoutStackTrace = false);
 
     // The same load on a thread of its own; returns at once. The thread shares

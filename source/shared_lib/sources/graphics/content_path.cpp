@@ -52,7 +52,9 @@ std::string resolveContentPath(const std::string &contentFolder, const std::stri
                            name.c_str(), contentFolder.c_str());
     }
     const std::string local = joined(contentFolder, relative);
-    if (Shared::PlatformCommon::fileExists(local)) {
+    // Without other roots the answer is the local path either way: asking the
+    // file system would only cost a call per content file.
+    if (dataRoots.empty() || Shared::PlatformCommon::fileExists(local)) {
         return local;
     }
     for (const std::string &root : dataRoots) {

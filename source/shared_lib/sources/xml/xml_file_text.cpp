@@ -66,12 +66,19 @@ bool holdsCommentStart(const char *begin, const char *end) {
 
 XmlFileText::XmlFileText(const std::string &path, std::size_t windowBytes) : path(path) {
     descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    // POSIX lets a folder be opened for reading; the status of the open file
+    // tells it apart without a second look-up of the path (a folder that
+    // cannot be opened is looked up on that rare way out).
+    const bool known = descriptor >= 0 ? ::fstat(descriptor, &status) == 0 : ::stat(path.c_str(), &status) == 0;
+    if (known && S_ISDIR(status.st_mode)) {
+        endText();
+        throw talvor_runtime_error("Can not open file: [" + path + "] as it is a folder!", true);
+    }
     if (descriptor < 0) {
         throw talvor_runtime_error("Can not open file: [" + path + "]", true);
     }
-    struct stat status;
-    const long long size =
-        ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<long long>(status.st_size) : -1;
+    const long long size = known && S_ISREG(status.st_mode) ? static_cast<long long>(status.st_size) : -1;
     if (size <= 0) {
         endText();
         throw talvor_runtime_error("Invalid file size for file: [" + path + "] size = " + std::to_string(size));

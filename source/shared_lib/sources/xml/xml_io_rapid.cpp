@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/common/chrono.h"
@@ -40,17 +41,17 @@ void logError(const char *text) {
     }
 }
 
-std::unique_ptr<XmlDocument> loadFile(const std::string &path, const PathTagMap &tagMap, bool keepRelativeParts,
+std::unique_ptr<XmlDocument> loadFile(const std::string &path, PathTagMap tagMap, bool keepRelativeParts,
                                       Chrono &chrono) {
-    if (Shared::PlatformCommon::isdir(path)) {
-        throw talvor_runtime_error("Can not open file: [" + path + "] as it is a folder!", true);
-    }
+    // The text refuses a folder itself, from the open file's status.
     XmlFileText file(path);
     printTiming(__LINE__, chrono);
-    auto document =
-        std::make_unique<XmlDocument>(tagMap.empty() ? nullptr : std::make_shared<const PathTagMap>(tagMap));
+    // The document and the reader share one copy of the map.
+    const std::shared_ptr<const PathTagMap> sharedTagMap =
+        tagMap.empty() ? nullptr : std::make_shared<const PathTagMap>(std::move(tagMap));
+    auto document = std::make_unique<XmlDocument>(sharedTagMap);
     {
-        XmlReader reader(*document, tagMap, keepRelativeParts, XmlIoRapid::maxNestingDepth);
+        XmlReader reader(*document, sharedTagMap, keepRelativeParts, XmlIoRapid::maxNestingDepth);
         reader.read(file);
     }
     printTiming(__LINE__, chrono);
@@ -80,7 +81,7 @@ XmlIoRapid &XmlIoRapid::getInstance() {
     return instance;
 }
 
-std::unique_ptr<XmlDocument> XmlIoRapid::load(const std::string &path, const PathTagMap &tagMap, bool skipValidation,
+std::unique_ptr<XmlDocument> XmlIoRapid::load(const std::string &path, PathTagMap tagMap, bool skipValidation,
                                           bool errorsWithoutStackTrace, bool keepRelativeParts) {
     // The parser only checks that the file is well formed: nothing to skip.
     (void)skipValidation;
@@ -89,7 +90,7 @@ std::unique_ptr<XmlDocument> XmlIoRapid::load(const std::string &path, const Pat
         std::printf("Using the XML reader to load file [%s]\n", path.c_str());
     }
     try {
-        return loadFile(path, tagMap, keepRelativeParts, chrono);
+        return loadFile(path, std::move(tagMap), keepRelativeParts, chrono);
     } catch (const talvor_runtime_error &error) {
         throw talvor_runtime_error("Error loading XML: " + path + "\nMessage: " + error.what(), !error.wantStackTrace());
     } catch (const std::exception &error) {

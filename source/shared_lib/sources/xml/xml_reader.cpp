@@ -140,7 +140,16 @@ std::size_t namedReference(const char *p, char &character) {
 }  // namespace
 
 XmlReader::XmlReader(XmlDocument &document, const PathTagMap &tagMap, bool keepRelativeParts, std::size_t maxDepth)
-    : document(document), tagMap(tagMap), keepRelativeParts(keepRelativeParts), maxDepth(maxDepth) {}
+    : XmlReader(document, std::make_shared<const PathTagMap>(tagMap), keepRelativeParts, maxDepth) {}
+
+XmlReader::XmlReader(XmlDocument &document, std::shared_ptr<const PathTagMap> tagMap, bool keepRelativeParts,
+                     std::size_t maxDepth)
+    : document(document),
+      // An empty map is not the same as none: without a map the built-in
+      // placeholders would be expanded.
+      tagMap(tagMap != nullptr ? std::move(tagMap) : std::make_shared<const PathTagMap>()),
+      keepRelativeParts(keepRelativeParts),
+      maxDepth(maxDepth) {}
 
 XmlReader::~XmlReader() {
     if (!pendingChildren.empty()) {
@@ -526,7 +535,7 @@ void XmlReader::finishLeaf(XmlNode *node, std::string text) {
     if (text.empty()) {
         return;
     }
-    Shared::Util::Properties::expandPathTags(text, &tagMap, keepRelativeParts);
+    Shared::Util::Properties::expandPathTags(text, tagMap.get(), keepRelativeParts);
     if (!text.empty()) {
         node->text = new std::string(std::move(text));
         document.keepText(node);

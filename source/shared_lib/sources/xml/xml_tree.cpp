@@ -91,7 +91,7 @@ void XmlTree::init(const std::string &rootName) {
     document = std::make_unique<XmlDocument>(rootName);
 }
 
-void XmlTree::load(const std::string &path, const PathTagMap &tagMap, bool skipValidation, bool skipStackCheck,
+void XmlTree::load(const std::string &path, PathTagMap tagMap, bool skipValidation, bool skipStackCheck,
                    bool errorsWithoutStackTrace) {
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("In [%s::%s Line: %d] about to load [%s] skipStackCheck = %d\n", __FILE_NAME__, loadFunction,
@@ -105,7 +105,7 @@ void XmlTree::load(const std::string &path, const PathTagMap &tagMap, bool skipV
         joinLoadStack(path);
     }
     try {
-        document = XmlIoRapid::getInstance().load(path, tagMap, skipValidation, errorsWithoutStackTrace,
+        document = XmlIoRapid::getInstance().load(path, std::move(tagMap), skipValidation, errorsWithoutStackTrace,
                                                   keepRelativePathParts);
     } catch (...) {
         // A tree without content must not keep others from loading the file.

@@ -17,17 +17,24 @@ public:
     FileAnswerScope(const FileAnswerScope &) = delete;
     FileAnswerScope &operator=(const FileAnswerScope &) = delete;
 
-    // The kept answers of the thread's outermost scope; null without one.
-    struct Answers {
-        std::unordered_map<std::string, bool> exists;
-        std::unordered_map<std::string, bool> readable;
-        std::unordered_map<std::string, bool> folder;
-        std::unordered_map<std::string, std::string> resolved;
-        // The lstat mode of each entry asked about, 0 for none: one answer
-        // serves fileExists, isdir and resolvedPath for every path that is
-        // not a link.
-        std::unordered_map<std::string, unsigned int> entryModes;
+    // What is known of one path. A load asks several questions of each path
+    // (does it exist, where does it resolve to, can it be read), so all its
+    // answers share one entry: one hash and one lookup serve them all.
+    struct PathAnswers {
+        // -1 while not asked, else 0 or 1.
+        signed char exists = -1;
+        signed char readable = -1;
+        signed char folder = -1;
+        bool entryModeKnown = false;
+        bool resolvedKnown = false;
+        // The lstat mode of the entry, 0 for none: one answer serves
+        // fileExists, isdir and resolvedPath for every path that is not a
+        // link. Kept under the path with '/' for '\\'.
+        unsigned int entryMode = 0;
+        std::string resolved;
     };
+    // The kept answers of the thread's outermost scope; null without one.
+    using Answers = std::unordered_map<std::string, PathAnswers>;
     static Answers *active();
     // Drops the thread's kept answers (after something was written).
     static void forget();

@@ -38,8 +38,8 @@ void removeLeadingSlash(std::string &path);
 // ---- File system queries (never raise) ----
 
 // True when the path names an existing folder; a trailing separator is allowed.
-bool isdir(const char *path);
-inline bool isdir(const std::string &path) { return isdir(path.c_str()); }
+bool isdir(const std::string &path);
+inline bool isdir(const char *path) { return path != nullptr && isdir(std::string(path)); }
 
 // True when the path names a regular file that can be opened for reading.
 bool isFileReadable(const std::string &path);

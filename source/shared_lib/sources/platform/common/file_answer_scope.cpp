@@ -7,18 +7,14 @@ namespace {
 thread_local FileAnswerScope::Answers *threadAnswers = nullptr;
 
 // Room for the answers of a large tech tree's load (some thousand files and
-// folders), so that the maps are not rebuilt again and again while it grows.
-const std::size_t expectedAnswers = 2048;
+// folders), so that the map is not rebuilt again and again while it grows.
+const std::size_t expectedAnswers = 4096;
 
 }  // namespace
 
 FileAnswerScope::FileAnswerScope() : outermost(threadAnswers == nullptr) {
     if (outermost) {
-        answers.exists.reserve(expectedAnswers);
-        answers.readable.reserve(expectedAnswers);
-        answers.folder.reserve(expectedAnswers);
-        answers.resolved.reserve(expectedAnswers);
-        answers.entryModes.reserve(expectedAnswers);
+        answers.reserve(expectedAnswers);
         threadAnswers = &answers;
     }
 }
@@ -33,11 +29,7 @@ FileAnswerScope::Answers *FileAnswerScope::active() { return threadAnswers; }
 
 void FileAnswerScope::forget() {
     if (threadAnswers != nullptr) {
-        threadAnswers->exists.clear();
-        threadAnswers->readable.clear();
-        threadAnswers->folder.clear();
-        threadAnswers->resolved.clear();
-        threadAnswers->entryModes.clear();
+        threadAnswers->clear();
     }
 }
 

@@ -203,63 +203,87 @@ void removeLeadingSlash(std::string &path) {
 
 namespace {
 
-// The kept answer for path in one of the active scope's maps, else ask().
-template <typename Answer, typename Ask>
-Answer keptAnswer(std::unordered_map<std::string, Answer> FileAnswerScope::Answers::*map, const std::string &path,
-                  Ask ask) {
+using PathAnswers = FileAnswerScope::PathAnswers;
+
+// The kept answers of path in the active scope (an empty entry the first
+// time), null without a scope. Entries stay where they are while others are
+// added, so one may be held while more paths are asked about.
+PathAnswers *keptAnswers(const std::string &path) {
     FileAnswerScope::Answers *answers = FileAnswerScope::active();
-    if (answers == nullptr) {
-        return ask();
-    }
-    auto &kept = answers->*map;
-    const auto found = kept.find(path);
-    if (found != kept.end()) {
-        return found->second;
-    }
-    Answer answer = ask();
-    kept.emplace(path, answer);
-    return answer;
+    return answers == nullptr ? nullptr : &(*answers)[path];
 }
 
-// The lstat mode of the entry at a system path, 0 when there is none.
-unsigned int entryMode(const std::string &systemPath) {
-    return keptAnswer(&FileAnswerScope::Answers::entryModes, systemPath, [&systemPath]() -> unsigned int {
+// The path as the system takes it: the path itself unless it holds a '\\',
+// else converted (kept in converted), so that the common case copies nothing.
+const std::string &systemFormOf(const std::string &path, std::string &converted) {
+    if (path.find('\\') == std::string::npos) {
+        return path;
+    }
+    converted = toSystemPath(path);
+    return converted;
+}
+
+// The lstat mode of the entry at a system path, 0 when there is none; asked
+// once per entry of answers.
+unsigned int entryMode(PathAnswers &answers, const std::string &systemPath) {
+    if (!answers.entryModeKnown) {
         struct stat status;
-        return !systemPath.empty() && ::lstat(systemPath.c_str(), &status) == 0 ? status.st_mode : 0u;
-    });
+        answers.entryMode = !systemPath.empty() && ::lstat(systemPath.c_str(), &status) == 0 ? status.st_mode : 0u;
+        answers.entryModeKnown = true;
+    }
+    return answers.entryMode;
+}
+
+// The kept lstat mode of path, whose own answers are given: the entry mode is
+// kept under the system form, which is the path itself unless it holds '\\'.
+unsigned int keptEntryMode(PathAnswers &answers, const std::string &path) {
+    if (path.find('\\') == std::string::npos) {
+        return entryMode(answers, path);
+    }
+    const std::string systemPath = toSystemPath(path);
+    return entryMode(*keptAnswers(systemPath), systemPath);
 }
 
 // The stat mode of what the path names, 0 when there is nothing. In a scope
-// the kept lstat answer serves unless the entry is a link: where lstat finds
-// nothing, stat finds nothing either.
-unsigned int followedMode(const std::string &path) {
-    const std::string systemPath = toSystemPath(path);
-    if (FileAnswerScope::active() != nullptr) {
-        const unsigned int mode = entryMode(systemPath);
+// (answers are the path's kept ones) the kept lstat answer serves unless the
+// entry is a link: where lstat finds nothing, stat finds nothing either.
+unsigned int followedMode(const std::string &path, PathAnswers *answers) {
+    if (answers != nullptr) {
+        const unsigned int mode = keptEntryMode(*answers, path);
         if (mode == 0 || !S_ISLNK(mode)) {
             return mode;
         }
     }
     struct stat status;
-    return statPath(systemPath, status) ? status.st_mode : 0u;
+    return statPath(path, status) ? status.st_mode : 0u;
 }
 
-bool askIsdir(const char *path) {
-    std::string folder(path);
-    // One trailing separator is allowed; the root itself keeps its slash.
-    if (folder.size() > 1 && isSeparator(folder.back())) {
-        folder.pop_back();
+// The yes/no answer kept in flag of the path's answers, else ask(answers).
+template <typename Ask>
+bool keptFlag(signed char PathAnswers::*flag, const std::string &path, Ask ask) {
+    PathAnswers *answers = keptAnswers(path);
+    if (answers == nullptr) {
+        return ask(nullptr);
     }
-    return S_ISDIR(followedMode(folder));
+    if (answers->*flag < 0) {
+        answers->*flag = ask(answers) ? 1 : 0;
+    }
+    return answers->*flag == 1;
+}
+
+bool askIsdir(const std::string &path, PathAnswers *answers) {
+    // One trailing separator is allowed; the root itself keeps its slash.
+    if (path.size() > 1 && isSeparator(path.back())) {
+        const std::string folder(path, 0, path.size() - 1);
+        return S_ISDIR(followedMode(folder, keptAnswers(folder)));
+    }
+    return S_ISDIR(followedMode(path, answers));
 }
 
 }  // namespace
 
-bool isdir(const char *path) {
-    if (path == nullptr) {
-        return false;
-    }
-    return keptAnswer(&FileAnswerScope::Answers::folder, path, [path] { return askIsdir(path); });
+bool isdir(const std::string &path) {
+    return keptFlag(&PathAnswers::folder, path, [&path](PathAnswers *answers) { return askIsdir(path, answers); });
 }
 
 namespace {
@@ -268,29 +292,31 @@ namespace {
 // link, so that only the permission is left to ask: with the effective ids,
 // as an open checks it, in one call instead of an open and a close (a tech
 // tree's load asks it of every model it names).
-bool askIsFileReadable(const std::string &path) {
-    if (FileAnswerScope::active() == nullptr || path.empty()) {
+bool askIsFileReadable(const std::string &path, PathAnswers *answers) {
+    if (answers == nullptr || path.empty()) {
         return openForReading(path) != nullptr;
     }
-    const std::string systemPath = toSystemPath(path);
-    const unsigned int mode = entryMode(systemPath);
+    const unsigned int mode = keptEntryMode(*answers, path);
     if (mode == 0 || S_ISDIR(mode)) {
         return false;
     }
     if (S_ISLNK(mode)) {
         return openForReading(path) != nullptr;
     }
-    return ::faccessat(AT_FDCWD, systemPath.c_str(), R_OK, AT_EACCESS) == 0;
+    std::string converted;
+    return ::faccessat(AT_FDCWD, systemFormOf(path, converted).c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
 
 bool isFileReadable(const std::string &path) {
-    return keptAnswer(&FileAnswerScope::Answers::readable, path, [&path] { return askIsFileReadable(path); });
+    return keptFlag(&PathAnswers::readable, path,
+                    [&path](PathAnswers *answers) { return askIsFileReadable(path, answers); });
 }
 
 bool fileExists(const std::string &path) {
-    return keptAnswer(&FileAnswerScope::Answers::exists, path, [&path] { return followedMode(path) != 0; });
+    return keptFlag(&PathAnswers::exists, path,
+                    [&path](PathAnswers *answers) { return followedMode(path, answers) != 0; });
 }
 
 namespace {
@@ -317,8 +343,8 @@ std::string resolveWholePath(const std::string &path) {
 // folder before it as named: the path resolves to that folder's resolution
 // (kept once for all its files) and the name, for one lstat instead of a walk
 // of every step. A trailing '/' asks for a folder, so only a folder takes that
-// way then. Anything else takes the whole walk.
-std::string resolvePathByLastStep(const std::string &path) {
+// way then. Anything else takes the whole walk. answers are the path's own.
+std::string resolvePathByLastStep(const std::string &path, PathAnswers &answers) {
     // The kept entry answers are asked with '/' for '\\', which this walk
     // takes as part of a name.
     if (path.find('\\') != std::string::npos) {
@@ -329,20 +355,34 @@ std::string resolvePathByLastStep(const std::string &path) {
     if (slash == std::string::npos || slash == 0) {
         return resolveWholePath(path);
     }
-    const std::string entry = path.substr(0, end + 1);
-    const std::string name = entry.substr(slash + 1);
-    if (name == "." || name == "..") {
+    const bool trailingSlash = end + 1 < path.size();
+    const std::size_t nameLength = end - slash;
+    if ((nameLength == 1 && path[slash + 1] == '.') ||
+        (nameLength == 2 && path[slash + 1] == '.' && path[slash + 2] == '.')) {
         return resolveWholePath(path);
     }
-    const unsigned int mode = entryMode(entry);
-    if (mode == 0 || S_ISLNK(mode) || (entry.size() < path.size() && !S_ISDIR(mode))) {
+    unsigned int mode = 0;
+    if (trailingSlash) {
+        const std::string entry(path, 0, end + 1);
+        mode = entryMode(*keptAnswers(entry), entry);
+    } else {
+        mode = entryMode(answers, path);
+    }
+    if (mode == 0 || S_ISLNK(mode) || (trailingSlash && !S_ISDIR(mode))) {
         return resolveWholePath(path);
     }
     const std::string folder = resolvedPath(path.substr(0, slash));
     if (folder.empty()) {
         return resolveWholePath(path);
     }
-    return folder == "/" ? folder + name : folder + "/" + name;
+    std::string result;
+    result.reserve(folder.size() + 1 + nameLength);
+    result += folder;
+    if (folder != "/") {
+        result += '/';
+    }
+    result.append(path, slash + 1, nameLength);
+    return result;
 }
 
 }  // namespace
@@ -353,10 +393,15 @@ std::string resolvedPath(const std::string &path) {
     }
     // Each answer walks every step of the path through the file system, and a
     // content load asks for the same few folders with every file it names.
-    if (FileAnswerScope::active() == nullptr) {
+    PathAnswers *answers = keptAnswers(path);
+    if (answers == nullptr) {
         return resolveWholePath(path);
     }
-    return keptAnswer(&FileAnswerScope::Answers::resolved, path, [&path] { return resolvePathByLastStep(path); });
+    if (!answers->resolvedKnown) {
+        answers->resolved = resolvePathByLastStep(path, *answers);
+        answers->resolvedKnown = true;
+    }
+    return answers->resolved;
 }
 
 int64_t getFileSizeBytes(const std::string &path) {
