@@ -36,7 +36,7 @@ class World;
 // them only while the main thread waits for them.
 class Map {
 public:
-    static const int cellScale = 2;
+    static constexpr int cellScale = 2;
 
     // Memos of the movement tests, owned by their caller (one per thread):
     // from -> to -> size -> field, and from -> to -> team -> size -> field.

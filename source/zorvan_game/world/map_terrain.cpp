@@ -109,7 +109,7 @@ public:
     }
 
     // Start cells are taken this many rows at a time.
-    static const int bandRows = 4;
+    static constexpr int bandRows = 4;
 
     // For every start cell (flag set in `asked`) of the rows from firstRow,
     // how many of its rays end after each number of steps 0 .. 99: a ray
