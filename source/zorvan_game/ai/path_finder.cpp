@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "graphics/particle_math.h"
 #include "platform/common/file_utils.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
@@ -140,11 +141,15 @@ bool mayBlockForHarvest(const Unit *unit) {
 }
 
 // Everything of a cell that the step tests of a search read for the team.
-uint32_t cellState(const Map &map, const Vec2i &pos, int team, const Unit *searcher) {
-    const Cell *cell = map.getCell(pos);
+// underWaterLimit is the map's water test limit (Map::isUnderWater's
+// waterLevel - 1.5 / heightFactor), read once for a whole area: a digest reads
+// thousands of cells on both sides of a worker's answer, and the cells come
+// from a grid the area was checked against.
+uint32_t cellState(const Cell &cell, const SurfaceCell &surfaceCell, float underWaterLimit, int team,
+                   const Unit *searcher) {
     uint32_t state = 0;
     for (int field = 0; field < fieldCount; ++field) {
-        const Unit *occupant = cell->getUnit(field);
+        const Unit *occupant = cell.getUnit(field);
         uint32_t code = 0;
         if (occupant != nullptr) {
             code = 1u | (occupant->getDeadCount() == 0 ? 2u : 0u) |
@@ -152,12 +157,11 @@ uint32_t cellState(const Map &map, const Vec2i &pos, int team, const Unit *searc
         }
         state = state << 4 | code;
     }
-    const SurfaceCell *surfaceCell = map.getSurfaceCell(Map::toSurfCoords(pos));
-    const Object *object = surfaceCell->getObject();
+    const Object *object = surfaceCell.getObject();
     state = state << 1 | (object != nullptr && !object->getWalkable() ? 1u : 0u);
-    state = state << 1 | (map.isUnderWater(pos) ? 1u : 0u);
-    state = state << 1 | (surfaceCell->isVisible(team) ? 1u : 0u);
-    state = state << 1 | (surfaceCell->isExplored(team) ? 1u : 0u);
+    state = state << 1 | (underWaterLimit > Shared::Graphics::truncateDecimal(cell.getHeight()) ? 1u : 0u);
+    state = state << 1 | (surfaceCell.isVisible(team) ? 1u : 0u);
+    state = state << 1 | (surfaceCell.isExplored(team) ? 1u : 0u);
     return state;
 }
 
@@ -601,9 +605,23 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
                                        static_cast<uint32_t>(areaMin.y));
     digest = mixDigest(digest, (static_cast<uint64_t>(static_cast<uint32_t>(areaMax.x)) << 32) |
                                    static_cast<uint32_t>(areaMax.y));
+    if (areaMin.x > areaMax.x || areaMin.y > areaMax.y) {
+        return digest;
+    }
+    // Both corners on the map put every cell of the area on it (a corner off
+    // it raises the map's own error).
+    map->getCell(areaMin);
+    map->getCell(areaMax);
+    const float underWaterLimit = map->getWaterLevel() - 1.5f / map->getHeightFactor();
     for (int x = areaMin.x; x <= areaMax.x; ++x) {
+        // A surface cell covers cellScale cells of the column.
+        const SurfaceCell *surfaceCell = nullptr;
         for (int y = areaMin.y; y <= areaMax.y; ++y) {
-            digest = mixDigest(digest, cellState(*map, Vec2i(x, y), team, unit));
+            if (surfaceCell == nullptr || y % Map::cellScale == 0) {
+                surfaceCell = map->getSurfaceCell(x / Map::cellScale, y / Map::cellScale);
+            }
+            digest =
+                mixDigest(digest, cellState(*map->getInsideCell(x, y), *surfaceCell, underWaterLimit, team, unit));
         }
     }
     return digest;

@@ -415,6 +415,7 @@ TEST_F(PathFinderTest, AWorkersAnswerServesOnlyTheSearchTheMainThreadWouldMake) 
     const Case cases[] = {
         {"nothing", true},
         {"a unit beside the path", false},
+        {"a solid object on the path", false},
         {"another search drew first", false},
         {"another goal", false},
         {"the unit stepped", false},
@@ -437,6 +438,11 @@ TEST_F(PathFinderTest, AWorkersAnswerServesOnlyTheSearchTheMainThreadWouldMake) 
                 beside = beside + Vec2i(1, 0);
             }
             born(50, unitType(south, "peasant"), southFaction, beside);
+        } else if (change == "a solid object on the path") {
+            const Vec2i surfacePos = Map::toSurfCoords(precached[2]);
+            const Vec2i cellPos = Map::toUnitCoords(surfacePos);
+            map().getSurfaceCell(surfacePos)->setObject(std::unique_ptr<Object>(
+                new Object(nullptr, Shared::Graphics::Vec3f(cellPos.x, 0, cellPos.y), cellPos)));
         } else if (change == "another search drew first") {
             ASSERT_EQ(tsMoving, pathFinder->findPath(other, Vec2i(30, 28)));
         } else if (change == "another goal") {
