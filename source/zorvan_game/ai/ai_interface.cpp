@@ -60,11 +60,18 @@ std::string formatMessage(const char *format, ...) {
 
 bool systemTraceOn() { return SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled; }
 
-bool holdsResourceOfType(const Map *map, const Vec2i &cellPos, const ResourceType *resourceType) {
-    const Object *object = map->getSurfaceCell(Map::toSurfCoords(cellPos))->getObject();
+bool holdsResource(const SurfaceCell *surfaceCell, const ResourceType *resourceType) {
+    const Object *object = surfaceCell->getObject();
     return object != nullptr && object->getResource() != nullptr &&
            object->getResource()->getType() == resourceType;
 }
+
+bool holdsResourceOfType(const Map *map, const Vec2i &cellPos, const ResourceType *resourceType) {
+    return holdsResource(map->getSurfaceCell(Map::toSurfCoords(cellPos)), resourceType);
+}
+
+// Whether a comes before b in a walk of the cells column by column.
+bool isInColumnOrderBefore(const Vec2i &a, const Vec2i &b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 
 }  // namespace
 
@@ -295,20 +302,30 @@ bool AiInterface::findNearestResource(const ResourceType *resourceType, const Ve
         *result = cached;
         return true;
     }
+    // The nearest explored cell of the resource, of equally near ones the
+    // first in column order (x, then y). Whether a cell qualifies is a
+    // question of its surface cell, so the map is walked by surface cells,
+    // each asked once for its four cells instead of four times.
     float nearest = 1000000.0f;
     bool found = false;
-    for (int x = 0; x < map->getW(); ++x) {
-        for (int y = 0; y < map->getH(); ++y) {
-            const Vec2i cellPos(x, y);
-            if (!map->getSurfaceCell(Map::toSurfCoords(cellPos))->isExplored(teamIndex) ||
-                !holdsResourceOfType(map, cellPos, resourceType)) {
+    for (int sx = 0; sx < map->getSurfaceW(); ++sx) {
+        for (int sy = 0; sy < map->getSurfaceH(); ++sy) {
+            const SurfaceCell *surfaceCell = map->getSurfaceCell(sx, sy);
+            if (!surfaceCell->isExplored(teamIndex) || !holdsResource(surfaceCell, resourceType)) {
                 continue;
             }
-            const float distance = Map::cellDistance(from, cellPos);
-            if (distance < nearest) {
-                nearest = distance;
-                *result = cellPos;
-                found = true;
+            const Vec2i corner = Map::toUnitCoords(Vec2i(sx, sy));
+            for (int x = corner.x; x < corner.x + Map::cellScale && x < map->getW(); ++x) {
+                for (int y = corner.y; y < corner.y + Map::cellScale && y < map->getH(); ++y) {
+                    const Vec2i cellPos(x, y);
+                    const float distance = Map::cellDistance(from, cellPos);
+                    const bool tieBefore = found && distance == nearest && isInColumnOrderBefore(cellPos, *result);
+                    if (distance < nearest || tieBefore) {
+                        nearest = distance;
+                        *result = cellPos;
+                        found = true;
+                    }
+                }
             }
         }
     }
