@@ -303,14 +303,17 @@ bool AiInterface::findNearestResource(const ResourceType *resourceType, const Ve
         return true;
     }
     // The nearest explored cell of the resource, of equally near ones the
-    // first in column order (x, then y). Whether a cell qualifies is a
-    // question of its surface cell, so the map is walked by surface cells,
-    // each asked once for its four cells instead of four times.
+    // first in column order (x, then y): the least of (distance, x, y),
+    // whatever the order of the walk. Whether a cell qualifies is a question
+    // of its surface cell, so the map is walked by surface cells, each asked
+    // once for its four cells, row by row as the map keeps them (a walk down
+    // the columns would miss the processor's caches at every cell).
     float nearest = 1000000.0f;
     bool found = false;
-    for (int sx = 0; sx < map->getSurfaceW(); ++sx) {
-        for (int sy = 0; sy < map->getSurfaceH(); ++sy) {
-            const SurfaceCell *surfaceCell = map->getSurfaceCell(sx, sy);
+    for (int sy = 0; sy < map->getSurfaceH(); ++sy) {
+        const SurfaceCell *row = map->getSurfaceCell(0, sy);
+        for (int sx = 0; sx < map->getSurfaceW(); ++sx) {
+            const SurfaceCell *surfaceCell = &row[sx];
             if (!surfaceCell->isExplored(teamIndex) || !holdsResource(surfaceCell, resourceType)) {
                 continue;
             }
