@@ -613,15 +613,15 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
     map->getCell(areaMin);
     map->getCell(areaMax);
     const float underWaterLimit = map->getWaterLevel() - 1.5f / map->getHeightFactor();
-    for (int x = areaMin.x; x <= areaMax.x; ++x) {
-        // A surface cell covers cellScale cells of the column.
-        const SurfaceCell *surfaceCell = nullptr;
-        for (int y = areaMin.y; y <= areaMax.y; ++y) {
-            if (surfaceCell == nullptr || y % Map::cellScale == 0) {
-                surfaceCell = map->getSurfaceCell(x / Map::cellScale, y / Map::cellScale);
-            }
-            digest =
-                mixDigest(digest, cellState(*map->getInsideCell(x, y), *surfaceCell, underWaterLimit, team, unit));
+    // Row by row, as the map keeps its cells and surface cells: a digest
+    // only ever meets another digest of this function, and a walk down the
+    // columns would miss the processor's caches at every cell.
+    for (int y = areaMin.y; y <= areaMax.y; ++y) {
+        const Cell *cellRow = map->getInsideCell(0, y);
+        const SurfaceCell *surfaceRow = map->getSurfaceCell(0, y / Map::cellScale);
+        for (int x = areaMin.x; x <= areaMax.x; ++x) {
+            digest = mixDigest(digest,
+                               cellState(cellRow[x], surfaceRow[x / Map::cellScale], underWaterLimit, team, unit));
         }
     }
     return digest;
