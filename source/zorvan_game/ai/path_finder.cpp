@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
-#include "graphics/particle_math.h"
 #include "platform/common/file_utils.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
@@ -140,13 +140,10 @@ bool mayBlockForHarvest(const Unit *unit) {
            command->getCommandType()->getClass() == ccHarvest;
 }
 
-// Everything of a cell that the step tests of a search read for the team.
-// underWaterLimit is the map's water test limit (Map::isUnderWater's
-// waterLevel - 1.5 / heightFactor), read once for a whole area: a digest reads
-// thousands of cells on both sides of a worker's answer, and the cells come
-// from a grid the area was checked against.
-uint32_t cellState(const Cell &cell, const SurfaceCell &surfaceCell, float underWaterLimit, int team,
-                   const Unit *searcher) {
+// Everything of a cell that the step tests of a search read for the team,
+// but for its height (the water test reads it): the occupants in both
+// fields, a solid object and what the team sees and has seen.
+uint32_t cellState(const Cell &cell, const SurfaceCell &surfaceCell, int team, const Unit *searcher) {
     uint32_t state = 0;
     for (int field = 0; field < fieldCount; ++field) {
         const Unit *occupant = cell.getUnit(field);
@@ -159,10 +156,15 @@ uint32_t cellState(const Cell &cell, const SurfaceCell &surfaceCell, float under
     }
     const Object *object = surfaceCell.getObject();
     state = state << 1 | (object != nullptr && !object->getWalkable() ? 1u : 0u);
-    state = state << 1 | (underWaterLimit > Shared::Graphics::truncateDecimal(cell.getHeight()) ? 1u : 0u);
     state = state << 1 | (surfaceCell.isVisible(team) ? 1u : 0u);
     state = state << 1 | (surfaceCell.isExplored(team) ? 1u : 0u);
     return state;
+}
+
+uint32_t bitsOf(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
 }
 
 uint64_t mixDigest(uint64_t digest, uint64_t value) {
@@ -612,7 +614,11 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
     // it raises the map's own error).
     map->getCell(areaMin);
     map->getCell(areaMax);
-    const float underWaterLimit = map->getWaterLevel() - 1.5f / map->getHeightFactor();
+    // The water test's limit and every cell's height stand for the cell's
+    // water flag: an answer is refused on any change of either, and the
+    // per-cell test (a six-decimal cut in double precision) stays out of
+    // the walk.
+    digest = mixDigest(digest, bitsOf(map->getWaterLevel() - 1.5f / map->getHeightFactor()));
     // Row by row, as the map keeps its cells and surface cells: a digest
     // only ever meets another digest of this function, and a walk down the
     // columns would miss the processor's caches at every cell.
@@ -620,8 +626,9 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
         const Cell *cellRow = map->getInsideCell(0, y);
         const SurfaceCell *surfaceRow = map->getSurfaceCell(0, y / Map::cellScale);
         for (int x = areaMin.x; x <= areaMax.x; ++x) {
-            digest = mixDigest(digest,
-                               cellState(cellRow[x], surfaceRow[x / Map::cellScale], underWaterLimit, team, unit));
+            const Cell &cell = cellRow[x];
+            const uint32_t state = cellState(cell, surfaceRow[x / Map::cellScale], team, unit);
+            digest = mixDigest(digest, static_cast<uint64_t>(bitsOf(cell.getHeight())) << 32 | state);
         }
     }
     return digest;

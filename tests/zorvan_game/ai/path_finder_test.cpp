@@ -416,6 +416,7 @@ TEST_F(PathFinderTest, AWorkersAnswerServesOnlyTheSearchTheMainThreadWouldMake) 
         {"nothing", true},
         {"a unit beside the path", false},
         {"a solid object on the path", false},
+        {"the ground beside the path sank under water", false},
         {"another search drew first", false},
         {"another goal", false},
         {"the unit stepped", false},
@@ -424,6 +425,9 @@ TEST_F(PathFinderTest, AWorkersAnswerServesOnlyTheSearchTheMainThreadWouldMake) 
         SCOPED_TRACE(c.change);
         const std::string change = c.change;
         layOut(uTrap(16, 16, 7, 3, 3, 8));
+        // Dry ground, 1.5 above the water's test limit.
+        map().setHeightFactor(1.0f);
+        map().setWaterLevel(0.0f);
         Unit *unit = worker(1, Vec2i(14, 12));
         Unit *other = worker(2, Vec2i(2, 28));
         Vec2i goal(14, 1);
@@ -431,13 +435,16 @@ TEST_F(PathFinderTest, AWorkersAnswerServesOnlyTheSearchTheMainThreadWouldMake) 
         const PathFinder::FactionState &state = pathFinder->getFactionState(0);
         const std::vector<Vec2i> precached = state.precachedPath.at(1);
         ASSERT_GE(precached.size(), 3u);
+        // Off the path but where the search looked.
+        Vec2i beside = precached[2] + Vec2i(1, 0);
+        while (std::find(precached.begin(), precached.end(), beside) != precached.end() || isSolid(beside)) {
+            beside = beside + Vec2i(1, 0);
+        }
         if (change == "a unit beside the path") {
-            // Off the path but where the search looked.
-            Vec2i beside = precached[2] + Vec2i(1, 0);
-            while (std::find(precached.begin(), precached.end(), beside) != precached.end() || isSolid(beside)) {
-                beside = beside + Vec2i(1, 0);
-            }
             born(50, unitType(south, "peasant"), southFaction, beside);
+        } else if (change == "the ground beside the path sank under water") {
+            map().getCell(beside)->setHeight(map().getWaterLevel() - 100.0f);
+            ASSERT_TRUE(map().isUnderWater(beside));
         } else if (change == "a solid object on the path") {
             const Vec2i surfacePos = Map::toSurfCoords(precached[2]);
             const Vec2i cellPos = Map::toUnitCoords(surfacePos);
