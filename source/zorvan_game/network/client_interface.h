@@ -91,9 +91,12 @@ public:
     // One receiving pass of the receiver thread.
     void updateFrame();
     // The type of the next message (its body still to be read), or
-    // nmtInvalid when the wait was given up: 10 s without any message, a lost
-    // connection, or the receiver asked to stop.
+    // nmtInvalid when the wait was given up: 10 s without any message once
+    // every list received is played, a lost connection, or the receiver
+    // asked to stop.
     NetworkMessageType waitForMessage(int waitMicroseconds);
+    // Whether a list for a frame after the one the match plays is held.
+    bool hasListsToPlay();
     // Reads and handles one message the start synchronisation does not want
     // (lobby messages, pings, chat, markers); false, with nothing read, for
     // any other type.
@@ -207,7 +210,8 @@ private:
     std::atomic<bool> gotIntro{false};
     Shared::Platform::IpAddress serverAddress;
     int serverPort = 0;
-    int currentFrameCount = 0;
+    // Set by the match's thread, read by the receiver's silence timeout.
+    std::atomic<int> currentFrameCount{0};
     std::string versionString;
     int sessionKey = 0;
     int serverFTPPort = 0;

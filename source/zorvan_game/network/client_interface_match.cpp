@@ -496,6 +496,10 @@ void ClientInterface::shutdownNetworkCommandListThread(MutexLocker &lock) {
 NetworkMessageType ClientInterface::waitForMessage(int waitMicroseconds) {
     Chrono waited(true);
     int64_t nextConnectionCheck = connectionCheckMillis;
+    // The host's silence counts only from when this peer has played every
+    // list it holds: a host that ran ahead, or ended its match, has nothing
+    // more to say while a slow client still catches up.
+    int64_t silentSince = 0;
     for (;;) {
         if (getReceiverStopRequested()) {
             return nmtInvalid;
@@ -509,6 +513,9 @@ NetworkMessageType ClientInterface::waitForMessage(int waitMicroseconds) {
         if (!lost && millis >= nextConnectionCheck) {
             nextConnectionCheck = millis + connectionCheckMillis;
             lost = !isConnected();
+            if (hasListsToPlay()) {
+                silentSince = millis;
+            }
         }
         if (lost) {
             if (!getQuitRequested()) {
@@ -518,7 +525,7 @@ NetworkMessageType ClientInterface::waitForMessage(int waitMicroseconds) {
             close();
             return nmtInvalid;
         }
-        if (millis > messageWaitMillis) {
+        if (millis - silentSince > messageWaitMillis) {
             sendToEveryLanguage("TimeoutWaitingForMessage", "Timeout waiting for message.", true);
             sleepMillis(1);
             setQuitRequested(true);
@@ -526,6 +533,11 @@ NetworkMessageType ClientInterface::waitForMessage(int waitMicroseconds) {
             return nmtInvalid;
         }
     }
+}
+
+bool ClientInterface::hasListsToPlay() {
+    MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
+    return cachedLastPendingFrameCount > currentFrameCount;
 }
 
 void ClientInterface::sendToEveryLanguage(const char *key, const std::string &english, bool reportLocal) {

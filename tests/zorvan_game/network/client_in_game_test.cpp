@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shown_errors.h"
@@ -172,6 +173,33 @@ TEST_F(ClientInGameTest, AReceiverThatFailsSetsTheQuitFlagAndEndsTheKeyFrameWait
     ASSERT_EQ(1, ::send(host.connection->getSocketId(), &noMessage, 1, 0));
     EXPECT_TRUE(keyFrameEnds(20));
     EXPECT_TRUE(client.getQuitRequested());
+}
+
+// A host that ran ahead, or ended its match, sends nothing more while this
+// peer still plays the lists it holds: that silence ends nothing. Once every
+// list held is played, 10 s more of it end the connection.
+TEST_F(ClientInGameTest, TheHostsSilenceCountsOnlyOnceEveryListHeldIsPlayed) {
+    handshake();
+    host.send(*std::make_unique<NetworkMessageLaunch>(matchSettings(10), nmtLaunch));
+    ASSERT_TRUE(pumpUntil([&] { return client.getLaunchGame(); }));
+    sendList(10, {});
+    sendList(20, {order(1, 1)});
+    ASSERT_TRUE(keyFrameEnds(10));
+    // A slow match: frame 20 comes longer after the host's last list than
+    // the silence a caught-up peer bears.
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    EXPECT_FALSE(client.getQuitRequested());
+    ASSERT_TRUE(keyFrameEnds(20));
+    EXPECT_EQ(1u, client.getPendingCommands().size());
+    EXPECT_FALSE(client.getQuitRequested());
+
+    const auto deadline = Clock::now() + std::chrono::seconds(40);
+    while (!client.getQuitRequested() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(client.getQuitRequested());
+    const std::vector<std::string> shownErrors = ZorvanTest::ShownErrors::snapshot();
+    EXPECT_THAT(shownErrors, testing::Contains(HasSubstr("Timeout waiting for message.")));
 }
 
 // Every key frame divides by the period: settings with one below 1 are not

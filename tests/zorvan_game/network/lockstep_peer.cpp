@@ -510,7 +510,7 @@ int runHost(const Options &options) {
             const auto start = Clock::now();
             if (options.maxAheadFrames > 0) {
                 // A host on a loaded machine would otherwise finish long before
-                // its clients, which then time out on its silence.
+                // its clients, and its linger might end before they have.
                 waitFor([&] { return frame - slowestClientFrame(*server) <= options.maxAheadFrames; }, 30,
                         [&] { manager.update(); });
             }
