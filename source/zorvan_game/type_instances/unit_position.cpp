@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "graphics/particle_math.h"
 #include "platform/sdl/mutex.h"
+#include "platform/sdl/thread.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
 #include "type_instances/object.h"
@@ -44,26 +45,36 @@ std::string positionError(const char *label, const Vec2i &pos) {
     return std::string(label) + " Invalid path position = " + cellPosText(pos);
 }
 
-}  // namespace
-
-Vec2i Unit::getPos() const {
-    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+// A unit's position changes only on the main thread, under the unit's
+// commands mutex for the faction workers that read it. A read on the main
+// thread therefore never meets a write and needs no lock; the attack boosts'
+// range test reads every candidate's position in every frame, and taking the
+// lock was most of its cost. Other threads still read under the lock.
+Vec2i readPos(const Vec2i &pos, Shared::Platform::Mutex *commandsMutex) {
+    if (Shared::Platform::isMainThread()) {
+        return pos;
+    }
+    MutexLocker locker(commandsMutex, CODE_AT_LINE);
     return pos;
 }
 
+}  // namespace
+
+Vec2i Unit::getPos() const { return readPos(pos, commandsMutex.get()); }
+
 Vec2i Unit::getCenteredPos() const {
     checkType(__FUNCTION__, __LINE__);
-    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    const Vec2i cell = readPos(pos, commandsMutex.get());
     const int half = type->getSize() / 2;
-    return Vec2i(pos.x + half, pos.y + half);
+    return Vec2i(cell.x + half, cell.y + half);
 }
 
 Vec2f Unit::getFloatCenteredPos() const {
     checkType(__FUNCTION__, __LINE__);
-    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    const Vec2i cell = readPos(pos, commandsMutex.get());
     const float half = static_cast<float>(type->getSize()) * 0.5f;
-    return Vec2f(truncateDecimal(static_cast<float>(pos.x) - 0.5f + half),
-                 truncateDecimal(static_cast<float>(pos.y) - 0.5f + half));
+    return Vec2f(truncateDecimal(static_cast<float>(cell.x) - 0.5f + half),
+                 truncateDecimal(static_cast<float>(cell.y) - 0.5f + half));
 }
 
 Vec2i Unit::getCellPos() const {

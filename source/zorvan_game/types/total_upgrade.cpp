@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/sdl/thread.h"
 #include "type_instances/unit.h"
 #include "types/skill_type.h"
 #include "types/unit_type.h"
@@ -119,6 +120,12 @@ void TotalUpgrade::deleteBoosts() {
         delete boost;
     }
     boostUpgrades.clear();
+    forgetBoostSums();
+}
+
+void TotalUpgrade::forgetBoostSums() {
+    sightSumKnown = false;
+    attackSpeedSumKnown = false;
 }
 
 void TotalUpgrade::reset() {
@@ -209,6 +216,7 @@ void TotalUpgrade::apply(int sourceUnitId, const UpgradeTypeBase *ut, int destUn
     record->sum(ut, destBase, true);
     boostUpgrades.push_back(record.get());
     record.release();
+    forgetBoostSums();
 }
 
 void TotalUpgrade::deapply(int sourceUnitId, const UpgradeTypeBase *ut, int destUnitId) {
@@ -219,6 +227,7 @@ void TotalUpgrade::deapply(int sourceUnitId, const UpgradeTypeBase *ut, int dest
             record->boostUpgradeBase != nullptr && record->boostUpgradeBase->getUpgradeName() == boostName) {
             delete record;
             boostUpgrades.erase(it);
+            forgetBoostSums();
             return;
         }
     }
@@ -252,6 +261,16 @@ int TotalUpgrade::getMaxHpRegenerationFromBoosts() const {
     return sumOverBoosts(boostUpgrades, [](const TotalUpgrade &boost) { return boost.getMaxHpRegeneration(); });
 }
 int TotalUpgrade::getSightFromBoosts() const {
+    if (boostUpgrades.empty() || !Shared::Platform::isMainThread()) {
+        return sumSightOfBoosts();
+    }
+    if (!sightSumKnown) {
+        sightSum = sumSightOfBoosts();
+        sightSumKnown = true;
+    }
+    return sightSum;
+}
+int TotalUpgrade::sumSightOfBoosts() const {
     return sumOverBoosts(boostUpgrades, [](const TotalUpgrade &boost) { return boost.getSight(); });
 }
 int TotalUpgrade::getMaxEpFromBoosts() const {
@@ -276,6 +295,18 @@ int TotalUpgrade::getProdSpeedFromBoosts(const SkillType *skill) const {
     return sumOverBoosts(boostUpgrades, [skill](const TotalUpgrade &boost) { return boost.getProdSpeed(skill); });
 }
 int TotalUpgrade::getAttackSpeedFromBoosts(const SkillType *skill) const {
+    if (boostUpgrades.empty() || !Shared::Platform::isMainThread()) {
+        return sumAttackSpeedOfBoosts(skill);
+    }
+    if (!attackSpeedSumKnown || attackSpeedSumSkill != skill) {
+        attackSpeedSum = sumAttackSpeedOfBoosts(skill);
+        attackSpeedSumSkill = skill;
+        attackSpeedSumKnown = true;
+    }
+    return attackSpeedSum;
+}
+
+int TotalUpgrade::sumAttackSpeedOfBoosts(const SkillType *skill) const {
     return sumOverBoosts(boostUpgrades, [skill](const TotalUpgrade &boost) { return boost.getAttackSpeed(skill); });
 }
 

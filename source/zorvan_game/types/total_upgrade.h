@@ -117,11 +117,26 @@ private:
     typedef std::vector<TotalUpgrade *> BoostList;
 
     void deleteBoosts();
+    int sumAttackSpeedOfBoosts(const SkillType *skill) const;
+    int sumSightOfBoosts() const;
+    void forgetBoostSums();
 
     const UpgradeTypeBase *boostUpgradeBase = nullptr;
     int boostUpgradeSourceUnit = -1;
     int boostUpgradeDestUnit = -1;
     BoostList boostUpgrades;
+    // The records' sight sum and attack-speed sum for the skill asked last,
+    // kept for the main thread: a unit asks for them several times a frame
+    // (its sight, its skill progress, its animation, whether its cycle ends),
+    // and walking records scattered over the heap was one of the costliest
+    // steps of a battle frame. A record never changes once applied, so only
+    // adding or removing one forgets the sums. Other threads (the faction
+    // workers) sum the records themselves and never touch these.
+    mutable int sightSum = 0;
+    mutable bool sightSumKnown = false;
+    mutable const SkillType *attackSpeedSumSkill = nullptr;
+    mutable int attackSpeedSum = 0;
+    mutable bool attackSpeedSumKnown = false;
 };
 
 }}  // namespace Zorvan::Game

@@ -5,9 +5,11 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "platform/sdl/thread.h"
 #include "temp_dir.h"
 #include "types/morph_skill_type.h"
 #include "types/move_skill_type.h"
@@ -305,6 +307,44 @@ TEST_F(TotalUpgradeTest, SeveralBoostsAddOnlyTheirOwnBonuses) {
     total.deapply(9, rally.get(), 42);
     check({"all removed", 0, 31, 0, 0, 3, 12, 0, 0});
     EXPECT_THROW(total.getBoost(0), talvor_runtime_error);
+}
+
+// The main thread keeps the boosts' sight and attack-speed sums between
+// questions: every answer must still follow each boost given or taken back,
+// for whichever skill is asked, and another thread must get the same answers.
+TEST_F(TotalUpgradeTest, SightAndAttackSpeedFollowEveryBoostOnEveryThread) {
+    Shared::Platform::setMainThreadId();
+    const std::unique_ptr<UpgradeTypeBase> haste = upgrade("haste", {{"attack-speed", 10, true, 0}});
+    const std::unique_ptr<UpgradeTypeBase> rush = upgrade("rush", {{"attack-speed", 3, false, 0}, {"sight", 2, false, 0}});
+    TotalUpgrade total;
+    // Ends with the skill it starts with, so that a sum kept from before a
+    // change would be answered.
+    const auto speeds = [&]() {
+        return std::make_tuple(total.getAttackSpeed(hit.get()), total.getAttackSpeed(shoot.get()),
+                               total.getAttackSpeed(nullptr), total.getAttackSpeed(hit.get()), total.getSight());
+    };
+    const auto check = [&](const char *label, int hitSpeed, int shootSpeed, int plain, int sight) {
+        const auto expected = std::make_tuple(hitSpeed, shootSpeed, plain, hitSpeed, sight);
+        EXPECT_EQ(speeds(), expected) << label;
+        EXPECT_EQ(speeds(), expected) << label << ", asked again";
+        std::tuple<int, int, int, int, int> elsewhere;
+        std::thread other([&]() { elsewhere = speeds(); });
+        other.join();
+        EXPECT_EQ(elsewhere, expected) << label << ", on another thread";
+    };
+    check("none", 0, 0, 0, 0);
+    // 80 x 10% and 50 x 10%.
+    total.apply(1, haste.get(), 9, base);
+    check("haste", 8, 5, 0, 0);
+    total.apply(2, rush.get(), 9, base);
+    check("haste and rush", 11, 8, 3, 2);
+    total.deapply(1, haste.get(), 9);
+    check("rush", 3, 3, 3, 2);
+    total.deapply(2, rush.get(), 9);
+    check("nothing left", 0, 0, 0, 0);
+    total.apply(1, haste.get(), 9, base);
+    total.apply(3, haste.get(), 9, base);
+    check("two hastes", 16, 10, 0, 0);
 }
 
 TEST_F(TotalUpgradeTest, DeapplyMatchesSourceNameAndReceiver) {
