@@ -16,6 +16,33 @@ import tempfile
 import threading
 import time
 
+
+def free_port_run():
+    """A first port of three in a row that nothing listens on now. Ports
+    worked out from the process id met other tests' ports and the system's
+    outgoing ports now and then; ports the system just handed out and took
+    back are the least likely to be taken again soon."""
+    for _ in range(100):
+        probes = []
+        try:
+            first = socket.socket()
+            first.bind(("127.0.0.1", 0))
+            probes.append(first)
+            base = first.getsockname()[1]
+            if base + 2 > 65535:
+                continue
+            for port in (base + 1, base + 2):
+                probe = socket.socket()
+                probes.append(probe)
+                probe.bind(("127.0.0.1", port))
+            return base
+        except OSError:
+            continue
+        finally:
+            for probe in probes:
+                probe.close()
+    raise RuntimeError("no three free ports in a row")
+
 TALVOR, TEST_BUILD, SOURCE, GOLDEN = sys.argv[1:5]
 WITH_DISPLAY = "--display" in sys.argv[5:]
 failures = []
@@ -227,6 +254,7 @@ code, screen, out = start_screen(["--starthost", "--headless-server-mode"], ["qu
 check(code == 0 and screen == "host lobby autostart 0 slots 1 headless 0 settings []",
       "--starthost before --headless-server-mode opens the lobby with headless off", str(code) + out[-600:])
 if WITH_DISPLAY:
+    scenario_port = free_port_run()
     for arguments, expected in [
             (["--autostart-lastgame"], "host lobby autostart 1 slots 0 headless 0 settings []"),
             (["--preview-map=island,"], "host lobby autostart 1 slots 0 headless 0 settings [island]"),
@@ -234,8 +262,7 @@ if WITH_DISPLAY:
             (["--connecthost=192.168.1.5:"], "join connect 1 address [192.168.1.5] port 61357 autofind 0"),
             (["--connect=auto-connect"], "join connect 0 address [0.0.0.0] port -1 autofind 1"),
             # The scenario screen makes the process a host: ports of its own.
-            (["--load-scenario=first_watch", "--use-ports=%d,%d,%d" % ((43100 + os.getpid() % 300 * 3,) * 2 +
-                                                                      (43102 + os.getpid() % 300 * 3,))],
+            (["--load-scenario=first_watch", "--use-ports=%d,%d,%d" % ((scenario_port,) * 2 + (scenario_port + 2,))],
              "scenario [first_watch] tutorial 0"),
             ([], "intro")]:
         code, screen, out = start_screen(arguments + ["--resolution=320x240"])
@@ -386,7 +413,7 @@ if WITH_DISPLAY:
     # The automatic test: into a random shipped scenario through the menus,
     # 20 seconds of match from its first update, then the end at the top menu.
     # The scenario screen makes the process a host: ports of its own.
-    game_port = 47100 + os.getpid() % 1000 * 3
+    game_port = free_port_run()
     started = time.time()
     code, out, err, _ = run(["--auto-test=20,,exit", "--use-ports=%d,%d,%d" % (game_port, game_port, game_port + 2),
                              "--resolution=320x240"], extra=without_leak_check(), timeout=300)
@@ -455,7 +482,7 @@ if WITH_DISPLAY:
     # standard output waits in its buffer) ends with its launch; then the
     # match runs in the window, its clock moving on the read-back frames, with
     # the process as the host of its own ports.
-    game_port = 44100 + os.getpid() % 1000 * 3
+    game_port = free_port_run()
     home = tempfile.mkdtemp(prefix="talvor-home-")
     game = subprocess.Popen([TALVOR] + paths() + ["--load-scenario=first_watch", "--resolution=400x300",
                                                   "--use-ports=%d,%d,%d" % (game_port, game_port, game_port + 2)],
@@ -474,7 +501,11 @@ if WITH_DISPLAY:
         time.sleep(0.2)
     check(launched(), "--load-scenario=first_watch launches the scenario's match",
           open(loading_log, errors="replace").read()[-600:] if os.path.exists(loading_log) else "no loading log")
-    check(launched() and port_accepts(game_port + 2), "... as the host: its admin status port is open")
+    deadline_port = time.time() + 10
+    while launched() and not port_accepts(game_port + 2) and time.time() < deadline_port and game.poll() is None:
+        time.sleep(0.2)
+    check(launched() and port_accepts(game_port + 2), "... as the host: its admin status port is open",
+          "".join(line for line in list(seen) if "admin" in line.lower())[-600:])
     frames = []
     while launched() and time.time() < deadline and game.poll() is None and len(frames) < 3:
         frame = window_crop("400x300")
