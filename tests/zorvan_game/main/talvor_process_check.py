@@ -528,7 +528,16 @@ if WITH_DISPLAY:
 
     # The view opens on the player's start (the pointer stays where it was,
     # off the window's scrolling edges): the ground there is in sight and lit.
+    # The fog of war fades in over the match's first moments, which a slow
+    # (sanitizer) build draws over many seconds: frames are read until one is
+    # lit or the time is up.
     share = lit_share(frames[-1], 400, 300) if frames else 0
+    lit_deadline = time.time() + 30
+    while frames and share <= 0.5 and time.time() < lit_deadline and game.poll() is None:
+        time.sleep(0.5)
+        frame = window_crop("400x300")
+        if frame:
+            share = lit_share(frame, 400, 300)
     check(share > 0.5, "... its view on the lit ground of the player's start (%.0f%% lit)" % (share * 100))
     close_window(game)
     reader.join(timeout=10)
