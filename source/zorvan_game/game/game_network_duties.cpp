@@ -161,17 +161,8 @@ void Game::writeWorldCrcLog(const std::string &fileSuffix) {
         return;
     }
     const Config &config = Config::getInstance();
-    std::string path = config.getString("DebugCRCWorldLogFile", "debugCRCWorld.log") + fileSuffix;
-    const std::string logs = getGameReadWritePath(gamePathKindLogs);
-    if (!logs.empty()) {
-        path = logs + path;
-    } else {
-        std::string root = config.getString("UserData_Root", "");
-        if (!root.empty() && root.back() != '/') {
-            root += '/';
-        }
-        path = root + path;
-    }
+    const std::string path =
+        getGameUserWritePath() + config.getString("DebugCRCWorldLogFile", "debugCRCWorld.log") + fileSuffix;
     std::printf("Save to log debugCRCWorldLogFile = %s\n", path.c_str());
     std::ofstream out(path, std::ios::trunc);
     if (!out) {

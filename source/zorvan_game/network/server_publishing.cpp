@@ -412,14 +412,7 @@ std::string ServerPublishing::statusReport(bool textOnly) {
 
 void ServerPublishing::writeHeadlessLog(const std::string &text) {
     Config &config = Config::getInstance();
-    std::string folder = getGameReadWritePath("logs");
-    if (folder.empty()) {
-        folder = config.getString("UserData_Root", "");
-        if (!folder.empty() && folder.back() != '/') {
-            folder += "/";
-        }
-    }
-    std::ofstream out(folder + config.getString("HeadlessLogFile", "headless.log"), std::ios::binary | std::ios::trunc);
+    std::ofstream out(getGameUserWritePath() + config.getString("HeadlessLogFile", "headless.log"), std::ios::binary | std::ios::trunc);
     if (out) {
         out << text;
     }

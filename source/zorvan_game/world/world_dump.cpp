@@ -38,14 +38,7 @@ void logDumpProblem(const std::string &text) {
 
 std::string World::getWorldDumpPath() {
     const std::string fileName = Config::getInstance().getString("DebugWorldLogFile", "debugWorld.log");
-    std::string folder = getGameReadWritePath(gamePathKindLogs);
-    if (folder.empty()) {
-        folder = Config::getInstance().getString("UserData_Root", "");
-        if (!folder.empty()) {
-            Shared::PlatformCommon::ensureTrailingSlash(folder);
-        }
-    }
-    return folder + fileName;
+    return getGameUserWritePath() + fileName;
 }
 
 std::string World::dumpWorldToLog() {
