@@ -176,7 +176,7 @@ public:
     // faction's from last to first, so that neighbours both go in one frame.
     void underTakeDeadFactionUnits();
     // The animated tileset objects advance one frame; the cells holding one
-    // are found once.
+    // are found once. The frame leaves them in a headless process.
     void updateAllTilesetObjects();
     // Charges every faction for each consumable due in this frame; the alert
     // sounds once however many run short. Answers whether it did.

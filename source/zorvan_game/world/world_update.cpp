@@ -15,6 +15,7 @@
 #include "types/resource_type.h"
 #include "types/tech_tree.h"
 #include "util/checksum.h"
+#include "util/headless_mode.h"
 #include "util/talvor_runtime_error.h"
 #include "world/frame_performance_report.h"
 #include "world/surface_cell.h"
@@ -50,7 +51,12 @@ void World::update() {
     waterEffects.update(waterSplashSpeed);
     attackEffects.update(attackWarningSpeed);
     report.addPoint("Zorvan::Game::World::update", __LINE__);
-    updateAllTilesetObjects();
+    // Only drawing reads the objects' animation (no peer, script or saved
+    // game sees it), and a headless process draws nothing: on a large map
+    // the walk over every animated object was a good part of its frame.
+    if (!Shared::Util::headlessMode) {
+        updateAllTilesetObjects();
+    }
     report.addPoint("Zorvan::Game::World::update", __LINE__);
     if (!factions.empty()) {
         updateUnitsOfFrame();

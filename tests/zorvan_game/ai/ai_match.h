@@ -41,9 +41,8 @@ public:
         int extraStartingResources = 0;
     };
 
-    explicit AiMatch(const Setup &setup) {
+    explicit AiMatch(const Setup &setup) : headless(true) {
         using namespace Zorvan::Game;
-        HeadlessFor headless(true);
         Config &config = Config::getInstance();
         config.setString("DayTime", "1000", true);
         // The day clock and the fights may sound: the sound renderer reads
@@ -124,6 +123,9 @@ private:
         }
     }
 
+    // Held from before the match is set up until after it ended: the match
+    // is stepped headless, as a headless server steps it.
+    HeadlessFor headless;
     SettingsMatch match;
 };
 

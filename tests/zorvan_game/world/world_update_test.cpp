@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "settings_match.h"
 #include "updater_match.h"
 #include "runtime_error_text.h"
 #include "type_instances/object.h"
@@ -154,6 +155,28 @@ TEST_F(WorldUpdateTest, EveryAnimatedObjectStepsEachFrameAndAGoneOneIsPassedOver
     match->world.updateAllTilesetObjects();
     for (std::size_t i = 0; i < objects.size(); ++i) {
         EXPECT_FLOAT_EQ(2.0f * oneStep, objects[i]->getAnimProgress()) << "object " << i;
+    }
+    match->world.endScenario();
+}
+
+// Only drawing reads the objects' animation: the frame of a process that
+// draws nothing leaves it, and a drawing process's frame steps it.
+TEST_F(WorldUpdateTest, OnlyADrawingProcessAnimatesTheObjects) {
+    bindWorld(0, false);
+    ObjectType kind;
+    kind.init(1, 4, true, 1);
+    kind.loadModel("", nullptr, "")->setAnimSpeed(40);
+    Object *object = new Object(&kind, Shared::Graphics::Vec3f(), Map::toUnitCoords(Vec2i(3, 3)));
+    match->map()->getSurfaceCell(Vec2i(3, 3))->setObject(std::unique_ptr<Object>(object));
+    {
+        ZorvanTest::HeadlessFor headless(true);
+        ZorvanTest::stepMatchFrame(match->world);
+        EXPECT_EQ(0.0f, object->getAnimProgress()) << "headless";
+    }
+    {
+        ZorvanTest::HeadlessFor headless(false);
+        ZorvanTest::stepMatchFrame(match->world);
+        EXPECT_GT(object->getAnimProgress(), 0.0f) << "drawing";
     }
     match->world.endScenario();
 }
