@@ -149,6 +149,47 @@ bool FactionThread::passHasWork(int frame) const {
     return false;
 }
 
+bool FactionThread::runPassOnCaller(int frame) {
+    if (frame < 0 || faction == nullptr || !getRunningStatus() || hasFailed()) {
+        return false;
+    }
+    Shared::Platform::Mutex *unitsMutex = faction->getUnitsMutex();
+    // Never waits: a pass that has to wait for the units is the body's, so
+    // that the main thread goes on reporting it.
+    if (unitsMutex == nullptr || !unitsMutex->tryLock()) {
+        return false;
+    }
+    // Held (the units mutex is recursive) until the pass has ended, so that
+    // a body woken by a stray signal finds the frame done once it has them.
+    const TakenLock held(unitsMutex);
+    {
+        MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+        frameIndex = std::make_pair(frame, false);
+    }
+    std::string step;
+    try {
+        runPass(frame, step);
+    } catch (const std::exception &ex) {
+        recordPassFailure(step, ex.what());
+    } catch (...) {
+        recordPassFailure(step, "unknown error");
+    }
+    return true;
+}
+
+void FactionThread::recordPassFailure(const std::string &step, const char *error) {
+    char text[1024];
+    std::snprintf(text, sizeof(text), "In [%s::%s Line: %d] Loc [%s] Error [%s]\n", __FILE_NAME__, __FUNCTION__,
+                  __LINE__, step.c_str(), error);
+    logPassError(text);
+    recordFailure(error);
+}
+
+bool FactionThread::isPassToRun(int frame) {
+    MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
+    return frameIndex.first == frame && !frameIndex.second;
+}
+
 bool FactionThread::isSignalPathfinderCompleted(int frame) {
     if (!getRunningStatus()) {
         return true;
@@ -198,6 +239,10 @@ void FactionThread::runPass(int frame, std::string &step) {
     step = "walking the units";
     {
         MutexLocker locker(faction->getUnitsMutex(), CODE_AT_LINE);
+        // The main thread may have run this pass itself meanwhile.
+        if (!isPassToRun(frame)) {
+            return;
+        }
         const int unitCount = faction->getUnitCount();
         for (int i = 0; i < unitCount; ++i) {
             Unit *unit = faction->getUnit(i);

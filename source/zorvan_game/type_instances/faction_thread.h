@@ -57,6 +57,13 @@ public:
     // The pass for that frame counts as ended without running; for a frame
     // passHasWork answered false for.
     void completeWithoutPass(int frameIndex);
+    // Runs the pass for a frame (0 or more) on the calling thread, as the
+    // body would, with the same failure record, and marks it ended: for a
+    // main thread that would otherwise only wait for it, as waking the body
+    // and being woken by it cost more than many passes. False, having run
+    // nothing, when the body is not running or has failed, or when the units
+    // are locked elsewhere: the caller then signals the body instead.
+    bool runPassOnCaller(int frameIndex);
 
     // The world's thread controller; its userdata is a pointer to the frame.
     void setMasterController(Shared::Platform::SlaveThreadController *master) override;
@@ -71,6 +78,10 @@ private:
     int takeFrameToRun();
     Shared::Platform::SlaveThreadController *getMasterController();
     void runPass(int frameIndex, std::string &step);
+    // Whether the pass for that frame is signalled and not yet ended.
+    bool isPassToRun(int frameIndex);
+    // Logs and records a failed pass.
+    void recordPassFailure(const std::string &step, const char *error);
     void recordFailure(const std::string &text);
     // Wakes the waiters of waitForPassEnd.
     void notifyPassEnd();

@@ -78,25 +78,44 @@ void FactionWorkerBarrier::runWorkerPass(World &world, int frameIndex) {
 // passes, and in most frames most factions have no move to prepare.
 void FactionWorkerBarrier::signalWorkers(World &world, int frameIndex) {
     workers.clear();
+    passWorkers.clear();
     for (int i = 0; i < world.getFactionCount(); ++i) {
-        Faction *faction = world.getFaction(i);
-        FactionThread *worker = faction->getWorkerThread();
-        if (worker != nullptr && !worker->passHasWork(frameIndex)) {
+        FactionThread *worker = world.getFaction(i)->getWorkerThread();
+        if (worker == nullptr) {
+            continue;
+        }
+        if (!worker->passHasWork(frameIndex)) {
             worker->completeWithoutPass(frameIndex);
         } else if (!settings.useThreadController) {
-            faction->signalWorkerThread(frameIndex);
-        } else if (worker != nullptr) {
+            passWorkers.push_back(worker);
+        } else {
             // Only workers that exist are handed over: the controller waits
             // for a report from each slave it holds.
             workers.push_back(worker);
         }
     }
     if (!settings.useThreadController) {
+        signalPassWorkers(frameIndex);
         return;
     }
     controller.setSlaves(workers);
     signalledFrame = frameIndex;
     controller.signalSlaves(&signalledFrame);
+}
+
+// With two passes or more to run, the main thread, which would only wait for
+// them, runs the first itself once the others are under way: that spares a
+// wake-up of a worker and, as often, the main thread's own sleep and wake-up,
+// which together cost more than many passes. A lone pass is still the
+// worker's, so that a slow one is reported while it runs.
+void FactionWorkerBarrier::signalPassWorkers(int frameIndex) {
+    const std::size_t first = passWorkers.size() >= 2 ? 1 : 0;
+    for (std::size_t i = first; i < passWorkers.size(); ++i) {
+        passWorkers[i]->signalPathfinder(frameIndex);
+    }
+    if (first == 1 && !passWorkers.front()->runPassOnCaller(frameIndex)) {
+        passWorkers.front()->signalPathfinder(frameIndex);
+    }
 }
 
 void FactionWorkerBarrier::waitForWorkers(World &world, int frameIndex) {

@@ -24,7 +24,8 @@ struct FactionWorkerWaitSettings {
 
 // The main thread's step before its unit updates: clears the factions'
 // pathfinding lists, signals every faction's worker that has something to
-// prepare in the frame (the others' frames are marked done unwoken), waits
+// prepare in the frame (the others' frames are marked done unwoken; of two
+// or more, the main thread runs one pass itself), waits
 // until each worker that exists has ended its pass, and writes the texts the
 // workers kept for the synchronisation log.
 //
@@ -56,6 +57,7 @@ public:
 
 private:
     void signalWorkers(World &world, int frameIndex);
+    void signalPassWorkers(int frameIndex);
     void waitForWorkers(World &world, int frameIndex);
     void sleepOnBusyWorker(World &world, int frameIndex);
     // Raises talvor_runtime_error for the first worker that failed.
@@ -70,6 +72,8 @@ private:
     Shared::Platform::SlaveThreadController controller;
     // The workers of the current frame, as handed to the controller.
     std::vector<Shared::Platform::SlaveThreadControllerInterface *> workers;
+    // Without the controller: the workers with a pass to run in the frame.
+    std::vector<FactionThread *> passWorkers;
     int signalledFrame = 0;
 };
 

@@ -189,6 +189,20 @@ TEST_P(FactionWorkerBarrierTest, ADeadWorkerRaisesItsErrorOnTheMainThread) {
               errorOf([&] { barrier.runWorkerPass(match->world, 4); }));
 }
 
+// Two failing passes: the main thread runs the first itself, and its error
+// is raised as a worker's, in faction order, and stays raised.
+TEST_P(FactionWorkerBarrierTest, APassThatFailsOnTheMainThreadRaisesLikeAWorkers) {
+    for (int i = 0; i < 2; ++i) {
+        Faction *broken = match->world.addFaction();
+        broken->init(north, ctHuman, tree.get(), nullptr, i, i, i, false, false, nullptr, true);
+    }
+    FactionWorkerBarrier &barrier = makeBarrier(settings(600000, 600000), failOnReport());
+    for (int frame = 3; frame <= 4; ++frame) {
+        EXPECT_EQ("The worker thread of faction 0 failed: world == NULL",
+                  errorOf([&] { barrier.runWorkerPass(match->world, frame); }));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PollingAndController, FactionWorkerBarrierTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &info) {
                              return info.param ? std::string("Controller") : std::string("Polling");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <future>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -62,6 +63,22 @@ public:
 
     std::mutex mutex;
     std::vector<std::pair<int, int>> prepared;
+};
+
+// Records which thread prepared each unit's move: the test's own or another.
+class PreparingThreads : public UnitUpdater::StepHook {
+public:
+    bool onStep(UnitUpdater::Step step, Unit *unit, int frameIndex) override {
+        if (step == UnitUpdater::stepDropPathData && frameIndex >= 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            onTestThread[unit->getId()] = std::this_thread::get_id() == testThread;
+        }
+        return false;
+    }
+
+    const std::thread::id testThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::map<int, bool> onTestThread;
 };
 
 class FactionWorkerMatchTest : public ZorvanTest::UpdaterMatch {
@@ -227,6 +244,41 @@ TEST_F(FactionWorkerMatchTest, OnlyAPassWithAMoveToPrepareWakesItsWorker) {
     EXPECT_EQ(expected, preparedMoves.prepared);
     for (Faction *faction : {northFaction, westFaction, southFaction}) {
         EXPECT_TRUE(faction->isWorkerThreadSignalCompleted(9)) << faction->getIndex();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Of two passes or more, the main thread, which would only wait, runs the
+// first faction's itself; a lone pass stays its worker's, and the units of
+// a pass that runs on the main thread are still prepared once.
+TEST_F(FactionWorkerMatchTest, OfTwoPassesOrMoreTheMainThreadRunsTheFirstItself) {
+    const struct Case {
+        bool westMoves;
+        std::map<int, bool> expected;  // unit id: prepared on the test's thread
+    } cases[] = {{true, {{1, true}, {100001, false}}}, {false, {{1, false}}}};
+    for (const Case &c : cases) {
+        bindWithWorkers(true);
+        PreparingThreads threads;
+        updater()->setStepHook(&threads);
+        Unit *ready = fighter(1, northFaction, "knight", Vec2i(1, 1));
+        Unit *enemy = fighter(100001, westFaction, "knight", Vec2i(13, 12));
+        order(ready, "move", Vec2i(12, 2));
+        if (c.westMoves) {
+            order(enemy, "move", Vec2i(2, 12));
+        }
+        for (Unit *u : {ready, enemy}) {
+            updateToCycleEnd(u);
+        }
+        match->world.getFactionWorkerBarrier()->runWorkerPass(match->world, 9);
+        updater()->setStepHook(nullptr);
+        EXPECT_EQ(c.expected, threads.onTestThread) << "west moves: " << c.westMoves;
+        for (Faction *faction : {northFaction, westFaction, southFaction}) {
+            EXPECT_TRUE(faction->isWorkerThreadSignalCompleted(9)) << faction->getIndex();
+            EXPECT_FALSE(faction->getWorkerThread()->hasFailed()) << faction->getIndex();
+        }
     }
 }
 
