@@ -166,14 +166,20 @@ void AiInterface::openLog() {
 // --- The AI step ---
 
 void AiInterface::signalWorkerFrame(int frameIndex) {
+    // Most steps run no rule: the worker is woken only for those that do, as
+    // waking it and waiting for it cost more than such a step.
+    if (nextStepWakesWorker()) {
+        aiThread->signalFrame(frameIndex);
+    } else {
+        stepOnCaller(frameIndex);
+    }
+}
+
+bool AiInterface::nextStepWakesWorker() const { return aiThread != nullptr && ai.hasRuleDueAt(timer + 1); }
+
+void AiInterface::stepOnCaller(int frameIndex) {
     if (aiThread != nullptr) {
-        // Most steps run no rule: the worker is woken only for those that
-        // do, as waking it and waiting for it cost more than such a step.
-        if (ai.hasRuleDueAt(timer + 1)) {
-            aiThread->signalFrame(frameIndex);
-        } else {
-            aiThread->stepOnCaller(frameIndex);
-        }
+        aiThread->stepOnCaller(frameIndex);
     } else {
         stepInline();
     }

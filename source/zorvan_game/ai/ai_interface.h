@@ -74,6 +74,13 @@ public:
     // and raises as isWorkerFrameDone.
     bool waitWorkerFrameDone(int frameIndex, int64_t waitMillis) const;
     AiInterfaceThread *getWorkerThread() const { return aiThread; }
+    // Whether signalWorkerFrame would wake the worker: there is one and the
+    // next step runs a rule.
+    bool nextStepWakesWorker() const;
+    // The step for the frame (0 or more) on the calling thread, as
+    // signalWorkerFrame's step without a rule runs: for a caller that would
+    // only wait for the worker. Without a worker: as signalWorkerFrame.
+    void stepOnCaller(int frameIndex);
     // timer + 1 and Ai::update, on the calling thread, without the lock.
     void stepInline();
 

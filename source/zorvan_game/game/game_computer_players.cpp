@@ -93,15 +93,34 @@ void Game::stepComputerPlayers() {
         return;
     }
     const ScriptManager *scripts = world->getScriptManager();
+    const auto playing = [&](int i) {
+        return aiInterfaces[i] != nullptr && (scripts == nullptr || scripts->getPlayerModifiers(i).aiEnabled);
+    };
+    // Of the players whose step would wake their worker, the main thread,
+    // which would only wait for them, takes the last one's step itself once
+    // the others are under way: waking a worker and being woken by it cost
+    // more than many steps. The players think apart from each other and
+    // their orders wait for the key frame, so no match changes by it.
+    AiInterface *stepsOnCaller = nullptr;
+    for (int i = 0; i < static_cast<int>(aiInterfaces.size()); ++i) {
+        if (playing(i) && aiInterfaces[i]->nextStepWakesWorker()) {
+            stepsOnCaller = aiInterfaces[i].get();
+        }
+    }
     std::vector<AiInterface *> &signalled = signalledComputerPlayers;
     signalled.clear();
     for (int i = 0; i < static_cast<int>(aiInterfaces.size()); ++i) {
-        AiInterface *aiInterface = aiInterfaces[i].get();
-        if (aiInterface == nullptr || (scripts != nullptr && !scripts->getPlayerModifiers(i).aiEnabled)) {
+        if (!playing(i)) {
             continue;
         }
-        aiInterface->signalWorkerFrame(frame);
+        AiInterface *aiInterface = aiInterfaces[i].get();
+        if (aiInterface != stepsOnCaller) {
+            aiInterface->signalWorkerFrame(frame);
+        }
         signalled.push_back(aiInterface);
+    }
+    if (stepsOnCaller != nullptr) {
+        stepsOnCaller->stepOnCaller(frame);
     }
     waitForComputerPlayers(frame);
 }

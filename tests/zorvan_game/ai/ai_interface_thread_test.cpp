@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ai/ai_interface_thread.h"
 #include "computer_player_fixture.h"
@@ -102,6 +106,37 @@ TEST_F(AiInterfaceThreadTest, AFailedStepCountsAsDoneAndIsRaisedOnTheMainThread)
     EXPECT_TRUE(player->getWorkerThread()->hasFailed());
     // The other computer player stepped as usual.
     EXPECT_EQ(1, match->game.getAiInterface(0)->getTimer());
+    match->game.endComputerPlayers();
+}
+
+// Of the players whose step runs a rule, the last steps on the main thread,
+// which would only wait for it, and the others on their workers; a lone one
+// steps on the main thread too. Every one steps exactly once a world step.
+TEST_F(AiInterfaceThreadTest, TheLastPlayerWithARuleDueStepsOnTheMainThread) {
+    useWorkerThreads(true);
+    match->game.initComputerPlayers();
+    ASSERT_EQ(2, match->game.getComputerPlayerCount());
+    std::mutex mutex;
+    std::vector<std::pair<int, bool>> steps;  // faction, on the test's thread
+    const std::thread::id testThread = std::this_thread::get_id();
+    const auto addRecordingRule = [&](int faction) {
+        Ai *ai = match->game.getAiInterface(faction)->getAi();
+        ai->addRule(new ActionRule(ai, [&, faction] {
+            std::lock_guard<std::mutex> lock(mutex);
+            steps.emplace_back(faction, std::this_thread::get_id() == testThread);
+        }));
+    };
+    addRecordingRule(1);
+    match->game.stepComputerPlayers();
+    EXPECT_EQ((std::vector<std::pair<int, bool>>{{1, true}}), steps) << "a lone player with a rule due";
+    addRecordingRule(0);
+    steps.clear();
+    match->game.stepComputerPlayers();
+    std::sort(steps.begin(), steps.end());
+    EXPECT_EQ((std::vector<std::pair<int, bool>>{{0, false}, {1, true}}), steps) << "two players with a rule due";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(2, match->game.getAiInterface(i)->getTimer()) << "faction " << i;
+    }
     match->game.endComputerPlayers();
 }
 
