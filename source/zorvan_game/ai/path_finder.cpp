@@ -475,12 +475,14 @@ TravelState PathFinder::aStarSearch(Unit *unit, const Vec2i &target, bool inBail
     faction.openNodesList.push(search.firstNode->heuristic, search.firstNode);
     faction.openPosList.insert(unitPos);
 
-    if (!inBailOut && unitPos != search.finalPos && isStartOrGoalWalledIn(unit, search.finalPos)) {
+    // Made once the search starts: what the step tests ask of the unit.
+    const Map::Stepper stepper(unit);
+    if (!inBailOut && unitPos != search.finalPos && isStartOrGoalWalledIn(stepper, search.finalPos)) {
         search.nodeLimitReached = true;
         search.pathFound = false;
     }
     if (!search.nodeLimitReached) {
-        doAStarPathSearch(search, unit, faction, random);
+        doAStarPathSearch(search, stepper, faction, random);
         if (searchLoopCount != nullptr) {
             *searchLoopCount = search.whileLoopCount;
         }
@@ -634,13 +636,13 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
     return digest;
 }
 
-bool PathFinder::isStartOrGoalWalledIn(const Unit *unit, const Vec2i &finalPos) const {
-    const Vec2i unitPos = unit->getPos();
+bool PathFinder::isStartOrGoalWalledIn(const Map::Stepper &stepper, const Vec2i &finalPos) const {
+    const Vec2i unitPos = stepper.pos;
     int refusedFromStart = 0;
     int refusedIntoGoal = 0;
     for (int i = -1; i <= 1; ++i) {
         for (int j = -1; j <= 1; ++j) {
-            if ((i != 0 || j != 0) && !map->aproxCanMoveSoon(unit, unitPos, unitPos + Vec2i(i, j))) {
+            if ((i != 0 || j != 0) && !map->aproxCanMoveSoon(stepper, unitPos, unitPos + Vec2i(i, j))) {
                 ++refusedFromStart;
             }
         }
@@ -650,7 +652,7 @@ bool PathFinder::isStartOrGoalWalledIn(const Unit *unit, const Vec2i &finalPos) 
     }
     for (int i = -1; i <= 1; ++i) {
         for (int j = -1; j <= 1; ++j) {
-            if ((i != 0 || j != 0) && !map->aproxCanMoveSoon(unit, finalPos + Vec2i(i, j), finalPos)) {
+            if ((i != 0 || j != 0) && !map->aproxCanMoveSoon(stepper, finalPos + Vec2i(i, j), finalPos)) {
                 ++refusedIntoGoal;
             }
         }
@@ -658,7 +660,7 @@ bool PathFinder::isStartOrGoalWalledIn(const Unit *unit, const Vec2i &finalPos) 
     return refusedIntoGoal == 8;
 }
 
-void PathFinder::doAStarPathSearch(Search &search, Unit *unit, FactionState &faction,
+void PathFinder::doAStarPathSearch(Search &search, const Map::Stepper &stepper, FactionState &faction,
                                    Shared::Util::RandomGen &random) {
     if (search.nodeLimitReached) {
         return;
@@ -683,8 +685,8 @@ void PathFinder::doAStarPathSearch(Search &search, Unit *unit, FactionState &fac
         const int(&order)[2][3] = expansionOrder[tryDirection - 1];
         for (int a = 0; a < 3 && !search.nodeLimitReached; ++a) {
             for (int b = 0; b < 3 && !search.nodeLimitReached; ++b) {
-                processNode(unit, faction, node, search.finalPos, order[0][a], order[1][b], search.nodeLimitReached,
-                            search.maxNodeCount);
+                processNode(stepper, faction, node, search.finalPos, order[0][a], order[1][b],
+                            search.nodeLimitReached, search.maxNodeCount);
             }
         }
         if (search.nodeLimitReached) {
@@ -693,12 +695,12 @@ void PathFinder::doAStarPathSearch(Search &search, Unit *unit, FactionState &fac
     }
 }
 
-bool PathFinder::processNode(Unit *unit, FactionState &faction, Node *node, const Vec2i &finalPos, int i, int j,
-                             bool &nodeLimitReached, int maxNodeCount) {
+bool PathFinder::processNode(const Map::Stepper &stepper, FactionState &faction, Node *node, const Vec2i &finalPos,
+                             int i, int j, bool &nodeLimitReached, int maxNodeCount) {
     const Vec2i sucPos = node->pos + Vec2i(i, j);
     const bool foundOpenPosForPos = faction.openPosList.contains(sucPos);
     // The step test is made for the node's own cell as well.
-    const bool allowUnitMoveSoon = map->aproxCanMoveSoon(unit, node->pos, sucPos);
+    const bool allowUnitMoveSoon = map->aproxCanMoveSoon(stepper, node->pos, sucPos);
     if (foundOpenPosForPos || !allowUnitMoveSoon) {
         return false;
     }
@@ -711,7 +713,7 @@ bool PathFinder::processNode(Unit *unit, FactionState &faction, Node *node, cons
     successor->heuristic = distance(sucPos, finalPos);
     successor->prev = node;
     successor->exploredCell =
-        map->getSurfaceCell(Map::toSurfCoords(sucPos))->isExplored(unit->getFaction()->getTeam());
+        map->getSurfaceCell(Map::toSurfCoords(sucPos))->isExplored(stepper.team);
     faction.openNodesList.push(successor->heuristic, successor);
     faction.openPosList.insert(sucPos);
     return true;

@@ -9,6 +9,7 @@
 #include "ai/path_node_queue.h"
 #include "util/random_gen.h"
 #include "world/cell_pos.h"
+#include "world/map.h"
 
 namespace Shared { namespace Xml {
 class XmlNode;
@@ -16,7 +17,6 @@ class XmlNode;
 
 namespace Zorvan { namespace Game {
 
-class Map;
 class Unit;
 class UnitPathBasic;
 
@@ -203,10 +203,12 @@ private:
                                uint32_t failedCountBefore, int32_t randomBefore, FactionState &faction);
     // A digest of every cell state a search reads, over the area.
     uint64_t digestArea(const Unit *unit, const Vec2i &areaMin, const Vec2i &areaMax) const;
-    bool isStartOrGoalWalledIn(const Unit *unit, const Vec2i &finalPos) const;
-    void doAStarPathSearch(Search &search, Unit *unit, FactionState &faction, Shared::Util::RandomGen &random);
-    bool processNode(Unit *unit, FactionState &faction, Node *node, const Vec2i &finalPos, int i, int j,
-                     bool &nodeLimitReached, int maxNodeCount);
+    // The stepper of the searching unit stands for it in the step tests.
+    bool isStartOrGoalWalledIn(const Map::Stepper &stepper, const Vec2i &finalPos) const;
+    void doAStarPathSearch(Search &search, const Map::Stepper &stepper, FactionState &faction,
+                           Shared::Util::RandomGen &random);
+    bool processNode(const Map::Stepper &stepper, FactionState &faction, Node *node, const Vec2i &finalPos, int i,
+                     int j, bool &nodeLimitReached, int maxNodeCount);
     void storeFoundPath(const Search &search, Unit *unit, UnitPathBasic *path, FactionState &faction,
                         int frameIndex);
     void processNearestFreePos(const Vec2i &finalPos, int i, int j, int size, int field, int teamIndex,

@@ -263,10 +263,25 @@ bool Map::isFreeCellsForTeam(const Vec2i &pos, int size, int field, int teamInde
     return true;
 }
 
-bool Map::isBlockedForHarvest(const Unit *unit, const Vec2i &pos2) const {
+bool Map::isHarvestOrder(const Unit *unit) {
     const Command *command = unit->getCurrCommand();
     return command != nullptr && command->getCommandType() != nullptr &&
-           command->getCommandType()->getClass() == ccHarvest && unit->isBadHarvestTarget(pos2, true);
+           command->getCommandType()->getClass() == ccHarvest;
+}
+
+bool Map::isBlockedForHarvest(const Unit *unit, const Vec2i &pos2) const {
+    return isHarvestOrder(unit) && unit->isBadHarvestTarget(pos2, true);
+}
+
+Map::Stepper::Stepper(const Unit *unit) : unit(unit) {
+    if (unit == nullptr) {
+        throw talvor_runtime_error("unit == NULL");
+    }
+    pos = unit->getPos();
+    size = unit->getType()->getSize();
+    team = unit->getFaction()->getTeam();
+    field = unit->getCurrField();
+    harvesting = isHarvestOrder(unit);
 }
 
 bool Map::canMove(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2, MoveCache *lookupCache) const {
@@ -310,19 +325,20 @@ bool Map::canMoveForTeam(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2,
         }
         cached = &fieldCache[field];
     }
-    const bool result = isStepFreeForTeam(unit, pos1, pos2, false);
+    const bool result = isStepFreeForTeam(Stepper(unit), pos1, pos2, false);
     if (cached != nullptr) {
         *cached = result;
     }
     return result;
 }
 
-bool Map::isStepFreeForTeam(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2, bool soon) const {
-    const int size = unit->getType()->getSize();
-    const int team = unit->getFaction()->getTeam();
-    const int field = unit->getCurrField();
+bool Map::isStepFreeForTeam(const Stepper &stepper, const Vec2i &pos1, const Vec2i &pos2, bool soon) const {
+    const Unit *unit = stepper.unit;
+    const int size = stepper.size;
+    const int team = stepper.team;
+    const int field = stepper.field;
     // Only the test of units that may walk away asks where the searcher is.
-    const Vec2i origin = soon ? unit->getPos() : Vec2i();
+    const Vec2i origin = soon ? stepper.pos : Vec2i();
     const auto cellIsFree = [&](const Vec2i &cellPos) {
         return soon ? isAproxFreeCellOrMightBeFreeSoon(origin, cellPos, field, team)
                     : isFreeCellForTeam(cellPos, field, team);
@@ -348,7 +364,7 @@ bool Map::isStepFreeForTeam(const Unit *unit, const Vec2i &pos1, const Vec2i &po
             }
         }
     }
-    return !isBlockedForHarvest(unit, pos2);
+    return !(stepper.harvesting && unit->isBadHarvestTarget(pos2, true));
 }
 
 bool Map::checkPutUnitCells(const Unit *unit, const Vec2i &pos, const UnitType *unitType, int field) const {

@@ -187,6 +187,24 @@ public:
     // A harvester never steps onto a bad harvest cell of its faction. False
     // when either cell is off the map; raises "unit == NULL".
     bool aproxCanMoveSoon(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2) const;
+    // What the step tests ask of the unit that steps, read once: a path
+    // search asks them at every node, and none of it changes while the unit
+    // searches. Its position and its order are read under a lock off the
+    // main thread, which cost a faction worker's search more than its steps.
+    struct Stepper {
+        // raises "unit == NULL".
+        explicit Stepper(const Unit *unit);
+        const Unit *unit;
+        Vec2i pos;
+        int size;
+        int team;
+        int field;
+        // Its current order is a harvest: it keeps off bad harvest cells.
+        bool harvesting;
+    };
+    // aproxCanMoveSoon for the stepper's unit as it stood when the stepper
+    // was made.
+    bool aproxCanMoveSoon(const Stepper &stepper, const Vec2i &pos1, const Vec2i &pos2) const;
     // One cell: as seen when the team sees it, free when it never explored
     // it, else free unless a solid object or water is there (land only).
     bool isAproxFreeCellOrMightBeFreeSoon(const Vec2i &originPos, const Vec2i &pos, int field, int teamIndex) const;
@@ -255,9 +273,10 @@ private:
     bool isGroundFree(const Vec2i &pos, int field) const;
     // The step test of canMoveForTeam (soon false) and aproxCanMoveSoon
     // (soon true) once both cells are known to lie on the map.
-    bool isStepFreeForTeam(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2, bool soon) const;
+    bool isStepFreeForTeam(const Stepper &stepper, const Vec2i &pos1, const Vec2i &pos2, bool soon) const;
     bool footprintBlocksAt(const Vec2i &cellPos, const Unit *unit, int field) const;
     bool isBlockedForHarvest(const Unit *unit, const Vec2i &pos2) const;
+    static bool isHarvestOrder(const Unit *unit);
     bool isFreeCellForTeamInside(const Vec2i &pos, int field, int teamIndex) const;
     // Refuses or rejects a placement before any cell is written; false when a
     // moving unit meets another unit of its kind.

@@ -48,10 +48,14 @@ bool Map::aproxCanMoveSoon(const Unit *unit, const Vec2i &pos1, const Vec2i &pos
     if (!isInside(pos1) || !isInside(pos2)) {
         return false;
     }
-    if (unit == nullptr) {
-        throw talvor_runtime_error("unit == NULL");
+    return isStepFreeForTeam(Stepper(unit), pos1, pos2, true);
+}
+
+bool Map::aproxCanMoveSoon(const Stepper &stepper, const Vec2i &pos1, const Vec2i &pos2) const {
+    if (!isInside(pos1) || !isInside(pos2)) {
+        return false;
     }
-    return isStepFreeForTeam(unit, pos1, pos2, true);
+    return isStepFreeForTeam(stepper, pos1, pos2, true);
 }
 
 }}  // namespace Zorvan::Game
