@@ -1,6 +1,8 @@
 #include "world/map.h"
 
+#include "graphics/particle_math.h"
 #include "type_instances/faction.h"
+#include "type_instances/object.h"
 #include "type_instances/unit.h"
 #include "types/field.h"
 #include "types/skill_class.h"
@@ -16,6 +18,19 @@ namespace {
 // A unit this near the searcher is taken as it stands: it will not be gone
 // by the time the searcher arrives.
 const float nearUnitDistance = 5.0f;
+
+// Map::isGroundFree for a cell on the map, given with its surface cell and
+// the map's water limit.
+bool isGroundFreeAt(const Cell &cell, const SurfaceCell &surfaceCell, int field, float surfaceLimit) {
+    if (field == fAir) {
+        return true;
+    }
+    const Object *object = surfaceCell.getObject();
+    if (object != nullptr && !object->getWalkable()) {
+        return false;
+    }
+    return !(surfaceLimit > Shared::Graphics::truncateDecimal(cell.getHeight()));
+}
 
 }  // namespace
 
@@ -37,11 +52,21 @@ bool Map::isAproxFreeCellOrMightBeFreeSoon(const Vec2i &originPos, const Vec2i &
     if (!isInside(pos)) {
         return false;
     }
-    const SurfaceCell *surfaceCell = getSurfaceCell(toSurfCoords(pos));
-    if (surfaceCell->isVisible(teamIndex)) {
-        return isFreeCellOrMightBeFreeSoon(originPos, pos, field);
+    // The tests of isFreeCellOrMightBeFreeSoon and isGroundFree in their
+    // order, with the cell, its surface cell and the water limit looked up
+    // once: a path search asks this of every neighbour of every node.
+    const Cell &cell = *getInsideCell(pos.x, pos.y);
+    const SurfaceCell &surfaceCell = surfaceCellAt(pos.x / cellScale, pos.y / cellScale);
+    const float surfaceLimit = waterLevel - 1.5f / heightFactor;
+    if (surfaceCell.isVisible(teamIndex)) {
+        const Unit *unit = cell.getUnit(field);
+        if (unit != nullptr && unit->getDeadCount() == 0 &&
+            (cellDistance(originPos, pos) <= nearUnitDistance || !unit->getType()->hasSkillClass(scMove))) {
+            return false;
+        }
+        return isGroundFreeAt(cell, surfaceCell, field, surfaceLimit);
     }
-    return !surfaceCell->isExplored(teamIndex) || isGroundFree(pos, field);
+    return !surfaceCell.isExplored(teamIndex) || isGroundFreeAt(cell, surfaceCell, field, surfaceLimit);
 }
 
 bool Map::aproxCanMoveSoon(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2) const {
