@@ -143,7 +143,8 @@ bool mayBlockForHarvest(const Unit *unit) {
 // Everything of a cell that the step tests of a search read for the team,
 // but for its height (the water test reads it): the occupants in both
 // fields, a solid object and what the team sees and has seen.
-uint32_t cellState(const Cell &cell, const SurfaceCell &surfaceCell, int team, const Unit *searcher) {
+// The occupants' part of a cell's state, four bits a field.
+uint32_t occupantsState(const Cell &cell, const Unit *searcher) {
     uint32_t state = 0;
     for (int field = 0; field < fieldCount; ++field) {
         const Unit *occupant = cell.getUnit(field);
@@ -154,8 +155,14 @@ uint32_t cellState(const Cell &cell, const SurfaceCell &surfaceCell, int team, c
         }
         state = state << 4 | code;
     }
+    return state;
+}
+
+// The surface cell's part: a solid object, and what the team sees of it.
+const int surfaceStateBits = 3;
+uint32_t surfaceState(const SurfaceCell &surfaceCell, int team) {
     const Object *object = surfaceCell.getObject();
-    state = state << 1 | (object != nullptr && !object->getWalkable() ? 1u : 0u);
+    uint32_t state = object != nullptr && !object->getWalkable() ? 1u : 0u;
     state = state << 1 | (surfaceCell.isVisible(team) ? 1u : 0u);
     state = state << 1 | (surfaceCell.isExplored(team) ? 1u : 0u);
     return state;
@@ -624,12 +631,20 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
     // Row by row, as the map keeps its cells and surface cells: a digest
     // only ever meets another digest of this function, and a walk down the
     // columns would miss the processor's caches at every cell.
+    // A surface cell spans two cells of a row: its part of the state, whose
+    // reads reach far into memory, is worked out once for both.
     for (int y = areaMin.y; y <= areaMax.y; ++y) {
         const Cell *cellRow = map->getInsideCell(0, y);
         const SurfaceCell *surfaceRow = map->getSurfaceCell(0, y / Map::cellScale);
+        int surfaceX = -1;
+        uint32_t surfaceBits = 0;
         for (int x = areaMin.x; x <= areaMax.x; ++x) {
+            if (x / Map::cellScale != surfaceX) {
+                surfaceX = x / Map::cellScale;
+                surfaceBits = surfaceState(surfaceRow[surfaceX], team);
+            }
             const Cell &cell = cellRow[x];
-            const uint32_t state = cellState(cell, surfaceRow[x / Map::cellScale], team, unit);
+            const uint32_t state = occupantsState(cell, unit) << surfaceStateBits | surfaceBits;
             digest = mixDigest(digest, static_cast<uint64_t>(bitsOf(cell.getHeight())) << 32 | state);
         }
     }
