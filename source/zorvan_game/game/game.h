@@ -836,8 +836,10 @@ public:
     // player the scenario lets play is signalled with the world's frame count
     // and waited for (up to 20000 ms), through a thread controller when the
     // setting "EnableNewThreadManager" was on at initComputerPlayers; a
-    // player without a worker steps at once on either road. An error a step
-    // left is raised here, on the main thread.
+    // player without a worker steps at once on either road. Without the
+    // controller, a step that runs no rule, and the last one that does, are
+    // taken on the calling thread. An error a step left is raised here, on
+    // the main thread.
     void stepComputerPlayers();
     // After this long waiting for a step the match logs that it still waits.
     void setComputerPlayerWaitLimit(int64_t millis) { computerPlayerWaitLimitMillis = millis; }
