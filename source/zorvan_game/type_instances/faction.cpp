@@ -25,6 +25,7 @@
 #include "types/upgrade_command_type.h"
 #include "types/upgrade_type.h"
 #include "util/talvor_runtime_error.h"
+#include "world/unit_id_index.h"
 #include "world/world.h"
 
 using Shared::Platform::MutexLocker;
@@ -149,12 +150,22 @@ void Faction::stopWorkerThread() {
 
 void Faction::deleteUnits() {
     MutexLocker locker(unitsMutex, CODE_AT_LINE);
+    std::vector<int> ids;
+    if (unitIdIndex != nullptr) {
+        ids.reserve(unitMap.size());
+        for (const auto &entry : unitMap) {
+            ids.push_back(entry.first);
+        }
+    }
     for (Unit *unit : units) {
         delete unit;
     }
     units.clear();
     unitMap.clear();
     ++unitListGeneration;
+    for (const int id : ids) {
+        unitIdIndex->refresh(id);
+    }
 }
 
 void Faction::end() {
@@ -189,6 +200,9 @@ void Faction::addUnit(Unit *unit) {
     units.push_back(unit);
     unitMap[unit->getId()] = unit;
     ++unitListGeneration;
+    if (unitIdIndex != nullptr) {
+        unitIdIndex->refresh(unit->getId());
+    }
 }
 
 void Faction::removeUnit(Unit *unit) {
@@ -198,6 +212,9 @@ void Faction::removeUnit(Unit *unit) {
             unitMap.erase(unit->getId());
             units.erase(it);
             ++unitListGeneration;
+            if (unitIdIndex != nullptr) {
+                unitIdIndex->refresh(unit->getId());
+            }
             return;
         }
     }

@@ -50,6 +50,11 @@ void World::endFactions() {
         }
         faction->end();
     }
+    // Destroyed factions tell the index nothing more.
+    for (auto &faction : factions) {
+        faction->setUnitIdIndex(nullptr);
+    }
+    unitIdIndex.clear();
     factions.clear();
 }
 
@@ -164,6 +169,7 @@ void World::setQueuedScenario(const std::string &name, bool keepFactions) {
 
 Faction *World::addFaction() {
     factions.emplace_back(new Faction());
+    factions.back()->setUnitIdIndex(&unitIdIndex);
     return factions.back().get();
 }
 
@@ -199,15 +205,7 @@ const UnitType *World::findUnitTypeByName(const std::string &factionTypeName,
     return nullptr;
 }
 
-Unit *World::findUnitById(int id) const {
-    for (const auto &faction : factions) {
-        Unit *unit = faction->findUnit(id);
-        if (unit != nullptr) {
-            return unit;
-        }
-    }
-    return nullptr;
-}
+Unit *World::findUnitById(int id) const { return unitIdIndex.find(id); }
 
 void World::checkFactionIndex(int factionIndex, const char *operation) const {
     if (factionIndex < 0 || factionIndex >= getFactionCount()) {
