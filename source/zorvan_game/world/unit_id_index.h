@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +22,11 @@ class Unit;
 // every id that joins or leaves its table, and the entry of that id is then
 // worked out again from the factions in order. Like the factions' own
 // tables it is changed on the main thread only, between the frames' reads.
+//
+// The factions hand out ids in runs of their own from small numbers up, so
+// ids below a bound are kept in pages of consecutive ids, made when first
+// used: a lookup reads two short arrays in place of a hash table's scattered
+// nodes. Other ids (from saved games or scripts) go to a hash table.
 class UnitIdIndex {
 public:
     explicit UnitIdIndex(const std::vector<std::unique_ptr<Faction>> &factions) : factions(factions) {}
@@ -27,16 +34,28 @@ public:
     UnitIdIndex &operator=(const UnitIdIndex &) = delete;
 
     Unit *find(int id) const {
-        const auto found = units.find(id);
-        return found == units.end() ? nullptr : found->second;
+        if (id >= 0 && id < pagedIdLimit) {
+            const std::size_t page = static_cast<std::size_t>(id) / pageSize;
+            return page < pages.size() && pages[page] != nullptr ? (*pages[page])[id % pageSize] : nullptr;
+        }
+        const auto found = others.find(id);
+        return found == others.end() ? nullptr : found->second;
     }
     // After a faction's table gained or lost a unit of that id.
     void refresh(int id);
-    void clear() { units.clear(); }
+    void clear();
 
 private:
+    static constexpr int pageSize = 1024;
+    // 16 million ids: at most 16384 page entries.
+    static constexpr int pagedIdLimit = 1 << 24;
+    typedef std::array<Unit *, pageSize> Page;
+
+    void set(int id, Unit *unit);
+
     const std::vector<std::unique_ptr<Faction>> &factions;
-    std::unordered_map<int, Unit *> units;
+    std::vector<std::unique_ptr<Page>> pages;
+    std::unordered_map<int, Unit *> others;
 };
 
 }}  // namespace Zorvan::Game

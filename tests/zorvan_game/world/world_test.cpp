@@ -442,6 +442,24 @@ TEST_F(WorldMatchTest, AnIdNamesTheFirstFactionsUnitAsUnitsJoinLeaveAndTheMatchE
     }
 }
 
+TEST_F(WorldMatchTest, IdsOutsideTheFactionsOwnRunsAreFoundUntilTheirUnitsLeave) {
+    startMatch(2);
+    Faction *second = world->getFaction(1);
+    const UnitType *workerType = second->getUnit(1)->getType();
+    for (const int id : {-7, 5000, 123456, 30000000}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(nullptr, world->findUnitById(id));
+        Unit *unit = new Unit(id, new UnitPathBasic(), Vec2i(90, 90), workerType, second, world->getMap(), 0);
+        second->addUnit(unit);
+        EXPECT_EQ(unit, world->findUnitById(id));
+        EXPECT_EQ(nullptr, world->findUnitById(id + 1));
+        second->removeUnit(unit);
+        delete unit;
+        EXPECT_EQ(nullptr, world->findUnitById(id));
+    }
+    EXPECT_EQ(second->getUnit(0), world->findUnitById(second->getUnit(0)->getId()));
+}
+
 TEST_F(WorldMatchTest, TheWorldsGeneratorRefusesOtherThreadsBeforeAnyDraw) {
     {
         // The tileset's ground images are not loaded without a renderer.
