@@ -231,11 +231,10 @@ const ResourceType *Ai::chooseResourceToHarvest(int unitIndex) const {
                           resourceType->getName(false).c_str(), stock->getAmount(), best);
             aiInterface->writeLog(3, text);
         }
-        Vec2i found;
         if (stock->getAmount() < best &&
             static_cast<int>(unitsWorkingForResource(resourceType).size()) <= maxWorkersPerResource &&
             unit->getType()->getFirstHarvestCommand(resourceType, unit->getFaction()) != nullptr &&
-            aiInterface->findNearestResource(resourceType, aiInterface->getHomePosition(), &found, false)) {
+            aiInterface->knowsResource(resourceType, aiInterface->getHomePosition())) {
             best = stock->getAmount();
             chosen = resourceType;
         }
@@ -342,8 +341,12 @@ void Ai::unblockUnits() {
         }
         const Vec2i pos = unit->getPos();
         for (const Vec2i &neighbour : neighbourCells(map, pos)) {
+            // The first closed side gathers the unit's whole group; a gathering
+            // again from the same unit would find each of them listed already,
+            // and the move test changes nothing.
             if (!map->canMoveForTeam(unit, pos, neighbour)) {
                 collectAdjacentUnits(found, unit);
+                break;
             }
         }
     }
