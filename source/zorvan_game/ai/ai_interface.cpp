@@ -409,11 +409,15 @@ const Unit *AiInterface::findEnemyNearHome(Vec2i *pos, Field *field, int radius)
     const Vec2i home = getHomePosition();
     for (int f = 0; f < world->getFactionCount(); ++f) {
         const Faction *faction = world->getFaction(f);
+        // No unit of an allied faction counts, and the tests of each unit
+        // below change nothing: such a faction is passed over whole.
+        if (myFaction->isAlly(faction)) {
+            continue;
+        }
         for (int i = 0; i < faction->getUnitCount(); ++i) {
             const Unit *unit = faction->getUnit(i);
             const Vec2i unitPos = unit->getPos();
-            if (!isVisibleToMySide(unitPos) || isHiddenByEmptyCellMap(unit) || myFaction->isAlly(faction) ||
-                !unit->isAlive()) {
+            if (!isVisibleToMySide(unitPos) || isHiddenByEmptyCellMap(unit) || !unit->isAlive()) {
                 continue;
             }
             *pos = unitPos;
