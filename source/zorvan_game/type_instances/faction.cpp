@@ -58,6 +58,31 @@ void printResourceList(const char *label, const ResourceType *resourceType, cons
 
 int currentFrameCount(const World *world) { return world != nullptr ? world->getFrameCount() : 0; }
 
+// An operative unit of each required unit type among the units, and each
+// required upgrade done.
+bool requirementsMet(const RequirableType &requirable, const std::vector<Unit *> &units,
+                     const UpgradeManager &upgrades) {
+    for (int i = 0; i < requirable.getUnitReqCount(); ++i) {
+        const UnitType *required = requirable.getUnitReq(i);
+        bool found = false;
+        for (const Unit *unit : units) {
+            if (unit->getType() == required && unit->isOperative()) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    for (int i = 0; i < requirable.getUpgradeReqCount(); ++i) {
+        if (!upgrades.isUpgraded(requirable.getUpgradeReq(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Faction::Faction() : unitsMutex(new Shared::Platform::Mutex(CODE_AT_LINE)) {}
@@ -673,26 +698,8 @@ void Faction::starveConsumers() {
 // ---- Requirements ----
 
 bool Faction::reqsOk(const RequirableType *requirableType) const {
-    if (requirableType == nullptr) {
+    if (requirableType == nullptr || !requirementsMet(*requirableType, units, upgradeManager)) {
         return false;
-    }
-    for (int i = 0; i < requirableType->getUnitReqCount(); ++i) {
-        const UnitType *required = requirableType->getUnitReq(i);
-        bool found = false;
-        for (const Unit *unit : units) {
-            if (unit->getType() == required && unit->isOperative()) {
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            return false;
-        }
-    }
-    for (int i = 0; i < requirableType->getUpgradeReqCount(); ++i) {
-        if (!upgradeManager.isUpgraded(requirableType->getUpgradeReq(i))) {
-            return false;
-        }
     }
     const UnitType *unitType = dynamic_cast<const UnitType *>(requirableType);
     if (unitType != nullptr) {
@@ -720,7 +727,10 @@ bool Faction::reqsOk(const CommandType *commandType) const {
             return false;
         }
     }
-    return reqsOk(static_cast<const RequirableType *>(commandType));
+    // A command type is never a unit type, so the unit type's limits above
+    // do not apply to it; the cast that looks for them cost more than the
+    // rest of checking an order.
+    return requirementsMet(*commandType, units, upgradeManager);
 }
 
 // ---- Upgrades ----
