@@ -81,6 +81,18 @@ std::vector<Vec2i> neighbourCells(const Map *map, const Vec2i &pos) {
     return cells;
 }
 
+// Whether the unit is listed at any distance. A listed unit's neighbours
+// were all gathered when it was listed.
+bool isListed(const Ai::AdjacentUnits &found, const Unit *unit) {
+    for (const auto &atDistance : found) {
+        const auto listed = atDistance.second.find(unit->getId());
+        if (listed != atDistance.second.end() && listed->second == unit) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isBlockedCandidate(const Unit *unit) {
     if (!unit->isAlive() || !unit->getType()->hasSkillClass(scMove) || unit->getPath() == nullptr) {
         return false;
@@ -336,7 +348,9 @@ void Ai::unblockUnits() {
     AdjacentUnits found;
     for (int i = 0; i < aiInterface->getMyUnitCount(); ++i) {
         const Unit *unit = aiInterface->getMyUnit(i);
-        if (!isBlockedCandidate(unit)) {
+        // A unit of a group gathered already would add no one: its
+        // neighbours were gathered when it was listed.
+        if (!isBlockedCandidate(unit) || isListed(found, unit)) {
             continue;
         }
         const Vec2i pos = unit->getPos();
