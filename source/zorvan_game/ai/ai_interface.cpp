@@ -289,6 +289,16 @@ int AiInterface::cachedHarvesterOf(const ResourceType *resourceType) {
 
 bool AiInterface::findNearestResource(const ResourceType *resourceType, const Vec2i &from, Vec2i *result,
                                       bool usableOnly) {
+    return searchResource(resourceType, from, result, usableOnly, true);
+}
+
+bool AiInterface::knowsResource(const ResourceType *resourceType, const Vec2i &from) {
+    Vec2i unused;
+    return searchResource(resourceType, from, &unused, false, false);
+}
+
+bool AiInterface::searchResource(const ResourceType *resourceType, const Vec2i &from, Vec2i *result,
+                                 bool usableOnly, bool nearest) {
     *result = Vec2i(-1, -1);
     if (usableOnly && cachedHarvesterOf(resourceType) < 0) {
         return false;
@@ -313,8 +323,9 @@ bool AiInterface::findNearestResource(const ResourceType *resourceType, const Ve
     // whatever the order of the walk. Whether a cell qualifies is a question
     // of its surface cell, so the map is walked by surface cells, each asked
     // once for its four cells, row by row as the map keeps them (a walk down
-    // the columns would miss the processor's caches at every cell).
-    float nearest = 1000000.0f;
+    // the columns would miss the processor's caches at every cell). Without
+    // the nearest wanted, the first cell that would be taken answers.
+    float nearestDistance = 1000000.0f;
     bool found = false;
     for (int sy = 0; sy < map->getSurfaceH(); ++sy) {
         const SurfaceCell *row = map->getSurfaceCell(0, sy);
@@ -328,11 +339,15 @@ bool AiInterface::findNearestResource(const ResourceType *resourceType, const Ve
                 for (int y = corner.y; y < corner.y + Map::cellScale && y < map->getH(); ++y) {
                     const Vec2i cellPos(x, y);
                     const float distance = Map::cellDistance(from, cellPos);
-                    const bool tieBefore = found && distance == nearest && isInColumnOrderBefore(cellPos, *result);
-                    if (distance < nearest || tieBefore) {
-                        nearest = distance;
+                    const bool tieBefore =
+                        found && distance == nearestDistance && isInColumnOrderBefore(cellPos, *result);
+                    if (distance < nearestDistance || tieBefore) {
+                        nearestDistance = distance;
                         *result = cellPos;
                         found = true;
+                        if (!nearest) {
+                            return true;
+                        }
                     }
                 }
             }
@@ -400,11 +415,15 @@ const Unit *AiInterface::findEnemyNearHome(Vec2i *pos, Field *field, int radius)
     const Vec2i home = getHomePosition();
     for (int f = 0; f < world->getFactionCount(); ++f) {
         const Faction *faction = world->getFaction(f);
+        // No unit of an allied faction counts, and the tests of each unit
+        // below change nothing: such a faction is passed over whole.
+        if (myFaction->isAlly(faction)) {
+            continue;
+        }
         for (int i = 0; i < faction->getUnitCount(); ++i) {
             const Unit *unit = faction->getUnit(i);
             const Vec2i unitPos = unit->getPos();
-            if (!isVisibleToMySide(unitPos) || isHiddenByEmptyCellMap(unit) || myFaction->isAlly(faction) ||
-                !unit->isAlive()) {
+            if (!isVisibleToMySide(unitPos) || isHiddenByEmptyCellMap(unit) || !unit->isAlive()) {
                 continue;
             }
             *pos = unitPos;

@@ -123,6 +123,9 @@ public:
     // --- Searches ---
     bool findNearestResource(const ResourceType *resourceType, const Vec2i &from, Vec2i *result,
                              bool usableOnly = false);
+    // What findNearestResource answers (usableOnly false), with the same
+    // draws, without the walk over the whole map for the nearest cell.
+    bool knowsResource(const ResourceType *resourceType, const Vec2i &from);
     // Scans the square of that radius around pos, its directions mirrored by
     // two draws from this AI's own platform generator.
     bool findResourceNear(const Vec2i &pos, const ResourceType *resourceType, Vec2i *result, int radius);
@@ -185,6 +188,9 @@ private:
                                  const UnitType *unitType, const Unit *targetUnit, int commandGroupId);
     // The unit id of one of the faction's harvesters of the type, or -1.
     int cachedHarvesterOf(const ResourceType *resourceType);
+    // findNearestResource; without nearest, the first cell found answers.
+    bool searchResource(const ResourceType *resourceType, const Vec2i &from, Vec2i *result, bool usableOnly,
+                        bool nearest);
     bool isHiddenByEmptyCellMap(const Unit *unit) const;
     bool isVisibleToMySide(const Vec2i &cellPos) const;
     int countEnemiesAround(const Vec2i &pos, Field field) const;

@@ -81,6 +81,18 @@ std::vector<Vec2i> neighbourCells(const Map *map, const Vec2i &pos) {
     return cells;
 }
 
+// Whether the unit is listed at any distance. A listed unit's neighbours
+// were all gathered when it was listed.
+bool isListed(const Ai::AdjacentUnits &found, const Unit *unit) {
+    for (const auto &atDistance : found) {
+        const auto listed = atDistance.second.find(unit->getId());
+        if (listed != atDistance.second.end() && listed->second == unit) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isBlockedCandidate(const Unit *unit) {
     if (!unit->isAlive() || !unit->getType()->hasSkillClass(scMove) || unit->getPath() == nullptr) {
         return false;
@@ -231,11 +243,10 @@ const ResourceType *Ai::chooseResourceToHarvest(int unitIndex) const {
                           resourceType->getName(false).c_str(), stock->getAmount(), best);
             aiInterface->writeLog(3, text);
         }
-        Vec2i found;
         if (stock->getAmount() < best &&
             static_cast<int>(unitsWorkingForResource(resourceType).size()) <= maxWorkersPerResource &&
             unit->getType()->getFirstHarvestCommand(resourceType, unit->getFaction()) != nullptr &&
-            aiInterface->findNearestResource(resourceType, aiInterface->getHomePosition(), &found, false)) {
+            aiInterface->knowsResource(resourceType, aiInterface->getHomePosition())) {
             best = stock->getAmount();
             chosen = resourceType;
         }
@@ -337,13 +348,19 @@ void Ai::unblockUnits() {
     AdjacentUnits found;
     for (int i = 0; i < aiInterface->getMyUnitCount(); ++i) {
         const Unit *unit = aiInterface->getMyUnit(i);
-        if (!isBlockedCandidate(unit)) {
+        // A unit of a group gathered already would add no one: its
+        // neighbours were gathered when it was listed.
+        if (!isBlockedCandidate(unit) || isListed(found, unit)) {
             continue;
         }
         const Vec2i pos = unit->getPos();
         for (const Vec2i &neighbour : neighbourCells(map, pos)) {
+            // The first closed side gathers the unit's whole group; a gathering
+            // again from the same unit would find each of them listed already,
+            // and the move test changes nothing.
             if (!map->canMoveForTeam(unit, pos, neighbour)) {
                 collectAdjacentUnits(found, unit);
+                break;
             }
         }
     }

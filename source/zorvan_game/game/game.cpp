@@ -267,11 +267,23 @@ void Game::onUnitTypeChanged(const Unit *unit) {
     if (gui.getSelection()->hasUnit(unit)) gui.onSelectionChanged();
 }
 
+bool Game::savesCommandsForReplay() {
+    // The player may switch recording on mid-match, so the setting is read
+    // again after any change of the settings. Looked up for every record,
+    // it was a large share of applying the computer players' many orders.
+    // A process without settings (a tool, a test of the simulation) records
+    // nothing.
+    const uint64_t changes = Config::getChangeCount();
+    if (changes != replaySettingReadAt) {
+        const Config *config = Config::findInstance();
+        savingCommandsForReplay = config != nullptr && config->getBool("SaveCommandsForReplay", "false");
+        replaySettingReadAt = changes;
+    }
+    return savingCommandsForReplay;
+}
+
 void Game::recordReplayCommand(const NetworkCommand &record, int worldFrameCount) {
-    // Read on every command: the player may switch recording on mid-match.
-    // A process without settings (a tool, a test of the simulation) records nothing.
-    const Config *config = Config::findInstance();
-    if (config == nullptr || !config->getBool("SaveCommandsForReplay", "false")) {
+    if (!savesCommandsForReplay()) {
         return;
     }
     ReplayCommandEntry entry;

@@ -236,6 +236,8 @@ public:
     // Every record the commander applies, with its world frame, for the
     // replay of a saved game.
     virtual void recordReplayCommand(const NetworkCommand &record, int worldFrameCount);
+    // Whether the settings ask for the records to be kept.
+    bool savesCommandsForReplay();
     const std::vector<ReplayCommandEntry> &getRecordedReplayCommands() const { return recordedReplayCommands; }
     // The local player changed teams: the interface is built anew.
     virtual void reInitGui();
@@ -869,6 +871,10 @@ private:
     GameCamera gameCamera;
     Commander commander;
     std::vector<ReplayCommandEntry> recordedReplayCommands;
+    // The "SaveCommandsForReplay" setting as last read, and the settings'
+    // change count it was read at (none yet at the start).
+    bool savingCommandsForReplay = false;
+    uint64_t replaySettingReadAt = UINT64_MAX;
 
     // --- The program state's own members ---
     void resetMatchState();

@@ -1,6 +1,7 @@
 #include "global/config.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,6 +139,16 @@ Config &Config::getInstance(TypePair types, FileNamePair fileNames, FlagPair mus
     return *found->second;
 }
 
+namespace {
+
+std::atomic<uint64_t> settingsChanges(0);
+
+void noteSettingsChange() { settingsChanges.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace
+
+uint64_t Config::getChangeCount() { return settingsChanges.load(std::memory_order_relaxed); }
+
 const Config *Config::findInstance(ConfigType mainType) {
     Registry &known = registry();
     std::lock_guard<std::recursive_mutex> lock(known.mutex);
@@ -159,6 +170,7 @@ Config::Config(TypePair types, FileNamePair fileNames, FlagPair mustExist, const
     locateMainFile(mustExist);
     locateUserFile();
     loadUserFile(mustExist);
+    noteSettingsChange();
 }
 
 void Config::locateMainFile(const FlagPair &mustExist) {
@@ -294,6 +306,7 @@ void Config::reload() {
     fileName = fresh.fileName;
     requestedFileNames = fresh.requestedFileNames;
     loadedFlags = fresh.loadedFlags;
+    noteSettingsChange();
     if (verbose() && systemLogOn()) {
         SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d]\n", __FILE__, __FUNCTION__,
                                  __LINE__);
@@ -397,6 +410,8 @@ Config::EntryList Config::getMergedProperties() const {
 // ---- Writing ----
 
 Properties &Config::writableSet(bool tempValue) {
+    // Every setter writes through here, right after.
+    noteSettingsChange();
     if (tempValue) {
         return temporaryValues;
     }
@@ -416,6 +431,7 @@ void Config::setString(const std::string &key, const std::string &value, bool te
 }
 
 void Config::setUserEntries(const EntryList &entries) {
+    noteSettingsChange();
     for (const auto &entry : entries) {
         userValues.setString(entry.first, entry.second);
     }

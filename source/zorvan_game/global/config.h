@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -69,6 +70,11 @@ public:
 
     // Reads the files again; the temporary values stay.
     void reload();
+
+    // Grows whenever any settings object is made or any value is set or read
+    // again from file: a reader that keeps a value it read may keep it while
+    // the count stays.
+    static uint64_t getChangeCount();
 
     // Writes the user set (to file when given, which then becomes the user
     // file), or the main set when no user file was loaded. The old file is only

@@ -25,6 +25,7 @@
 #include "types/upgrade_command_type.h"
 #include "types/upgrade_type.h"
 #include "util/talvor_runtime_error.h"
+#include "world/unit_id_index.h"
 #include "world/world.h"
 
 using Shared::Platform::MutexLocker;
@@ -56,6 +57,31 @@ void printResourceList(const char *label, const ResourceType *resourceType, cons
 }
 
 int currentFrameCount(const World *world) { return world != nullptr ? world->getFrameCount() : 0; }
+
+// An operative unit of each required unit type among the units, and each
+// required upgrade done.
+bool requirementsMet(const RequirableType &requirable, const std::vector<Unit *> &units,
+                     const UpgradeManager &upgrades) {
+    for (int i = 0; i < requirable.getUnitReqCount(); ++i) {
+        const UnitType *required = requirable.getUnitReq(i);
+        bool found = false;
+        for (const Unit *unit : units) {
+            if (unit->getType() == required && unit->isOperative()) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    for (int i = 0; i < requirable.getUpgradeReqCount(); ++i) {
+        if (!upgrades.isUpgraded(requirable.getUpgradeReq(i))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -149,12 +175,22 @@ void Faction::stopWorkerThread() {
 
 void Faction::deleteUnits() {
     MutexLocker locker(unitsMutex, CODE_AT_LINE);
+    std::vector<int> ids;
+    if (unitIdIndex != nullptr) {
+        ids.reserve(unitMap.size());
+        for (const auto &entry : unitMap) {
+            ids.push_back(entry.first);
+        }
+    }
     for (Unit *unit : units) {
         delete unit;
     }
     units.clear();
     unitMap.clear();
     ++unitListGeneration;
+    for (const int id : ids) {
+        unitIdIndex->refresh(id);
+    }
 }
 
 void Faction::end() {
@@ -189,6 +225,9 @@ void Faction::addUnit(Unit *unit) {
     units.push_back(unit);
     unitMap[unit->getId()] = unit;
     ++unitListGeneration;
+    if (unitIdIndex != nullptr) {
+        unitIdIndex->refresh(unit->getId());
+    }
 }
 
 void Faction::removeUnit(Unit *unit) {
@@ -198,6 +237,9 @@ void Faction::removeUnit(Unit *unit) {
             unitMap.erase(unit->getId());
             units.erase(it);
             ++unitListGeneration;
+            if (unitIdIndex != nullptr) {
+                unitIdIndex->refresh(unit->getId());
+            }
             return;
         }
     }
@@ -656,26 +698,8 @@ void Faction::starveConsumers() {
 // ---- Requirements ----
 
 bool Faction::reqsOk(const RequirableType *requirableType) const {
-    if (requirableType == nullptr) {
+    if (requirableType == nullptr || !requirementsMet(*requirableType, units, upgradeManager)) {
         return false;
-    }
-    for (int i = 0; i < requirableType->getUnitReqCount(); ++i) {
-        const UnitType *required = requirableType->getUnitReq(i);
-        bool found = false;
-        for (const Unit *unit : units) {
-            if (unit->getType() == required && unit->isOperative()) {
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            return false;
-        }
-    }
-    for (int i = 0; i < requirableType->getUpgradeReqCount(); ++i) {
-        if (!upgradeManager.isUpgraded(requirableType->getUpgradeReq(i))) {
-            return false;
-        }
     }
     const UnitType *unitType = dynamic_cast<const UnitType *>(requirableType);
     if (unitType != nullptr) {
@@ -703,7 +727,10 @@ bool Faction::reqsOk(const CommandType *commandType) const {
             return false;
         }
     }
-    return reqsOk(static_cast<const RequirableType *>(commandType));
+    // A command type is never a unit type, so the unit type's limits above
+    // do not apply to it; the cast that looks for them cost more than the
+    // rest of checking an order.
+    return requirementsMet(*commandType, units, upgradeManager);
 }
 
 // ---- Upgrades ----

@@ -43,6 +43,7 @@ class ScriptManager;
 class SkillType;
 class TechTree;
 class Unit;
+class UnitIdIndex;
 class UnitType;
 class UpgradeType;
 class World;
@@ -107,6 +108,9 @@ public:
     // Changes whenever a unit is added or removed, so that a caller may keep
     // what findUnit answered while it stays the same.
     uint64_t getUnitListGeneration() const { return unitListGeneration; }
+    // The world's index of unit ids that this faction's changes keep up to
+    // date (none for a faction outside a world).
+    void setUnitIdIndex(UnitIdIndex *index) { unitIdIndex = index; }
     int getUnitCount() const { return static_cast<int>(units.size()); }
     Unit *getUnit(int i) const { return units[i]; }
     int countUnitsOfType(const UnitType *unitType) const;
@@ -285,6 +289,7 @@ private:
     // Changes whenever a unit joins or leaves: what findUnit answered holds
     // while it stays the same.
     uint64_t unitListGeneration = 0;
+    UnitIdIndex *unitIdIndex = nullptr;
     World *world = nullptr;
     const Shared::Graphics::Texture2D *texture = nullptr;
     ScriptManager *scriptManager = nullptr;

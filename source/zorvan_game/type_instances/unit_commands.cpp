@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "global/lang.h"
 #include "platform/sdl/mutex.h"
+#include "platform/sdl/thread.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
 #include "type_instances/object.h"
@@ -277,6 +278,14 @@ void Unit::replaceCurrCommand(Command *command) {
 }
 
 Command *Unit::getCurrCommand() const {
+    // The queue changes only on the main thread, under the mutex for the
+    // workers that read it meanwhile; a read on the main thread therefore
+    // never meets a change and needs no lock. The computer players' rules
+    // and the updater ask for the current command of many units in every
+    // frame, and taking the lock was a large share of their cost.
+    if (Shared::Platform::isMainThread()) {
+        return commands.empty() ? nullptr : commands.front();
+    }
     MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
     return commands.empty() ? nullptr : commands.front();
 }

@@ -50,6 +50,11 @@ void World::endFactions() {
         }
         faction->end();
     }
+    // Destroyed factions tell the index nothing more.
+    for (auto &faction : factions) {
+        faction->setUnitIdIndex(nullptr);
+    }
+    unitIdIndex.clear();
     factions.clear();
 }
 
@@ -164,6 +169,7 @@ void World::setQueuedScenario(const std::string &name, bool keepFactions) {
 
 Faction *World::addFaction() {
     factions.emplace_back(new Faction());
+    factions.back()->setUnitIdIndex(&unitIdIndex);
     return factions.back().get();
 }
 
@@ -175,7 +181,19 @@ const UnitType *World::findUnitTypeById(const FactionType *factionType, int id) 
     if (factionType == nullptr) {
         throw talvor_runtime_error("factionType == NULL");
     }
-    for (int i = 0; i < factionType->getUnitTypeCount(); ++i) {
+    // A faction type's unit types take their place in it as their id when
+    // loaded (0 before), so no id is negative and a type at its id's place
+    // is the first of that id. Every order names a unit type (most of them
+    // none, -1), and the walk over the types was a share of each order's
+    // cost.
+    const int count = factionType->getUnitTypeCount();
+    if (id < 0) {
+        return nullptr;
+    }
+    if (id < count && factionType->getUnitType(id)->getId() == id) {
+        return factionType->getUnitType(id);
+    }
+    for (int i = 0; i < count; ++i) {
         if (factionType->getUnitType(i)->getId() == id) {
             return factionType->getUnitType(i);
         }
@@ -199,15 +217,7 @@ const UnitType *World::findUnitTypeByName(const std::string &factionTypeName,
     return nullptr;
 }
 
-Unit *World::findUnitById(int id) const {
-    for (const auto &faction : factions) {
-        Unit *unit = faction->findUnit(id);
-        if (unit != nullptr) {
-            return unit;
-        }
-    }
-    return nullptr;
-}
+Unit *World::findUnitById(int id) const { return unitIdIndex.find(id); }
 
 void World::checkFactionIndex(int factionIndex, const char *operation) const {
     if (factionIndex < 0 || factionIndex >= getFactionCount()) {

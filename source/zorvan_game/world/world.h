@@ -24,6 +24,7 @@
 #include "world/map.h"
 #include "world/minimap.h"
 #include "world/unit_build_info.h"
+#include "world/unit_id_index.h"
 #include "world/unit_updater.h"
 #include "world/scenario.h"
 #include "world/script_sound_cache.h"
@@ -544,6 +545,8 @@ private:
     // The tree loadTech made; techTree points at it or at a caller's tree.
     std::unique_ptr<TechTree> ownedTechTree;
     std::vector<std::unique_ptr<Faction>> factions;
+    // Kept up to date by every faction of the list above.
+    UnitIdIndex unitIdIndex{factions};
     int thisFactionIndex = -1;
     int thisTeamIndex = -1;
     Stats stats;

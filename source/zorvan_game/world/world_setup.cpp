@@ -171,7 +171,7 @@ void World::initFactionTypes(const GameSettings *settings) {
     thisFactionIndex = localFaction;
     stats.init(factionCount, thisFactionIndex, settings->getDescription(), settings->getTech());
     for (int i = 0; i < factionCount; ++i) {
-        factions.emplace_back(new Faction());
+        addFaction();
     }
     for (int i = 0; i < factionCount; ++i) {
         const FactionType *factionType = techTree->getTypeByName(settings->getFactionTypeName(i));

@@ -220,6 +220,31 @@ TEST_F(AiResourceSearchTest, TheNearestResourceIsNextToTheStartOrTheFirstNearest
     EXPECT_EQ(Vec2i(-1, -1), found);
 }
 
+// Whether any is known answers as the search for the nearest does.
+TEST_F(AiResourceSearchTest, AKnownResourceIsOneTheNearestSearchWouldFind) {
+    AiInterface *northPlayer = computerPlayer(0);
+    const struct {
+        const char *what;
+        Vec2i surfacePos;
+        bool explored;
+        Vec2i from;
+        bool known;
+    } cases[] = {
+        {"an unexplored patch far away", Vec2i(6, 6), false, Vec2i(2, 2), false},
+        {"the same patch next to the search's start", Vec2i(6, 6), false, Vec2i(14, 12), true},
+        {"an explored patch far away", Vec2i(1, 7), true, Vec2i(2, 2), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        putResource(c.surfacePos, "gold", c.explored);
+        Vec2i found;
+        const bool nearest = northPlayer->findNearestResource(resource("gold"), c.from, &found);
+        EXPECT_EQ(c.known, nearest);
+        EXPECT_EQ(nearest, northPlayer->knowsResource(resource("gold"), c.from));
+    }
+    EXPECT_FALSE(northPlayer->knowsResource(resource("wood"), Vec2i(2, 2))) << "none on the map";
+}
+
 }  // namespace
 
 namespace {

@@ -7,10 +7,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "facilities/game_paths.h"
 #include "platform/common/cache_manager.h"
@@ -139,6 +143,33 @@ TEST_F(ConfigFiles, SettersWriteUserSetAndTemporaryValuesSurviveReload) {
     EXPECT_EQ(config->getString("Added"), "yes");
     EXPECT_EQ(config->getString("Shadows"), "Projected");
     EXPECT_EQ(config->getInt("Fx"), 55);
+}
+
+// Readers keep what they read while the count stays: every road by which a
+// value may change moves it, and reads leave it.
+TEST_F(ConfigFiles, EveryChangeOfTheValuesGrowsTheChangeCountAndReadsLeaveIt) {
+    std::unique_ptr<Config> config = make("Flag=false\n", "");
+    std::unique_ptr<Config> another;
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"setBool", [&] { config->setBool("Flag", true); }},
+        {"setBool temporary", [&] { config->setBool("Flag", false, true); }},
+        {"setInt", [&] { config->setInt("Count", 2); }},
+        {"setFloat", [&] { config->setFloat("Speed", 1.5f, true); }},
+        {"setString", [&] { config->setString("Name", "x"); }},
+        {"setUserEntries", [&] { config->setUserEntries({{"Flag", "true"}}); }},
+        {"reload", [&] { config->reload(); }},
+        {"a new object", [&] { another = make("Flag=true\n", ""); }},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.first);
+        const uint64_t before = Config::getChangeCount();
+        change.second();
+        EXPECT_GT(Config::getChangeCount(), before);
+    }
+    const uint64_t before = Config::getChangeCount();
+    config->getBool("Flag");
+    config->getString("Name", "");
+    EXPECT_EQ(before, Config::getChangeCount());
 }
 
 TEST_F(ConfigFiles, MergedEntriesLayUserValuesOverMainInFileOrder) {

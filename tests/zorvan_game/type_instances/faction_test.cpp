@@ -125,6 +125,28 @@ TEST_F(FactionTest, RequirementsCountOperativeUnitsAndLimits) {
     EXPECT_FALSE(southFaction->isAlly(northFaction));
 }
 
+// An order needs what its own command type requires and what the unit it
+// makes requires, and that unit's type must not be locked.
+TEST_F(FactionTest, AnOrdersRequirementsAreItsOwnAndThoseOfTheUnitItMakes) {
+    const CommandType *produceArcher = command(unitType(north, "castle"), "produce_archer");
+    ASSERT_NE(nullptr, produceArcher);
+    const UnitType *archer = unitType(north, "archer");
+    EXPECT_FALSE(northFaction->reqsOk(produceArcher)) << "needs a tower";
+    Unit *tower = born(1, unitType(north, "tower"), northFaction, Vec2i(2, 2));
+    EXPECT_FALSE(northFaction->reqsOk(produceArcher)) << "the archer needs a castle and sharp arrows";
+    born(2, unitType(north, "castle"), northFaction, Vec2i(8, 8));
+    northFaction->startUpgrade(north->getUpgradeType("sharp_arrows"));
+    northFaction->finishUpgrade(north->getUpgradeType("sharp_arrows"));
+    EXPECT_TRUE(northFaction->reqsOk(produceArcher));
+    tower->setCurrSkill(scBeBuilt);
+    EXPECT_FALSE(northFaction->reqsOk(produceArcher)) << "a tower being built";
+    tower->setCurrSkill(scStop);
+    northFaction->setLockedUnit(archer, true);
+    EXPECT_FALSE(northFaction->reqsOk(produceArcher)) << "the archer is locked";
+    northFaction->setLockedUnit(archer, false);
+    EXPECT_TRUE(northFaction->reqsOk(produceArcher));
+}
+
 TEST_F(FactionTest, EndingStopsTheWorkerBeforeTheUnitsGo) {
     Faction *faction = match->addFaction(north, 0, tree.get(), true, true);
     born(7, unitType(north, "worker"), faction, Vec2i(9, 9));

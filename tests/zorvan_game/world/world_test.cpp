@@ -389,6 +389,77 @@ TEST_F(WorldMatchTest, UnitIdsRunPerFactionAndStopBeforeTheNextFactionsRange) {
     EXPECT_EQ(200004, world->getNextUnitId(world->getFaction(2))) << "after its four starting units";
 }
 
+// A saved game or a script may give units of two factions one id: the id
+// names the unit of the first faction, in the world's order, that holds it.
+TEST_F(WorldMatchTest, AnIdNamesTheFirstFactionsUnitAsUnitsJoinLeaveAndTheMatchEnds) {
+    startMatch(3);
+    Faction *first = world->getFaction(0);
+    Faction *third = world->getFaction(2);
+    Unit *castle = first->getUnit(0);
+    ASSERT_EQ(0, castle->getId());
+    EXPECT_EQ(third->getUnit(2), world->findUnitById(third->getUnit(2)->getId()));
+    EXPECT_EQ(nullptr, world->findUnitById(123));
+    EXPECT_EQ(nullptr, world->findUnitById(-1));
+
+    const UnitType *workerType = third->getUnit(1)->getType();
+    Unit *twin = new Unit(0, new UnitPathBasic(), Vec2i(90, 90), workerType, third, world->getMap(), 0);
+    Unit *born = new Unit(world->getNextUnitId(third), new UnitPathBasic(), Vec2i(100, 100), workerType, third,
+                          world->getMap(), 0);
+    const int bornId = born->getId();
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        const Unit *idZero;
+        const Unit *newId;
+    };
+    const std::vector<Step> steps = {
+        {"a unit is made", [&] { born->create(false); }, castle, born},
+        {"a later faction takes a held id", [&] { third->addUnit(twin); }, castle, born},
+        {"the first holder leaves", [&] { first->removeUnit(castle); }, twin, born},
+        {"it comes back", [&] { first->addUnit(castle); }, castle, born},
+        {"the first holder leaves again", [&] { first->removeUnit(castle); }, twin, born},
+        {"so does the later one",
+         [&] {
+             third->removeUnit(twin);
+             delete twin;
+         },
+         nullptr, born},
+        {"the first holder is back", [&] { first->addUnit(castle); }, castle, born},
+        {"a unit is undertaken",
+         [&] {
+             born->decHp(100000);
+             born->undertake();
+             delete born;
+         },
+         castle, nullptr},
+        {"the factions end", [&] { world->end(); }, nullptr, nullptr},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(step.idZero, world->findUnitById(0));
+        EXPECT_EQ(step.newId, world->findUnitById(bornId));
+    }
+}
+
+TEST_F(WorldMatchTest, IdsOutsideTheFactionsOwnRunsAreFoundUntilTheirUnitsLeave) {
+    startMatch(2);
+    Faction *second = world->getFaction(1);
+    const UnitType *workerType = second->getUnit(1)->getType();
+    for (const int id : {-7, 5000, 123456, 30000000}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(nullptr, world->findUnitById(id));
+        Unit *unit = new Unit(id, new UnitPathBasic(), Vec2i(90, 90), workerType, second, world->getMap(), 0);
+        second->addUnit(unit);
+        EXPECT_EQ(unit, world->findUnitById(id));
+        EXPECT_EQ(nullptr, world->findUnitById(id + 1));
+        second->removeUnit(unit);
+        delete unit;
+        EXPECT_EQ(nullptr, world->findUnitById(id));
+    }
+    EXPECT_EQ(second->getUnit(0), world->findUnitById(second->getUnit(0)->getId()));
+}
+
 TEST_F(WorldMatchTest, TheWorldsGeneratorRefusesOtherThreadsBeforeAnyDraw) {
     {
         // The tileset's ground images are not loaded without a renderer.
