@@ -518,6 +518,11 @@ private:
     void clearVisibilityOfTeams(int factionCount);
     // Marks the cells explored (or visible) for the team.
     void markCells(const std::vector<SurfaceCell *> &cells, int teamIndex, bool explored);
+    // Whether the item's runs lie on this map's sight records.
+    bool marksByRuns(const ExploredCellsLookupItem &item) const;
+    // Marks the cells of the item's runs first..last - 1 for the team.
+    void markRuns(const ExploredCellsLookupItem &item, std::size_t first, std::size_t last, int teamIndex,
+                  bool explored);
     void drawWholeMapIntoMinimap();
     void refreshUnitsVisibility();
 

@@ -102,13 +102,41 @@ struct ExploreOffset {
     bool visible;
 };
 
-const std::vector<ExploreOffset> &exploreOffsets(int visibleRadius, int exploredRadius) {
-    thread_local std::map<std::pair<int, int>, std::vector<ExploreOffset>> tables;
+// The x offsets of one row (one y offset) of a circle, first to last; none
+// when first > last.
+struct RowReach {
+    int first = 1;
+    int last = 0;
+    int count = 0;
+
+    void add(int i) {
+        first = count == 0 ? i : std::min(first, i);
+        last = count == 0 ? i : std::max(last, i);
+        ++count;
+    }
+    bool isWhole() const { return count == 0 || count == last - first + 1; }
+};
+
+struct ExploreTable {
+    std::vector<ExploreOffset> offsets;
+    // By y offset + the explored radius.
+    std::vector<RowReach> exploredRows;
+    std::vector<RowReach> visibleRows;
+    // Whether every row is one run of offsets (as a circle's rows are):
+    // only then are the cells listed as runs too.
+    bool rowsAreRuns = true;
+};
+
+const ExploreTable &exploreTable(int visibleRadius, int exploredRadius) {
+    thread_local std::map<std::pair<int, int>, ExploreTable> tables;
     const auto found = tables.find(std::make_pair(visibleRadius, exploredRadius));
     if (found != tables.end()) {
         return found->second;
     }
-    std::vector<ExploreOffset> &offsets = tables[std::make_pair(visibleRadius, exploredRadius)];
+    ExploreTable &table = tables[std::make_pair(visibleRadius, exploredRadius)];
+    const std::size_t rowCount = exploredRadius >= 0 ? static_cast<std::size_t>(2 * exploredRadius + 1) : 0;
+    table.exploredRows.resize(rowCount);
+    table.visibleRows.resize(rowCount);
     for (int i = -exploredRadius; i <= exploredRadius; ++i) {
         for (int j = -exploredRadius; j <= exploredRadius; ++j) {
             const int64_t squared = static_cast<int64_t>(i) * i + static_cast<int64_t>(j) * j;
@@ -116,11 +144,38 @@ const std::vector<ExploreOffset> &exploreOffsets(int visibleRadius, int explored
             const bool explored = distance < static_cast<float>(exploredRadius);
             const bool visible = distance < static_cast<float>(visibleRadius);
             if (explored || visible) {
-                offsets.push_back(ExploreOffset{i, j, explored, visible});
+                table.offsets.push_back(ExploreOffset{i, j, explored, visible});
+            }
+            const std::size_t row = static_cast<std::size_t>(j + exploredRadius);
+            if (explored) {
+                table.exploredRows[row].add(i);
+            }
+            if (visible) {
+                table.visibleRows[row].add(i);
             }
         }
     }
-    return offsets;
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        table.rowsAreRuns = table.rowsAreRuns && table.exploredRows[row].isWhole() && table.visibleRows[row].isWhole();
+    }
+    return table;
+}
+
+// Appends the runs of the rows firstJ..lastJ cut to the x offsets
+// firstI..lastI around the surface cell (surfaceX, surfaceY), on a map of
+// surfaceW cells a row.
+void appendSightRuns(const std::vector<RowReach> &rows, int radius, int surfaceX, int surfaceY, int surfaceW,
+                     int firstI, int lastI, int firstJ, int lastJ,
+                     std::vector<ExploredCellsLookupItem::SightRun> &runs) {
+    for (int j = firstJ; j <= lastJ; ++j) {
+        const RowReach &row = rows[static_cast<std::size_t>(j + radius)];
+        const int first = std::max(row.first, firstI);
+        const int last = std::min(row.last, lastI);
+        if (first <= last) {
+            runs.push_back(ExploredCellsLookupItem::SightRun{(surfaceY + j) * surfaceW + surfaceX + first,
+                                                             last - first + 1});
+        }
+    }
 }
 
 }  // namespace
@@ -155,16 +210,20 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
     // step by step.
     thread_local std::vector<SurfaceCell *> exploredCells;
     thread_local std::vector<SurfaceCell *> visibleCells;
+    thread_local std::vector<ExploredCellsLookupItem::SightRun> sightRuns;
     exploredCells.clear();
     visibleCells.clear();
+    sightRuns.clear();
     // Only the offsets that land on the map are walked, in the same order
     // (x offsets outer, y offsets inner) as the whole square would be.
     const int firstI = std::max(-exploredRadius, -surfaceX);
     const int lastI = std::min(exploredRadius, map.getSurfaceW() - 1 - surfaceX);
     const int firstJ = std::max(-exploredRadius, -surfaceY);
     const int lastJ = std::min(exploredRadius, map.getSurfaceH() - 1 - surfaceY);
+    ExploredCellsLookupItem item;
     if (firstI <= lastI && firstJ <= lastJ) {
-        for (const ExploreOffset &offset : exploreOffsets(visibleRadius, exploredRadius)) {
+        const ExploreTable &table = exploreTable(visibleRadius, exploredRadius);
+        for (const ExploreOffset &offset : table.offsets) {
             if (offset.i < firstI || offset.i > lastI || offset.j < firstJ || offset.j > lastJ) {
                 continue;
             }
@@ -181,10 +240,18 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
                 visibleCells.push_back(surfaceCell);
             }
         }
+        if (table.rowsAreRuns && map.getSurfaceSights() != nullptr) {
+            appendSightRuns(table.exploredRows, exploredRadius, surfaceX, surfaceY, map.getSurfaceW(), firstI, lastI,
+                            firstJ, lastJ, sightRuns);
+            item.firstVisibleRun = sightRuns.size();
+            appendSightRuns(table.visibleRows, exploredRadius, surfaceX, surfaceY, map.getSurfaceW(), firstI, lastI,
+                            firstJ, lastJ, sightRuns);
+            item.sightRunsTable = map.getSurfaceSights();
+        }
     }
-    ExploredCellsLookupItem item;
     item.exploredCellList.assign(exploredCells.begin(), exploredCells.end());
     item.visibleCellList.assign(visibleCells.begin(), visibleCells.end());
+    item.sightRuns.assign(sightRuns.begin(), sightRuns.end());
     if (exploredCellsCache.isEnabled() && (!item.exploredCellList.empty() || !item.visibleCellList.empty())) {
         exploredCellsCache.store(center, sight, teamIndex, item);
     }
@@ -207,9 +274,37 @@ void World::markCells(const std::vector<SurfaceCell *> &cells, int teamIndex, bo
     }
 }
 
+bool World::marksByRuns(const ExploredCellsLookupItem &item) const {
+    return item.sightRunsTable != nullptr && item.sightRunsTable == map.getSurfaceSights();
+}
+
+// The runs lie on the map's table: exploreCells cut them to it.
+void World::markRuns(const ExploredCellsLookupItem &item, std::size_t first, std::size_t last, int teamIndex,
+                     bool explored) {
+    SurfaceCell::Sight *sights = map.getSurfaceSights();
+    for (std::size_t r = first; r < last; ++r) {
+        SurfaceCell::Sight *sight = sights + item.sightRuns[r].first;
+        const int count = item.sightRuns[r].count;
+        if (explored) {
+            for (int k = 0; k < count; ++k) {
+                sight[k].explored[teamIndex] = true;
+            }
+        } else {
+            for (int k = 0; k < count; ++k) {
+                sight[k].visible[teamIndex] = true;
+            }
+        }
+    }
+}
+
 void World::applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex) {
     if (!isTeamSlot(teamIndex)) {
         throw talvor_runtime_error(teamIndexError(teamIndex));
+    }
+    if (marksByRuns(item)) {
+        markRuns(item, 0, item.firstVisibleRun, teamIndex, true);
+        markRuns(item, item.firstVisibleRun, item.sightRuns.size(), teamIndex, false);
+        return;
     }
     markCells(item.exploredCellList, teamIndex, true);
     markCells(item.visibleCellList, teamIndex, false);
@@ -218,6 +313,10 @@ void World::applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, in
 void World::applyVisibleCellsOf(const ExploredCellsLookupItem &item, int teamIndex) {
     if (!isTeamSlot(teamIndex)) {
         throw talvor_runtime_error(teamIndexError(teamIndex));
+    }
+    if (marksByRuns(item)) {
+        markRuns(item, item.firstVisibleRun, item.sightRuns.size(), teamIndex, false);
+        return;
     }
     markCells(item.visibleCellList, teamIndex, false);
 }
