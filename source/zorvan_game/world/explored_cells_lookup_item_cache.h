@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -17,25 +16,21 @@ class SurfaceCell;
 // unchanged position and sight re-apply it without a new search. The cells
 // belong to the map and stay valid as long as it does.
 struct ExploredCellsLookupItem {
-    // A row of the circle as a run of the map's sight records (which lie row
-    // by row): the first record's index and how many follow it.
-    struct SightRun {
-        int32_t first;
-        int32_t count;
-    };
-
     // The cache's age number of the item when it was stored or last
     // refreshed there; 0 for an item that was never stored.
     int32_t ageNumber = 0;
     std::vector<SurfaceCell *> exploredCellList;
     std::vector<SurfaceCell *> visibleCellList;
-    // The same cells as runs of sightRunsTable's records, the explored
-    // circle's runs first and the visible one's from firstVisibleRun. Every
-    // unit marks its circle again each second: a row is one walk over
-    // neighbouring records, where the lists jump a map row from cell to
-    // cell. Without a table the lists are marked cell by cell.
-    std::vector<SightRun> sightRuns;
-    std::size_t firstVisibleRun = 0;
+    // Where the circle lies: its surface cell and radii, on the map whose
+    // sight flags begin at sightRunsTable. Every unit marks its circle again
+    // each second: from these, each row of it is one run of neighbouring
+    // flags, found in a table that all circles of its radii share, where the
+    // lists, each a unit's own, jump a map row from cell to cell and wait on
+    // memory. Without a table the lists are marked cell by cell.
+    int32_t surfaceX = 0;
+    int32_t surfaceY = 0;
+    int32_t visibleRadius = 0;
+    int32_t exploredRadius = 0;
     const void *sightRunsTable = nullptr;
 };
 

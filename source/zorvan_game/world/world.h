@@ -520,9 +520,8 @@ private:
     void markCells(const std::vector<SurfaceCell *> &cells, int teamIndex, bool explored);
     // Whether the item's runs lie on this map's sight records.
     bool marksByRuns(const ExploredCellsLookupItem &item) const;
-    // Marks the cells of the item's runs first..last - 1 for the team.
-    void markRuns(const ExploredCellsLookupItem &item, std::size_t first, std::size_t last, int teamIndex,
-                  bool explored);
+    // Marks the item's circle for the team row by row.
+    void markRuns(const ExploredCellsLookupItem &item, int teamIndex, bool explored);
     void drawWholeMapIntoMinimap();
     void refreshUnitsVisibility();
 

@@ -161,19 +161,45 @@ const ExploreTable &exploreTable(int visibleRadius, int exploredRadius) {
     return table;
 }
 
-// Appends the runs of the rows firstJ..lastJ cut to the x offsets
-// firstI..lastI around the surface cell (surfaceX, surfaceY), on a map of
-// surfaceW cells a row.
-void appendSightRuns(const std::vector<RowReach> &rows, int radius, int surfaceX, int surfaceY, int surfaceW,
-                     int firstI, int lastI, int firstJ, int lastJ,
-                     std::vector<ExploredCellsLookupItem::SightRun> &runs) {
-    for (int j = firstJ; j <= lastJ; ++j) {
-        const RowReach &row = rows[static_cast<std::size_t>(j + radius)];
-        const int first = std::max(row.first, firstI);
-        const int last = std::min(row.last, lastI);
+// The table of the last radii asked for: the units of a match share a few
+// sights, and every unit asks each second.
+const ExploreTable &lastExploreTable(int visibleRadius, int exploredRadius) {
+    thread_local const ExploreTable *last = nullptr;
+    thread_local std::pair<int, int> lastRadii;
+    if (last == nullptr || lastRadii != std::make_pair(visibleRadius, exploredRadius)) {
+        last = &exploreTable(visibleRadius, exploredRadius);
+        lastRadii = std::make_pair(visibleRadius, exploredRadius);
+    }
+    return *last;
+}
+
+// The offsets around the surface cell (x, y) that lie on a surfaceW x
+// surfaceH map, from a square of that radius.
+struct OffsetsOnMap {
+    int firstI;
+    int lastI;
+    int firstJ;
+    int lastJ;
+
+    OffsetsOnMap(int x, int y, int radius, int surfaceW, int surfaceH)
+        : firstI(std::max(-radius, -x)),
+          lastI(std::min(radius, surfaceW - 1 - x)),
+          firstJ(std::max(-radius, -y)),
+          lastJ(std::min(radius, surfaceH - 1 - y)) {}
+    bool isEmpty() const { return firstI > lastI || firstJ > lastJ; }
+};
+
+// Sets the flags of the item's circle rows (rows of its table) in a plane of
+// the map the item was explored on.
+void fillCircleRows(bool *plane, int surfaceW, int surfaceH, const ExploredCellsLookupItem &item,
+                    const std::vector<RowReach> &rows) {
+    const OffsetsOnMap on(item.surfaceX, item.surfaceY, item.exploredRadius, surfaceW, surfaceH);
+    for (int j = on.firstJ; j <= on.lastJ; ++j) {
+        const RowReach &row = rows[static_cast<std::size_t>(j + item.exploredRadius)];
+        const int first = std::max(row.first, on.firstI);
+        const int last = std::min(row.last, on.lastI);
         if (first <= last) {
-            runs.push_back(ExploredCellsLookupItem::SightRun{(surfaceY + j) * surfaceW + surfaceX + first,
-                                                             last - first + 1});
+            std::fill_n(plane + (item.surfaceY + j) * surfaceW + item.surfaceX + first, last - first + 1, true);
         }
     }
 }
@@ -210,21 +236,16 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
     // step by step.
     thread_local std::vector<SurfaceCell *> exploredCells;
     thread_local std::vector<SurfaceCell *> visibleCells;
-    thread_local std::vector<ExploredCellsLookupItem::SightRun> sightRuns;
     exploredCells.clear();
     visibleCells.clear();
-    sightRuns.clear();
     // Only the offsets that land on the map are walked, in the same order
     // (x offsets outer, y offsets inner) as the whole square would be.
-    const int firstI = std::max(-exploredRadius, -surfaceX);
-    const int lastI = std::min(exploredRadius, map.getSurfaceW() - 1 - surfaceX);
-    const int firstJ = std::max(-exploredRadius, -surfaceY);
-    const int lastJ = std::min(exploredRadius, map.getSurfaceH() - 1 - surfaceY);
+    const OffsetsOnMap on(surfaceX, surfaceY, exploredRadius, map.getSurfaceW(), map.getSurfaceH());
     ExploredCellsLookupItem item;
-    if (firstI <= lastI && firstJ <= lastJ) {
-        const ExploreTable &table = exploreTable(visibleRadius, exploredRadius);
+    if (!on.isEmpty()) {
+        const ExploreTable &table = lastExploreTable(visibleRadius, exploredRadius);
         for (const ExploreOffset &offset : table.offsets) {
-            if (offset.i < firstI || offset.i > lastI || offset.j < firstJ || offset.j > lastJ) {
+            if (offset.i < on.firstI || offset.i > on.lastI || offset.j < on.firstJ || offset.j > on.lastJ) {
                 continue;
             }
             SurfaceCell *surfaceCell = map.getSurfaceCell(surfaceX + offset.i, surfaceY + offset.j);
@@ -240,61 +261,45 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
                 visibleCells.push_back(surfaceCell);
             }
         }
-        if (table.rowsAreRuns && map.getSurfaceSights() != nullptr) {
-            appendSightRuns(table.exploredRows, exploredRadius, surfaceX, surfaceY, map.getSurfaceW(), firstI, lastI,
-                            firstJ, lastJ, sightRuns);
-            item.firstVisibleRun = sightRuns.size();
-            appendSightRuns(table.visibleRows, exploredRadius, surfaceX, surfaceY, map.getSurfaceW(), firstI, lastI,
-                            firstJ, lastJ, sightRuns);
-            item.sightRunsTable = map.getSurfaceSights();
+        if (table.rowsAreRuns && map.getVisiblePlane(0) != nullptr) {
+            item.surfaceX = surfaceX;
+            item.surfaceY = surfaceY;
+            item.visibleRadius = visibleRadius;
+            item.exploredRadius = exploredRadius;
+            item.sightRunsTable = map.getVisiblePlane(0);
         }
     }
     item.exploredCellList.assign(exploredCells.begin(), exploredCells.end());
     item.visibleCellList.assign(visibleCells.begin(), visibleCells.end());
-    item.sightRuns.assign(sightRuns.begin(), sightRuns.end());
     if (exploredCellsCache.isEnabled() && (!item.exploredCellList.empty() || !item.visibleCellList.empty())) {
         exploredCellsCache.store(center, sight, teamIndex, item);
     }
     return item;
 }
 
-// The marks go to the map's table of sight records, found from where each
+// The marks go to the map's plane of the team's flags, found from where each
 // cell lies, so that the large cells themselves are not read.
 void World::markCells(const std::vector<SurfaceCell *> &cells, int teamIndex, bool explored) {
+    bool *plane = explored ? map.getExploredPlane(teamIndex) : map.getVisiblePlane(teamIndex);
     for (SurfaceCell *surfaceCell : cells) {
-        SurfaceCell::Sight *sight = map.findSurfaceSight(surfaceCell);
-        if (sight == nullptr) {
-            // Not a cell of this map's table: marked through the cell.
+        const int index = map.findSurfaceIndex(surfaceCell);
+        if (index < 0 || plane == nullptr) {
+            // Not a cell of this map: marked through the cell.
             explored ? surfaceCell->setExplored(teamIndex, true) : surfaceCell->setVisible(teamIndex, true);
-        } else if (explored) {
-            sight->explored[teamIndex] = true;
         } else {
-            sight->visible[teamIndex] = true;
+            plane[index] = true;
         }
     }
 }
 
 bool World::marksByRuns(const ExploredCellsLookupItem &item) const {
-    return item.sightRunsTable != nullptr && item.sightRunsTable == map.getSurfaceSights();
+    return item.sightRunsTable != nullptr && item.sightRunsTable == map.getVisiblePlane(0);
 }
 
-// The runs lie on the map's table: exploreCells cut them to it.
-void World::markRuns(const ExploredCellsLookupItem &item, std::size_t first, std::size_t last, int teamIndex,
-                     bool explored) {
-    SurfaceCell::Sight *sights = map.getSurfaceSights();
-    for (std::size_t r = first; r < last; ++r) {
-        SurfaceCell::Sight *sight = sights + item.sightRuns[r].first;
-        const int count = item.sightRuns[r].count;
-        if (explored) {
-            for (int k = 0; k < count; ++k) {
-                sight[k].explored[teamIndex] = true;
-            }
-        } else {
-            for (int k = 0; k < count; ++k) {
-                sight[k].visible[teamIndex] = true;
-            }
-        }
-    }
+void World::markRuns(const ExploredCellsLookupItem &item, int teamIndex, bool explored) {
+    const ExploreTable &table = lastExploreTable(item.visibleRadius, item.exploredRadius);
+    fillCircleRows(explored ? map.getExploredPlane(teamIndex) : map.getVisiblePlane(teamIndex), map.getSurfaceW(),
+                   map.getSurfaceH(), item, explored ? table.exploredRows : table.visibleRows);
 }
 
 void World::applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex) {
@@ -302,8 +307,8 @@ void World::applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, in
         throw talvor_runtime_error(teamIndexError(teamIndex));
     }
     if (marksByRuns(item)) {
-        markRuns(item, 0, item.firstVisibleRun, teamIndex, true);
-        markRuns(item, item.firstVisibleRun, item.sightRuns.size(), teamIndex, false);
+        markRuns(item, teamIndex, true);
+        markRuns(item, teamIndex, false);
         return;
     }
     markCells(item.exploredCellList, teamIndex, true);
@@ -315,7 +320,7 @@ void World::applyVisibleCellsOf(const ExploredCellsLookupItem &item, int teamInd
         throw talvor_runtime_error(teamIndexError(teamIndex));
     }
     if (marksByRuns(item)) {
-        markRuns(item, item.firstVisibleRun, item.sightRuns.size(), teamIndex, false);
+        markRuns(item, teamIndex, false);
         return;
     }
     markCells(item.visibleCellList, teamIndex, false);
@@ -399,16 +404,12 @@ void World::clearVisibilityOfTeams(int factionCount) {
             teams[teamCount++] = team;
         }
     }
-    // One walk of the map's sight records for all the teams: on a large map
-    // the walk, not the flags, is the cost.
-    SurfaceCell::Sight *sights = map.getSurfaceSights();
+    // Each team's visible flags are one plane of the map.
     const int cellCount = map.getSurfaceW() * map.getSurfaceH();
-    if (teamCount == 0 || sights == nullptr || cellCount <= 0) {
-        return;
-    }
-    for (int i = 0; i < cellCount; ++i) {
-        for (int t = 0; t < teamCount; ++t) {
-            sights[i].visible[teams[t]] = false;
+    for (int t = 0; t < teamCount; ++t) {
+        bool *plane = map.getVisiblePlane(teams[t]);
+        if (plane != nullptr && cellCount > 0) {
+            std::fill_n(plane, cellCount, false);
         }
     }
 }
