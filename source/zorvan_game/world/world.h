@@ -524,6 +524,10 @@ private:
     void markRuns(const ExploredCellsLookupItem &item, int teamIndex, bool explored);
     void drawWholeMapIntoMinimap();
     void refreshUnitsVisibility();
+    // The fog lists of the local team's operative units, gathered by
+    // refreshUnitsVisibility for the minimap (kept from step to step so as
+    // not to allocate).
+    std::vector<const FogCellAlphas *> minimapFogLists;
 
     ExploredCellsLookupItemCache exploredCellsCache{exploredCellsCacheLimit};
     FogOfWarMinimap *fogOfWarMinimap = nullptr;
@@ -612,6 +616,10 @@ private:
         }
         void incFowTextureAlphaSurfaces(const FogCellAlphas &cells, bool incremental) override {
             minimap->raiseFowAlphas(cells, incremental);
+        }
+        void incFowTextureAlphaSurfaceLists(const FogCellAlphas *const *lists, std::size_t count,
+                                            bool incremental) override {
+            minimap->raiseFowAlphaLists(lists, count, incremental);
         }
         void saveFowAlphaBackup() override { minimap->cacheFowPixmaps(); }
         void restoreFowAlphaBackup() override { minimap->restoreCachedFowPixmaps(); }

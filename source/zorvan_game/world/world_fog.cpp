@@ -428,6 +428,9 @@ void World::drawWholeMapIntoMinimap() {
 }
 
 void World::refreshUnitsVisibility() {
+    // The minimap takes the lists after the walk, all together; nothing in
+    // the walk reads its pixmaps or changes a unit's list.
+    minimapFogLists.clear();
     for (const auto &faction : factions) {
         const bool wholeMapShown = isWholeMapShownTo(thisFactionIndex);
         const bool feedsMinimap = fogOfWar && fogOfWarMinimap != nullptr && faction->getTeam() == thisTeamIndex;
@@ -443,9 +446,12 @@ void World::refreshUnitsVisibility() {
                 fire->setActive(seen);
             }
             if (feedsMinimap && unit->isOperative()) {
-                fogOfWarMinimap->incFowTextureAlphaSurfaces(unit->getCachedFow(), true);
+                minimapFogLists.push_back(&unit->getCachedFow());
             }
         }
+    }
+    if (!minimapFogLists.empty()) {
+        fogOfWarMinimap->incFowTextureAlphaSurfaceLists(minimapFogLists.data(), minimapFogLists.size(), true);
     }
 }
 
