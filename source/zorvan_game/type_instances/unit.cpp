@@ -314,6 +314,7 @@ void Unit::clearCaches() {
     cachedFowPos = Vec2i(0, 0);
     cachedExploredCells.exploredCellList.clear();
     cachedExploredCells.visibleCellList.clear();
+    cachedExploredCells.sightRunsTable = nullptr;
     cachedExploredPos = Vec2i(-1, -1);
     cachedExploredSight = -1;
     cachedExploredTeam = -1;

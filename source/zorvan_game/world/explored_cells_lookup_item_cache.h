@@ -21,6 +21,17 @@ struct ExploredCellsLookupItem {
     int32_t ageNumber = 0;
     std::vector<SurfaceCell *> exploredCellList;
     std::vector<SurfaceCell *> visibleCellList;
+    // Where the circle lies: its surface cell and radii, on the map whose
+    // sight flags begin at sightRunsTable. Every unit marks its circle again
+    // each second: from these, each row of it is one run of neighbouring
+    // flags, found in a table that all circles of its radii share, where the
+    // lists, each a unit's own, jump a map row from cell to cell and wait on
+    // memory. Without a table the lists are marked cell by cell.
+    int32_t surfaceX = 0;
+    int32_t surfaceY = 0;
+    int32_t visibleRadius = 0;
+    int32_t exploredRadius = 0;
+    const void *sightRunsTable = nullptr;
 };
 
 // Sight circles already computed, by cell position and sight range. The team

@@ -33,6 +33,15 @@ public:
             incFowTextureAlphaSurface(cell.first, cell.second, incremental);
         }
     }
+    // incFowTextureAlphaSurfaces for each of the lists, in their order: the
+    // fog step hands over its units' lists together, so that a minimap can
+    // read ahead from one to the next.
+    virtual void incFowTextureAlphaSurfaceLists(const FogCellAlphas *const *lists, std::size_t count,
+                                                bool incremental) {
+        for (std::size_t i = 0; i < count; ++i) {
+            incFowTextureAlphaSurfaces(*lists[i], incremental);
+        }
+    }
     // The whole-map picture kept while a fog-of-war skill shows the map.
     virtual void saveFowAlphaBackup() = 0;
     virtual void restoreFowAlphaBackup() = 0;

@@ -61,14 +61,14 @@ void Map::initGrid(int surfaceWidth, int surfaceHeight) {
     std::unique_ptr<Cell[]> newCells(new Cell[static_cast<std::size_t>(cellWidth) * cellHeight]);
     std::unique_ptr<SurfaceCell[]> newSurfaceCells(
         new SurfaceCell[static_cast<std::size_t>(surfaceWidth) * surfaceHeight]);
-    std::unique_ptr<SurfaceCell::Sight[]> newSurfaceSights(
-        new SurfaceCell::Sight[static_cast<std::size_t>(surfaceWidth) * surfaceHeight]);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(surfaceWidth) * surfaceHeight; ++i) {
-        newSurfaceCells[i].bindSight(&newSurfaceSights[i]);
+    const std::size_t cellCount = static_cast<std::size_t>(surfaceWidth) * surfaceHeight;
+    std::unique_ptr<bool[]> newSightFlags(new bool[cellCount * SurfaceCell::sightFlagCount]);
+    for (std::size_t i = 0; i < cellCount; ++i) {
+        newSurfaceCells[i].bindSight(&newSightFlags[i], static_cast<std::ptrdiff_t>(cellCount));
     }
     cells = std::move(newCells);
     surfaceCells = std::move(newSurfaceCells);
-    surfaceSights = std::move(newSurfaceSights);
+    surfaceSightFlags = std::move(newSightFlags);
     presence.reset(cellWidth, cellHeight);
     surfaceW = surfaceWidth;
     surfaceH = surfaceHeight;

@@ -90,17 +90,23 @@ public:
     // The surface cell (sx, sy), checked the same way; always raises outside.
     SurfaceCell *getSurfaceCell(int sx, int sy) const;
     SurfaceCell *getSurfaceCell(const Vec2i &spos) const { return getSurfaceCell(spos.x, spos.y); }
-    // The sight records of the surface cells, row by row
-    // (getSurfaceCellArraySize of them); null before the grid is made.
-    SurfaceCell::Sight *getSurfaceSights() const { return surfaceSights.get(); }
-    // The record of one of this map's surface cells, found from where the
-    // cell lies in the map's array, without reading the cell; null for a
-    // cell of another map or of none.
-    SurfaceCell::Sight *findSurfaceSight(const SurfaceCell *cell) const {
+    // The team's visible (or explored) flags of the surface cells, row by
+    // row (getSurfaceCellArraySize of them); null before the grid is made
+    // or for no team.
+    bool *getVisiblePlane(int teamIndex) const {
+        return SurfaceCell::isTeam(teamIndex) ? sightPlane(teamIndex) : nullptr;
+    }
+    bool *getExploredPlane(int teamIndex) const {
+        return SurfaceCell::isTeam(teamIndex) ? sightPlane(SurfaceCell::teamCount + teamIndex) : nullptr;
+    }
+    // Where one of this map's surface cells lies in its array (and planes),
+    // found without reading the cell; -1 for a cell of another map or of
+    // none.
+    int findSurfaceIndex(const SurfaceCell *cell) const {
         const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(surfaceCells.get());
         const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(cell);
         const std::uintptr_t index = (at - first) / sizeof(SurfaceCell);
-        return at >= first && index < static_cast<std::uintptr_t>(surfaceSize) ? &surfaceSights[index] : nullptr;
+        return at >= first && index < static_cast<std::uintptr_t>(surfaceSize) ? static_cast<int>(index) : -1;
     }
 
     bool isInside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
@@ -298,6 +304,12 @@ private:
     std::string mapFile;
     std::vector<Vec2i> startLocations;
 
+    bool *sightPlane(int flag) const {
+        return surfaceSightFlags && flag >= 0 && flag < SurfaceCell::sightFlagCount
+                   ? &surfaceSightFlags[static_cast<std::size_t>(flag) * static_cast<std::size_t>(surfaceSize)]
+                   : nullptr;
+    }
+
     // The grids.
     int w = 0;
     int h = 0;
@@ -306,7 +318,8 @@ private:
     int surfaceSize = 0;
     std::unique_ptr<Cell[]> cells;
     std::unique_ptr<SurfaceCell[]> surfaceCells;
-    std::unique_ptr<SurfaceCell::Sight[]> surfaceSights;
+    // SurfaceCell::sightFlagCount planes of surfaceSize flags.
+    std::unique_ptr<bool[]> surfaceSightFlags;
     UnitPresenceGrid presence;
 };
 

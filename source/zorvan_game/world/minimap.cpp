@@ -95,11 +95,40 @@ void raisePixel(Pixmap2D &pixmap, const Vec2i &pos, uint8_t alpha) {
 // Whether a pixel of the pixmap is raised in place: one byte a pixel.
 bool raisesInPlace(const Pixmap2D &pixmap) { return pixmap.getComponents() == 1 && pixmap.getPixels() != nullptr; }
 
+// Asks the processor for a list ahead of its walk, a line every few cells.
+// The fog step raises every unit's list one after the other, each in a block
+// of its own that no step since the last fog step has read: a raise that
+// waited on memory for each list was most of the fog step's time.
+class ListPrefetcher {
+public:
+    explicit ListPrefetcher(const FogCellAlphas *list)
+        : at(list != nullptr ? reinterpret_cast<const char *>(list->data()) : nullptr),
+          end(list != nullptr ? reinterpret_cast<const char *>(list->data() + list->size()) : nullptr) {}
+    // Called once per cell walked: every cellsPerLine cells, one more line;
+    // a line holds more cells than that, so a list of the same length as the
+    // one walked is asked for whole before the walk ends.
+    void step() {
+        if (at < end && ++walked == cellsPerLine) {
+            walked = 0;
+            __builtin_prefetch(at);
+            at += lineBytes;
+        }
+    }
+
+private:
+    static const int lineBytes = 64;
+    static const int cellsPerLine = 4;
+    const char *at;
+    const char *end;
+    int walked = 0;
+};
+
 // raisePixel for a unit's list on one pixmap, or on two of one size at once
 // (second may be null): the fog step raises some hundred thousand pixels a
 // second, nearly all of them already as high, so each cell is converted and
-// bounds-checked once for both pixmaps.
-void raisePixels(Pixmap2D &first, Pixmap2D *second, const FogCellAlphas &cells) {
+// bounds-checked once for both pixmaps. next (may be null) is the list to
+// be raised after this one.
+void raisePixels(Pixmap2D &first, Pixmap2D *second, const FogCellAlphas &cells, const FogCellAlphas *next) {
     const bool together = second == nullptr || (raisesInPlace(*second) && second->getW() == first.getW() &&
                                                 second->getH() == first.getH());
     if (!raisesInPlace(first) || !together) {
@@ -116,7 +145,9 @@ void raisePixels(Pixmap2D &first, Pixmap2D *second, const FogCellAlphas &cells) 
     uint8_t *secondPixels = second != nullptr ? second->getPixels() : nullptr;
     const unsigned w = static_cast<unsigned>(first.getW());
     const unsigned h = static_cast<unsigned>(first.getH());
+    ListPrefetcher prefetcher(next);
     for (const FogCellAlpha &cell : cells) {
+        prefetcher.step();
         const Vec2i &pos = cell.first;
         const uint8_t value = fogByte(cell.second);
         if (static_cast<unsigned>(pos.x) >= w || static_cast<unsigned>(pos.y) >= h) {
@@ -282,7 +313,17 @@ void Minimap::raiseFowAlphas(const FogCellAlphas &cells, bool alsoSaved) {
     }
     // Each pixmap takes the highest alpha: raising both in one walk ends as
     // raising them cell by cell.
-    raisePixels(*fowPixmap1, alsoSaved ? fowPixmap1Saved.get() : nullptr, cells);
+    raisePixels(*fowPixmap1, alsoSaved ? fowPixmap1Saved.get() : nullptr, cells, nullptr);
+}
+
+void Minimap::raiseFowAlphaLists(const FogCellAlphas *const *lists, std::size_t count, bool alsoSaved) {
+    if (!fowPixmap1) {
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        raisePixels(*fowPixmap1, alsoSaved ? fowPixmap1Saved.get() : nullptr, *lists[i],
+                    i + 1 < count ? lists[i + 1] : nullptr);
+    }
 }
 
 void Minimap::updateFowTex(float t) {

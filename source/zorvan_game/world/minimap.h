@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -56,6 +57,8 @@ public:
     void raiseFowAlpha(const Vec2i &surfacePos, float alpha, bool alsoSaved = false);
     // raiseFowAlpha for each cell of the list.
     void raiseFowAlphas(const FogCellAlphas &cells, bool alsoSaved);
+    // raiseFowAlphas for each of the lists, in their order.
+    void raiseFowAlphaLists(const FogCellAlphas *const *lists, std::size_t count, bool alsoSaved);
     // Moves the fog texture the fraction t (0..1) of the way of the step.
     void updateFowTex(float t);
 

@@ -11,9 +11,8 @@ using Shared::Xml::XmlNode;
 namespace Zorvan { namespace Game {
 
 SurfaceCell::SurfaceCell() : normal(0.0f, 1.0f, 0.0f) {
-    for (int team = 0; team < teamCount; ++team) {
-        ownSight.visible[team] = false;
-        ownSight.explored[team] = false;
+    for (bool &flag : ownSightFlags) {
+        flag = false;
     }
 }
 
@@ -29,20 +28,24 @@ void SurfaceCell::throwInvalidTeam(int teamIndex) {
 
 namespace {
 
-std::string flagListText(const char *label, const bool *flags, int count) {
+std::string flagListText(const char *label, bool (*flag)(const SurfaceCell &, int), const SurfaceCell &cell) {
     std::string text = label;
-    for (int team = 0; team < count; ++team) {
-        text += flags[team] ? "true" : "false";
+    for (int team = 0; team < SurfaceCell::teamCount; ++team) {
+        text += flag(cell, team) ? "true" : "false";
     }
     return text;
 }
 
 }  // namespace
 
-std::string SurfaceCell::getVisibleListText() const { return flagListText("isVisibleList = ", sight->visible, teamCount); }
+std::string SurfaceCell::getVisibleListText() const {
+    return flagListText(
+        "isVisibleList = ", [](const SurfaceCell &cell, int team) { return cell.isVisible(team); }, *this);
+}
 
 std::string SurfaceCell::getExploredListText() const {
-    return flagListText("isExploredList = ", sight->explored, teamCount);
+    return flagListText(
+        "isExploredList = ", [](const SurfaceCell &cell, int team) { return cell.isExplored(team); }, *this);
 }
 
 bool SurfaceCell::decAmount(int amount) {

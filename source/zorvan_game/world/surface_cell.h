@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -58,30 +59,32 @@ public:
     // is a caller's fault: "Invalid value for teamIndex [n]" is printed and
     // raised.
     // Inline: the fog step sets them for every cell each unit sees.
-    // What each team sees of the cell now and has seen of it. A map keeps
-    // the records of its cells together, apart from the cells: the fog step
-    // clears and marks them all over the map every second, and a walk over
-    // the much larger cells of a big map does not stay in the processor's
-    // caches.
-    struct Sight {
-        bool visible[teamCount];
-        bool explored[teamCount];
-    };
-    bool isVisible(int teamIndex) const { return isTeam(teamIndex) && sight->visible[teamIndex]; }
-    bool isExplored(int teamIndex) const { return isTeam(teamIndex) && sight->explored[teamIndex]; }
+    // What each team sees of the cell now and has seen of it: the teams'
+    // visible flags (flag t for team t), then their explored ones (flag
+    // teamCount + t), flag f at sightFlags[f * sightStride]. A map keeps the
+    // flags apart from its cells, in one plane per flag of all its cells
+    // row by row: the fog step clears and marks them all over the map every
+    // second, a team's plane is one run of bytes to clear, and a row of a
+    // sight circle one run to mark.
+    static const int sightFlagCount = 2 * teamCount;
+    bool isVisible(int teamIndex) const { return isTeam(teamIndex) && visibleFlag(teamIndex); }
+    bool isExplored(int teamIndex) const { return isTeam(teamIndex) && exploredFlag(teamIndex); }
     void setVisible(int teamIndex, bool value) {
         checkTeamToSet(teamIndex);
-        sight->visible[teamIndex] = value;
+        visibleFlag(teamIndex) = value;
     }
     void setExplored(int teamIndex, bool value) {
         checkTeamToSet(teamIndex);
-        sight->explored[teamIndex] = value;
+        exploredFlag(teamIndex) = value;
     }
-    // The cell's record lives in shared (a map's table) from now on, taking
-    // over the flags the cell had.
-    void bindSight(Sight *shared) {
-        *shared = *sight;
-        sight = shared;
+    // The cell's flags live in shared planes (a map's) from now on, flag f
+    // at flags[f * stride], taking over the flags the cell had.
+    void bindSight(bool *flags, std::ptrdiff_t stride) {
+        for (int flag = 0; flag < sightFlagCount; ++flag) {
+            flags[flag * stride] = sightFlags[flag * sightStride];
+        }
+        sightFlags = flags;
+        sightStride = stride;
     }
     static bool isTeam(int teamIndex) { return teamIndex >= 0 && teamIndex < teamCount; }
     // "isVisibleList = " / "isExploredList = " and "true" or "false" for each
@@ -124,9 +127,13 @@ private:
     int surfaceType = -1;
     const Shared::Graphics::Texture2D *surfaceTexture = nullptr;
     std::unique_ptr<Object> object;
-    // A cell of no map keeps its own record.
-    Sight ownSight;
-    Sight *sight = &ownSight;
+    bool &visibleFlag(int teamIndex) const { return sightFlags[teamIndex * sightStride]; }
+    bool &exploredFlag(int teamIndex) const { return sightFlags[(teamCount + teamIndex) * sightStride]; }
+
+    // A cell of no map keeps its own flags.
+    bool ownSightFlags[sightFlagCount];
+    bool *sightFlags = ownSightFlags;
+    std::ptrdiff_t sightStride = 1;
     bool nearSubmerged = false;
     bool cellChangedFromOriginalMapLoad = false;
     float waterWaveFactor = 0.0f;

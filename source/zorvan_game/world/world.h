@@ -519,8 +519,16 @@ private:
     void clearVisibilityOfTeams(int factionCount);
     // Marks the cells explored (or visible) for the team.
     void markCells(const std::vector<SurfaceCell *> &cells, int teamIndex, bool explored);
+    // Whether the item's runs lie on this map's sight records.
+    bool marksByRuns(const ExploredCellsLookupItem &item) const;
+    // Marks the item's circle for the team row by row.
+    void markRuns(const ExploredCellsLookupItem &item, int teamIndex, bool explored);
     void drawWholeMapIntoMinimap();
     void refreshUnitsVisibility();
+    // The fog lists of the local team's operative units, gathered by
+    // refreshUnitsVisibility for the minimap (kept from step to step so as
+    // not to allocate).
+    std::vector<const FogCellAlphas *> minimapFogLists;
 
     ExploredCellsLookupItemCache exploredCellsCache{exploredCellsCacheLimit};
     FogOfWarMinimap *fogOfWarMinimap = nullptr;
@@ -611,6 +619,10 @@ private:
         }
         void incFowTextureAlphaSurfaces(const FogCellAlphas &cells, bool incremental) override {
             minimap->raiseFowAlphas(cells, incremental);
+        }
+        void incFowTextureAlphaSurfaceLists(const FogCellAlphas *const *lists, std::size_t count,
+                                            bool incremental) override {
+            minimap->raiseFowAlphaLists(lists, count, incremental);
         }
         void saveFowAlphaBackup() override { minimap->cacheFowPixmaps(); }
         void restoreFowAlphaBackup() override { minimap->restoreCachedFowPixmaps(); }

@@ -102,13 +102,41 @@ struct ExploreOffset {
     bool visible;
 };
 
-const std::vector<ExploreOffset> &exploreOffsets(int visibleRadius, int exploredRadius) {
-    thread_local std::map<std::pair<int, int>, std::vector<ExploreOffset>> tables;
+// The x offsets of one row (one y offset) of a circle, first to last; none
+// when first > last.
+struct RowReach {
+    int first = 1;
+    int last = 0;
+    int count = 0;
+
+    void add(int i) {
+        first = count == 0 ? i : std::min(first, i);
+        last = count == 0 ? i : std::max(last, i);
+        ++count;
+    }
+    bool isWhole() const { return count == 0 || count == last - first + 1; }
+};
+
+struct ExploreTable {
+    std::vector<ExploreOffset> offsets;
+    // By y offset + the explored radius.
+    std::vector<RowReach> exploredRows;
+    std::vector<RowReach> visibleRows;
+    // Whether every row is one run of offsets (as a circle's rows are):
+    // only then are the cells listed as runs too.
+    bool rowsAreRuns = true;
+};
+
+const ExploreTable &exploreTable(int visibleRadius, int exploredRadius) {
+    thread_local std::map<std::pair<int, int>, ExploreTable> tables;
     const auto found = tables.find(std::make_pair(visibleRadius, exploredRadius));
     if (found != tables.end()) {
         return found->second;
     }
-    std::vector<ExploreOffset> &offsets = tables[std::make_pair(visibleRadius, exploredRadius)];
+    ExploreTable &table = tables[std::make_pair(visibleRadius, exploredRadius)];
+    const std::size_t rowCount = exploredRadius >= 0 ? static_cast<std::size_t>(2 * exploredRadius + 1) : 0;
+    table.exploredRows.resize(rowCount);
+    table.visibleRows.resize(rowCount);
     for (int i = -exploredRadius; i <= exploredRadius; ++i) {
         for (int j = -exploredRadius; j <= exploredRadius; ++j) {
             const int64_t squared = static_cast<int64_t>(i) * i + static_cast<int64_t>(j) * j;
@@ -116,11 +144,64 @@ const std::vector<ExploreOffset> &exploreOffsets(int visibleRadius, int explored
             const bool explored = distance < static_cast<float>(exploredRadius);
             const bool visible = distance < static_cast<float>(visibleRadius);
             if (explored || visible) {
-                offsets.push_back(ExploreOffset{i, j, explored, visible});
+                table.offsets.push_back(ExploreOffset{i, j, explored, visible});
+            }
+            const std::size_t row = static_cast<std::size_t>(j + exploredRadius);
+            if (explored) {
+                table.exploredRows[row].add(i);
+            }
+            if (visible) {
+                table.visibleRows[row].add(i);
             }
         }
     }
-    return offsets;
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        table.rowsAreRuns = table.rowsAreRuns && table.exploredRows[row].isWhole() && table.visibleRows[row].isWhole();
+    }
+    return table;
+}
+
+// The table of the last radii asked for: the units of a match share a few
+// sights, and every unit asks each second.
+const ExploreTable &lastExploreTable(int visibleRadius, int exploredRadius) {
+    thread_local const ExploreTable *last = nullptr;
+    thread_local std::pair<int, int> lastRadii;
+    if (last == nullptr || lastRadii != std::make_pair(visibleRadius, exploredRadius)) {
+        last = &exploreTable(visibleRadius, exploredRadius);
+        lastRadii = std::make_pair(visibleRadius, exploredRadius);
+    }
+    return *last;
+}
+
+// The offsets around the surface cell (x, y) that lie on a surfaceW x
+// surfaceH map, from a square of that radius.
+struct OffsetsOnMap {
+    int firstI;
+    int lastI;
+    int firstJ;
+    int lastJ;
+
+    OffsetsOnMap(int x, int y, int radius, int surfaceW, int surfaceH)
+        : firstI(std::max(-radius, -x)),
+          lastI(std::min(radius, surfaceW - 1 - x)),
+          firstJ(std::max(-radius, -y)),
+          lastJ(std::min(radius, surfaceH - 1 - y)) {}
+    bool isEmpty() const { return firstI > lastI || firstJ > lastJ; }
+};
+
+// Sets the flags of the item's circle rows (rows of its table) in a plane of
+// the map the item was explored on.
+void fillCircleRows(bool *plane, int surfaceW, int surfaceH, const ExploredCellsLookupItem &item,
+                    const std::vector<RowReach> &rows) {
+    const OffsetsOnMap on(item.surfaceX, item.surfaceY, item.exploredRadius, surfaceW, surfaceH);
+    for (int j = on.firstJ; j <= on.lastJ; ++j) {
+        const RowReach &row = rows[static_cast<std::size_t>(j + item.exploredRadius)];
+        const int first = std::max(row.first, on.firstI);
+        const int last = std::min(row.last, on.lastI);
+        if (first <= last) {
+            std::fill_n(plane + (item.surfaceY + j) * surfaceW + item.surfaceX + first, last - first + 1, true);
+        }
+    }
 }
 
 }  // namespace
@@ -159,13 +240,12 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
     visibleCells.clear();
     // Only the offsets that land on the map are walked, in the same order
     // (x offsets outer, y offsets inner) as the whole square would be.
-    const int firstI = std::max(-exploredRadius, -surfaceX);
-    const int lastI = std::min(exploredRadius, map.getSurfaceW() - 1 - surfaceX);
-    const int firstJ = std::max(-exploredRadius, -surfaceY);
-    const int lastJ = std::min(exploredRadius, map.getSurfaceH() - 1 - surfaceY);
-    if (firstI <= lastI && firstJ <= lastJ) {
-        for (const ExploreOffset &offset : exploreOffsets(visibleRadius, exploredRadius)) {
-            if (offset.i < firstI || offset.i > lastI || offset.j < firstJ || offset.j > lastJ) {
+    const OffsetsOnMap on(surfaceX, surfaceY, exploredRadius, map.getSurfaceW(), map.getSurfaceH());
+    ExploredCellsLookupItem item;
+    if (!on.isEmpty()) {
+        const ExploreTable &table = lastExploreTable(visibleRadius, exploredRadius);
+        for (const ExploreOffset &offset : table.offsets) {
+            if (offset.i < on.firstI || offset.i > on.lastI || offset.j < on.firstJ || offset.j > on.lastJ) {
                 continue;
             }
             SurfaceCell *surfaceCell = map.getSurfaceCell(surfaceX + offset.i, surfaceY + offset.j);
@@ -181,8 +261,14 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
                 visibleCells.push_back(surfaceCell);
             }
         }
+        if (table.rowsAreRuns && map.getVisiblePlane(0) != nullptr) {
+            item.surfaceX = surfaceX;
+            item.surfaceY = surfaceY;
+            item.visibleRadius = visibleRadius;
+            item.exploredRadius = exploredRadius;
+            item.sightRunsTable = map.getVisiblePlane(0);
+        }
     }
-    ExploredCellsLookupItem item;
     item.exploredCellList.assign(exploredCells.begin(), exploredCells.end());
     item.visibleCellList.assign(visibleCells.begin(), visibleCells.end());
     if (exploredCellsCache.isEnabled() && (!item.exploredCellList.empty() || !item.visibleCellList.empty())) {
@@ -191,25 +277,39 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
     return item;
 }
 
-// The marks go to the map's table of sight records, found from where each
+// The marks go to the map's plane of the team's flags, found from where each
 // cell lies, so that the large cells themselves are not read.
 void World::markCells(const std::vector<SurfaceCell *> &cells, int teamIndex, bool explored) {
+    bool *plane = explored ? map.getExploredPlane(teamIndex) : map.getVisiblePlane(teamIndex);
     for (SurfaceCell *surfaceCell : cells) {
-        SurfaceCell::Sight *sight = map.findSurfaceSight(surfaceCell);
-        if (sight == nullptr) {
-            // Not a cell of this map's table: marked through the cell.
+        const int index = map.findSurfaceIndex(surfaceCell);
+        if (index < 0 || plane == nullptr) {
+            // Not a cell of this map: marked through the cell.
             explored ? surfaceCell->setExplored(teamIndex, true) : surfaceCell->setVisible(teamIndex, true);
-        } else if (explored) {
-            sight->explored[teamIndex] = true;
         } else {
-            sight->visible[teamIndex] = true;
+            plane[index] = true;
         }
     }
+}
+
+bool World::marksByRuns(const ExploredCellsLookupItem &item) const {
+    return item.sightRunsTable != nullptr && item.sightRunsTable == map.getVisiblePlane(0);
+}
+
+void World::markRuns(const ExploredCellsLookupItem &item, int teamIndex, bool explored) {
+    const ExploreTable &table = lastExploreTable(item.visibleRadius, item.exploredRadius);
+    fillCircleRows(explored ? map.getExploredPlane(teamIndex) : map.getVisiblePlane(teamIndex), map.getSurfaceW(),
+                   map.getSurfaceH(), item, explored ? table.exploredRows : table.visibleRows);
 }
 
 void World::applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex) {
     if (!isTeamSlot(teamIndex)) {
         throw talvor_runtime_error(teamIndexError(teamIndex));
+    }
+    if (marksByRuns(item)) {
+        markRuns(item, teamIndex, true);
+        markRuns(item, teamIndex, false);
+        return;
     }
     markCells(item.exploredCellList, teamIndex, true);
     markCells(item.visibleCellList, teamIndex, false);
@@ -218,6 +318,10 @@ void World::applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, in
 void World::applyVisibleCellsOf(const ExploredCellsLookupItem &item, int teamIndex) {
     if (!isTeamSlot(teamIndex)) {
         throw talvor_runtime_error(teamIndexError(teamIndex));
+    }
+    if (marksByRuns(item)) {
+        markRuns(item, teamIndex, false);
+        return;
     }
     markCells(item.visibleCellList, teamIndex, false);
 }
@@ -300,16 +404,12 @@ void World::clearVisibilityOfTeams(int factionCount) {
             teams[teamCount++] = team;
         }
     }
-    // One walk of the map's sight records for all the teams: on a large map
-    // the walk, not the flags, is the cost.
-    SurfaceCell::Sight *sights = map.getSurfaceSights();
+    // Each team's visible flags are one plane of the map.
     const int cellCount = map.getSurfaceW() * map.getSurfaceH();
-    if (teamCount == 0 || sights == nullptr || cellCount <= 0) {
-        return;
-    }
-    for (int i = 0; i < cellCount; ++i) {
-        for (int t = 0; t < teamCount; ++t) {
-            sights[i].visible[teams[t]] = false;
+    for (int t = 0; t < teamCount; ++t) {
+        bool *plane = map.getVisiblePlane(teams[t]);
+        if (plane != nullptr && cellCount > 0) {
+            std::fill_n(plane, cellCount, false);
         }
     }
 }
@@ -328,6 +428,9 @@ void World::drawWholeMapIntoMinimap() {
 }
 
 void World::refreshUnitsVisibility() {
+    // The minimap takes the lists after the walk, all together; nothing in
+    // the walk reads its pixmaps or changes a unit's list.
+    minimapFogLists.clear();
     for (const auto &faction : factions) {
         const bool wholeMapShown = isWholeMapShownTo(thisFactionIndex);
         const bool feedsMinimap = fogOfWar && fogOfWarMinimap != nullptr && faction->getTeam() == thisTeamIndex;
@@ -343,9 +446,12 @@ void World::refreshUnitsVisibility() {
                 fire->setActive(seen);
             }
             if (feedsMinimap && unit->isOperative()) {
-                fogOfWarMinimap->incFowTextureAlphaSurfaces(unit->getCachedFow(), true);
+                minimapFogLists.push_back(&unit->getCachedFow());
             }
         }
+    }
+    if (!minimapFogLists.empty()) {
+        fogOfWarMinimap->incFowTextureAlphaSurfaceLists(minimapFogLists.data(), minimapFogLists.size(), true);
     }
 }
 

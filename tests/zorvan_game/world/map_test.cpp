@@ -76,25 +76,31 @@ TEST_F(MapGridTest, LookupsCheckEachCoordinateAndNeverAliasARow) {
     EXPECT_EQ("Invalid field value2", errorOf([&] { map().getCell(0, 0)->getUnit(2); }));
 }
 
-// The map's table of sight records is the one its surface cells read and
-// write, from the first cell to the last, and answers for no cell of another
-// map (or of none); a new grid starts unseen.
+// The map's planes of sight flags are the ones its surface cells read and
+// write, from the first cell to the last, and its index answers for no cell
+// of another map (or of none); a new grid starts unseen.
 TEST_F(MapGridTest, TheSightTableIsWhatTheSurfaceCellsShow) {
     SurfaceCell *first = map().getSurfaceCell(0, 0);
     SurfaceCell *last = map().getSurfaceCell(7, 7);
     last->setVisible(2, true);
-    map().getSurfaceSights()[0].explored[8] = true;
-    EXPECT_TRUE(map().getSurfaceSights()[63].visible[2]);
+    map().getExploredPlane(8)[0] = true;
+    EXPECT_TRUE(map().getVisiblePlane(2)[63]);
+    EXPECT_FALSE(map().getExploredPlane(2)[63]);
+    EXPECT_FALSE(map().getVisiblePlane(8)[0]);
     EXPECT_TRUE(first->isExplored(8));
-    EXPECT_EQ(&map().getSurfaceSights()[63], map().findSurfaceSight(last));
-    EXPECT_EQ(&map().getSurfaceSights()[0], map().findSurfaceSight(first));
+    EXPECT_FALSE(first->isVisible(8));
+    EXPECT_EQ(63, map().findSurfaceIndex(last));
+    EXPECT_EQ(0, map().findSurfaceIndex(first));
+    EXPECT_EQ(nullptr, map().getVisiblePlane(9));
+    EXPECT_EQ(nullptr, map().getExploredPlane(-1));
 
     Map other;
     other.initGrid(8, 8);
     SurfaceCell loose;
-    EXPECT_EQ(nullptr, map().findSurfaceSight(other.getSurfaceCell(0, 0)));
-    EXPECT_EQ(nullptr, map().findSurfaceSight(&loose));
-    EXPECT_EQ(nullptr, Map().findSurfaceSight(first));
+    EXPECT_EQ(-1, map().findSurfaceIndex(other.getSurfaceCell(0, 0)));
+    EXPECT_EQ(-1, map().findSurfaceIndex(&loose));
+    EXPECT_EQ(-1, Map().findSurfaceIndex(first));
+    EXPECT_EQ(nullptr, Map().getVisiblePlane(0));
     loose.setExplored(3, true);
     EXPECT_TRUE(loose.isExplored(3)) << "a cell of no map keeps its own record";
 

@@ -204,6 +204,47 @@ TEST_F(MinimapTest, AUnitsListRaisesAsItsCellsOneByOne) {
               errorOf([&] { minimap.raiseFowAlphas(offThePixmap, false); }));
 }
 
+// Lists handed over together raise the pixmaps as their cells raised one by
+// one would, overlapping or empty lists among them, with or without the
+// saved pixmap.
+TEST_F(MinimapTest, ListsTogetherRaiseAsTheirCellsOneByOne) {
+    Zorvan::Game::FogCellAlphas longList;
+    for (int i = 0; i < 40; ++i) {
+        longList.push_back({Vec2i(i % 13, 20 + i / 13), static_cast<float>(i % 7) / 6.0f});
+    }
+    const std::vector<Zorvan::Game::FogCellAlphas> lists = {
+        longList,
+        {},
+        {{Vec2i(3, 21), 1.0f}, {Vec2i(3, 20), 0.1f}, {Vec2i(30, 30), 0.5f}},
+        longList,
+        {{Vec2i(30, 30), 0.2f}, {Vec2i(63, 0), 0.9f}},
+    };
+    std::vector<const Zorvan::Game::FogCellAlphas *> handedOver;
+    for (const auto &list : lists) {
+        handedOver.push_back(&list);
+    }
+    for (const bool alsoSaved : {false, true}) {
+        SCOPED_TRACE(alsoSaved ? "with the saved pixmap" : "target only");
+        Minimap together;
+        Minimap single;
+        init(together);
+        init(single);
+        together.saveFowPixmaps();
+        single.saveFowPixmaps();
+        together.raiseFowAlphaLists(handedOver.data(), handedOver.size(), alsoSaved);
+        for (const auto &list : lists) {
+            for (const auto &cell : list) {
+                single.raiseFowAlpha(cell.first, cell.second, alsoSaved);
+            }
+        }
+        EXPECT_EQ(seen, at(together.getFowPixmap1(), 3, 21));
+        EXPECT_EQ(bytesOf(single.getFowPixmap1()), bytesOf(together.getFowPixmap1()));
+        together.restoreFowPixmaps();
+        single.restoreFowPixmaps();
+        EXPECT_EQ(bytesOf(single.getFowPixmap1()), bytesOf(together.getFowPixmap1()));
+    }
+}
+
 TEST_F(MinimapTest, TheFogTextureFadesToTheTargetAndReachesIt) {
     init(minimap);
     minimap.resetFowTex();

@@ -151,6 +151,42 @@ TEST(WorldExploreCellsTest, CirclesMarkTheDiscsOfTheirSightForTheirTeamOnly) {
     EXPECT_EQ(onlyUnderTheUnit, positionsOf(*world, item.visibleCellList));
 }
 
+// A unit's kept circle marks again exactly the cells its lists name, in the
+// middle of the map and cut at each edge; a circle of another map marks
+// through its own cells and leaves this map's flags alone.
+TEST(WorldExploreCellsTest, KeptCirclesMarkAgainTheCellsTheyList) {
+    const int surfaceW = 24;
+    const int surfaceH = 20;
+    const struct {
+        Vec2i cellPos;
+        int sight;
+    } cases[] = {
+        {Vec2i(22, 20), 9},  {Vec2i(0, 0), 8},   {Vec2i(47, 39), 12}, {Vec2i(2, 38), 5},
+        {Vec2i(46, 1), 0},   {Vec2i(23, 3), 30}, {Vec2i(-5, 10), 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "pos " << c.cellPos.x << "," << c.cellPos.y << " sight " << c.sight);
+        std::unique_ptr<World> world = bareWorld(surfaceW, surfaceH);
+        const ExploredCellsLookupItem item = world->exploreCells(c.cellPos, c.sight, 0, nullptr);
+        const CellSet visible = asSet(positionsOf(*world, item.visibleCellList));
+        const CellSet explored = asSet(positionsOf(*world, item.exploredCellList));
+
+        world->applyVisibleCellsOf(item, 5);
+        EXPECT_EQ(visible, flagged(*world, 5, true));
+        EXPECT_TRUE(flagged(*world, 5, false).empty());
+        world->applyExploredCellsLookupItem(item, 6);
+        EXPECT_EQ(visible, flagged(*world, 6, true));
+        EXPECT_EQ(explored, flagged(*world, 6, false));
+
+        std::unique_ptr<World> other = bareWorld(surfaceW, surfaceH);
+        other->applyExploredCellsLookupItem(item, 7);
+        EXPECT_TRUE(flagged(*other, 7, true).empty());
+        EXPECT_TRUE(flagged(*other, 7, false).empty());
+        EXPECT_EQ(visible, flagged(*world, 7, true));
+        EXPECT_EQ(explored, flagged(*world, 7, false));
+    }
+}
+
 // The cache keys circles by exact cell position and sight, serves every team
 // from one item and gives the cells an uncached search gives.
 TEST(WorldExploreCellsTest, CacheServesEveryTeamTheCellsOfAnUncachedSearch) {

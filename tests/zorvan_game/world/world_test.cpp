@@ -310,6 +310,7 @@ TEST_F(WorldMatchTest, AKeptScenarioForgetsTheOldMapsCellsAndExploresTheNewOne) 
     for (const Unit *unit : units) {
         EXPECT_TRUE(unit->getExploredCellsRecord().exploredCellList.empty());
         EXPECT_TRUE(unit->getExploredCellsRecord().visibleCellList.empty());
+        EXPECT_EQ(nullptr, unit->getExploredCellsRecord().sightRunsTable) << "no rows on the old map's flags";
     }
     // The next scenario's map frees the cells of the last one.
     Shared::Util::Checksum checksum;
