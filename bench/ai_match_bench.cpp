@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "../tests/zorvan_game/ai/ai_match.h"
 #include "game_bench_content.h"
 
@@ -38,7 +39,7 @@ void BM_AiMatchTenMinutes(benchmark::State &state) {
     }
     for (auto _ : state) {
         ZorvanTest::AiMatch::Setup setup;
-        setup.sourceDir = std::string(ZORVAN_SOURCE_DIR) + "/";
+        setup.sourceDir = std::string(ZorvanBench::sourceRootDir()) + "/";
         setup.map = "four_meres";
         setup.players = {ctCpuEasy, ctCpu, ctCpuUltra, ctCpuMega};
         setup.aiThreads = state.range(0) != 0;

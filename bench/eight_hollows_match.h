@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_paths.h"
 #include "../tests/zorvan_game/world/settings_match.h"
 
 #include "global/config.h"
@@ -24,7 +25,7 @@ using namespace Zorvan::Game;
 
 const int eightHollowsFactionCount = 8;
 const int extraUnitsPerFaction = 200;
-const char *const eightHollowsMapPath = ZORVAN_SOURCE_DIR "/maps/eight_hollows.qvm";
+inline std::string eightHollowsMapPath() { return std::string(sourceRootDir()) + "/maps/eight_hollows.qvm"; }
 
 // A match of the game's own tech tree set up from its settings, the way the
 // match loads one: content first, then the world's set-up (from a saved
@@ -33,10 +34,10 @@ class EightHollowsMatch : public ZorvanTest::SettingsMatch {
 public:
     explicit EightHollowsMatch(const Shared::Xml::XmlNode *savedWorld = nullptr) {
         Setup setup;
-        setup.techFolders = {std::string(ZORVAN_SOURCE_DIR) + "/techs/"};
+        setup.techFolders = {std::string(sourceRootDir()) + "/techs/"};
         setup.tech = "emberfield";
         setup.factionTypes = {"highguard", "marshfolk"};
-        setup.mapPath = eightHollowsMapPath;
+        setup.mapPath = eightHollowsMapPath();
         setup.slots = slotsInTurn(eightHollowsFactionCount, "highguard", "marshfolk", 2);
         setup.savedWorld = savedWorld;
         startFromSettings(setup);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_paths.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -39,9 +40,9 @@ public:
         Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
                             Config::FileNamePair(folder + "game.ini", folder + "gameuser.ini"),
                             Config::FlagPair(true, false), "");
-        setenv(gameDataEnvironmentVariable, (std::string(ZORVAN_SOURCE_DIR) + "/").c_str(), 1);
+        setenv(gameDataEnvironmentVariable, (std::string(sourceRootDir()) + "/").c_str(), 1);
         Lang::getInstance().loadLanguage("english", false, true);
-        tree.reset(new TechTree(TechTree::SearchPaths{std::string(ZORVAN_SOURCE_DIR) + "/techs/"}));
+        tree.reset(new TechTree(TechTree::SearchPaths{std::string(sourceRootDir()) + "/techs/"}));
         Shared::Util::Checksum checksum;
         LoadedFileList loadedFiles;
         tree->loadByName("emberfield", {"highguard", "marshfolk"}, &checksum, loadedFiles, false);

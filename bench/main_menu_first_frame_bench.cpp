@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -29,7 +30,7 @@ namespace {
 
 using namespace Zorvan::Game;
 
-const std::string contentRoot = std::string(ZORVAN_SOURCE_DIR) + "/";
+const std::string contentRoot = std::string(ZorvanBench::sourceRootDir()) + "/";
 
 class MenuProgram {
 public:

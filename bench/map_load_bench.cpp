@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -88,7 +89,7 @@ public:
             Zorvan::Game::Config::TypePair(Zorvan::Game::cfgMainGame, Zorvan::Game::cfgUserGame),
             Zorvan::Game::Config::FileNamePair(root + "game.ini", root + "gameuser.ini"),
             Zorvan::Game::Config::FlagPair(true, false), "");
-        const std::string source = std::string(ZORVAN_SOURCE_DIR) + "/";
+        const std::string source = std::string(ZorvanBench::sourceRootDir()) + "/";
         setenv(Zorvan::Game::gameDataEnvironmentVariable, source.c_str(), 1);
         Zorvan::Game::Lang::getInstance().loadLanguage("english", false, true);
         Shared::Util::headlessMode = true;

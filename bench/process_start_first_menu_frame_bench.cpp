@@ -25,12 +25,13 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include "bench_paths.h"
 
 extern char **environ;
 
 namespace {
 
-const std::string sourceRoot = std::string(ZORVAN_SOURCE_DIR) + "/";
+const std::string sourceRoot = std::string(ZorvanBench::sourceRootDir()) + "/";
 
 std::string readFile(const std::string &path) {
     std::ifstream in(path);

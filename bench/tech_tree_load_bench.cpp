@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -44,7 +45,7 @@ public:
         }
         root = std::string(made) + "/";
         std::filesystem::create_directories(root + "data/lang");
-        std::filesystem::copy_file(std::string(ZORVAN_SOURCE_DIR) + "/data/lang/english.lng",
+        std::filesystem::copy_file(std::string(ZorvanBench::sourceRootDir()) + "/data/lang/english.lng",
                                    root + "data/lang/english.lng");
         std::ofstream(root + "game.ini") << "Windowed=true\n";
         // The settings files are named in full, before the data path is set.
@@ -69,7 +70,7 @@ public:
 private:
     // Runs the generator with fixed arguments, no shell.
     bool generateTree() const {
-        std::vector<std::string> args = {"python3", std::string(ZORVAN_SOURCE_DIR) + "/scripts/make-bench-techtree",
+        std::vector<std::string> args = {"python3", std::string(ZorvanBench::sourceRootDir()) + "/scripts/make-bench-techtree",
                                          techs()};
         std::vector<char *> argv;
         for (std::string &arg : args) {

@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "bench_timing.h"
 
 #include "facilities/game_paths.h"
@@ -65,10 +66,10 @@ public:
         Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
                             Config::FileNamePair(settings + "game.ini", settings + "gameuser.ini"),
                             Config::FlagPair(true, false), "");
-        setenv(gameDataEnvironmentVariable, (std::string(ZORVAN_SOURCE_DIR) + "/").c_str(), 1);
+        setenv(gameDataEnvironmentVariable, (std::string(ZorvanBench::sourceRootDir()) + "/").c_str(), 1);
         Lang::getInstance().loadLanguage("english", false, true);
         Shared::Platform::setMainThreadId();
-        tree.reset(new TechTree(TechTree::SearchPaths{std::string(ZORVAN_SOURCE_DIR) + "/techs/"}));
+        tree.reset(new TechTree(TechTree::SearchPaths{std::string(ZorvanBench::sourceRootDir()) + "/techs/"}));
         Shared::Util::Checksum checksum;
         LoadedFileList loadedFiles;
         tree->loadByName("emberfield", {"highguard", "marshfolk"}, &checksum, loadedFiles, false);

@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "../tests/zorvan_game/graphics/world_view_match.h"
 #include "bench_timing.h"
 
@@ -35,7 +36,7 @@ namespace {
 using namespace Zorvan::Game;
 using Shared::Graphics::Vec3f;
 
-const std::string contentRoot = std::string(ZORVAN_SOURCE_DIR) + "/";
+const std::string contentRoot = std::string(ZorvanBench::sourceRootDir()) + "/";
 
 double wallSecondsOf(const std::function<void()> &call) {
     glFinish();
