@@ -426,6 +426,9 @@ public:
     void addNetworkCRCDecHp(const std::string &info);
     const std::string &getNetworkCRCParticleLogInfo() const { return networkCRCParticleLogInfo; }
     void setNetworkCRCParticleLogInfo(const std::string &value) { networkCRCParticleLogInfo = value; }
+    // The same, taking value's text and leaving the former one in its place:
+    // written for every attacking unit in every frame, without a copy.
+    void swapNetworkCRCParticleLogInfo(std::string &value) { networkCRCParticleLogInfo.swap(value); }
     // Undoes and drops the front or the last order.
     int cancelQueuedCommand(bool front);
 
@@ -497,7 +500,16 @@ private:
     void registerSavedFogOfWarSkill(World *world);
     void putBackIntoCells(bool threaded);
 
+    // What the range searches and the boosts' tests read of every unit they
+    // meet, side by side at the front: a battle's searches meet dozens of
+    // units per searcher and frame, and these spread over four cache lines
+    // made a miss each.
     int id;
+    bool alive = true;
+    const UnitType *type;
+    Faction *faction;
+    const SkillType *currSkill = nullptr;
+    Vec2i pos;
     int hp = 0;
     int ep = 0;
     int loadCount = 0;
@@ -521,7 +533,6 @@ private:
     int currField = 0;
     int targetField = 0;
     const Level *level = nullptr;
-    Vec2i pos;
     Vec2i lastPos;
     Vec2i targetPos;
     Shared::Graphics::Vec3f targetVec;
@@ -533,16 +544,12 @@ private:
     float targetRotationX = 0.0f;
     float rotationZ = 0.0f;
     float rotationX = 0.0f;
-    const UnitType *type;
     const UnitType *preMorphType = nullptr;
     const ResourceType *loadType = nullptr;
-    const SkillType *currSkill = nullptr;
     int lastModelIndexForCurrSkillType = -1;
     int animationRandomCycleCount = 0;
     bool toBeUndertaken = false;
-    bool alive = true;
     bool showUnitParticles = false;
-    Faction *faction;
     TotalUpgrade totalUpgrade;
     Map *map;
     std::unique_ptr<UnitPathInterface> unitPath;
