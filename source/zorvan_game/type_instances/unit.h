@@ -424,11 +424,19 @@ public:
     // A hit's text for the synchronisation records (kept only while the
     // match checks synchronisation).
     void addNetworkCRCDecHp(const std::string &info);
-    const std::string &getNetworkCRCParticleLogInfo() const { return networkCRCParticleLogInfo; }
-    void setNetworkCRCParticleLogInfo(const std::string &value) { networkCRCParticleLogInfo = value; }
-    // The same, taking value's text and leaving the former one in its place:
-    // written for every attacking unit in every frame, without a copy.
-    void swapNetworkCRCParticleLogInfo(std::string &value) { networkCRCParticleLogInfo.swap(value); }
+    // The attack particle check of the latest attacking frame, which the
+    // checksum and the saved game hold (UnitUpdater::writeAttackStartLog).
+    const std::string &getNetworkCRCParticleLogInfo() const;
+    void setNetworkCRCParticleLogInfo(const std::string &value) {
+        networkCRCParticleLogInfo = value;
+        attackStartLogPending = false;
+    }
+    // The values of that text, stored in every attacking frame and written
+    // out only when the text is read: in most frames nobody reads it.
+    void setAttackStartLog(float attackStartTime, float lastAnimProgress, float animProgress, bool startNow) {
+        attackStartLog = AttackStartLog{attackStartTime, lastAnimProgress, animProgress, startNow};
+        attackStartLogPending = true;
+    }
     // Undoes and drops the front or the last order.
     int cancelQueuedCommand(bool front);
 
@@ -580,7 +588,16 @@ private:
     int lastAttackedUnitId = -1;
     int causeOfDeath = 0;
     std::vector<std::string> networkCRCDecHpList;
-    std::string networkCRCParticleLogInfo;
+    // Written from attackStartLog when read while attackStartLogPending.
+    mutable std::string networkCRCParticleLogInfo;
+    struct AttackStartLog {
+        float attackStartTime;
+        float lastAnimProgress;
+        float animProgress;
+        bool startNow;
+    };
+    AttackStartLog attackStartLog{0.0f, 0.0f, 0.0f, false};
+    mutable bool attackStartLogPending = false;
     UnitAttackBoostEffectOriginator currentAttackBoostOriginatorEffect;
     std::vector<std::unique_ptr<UnitAttackBoostEffect>> currentAttackBoostEffects;
     Shared::Util::RandomGen random;

@@ -270,8 +270,8 @@ void UnitUpdater::writeAttackStartLog(std::string &text, float attackStartTime, 
                                       float animProgress, bool startNow) {
     // The text enters the units' checksums and saved games, so it is the
     // printf form "%f" of each value, written without printf's cost: into a
-    // buffer first and into the string at once, as it is written for every
-    // attacking unit in every frame.
+    // buffer first and into the string at once, as a match that checks its
+    // synchronisation writes it for every attacking unit in every frame.
     char buffer[3 * maxSixDecimalsLength + 128];
     char *out = writeLiteral(buffer, "attackStartTime = ");
     out = writeSixDecimals(out, attackStartTime);
@@ -306,12 +306,8 @@ void UnitUpdater::startAttackParticlesInWindow(Unit *unit, float lower, float up
         tested = truncateDecimal(ast->getAttackStartTime());
         startNow = inWindow(tested, low, high);
     }
-    // Written every frame for every attacking unit: the text is written in
-    // a per-thread string and swapped into the unit, so that, once warm,
-    // the strings pass their room around and nothing allocates or copies.
-    thread_local std::string text;
-    writeAttackStartLog(text, tested, low, high, startNow);
-    unit->swapNetworkCRCParticleLogInfo(text);
+    // Stored every frame for every attacking unit, written out when read.
+    unit->setAttackStartLog(tested, low, high, startNow);
     if (startNow) {
         startAttackParticleSystem(unit, low, high);
     }

@@ -100,13 +100,10 @@ const std::vector<Vec2i> &rangeOffsets(int range) {
     return offsets;
 }
 
-}  // namespace
-
-// ---- Cells within range ----
-
-void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int range,
-                                 const Shared::Graphics::Vec2f &center, RangeCells &cells) {
-    cells.clear();
+// Visits the cells of UnitUpdater::scanRangeCells in its order.
+template <typename Visit>
+void visitRangeCells(const Map *map, const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
+                     Visit visit) {
     const float limit = static_cast<float>(range + 1);
     // A unit of one cell is centred on its cell: its square's distances are
     // those of the offsets alone, measured once per range.
@@ -116,7 +113,7 @@ void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int
             const int i = pos.x + offset.x;
             const int j = pos.y + offset.y;
             if (map->isInside(i, j)) {
-                cells.push_back(map->getInsideCell(i, j));
+                visit(map->getInsideCell(i, j));
             }
         }
         return;
@@ -129,10 +126,20 @@ void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int
             const float dx = static_cast<float>(i) - center.x;
             const float dy = static_cast<float>(j) - center.y;
             if (streflopFloorf(streflopSqrtf(dx * dx + dy * dy)) <= limit) {
-                cells.push_back(map->getInsideCell(i, j));
+                visit(map->getInsideCell(i, j));
             }
         }
     }
+}
+
+}  // namespace
+
+// ---- Cells within range ----
+
+void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int range,
+                                 const Shared::Graphics::Vec2f &center, RangeCells &cells) {
+    cells.clear();
+    visitRangeCells(map, pos, size, range, center, [&cells](Cell *cell) { cells.push_back(cell); });
 }
 
 const UnitUpdater::RangeCells &UnitUpdater::rangeCells(const Vec2i &pos, int size, int range,
@@ -349,15 +356,14 @@ std::pair<bool, Unit *> UnitUpdater::findEnemyInAttackRange(const Unit *unit) {
 
 void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Unit *> &units) const {
     units.clear();
-    thread_local RangeCells cells;
     // The ids of units, side by side: every giver of a boost asks each frame,
     // and the test for a unit already listed reads only them.
-    thread_local std::vector<int> ids;
+    thread_local std::vector<int> listedIds;
+    std::vector<int> &ids = listedIds;
     ids.clear();
-    // The unit's own map: boosts may ask before the updater is bound to a match.
-    scanRangeCells(unit->getMap(), unit->getPos(), unit->getType()->getSize(), radius, unit->getFloatCenteredPos(),
-                   cells);
-    for (const Cell *cell : cells) {
+    // The unit's own map: boosts may ask before the updater is bound to a
+    // match. The cells are visited as they are found, not listed first.
+    const auto collect = [&units, &ids](const Cell *cell) {
         for (int field = fLand; field <= fAir; ++field) {
             Unit *found = cell->getUnit(field);
             if (found == nullptr || !found->isAlive()) {
@@ -369,7 +375,9 @@ void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Uni
                 units.push_back(found);
             }
         }
-    }
+    };
+    visitRangeCells(unit->getMap(), unit->getPos(), unit->getType()->getSize(), radius, unit->getFloatCenteredPos(),
+                    collect);
 }
 
 void UnitUpdater::clearRangeCellsCache() {
