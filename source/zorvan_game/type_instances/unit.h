@@ -112,6 +112,12 @@ public:
     void setLoad(const ResourceType *resourceType, int count);
     int getDeadCount() const { return deadCount; }
     bool isAlive() const { return alive; }
+    // Starts fetching what the range searches read of the unit (its first
+    // fields), for a search that gathers many units before it tests them.
+    void prefetchState() const {
+        __builtin_prefetch(&id);
+        __builtin_prefetch(&pos);
+    }
     void setAlive(bool value) { alive = value; }
     bool getToBeUndertaken() const { return toBeUndertaken; }
     int getCurrField() const { return currField; }

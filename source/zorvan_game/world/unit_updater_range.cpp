@@ -100,7 +100,7 @@ const std::vector<Vec2i> &rangeOffsets(int range) {
     return offsets;
 }
 
-// Visits the cells of UnitUpdater::scanRangeCells in its order.
+// Visits the cells of UnitUpdater::scanRangeCells in its order: visit(x, y).
 template <typename Visit>
 void visitRangeCells(const Map *map, const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
                      Visit visit) {
@@ -113,7 +113,7 @@ void visitRangeCells(const Map *map, const Vec2i &pos, int size, int range, cons
             const int i = pos.x + offset.x;
             const int j = pos.y + offset.y;
             if (map->isInside(i, j)) {
-                visit(map->getInsideCell(i, j));
+                visit(i, j);
             }
         }
         return;
@@ -126,7 +126,7 @@ void visitRangeCells(const Map *map, const Vec2i &pos, int size, int range, cons
             const float dx = static_cast<float>(i) - center.x;
             const float dy = static_cast<float>(j) - center.y;
             if (streflopFloorf(streflopSqrtf(dx * dx + dy * dy)) <= limit) {
-                visit(map->getInsideCell(i, j));
+                visit(i, j);
             }
         }
     }
@@ -139,7 +139,8 @@ void visitRangeCells(const Map *map, const Vec2i &pos, int size, int range, cons
 void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int range,
                                  const Shared::Graphics::Vec2f &center, RangeCells &cells) {
     cells.clear();
-    visitRangeCells(map, pos, size, range, center, [&cells](Cell *cell) { cells.push_back(cell); });
+    visitRangeCells(map, pos, size, range, center,
+                    [map, &cells](int x, int y) { cells.push_back(map->getInsideCell(x, y)); });
 }
 
 const UnitUpdater::RangeCells &UnitUpdater::rangeCells(const Vec2i &pos, int size, int range,
@@ -197,6 +198,9 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
         return;
     }
     for (const Cell *cell : cells) {
+        if (!map->isCellOccupied(cell)) {
+            continue;
+        }
         for (int field = fLand; field <= fAir; ++field) {
             Unit *found = cell->getUnit(field);
             if (found == nullptr || !found->isAlive()) {
@@ -361,23 +365,38 @@ void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Uni
     thread_local std::vector<int> listedIds;
     std::vector<int> &ids = listedIds;
     ids.clear();
+    // The units standing in the cells, in scan order, land before air.
+    thread_local std::vector<Unit *> standingUnits;
+    std::vector<Unit *> &standing = standingUnits;
+    standing.clear();
     // The unit's own map: boosts may ask before the updater is bound to a
-    // match. The cells are visited as they are found, not listed first.
-    const auto collect = [&units, &ids](const Cell *cell) {
+    // match. Only the occupied cells are read, and their units are gathered
+    // first with their state fetched ahead: the tests below wait for it.
+    const Map *unitMap = unit->getMap();
+    const auto gather = [unitMap, &standing](int x, int y) {
+        if (!unitMap->isCellOccupied(x, y)) {
+            return;
+        }
+        const Cell *cell = unitMap->getInsideCell(x, y);
         for (int field = fLand; field <= fAir; ++field) {
             Unit *found = cell->getUnit(field);
-            if (found == nullptr || !found->isAlive()) {
-                continue;
-            }
-            const int id = found->getId();
-            if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
-                ids.push_back(id);
-                units.push_back(found);
+            if (found != nullptr) {
+                found->prefetchState();
+                standing.push_back(found);
             }
         }
     };
-    visitRangeCells(unit->getMap(), unit->getPos(), unit->getType()->getSize(), radius, unit->getFloatCenteredPos(),
-                    collect);
+    visitRangeCells(unitMap, unit->getPos(), unit->getType()->getSize(), radius, unit->getFloatCenteredPos(), gather);
+    for (Unit *found : standing) {
+        if (!found->isAlive()) {
+            continue;
+        }
+        const int id = found->getId();
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+            ids.push_back(id);
+            units.push_back(found);
+        }
+    }
 }
 
 void UnitUpdater::clearRangeCellsCache() {
