@@ -476,7 +476,13 @@ public:
 private:
     // Whether the match keeps the records of the synchronisation checks.
     static bool synchDiagnostics();
-    void checkType(const char *function, int line) const;
+    // Inline: the position getters that every range test calls start here.
+    void checkType(const char *function, int line) const {
+        if (type == nullptr) {
+            throwTypeMissing(function, line);
+        }
+    }
+    [[noreturn]] void throwTypeMissing(const char *function, int line) const;
     std::string unitError(const char *function, int line, const char *what) const;
     void raiseEvent(UnitTriggerEvent event) const;
     World *getWorld() const;
