@@ -521,20 +521,24 @@ private:
     void putBackIntoCells(bool threaded);
 
     // What the range searches and the boosts' tests read of every unit they
-    // meet, side by side at the front: a battle's searches meet dozens of
-    // units per searcher and frame, and these spread over four cache lines
-    // made a miss each.
+    // meet, and what an attacker reads of its target in every frame (its
+    // drawn position), side by side at the front: a battle's searches meet
+    // dozens of units per searcher and frame, and these spread over five
+    // cache lines made a miss each.
     int id;
     bool alive = true;
     const UnitType *type;
     Faction *faction;
     const SkillType *currSkill = nullptr;
     Vec2i pos;
+    Vec2i lastPos;
+    int currField = 0;
+    Map *map;
+    int64_t progress = 0;
     int hp = 0;
     int ep = 0;
     int loadCount = 0;
     int deadCount = 0;
-    int64_t progress = 0;
     int64_t lastAnimProgress = 0;
     int64_t animProgress = 0;
     float highlight = 0.0f;
@@ -550,10 +554,8 @@ private:
     const Faction *knownTargetFaction = nullptr;
     int knownTargetId = -1;
     uint64_t knownTargetGeneration = 0;
-    int currField = 0;
     int targetField = 0;
     const Level *level = nullptr;
-    Vec2i lastPos;
     Vec2i targetPos;
     Shared::Graphics::Vec3f targetVec;
     Vec2i meetingPos;
@@ -571,7 +573,6 @@ private:
     bool toBeUndertaken = false;
     bool showUnitParticles = false;
     TotalUpgrade totalUpgrade;
-    Map *map;
     std::unique_ptr<UnitPathInterface> unitPath;
     std::list<Command *> commands;
     std::vector<UnitObserver *> observers;
