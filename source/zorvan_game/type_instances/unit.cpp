@@ -188,10 +188,8 @@ std::string Unit::unitError(const char *function, int line, const char *what) co
     return head + toString() + "]\n";
 }
 
-void Unit::checkType(const char *function, int line) const {
-    if (type == nullptr) {
-        throw talvor_runtime_error(unitError(function, line, "type == NULL"));
-    }
+void Unit::throwTypeMissing(const char *function, int line) const {
+    throw talvor_runtime_error(unitError(function, line, "type == NULL"));
 }
 
 void Unit::raiseEvent(UnitTriggerEvent event) const {

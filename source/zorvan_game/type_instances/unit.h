@@ -112,6 +112,12 @@ public:
     void setLoad(const ResourceType *resourceType, int count);
     int getDeadCount() const { return deadCount; }
     bool isAlive() const { return alive; }
+    // Starts fetching what the range searches read of the unit (its first
+    // fields), for a search that gathers many units before it tests them.
+    void prefetchState() const {
+        __builtin_prefetch(&id);
+        __builtin_prefetch(&pos);
+    }
     void setAlive(bool value) { alive = value; }
     bool getToBeUndertaken() const { return toBeUndertaken; }
     int getCurrField() const { return currField; }
@@ -424,8 +430,19 @@ public:
     // A hit's text for the synchronisation records (kept only while the
     // match checks synchronisation).
     void addNetworkCRCDecHp(const std::string &info);
-    const std::string &getNetworkCRCParticleLogInfo() const { return networkCRCParticleLogInfo; }
-    void setNetworkCRCParticleLogInfo(const std::string &value) { networkCRCParticleLogInfo = value; }
+    // The attack particle check of the latest attacking frame, which the
+    // checksum and the saved game hold (UnitUpdater::writeAttackStartLog).
+    const std::string &getNetworkCRCParticleLogInfo() const;
+    void setNetworkCRCParticleLogInfo(const std::string &value) {
+        networkCRCParticleLogInfo = value;
+        attackStartLogPending = false;
+    }
+    // The values of that text, stored in every attacking frame and written
+    // out only when the text is read: in most frames nobody reads it.
+    void setAttackStartLog(float attackStartTime, float lastAnimProgress, float animProgress, bool startNow) {
+        attackStartLog = AttackStartLog{attackStartTime, lastAnimProgress, animProgress, startNow};
+        attackStartLogPending = true;
+    }
     // Undoes and drops the front or the last order.
     int cancelQueuedCommand(bool front);
 
@@ -459,7 +476,13 @@ public:
 private:
     // Whether the match keeps the records of the synchronisation checks.
     static bool synchDiagnostics();
-    void checkType(const char *function, int line) const;
+    // Inline: the position getters that every range test calls start here.
+    void checkType(const char *function, int line) const {
+        if (type == nullptr) {
+            throwTypeMissing(function, line);
+        }
+    }
+    [[noreturn]] void throwTypeMissing(const char *function, int line) const;
     std::string unitError(const char *function, int line, const char *what) const;
     void raiseEvent(UnitTriggerEvent event) const;
     World *getWorld() const;
@@ -497,12 +520,25 @@ private:
     void registerSavedFogOfWarSkill(World *world);
     void putBackIntoCells(bool threaded);
 
+    // What the range searches and the boosts' tests read of every unit they
+    // meet, and what an attacker reads of its target in every frame (its
+    // drawn position), side by side at the front: a battle's searches meet
+    // dozens of units per searcher and frame, and these spread over five
+    // cache lines made a miss each.
     int id;
+    bool alive = true;
+    const UnitType *type;
+    Faction *faction;
+    const SkillType *currSkill = nullptr;
+    Vec2i pos;
+    Vec2i lastPos;
+    int currField = 0;
+    Map *map;
+    int64_t progress = 0;
     int hp = 0;
     int ep = 0;
     int loadCount = 0;
     int deadCount = 0;
-    int64_t progress = 0;
     int64_t lastAnimProgress = 0;
     int64_t animProgress = 0;
     float highlight = 0.0f;
@@ -518,11 +554,8 @@ private:
     const Faction *knownTargetFaction = nullptr;
     int knownTargetId = -1;
     uint64_t knownTargetGeneration = 0;
-    int currField = 0;
     int targetField = 0;
     const Level *level = nullptr;
-    Vec2i pos;
-    Vec2i lastPos;
     Vec2i targetPos;
     Shared::Graphics::Vec3f targetVec;
     Vec2i meetingPos;
@@ -533,18 +566,13 @@ private:
     float targetRotationX = 0.0f;
     float rotationZ = 0.0f;
     float rotationX = 0.0f;
-    const UnitType *type;
     const UnitType *preMorphType = nullptr;
     const ResourceType *loadType = nullptr;
-    const SkillType *currSkill = nullptr;
     int lastModelIndexForCurrSkillType = -1;
     int animationRandomCycleCount = 0;
     bool toBeUndertaken = false;
-    bool alive = true;
     bool showUnitParticles = false;
-    Faction *faction;
     TotalUpgrade totalUpgrade;
-    Map *map;
     std::unique_ptr<UnitPathInterface> unitPath;
     std::list<Command *> commands;
     std::vector<UnitObserver *> observers;
@@ -573,7 +601,16 @@ private:
     int lastAttackedUnitId = -1;
     int causeOfDeath = 0;
     std::vector<std::string> networkCRCDecHpList;
-    std::string networkCRCParticleLogInfo;
+    // Written from attackStartLog when read while attackStartLogPending.
+    mutable std::string networkCRCParticleLogInfo;
+    struct AttackStartLog {
+        float attackStartTime;
+        float lastAnimProgress;
+        float animProgress;
+        bool startNow;
+    };
+    AttackStartLog attackStartLog{0.0f, 0.0f, 0.0f, false};
+    mutable bool attackStartLogPending = false;
     UnitAttackBoostEffectOriginator currentAttackBoostOriginatorEffect;
     std::vector<std::unique_ptr<UnitAttackBoostEffect>> currentAttackBoostEffects;
     Shared::Util::RandomGen random;

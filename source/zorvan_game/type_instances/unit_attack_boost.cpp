@@ -74,11 +74,16 @@ bool Unit::isBoostedByTypeOf(const AttackBoost *boost, const Unit *source) const
         return false;
     }
     for (const auto &effect : currentAttackBoostEffects) {
-        // A loaded effect whose giver is gone matches no source.
+        // A loaded effect whose giver is gone matches no source. The names
+        // are compared last, and not at all for the same boost: a unit in
+        // a battle line is asked about every giver near it in every frame.
+        const AttackBoost *effectBoost = effect->getBoost();
+        if (effectBoost == nullptr) {
+            continue;
+        }
         const Unit *effectSource = effect->getSource();
-        if (effect->getBoost() != nullptr && effectSource != nullptr &&
-            effect->getBoost()->getName() == boost->getName() &&
-            effectSource->getType()->getId() == source->getType()->getId()) {
+        if (effectSource != nullptr && effectSource->getType()->getId() == source->getType()->getId() &&
+            (effectBoost == boost || effectBoost->getName() == boost->getName())) {
             return true;
         }
     }

@@ -221,8 +221,8 @@ void Unit::saveGame(XmlNode *factionNode) const {
     // The last attack-effect check goes into the unit's checksum: without it
     // a resumed match would disagree with its peers until the unit attacks
     // again.
-    if (!networkCRCParticleLogInfo.empty()) {
-        node->addAttribute("networkCRCParticleLogInfo", networkCRCParticleLogInfo);
+    if (!getNetworkCRCParticleLogInfo().empty()) {
+        node->addAttribute("networkCRCParticleLogInfo", getNetworkCRCParticleLogInfo());
     }
 }
 
@@ -397,7 +397,7 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
     random.setLastNumber(savedRandom);
     lastHarvestedResourcePos = savedLastHarvestedResourcePos;
     if (node->hasAttribute("networkCRCParticleLogInfo")) {
-        networkCRCParticleLogInfo = text(node, "networkCRCParticleLogInfo");
+        setNetworkCRCParticleLogInfo(text(node, "networkCRCParticleLogInfo"));
     }
     inBailOutAttempt = savedInBailOutAttempt;
     badHarvestPosList.swap(savedBadHarvestPosList);

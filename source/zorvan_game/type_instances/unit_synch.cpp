@@ -17,6 +17,7 @@
 #include "types/skill_type.h"
 #include "types/unit_type.h"
 #include "util/system_flags.h"
+#include "world/unit_updater.h"
 
 using Shared::Util::Checksum;
 using Shared::Util::SystemFlags;
@@ -129,10 +130,21 @@ Checksum Unit::getCRC() const {
             }
         }
     }
-    if (!networkCRCParticleLogInfo.empty()) {
-        crc.addString(networkCRCParticleLogInfo);
+    const std::string &particleLog = getNetworkCRCParticleLogInfo();
+    if (!particleLog.empty()) {
+        crc.addString(particleLog);
     }
     return crc;
+}
+
+const std::string &Unit::getNetworkCRCParticleLogInfo() const {
+    if (attackStartLogPending) {
+        UnitUpdater::writeAttackStartLog(networkCRCParticleLogInfo, attackStartLog.attackStartTime,
+                                         attackStartLog.lastAnimProgress, attackStartLog.animProgress,
+                                         attackStartLog.startNow);
+        attackStartLogPending = false;
+    }
+    return networkCRCParticleLogInfo;
 }
 
 void Unit::addNetworkCRCDecHp(const std::string &info) {
@@ -283,8 +295,8 @@ std::string Unit::toString(bool crcMode) const {
     if (!attackParticleSystems.empty()) {
         text += "attackParticleSystems count = " + std::to_string(attackParticleSystems.size()) + "\n";
     }
-    if (!networkCRCParticleLogInfo.empty()) {
-        text += "networkCRCParticleLogInfo = " + networkCRCParticleLogInfo + "\n";
+    if (!getNetworkCRCParticleLogInfo().empty()) {
+        text += "networkCRCParticleLogInfo = " + getNetworkCRCParticleLogInfo() + "\n";
     }
     if (!networkCRCDecHpList.empty()) {
         text += "getNetworkCRCDecHpList() = " + getNetworkCRCDecHpText() + "\n";

@@ -70,6 +70,7 @@ void Map::initGrid(int surfaceWidth, int surfaceHeight) {
     surfaceCells = std::move(newSurfaceCells);
     surfaceSightFlags = std::move(newSightFlags);
     presence.reset(cellWidth, cellHeight);
+    occupiedCells.assign((static_cast<std::size_t>(cellWidth) * cellHeight + 63u) / 64u, 0u);
     surfaceW = surfaceWidth;
     surfaceH = surfaceHeight;
     surfaceSize = surfaceWidth * surfaceHeight;
@@ -444,6 +445,13 @@ void Map::setCellUnit(const Vec2i &pos, int field, Unit *unit) {
     cell->setUnit(field, unit, slot);
     if (unit != nullptr) {
         presence.add(pos.x, pos.y, slot);
+    }
+    const std::size_t index = static_cast<std::size_t>(cell - cells.get());
+    const uint64_t bit = uint64_t(1) << (index & 63u);
+    if (cell->getUnit(fLand) != nullptr || cell->getUnit(fAir) != nullptr) {
+        occupiedCells[index >> 6] |= bit;
+    } else {
+        occupiedCells[index >> 6] &= ~bit;
     }
 }
 

@@ -239,6 +239,13 @@ public:
     bool mayHoldUnitsOtherThan(int x0, int y0, int x1, int y1, int team) const {
         return presence.mayHoldOthersThan(x0, y0, x1, y1, team);
     }
+    // Whether a unit stands in the cell in either field, for a cell inside
+    // the map: one bit per cell, few enough to stay in the processor's
+    // cache, which the range searches test before they read a cell (most
+    // cells within a unit's range are empty, and each is a cache line of its
+    // own in their scan order).
+    bool isCellOccupied(int x, int y) const { return isOccupiedAt(static_cast<std::size_t>(x + y * w)); }
+    bool isCellOccupied(const Cell *cell) const { return isOccupiedAt(static_cast<std::size_t>(cell - cells.get())); }
 
     // The field a unit type stands in by default: land when it may.
     static int getDefaultField(const UnitType *unitType);
@@ -321,6 +328,10 @@ private:
     // SurfaceCell::sightFlagCount planes of surfaceSize flags.
     std::unique_ptr<bool[]> surfaceSightFlags;
     UnitPresenceGrid presence;
+    // The occupied bits of the cells by index, 64 a word, kept by
+    // setCellUnit.
+    std::vector<uint64_t> occupiedCells;
+    bool isOccupiedAt(std::size_t index) const { return ((occupiedCells[index >> 6] >> (index & 63u)) & 1u) != 0; }
 };
 
 }}  // namespace Zorvan::Game

@@ -208,21 +208,21 @@ void UnitUpdater::spawnOnDeathInWindow(Unit *unit, float lower, float upper) {
 
 namespace {
 
-// Appends printf's "%f" of the widened float: six decimals, correctly
-// rounded, ties to even. A float is mantissa * 2^exponent, so its value in
-// millionths is an exact integer product shifted and rounded; what does not
-// fit (no number, 2^31 and beyond) goes to std::to_chars, which is exact too.
-void appendSixDecimals(std::string &text, float value) {
+// Writes printf's "%f" of the widened float at out and answers the end:
+// six decimals, correctly rounded, ties to even. A float is mantissa *
+// 2^exponent, so its value in millionths is an exact integer product shifted
+// and rounded; what does not fit (no number, 2^31 and beyond) goes to
+// std::to_chars, which is exact too. At most maxSixDecimalsLength chars.
+const std::size_t maxSixDecimalsLength = 64;
+char *writeSixDecimals(char *out, float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
     const uint32_t exponentBits = (bits >> 23) & 0xffu;
     const uint32_t largeExponentBits = 127u + 31u;
     if (exponentBits >= largeExponentBits) {
-        char digits[64];
-        const std::to_chars_result written =
-            std::to_chars(digits, digits + sizeof(digits), static_cast<double>(value), std::chars_format::fixed, 6);
-        text.append(digits, written.ptr);
-        return;
+        // The largest float has 39 digits before the point.
+        return std::to_chars(out, out + maxSixDecimalsLength, static_cast<double>(value), std::chars_format::fixed, 6)
+            .ptr;
     }
     uint64_t mantissa = bits & 0x7fffffu;
     int exponent = -149;
@@ -244,18 +244,24 @@ void appendSixDecimals(std::string &text, float value) {
         }
     }
     if ((bits >> 31) != 0) {
-        text.push_back('-');
+        *out++ = '-';
     }
-    char digits[32];
-    const std::to_chars_result whole = std::to_chars(digits, digits + sizeof(digits), rounded / 1000000u);
-    text.append(digits, whole.ptr);
+    // Below 2^31 the whole part has at most 10 digits.
+    out = std::to_chars(out, out + 16, rounded / 1000000u).ptr;
     uint64_t fraction = rounded % 1000000u;
-    char decimals[7] = {'.', '0', '0', '0', '0', '0', '0'};
+    out[0] = '.';
     for (int i = 6; i >= 1; --i) {
-        decimals[i] = static_cast<char>('0' + fraction % 10u);
+        out[i] = static_cast<char>('0' + fraction % 10u);
         fraction /= 10u;
     }
-    text.append(decimals, sizeof(decimals));
+    return out + 7;
+}
+
+// Copies a literal's characters, without its closing zero, at out.
+template <std::size_t N>
+char *writeLiteral(char *out, const char (&literal)[N]) {
+    std::memcpy(out, literal, N - 1);
+    return out + N - 1;
 }
 
 }  // namespace
@@ -263,14 +269,19 @@ void appendSixDecimals(std::string &text, float value) {
 void UnitUpdater::writeAttackStartLog(std::string &text, float attackStartTime, float lastAnimProgress,
                                       float animProgress, bool startNow) {
     // The text enters the units' checksums and saved games, so it is the
-    // printf form "%f" of each value, written without printf's cost.
-    text.assign("attackStartTime = ");
-    appendSixDecimals(text, attackStartTime);
-    text.append(", lastAnimProgress = ");
-    appendSixDecimals(text, lastAnimProgress);
-    text.append(", animProgress = ");
-    appendSixDecimals(text, animProgress);
-    text.append(startNow ? " startAttackParticleSystemNow = 1" : " startAttackParticleSystemNow = 0");
+    // printf form "%f" of each value, written without printf's cost: into a
+    // buffer first and into the string at once, as a match that checks its
+    // synchronisation writes it for every attacking unit in every frame.
+    char buffer[3 * maxSixDecimalsLength + 128];
+    char *out = writeLiteral(buffer, "attackStartTime = ");
+    out = writeSixDecimals(out, attackStartTime);
+    out = writeLiteral(out, ", lastAnimProgress = ");
+    out = writeSixDecimals(out, lastAnimProgress);
+    out = writeLiteral(out, ", animProgress = ");
+    out = writeSixDecimals(out, animProgress);
+    out = startNow ? writeLiteral(out, " startAttackParticleSystemNow = 1")
+                   : writeLiteral(out, " startAttackParticleSystemNow = 0");
+    text.assign(buffer, out);
 }
 
 void UnitUpdater::startAttackParticlesInWindow(Unit *unit, float lower, float upper) {
@@ -295,11 +306,8 @@ void UnitUpdater::startAttackParticlesInWindow(Unit *unit, float lower, float up
         tested = truncateDecimal(ast->getAttackStartTime());
         startNow = inWindow(tested, low, high);
     }
-    // Written every frame for every attacking unit: the text is kept per
-    // thread so that, once warm, neither it nor the unit's copy allocates.
-    thread_local std::string text;
-    writeAttackStartLog(text, tested, low, high, startNow);
-    unit->setNetworkCRCParticleLogInfo(text);
+    // Stored every frame for every attacking unit, written out when read.
+    unit->setAttackStartLog(tested, low, high, startNow);
     if (startNow) {
         startAttackParticleSystem(unit, low, high);
     }

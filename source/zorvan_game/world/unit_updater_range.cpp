@@ -100,13 +100,10 @@ const std::vector<Vec2i> &rangeOffsets(int range) {
     return offsets;
 }
 
-}  // namespace
-
-// ---- Cells within range ----
-
-void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int range,
-                                 const Shared::Graphics::Vec2f &center, RangeCells &cells) {
-    cells.clear();
+// Visits the cells of UnitUpdater::scanRangeCells in its order: visit(x, y).
+template <typename Visit>
+void visitRangeCells(const Map *map, const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
+                     Visit visit) {
     const float limit = static_cast<float>(range + 1);
     // A unit of one cell is centred on its cell: its square's distances are
     // those of the offsets alone, measured once per range.
@@ -116,7 +113,7 @@ void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int
             const int i = pos.x + offset.x;
             const int j = pos.y + offset.y;
             if (map->isInside(i, j)) {
-                cells.push_back(map->getInsideCell(i, j));
+                visit(i, j);
             }
         }
         return;
@@ -129,10 +126,21 @@ void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int
             const float dx = static_cast<float>(i) - center.x;
             const float dy = static_cast<float>(j) - center.y;
             if (streflopFloorf(streflopSqrtf(dx * dx + dy * dy)) <= limit) {
-                cells.push_back(map->getInsideCell(i, j));
+                visit(i, j);
             }
         }
     }
+}
+
+}  // namespace
+
+// ---- Cells within range ----
+
+void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int range,
+                                 const Shared::Graphics::Vec2f &center, RangeCells &cells) {
+    cells.clear();
+    visitRangeCells(map, pos, size, range, center,
+                    [map, &cells](int x, int y) { cells.push_back(map->getInsideCell(x, y)); });
 }
 
 const UnitUpdater::RangeCells &UnitUpdater::rangeCells(const Vec2i &pos, int size, int range,
@@ -190,6 +198,9 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
         return;
     }
     for (const Cell *cell : cells) {
+        if (!map->isCellOccupied(cell)) {
+            continue;
+        }
         for (int field = fLand; field <= fAir; ++field) {
             Unit *found = cell->getUnit(field);
             if (found == nullptr || !found->isAlive()) {
@@ -349,25 +360,41 @@ std::pair<bool, Unit *> UnitUpdater::findEnemyInAttackRange(const Unit *unit) {
 
 void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Unit *> &units) const {
     units.clear();
-    thread_local RangeCells cells;
     // The ids of units, side by side: every giver of a boost asks each frame,
     // and the test for a unit already listed reads only them.
-    thread_local std::vector<int> ids;
+    thread_local std::vector<int> listedIds;
+    std::vector<int> &ids = listedIds;
     ids.clear();
-    // The unit's own map: boosts may ask before the updater is bound to a match.
-    scanRangeCells(unit->getMap(), unit->getPos(), unit->getType()->getSize(), radius, unit->getFloatCenteredPos(),
-                   cells);
-    for (const Cell *cell : cells) {
+    // The units standing in the cells, in scan order, land before air.
+    thread_local std::vector<Unit *> standingUnits;
+    std::vector<Unit *> &standing = standingUnits;
+    standing.clear();
+    // The unit's own map: boosts may ask before the updater is bound to a
+    // match. Only the occupied cells are read, and their units are gathered
+    // first with their state fetched ahead: the tests below wait for it.
+    const Map *unitMap = unit->getMap();
+    const auto gather = [unitMap, &standing](int x, int y) {
+        if (!unitMap->isCellOccupied(x, y)) {
+            return;
+        }
+        const Cell *cell = unitMap->getInsideCell(x, y);
         for (int field = fLand; field <= fAir; ++field) {
             Unit *found = cell->getUnit(field);
-            if (found == nullptr || !found->isAlive()) {
-                continue;
+            if (found != nullptr) {
+                found->prefetchState();
+                standing.push_back(found);
             }
-            const int id = found->getId();
-            if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
-                ids.push_back(id);
-                units.push_back(found);
-            }
+        }
+    };
+    visitRangeCells(unitMap, unit->getPos(), unit->getType()->getSize(), radius, unit->getFloatCenteredPos(), gather);
+    for (Unit *found : standing) {
+        if (!found->isAlive()) {
+            continue;
+        }
+        const int id = found->getId();
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+            ids.push_back(id);
+            units.push_back(found);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "util/system_flags.h"
+#include "xml/xml_node.h"
 
 using namespace Zorvan::Game;
 using Shared::Util::SystemFlags;
@@ -139,6 +141,39 @@ TEST_F(UnitSynchTest, TheDumpLeavesOutInChecksumModeWhatPeersNeedNotShare) {
     match->game.setFlagTypes1(8);
     knight->addNetworkCRCDecHp("hit 2");
     EXPECT_NE(std::string::npos, knight->toString(true).find("getNetworkCRCDecHpList() = hit 2 \n"));
+}
+
+// An attacking frame stores its attack particle check; the text that the
+// checksum, the dump and the saved game hold is written from the latest
+// frame's values when first read, and a text set as a load sets it wins
+// over a frame stored before it.
+TEST_F(UnitSynchTest, TheAttackParticleCheckIsTheLatestAttackingFrames) {
+    EXPECT_EQ("", knight->getNetworkCRCParticleLogInfo());
+    const uint32_t none = knight->getCRC().getSum();
+    char expected[256];
+    std::snprintf(expected, sizeof(expected),
+                  "attackStartTime = %f, lastAnimProgress = %f, animProgress = %f startAttackParticleSystemNow = %d",
+                  0.5, 0.2f, 0.3f, 1);
+
+    knight->setAttackStartLog(0.5f, 0.1f, 0.2f, false);
+    knight->setAttackStartLog(0.5f, 0.2f, 0.3f, true);
+    const uint32_t attacked = knight->getCRC().getSum();
+    EXPECT_NE(none, attacked);
+    EXPECT_EQ(expected, knight->getNetworkCRCParticleLogInfo());
+    knight->setNetworkCRCParticleLogInfo(expected);
+    EXPECT_EQ(attacked, knight->getCRC().getSum()) << "the same sum as the text itself";
+
+    knight->setAttackStartLog(0.25f, 0.0f, 0.5f, true);
+    knight->setNetworkCRCParticleLogInfo("loaded");
+    EXPECT_EQ("loaded", knight->getNetworkCRCParticleLogInfo());
+
+    knight->setAttackStartLog(0.5f, 0.2f, 0.3f, true);
+    EXPECT_NE(std::string::npos, knight->toString(true).find(std::string("networkCRCParticleLogInfo = ") + expected))
+        << knight->toString(true);
+    knight->setAttackStartLog(0.5f, 0.2f, 0.3f, true);
+    Shared::Xml::XmlNode saved("Faction");
+    knight->saveGame(&saved);
+    EXPECT_EQ(expected, saved.getChild("Unit")->getAttribute("networkCRCParticleLogInfo")->getValue());
 }
 
 }  // namespace

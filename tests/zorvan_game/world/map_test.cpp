@@ -248,4 +248,35 @@ TEST_F(MapGridTest, ABuildingMayBePlacedOverAWalkerAndReleasingSparesOthers) {
     EXPECT_TRUE(map().isFreeCells(Vec2i(6, 6), 2, fLand));
 }
 
+// The occupied bit the range searches test first is set exactly while a
+// unit stands in the cell in either field, through every kind of write.
+TEST_F(MapGridTest, TheOccupiedBitsFollowEveryWriteOfACellsUnits) {
+    const auto expectBitsAsCells = [&](const char *step) {
+        for (int y = 0; y < map().getH(); ++y) {
+            for (int x = 0; x < map().getW(); ++x) {
+                const Cell *cell = map().getCell(x, y);
+                const bool standing = cell->getUnit(fLand) != nullptr || cell->getUnit(fAir) != nullptr;
+                ASSERT_EQ(standing, map().isCellOccupied(x, y)) << step << " at " << x << ", " << y;
+                ASSERT_EQ(standing, map().isCellOccupied(cell)) << step << " at " << x << ", " << y;
+            }
+        }
+    };
+    expectBitsAsCells("a new grid");
+    Unit *walking = match.place(1, &walker, faction, Vec2i(3, 3));
+    Unit *ogre = match.place(2, &bigWalker, enemy, Vec2i(14, 14));
+    expectBitsAsCells("placed, one in the last row and column");
+    map().setCellUnit(Vec2i(3, 3), fAir, ogre);
+    map().setCellUnit(Vec2i(0, 0), fAir, ogre);
+    map().releaseUnitCells(walking, Vec2i(3, 3), false);
+    EXPECT_TRUE(map().isCellOccupied(3, 3)) << "the air unit still stands there";
+    expectBitsAsCells("land left, air stays");
+    map().setCellUnit(Vec2i(3, 3), fAir, nullptr);
+    map().setCellUnit(Vec2i(0, 0), fAir, nullptr);
+    map().releaseUnitCells(ogre, Vec2i(14, 14), false);
+    map().occupyUnitCells(ogre, Vec2i(7, 8), false, false);
+    expectBitsAsCells("moved");
+    map().releaseUnitCells(ogre, Vec2i(7, 8), false);
+    expectBitsAsCells("all gone");
+}
+
 }  // namespace

@@ -304,6 +304,17 @@ TEST_F(UnitUpdaterCombatTest, TwoSidesFightUntilOneIsGone) {
     EXPECT_EQ(0, aliveOf(westFaction, "knight"));
     EXPECT_EQ(0, aliveOf(southFaction, "peasant"));
     EXPECT_GT(aliveOf(northFaction, "knight") + aliveOf(northFaction, "archer"), 0);
+    // The attackers keep the attack particle check of their latest attacking
+    // frame for their checksums.
+    int checked = 0;
+    for (int i = 0; i < northFaction->getUnitCount(); ++i) {
+        const std::string &check = northFaction->getUnit(i)->getNetworkCRCParticleLogInfo();
+        if (!check.empty()) {
+            EXPECT_EQ(0u, check.find("attackStartTime = ")) << check;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 1);
     EXPECT_EQ(3, match->world.getStats()->getEnemyKills(0));
     // All of it within one warning range: one warning and one marker per
     // 200 frames at most.
