@@ -64,9 +64,23 @@ const Resource *resourceAt(const Map *map, const Vec2i &cellPos) {
     return object != nullptr ? object->getResource() : nullptr;
 }
 
+// The up to eight neighbour cells of a cell that lie on the map, held in
+// place: the blocked-unit checks ask for them for every unit of every
+// computer player.
+class NeighbourCells {
+public:
+    const Vec2i *begin() const { return cells; }
+    const Vec2i *end() const { return cells + count; }
+    void add(const Vec2i &cell) { cells[count++] = cell; }
+
+private:
+    Vec2i cells[8];
+    int count = 0;
+};
+
 // Neighbour cells in the order the blocked-unit checks visit them.
-std::vector<Vec2i> neighbourCells(const Map *map, const Vec2i &pos) {
-    std::vector<Vec2i> cells;
+NeighbourCells neighbourCells(const Map *map, const Vec2i &pos) {
+    NeighbourCells cells;
     for (int j = -1; j <= 1; ++j) {
         const Vec2i candidates[] = {Vec2i(pos.x + j, pos.y - 1), Vec2i(pos.x + j, pos.y), Vec2i(pos.x + j, pos.y + 1)};
         for (int k = 0; k < 3; ++k) {
@@ -74,7 +88,7 @@ std::vector<Vec2i> neighbourCells(const Map *map, const Vec2i &pos) {
                 continue;
             }
             if (map->isInside(candidates[k])) {
-                cells.push_back(candidates[k]);
+                cells.add(candidates[k]);
             }
         }
     }
@@ -372,11 +386,13 @@ void Ai::unblockUnits() {
             if (move == nullptr) {
                 continue;
             }
+            // Giving an order moves no unit.
+            const Vec2i from = adjacent->getPos();
             for (int attempt = 0; attempt < villageRadius; ++attempt) {
                 const int dy = random.randRange(-2 * villageRadius, 2 * villageRadius);
                 const int dx = random.randRange(-2 * villageRadius, 2 * villageRadius);
-                const Vec2i target = adjacent->getPos() + Vec2i(dx, dy);
-                if (map->canMoveForTeam(adjacent, adjacent->getPos(), target)) {
+                const Vec2i target = from + Vec2i(dx, dy);
+                if (map->canMoveForTeam(adjacent, from, target)) {
                     if (commandGroupId == -1) {
                         commandGroupId = aiInterface->getNextCommandGroupId();
                     }

@@ -1,5 +1,6 @@
 #include "game/commander.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -150,19 +151,29 @@ CommandResult Commander::pushNetworkCommand(const NetworkCommand &record, OrderS
 }
 
 void Commander::commitComputerPlayerCommands() {
-    std::map<int, std::vector<NetworkCommand>> waiting;
+    // The two maps trade places each frame and their lists are emptied, not
+    // dropped, so that the hundreds of records of a frame in which the
+    // computer players unblock their units find their room made already.
+    // Emptied first: records of a commit that failed half-way never travel.
+    for (auto &faction : committingComputerPlayerCommands) {
+        faction.second.clear();
+    }
     {
         MutexLocker locker(computerPlayerMutex.get(), CODE_AT_LINE);
-        waiting.swap(computerPlayerCommands);
+        committingComputerPlayerCommands.swap(computerPlayerCommands);
     }
-    if (waiting.empty()) {
+    const bool anyWaiting =
+        std::any_of(committingComputerPlayerCommands.begin(), committingComputerPlayerCommands.end(),
+                    [](const auto &faction) { return !faction.second.empty(); });
+    if (!anyWaiting) {
         return;
     }
     GameNetworkInterface *interface = requireNetworkInterface();
-    for (const auto &faction : waiting) {
+    for (auto &faction : committingComputerPlayerCommands) {
         for (const NetworkCommand &record : faction.second) {
             interface->addRequestedCommand(&record);
         }
+        faction.second.clear();
     }
 }
 

@@ -169,6 +169,8 @@ private:
     // main thread commits them.
     std::unique_ptr<Shared::Platform::Mutex> computerPlayerMutex;
     std::map<int, std::vector<NetworkCommand>> computerPlayerCommands;
+    // The lists of the last commit, empty, kept for their room (main thread).
+    std::map<int, std::vector<NetworkCommand>> committingComputerPlayerCommands;
     // (unit faction, provisional token) -> world group id, for one key frame.
     std::map<std::pair<int, int>, int> provisionalGroupIds;
 };

@@ -184,11 +184,16 @@ bool Map::isGroundFree(const Vec2i &pos, int field) const {
     if (field == fAir) {
         return true;
     }
-    const Object *object = getSurfaceCell(toSurfCoords(pos))->getObject();
+    // Every caller has checked that pos lies on the map, and so does its
+    // surface cell: both are read without the checked lookups, as the
+    // computer players' step tests ask this of thousands of cells a second.
+    const Object *object = surfaceCellAt(pos.x / cellScale, pos.y / cellScale).getObject();
     if (object != nullptr && !object->getWalkable()) {
         return false;
     }
-    return !isUnderWater(pos);
+    // isUnderWater's test.
+    const float surfaceLimit = waterLevel - 1.5f / heightFactor;
+    return !(surfaceLimit > Shared::Graphics::truncateDecimal(cells[pos.x + pos.y * w].getHeight()));
 }
 
 bool Map::isFreeCells(const Vec2i &pos, int size, int field, bool buildingsOnly) const {
@@ -242,11 +247,14 @@ bool Map::canMorph(const Vec2i &pos, const Unit *unit, const UnitType *unitType)
 }
 
 bool Map::isFreeCellForTeamInside(const Vec2i &pos, int field, int teamIndex) const {
-    const SurfaceCell *surfaceCell = getSurfaceCell(toSurfCoords(pos));
-    if (surfaceCell->isVisible(teamIndex)) {
-        return isFreeCell(pos, field, false);
+    // pos lies on the map (the caller checked), so its surface cell does too.
+    const SurfaceCell &surfaceCell = surfaceCellAt(pos.x / cellScale, pos.y / cellScale);
+    if (surfaceCell.isVisible(teamIndex)) {
+        // isFreeCell's tests, the map test done.
+        const Unit *unit = cells[pos.x + pos.y * w].getUnit(field);
+        return (unit == nullptr || unit->getDeadCount() != 0) && isGroundFree(pos, field);
     }
-    return !surfaceCell->isExplored(teamIndex) || isGroundFree(pos, field);
+    return !surfaceCell.isExplored(teamIndex) || isGroundFree(pos, field);
 }
 
 bool Map::isFreeCellForTeam(const Vec2i &pos, int field, int teamIndex) const {

@@ -334,6 +334,31 @@ TEST_F(OrdersTest, ComputerPlayersOrdersAreAppliedInFactionOrderWithWorldGroupId
     EXPECT_EQ(static_cast<int>(next + 2), peasant->getCurrCommand()->getUnitCommandGroupId());
 }
 
+TEST_F(OrdersTest, EachCommitSendsOnlyTheComputerPlayersOrdersGivenSinceTheLastOne) {
+    const CommandType *move = command(first->getType(), "move");
+    const CommandType *southMove = command(enemy->getType(), "move");
+    const auto order = [&](const Unit *unit, const CommandType *commandType, const Vec2i &pos) {
+        commander().tryGiveCommand(unit, commandType, pos, nullptr, 0, false, nullptr, -1,
+                                   Commander::osComputerPlayer);
+    };
+    order(first, move, Vec2i(14, 1));
+    order(enemy, southMove, Vec2i(1, 14));
+    commander().commitComputerPlayerCommands();
+    ASSERT_EQ(2u, requested().size());
+    keyFrame();
+    ASSERT_TRUE(requested().empty());
+
+    commander().commitComputerPlayerCommands();
+    EXPECT_TRUE(requested().empty()) << "the records of the last commit never travel twice";
+    order(enemy, southMove, Vec2i(2, 14));
+    EXPECT_EQ(1, commander().getWaitingComputerPlayerCommandCount());
+    commander().commitComputerPlayerCommands();
+    ASSERT_EQ(1u, requested().size());
+    EXPECT_EQ(enemy->getId(), requested()[0].getUnitId());
+    EXPECT_EQ(Vec2i(2, 14), requested()[0].getPosition());
+    EXPECT_EQ(0, commander().getWaitingComputerPlayerCommandCount());
+}
+
 TEST_F(OrdersTest, AReplayGivesItsDueRecordsInsteadOfTheNetwork) {
     const CommandType *move = command(first->getType(), "move");
     const NetworkCommand early(&match->world, nctGiveCommand, 1, move->getId(), Vec2i(3, 3), -1, -1, -1, false, 0, -1,
