@@ -72,6 +72,21 @@ inline bool toolAvailable(const std::string &name) {
     return runTool({"sh", "-c", "command -v \"$0\" >/dev/null", name}).status == 0;
 }
 
+// ImageMagick's "<format> <width> <height>" of a picture that another thread
+// or process writes: missing files and readings of a file still being
+// written (the writers fill it in place) are waited out, for up to 20 s,
+// until the reading is the expected one; the last reading otherwise.
+inline std::string identifyWhenWritten(const std::string &path, const std::string &expected) {
+    std::string last = "not written";
+    for (int i = 0; i < 400; ++i) {
+        const ToolResult result = runTool({"identify", "-format", "%m %w %h", path});
+        if (result.status == 0) last = result.output;
+        if (last == expected) break;
+        usleep(50 * 1000);
+    }
+    return last;
+}
+
 inline std::string readBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;

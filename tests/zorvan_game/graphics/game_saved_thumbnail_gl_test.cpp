@@ -36,16 +36,6 @@ protected:
         WorldDrawingGl::TearDown();
     }
 
-    // ImageMagick's reading of the file once the renderer's writer made it.
-    static std::string identifyWhenWritten(const std::string &path) {
-        for (int i = 0; i < 400; ++i) {
-            const ToolResult result = runTool({"identify", "-format", "%m %w %h", path});
-            if (result.status == 0) return result.output;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return "not written";
-    }
-
     ZorvanTest::TempDir folder;
     PathCache savedPaths;
 };
@@ -62,7 +52,7 @@ TEST_F(SavedGameThumbnailGl, ASavedGameOfADrawnMatchHasAnEightHundredBySixHundre
     }
     const std::string path = game->saveGame("thumbnail.xml", "saved/");
     EXPECT_EQ(folder.path() + "saved/thumbnail.xml", path);
-    EXPECT_EQ("JPEG 800 600", identifyWhenWritten(path + ".jpg"));
+    EXPECT_EQ("JPEG 800 600", identifyWhenWritten(path + ".jpg", "JPEG 800 600"));
     EXPECT_EQ(0, runTool({"xmllint", "--noout", path}).status);
 
     // Without a screen: the saved game alone.

@@ -237,16 +237,6 @@ protected:
         return frames;
     }
 
-    // ImageMagick's reading of a picture once the renderer's writer made it.
-    static std::string identifyWhenWritten(const std::string &path) {
-        for (int i = 0; i < 400; ++i) {
-            const ZorvanTest::ToolResult result = ZorvanTest::runTool({"identify", "-format", "%m %w %h", path});
-            if (result.status == 0) return result.output;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return "not written";
-    }
-
     static ZorvanTest::ProgramWindowStart start;
 };
 
@@ -280,7 +270,7 @@ TEST_F(SavedGameProcesses, ASaveByItsKeyResumesInNewProcessesWithTheSameWorldOnE
     const FrameChecksums uninterrupted = playUpdates(*game, playedAfter);
     EXPECT_EQ(0, ZorvanTest::runTool({"xmllint", "--noout", path}).status);
     if (ZorvanTest::toolAvailable("identify")) {
-        EXPECT_EQ("JPEG 800 600", identifyWhenWritten(path + ".jpg"));
+        EXPECT_EQ("JPEG 800 600", ZorvanTest::identifyWhenWritten(path + ".jpg", "JPEG 800 600"));
     }
     const SavedInterface saved = savedInterface(path);
     EXPECT_THAT(saved.selection, HasSubstr("<groups><selectedUnits unitId=\"" +
