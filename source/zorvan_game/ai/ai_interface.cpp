@@ -1,5 +1,6 @@
 #include "ai/ai_interface.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -72,6 +73,136 @@ bool holdsResourceOfType(const Map *map, const Vec2i &cellPos, const ResourceTyp
 
 // Whether a comes before b in a walk of the cells column by column.
 bool isInColumnOrderBefore(const Vec2i &a, const Vec2i &b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+
+// The cell chosen among explored cells of a resource: the least of
+// (distance from the search's start, x, y), whatever order the cells come
+// in. Farther than 1000000 is never taken.
+class NearestCellChoice {
+public:
+    explicit NearestCellChoice(const Vec2i &from) : from(from) {}
+    // The surface cell's cells inside the map, x then y; with firstOnly
+    // the first one taken ends it. True when one was taken.
+    bool considerCellsOf(const Map *map, const Vec2i &surfacePos, bool firstOnly) {
+        const Vec2i corner = Map::toUnitCoords(surfacePos);
+        bool taken = false;
+        for (int x = corner.x; x < corner.x + Map::cellScale && x < map->getW(); ++x) {
+            for (int y = corner.y; y < corner.y + Map::cellScale && y < map->getH(); ++y) {
+                taken = consider(Vec2i(x, y)) || taken;
+                if (taken && firstOnly) {
+                    return true;
+                }
+            }
+        }
+        return taken;
+    }
+    // Whether every cell of the surface cell lies farther than the choice so
+    // far: cellDistance grows with each coordinate's gap, so the gaps of the
+    // block's nearest corner bound all of its cells from below.
+    bool isBeyond(const Map *map, const Vec2i &surfacePos) const {
+        const Vec2i corner = Map::toUnitCoords(surfacePos);
+        return isBeyondGaps(gapTo(from.x, corner.x, map->getW()), gapTo(from.y, corner.y, map->getH()));
+    }
+    bool isRowBeyond(const Map *map, int surfaceRow) const {
+        return isBeyondGaps(0, gapTo(from.y, surfaceRow * Map::cellScale, map->getH()));
+    }
+    bool isFound() const { return found; }
+    const Vec2i &getCell() const { return cell; }
+
+private:
+    bool consider(const Vec2i &cellPos) {
+        const float distance = Map::cellDistance(from, cellPos);
+        const bool tieBefore = found && distance == nearestDistance && isInColumnOrderBefore(cellPos, cell);
+        if (distance < nearestDistance || tieBefore) {
+            nearestDistance = distance;
+            cell = cellPos;
+            found = true;
+            return true;
+        }
+        return false;
+    }
+    bool isBeyondGaps(int gapX, int gapY) const {
+        return Map::cellDistance(Vec2i(0, 0), Vec2i(gapX, gapY)) > nearestDistance;
+    }
+    // How far `at` lies from the span of a surface cell's cells that starts
+    // at first (cut at limit): 0 inside it.
+    static int gapTo(int at, int first, int limit) {
+        const int last = std::min(first + Map::cellScale, limit) - 1;
+        return at < first ? first - at : (at > last ? at - last : 0);
+    }
+
+    Vec2i from;
+    float nearestDistance = 1000000.0f;
+    Vec2i cell{-1, -1};
+    bool found = false;
+};
+
+// The team's explored flag of the surface cell, from the team's plane: read
+// without touching the (large) cell, whose object is read only for explored
+// cells.
+bool isExploredAt(const Map *map, const bool *explored, const Vec2i &surfacePos) {
+    return explored[surfacePos.x + surfacePos.y * map->getSurfaceW()];
+}
+
+// The nearest explored cell of the resource (see NearestCellChoice). The
+// answer does not depend on the order of the walk, so the surface rows are
+// walked outward from the start's row, and the walk on each side ends at the
+// first row that lies wholly beyond the cell chosen so far: the computer
+// players ask this for every harvester they send, and the nearest patch is
+// mostly close by.
+bool findNearestExploredResource(const Map *map, const bool *explored, const ResourceType *resourceType,
+                                 const Vec2i &from, Vec2i *result) {
+    const int rows = map->getSurfaceH();
+    if (rows <= 0 || map->getSurfaceW() <= 0) {
+        return false;
+    }
+    NearestCellChoice choice(from);
+    const int startRow = std::max(0, std::min(rows - 1, (from.y < 0 ? 0 : from.y / Map::cellScale)));
+    const auto walkRow = [&](int sy) {
+        for (int sx = 0; sx < map->getSurfaceW(); ++sx) {
+            const Vec2i surfacePos(sx, sy);
+            if (isExploredAt(map, explored, surfacePos) && !choice.isBeyond(map, surfacePos) &&
+                holdsResource(map->getSurfaceCell(surfacePos), resourceType)) {
+                choice.considerCellsOf(map, surfacePos, false);
+            }
+        }
+    };
+    bool upOpen = true;
+    bool downOpen = true;
+    for (int step = 0; upOpen || downOpen; ++step) {
+        const int up = startRow - step;
+        upOpen = upOpen && up >= 0 && !choice.isRowBeyond(map, up);
+        if (upOpen) {
+            walkRow(up);
+        }
+        const int down = startRow + step;
+        downOpen = downOpen && down < rows && !choice.isRowBeyond(map, down);
+        if (downOpen && step > 0) {
+            walkRow(down);
+        }
+    }
+    *result = choice.getCell();
+    return choice.isFound();
+}
+
+// The first cell the nearest search would take in a walk of the surface
+// cells row by row: the first cell of the first explored surface cell of the
+// resource (within the map).
+bool findFirstExploredResource(const Map *map, const bool *explored, const ResourceType *resourceType,
+                               const Vec2i &from, Vec2i *result) {
+    NearestCellChoice choice(from);
+    for (int sy = 0; sy < map->getSurfaceH(); ++sy) {
+        for (int sx = 0; sx < map->getSurfaceW(); ++sx) {
+            const Vec2i surfacePos(sx, sy);
+            if (isExploredAt(map, explored, surfacePos) &&
+                holdsResource(map->getSurfaceCell(surfacePos), resourceType) &&
+                choice.considerCellsOf(map, surfacePos, true)) {
+                *result = choice.getCell();
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -318,42 +449,12 @@ bool AiInterface::searchResource(const ResourceType *resourceType, const Vec2i &
         *result = cached;
         return true;
     }
-    // The nearest explored cell of the resource, of equally near ones the
-    // first in column order (x, then y): the least of (distance, x, y),
-    // whatever the order of the walk. Whether a cell qualifies is a question
-    // of its surface cell, so the map is walked by surface cells, each asked
-    // once for its four cells, row by row as the map keeps them (a walk down
-    // the columns would miss the processor's caches at every cell). Without
-    // the nearest wanted, the first cell that would be taken answers.
-    float nearestDistance = 1000000.0f;
-    bool found = false;
-    for (int sy = 0; sy < map->getSurfaceH(); ++sy) {
-        const SurfaceCell *row = map->getSurfaceCell(0, sy);
-        for (int sx = 0; sx < map->getSurfaceW(); ++sx) {
-            const SurfaceCell *surfaceCell = &row[sx];
-            if (!surfaceCell->isExplored(teamIndex) || !holdsResource(surfaceCell, resourceType)) {
-                continue;
-            }
-            const Vec2i corner = Map::toUnitCoords(Vec2i(sx, sy));
-            for (int x = corner.x; x < corner.x + Map::cellScale && x < map->getW(); ++x) {
-                for (int y = corner.y; y < corner.y + Map::cellScale && y < map->getH(); ++y) {
-                    const Vec2i cellPos(x, y);
-                    const float distance = Map::cellDistance(from, cellPos);
-                    const bool tieBefore =
-                        found && distance == nearestDistance && isInColumnOrderBefore(cellPos, *result);
-                    if (distance < nearestDistance || tieBefore) {
-                        nearestDistance = distance;
-                        *result = cellPos;
-                        found = true;
-                        if (!nearest) {
-                            return true;
-                        }
-                    }
-                }
-            }
-        }
+    const bool *explored = map->getExploredPlane(teamIndex);
+    if (explored == nullptr) {
+        return false;  // a team outside the map's teams has explored nothing
     }
-    return found;
+    return nearest ? findNearestExploredResource(map, explored, resourceType, from, result)
+                   : findFirstExploredResource(map, explored, resourceType, from, result);
 }
 
 bool AiInterface::findResourceNear(const Vec2i &pos, const ResourceType *resourceType, Vec2i *result,

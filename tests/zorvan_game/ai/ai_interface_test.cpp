@@ -214,6 +214,13 @@ TEST_F(AiResourceSearchTest, TheNearestResourceIsNextToTheStartOrTheFirstNearest
     putResource(Vec2i(2, 6), "wood", true);
     EXPECT_TRUE(northPlayer->findNearestResource(resource("wood"), Vec2i(8, 12), &found, true));
     EXPECT_EQ(Vec2i(5, 12), found);
+    // Three cells from (7, 7) both: (10, 7) on the start's own row of
+    // patches and (7, 10) two rows of patches below, the nearest cell of its
+    // patch; the smaller x wins all the same.
+    putResource(Vec2i(5, 3), "gold", true);
+    putResource(Vec2i(3, 5), "gold", true);
+    EXPECT_TRUE(northPlayer->findNearestResource(resource("gold"), Vec2i(7, 7), &found));
+    EXPECT_EQ(Vec2i(7, 10), found);
     // Nobody of the faction harvests energy: no search at all, even next to it.
     putResource(Vec2i(7, 7), "energy", true);
     EXPECT_FALSE(northPlayer->findNearestResource(resource("energy"), Vec2i(14, 14), &found, true));
@@ -243,6 +250,71 @@ TEST_F(AiResourceSearchTest, AKnownResourceIsOneTheNearestSearchWouldFind) {
         EXPECT_EQ(nearest, northPlayer->knowsResource(resource("gold"), c.from));
     }
     EXPECT_FALSE(northPlayer->knowsResource(resource("wood"), Vec2i(2, 2))) << "none on the map";
+}
+
+// The choice against a plain reading of the rule over every cell of the map:
+// the least (distance, x, y) among the cells of explored surface cells that
+// hold the resource, from starts all over the map and beside it.
+TEST_F(AiResourceSearchTest, TheNearestExploredCellIsTheLeastOfDistanceThenColumnOrder) {
+    AiInterface *northPlayer = computerPlayer(0);
+    const Map *map = match->map();
+    uint32_t seed = 12345u;
+    const auto draw = [&seed](int bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(bound));
+    };
+    for (int i = 0; i < map->getSurfaceW() * map->getSurfaceH() / 4; ++i) {
+        putResource(Vec2i(draw(map->getSurfaceW()), draw(map->getSurfaceH())), "gold", draw(3) != 0);
+    }
+    const auto reference = [&](const Vec2i &from, Vec2i *best) {
+        bool found = false;
+        float bestDistance = 0.0f;
+        for (int x = 0; x < map->getW(); ++x) {
+            for (int y = 0; y < map->getH(); ++y) {
+                const SurfaceCell *cell = map->getSurfaceCell(Map::toSurfCoords(Vec2i(x, y)));
+                const Object *object = cell->getObject();
+                if (!cell->isExplored(0) || object == nullptr || object->getResource() == nullptr ||
+                    object->getResource()->getType() != resource("gold")) {
+                    continue;
+                }
+                const float distance = Map::cellDistance(from, Vec2i(x, y));
+                if (!found || distance < bestDistance) {
+                    found = true;
+                    bestDistance = distance;
+                    *best = Vec2i(x, y);
+                }
+            }
+        }
+        return found;
+    };
+    int compared = 0;
+    for (int x = -3; x < map->getW() + 3; x += 2) {
+        for (int y = -2; y < map->getH() + 3; y += 3) {
+            const Vec2i from(x, y);
+            Vec2i near;
+            bool besideStart = false;
+            for (int dx = -1; dx <= 1; ++dx) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const Vec2i pos(x + dx, y + dy);
+                    const Object *object =
+                        map->isInside(pos) ? map->getSurfaceCell(Map::toSurfCoords(pos))->getObject() : nullptr;
+                    besideStart = besideStart || (object != nullptr && object->getResource() != nullptr);
+                }
+            }
+            if (besideStart) {
+                continue;  // answered by the cells around the start, whatever is explored
+            }
+            SCOPED_TRACE(testing::Message() << "from " << x << "," << y);
+            Vec2i expected(-1, -1);
+            const bool known = reference(from, &expected);
+            Vec2i found;
+            EXPECT_EQ(known, northPlayer->findNearestResource(resource("gold"), from, &found));
+            EXPECT_EQ(expected, found);
+            EXPECT_EQ(known, northPlayer->knowsResource(resource("gold"), from));
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 20);
 }
 
 }  // namespace
