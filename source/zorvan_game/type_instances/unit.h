@@ -21,6 +21,7 @@
 #include "util/checksum.h"
 #include "util/random_gen.h"
 #include "world/cell_pos.h"
+#include "world/unit_fog_cells.h"
 #include "world/world.h"
 
 namespace Shared { namespace Platform {
@@ -311,7 +312,7 @@ public:
     void refreshCachedFow(bool force = false);
     // Fills cells (emptied first) with the minimap alphas of the unit's sight.
     void computeFogCellAlphas(FogCellAlphas &cells) const;
-    const FogCellAlphas &getCachedFow() const { return cachedFow; }
+    const UnitFogCells &getCachedFow() const { return cachedFow; }
     bool isBadHarvestTarget(const Vec2i &pos, bool checkPeers) const;
     void purgeOldBadHarvestPositions();
     void setLastHarvestResourceTarget(const Vec2i *pos);
@@ -476,6 +477,10 @@ public:
 private:
     // Whether the match keeps the records of the synchronisation checks.
     static bool synchDiagnostics();
+    // The shared table of the unit's minimap alphas and the surface cell it
+    // is moved to, where the unit's fog square lies well inside the map;
+    // null elsewhere.
+    const FogSurfaceOffsets *sharedFogTable(Vec2i *surfacePos) const;
     // Inline: the position getters that every range test calls start here.
     void checkType(const char *function, int line) const {
         if (type == nullptr) {
@@ -617,7 +622,7 @@ private:
     int pathFindRefreshCellCount = 0;
     // A flat list, refilled in place when the unit moves: the fog step walks
     // every local unit's list each second.
-    FogCellAlphas cachedFow;
+    UnitFogCells cachedFow;
     Vec2i cachedFowPos;
     ExploredCellsLookupItem cachedExploredCells;
     Vec2i cachedExploredPos;

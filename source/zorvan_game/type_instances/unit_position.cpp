@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "game/game.h"
@@ -207,12 +208,6 @@ const std::vector<FogCircleOffset> &fogCircleOffsets(int radius) {
 // where in its surface cell the unit stands. Listed once per sight and
 // parity as surface offsets from the unit's surface cell, in the list's order
 // (x, then y), each with the alpha of the cell walked last in it.
-struct FogSurfaceOffset {
-    int dsx;
-    int dsy;
-    float alpha;
-};
-
 float fadedAlpha(float distance, int sight) {
     if (distance <= static_cast<float>(sight)) {
         return 1.0f;
@@ -226,12 +221,25 @@ int surfaceOffset(int cellOffset) {
     return cellOffset >= 0 ? cellOffset / Map::cellScale : -((-cellOffset + Map::cellScale - 1) / Map::cellScale);
 }
 
-const std::vector<FogSurfaceOffset> &fogSurfaceOffsets(int sight, int parityX, int parityY,
-                                                       const std::vector<FogCircleOffset> &circle, int radius) {
-    thread_local std::map<int, std::vector<FogSurfaceOffset>> tables;
+// Units keep a pointer to their table (UnitFogCells) and a unit's table may
+// be made on a faction's worker thread: the tables are the process's, made
+// once under a lock and never dropped, and each thread remembers the last
+// one it asked for, as units of one sight come in runs.
+const FogSurfaceOffsets &fogSurfaceOffsets(int sight, int parityX, int parityY,
+                                           const std::vector<FogCircleOffset> &circle, int radius) {
     const int key = (sight * Map::cellScale + parityX) * Map::cellScale + parityY;
+    thread_local const FogSurfaceOffsets *lastTable = nullptr;
+    thread_local int lastKey = 0;
+    if (lastTable != nullptr && lastKey == key) {
+        return *lastTable;
+    }
+    static std::mutex tablesMutex;
+    static std::map<int, FogSurfaceOffsets> tables;
+    std::lock_guard<std::mutex> lock(tablesMutex);
     const auto found = tables.find(key);
     if (found != tables.end()) {
+        lastTable = &found->second;
+        lastKey = key;
         return found->second;
     }
     const int reach = surfaceOffset(parityX + radius) + 1;
@@ -245,7 +253,7 @@ const std::vector<FogSurfaceOffset> &fogSurfaceOffsets(int sight, int parityX, i
         grid[at] = fadedAlpha(offset.distance, sight);
         written[at] = 1;
     }
-    std::vector<FogSurfaceOffset> &table = tables[key];
+    FogSurfaceOffsets &table = tables[key];
     for (int i = 0; i < span; ++i) {
         for (int j = 0; j < span; ++j) {
             const std::size_t at = static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * span;
@@ -254,6 +262,8 @@ const std::vector<FogSurfaceOffset> &fogSurfaceOffsets(int sight, int parityX, i
             }
         }
     }
+    lastTable = &table;
+    lastKey = key;
     return table;
 }
 
@@ -369,14 +379,47 @@ void Unit::refreshCachedFow(bool force) {
         return;
     }
     if (force || pos != cachedFowPos) {
-        computeFogCellAlphas(cachedFow);
+        Vec2i surfacePos;
+        const FogSurfaceOffsets *table = sharedFogTable(&surfacePos);
+        if (table != nullptr) {
+            cachedFow.share(*table, surfacePos);
+        } else {
+            computeFogCellAlphas(cachedFow.ownCells());
+        }
         MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
         cachedFowPos = pos;
     }
 }
 
+const FogSurfaceOffsets *Unit::sharedFogTable(Vec2i *surfacePos) const {
+    const int sight = type->getTotalSight(&totalUpgrade);
+    const int radius = sight + 5;
+    // Every unit at the start of a match and each moving unit at each step:
+    // off the map's edges and their two faded outer rings the list is the
+    // sight's table moved to the unit.
+    const int firstInnerSurface = 2;
+    if (radius < 0 || radius > maxTabledFogRadius || pos.x - radius < 0 || pos.y - radius < 0 ||
+        pos.x + radius > map->getW() - 1 || pos.y + radius > map->getH() - 1 ||
+        (pos.x - radius) / Map::cellScale < firstInnerSurface || (pos.y - radius) / Map::cellScale < firstInnerSurface ||
+        (pos.x + radius) / Map::cellScale >= map->getSurfaceW() - firstInnerSurface ||
+        (pos.y + radius) / Map::cellScale >= map->getSurfaceH() - firstInnerSurface) {
+        return nullptr;
+    }
+    *surfacePos = Vec2i(pos.x / Map::cellScale, pos.y / Map::cellScale);
+    return &fogSurfaceOffsets(sight, pos.x % Map::cellScale, pos.y % Map::cellScale, fogCircleOffsets(radius),
+                              radius);
+}
+
 void Unit::computeFogCellAlphas(FogCellAlphas &alphas) const {
     alphas.clear();
+    Vec2i surfacePos;
+    if (const FogSurfaceOffsets *table = sharedFogTable(&surfacePos)) {
+        alphas.reserve(table->size());
+        for (const FogSurfaceOffset &offset : *table) {
+            alphas.emplace_back(Vec2i(surfacePos.x + offset.dsx, surfacePos.y + offset.dsy), offset.alpha);
+        }
+        return;
+    }
     const int sight = type->getTotalSight(&totalUpgrade);
     const int radius = sight + 5;
     const int surfaceW = map->getSurfaceW();
@@ -388,22 +431,6 @@ void Unit::computeFogCellAlphas(FogCellAlphas &alphas) const {
     const int firstY = std::max(pos.y - radius, 0);
     const int lastY = std::min(pos.y + radius, map->getH() - 1);
     if (firstX > lastX || firstY > lastY) {
-        return;
-    }
-    // Every unit at the start of a match and each moving unit at each step:
-    // off the map's edges the list is the sight's table moved to the unit.
-    const int firstInnerSurface = 2;
-    if (radius <= maxTabledFogRadius && firstX == pos.x - radius && lastX == pos.x + radius &&
-        firstY == pos.y - radius && lastY == pos.y + radius && firstX / Map::cellScale >= firstInnerSurface &&
-        firstY / Map::cellScale >= firstInnerSurface && lastX / Map::cellScale < surfaceW - firstInnerSurface &&
-        lastY / Map::cellScale < surfaceH - firstInnerSurface) {
-        const Vec2i surfacePos(pos.x / Map::cellScale, pos.y / Map::cellScale);
-        const std::vector<FogSurfaceOffset> &table = fogSurfaceOffsets(
-            sight, pos.x % Map::cellScale, pos.y % Map::cellScale, fogCircleOffsets(radius), radius);
-        alphas.reserve(table.size());
-        for (const FogSurfaceOffset &offset : table) {
-            alphas.emplace_back(Vec2i(surfacePos.x + offset.dsx, surfacePos.y + offset.dsy), offset.alpha);
-        }
         return;
     }
     // Several cells share a surface cell and the last one walked sets its

@@ -5,13 +5,9 @@
 #include <vector>
 
 #include "world/cell_pos.h"
+#include "world/unit_fog_cells.h"
 
 namespace Zorvan { namespace Game {
-
-// The minimap alpha of one surface cell of a unit's sight, and a unit's whole
-// list of them: each surface cell once, by x and then y (as CellPosLess).
-using FogCellAlpha = std::pair<Vec2i, float>;
-using FogCellAlphas = std::vector<FogCellAlpha>;
 
 // What the fog-of-war computation asks of the minimap's fog pixmaps. The
 // world holds the minimap through this interface (null: no minimap, as in a
@@ -36,10 +32,12 @@ public:
     // incFowTextureAlphaSurfaces for each of the lists, in their order: the
     // fog step hands over its units' lists together, so that a minimap can
     // read ahead from one to the next.
-    virtual void incFowTextureAlphaSurfaceLists(const FogCellAlphas *const *lists, std::size_t count,
+    virtual void incFowTextureAlphaSurfaceLists(const UnitFogCells *const *lists, std::size_t count,
                                                 bool incremental) {
         for (std::size_t i = 0; i < count; ++i) {
-            incFowTextureAlphaSurfaces(*lists[i], incremental);
+            for (const FogCellAlpha cell : *lists[i]) {
+                incFowTextureAlphaSurface(cell.first, cell.second, incremental);
+            }
         }
     }
     // The whole-map picture kept while a fog-of-war skill shows the map.

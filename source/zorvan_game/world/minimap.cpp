@@ -123,20 +123,33 @@ private:
     int walked = 0;
 };
 
+// Where a listed cell lies and its alpha: a cell of a unit's own list, or
+// an offset of a shared table from the unit's surface cell.
+Vec2i posOf(const FogCellAlpha &cell, const Vec2i &) { return cell.first; }
+float alphaOf(const FogCellAlpha &cell) { return cell.second; }
+Vec2i posOf(const FogSurfaceOffset &offset, const Vec2i &origin) {
+    return Vec2i(origin.x + offset.dsx, origin.y + offset.dsy);
+}
+float alphaOf(const FogSurfaceOffset &offset) { return offset.alpha; }
+
 // raisePixel for a unit's list on one pixmap, or on two of one size at once
 // (second may be null): the fog step raises some hundred thousand pixels a
 // second, nearly all of them already as high, so each cell is converted and
-// bounds-checked once for both pixmaps. next (may be null) is the list to
-// be raised after this one.
-void raisePixels(Pixmap2D &first, Pixmap2D *second, const FogCellAlphas &cells, const FogCellAlphas *next) {
+// bounds-checked once for both pixmaps. The cells are a unit's own list or
+// a shared table moved to origin; next (may be null) is the own list to be
+// raised after this one.
+template <typename Cell>
+void raisePixels(Pixmap2D &first, Pixmap2D *second, const std::vector<Cell> &cells, const Vec2i &origin,
+                 const FogCellAlphas *next) {
     const bool together = second == nullptr || (raisesInPlace(*second) && second->getW() == first.getW() &&
                                                 second->getH() == first.getH());
     if (!raisesInPlace(first) || !together) {
-        for (const FogCellAlpha &cell : cells) {
-            const uint8_t value = fogByte(cell.second);
-            raisePixel(first, cell.first, value);
+        for (const Cell &cell : cells) {
+            const Vec2i pos = posOf(cell, origin);
+            const uint8_t value = fogByte(alphaOf(cell));
+            raisePixel(first, pos, value);
             if (second != nullptr) {
-                raisePixel(*second, cell.first, value);
+                raisePixel(*second, pos, value);
             }
         }
         return;
@@ -146,10 +159,10 @@ void raisePixels(Pixmap2D &first, Pixmap2D *second, const FogCellAlphas &cells, 
     const unsigned w = static_cast<unsigned>(first.getW());
     const unsigned h = static_cast<unsigned>(first.getH());
     ListPrefetcher prefetcher(next);
-    for (const FogCellAlpha &cell : cells) {
+    for (const Cell &cell : cells) {
         prefetcher.step();
-        const Vec2i &pos = cell.first;
-        const uint8_t value = fogByte(cell.second);
+        const Vec2i pos = posOf(cell, origin);
+        const uint8_t value = fogByte(alphaOf(cell));
         if (static_cast<unsigned>(pos.x) >= w || static_cast<unsigned>(pos.y) >= h) {
             // Off the pixmap: the checked accessors raise their error.
             raisePixel(first, pos, value);
@@ -166,6 +179,12 @@ void raisePixels(Pixmap2D &first, Pixmap2D *second, const FogCellAlphas &cells, 
             secondPixels[at] = value;
         }
     }
+}
+
+// The next list in memory to ask for ahead: a unit's own list; the shared
+// tables are in the caches already.
+const FogCellAlphas *ownListOf(const UnitFogCells &cells) {
+    return cells.getSharedTable() == nullptr ? &cells.getOwnCells() : nullptr;
 }
 
 float cutToSixDecimals(float value) {
@@ -313,7 +332,7 @@ void Minimap::raiseFowAlphas(const FogCellAlphas &cells, bool alsoSaved) {
     }
     // Each pixmap takes the highest alpha: raising both in one walk ends as
     // raising them cell by cell.
-    raisePixels(*fowPixmap1, alsoSaved ? fowPixmap1Saved.get() : nullptr, cells, nullptr);
+    raisePixels(*fowPixmap1, alsoSaved ? fowPixmap1Saved.get() : nullptr, cells, Vec2i(), nullptr);
 }
 
 void Minimap::raiseFowAlphaLists(const FogCellAlphas *const *lists, std::size_t count, bool alsoSaved) {
@@ -321,8 +340,24 @@ void Minimap::raiseFowAlphaLists(const FogCellAlphas *const *lists, std::size_t 
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        raisePixels(*fowPixmap1, alsoSaved ? fowPixmap1Saved.get() : nullptr, *lists[i],
+        raisePixels(*fowPixmap1, alsoSaved ? fowPixmap1Saved.get() : nullptr, *lists[i], Vec2i(),
                     i + 1 < count ? lists[i + 1] : nullptr);
+    }
+}
+
+void Minimap::raiseFowAlphaLists(const UnitFogCells *const *lists, std::size_t count, bool alsoSaved) {
+    if (!fowPixmap1) {
+        return;
+    }
+    Pixmap2D *saved = alsoSaved ? fowPixmap1Saved.get() : nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        const UnitFogCells &cells = *lists[i];
+        const FogCellAlphas *next = i + 1 < count ? ownListOf(*lists[i + 1]) : nullptr;
+        if (cells.getSharedTable() != nullptr) {
+            raisePixels(*fowPixmap1, saved, *cells.getSharedTable(), cells.getSharedOrigin(), next);
+        } else {
+            raisePixels(*fowPixmap1, saved, cells.getOwnCells(), Vec2i(), next);
+        }
     }
 }
 

@@ -59,6 +59,7 @@ public:
     void raiseFowAlphas(const FogCellAlphas &cells, bool alsoSaved);
     // raiseFowAlphas for each of the lists, in their order.
     void raiseFowAlphaLists(const FogCellAlphas *const *lists, std::size_t count, bool alsoSaved);
+    void raiseFowAlphaLists(const UnitFogCells *const *lists, std::size_t count, bool alsoSaved);
     // Moves the fog texture the fraction t (0..1) of the way of the step.
     void updateFowTex(float t);
 

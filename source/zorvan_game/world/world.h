@@ -528,7 +528,7 @@ private:
     // The fog lists of the local team's operative units, gathered by
     // refreshUnitsVisibility for the minimap (kept from step to step so as
     // not to allocate).
-    std::vector<const FogCellAlphas *> minimapFogLists;
+    std::vector<const UnitFogCells *> minimapFogLists;
 
     ExploredCellsLookupItemCache exploredCellsCache{exploredCellsCacheLimit};
     FogOfWarMinimap *fogOfWarMinimap = nullptr;
@@ -620,7 +620,7 @@ private:
         void incFowTextureAlphaSurfaces(const FogCellAlphas &cells, bool incremental) override {
             minimap->raiseFowAlphas(cells, incremental);
         }
-        void incFowTextureAlphaSurfaceLists(const FogCellAlphas *const *lists, std::size_t count,
+        void incFowTextureAlphaSurfaceLists(const UnitFogCells *const *lists, std::size_t count,
                                             bool incremental) override {
             minimap->raiseFowAlphaLists(lists, count, incremental);
         }

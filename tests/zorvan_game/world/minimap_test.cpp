@@ -245,6 +245,41 @@ TEST_F(MinimapTest, ListsTogetherRaiseAsTheirCellsOneByOne) {
     }
 }
 
+// The units' kept alphas, shared tables moved to each unit and lists of
+// their own mixed, raise the pixmaps as their cells raised one by one.
+TEST_F(MinimapTest, KeptUnitAlphasRaiseAsTheirCellsOneByOne) {
+    const Zorvan::Game::FogSurfaceOffsets table = {{-1, 0, 0.4f}, {0, -1, 1.0f}, {0, 0, 1.0f}, {2, 1, 0.2f}};
+    std::vector<Zorvan::Game::UnitFogCells> kept(4);
+    kept[0].share(table, Vec2i(5, 5));
+    kept[1].ownCells() = {{Vec2i(4, 5), 0.9f}, {Vec2i(40, 41), 0.6f}};
+    kept[2].share(table, Vec2i(6, 5));
+    kept[3].share(table, Vec2i(1, 61));
+    std::vector<const Zorvan::Game::UnitFogCells *> handedOver;
+    for (const auto &cells : kept) {
+        handedOver.push_back(&cells);
+    }
+    for (const bool alsoSaved : {false, true}) {
+        SCOPED_TRACE(alsoSaved ? "with the saved pixmap" : "target only");
+        Minimap together;
+        Minimap single;
+        init(together);
+        init(single);
+        together.saveFowPixmaps();
+        single.saveFowPixmaps();
+        together.raiseFowAlphaLists(handedOver.data(), handedOver.size(), alsoSaved);
+        for (const auto &cells : kept) {
+            for (const auto cell : cells) {
+                single.raiseFowAlpha(cell.first, cell.second, alsoSaved);
+            }
+        }
+        EXPECT_EQ(seen, at(together.getFowPixmap1(), 5, 4));
+        EXPECT_EQ(bytesOf(single.getFowPixmap1()), bytesOf(together.getFowPixmap1()));
+        together.restoreFowPixmaps();
+        single.restoreFowPixmaps();
+        EXPECT_EQ(bytesOf(single.getFowPixmap1()), bytesOf(together.getFowPixmap1()));
+    }
+}
+
 TEST_F(MinimapTest, TheFogTextureFadesToTheTargetAndReachesIt) {
     init(minimap);
     minimap.resetFowTex();

@@ -467,6 +467,8 @@ TEST_F(WorldFogTest, AUnitsMinimapAlphasFollowTheRuleAtEveryPosition) {
     const int mapW = 2 * surfaceW;
     const int mapH = 2 * surfaceH;
     Zorvan::Game::FogCellAlphas alphas;
+    bool keptShared = false;
+    bool keptOwn = false;
     for (int px = 0; px < mapW; ++px) {
         for (int py = 0; py < mapH; ++py) {
             std::map<std::pair<int, int>, float> last;
@@ -498,8 +500,17 @@ TEST_F(WorldFogTest, AUnitsMinimapAlphasFollowTheRuleAtEveryPosition) {
             unit->setPos(Vec2i(px, py));
             unit->computeFogCellAlphas(alphas);
             ASSERT_EQ(expected, alphas) << px << "," << py;
+            // What the unit keeps for the fog step, a shared table or a list
+            // of its own, holds the same cells.
+            unit->refreshCachedFow(true);
+            const Zorvan::Game::UnitFogCells &kept = unit->getCachedFow();
+            ASSERT_EQ(expected, Zorvan::Game::FogCellAlphas(kept.begin(), kept.end())) << px << "," << py;
+            keptShared = keptShared || kept.getSharedTable() != nullptr;
+            keptOwn = keptOwn || kept.getSharedTable() == nullptr;
         }
     }
+    EXPECT_TRUE(keptShared);
+    EXPECT_TRUE(keptOwn);
 }
 
 // Without fog of war nothing is taken from sight and the minimap shows the
