@@ -81,6 +81,7 @@ Shared::Util::Checksum World::loadTech(const std::vector<std::string> &folders, 
     }
     ownedTechTree = std::move(newTree);
     techTree = ownedTechTree.get();
+    forgetConsumableCosts();
     return result;
 }
 
@@ -155,6 +156,7 @@ void World::cleanup() {
         techTree = nullptr;
     }
     ownedTechTree.reset();
+    forgetConsumableCosts();
 }
 
 void World::resetTileset() {

@@ -50,6 +50,7 @@ class FactionType;
 class FogOfWarSkillType;
 class Game;
 class GameSettings;
+class Resource;
 class ResourceType;
 class ScriptManager;
 class SurfaceCell;
@@ -114,7 +115,10 @@ public:
     const TechTree *getTechTree() const { return techTree; }
     // A tree the caller keeps owning (a tree the world loaded stays the
     // world's until the next loadTech or cleanup).
-    void setTechTree(const TechTree *value) { techTree = value; }
+    void setTechTree(const TechTree *value) {
+        techTree = value;
+        forgetConsumableCosts();
+    }
     const UnitSettings &getUnitSettings() const { return unitSettings; }
     void setUnitSettings(const UnitSettings &value) { unitSettings = value; }
     bool getFogOfWar() const { return fogOfWar; }
@@ -529,6 +533,19 @@ private:
     // refreshUnitsVisibility for the minimap (kept from step to step so as
     // not to allocate).
     std::vector<const UnitFogCells *> minimapFogLists;
+    // Each unit type's cost in each consumable resource, for the balance
+    // the tick works out: looked up once per type, not per unit and tick.
+    // The costs are the tech tree's and never change while it is loaded;
+    // the cache belongs to costCacheTree and starts afresh for another.
+    using ResourceCosts = std::map<const ResourceType *, const Resource *>;
+    const Resource *consumableCostOf(const UnitType *unitType, const ResourceType *resourceType);
+    std::map<const UnitType *, ResourceCosts> consumableCostCache;
+    const TechTree *costCacheTree = nullptr;
+    // For a new tech tree, which may come at the last one's address.
+    void forgetConsumableCosts() {
+        consumableCostCache.clear();
+        costCacheTree = nullptr;
+    }
 
     ExploredCellsLookupItemCache exploredCellsCache{exploredCellsCacheLimit};
     FogOfWarMinimap *fogOfWarMinimap = nullptr;

@@ -328,6 +328,7 @@ void World::applyVisibleCellsOf(const ExploredCellsLookupItem &item, int teamInd
 
 void World::clearCaches() {
     exploredCellsCache.clear(true);
+    forgetConsumableCosts();
     unitUpdater.clearAllUnitPrecaches();
 }
 

@@ -34,9 +34,10 @@ void World::tick() {
     if (techTree == nullptr) {
         return;
     }
-    // Each unit type's cost in a resource is looked up once per tick, not
-    // once per unit.
-    std::map<const UnitType *, std::map<const ResourceType *, const Resource *>> costCache;
+    if (costCacheTree != techTree) {
+        consumableCostCache.clear();
+        costCacheTree = techTree;
+    }
     for (int f = 0; f < factionCount; ++f) {
         Faction *faction = factions[f].get();
         for (int k = 0; k < techTree->getResourceTypeCount(); ++k) {
@@ -50,13 +51,9 @@ void World::tick() {
                 if (unit == nullptr || !unit->isOperative()) {
                     continue;
                 }
-                auto &byResource = costCache[unit->getType()];
-                auto cached = byResource.find(resourceType);
-                if (cached == byResource.end()) {
-                    cached = byResource.emplace(resourceType, unit->getType()->getCost(resourceType)).first;
-                }
-                if (cached->second != nullptr) {
-                    balance -= cached->second->getAmount();
+                const Resource *cost = consumableCostOf(unit->getType(), resourceType);
+                if (cost != nullptr) {
+                    balance -= cost->getAmount();
                 }
             }
             // The balance is a 32-bit value on every peer.
@@ -65,6 +62,15 @@ void World::tick() {
             faction->setResourceBalance(resourceType, static_cast<int>(balance));
         }
     }
+}
+
+const Resource *World::consumableCostOf(const UnitType *unitType, const ResourceType *resourceType) {
+    ResourceCosts &byResource = consumableCostCache[unitType];
+    auto cached = byResource.find(resourceType);
+    if (cached == byResource.end()) {
+        cached = byResource.emplace(resourceType, unitType->getCost(resourceType)).first;
+    }
+    return cached->second;
 }
 
 }}  // namespace Zorvan::Game
