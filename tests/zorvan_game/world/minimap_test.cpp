@@ -57,6 +57,9 @@ protected:
     }
     void TearDown() override { Zorvan::Game::Renderer::setLoaderInterface(nullptr); }
 
+    template <typename List>
+    void expectListsRaiseAsTheirCellsOneByOne(const std::vector<List> &lists, const Vec2i &seenAt);
+
     void init(Minimap &target, bool fogOfWar = true, bool explored = false) {
         settings.setFlagTypes1(explored ? static_cast<uint32_t>(Zorvan::Game::flagMapExplored) : 0u);
         target.init(map.getW(), map.getH(), &map, nullptr, &settings, fogOfWar);
@@ -204,22 +207,12 @@ TEST_F(MinimapTest, AUnitsListRaisesAsItsCellsOneByOne) {
               errorOf([&] { minimap.raiseFowAlphas(offThePixmap, false); }));
 }
 
-// Lists handed over together raise the pixmaps as their cells raised one by
-// one would, overlapping or empty lists among them, with or without the
-// saved pixmap.
-TEST_F(MinimapTest, ListsTogetherRaiseAsTheirCellsOneByOne) {
-    Zorvan::Game::FogCellAlphas longList;
-    for (int i = 0; i < 40; ++i) {
-        longList.push_back({Vec2i(i % 13, 20 + i / 13), static_cast<float>(i % 7) / 6.0f});
-    }
-    const std::vector<Zorvan::Game::FogCellAlphas> lists = {
-        longList,
-        {},
-        {{Vec2i(3, 21), 1.0f}, {Vec2i(3, 20), 0.1f}, {Vec2i(30, 30), 0.5f}},
-        longList,
-        {{Vec2i(30, 30), 0.2f}, {Vec2i(63, 0), 0.9f}},
-    };
-    std::vector<const Zorvan::Game::FogCellAlphas *> handedOver;
+// The lists handed over together, with and without the saved pixmap, raise
+// the pixmaps as their cells raised one by one would; the pixel at seenAt
+// ends seen.
+template <typename List>
+void MinimapTest::expectListsRaiseAsTheirCellsOneByOne(const std::vector<List> &lists, const Vec2i &seenAt) {
+    std::vector<const List *> handedOver;
     for (const auto &list : lists) {
         handedOver.push_back(&list);
     }
@@ -233,11 +226,11 @@ TEST_F(MinimapTest, ListsTogetherRaiseAsTheirCellsOneByOne) {
         single.saveFowPixmaps();
         together.raiseFowAlphaLists(handedOver.data(), handedOver.size(), alsoSaved);
         for (const auto &list : lists) {
-            for (const auto &cell : list) {
+            for (const auto cell : list) {
                 single.raiseFowAlpha(cell.first, cell.second, alsoSaved);
             }
         }
-        EXPECT_EQ(seen, at(together.getFowPixmap1(), 3, 21));
+        EXPECT_EQ(seen, at(together.getFowPixmap1(), seenAt.x, seenAt.y));
         EXPECT_EQ(bytesOf(single.getFowPixmap1()), bytesOf(together.getFowPixmap1()));
         together.restoreFowPixmaps();
         single.restoreFowPixmaps();
@@ -245,8 +238,24 @@ TEST_F(MinimapTest, ListsTogetherRaiseAsTheirCellsOneByOne) {
     }
 }
 
-// The units' kept alphas, shared tables moved to each unit and lists of
-// their own mixed, raise the pixmaps as their cells raised one by one.
+// Overlapping or empty lists among them.
+TEST_F(MinimapTest, ListsTogetherRaiseAsTheirCellsOneByOne) {
+    Zorvan::Game::FogCellAlphas longList;
+    for (int i = 0; i < 40; ++i) {
+        longList.push_back({Vec2i(i % 13, 20 + i / 13), static_cast<float>(i % 7) / 6.0f});
+    }
+    const std::vector<Zorvan::Game::FogCellAlphas> lists = {
+        longList,
+        {},
+        {{Vec2i(3, 21), 1.0f}, {Vec2i(3, 20), 0.1f}, {Vec2i(30, 30), 0.5f}},
+        longList,
+        {{Vec2i(30, 30), 0.2f}, {Vec2i(63, 0), 0.9f}},
+    };
+    expectListsRaiseAsTheirCellsOneByOne(lists, Vec2i(3, 21));
+}
+
+// The units' kept alphas: shared tables moved to each unit and lists of
+// their own, mixed.
 TEST_F(MinimapTest, KeptUnitAlphasRaiseAsTheirCellsOneByOne) {
     const Zorvan::Game::FogSurfaceOffsets table = {{-1, 0, 0.4f}, {0, -1, 1.0f}, {0, 0, 1.0f}, {2, 1, 0.2f}};
     std::vector<Zorvan::Game::UnitFogCells> kept(4);
@@ -254,30 +263,7 @@ TEST_F(MinimapTest, KeptUnitAlphasRaiseAsTheirCellsOneByOne) {
     kept[1].ownCells() = {{Vec2i(4, 5), 0.9f}, {Vec2i(40, 41), 0.6f}};
     kept[2].share(table, Vec2i(6, 5));
     kept[3].share(table, Vec2i(1, 61));
-    std::vector<const Zorvan::Game::UnitFogCells *> handedOver;
-    for (const auto &cells : kept) {
-        handedOver.push_back(&cells);
-    }
-    for (const bool alsoSaved : {false, true}) {
-        SCOPED_TRACE(alsoSaved ? "with the saved pixmap" : "target only");
-        Minimap together;
-        Minimap single;
-        init(together);
-        init(single);
-        together.saveFowPixmaps();
-        single.saveFowPixmaps();
-        together.raiseFowAlphaLists(handedOver.data(), handedOver.size(), alsoSaved);
-        for (const auto &cells : kept) {
-            for (const auto cell : cells) {
-                single.raiseFowAlpha(cell.first, cell.second, alsoSaved);
-            }
-        }
-        EXPECT_EQ(seen, at(together.getFowPixmap1(), 5, 4));
-        EXPECT_EQ(bytesOf(single.getFowPixmap1()), bytesOf(together.getFowPixmap1()));
-        together.restoreFowPixmaps();
-        single.restoreFowPixmaps();
-        EXPECT_EQ(bytesOf(single.getFowPixmap1()), bytesOf(together.getFowPixmap1()));
-    }
+    expectListsRaiseAsTheirCellsOneByOne(kept, Vec2i(5, 4));
 }
 
 TEST_F(MinimapTest, TheFogTextureFadesToTheTargetAndReachesIt) {
