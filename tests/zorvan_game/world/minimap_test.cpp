@@ -226,7 +226,7 @@ void MinimapTest::expectListsRaiseAsTheirCellsOneByOne(const std::vector<List> &
         single.saveFowPixmaps();
         together.raiseFowAlphaLists(handedOver.data(), handedOver.size(), alsoSaved);
         for (const auto &list : lists) {
-            for (const auto cell : list) {
+            for (const auto &cell : list) {
                 single.raiseFowAlpha(cell.first, cell.second, alsoSaved);
             }
         }
