@@ -563,7 +563,8 @@ void Commander::applyUnitRecord(const NetworkCommand &record) {
     }
     switch (record.getNetworkCommandType()) {
     case nctGiveCommand: {
-        Command *command = buildCommand(&record);
+        // For the unit found above: buildCommand would look it up again.
+        Command *command = newCommandFor(record, unit);
         const int groupId = record.getUnitCommandGroupId();
         if (isProvisionalGroupRecordId(groupId)) {
             // A computer player's own group number: one world id per group,
@@ -748,8 +749,12 @@ Command *Commander::buildCommand(const NetworkCommand *networkCommand) const {
     if (unit == nullptr) {
         throwUnknownUnit(__FUNCTION__, __LINE__, networkCommand->getUnitId());
     }
-    Command *command = new Command(commandOf(resolveCommand(networkCommand, unit)));
-    setRecordState(*command, *networkCommand);
+    return newCommandFor(*networkCommand, unit);
+}
+
+Command *Commander::newCommandFor(const NetworkCommand &record, const Unit *unit) const {
+    Command *command = new Command(commandOf(resolveCommand(&record, unit)));
+    setRecordState(*command, record);
     return command;
 }
 

@@ -162,6 +162,8 @@ private:
     CommandParts resolveCommand(const NetworkCommand *networkCommand, const Unit *unit) const;
     static Command commandOf(const CommandParts &parts);
     static void setRecordState(Command &command, const NetworkCommand &record);
+    // buildCommand for the record's unit, found already.
+    Command *newCommandFor(const NetworkCommand &record, const Unit *unit) const;
 
     void applyUnitRecord(const NetworkCommand &record);
     void applySwitchTeam(const NetworkCommand &record);
