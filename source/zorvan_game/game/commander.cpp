@@ -124,7 +124,8 @@ CommandResult Commander::pushNetworkCommand(const NetworkCommand &record, OrderS
     GameNetworkInterface *interface = requireNetworkInterface();
     CommandResult result;
     const int kind = record.getNetworkCommandType();
-    if (isUnitRecord(kind) && world->lookupUnitById(record.getUnitId()) == nullptr) {
+    const Unit *unit = isUnitRecord(kind) ? world->lookupUnitById(record.getUnitId()) : nullptr;
+    if (isUnitRecord(kind) && unit == nullptr) {
         const std::string text = formatText(
             "In [%s::%s - %d] Command refers to non existent unit id = %d. Game out of synch.", __FILE_NAME__,
             __FUNCTION__, __LINE__, record.getUnitId());
@@ -134,8 +135,12 @@ CommandResult Commander::pushNetworkCommand(const NetworkCommand &record, OrderS
         throw talvor_runtime_error(text);
     }
     if (kind == nctGiveCommand) {
-        std::unique_ptr<Command> command(buildCommand(&record));
-        result = world->lookupUnitById(record.getUnitId())->checkCommand(command.get());
+        // Checked as the order the record will turn into, made in place: the
+        // computer players queue thousands of orders in the frames in which
+        // they unblock their units, and each one is built again when applied.
+        Command command(commandOf(resolveCommand(&record, unit)));
+        setRecordState(command, record);
+        result = unit->checkCommand(&command);
     }
     if (source == osPlayer) {
         // Sent even when the local check fails: every peer checks it again
@@ -170,9 +175,7 @@ void Commander::commitComputerPlayerCommands() {
     }
     GameNetworkInterface *interface = requireNetworkInterface();
     for (auto &faction : committingComputerPlayerCommands) {
-        for (const NetworkCommand &record : faction.second) {
-            interface->addRequestedCommand(&record);
-        }
+        interface->addRequestedCommands(faction.second);
         faction.second.clear();
     }
 }
@@ -560,7 +563,8 @@ void Commander::applyUnitRecord(const NetworkCommand &record) {
     }
     switch (record.getNetworkCommandType()) {
     case nctGiveCommand: {
-        Command *command = buildCommand(&record);
+        // For the unit found above: buildCommand would look it up again.
+        Command *command = newCommandFor(record, unit);
         const int groupId = record.getUnitCommandGroupId();
         if (isProvisionalGroupRecordId(groupId)) {
             // A computer player's own group number: one world id per group,
@@ -745,6 +749,16 @@ Command *Commander::buildCommand(const NetworkCommand *networkCommand) const {
     if (unit == nullptr) {
         throwUnknownUnit(__FUNCTION__, __LINE__, networkCommand->getUnitId());
     }
+    return newCommandFor(*networkCommand, unit);
+}
+
+Command *Commander::newCommandFor(const NetworkCommand &record, const Unit *unit) const {
+    Command *command = new Command(commandOf(resolveCommand(&record, unit)));
+    setRecordState(*command, record);
+    return command;
+}
+
+Commander::CommandParts Commander::resolveCommand(const NetworkCommand *networkCommand, const Unit *unit) const {
     const CommandType *commandType = unit->getType()->getCommandTypeById(networkCommand->getCommandTypeId());
     if (unit->getFactionIndex() != networkCommand->getUnitFactionIndex()) {
         logError(formatText("In [%s::%s Line: %d]\nUnit / Faction mismatch for network command = [%s]\n%s\nfor unit "
@@ -789,30 +803,35 @@ Command *Commander::buildCommand(const NetworkCommand *networkCommand) const {
                                     networkCommand->getCommandTypeId(), unit->getId(), unitTypeName.c_str(), 0));
         throw talvor_runtime_error("Error [#3]: Game is out of sync, please check log files for details.");
     }
-    Command *command = nullptr;
+    CommandParts parts;
+    parts.commandType = commandType;
+    parts.pos = networkCommand->getPosition();
     if (cancelPreMorph) {
-        command = new Command(commandType, networkCommand->getPosition());
-    } else {
-        int facing = 0;
-        const Unit *target = nullptr;
-        if (commandType->getClass() == ccBuild) {
-            facing = networkCommand->getTargetId();
-            if (facing < 0 || facing >= 4) {
-                throw talvor_runtime_error("networkCommand->getTargetId() >= 0 && networkCommand->getTargetId() < 4, [" +
-                                           networkCommand->toString() + "]");
-            }
-        } else if (networkCommand->getTargetId() != -1) {
-            target = world->lookupUnitById(networkCommand->getTargetId());
-        }
-        const Vec2i pos = networkCommand->getPosition();
-        command = unitType != nullptr ? new Command(commandType, pos, unitType, facing)
-                  : target != nullptr ? new Command(commandType, target)
-                                      : new Command(commandType, pos);
+        return parts;
     }
-    command->setStateType(networkCommand->getCommandStateType());
-    command->setStateValue(networkCommand->getCommandStateValue());
-    command->setUnitCommandGroupId(networkCommand->getUnitCommandGroupId());
-    return command;
+    if (commandType->getClass() == ccBuild) {
+        parts.facing = networkCommand->getTargetId();
+        if (parts.facing < 0 || parts.facing >= 4) {
+            throw talvor_runtime_error("networkCommand->getTargetId() >= 0 && networkCommand->getTargetId() < 4, [" +
+                                       networkCommand->toString() + "]");
+        }
+    } else if (networkCommand->getTargetId() != -1) {
+        parts.target = world->lookupUnitById(networkCommand->getTargetId());
+    }
+    parts.unitType = unitType;
+    return parts;
+}
+
+Command Commander::commandOf(const CommandParts &parts) {
+    return parts.unitType != nullptr ? Command(parts.commandType, parts.pos, parts.unitType, parts.facing)
+           : parts.target != nullptr ? Command(parts.commandType, parts.target)
+                                     : Command(parts.commandType, parts.pos);
+}
+
+void Commander::setRecordState(Command &command, const NetworkCommand &record) {
+    command.setStateType(record.getCommandStateType());
+    command.setStateValue(record.getCommandStateValue());
+    command.setUnitCommandGroupId(record.getUnitCommandGroupId());
 }
 
 }}  // namespace Zorvan::Game

@@ -149,6 +149,21 @@ private:
     void pushControl(int kind, int unitId, int commandTypeId, int unitTypeId);
     void sendToAllPlayers(const std::string &text) const;
     void throwUnknownUnit(const char *function, int line, int unitId) const;
+    // What a give-command record of the unit turns into: the order's type,
+    // cell, built unit type and facing or target. A record that does not fit
+    // the local world is told and raised as buildCommand says.
+    struct CommandParts {
+        const CommandType *commandType = nullptr;
+        Vec2i pos;
+        const UnitType *unitType = nullptr;
+        int facing = 0;
+        const Unit *target = nullptr;
+    };
+    CommandParts resolveCommand(const NetworkCommand *networkCommand, const Unit *unit) const;
+    static Command commandOf(const CommandParts &parts);
+    static void setRecordState(Command &command, const NetworkCommand &record);
+    // buildCommand for the record's unit, found already.
+    Command *newCommandFor(const NetworkCommand &record, const Unit *unit) const;
 
     void applyUnitRecord(const NetworkCommand &record);
     void applySwitchTeam(const NetworkCommand &record);

@@ -13,4 +13,12 @@ void GameNetworkInterface::addRequestedCommand(const NetworkCommand *command, bo
     }
 }
 
+void GameNetworkInterface::addRequestedCommands(const std::vector<NetworkCommand> &commands) {
+    if (commands.empty()) {
+        return;
+    }
+    Shared::Platform::MutexLocker lock(getServerAccessMutex(), CODE_AT_LINE);
+    requestedCommands.insert(requestedCommands.end(), commands.begin(), commands.end());
+}
+
 }}  // namespace Zorvan::Game

@@ -47,6 +47,8 @@ public:
     // the orders from the back, so one put at the front goes after every order
     // already waiting.
     void addRequestedCommand(const NetworkCommand *command, bool insertAtStart = false);
+    // The records at the end, in their order, under one hold of the mutex.
+    void addRequestedCommands(const std::vector<NetworkCommand> &commands);
     const std::vector<NetworkCommand> &getRequestedCommands() const { return requestedCommands; }
     void clearRequestedCommands() { requestedCommands.clear(); }
     std::vector<NetworkCommand> &getPendingCommands() { return pendingCommands; }

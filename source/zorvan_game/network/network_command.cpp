@@ -58,19 +58,15 @@ NetworkCommand::NetworkCommand(const World *world, int networkCommandType, int u
 }
 
 void NetworkCommand::preprocessNetworkCommand(const World *world) const {
-    if (networkCommandType != nctGiveCommand || world == nullptr) {
+    // Only the note reaches anybody, so without the network log nothing is
+    // looked up: every applied order passes here, thousands in a frame in
+    // which the computer players unblock their units.
+    if (networkCommandType != nctGiveCommand || world == nullptr || !networkDebugEnabled()) {
         return;
     }
-    const Unit *unit = world->findUnitById(unitId);
-    if (unit == nullptr) {
-        if (networkDebugEnabled()) {
-            SystemFlags::handleDebug(SystemFlags::debugNetwork, "(unit == NULL) for NetworkCommand:\n%s",
-                                     toString().c_str());
-        }
-        return;
-    }
-    if (unit->getType() != nullptr) {
-        unit->getType()->getCommandTypeById(commandTypeId);
+    if (world->findUnitById(unitId) == nullptr) {
+        SystemFlags::handleDebug(SystemFlags::debugNetwork, "(unit == NULL) for NetworkCommand:\n%s",
+                                 toString().c_str());
     }
 }
 

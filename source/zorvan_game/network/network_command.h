@@ -59,9 +59,8 @@ public:
     void setCommandTypeId(int value) { commandTypeId = static_cast<int16_t>(value); }
     void setUnitTypeId(int value) { unitTypeId = static_cast<int16_t>(value); }
 
-    // Looks the unit and its command type up before a received order runs;
-    // changes nothing, but notes on the network log an order for a unit this
-    // peer does not know.
+    // Changes nothing: with the network log on, notes there an order for a
+    // unit this peer does not know, before the order runs.
     void preprocessNetworkCommand(const World *world) const;
 
     // Every field on eleven lines, for logs and out-of-synch reports.

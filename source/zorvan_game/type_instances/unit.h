@@ -634,6 +634,10 @@ private:
     int cachedExploredTeam = -1;
     uint32_t cachedExploredEpoch = 0;
 
+    // clearCommands' undoing without dropping: the title and path cleared,
+    // each queued order undone, last to first; giveCommand drops them.
+    void undoAllCommands();
+
     // --- Particle effects (unit_particles.cpp); the particle manager owns them ---
     // Starts one effect of a type (skill or damage) at the particle position.
     Shared::Graphics::UnitParticleSystem *startParticleSystem(UnitParticleSystemType *particleType);

@@ -51,6 +51,8 @@ CommandResult Unit::giveCommand(Command *command, bool tryQueue) {
     const int priority = command->getPriority();
     const CommandQueueMode mode = command->getCommandType()->getQueueMode();
     const bool queueable = mode == alwaysQueued || (tryQueue && (mode == queuedOnRequest || mode == queuedOnRequestLast));
+    // Orders undone but still queued, dropped when the new one is queued.
+    std::size_t replaced = 0;
     if (queueable) {
         if (!(mode == alwaysQueued && tryQueue)) {
             for (auto it = commands.begin(); it != commands.end();) {
@@ -85,19 +87,55 @@ CommandResult Unit::giveCommand(Command *command, bool tryQueue) {
                 switched = true;
             }
         }
-        clearCommands();
+        undoAllCommands();
+        replaced = commands.size();
         changedActiveCommand = switched;
     }
     CommandResult result = checkCommand(command);
-    if (result.code == crSuccess) {
+    const bool admitted = result.code == crSuccess;
+    if (admitted) {
         applyCommand(command);
+    }
+    if (replaced != 0 || admitted) {
+        // The replaced orders (undone already, as clearCommands does) leave
+        // the queue and the new one joins it under one hold of the lock
+        // instead of one for each: a computer player that unblocks its
+        // units gives each of hundreds of them up to fifteen orders in turn
+        // in one frame. Nothing between reads the queue.
+        // The new order takes the last replaced one's place in the list,
+        // which saves giving a list node back and taking a new one.
         MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
-        commands.push_back(command);
-    } else {
+        for (; replaced > 1; --replaced) {
+            delete commands.back();
+            commands.pop_back();
+        }
+        if (replaced == 1) {
+            delete commands.back();
+            if (admitted) {
+                commands.back() = command;
+            } else {
+                commands.pop_back();
+            }
+        } else if (admitted) {
+            commands.push_back(command);
+        }
+    }
+    if (!admitted) {
         delete command;
         changedActiveCommand = false;
     }
     return result;
+}
+
+void Unit::undoAllCommands() {
+    currentUnitTitle.clear();
+    unitPath->clear();
+    // Last to first, as clearCommands drops them: undoCommand asks only
+    // whether the order is the queue's front.
+    for (auto it = commands.rbegin(); it != commands.rend(); ++it) {
+        undoCommand(*it);
+    }
+    changedActiveCommand = false;
 }
 
 CommandResult Unit::checkCommand(const Command *command) const {

@@ -248,13 +248,22 @@ bool Map::canMorph(const Vec2i &pos, const Unit *unit, const UnitType *unitType)
 
 bool Map::isFreeCellForTeamInside(const Vec2i &pos, int field, int teamIndex) const {
     // pos lies on the map (the caller checked), so its surface cell does too.
-    const SurfaceCell &surfaceCell = surfaceCellAt(pos.x / cellScale, pos.y / cellScale);
-    if (surfaceCell.isVisible(teamIndex)) {
+    // The team's flags are read from their planes by the cell's index, the
+    // same flags the surface cell is bound to: the computer players ask this
+    // of thousands of random cells a second, and going through the cell read
+    // one cache line more for each, and a cell that is not explored needs
+    // none of its own.
+    if (!SurfaceCell::isTeam(teamIndex)) {
+        return true;
+    }
+    const std::size_t surfaceIndex =
+        static_cast<std::size_t>(pos.x / cellScale) + static_cast<std::size_t>(pos.y / cellScale) * surfaceW;
+    if (sightPlane(teamIndex)[surfaceIndex]) {
         // isFreeCell's tests, the map test done.
         const Unit *unit = cells[pos.x + pos.y * w].getUnit(field);
         return (unit == nullptr || unit->getDeadCount() != 0) && isGroundFree(pos, field);
     }
-    return !surfaceCell.isExplored(teamIndex) || isGroundFree(pos, field);
+    return !sightPlane(SurfaceCell::teamCount + teamIndex)[surfaceIndex] || isGroundFree(pos, field);
 }
 
 bool Map::isFreeCellForTeam(const Vec2i &pos, int field, int teamIndex) const {

@@ -185,6 +185,24 @@ TEST_F(UnitOrdersTest, QueueModesAndPrioritiesDecideWhatStays) {
     EXPECT_EQ(1, castle->getCommandSize());
 }
 
+TEST_F(UnitOrdersTest, ARefusedOrderThatIsNotQueuedStillDropsAndRefundsTheQueue) {
+    EXPECT_EQ(crSuccess, give(castle, "produce_worker").code);
+    EXPECT_EQ(crSuccess, give(castle, "produce_worker", true).code);
+    ASSERT_EQ(2, castle->getCommandSize());
+    ASSERT_EQ(400, amount(northFaction, "gold"));
+    // A cell off the map refuses the stop order only after the queue it
+    // replaces was undone.
+    const CommandType *castleStop = command(castle->getType(), "stop");
+    EXPECT_EQ(crFailUndefined, castle->giveCommand(new Command(castleStop, Vec2i(-1, 1))).code);
+    EXPECT_EQ(0, castle->getCommandSize());
+    EXPECT_EQ(nullptr, castle->getCurrCommand());
+    EXPECT_EQ(500, amount(northFaction, "gold"));
+    // The emptied queue takes orders again.
+    EXPECT_EQ(crSuccess, castle->giveCommand(new Command(castleStop, Vec2i(1, 1))).code);
+    EXPECT_EQ(1, castle->getCommandSize());
+    EXPECT_EQ(castleStop, castle->getCurrCommand()->getCommandType());
+}
+
 TEST_F(UnitOrdersTest, SwitchingBetweenAttackAndOtherOrdersIsRecorded) {
     const CommandType *attack = command(workerType, "attack");
     const CommandType *move = command(workerType, "move");

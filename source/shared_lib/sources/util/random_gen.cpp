@@ -1,5 +1,6 @@
 #include "util/random_gen.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <limits>
 
@@ -13,6 +14,20 @@ namespace {
 
 const char *const rangeFunction = "Shared::Util::RandomGen::randRange";
 const size_t messageSize = 8096;
+
+// The faults' messages are made apart from the draws: a draw is taken
+// thousands of times a frame, and the message buffer in its own frame cost
+// each of them a probe of the stack pages.
+[[noreturn]] __attribute__((noinline, cold, format(printf, 2, 3))) void throwRangeFault(int line, const char *format,
+                                                                                        ...) {
+    char message[messageSize];
+    const int lead = std::snprintf(message, sizeof(message), "In [%s::%s Line: %d] ", __FILE__, rangeFunction, line);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message + lead, sizeof(message) - static_cast<size_t>(lead), format, arguments);
+    va_end(arguments);
+    throw talvor_runtime_error(message);
+}
 
 // Any int32 brought into 0..modulus-1, the same way on every peer.
 int32_t normalise(int32_t value) {
@@ -64,11 +79,8 @@ int32_t RandomGen::rand(const std::string &callerTag) {
 }
 
 int32_t RandomGen::randRange(int32_t min, int32_t max, const std::string &callerTag) {
-    char message[messageSize];
     if (max < min) {
-        std::snprintf(message, sizeof(message), "In [%s::%s Line: %d] min > max, min = %d, max = %d", __FILE__,
-                      rangeFunction, __LINE__, min, max);
-        throw talvor_runtime_error(message);
+        throwRangeFault(__LINE__, "min > max, min = %d, max = %d", min, max);
     }
     const int32_t draw = rand(callerTag);
     // The span is taken in 64 bits so that the widest ranges do not overflow.
@@ -76,29 +88,21 @@ int32_t RandomGen::randRange(int32_t min, int32_t max, const std::string &caller
     const float scaled = static_cast<float>(draw) * span / static_cast<float>(modulus);
     const int64_t result = static_cast<int64_t>(min) + truncateToInt64(cutToSixDecimals(scaled));
     if (result < min || result > max) {
-        std::snprintf(message, sizeof(message),
-                      "In [%s::%s Line: %d] res < min || res > max, min = %d, max = %d, res = %d", __FILE__,
-                      rangeFunction, __LINE__, min, max, static_cast<int>(result));
-        throw talvor_runtime_error(message);
+        throwRangeFault(__LINE__, "res < min || res > max, min = %d, max = %d, res = %d", min, max,
+                        static_cast<int>(result));
     }
     return static_cast<int32_t>(result);
 }
 
 float RandomGen::randRange(float min, float max, const std::string &callerTag) {
-    char message[messageSize];
     if (min > max) {
-        std::snprintf(message, sizeof(message), "In [%s::%s Line: %d] min > max, min = %f, max = %f", __FILE__,
-                      rangeFunction, __LINE__, min, max);
-        throw talvor_runtime_error(message);
+        throwRangeFault(__LINE__, "min > max, min = %f, max = %f", min, max);
     }
     const int32_t draw = rand(callerTag);
     const float fraction = static_cast<float>(draw) / static_cast<float>(modulus - 1);
     const float result = cutToSixDecimals(fraction * (max - min) + min);
     if (result < min || result > max) {
-        std::snprintf(message, sizeof(message),
-                      "In [%s::%s Line: %d] res < min || res > max, min = %f, max = %f, res = %f", __FILE__,
-                      rangeFunction, __LINE__, min, max, result);
-        throw talvor_runtime_error(message);
+        throwRangeFault(__LINE__, "res < min || res > max, min = %f, max = %f, res = %f", min, max, result);
     }
     return result;
 }
