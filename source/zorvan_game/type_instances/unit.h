@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -637,6 +638,8 @@ private:
     // clearCommands' undoing without dropping: the title and path cleared,
     // each queued order undone, last to first; giveCommand drops them.
     void undoAllCommands();
+    // Drops the last `undone` orders of the queue and queues `joining` (if any).
+    void dropUndoneCommands(std::size_t undone, Command *joining);
 
     // --- Particle effects (unit_particles.cpp); the particle manager owns them ---
     // Starts one effect of a type (skill or damage) at the particle position.

@@ -91,40 +91,53 @@ CommandResult Unit::giveCommand(Command *command, bool tryQueue) {
         replaced = commands.size();
         changedActiveCommand = switched;
     }
-    CommandResult result = checkCommand(command);
-    const bool admitted = result.code == crSuccess;
-    if (admitted) {
-        applyCommand(command);
-    }
-    if (replaced != 0 || admitted) {
-        // The replaced orders (undone already, as clearCommands does) leave
-        // the queue and the new one joins it under one hold of the lock
-        // instead of one for each: a computer player that unblocks its
-        // units gives each of hundreds of them up to fifteen orders in turn
-        // in one frame. Nothing between reads the queue.
-        // The new order takes the last replaced one's place in the list,
-        // which saves giving a list node back and taking a new one.
-        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
-        for (; replaced > 1; --replaced) {
-            delete commands.back();
-            commands.pop_back();
+    CommandResult result;
+    bool admitted = false;
+    try {
+        result = checkCommand(command);
+        admitted = result.code == crSuccess;
+        if (admitted) {
+            applyCommand(command);
         }
-        if (replaced == 1) {
-            delete commands.back();
-            if (admitted) {
-                commands.back() = command;
-            } else {
-                commands.pop_back();
-            }
-        } else if (admitted) {
-            commands.push_back(command);
-        }
+    } catch (...) {
+        // The replaced orders are undone already: left queued, a later
+        // clear would undo them, and refund their costs, a second time.
+        dropUndoneCommands(replaced, nullptr);
+        throw;
     }
+    dropUndoneCommands(replaced, admitted ? command : nullptr);
     if (!admitted) {
         delete command;
         changedActiveCommand = false;
     }
     return result;
+}
+
+// The replaced orders (undone already, as clearCommands does) leave the queue
+// and the new one joins it under one hold of the lock instead of one for
+// each: a computer player that unblocks its units gives each of hundreds of
+// them up to fifteen orders in turn in one frame. The new order takes the
+// last replaced one's place in the list, which saves giving a list node back
+// and taking a new one.
+void Unit::dropUndoneCommands(std::size_t undone, Command *joining) {
+    if (undone == 0 && joining == nullptr) {
+        return;
+    }
+    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    for (; undone > 1; --undone) {
+        delete commands.back();
+        commands.pop_back();
+    }
+    if (undone == 1) {
+        delete commands.back();
+        if (joining != nullptr) {
+            commands.back() = joining;
+        } else {
+            commands.pop_back();
+        }
+    } else if (joining != nullptr) {
+        commands.push_back(joining);
+    }
 }
 
 void Unit::undoAllCommands() {

@@ -11,6 +11,7 @@
 #include "types/command_type.h"
 #include "types/skill_type.h"
 #include "types/upgrade_command_type.h"
+#include "util/talvor_runtime_error.h"
 
 using namespace Zorvan::Game;
 
@@ -201,6 +202,19 @@ TEST_F(UnitOrdersTest, ARefusedOrderThatIsNotQueuedStillDropsAndRefundsTheQueue)
     EXPECT_EQ(crSuccess, castle->giveCommand(new Command(castleStop, Vec2i(1, 1))).code);
     EXPECT_EQ(1, castle->getCommandSize());
     EXPECT_EQ(castleStop, castle->getCurrCommand()->getCommandType());
+}
+
+TEST_F(UnitOrdersTest, ABrokenOrderThatReplacesTheQueueRefundsItOnceAndLeavesItEmpty) {
+    const BuildCommandType *build = static_cast<const BuildCommandType *>(command(workerType, "build"));
+    EXPECT_EQ(crSuccess, worker->giveCommand(new Command(build, Vec2i(9, 9), unitType(north, "tower"), 0)).code);
+    ASSERT_EQ(150, amount(northFaction, "wood"));
+    // A build order that names no unit type fails its check after the queue
+    // it replaces was undone: the undone order must not stay queued.
+    EXPECT_THROW(worker->giveCommand(new Command(build, Vec2i(9, 9))), Shared::Platform::talvor_runtime_error);
+    EXPECT_EQ(0, worker->getCommandSize());
+    EXPECT_EQ(300, amount(northFaction, "wood"));
+    worker->clearCommands();
+    EXPECT_EQ(300, amount(northFaction, "wood")) << "refunded twice";
 }
 
 TEST_F(UnitOrdersTest, SwitchingBetweenAttackAndOtherOrdersIsRecorded) {
