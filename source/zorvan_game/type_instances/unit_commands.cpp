@@ -101,8 +101,11 @@ CommandResult Unit::giveCommand(Command *command, bool tryQueue) {
         }
     } catch (...) {
         // The replaced orders are undone already: left queued, a later
-        // clear would undo them, and refund their costs, a second time.
+        // clear would undo them, and refund their costs, a second time. The
+        // order given is the unit's to delete, as a refused one is.
         dropUndoneCommands(replaced, nullptr);
+        delete command;
+        changedActiveCommand = false;
         throw;
     }
     dropUndoneCommands(replaced, admitted ? command : nullptr);
