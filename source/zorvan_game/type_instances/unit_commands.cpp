@@ -146,8 +146,9 @@ void Unit::dropUndoneCommands(std::size_t undone, Command *joining) {
 void Unit::undoAllCommands() {
     currentUnitTitle.clear();
     unitPath->clear();
-    // Last to first, as clearCommands drops them: undoCommand asks only
-    // whether the order is the queue's front.
+    // Last to first, the order in which they leave the queue: undoCommand
+    // asks only whether an order is the queue's front, which stays so
+    // until it is the last one left.
     for (auto it = commands.rbegin(); it != commands.rend(); ++it) {
         undoCommand(*it);
     }
@@ -311,15 +312,8 @@ int Unit::finishCommand() {
 }
 
 void Unit::clearCommands() {
-    currentUnitTitle.clear();
-    unitPath->clear();
-    while (!commands.empty()) {
-        undoCommand(commands.back());
-        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
-        delete commands.back();
-        commands.pop_back();
-    }
-    changedActiveCommand = false;
+    undoAllCommands();
+    dropUndoneCommands(commands.size(), nullptr);
 }
 
 void Unit::replaceCurrCommand(Command *command) {
