@@ -140,10 +140,9 @@ bool mayBlockForHarvest(const Unit *unit) {
            command->getCommandType()->getClass() == ccHarvest;
 }
 
-// Everything of a cell that the step tests of a search read for the team,
-// but for its height (the water test reads it): the occupants in both
-// fields, a solid object and what the team sees and has seen.
-// The occupants' part of a cell's state, four bits a field.
+// What the step tests of a search read of a cell's occupants, four bits a
+// field (the rest they read, a solid object and what the team sees and has
+// seen, the area digest takes from the map's planes).
 uint32_t occupantsState(const Cell &cell, const Unit *searcher) {
     uint32_t state = 0;
     for (int field = 0; field < fieldCount; ++field) {
@@ -158,20 +157,16 @@ uint32_t occupantsState(const Cell &cell, const Unit *searcher) {
     return state;
 }
 
-// The surface cell's part: a solid object, and what the team sees of it.
-const int surfaceStateBits = 3;
-uint32_t surfaceState(const SurfaceCell &surfaceCell, int team) {
-    const Object *object = surfaceCell.getObject();
-    uint32_t state = object != nullptr && !object->getWalkable() ? 1u : 0u;
-    state = state << 1 | (surfaceCell.isVisible(team) ? 1u : 0u);
-    state = state << 1 | (surfaceCell.isExplored(team) ? 1u : 0u);
-    return state;
-}
-
-uint32_t bitsOf(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
+// Up to eight flag bytes of a plane from index on, as one word (none of a
+// missing plane).
+template <typename Flag>
+uint64_t eightFlags(const Flag *plane, std::size_t index, std::size_t count) {
+    static_assert(sizeof(Flag) == 1, "a plane holds a byte a flag");
+    uint64_t word = 0;
+    if (plane != nullptr) {
+        std::memcpy(&word, plane + index, count);
+    }
+    return word;
 }
 
 uint64_t mixDigest(uint64_t digest, uint64_t value) {
@@ -623,29 +618,44 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
     // it raises the map's own error).
     map->getCell(areaMin);
     map->getCell(areaMax);
-    // The water test's limit and every cell's height stand for the cell's
-    // water flag: an answer is refused on any change of either, and the
-    // per-cell test (a six-decimal cut in double precision) stays out of
-    // the walk.
-    digest = mixDigest(digest, bitsOf(map->getWaterLevel() - 1.5f / map->getHeightFactor()));
-    // Row by row, as the map keeps its cells and surface cells: a digest
-    // only ever meets another digest of this function, and a walk down the
-    // columns would miss the processor's caches at every cell.
-    // A surface cell spans two cells of a row: its part of the state, whose
-    // reads reach far into memory, is worked out once for both.
+    // A team outside the map's has no planes: it sees and has explored
+    // nothing.
+    const bool *visible = map->getVisiblePlane(team);
+    const bool *explored = map->getExploredPlane(team);
+    const bool *solid = map->getSolidObjectPlane();
+    const unsigned char *underWater = map->getUnderWaterPlane();
+    const std::size_t surfaceW = static_cast<std::size_t>(map->getSurfaceW());
+    const std::size_t w = static_cast<std::size_t>(map->getW());
+    const int surfaceMinX = areaMin.x / Map::cellScale;
+    const int surfaceMaxX = areaMax.x / Map::cellScale;
+    // Everything the step tests read, row by row from the map's planes: a
+    // digest only ever meets another digest of this function, so it reads
+    // in the order the memory lies and touches a cell itself only where a
+    // unit stands. The surface cells' flags go in eight to a mixed word, and
+    // so do the cells' water flags (the map keeps them through every change
+    // of a height or of the water); each occupied cell adds its place and
+    // its occupants.
     for (int y = areaMin.y; y <= areaMax.y; ++y) {
+        const std::size_t surfaceRow = static_cast<std::size_t>(y / Map::cellScale) * surfaceW;
+        for (int sx = surfaceMinX; sx <= surfaceMaxX; sx += 8) {
+            const std::size_t index = surfaceRow + static_cast<std::size_t>(sx);
+            const std::size_t count = static_cast<std::size_t>(std::min(8, surfaceMaxX - sx + 1));
+            // Each flag is a byte of 0 or 1: three planes' bytes side by side
+            // make one byte of three bits for each surface cell.
+            const uint64_t flags = eightFlags(solid, index, count) << 2 | eightFlags(visible, index, count) << 1 |
+                                   eightFlags(explored, index, count);
+            digest = mixDigest(digest, flags);
+        }
+        const std::size_t row = static_cast<std::size_t>(y) * w;
+        for (int x = areaMin.x; x <= areaMax.x; x += 8) {
+            const std::size_t count = static_cast<std::size_t>(std::min(8, areaMax.x - x + 1));
+            digest = mixDigest(digest, eightFlags(underWater, row + static_cast<std::size_t>(x), count));
+        }
         const Cell *cellRow = map->getInsideCell(0, y);
-        const SurfaceCell *surfaceRow = map->getSurfaceCell(0, y / Map::cellScale);
-        int surfaceX = -1;
-        uint32_t surfaceBits = 0;
         for (int x = areaMin.x; x <= areaMax.x; ++x) {
-            if (x / Map::cellScale != surfaceX) {
-                surfaceX = x / Map::cellScale;
-                surfaceBits = surfaceState(surfaceRow[surfaceX], team);
+            if (map->isOccupiedAt(row + static_cast<std::size_t>(x))) {
+                digest = mixDigest(digest, static_cast<uint64_t>(x) << 32 | occupantsState(cellRow[x], unit));
             }
-            const Cell &cell = cellRow[x];
-            const uint32_t state = occupantsState(cell, unit) << surfaceStateBits | surfaceBits;
-            digest = mixDigest(digest, static_cast<uint64_t>(bitsOf(cell.getHeight())) << 32 | state);
         }
     }
     return digest;

@@ -22,14 +22,16 @@ public:
     void setUnitWithEmptyCellMap(int field, Unit *unit);
 
     float getHeight() const { return height; }
-    // Stored cut to six decimals, so every peer's water and slope tests agree.
-    void setHeight(float value);
 
 private:
     // Only the map writes a cell's units, as it keeps count of them
     // (Map::setCellUnit).
     friend class Map;
     void setUnit(int field, Unit *unit, unsigned char presenceSlot);
+    // Stored cut to six decimals, so every peer's water and slope tests
+    // agree. Only the map writes heights, as it keeps which cells lie under
+    // water (Map::setCellHeight).
+    void setHeight(float value);
     unsigned char getPresenceSlot(int field) const { return presenceSlots[field]; }
 
     static void checkField(int field) {

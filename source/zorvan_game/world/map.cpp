@@ -62,13 +62,16 @@ void Map::initGrid(int surfaceWidth, int surfaceHeight) {
     std::unique_ptr<SurfaceCell[]> newSurfaceCells(
         new SurfaceCell[static_cast<std::size_t>(surfaceWidth) * surfaceHeight]);
     const std::size_t cellCount = static_cast<std::size_t>(surfaceWidth) * surfaceHeight;
-    std::unique_ptr<bool[]> newSightFlags(new bool[cellCount * SurfaceCell::sightFlagCount]);
+    std::unique_ptr<bool[]> newSightFlags(new bool[cellCount * SurfaceCell::planeFlagCount]);
+    std::unique_ptr<Object *[]> newSurfaceObjects(new Object *[cellCount]);
     for (std::size_t i = 0; i < cellCount; ++i) {
         newSurfaceCells[i].bindSight(&newSightFlags[i], static_cast<std::ptrdiff_t>(cellCount));
+        newSurfaceCells[i].bindObjectSlot(&newSurfaceObjects[i]);
     }
     cells = std::move(newCells);
     surfaceCells = std::move(newSurfaceCells);
     surfaceSightFlags = std::move(newSightFlags);
+    surfaceObjects = std::move(newSurfaceObjects);
     presence.reset(cellWidth, cellHeight);
     occupiedCells.assign((static_cast<std::size_t>(cellWidth) * cellHeight + 63u) / 64u, 0u);
     surfaceW = surfaceWidth;
@@ -76,6 +79,7 @@ void Map::initGrid(int surfaceWidth, int surfaceHeight) {
     surfaceSize = surfaceWidth * surfaceHeight;
     w = cellWidth;
     h = cellHeight;
+    refreshUnderWaterCells();
     for (int sy = 0; sy < surfaceH; ++sy) {
         for (int sx = 0; sx < surfaceW; ++sx) {
             surfaceCells[sx + sy * surfaceW].setVertex(
@@ -125,8 +129,22 @@ void Map::clampPos(Vec2i &pos) const {
 }
 
 bool Map::isUnderWater(const Vec2i &pos) const {
-    const float surfaceLimit = waterLevel - 1.5f / heightFactor;
-    return surfaceLimit > Shared::Graphics::truncateDecimal(getCell(pos)->getHeight());
+    return isUnderWaterAt(static_cast<std::size_t>(getCell(pos) - cells.get()));
+}
+
+void Map::refreshUnderWaterCells() {
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    underWaterCells.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        underWaterCells[i] = isUnderWaterAt(i) ? 1 : 0;
+    }
+}
+
+void Map::setCellHeight(const Vec2i &pos, float height) {
+    Cell *cell = getCell(pos);
+    cell->setHeight(height);
+    const std::size_t index = static_cast<std::size_t>(cell - cells.get());
+    underWaterCells[index] = isUnderWaterAt(index) ? 1 : 0;
 }
 
 Vec2i Map::getStartLocation(int locationIndex) const {
@@ -159,23 +177,19 @@ void Map::markTakenCellsOfRow(int x, int y, int count, int field, unsigned char 
     // isFreeCell's tests in its order, with the row's and the map's values
     // read once: a placement search asks this of some 40,000 cells.
     const bool rowInside = y >= 0 && y < h;
-    const float surfaceLimit = waterLevel - 1.5f / heightFactor;
     for (int i = 0; i < count; ++i) {
         const int cx = x + i;
         if (!rowInside || cx < 0 || cx >= w) {
             taken[i] = 1;
             continue;
         }
-        const Cell &cell = cells[cx + y * w];
-        const Unit *unit = cell.getUnit(field);
+        const Unit *unit = getUnitAt(static_cast<std::size_t>(cx + y * w), field);
         if (unit != nullptr && unit->getDeadCount() == 0) {
             taken[i] = 1;
         } else if (field == fAir) {
             taken[i] = 0;
         } else {
-            const Object *object = surfaceCellAt(cx / cellScale, y / cellScale).getObject();
-            const bool blocked = object != nullptr && !object->getWalkable();
-            taken[i] = blocked || surfaceLimit > Shared::Graphics::truncateDecimal(cell.getHeight()) ? 1 : 0;
+            taken[i] = hasSolidObjectOver(cx, y) || underWaterCells[static_cast<std::size_t>(cx + y * w)] != 0 ? 1 : 0;
         }
     }
 }
@@ -187,13 +201,10 @@ bool Map::isGroundFree(const Vec2i &pos, int field) const {
     // Every caller has checked that pos lies on the map, and so does its
     // surface cell: both are read without the checked lookups, as the
     // computer players' step tests ask this of thousands of cells a second.
-    const Object *object = surfaceCellAt(pos.x / cellScale, pos.y / cellScale).getObject();
-    if (object != nullptr && !object->getWalkable()) {
+    if (hasSolidObjectOver(pos.x, pos.y)) {
         return false;
     }
-    // isUnderWater's test.
-    const float surfaceLimit = waterLevel - 1.5f / heightFactor;
-    return !(surfaceLimit > Shared::Graphics::truncateDecimal(cells[pos.x + pos.y * w].getHeight()));
+    return underWaterCells[static_cast<std::size_t>(pos.x + pos.y * w)] == 0;
 }
 
 bool Map::isFreeCells(const Vec2i &pos, int size, int field, bool buildingsOnly) const {
@@ -260,7 +271,7 @@ bool Map::isFreeCellForTeamInside(const Vec2i &pos, int field, int teamIndex) co
         static_cast<std::size_t>(pos.x / cellScale) + static_cast<std::size_t>(pos.y / cellScale) * surfaceW;
     if (sightPlane(teamIndex)[surfaceIndex]) {
         // isFreeCell's tests, the map test done.
-        const Unit *unit = cells[pos.x + pos.y * w].getUnit(field);
+        const Unit *unit = getUnitAt(static_cast<std::size_t>(pos.x + pos.y * w), field);
         return (unit == nullptr || unit->getDeadCount() != 0) && isGroundFree(pos, field);
     }
     return !sightPlane(SurfaceCell::teamCount + teamIndex)[surfaceIndex] || isGroundFree(pos, field);
@@ -348,6 +359,10 @@ bool Map::canMoveForTeam(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2,
         *cached = result;
     }
     return result;
+}
+
+bool Map::canMoveForTeam(const Stepper &stepper, const Vec2i &pos1, const Vec2i &pos2) const {
+    return isInside(pos1) && isInside(pos2) && isStepFreeForTeam(stepper, pos1, pos2, false);
 }
 
 bool Map::isStepFreeForTeam(const Stepper &stepper, const Vec2i &pos1, const Vec2i &pos2, bool soon) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/particle_math.h"
 #include "util/checksum.h"
 #include "world/cell.h"
 #include "world/cell_pos.h"
@@ -19,6 +20,7 @@ class XmlNode;
 
 namespace Zorvan { namespace Game {
 
+class Object;
 class ResourceType;
 class Selection;
 class TechTree;
@@ -52,9 +54,17 @@ public:
     const std::string &getTitle() const { return title; }
     void setTitle(const std::string &value) { title = value; }
     float getWaterLevel() const { return waterLevel; }
-    void setWaterLevel(float value) { waterLevel = value; }
+    // The water level and the height factor decide which cells lie under
+    // water.
+    void setWaterLevel(float value) {
+        waterLevel = value;
+        refreshUnderWaterCells();
+    }
     float getHeightFactor() const { return heightFactor; }
-    void setHeightFactor(float value) { heightFactor = value; }
+    void setHeightFactor(float value) {
+        heightFactor = value;
+        refreshUnderWaterCells();
+    }
     float getCliffLevel() const { return cliffLevel; }
     void setCliffLevel(float value) { cliffLevel = value; }
     int getCameraHeight() const { return cameraHeight; }
@@ -99,6 +109,29 @@ public:
     bool *getExploredPlane(int teamIndex) const {
         return SurfaceCell::isTeam(teamIndex) ? sightPlane(SurfaceCell::teamCount + teamIndex) : nullptr;
     }
+    // The height of the cell at pos, which lies on the map; as the terrain
+    // sets its cells' heights, it keeps whether the cell is under water.
+    void setCellHeight(const Vec2i &pos, float height);
+    // Whether each cell lies under water (isUnderWater), row by row; the
+    // map keeps it through every change of a height, the water level or
+    // the height factor, so that the step tests read one byte of a small
+    // plane instead of a cell and its water sum.
+    const unsigned char *getUnderWaterPlane() const { return underWaterCells.data(); }
+    // Whether a unit stands in the cell of this index, in either field.
+    bool isOccupiedAt(std::size_t index) const { return ((occupiedCells[index >> 6] >> (index & 63u)) & 1u) != 0; }
+    // The unit in the field of the cell of this index: the cell itself is
+    // read only where the occupied bits say a unit stands, as the step
+    // tests ask this of thousands of cells a frame spread over the map.
+    Unit *getUnitAt(std::size_t index, int field) const {
+        Cell::checkField(field);
+        return isOccupiedAt(index) ? cells[index].getUnit(field) : nullptr;
+    }
+    // The object on each surface cell (null on open ground), row by row;
+    // the cells own them. Null before the grid is made.
+    Object *const *getObjectPlane() const { return surfaceObjects.get(); }
+    // Whether a solid object stands on each surface cell, row by row (the
+    // cells' own flags); null before the grid is made.
+    const bool *getSolidObjectPlane() const { return flagPlane(SurfaceCell::solidObjectFlag); }
     // Where one of this map's surface cells lies in its array (and planes),
     // found without reading the cell; -1 for a cell of another map or of
     // none.
@@ -211,6 +244,10 @@ public:
     // aproxCanMoveSoon for the stepper's unit as it stood when the stepper
     // was made.
     bool aproxCanMoveSoon(const Stepper &stepper, const Vec2i &pos1, const Vec2i &pos2) const;
+    // canMoveForTeam for the stepper's unit as it stood when the stepper was
+    // made, without an answer cache: the computer players test many moves
+    // of one unit in a row.
+    bool canMoveForTeam(const Stepper &stepper, const Vec2i &pos1, const Vec2i &pos2) const;
     // One cell: as seen when the team sees it, free when it never explored
     // it, else free unless a solid object or water is there (land only).
     bool isAproxFreeCellOrMightBeFreeSoon(const Vec2i &originPos, const Vec2i &pos, int field, int teamIndex) const;
@@ -311,10 +348,18 @@ private:
     std::string mapFile;
     std::vector<Vec2i> startLocations;
 
-    bool *sightPlane(int flag) const {
-        return surfaceSightFlags && flag >= 0 && flag < SurfaceCell::sightFlagCount
+    bool *sightPlane(int flag) const { return flag < SurfaceCell::sightFlagCount ? flagPlane(flag) : nullptr; }
+    bool *flagPlane(int flag) const {
+        return surfaceSightFlags && flag >= 0 && flag < SurfaceCell::planeFlagCount
                    ? &surfaceSightFlags[static_cast<std::size_t>(flag) * static_cast<std::size_t>(surfaceSize)]
                    : nullptr;
+    }
+    // The solid-object flag of the surface cell over the cell (x, y), which
+    // lies on the map.
+    bool hasSolidObjectOver(int x, int y) const {
+        return surfaceSightFlags[static_cast<std::size_t>(SurfaceCell::solidObjectFlag) * surfaceSize +
+                                 static_cast<std::size_t>(x / cellScale) +
+                                 static_cast<std::size_t>(y / cellScale) * surfaceW];
     }
 
     // The grids.
@@ -325,13 +370,23 @@ private:
     int surfaceSize = 0;
     std::unique_ptr<Cell[]> cells;
     std::unique_ptr<SurfaceCell[]> surfaceCells;
-    // SurfaceCell::sightFlagCount planes of surfaceSize flags.
+    // SurfaceCell::planeFlagCount planes of surfaceSize flags.
     std::unique_ptr<bool[]> surfaceSightFlags;
+    // The surface cells' object slots.
+    std::unique_ptr<Object *[]> surfaceObjects;
     UnitPresenceGrid presence;
+    // Whether each cell lies under water, by index; kept by
+    // refreshUnderWaterCells and setCellHeight.
+    std::vector<unsigned char> underWaterCells;
+    void refreshUnderWaterCells();
+    bool isUnderWaterAt(std::size_t index) const {
+        return waterLimit() > Shared::Graphics::truncateDecimal(cells[index].getHeight());
+    }
+    // Below this a cell's height is under water.
+    float waterLimit() const { return waterLevel - 1.5f / heightFactor; }
     // The occupied bits of the cells by index, 64 a word, kept by
     // setCellUnit.
     std::vector<uint64_t> occupiedCells;
-    bool isOccupiedAt(std::size_t index) const { return ((occupiedCells[index >> 6] >> (index & 63u)) & 1u) != 0; }
 };
 
 }}  // namespace Zorvan::Game

@@ -172,6 +172,7 @@ Shared::Util::Checksum Map::load(const std::string &path, const TechTree *techTr
         }
         heightFactor = factor;
         waterLevel = headerLevel(header.waterLevel, factor);
+        refreshUnderWaterCells();
         title = Shared::Map::mapHeaderText(header.title, Shared::Map::MAP_TITLE_LENGTH);
         cliffLevel = loadedCliffLevel;
         cameraHeight = loadedCameraHeight;

@@ -20,16 +20,12 @@ namespace {
 const float nearUnitDistance = 5.0f;
 
 // Map::isGroundFree for a cell on the map, given with its surface cell and
-// the map's water limit.
-bool isGroundFreeAt(const Cell &cell, const SurfaceCell &surfaceCell, int field, float surfaceLimit) {
+// whether it lies under water.
+bool isGroundFreeAt(const SurfaceCell &surfaceCell, int field, bool underWater) {
     if (field == fAir) {
         return true;
     }
-    const Object *object = surfaceCell.getObject();
-    if (object != nullptr && !object->getWalkable()) {
-        return false;
-    }
-    return !(surfaceLimit > Shared::Graphics::truncateDecimal(cell.getHeight()));
+    return !surfaceCell.hasSolidObject() && !underWater;
 }
 
 }  // namespace
@@ -55,18 +51,18 @@ bool Map::isAproxFreeCellOrMightBeFreeSoon(const Vec2i &originPos, const Vec2i &
     // The tests of isFreeCellOrMightBeFreeSoon and isGroundFree in their
     // order, with the cell, its surface cell and the water limit looked up
     // once: a path search asks this of every neighbour of every node.
-    const Cell &cell = *getInsideCell(pos.x, pos.y);
+    const std::size_t index = static_cast<std::size_t>(pos.x + pos.y * w);
     const SurfaceCell &surfaceCell = surfaceCellAt(pos.x / cellScale, pos.y / cellScale);
-    const float surfaceLimit = waterLevel - 1.5f / heightFactor;
+    const bool underWater = underWaterCells[index] != 0;
     if (surfaceCell.isVisible(teamIndex)) {
-        const Unit *unit = cell.getUnit(field);
+        const Unit *unit = getUnitAt(index, field);
         if (unit != nullptr && unit->getDeadCount() == 0 &&
             (cellDistance(originPos, pos) <= nearUnitDistance || !unit->getType()->hasSkillClass(scMove))) {
             return false;
         }
-        return isGroundFreeAt(cell, surfaceCell, field, surfaceLimit);
+        return isGroundFreeAt(surfaceCell, field, underWater);
     }
-    return !surfaceCell.isExplored(teamIndex) || isGroundFreeAt(cell, surfaceCell, field, surfaceLimit);
+    return !surfaceCell.isExplored(teamIndex) || isGroundFreeAt(surfaceCell, field, underWater);
 }
 
 bool Map::aproxCanMoveSoon(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2) const {

@@ -365,6 +365,7 @@ void Map::computeInterpolatedHeights() {
             cells[x + 1 + (y + 1) * w].setHeight((((here + below) + right) + diagonal) * 0.25f);
         }
     }
+    refreshUnderWaterCells();
 }
 
 void Map::computeNearSubmerged() {

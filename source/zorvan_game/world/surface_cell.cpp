@@ -18,7 +18,15 @@ SurfaceCell::SurfaceCell() : normal(0.0f, 1.0f, 0.0f) {
 
 SurfaceCell::~SurfaceCell() = default;
 
-void SurfaceCell::setObject(std::unique_ptr<Object> value) { object = std::move(value); }
+void SurfaceCell::setObject(std::unique_ptr<Object> value) {
+    object = std::move(value);
+    objectChanged();
+}
+
+void SurfaceCell::objectChanged() {
+    *objectSlot = object.get();
+    sightFlags[solidObjectFlag * sightStride] = object != nullptr && !object->getWalkable();
+}
 
 void SurfaceCell::throwInvalidTeam(int teamIndex) {
     const std::string text = "Invalid value for teamIndex [" + std::to_string(teamIndex) + "]";
@@ -59,6 +67,7 @@ bool SurfaceCell::decAmount(int amount) {
 void SurfaceCell::deleteResource() {
     cellChangedFromOriginalMapLoad = true;
     object.reset();
+    objectChanged();
 }
 
 void SurfaceCell::saveGame(XmlNode *mapNode, int index) const {
@@ -84,6 +93,7 @@ void SurfaceCell::loadGame(const XmlNode *cellNode, const TechTree *techTree) {
     const XmlNode *objectNode = cellNode->getChild("Object");
     if (objectNode->hasAttribute("isDeleted")) {
         object.reset();
+        objectChanged();
     } else if (object != nullptr) {
         object->loadGame(cellNode, techTree);
     }

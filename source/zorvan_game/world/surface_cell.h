@@ -51,9 +51,14 @@ public:
     // new one replaces (and frees) the old.
     Object *getObject() const { return object.get(); }
     void setObject(std::unique_ptr<Object> value);
-    // Asks the processor for the object's link ahead of getObject, for walks
-    // over cells spread across a large map.
-    void prefetchObjectLink() const { __builtin_prefetch(&object); }
+    // The cell keeps its object's address in a slot of a map's plane from
+    // now on (every cell of a map in one array, row by row), so that the
+    // walk over the map's animated objects reads one dense array instead
+    // of each cell.
+    void bindObjectSlot(Object **slot) {
+        *slot = object.get();
+        objectSlot = slot;
+    }
 
     // Teams outside 0..8 see and have explored nothing. Setting one of them
     // is a caller's fault: "Invalid value for teamIndex [n]" is printed and
@@ -67,6 +72,15 @@ public:
     // second, a team's plane is one run of bytes to clear, and a row of a
     // sight circle one run to mark.
     static const int sightFlagCount = 2 * teamCount;
+    // After the sight flags, one more: whether a solid object stands here
+    // (an object that is not walkable, or a bare resource patch). The step
+    // tests and the path searches' area checks read it from its plane for
+    // thousands of cells a frame, where the object and then its type were
+    // two reads far apart in memory. The cell keeps it with its object: only
+    // the cell changes that, and an object's type never changes.
+    static const int solidObjectFlag = sightFlagCount;
+    static const int planeFlagCount = sightFlagCount + 1;
+    bool hasSolidObject() const { return sightFlags[solidObjectFlag * sightStride]; }
     bool isVisible(int teamIndex) const { return isTeam(teamIndex) && visibleFlag(teamIndex); }
     bool isExplored(int teamIndex) const { return isTeam(teamIndex) && exploredFlag(teamIndex); }
     void setVisible(int teamIndex, bool value) {
@@ -77,10 +91,11 @@ public:
         checkTeamToSet(teamIndex);
         exploredFlag(teamIndex) = value;
     }
-    // The cell's flags live in shared planes (a map's) from now on, flag f
-    // at flags[f * stride], taking over the flags the cell had.
+    // The cell's flags (planeFlagCount of them) live in shared planes (a
+    // map's) from now on, flag f at flags[f * stride], taking over the flags
+    // the cell had.
     void bindSight(bool *flags, std::ptrdiff_t stride) {
-        for (int flag = 0; flag < sightFlagCount; ++flag) {
+        for (int flag = 0; flag < planeFlagCount; ++flag) {
             flags[flag * stride] = sightFlags[flag * sightStride];
         }
         sightFlags = flags;
@@ -127,11 +142,16 @@ private:
     int surfaceType = -1;
     const Shared::Graphics::Texture2D *surfaceTexture = nullptr;
     std::unique_ptr<Object> object;
+    // A cell of no map keeps its own slot.
+    Object *ownObjectSlot = nullptr;
+    Object **objectSlot = &ownObjectSlot;
     bool &visibleFlag(int teamIndex) const { return sightFlags[teamIndex * sightStride]; }
     bool &exploredFlag(int teamIndex) const { return sightFlags[(teamCount + teamIndex) * sightStride]; }
+    // Follows every change of the object: its slot and its solid flag.
+    void objectChanged();
 
     // A cell of no map keeps its own flags.
-    bool ownSightFlags[sightFlagCount];
+    bool ownSightFlags[planeFlagCount];
     bool *sightFlags = ownSightFlags;
     std::ptrdiff_t sightStride = 1;
     bool nearSubmerged = false;

@@ -613,9 +613,9 @@ private:
     // The minimap's fog-of-war texture blend; counted until the minimap
     // comes with the world.
     void blendFogOfWarTexture(float phase);
-    // The surface cells that held an animated object when the list was made
-    // (they live as long as the map).
-    std::vector<SurfaceCell *> animatedObjectCells;
+    // Where the surface cells that held an animated object when the list was
+    // made lie in the map's arrays.
+    std::vector<std::size_t> animatedObjectCells;
     bool animatedObjectCellsCached = false;
     FrameStepCounts frameStepCounts;
 

@@ -154,8 +154,12 @@ void World::updateAllTilesetObjects() {
         animatedObjectCells.clear();
         const int surfaceW = map.getSurfaceW();
         const int surfaceH = map.getSurfaceH();
-        for (int x = 0; x < surfaceW; ++x) {
-            for (int y = 0; y < surfaceH; ++y) {
+        // Row by row, as the map keeps its surface cells and made their
+        // objects: the walk below then reads both in the order they lie in
+        // memory. The objects' animations are each their own, so the order
+        // in which they advance changes nothing.
+        for (int y = 0; y < surfaceH; ++y) {
+            for (int x = 0; x < surfaceW; ++x) {
                 const int arrayIndex = x + y * surfaceW;
                 if (arrayIndex >= map.getSurfaceCellArraySize()) {
                     throw talvor_runtime_error(
@@ -163,31 +167,30 @@ void World::updateAllTilesetObjects() {
                         " surfaceW = " + std::to_string(surfaceW) + " surfaceH = " + std::to_string(surfaceH) +
                         " sx: " + std::to_string(x) + " sy: " + std::to_string(y));
                 }
-                SurfaceCell *cell = map.getSurfaceCell(x, y);
-                const Object *object = cell->getObject();
+                const Object *object = map.getSurfaceCell(x, y)->getObject();
                 if (object != nullptr && object->isAnimated()) {
-                    animatedObjectCells.push_back(cell);
+                    animatedObjectCells.push_back(arrayIndex);
                 }
             }
         }
     }
-    // The objects of a large map lie far apart in memory: the walk asks for
-    // the cells and then their objects some entries ahead, so that their
-    // reads overlap instead of each waiting for the one before.
-    const std::size_t cellLookAhead = 16;
-    const std::size_t objectLookAhead = 8;
+    // The cells' object slots lie side by side in the map's plane, the
+    // objects themselves far apart: the walk asks for the objects some
+    // entries ahead, so that their reads overlap instead of each waiting for
+    // the one before.
+    Object *const *objects = map.getObjectPlane();
+    const std::size_t lookAhead = 8;
     const std::size_t count = animatedObjectCells.size();
+    const std::size_t surfaceSize = static_cast<std::size_t>(map.getSurfaceCellArraySize());
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + cellLookAhead < count) {
-            animatedObjectCells[i + cellLookAhead]->prefetchObjectLink();
-        }
-        if (i + objectLookAhead < count) {
-            if (const Object *ahead = animatedObjectCells[i + objectLookAhead]->getObject()) {
+        if (i + lookAhead < count && animatedObjectCells[i + lookAhead] < surfaceSize) {
+            if (const Object *ahead = objects[animatedObjectCells[i + lookAhead]]) {
                 ahead->prefetchAnimationState();
             }
         }
-        // An object gone since the list was made is passed over.
-        Object *object = animatedObjectCells[i]->getObject();
+        // An object gone since the list was made is passed over, and so is
+        // a cell of a map made anew since.
+        Object *object = animatedObjectCells[i] < surfaceSize ? objects[animatedObjectCells[i]] : nullptr;
         if (object != nullptr && object->isAnimated()) {
             object->updateAnimation();
         }

@@ -443,7 +443,7 @@ TEST_F(PathFinderTest, AWorkersAnswerServesOnlyTheSearchTheMainThreadWouldMake) 
         if (change == "a unit beside the path") {
             born(50, unitType(south, "peasant"), southFaction, beside);
         } else if (change == "the ground beside the path sank under water") {
-            map().getCell(beside)->setHeight(map().getWaterLevel() - 100.0f);
+            map().setCellHeight(beside, map().getWaterLevel() - 100.0f);
             ASSERT_TRUE(map().isUnderWater(beside));
         } else if (change == "a solid object on the path") {
             const Vec2i surfacePos = Map::toSurfCoords(precached[2]);

@@ -14,6 +14,7 @@
 #include "types/unit_type.h"
 #include "runtime_error_text.h"
 #include "util/talvor_runtime_error.h"
+#include "xml/xml_node.h"
 
 using namespace Zorvan::Game;
 using Shared::Graphics::Vec3f;
@@ -133,8 +134,8 @@ TEST_F(MapGridTest, FreeTestsSeeUnitsObjectsAndWater) {
     // Water 2 with height factor 1: a cell is under water below 0.5.
     map().setHeightFactor(1.0f);
     map().setWaterLevel(2.0f);
-    map().getCell(10, 10)->setHeight(0.4999999f);
-    map().getCell(10, 11)->setHeight(0.5f);
+    map().setCellHeight(Vec2i(10, 10), 0.4999999f);
+    map().setCellHeight(Vec2i(10, 11), 0.5f);
     EXPECT_FALSE(map().isFreeCell(Vec2i(10, 10), fLand));
     EXPECT_TRUE(map().isFreeCell(Vec2i(10, 10), fAir));
     EXPECT_TRUE(map().isFreeCell(Vec2i(10, 11), fLand));
@@ -155,9 +156,9 @@ TEST_F(MapGridTest, RowMarksAreTheFreeTestOfEachCell) {
     // Water 1 with height factor 1: a cell is under water below -0.5.
     map().setHeightFactor(1.0f);
     map().setWaterLevel(1.0f);
-    map().getCell(10, 10)->setHeight(-0.6f);
-    map().getCell(11, 10)->setHeight(-0.5f);
-    map().getCell(15, 0)->setHeight(-3.0f);
+    map().setCellHeight(Vec2i(10, 10), -0.6f);
+    map().setCellHeight(Vec2i(11, 10), -0.5f);
+    map().setCellHeight(Vec2i(15, 0), -3.0f);
     const int from = -2;
     const int count = map().getW() + 4;
     std::vector<unsigned char> taken(static_cast<size_t>(count), 7);
@@ -277,6 +278,70 @@ TEST_F(MapGridTest, TheOccupiedBitsFollowEveryWriteOfACellsUnits) {
     expectBitsAsCells("moved");
     map().releaseUnitCells(ogre, Vec2i(7, 8), false);
     expectBitsAsCells("all gone");
+}
+
+
+// The planes the step tests read, whether a cell lies under water and
+// whether a solid object stands on its surface cell, and the object slots
+// the animation walk reads follow every change of a height, the water, the
+// height factor or an object, as the cells themselves say.
+TEST_F(MapGridTest, TheWaterAndObjectPlanesFollowEveryChangeOfTheCells) {
+    ObjectType rock;
+    rock.init(0, 0, false, 1);
+    ObjectType grass;
+    grass.init(0, 1, true, 1);
+    const auto expectPlanesAsCells = [&](const char *step) {
+        for (int y = 0; y < map().getH(); ++y) {
+            for (int x = 0; x < map().getW(); ++x) {
+                const Vec2i pos(x, y);
+                const std::size_t index = static_cast<std::size_t>(x + y * map().getW());
+                const Object *object = map().getSurfaceCell(Map::toSurfCoords(pos))->getObject();
+                const bool solid = object != nullptr && !object->getWalkable();
+                ASSERT_EQ(map().isUnderWater(pos), map().getUnderWaterPlane()[index] != 0) << step << " at " << x
+                                                                                          << ", " << y;
+                ASSERT_EQ(!map().isUnderWater(pos) && !solid, map().isFreeCell(pos, fLand))
+                    << step << " at " << x << ", " << y;
+            }
+        }
+        for (int i = 0; i < map().getSurfaceCellArraySize(); ++i) {
+            const SurfaceCell *cell = map().getSurfaceCell(i % map().getSurfaceW(), i / map().getSurfaceW());
+            ASSERT_EQ(cell->getObject(), map().getObjectPlane()[i]) << step << " at surface cell " << i;
+            ASSERT_EQ(cell->hasSolidObject(), map().getSolidObjectPlane()[i]) << step << " at surface cell " << i;
+        }
+    };
+    expectPlanesAsCells("a new grid");
+    map().setHeightFactor(1.0f);
+    map().setWaterLevel(2.0f);
+    map().setCellHeight(Vec2i(10, 10), 0.4999999f);
+    map().setCellHeight(Vec2i(10, 11), 0.5f);
+    map().setCellHeight(Vec2i(15, 15), 3.0f);
+    expectPlanesAsCells("heights set one by one");
+    map().setWaterLevel(4.0f);
+    expectPlanesAsCells("the water rose");
+    map().setHeightFactor(4.0f);
+    expectPlanesAsCells("another height factor");
+    for (int i = 0; i < map().getSurfaceCellArraySize(); ++i) {
+        SurfaceCell *cell = map().getSurfaceCell(i % map().getSurfaceW(), i / map().getSurfaceW());
+        cell->setVertex(Vec3f(cell->getVertex().x, static_cast<float>(i % 7), cell->getVertex().z));
+    }
+    map().computeInterpolatedHeights();
+    expectPlanesAsCells("heights from the surface");
+
+    map().getSurfaceCell(4, 4)->setObject(std::unique_ptr<Object>(new Object(&rock, Vec3f(8, 0, 8), Vec2i(8, 8))));
+    map().getSurfaceCell(5, 1)->setObject(std::unique_ptr<Object>(new Object(&grass, Vec3f(10, 0, 2), Vec2i(10, 2))));
+    map().getSurfaceCell(0, 7)->setObject(std::unique_ptr<Object>(new Object(nullptr, Vec3f(0, 0, 14), Vec2i(0, 14))));
+    expectPlanesAsCells("a rock, grass and a bare resource patch");
+    map().getSurfaceCell(4, 4)->setObject(std::unique_ptr<Object>(new Object(&grass, Vec3f(8, 0, 8), Vec2i(8, 8))));
+    map().getSurfaceCell(0, 7)->deleteResource();
+    expectPlanesAsCells("the rock replaced by grass, the patch used up");
+    Shared::Xml::XmlNode saved("SurfaceCell");
+    saved.addChild("Object")->addAttribute("isDeleted", "1");
+    map().getSurfaceCell(5, 1)->loadGame(&saved, nullptr);
+    expectPlanesAsCells("the grass gone in a saved game");
+
+    SurfaceCell loose;
+    loose.setObject(std::unique_ptr<Object>(new Object(&rock, Vec3f(), Vec2i())));
+    EXPECT_TRUE(loose.hasSolidObject()) << "a cell of no map keeps its own flag";
 }
 
 }  // namespace
