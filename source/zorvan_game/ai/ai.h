@@ -20,6 +20,7 @@ class XmlNode;
 
 namespace Zorvan { namespace Game {
 
+class AdjacentUnits;
 class AiInterface;
 class AiRule;
 class Faction;
@@ -106,9 +107,6 @@ public:
     int getSwitchTeamRequestCount(int factionIndex) const;
 
     // --- Queries and orders for the rules (ai_operations.cpp) ---
-    // Units found around blocked units: by distance, then by unit id.
-    typedef std::map<float, std::map<int, const Unit *>> AdjacentUnits;
-
     // The first free site for the building in square rings around searchPos
     // out to maxBuildRadius, minBuildSpacing cells kept free around it.
     bool findBuildingSite(const UnitType *building, const Vec2i &searchPos, Vec2i &outPos) const;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/ai.h"
+#include "ai/adjacent_units.h"
 #include "ai/ai_interface.h"
 #include "ai/ai_rule.h"
 #include "ai/ai_rule_support.h"
@@ -97,16 +98,6 @@ NeighbourCells neighbourCells(const Map *map, const Vec2i &pos) {
 
 // Whether the unit is listed at any distance. A listed unit's neighbours
 // were all gathered when it was listed.
-bool isListed(const Ai::AdjacentUnits &found, const Unit *unit) {
-    for (const auto &atDistance : found) {
-        const auto listed = atDistance.second.find(unit->getId());
-        if (listed != atDistance.second.end() && listed->second == unit) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool isBlockedCandidate(const Unit *unit) {
     if (!unit->isAlive() || !unit->getType()->hasSkillClass(scMove) || unit->getPath() == nullptr) {
         return false;
@@ -318,10 +309,11 @@ bool Ai::haveBlockedUnits() const {
         if (!isBlockedCandidate(unit)) {
             continue;
         }
-        const Vec2i pos = unit->getPos();
+        const Map::Stepper stepper(unit);
+        const Vec2i pos = stepper.pos;
         bool allClosed = true;
         for (const Vec2i &neighbour : neighbourCells(map, pos)) {
-            allClosed = allClosed && !map->canMoveForTeam(unit, pos, neighbour);
+            allClosed = allClosed && !map->canMoveForTeam(stepper, pos, neighbour);
         }
         if (allClosed) {
             return true;
@@ -347,10 +339,7 @@ void Ai::collectAdjacentUnits(AdjacentUnits &found, const Unit *unit) const {
                 !adjacent->getType()->hasSkillClass(scMove) || adjacent->getPath() == nullptr) {
                 continue;
             }
-            const float distance = cellDistance(adjacent->getPos(), pos);
-            auto &atDistance = found[distance];
-            if (atDistance.count(adjacent->getId()) == 0) {
-                atDistance[adjacent->getId()] = adjacent;
+            if (found.add(cellDistance(adjacent->getPos(), pos), adjacent->getId(), adjacent)) {
                 collectAdjacentUnits(found, adjacent);
             }
         }
@@ -364,40 +353,43 @@ void Ai::unblockUnits() {
         const Unit *unit = aiInterface->getMyUnit(i);
         // A unit of a group gathered already would add no one: its
         // neighbours were gathered when it was listed.
-        if (!isBlockedCandidate(unit) || isListed(found, unit)) {
+        if (!isBlockedCandidate(unit) || found.lists(unit->getId(), unit)) {
             continue;
         }
-        const Vec2i pos = unit->getPos();
+        const Map::Stepper stepper(unit);
+        const Vec2i pos = stepper.pos;
         for (const Vec2i &neighbour : neighbourCells(map, pos)) {
             // The first closed side gathers the unit's whole group; a gathering
             // again from the same unit would find each of them listed already,
             // and the move test changes nothing.
-            if (!map->canMoveForTeam(unit, pos, neighbour)) {
+            if (!map->canMoveForTeam(stepper, pos, neighbour)) {
                 collectAdjacentUnits(found, unit);
                 break;
             }
         }
     }
     int commandGroupId = -1;
-    for (auto distance = found.rbegin(); distance != found.rend(); ++distance) {
-        for (const auto &entry : distance->second) {
-            const Unit *adjacent = entry.second;
-            const CommandType *move = adjacent->getType()->getFirstCommandTypeOfClass(ccMove);
-            if (move == nullptr) {
-                continue;
-            }
-            // Giving an order moves no unit.
-            const Vec2i from = adjacent->getPos();
-            for (int attempt = 0; attempt < villageRadius; ++attempt) {
-                const int dy = random.randRange(-2 * villageRadius, 2 * villageRadius);
-                const int dx = random.randRange(-2 * villageRadius, 2 * villageRadius);
-                const Vec2i target = from + Vec2i(dx, dy);
-                if (map->canMoveForTeam(adjacent, from, target)) {
-                    if (commandGroupId == -1) {
-                        commandGroupId = aiInterface->getNextCommandGroupId();
-                    }
-                    aiInterface->giveCommand(adjacent, move, target, commandGroupId);
+    for (const AdjacentUnits::Entry &entry : found.inOrderOfOrders()) {
+        const Unit *adjacent = entry.unit;
+        const CommandType *move = adjacent->getType()->getFirstCommandTypeOfClass(ccMove);
+        if (move == nullptr) {
+            continue;
+        }
+        // Giving an order moves no unit; given at once (off the network
+        // road) it can change whether the unit harvests, so the unit's
+        // step values are read again after each one.
+        Map::Stepper stepper(adjacent);
+        const Vec2i from = stepper.pos;
+        for (int attempt = 0; attempt < villageRadius; ++attempt) {
+            const int dy = random.randRange(-2 * villageRadius, 2 * villageRadius);
+            const int dx = random.randRange(-2 * villageRadius, 2 * villageRadius);
+            const Vec2i target = from + Vec2i(dx, dy);
+            if (map->canMoveForTeam(stepper, from, target)) {
+                if (commandGroupId == -1) {
+                    commandGroupId = aiInterface->getNextCommandGroupId();
                 }
+                aiInterface->giveCommand(adjacent, move, target, commandGroupId);
+                stepper = Map::Stepper(adjacent);
             }
         }
     }
