@@ -39,7 +39,14 @@ public:
     // No peer sends anything: the key frame's records are the ones asked for
     // here, in the order asked.
     void updateKeyframe(int) override {
-        pendingCommands.insert(pendingCommands.end(), requestedCommands.begin(), requestedCommands.end());
+        // The two lists trade places when nothing waits, which keeps both
+        // their room: a key frame in which the computer players unblock
+        // their units holds thousands of records.
+        if (pendingCommands.empty()) {
+            pendingCommands.swap(requestedCommands);
+        } else {
+            pendingCommands.insert(pendingCommands.end(), requestedCommands.begin(), requestedCommands.end());
+        }
         requestedCommands.clear();
     }
     void setCurrentFrameCount(int) override {}

@@ -215,6 +215,9 @@ TEST(RandomGenCallers, TagsAreRecordedInOrderUnlessDisabled) {
     random.randRange(0, 9, "b");
     random.rand("");
     EXPECT_EQ("a|b|", random.getCallerHistoryText());
+    EXPECT_THROW(random.randRange(9, 0, "refused"), talvor_runtime_error);
+    EXPECT_THROW(random.randRange(1.0f, 0.0f, "refused"), talvor_runtime_error);
+    EXPECT_EQ("a|b|", random.getCallerHistoryText()) << "a refused range records no caller";
 
     random.clearLastCaller();
     EXPECT_EQ("", random.getCallerHistoryText());
@@ -226,4 +229,16 @@ TEST(RandomGenCallers, TagsAreRecordedInOrderUnlessDisabled) {
     random.randRange(0.0f, 1.0f, "d");
     random.addLastCaller("e");
     EXPECT_EQ("", random.getCallerHistoryText());
+}
+
+TEST(RandomGenCallers, ATagChangesNoDraw) {
+    RandomGen tagged;
+    RandomGen untagged;
+    tagged.init(12345);
+    untagged.init(12345);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(untagged.rand(), tagged.rand("r"));
+        ASSERT_EQ(untagged.randRange(-60, 60), tagged.randRange(-60, 60, "i"));
+        ASSERT_EQ(untagged.randRange(-0.6f, 0.6f), tagged.randRange(-0.6f, 0.6f, "f"));
+    }
 }

@@ -26,15 +26,20 @@ public:
     void init(int32_t seed);
 
     // One step; a non-empty callerTag is recorded (unless tracking is off).
-    int32_t rand(const std::string &callerTag = "");
+    // The draws without a tag make no string: the simulation takes
+    // thousands of them a frame.
+    int32_t rand();
+    int32_t rand(const std::string &callerTag);
 
     // An integer from min to max inclusive; throws talvor_runtime_error when
     // max < min (state unchanged).
-    int32_t randRange(int32_t min, int32_t max, const std::string &callerTag = "");
+    int32_t randRange(int32_t min, int32_t max);
+    int32_t randRange(int32_t min, int32_t max, const std::string &callerTag);
 
     // A float from min to max inclusive, cut to six decimals; throws
     // talvor_runtime_error when min > max (state unchanged).
-    float randRange(float min, float max, const std::string &callerTag = "");
+    float randRange(float min, float max);
+    float randRange(float min, float max, const std::string &callerTag);
 
     // The state as saved games store it; a stored value is brought into range
     // as a seed is.
@@ -50,6 +55,8 @@ public:
     void setDisableLastCallerTracking(bool disable) { disableLastCallerTracking = disable; }
 
 private:
+    void recordCaller(const std::string &tag);
+
     int32_t lastNumber;
     std::vector<std::string> lastCaller;
     bool disableLastCallerTracking;

@@ -68,21 +68,23 @@ void RandomGen::setLastNumber(int32_t value) {
     lastNumber = normalise(value);
 }
 
-int32_t RandomGen::rand(const std::string &callerTag) {
-    if (!callerTag.empty()) {
-        addLastCaller(callerTag);
-    }
+int32_t RandomGen::rand() {
     // The product is taken in 64 bits, so that no state, however it was set,
     // can overflow; for the states in 0..714024 the sequence is unchanged.
     lastNumber = static_cast<int32_t>((static_cast<int64_t>(lastNumber) * multiplier + increment) % modulus);
     return lastNumber;
 }
 
-int32_t RandomGen::randRange(int32_t min, int32_t max, const std::string &callerTag) {
+int32_t RandomGen::rand(const std::string &callerTag) {
+    recordCaller(callerTag);
+    return rand();
+}
+
+int32_t RandomGen::randRange(int32_t min, int32_t max) {
     if (max < min) {
         throwRangeFault(__LINE__, "min > max, min = %d, max = %d", min, max);
     }
-    const int32_t draw = rand(callerTag);
+    const int32_t draw = rand();
     // The span is taken in 64 bits so that the widest ranges do not overflow.
     const float span = static_cast<float>(static_cast<int64_t>(max) - min + 1);
     const float scaled = static_cast<float>(draw) * span / static_cast<float>(modulus);
@@ -94,17 +96,38 @@ int32_t RandomGen::randRange(int32_t min, int32_t max, const std::string &caller
     return static_cast<int32_t>(result);
 }
 
-float RandomGen::randRange(float min, float max, const std::string &callerTag) {
+int32_t RandomGen::randRange(int32_t min, int32_t max, const std::string &callerTag) {
+    // A refused range records no caller.
+    if (max >= min) {
+        recordCaller(callerTag);
+    }
+    return randRange(min, max);
+}
+
+float RandomGen::randRange(float min, float max) {
     if (min > max) {
         throwRangeFault(__LINE__, "min > max, min = %f, max = %f", min, max);
     }
-    const int32_t draw = rand(callerTag);
+    const int32_t draw = rand();
     const float fraction = static_cast<float>(draw) / static_cast<float>(modulus - 1);
     const float result = cutToSixDecimals(fraction * (max - min) + min);
     if (result < min || result > max) {
         throwRangeFault(__LINE__, "res < min || res > max, min = %f, max = %f, res = %f", min, max, result);
     }
     return result;
+}
+
+float RandomGen::randRange(float min, float max, const std::string &callerTag) {
+    if (!(min > max)) {
+        recordCaller(callerTag);
+    }
+    return randRange(min, max);
+}
+
+void RandomGen::recordCaller(const std::string &tag) {
+    if (!tag.empty()) {
+        addLastCaller(tag);
+    }
 }
 
 void RandomGen::addLastCaller(const std::string &tag) {

@@ -355,4 +355,17 @@ TEST(MainThreadTest, RecordedThreadIsTheMainThread) {
     std::thread other([&] { otherIsMain = Shared::Platform::isMainThread(); });
     other.join();
     EXPECT_FALSE(otherIsMain);
+
+    // Another thread recorded as the main one (a test's, a tool's) takes the
+    // part over, though this thread asked before.
+    bool recordedIsMain = false;
+    std::thread recorded([&] {
+        Shared::Platform::setMainThreadId();
+        recordedIsMain = Shared::Platform::isMainThread();
+    });
+    recorded.join();
+    EXPECT_TRUE(recordedIsMain);
+    EXPECT_FALSE(Shared::Platform::isMainThread());
+    Shared::Platform::setMainThreadId();
+    EXPECT_TRUE(Shared::Platform::isMainThread());
 }

@@ -413,7 +413,12 @@ bool Thread::waitWhile(const std::function<bool()> &condition, int64_t limitSeco
 
 void setMainThreadId() { mainThreadId = SDL_ThreadID(); }
 
-bool isMainThread() { return SDL_ThreadID() == mainThreadId; }
+bool isMainThread() {
+    // Asked of every position and order read of the simulation: the thread's
+    // own id is looked up once, not through the library at each call.
+    thread_local const SDL_threadID ownThreadId = SDL_ThreadID();
+    return ownThreadId == mainThreadId;
+}
 
 unsigned long currentThreadId() { return static_cast<unsigned long>(SDL_ThreadID()); }
 
