@@ -546,5 +546,7 @@ if WITH_DISPLAY:
           "... a match of its own, with no error of the host's set-up", out[-800:])
     check(game.returncode == 0, "... and closing the window ends with 0", "%s %s" % (game.returncode, out[-500:]))
 
+for failure in failures:
+    print("FAILED:", failure)
 print("%d failure(s)" % len(failures))
 sys.exit(1 if failures else 0)
