@@ -149,7 +149,11 @@ int64_t ServerPublishing::now() {
 void ServerPublishing::simpleTask(BaseThread *callingThread, void *) {
     MutexLocker lock(masterServerThreadMutex, CODE_AT_LINE);
     const int64_t time = now();
-    if (static_cast<double>(time - lastMasterServerCheckTime) >= publishPeriodSeconds) {
+    // A clock set back (the system's, or a clock given to the task after
+    // its first run) would otherwise hold every run back until it passed
+    // the old time again: that run is due at once.
+    if (time < lastMasterServerCheckTime ||
+        static_cast<double>(time - lastMasterServerCheckTime) >= publishPeriodSeconds) {
         if (SystemFlags::VERBOSE_MODE_ENABLED) {
             std::printf("Checking to see masterserver needs an update of the game status [%d] callingThread [%p] "
                         "publishToMasterserverThread [%p]\n",

@@ -220,6 +220,29 @@ TEST_F(ServerPublishingTest, AMasterServerThatNeverAnswersHoldsTheTaskOnlyTheTim
     ::close(silent);
 }
 
+// A clock set back holds no run back until it passes the old time again:
+// the next run after it is due at once.
+TEST_F(ServerPublishingTest, AClockSetBackMakesTheNextRunDueAtOnce) {
+    TempDir user;
+    ZorvanTest::testGameConfig().setString("UserData_Root", user.path(), true);
+    Shared::Util::headlessMode = true;
+    clock = 5000;
+    server.reset(new ServerInterface(false));
+    useClock();
+    std::string folder = getGameReadWritePath("logs");
+    if (folder.empty()) {
+        folder = user.path() + "/";
+    }
+    const std::string logFile = folder + "headless.log";
+    ASSERT_TRUE(waitUntil([&] { return std::ifstream(logFile).good(); }, 20000)) << logFile;
+    // Past the run at 5000, whichever clock its first run read.
+    server->getPublishing().simpleTask(nullptr, nullptr);
+    std::remove(logFile.c_str());
+    clock = 1000;
+    EXPECT_TRUE(waitUntil([&] { return std::ifstream(logFile).good(); }, 20000)) << "set back by more than an hour";
+    server.reset();
+}
+
 // The admin port answers only a headless server, with the report and its
 // session keys masked; the headless log and the saved node mask them too.
 TEST_F(ServerPublishingTest, OnlyAHeadlessServerAnswersItsAdminPortAndNoKeyShowsInClear) {
