@@ -62,11 +62,11 @@ void Map::initGrid(int surfaceWidth, int surfaceHeight) {
     std::unique_ptr<SurfaceCell[]> newSurfaceCells(
         new SurfaceCell[static_cast<std::size_t>(surfaceWidth) * surfaceHeight]);
     const std::size_t cellCount = static_cast<std::size_t>(surfaceWidth) * surfaceHeight;
-    std::unique_ptr<bool[]> newSightFlags(new bool[cellCount * SurfaceCell::planeFlagCount]);
-    std::unique_ptr<Object *[]> newSurfaceObjects(new Object *[cellCount]);
+    // Both made clear, as the new cells are.
+    std::unique_ptr<bool[]> newSightFlags(new bool[cellCount * SurfaceCell::planeFlagCount]());
+    std::unique_ptr<Object *[]> newSurfaceObjects(new Object *[cellCount]());
     for (std::size_t i = 0; i < cellCount; ++i) {
-        newSurfaceCells[i].bindSight(&newSightFlags[i], static_cast<std::ptrdiff_t>(cellCount));
-        newSurfaceCells[i].bindObjectSlot(&newSurfaceObjects[i]);
+        newSurfaceCells[i].bindNewCell(&newSightFlags[i], static_cast<std::ptrdiff_t>(cellCount), &newSurfaceObjects[i]);
     }
     cells = std::move(newCells);
     surfaceCells = std::move(newSurfaceCells);
@@ -79,7 +79,7 @@ void Map::initGrid(int surfaceWidth, int surfaceHeight) {
     surfaceSize = surfaceWidth * surfaceHeight;
     w = cellWidth;
     h = cellHeight;
-    refreshUnderWaterCells();
+    refreshUnderWaterCellsOfFreshGrid();
     for (int sy = 0; sy < surfaceH; ++sy) {
         for (int sx = 0; sx < surfaceW; ++sx) {
             surfaceCells[sx + sy * surfaceW].setVertex(
@@ -135,9 +135,16 @@ bool Map::isUnderWater(const Vec2i &pos) const {
 void Map::refreshUnderWaterCells() {
     const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     underWaterCells.resize(count);
+    const float limit = waterLimit();
     for (std::size_t i = 0; i < count; ++i) {
-        underWaterCells[i] = isUnderWaterAt(i) ? 1 : 0;
+        underWaterCells[i] = limit > Shared::Graphics::truncateDecimal(cells[i].getHeight()) ? 1 : 0;
     }
+}
+
+void Map::refreshUnderWaterCellsOfFreshGrid() {
+    // Every cell of a new grid stands at height 0.
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    underWaterCells.assign(count, count > 0 && isUnderWaterAt(0) ? 1 : 0);
 }
 
 void Map::setCellHeight(const Vec2i &pos, float height) {

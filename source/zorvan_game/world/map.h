@@ -379,6 +379,8 @@ private:
     // refreshUnderWaterCells and setCellHeight.
     std::vector<unsigned char> underWaterCells;
     void refreshUnderWaterCells();
+    // The same for a grid whose cells were all just made.
+    void refreshUnderWaterCellsOfFreshGrid();
     bool isUnderWaterAt(std::size_t index) const {
         return waterLimit() > Shared::Graphics::truncateDecimal(cells[index].getHeight());
     }

@@ -172,7 +172,9 @@ Shared::Util::Checksum Map::load(const std::string &path, const TechTree *techTr
         }
         heightFactor = factor;
         waterLevel = headerLevel(header.waterLevel, factor);
-        refreshUnderWaterCells();
+        // The cells' heights come with the terrain's set-up; until then
+        // they stand at 0, as initGrid made them.
+        refreshUnderWaterCellsOfFreshGrid();
         title = Shared::Map::mapHeaderText(header.title, Shared::Map::MAP_TITLE_LENGTH);
         cliffLevel = loadedCliffLevel;
         cameraHeight = loadedCameraHeight;

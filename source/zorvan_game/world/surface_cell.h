@@ -51,12 +51,15 @@ public:
     // new one replaces (and frees) the old.
     Object *getObject() const { return object.get(); }
     void setObject(std::unique_ptr<Object> value);
-    // The cell keeps its object's address in a slot of a map's plane from
-    // now on (every cell of a map in one array, row by row), so that the
-    // walk over the map's animated objects reads one dense array instead
-    // of each cell.
-    void bindObjectSlot(Object **slot) {
-        *slot = object.get();
+    // A new cell (no flag set, no object) keeps its flags (planeFlagCount of
+    // them, flag f at flags[f * stride]) and its object's address in a
+    // map's planes from now on, every cell of the map in one array each, row
+    // by row: the step tests and the animation walk read those dense arrays
+    // instead of the cells. The planes are clear already, so nothing is
+    // copied: a map's new grid binds hundreds of thousands of cells.
+    void bindNewCell(bool *flags, std::ptrdiff_t stride, Object **slot) {
+        sightFlags = flags;
+        sightStride = stride;
         objectSlot = slot;
     }
 
@@ -90,16 +93,6 @@ public:
     void setExplored(int teamIndex, bool value) {
         checkTeamToSet(teamIndex);
         exploredFlag(teamIndex) = value;
-    }
-    // The cell's flags (planeFlagCount of them) live in shared planes (a
-    // map's) from now on, flag f at flags[f * stride], taking over the flags
-    // the cell had.
-    void bindSight(bool *flags, std::ptrdiff_t stride) {
-        for (int flag = 0; flag < planeFlagCount; ++flag) {
-            flags[flag * stride] = sightFlags[flag * sightStride];
-        }
-        sightFlags = flags;
-        sightStride = stride;
     }
     static bool isTeam(int teamIndex) { return teamIndex >= 0 && teamIndex < teamCount; }
     // "isVisibleList = " / "isExploredList = " and "true" or "false" for each
