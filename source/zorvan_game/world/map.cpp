@@ -137,7 +137,7 @@ void Map::refreshUnderWaterCells() {
     underWaterCells.resize(count);
     const float limit = waterLimit();
     for (std::size_t i = 0; i < count; ++i) {
-        underWaterCells[i] = limit > Shared::Graphics::truncateDecimal(cells[i].getHeight()) ? 1 : 0;
+        underWaterCells[i] = liesUnderWater(limit, cells[i].getHeight()) ? 1 : 0;
     }
 }
 

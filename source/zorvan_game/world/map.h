@@ -381,8 +381,9 @@ private:
     void refreshUnderWaterCells();
     // The same for a grid whose cells were all just made.
     void refreshUnderWaterCellsOfFreshGrid();
-    bool isUnderWaterAt(std::size_t index) const {
-        return waterLimit() > Shared::Graphics::truncateDecimal(cells[index].getHeight());
+    bool isUnderWaterAt(std::size_t index) const { return liesUnderWater(waterLimit(), cells[index].getHeight()); }
+    static bool liesUnderWater(float limit, float height) {
+        return limit > Shared::Graphics::truncateDecimal(height);
     }
     // Below this a cell's height is under water.
     float waterLimit() const { return waterLevel - 1.5f / heightFactor; }
