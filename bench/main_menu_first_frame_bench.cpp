@@ -22,7 +22,7 @@
 #include "graphics/font.h"
 #include "graphics/renderer.h"
 #include "main/main_window.h"
-#include "main/program.h"
+#include "main/program/program.h"
 #include "menu/main_menu.h"
 #include "util/headless_mode.h"
 

@@ -18,7 +18,7 @@
 #include "game_bench_content.h"
 
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "lua/lua_script.h"
 #include "platform/sdl/thread.h"
 #include "type_instances/command.h"

@@ -30,3 +30,7 @@ find_path(IRCCLIENT_INCLUDE_DIR libircclient.h REQUIRED)
 find_library(IRCCLIENT_LIBRARY ircclient REQUIRED)
 # The interpreter of scenario scripts (5.4 stands in for 5.5; see lua/lua_compat.h).
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
+# The model viewer and the map editor: wxWidgets with its OpenGL canvas.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
+# Signatures of downloaded updates (Ed25519).
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)

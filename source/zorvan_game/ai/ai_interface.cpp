@@ -9,7 +9,7 @@
 #include "ai/ai_interface_thread.h"
 #include "facilities/game_paths.h"
 #include "game/commander.h"
-#include "game/console.h"
+#include "game/console/console.h"
 #include "game/game.h"
 #include "global/config.h"
 #include "global/game_settings.h"

@@ -10,8 +10,8 @@
 #include "game/stats.h"
 #include "global/config.h"
 #include "main/startup_settings.h"
-#include "main/steam.h"
-#include "main/steam_local.h"
+#include "main/platform_services/steam.h"
+#include "main/platform_services/steam_local.h"
 #include "platform/common/cache_manager.h"
 #include "util/system_flags.h"
 

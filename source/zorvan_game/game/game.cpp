@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "ai/ai_interface.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "type_instances/faction.h"
 #include "global/auto_test.h"
 #include "global/config.h"
@@ -13,7 +13,7 @@
 #include "global/logger.h"
 #include "graphics/renderer.h"
 #include "main/process_cleanup.h"
-#include "main/program_rates.h"
+#include "main/program/program_rates.h"
 #include "platform/common/file_crc_pre_cache_thread.h"
 #include "network/network_interface.h"
 #include "network/network_manager.h"

@@ -7,7 +7,7 @@
 #include "ai/ai_interface.h"
 #include "ai/ai_interface_thread.h"
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "global/config.h"
 #include "global/game_settings.h"
 #include "network/network_manager.h"

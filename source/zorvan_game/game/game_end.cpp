@@ -11,7 +11,7 @@
 #include "global/config.h"
 #include "graphics/renderer.h"
 #include "main/battle_end.h"
-#include "main/program.h"
+#include "main/program/program.h"
 #include "network/network_manager.h"
 #include "platform/sdl/window.h"
 #include "util/headless_mode.h"

@@ -9,7 +9,7 @@
 
 #include "game/computer_player_name_prefix.h"
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "global/config.h"
 #include "global/game_settings.h"
 #include "global/lang.h"

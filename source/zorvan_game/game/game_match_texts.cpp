@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "game/performance_warnings.h"
+#include "game/console/performance_warnings.h"
 #include "global/config.h"
 #include "world/world.h"
 

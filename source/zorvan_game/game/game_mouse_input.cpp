@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "global/config.h"
 #include "global/logger.h"
 #include "global/metrics.h"

@@ -19,7 +19,7 @@
 #include "facilities/game_util.h"
 #include "game/computer_player_name_prefix.h"
 #include "game/game.h"
-#include "game/peer_languages.h"
+#include "game/console/peer_languages.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "global/logger.h"

@@ -7,7 +7,7 @@
 #include "game/game.h"
 #include "facilities/game_constants.h"
 #include "game/in_game_menu_entries.h"
-#include "game/peer_languages.h"
+#include "game/console/peer_languages.h"
 #include "global/lang.h"
 #include "network/client_interface.h"
 #include "network/connection_slot.h"

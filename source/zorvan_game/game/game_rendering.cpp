@@ -8,9 +8,9 @@
 #include <string>
 
 #include "facilities/game_constants.h"
-#include "game/debug_info_text.h"
+#include "game/console/debug_info_text.h"
 #include "game/game.h"
-#include "game/performance_warnings.h"
+#include "game/console/performance_warnings.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "graphics/base_color_pick_entity.h"
@@ -19,8 +19,8 @@
 #include "graphics/renderer.h"
 #include "global/metrics.h"
 #include "platform/common/file_utils.h"
-#include "main/program.h"
-#include "main/program_rates.h"
+#include "main/program/program.h"
+#include "main/program/program_rates.h"
 #include "network/network_manager.h"
 #include "network/server_interface.h"
 #include "type_instances/faction.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "global/config.h"
 #include "graphics/base_color_pick_entity.h"
 #include "graphics/renderer.h"
-#include "main/program_rates.h"
+#include "main/program/program_rates.h"
 #include "sound/sound_renderer.h"
 #include "util/system_flags.h"
 #include "world/scenario.h"

@@ -19,7 +19,7 @@
 #include "graphics/renderer.h"
 #include "graphics/snow_particle_system.h"
 #include "graphics/texture2d.h"
-#include "main/program_rates.h"
+#include "main/program/program_rates.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
 #include "sound/sound_renderer.h"

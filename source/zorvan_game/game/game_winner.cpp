@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "global/lang.h"
 #include "graphics/renderer.h"
 #include "network/network_manager.h"

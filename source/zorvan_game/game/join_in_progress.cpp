@@ -2,7 +2,7 @@
 
 #include "facilities/game_util.h"
 #include "game/game.h"
-#include "game/peer_languages.h"
+#include "game/console/peer_languages.h"
 #include "global/config.h"
 #include "global/game_settings.h"
 #include "global/lang.h"

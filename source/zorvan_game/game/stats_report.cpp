@@ -5,7 +5,7 @@
 
 #include "game/stats.h"
 #include "global/lang.h"
-#include "main/program_rates.h"
+#include "main/program/program_rates.h"
 
 namespace Zorvan { namespace Game {
 

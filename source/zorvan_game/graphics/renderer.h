@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/unit_highlight.h"
+#include "game/script/unit_highlight.h"
 #include "graphics/gl/base_renderer.h"
 #include "graphics/renderer_interface.h"
 #include "graphics/scoped_resource_renderer.h"

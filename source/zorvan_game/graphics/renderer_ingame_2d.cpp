@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "game/chat_manager.h"
-#include "game/console.h"
+#include "game/console/chat_manager.h"
+#include "game/console/console.h"
 #include "game/game.h"
 #include "global/config.h"
 #include "global/core_data.h"

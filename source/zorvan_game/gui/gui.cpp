@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/commander.h"
-#include "game/console.h"
+#include "game/console/console.h"
 #include "game/game.h"
 #include "game/game_camera.h"
 #include "global/config.h"

@@ -9,7 +9,7 @@
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_message_box.h"
 #include "game/stats.h"
-#include "main/program_state.h"
+#include "main/program/program_state.h"
 #include "graphics/texture2d.h"
 #include "sound/str_sound.h"
 

@@ -18,7 +18,7 @@
 #include "facilities/game_util.h"
 #include "global/config.h"
 #include "main/process_cleanup.h"
-#include "main/program.h"
+#include "main/program/program.h"
 #include "main/test_hooks.h"
 #include "platform/common/chrono.h"
 #include "platform/common/file_utils.h"

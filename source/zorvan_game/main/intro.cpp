@@ -16,7 +16,7 @@
 #include "graphics/font2d.h"
 #include "graphics/renderer.h"
 #include "graphics/texture2d.h"
-#include "main/program.h"
+#include "main/program/program.h"
 #include "main/test_hooks.h"
 #include "menu/main_menu.h"
 #include "menu/menu_description_file.h"

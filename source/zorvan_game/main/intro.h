@@ -7,7 +7,7 @@
 
 #include "graphics/camera.h"
 #include "graphics/vec.h"
-#include "main/program_state.h"
+#include "main/program/program_state.h"
 #include "util/random_gen.h"
 
 namespace Shared { namespace Graphics {

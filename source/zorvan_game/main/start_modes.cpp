@@ -2,11 +2,11 @@
 
 #include "game/game.h"
 #include "main/intro.h"
-#include "main/program.h"
-#include "main/startup_state.h"
-#include "main/steam_shim.h"
+#include "main/program/program.h"
+#include "main/program/startup_state.h"
+#include "main/platform_services/steam_shim.h"
 #include "menu/main_menu.h"
-#include "menu/menu_state_custom_game.h"
+#include "menu/lobby/menu_state_custom_game.h"
 
 #include <cstdio>
 #include <exception>

@@ -18,7 +18,7 @@
 #include "graphics/video_player.h"
 #include "lua/lua_script.h"
 #include "main/command_line.h"
-#include "main/steam.h"
+#include "main/platform_services/steam.h"
 #include "platform/common/cache_manager.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"

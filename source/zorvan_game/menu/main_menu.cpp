@@ -5,7 +5,7 @@
 #include "global/core_data.h"
 #include "graphics/renderer.h"
 #include "graphics/video_player.h"
-#include "main/program.h"
+#include "main/program/program.h"
 #include "menu/first_menu_frame_report.h"
 #include "menu/menu_state.h"
 #include "menu/menu_state_root.h"

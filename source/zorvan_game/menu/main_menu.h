@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graphics/vec.h"
-#include "main/program_state.h"
+#include "main/program/program_state.h"
 #include "menu/menu_backdrop.h"
 
 namespace Shared { namespace Graphics {

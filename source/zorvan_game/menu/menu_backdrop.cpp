@@ -9,7 +9,7 @@
 #include "graphics/rain_particle_system.h"
 #include "graphics/renderer.h"
 #include "graphics/texture2d.h"
-#include "main/program_rates.h"
+#include "main/program/program_rates.h"
 #include "menu/menu_description_file.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/console.h"
+#include "game/console/console.h"
 #include "graphics/camera.h"
 #include "platform/sdl/window.h"
 

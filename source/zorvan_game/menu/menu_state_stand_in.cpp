@@ -2,7 +2,7 @@
 
 #include "global/core_data.h"
 #include "graphics/renderer.h"
-#include "main/program.h"
+#include "main/program/program.h"
 #include "menu/main_menu.h"
 #include "menu/menu_state_root.h"
 #include "sound/sound_renderer.h"

@@ -6,7 +6,7 @@
 #include "facilities/game_constants.h"
 #include "facilities/game_paths.h"
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "global/core_data.h"
 #include "graphics/renderer.h"
 #include "graphics/texture2d.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "graphics/base_color_pick_entity.h"
 #include "graphics/particle_owner.h"
 #include "graphics/vec.h"

@@ -6,7 +6,7 @@
 
 #include "ai/path_finder.h"
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "sound/random_sound_set.h"
 #include "sound/sound_renderer.h"
 #include "type_instances/command.h"

@@ -11,7 +11,7 @@
 #include "ai/path_finder.h"
 #include "game/commander.h"
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "game/stats.h"
 #include "network/network_command.h"
 #include "type_instances/command.h"

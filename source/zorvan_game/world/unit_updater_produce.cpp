@@ -7,7 +7,7 @@
 
 #include "ai/path_finder.h"
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "game/stats.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"

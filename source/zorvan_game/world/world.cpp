@@ -7,7 +7,7 @@
 #include <new>
 
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "global/config.h"
 #include "platform/sdl/mutex.h"
 #include "platform/sdl/thread.h"

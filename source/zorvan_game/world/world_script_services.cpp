@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "global/game_settings.h"
 #include "platform/common/file_utils.h"
 #include "type_instances/command.h"

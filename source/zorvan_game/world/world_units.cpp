@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "platform/sdl/mutex.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "global/core_data.h"
 #include "sound/sound_renderer.h"
 #include "type_instances/faction.h"

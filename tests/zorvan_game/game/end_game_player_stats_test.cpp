@@ -16,7 +16,7 @@
 
 #include "game/player_stat_names.h"
 #include "game/stats.h"
-#include "main/steam_local.h"
+#include "main/platform_services/steam_local.h"
 #include "temp_dir.h"
 
 using namespace Zorvan::Game;

@@ -15,7 +15,7 @@
 #include "../global/test_game_config.h"
 #include "game/game.h"
 #include "game/in_game_menu_entries.h"
-#include "game/peer_languages.h"
+#include "game/console/peer_languages.h"
 #include "global/lang.h"
 #include "../network/test_host.h"
 #include "facilities/game_util.h"

@@ -22,7 +22,7 @@
 #include "../world/world_match.h"
 #include "ai/ai_interface.h"
 #include "facilities/game_util.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "global/control_type.h"
 #include "platform/common/shell_commands.h"
 #include "runtime_error_text.h"

@@ -22,7 +22,7 @@
 #include "facilities/game_paths.h"
 #include "game/game.h"
 #include "global/config.h"
-#include "main/program_rates.h"
+#include "main/program/program_rates.h"
 #include "platform/common/file_utils.h"
 #include "platform/sdl/thread.h"
 #include "recording_network_interface.h"

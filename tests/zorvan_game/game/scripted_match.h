@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../world/updater_match.h"
-#include "game/script_manager.h"
+#include "game/script/script_manager.h"
 #include "type_instances/object.h"
 #include "type_instances/resource.h"
 #include "world/scenario.h"

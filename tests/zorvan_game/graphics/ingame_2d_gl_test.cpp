@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../game/recording_network_interface.h"
-#include "game/chat_manager.h"
-#include "game/console.h"
+#include "game/console/chat_manager.h"
+#include "game/console/console.h"
 #include "global/game_settings.h"
 #include "global/lang.h"
 #include "graphics/font2d.h"

@@ -14,7 +14,7 @@
 #include "game/game.h"
 #include "global/core_data.h"
 #include "main/battle_end.h"
-#include "main/program.h"
+#include "main/program/program.h"
 #include "menu/main_menu.h"
 
 using namespace Zorvan::Game;

@@ -24,7 +24,7 @@
 #include "graphics/renderer.h"
 #include "main/intro.h"
 #include "main/main_window.h"
-#include "main/program.h"
+#include "main/program/program.h"
 #include "menu/main_menu.h"
 #include "menu/menu_state_root.h"
 #include "util/headless_mode.h"

@@ -19,7 +19,7 @@
 #include "graphics/renderer.h"
 #include "platform/common/cache_manager.h"
 #include "main/main_window.h"
-#include "main/program.h"
+#include "main/program/program.h"
 #include "platform/sdl/thread.h"
 #include "platform/sdl/window.h"
 #include "temp_dir.h"

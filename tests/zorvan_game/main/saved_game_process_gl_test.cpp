@@ -35,7 +35,7 @@
 #include "game/stats.h"
 #include "global/config.h"
 #include "gui/selection.h"
-#include "main/startup_state.h"
+#include "main/program/startup_state.h"
 #include "platform/sdl/thread.h"
 #include "program_window_start.h"
 #include "temp_dir.h"

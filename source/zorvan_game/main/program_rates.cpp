@@ -1,8 +1,0 @@
-#include "main/program_rates.h"
-
-namespace Zorvan { namespace Game {
-
-int ProgramRates::updateFps = 40;
-int ProgramRates::cameraFps = 100;
-
-}}  // namespace Zorvan::Game

@@ -1,8 +1,0 @@
-#include "menu/menu_state_load_game.h"
-
-namespace Zorvan { namespace Game {
-
-MenuStateLoadGame::MenuStateLoadGame(Program *program, MainMenu *mainMenu)
-    : MenuStateStandIn(program, mainMenu, "root", "LoadGame", "LoadGame") {}
-
-}}  // namespace Zorvan::Game

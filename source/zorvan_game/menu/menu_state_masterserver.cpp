@@ -1,8 +1,0 @@
-#include "menu/menu_state_masterserver.h"
-
-namespace Zorvan { namespace Game {
-
-MenuStateMasterserver::MenuStateMasterserver(Program *program, MainMenu *mainMenu)
-    : MenuStateStandIn(program, mainMenu, "masterserver", "MasterServer", "JoinInternetGame") {}
-
-}}  // namespace Zorvan::Game

@@ -1,8 +1,0 @@
-#include "menu/menu_state_options.h"
-
-namespace Zorvan { namespace Game {
-
-MenuStateOptions::MenuStateOptions(Program *program, MainMenu *mainMenu, MainMenu **parentStateSlot)
-    : MenuStateStandIn(program, mainMenu, "config", "Options", "Options"), parentStateSlot(parentStateSlot) {}
-
-}}  // namespace Zorvan::Game
