@@ -57,6 +57,9 @@
 #include "platform/sdl/window.h"
 #include "graphics/camera.h"
 #include "platform/common/cache_manager.h"
+#include "graphics/font_metrics.h"
+#include "graphics/scoped_resource_renderer.h"
+#include "facilities/graphic_label.h"
 #include "util/headless_mode.h"
 
 using Zorvan::Game::Config;
@@ -291,8 +294,6 @@ TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
     ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateOptions>());
     EXPECT_EQ(nullptr, current<Zorvan::Game::MenuStateOptions>()->getParentStateSlot());
     expectStandInLeadsBack<Zorvan::Game::MenuStateOptions>();
-    clickButton(root()->getButtonAbout());
-    expectStandInLeadsBack<Zorvan::Game::MenuStateAbout>();
 
     clickButton(root()->getButtonNewGame());
     clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonCustomGame());
@@ -368,7 +369,33 @@ TEST_F(MenuWindow, AtTheAboutCameraTheCharactersShowAndTheirPlacesAreKept) {
     for (size_t i = 1; i < places.size(); ++i) EXPECT_GT(places[i].x, places[i - 1].x);
     EXPECT_LT(places[2].y, 375.0f);
     EXPECT_NEAR(500.0f, places[2].x, 2.0f);
-    clickButton(current<Zorvan::Game::MenuStateAbout>()->getButtonReturn());
+
+    // The credits entries stand centred under the characters from the first
+    // frame that has their places: members 0 to 4 under characters 0 to 4,
+    // 5 and 6 under 0 and 1, 7 between 2 and 3, 8 under 4.
+    auto *about = current<Zorvan::Game::MenuStateAbout>();
+    EXPECT_FALSE(about->isWaitingToCentreMembers());
+    const float anchors[Zorvan::Game::MenuStateAbout::memberCount] = {
+        places[0].x, places[1].x, places[2].x, places[3].x, places[4].x, places[0].x, places[1].x,
+        (places[3].x - places[2].x) * 0.5f + static_cast<int>(places[2].x), places[4].x};
+    for (int i = 0; i < Zorvan::Game::MenuStateAbout::memberCount; ++i) {
+        const Zorvan::Game::GraphicLabel &name = about->getLabelMemberName(i);
+        if (name.getText().empty()) continue;
+        const float width = name.getFont3D() != nullptr && Zorvan::Game::font3DRenderingEnabled
+                                ? name.getFont3D()->getMetrics()->getTextWidth(name.getText())
+                                : name.getFont()->getMetrics()->getTextWidth(name.getText());
+        EXPECT_NEAR(anchors[i], name.getX() + width / 2.0f, 1.5f) << "member " << i;
+    }
+    // The first name is drawn where it now stands, in the menu's text colour.
+    settle();
+    drawFrame();
+    const Zorvan::Game::GraphicLabel &first = about->getLabelMemberName(0);
+    EXPECT_GT(whiteInRect(first.getX(), first.getY(), first.getX() + 60, first.getY() + 20), 5) << "the first name";
+    EXPECT_GT(whiteInRect(100, 640, 400, 720), 20) << "the product and version lines";
+    // No credits file ships, so the contact lines stand beside the about lines.
+    EXPECT_EQ(450, about->getLabelContact(0).getX());
+    clickButton(about->getButtonReturn());
+    EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateRoot>()) << "Return leads to the top menu";
 }
 
 TEST_F(MenuWindow, TheIntroModelsStandInTheLightOverBlack) {
