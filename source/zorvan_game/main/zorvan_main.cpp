@@ -27,6 +27,7 @@
 #include "main/main_window.h"
 #include "main/content_tools/navtive_language_name_list_cache_generator.h"
 #include "main/process_cleanup.h"
+#include "menu/update/update_installer.h"
 #include "main/content_tools/settings_report.h"
 #include "main/program/program.h"
 #include "main/start_mode_choice.h"
@@ -228,6 +229,8 @@ int zorvanMain(int argc, char **argv) {
     SystemFlags::VERBOSE_MODE_ENABLED = findCommandOption(argc, argv, "--verbose");
     trace(__LINE__);
     Shared::Util::Properties::setApplicationPath(Shared::PlatformCommon::getExecutablePath(argv[0], true));
+    // An update installed in an earlier run left the program it replaced beside it.
+    UpdateInstaller::removeReplacedProgram(Shared::Util::Properties::getApplicationPath());
     Shared::Util::Properties::setGameVersion(getGameVersion());
     Shared::Platform::disableBacktrace = findCommandOption(argc, argv, "--disable-backtrace");
 

@@ -18,6 +18,9 @@
 #include "menu/mods/menu_state_mods.h"
 #include "menu/menu_state_new_game.h"
 #include "menu/options/menu_state_options.h"
+#include "menu/update/update_check.h"
+#include "facilities/game_paths.h"
+#include "util/properties.h"
 #include "platform/common/cache_manager.h"
 #include "sound/sound_renderer.h"
 #include "util/headless_mode.h"
@@ -41,6 +44,23 @@ bool isDevelopmentVersion(const std::string &version) {
 
 void playClick(Shared::Sound::StaticSound *sound) { SoundRenderer::getInstance().playFx(sound); }
 
+// Set before the setting is read, so that no later top menu of the run checks.
+bool updateCheckStarted = false;
+
+UpdateCheck::Settings updateSettings(const Config &config) {
+    UpdateCheck::Settings settings;
+    settings.url = config.getString("UpdateCheckURL", "");
+    settings.publicKeyHex = config.getString("UpdatePublicKey", "");
+    settings.localVersion = getGameVersion();
+    settings.platform = getPlatformNameString();
+    settings.programPath = Shared::Util::Properties::getApplicationPath();
+    settings.tempFolder = getGameUserWritePath() + "temp/";
+    settings.tool.command = config.getString("FileArchiveExtractCommand", "");
+    settings.tool.parameters = config.getString("FileArchiveExtractCommandParameters", "");
+    settings.tool.successResult = config.getInt("FileArchiveExtractCommandSuccessResult", "0");
+    return settings;
+}
+
 }  // namespace
 
 MenuStateRoot::MenuStateRoot(Program *program, MainMenu *mainMenu)
@@ -55,6 +75,7 @@ MenuStateRoot::MenuStateRoot(Program *program, MainMenu *mainMenu)
       labelGreeting(container, "labelGreeting"),
       mainMessageBox(container, "mainMessageBox"),
       errorMessageBox(container, "errorMessageBox"),
+      ftpMessageBox(container, "ftpMessageBox"),
       popupMenu(container, "popupMenu") {
     containerName = container;
     int y = 385;
@@ -71,11 +92,62 @@ MenuStateRoot::MenuStateRoot(Program *program, MainMenu *mainMenu)
     }
     mainMessageBox.setEnabled(false);
     errorMessageBox.setEnabled(false);
+    ftpMessageBox.setEnabled(false);
     popupMenu.init("Test Menu", {"1", "2", "3"});
     popupMenu.setEnabled(false);
     popupMenu.setVisible(false);
     setTexts();
     GraphicComponent::applyAllCustomProperties(containerName);
+}
+
+MenuStateRoot::~MenuStateRoot() { updateCheck.reset(); }
+
+bool MenuStateRoot::hasStartedUpdateCheck() { return updateCheckStarted; }
+
+void MenuStateRoot::startUpdateCheckOnce() {
+    if (updateCheckStarted) return;
+    updateCheckStarted = true;
+    const Config &config = Config::getInstance();
+    if (config.getString("UpdateCheckURL", "").empty()) return;
+    updateCheck = std::make_unique<UpdateCheck>(updateSettings(config));
+    updateCheck->start();
+}
+
+void MenuStateRoot::takeUpdateEvents() {
+    if (updateCheck == nullptr) return;
+    for (const UpdateCheck::Event &event : updateCheck->takeEvents()) {
+        switch (event.kind) {
+        case UpdateCheck::EventKind::error:
+            showErrorMessageBox(event.text, "ERROR", false);
+            break;
+        case UpdateCheck::EventKind::askDownload:
+            showFTPMessageBox(event.text, "Update", false, false);
+            break;
+        case UpdateCheck::EventKind::notice:
+            showFTPMessageBox(event.text, "Update", false, true);
+            break;
+        case UpdateCheck::EventKind::consoleLine:
+            console.addLine(event.text, true);
+            break;
+        }
+    }
+}
+
+void MenuStateRoot::answerUpdateBox(int button) {
+    ftpMessageBox.setEnabled(false);
+    if (button == 0 && updateBoxAsks && updateCheck != nullptr) updateCheck->startDownload();
+}
+
+void MenuStateRoot::showFTPMessageBox(const std::string &message, const std::string &header, bool toggle,
+                                      bool okOnly) {
+    if (!toggle) ftpMessageBox.setEnabled(false);
+    if (okOnly) {
+        ftpMessageBox.init(text("Ok"));
+    } else {
+        ftpMessageBox.init2(text("Yes"), text("No"));
+    }
+    updateBoxAsks = !okOnly;
+    showMessageBox(ftpMessageBox, message, header, toggle);
 }
 
 std::string MenuStateRoot::versionText() const {
@@ -129,6 +201,10 @@ void MenuStateRoot::handleClick(int x, int y) {
         if (errorMessageBox.mouseClick(x, y, button)) errorMessageBox.setEnabled(false);
         return;
     }
+    if (ftpMessageBox.getEnabled()) {
+        if (ftpMessageBox.mouseClick(x, y, button)) answerUpdateBox(button);
+        return;
+    }
     if (buttonExit.mouseClick(x, y)) {
         playClick(coreData.getClickSoundA());
         program->exit();
@@ -160,6 +236,7 @@ void MenuStateRoot::mouseMove(int x, int y, const void *) {
     }
     if (mainMessageBox.getEnabled()) mainMessageBox.mouseMove(x, y);
     if (errorMessageBox.getEnabled()) errorMessageBox.mouseMove(x, y);
+    if (ftpMessageBox.getEnabled()) ftpMessageBox.mouseMove(x, y);
 }
 
 void MenuStateRoot::renderLogos() const {
@@ -209,6 +286,7 @@ void MenuStateRoot::render() {
     renderer.renderPopupMenu(&popupMenu);
     if (mainMessageBox.getEnabled()) renderer.renderMessageBox(&mainMessageBox);
     if (errorMessageBox.getEnabled()) renderer.renderMessageBox(&errorMessageBox);
+    if (ftpMessageBox.getEnabled()) renderer.renderMessageBox(&ftpMessageBox);
     if (program != nullptr) program->renderProgramMessageBox();
 }
 
@@ -225,6 +303,8 @@ void MenuStateRoot::update() {
         }
         return;
     }
+    startUpdateCheckOnce();
+    takeUpdateEvents();
     console.update();
 }
 
@@ -259,9 +339,16 @@ void MenuStateRoot::reloadUI() {
     console.resetFonts();
     const bool mainShown = mainMessageBox.getEnabled();
     const bool errorShown = errorMessageBox.getEnabled();
+    const bool updateShown = ftpMessageBox.getEnabled();
     setTexts();
+    if (updateBoxAsks) {
+        ftpMessageBox.init2(text("Yes"), text("No"));
+    } else {
+        ftpMessageBox.init(text("Ok"));
+    }
     mainMessageBox.setEnabled(mainShown);
     errorMessageBox.setEnabled(errorShown);
+    ftpMessageBox.setEnabled(updateShown);
     GraphicComponent::reloadFontsForRegisteredComponents(containerName);
 }
 

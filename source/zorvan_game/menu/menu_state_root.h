@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_message_box.h"
@@ -8,14 +10,20 @@
 
 namespace Zorvan { namespace Game {
 
+class UpdateCheck;
+
 // The top menu, the first screen of every MainMenu: the logos, the version
 // and a greeting over six buttons to the new-game chooser, the saved games,
 // the mod center, the options, the about screen and the end of the program.
 // The exit key asks before quitting; errors of its own click handling show in
-// a message box.
+// a message box. The first top menu of a run starts the update check when
+// "UpdateCheckURL" names a server, and asks in its update box whether to
+// install a newer version the server offers.
 class MenuStateRoot : public MenuState {
 public:
     MenuStateRoot(Program *program, MainMenu *mainMenu);
+    // Ends the update check and its download before the widgets go.
+    ~MenuStateRoot() override;
 
     void mouseClick(int x, int y, Shared::Platform::MouseButton button) override;
     void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
@@ -28,6 +36,10 @@ public:
 
     // With toggle a second error while the box shows closes it.
     void showErrorMessageBox(const std::string &text, const std::string &header, bool toggle);
+    // The update box: the question with Yes and No, or with okOnly a notice.
+    void showFTPMessageBox(const std::string &text, const std::string &header, bool toggle, bool okOnly);
+    // Whether this run has started its update check (once per process).
+    static bool hasStartedUpdateCheck();
 
     const GraphicButton &getButtonNewGame() const { return buttonNewGame; }
     const GraphicButton &getButtonLoadGame() const { return buttonLoadGame; }
@@ -38,12 +50,17 @@ public:
     const GraphicLabel &getLabelVersion() const { return labelVersion; }
     const GraphicMessageBox &getMainMessageBox() const { return mainMessageBox; }
     const GraphicMessageBox &getErrorMessageBox() const { return errorMessageBox; }
+    const GraphicMessageBox &getFtpMessageBox() const { return ftpMessageBox; }
 
 private:
     void handleClick(int x, int y);
     void setTexts();
     void renderLogos() const;
     std::string versionText() const;
+    void startUpdateCheckOnce();
+    void takeUpdateEvents();
+    // The update box took the click: its first button of the question starts the download.
+    void answerUpdateBox(int button);
 
     GraphicButton buttonNewGame;
     GraphicButton buttonLoadGame;
@@ -55,7 +72,10 @@ private:
     GraphicLabel labelGreeting;
     GraphicMessageBox mainMessageBox;
     GraphicMessageBox errorMessageBox;
+    GraphicMessageBox ftpMessageBox;
     PopupMenu popupMenu;
+    std::unique_ptr<UpdateCheck> updateCheck;
+    bool updateBoxAsks = false;
 };
 
 }}  // namespace Zorvan::Game

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -37,6 +38,10 @@ struct HttpLimits {
     long lowSpeedSeconds = 30;
     long maxTransferSeconds = 300;
     std::size_t maxResponseBytes = 64u * 1024u * 1024u;
+    // When given, a request whose owner sets the flag (a screen being left)
+    // ends at the library's next progress report, about once a second even
+    // while nothing arrives, instead of running to its other limits.
+    const std::atomic<bool> *cancel = nullptr;
 
     // Each value brought into the range it may take: at least 1 byte per second
     // and 1 second, at most a day in all, and a body cap of 1 KiB to 1 GiB.

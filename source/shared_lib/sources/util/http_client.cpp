@@ -81,6 +81,11 @@ std::size_t appendChunk(char *data, std::size_t size, std::size_t count, void *t
     return length;
 }
 
+// Asked by the library while a transfer runs: non-zero ends it.
+int cancelIfAsked(void *flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return flag != nullptr && static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0;
+}
+
 // Sets every option of one request; the first option the library refuses fails
 // the request, so that a safety option can never be silently missing.
 class OptionSetter {
@@ -120,6 +125,11 @@ CURLcode setRequestOptions(CURL *handle, const std::string &url, ResponseBuffer 
     options.set(CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
     options.set(CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
     options.set(CURLOPT_TIMEOUT, limits.maxTransferSeconds);
+    if (limits.cancel != nullptr) {
+        options.set(CURLOPT_XFERINFOFUNCTION, &cancelIfAsked);
+        options.set(CURLOPT_XFERINFODATA, const_cast<void *>(static_cast<const void *>(limits.cancel)));
+        options.set(CURLOPT_NOPROGRESS, 0L);
+    }
     return options.getResult();
 }
 
@@ -127,6 +137,8 @@ CURLcode setRequestOptions(CURL *handle, const std::string &url, ResponseBuffer 
 void detachRequest(CURL *handle) {
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void *>(nullptr));
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, static_cast<void *>(nullptr));
 }
 
 std::string failureText(CURLcode result, const ResponseBuffer &buffer, const char *errorBuffer) {

@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""An update server of the tests' own on 127.0.0.1: serves the files of the
+folder given as its argument by name. A request for "stall" is held for a
+minute without an answer. Its first line is "port <n>"; each request prints
+"GET <path>"."""
+import http.server
+import os
+import sys
+import time
+
+FOLDER = sys.argv[1]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        print('GET %s' % self.path, flush=True)
+        name = self.path.lstrip('/')
+        if name == 'stall':
+            time.sleep(60)
+            return
+        path = os.path.join(FOLDER, os.path.basename(name))
+        if not os.path.isfile(path):
+            self.send_error(404)
+            return
+        with open(path, 'rb') as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+    server.daemon_threads = True
+    print('port %d' % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == '__main__':
+    main()
