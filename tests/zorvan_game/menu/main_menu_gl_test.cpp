@@ -25,6 +25,7 @@
 #include "../main/program_window_start.h"
 #include "../graphics/renderer_fixture.h"
 #include "gl_driver_pin.h"
+#include "../../shared_lib/graphics/image_test_tools.h"
 #include "facilities/game_paths.h"
 #include "facilities/graphic_component.h"
 #include "global/core_data.h"
@@ -286,8 +287,6 @@ TEST_F(MenuWindow, NewGameOpensTheChooserWhoseScenarioScreenReturnsToIt) {
 }
 
 TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
-    clickButton(root()->getButtonLoadGame());
-    expectStandInLeadsBack<Zorvan::Game::MenuStateLoadGame>();
     clickButton(root()->getButtonMods());
     expectStandInLeadsBack<Zorvan::Game::MenuStateMods>();
     clickButton(root()->getButtonOptions());
@@ -325,6 +324,131 @@ TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
     drawFrame();
     clickButton(*tutorials->getMainMessageBox().getButton(0));
     EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>());
+}
+
+// The saved-game list: the match saved in the user's folder appears with its
+// picture and summary, a damaged file and one of another version say so and
+// leave the list usable, Delete takes a game's companion files with it, a read
+// left behind changes nothing, and Load resumes the match.
+TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
+    clickButton(root()->getButtonLoadGame());
+    auto *list = current<Zorvan::Game::MenuStateLoadGame>();
+    ASSERT_NE(nullptr, list);
+    const std::string saved = list->getSavedGamesFolder();
+    std::filesystem::remove_all(saved);
+    clickButton(list->getAbortButton());
+    clickButton(root()->getButtonLoadGame());
+    list = current<Zorvan::Game::MenuStateLoadGame>();
+    ASSERT_TRUE(list->getSlotButtons().empty());
+    settle();
+    drawFrame();
+    EXPECT_GT(whiteInRect(20, 400, 400, 425), 20) << "the empty list's notice";
+    clickButton(list->getAbortButton());
+
+    // A match to save: the shipped scenario, a few frames in.
+    clickButton(root()->getButtonNewGame());
+    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonScenario());
+    clickButton(current<Zorvan::Game::MenuStateScenario>()->getButtonPlayNow());
+    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    ASSERT_NE(nullptr, game);
+    for (int frame = 0; frame < 10; ++frame) game->update();
+    const std::string path = game->saveGame("talvor-saved_20260101_000002.xml", "saved/");
+    ASSERT_EQ(saved + "talvor-saved_20260101_000002.xml", path);
+    const std::string savedMap = game->getGameSettings()->getMap();
+    const std::string bytes = ZorvanTest::readFileBytes(path);
+    ASSERT_FALSE(bytes.empty());
+    std::ofstream(saved + "talvor-saved_20260101_000001.xml", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::string otherVersion = bytes;
+    const size_t versionAt = otherVersion.find("version=\"", otherVersion.find("<talvor-saved-game"));
+    ASSERT_NE(std::string::npos, versionAt);
+    otherVersion.replace(versionAt + 9, otherVersion.find('"', versionAt + 9) - (versionAt + 9), "v9.8.7-old");
+    std::ofstream(saved + "talvor-saved_20260101_000003.xml", std::ios::binary) << otherVersion;
+    // The match's own picture is written behind the save; the copy of
+    // another version gets a picture of the test's own.
+    EXPECT_EQ("JPEG 800 600", ZorvanTest::identifyWhenWritten(path + ".jpg", "JPEG 800 600"));
+    ASSERT_EQ(0, ZorvanTest::runTool({"convert", "-size", "64x48", "xc:#d02020",
+                                      saved + "talvor-saved_20260101_000003.xml.jpg"}).status);
+    std::ofstream(path + ".replay") << "<replay/>";
+    program->setState(new MainMenu(program));
+    menu = dynamic_cast<MainMenu *>(program->getState());
+    settle();
+
+    clickButton(root()->getButtonLoadGame());
+    list = current<Zorvan::Game::MenuStateLoadGame>();
+    ASSERT_EQ(3u, list->getSlotButtons().size());
+    EXPECT_EQ("talvor-saved_20260101_000003", list->getSlotButtons()[0]->getText()) << "the newest on top";
+    EXPECT_EQ("talvor-saved_20260101_000001", list->getSlotButtons()[2]->getText());
+    settle();
+    const auto selectAndWait = [&](size_t row) {
+        const Zorvan::Game::GraphicButton &slot = *list->getSlotButtons()[row];
+        menu->update();
+        click(slot.getX() + 20, slot.getY() + 10);
+        EXPECT_EQ(&slot, list->getSelectedSlot());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (list->getInfoTextLabel().getText() == "Loading..." && std::chrono::steady_clock::now() < until) {
+            menu->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+
+    selectAndWait(1);
+    EXPECT_NE(std::string::npos, list->getInfoTextLabel().getText().find("Map: " + savedMap))
+        << list->getInfoTextLabel().getText();
+    EXPECT_TRUE(list->getVersionWarningLabel().getText().empty());
+    EXPECT_TRUE(list->getLoadButton().getEnabled());
+    EXPECT_NE(nullptr, list->getPreviewTexture()) << "the match's own picture";
+
+    selectAndWait(0);
+    EXPECT_NE(std::string::npos, list->getVersionWarningLabel().getText().find("v9.8.7-old"))
+        << list->getVersionWarningLabel().getText();
+    ASSERT_NE(nullptr, list->getPreviewTexture());
+    settle();
+    drawFrame();
+    const Pixel picture = pixelAt(750, 530);
+    EXPECT_GT(picture.r, 150) << picture.r << "," << picture.g << "," << picture.b << ": the saved game's picture";
+    EXPECT_LT(picture.g, 80);
+
+    selectAndWait(2);
+    EXPECT_EQ("Invalid XML saved game file: [" + saved + "talvor-saved_20260101_000001.xml]",
+              list->getInfoTextLabel().getText());
+    EXPECT_TRUE(list->getSlotButtons()[0]->getEnabled()) << "the list stays usable";
+    clickButton(list->getDeleteButton());
+    EXPECT_FALSE(std::filesystem::exists(saved + "talvor-saved_20260101_000001.xml"));
+    ASSERT_EQ(2u, list->getSlotButtons().size());
+    EXPECT_EQ(nullptr, list->getSelectedSlot());
+
+    // A read left running when the screen is left finds nobody.
+    selectAndWait(1);
+    click(list->getSlotButtons()[0]->getX() + 20, list->getSlotButtons()[0]->getY() + 10);
+    clickButton(list->getAbortButton());
+    for (int step = 0; step < 50; ++step) {
+        menu->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    // Delete of the pictured game takes its picture and replay with it; the
+    // copy of another version stays; a fresh save of the match then loads.
+    clickButton(root()->getButtonLoadGame());
+    list = current<Zorvan::Game::MenuStateLoadGame>();
+    settle();
+    selectAndWait(1);
+    clickButton(list->getDeleteButton());
+    for (const char *ending : {"", ".jpg", ".replay"}) EXPECT_FALSE(std::filesystem::exists(path + ending)) << ending;
+    EXPECT_TRUE(std::filesystem::exists(saved + "talvor-saved_20260101_000003.xml"));
+    std::ofstream(path, std::ios::binary) << bytes;
+    clickButton(list->getAbortButton());
+    clickButton(root()->getButtonLoadGame());
+    list = current<Zorvan::Game::MenuStateLoadGame>();
+    settle();
+    selectAndWait(1);
+    ASSERT_EQ("talvor-saved_20260101_000002", list->getSelectedSlot()->getText());
+    clickButton(list->getLoadButton());
+    auto *loaded = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    ASSERT_NE(nullptr, loaded) << "Load resumes the match";
+    EXPECT_EQ(savedMap, loaded->getGameSettings()->getMap());
+    for (int frame = 0; frame < 5; ++frame) loaded->update();
+    EXPECT_TRUE(loaded->getErrorMessage().empty()) << loaded->getErrorMessage();
+    program->setState(new MainMenu(program));
 }
 
 TEST_F(MenuWindow, ClicksWaitForTheNewScreenToFadeIn) {
