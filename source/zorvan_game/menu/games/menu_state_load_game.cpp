@@ -114,11 +114,16 @@ void MenuStateLoadGame::deleteSlotButtons() {
     selectedSlot = nullptr;
 }
 
+std::vector<std::string> MenuStateLoadGame::listSavedGameNames(const std::string &folder) {
+    std::vector<std::string> names;
+    Shared::PlatformCommon::findAllInPaths({folder}, "*.xml", names, true, false);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void MenuStateLoadGame::listSavedGames() {
     deleteSlotButtons();
-    savedGameNames.clear();
-    Shared::PlatformCommon::findAllInPaths({savedGamesFolder}, "*.xml", savedGameNames, true, false);
-    std::sort(savedGameNames.begin(), savedGameNames.end());
+    savedGameNames = listSavedGameNames(savedGamesFolder);
     // Names end in the date and time they were saved: the last is the newest.
     for (auto name = savedGameNames.rbegin(); name != savedGameNames.rend(); ++name) {
         GraphicButton *button = new GraphicButton();

@@ -41,6 +41,10 @@ public:
     void keyDown(SDL_KeyboardEvent key) override;
     void reloadUI() override;
 
+    // The saved games of a folder: its "*.xml" names without the extension,
+    // sorted.
+    static std::vector<std::string> listSavedGameNames(const std::string &folder);
+
     const std::string &getSavedGamesFolder() const { return savedGamesFolder; }
     const std::vector<std::string> &getSavedGameNames() const { return savedGameNames; }
     // The list's rows, top first.
