@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -200,6 +201,8 @@ void UpdateCheck::runDownload(const std::shared_ptr<State> &state) {
     // Saved under a name of its own until its signature checks, so that
     // nothing treats it as an archive before then.
     const std::string path = settings.tempFolder + offer.archiveName + ".unverified";
+    std::error_code madeFolder;
+    std::filesystem::create_directories(settings.tempFolder, madeFolder);
     if (!saveBytes(path, archive.body)) {
         std::remove(path.c_str());
         fail("cannot write [" + path + "]");
