@@ -20,6 +20,7 @@
 #include "../main/program_window_start.h"
 #include "../../shared_lib/graphics/image_test_tools.h"
 #include "child_process.h"
+#include "update/test_publisher.h"
 #include "menu/main_menu.h"
 #include "menu/menu_state_root.h"
 #include "menu/update/update_offer.h"
@@ -29,20 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string hexOf(const std::string &bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
+std::string readFile(const std::string &path) { return ZorvanTest::readFileBytes(path); }
 
 bool run(const std::vector<std::string> &argv) { return ZorvanTest::runTool(argv).status == 0; }
 
@@ -63,11 +51,8 @@ TEST(UpdateBoxWindow, TheFirstTopMenuAsksAndYesInstallsTheSignedUpdate) {
     fs::create_directories(root + "serve");
     const std::string archive = root + "serve/talvor-9.9.0.7z";
     ASSERT_TRUE(run({"7z", "a", "-bd", archive, root + "content/talvor"}));
-    ASSERT_TRUE(run({"openssl", "genpkey", "-algorithm", "ed25519", "-out", root + "key.pem"}));
-    ASSERT_TRUE(run({"openssl", "pkey", "-in", root + "key.pem", "-pubout", "-outform", "DER", "-out", root + "pub.der"}));
-    ASSERT_TRUE(run({"openssl", "pkeyutl", "-sign", "-inkey", root + "key.pem", "-rawin", "-in", archive, "-out",
-                     root + "sig.bin"}));
-    const std::string der = readFile(root + "pub.der");
+    const ZorvanTest::TestPublisher publisher(root);
+    ASSERT_TRUE(publisher.ready());
     ZorvanTest::ChildProcess server(
         {"python3", ZorvanTest::testSourceDir() + "/support/update_server.py", root + "serve"});
     std::string port;
@@ -75,11 +60,11 @@ TEST(UpdateBoxWindow, TheFirstTopMenuAsksAndYesInstallsTheSignedUpdate) {
     std::ofstream(root + "serve/check.txt")
         << "LatestGameVersion=v9.9.0\nLatestGameVersionReleaseDate=2027-01-01\nAllowUpdateDownloads=true\n"
         << Zorvan::Game::UpdateOffer::archiveKey("Linux-X64") << "=http://127.0.0.1:" << port << "/talvor-9.9.0.7z\n"
-        << Zorvan::Game::UpdateOffer::signatureKey("Linux-X64") << "=" << hexOf(readFile(root + "sig.bin")) << "\n";
+        << Zorvan::Game::UpdateOffer::signatureKey("Linux-X64") << "=" << publisher.sign(archive) << "\n";
 
     Zorvan::Game::Config &config = ZorvanTest::shippedGameConfig();
     config.setString("UpdateCheckURL", "http://127.0.0.1:" + port + "/check.txt", true);
-    config.setString("UpdatePublicKey", hexOf(der.substr(der.size() - 32)), true);
+    config.setString("UpdatePublicKey", publisher.publicKeyHex, true);
     config.setString("FileArchiveExtractCommand", "7z", true);
     config.setString("FileArchiveExtractCommandParameters", "x -y -o{outputpath} {archivename}", true);
     const std::string testProgram = Shared::Util::Properties::getApplicationPath();

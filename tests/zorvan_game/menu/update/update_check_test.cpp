@@ -21,6 +21,7 @@
 #include "menu/update/update_installer.h"
 #include "menu/update/update_offer.h"
 #include "temp_dir.h"
+#include "test_publisher.h"
 
 using Zorvan::Game::UpdateCheck;
 using Zorvan::Game::UpdateInstaller;
@@ -30,24 +31,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string readFile(const std::string &path) { return ZorvanTest::readFileBytes(path); }
 
 void writeFile(const std::string &path, const std::string &bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string hexOf(const std::string &bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
 }
 
 bool runTool(const std::vector<std::string> &argv, const std::string &folder = "") {
@@ -78,23 +66,14 @@ protected:
         writeFile(folder.path() + "content/data/readme.txt", "the new notes");
         ASSERT_TRUE(runTool({"7z", "a", "-bd", serveFolder + "talvor-9.1.0.7z", "talvor", "data"},
                             folder.path() + "content"));
-        ASSERT_TRUE(runTool({"openssl", "genpkey", "-algorithm", "ed25519", "-out", folder.path() + "key.pem"}));
-        ASSERT_TRUE(runTool({"openssl", "pkey", "-in", folder.path() + "key.pem", "-pubout", "-outform", "DER", "-out",
-                             folder.path() + "pub.der"}));
-        const std::string der = readFile(folder.path() + "pub.der");
-        ASSERT_GE(der.size(), 32u);
-        publicKeyHex = hexOf(der.substr(der.size() - 32));
+        ASSERT_TRUE(publisher.ready());
+        publicKeyHex = publisher.publicKeyHex;
         server = std::make_unique<ZorvanTest::ChildProcess>(
             std::vector<std::string>{"python3", ZorvanTest::testSourceDir() + "/support/update_server.py", serveFolder});
         ASSERT_TRUE(server->waitForLine("port ", port, 8000)) << server->transcript();
     }
 
-    std::string signatureOf(const std::string &file) {
-        const std::string sig = folder.path() + "sig.bin";
-        EXPECT_TRUE(runTool({"openssl", "pkeyutl", "-sign", "-inkey", folder.path() + "key.pem", "-rawin", "-in", file,
-                             "-out", sig}));
-        return hexOf(readFile(sig));
-    }
+    std::string signatureOf(const std::string &file) { return publisher.sign(file); }
     std::string address(const std::string &name) const { return "http://127.0.0.1:" + port + "/" + name; }
 
     // The reply naming an archive, with the given signature line.
@@ -148,6 +127,7 @@ protected:
     }
 
     ZorvanTest::TempDir folder;
+    ZorvanTest::TestPublisher publisher{folder.path()};
     std::string programFolder, serveFolder, tempFolder, publicKeyHex, port;
     std::unique_ptr<ZorvanTest::ChildProcess> server;
 };
