@@ -472,6 +472,8 @@ public:
     void keyPress(SDL_KeyboardEvent key) override;
     bool textInput(std::string text) override;
     bool isCapturingKeys() override;
+    // The in-game menu's key set-up, over the match until its Return.
+    void openKeySetup();
     // The menu the key set-up is shown in over the match, or null.
     MainMenu *getCurrentUIState() const { return currentUIState; }
     // Arms the next map click to place a marker, unless the player already
@@ -694,7 +696,6 @@ private:
     void chooseTeam(int itemIndex);
     void chooseDisconnectPlayer(int itemIndex);
     void answerSwitchTeamVote(int button);
-    void openKeySetup();
     // While the key set-up is open over the match, the event goes to its menu
     // alone (true); the menu goes once its screen has closed.
     template <typename Event>

@@ -175,8 +175,11 @@ void MenuStateOptionsNetwork::handleClick(int x, int y) {
 void MenuStateOptionsNetwork::saveConfig() {
     Config &config = Config::getInstance();
     Lang::getInstance().loadLanguage(config.getString("Lang"), true, false);
-    config.setString("PortServer", listBoxServerPort.getSelectedItem());
-    config.setInt("FTPServerPort", config.getInt("PortServer") + 1);
+    // The file server follows the port chosen here, whatever a value of this
+    // run only (a command-line override) says.
+    const std::string serverPort = listBoxServerPort.getSelectedItem();
+    config.setString("PortServer", serverPort);
+    config.setInt("FTPServerPort", Shared::Util::parseInt(serverPort) + 1);
     for (const char *key : {"EnableFTPXfer", "EnableFTPServer", "EnableFTPServerInternetTilesetXfer",
                             "EnableFTPServerInternetTechtreeXfer", "PrivacyPlease"}) {
         for (const Switch &row : switchRows) {
