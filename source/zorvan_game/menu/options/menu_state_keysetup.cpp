@@ -244,6 +244,8 @@ void MenuStateKeysetup::mouseMove(int x, int y, const void *mouseState) {
     }
 }
 
+void MenuStateKeysetup::eventMouseWheel(int x, int y, int zDelta) { keyScrollBar.mouseWheel(x, y, zDelta, true); }
+
 void MenuStateKeysetup::keyDown(SDL_KeyboardEvent key) {
     hotkeyChar = Shared::Platform::extractKeyPressed(key);
     const std::string name = SDL_GetKeyName(hotkeyChar);

@@ -26,6 +26,8 @@ public:
     void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
     void mouseUp(int x, int y, Shared::Platform::MouseButton button) override;
     void mouseMove(int x, int y, const void *mouseState) override;
+    // The wheel scrolls the list of a long key file.
+    void eventMouseWheel(int x, int y, int zDelta) override;
     void render() override;
     void update() override;
     void keyDown(SDL_KeyboardEvent key) override;
@@ -48,6 +50,8 @@ public:
     const GraphicButton &getButtonDefaults() const { return buttonDefaults; }
     const GraphicLabel &getLabelTestValue() const { return labelTestValue; }
     bool showsTabs() const { return parentStateSlot == nullptr; }
+    // One past the last row shown.
+    int getVisibleEnd() const { return visibleEnd(); }
 
 private:
     void build();
