@@ -343,8 +343,14 @@ TEST_F(OptionsWindow, TheKeySetupOverAMatchHasNoTabsAndItsReturnGivesTheMatchIts
     EXPECT_EQ('Q', Config::getInstance(Config::TypePair(Zorvan::Game::cfgMainKeys, Zorvan::Game::cfgUserKeys))
                        .getSDLKey("PauseGame"))
         << "the match reads the key just bound";
+    const int framesBefore = game->getRenderFrameCount();
     for (int frame = 0; frame < 3; ++frame) game->render();
-    EXPECT_GT(game->getRenderFrameCount(), 3) << "the match draws itself again";
+    EXPECT_EQ(framesBefore + 3, game->getRenderFrameCount()) << "the match draws itself again";
+    ASSERT_FALSE(game->getPaused());
+    pressCharacterKey(SDLK_q, "q");
+    // The pause travels as a command of the next network frame.
+    for (int step = 0; step < 200 && !game->getPaused(); ++step) game->update();
+    EXPECT_TRUE(game->getPaused()) << "the match answers the key just bound";
     program->setState(new MainMenu(program));
 }
 
