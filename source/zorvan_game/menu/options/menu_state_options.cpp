@@ -9,9 +9,11 @@
 #include "main/program/program.h"
 #include "menu/main_menu.h"
 #include "menu/menu_state_root.h"
+#include "menu/options/custom_translations.h"
 #include "menu/options/option_values.h"
 #include "platform/posix/socket.h"
 #include "util/headless_mode.h"
+#include "util/string_utils.h"
 
 using Shared::Platform::Socket;
 
@@ -61,7 +63,17 @@ MenuStateOptions::MenuStateOptions(Program *program, MainMenu *mainMenu, MainMen
       checkBoxChatStaysActive(container, "checkBoxChatStaysActive"),
       labelLuaDisableSecuritySandbox(container, "labelLuaDisableSecuritySandbox"),
       checkBoxLuaDisableSecuritySandbox(container, "checkBoxLuaDisableSecuritySandbox"),
-      luaMessageBox(container, "luaMessageBox") {
+      luaMessageBox(container, "luaMessageBox"),
+      labelCustomTranslation(container, "labelCustomTranslation"),
+      checkBoxCustomTranslation(container, "checkBoxCustomTranslation"),
+      buttonGetNewLanguageFiles(container, "buttonGetNewLanguageFiles"),
+      buttonDeleteNewLanguageFiles(container, "buttonDeleteNewLanguageFiles"),
+      labelTransifexUserLabel(container, "labelTransifexUserLabel"),
+      labelTransifexUser(container, "labelTransifexUser"),
+      labelTransifexPwdLabel(container, "labelTransifexPwdLabel"),
+      labelTransifexPwd(container, "labelTransifexPwd"),
+      labelTransifexI18NLabel(container, "labelTransifexI18NLabel"),
+      labelTransifexI18N(container, "labelTransifexI18N") {
     try {
         build();
     } catch (const std::exception &error) {
@@ -75,8 +87,126 @@ void MenuStateOptions::build() {
     fillLists();
     luaMessageBox.init2(text("Yes"), text("No"));
     luaMessageBox.setEnabled(false);
+    initTranslationControls();
     setRowTexts();
     GraphicComponent::applyAllCustomProperties(containerName);
+}
+
+void MenuStateOptions::initTranslationControls() {
+    const Config &config = Config::getInstance();
+    labelCustomTranslation.init(100, 185);
+    checkBoxCustomTranslation.init(400, 185, 22, 22);
+    checkBoxCustomTranslation.setValue(false);
+    struct Field {
+        GraphicLabel *caption;
+        GraphicLabel *field;
+        int x;
+        int maxWidth;
+        int boxWidth;
+        std::string value;
+    };
+    const Field fields[] = {
+        {&labelTransifexUserLabel, &labelTransifexUser, 100, 28, 250,
+         config.getString("TranslationGetURLUser", "<none>")},
+        {&labelTransifexPwdLabel, &labelTransifexPwd, 360, 28, 250, config.getString("TranslationGetURLPassword", "")},
+        {&labelTransifexI18NLabel, &labelTransifexI18N, 620, 6, 70, config.getString("TranslationGetURLLanguage", "en")},
+    };
+    for (const Field &field : fields) {
+        field.caption->init(field.x, 155);
+        field.field->init(field.x, 125);
+        field.field->setEditable(true);
+        field.field->setMaxEditWidth(field.maxWidth);
+        field.field->setMaxEditRenderWidth(field.boxWidth);
+        field.field->setRenderBackground(true);
+        field.field->setText(field.value);
+    }
+    labelTransifexPwd.setIsPassword(true);
+    buttonGetNewLanguageFiles.init(100, 95, 250, 22);
+    buttonDeleteNewLanguageFiles.init(360, 95, 250, 22);
+    updateTranslationControls();
+}
+
+void MenuStateOptions::setTranslationTexts() {
+    labelCustomTranslation.setText(text("CustomTranslation"));
+    buttonGetNewLanguageFiles.setText(text("TransifexGetLanguageFiles"));
+    buttonDeleteNewLanguageFiles.setText(text("TransifexDeleteLanguageFiles"));
+    labelTransifexUserLabel.setText(text("TransifexUserName"));
+    labelTransifexPwdLabel.setText(text("TransifexPwd"));
+    labelTransifexI18NLabel.setText(text("TransifexI18N"));
+}
+
+void MenuStateOptions::updateTranslationControls() {
+    const bool shown = checkBoxCustomTranslation.getValue();
+    for (GraphicComponent *widget : {static_cast<GraphicComponent *>(&buttonGetNewLanguageFiles),
+                                     static_cast<GraphicComponent *>(&buttonDeleteNewLanguageFiles),
+                                     static_cast<GraphicComponent *>(&labelTransifexUserLabel),
+                                     static_cast<GraphicComponent *>(&labelTransifexPwdLabel),
+                                     static_cast<GraphicComponent *>(&labelTransifexI18NLabel),
+                                     static_cast<GraphicComponent *>(&labelTransifexUser),
+                                     static_cast<GraphicComponent *>(&labelTransifexPwd),
+                                     static_cast<GraphicComponent *>(&labelTransifexI18N)}) {
+        widget->setEnabled(shown);
+    }
+}
+
+bool MenuStateOptions::isTextField(const GraphicLabel *label) const {
+    return label != nullptr && (label == &labelPlayerName || label == &labelTransifexUser ||
+                                label == &labelTransifexPwd || label == &labelTransifexI18N);
+}
+
+bool MenuStateOptions::clickTranslationControls(int x, int y) {
+    if (checkBoxCustomTranslation.mouseClick(x, y)) {
+        updateTranslationControls();
+        return true;
+    }
+    if (!checkBoxCustomTranslation.getValue()) return false;
+    if (buttonDeleteNewLanguageFiles.mouseClick(x, y)) {
+        playClick();
+        setActiveInputLabel(nullptr);
+        deleteTranslations();
+        return true;
+    }
+    if (buttonGetNewLanguageFiles.mouseClick(x, y)) {
+        playClick();
+        setActiveInputLabel(nullptr);
+        downloadTranslations();
+        return true;
+    }
+    return false;
+}
+
+void MenuStateOptions::downloadTranslations() {
+    Config &config = Config::getInstance();
+    const bool saveChanges = labelTransifexUser.getText() != config.getString("TranslationGetURLUser") ||
+                             labelTransifexI18N.getText() != config.getString("TranslationGetURLLanguage");
+    config.setString("TranslationGetURLUser", labelTransifexUser.getText());
+    config.setString("TranslationGetURLLanguage", labelTransifexI18N.getText());
+    // The password lives in this run's values only: no save writes it.
+    config.setString("TranslationGetURLPassword", labelTransifexPwd.getText(), true);
+    const CustomTranslations::Account account{config.getString("TranslationGetURLUser"),
+                                              config.getString("TranslationGetURLPassword"),
+                                              config.getString("TranslationGetURLLanguage")};
+    const CustomTranslations::Outcome outcome = CustomTranslations::download(account);
+    if (!outcome.downloaded) return;
+    if (saveChanges) config.save();
+    Lang &lang = Lang::getInstance();
+    const std::string language = Shared::Util::toLowerCase(outcome.languageName);
+    if (!language.empty() && lang.isLanguage(language)) lang.loadLanguage(language, true, false);
+    messageBoxMode = 0;
+    showMainMessageBox(text("TransifexDownloadSuccess") + "\n" + outcome.languageName, text("Notice"));
+}
+
+void MenuStateOptions::deleteTranslations() {
+    const std::string code = labelTransifexI18N.getText();
+    if (code.empty()) return;
+    const bool deleted = CustomTranslations::remove(code);
+    Lang &lang = Lang::getInstance();
+    const std::string language = Shared::Util::toLowerCase(lang.getLanguageFileForCode(code));
+    if (lang.isLanguage(language)) lang.loadLanguage(language, true, false);
+    if (deleted) {
+        messageBoxMode = 0;
+        showMainMessageBox(text("TransifexDeleteSuccess"), text("Notice"));
+    }
 }
 
 void MenuStateOptions::placeRows() {
@@ -166,6 +296,7 @@ void MenuStateOptions::setRowTexts() {
         {&labelLuaDisableSecuritySandbox, "LuaDisableSecuritySandbox"},
     };
     for (const Row &row : rows) row.caption->setText(text(row.textKey));
+    setTranslationTexts();
 }
 
 void MenuStateOptions::mouseClick(int x, int y, Shared::Platform::MouseButton) {
@@ -238,6 +369,13 @@ void MenuStateOptions::handleClick(int x, int y) {
         if (activeInputLabel != &labelPlayerName) setActiveInputLabel(&labelPlayerName);
         return;
     }
+    if (clickTranslationControls(x, y)) return;
+    for (GraphicLabel *field : {&labelTransifexUser, &labelTransifexPwd, &labelTransifexI18N}) {
+        if (field->getEnabled() && field->mouseClick(x, y)) {
+            if (activeInputLabel != field) setActiveInputLabel(field);
+            return;
+        }
+    }
     clickSettings(x, y);
 }
 
@@ -285,7 +423,7 @@ void MenuStateOptions::saveConfig() {
 }
 
 bool MenuStateOptions::textInput(const std::string &typed) {
-    if (activeInputLabel != &labelPlayerName) return false;
+    if (!isTextField(activeInputLabel)) return false;
     return editLabelTextInput(typed, &activeInputLabel);
 }
 
@@ -310,9 +448,11 @@ void MenuStateOptions::mouseMove(int x, int y, const void *) {
     }
     for (GraphicCheckBox *box : {&checkBoxDisableScreenshotConsoleText, &checkBoxMouseMoveScrollsWorld,
                                  &checkBoxVisibleHud, &checkBoxChatStaysActive, &checkBoxTimeDisplay,
-                                 &checkBoxLuaDisableSecuritySandbox}) {
+                                 &checkBoxLuaDisableSecuritySandbox, &checkBoxCustomTranslation}) {
         box->mouseMove(x, y);
     }
+    buttonGetNewLanguageFiles.mouseMove(x, y);
+    buttonDeleteNewLanguageFiles.mouseMove(x, y);
 }
 
 void MenuStateOptions::render() {
@@ -340,6 +480,16 @@ void MenuStateOptions::render() {
                                            &checkBoxVisibleHud, &checkBoxChatStaysActive, &checkBoxTimeDisplay,
                                            &checkBoxLuaDisableSecuritySandbox}) {
             renderer.renderCheckBox(box);
+        }
+        renderer.renderLabelWithBackground(&labelCustomTranslation);
+        renderer.renderCheckBox(&checkBoxCustomTranslation);
+        if (checkBoxCustomTranslation.getValue()) {
+            renderer.renderButton(&buttonGetNewLanguageFiles);
+            renderer.renderButton(&buttonDeleteNewLanguageFiles);
+            for (const GraphicLabel *label : {&labelTransifexUserLabel, &labelTransifexUser, &labelTransifexPwdLabel,
+                                              &labelTransifexPwd, &labelTransifexI18NLabel, &labelTransifexI18N}) {
+                renderer.renderLabelWithBackground(label);
+            }
         }
     }
     renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);

@@ -41,6 +41,12 @@ public:
     const GraphicCheckBox &getCheckBoxLuaDisableSecuritySandbox() const { return checkBoxLuaDisableSecuritySandbox; }
     const GraphicMessageBox &getLuaMessageBox() const { return luaMessageBox; }
     int getMessageBoxMode() const { return messageBoxMode; }
+    const GraphicCheckBox &getCheckBoxCustomTranslation() const { return checkBoxCustomTranslation; }
+    const GraphicButton &getButtonGetNewLanguageFiles() const { return buttonGetNewLanguageFiles; }
+    const GraphicButton &getButtonDeleteNewLanguageFiles() const { return buttonDeleteNewLanguageFiles; }
+    const GraphicLabel &getLabelTransifexUser() const { return labelTransifexUser; }
+    const GraphicLabel &getLabelTransifexPwd() const { return labelTransifexPwd; }
+    const GraphicLabel &getLabelTransifexI18N() const { return labelTransifexI18N; }
 
 private:
     struct Row {
@@ -56,6 +62,14 @@ private:
     bool handleMessageBoxes(int x, int y);
     void clickSettings(int x, int y);
     void setActiveInputLabel(GraphicLabel *label);
+    // The custom-translation group: shown only while its box is ticked.
+    void initTranslationControls();
+    void setTranslationTexts();
+    void updateTranslationControls();
+    bool clickTranslationControls(int x, int y);
+    void downloadTranslations();
+    void deleteTranslations();
+    bool isTextField(const GraphicLabel *label) const;
 
     GraphicLabel labelLang;
     GraphicListBox listBoxLang;
@@ -89,6 +103,16 @@ private:
     // 1 once the sandbox warning has been shown.
     int luaMessageBoxMode = 0;
     std::map<std::string, std::string> discoveredLanguages;
+    GraphicLabel labelCustomTranslation;
+    GraphicCheckBox checkBoxCustomTranslation;
+    GraphicButton buttonGetNewLanguageFiles;
+    GraphicButton buttonDeleteNewLanguageFiles;
+    GraphicLabel labelTransifexUserLabel;
+    GraphicLabel labelTransifexUser;
+    GraphicLabel labelTransifexPwdLabel;
+    GraphicLabel labelTransifexPwd;
+    GraphicLabel labelTransifexI18NLabel;
+    GraphicLabel labelTransifexI18N;
 };
 
 }}  // namespace Zorvan::Game
