@@ -11,11 +11,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "../../main/program_window_start.h"
+#include "child_process.h"
 #include "facilities/graphic_component.h"
 #include "game/game.h"
 #include "global/config.h"
@@ -352,6 +357,123 @@ TEST_F(OptionsWindow, TheKeySetupOverAMatchHasNoTabsAndItsReturnGivesTheMatchIts
     for (int step = 0; step < 200 && !game->getPaused(); ++step) game->update();
     EXPECT_TRUE(game->getPaused()) << "the match answers the key just bound";
     program->setState(new MainMenu(program));
+}
+
+TEST_F(OptionsWindow, ReturnOverAMatchOnlyClearsTheMatchsSlotOnEveryTab) {
+    // The match's pointer to the menu it shows; the screens clear it and
+    // leave deleting the menu to the match.
+    MainMenu *slot = nullptr;
+    const std::vector<std::pair<const char *, std::function<OptionScreen *()>>> screens = {
+        {"general", [&] { return new Zorvan::Game::MenuStateOptions(program, menu, &slot); }},
+        {"graphics", [&] { return new Zorvan::Game::MenuStateOptionsGraphics(program, menu, &slot); }},
+        {"sound", [&] { return new Zorvan::Game::MenuStateOptionsSound(program, menu, &slot); }},
+        {"network", [&] { return new Zorvan::Game::MenuStateOptionsNetwork(program, menu, &slot); }},
+        {"keys", [&] { return new Zorvan::Game::MenuStateKeysetup(program, menu, &slot); }},
+    };
+    for (const auto &entry : screens) {
+        slot = menu;
+        OptionScreen *screen = entry.second();
+        menu->setState(screen);
+        clickOn(screen->getButtonReturn());
+        EXPECT_EQ(nullptr, slot) << entry.first;
+        EXPECT_EQ(menu, program->getState()) << entry.first << ": the menu lives on";
+    }
+    // The sound tab hands no slot on.
+    slot = menu;
+    auto *sound = new Zorvan::Game::MenuStateOptionsSound(program, menu, &slot);
+    menu->setState(sound);
+    clickOn(sound->getTabButton(OptionScreen::tabNetwork));
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateOptionsNetwork>());
+    EXPECT_EQ(nullptr, current<Zorvan::Game::MenuStateOptionsNetwork>()->getParentStateSlot());
+    // The general tab hands it on.
+    auto *general = new Zorvan::Game::MenuStateOptions(program, menu, &slot);
+    menu->setState(general);
+    clickOn(general->getTabButton(OptionScreen::tabVideo));
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateOptionsGraphics>());
+    EXPECT_EQ(&slot, current<Zorvan::Game::MenuStateOptionsGraphics>()->getParentStateSlot());
+}
+
+TEST_F(OptionsWindow, AnErrorInAClickIsShownInTheScreensBoxAndTheScreenStays) {
+    Config &config = Config::getInstance();
+    // A stored size the display does not list, then only the window mode
+    // changed: there is no mode to apply.
+    config.setInt("ScreenWidth", 1001, true);
+    config.setInt("ScreenHeight", 701, true);
+    auto *graphics = openTab<Zorvan::Game::MenuStateOptionsGraphics>(OptionScreen::tabVideo);
+    config.setInt("ScreenWidth", screenW, true);
+    config.setInt("ScreenHeight", screenH, true);
+    ASSERT_NE(nullptr, graphics);
+    ASSERT_EQ("1001x701-32", graphics->getListBoxScreenModes().getSelectedItem());
+    clickOn(graphics->getCheckBoxFullscreenWindowed());
+    clickOn(graphics->getButtonOk());
+    EXPECT_EQ(graphics, current<Zorvan::Game::MenuStateOptionsGraphics>());
+    ASSERT_TRUE(graphics->getMainMessageBox().getEnabled());
+    EXPECT_NE(std::string::npos, graphics->getMainMessageBox().getText().find("selectedMode == NULL"))
+        << graphics->getMainMessageBox().getText();
+    EXPECT_EQ(screenW, program->getWindow()->getClientWidth()) << "the window was left alone";
+
+    // A settings file that cannot be written.
+    auto *network = openTab<Zorvan::Game::MenuStateOptionsNetwork>(OptionScreen::tabNetwork);
+    ASSERT_NE(nullptr, network);
+    const std::string userFile = config.getFileName(true);
+    const std::string kept = fileText(userFile);
+    std::filesystem::remove(userFile);
+    std::filesystem::create_directory(userFile);
+    clickOn(network->getButtonOk());
+    std::filesystem::remove(userFile);
+    std::ofstream(userFile) << kept;
+    EXPECT_EQ(network, current<Zorvan::Game::MenuStateOptionsNetwork>());
+    EXPECT_TRUE(network->getMainMessageBox().getEnabled()) << "the failed save is shown";
+    clickOn(*network->getMainMessageBox().getButton(0));
+    EXPECT_FALSE(network->getMainMessageBox().getEnabled());
+}
+
+TEST_F(OptionsWindow, TheTranslationControlsShowWhileTickedAndADownloadKeepsThePasswordOutOfTheFile) {
+    ZorvanTest::TempDir server;
+    ZorvanTest::ChildProcess platform({"python3",
+                                       ZorvanTest::testSourceDir() + "/zorvan_game/menu/options/translation_platform.py",
+                                       server.path(), "answer", "Portuguese (Brazil)"},
+                                      true);
+    std::string ready;
+    ASSERT_TRUE(platform.waitForLine("READY ", ready, 60000)) << platform.transcript();
+    std::istringstream words(ready);
+    int port = 0;
+    std::string authority;
+    words >> port >> authority;
+    const std::string base = "https://127.0.0.1:" + std::to_string(port);
+    Config &config = Config::getInstance();
+    config.setString("TranslationGetURL", base + "/content/$language/$file", true);
+    config.setString("TranslationGetURLDetails", base + "/details/$file", true);
+    config.setString("TranslationGetURLFileList", "lang", true);
+    config.setString("TranslationGetURLFileListMapping", "data/lang/$language.lng", true);
+    config.setString("TranslationGetURLCAFile", authority, true);
+
+    auto *general = openTab<Zorvan::Game::MenuStateOptions>(OptionScreen::tabMisc);
+    ASSERT_NE(nullptr, general);
+    EXPECT_FALSE(general->getCheckBoxCustomTranslation().getValue());
+    EXPECT_FALSE(general->getButtonGetNewLanguageFiles().getEnabled()) << "hidden until ticked";
+    clickOn(general->getButtonGetNewLanguageFiles());
+    EXPECT_FALSE(general->getMainMessageBox().getEnabled()) << "a hidden button takes no click";
+    clickOn(general->getCheckBoxCustomTranslation());
+    ASSERT_TRUE(general->getButtonGetNewLanguageFiles().getEnabled());
+    const std::pair<const GraphicComponent *, const char *> fields[] = {
+        {&general->getLabelTransifexUser(), "tester"},
+        {&general->getLabelTransifexPwd(), "s3cret-pw"},
+        {&general->getLabelTransifexI18N(), "pt_BR"}};
+    for (const auto &field : fields) {
+        clickOn(*field.first);
+        for (int i = 0; i < 30; ++i) pushKey(SDL_KEYDOWN, SDLK_BACKSPACE);
+        typeText(field.second);
+    }
+    clickOn(general->getButtonGetNewLanguageFiles());
+    ASSERT_TRUE(general->getMainMessageBox().getEnabled());
+    EXPECT_NE(std::string::npos, general->getMainMessageBox().getText().find("\nPortuguese-Brazil"))
+        << general->getMainMessageBox().getText();
+    EXPECT_TRUE(std::ifstream(start.folder->file("data/lang/portuguese-brazil.lng")).good());
+    EXPECT_EQ("tester", userSetting("TranslationGetURLUser"));
+    EXPECT_EQ("pt_BR", userSetting("TranslationGetURLLanguage"));
+    EXPECT_EQ(std::string::npos, fileText(config.getFileName(true)).find("s3cret-pw")) << "the password is not stored";
+    EXPECT_NE(std::string::npos, ZorvanTest::readFileBytes(server.file("requests.log")).find("/content/pt_BR/lang auth"));
 }
 
 }  // namespace
