@@ -217,7 +217,8 @@ void Config::locateUserFile() {
     if (folder == notFoundSentinel) {
         folder = lookup("UserOverrideFile");
     }
-    if (folder != notFoundSentinel) {
+    const bool wholePath = !requestedFileNames.second.empty() && requestedFileNames.second[0] == '/';
+    if (folder != notFoundSentinel && !wholePath) {
         fileName.second = withTrailingSlash(folder) + requestedFileNames.second;
     }
     collapseRelativePath(fileName.second, true);

@@ -96,6 +96,16 @@ TEST_F(TranslationPlatform, TheFilesLandUnderTheUserDataFolderWithTheirTextsAndT
     EXPECT_EQ(std::string::npos, printed.find("czNjcmV0")) << "nor its basic-auth form";
 }
 
+TEST_F(TranslationPlatform, AFileWithoutALocalPathIsLeftOutAndThePasswordIsASecretSetting) {
+    ASSERT_TRUE(serve("answer", "Portuguese"));
+    ZorvanTest::shippedGameConfig().setString("TranslationGetURLFileListMapping", "data/lang/$language.lng", true);
+    const CustomTranslations::Outcome outcome = CustomTranslations::download(account());
+    EXPECT_TRUE(outcome.downloaded);
+    EXPECT_TRUE(written("data/lang/portuguese.lng"));
+    EXPECT_EQ(1, filesBelow(userData.path())) << "the second file has no place and is not written";
+    EXPECT_TRUE(Config::isSecretKey("TranslationGetURLPassword")) << "settings dumps mask it";
+}
+
 TEST_F(TranslationPlatform, ALanguageNameThatLeavesItsFolderWritesNothing) {
     for (const char *name : {"..", "../x", "a/../../b", "x\\\\..\\\\y"}) {
         ASSERT_TRUE(serve("answer", name)) << name;

@@ -182,7 +182,14 @@ TEST_F(OptionsWindow, TheGeneralTabSavesLanguageAndNameIntoTheUserFileAndRedraws
     EXPECT_EQ("Grafik", general->getTabButton(OptionScreen::tabVideo).getText()) << "the screen speaks German";
     EXPECT_EQ("Speichern", general->getButtonOk().getText());
 
-    // As at the next start: the screen is built from the stored values.
+    // As at the next start: the files read anew, without this run's values.
+    const Config restarted(Config::TypePair(Zorvan::Game::cfgMainGame, Zorvan::Game::cfgUserGame),
+                           Config::FileNamePair(Config::getInstance().getFileName(false),
+                                                Config::getInstance().getFileName(true)),
+                           Config::FlagPair(true, false), "");
+    EXPECT_EQ("deutsch", restarted.getString("Lang"));
+    EXPECT_EQ("Ada", restarted.getString("NetPlayerName", ""));
+    // The screen is built from the stored values.
     auto *again = new Zorvan::Game::MenuStateOptions(program, menu, nullptr);
     menu->setState(again);
     EXPECT_EQ("deutsch-Deutsch", again->getListBoxLang().getSelectedItem());
@@ -252,6 +259,30 @@ TEST_F(OptionsWindow, AChangedModeAsksAndComesBackWhenTheQuestionRunsOut) {
     EXPECT_EQ(screenH, window->getClientHeight());
     EXPECT_EQ("1024x768-32", graphics->getListBoxScreenModes().getSelectedItem());
     EXPECT_EQ("<missing>", userSetting("ScreenWidth")) << "nothing was saved";
+}
+
+TEST_F(OptionsWindow, TheGraphicsTabKeepsAnOffGridGammaAndTheChoicesOverALanguageChange) {
+    Config &config = Config::getInstance();
+    config.setString("GammaValue", "1.05", true);
+    config.setBool("DisableLuaSandbox", true, true);
+    auto *graphics = openTab<Zorvan::Game::MenuStateOptionsGraphics>(OptionScreen::tabVideo);
+    ASSERT_NE(nullptr, graphics);
+    EXPECT_EQ("1.05", graphics->getListBoxGammaCorrection().getSelectedItem()) << "the stored value is offered";
+    clickOn(graphics->getListBoxFilter().getButton2());
+    clickOn(graphics->getListBoxShadows().getButton2());
+    ASSERT_EQ("Trilinear", graphics->getListBoxFilter().getSelectedItem());
+    const int shadows = graphics->getListBoxShadows().getSelectedItemIndex();
+    ASSERT_NE(0, shadows);
+    graphics->reloadUI();
+    EXPECT_EQ("Trilinear", graphics->getListBoxFilter().getSelectedItem());
+    EXPECT_EQ(shadows, graphics->getListBoxShadows().getSelectedItemIndex());
+    EXPECT_EQ("1.05", graphics->getListBoxGammaCorrection().getSelectedItem());
+    clickOn(graphics->getButtonOk());
+    EXPECT_FALSE(graphics->getMainMessageBox().getEnabled()) << "the mode is unchanged: no question";
+    EXPECT_EQ("1.05", userSetting("GammaValue").substr(0, 4));
+    EXPECT_EQ("Trilinear", userSetting("Filter"));
+    EXPECT_FALSE(Shared::Lua::LuaScript::sandboxDisabled) << "saving graphics never turns the sandbox off";
+    config.setBool("DisableLuaSandbox", false, true);
 }
 
 TEST_F(OptionsWindow, TheGraphicsInformationShowsTheDriverOfTheRunningContext) {
