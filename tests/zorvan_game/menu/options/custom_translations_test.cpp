@@ -89,8 +89,8 @@ TEST_F(TranslationPlatform, TheFilesLandUnderTheUserDataFolderWithTheirTextsAndT
               ZorvanTest::readFileBytes(userData.file("data/lang/portuguese-brazil.lng")))
         << "a written line break becomes one, an escaped one stays";
     const std::string asked = requests();
-    EXPECT_NE(std::string::npos, asked.find("/details/lang auth")) << asked;
-    EXPECT_NE(std::string::npos, asked.find("/content/pt_BR/hint auth")) << asked;
+    EXPECT_NE(std::string::npos, asked.find("127.0.0.1 /details/lang auth")) << asked;
+    EXPECT_NE(std::string::npos, asked.find("127.0.0.1 /content/pt_BR/hint auth")) << asked;
     EXPECT_EQ(std::string::npos, asked.find("noauth")) << asked;
     EXPECT_EQ(std::string::npos, printed.find(password)) << printed;
     EXPECT_EQ(std::string::npos, printed.find("czNjcmV0")) << "nor its basic-auth form";
@@ -123,6 +123,17 @@ TEST_F(TranslationPlatform, APlatformThatNeverAnswersHoldsTheClickOnlyItsShortLi
     EXPECT_FALSE(outcome.downloaded);
     EXPECT_LT(took, std::chrono::seconds(CustomTranslations::requestLimitSeconds * 2))
         << "the first failed transfer ends the download";
+}
+
+TEST_F(TranslationPlatform, ARedirectionToAnotherHostGetsNoAccount) {
+    ASSERT_TRUE(serve("redirect", "Portuguese"));
+    const CustomTranslations::Outcome outcome = CustomTranslations::download(account());
+    const std::string asked = requests();
+    EXPECT_NE(std::string::npos, asked.find("127.0.0.1 /details/lang auth")) << asked;
+    EXPECT_NE(std::string::npos, asked.find("127.0.0.2 /details/lang noauth")) << "followed, without the account: "
+                                                                               << asked;
+    EXPECT_EQ(std::string::npos, asked.find("127.0.0.2 /details/lang auth")) << asked;
+    EXPECT_TRUE(outcome.downloaded) << "the file itself comes from the first host";
 }
 
 TEST_F(TranslationPlatform, AnAddressThatIsNotHttpsNeverGetsTheAccount) {

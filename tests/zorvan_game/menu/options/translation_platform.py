@@ -8,9 +8,11 @@ FOLDER, then serves https on a free port of 127.0.0.1 and prints
 "READY <port> <authority file>". MODE "answer" replies to
 /details/<file> with the language details (code pt_BR, name LANGUAGE_NAME)
 and to /content/<language>/<file> with a file text; MODE "silent" takes
-the connection and never answers. Each request's path and whether it came
-with the expected basic authentication ("tester" / "s3cret-pw") is
-appended to FOLDER/requests.log.
+the connection and never answers; MODE "redirect" answers /details/<file>
+with a redirection to the same path on 127.0.0.2, where a second server
+with the same certificate answers as "answer" does. Each request's host,
+path and whether it came with the expected basic authentication ("tester"
+/ "s3cret-pw") is appended to FOLDER/requests.log.
 """
 import base64
 import http.server
@@ -19,7 +21,7 @@ import socket
 import ssl
 import subprocess
 import sys
-import time
+import threading
 
 folder, mode, language_name = sys.argv[1:4]
 
@@ -32,7 +34,7 @@ def openssl(*arguments):
 openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Test Authority",
         "-keyout", "ca.key", "-out", "ca.pem")
 with open(os.path.join(folder, "san.ext"), "w") as ext:
-    ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n")
+    ext.write("subjectAltName=IP:127.0.0.1,IP:127.0.0.2\nbasicConstraints=CA:FALSE\n")
 openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key",
         "-out", "server.csr")
 openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
@@ -45,7 +47,13 @@ class Platform(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         authorised = self.headers.get("Authorization") == expected
         with open(os.path.join(folder, "requests.log"), "a") as log:
-            log.write("%s %s\n" % (self.path, "auth" if authorised else "noauth"))
+            log.write("%s %s %s\n" % (self.server.server_address[0], self.path, "auth" if authorised else "noauth"))
+        if mode == "redirect" and self.server.server_address[0] == "127.0.0.1" and self.path.startswith("/details/"):
+            self.send_response(302)
+            self.send_header("Location", "https://127.0.0.2:%d%s" % (self.server.server_address[1], self.path))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if self.path.startswith("/details/"):
             body = '{"languages": [{"code": "pt_BR", "name": "%s", "x": 1}]}' % language_name
         elif self.path.startswith("/content/"):
@@ -75,9 +83,17 @@ if mode == "silent":
         connection, _ = listener.accept()
         held.append(connection)
 else:
-    server = http.server.HTTPServer(("127.0.0.1", 0), Platform)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"))
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+
+    def secure_server(address, port):
+        made = http.server.HTTPServer((address, port), Platform)
+        made.socket = context.wrap_socket(made.socket, server_side=True)
+        return made
+
+    server = secure_server("127.0.0.1", 0)
+    if mode == "redirect":
+        other = secure_server("127.0.0.2", server.server_address[1])
+        threading.Thread(target=other.serve_forever, daemon=True).start()
     print("READY %d %s" % (server.server_address[1], os.path.join(folder, "ca.pem")), flush=True)
     server.serve_forever()
