@@ -45,6 +45,7 @@ public:
     const Bindings &getMergedBindings() const { return mergedBindings; }
     const Bindings &getUserProperties() const { return userProperties; }
     int getSelectedBindingIndex() const { return selectedBindingIndex; }
+    int getRowCount() const { return static_cast<int>(bindingButtons.size()); }
     const GraphicButton &getBindingButton(int index) const { return *bindingButtons[index]; }
     const GraphicLabel &getBindingLabel(int index) const { return *bindingLabels[index]; }
     const GraphicButton &getButtonDefaults() const { return buttonDefaults; }

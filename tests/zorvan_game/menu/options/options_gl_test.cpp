@@ -126,6 +126,14 @@ protected:
         if (tab != OptionScreen::tabMisc) clickOn(general->getTabButton(tab));
         return current<Screen>();
     }
+    // White pixels of a virtual rectangle of the frame just drawn.
+    static int whiteInRect(int left, int bottom, int right, int top) {
+        const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(
+            left * screenW / 1000, bottom * screenH / 750, right * screenW / 1000, top * screenH / 750);
+        int count = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3) count += rgb[i] > 150 && rgb[i + 1] > 150 && rgb[i + 2] > 150;
+        return count;
+    }
     static std::string userSetting(const std::string &key) {
         std::ifstream in(Config::getInstance().getFileName(true));
         std::string line;
@@ -181,6 +189,9 @@ TEST_F(OptionsWindow, TheGeneralTabSavesLanguageAndNameIntoTheUserFileAndRedraws
     EXPECT_EQ(shipped, fileText(ZorvanTest::shippedRoot() + "data/zorvan.ini")) << "the shipped file is untouched";
     EXPECT_EQ("Grafik", general->getTabButton(OptionScreen::tabVideo).getText()) << "the screen speaks German";
     EXPECT_EQ("Speichern", general->getButtonOk().getText());
+    settle();
+    menu->render();
+    EXPECT_GT(whiteInRect(210, 725, 400, 748), 20) << "the video tab's new text is drawn";
 
     // As at the next start: the files read anew, without this run's values.
     const Config restarted(Config::TypePair(Zorvan::Game::cfgMainGame, Zorvan::Game::cfgUserGame),
@@ -325,6 +336,24 @@ TEST_F(OptionsWindow, TheKeySetupStoresKeysByTheirNamesAndDefaultsDropsTheUserFi
     const auto main = Config::getInstance(Config::TypePair(Zorvan::Game::cfgMainKeys, Zorvan::Game::cfgUserKeys))
                           .getMainEntries();
     EXPECT_EQ(main, fresh->getMergedBindings());
+}
+
+TEST_F(OptionsWindow, AKeyTextTheBindingsCannotReadStopsTheListWithAnErrorInTheBox) {
+    Config &keys = Config::getInstance(Config::TypePair(Zorvan::Game::cfgMainKeys, Zorvan::Game::cfgUserKeys));
+    const size_t mainCount = keys.getMainEntries().size();
+    std::ofstream(keysFile()) << "ZzUnreadable=vkNoSuchKey\n";
+    keys.reload();
+    auto *screen = new Zorvan::Game::MenuStateKeysetup(program, menu, nullptr);
+    menu->setState(screen);
+    ASSERT_TRUE(screen->getMainMessageBox().getEnabled());
+    EXPECT_EQ(0u, screen->getMainMessageBox().getText().find("Error: ")) << screen->getMainMessageBox().getText();
+    EXPECT_EQ("Error detected", screen->getMainMessageBox().getHeader());
+    EXPECT_EQ(mainCount + 1, screen->getMergedBindings().size());
+    EXPECT_EQ(mainCount, screen->getRowCount()) << "the rows before the failing entry are there";
+    clickOn(*screen->getMainMessageBox().getButton(0));
+    EXPECT_FALSE(screen->getMainMessageBox().getEnabled());
+    clickOn(screen->getButtonDefaults());
+    EXPECT_EQ(mainCount, current<Zorvan::Game::MenuStateKeysetup>()->getMergedBindings().size());
 }
 
 TEST_F(OptionsWindow, TheKeySetupOverAMatchHasNoTabsAndItsReturnGivesTheMatchItsNewKey) {
