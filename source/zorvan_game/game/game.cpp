@@ -52,6 +52,8 @@ Game::Game(Program *program, const GameSettings &settings, bool headlessServerMo
 }
 
 Game::~Game() {
+    currentUIState = nullptr;
+    releaseClosedKeySetup();
     if (clientLagCallback != nullptr) {
         if (ServerInterface *server = NetworkManager::getInstance().getServerInterface(false)) {
             server->setClientLagCallback(nullptr);

@@ -53,6 +53,8 @@ class ParticleSystem;
 
 namespace Zorvan { namespace Game {
 
+class MainMenu;
+
 class AiInterface;
 class ClientLagCallbackInterface;
 class Faction;
@@ -469,7 +471,11 @@ public:
     void keyUp(SDL_KeyboardEvent key) override;
     void keyPress(SDL_KeyboardEvent key) override;
     bool textInput(std::string text) override;
-    bool isCapturingKeys() override { return chatManager.getEditEnabled(); }
+    bool isCapturingKeys() override;
+    // The in-game menu's key set-up, over the match until its Return.
+    void openKeySetup();
+    // The menu the key set-up is shown in over the match, or null.
+    MainMenu *getCurrentUIState() const { return currentUIState; }
     // Arms the next map click to place a marker, unless the player already
     // has the most markers allowed.
     void startMarkCell();
@@ -690,7 +696,18 @@ private:
     void chooseTeam(int itemIndex);
     void chooseDisconnectPlayer(int itemIndex);
     void answerSwitchTeamVote(int button);
-    void openKeySetup();
+    // While the key set-up is open over the match, the event goes to its menu
+    // alone (true); the menu goes once its screen has closed.
+    template <typename Event>
+    bool routeToKeySetup(Event event) {
+        if (currentUIState == nullptr) return false;
+        event(*currentUIState);
+        releaseClosedKeySetup();
+        return true;
+    }
+    // Deletes the key set-up's menu once its screen has cleared
+    // currentUIState; never inside the screen's own handler.
+    void releaseClosedKeySetup();
     void syncErrorMessageBox();
     void renderInGameWidgets();
     void hideMenus();
@@ -903,6 +920,10 @@ private:
     bool quitTriggeredIndicator = false;
     bool quitGameDone = false;
     bool inGameMenuOpen = false;
+    // The slot of the key set-up's menu, which its screen clears when it
+    // closes, and the menu itself, which the match owns.
+    MainMenu *currentUIState = nullptr;
+    MainMenu *keySetupMenu = nullptr;
     int speed = 1;
     int updateCallsThisSecond = 0;
     int lastUpdateFps = 0;

@@ -18,6 +18,7 @@
 #include "types/faction_type.h"
 #include "util/system_flags.h"
 #include "world/world.h"
+#include "menu/main_menu.h"
 
 using Shared::Platform::isKeyPressed;
 using Shared::Util::SystemFlags;
@@ -60,6 +61,7 @@ const int healthbarStepCount = static_cast<int>(sizeof healthbarSteps / sizeof h
 void Game::reInitGui() { gui.init(this); }
 
 bool Game::sdlKeyDown(SDL_KeyboardEvent key) {
+    if (currentUIState != nullptr) return false;
     if (headlessServerMode || !isInputReady() || chatManager.getEditEnabled()) return false;
     for (int n = 1; n <= groupKeyCount; ++n) {
         const std::string action = "GroupUnitsKey" + std::to_string(n);
@@ -81,6 +83,7 @@ void Game::keyDown(SDL_KeyboardEvent key) {
     if (headlessServerMode) return;
     try {
         if (!isInputReady()) return;
+        if (routeToKeySetup([key](MainMenu &menu) { menu.keyDown(key); })) return;
         const bool wasEditing = chatManager.getEditEnabled();
         chatManager.keyDown(key);
         if (!wasEditing && chatManager.getEditEnabled()) {
@@ -190,6 +193,7 @@ void Game::keyUp(SDL_KeyboardEvent key) {
     if (headlessServerMode) return;
     try {
         if (!isInputReady()) return;
+        if (routeToKeySetup([key](MainMenu &menu) { menu.keyUp(key); })) return;
         if (chatManager.getEditEnabled()) {
             chatManager.keyUp(key);
             return;
@@ -231,10 +235,12 @@ void Game::keyActionUp(const SDL_KeyboardEvent &key) {
 
 void Game::keyPress(SDL_KeyboardEvent key) {
     if (headlessServerMode || !isInputReady()) return;
+    if (routeToKeySetup([key](MainMenu &menu) { menu.keyPress(key); })) return;
     chatManager.keyPress(key);
 }
 
 bool Game::textInput(std::string input) {
+    if (currentUIState != nullptr) return currentUIState->textInput(input);
     return chatManager.getEditEnabled() && chatManager.textInput(input);
 }
 

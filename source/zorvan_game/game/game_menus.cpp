@@ -186,14 +186,6 @@ void Game::showInGameMenu(bool shown) {
     inGameMenuOpen = shown;
 }
 
-void Game::openKeySetup() {
-    // The key set-up screen comes with the menus; until then the entry only
-    // lets the pointer go, as the screen would.
-    Shared::Platform::Window::setMouseCapture(false);
-    SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] no key set-up screen yet\n",
-                             __FILE_NAME__, __FUNCTION__, __LINE__);
-}
-
 // --- The left click ---
 
 bool Game::clickInGameMenus(int x, int y) {

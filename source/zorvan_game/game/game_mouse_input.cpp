@@ -21,6 +21,7 @@
 #include "world/map.h"
 #include "world/surface_cell.h"
 #include "world/world.h"
+#include "menu/main_menu.h"
 
 using Shared::Util::SystemFlags;
 
@@ -113,6 +114,7 @@ void Game::mouseDownLeft(int x, int y) {
     if (headlessServerMode) return;
     try {
         minimapCameraDrag = false;
+        if (routeToKeySetup([x, y](MainMenu &menu) { menu.mouseDownLeft(x, y); })) return;
         if (!isInputReady()) {
             Logger::getInstance().handleMouseClick(x, y);
             return;
@@ -174,6 +176,7 @@ void Game::mouseDownLeftOnMatch(int x, int y, bool placeArmed, bool removeArmed)
 void Game::mouseDownRight(int x, int y) {
     if (headlessServerMode) return;
     try {
+        if (routeToKeySetup([x, y](MainMenu &menu) { menu.mouseDownRight(x, y); })) return;
         if (!isInputReady()) {
             Logger::getInstance().handleMouseClick(x, y);
             return;
@@ -209,6 +212,7 @@ void Game::mouseUpCenter(int, int) {
 void Game::mouseUpLeft(int x, int y) {
     if (headlessServerMode || !isInputReady()) return;
     try {
+        if (routeToKeySetup([x, y](MainMenu &menu) { menu.mouseUpLeft(x, y); })) return;
         gui.mouseUpLeftGraphics(x, y);
     } catch (const std::exception &error) {
         reportSlotError("Zorvan::Game::Game::mouseUpLeft", __LINE__, error.what());
@@ -218,6 +222,7 @@ void Game::mouseUpLeft(int x, int y) {
 void Game::mouseDoubleClickLeft(int x, int y) {
     if (headlessServerMode || !isInputReady()) return;
     try {
+        if (routeToKeySetup([x, y](MainMenu &menu) { menu.mouseDoubleClickLeft(x, y); })) return;
         const Metrics &metrics = Metrics::getInstance();
         if (metrics.isInMinimap(x, y)) return;
         if (metrics.isInDisplay(x, y) && !gui.isSelectingPos() &&
@@ -270,6 +275,7 @@ void Game::updateMouseCell() {
 void Game::mouseMove(int x, int y, const void *mouseState) {
     if (headlessServerMode || !isInputReady()) return;
     try {
+        if (routeToKeySetup([x, y, mouseState](MainMenu &menu) { menu.mouseMove(x, y, mouseState); })) return;
         if (Shared::Platform::Window::isMouseCaptureActive()) {
             turnCameraWithCapturedMouse(x, y);
             return;

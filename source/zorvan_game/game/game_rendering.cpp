@@ -30,6 +30,7 @@
 #include "world/time_flow.h"
 #include "world/unit_updater.h"
 #include "world/world.h"
+#include "menu/main_menu.h"
 
 using Shared::Util::SystemFlags;
 
@@ -51,6 +52,11 @@ Shared::Graphics::Vec4f factionColour(const Stats &stats, int factionIndex) {
 }  // namespace
 
 void Game::render() {
+    if (currentUIState != nullptr) {
+        // The key set-up covers the match, which is not drawn behind it.
+        currentUIState->render();
+        return;
+    }
     if (isFirstRender) {
         isFirstRender = false;
         // A saved game brings its own camera and pointer back.

@@ -19,6 +19,7 @@
 #include "util/path_component.h"
 #include "util/system_flags.h"
 #include "world/world.h"
+#include "menu/main_menu.h"
 
 using Shared::Util::SystemFlags;
 
@@ -137,11 +138,12 @@ void Game::updateFactionChecksums() {
     }
 }
 
-void Game::eventMouseWheel(int /*x*/, int /*y*/, int zDelta) {
+void Game::eventMouseWheel(int x, int y, int zDelta) {
     if (headlessServerMode) {
         return;
     }
     try {
+        if (routeToKeySetup([x, y, zDelta](MainMenu &menu) { menu.eventMouseWheel(x, y, zDelta); })) return;
         // One notch of 120 zooms by 2.
         zoomCamera(static_cast<float>(zDelta) / 60.0f);
     } catch (const std::exception &error) {

@@ -63,7 +63,7 @@ bool Game::isMatchPaused() const {
         return paused;
     }
     // A local match stands still while the player looks at its menus.
-    return inGameMenuOpen || paused;
+    return inGameMenuOpen || paused || currentUIState != nullptr;
 }
 
 int Game::getWorldStepsPerUpdate() const {

@@ -19,6 +19,7 @@
 #include "util/system_flags.h"
 #include "world/time_flow.h"
 #include "world/world.h"
+#include "menu/main_menu.h"
 
 using Shared::PlatformCommon::Chrono;
 using Shared::Util::SystemFlags;
@@ -34,6 +35,7 @@ const char *const updateFailedText = "Player detected an error and leaves the ga
 
 void Game::update() {
     ProgramState::update();
+    routeToKeySetup([](MainMenu &menu) { menu.update(); });
     try {
         showQueuedErrorMessages();
         GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false);

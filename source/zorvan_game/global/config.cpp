@@ -163,9 +163,12 @@ Config::Config(TypePair types, FileNamePair fileNames, FlagPair mustExist, const
       loadedFlags(false, false),
       preferredFolder(preferredFolder) {
     const std::string iniRoot = getGameReadWritePath(gamePathKindIni);
+    // The settings folder holds the files named without a folder; a file
+    // named with its whole path (a reload of such a pair) stays where it is.
     if (!iniRoot.empty()) {
-        fileName.first = iniRoot + fileName.first;
-        fileName.second = iniRoot + fileName.second;
+        for (std::string *name : {&fileName.first, &fileName.second}) {
+            if (name->empty() || (*name)[0] != '/') *name = iniRoot + *name;
+        }
     }
     locateMainFile(mustExist);
     locateUserFile();
@@ -214,7 +217,8 @@ void Config::locateUserFile() {
     if (folder == notFoundSentinel) {
         folder = lookup("UserOverrideFile");
     }
-    if (folder != notFoundSentinel) {
+    const bool wholePath = !requestedFileNames.second.empty() && requestedFileNames.second[0] == '/';
+    if (folder != notFoundSentinel && !wholePath) {
         fileName.second = withTrailingSlash(folder) + requestedFileNames.second;
     }
     collapseRelativePath(fileName.second, true);

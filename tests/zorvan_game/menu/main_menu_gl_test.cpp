@@ -292,7 +292,8 @@ TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
     clickButton(root()->getButtonOptions());
     ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateOptions>());
     EXPECT_EQ(nullptr, current<Zorvan::Game::MenuStateOptions>()->getParentStateSlot());
-    expectStandInLeadsBack<Zorvan::Game::MenuStateOptions>();
+    clickButton(current<Zorvan::Game::MenuStateOptions>()->getButtonReturn());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateRoot>()) << "the options' Return leads to the top menu";
 
     clickButton(root()->getButtonNewGame());
     clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonCustomGame());
