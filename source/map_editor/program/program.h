@@ -18,8 +18,8 @@ namespace MapEditor {
 // window decides when to call it and redraws afterwards.
 class Program {
 public:
-    static const int defaultCellSize = 5;
-    static const int minCellSize = 2;
+    static constexpr int defaultCellSize = 5;
+    static constexpr int minCellSize = 2;
 
     // A new 128 x 128 map with 8 random start locations, authored by the
     // player. Draws nothing until initRendering.

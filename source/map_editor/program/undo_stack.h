@@ -12,9 +12,9 @@ namespace MapEditor {
 // points instead of exhausting memory.
 class UndoStack {
 public:
-    static const size_t defaultMaxPoints = 100;
+    static constexpr size_t defaultMaxPoints = 100;
     // Enough for 100 height points of a 1024 x 1024 map (4 MiB each).
-    static const size_t defaultMaxBytes = static_cast<size_t>(512) * 1024 * 1024;
+    static constexpr size_t defaultMaxBytes = static_cast<size_t>(512) * 1024 * 1024;
 
     explicit UndoStack(size_t maxPoints = defaultMaxPoints, size_t maxBytes = defaultMaxBytes)
         : maxPoints(maxPoints), maxBytes(maxBytes) {}
