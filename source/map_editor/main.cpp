@@ -1,7 +1,12 @@
-// Stand-in entry: the windowed tool is not built yet.
-#include <cstdio>
+// The map editor's entry: the toolkit's application with its asserts off.
+#include <wx/log.h>
 
-int main() {
-    std::fprintf(stderr, "talvor_editor: not built yet\n");
-    return 1;
+#include "window/app.h"
+
+wxIMPLEMENT_APP_NO_MAIN(MapEditor::App);
+
+int main(int argc, char **argv) {
+    wxDisableAsserts();
+    wxLog::SetLogLevel(wxLOG_Info);
+    return wxEntry(argc, argv);
 }
