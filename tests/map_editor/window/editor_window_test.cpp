@@ -1,0 +1,277 @@
+// The map editor as a user meets it: the built program under the X display of
+// the test run, driven by synthetic input (xdotool), its frames read back
+// from the screen, its files read by the map model and by ImageMagick. The
+// file dialogs answer from a file of our own (TALVOR_EDITOR_FILE_ANSWERS).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../shared_lib/graphics/program_run.h"
+#include "child_process.h"
+#include "map/map_preview.h"
+#include "temp_dir.h"
+
+using Shared::Map::MapPreview;
+using ZorvanTest::ProgramResult;
+using ZorvanTest::runProgram;
+
+namespace {
+
+struct Pixel {
+    int r = 0, g = 0, b = 0;
+};
+
+// The whole screen as ImageMagick reads it.
+class Screen {
+public:
+    bool grab() {
+        const ProgramResult result = runProgram({"import", "-window", "root", "-depth", "8", "ppm:-"});
+        const std::string &data = result.output;
+        if (result.exitStatus != 0 || data.compare(0, 2, "P6") != 0) {
+            return false;
+        }
+        size_t position = 2;
+        int values[3] = {0, 0, 0};
+        for (int &value : values) {
+            while (position < data.size() && std::isspace(static_cast<unsigned char>(data[position]))) {
+                ++position;
+            }
+            value = std::atoi(data.c_str() + position);
+            while (position < data.size() && std::isdigit(static_cast<unsigned char>(data[position]))) {
+                ++position;
+            }
+        }
+        width = values[0];
+        height = values[1];
+        pixels = data.substr(position + 1);
+        return pixels.size() >= static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    }
+    Pixel at(int x, int y) const {
+        const size_t offset = 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
+        return {static_cast<unsigned char>(pixels[offset]), static_cast<unsigned char>(pixels[offset + 1]),
+                static_cast<unsigned char>(pixels[offset + 2])};
+    }
+    int width = 0;
+    int height = 0;
+
+private:
+    std::string pixels;
+};
+
+bool isNewMapGreen(const Pixel &p) { return p.r == 0 && p.g == 102 && p.b == 0; }
+
+// One run of the editor with a home, settings and dialog answers of its own.
+class EditorSession {
+public:
+    explicit EditorSession(const ZorvanTest::TempDir &temp) : temp(temp) {
+        setenv("HOME", temp.path().c_str(), 1);
+        setenv("RAVAVEZORI", (std::string(ZorvanTest::testSourceDir()) + "/../data").c_str(), 1);
+        setenv("TALVOR_EDITOR_FILE_ANSWERS", temp.file("answers.txt").c_str(), 1);
+        answer("");
+    }
+
+    // Replaces the dialog answers: one line per dialog.
+    void answer(const std::string &lines) const { std::ofstream(temp.file("answers.txt")) << lines; }
+
+    bool start(const std::vector<std::string> &arguments) {
+        std::vector<std::string> argv{TALVOR_EDITOR};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        process.reset(new ZorvanTest::ChildProcess(argv, true));
+        window = findWindow("Talvor Map Editor");
+        return !window.empty();
+    }
+
+    // The id of the first window whose name holds the text, waited for.
+    static std::string findWindow(const std::string &name) {
+        const ProgramResult found = runProgram({"timeout", "60", "xdotool", "search", "--sync", "--name", name});
+        return found.output.substr(0, found.output.find('\n'));
+    }
+    static std::string windowName(const std::string &id) {
+        const std::string name = runProgram({"xdotool", "getwindowname", id}).output;
+        return name.substr(0, name.find('\n'));
+    }
+
+    void key(const std::string &keys) const { runProgram({"xdotool", "key", "--delay", "60", keys}); }
+    void click(int x, int y) const {
+        runProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+        // Off the map, so that the brush cursor brightens no cell a test reads.
+        runProgram({"xdotool", "mousemove", "900", "400"});
+    }
+
+    // Grabs the screen until the pixel matches, for up to 20 seconds.
+    template <typename F>
+    bool waitForPixel(int x, int y, F matches, Pixel *seen = nullptr) const {
+        Screen screen;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (screen.grab() && matches(screen.at(x, y))) {
+                return true;
+            }
+            if (seen != nullptr) {
+                *seen = screen.at(x, y);
+            }
+            runProgram({"sleep", "0.1"});
+        }
+        return false;
+    }
+
+    bool waitForFile(const std::string &path) const {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (std::ifstream(path).good()) {
+                return true;
+            }
+            runProgram({"sleep", "0.1"});
+        }
+        return false;
+    }
+
+    bool running() { return process && !process->waitForExit(0); }
+
+    std::string window;
+
+private:
+    const ZorvanTest::TempDir &temp;
+    std::unique_ptr<ZorvanTest::ChildProcess> process;
+};
+
+// The top-left screen pixel of a new map: the first of its green.
+bool findNewMapOrigin(int &left, int &top) {
+    Screen screen;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (screen.grab()) {
+            for (int y = 0; y < screen.height; ++y) {
+                if (isNewMapGreen(screen.at(300, y))) {
+                    top = y;
+                    left = 0;
+                    while (left < 300 && !isNewMapGreen(screen.at(left, y + 20))) {
+                        ++left;
+                    }
+                    return true;
+                }
+            }
+        }
+        runProgram({"sleep", "0.1"});
+    }
+    return false;
+}
+
+class EditorWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no X display";
+        }
+    }
+    ZorvanTest::TempDir temp;
+};
+
+}  // namespace
+
+TEST(EditorCommandLineTest, AnOptionPrintsTheUsageAndEndsWithZero) {
+    for (const char *option : {"--help", "-"}) {
+        const ProgramResult result = runProgram({TALVOR_EDITOR, option});
+        EXPECT_EQ(0, result.exitStatus) << option;
+        EXPECT_NE(std::string::npos, result.output.find("\nTalvor map editor v3.13-dev [Using wxWidgets"));
+        EXPECT_NE(std::string::npos, result.output.find("Creates or edits talvor/zorvan maps. [.qvm/.xqm]"));
+        EXPECT_NE(std::string::npos, result.output.find("Zoom with middle mouse button or mousewheel.\n"));
+    }
+}
+
+TEST_F(EditorWindowTest, AMapOnTheCommandLineIsDrawn) {
+    EditorSession editor(temp);
+    const std::string map = std::string(ZorvanTest::testSourceDir()) + "/../maps/twin_fords.qvm";
+    ASSERT_TRUE(editor.start({map}));
+    EXPECT_NE(std::string::npos, EditorSession::windowName(editor.window).find("twin_fords.qvm - Talvor Map Editor"));
+    // The 64 x 64 map fills 320 x 320 pixels below the tool bars with lit
+    // cells; the background beside it is the clear grey.
+    Screen screen;
+    int lit = 0;
+    for (int attempt = 0; attempt < 100 && lit < 5000; ++attempt) {
+        ASSERT_TRUE(screen.grab());
+        lit = 0;
+        for (int y = 150; y < 400; y += 2) {
+            for (int x = 10; x < 310; x += 2) {
+                const Pixel p = screen.at(x, y);
+                lit += (p.r != p.g || p.g != p.b) ? 1 : 0;
+            }
+        }
+        runProgram({"sleep", "0.1"});
+    }
+    EXPECT_GE(lit, 5000);
+    const Pixel beside = screen.at(800, 300);
+    EXPECT_EQ(128, beside.r);
+    EXPECT_EQ(128, beside.b);
+}
+
+TEST_F(EditorWindowTest, AFileThatIsNotAMapLeavesANewMapAndNoCurrentFile) {
+    EditorSession editor(temp);
+    const std::string broken = temp.write("broken.qvm", std::string(700, '\x7f'));
+    ASSERT_TRUE(editor.start({broken}));
+    const std::string box = EditorSession::findWindow("Exception");
+    ASSERT_FALSE(box.empty());
+    EXPECT_TRUE(editor.running());
+    runProgram({"xdotool", "windowfocus", "--sync", box});
+    runProgram({"xdotool", "key", "Return"});
+    std::string title;
+    for (int attempt = 0; attempt < 200 && title != " - Talvor Map Editor v3.13-dev"; ++attempt) {
+        runProgram({"sleep", "0.1"});
+        title = EditorSession::windowName(editor.window);
+    }
+    EXPECT_EQ(" - Talvor Map Editor v3.13-dev", title);
+    EXPECT_TRUE(editor.running());
+}
+
+TEST_F(EditorWindowTest, StrokesUndoRedoAndSaveAsMakeAMapTheModelReads) {
+    EditorSession editor(temp);
+    const std::string saved = temp.file("painted");
+    editor.answer(saved + "\n");
+    ASSERT_TRUE(editor.start({}));
+    int left = 0, top = 0;
+    ASSERT_TRUE(findNewMapOrigin(left, top));
+
+    // Height 5 from its menu, radius 5 by its accelerator, a stroke at cell
+    // (20, 20); then surface 3 (road) by its keys at cell (60, 60).
+    editor.key("alt+h");
+    editor.key("5");
+    editor.key("alt+5");
+    const int hillX = left + 20 * 5 + 2, hillY = top + 20 * 5 + 2;
+    editor.click(hillX, hillY);
+    Pixel seen;
+    // Height 15: green 0.8 * 15 / 20.
+    EXPECT_TRUE(editor.waitForPixel(hillX, hillY, [](const Pixel &p) { return p.g == 153 && p.r == 0; }, &seen))
+        << seen.r << "," << seen.g << "," << seen.b;
+    editor.key("S");
+    editor.key("3");
+    const int roadX = left + 60 * 5 + 2, roadY = top + 60 * 5 + 2;
+    editor.click(roadX, roadY);
+    EXPECT_TRUE(editor.waitForPixel(roadX, roadY, [](const Pixel &p) { return p.r == 76 && p.g == 38; }, &seen))
+        << seen.r << "," << seen.g << "," << seen.b;
+
+    editor.key("ctrl+z");
+    EXPECT_TRUE(editor.waitForPixel(roadX, roadY, isNewMapGreen, &seen)) << seen.r << "," << seen.g;
+    editor.key("ctrl+y");
+    EXPECT_TRUE(editor.waitForPixel(roadX, roadY, [](const Pixel &p) { return p.r == 76; }, &seen)) << seen.r;
+
+    editor.key("ctrl+s");  // no file yet: Save As
+    ASSERT_TRUE(editor.waitForFile(saved + ".qvm"));
+    std::string title;
+    for (int attempt = 0; attempt < 200 && title.find("; " + saved + ".qvm") == std::string::npos; ++attempt) {
+        runProgram({"sleep", "0.1"});
+        title = EditorSession::windowName(editor.window);
+    }
+    EXPECT_NE(std::string::npos, title.find("; " + saved + ".qvm")) << title;
+    MapPreview map;
+    map.readMapFile(saved + ".qvm");
+    EXPECT_EQ(128, map.getW());
+    EXPECT_EQ(15.0f, map.getHeight(20, 20));
+    EXPECT_EQ(11.0f, map.getHeight(24, 20));
+    EXPECT_EQ(10.0f, map.getHeight(25, 20));
+    EXPECT_EQ(3, map.getSurface(60, 60));
+    EXPECT_EQ(3, map.getSurface(64, 60));
+    EXPECT_EQ(1, map.getSurface(65, 60));
+    EXPECT_EQ(8, map.getMaxFactions());
+}
