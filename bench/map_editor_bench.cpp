@@ -1,0 +1,103 @@
+// The map editor's model on the largest map (1024 x 1024): a stroke, the
+// whole-map commands, randomised heights, an undo point and the map file's
+// write and read.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "map/map_preview.h"
+#include "program/program.h"
+#include "program/undo_point.h"
+#include "program/whole_map_operations.h"
+
+using Shared::Map::MapPreview;
+
+namespace {
+
+const int side = 1024;
+
+MapPreview &largeMap() {
+    static MapPreview map = [] {
+        MapPreview made;
+        made.resetGrid(side, side, 10.0f, 1);
+        made.resetStartLocations(8);
+        made.randomizeStartLocations();
+        return made;
+    }();
+    return map;
+}
+
+void BM_HeightStrokeRadius9(benchmark::State &state) {
+    MapPreview &map = largeMap();
+    int x = 100;
+    for (auto _ : state) {
+        map.brushHeight(x, 512, 3, 9);
+        map.brushGradient(x, 530, 3, 9);
+        x = x < 900 ? x + 1 : 100;
+    }
+}
+BENCHMARK(BM_HeightStrokeRadius9);
+
+template <void (*Operation)(MapPreview &)>
+void BM_WholeMap(benchmark::State &state) {
+    MapPreview &map = largeMap();
+    for (auto _ : state) {
+        Operation(map);
+    }
+}
+void flipX(MapPreview &map) { map.flipX(); }
+void flipY(MapPreview &map) { map.flipY(); }
+BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::flipDiagonal)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, flipX)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, flipY)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::copyLeftToRight)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::copyTopToBottom)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::copyBottomLeftToTopRight)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::rotateLeftToRight)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::rotateTopToBottom)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::rotateBottomLeftToTopRight)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::rotateTopLeftCornerToTopRight)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::shiftLeft)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::shiftDown)->Unit(benchmark::kMillisecond);
+
+void BM_RandomizeHeights50Passes(benchmark::State &state) {
+    MapPreview &map = largeMap();
+    for (auto _ : state) {
+        map.randomizeHeights(true, -300, 400, 30, 50);
+    }
+}
+BENCHMARK(BM_RandomizeHeights50Passes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_WholeMapUndoPoint(benchmark::State &state) {
+    const MapPreview &map = largeMap();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        MapEditor::UndoPoint point;
+        point.capture(map, MapEditor::ctAll);
+        bytes = point.byteSize();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_WholeMapUndoPoint)->Unit(benchmark::kMillisecond);
+
+void BM_MapFileWriteAndRead(benchmark::State &state) {
+    MapPreview &map = largeMap();
+    const std::string path = "/tmp/map_editor_bench_" + std::to_string(::getpid()) + ".qvm";
+    MapPreview read;
+    for (auto _ : state) {
+        map.writeMapFile(path);
+        read.readMapFile(path);
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_MapFileWriteAndRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
