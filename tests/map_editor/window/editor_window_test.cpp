@@ -159,13 +159,18 @@ bool findNewMapOrigin(int &left, int &top) {
     return false;
 }
 
+// Each test draws on an X server of its own, so that no other window of a
+// test run beside it covers the pixels it reads.
 class EditorWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no X display";
-        }
+        display.reset(new ZorvanTest::ChildProcess(
+            {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}));
+        std::string number;
+        ASSERT_TRUE(display->readLine(number, 30000)) << "Xvfb did not start";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
     }
+    std::unique_ptr<ZorvanTest::ChildProcess> display;
     ZorvanTest::TempDir temp;
 };
 
@@ -236,7 +241,11 @@ TEST_F(EditorWindowTest, StrokesUndoRedoAndSaveAsMakeAMapTheModelReads) {
     // Height 5 from its menu, radius 5 by its accelerator, a stroke at cell
     // (20, 20); then surface 3 (road) by its keys at cell (60, 60).
     editor.key("alt+h");
+    // The menu opens asynchronously and shows nothing a test could wait on
+    // through xdotool: the item's key goes after a pause.
+    runProgram({"sleep", "0.7"});
     editor.key("5");
+    runProgram({"sleep", "0.3"});
     editor.key("alt+5");
     const int hillX = left + 20 * 5 + 2, hillY = top + 20 * 5 + 2;
     editor.click(hillX, hillY);
