@@ -97,6 +97,37 @@ public:
     }
 
     void key(const std::string &keys) const { runProgram({"xdotool", "key", "--delay", "60", keys}); }
+    // Opens a menu by its mnemonic and picks the item that many rows below
+    // the first. The menu opens asynchronously and shows nothing a test could
+    // wait on through xdotool: the keys go after pauses.
+    void menuItem(const std::string &menuKey, int rowsBelowFirst) const {
+        key(menuKey);
+        runProgram({"sleep", "0.7"});
+        for (int row = 0; row < rowsBelowFirst; ++row) {
+            key("Down");
+        }
+        runProgram({"sleep", "0.2"});
+        key("Return");
+    }
+    // Waits for a window of the name and answers it with Return.
+    static bool answerBox(const std::string &name) {
+        const std::string box = findWindow(name);
+        if (box.empty()) {
+            return false;
+        }
+        runProgram({"xdotool", "windowfocus", "--sync", box});
+        runProgram({"xdotool", "key", "Return"});
+        return true;
+    }
+    // Waits for the title to hold the text; returns the last title read.
+    std::string waitForTitle(const std::string &part) const {
+        std::string title;
+        for (int attempt = 0; attempt < 200 && title.find(part) == std::string::npos; ++attempt) {
+            runProgram({"sleep", "0.1"});
+            title = windowName(window);
+        }
+        return title;
+    }
     void click(int x, int y) const {
         runProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
         // Off the map, so that the brush cursor brightens no cell a test reads.
@@ -283,4 +314,176 @@ TEST_F(EditorWindowTest, StrokesUndoRedoAndSaveAsMakeAMapTheModelReads) {
     EXPECT_EQ(3, map.getSurface(64, 60));
     EXPECT_EQ(1, map.getSurface(65, 60));
     EXPECT_EQ(8, map.getMaxFactions());
+}
+
+namespace {
+
+// A 64 x 64 map of many heights and a road across row 10, written by the
+// model's own writer.
+MapPreview terrainMap(const std::string &path) {
+    MapPreview made;
+    made.resetGrid(64, 64, 10.0f, 1);
+    made.resetStartLocations(2);
+    for (int x = 0; x < 64; ++x) {
+        for (int y = 0; y < 64; ++y) {
+            made.setHeight(x, y, static_cast<float>((x * 5 + y * 3) % 41) * 0.5f);
+        }
+    }
+    made.writeMapFile(path);
+    return made;
+}
+
+}  // namespace
+
+TEST_F(EditorWindowTest, HeightmapsExportAndImportWithinHalfAGreyStep) {
+    const std::string mapPath = temp.file("terrain.qvm");
+    const MapPreview made = terrainMap(mapPath);
+    const std::string image = temp.file("terrain.png");
+    EditorSession editor(temp);
+    editor.answer(image + "\n" + image + "\n");
+    ASSERT_TRUE(editor.start({mapPath}));
+
+    editor.menuItem("alt+e", 10);  // Export Heightsmap
+    ASSERT_TRUE(editor.waitForFile(image));
+    ProgramResult grey;
+    for (int attempt = 0; attempt < 100 && grey.output.size() != 64u * 64u; ++attempt) {
+        grey = runProgram({"convert", image, "-depth", "8", "gray:-"});
+    }
+    ASSERT_EQ(64u * 64u, grey.output.size());
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int expected = static_cast<int>(made.getHeight(x, y) * 255.0f / 20.0f + 0.5f);
+            ASSERT_EQ(expected, static_cast<unsigned char>(grey.output[static_cast<size_t>(y * 64 + x)]))
+                << x << "," << y;
+        }
+    }
+
+    editor.menuItem("alt+e", 9);  // Import Heightsmap
+    runProgram({"rm", "-f", mapPath});
+    runProgram({"sleep", "0.5"});
+    editor.key("ctrl+s");  // the map's own file: the image did not become it
+    ASSERT_TRUE(editor.waitForFile(mapPath));
+    EXPECT_FALSE(std::ifstream(image + ".qvm").good());
+    MapPreview imported;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        try {
+            imported.readMapFile(mapPath);
+            break;
+        } catch (const std::exception &) {
+            runProgram({"sleep", "0.1"});
+        }
+    }
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_LE(std::fabs(imported.getHeight(x, y) - made.getHeight(x, y)), 20.0f / 510.0f + 1e-5f)
+                << x << "," << y;
+        }
+    }
+}
+
+TEST_F(EditorWindowTest, AFailedOpenKeepsTheFileTheTitleAndTheHistory) {
+    const std::string mapPath = temp.file("terrain.qvm");
+    terrainMap(mapPath);
+    // A map of a version the editor does not write: refused, not read as 2.
+    MapPreview other;
+    other.resetGrid(16, 16, 4.0f, 2);
+    other.resetStartLocations(2);
+    const std::string newer = temp.file("newer.qvm");
+    other.writeMapFile(newer);
+    {
+        std::fstream file(newer, std::ios::in | std::ios::out | std::ios::binary);
+        file.put(3);
+    }
+    const std::string newerBytes = ZorvanTest::readFileBytes(newer);
+    EditorSession editor(temp);
+    editor.answer(newer + "\n");
+    ASSERT_TRUE(editor.start({mapPath}));
+    ASSERT_FALSE(editor.waitForTitle(" - Talvor").empty());
+
+    // A road stroke at cell (30, 30) of the 64 x 64 map.
+    Screen screen;
+    ASSERT_TRUE(screen.grab());
+    editor.key("S");
+    editor.key("3");
+    editor.key("alt+3");
+    const int roadX = 30 * 5 + 2;
+    int mapTop = 0;
+    while (mapTop < 300 && screen.at(roadX, mapTop).r > 100) {
+        ++mapTop;  // below the light tool bars
+    }
+    const int roadY = mapTop + 30 * 5 + 2;
+    editor.click(roadX, roadY);
+
+    editor.key("ctrl+o");
+    ASSERT_TRUE(EditorSession::answerBox("Exception"));
+    EXPECT_NE(std::string::npos, editor.waitForTitle(mapPath + " - Talvor").find(mapPath + " - Talvor"));
+    editor.key("ctrl+s");
+    runProgram({"sleep", "1"});
+    EXPECT_EQ(newerBytes, ZorvanTest::readFileBytes(newer)) << "the refused file was written over";
+    MapPreview saved;
+    saved.readMapFile(mapPath);
+    EXPECT_EQ(3, saved.getSurface(30, 30));
+    EXPECT_EQ(64, saved.getW());
+
+    editor.key("ctrl+z");  // the history survived the failed open
+    editor.key("ctrl+s");
+    bool undone = false;
+    for (int attempt = 0; attempt < 100 && !undone; ++attempt) {
+        runProgram({"sleep", "0.1"});
+        try {
+            saved.readMapFile(mapPath);
+            undone = saved.getSurface(30, 30) == 1;
+        } catch (const std::exception &) {
+        }
+    }
+    EXPECT_TRUE(undone);
+}
+
+TEST_F(EditorWindowTest, AFailedSaveKeepsTheEditorAndItsEdits) {
+    const std::string folder = temp.file("gone/");
+    runProgram({"mkdir", "-p", folder});
+    const std::string mapPath = folder + "terrain.qvm";
+    terrainMap(mapPath);
+    EditorSession editor(temp);
+    ASSERT_TRUE(editor.start({mapPath}));
+    editor.key("S");
+    editor.key("4");
+    editor.click(30 * 5 + 2, 300);
+    runProgram({"rm", "-rf", folder});
+    editor.key("ctrl+s");
+    const std::string box = EditorSession::findWindow("Exception");
+    ASSERT_FALSE(box.empty());
+    EXPECT_TRUE(editor.running());
+    runProgram({"mkdir", "-p", folder});
+    runProgram({"xdotool", "windowfocus", "--sync", box});
+    runProgram({"xdotool", "key", "Return"});
+    runProgram({"sleep", "0.5"});
+    editor.key("ctrl+s");
+    ASSERT_TRUE(editor.waitForFile(mapPath));
+    runProgram({"sleep", "0.5"});
+    MapPreview saved;
+    saved.readMapFile(mapPath);
+    int stone = 0;
+    for (int x = 0; x < 64; ++x) {
+        for (int y = 0; y < 64; ++y) {
+            stone += saved.getSurface(x, y) == 4 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(stone, 0);
+}
+
+TEST_F(EditorWindowTest, YesWithACancelledSaveAsKeepsTheWindowOpen) {
+    EditorSession editor(temp);
+    editor.answer("\n");  // the Save As is cancelled
+    ASSERT_TRUE(editor.start({}));
+    int left = 0, top = 0;
+    ASSERT_TRUE(findNewMapOrigin(left, top));
+    editor.key("S");
+    editor.key("2");
+    editor.click(left + 50, top + 50);
+    editor.key("ctrl+q");
+    ASSERT_TRUE(EditorSession::answerBox("Question"));  // Yes
+    runProgram({"sleep", "1"});
+    EXPECT_TRUE(editor.running());
+    EXPECT_EQ(editor.window, EditorSession::findWindow("Talvor Map Editor"));
 }
