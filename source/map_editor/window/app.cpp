@@ -1,7 +1,6 @@
 #include "window/app.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 #include <wx/stdpaths.h>
@@ -15,8 +14,6 @@ using Shared::Util::SystemFlags;
 
 namespace MapEditor {
 
-namespace {
-
 void printUsage() {
     std::printf("\nTalvor map editor %s [Using %s]\n\n", Zorvan::Game::getGameVersion().c_str(),
                 static_cast<const char *>(wxString(wxVERSION_STRING).utf8_str()));
@@ -25,8 +22,6 @@ void printUsage() {
     std::printf("Zoom with middle mouse button or mousewheel.\n\n");
 }
 
-}  // namespace
-
 bool App::OnInit() {
     SystemFlags::VERBOSE_MODE_ENABLED = false;
     // No background log writer is set up: every line is written at once.
@@ -34,13 +29,7 @@ bool App::OnInit() {
     if (argc == 2) {
         // The toolkit hands the arguments over as text: kept as UTF-8, with
         // '/' as the only separator.
-        const std::string argument(wxString(argv[1]).utf8_str());
-        if (!argument.empty() && argument[0] == '-') {
-            printUsage();
-            std::fflush(stdout);
-            std::exit(0);
-        }
-        fileName = argument;
+        fileName = std::string(wxString(argv[1]).utf8_str());
         for (char &character : fileName) {
             character = character == '\\' ? '/' : character;
         }

@@ -6,6 +6,9 @@ namespace MapEditor {
 
 class MainWindow;
 
+// The usage text on standard output.
+void printUsage();
+
 // The editor's application: the command line, the main window and the last
 // guard around the event loop.
 class App : public wxApp {
