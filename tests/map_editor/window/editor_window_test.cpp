@@ -487,3 +487,51 @@ TEST_F(EditorWindowTest, YesWithACancelledSaveAsKeepsTheWindowOpen) {
     EXPECT_TRUE(editor.running());
     EXPECT_EQ(editor.window, EditorSession::findWindow("Talvor Map Editor"));
 }
+
+TEST_F(EditorWindowTest, HeightmapFailuresAreReportedAndChangeNothing) {
+    const std::string mapPath = temp.file("terrain.qvm");
+    terrainMap(mapPath);
+    const std::string notAnImage = temp.write("notes.png", "these are words, not pixels");
+    EditorSession editor(temp);
+    editor.answer(notAnImage + "\n" + temp.file("terrain.nowriter") + "\n");
+    ASSERT_TRUE(editor.start({mapPath}));
+    ASSERT_FALSE(editor.waitForTitle(" - Talvor").empty());
+    editor.key("S");
+    editor.key("5");
+    editor.click(30 * 5 + 2, 300);  // a stroke of ground
+
+    editor.menuItem("alt+e", 9);  // Import Heightsmap: an unreadable image
+    ASSERT_TRUE(EditorSession::answerBox("Exception"));
+    editor.menuItem("alt+e", 10);  // Export Heightsmap: no writer for the name
+    ASSERT_TRUE(EditorSession::answerBox("Exception"));
+    EXPECT_TRUE(editor.running());
+
+    // The failed import left no undo point: one undo takes the stroke back.
+    editor.key("ctrl+z");
+    editor.key("ctrl+s");
+    bool strokeGone = false;
+    MapPreview saved;
+    for (int attempt = 0; attempt < 100 && !strokeGone; ++attempt) {
+        runProgram({"sleep", "0.1"});
+        try {
+            saved.readMapFile(mapPath);
+            strokeGone = true;
+            for (int x = 0; x < 64; ++x) {
+                for (int y = 0; y < 64; ++y) {
+                    strokeGone = strokeGone && saved.getSurface(x, y) == 1;
+                }
+            }
+        } catch (const std::exception &) {
+        }
+    }
+    EXPECT_TRUE(strokeGone);
+    EXPECT_EQ(64, saved.getW());
+}
+
+TEST_F(EditorWindowTest, PathsStayUtf8FromTheCommandLineToTheTitle) {
+    const std::string mapPath = temp.file("F\xc3\xbcrth \xe6\xb2\xb3.qvm");
+    terrainMap(mapPath);
+    EditorSession editor(temp);
+    ASSERT_TRUE(editor.start({mapPath}));
+    EXPECT_NE(std::string::npos, editor.waitForTitle(mapPath + " - Talvor").find(mapPath + " - Talvor"));
+}
