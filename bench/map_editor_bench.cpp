@@ -2,14 +2,20 @@
 // whole-map commands, randomised heights, an undo point and the map file's
 // write and read.
 
+#include <GL/gl.h>
+#include <SDL.h>
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "map/map_preview.h"
+#include "platform/sdl/window_gl.h"
 #include "program/program.h"
 #include "program/undo_point.h"
 #include "program/whole_map_operations.h"
@@ -99,5 +105,37 @@ void BM_MapFileWriteAndRead(benchmark::State &state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_MapFileWriteAndRead)->Unit(benchmark::kMillisecond);
+
+// One canvas frame of the editor's largest map, zoomed out to the smallest
+// cells so that the most cells are drawn, on the display's OpenGL driver
+// (llvmpipe under Xvfb); the editor throttles its frames to one per 30 ms.
+void BM_CanvasFrame(benchmark::State &state) {
+    const char *display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0' || SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const int width = 1000;
+    const int height = 620;
+    std::unique_ptr<Shared::Platform::WindowGl> window(new Shared::Platform::WindowGl());
+    window->setSize(width, height);
+    window->initContext(32, 24, 8, false, false, 0.0f);
+    window->makeContextCurrent();
+    MapEditor::Program program(width, height, "");
+    program.newMap(side, side, 10, 1);
+    program.getMap()->randomizeHeights(true, -300, 400, 30, 3);
+    program.initRendering(width, height);
+    program.zoomBy(-3);  // cell size 2: 500 x 310 cells in view
+    program.panBy(-program.getOffsetX(), program.getOffsetY());
+    const int cursor[2] = {100, 100};
+    const int radius = 9;
+    for (auto _ : state) {
+        program.renderMap(width, height, cursor, &radius);
+        glFinish();
+        window->swapBuffersGl();
+    }
+    window.reset();
+}
+BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
