@@ -106,8 +106,8 @@ void BM_MapFileWriteAndRead(benchmark::State &state) {
 }
 BENCHMARK(BM_MapFileWriteAndRead)->Unit(benchmark::kMillisecond);
 
-// One canvas frame of the editor's largest map, zoomed out to the smallest
-// cells so that the most cells are drawn, on the display's OpenGL driver
+// One canvas frame of the editor's largest map at the start view's cell size
+// (5) and zoomed out to the smallest cells (2), where the most cells are drawn, on the display's OpenGL driver
 // (llvmpipe under Xvfb); the editor throttles its frames to one per 30 ms.
 void BM_CanvasFrame(benchmark::State &state) {
     const char *display = std::getenv("DISPLAY");
@@ -125,7 +125,7 @@ void BM_CanvasFrame(benchmark::State &state) {
     program.newMap(side, side, 10, 1);
     program.getMap()->randomizeHeights(true, -300, 400, 30, 3);
     program.initRendering(width, height);
-    program.zoomBy(-3);  // cell size 2: 500 x 310 cells in view
+    program.zoomBy(static_cast<int>(state.range(0)) - MapEditor::Program::defaultCellSize);
     program.panBy(-program.getOffsetX(), program.getOffsetY());
     const int cursor[2] = {100, 100};
     const int radius = 9;
@@ -136,6 +136,6 @@ void BM_CanvasFrame(benchmark::State &state) {
     }
     window.reset();
 }
-BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CanvasFrame)->Arg(5)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
