@@ -130,12 +130,9 @@ void MainWindow::initWindow(const std::string &startFile) {
     createToolBars();
     const std::string userData = withSlash(settings().getString("UserData_Root", ""));
     wxInitAllImageHandlers();
-    SetIcon(wxIcon());
-    {
-        wxIcon icon;
-        icon.CopyFromBitmap(ToolImages::programIcon());
-        SetIcon(icon);
-    }
+    wxIcon icon;
+    icon.CopyFromBitmap(ToolImages::programIcon());
+    SetIcon(icon);
     fileDialog = new wxFileDialog(this, "Select a file", "", "", "*.*", wxFD_OPEN, wxDefaultPosition,
                                   wxDefaultSize, "filedlg");
     fileDialog->SetDirectory(wxString::FromUTF8(userData + "maps/"));

@@ -43,7 +43,6 @@ public:
     void onMouseWheel(int rotation);
     void repaint();
     void drawMap();
-    bool hasProgram() const { return program != nullptr; }
 
 private:
     void createMenus();
