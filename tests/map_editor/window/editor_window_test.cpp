@@ -65,6 +65,14 @@ private:
 
 bool isNewMapGreen(const Pixel &p) { return p.r == 0 && p.g == 102 && p.b == 0; }
 
+// Moves the mouse by a pixel over the canvas beside the map, as a user's hand
+// does: the editor drops a redraw asked for within 30 ms of the last one and
+// draws again at the next mouse event, so a check that waits for a frame
+// keeps the events coming.
+void nudgeMouse(int attempt) {
+    runProgram({"xdotool", "mousemove", std::to_string(900 + attempt % 2), "400"});
+}
+
 // One run of the editor with a home, settings and dialog answers of its own.
 class EditorSession {
 public:
@@ -78,12 +86,16 @@ public:
     // Replaces the dialog answers: one line per dialog.
     void answer(const std::string &lines) const { std::ofstream(temp.file("answers.txt")) << lines; }
 
-    bool start(const std::vector<std::string> &arguments) {
+    // Starts the editor and, unless told otherwise, waits for its first
+    // frame (the clear grey beside the map), so that input reaches a window
+    // that is ready for it.
+    bool start(const std::vector<std::string> &arguments, bool waitForFrame = true) {
         std::vector<std::string> argv{TALVOR_EDITOR};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         process.reset(new ZorvanTest::ChildProcess(argv, true));
         window = findWindow("Talvor Map Editor");
-        return !window.empty();
+        return !window.empty() &&
+               (!waitForFrame || waitForPixel(800, 300, [](const Pixel &p) { return p.r == 128 && p.b == 128; }));
     }
 
     // The id of the first window whose name holds the text, waited for.
@@ -98,16 +110,28 @@ public:
 
     void key(const std::string &keys) const { runProgram({"xdotool", "key", "--delay", "60", keys}); }
     // Opens a menu by its mnemonic and picks the item that many rows below
-    // the first. The menu opens asynchronously and shows nothing a test could
-    // wait on through xdotool: the keys go after pauses.
+    // the first (which the opened menu selects). The keys for the item go
+    // once the menu's pop-up window shows.
     void menuItem(const std::string &menuKey, int rowsBelowFirst) const {
+        const size_t shownBefore = visibleWindows();
         key(menuKey);
-        runProgram({"sleep", "0.7"});
+        for (int attempt = 0; attempt < 200 && visibleWindows() <= shownBefore; ++attempt) {
+            runProgram({"sleep", "0.1"});
+        }
         for (int row = 0; row < rowsBelowFirst; ++row) {
             key("Down");
         }
-        runProgram({"sleep", "0.2"});
         key("Return");
+    }
+    // The editor's windows on the screen: the frame, and its open menus and
+    // dialogs.
+    static size_t visibleWindows() {
+        const std::string list = runProgram({"xdotool", "search", "--onlyvisible", "--class", "talvor_editor"}).output;
+        size_t count = 0;
+        for (const char character : list) {
+            count += character == '\n' ? 1 : 0;
+        }
+        return count;
     }
     // Waits for a window of the name and answers it with Return.
     static bool answerBox(const std::string &name) {
@@ -145,6 +169,7 @@ public:
             if (seen != nullptr) {
                 *seen = screen.at(x, y);
             }
+            nudgeMouse(attempt);
             runProgram({"sleep", "0.1"});
         }
         return false;
@@ -185,6 +210,7 @@ bool findNewMapOrigin(int &left, int &top) {
                 }
             }
         }
+        nudgeMouse(attempt);
         runProgram({"sleep", "0.1"});
     }
     return false;
@@ -221,7 +247,7 @@ TEST_F(EditorWindowTest, AMapOnTheCommandLineIsDrawn) {
     EditorSession editor(temp);
     const std::string map = std::string(ZorvanTest::testSourceDir()) + "/../maps/twin_fords.qvm";
     ASSERT_TRUE(editor.start({map}));
-    EXPECT_NE(std::string::npos, EditorSession::windowName(editor.window).find("twin_fords.qvm - Talvor Map Editor"));
+    EXPECT_NE(std::string::npos, editor.waitForTitle("twin_fords.qvm - Talvor").find("twin_fords.qvm - Talvor"));
     // The 64 x 64 map fills 320 x 320 pixels below the tool bars with lit
     // cells; the background beside it is the clear grey.
     Screen screen;
@@ -235,6 +261,7 @@ TEST_F(EditorWindowTest, AMapOnTheCommandLineIsDrawn) {
                 lit += (p.r != p.g || p.g != p.b) ? 1 : 0;
             }
         }
+        nudgeMouse(attempt);
         runProgram({"sleep", "0.1"});
     }
     EXPECT_GE(lit, 5000);
@@ -246,7 +273,7 @@ TEST_F(EditorWindowTest, AMapOnTheCommandLineIsDrawn) {
 TEST_F(EditorWindowTest, AFileThatIsNotAMapLeavesANewMapAndNoCurrentFile) {
     EditorSession editor(temp);
     const std::string broken = temp.write("broken.qvm", std::string(700, '\x7f'));
-    ASSERT_TRUE(editor.start({broken}));
+    ASSERT_TRUE(editor.start({broken}, false));
     const std::string box = EditorSession::findWindow("Exception");
     ASSERT_FALSE(box.empty());
     EXPECT_TRUE(editor.running());
@@ -271,12 +298,7 @@ TEST_F(EditorWindowTest, StrokesUndoRedoAndSaveAsMakeAMapTheModelReads) {
 
     // Height 5 from its menu, radius 5 by its accelerator, a stroke at cell
     // (20, 20); then surface 3 (road) by its keys at cell (60, 60).
-    editor.key("alt+h");
-    // The menu opens asynchronously and shows nothing a test could wait on
-    // through xdotool: the item's key goes after a pause.
-    runProgram({"sleep", "0.7"});
-    editor.key("5");
-    runProgram({"sleep", "0.3"});
+    editor.menuItem("alt+h", 10);  // "&5"
     editor.key("alt+5");
     const int hillX = left + 20 * 5 + 2, hillY = top + 20 * 5 + 2;
     editor.click(hillX, hillY);
@@ -360,7 +382,6 @@ TEST_F(EditorWindowTest, HeightmapsExportAndImportWithinHalfAGreyStep) {
 
     editor.menuItem("alt+e", 9);  // Import Heightsmap
     runProgram({"rm", "-f", mapPath});
-    runProgram({"sleep", "0.5"});
     editor.key("ctrl+s");  // the map's own file: the image did not become it
     ASSERT_TRUE(editor.waitForFile(mapPath));
     EXPECT_FALSE(std::ifstream(image + ".qvm").good());
@@ -418,25 +439,27 @@ TEST_F(EditorWindowTest, AFailedOpenKeepsTheFileTheTitleAndTheHistory) {
     ASSERT_TRUE(EditorSession::answerBox("Exception"));
     EXPECT_NE(std::string::npos, editor.waitForTitle(mapPath + " - Talvor").find(mapPath + " - Talvor"));
     editor.key("ctrl+s");
-    runProgram({"sleep", "1"});
-    EXPECT_EQ(newerBytes, ZorvanTest::readFileBytes(newer)) << "the refused file was written over";
     MapPreview saved;
-    saved.readMapFile(mapPath);
-    EXPECT_EQ(3, saved.getSurface(30, 30));
+    const auto savedSurfaceIs = [&](int surface) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            try {
+                saved.readMapFile(mapPath);
+                if (saved.getSurface(30, 30) == surface) {
+                    return true;
+                }
+            } catch (const std::exception &) {
+            }
+            runProgram({"sleep", "0.1"});
+        }
+        return false;
+    };
+    EXPECT_TRUE(savedSurfaceIs(3)) << "the stroke was not saved to the map's own file";
     EXPECT_EQ(64, saved.getW());
+    EXPECT_EQ(newerBytes, ZorvanTest::readFileBytes(newer)) << "the refused file was written over";
 
     editor.key("ctrl+z");  // the history survived the failed open
     editor.key("ctrl+s");
-    bool undone = false;
-    for (int attempt = 0; attempt < 100 && !undone; ++attempt) {
-        runProgram({"sleep", "0.1"});
-        try {
-            saved.readMapFile(mapPath);
-            undone = saved.getSurface(30, 30) == 1;
-        } catch (const std::exception &) {
-        }
-    }
-    EXPECT_TRUE(undone);
+    EXPECT_TRUE(savedSurfaceIs(1));
 }
 
 TEST_F(EditorWindowTest, AFailedSaveKeepsTheEditorAndItsEdits) {
@@ -459,8 +482,7 @@ TEST_F(EditorWindowTest, AFailedSaveKeepsTheEditorAndItsEdits) {
     runProgram({"xdotool", "key", "Return"});
     runProgram({"sleep", "0.5"});
     editor.key("ctrl+s");
-    ASSERT_TRUE(editor.waitForFile(mapPath));
-    runProgram({"sleep", "0.5"});
+    ASSERT_TRUE(editor.waitForFile(mapPath));  // renamed into place whole
     MapPreview saved;
     saved.readMapFile(mapPath);
     int stone = 0;
@@ -483,7 +505,8 @@ TEST_F(EditorWindowTest, YesWithACancelledSaveAsKeepsTheWindowOpen) {
     editor.click(left + 50, top + 50);
     editor.key("ctrl+q");
     ASSERT_TRUE(EditorSession::answerBox("Question"));  // Yes
-    runProgram({"sleep", "1"});
+    // The cancelled Save As names no file in the title.
+    EXPECT_EQ("Talvor Map Editor v3.13-dev; ", editor.waitForTitle("v3.13-dev; "));
     EXPECT_TRUE(editor.running());
     EXPECT_EQ(editor.window, EditorSession::findWindow("Talvor Map Editor"));
 }
