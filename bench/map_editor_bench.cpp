@@ -1,6 +1,6 @@
 // The map editor's model on the largest map (1024 x 1024): a stroke, the
-// whole-map commands, randomised heights, an undo point and the map file's
-// write and read.
+// whole-map commands, randomised heights, an undo point, the map file's
+// write and read, and a canvas frame.
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -71,6 +71,8 @@ BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::rotateBottomLeftT
 BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::rotateTopLeftCornerToTopRight)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::shiftLeft)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::shiftRight)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::shiftUp)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_WholeMap, MapEditor::WholeMapOperations::shiftDown)->Unit(benchmark::kMillisecond);
 
 void BM_RandomizeHeights50Passes(benchmark::State &state) {
@@ -94,17 +96,28 @@ void BM_WholeMapUndoPoint(benchmark::State &state) {
 }
 BENCHMARK(BM_WholeMapUndoPoint)->Unit(benchmark::kMillisecond);
 
-void BM_MapFileWriteAndRead(benchmark::State &state) {
+std::string benchMapPath() { return "/tmp/map_editor_bench_" + std::to_string(::getpid()) + ".qvm"; }
+
+void BM_MapFileWrite(benchmark::State &state) {
     MapPreview &map = largeMap();
-    const std::string path = "/tmp/map_editor_bench_" + std::to_string(::getpid()) + ".qvm";
-    MapPreview read;
+    const std::string path = benchMapPath();
     for (auto _ : state) {
         map.writeMapFile(path);
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_MapFileWrite)->Unit(benchmark::kMillisecond);
+
+void BM_MapFileRead(benchmark::State &state) {
+    const std::string path = benchMapPath();
+    largeMap().writeMapFile(path);
+    MapPreview read;
+    for (auto _ : state) {
         read.readMapFile(path);
     }
     std::remove(path.c_str());
 }
-BENCHMARK(BM_MapFileWriteAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFileRead)->Unit(benchmark::kMillisecond);
 
 // One canvas frame of the editor's largest map at the start view's cell size
 // (5) and zoomed out to the smallest cells (2), where the most cells are drawn, on the display's OpenGL driver
