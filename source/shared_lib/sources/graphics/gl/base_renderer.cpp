@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstdlib>
+
 #include "map/map_preview.h"
 
 namespace Shared { namespace Graphics {
@@ -137,7 +139,10 @@ void BaseRenderer::renderMap(const Shared::Map::MapPreview *map, int x, int y, i
                 cellColor = cliffColor(height, waterLevel, hideWater);
                 cliff = true;
             }
+            // A cell a whole radius away along either axis is never within
+            // it: the rounded distance is only worked out near the cursor.
             if (highlightCell != nullptr && highlightRadius != nullptr &&
+                std::abs(j - highlightCell[0]) < *highlightRadius && std::abs(i - highlightCell[1]) < *highlightRadius &&
                 Shared::Map::roundedDistance(j - highlightCell[0], i - highlightCell[1]) < *highlightRadius) {
                 cellColor = cellColor + Vec3f(0.15f, 0.15f, 0.15f);
             }
