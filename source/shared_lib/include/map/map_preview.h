@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -85,6 +86,68 @@ public:
     int getStartLocationX(int index) const { return startLocations[index].x; }
     int getStartLocationY(int index) const { return startLocations[index].y; }
 
+    // --- Editing (the map editor) ---
+    // The brushes work on the round footprint of the radius around the cell
+    // (2 * radius - 1 cells across) and skip cells outside the map. The height
+    // brush raises (value > 0), lowers (value < 0) or flattens (0) toward the
+    // reference height in whole steps; the gradient brush makes a cone of
+    // slopes from the reference height toward the terrain at its edge.
+    void brushHeight(int x, int y, int value, int radius);
+    void brushGradient(int x, int y, int value, int radius);
+    void brushSurface(int x, int y, int surface, int radius);
+    // Without overwrite only free, flat ground above the water line is filled.
+    void brushObject(int x, int y, int object, int radius, bool overwrite);
+    void brushResource(int x, int y, int resource, int radius, bool overwrite);
+    // Ignored for a player index outside 0..maxFactions - 1 or a cell outside
+    // the map.
+    void setStartLocation(int x, int y, int player);
+
+    // Cell (x1, y1) takes every value of cell (x2, y2); both inside the map.
+    void copyCell(int x1, int y1, int x2, int y2);
+    // Exchanges two cells; nothing when either lies outside the map.
+    void swapCells(int x1, int y1, int x2, int y2);
+    bool isInside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+    // Mirror the whole map, every start location entry included.
+    void flipX();
+    void flipY();
+
+    // Every cell height from the first byte of its pixel (3 bytes a pixel, rows
+    // from the top): byte * 20 / 255. Raises, changing nothing, when the bytes
+    // do not cover width x height pixels.
+    void importHeights(const uint8_t *pixels, size_t byteCount);
+    // Start locations near the four corners, drawn from the map's generator.
+    void randomizeStartLocations();
+    // Optionally a flat reset to a random level, then scattered hills and
+    // holes smoothed over the given number of passes (0..1000).
+    void randomizeHeights(bool withReset, int minHeight, int maxHeight, int chanceDivider, int smoothRecursions);
+    void scatterAndSmoothHeights(int minHeight, int maxHeight, int chanceDivider, int smoothRecursions);
+    // Nearest-neighbour resampling to a new size (16..1024, checked first);
+    // the start locations scale with it.
+    void resize(int width, int height);
+    // Exchanges two surface kinds (1..5, checked first) over the whole map.
+    void switchSurfaces(int surfaceA, int surfaceB);
+
+    // Plain setters for undo and the dialogs: no range checks. A non-zero
+    // object clears the cell's resource and the reverse.
+    void setHeight(int x, int y, float value);
+    void setSurface(int x, int y, int value);
+    void setObject(int x, int y, int value);
+    void setResource(int x, int y, int value);
+    void setTitle(const std::string &text);
+    void setAuthor(const std::string &text);
+    void setDescription(const std::string &text);
+    void setAdvanced(int heightFactor, int waterLevel, int cliffLevel, int cameraHeight);
+    void setReferenceHeight(int value);
+
+    // The whole map as a version 2 map file.
+    std::string mapFileBytes() const;
+    // Writes the map file through a temporary file beside the target that
+    // replaces it only once every byte is written and the file closed: a full
+    // disk, a missing folder or a file-size limit raises and leaves the old
+    // file whole, no temporary file behind, and the changed mark set. A
+    // successful write clears the mark. The path is UTF-8.
+    void writeMapFile(const std::string &path);
+
     // True when a neighbour of the 3 x 3 block around the cell differs in height
     // from it by at least the cliff level (never with cliff level 0).
     bool isCliff(int x, int y) const;
@@ -105,7 +168,13 @@ public:
     bool getHasChanged() const { return hasChanged; }
 
 private:
+    // Refuses sizes outside 16..1024 with the size messages.
+    static void checkGridSize(int width, int height);
     void readMapFileInto(const std::string &path);
+    // The footprint of a round brush: f(x, y, roundedDistance) for each cell.
+    template <typename F>
+    void forEachFootprintCell(int cx, int cy, int radius, F f);
+    bool isFreeGround(int x, int y) const;
 
     Shared::Util::RandomGen random;
     std::string title;

@@ -51,17 +51,6 @@ bool hasMapExtension(const std::string &name) {
     return endsWith(".qvm") || endsWith(".xqm");
 }
 
-void checkGridSize(int width, int height) {
-    if (width < MapPreview::MIN_MAP_CELL_DIMENSION || height < MapPreview::MIN_MAP_CELL_DIMENSION) {
-        throw talvor_runtime_error(formatText("Size of map must be at least %dx%d", MapPreview::MIN_MAP_CELL_DIMENSION,
-                                              MapPreview::MIN_MAP_CELL_DIMENSION));
-    }
-    if (width > MapPreview::MAX_MAP_CELL_DIMENSION || height > MapPreview::MAX_MAP_CELL_DIMENSION) {
-        throw talvor_runtime_error(formatText("Size of map can be at most %dx%d", MapPreview::MAX_MAP_CELL_DIMENSION,
-                                              MapPreview::MAX_MAP_CELL_DIMENSION));
-    }
-}
-
 void checkPlayerCount(int players) {
     if (players < MapPreview::MIN_MAP_FACTIONCOUNT || players > MapPreview::MAX_MAP_FACTIONCOUNT) {
         throw talvor_runtime_error(formatText("Max Players must be in the range %d-%d",
@@ -75,6 +64,17 @@ std::string summaryAuthor(const std::string &author) {
 }
 
 }  // namespace
+
+void MapPreview::checkGridSize(int width, int height) {
+    if (width < MapPreview::MIN_MAP_CELL_DIMENSION || height < MapPreview::MIN_MAP_CELL_DIMENSION) {
+        throw talvor_runtime_error(formatText("Size of map must be at least %dx%d", MapPreview::MIN_MAP_CELL_DIMENSION,
+                                              MapPreview::MIN_MAP_CELL_DIMENSION));
+    }
+    if (width > MapPreview::MAX_MAP_CELL_DIMENSION || height > MapPreview::MAX_MAP_CELL_DIMENSION) {
+        throw talvor_runtime_error(formatText("Size of map can be at most %dx%d", MapPreview::MAX_MAP_CELL_DIMENSION,
+                                              MapPreview::MAX_MAP_CELL_DIMENSION));
+    }
+}
 
 MapPreview::MapPreview() {
     resetGrid(DEFAULT_MAP_CELL_WIDTH, DEFAULT_MAP_CELL_LENGTH, static_cast<float>(DEFAULT_MAP_CELL_HEIGHT),

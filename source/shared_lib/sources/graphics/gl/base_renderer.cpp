@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstdlib>
+
 #include "map/map_preview.h"
 
 namespace Shared { namespace Graphics {
@@ -50,6 +52,20 @@ Vec3f BaseRenderer::surfaceColor(int surface, float height, float waterLevel, bo
     case 5: return Vec3f(0.7f * v, 0.5f * v, 0.3f * v + w);
     default: return Vec3f(0.0f, 0.0f, 0.0f);
     }
+}
+
+void BaseRenderer::Batch::add(int x, int y, const Vec3f &colour) {
+    values.insert(values.end(), {static_cast<float>(x), static_cast<float>(y), colour.x, colour.y, colour.z});
+}
+
+void BaseRenderer::Batch::draw(unsigned int mode) const {
+    if (values.empty()) {
+        return;
+    }
+    const GLsizei stride = 5 * sizeof(float);
+    glVertexPointer(2, GL_FLOAT, stride, values.data());
+    glColorPointer(3, GL_FLOAT, stride, values.data() + 2);
+    glDrawArrays(mode, 0, static_cast<GLsizei>(values.size() / 5));
 }
 
 Vec3f BaseRenderer::cliffColor(float height, float waterLevel, bool hideWater) {
@@ -104,10 +120,16 @@ void BaseRenderer::renderMap(const Shared::Map::MapPreview *map, int x, int y, i
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3f(0, 0, 0);
 
+    fills.clear();
+    points.clear();
+    lines.clear();
     for (int i = 0; i < map->getH(); ++i) {
+        const int bottom = y + H - (i + 1) * s;
+        if (!(bottom > -s && bottom < H)) {
+            continue;
+        }
         for (int j = 0; j < map->getW(); ++j) {
-            const int bottom = y + H - (i + 1) * s;
-            if (!(x + j * s > -s && x + j * s < clientW && bottom > -s && bottom < H)) {
+            if (!(x + j * s > -s && x + j * s < clientW)) {
                 continue;
             }
             const float height = map->getHeight(j, i);
@@ -117,63 +139,76 @@ void BaseRenderer::renderMap(const Shared::Map::MapPreview *map, int x, int y, i
                 cellColor = cliffColor(height, waterLevel, hideWater);
                 cliff = true;
             }
+            // A cell a whole radius away along either axis is never within
+            // it: the rounded distance is only worked out near the cursor.
             if (highlightCell != nullptr && highlightRadius != nullptr &&
+                std::abs(j - highlightCell[0]) < *highlightRadius && std::abs(i - highlightCell[1]) < *highlightRadius &&
                 Shared::Map::roundedDistance(j - highlightCell[0], i - highlightCell[1]) < *highlightRadius) {
                 cellColor = cellColor + Vec3f(0.15f, 0.15f, 0.15f);
             }
 
-            color(cellColor);
-            glBegin(GL_TRIANGLE_STRIP);
-            glVertex2i(j * s, H - i * s);
-            glVertex2i((j + 1) * s, H - i * s);
-            glVertex2i(j * s, H - (i + 1) * s);
-            glVertex2i((j + 1) * s, H - (i + 1) * s);
-            glEnd();
+            // Two clockwise triangles: the front faces of the map's culling.
+            const int left = j * s, right = (j + 1) * s, top = H - i * s, low = H - (i + 1) * s;
+            fills.add(left, top, cellColor);
+            fills.add(right, top, cellColor);
+            fills.add(left, low, cellColor);
+            fills.add(left, low, cellColor);
+            fills.add(right, top, cellColor);
+            fills.add(right, low, cellColor);
 
             if (heightMap) {
                 continue;
             }
+            // A value without a colour of its own takes the colour drawn
+            // last before it: the cell's for the point, the lower edge's for
+            // the cross.
             Vec3f mark;
             const int object = map->getObject(j, i);
-            if (objectColor(object, mark)) {
-                color(mark);
-            }
             if (object != 0 || cliff) {
-                glPointSize(static_cast<float>(s) * 0.5f);
-                glBegin(GL_POINTS);
-                glVertex2i(j * s + s / 2, H - s / 2 - i * s);
-                glEnd();
+                points.add(left + s / 2, H - s / 2 - i * s, objectColor(object, mark) ? mark : cellColor);
             }
 
             const bool leftHigher = j > 0 && map->getHeight(j - 1, i) > height;
             const bool upHigher = i > 0 && map->getHeight(j, i - 1) > height;
             const bool leftLower = j > 0 && map->getHeight(j - 1, i) < height;
             const bool upLower = i > 0 && map->getHeight(j, i - 1) < height;
-            color(cellColor * 0.5f);
+            const Vec3f dark = cellColor * 0.5f;
+            const Vec3f light = cellColor * 2.0f;
             if (grid || leftHigher) {
-                line(j * s, H - i * s, j * s, H - (i + 1) * s);
+                lines.add(left, top, dark);
+                lines.add(left, low, dark);
             }
             if (grid || upHigher) {
-                line(j * s, H - i * s, (j + 1) * s, H - i * s);
+                lines.add(left, top, dark);
+                lines.add(right, top, dark);
             }
-            color(cellColor * 2.0f);
             if (leftLower) {
-                line(j * s, H - i * s, j * s, H - (i + 1) * s);
+                lines.add(left, top, light);
+                lines.add(left, low, light);
             }
             if (upLower) {
-                line(j * s, H - i * s, (j + 1) * s, H - i * s);
+                lines.add(left, top, light);
+                lines.add(right, top, light);
             }
 
             const int resource = map->getResource(j, i);
-            if (resourceColor(resource, mark)) {
-                color(mark);
-            }
             if (resource != 0) {
-                line(j * s, H - i * s, (j + 1) * s, H - (i + 1) * s);
-                line(j * s, H - (i + 1) * s, (j + 1) * s, H - i * s);
+                const Vec3f crossColor = resourceColor(resource, mark) ? mark : light;
+                lines.add(left, top, crossColor);
+                lines.add(right, low, crossColor);
+                lines.add(left, low, crossColor);
+                lines.add(right, top, crossColor);
             }
         }
     }
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    fills.draw(GL_TRIANGLES);
+    glPointSize(static_cast<float>(s) * 0.5f);
+    points.draw(GL_POINTS);
+    lines.draw(GL_LINES);
+    glPopClientAttrib();
 
     glLineWidth(3);
     for (int k = 0; k < map->getMaxFactions(); ++k) {

@@ -1,0 +1,560 @@
+// The map editor as a user meets it: the built program under the X display of
+// the test run, driven by synthetic input (xdotool), its frames read back
+// from the screen, its files read by the map model and by ImageMagick. The
+// file dialogs answer from a file of our own (TALVOR_EDITOR_FILE_ANSWERS).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../shared_lib/graphics/program_run.h"
+#include "child_process.h"
+#include "map/map_preview.h"
+#include "temp_dir.h"
+
+using Shared::Map::MapPreview;
+using ZorvanTest::ProgramResult;
+using ZorvanTest::runProgram;
+
+namespace {
+
+struct Pixel {
+    int r = 0, g = 0, b = 0;
+};
+
+// The whole screen as ImageMagick reads it.
+class Screen {
+public:
+    bool grab() {
+        const ProgramResult result = runProgram({"import", "-window", "root", "-depth", "8", "ppm:-"});
+        const std::string &data = result.output;
+        if (result.exitStatus != 0 || data.compare(0, 2, "P6") != 0) {
+            return false;
+        }
+        size_t position = 2;
+        int values[3] = {0, 0, 0};
+        for (int &value : values) {
+            while (position < data.size() && std::isspace(static_cast<unsigned char>(data[position]))) {
+                ++position;
+            }
+            value = std::atoi(data.c_str() + position);
+            while (position < data.size() && std::isdigit(static_cast<unsigned char>(data[position]))) {
+                ++position;
+            }
+        }
+        width = values[0];
+        height = values[1];
+        pixels = data.substr(position + 1);
+        return pixels.size() >= static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    }
+    Pixel at(int x, int y) const {
+        const size_t offset = 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
+        return {static_cast<unsigned char>(pixels[offset]), static_cast<unsigned char>(pixels[offset + 1]),
+                static_cast<unsigned char>(pixels[offset + 2])};
+    }
+    int width = 0;
+    int height = 0;
+
+private:
+    std::string pixels;
+};
+
+bool isNewMapGreen(const Pixel &p) { return p.r == 0 && p.g == 102 && p.b == 0; }
+
+// Moves the mouse by a pixel over the canvas beside the map, as a user's hand
+// does: the editor drops a redraw asked for within 30 ms of the last one and
+// draws again at the next mouse event, so a check that waits for a frame
+// keeps the events coming.
+void nudgeMouse(int attempt) {
+    runProgram({"xdotool", "mousemove", std::to_string(900 + attempt % 2), "400"});
+}
+
+// One run of the editor with a home, settings and dialog answers of its own.
+class EditorSession {
+public:
+    explicit EditorSession(const ZorvanTest::TempDir &temp) : temp(temp) {
+        setenv("HOME", temp.path().c_str(), 1);
+        setenv("RAVAVEZORI", (std::string(ZorvanTest::testSourceDir()) + "/../data").c_str(), 1);
+        setenv("TALVOR_EDITOR_FILE_ANSWERS", temp.file("answers.txt").c_str(), 1);
+        answer("");
+    }
+
+    // Replaces the dialog answers: one line per dialog.
+    void answer(const std::string &lines) const { std::ofstream(temp.file("answers.txt")) << lines; }
+
+    // Starts the editor and, unless told otherwise, waits for its first
+    // frame (the clear grey beside the map), so that input reaches a window
+    // that is ready for it.
+    bool start(const std::vector<std::string> &arguments, bool waitForFrame = true) {
+        std::vector<std::string> argv{TALVOR_EDITOR};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        process.reset(new ZorvanTest::ChildProcess(argv, true));
+        window = findWindow("Talvor Map Editor");
+        return !window.empty() &&
+               (!waitForFrame || waitForPixel(800, 300, [](const Pixel &p) { return p.r == 128 && p.b == 128; }));
+    }
+
+    // The id of the first window whose name holds the text, waited for.
+    static std::string findWindow(const std::string &name) {
+        const ProgramResult found = runProgram({"timeout", "60", "xdotool", "search", "--sync", "--name", name});
+        return found.output.substr(0, found.output.find('\n'));
+    }
+    static std::string windowName(const std::string &id) {
+        const std::string name = runProgram({"xdotool", "getwindowname", id}).output;
+        return name.substr(0, name.find('\n'));
+    }
+
+    void key(const std::string &keys) const { runProgram({"xdotool", "key", "--delay", "60", keys}); }
+    // Opens a menu by its mnemonic and picks the item that many rows below
+    // the first (which the opened menu selects). The keys for the item go
+    // once the menu's pop-up window shows.
+    void menuItem(const std::string &menuKey, int rowsBelowFirst) const {
+        const size_t shownBefore = visibleWindows();
+        key(menuKey);
+        for (int attempt = 0; attempt < 200 && visibleWindows() <= shownBefore; ++attempt) {
+            runProgram({"sleep", "0.1"});
+        }
+        for (int row = 0; row < rowsBelowFirst; ++row) {
+            key("Down");
+        }
+        key("Return");
+    }
+    // The editor's windows on the screen: the frame, and its open menus and
+    // dialogs.
+    static size_t visibleWindows() {
+        const std::string list = runProgram({"xdotool", "search", "--onlyvisible", "--class", "talvor_editor"}).output;
+        size_t count = 0;
+        for (const char character : list) {
+            count += character == '\n' ? 1 : 0;
+        }
+        return count;
+    }
+    // Waits for a window of the name and answers it with Return.
+    static bool answerBox(const std::string &name) {
+        const std::string box = findWindow(name);
+        if (box.empty()) {
+            return false;
+        }
+        runProgram({"xdotool", "windowfocus", "--sync", box});
+        runProgram({"xdotool", "key", "Return"});
+        return true;
+    }
+    // Waits for the title to hold the text; returns the last title read.
+    std::string waitForTitle(const std::string &part) const {
+        std::string title;
+        for (int attempt = 0; attempt < 200 && title.find(part) == std::string::npos; ++attempt) {
+            runProgram({"sleep", "0.1"});
+            title = windowName(window);
+        }
+        return title;
+    }
+    void click(int x, int y) const {
+        runProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+        // Off the map, so that the brush cursor brightens no cell a test reads.
+        runProgram({"xdotool", "mousemove", "900", "400"});
+    }
+
+    // Grabs the screen until the pixel matches, for up to 20 seconds.
+    template <typename F>
+    bool waitForPixel(int x, int y, F matches, Pixel *seen = nullptr) const {
+        Screen screen;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (screen.grab() && matches(screen.at(x, y))) {
+                return true;
+            }
+            if (seen != nullptr) {
+                *seen = screen.at(x, y);
+            }
+            nudgeMouse(attempt);
+            runProgram({"sleep", "0.1"});
+        }
+        return false;
+    }
+
+    bool waitForFile(const std::string &path) const {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (std::ifstream(path).good()) {
+                return true;
+            }
+            runProgram({"sleep", "0.1"});
+        }
+        return false;
+    }
+
+    bool running() { return process && !process->waitForExit(0); }
+
+    std::string window;
+
+private:
+    const ZorvanTest::TempDir &temp;
+    std::unique_ptr<ZorvanTest::ChildProcess> process;
+};
+
+// The top-left screen pixel of a new map: the first of its green.
+bool findNewMapOrigin(int &left, int &top) {
+    Screen screen;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (screen.grab()) {
+            for (int y = 0; y < screen.height; ++y) {
+                if (isNewMapGreen(screen.at(300, y))) {
+                    top = y;
+                    left = 0;
+                    while (left < 300 && !isNewMapGreen(screen.at(left, y + 20))) {
+                        ++left;
+                    }
+                    return true;
+                }
+            }
+        }
+        nudgeMouse(attempt);
+        runProgram({"sleep", "0.1"});
+    }
+    return false;
+}
+
+// Each test draws on an X server of its own, so that no other window of a
+// test run beside it covers the pixels it reads.
+class EditorWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        display.reset(new ZorvanTest::ChildProcess(
+            {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}));
+        std::string number;
+        ASSERT_TRUE(display->readLine(number, 30000)) << "Xvfb did not start";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+    std::unique_ptr<ZorvanTest::ChildProcess> display;
+    ZorvanTest::TempDir temp;
+};
+
+}  // namespace
+
+TEST(EditorCommandLineTest, AnOptionPrintsTheUsageAndEndsWithZero) {
+    for (const char *option : {"--help", "-"}) {
+        const ProgramResult result = runProgram({TALVOR_EDITOR, option});
+        EXPECT_EQ(0, result.exitStatus) << option;
+        EXPECT_NE(std::string::npos, result.output.find("\nTalvor map editor v3.13-dev [Using wxWidgets"));
+        EXPECT_NE(std::string::npos, result.output.find("Creates or edits talvor/zorvan maps. [.qvm/.xqm]"));
+        EXPECT_NE(std::string::npos, result.output.find("Zoom with middle mouse button or mousewheel.\n"));
+    }
+}
+
+TEST_F(EditorWindowTest, AMapOnTheCommandLineIsDrawn) {
+    EditorSession editor(temp);
+    const std::string map = std::string(ZorvanTest::testSourceDir()) + "/../maps/twin_fords.qvm";
+    ASSERT_TRUE(editor.start({map}));
+    EXPECT_NE(std::string::npos, editor.waitForTitle("twin_fords.qvm - Talvor").find("twin_fords.qvm - Talvor"));
+    // The 64 x 64 map fills 320 x 320 pixels below the tool bars with lit
+    // cells; the background beside it is the clear grey.
+    Screen screen;
+    int lit = 0;
+    for (int attempt = 0; attempt < 100 && lit < 5000; ++attempt) {
+        ASSERT_TRUE(screen.grab());
+        lit = 0;
+        for (int y = 150; y < 400; y += 2) {
+            for (int x = 10; x < 310; x += 2) {
+                const Pixel p = screen.at(x, y);
+                lit += (p.r != p.g || p.g != p.b) ? 1 : 0;
+            }
+        }
+        nudgeMouse(attempt);
+        runProgram({"sleep", "0.1"});
+    }
+    EXPECT_GE(lit, 5000);
+    const Pixel beside = screen.at(800, 300);
+    EXPECT_EQ(128, beside.r);
+    EXPECT_EQ(128, beside.b);
+}
+
+TEST_F(EditorWindowTest, AFileThatIsNotAMapLeavesANewMapAndNoCurrentFile) {
+    EditorSession editor(temp);
+    const std::string broken = temp.write("broken.qvm", std::string(700, '\x7f'));
+    ASSERT_TRUE(editor.start({broken}, false));
+    const std::string box = EditorSession::findWindow("Exception");
+    ASSERT_FALSE(box.empty());
+    EXPECT_TRUE(editor.running());
+    runProgram({"xdotool", "windowfocus", "--sync", box});
+    runProgram({"xdotool", "key", "Return"});
+    std::string title;
+    for (int attempt = 0; attempt < 200 && title != " - Talvor Map Editor v3.13-dev"; ++attempt) {
+        runProgram({"sleep", "0.1"});
+        title = EditorSession::windowName(editor.window);
+    }
+    EXPECT_EQ(" - Talvor Map Editor v3.13-dev", title);
+    EXPECT_TRUE(editor.running());
+}
+
+TEST_F(EditorWindowTest, StrokesUndoRedoAndSaveAsMakeAMapTheModelReads) {
+    EditorSession editor(temp);
+    const std::string saved = temp.file("painted");
+    editor.answer(saved + "\n");
+    ASSERT_TRUE(editor.start({}));
+    int left = 0, top = 0;
+    ASSERT_TRUE(findNewMapOrigin(left, top));
+
+    // Height 5 from its menu, radius 5 by its accelerator, a stroke at cell
+    // (20, 20); then surface 3 (road) by its keys at cell (60, 60).
+    editor.menuItem("alt+h", 10);  // "&5"
+    editor.key("alt+5");
+    const int hillX = left + 20 * 5 + 2, hillY = top + 20 * 5 + 2;
+    editor.click(hillX, hillY);
+    Pixel seen;
+    // Height 15: green 0.8 * 15 / 20.
+    EXPECT_TRUE(editor.waitForPixel(hillX, hillY, [](const Pixel &p) { return p.g == 153 && p.r == 0; }, &seen))
+        << seen.r << "," << seen.g << "," << seen.b;
+    editor.key("S");
+    editor.key("3");
+    const int roadX = left + 60 * 5 + 2, roadY = top + 60 * 5 + 2;
+    editor.click(roadX, roadY);
+    EXPECT_TRUE(editor.waitForPixel(roadX, roadY, [](const Pixel &p) { return p.r == 76 && p.g == 38; }, &seen))
+        << seen.r << "," << seen.g << "," << seen.b;
+
+    editor.key("ctrl+z");
+    EXPECT_TRUE(editor.waitForPixel(roadX, roadY, isNewMapGreen, &seen)) << seen.r << "," << seen.g;
+    editor.key("ctrl+y");
+    EXPECT_TRUE(editor.waitForPixel(roadX, roadY, [](const Pixel &p) { return p.r == 76; }, &seen)) << seen.r;
+
+    editor.key("ctrl+s");  // no file yet: Save As
+    ASSERT_TRUE(editor.waitForFile(saved + ".qvm"));
+    std::string title;
+    for (int attempt = 0; attempt < 200 && title.find("; " + saved + ".qvm") == std::string::npos; ++attempt) {
+        runProgram({"sleep", "0.1"});
+        title = EditorSession::windowName(editor.window);
+    }
+    EXPECT_NE(std::string::npos, title.find("; " + saved + ".qvm")) << title;
+    MapPreview map;
+    map.readMapFile(saved + ".qvm");
+    EXPECT_EQ(128, map.getW());
+    EXPECT_EQ(15.0f, map.getHeight(20, 20));
+    EXPECT_EQ(11.0f, map.getHeight(24, 20));
+    EXPECT_EQ(10.0f, map.getHeight(25, 20));
+    EXPECT_EQ(3, map.getSurface(60, 60));
+    EXPECT_EQ(3, map.getSurface(64, 60));
+    EXPECT_EQ(1, map.getSurface(65, 60));
+    EXPECT_EQ(8, map.getMaxFactions());
+}
+
+namespace {
+
+// A 64 x 64 map of many heights and a road across row 10, written by the
+// model's own writer.
+MapPreview terrainMap(const std::string &path) {
+    MapPreview made;
+    made.resetGrid(64, 64, 10.0f, 1);
+    made.resetStartLocations(2);
+    for (int x = 0; x < 64; ++x) {
+        for (int y = 0; y < 64; ++y) {
+            made.setHeight(x, y, static_cast<float>((x * 5 + y * 3) % 41) * 0.5f);
+        }
+    }
+    made.writeMapFile(path);
+    return made;
+}
+
+}  // namespace
+
+TEST_F(EditorWindowTest, HeightmapsExportAndImportWithinHalfAGreyStep) {
+    const std::string mapPath = temp.file("terrain.qvm");
+    const MapPreview made = terrainMap(mapPath);
+    const std::string image = temp.file("terrain.png");
+    EditorSession editor(temp);
+    editor.answer(image + "\n" + image + "\n");
+    ASSERT_TRUE(editor.start({mapPath}));
+
+    editor.menuItem("alt+e", 10);  // Export Heightsmap
+    ASSERT_TRUE(editor.waitForFile(image));
+    ProgramResult grey;
+    for (int attempt = 0; attempt < 100 && grey.output.size() != 64u * 64u; ++attempt) {
+        grey = runProgram({"convert", image, "-depth", "8", "gray:-"});
+    }
+    ASSERT_EQ(64u * 64u, grey.output.size());
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int expected = static_cast<int>(made.getHeight(x, y) * 255.0f / 20.0f + 0.5f);
+            ASSERT_EQ(expected, static_cast<unsigned char>(grey.output[static_cast<size_t>(y * 64 + x)]))
+                << x << "," << y;
+        }
+    }
+
+    editor.menuItem("alt+e", 9);  // Import Heightsmap
+    runProgram({"rm", "-f", mapPath});
+    editor.key("ctrl+s");  // the map's own file: the image did not become it
+    ASSERT_TRUE(editor.waitForFile(mapPath));
+    EXPECT_FALSE(std::ifstream(image + ".qvm").good());
+    MapPreview imported;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        try {
+            imported.readMapFile(mapPath);
+            break;
+        } catch (const std::exception &) {
+            runProgram({"sleep", "0.1"});
+        }
+    }
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_LE(std::fabs(imported.getHeight(x, y) - made.getHeight(x, y)), 20.0f / 510.0f + 1e-5f)
+                << x << "," << y;
+        }
+    }
+}
+
+TEST_F(EditorWindowTest, AFailedOpenKeepsTheFileTheTitleAndTheHistory) {
+    const std::string mapPath = temp.file("terrain.qvm");
+    terrainMap(mapPath);
+    // A map of a version the editor does not write: refused, not read as 2.
+    MapPreview other;
+    other.resetGrid(16, 16, 4.0f, 2);
+    other.resetStartLocations(2);
+    const std::string newer = temp.file("newer.qvm");
+    other.writeMapFile(newer);
+    {
+        std::fstream file(newer, std::ios::in | std::ios::out | std::ios::binary);
+        file.put(3);
+    }
+    const std::string newerBytes = ZorvanTest::readFileBytes(newer);
+    EditorSession editor(temp);
+    editor.answer(newer + "\n");
+    ASSERT_TRUE(editor.start({mapPath}));
+    ASSERT_FALSE(editor.waitForTitle(" - Talvor").empty());
+
+    // A road stroke at cell (30, 30) of the 64 x 64 map.
+    Screen screen;
+    ASSERT_TRUE(screen.grab());
+    editor.key("S");
+    editor.key("3");
+    editor.key("alt+3");
+    const int roadX = 30 * 5 + 2;
+    int mapTop = 0;
+    while (mapTop < 300 && screen.at(roadX, mapTop).r > 100) {
+        ++mapTop;  // below the light tool bars
+    }
+    const int roadY = mapTop + 30 * 5 + 2;
+    editor.click(roadX, roadY);
+
+    editor.key("ctrl+o");
+    ASSERT_TRUE(EditorSession::answerBox("Exception"));
+    EXPECT_NE(std::string::npos, editor.waitForTitle(mapPath + " - Talvor").find(mapPath + " - Talvor"));
+    editor.key("ctrl+s");
+    MapPreview saved;
+    const auto savedSurfaceIs = [&](int surface) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            try {
+                saved.readMapFile(mapPath);
+                if (saved.getSurface(30, 30) == surface) {
+                    return true;
+                }
+            } catch (const std::exception &) {
+            }
+            runProgram({"sleep", "0.1"});
+        }
+        return false;
+    };
+    EXPECT_TRUE(savedSurfaceIs(3)) << "the stroke was not saved to the map's own file";
+    EXPECT_EQ(64, saved.getW());
+    EXPECT_EQ(newerBytes, ZorvanTest::readFileBytes(newer)) << "the refused file was written over";
+
+    editor.key("ctrl+z");  // the history survived the failed open
+    editor.key("ctrl+s");
+    EXPECT_TRUE(savedSurfaceIs(1));
+}
+
+TEST_F(EditorWindowTest, AFailedSaveKeepsTheEditorAndItsEdits) {
+    const std::string folder = temp.file("gone/");
+    runProgram({"mkdir", "-p", folder});
+    const std::string mapPath = folder + "terrain.qvm";
+    terrainMap(mapPath);
+    EditorSession editor(temp);
+    ASSERT_TRUE(editor.start({mapPath}));
+    editor.key("S");
+    editor.key("4");
+    editor.click(30 * 5 + 2, 300);
+    runProgram({"rm", "-rf", folder});
+    editor.key("ctrl+s");
+    const std::string box = EditorSession::findWindow("Exception");
+    ASSERT_FALSE(box.empty());
+    EXPECT_TRUE(editor.running());
+    runProgram({"mkdir", "-p", folder});
+    runProgram({"xdotool", "windowfocus", "--sync", box});
+    runProgram({"xdotool", "key", "Return"});
+    runProgram({"sleep", "0.5"});
+    editor.key("ctrl+s");
+    ASSERT_TRUE(editor.waitForFile(mapPath));  // renamed into place whole
+    MapPreview saved;
+    saved.readMapFile(mapPath);
+    int stone = 0;
+    for (int x = 0; x < 64; ++x) {
+        for (int y = 0; y < 64; ++y) {
+            stone += saved.getSurface(x, y) == 4 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(stone, 0);
+}
+
+TEST_F(EditorWindowTest, YesWithACancelledSaveAsKeepsTheWindowOpen) {
+    EditorSession editor(temp);
+    editor.answer("\n");  // the Save As is cancelled
+    ASSERT_TRUE(editor.start({}));
+    int left = 0, top = 0;
+    ASSERT_TRUE(findNewMapOrigin(left, top));
+    editor.key("S");
+    editor.key("2");
+    editor.click(left + 50, top + 50);
+    editor.key("ctrl+q");
+    ASSERT_TRUE(EditorSession::answerBox("Question"));  // Yes
+    // The cancelled Save As names no file in the title.
+    EXPECT_EQ("Talvor Map Editor v3.13-dev; ", editor.waitForTitle("v3.13-dev; "));
+    EXPECT_TRUE(editor.running());
+    EXPECT_EQ(editor.window, EditorSession::findWindow("Talvor Map Editor"));
+}
+
+TEST_F(EditorWindowTest, HeightmapFailuresAreReportedAndChangeNothing) {
+    const std::string mapPath = temp.file("terrain.qvm");
+    terrainMap(mapPath);
+    const std::string notAnImage = temp.write("notes.png", "these are words, not pixels");
+    EditorSession editor(temp);
+    editor.answer(notAnImage + "\n" + temp.file("terrain.nowriter") + "\n");
+    ASSERT_TRUE(editor.start({mapPath}));
+    ASSERT_FALSE(editor.waitForTitle(" - Talvor").empty());
+    editor.key("S");
+    editor.key("5");
+    editor.click(30 * 5 + 2, 300);  // a stroke of ground
+
+    editor.menuItem("alt+e", 9);  // Import Heightsmap: an unreadable image
+    ASSERT_TRUE(EditorSession::answerBox("Exception"));
+    editor.menuItem("alt+e", 10);  // Export Heightsmap: no writer for the name
+    ASSERT_TRUE(EditorSession::answerBox("Exception"));
+    EXPECT_TRUE(editor.running());
+
+    // The failed import left no undo point: one undo takes the stroke back.
+    editor.key("ctrl+z");
+    editor.key("ctrl+s");
+    bool strokeGone = false;
+    MapPreview saved;
+    for (int attempt = 0; attempt < 100 && !strokeGone; ++attempt) {
+        runProgram({"sleep", "0.1"});
+        try {
+            saved.readMapFile(mapPath);
+            strokeGone = true;
+            for (int x = 0; x < 64; ++x) {
+                for (int y = 0; y < 64; ++y) {
+                    strokeGone = strokeGone && saved.getSurface(x, y) == 1;
+                }
+            }
+        } catch (const std::exception &) {
+        }
+    }
+    EXPECT_TRUE(strokeGone);
+    EXPECT_EQ(64, saved.getW());
+}
+
+TEST_F(EditorWindowTest, PathsStayUtf8FromTheCommandLineToTheTitle) {
+    const std::string mapPath = temp.file("F\xc3\xbcrth \xe6\xb2\xb3.qvm");
+    terrainMap(mapPath);
+    EditorSession editor(temp);
+    ASSERT_TRUE(editor.start({mapPath}));
+    EXPECT_NE(std::string::npos, editor.waitForTitle(mapPath + " - Talvor").find(mapPath + " - Talvor"));
+}
