@@ -126,6 +126,10 @@ private:
     // The size and height values of the unit XML beside a particle file.
     void readUnitParameters(const std::string &dir, bool withHeight, int &size, int &height) const;
     bool isTransparentChecked() const;
+    // Loads a particle type from the file name in dir; the textures and
+    // models a failed load made are ended again.
+    template <typename Type>
+    void loadParticleType(Type &type, const std::string &dir, const std::string &name);
 
     GlCanvas *glCanvas = nullptr;
     Renderer *renderer = nullptr;

@@ -58,6 +58,18 @@ std::string joined(const std::string &dir, const std::string &name) { return dir
 
 }  // namespace
 
+template <typename Type>
+void MainWindow::loadParticleType(Type &type, const std::string &dir, const std::string &name) {
+    const Renderer::ContentMark mark = renderer->markContent();
+    Zorvan::Game::LoadedFileList loadedFiles;
+    try {
+        type.load(nullptr, dir, joined(dir, name), renderer, loadedFiles, loaderName, "");
+    } catch (...) {
+        renderer->endContentAfter(mark);
+        throw;
+    }
+}
+
 std::string MainWindow::getModelInfo() const {
     if (model == nullptr) {
         return std::string();
@@ -151,8 +163,7 @@ void MainWindow::loadParticle(const std::string &path) {
                 readUnitParameters(dir, true, size, height);
 
                 std::unique_ptr<Zorvan::Game::UnitParticleSystemType> type(new Zorvan::Game::UnitParticleSystemType());
-                Zorvan::Game::LoadedFileList loadedFiles;
-                type->load(nullptr, dir, joined(dir, name), renderer, loadedFiles, loaderName, "");
+                loadParticleType(*type, dir, name);
                 unitParticleSystemTypes.push_back(type.release());
 
                 for (Zorvan::Game::UnitParticleSystemType *each : unitParticleSystemTypes) {
@@ -220,8 +231,7 @@ void MainWindow::loadProjectileParticle(const std::string &path) {
                 }
                 std::unique_ptr<Zorvan::Game::ParticleSystemTypeProjectile> type(
                     new Zorvan::Game::ParticleSystemTypeProjectile());
-                Zorvan::Game::LoadedFileList loadedFiles;
-                type->load(nullptr, dir, joined(dir, name), renderer, loadedFiles, loaderName, "");
+                loadParticleType(*type, dir, name);
                 projectileParticleSystemTypes.push_back(type.release());
 
                 for (Zorvan::Game::ParticleSystemTypeProjectile *each : projectileParticleSystemTypes) {
@@ -287,8 +297,7 @@ void MainWindow::loadSplashParticle(const std::string &path) {
                 }
                 std::unique_ptr<Zorvan::Game::ParticleSystemTypeSplash> type(
                     new Zorvan::Game::ParticleSystemTypeSplash());
-                Zorvan::Game::LoadedFileList loadedFiles;
-                type->load(nullptr, dir, joined(dir, name), renderer, loadedFiles, loaderName, "");
+                loadParticleType(*type, dir, name);
                 splashParticleSystemTypes.push_back(type.release());
 
                 for (Zorvan::Game::ParticleSystemTypeSplash *each : splashParticleSystemTypes) {

@@ -256,6 +256,22 @@ Texture2D *Renderer::getPlayerColorTexture(int playerColor) const {
     return teamColorTextures[playerColor];
 }
 
+Renderer::ContentMark Renderer::markContent() const {
+    ContentMark mark;
+    mark.textures = textureManager->getTextures().size();
+    mark.models = modelManager->getModels().size();
+    return mark;
+}
+
+void Renderer::endContentAfter(const ContentMark &mark) {
+    while (modelManager->getModels().size() > mark.models) {
+        modelManager->endModel(modelManager->getModels().back(), true);
+    }
+    while (textureManager->getTextures().size() > mark.textures) {
+        textureManager->endTexture(textureManager->getTextures().back(), true);
+    }
+}
+
 void Renderer::initTextureManager() { textureManager->init(); }
 
 void Renderer::initModelManager() { modelManager->init(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "graphics/mesh_callback_team_color.h"
@@ -54,6 +55,16 @@ public:
     // Whether a live system of that kind is left (0: of any kind).
     bool hasActiveParticleSystem(int type) const;
     Shared::Graphics::Texture2D *getPlayerColorTexture(int playerColor) const;
+
+    // How many textures and models exist, so that what a failed load made can
+    // be ended again: a texture whose file could not be read would otherwise
+    // stay behind and fail every later texture initialisation.
+    struct ContentMark {
+        std::size_t textures = 0;
+        std::size_t models = 0;
+    };
+    ContentMark markContent() const;
+    void endContentAfter(const ContentMark &mark);
 
     void initTextureManager();
     void initModelManager();
