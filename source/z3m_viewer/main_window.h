@@ -109,6 +109,8 @@ private:
     };
 
     void buildMenus();
+    // The menu command of a key pressed without modifiers, or -1.
+    static int plainKeyShortcut(const wxKeyEvent &event);
     void updateStatusLine();
     void stopTimer();
     void startTimer();

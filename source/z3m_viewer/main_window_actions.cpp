@@ -34,6 +34,18 @@ float faster(float speed) { return speed * 1.5f > 1.0f ? 1.0f : speed * 1.5f; }
 
 }  // namespace
 
+int MainWindow::plainKeyShortcut(const wxKeyEvent &event) {
+    if (event.ControlDown() || event.AltDown() || event.MetaDown()) {
+        return -1;
+    }
+    const int key = event.GetKeyCode();
+    if (key == 'R') return miRestart;
+    if (key == '-') return miSpeedSlower;
+    if (key == '+' || (key == '=' && event.ShiftDown())) return miSpeedFaster;
+    if (key >= '0' && key <= '7') return miColorRed + (key - '0');
+    return -1;
+}
+
 void MainWindow::stopTimer() {
     if (timer != nullptr) timer->Stop();
 }
@@ -83,11 +95,18 @@ void MainWindow::onKeyDown(wxKeyEvent &event) {
         }
         std::printf("pressed %d\n", key);
         std::fflush(stdout);
+        // The toolkit takes no menu accelerator without a modifier (R, -, +,
+        // 0 to 7), so the canvas hands those keys to their menu commands.
+        const int shortcut = plainKeyShortcut(event);
+        if (shortcut >= 0) {
+            wxCommandEvent command(wxEVT_MENU, shortcut);
+            command.SetEventObject(this);
+            GetEventHandler()->ProcessEvent(command);
+        }
     } catch (const std::exception &error) {
         reportError("Error", error.what());
     }
-    // The menu's accelerators (R, -, +, 0 to 7, Ctrl+letter) see the key after
-    // the canvas, as they are meant to work while the canvas has the focus.
+    // The accelerators with Ctrl see the key after the canvas.
     event.Skip();
 }
 
