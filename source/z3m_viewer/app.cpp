@@ -35,9 +35,16 @@ bool App::OnInit() {
     StartupValues &values = startupValues();
     values.appPath = std::string(wxStandardPaths::Get().GetExecutablePath().mb_str());
 
-    mainWindow = new MainWindow(values.unit, values.modelPath, values.particlePath, values.projectileParticlePath,
-                                values.splashParticlePath, values.animationValue, values.particleLoopValue,
-                                values.zoom, values.rotX, values.rotY, values.appPath);
+    try {
+        mainWindow = new MainWindow(values.unit, values.modelPath, values.particlePath,
+                                    values.projectileParticlePath, values.splashParticlePath, values.animationValue,
+                                    values.particleLoopValue, values.zoom, values.rotX, values.rotY, values.appPath);
+    } catch (const std::exception &error) {
+        // The settings could not be read, for instance: there is no window.
+        std::printf("%s\n", error.what());
+        std::fflush(stdout);
+        return false;
+    }
     mainWindow->Show();
     mainWindow->Update();
     mainWindow->init();

@@ -169,4 +169,31 @@ TEST_F(ViewerAutoScreenshot, AnUnknownFormatIsReportedAndFailsTheRun) {
     EXPECT_FALSE(ViewerTest::fileExists(settings.screens() + "screen0.gif"));
 }
 
+TEST_F(ViewerAutoScreenshot, WithoutRavavezoriTheSettingsComeFromTheWorkingFolder) {
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof(previous)), nullptr);
+    ZorvanTest::TempDir empty;
+    for (const bool withSettings : {true, false}) {
+        SCOPED_TRACE(withSettings ? "settings in the working folder" : "no settings");
+        ASSERT_EQ(::chdir(withSettings ? settings.path().c_str() : empty.path().c_str()), 0);
+        const std::map<std::string, std::string> noFolder = {{"RAVAVEZORI", ""}};
+        ViewerTest::ScopedEnvironment unset(noFolder);
+        ZorvanTest::ChildProcess viewer(ViewerTest::viewerCommand({"--auto-screenshot"}), true);
+        std::string line;
+        while (viewer.readLine(line, ViewerTest::viewerRunMillis)) {
+        }
+        int exitCode = -1;
+        ASSERT_TRUE(viewer.waitForExit(ViewerTest::viewerRunMillis, &exitCode));
+        ASSERT_EQ(::chdir(previous), 0);
+        if (withSettings) {
+            EXPECT_EQ(exitCode, 0) << viewer.transcript();
+            EXPECT_TRUE(ViewerTest::decodeImage(settings.screens(), "screen0.png").valid());
+        } else {
+            // The main settings file must exist: start-up fails without a window.
+            EXPECT_EQ(exitCode, 255) << viewer.transcript();
+            EXPECT_NE(viewer.transcript().find("zorvan.ini"), std::string::npos) << viewer.transcript();
+        }
+    }
+}
+
 }  // namespace
