@@ -317,6 +317,12 @@ void MainWindow::onMenuFileClearAll(wxCommandEvent &) {
     stopTimer();
     endContent();
     reloadEverything();
+    // A unit given at start-up is read again: its model's textures need their
+    // OpenGL objects as after a restart.
+    if (renderer != nullptr) {
+        renderer->initModelManager();
+        renderer->initTextureManager();
+    }
     GetStatusBar()->SetStatusText(wxString::FromUTF8(statusbarText.c_str()));
     isControlKeyPressed = false;
     startTimer();

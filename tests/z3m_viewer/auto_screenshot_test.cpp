@@ -176,8 +176,7 @@ TEST_F(ViewerAutoScreenshot, WithoutRavavezoriTheSettingsComeFromTheWorkingFolde
     for (const bool withSettings : {true, false}) {
         SCOPED_TRACE(withSettings ? "settings in the working folder" : "no settings");
         ASSERT_EQ(::chdir(withSettings ? settings.path().c_str() : empty.path().c_str()), 0);
-        const std::map<std::string, std::string> noFolder = {{"RAVAVEZORI", ""}};
-        ViewerTest::ScopedEnvironment unset(noFolder);
+        ViewerTest::ScopedEnvironment unset(ViewerTest::viewerEnvironment({{"RAVAVEZORI", ""}}));
         ZorvanTest::ChildProcess viewer(ViewerTest::viewerCommand({"--auto-screenshot"}), true);
         std::string line;
         while (viewer.readLine(line, ViewerTest::viewerRunMillis)) {

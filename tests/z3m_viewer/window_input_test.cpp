@@ -58,7 +58,8 @@ protected:
     }
 
     void open(const std::vector<std::string> &arguments) {
-        ViewerTest::ScopedEnvironment environment({{"RAVAVEZORI", settings.path()}, {"DISPLAY", display.getName()}});
+        ViewerTest::ScopedEnvironment environment(
+            ViewerTest::viewerEnvironment({{"RAVAVEZORI", settings.path()}, {"DISPLAY", display.getName()}}));
         viewer.reset(new ZorvanTest::ChildProcess(ViewerTest::viewerCommand(arguments), true));
         window = xdotool("search --sync --onlyvisible --name 'Z3M viewer' | head -1");
         ASSERT_FALSE(window.empty());
