@@ -61,15 +61,16 @@ protected:
         ViewerTest::ScopedEnvironment environment(
             ViewerTest::viewerEnvironment({{"RAVAVEZORI", settings.path()}, {"DISPLAY", display.getName()}}));
         viewer.reset(new ZorvanTest::ChildProcess(ViewerTest::viewerCommand(arguments), true));
-        window = xdotool("search --sync --onlyvisible --name 'Z3M viewer' | head -1");
-        ASSERT_FALSE(window.empty());
+        // The first frame has loaded the content once the title names it.
+        window = xdotool("search --sync --onlyvisible --name '^stop.z3m - Z3M viewer' | head -1");
+        ASSERT_FALSE(window.empty()) << viewer->transcript();
         xdotool("windowfocus " + window);
         xdotool("mousemove --window " + window + " 320 240");
         sync();
     }
 
     std::string xdotool(const std::string &arguments) {
-        return commandOutput("DISPLAY=" + display.getName() + " timeout 60 xdotool " + arguments);
+        return commandOutput("DISPLAY=" + display.getName() + " timeout 120 xdotool " + arguments);
     }
 
     // Every input sent before is handled once the canvas reports this key.
@@ -77,6 +78,13 @@ protected:
         xdotool("key q");
         std::string rest;
         ASSERT_TRUE(viewer->waitForLine("pressed 81", rest, ViewerTest::viewerRunMillis)) << viewer->transcript();
+    }
+
+    void wheel(int button, int events) {
+        for (int i = 0; i < events; ++i) {
+            xdotool("click " + std::to_string(button));
+            sync();
+        }
     }
 
     void key(const std::string &keys) {
@@ -105,6 +113,21 @@ protected:
         xdotool("key " + item);
         ASSERT_TRUE(waitForWindowCount(closed)) << "the menu did not close";
         sync();
+        redraw();
+    }
+
+    // A menu command shows with the next frame: a right drag along a line of
+    // equal x + y zooms by nothing but draws that frame at once.
+    void redraw() {
+        redrawShift = 1 - redrawShift;
+        for (const std::string &input :
+             {std::string("mousedown 3"),
+              "mousemove --window " + window + " " + std::to_string(320 + redrawShift) + " " +
+                  std::to_string(240 - redrawShift),
+              std::string("mouseup 3")}) {
+            xdotool(input);
+            sync();
+        }
     }
 
     // A Mode item chosen by its mnemonic, with the screenshot after it. A key
@@ -143,10 +166,11 @@ protected:
     std::unique_ptr<ZorvanTest::ChildProcess> viewer;
     std::string window;
     int shots = 0;
+    int redrawShift = 0;
 };
 
 TEST_F(ViewerWindow, CtrlVWritesNumberedScreenshotsUnderTheUserDataRoot) {
-    open({"--load-model=" + granaryModel()});
+    ASSERT_NO_FATAL_FAILURE(open({"--load-model=" + granaryModel()}));
     const DecodedImage first = screenshot();
     const DecodedImage second = screenshot();
     ASSERT_TRUE(first.valid());
@@ -157,7 +181,7 @@ TEST_F(ViewerWindow, CtrlVWritesNumberedScreenshotsUnderTheUserDataRoot) {
 }
 
 TEST_F(ViewerWindow, GridWireframeAndNormalsSwitchFromTheModeMenu) {
-    open({"--load-model=" + granaryModel()});
+    ASSERT_NO_FATAL_FAILURE(open({"--load-model=" + granaryModel()}));
     const DecodedImage withGrid = screenshot();
     ASSERT_TRUE(withGrid.valid());
     const int lower = withGrid.height * 4 / 5;
@@ -193,26 +217,25 @@ TEST_F(ViewerWindow, DragTurnsAndTheWheelZoomsWithinTheLimits) {
     ASSERT_TRUE(turned.valid() && near.valid() && far.valid());
     const int allowed = turned.width * turned.height / 100;
 
-    open({"--load-model=" + granaryModel()});
-    // One motion of 200 pixels turns by 10 degrees only.
-    xdotool("mousemove --window " + window + " 320 240");
-    xdotool("mousedown 1");
-    xdotool("mousemove --window " + window + " 520 240");
-    xdotool("mouseup 1");
-    sync();
+    ASSERT_NO_FATAL_FAILURE(open({"--load-model=" + granaryModel()}));
+    // One motion of 200 pixels turns by 10 degrees only. Each input is
+    // handled before the next is sent, so that none is merged with another.
+    for (const std::string &input : {"mousemove --window " + window + " 320 240", std::string("mousedown 1"),
+                                     "mousemove --window " + window + " 520 240", std::string("mouseup 1")}) {
+        xdotool(input);
+        sync();
+    }
     EXPECT_LT(ViewerTest::differingPixels(screenshot(), turned), allowed);
 
-    xdotool("click --repeat 60 --delay 5 4");
-    sync();
+    // 1.1 to the 60th is far above the largest zoom, 0.9 to the 90th far below it.
+    wheel(4, 60);
     EXPECT_LT(ViewerTest::differingPixels(screenshot(), near), allowed);
-
-    xdotool("click --repeat 90 --delay 5 5");
-    sync();
+    wheel(5, 90);
     EXPECT_LT(ViewerTest::differingPixels(screenshot(), far), allowed);
 }
 
 TEST_F(ViewerWindow, RestartReloadsTheUnitWithoutDoublingIt) {
-    open({"--load-unit=" + granary() + ",stop_skill"});
+    ASSERT_NO_FATAL_FAILURE(open({"--load-unit=" + granary() + ",stop_skill"}));
     key("r");
     key("r");
     EXPECT_EQ(xdotool("getwindowname " + window), "stop.z3m - Z3M viewer v3.13-dev");
