@@ -51,6 +51,7 @@ TEST(ViewerCommandLine, OptionsValuesUsageAndExitStatuses) {
         {"a resize to no height is ignored", {"--auto-screenshot=resize-800x0,saveas-" + settings.file("z.png")}, 0, {"Ignoring screenshot option [resize-800x0]", "Auto exiting app..."}, {}, {}},
         {"huge loop value is capped", {shot, "--load-particle-loop-value=2000000000"}, 0, {"Particle loop value [2000000000] is above the limit, using 100000", "Auto exiting app..."}, {}, {}},
         {"animation value cancels the model", {shot, "--load-model=" + model(), "--load-model-animation-value=0.5"}, 0, {"newAnimValue = 0.500000", "Auto exiting app..."}, {"Startup Adding model"}, {}},
+        {"loop value cancels the particle file", {shot, "--load-particle=" + brokenModel, "--load-particle-loop-value=5"}, 0, {"Auto exiting app..."}, {"Error"}, {}},
         {"zoom outside the usage range is taken", {shot, "--zoom-value=50", "--rotate-x-value=-400"}, 0, {"Auto exiting app..."}, {}, {}},
         {"the value ends at a second '='", {shot, "--load-model=" + model() + "=ignored"}, 0, {"Startup Adding model [" + model() + "] list size 1"}, {}, {}},
         {"verbose traces the size", {shot, "--verbose"}, 0, {" x ", "Auto exiting app..."}, {}, {}},

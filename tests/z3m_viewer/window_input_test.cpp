@@ -40,6 +40,19 @@ private:
     std::string name;
 };
 
+// Pixels whose one channel stands out above the other two.
+int pixelsLeaningTo(const DecodedImage &image, int channel) {
+    int count = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t *p = image.at(x, y);
+            const int others = (p[0] + p[1] + p[2] - p[channel]) / 2;
+            if (p[channel] > others + 60) ++count;
+        }
+    }
+    return count;
+}
+
 int whitePixels(const DecodedImage &image, int y0, int y1) {
     int count = 0;
     for (int y = y0; y < y1; ++y) {
@@ -246,6 +259,28 @@ TEST_F(ViewerWindow, RestartReloadsTheUnitWithoutDoublingIt) {
         ++added;
     }
     EXPECT_EQ(added, 3);
+}
+
+TEST_F(ViewerWindow, DigitKeysChooseTheTeamColour) {
+    ASSERT_NO_FATAL_FAILURE(open({"--load-model=" + granaryModel()}));
+    const DecodedImage red = screenshot();
+    ASSERT_TRUE(red.valid());
+
+    // The team-colour parts of the skin turn from red to blue.
+    key("1");
+    redraw();
+    const DecodedImage blue = screenshot();
+    ASSERT_TRUE(blue.valid());
+    EXPECT_GT(pixelsLeaningTo(blue, 2), pixelsLeaningTo(red, 2) + 40);
+    EXPECT_LT(pixelsLeaningTo(blue, 0) + 40, pixelsLeaningTo(red, 0));
+}
+
+TEST_F(ViewerWindow, ClearAllEmptiesTheSceneButShowsAStartUpUnitAgain) {
+    ASSERT_NO_FATAL_FAILURE(open({"--load-unit=" + granary() + ",stop_skill"}));
+    key("ctrl+c");
+    EXPECT_EQ(xdotool("getwindowname " + window), "stop.z3m - Z3M viewer v3.13-dev");
+    const std::string &output = viewer->transcript();
+    EXPECT_NE(output.find("Added skill model ["), output.rfind("Added skill model [")) << output;
 }
 
 }  // namespace
