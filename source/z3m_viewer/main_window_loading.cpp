@@ -85,6 +85,10 @@ void MainWindow::loadModel(const std::string &path) {
             modelPathList.push_back(path);
             std::printf("Adding model [%s] list size %zu\n", path.c_str(), modelPathList.size());
         }
+        // The first frame makes the renderer and loads every listed file then.
+        if (renderer == nullptr) {
+            return;
+        }
         std::string title = viewerTitle();
         for (const std::string &entry : modelPathList) {
             stopTimer();
@@ -134,6 +138,9 @@ void MainWindow::readUnitParameters(const std::string &dir, bool withHeight, int
 }
 
 void MainWindow::loadParticle(const std::string &path) {
+    if (renderer == nullptr) {
+        return;
+    }
     stopTimer();
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("In [%s::%s Line: %d] about to load [%s]\n", "main", __PRETTY_FUNCTION__, __LINE__,
@@ -193,6 +200,9 @@ void MainWindow::loadParticle(const std::string &path) {
 }
 
 void MainWindow::loadProjectileParticle(const std::string &path) {
+    if (renderer == nullptr) {
+        return;
+    }
     stopTimer();
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("In [%s::%s Line: %d] about to load [%s] particleProjectilePathList.size() = %zu\n", "main",
@@ -268,6 +278,9 @@ void MainWindow::loadProjectileParticle(const std::string &path) {
 }
 
 void MainWindow::loadSplashParticle(const std::string &path) {
+    if (renderer == nullptr) {
+        return;
+    }
     stopTimer();
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("In [%s::%s Line: %d] about to load [%s] particleSplashPathList.size() = %zu\n", "main",

@@ -26,10 +26,13 @@ std::string commandOutput(const std::string &command) {
     return text;
 }
 
-// An X server for one test; gone with the object.
+// An X server for one test; gone with the object. It takes the first free
+// display number and listens on its network namespace's own socket only, so
+// that no client of another namespace sharing /tmp/.X11-unix reaches it.
 class PrivateDisplay {
 public:
-    PrivateDisplay() : server({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}) {
+    PrivateDisplay()
+        : server({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-nolisten", "unix"}) {
         std::string line;
         if (server.readLine(line, 30000) && !line.empty()) name = ":" + line;
     }
