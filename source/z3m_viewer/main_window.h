@@ -6,6 +6,7 @@
 #include <wx/timer.h>
 
 #include "command_line.h"
+#include "graphics/vec.h"
 
 class wxFileDialog;
 class wxMenu;
@@ -128,6 +129,32 @@ private:
     // The size and height values of the unit XML beside a particle file.
     void readUnitParameters(const std::string &dir, bool withHeight, int &size, int &height) const;
     bool isTransparentChecked() const;
+    // One kind of particle preview: its files, the types read from them and
+    // their live systems, and how the kind reads and reports its files.
+    template <typename Type, typename System>
+    struct ParticlePreview {
+        std::vector<std::string> &pathList;
+        std::vector<Type *> &types;
+        std::vector<System *> &systems;
+        const char *caption;
+        bool readsHeight;
+        // The file is parsed on its own first, so that broken XML is
+        // reported by the XML reader alone.
+        bool checksXmlFirst;
+    };
+    // Reads every file of the preview's list again (after adding path, which
+    // replaces the list unless Ctrl is held) and hands each type's systems,
+    // made by makeSystem (type, unit size, unit height), to the renderer.
+    template <typename Type, typename System, typename MakeSystem>
+    void loadParticlePreview(const std::string &path, const ParticlePreview<Type, System> &preview,
+                             MakeSystem makeSystem);
+    template <typename Type, typename System>
+    static void deleteParticleTypes(std::vector<Type *> &types, std::vector<System *> &systems) {
+        for (Type *type : types) delete type;
+        types.clear();
+        systems.clear();
+    }
+    Shared::Graphics::Vec3f selectedTeamColor() const;
     // Loads a particle type from the file name in dir; the textures and
     // models a failed load made are ended again.
     template <typename Type>

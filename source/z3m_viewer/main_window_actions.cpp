@@ -264,23 +264,13 @@ void MainWindow::onMenuColor(wxCommandEvent &event) {
     }
 }
 
-void MainWindow::freeUnitParticleTypes() {
-    for (Zorvan::Game::UnitParticleSystemType *type : unitParticleSystemTypes) delete type;
-    unitParticleSystemTypes.clear();
-    unitParticleSystems.clear();
-}
+void MainWindow::freeUnitParticleTypes() { deleteParticleTypes(unitParticleSystemTypes, unitParticleSystems); }
 
 void MainWindow::freeProjectileParticleTypes() {
-    for (Zorvan::Game::ParticleSystemTypeProjectile *type : projectileParticleSystemTypes) delete type;
-    projectileParticleSystemTypes.clear();
-    projectileParticleSystems.clear();
+    deleteParticleTypes(projectileParticleSystemTypes, projectileParticleSystems);
 }
 
-void MainWindow::freeSplashParticleTypes() {
-    for (Zorvan::Game::ParticleSystemTypeSplash *type : splashParticleSystemTypes) delete type;
-    splashParticleSystemTypes.clear();
-    splashParticleSystems.clear();
-}
+void MainWindow::freeSplashParticleTypes() { deleteParticleTypes(splashParticleSystemTypes, splashParticleSystems); }
 
 void MainWindow::endRendererContent() {
     if (renderer != nullptr) {

@@ -137,127 +137,57 @@ void MainWindow::readUnitParameters(const std::string &dir, bool withHeight, int
     }
 }
 
-void MainWindow::loadParticle(const std::string &path) {
-    if (renderer == nullptr) {
-        return;
-    }
+Vec3f MainWindow::selectedTeamColor() const {
+    return renderer->getPlayerColorTexture(playerColor)->getPixmap()->getPixel3f(0, 0);
+}
+
+template <typename Type, typename System, typename MakeSystem>
+void MainWindow::loadParticlePreview(const std::string &path, const ParticlePreview<Type, System> &preview,
+                                     MakeSystem makeSystem) {
     stopTimer();
-    if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        std::printf("In [%s::%s Line: %d] about to load [%s]\n", "main", __PRETTY_FUNCTION__, __LINE__,
-                    path.c_str());
-    }
     const bool newFile = !path.empty() && isFileReadable(path);
     try {
         if (newFile) {
             endRendererContent();
-            freeUnitParticleTypes();
-            if (!isControlKeyPressed) particlePathList.clear();
-            particlePathList.push_back(path);
+            deleteParticleTypes(preview.types, preview.systems);
+            if (!isControlKeyPressed) preview.pathList.clear();
+            preview.pathList.push_back(path);
             if (SystemFlags::VERBOSE_MODE_ENABLED) {
                 std::printf("In [%s::%s Line: %d] added file [%s]\n", "main", __PRETTY_FUNCTION__, __LINE__,
                             path.c_str());
             }
         }
-        if (!particlePathList.empty()) {
+        if (!preview.pathList.empty()) {
             std::string title = viewerTitle();
-            const Vec3f teamColor = renderer->getPlayerColorTexture(playerColor)->getPixmap()->getPixel3f(0, 0);
-            for (const std::string &file : particlePathList) {
-                const std::string dir = particleFolder(file);
-                const std::string name = extractFileNameFromPath(file);
-                title = name + " - " + title;
-                int size = 1;
-                int height = 1;
-                readUnitParameters(dir, true, size, height);
-
-                std::unique_ptr<Zorvan::Game::UnitParticleSystemType> type(new Zorvan::Game::UnitParticleSystemType());
-                loadParticleType(*type, dir, name);
-                unitParticleSystemTypes.push_back(type.release());
-
-                for (Zorvan::Game::UnitParticleSystemType *each : unitParticleSystemTypes) {
-                    Shared::Graphics::UnitParticleSystem *system =
-                        new Shared::Graphics::UnitParticleSystem(unitParticleCount);
-                    system->setParticleSystemType(each);
-                    each->setValues(system);
-                    if (size > 0) {
-                        system->setPos(Vec3f(0.0f, height * 0.5f, 0.0f));
-                    }
-                    system->setFactionColor(teamColor);
-                    unitParticleSystems.push_back(system);
-                    system->setVisible(true);
-                    renderer->manageParticleSystem(system);
-                }
-            }
-            SetTitle(wxString::FromUTF8(title.c_str()));
-            if (newFile) {
-                renderer->initModelManager();
-                renderer->initTextureManager();
-            }
-        }
-    } catch (const std::exception &error) {
-        reportError(particleCaption, error.what());
-    }
-    startTimer();
-}
-
-void MainWindow::loadProjectileParticle(const std::string &path) {
-    if (renderer == nullptr) {
-        return;
-    }
-    stopTimer();
-    if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        std::printf("In [%s::%s Line: %d] about to load [%s] particleProjectilePathList.size() = %zu\n", "main",
-                    __PRETTY_FUNCTION__, __LINE__, path.c_str(), particleProjectilePathList.size());
-    }
-    const bool newFile = !path.empty() && isFileReadable(path);
-    try {
-        if (newFile) {
-            endRendererContent();
-            freeProjectileParticleTypes();
-            if (!isControlKeyPressed) particleProjectilePathList.clear();
-            particleProjectilePathList.push_back(path);
-        }
-        if (SystemFlags::VERBOSE_MODE_ENABLED) {
-            std::printf("this->particleProjectilePathList.size() = %zu\n", particleProjectilePathList.size());
-        }
-        if (!particleProjectilePathList.empty()) {
-            std::string title = viewerTitle();
-            const Vec3f teamColor = renderer->getPlayerColorTexture(playerColor)->getPixmap()->getPixel3f(0, 0);
+            const Vec3f teamColor = selectedTeamColor();
             unsigned int index = 0;
-            for (const std::string &file : particleProjectilePathList) {
+            for (const std::string &file : preview.pathList) {
                 const std::string dir = particleFolder(file);
                 const std::string name = extractFileNameFromPath(file);
                 title = name + " - " + title;
-                int size = 1;
-                int height = 1;
                 if (SystemFlags::VERBOSE_MODE_ENABLED) {
                     std::printf("In [%s::%s Line: %d] loading [%s] idx = %u\n", "main", __PRETTY_FUNCTION__,
                                 __LINE__, file.c_str(), index);
                 }
-                readUnitParameters(dir, true, size, height);
-                {
+                int size = 1;
+                int height = 1;
+                readUnitParameters(dir, preview.readsHeight, size, height);
+                if (preview.checksXmlFirst) {
                     // A file that is not well-formed is reported by the XML reader alone.
                     XmlTree check;
                     loadXml(check, joined(dir, name));
                 }
-                std::unique_ptr<Zorvan::Game::ParticleSystemTypeProjectile> type(
-                    new Zorvan::Game::ParticleSystemTypeProjectile());
+                std::unique_ptr<Type> type(new Type());
                 loadParticleType(*type, dir, name);
-                projectileParticleSystemTypes.push_back(type.release());
+                preview.types.push_back(type.release());
 
-                for (Zorvan::Game::ParticleSystemTypeProjectile *each : projectileParticleSystemTypes) {
-                    Shared::Graphics::ProjectileParticleSystem *system = each->create(nullptr);
-                    if (size > 0) {
-                        system->setPath(Vec3f(0.0f, height * 0.5f, 0.0f),
-                                        Vec3f(2.0f * size, 2.0f * height, 2.0f * height));
-                    }
+                // Every type listed so far gets one more system.
+                for (Type *each : preview.types) {
+                    System *system = makeSystem(*each, size, height);
                     system->setFactionColor(teamColor);
-                    projectileParticleSystems.push_back(system);
+                    preview.systems.push_back(system);
                     system->setVisible(true);
                     renderer->manageParticleSystem(system);
-                }
-                if (SystemFlags::VERBOSE_MODE_ENABLED) {
-                    std::printf("In [%s::%s Line: %d] loaded [%s] idx = %u\n", "main", __PRETTY_FUNCTION__,
-                                __LINE__, file.c_str(), index);
                 }
                 ++index;
             }
@@ -267,74 +197,74 @@ void MainWindow::loadProjectileParticle(const std::string &path) {
                 renderer->initTextureManager();
             }
         }
-        if (SystemFlags::VERBOSE_MODE_ENABLED) {
-            std::printf("In [%s::%s Line: %d] after load [%s]\n", "main", __PRETTY_FUNCTION__, __LINE__,
-                        path.c_str());
-        }
     } catch (const std::exception &error) {
-        reportError(projectileCaption, error.what());
+        reportError(preview.caption, error.what());
     }
     startTimer();
+}
+
+void MainWindow::loadParticle(const std::string &path) {
+    if (renderer == nullptr) {
+        return;
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("In [%s::%s Line: %d] about to load [%s]\n", "main", __PRETTY_FUNCTION__, __LINE__,
+                    path.c_str());
+    }
+    const ParticlePreview<Zorvan::Game::UnitParticleSystemType, Shared::Graphics::UnitParticleSystem> preview = {
+        particlePathList, unitParticleSystemTypes, unitParticleSystems, particleCaption, true, false};
+    loadParticlePreview(path, preview, [](Zorvan::Game::UnitParticleSystemType &type, int size, int height) {
+        auto *system = new Shared::Graphics::UnitParticleSystem(unitParticleCount);
+        system->setParticleSystemType(&type);
+        type.setValues(system);
+        if (size > 0) {
+            system->setPos(Vec3f(0.0f, height * 0.5f, 0.0f));
+        }
+        return system;
+    });
+}
+
+void MainWindow::loadProjectileParticle(const std::string &path) {
+    if (renderer == nullptr) {
+        return;
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("In [%s::%s Line: %d] about to load [%s] particleProjectilePathList.size() = %zu\n", "main",
+                    __PRETTY_FUNCTION__, __LINE__, path.c_str(), particleProjectilePathList.size());
+    }
+    const ParticlePreview<Zorvan::Game::ParticleSystemTypeProjectile, Shared::Graphics::ProjectileParticleSystem>
+        preview = {particleProjectilePathList, projectileParticleSystemTypes, projectileParticleSystems,
+                   projectileCaption, true, true};
+    loadParticlePreview(path, preview, [](Zorvan::Game::ParticleSystemTypeProjectile &type, int size, int height) {
+        Shared::Graphics::ProjectileParticleSystem *system = type.create(nullptr);
+        if (size > 0) {
+            system->setPath(Vec3f(0.0f, height * 0.5f, 0.0f), Vec3f(2.0f * size, 2.0f * height, 2.0f * height));
+        }
+        return system;
+    });
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("In [%s::%s Line: %d] after load [%s]\n", "main", __PRETTY_FUNCTION__, __LINE__, path.c_str());
+    }
 }
 
 void MainWindow::loadSplashParticle(const std::string &path) {
     if (renderer == nullptr) {
         return;
     }
-    stopTimer();
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("In [%s::%s Line: %d] about to load [%s] particleSplashPathList.size() = %zu\n", "main",
                     __PRETTY_FUNCTION__, __LINE__, path.c_str(), particleSplashPathList.size());
     }
-    const bool newFile = !path.empty() && isFileReadable(path);
-    try {
-        if (newFile) {
-            endRendererContent();
-            freeSplashParticleTypes();
-            if (!isControlKeyPressed) particleSplashPathList.clear();
-            particleSplashPathList.push_back(path);
-        }
-        if (!particleSplashPathList.empty()) {
-            std::string title = viewerTitle();
-            const Vec3f teamColor = renderer->getPlayerColorTexture(playerColor)->getPixmap()->getPixel3f(0, 0);
-            for (const std::string &file : particleSplashPathList) {
-                const std::string dir = particleFolder(file);
-                const std::string name = extractFileNameFromPath(file);
-                title = name + " - " + title;
-                int size = 1;
-                int height = 1;
-                readUnitParameters(dir, false, size, height);
-                {
-                    XmlTree check;
-                    loadXml(check, joined(dir, name));
-                }
-                std::unique_ptr<Zorvan::Game::ParticleSystemTypeSplash> type(
-                    new Zorvan::Game::ParticleSystemTypeSplash());
-                loadParticleType(*type, dir, name);
-                splashParticleSystemTypes.push_back(type.release());
-
-                for (Zorvan::Game::ParticleSystemTypeSplash *each : splashParticleSystemTypes) {
-                    Shared::Graphics::SplashParticleSystem *system = each->create(nullptr);
-                    system->setFactionColor(teamColor);
-                    splashParticleSystems.push_back(system);
-                    system->setVisible(true);
-                    renderer->manageParticleSystem(system);
-                }
-            }
-            SetTitle(wxString::FromUTF8(title.c_str()));
-            if (newFile) {
-                renderer->initModelManager();
-                renderer->initTextureManager();
-            }
-        }
-        if (SystemFlags::VERBOSE_MODE_ENABLED) {
-            std::printf("In [%s::%s Line: %d] after load [%s] particleSplashPathList.size() = %zu\n", "main",
-                        __PRETTY_FUNCTION__, __LINE__, path.c_str(), particleSplashPathList.size());
-        }
-    } catch (const std::exception &error) {
-        reportError(projectileCaption, error.what());
+    // The splash reads the unit's size but places nothing by it; its errors
+    // carry the projectile's caption.
+    const ParticlePreview<Zorvan::Game::ParticleSystemTypeSplash, Shared::Graphics::SplashParticleSystem> preview = {
+        particleSplashPathList, splashParticleSystemTypes, splashParticleSystems, projectileCaption, false, true};
+    loadParticlePreview(path, preview,
+                        [](Zorvan::Game::ParticleSystemTypeSplash &type, int, int) { return type.create(nullptr); });
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("In [%s::%s Line: %d] after load [%s] particleSplashPathList.size() = %zu\n", "main",
+                    __PRETTY_FUNCTION__, __LINE__, path.c_str(), particleSplashPathList.size());
     }
-    startTimer();
 }
 
 void MainWindow::loadUnit(const std::string &path, const std::string &skillName) {
