@@ -51,6 +51,11 @@ public:
     // ---- Frames ----
     void onTimer(wxTimerEvent &event);
     void onPaint();
+    // The size drawn on: the canvas once laid out, else the window's.
+    void drawingSize(int &w, int &h) const;
+    void renderFrame(int w, int h);
+    // Starts a particle preview again when its run is over.
+    void restartFinishedPreview();
     void setupStartupSettings();
     void saveScreenshot();
 

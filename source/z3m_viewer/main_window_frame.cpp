@@ -7,6 +7,7 @@
 
 #include "error_report.h"
 #include "gl_canvas.h"
+#include "graphics/particle_system.h"
 #include "global/config.h"
 #include "main_window.h"
 #include "platform/common/file_utils.h"
@@ -17,6 +18,7 @@
 #include "util/string_utils.h"
 #include "util/system_flags.h"
 
+using Shared::Graphics::ParticleSystem;
 using Shared::Util::SystemFlags;
 
 namespace Shared { namespace Z3mViewer {
@@ -72,6 +74,34 @@ void MainWindow::onPaint() {
 
     int w = 0;
     int h = 0;
+    drawingSize(w, h);
+    renderFrame(w, h);
+
+    if (firstFrame) {
+        Refresh();
+        glCanvas->Refresh();
+        glCanvas->SetFocus();
+    }
+    if (settings.autoScreenShotAndExit && w > 0 && h > 0) {
+        std::printf("Auto exiting app...\n");
+        std::fflush(stdout);
+        settings.autoScreenShotAndExit = false;
+        saveScreenshot();
+        Close(false);
+        return;
+    }
+    glCanvas->SwapBuffers();
+
+    if (settings.autoScreenShotAndExit && w == 0 && h == 0) {
+        settings.autoScreenShotAnim = anim;
+        std::printf("Auto exiting desired but waiting for w x h > 0...\n");
+        return;
+    }
+    restartFinishedPreview();
+    lastAnim = anim;
+}
+
+void MainWindow::drawingSize(int &w, int &h) const {
     GetClientSize(&w, &h);
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("%d x %d\n", w, h);
@@ -91,13 +121,16 @@ void MainWindow::onPaint() {
         w = canvasWidth;
         h = canvasHeight;
     }
+}
 
+void MainWindow::renderFrame(int w, int h) {
     renderer->reset(w, h, playerColor);
     renderer->transform(rotX, rotY, zoom);
     renderer->renderGrid();
     updateStatusLine();
     renderer->renderModel(model, anim);
 
+    // A pre-roll asked for runs its steps in one frame, once.
     const int steps = particleLoopStart;
     particleLoopStart = 1;
     if (resetAnimation || anim - lastAnim >= particleStepAnimGap) {
@@ -106,38 +139,28 @@ void MainWindow::onPaint() {
         }
     }
     renderer->renderParticleManager();
+}
 
-    if (firstFrame) {
-        Refresh();
-        glCanvas->Refresh();
-        glCanvas->SetFocus();
-    }
+void MainWindow::restartFinishedPreview() {
     const bool previewListed = !particleProjectilePathList.empty() || !particleSplashPathList.empty();
-
-    if (settings.autoScreenShotAndExit && w > 0 && h > 0) {
-        std::printf("Auto exiting app...\n");
-        std::fflush(stdout);
-        settings.autoScreenShotAndExit = false;
-        saveScreenshot();
-        Close(false);
-        return;
-    }
-    glCanvas->SwapBuffers();
-
-    if (settings.autoScreenShotAndExit && w == 0 && h == 0) {
-        settings.autoScreenShotAnim = anim;
-        std::printf("Auto exiting desired but waiting for w x h > 0...\n");
+    if (!previewListed) {
         return;
     }
     if (!modelPathList.empty()) {
-        if (resetAnimation && previewListed && resetAnim > 0.0f && anim >= resetAnim) {
+        // With a model the preview starts again at the chosen point of its
+        // animation's turn.
+        if (resetAnimation && resetAnim > 0.0f && anim >= resetAnim) {
             std::printf("RESETTING EVERYTHING [%f][%f]...\n", anim, resetAnim);
             std::fflush(stdout);
             resetAnimation = false;
             particleLoopStart = resetParticleLoopStart;
             onMenuRestart();
         }
-    } else if (previewListed && !renderer->hasActiveParticleSystem(5) && !renderer->hasActiveParticleSystem(6)) {
+        return;
+    }
+    // Without one it starts again once its projectiles and splashes are gone.
+    if (!renderer->hasActiveParticleSystem(ParticleSystem::pstSplash) &&
+        !renderer->hasActiveParticleSystem(ParticleSystem::pstProjectile)) {
         std::printf("RESETTING PARTICLES...\n");
         std::fflush(stdout);
         resetAnimation = false;
@@ -145,7 +168,6 @@ void MainWindow::onPaint() {
         particleLoopStart = resetParticleLoopStart;
         onMenuRestart();
     }
-    lastAnim = anim;
 }
 
 void MainWindow::setupStartupSettings() {
