@@ -96,13 +96,13 @@ def attack_skill(name, plan, role, strength, var, reach, fields, *extra, speed=1
 
 
 def projectile(particle, splash=None):
-    children = [E('projectile', {'value': 'true'}, E('particle', {'value': 'true', 'path': 'particles/' + particle}),
+    children = [E('projectile', {'value': 'true'}, E('particle', {'value': 'true', 'path': particle}),
                   sound_element('sound', True, [COMMON + 'sounds/impact.wav']))]
     if splash is None:
         children.append(value('splash', False))
     else:
         children.append(E('splash', {'value': 'true'}, value('radius', 1), value('damage-all', False),
-                          E('particle', {'value': 'true', 'path': 'particles/' + splash})))
+                          E('particle', {'value': 'true', 'path': splash})))
     return children
 
 
@@ -153,8 +153,8 @@ def mobile_skills(plan, role, name):
                   value('allow-multiple-boosts', False), value('radius', 4),
                   E('attack-strength', {'value': 4}),
                   E('particles', {'value': 'true'},
-                    E('originator-particle-file', {'path': 'particles/rally.xml'}),
-                    E('affected-particle-file', {'path': 'particles/rallied.xml'})))
+                    E('originator-particle-file', {'path': 'rally.xml'}),
+                    E('affected-particle-file', {'path': 'rallied.xml'})))
         skills.append(attack_skill('attack_skill', plan, role, 48, 6, 1, fields_hit, boost))
     skills.append(die())
     return E('skills', None, *skills)
@@ -287,7 +287,7 @@ def building_parameters(plan, role):
     costs = [c for c in costs if c[1] != 0]
     reqs = [] if role == 'main' else [unit_name(plan, 'main')]
     damage = E('damage-particles', {'value': 'true'},
-               E('particle-file', {'path': 'particles/fire.xml', 'minHp': 0, 'maxHp': 40, 'ispercentbased': 'true'}))
+               E('particle-file', {'path': 'fire.xml', 'minHp': 0, 'maxHp': 40, 'ispercentbased': 'true'}))
     params = parameters(size, height, (hp, 0, {}), 'stone', ['land'], time=time, sight=12 if role == 'tower' else 9,
                         armor=armor, multi_selection=False, costs=costs, stores=stores, unit_reqs=reqs,
                         meeting_point=role in ('main', 'study'),

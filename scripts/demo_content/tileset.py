@@ -73,7 +73,7 @@ def write_objects(converter, folder):
                 attrs['anim-speed'] = 20 if name != 'brazier' else 60
             model = E('model', attrs)
             if name == 'brazier':
-                particles.fire(object_dir, 'objects/brazier/particles/')
+                particles.fire(object_dir, 'objects/brazier/particles/', os.path.join(object_dir, 'particles'))
                 model.append(E('particles', {'value': 'true'},
                                E('particle-file', {'path': 'objects/brazier/particles/fire.xml'})))
             models.append(model)

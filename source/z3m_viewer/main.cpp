@@ -1,7 +1,17 @@
-// Stand-in entry: the windowed tool is not built yet.
-#include <cstdio>
+#include <wx/app.h>
+#include <wx/log.h>
 
-int main() {
-    std::fprintf(stderr, "z3mviewer: not built yet\n");
-    return 1;
+#include "app.h"
+#include "graphics/image_readers.h"
+
+wxIMPLEMENT_APP_NO_MAIN(Shared::Z3mViewer::App);
+
+int main(int argc, char **argv) {
+    if (!Shared::Z3mViewer::App::readCommandLine(argc, argv)) {
+        return 255;
+    }
+    wxDisableAsserts();
+    wxLog::SetLogLevel(wxLOG_Info);
+    Shared::Graphics::initImageReaders();
+    return wxEntry(argc, argv);
 }

@@ -148,6 +148,27 @@ TEST_F(ParticleManagerTest, InvisibleUnitAndFireSystemsWaitUntilTheyFade) {
     }
 }
 
+TEST_F(ParticleManagerTest, ActiveSystemsOfAKindCountHiddenUnitsAndFiresOnlyWhileFading) {
+    EXPECT_FALSE(manager.hasActiveParticleSystem(0));
+    JournalSystem *unit = add("unit", ParticleSystem::pstUnit);
+    unit->setVisible(false);
+    JournalSystem *fire = add("fire", ParticleSystem::pstFire);
+    fire->setVisible(false);
+    add("splash", ParticleSystem::pstSplash)->setVisible(false);
+    EXPECT_FALSE(manager.hasActiveParticleSystem(ParticleSystem::pstUnit));
+    EXPECT_FALSE(manager.hasActiveParticleSystem(ParticleSystem::pstFire));
+    EXPECT_TRUE(manager.hasActiveParticleSystem(ParticleSystem::pstSplash));
+    EXPECT_FALSE(manager.hasActiveParticleSystem(ParticleSystem::pstProjectile));
+    EXPECT_TRUE(manager.hasActiveParticleSystem(0));
+
+    unit->fade();
+    fire->setVisible(true);
+    EXPECT_TRUE(manager.hasActiveParticleSystem(ParticleSystem::pstUnit));
+    EXPECT_TRUE(manager.hasActiveParticleSystem(ParticleSystem::pstFire));
+    manager.end();
+    EXPECT_FALSE(manager.hasActiveParticleSystem(0));
+}
+
 TEST_F(ParticleManagerTest, CleanupDeletesNamedSystemsOnceAndLeavesStrangersAlone) {
     JournalSystem *a = add("a");
     JournalSystem *b = add("b");

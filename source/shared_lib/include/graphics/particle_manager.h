@@ -44,6 +44,10 @@ public:
     void end();
 
     bool hasParticleSystem(const ParticleSystem *particleSystem) const;
+    // Whether a system of that kind (ParticleSystem::Kind; 0 for any kind) is
+    // still live: unit systems and fires count only while they are visible or
+    // fading, the other kinds as long as they are managed.
+    bool hasActiveParticleSystem(int type) const;
     int getParticleSystemCount() const { return static_cast<int>(particleSystems.size()); }
     const std::vector<ParticleSystem *> &getParticleSystems() const { return particleSystems; }
 

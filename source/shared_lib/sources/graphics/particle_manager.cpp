@@ -38,6 +38,18 @@ bool ParticleManager::isUpdateDue(const ParticleSystem *particleSystem) {
     return particleSystem->isVisible() || particleSystem->getState() == ParticleSystem::sFade;
 }
 
+bool ParticleManager::hasActiveParticleSystem(int type) const {
+    for (const ParticleSystem *particleSystem : particleSystems) {
+        if (particleSystem == nullptr || !isUpdateDue(particleSystem)) {
+            continue;
+        }
+        if (type == 0 || particleSystem->getParticleSystemType() == type) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ParticleManager::update() {
     const bool timed = SystemFlags::getFlagsForType(SystemFlags::debugPerformance).enabled;
     Shared::PlatformCommon::Chrono chrono;
