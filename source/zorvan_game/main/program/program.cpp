@@ -274,8 +274,13 @@ void Program::reportStateError(ProgramState *failedState, const std::string &tex
                   "Zorvan::Game::Program::setState", __LINE__, text.c_str());
     SystemFlags::handleDebug(SystemFlags::debugError, "%s", line);
     SystemFlags::handleDebug(SystemFlags::debugSystem, "%s", line);
-    returnAfterMessage = true;
     failedState->setErrorDisplayed(true);
+    if (unattendedRun || stateErrorsEndProgram) {
+        // Nobody is there to dismiss a box: the run ends with the reason.
+        endRunAfterRefusal(text);
+        return;
+    }
+    returnAfterMessage = true;
     showMessage(line);
 }
 
