@@ -27,6 +27,7 @@
 #include "platform/sdl/window.h"
 #include "platform/win32/platform_services.h"
 #include "util/conversion.h"
+#include "util/error_reason.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
@@ -216,14 +217,7 @@ void showSystemMessage(const std::string &message) {
         message, Shared::Util::headlessMode || unattendedRun || testHookActive("no-message-box"));
 }
 
-std::string refusalText(const std::string &message) {
-    const std::size_t trace = message.find("\nStack Trace:");
-    std::string text = trace == std::string::npos ? message : message.substr(0, trace);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
+std::string refusalText(const std::string &message) { return Shared::Util::errorReason(message); }
 
 void endRunAfterRefusal(const std::string &message) {
     // The whole text, stack included, stays in the log for whoever looks

@@ -440,6 +440,55 @@ TEST_F(GameSavedMatchTest, TheLoaderHostsTheLoadedMatchAndARefusedFileLeavesTheP
     network.end();
 }
 
+// A saved game whose world fails to load is refused whole, its error naming
+// the file: a half-made world (the units read, no path finder yet) must
+// never take a step. The same set-up reads the join save a host sends.
+TEST_F(GameSavedMatchTest, ASavedGameWhoseWorldFailsToLoadNeverRunsAndItsErrorNamesTheFile) {
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settingsFor(ctHuman), false)));
+    playFrames(*game, 20);
+    const std::string saved = readText(game->saveGame("damaged.xml", "saved/"));
+    const int firstId = game->getWorld()->getFaction(0)->getUnit(0)->getId();
+    const int secondId = game->getWorld()->getFaction(0)->getUnit(1)->getId();
+    game.reset();
+    // The saved file with one attribute of the first unit's node made to
+    // text (an empty text takes the attribute away).
+    const std::size_t firstUnit = saved.find("<Unit ");
+    ASSERT_NE(std::string::npos, firstUnit);
+    int files = 0;
+    const auto edited = [&](const std::string &attribute, const std::string &value, std::size_t unitAt) {
+        std::string text = saved;
+        const std::size_t at = text.find(" " + attribute + "=\"", unitAt);
+        EXPECT_NE(std::string::npos, at) << attribute;
+        const std::size_t end = text.find('"', at + attribute.size() + 3);
+        text.replace(at, end + 1 - at, value.empty() ? std::string() : " " + attribute + "=\"" + value + "\"");
+        const std::string path = logs.path() + "saved/damaged" + std::to_string(++files) + ".xml";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    const std::size_t secondUnit = saved.find("<Unit ", firstUnit + 1);
+    const struct {
+        const char *name;
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"a unit without its last attacker", edited("lastAttackerUnitId", "", firstUnit), "lastAttackerUnitId"},
+        {"hp that is no number", edited("hp", "abc", firstUnit), "[abc]"},
+        {"a position far outside the map", edited("pos", "x [100000] y [100000]", firstUnit), "does not fit on the map"},
+        {"two units with one id", edited("id", std::to_string(firstId), secondUnit),
+         "id is already in use: " + std::to_string(firstId)},
+        {"hp below the unit's range", edited("hp", "-2147483648", firstUnit), "hp is out of range"},
+    };
+    ASSERT_NE(firstId, secondId);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = errorOf([&] { fromSavedGame(c.path); });
+        EXPECT_THAT(error, testing::StartsWith("The saved game [" + c.path + "] cannot be loaded: "));
+        EXPECT_THAT(error, HasSubstr(c.reason));
+        EXPECT_EQ(std::string::npos, error.find('\n')) << "one line: " << error;
+        EXPECT_EQ(nullptr, Game::getInstance()) << "no match is left behind";
+    }
+}
+
 // The host's join save arrives as a zlib stream: one that is no stream or is
 // cut short does not unpack; one that unpacks to no saved game, to settings
 // with a number out of range, or to fewer factions than the host's settings

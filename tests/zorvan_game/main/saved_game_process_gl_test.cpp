@@ -361,3 +361,56 @@ TEST_F(SavedGameProcesses, AComputerPlayersMatchSavedAtItsEndPlaysItsReplayInANe
         EXPECT_THAT(replay.output, HasSubstr(line));
     }
 }
+
+// A saved game edited by hand or cut short ends the start that names it on
+// the command line with one line naming the file and its fault, and exit 1:
+// no half-made match runs, no message box waits and no crash report shows.
+TEST_F(SavedGameProcesses, AnEditedOrCutSavedGameEndsTheStartWithOneLineAndExitOne) {
+    Game *game = startMatch(twinFords(ctHuman));
+    ASSERT_NE(nullptr, game);
+    playUpdates(*game, 30);
+    const std::string saved = readText(game->saveGame("edited.xml", "saved/"));
+    const std::size_t firstUnit = saved.find("<Unit ");
+    const std::size_t secondUnit = saved.find("<Unit ", firstUnit + 1);
+    ASSERT_NE(std::string::npos, secondUnit);
+    const std::string firstId = std::to_string(game->getWorld()->getFaction(0)->getUnit(0)->getId());
+    ZorvanTest::TempDir files;
+    int count = 0;
+    const auto written = [&](const std::string &text) {
+        const std::string path = files.file("edited" + std::to_string(++count) + ".xml");
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    // The unit's attribute made to text (an empty text drops it).
+    const auto edited = [&](const std::string &attribute, const std::string &value, std::size_t unitAt) {
+        std::string text = saved;
+        const std::size_t at = text.find(" " + attribute + "=\"", unitAt);
+        const std::size_t end = text.find('"', at + attribute.size() + 3);
+        text.replace(at, end + 1 - at, value.empty() ? std::string() : " " + attribute + "=\"" + value + "\"");
+        return written(text);
+    };
+    const struct {
+        const char *name;
+        std::string path;
+    } cases[] = {
+        {"a unit without its last attacker", edited("lastAttackerUnitId", "", firstUnit)},
+        {"hp that is no number", edited("hp", "abc", firstUnit)},
+        {"a position far outside the map", edited("pos", "x [100000] y [100000]", firstUnit)},
+        {"two units with one id", edited("id", firstId, secondUnit)},
+        {"hp below the unit's range", edited("hp", "-2147483648", firstUnit)},
+        {"a file cut short", written(saved.substr(0, saved.size() / 2))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun resumed("");
+        resumed.run({"--load-saved-game=" + c.path}, 300);
+        EXPECT_EQ(1, resumed.exitCode) << resumed.output;
+        const std::string line = "The saved game [" + c.path + "] cannot be loaded: ";
+        const std::size_t at = resumed.output.find(line);
+        ASSERT_NE(std::string::npos, at) << resumed.output;
+        EXPECT_EQ(std::string::npos, resumed.output.find(line, at + 1)) << "one report:\n" << resumed.output;
+        for (const char *crash : {"Stack Trace", "report this bug", "Unknown C++ exception", "Game unique identifier is:"}) {
+            EXPECT_EQ(std::string::npos, resumed.output.find(crash)) << crash << "\n" << resumed.output;
+        }
+    }
+}
