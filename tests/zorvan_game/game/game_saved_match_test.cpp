@@ -40,6 +40,9 @@
 #include "type_instances/unit.h"
 #include "runtime_error_text.h"
 #include "util/talvor_runtime_error.h"
+#include "world/scenario.h"
+#include "game/script/script_manager.h"
+#include "platform/common/file_utils.h"
 #include "world/world.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
@@ -438,6 +441,53 @@ TEST_F(GameSavedMatchTest, TheLoaderHostsTheLoadedMatchAndARefusedFileLeavesTheP
     EXPECT_EQ(nullptr, network.getGameNetworkInterface(false));
     program.setState(new StartupState(&program));
     network.end();
+}
+
+// First Watch is won by holding the ford, also when it was saved and loaded
+// on the way: what its script must remember (the timer it waits for) goes
+// into the engine's saved script data. A copy of the shipped scenario that
+// asks for one minute of holding.
+TEST_F(GameSavedMatchTest, FirstWatchSavedMidWayIsWonByHoldingAfterItsLoad) {
+    const std::string shipped = ZorvanTest::demoDataRoot() + "scenarios/first_watch/";
+    std::string user = Config::getInstance().getString("UserData_Root");
+    if (!user.empty() && user.back() != '/') user += '/';
+    const std::string copy = user + "scenarios/watch_minute/";
+    Shared::PlatformCommon::createDirectoryPaths(copy);
+    std::string scriptText = readText(shipped + "script.lua");
+    const std::string tenMinutes = "local minutesToHold = 10";
+    ASSERT_NE(std::string::npos, scriptText.find(tenMinutes));
+    scriptText.replace(scriptText.find(tenMinutes), tenMinutes.size(), "local minutesToHold = 1");
+    std::ofstream(copy + "script.lua", std::ios::binary) << scriptText;
+    std::ofstream(copy + "watch_minute.xml", std::ios::binary) << readText(shipped + "first_watch.xml");
+    std::ofstream(copy + "watch_minute_english.lng", std::ios::binary)
+        << readText(shipped + "first_watch_english.lng");
+
+    const std::vector<std::string> folders = Config::getInstance().getPathListForType(ptScenarios);
+    ScenarioInfo info;
+    Scenario::loadScenarioInfo(Scenario::getScenarioPath(folders, "watch_minute"), &info, false);
+    GameSettings settings;
+    Scenario::buildGameSettings(folders, info, &settings, info.description);
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settings, false)));
+    ASSERT_NE(nullptr, game->getWorld()->getScriptManager());
+    const int framesPerMinute = 60 * 40;
+    playFrames(*game, framesPerMinute / 2);
+    ASSERT_FALSE(game->getGameOver());
+    const std::string path = game->saveGame("watch.xml", "saved/");
+    game.reset();
+
+    std::unique_ptr<Game> resumed = fromSavedGame(path);
+    resumed->setPaused(false, true);
+    // Held to the minute and a few seconds more, the script ends the match
+    // with the Highguard as its winner.
+    ScriptManager *script = resumed->getWorld()->getScriptManager();
+    ASSERT_NE(nullptr, script);
+    for (int frame = framesPerMinute / 2; frame < framesPerMinute + 200 && !script->getGameOver(); ++frame) {
+        resumed->update();
+    }
+    EXPECT_TRUE(script->getGameOver()) << "not won by holding at frame " << resumed->getWorld()->getFrameCount();
+    EXPECT_TRUE(script->getPlayerModifiers(0).winner);
+    EXPECT_FALSE(script->getPlayerModifiers(1).winner);
+    EXPECT_LE(resumed->getWorld()->getFrameCount(), framesPerMinute + 80) << "won on time";
 }
 
 // A saved game whose world fails to load is refused whole, its error naming
