@@ -90,6 +90,15 @@ void Game::init(bool /*initForPreviewOnly*/) {
         ownedScriptManager.reset(new ScriptManager());
         world->setScriptManager(ownedScriptManager.get());
     }
+    // The units of a saved game hand their fire, smoke, damage and skill
+    // effects to the match's particle manager as they are read, so it is the
+    // match's before the world loads; the renderer's game scope then ends
+    // with the match, after its units, also when the world fails.
+    Renderer *const matchRenderer = Renderer::getInitialised();
+    if (matchRenderer != nullptr && !Shared::Util::headlessMode) {
+        Renderer::setGameParticleManager(matchRenderer->getParticleManager(rsGame));
+        initialised = true;
+    }
     try {
         world->init(this, gameSettings.getDefaultUnits(), true);
     } catch (const std::exception &error) {

@@ -31,6 +31,7 @@
 #include "../world/settings_match.h"
 #include "build_paths.h"
 #include "child_process.h"
+#include "facilities/game_paths.h"
 #include "game/game.h"
 #include "game/stats.h"
 #include "global/config.h"
@@ -42,6 +43,7 @@
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "util/conversion.h"
+#include "world/scenario.h"
 #include "world/world.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
@@ -319,6 +321,64 @@ TEST_F(SavedGameProcesses, ASaveByItsKeyResumesInNewProcessesWithTheSameWorldOnE
         EXPECT_EQ(saved.camera, resumedInterface.camera);
         EXPECT_EQ(saved.highlights, resumedInterface.highlights);
         EXPECT_EQ(saved.settings, resumedInterface.settings);
+    }
+}
+
+// The shipped scenario with its script, saved deep into the match while a
+// site stands half built and so burns: the new process resumes the same
+// match, effects and all, frame for frame for a thousand frames.
+TEST_F(SavedGameProcesses, FirstWatchSavedWithABurningSiteResumesInANewProcessWithTheSameWorldOnEveryFrame) {
+    const int earliestSave = 3000;
+    const int playedAfter = 1000;
+    const std::vector<std::string> folders = Config::getInstance().getPathListForType(ptScenarios);
+    ScenarioInfo info;
+    Scenario::loadScenarioInfo(Scenario::getScenarioPath(folders, "first_watch"), &info, false);
+    GameSettings settings;
+    Scenario::buildGameSettings(folders, info, &settings, info.description);
+    Game *game = startMatch(settings);
+    ASSERT_NE(nullptr, game);
+    ASSERT_NE(nullptr, game->getWorld()->getScriptManager());
+    playUpdates(*game, earliestSave);
+    // On until a site under construction burns.
+    const auto burningSite = [&]() -> const Unit * {
+        for (int f = 0; f < game->getWorld()->getFactionCount(); ++f) {
+            const Faction *faction = game->getWorld()->getFaction(f);
+            for (int i = 0; i < faction->getUnitCount(); ++i) {
+                const Unit *unit = faction->getUnit(i);
+                if (unit->isAlive() && unit->isBeingBuilt() && !unit->getDamageParticleSystems().empty()) return unit;
+            }
+        }
+        return nullptr;
+    };
+    while (burningSite() == nullptr && game->getWorld()->getFrameCount() < earliestSave + 3000) {
+        playUpdates(*game, 1);
+    }
+    const Unit *site = burningSite();
+    ASSERT_NE(nullptr, site) << "no site under construction burns by frame " << game->getWorld()->getFrameCount();
+    const int savedAt = game->getWorld()->getFrameCount();
+    const std::string path = game->saveGame("first_watch.xml", "saved/");
+    const int siteId = site->getId();
+    const std::size_t siteEffects = site->getDamageParticleSystems().size();
+    const FrameChecksums uninterrupted = playUpdates(*game, playedAfter);
+
+    // Loaded in this window as the program loads it: the site burns on.
+    Game::loadGame(path, start.program, false);
+    Game *loaded = dynamic_cast<Game *>(start.program->getState());
+    ASSERT_NE(nullptr, loaded);
+    const Unit *loadedSite = loaded->getWorld()->findUnitById(siteId);
+    ASSERT_NE(nullptr, loadedSite);
+    EXPECT_EQ(siteEffects, loadedSite->getDamageParticleSystems().size()) << "the site's saved effects";
+    loaded->setPaused(false, true);
+    EXPECT_EQ(uninterrupted, playUpdates(*loaded, playedAfter)) << "the match loaded in this window";
+
+    GameRun resumed("WorldChecksumLogFile=frames.log\nAutoTestMaxGameFrames=" + std::to_string(savedAt + playedAfter) +
+                    "\nMouseMoveScrollsWorld=false\n");
+    resumed.run({"--load-saved-game=" + path, "--auto-test=600,,exit"}, 600);
+    EXPECT_EQ(0, resumed.exitCode) << resumed.output;
+    const FrameChecksums frames = readChecksumLog(resumed.logs() + "frames.log");
+    ASSERT_EQ(uninterrupted.size(), frames.size()) << resumed.output;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_EQ(uninterrupted[i], frames[i]) << "the first frame that differs, saved at " << savedAt;
     }
 }
 
