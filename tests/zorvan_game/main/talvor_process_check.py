@@ -378,7 +378,8 @@ refused_plainly(["--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-pat
 # ---- The window ----
 if WITH_DISPLAY:
     code, out, err, _ = run(["--resolution=320x240"], program=TEST_BUILD,
-                            extra={"ZORVAN_TEST_HOOK": "no-message-box", "MESA_GL_VERSION_OVERRIDE": "1.1"})
+                            extra=dict({"ZORVAN_TEST_HOOK": "no-message-box", "MESA_GL_VERSION_OVERRIDE": "1.1"},
+                                       **without_leak_check()))
     check(code == 1 and "OpenGL 1.3 or later is needed" in err, "a renderer that cannot start ends with 1",
           str(code) + err[-500:])
 
