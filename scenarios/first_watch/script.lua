@@ -8,6 +8,13 @@ function startup()
     showMessage('WatchBegins', 'FirstWatch')
     giveResource('ore', 0, 200)
     watchTimer = startTimerEvent()
+    -- A saved game keeps the engine's timers, not this script's locals: the
+    -- timer's id goes into the saved script data and comes back in onLoad.
+    storeSaveGameData('watchTimer', tostring(watchTimer))
+end
+
+function onLoad()
+    watchTimer = tonumber(loadSaveGameData('watchTimer')) or 0
 end
 
 function timerTriggerEvent()

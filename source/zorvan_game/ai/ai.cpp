@@ -286,6 +286,12 @@ void Ai::saveGame(XmlNode *parent) const {
     for (const auto &value : tuning) {
         aiNode->addAttribute(value.first, std::to_string(value.second));
     }
+    // Raised as the computer player expands: the resumed player must not
+    // start again from the minimum.
+    aiNode->addAttribute("minWarriors", std::to_string(minWarriors));
+    for (const AiRule *rule : rules) {
+        rule->saveGame(aiNode);
+    }
 }
 
 void Ai::loadGame(const XmlNode *parent, const Faction *faction) {
@@ -318,6 +324,19 @@ void Ai::loadGame(const XmlNode *parent, const Faction *faction) {
         {"minWorkerAttackersHarvesting", &minWorkerAttackersHarvesting}};
     for (const auto &value : tuning) {
         *value.second = aiNode->getAttribute(value.first)->getIntValue();
+    }
+    // Games saved before these travelled with them resume as a new
+    // computer player has them.
+    if (aiNode->hasAttribute("minWarriors")) {
+        const int savedMinWarriors = aiNode->getAttribute("minWarriors")->getIntValue();
+        if (savedMinWarriors < 0) {
+            throw talvor_runtime_error("The saved AI's minWarriors " + std::to_string(savedMinWarriors) +
+                                       " is negative");
+        }
+        minWarriors = savedMinWarriors;
+    }
+    for (AiRule *rule : rules) {
+        rule->loadGame(aiNode);
     }
 }
 

@@ -4,6 +4,10 @@
 
 #include "global/control_type.h"
 
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
+
 namespace Zorvan { namespace Game {
 
 class Ai;
@@ -19,8 +23,9 @@ inline bool isCpuMegaLevel(ControlType type) { return type == ctCpuMega || type 
 // interval and the action that follows a true test in the same AI step.
 // Rules read the world and give orders only through their Ai and its
 // AiInterface, and draw only from the Ai's generator, so every peer makes
-// the same choices. What test stores in a rule's members is scratch state
-// for the execute that follows; nothing of it is saved.
+// the same choices. What test stores in a rule's members is mostly scratch
+// state for the execute that follows; what a rule keeps from one test to the
+// next decides when it is tested again, so it goes into the saved game.
 class AiRule {
 public:
     explicit AiRule(Ai *ai) : ai(ai) {}
@@ -32,6 +37,11 @@ public:
     virtual std::string getName() const = 0;
     virtual bool test() = 0;
     virtual void execute() = 0;
+
+    // What the rule keeps between its tests, as attributes of the saved
+    // game's "Ai" node; a file without them leaves the rule as it starts.
+    virtual void saveGame(Shared::Xml::XmlNode * /*aiNode*/) const {}
+    virtual void loadGame(const Shared::Xml::XmlNode * /*aiNode*/) {}
 
 protected:
     Ai *ai;

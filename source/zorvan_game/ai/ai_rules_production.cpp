@@ -20,6 +20,9 @@
 #include "types/resource_type.h"
 #include "types/tech_tree.h"
 #include "types/unit_type.h"
+#include "util/talvor_runtime_error.h"
+#include "xml/xml_attribute.h"
+#include "xml/xml_node.h"
 
 namespace Zorvan { namespace Game {
 
@@ -193,6 +196,27 @@ bool AiRuleProduceResourceProducer::test() {
         intervalMs = newResourceBehaviour ? longIntervalMs : shortIntervalMs;
     }
     return isShort;
+}
+
+namespace {
+const char *const resourceProducerIntervalAttribute = "resourceProducerIntervalMs";
+}  // namespace
+
+void AiRuleProduceResourceProducer::saveGame(Shared::Xml::XmlNode *aiNode) const {
+    aiNode->addAttribute(resourceProducerIntervalAttribute, std::to_string(intervalMs));
+}
+
+void AiRuleProduceResourceProducer::loadGame(const Shared::Xml::XmlNode *aiNode) {
+    if (!aiNode->hasAttribute(resourceProducerIntervalAttribute)) {
+        return;
+    }
+    const int saved = aiNode->getAttribute(resourceProducerIntervalAttribute)->getIntValue();
+    if (saved != shortIntervalMs && saved != longIntervalMs) {
+        throw Shared::Platform::talvor_runtime_error("The saved AI's resource producer interval " + std::to_string(saved) +
+                                   " is neither " + std::to_string(shortIntervalMs) + " nor " +
+                                   std::to_string(longIntervalMs));
+    }
+    intervalMs = saved;
 }
 
 void AiRuleProduceResourceProducer::execute() {

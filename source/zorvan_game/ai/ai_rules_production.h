@@ -46,6 +46,9 @@ public:
     std::string getName() const override { return "No resources => Build Resource Producer"; }
     bool test() override;
     void execute() override;
+    // The interval the last test chose ("resourceProducerIntervalMs").
+    void saveGame(Shared::Xml::XmlNode *aiNode) const override;
+    void loadGame(const Shared::Xml::XmlNode *aiNode) override;
 
 private:
     bool isConsumableShort(const ResourceType *resourceType) const;

@@ -897,6 +897,9 @@ private:
     void resetMatchState();
     void endMatch();
     void initCamera();
+    // The error a world that failed to load ends the match with: it names
+    // the saved game the world came from.
+    std::string worldLoadFailureText(const std::string &reason) const;
     void updateWorldSteps(int steps);
     void followCameraUnit();
     void reportUpdateError(const std::string &text);

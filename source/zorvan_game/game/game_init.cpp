@@ -21,6 +21,7 @@
 #include "platform/common/chrono.h"
 #include "type_instances/faction.h"
 #include "types/faction_type.h"
+#include "util/error_reason.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
@@ -28,6 +29,7 @@
 #include "world/time_flow.h"
 #include "world/world.h"
 #include "xml/xml_node.h"
+#include "xml/xml_tree.h"
 
 using Shared::Platform::talvor_runtime_error;
 using Shared::Util::SystemFlags;
@@ -71,6 +73,13 @@ void Game::initCamera() {
     }
 }
 
+std::string Game::worldLoadFailureText(const std::string &reason) const {
+    if (loadGameTree != nullptr) {
+        return "The saved game [" + loadGameTree->getLoadPath() + "] cannot be loaded: " + Shared::Util::errorReason(reason);
+    }
+    return "The match cannot start: " + Shared::Util::errorReason(reason);
+}
+
 void Game::init(bool /*initForPreviewOnly*/) {
     Logger &logger = Logger::getInstance();
     // The name of a player the computer took over starts with this.
@@ -81,15 +90,24 @@ void Game::init(bool /*initForPreviewOnly*/) {
         ownedScriptManager.reset(new ScriptManager());
         world->setScriptManager(ownedScriptManager.get());
     }
+    // The units of a saved game hand their fire, smoke, damage and skill
+    // effects to the match's particle manager as they are read, so it is the
+    // match's before the world loads; the renderer's game scope then ends
+    // with the match, after its units, also when the world fails.
+    Renderer *const matchRenderer = Renderer::getInitialised();
+    if (matchRenderer != nullptr && !Shared::Util::headlessMode) {
+        Renderer::setGameParticleManager(matchRenderer->getParticleManager(rsGame));
+        initialised = true;
+    }
     try {
         world->init(this, gameSettings.getDefaultUnits(), true);
     } catch (const std::exception &error) {
-        // The match still completes its set-up; the player sees why it is broken.
-        SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__,
+        // A world that did not load whole never runs: half made, it lacks
+        // what its first update needs (the path finder, its placed units).
+        // The reason goes on to the player; its stack, to the system log.
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__,
                                  __FUNCTION__, __LINE__, error.what());
-        if (getErrorMessage().empty()) {
-            showErrorMessage(error.what(), true);
-        }
+        throw talvor_runtime_error(worldLoadFailureText(error.what()), true);
     }
     gui.init(this);
     buildInGameMenu(false);

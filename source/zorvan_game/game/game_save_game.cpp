@@ -29,6 +29,7 @@
 #include "global/lang.h"
 #include "platform/common/file_utils.h"
 #include "util/conversion.h"
+#include "util/error_reason.h"
 #include "util/talvor_runtime_error.h"
 #include "util/version_compare.h"
 #include "world/world.h"
@@ -358,7 +359,14 @@ void Game::loadGame(const std::string &name, Program *program, bool masterserver
     }
     // A file that is refused leaves everything as it was, the network role
     // included: the reset comes once the file has been read and checked.
-    std::unique_ptr<Game> game = newMatchFromSavedGame(name, program, masterserverMode, joinGameSettings);
+    std::unique_ptr<Game> game;
+    try {
+        game = newMatchFromSavedGame(name, program, masterserverMode, joinGameSettings);
+    } catch (const std::exception &error) {
+        // The player learns which file it was, in one line.
+        throw talvor_runtime_error(
+            "The saved game [" + name + "] cannot be loaded: " + Shared::Util::errorReason(error.what()), true);
+    }
     if (joinGameSettings == nullptr) {
         hostLoadedMatch();
     }

@@ -27,6 +27,7 @@
 #include "platform/sdl/window.h"
 #include "platform/win32/platform_services.h"
 #include "util/conversion.h"
+#include "util/error_reason.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
@@ -41,12 +42,14 @@ bool gameInitialized = false;
 Program *mainProgram = nullptr;
 bool rendererInitInProgress = false;
 bool rendererInitDone = false;
+bool unattendedRun = false;
 
 namespace {
 
 std::string lastErrorText;
 bool inErrorHandler = false;
 int fatalErrorCount = 0;
+int exitCodeAfterRefusal = 0;
 
 std::mutex queuedMessagesMutex;
 std::vector<std::pair<std::string, bool>> queuedMessages;
@@ -150,7 +153,7 @@ void fatalErrorExit(const char *format, ...) {
             if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
                 SDL_SetRelativeMouseMode(SDL_FALSE);
             }
-            if (!Shared::Util::headlessMode && !testHookActive("no-message-box") &&
+            if (!Shared::Util::headlessMode && !unattendedRun && !testHookActive("no-message-box") &&
                 Shared::Platform::hasDisplayForMessageBox()) {
                 SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), message.c_str(), nullptr);
             }
@@ -210,8 +213,26 @@ void reportThrownException(std::exception_ptr exception, bool raise) {
 }
 
 void showSystemMessage(const std::string &message) {
-    Shared::Platform::printAndShowMessage(message, Shared::Util::headlessMode || testHookActive("no-message-box"));
+    Shared::Platform::printAndShowMessage(
+        message, Shared::Util::headlessMode || unattendedRun || testHookActive("no-message-box"));
 }
+
+std::string refusalText(const std::string &message) { return Shared::Util::errorReason(message); }
+
+void endRunAfterRefusal(const std::string &message) {
+    // The whole text, stack included, stays in the log for whoever looks
+    // into it; the console gets the reason alone.
+    writeRuntimeErrorLog(message.c_str(), false);
+    SystemFlags::handleDebug(SystemFlags::debugSystem, "%s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", refusalText(message).c_str());
+    std::fflush(stderr);
+    exitCodeAfterRefusal = 1;
+    if (mainProgram != nullptr) {
+        mainProgram->setShutdownRequested(true);
+    }
+}
+
+int refusalExitCode() { return exitCodeAfterRefusal; }
 
 // ---- ExceptionHandler ----
 
@@ -239,7 +260,7 @@ void ExceptionHandler::handleNoContext() {
     showSystemMessage(notice);
 }
 
-void ExceptionHandler::handleRuntimeError(const char *text, bool getStackTrace) {
+int ExceptionHandler::handleRuntimeError(const char *text, bool getStackTrace) {
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("In [%s::%s Line: %d]\n", __FILE__, __FUNCTION__, __LINE__);
     }
@@ -261,23 +282,8 @@ void ExceptionHandler::handleRuntimeError(const char *text, bool getStackTrace) 
     writeRuntimeErrorLog(message.c_str(), false);
     SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] [%s]\n", __FILE__, __FUNCTION__, __LINE__,
                              message.c_str());
-    if (mainProgram != nullptr && gameInitialized) {
-        mainProgram->showMessage(message);
-        if (glActiveTexture != nullptr) {
-            while (!Shared::Util::headlessMode && mainProgram != nullptr && mainProgram->isMessageBoxShowing()) {
-                try {
-                    if (!Shared::Platform::Window::handleEvent()) {
-                        break;
-                    }
-                    mainProgram->loop();
-                } catch (const std::exception &error) {
-                    std::printf("\n=====================================\n");
-                    std::printf("\n** Already in error handler exiting error rendering, msg [%s]\n", error.what());
-                    std::fflush(stdout);
-                    break;
-                }
-            }
-        }
+    if (mainProgram != nullptr && gameInitialized && !unattendedRun) {
+        showInProgramUntilDismissed(message);
     } else {
         std::string shown = "#2 An error occurred and ";
         shown += isSdlShutDown() ? std::string("the game") : std::string(applicationName);
@@ -288,13 +294,59 @@ void ExceptionHandler::handleRuntimeError(const char *text, bool getStackTrace) 
         }
         showSystemMessage(shown);
     }
+    deleteProgram();
+    lastErrorText = message;
+    inErrorHandler = false;
+    // The report above is the one the user gets: nothing is thrown on to be
+    // reported a second time.
+    return 1;
+}
+
+int ExceptionHandler::handleRefusal(const char *text) {
+    if (inErrorHandler) {
+        endProcess(1);
+    }
+    inErrorHandler = true;
+    const std::string message = text != nullptr ? text : "null";
+    endRunAfterRefusal(message);
+    if (mainProgram != nullptr && gameInitialized && !unattendedRun) {
+        showInProgramUntilDismissed(refusalText(message));
+    }
+    deleteProgram();
+    lastErrorText = message;
+    inErrorHandler = false;
+    return 1;
+}
+
+void ExceptionHandler::showInProgramUntilDismissed(const std::string &message) {
+    mainProgram->showMessage(message);
+    if (glActiveTexture == nullptr) {
+        return;
+    }
+    // The shutdown a refusal asks for must not end the wait before the
+    // player has read the box.
+    mainProgram->setShutdownRequested(false);
+    while (!Shared::Util::headlessMode && mainProgram != nullptr && mainProgram->isMessageBoxShowing()) {
+        try {
+            if (!Shared::Platform::Window::handleEvent()) {
+                break;
+            }
+            mainProgram->loop();
+        } catch (const std::exception &error) {
+            std::printf("\n=====================================\n");
+            std::printf("\n** Already in error handler exiting error rendering, msg [%s]\n", error.what());
+            std::fflush(stdout);
+            break;
+        }
+    }
+}
+
+void ExceptionHandler::deleteProgram() {
     delete mainProgram;
+    mainProgram = nullptr;
     if (!Shared::Util::headlessMode) {
         SDL_ShowCursor(SDL_ENABLE);
     }
-    lastErrorText = message;
-    inErrorHandler = false;
-    throw message;
 }
 
 int ExceptionHandler::DisplayMessage(const char *message, bool exitApp) {

@@ -18,6 +18,21 @@ extern Program *mainProgram;
 // Set by the program's start while it sets the renderer up, and once that ended.
 extern bool rendererInitInProgress;
 extern bool rendererInitDone;
+// Set by the main body for runs nobody sits in front of: the content tools,
+// the information options and the automatic test. Such a run never waits
+// behind a message box: its errors are printed and it ends.
+extern bool unattendedRun;
+
+// The text of an error for the person who caused it: the message without the
+// stack trace a talvor_runtime_error may carry after it.
+std::string refusalText(const std::string &message);
+
+// An error that ends an unattended run, or a start that was asked to end on
+// it: printed once on standard error and kept in "error.log"; the program is
+// asked to shut down and the process then ends with refusalExitCode().
+void endRunAfterRefusal(const std::string &message);
+// 1 once endRunAfterRefusal ran, else 0.
+int refusalExitCode();
 
 // The address the fatal messages ask the user to report to (a setting).
 std::string bugReportAddress();
@@ -57,9 +72,16 @@ public:
     void handle(const Shared::Platform::ExceptionPointers &pointers) override;
     void handleNoContext();
 
-    // Reports an error that reached the main body and ends by throwing the
-    // message as a std::string; a second entry while one runs ends the process.
-    [[noreturn]] static void handleRuntimeError(const char *message, bool getStackTrace);
+    // Reports a fault nobody expected that reached the main body: the crash
+    // report with the stack, once. A second entry while one runs ends the
+    // process. Deletes the program; returns the exit code, 1.
+    static int handleRuntimeError(const char *message, bool getStackTrace);
+    // Reports an error the game raised on purpose (a refused option, file or
+    // content) that reached the main body: its text, without a stack or the
+    // crash report's request, once on standard error and in "error.log";
+    // while a player's window runs the game, the program's box shows it until
+    // dismissed. Deletes the program; returns the exit code, 1.
+    static int handleRefusal(const char *message);
 
     // The message hook of the network and the server browser. On the main
     // thread it shows the text at once; from another thread it is queued for
@@ -74,6 +96,10 @@ public:
 
 private:
     static void showMessageNow(const std::string &message, bool exitApp);
+    // Shows message in the program's own box and keeps the program running
+    // until the player dismisses it, when a player's window runs the game.
+    static void showInProgramUntilDismissed(const std::string &message);
+    static void deleteProgram();
     static std::string firstNotice();
 };
 

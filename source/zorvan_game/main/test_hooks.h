@@ -13,7 +13,8 @@ bool testHookActive(const char *name);
 // The crashes a process test asks for: "crash" faults in
 // zorvanTestCrashHook on the main thread, "thread-crash" on a thread of its
 // own, "uncaught" throws an exception nobody catches; "runtime-error" (tested
-// in the main body) fails the start-up with the game's own error.
+// in the main body) fails the start-up with the game's own error (a
+// refusal), "start-up-fault" with a library's exception (a fault).
 void runCrashTestHooks();
 // Writes through a null pointer; kept out of line so that its frame names it.
 void zorvanTestCrashHook();

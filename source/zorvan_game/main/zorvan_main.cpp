@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "facilities/game_paths.h"
@@ -248,6 +249,8 @@ int zorvanMain(int argc, char **argv) {
     if (applyServerTitle(argc, argv, nullptr) != continueStartup) return 1;
 
     const bool informationOrTool = hasAny(argc, argv, informationOptions) || hasAny(argc, argv, toolOptions);
+    unattendedRun = informationOrTool || findCommandOption(argc, argv, "--convert-models") ||
+                    findCommandOption(argc, argv, "--auto-test");
     if (!informationOrTool || findCommandOption(argc, argv, "--version")) {
         printVersionBanner(argv[0]);
     }
@@ -284,6 +287,9 @@ int zorvanMain(int argc, char **argv) {
         if (testHookActive("runtime-error")) {
             throw talvor_runtime_error("forced start-up error", true);
         }
+        if (testHookActive("start-up-fault")) {
+            throw std::logic_error("forced start-up fault");
+        }
         applyEarlySettings(config);
         applyNetworkDebugOptions(argc, argv, config);
         prepareUserFolders(config);
@@ -315,6 +321,7 @@ int zorvanMain(int argc, char **argv) {
         std::string forcedLanguage;
         if (readLanguageOption(argc, argv, forcedLanguage) != continueStartup) return 1;
         if (applyAutoTest(argc, argv, config) != continueStartup) return 1;
+        unattendedRun = unattendedRun || config.getBool("AutoTest", "false");
         chooseLanguage(argc, argv, config, forcedLanguage);
         if (applyFontOverrides(argc, argv) != continueStartup) return 1;
         int toolResult = 0;
@@ -334,7 +341,11 @@ int zorvanMain(int argc, char **argv) {
             window.reset();
             return startResult;
         }
-        gameInitialized = true;
+        if (refusalExitCode() != 0) {
+            // The start was refused (a saved game whose world cannot load).
+            window.reset();
+            return refusalExitCode();
+        }
         if (!Shared::Util::headlessMode) {
             Shared::Graphics::BaseColorPickEntity::init(window->getClientWidth() * window->getClientHeight() * 4);
         }
@@ -375,7 +386,7 @@ int zorvanMain(int argc, char **argv) {
         }
         runMainLoop(*window, console.get());
         shutdownAfterLoop(window, config);
-        return 0;
+        return refusalExitCode();
     } catch (const talvor_runtime_error &error) {
         if (!Shared::Util::headlessMode && rendererInitInProgress && !rendererInitDone) {
             showSystemMessage(error.what());
@@ -386,15 +397,17 @@ int zorvanMain(int argc, char **argv) {
                 return 1;
             }
         }
-        ExceptionHandler::handleRuntimeError(error.what(), false);
+        // The game's own errors are refusals of what it was given (an
+        // option, a file, content): the reason, not a crash report.
+        return ExceptionHandler::handleRefusal(error.what());
     } catch (const std::exception &error) {
-        ExceptionHandler::handleRuntimeError(error.what(), true);
+        return ExceptionHandler::handleRuntimeError(error.what(), true);
     } catch (const char *text) {
-        ExceptionHandler::handleRuntimeError(text, true);
+        return ExceptionHandler::handleRuntimeError(text, true);
     } catch (const std::string &text) {
-        ExceptionHandler::handleRuntimeError(text.c_str(), true);
+        return ExceptionHandler::handleRuntimeError(text.c_str(), true);
     } catch (...) {
-        ExceptionHandler::handleRuntimeError("Unknown error [main]!", true);
+        return ExceptionHandler::handleRuntimeError("Unknown error [main]!", true);
     }
 }
 

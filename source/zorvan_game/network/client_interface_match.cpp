@@ -2,6 +2,7 @@
 // thread's reading, the key-frame wait and the start synchronisation.
 
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 
@@ -82,9 +83,14 @@ void ClientInterface::update() {
         for (int slot = 0; slot < factionSlots; ++slot) {
             list.setFactionCRC(slot, getLocalFactionCRC(slot));
         }
-        while (!requestedCommands.empty() && list.addCommand(&requestedCommands.back())) {
-            requestedCommands.pop_back();
+        // In the order the player gave them, which the host keeps: of two
+        // orders for one unit the later one stands.
+        std::size_t taken = 0;
+        while (taken < requestedCommands.size() && list.addCommand(&requestedCommands[taken])) {
+            ++taken;
         }
+        requestedCommands.erase(requestedCommands.begin(),
+                                requestedCommands.begin() + static_cast<std::ptrdiff_t>(taken));
         const int64_t now = currentTime();
         int64_t elapsed = now - lastCommandListSendTime;
         // A period below 1 never comes from an accepted launch; it still never

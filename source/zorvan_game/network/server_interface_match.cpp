@@ -2,6 +2,7 @@
 // command lists, the clients' orders and the relay of chat and markers.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 
@@ -206,10 +207,15 @@ void ServerInterface::updateKeyframe(int frameCount) {
     std::size_t left = 0;
     {
         MutexLocker lock(serverAccessMutex, CODE_AT_LINE);
-        while (!requestedCommands.empty() && list.addCommand(&requestedCommands.back())) {
-            pendingCommands.push_back(requestedCommands.back());
-            requestedCommands.pop_back();
+        // In the order asked, as a match without peers applies them: two
+        // orders for one unit in one key frame end with the later one.
+        std::size_t taken = 0;
+        while (taken < requestedCommands.size() && list.addCommand(&requestedCommands[taken])) {
+            pendingCommands.push_back(requestedCommands[taken]);
+            ++taken;
         }
+        requestedCommands.erase(requestedCommands.begin(),
+                                requestedCommands.begin() + static_cast<std::ptrdiff_t>(taken));
         left = requestedCommands.size();
     }
     if (left > 0) {

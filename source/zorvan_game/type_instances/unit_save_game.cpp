@@ -369,6 +369,16 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
         currentAttackBoostEffects.push_back(std::move(effect));
     }
 
+    // Every change of hp keeps it within 0 and the unit's maximum with its
+    // upgrades and boosts, which are all read by now.
+    const int maximumHp = type->getTotalMaxHp(&totalUpgrade);
+    if (hp < 0 || hp > maximumHp) {
+        throw talvor_runtime_error("Saved unit " + std::to_string(id) + " hp is out of range 0.." +
+                                   std::to_string(maximumHp) + ": " + std::to_string(hp));
+    }
+    if (ep < 0) {
+        throw talvor_runtime_error("Saved unit " + std::to_string(id) + " ep is negative: " + std::to_string(ep));
+    }
     changedActiveCommand = readBool(node, "changedActiveCommand");
     lastAttackerUnitId = readInt(node, "lastAttackerUnitId");
     lastAttackedUnitId = readInt(node, "lastAttackedUnitId");

@@ -10,6 +10,7 @@
 #include "../type_instances/fixture_match.h"
 #include "ai/ai.h"
 #include "ai/ai_interface.h"
+#include "ai/ai_rule.h"
 #include "ai/ai_task.h"
 #include "runtime_error_text.h"
 #include "type_instances/faction.h"
@@ -125,10 +126,10 @@ TEST_F(AiTest, TheAiNodeHoldsEveryTaskKindAndReadsBackToTheSameState) {
                                  "<expansionPositions pos=\"x [3] y [4]\"></expansionPositions>"
                                  "<expansionPositions pos=\"x [30] y [1]\"></expansionPositions>";
     const XmlNode *saved = parsed(gameText("startLoc=\"1\" randomMinWarriorsReached=\"1\" " +
-                                               std::string(tuningAttributes),
+                                               std::string(tuningAttributes) +
+                                               " minWarriors=\"12\" resourceProducerIntervalMs=\"60000\"",
                                            children));
     AiInterface *loaded = computerPlayer(0);
-    const int minWarriorsOfInit = loaded->getAi()->getMinWarriors();
     loaded->loadGame(saved, northFaction);
     XmlNode again("Game");
     loaded->saveGame(&again);
@@ -137,10 +138,50 @@ TEST_F(AiTest, TheAiNodeHoldsEveryTaskKindAndReadsBackToTheSameState) {
     EXPECT_EQ((std::vector<std::string>{"Build castle", "Produce archer", "Produce "}), taskTexts(loaded->getAi()));
     EXPECT_EQ(Vec2i(5, 6), static_cast<const BuildTask *>(loaded->getAi()->getTasks().front())->getPos());
     EXPECT_EQ(4242, loaded->getAi()->getRandom()->getLastNumber());
-    // Neither minWarriors nor the build spacing travels with the game.
-    EXPECT_EQ(minWarriorsOfInit, loaded->getAi()->getMinWarriors());
+    // The warriors the player keeps home, raised as it expanded, travel with
+    // the game; the build spacing does not.
+    EXPECT_EQ(12, loaded->getAi()->getMinWarriors());
     EXPECT_EQ(9, loaded->getAi()->getMinMinWarriors());
     EXPECT_EQ(1, loaded->getAi()->getMinBuildSpacing());
+}
+
+// What decides when the rules act next travels with the game: the warriors
+// kept home and the resource rule's interval, which its last test chose. A
+// game saved without them resumes as a new computer player starts; values
+// no player can reach are refused.
+TEST_F(AiTest, WhatTheRulesKeepBetweenTheirTestsTravelsWithTheGame) {
+    const auto resourceRuleInterval = [](const Ai *ai) {
+        for (int i = 0; i < ai->getRuleCount(); ++i) {
+            if (ai->getRule(i)->getName() == "No resources => Build Resource Producer") {
+                return ai->getRule(i)->getIntervalMs();
+            }
+        }
+        return -1;
+    };
+    AiInterface *playing = computerPlayer(0);
+    const int minWarriorsOfInit = playing->getAi()->getMinWarriors();
+    const int intervalOfInit = resourceRuleInterval(playing->getAi());
+    ASSERT_EQ(5000, intervalOfInit);
+    const std::string good = "startLoc=\"0\" randomMinWarriorsReached=\"0\" " + std::string(tuningAttributes);
+    playing->loadGame(parsed(gameText(good + " minWarriors=\"14\" resourceProducerIntervalMs=\"60000\"", "")),
+                      northFaction);
+    EXPECT_EQ(14, playing->getAi()->getMinWarriors());
+    EXPECT_EQ(60000, resourceRuleInterval(playing->getAi()));
+    XmlNode gameNode("Game");
+    playing->saveGame(&gameNode);
+    AiInterface *resumed = computerPlayer(0);
+    resumed->loadGame(&gameNode, northFaction);
+    EXPECT_EQ(14, resumed->getAi()->getMinWarriors());
+    EXPECT_EQ(60000, resourceRuleInterval(resumed->getAi()));
+
+    AiInterface *older = computerPlayer(0);
+    older->loadGame(parsed(gameText(good, "")), northFaction);
+    EXPECT_EQ(minWarriorsOfInit, older->getAi()->getMinWarriors());
+    EXPECT_EQ(intervalOfInit, resourceRuleInterval(older->getAi()));
+    for (const char *attributes : {" minWarriors=\"-1\"", " resourceProducerIntervalMs=\"7\""}) {
+        const XmlNode *broken = parsed(gameText(good + attributes, ""));
+        EXPECT_NE("", errorOf([&] { computerPlayer(0)->loadGame(broken, northFaction); })) << attributes;
+    }
 }
 
 TEST_F(AiTest, BrokenAiNodesAreSkippedOrRefusedAsTheirFaultDeserves) {

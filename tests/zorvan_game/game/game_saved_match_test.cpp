@@ -40,6 +40,9 @@
 #include "type_instances/unit.h"
 #include "runtime_error_text.h"
 #include "util/talvor_runtime_error.h"
+#include "world/scenario.h"
+#include "game/script/script_manager.h"
+#include "platform/common/file_utils.h"
 #include "world/world.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
@@ -438,6 +441,102 @@ TEST_F(GameSavedMatchTest, TheLoaderHostsTheLoadedMatchAndARefusedFileLeavesTheP
     EXPECT_EQ(nullptr, network.getGameNetworkInterface(false));
     program.setState(new StartupState(&program));
     network.end();
+}
+
+// First Watch is won by holding the ford, also when it was saved and loaded
+// on the way: what its script must remember (the timer it waits for) goes
+// into the engine's saved script data. A copy of the shipped scenario that
+// asks for one minute of holding.
+TEST_F(GameSavedMatchTest, FirstWatchSavedMidWayIsWonByHoldingAfterItsLoad) {
+    const std::string shipped = ZorvanTest::demoDataRoot() + "scenarios/first_watch/";
+    std::string user = Config::getInstance().getString("UserData_Root");
+    if (!user.empty() && user.back() != '/') user += '/';
+    const std::string copy = user + "scenarios/watch_minute/";
+    Shared::PlatformCommon::createDirectoryPaths(copy);
+    std::string scriptText = readText(shipped + "script.lua");
+    const std::string tenMinutes = "local minutesToHold = 10";
+    ASSERT_NE(std::string::npos, scriptText.find(tenMinutes));
+    scriptText.replace(scriptText.find(tenMinutes), tenMinutes.size(), "local minutesToHold = 1");
+    std::ofstream(copy + "script.lua", std::ios::binary) << scriptText;
+    std::ofstream(copy + "watch_minute.xml", std::ios::binary) << readText(shipped + "first_watch.xml");
+    std::ofstream(copy + "watch_minute_english.lng", std::ios::binary)
+        << readText(shipped + "first_watch_english.lng");
+
+    const std::vector<std::string> folders = Config::getInstance().getPathListForType(ptScenarios);
+    ScenarioInfo info;
+    Scenario::loadScenarioInfo(Scenario::getScenarioPath(folders, "watch_minute"), &info, false);
+    GameSettings settings;
+    Scenario::buildGameSettings(folders, info, &settings, info.description);
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settings, false)));
+    ASSERT_NE(nullptr, game->getWorld()->getScriptManager());
+    const int framesPerMinute = 60 * 40;
+    playFrames(*game, framesPerMinute / 2);
+    ASSERT_FALSE(game->getGameOver());
+    const std::string path = game->saveGame("watch.xml", "saved/");
+    game.reset();
+
+    std::unique_ptr<Game> resumed = fromSavedGame(path);
+    resumed->setPaused(false, true);
+    // Held to the minute and a few seconds more, the script ends the match
+    // with the Highguard as its winner.
+    ScriptManager *script = resumed->getWorld()->getScriptManager();
+    ASSERT_NE(nullptr, script);
+    for (int frame = framesPerMinute / 2; frame < framesPerMinute + 200 && !script->getGameOver(); ++frame) {
+        resumed->update();
+    }
+    EXPECT_TRUE(script->getGameOver()) << "not won by holding at frame " << resumed->getWorld()->getFrameCount();
+    EXPECT_TRUE(script->getPlayerModifiers(0).winner);
+    EXPECT_FALSE(script->getPlayerModifiers(1).winner);
+    EXPECT_LE(resumed->getWorld()->getFrameCount(), framesPerMinute + 80) << "won on time";
+}
+
+// A saved game whose world fails to load is refused whole, its error naming
+// the file: a half-made world (the units read, no path finder yet) must
+// never take a step. The same set-up reads the join save a host sends.
+TEST_F(GameSavedMatchTest, ASavedGameWhoseWorldFailsToLoadNeverRunsAndItsErrorNamesTheFile) {
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settingsFor(ctHuman), false)));
+    playFrames(*game, 20);
+    const std::string saved = readText(game->saveGame("damaged.xml", "saved/"));
+    const int firstId = game->getWorld()->getFaction(0)->getUnit(0)->getId();
+    const int secondId = game->getWorld()->getFaction(0)->getUnit(1)->getId();
+    game.reset();
+    // The saved file with one attribute of the first unit's node made to
+    // text (an empty text takes the attribute away).
+    const std::size_t firstUnit = saved.find("<Unit ");
+    ASSERT_NE(std::string::npos, firstUnit);
+    int files = 0;
+    const auto edited = [&](const std::string &attribute, const std::string &value, std::size_t unitAt) {
+        std::string text = saved;
+        const std::size_t at = text.find(" " + attribute + "=\"", unitAt);
+        EXPECT_NE(std::string::npos, at) << attribute;
+        const std::size_t end = text.find('"', at + attribute.size() + 3);
+        text.replace(at, end + 1 - at, value.empty() ? std::string() : " " + attribute + "=\"" + value + "\"");
+        const std::string path = logs.path() + "saved/damaged" + std::to_string(++files) + ".xml";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    const std::size_t secondUnit = saved.find("<Unit ", firstUnit + 1);
+    const struct {
+        const char *name;
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"a unit without its last attacker", edited("lastAttackerUnitId", "", firstUnit), "lastAttackerUnitId"},
+        {"hp that is no number", edited("hp", "abc", firstUnit), "[abc]"},
+        {"a position far outside the map", edited("pos", "x [100000] y [100000]", firstUnit), "does not fit on the map"},
+        {"two units with one id", edited("id", std::to_string(firstId), secondUnit),
+         "id is already in use: " + std::to_string(firstId)},
+        {"hp below the unit's range", edited("hp", "-2147483648", firstUnit), "hp is out of range"},
+    };
+    ASSERT_NE(firstId, secondId);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = errorOf([&] { fromSavedGame(c.path); });
+        EXPECT_THAT(error, testing::StartsWith("The saved game [" + c.path + "] cannot be loaded: "));
+        EXPECT_THAT(error, HasSubstr(c.reason));
+        EXPECT_EQ(std::string::npos, error.find('\n')) << "one line: " << error;
+        EXPECT_EQ(nullptr, Game::getInstance()) << "no match is left behind";
+    }
 }
 
 // The host's join save arrives as a zlib stream: one that is no stream or is

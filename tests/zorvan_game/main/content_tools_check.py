@@ -369,6 +369,19 @@ def git_cases():
     ]), "git status shows exactly the removals, the rewrites and the new common file", "\n".join(status))
 
 
+def broken_content_ends_the_tool(fixture, arguments, reason, what):
+    """A tool run on broken content prints its error and ends with 1; it never
+    waits behind a message box for someone to close it."""
+    try:
+        code, out, err = fixture.run(arguments, timeout=120)
+    except subprocess.TimeoutExpired:
+        check(False, what + ": the tool ends by itself (it waited, likely behind a box)")
+        return
+    check(code == 1, what + ": the tool ends with 1", str(code) + err[-800:])
+    check(reason in err and "Unknown C++ exception" not in out + err and "report this bug" not in out + err,
+          what + ": its error is printed once, without a crash report", out[-800:] + err[-800:])
+
+
 def tileset_cases():
     fixture = Fixture("tileset", user_copy=False)
     before = files_below(fixture.tileset)
@@ -384,6 +397,12 @@ def tileset_cases():
           "--validate-tileset without a name prints the usage line", repr(out[-200:]))
     code, out, _ = fixture.run(["--validate-tileset=nosuch"])
     check(code == 0 and "*ERROR The specified tileset [nosuch] was NOT FOUND!\n" in out, "an unknown tileset")
+    cut = os.path.join(fixture.data, "tilesets", "cutfen")
+    shutil.copytree(fixture.tileset, cut, symlinks=True)
+    definition = read(os.path.join(cut, "fenland.xml"))
+    os.remove(os.path.join(cut, "fenland.xml"))
+    write(os.path.join(cut, "cutfen.xml"), definition[:len(definition) // 2])
+    broken_content_ends_the_tool(fixture, ["--validate-tileset=cutfen"], "cutfen.xml", "a cut tileset definition")
 
 
 def scenario_cases():
@@ -398,6 +417,13 @@ def scenario_cases():
     golden("validate_scenario", fixture.shown(tool_output(out)))
     code, out, _ = fixture.run(["--validate-scenario=nosuch"])
     check("\nWARNING, the scenario [nosuch] was NOT FOUND!\n" in out, "an unknown scenario is reported")
+    write(os.path.join(fixture.data, "scenarios", "treeless", "treeless.xml"),
+          '<?xml version="1.0"?>\n<scenario>\n    <players />\n</scenario>\n')
+    broken_content_ends_the_tool(fixture, ["--validate-scenario=treeless"], "tech-tree",
+                                 "a scenario without a tech tree")
+    write(os.path.join(fixture.data, "scenarios", "cut", "cut.xml"),
+          '<?xml version="1.0"?>\n<scenario>\n    <tech-tree value="fixtr')
+    broken_content_ends_the_tool(fixture, ["--validate-scenario=cut"], "cut.xml", "a scenario of cut XML")
 
 
 def translation_cases():

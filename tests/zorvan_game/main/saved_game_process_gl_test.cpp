@@ -31,6 +31,7 @@
 #include "../world/settings_match.h"
 #include "build_paths.h"
 #include "child_process.h"
+#include "facilities/game_paths.h"
 #include "game/game.h"
 #include "game/stats.h"
 #include "global/config.h"
@@ -42,6 +43,7 @@
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "util/conversion.h"
+#include "world/scenario.h"
 #include "world/world.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
@@ -322,6 +324,64 @@ TEST_F(SavedGameProcesses, ASaveByItsKeyResumesInNewProcessesWithTheSameWorldOnE
     }
 }
 
+// The shipped scenario with its script, saved deep into the match while a
+// site stands half built and so burns: the new process resumes the same
+// match, effects and all, frame for frame for a thousand frames.
+TEST_F(SavedGameProcesses, FirstWatchSavedWithABurningSiteResumesInANewProcessWithTheSameWorldOnEveryFrame) {
+    const int earliestSave = 3000;
+    const int playedAfter = 1000;
+    const std::vector<std::string> folders = Config::getInstance().getPathListForType(ptScenarios);
+    ScenarioInfo info;
+    Scenario::loadScenarioInfo(Scenario::getScenarioPath(folders, "first_watch"), &info, false);
+    GameSettings settings;
+    Scenario::buildGameSettings(folders, info, &settings, info.description);
+    Game *game = startMatch(settings);
+    ASSERT_NE(nullptr, game);
+    ASSERT_NE(nullptr, game->getWorld()->getScriptManager());
+    playUpdates(*game, earliestSave);
+    // On until a site under construction burns.
+    const auto burningSite = [&]() -> const Unit * {
+        for (int f = 0; f < game->getWorld()->getFactionCount(); ++f) {
+            const Faction *faction = game->getWorld()->getFaction(f);
+            for (int i = 0; i < faction->getUnitCount(); ++i) {
+                const Unit *unit = faction->getUnit(i);
+                if (unit->isAlive() && unit->isBeingBuilt() && !unit->getDamageParticleSystems().empty()) return unit;
+            }
+        }
+        return nullptr;
+    };
+    while (burningSite() == nullptr && game->getWorld()->getFrameCount() < earliestSave + 3000) {
+        playUpdates(*game, 1);
+    }
+    const Unit *site = burningSite();
+    ASSERT_NE(nullptr, site) << "no site under construction burns by frame " << game->getWorld()->getFrameCount();
+    const int savedAt = game->getWorld()->getFrameCount();
+    const std::string path = game->saveGame("first_watch.xml", "saved/");
+    const int siteId = site->getId();
+    const std::size_t siteEffects = site->getDamageParticleSystems().size();
+    const FrameChecksums uninterrupted = playUpdates(*game, playedAfter);
+
+    // Loaded in this window as the program loads it: the site burns on.
+    Game::loadGame(path, start.program, false);
+    Game *loaded = dynamic_cast<Game *>(start.program->getState());
+    ASSERT_NE(nullptr, loaded);
+    const Unit *loadedSite = loaded->getWorld()->findUnitById(siteId);
+    ASSERT_NE(nullptr, loadedSite);
+    EXPECT_EQ(siteEffects, loadedSite->getDamageParticleSystems().size()) << "the site's saved effects";
+    loaded->setPaused(false, true);
+    EXPECT_EQ(uninterrupted, playUpdates(*loaded, playedAfter)) << "the match loaded in this window";
+
+    GameRun resumed("WorldChecksumLogFile=frames.log\nAutoTestMaxGameFrames=" + std::to_string(savedAt + playedAfter) +
+                    "\nMouseMoveScrollsWorld=false\n");
+    resumed.run({"--load-saved-game=" + path, "--auto-test=600,,exit"}, 600);
+    EXPECT_EQ(0, resumed.exitCode) << resumed.output;
+    const FrameChecksums frames = readChecksumLog(resumed.logs() + "frames.log");
+    ASSERT_EQ(uninterrupted.size(), frames.size()) << resumed.output;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_EQ(uninterrupted[i], frames[i]) << "the first frame that differs, saved at " << savedAt;
+    }
+}
+
 // The replay holds the settings and every applied order with its frame: a
 // new process plays it from the match's start to the frame it was saved at
 // in one update, to the same world and statistics.
@@ -359,5 +419,58 @@ TEST_F(SavedGameProcesses, AComputerPlayersMatchSavedAtItsEndPlaysItsReplayInANe
     EXPECT_THAT(replay.output, HasSubstr("Game ending with stats:\n"));
     for (const std::string &line : playerStats) {
         EXPECT_THAT(replay.output, HasSubstr(line));
+    }
+}
+
+// A saved game edited by hand or cut short ends the start that names it on
+// the command line with one line naming the file and its fault, and exit 1:
+// no half-made match runs, no message box waits and no crash report shows.
+TEST_F(SavedGameProcesses, AnEditedOrCutSavedGameEndsTheStartWithOneLineAndExitOne) {
+    Game *game = startMatch(twinFords(ctHuman));
+    ASSERT_NE(nullptr, game);
+    playUpdates(*game, 30);
+    const std::string saved = readText(game->saveGame("edited.xml", "saved/"));
+    const std::size_t firstUnit = saved.find("<Unit ");
+    const std::size_t secondUnit = saved.find("<Unit ", firstUnit + 1);
+    ASSERT_NE(std::string::npos, secondUnit);
+    const std::string firstId = std::to_string(game->getWorld()->getFaction(0)->getUnit(0)->getId());
+    ZorvanTest::TempDir files;
+    int count = 0;
+    const auto written = [&](const std::string &text) {
+        const std::string path = files.file("edited" + std::to_string(++count) + ".xml");
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    // The unit's attribute made to text (an empty text drops it).
+    const auto edited = [&](const std::string &attribute, const std::string &value, std::size_t unitAt) {
+        std::string text = saved;
+        const std::size_t at = text.find(" " + attribute + "=\"", unitAt);
+        const std::size_t end = text.find('"', at + attribute.size() + 3);
+        text.replace(at, end + 1 - at, value.empty() ? std::string() : " " + attribute + "=\"" + value + "\"");
+        return written(text);
+    };
+    const struct {
+        const char *name;
+        std::string path;
+    } cases[] = {
+        {"a unit without its last attacker", edited("lastAttackerUnitId", "", firstUnit)},
+        {"hp that is no number", edited("hp", "abc", firstUnit)},
+        {"a position far outside the map", edited("pos", "x [100000] y [100000]", firstUnit)},
+        {"two units with one id", edited("id", firstId, secondUnit)},
+        {"hp below the unit's range", edited("hp", "-2147483648", firstUnit)},
+        {"a file cut short", written(saved.substr(0, saved.size() / 2))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun resumed("");
+        resumed.run({"--load-saved-game=" + c.path}, 300);
+        EXPECT_EQ(1, resumed.exitCode) << resumed.output;
+        const std::string line = "The saved game [" + c.path + "] cannot be loaded: ";
+        const std::size_t at = resumed.output.find(line);
+        ASSERT_NE(std::string::npos, at) << resumed.output;
+        EXPECT_EQ(std::string::npos, resumed.output.find(line, at + 1)) << "one report:\n" << resumed.output;
+        for (const char *crash : {"Stack Trace", "report this bug", "Unknown C++ exception", "Game unique identifier is:"}) {
+            EXPECT_EQ(std::string::npos, resumed.output.find(crash)) << crash << "\n" << resumed.output;
+        }
     }
 }

@@ -339,19 +339,47 @@ for hook, description in [("crash", "Access violation. Illegal write by "),
             check("zorvanTestCrashHook" in resolved, hook + ": addr2line resolves the frame to the same function",
                   resolved)
 
-code, out, err, home = run([], program=TEST_BUILD, extra={"ZORVAN_TEST_HOOK": "runtime-error,no-message-box"})
+# A fault nobody expected is reported once, with its stack.
+code, out, err, home = run([], program=TEST_BUILD, extra={"ZORVAN_TEST_HOOK": "start-up-fault,no-message-box"})
 log_path = os.path.join(home, ".zorvan", "error.log")
 log = open(log_path).read() if os.path.exists(log_path) else ""
-check(code == 1, "an error of the start-up ends with 1", str(code))
-check("#2 An error occurred and Talvor will close.\nError msg = [forced start-up error]" in err,
-      "the start-up error is shown before the game runs", err[-600:])
-check("forced start-up error" in log and "Talvor fatal error" in err, "the fatal report keeps the error in error.log",
-      log[:600])
+check(code == 1, "a fault of the start-up ends with 1", str(code))
+check("#2 An error occurred and Talvor will close.\nError msg = [forced start-up fault" in err and
+      "Stack Trace:" in err, "the start-up fault is reported with its stack before the game runs", err[-600:])
+check(err.count("An error occurred") == 1 and "Unknown C++ exception" not in err + out and
+      "Talvor fatal error" not in err, "... once", err[-1500:])
+check("forced start-up fault" in log, "the fault is kept in error.log", log[:600])
+
+# The game's own errors are refusals of what it was given: the reason in one
+# line, no crash report, 1.
+crash_words = ["report this bug", "Unknown C++ exception", "Stack Trace", "fatal error", "An error occurred"]
+
+
+def refused_plainly(arguments, reason, what, program=TALVOR, extra=None, with_paths=True):
+    code, out, err, home = run(arguments, program=program, extra=extra, with_paths=with_paths)
+    check(code == 1, what + ": ends with 1", str(code) + err[-800:])
+    check(err.count(reason) == 1 and (err + out).count(reason) <= 2, what + ": names the reason once on stderr",
+          err[-800:])
+    check(not any(word in err + out for word in crash_words), what + ": without the crash report",
+          (out + err)[-1500:])
+    return home
+
+
+home = refused_plainly([], "forced start-up error", "an error of the start-up", program=TEST_BUILD,
+                       extra={"ZORVAN_TEST_HOOK": "runtime-error"})
+log_path = os.path.join(home, ".zorvan", "error.log")
+check("forced start-up error" in (open(log_path).read() if os.path.exists(log_path) else ""),
+      "the refusal is kept in error.log")
+refused_plainly(["--resolution=axb"], "Error converting from string to int, found: [a]", "--resolution=axb")
+refused_plainly(["--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=/nonexistent/"],
+                "can't open file: [/nonexistent/data/lang/english.lng]", "--data-path=/nonexistent/",
+                with_paths=False)
 
 # ---- The window ----
 if WITH_DISPLAY:
     code, out, err, _ = run(["--resolution=320x240"], program=TEST_BUILD,
-                            extra={"ZORVAN_TEST_HOOK": "no-message-box", "MESA_GL_VERSION_OVERRIDE": "1.1"})
+                            extra=dict({"ZORVAN_TEST_HOOK": "no-message-box", "MESA_GL_VERSION_OVERRIDE": "1.1"},
+                                       **without_leak_check()))
     check(code == 1 and "OpenGL 1.3 or later is needed" in err, "a renderer that cannot start ends with 1",
           str(code) + err[-500:])
 

@@ -109,7 +109,7 @@ protected:
     ClientInterface client;
 };
 
-TEST_F(ClientInGameTest, EachKeyFrameTakesItsOwnListAndTheOrdersGoOutNewestFirst) {
+TEST_F(ClientInGameTest, EachKeyFrameTakesItsOwnListAndTheOrdersGoOutInTheOrderGiven) {
     handshake();
     host.send(*std::make_unique<NetworkMessageLaunch>(matchSettings(10), nmtLaunch));
     ASSERT_TRUE(pumpUntil([&] { return client.getLaunchGame(); }));
@@ -138,8 +138,8 @@ TEST_F(ClientInGameTest, EachKeyFrameTakesItsOwnListAndTheOrdersGoOutNewestFirst
     ASSERT_NE(nullptr, sent);
     EXPECT_EQ(30, sent->getFrameCount());
     ASSERT_EQ(3, sent->getCommandCount());
-    EXPECT_EQ(9, sent->getCommand(0)->getUnitId());
-    EXPECT_EQ(7, sent->getCommand(2)->getUnitId());
+    EXPECT_EQ(7, sent->getCommand(0)->getUnitId());
+    EXPECT_EQ(9, sent->getCommand(2)->getUnitId());
     // Nothing new for the frame: nothing more is sent.
     client.update();
     EXPECT_FALSE(host.hasData(100));

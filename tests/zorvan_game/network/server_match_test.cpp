@@ -90,7 +90,7 @@ protected:
     std::unique_ptr<ServerInterface> server;
 };
 
-TEST_F(ServerMatchTest, EveryClientsReadyStartsTheMatchAndKeyFramesCarryTheOrdersNewestFirst) {
+TEST_F(ServerMatchTest, EveryClientsReadyStartsTheMatchAndKeyFramesCarryTheOrdersInTheOrderGiven) {
     const std::string ready = "raw:0300000000";
     std::vector<std::unique_ptr<ChildProcess>> peers = join({{ready}, {ready}});
     Shared::Util::Checksum content;
@@ -109,8 +109,8 @@ TEST_F(ServerMatchTest, EveryClientsReadyStartsTheMatchAndKeyFramesCarryTheOrder
     }
     server->updateKeyframe(10);
     ASSERT_EQ(3u, server->getPendingCommands().size());
-    EXPECT_EQ(3, server->getPendingCommands()[0].getUnitId());
-    EXPECT_EQ(1, server->getPendingCommands()[2].getUnitId());
+    EXPECT_EQ(1, server->getPendingCommands()[0].getUnitId());
+    EXPECT_EQ(3, server->getPendingCommands()[2].getUnitId());
     EXPECT_TRUE(server->getRequestedCommands().empty());
     for (auto &peer : peers) {
         EXPECT_TRUE(peer->waitForLine("msg 5", rest, 5000)) << peer->transcript();

@@ -384,6 +384,9 @@ protected:
     void SetUp() override {
         UnitSaveGameStates::SetUp();
         Renderer::setLoaderInterface(&renderer);
+        // As a windowed match's set-up has it: the game scope's manager is
+        // the match's before any unit is read (the process test of saved
+        // games checks that order in the program itself).
         Renderer::setGameParticleManager(&particles);
         startMatch();
     }

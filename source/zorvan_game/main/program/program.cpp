@@ -272,10 +272,16 @@ void Program::reportStateError(ProgramState *failedState, const std::string &tex
     char line[8096];
     std::snprintf(line, sizeof(line), "In [%s::%s Line: %d]\nError [%s]\n", __FILE__,
                   "Zorvan::Game::Program::setState", __LINE__, text.c_str());
-    SystemFlags::handleDebug(SystemFlags::debugError, "%s", line);
     SystemFlags::handleDebug(SystemFlags::debugSystem, "%s", line);
-    returnAfterMessage = true;
     failedState->setErrorDisplayed(true);
+    if (unattendedRun || stateErrorsEndProgram) {
+        // Nobody is there to dismiss a box: the run ends with the reason,
+        // told once.
+        endRunAfterRefusal(text);
+        return;
+    }
+    SystemFlags::handleDebug(SystemFlags::debugError, "%s", line);
+    returnAfterMessage = true;
     showMessage(line);
 }
 

@@ -106,6 +106,10 @@ public:
     void setWindow(Shared::Platform::WindowGl *value) { window = value; }
     bool isShutdownRequested() const { return shutdownRequested; }
     void setShutdownRequested(bool value) { shutdownRequested = value; }
+    // While set, a state that fails to start ends the program with its
+    // error instead of showing it and going back (a start the command line
+    // asked for, which has nothing to go back to).
+    void setStateErrorsEndProgram(bool value) { stateErrorsEndProgram = value; }
     // True while the state whose switch failed waits behind the message box.
     bool isStateFailed() const { return returnAfterMessage; }
 
@@ -139,6 +143,7 @@ private:
     bool returnAfterMessage = false;
     ProgramState *previousState = nullptr;
     bool shutdownRequested = false;
+    bool stateErrorsEndProgram = false;
     ReleaseCallback releaseCallback = nullptr;
 
     static Program *instance;

@@ -55,7 +55,11 @@ void Program::initLoadSavedGame(Shared::Platform::WindowGl *newWindow, bool mast
     initMenus(newWindow);
     if (fileName.empty()) fileName = lastSavedGameFile(Config::getInstance());
     std::printf("Loading saved game from [%s]\n", fileName.c_str());
+    // A saved game the command line names either runs or ends the start
+    // with its error: there is no screen of the player's to go back to.
+    setStateErrorsEndProgram(true);
     startSavedGame(this, fileName, masterServerMode);
+    setStateErrorsEndProgram(false);
 }
 
 void Program::initJoinHost(Shared::Platform::WindowGl *newWindow, const std::string &serverAddress, int port) {
