@@ -7,67 +7,20 @@
 // Recorded, never a pass mark.
 
 #include <GL/glew.h>
-#include <SDL.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "bench_paths.h"
-#include "facilities/game_paths.h"
-#include "global/config.h"
-#include "global/lang.h"
-#include "graphics/font.h"
-#include "graphics/renderer.h"
-#include "main/main_window.h"
 #include "main/program/program.h"
+#include "menu_program.h"
 #include "menu/main_menu.h"
-#include "util/headless_mode.h"
 
 namespace {
 
 using namespace Zorvan::Game;
 
-const std::string contentRoot = std::string(ZorvanBench::sourceRootDir()) + "/";
-
-class MenuProgram {
-public:
-    MenuProgram() {
-        const char *display = std::getenv("DISPLAY");
-        if (display == nullptr || display[0] == '\0' || SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        char folder[] = "/tmp/zorvan_menu_bench_XXXXXX";
-        if (mkdtemp(folder) == nullptr) return;
-        const std::string userFolder = folder;
-        setenv("HOME", folder, 1);
-        Config &config = Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
-                                             Config::FileNamePair(contentRoot + "data/zorvan.ini",
-                                                                  userFolder + "/user.ini"),
-                                             Config::FlagPair(true, false), "");
-        config.setBool("FirstTime", false, true);
-        config.setInt("ScreenWidth", 1000, true);
-        config.setInt("ScreenHeight", 750, true);
-        config.setString("UserData_Root", userFolder + "/", true);
-        Config::getInstance(Config::TypePair(cfgMainKeys, cfgUserKeys),
-                            Config::FileNamePair(contentRoot + "data/zorvankeys.ini", userFolder + "/keys.ini"),
-                            Config::FlagPair(true, false), "");
-        setenv(gameDataEnvironmentVariable, contentRoot.c_str(), 1);
-        Shared::Util::headlessMode = false;
-        Shared::Graphics::Font::resetToDefaults();
-        Lang::getInstance().loadLanguage("english", false, false);
-        program = new Program();
-        window = new MainWindow(program);
-        Renderer::getInstance().setProgram(program);
-        program->init(window, false, false);
-    }
-    ~MenuProgram() { delete window; }
-    Program *get() const { return window != nullptr ? program : nullptr; }
-
-private:
-    Program *program = nullptr;
-    MainWindow *window = nullptr;
-};
+using ZorvanBench::MenuProgram;
 
 MenuProgram &menuProgram() {
     static MenuProgram instance;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "global/config.h"
+#include "global/global_flags.h"
 #include "graphics/font.h"
 #include "main/command_line.h"
 #include "network/network_message.h"
@@ -75,6 +76,7 @@ HeadlessOptions applyHeadlessServerMode(int argc, char **argv) {
         } else if (word == "lan") {
             std::printf("Forcing local LAN mode [%s]\n", word.c_str());
             options.lanOnly = true;
+            setGlobalFlags(globalFlagLocalLanMode, true);
         }
     }
     return options;

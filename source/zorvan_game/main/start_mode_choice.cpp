@@ -135,7 +135,7 @@ void reportStartScreen(Program &program) {
     const MenuState *screen = menu != nullptr ? menu->getCurrentScreen() : nullptr;
     if (const auto *lobby = dynamic_cast<const MenuStateCustomGame *>(screen)) {
         std::printf("Start screen: host lobby autostart %d slots %d headless %d settings [%s]\n",
-                    lobby->getAutostart(), lobby->getOpenNetworkSlots(), lobby->getMasterserverMode(),
+                    lobby->getAutostart(), lobby->getOpenNetworkSlots(), lobby->isHeadlessServerMode(),
                     lobby->getSettings() != nullptr ? lobby->getSettings()->getMap().c_str() : "");
     } else if (const auto *join = dynamic_cast<const MenuStateJoinGame *>(screen)) {
         std::printf("Start screen: join connect %d address [%s] port %d autofind %d\n", join->getConnect(),

@@ -1,5 +1,7 @@
 #include "menu/menu_state_new_game.h"
 
+#include <exception>
+
 #include "global/auto_test.h"
 #include "global/config.h"
 #include "global/core_data.h"
@@ -73,7 +75,14 @@ MenuState *MenuStateNewGame::internetGamesScreen() {
 void MenuStateNewGame::mouseClick(int x, int y, Shared::Platform::MouseButton) {
     MenuState *next = nullptr;
     if (buttonCustomGame.mouseClick(x, y)) {
-        next = new MenuStateCustomGame(program, mainMenu, false, pNewGame);
+        try {
+            next = new MenuStateCustomGame(program, mainMenu, false, pNewGame);
+        } catch (const std::exception &error) {
+            // The lobby could not be built (it has stopped all it started):
+            // the chooser stays and says why.
+            program->showMessage(error.what());
+            return;
+        }
     } else if (buttonScenario.mouseClick(x, y)) {
         next = new MenuStateScenario(program, mainMenu, false, folders(ptScenarios), "");
     } else if (buttonJoinGame.mouseClick(x, y)) {

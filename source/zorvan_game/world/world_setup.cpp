@@ -31,7 +31,8 @@ namespace Zorvan { namespace Game {
 namespace {
 
 const int startSearchRadius = 100;
-const int minFactions = 2;
+// One faction is a map watched by a single observer (the map preview).
+const int minFactions = 1;
 
 int nextPowerOfTwo(int value) {
     int power = 1;

@@ -18,6 +18,7 @@
 #include "graphics/font.h"
 #include "graphics/renderer.h"
 #include "platform/common/cache_manager.h"
+#include "platform/common/crc_cache.h"
 #include "main/main_window.h"
 #include "main/program/program.h"
 #include "platform/sdl/thread.h"
@@ -59,6 +60,9 @@ struct ProgramWindowStart {
         // the checkout.
         Shared::PlatformCommon::CacheManager::getCachedItem<std::map<std::string, std::string>>(
             Zorvan::Game::gamePathCacheKey)["logs"] = folder->path();
+        // The content checksums' cache too; without a folder it is the
+        // working directory.
+        Shared::PlatformCommon::setCrcCacheFolder(folder->path());
         Shared::Util::headlessMode = false;
         Shared::Graphics::Font::forceLegacyFonts = false;
         Shared::Graphics::Font::resetToDefaults();

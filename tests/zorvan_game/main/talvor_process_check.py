@@ -7,9 +7,12 @@ TEST_BUILD is the same program with its fault injection (ZORVAN_TEST_HOOK).
 With --display the window cases run too (the caller provides an X display).
 """
 import os
+import pty
 import re
+import select
 import signal
 import socket
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -246,13 +249,61 @@ def start_screen(arguments, lines=None):
 
 code, screen, out = start_screen(["--headless-server-mode"], ["quit"])
 check(code == 0 and screen == "host lobby autostart 0 slots 1 headless 1 settings []" and
-      "The headless server's game lobby is not built yet; type quit to end the server.\n" in out and
+      "Waiting for players to join and start a game...\n" in out and
       "\nHeadless server is about to quit...\n" in out,
       "--headless-server-mode opens the headless lobby without a window and ends on quit", str(code) + out[-600:])
 # The first start option wins: a host lobby, though the process is headless.
 code, screen, out = start_screen(["--starthost", "--headless-server-mode"], ["quit"])
 check(code == 0 and screen == "host lobby autostart 0 slots 1 headless 0 settings []",
       "--starthost before --headless-server-mode opens the lobby with headless off", str(code) + out[-600:])
+
+
+def lobby_listens(arguments):
+    """Starts the test build on ports of its own; whether its game port takes a
+    connection once the first screen is up. Ends it by quit."""
+    home = tempfile.mkdtemp(prefix="talvor-home-")
+    port = free_port_run()
+    game = subprocess.Popen([TEST_BUILD] + paths() + arguments + ["--use-ports=%d,%d,%d" % (port, port, port + 2)],
+                            cwd=home, env=environment(home, dict(without_leak_check(),
+                                                                 ZORVAN_TEST_HOOK="report-start-screen")),
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    listening = False
+    for line in game.stdout:
+        if line.startswith("All commands require you to press ENTER"):
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=5).close()
+                listening = True
+            except OSError:
+                pass
+            break
+    game.stdin.write("quit\n")
+    game.stdin.flush()
+    try:
+        game.communicate(timeout=120)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        game.communicate()
+    return game.returncode, listening
+
+
+code, listening = lobby_listens(["--starthost", "--headless-server-mode"])
+check(code == 0 and listening, "--starthost opens the lobby with its server listening on the game port",
+      "%s %s" % (code, listening))
+
+# A key file without the music key: the lobby cannot be built, the start says
+# why and ends at once, with no thread of the lobby left to wait for.
+broken_ini = tempfile.mkdtemp(prefix="talvor-ini-")
+shutil.copy(os.path.join(SOURCE, "data", "zorvan.ini"), broken_ini)
+with open(os.path.join(SOURCE, "data", "zorvankeys.ini")) as keys, \
+        open(os.path.join(broken_ini, "zorvankeys.ini"), "w") as without:
+    without.writelines(line for line in keys if not line.startswith("ToggleMusic="))
+started = time.time()
+code, out, err, _ = run(["--ini-path=" + broken_ini + "/", "--data-path=" + SOURCE + "/", "--headless-server-mode"],
+                        with_paths=False, stdin_text="quit\n", timeout=60)
+check(code != 0 and "ToggleMusic" in out + err and "Waiting for the following threads" not in out + err and
+      time.time() - started < 20, "a lobby that cannot be built says why and leaves no thread behind",
+      "%s %s %s" % (code, out[-400:], err[-400:]))
+
 if WITH_DISPLAY:
     scenario_port = free_port_run()
     for arguments, expected in [
@@ -451,6 +502,16 @@ if WITH_DISPLAY:
           "... after it started a scenario's match", out[-500:])
     check(took >= 20, "... not before the match's 20 seconds (%.1f s)" % took)
 
+    # The automatic test with a settings file: that file's match from the
+    # lobby, then the end.
+    game_port = free_port_run()
+    code, out, err, _ = run(["--auto-test=10," + os.path.join(SOURCE, "data", "defaultGameSetup.qvg") + ",exit",
+                             "--use-ports=%d,%d,%d" % (game_port, game_port, game_port + 2), "--resolution=320x240"],
+                            extra=without_leak_check(), timeout=300)
+    check(code == 0 and "Description: Twin Fords" in out and "faction: Highguard" in out and
+          "faction: Marshfolk" in out, "--auto-test with a settings file plays that file's match and ends with 0",
+          "%s %s %s" % (code, out[-600:], err[-400:]))
+
     def window_crop(size):
         """The RGB bytes of the game's window of that size on the display, or None."""
         tree = subprocess.run(["xwininfo", "-root", "-tree"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -470,6 +531,30 @@ if WITH_DISPLAY:
         except subprocess.TimeoutExpired:
             game.kill()
             game.wait()
+
+    # The map preview: one observer's match on that map from the lobby's
+    # first update. Its output goes to a terminal, which the C library
+    # writes line by line, so that the match's first line arrives while it
+    # runs.
+    game_port = free_port_run()
+    home = tempfile.mkdtemp(prefix="talvor-home-")
+    reader, writer = pty.openpty()
+    game = subprocess.Popen([TALVOR] + paths() + ["--preview-map=twin_fords,fenland", "--resolution=320x240",
+                                                  "--use-ports=%d,%d,%d" % (game_port, game_port, game_port + 2)],
+                            cwd=home, env=environment(home, without_leak_check()), stdout=writer, stderr=writer)
+    os.close(writer)
+    out = ""
+    deadline = time.time() + 120
+    while "Game unique identifier is:" not in out and time.time() < deadline and game.poll() is None:
+        if select.select([reader], [], [], 1.0)[0]:
+            try:
+                out += os.read(reader, 65536).decode(errors="replace")
+            except OSError:
+                break
+    close_window(game)
+    os.close(reader)
+    check("Game unique identifier is:" in out and "Error detected" not in out and "A match needs" not in out,
+          "--preview-map=twin_fords,fenland plays an observer's match from the lobby", out[-800:])
 
     def port_accepts(port):
         try:
@@ -513,7 +598,8 @@ if WITH_DISPLAY:
     game_port = free_port_run()
     home = tempfile.mkdtemp(prefix="talvor-home-")
     game = subprocess.Popen([TALVOR] + paths() + ["--load-scenario=first_watch", "--resolution=400x300",
-                                                  "--use-ports=%d,%d,%d" % (game_port, game_port, game_port + 2)],
+                                                                   "--use-ports=%d,%d,%d" % (game_port, game_port,
+                                                                                             game_port + 2)],
                             cwd=home, env=environment(home, without_leak_check()), stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, text=True)
     seen = []

@@ -35,6 +35,7 @@
 #include "main/main_window.h"
 #include "main/program/program.h"
 #include "main/battle_end.h"
+#include "main/platform_services/game_server_registration.h"
 #include "menu/main_menu.h"
 #include "menu/menu_state_about.h"
 #include "menu/lobby/menu_state_custom_game.h"
@@ -94,6 +95,8 @@ protected:
         config.setInt("FTPServerPort", port + 1, true);
         config.setInt("ServerAdminPort", port + 2, true);
         start.open();
+        // As the program's start does: the host role makes the game server.
+        Zorvan::Game::registerGameServerInterface();
         program = start.program;
         window = start.window;
         program->setState(new MainMenu(program));
@@ -299,8 +302,10 @@ TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
     clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonCustomGame());
     ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateCustomGame>());
     EXPECT_EQ(Zorvan::Game::pNewGame, current<Zorvan::Game::MenuStateCustomGame>()->getParentMenuState());
-    EXPECT_FALSE(current<Zorvan::Game::MenuStateCustomGame>()->getMasterserverMode());
-    expectStandInLeadsBack<Zorvan::Game::MenuStateCustomGame>();
+    EXPECT_FALSE(current<Zorvan::Game::MenuStateCustomGame>()->isHeadlessServerMode());
+    clickButton(current<Zorvan::Game::MenuStateCustomGame>()->getButtonReturn());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>()) << "the lobby leads back to the chooser";
+    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonReturn());
 
     clickButton(root()->getButtonNewGame());
     clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonJoinGame());

@@ -144,7 +144,7 @@ TEST_P(WorldSetupTest, StartingUnitsTakeTheirIdsAndTheScannedPlaces) {
     EXPECT_TRUE(map->getSurfaceCell(Map::toSurfCoords(eightStarts[0]))->isVisible(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(FactionCounts, WorldSetupTest, testing::Values(2, 5, 8));
+INSTANTIATE_TEST_SUITE_P(FactionCounts, WorldSetupTest, testing::Values(1, 2, 5, 8));
 
 TEST_F(WorldMatchTest, SlotsOutsideTheMatchAreRefusedBeforeAnyFactionExists) {
     struct Case {
@@ -155,8 +155,7 @@ TEST_F(WorldMatchTest, SlotsOutsideTheMatchAreRefusedBeforeAnyFactionExists) {
     };
     const Case cases[] = {
         {"nine factions", 9, [](GameSettings *) {}, "This map only supports 8 players, factionCount is 9"},
-        {"one faction", 1, [](GameSettings *) {}, "A match needs 2 to 8 factions, factionCount is 1"},
-        {"no faction", 0, [](GameSettings *) {}, "A match needs 2 to 8 factions, factionCount is 0"},
+        {"no faction", 0, [](GameSettings *) {}, "A match needs 1 to 8 factions, factionCount is 0"},
         {"local faction beyond", 2, [](GameSettings *gs) { gs->setThisFactionIndex(2); },
          "thisFactionIndex 2 is outside the 2 factions"},
         {"local faction below -1", 2, [](GameSettings *gs) { gs->setThisFactionIndex(-2); },

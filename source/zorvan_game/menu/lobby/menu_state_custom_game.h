@@ -1,45 +1,430 @@
 #pragma once
 
+#include <cstdint>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "facilities/graphic_button.h"
+#include "facilities/graphic_check_box.h"
+#include "facilities/graphic_combo_box.h"
+#include "facilities/graphic_label.h"
+#include "facilities/graphic_list_box.h"
+#include "facilities/graphic_message_box.h"
+#include "game/console/chat_manager.h"
 #include "global/game_settings.h"
-#include "menu/menu_state_stand_in.h"
+#include "map/map_preview.h"
+#include "menu/menu_state.h"
+#include "platform/common/simple_task_thread.h"
+#include "util/random_gen.h"
+#include "world/scenario_info.h"
+
+namespace Shared { namespace Graphics {
+class Texture2D;
+}}  // namespace Shared::Graphics
 
 namespace Zorvan { namespace Game {
+
+class ConnectionSlot;
+class ServerInterface;
+class SwitchSetupRequest;
+class TechTree;
 
 // The screen a lobby's Return leads to.
 enum ParentMenuState { pNewGame = 0, pMasterServer = 1, pLanGame = 2 };
 
-// The lobby host: not built yet; the screen says so and leads back to the top
-// menu. It keeps what it was opened with: whether network slots open, the
-// parent screen, automatic start, the given game settings (a copy, or none),
-// the headless server's mode and the scenario to load. In the headless mode
-// it draws nothing and says on standard output that the lobby is not built,
-// while the server's console goes on running.
-class MenuStateCustomGame : public MenuStateStandIn {
+// The host's lobby: eight player slots (control, faction, team, resource
+// multiplier, name), the map with its player-count filter, tileset, tech
+// tree, fog of war, a network scenario, the advanced options, saved setups,
+// publishing on the internet game list and the start of the match. It serves
+// a game against computer players, a network game that others join, and a
+// headless server administered by its first client.
+//
+// The lobby always runs the server role; its eight slots follow the server's
+// connection slots on every update. Two task threads call back into it: the
+// master-server publishing (user data 1, every 300 ms) and the settings
+// broadcast to clients (user data 2, every 200 ms). Each task holds its
+// thread's owner-valid lock for its whole run; the lobby's update, the launch
+// and every change of the controls hold both locks (the publishing thread's
+// first), so a task never sees the controls half changed.
+class MenuStateCustomGame : public MenuState, public Shared::PlatformCommon::SimpleTaskCallbackInterface {
 public:
+    static constexpr int slotCount = 8;
+    // Index 0 lists every map, index n the maps for exactly n players.
+    static constexpr int mapFilterCount = 9;
+    // The team list's "9": the observers.
+    static constexpr int observerTeamIndex = 8;
+    // "0.5" to "4.9" in steps of 0.1; "1.0" is the neutral entry.
+    static constexpr int multiplierItemCount = 45;
+    static constexpr int neutralMultiplierIndex = 5;
+    static const char *const randomFactionName;
+    static const char *const observerFactionName;
+    // Seconds a change waits before it is handed on.
+    static constexpr int settingsHandOverSeconds = 4;
+    static constexpr int broadcastDelaySeconds = 5;
+    static constexpr int republishSeconds = 6;
+    static constexpr int techtreeSettleSeconds = 5;
+    // How long the clean-up waits for a task thread that is inside its task.
+    static constexpr int threadStopWaitSeconds = 15;
+
+    // Raises talvor_runtime_error (nothing left running) when the screen
+    // cannot be built; a server that cannot be started is not such a failure:
+    // the lobby then shows why and can only be left. The settings given for
+    // an automatic start are copied.
     MenuStateCustomGame(Program *program, MainMenu *mainMenu, bool openNetworkSlots = false,
                         ParentMenuState parentMenuState = pNewGame, bool autostart = false,
-                        const GameSettings *settings = nullptr, bool masterserverMode = false,
+                        const GameSettings *autoStartSettings = nullptr, bool headlessServerMode = false,
                         const std::string &autoloadScenarioName = "");
+    ~MenuStateCustomGame() override;
 
-    bool isHeadlessServerMode() const override { return masterserverMode; }
+    // ---- MenuState ----
+    void mouseClick(int x, int y, Shared::Platform::MouseButton button) override;
+    void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
+    void mouseUp(int, int, Shared::Platform::MouseButton) override {}
+    void mouseMove(int x, int y, const void *mouseState) override;
+    void eventMouseWheel(int x, int y, int zDelta) override;
+    void render() override;
+    // The frame step; never throws: an error is shown at the next update.
+    void update() override;
+    bool textInput(const std::string &text) override;
+    void keyDown(SDL_KeyboardEvent key) override;
+    void keyPress(SDL_KeyboardEvent key) override;
+    void keyUp(SDL_KeyboardEvent key) override;
+    bool isHeadlessServerMode() const override { return headlessServerMode; }
+    bool isCapturingKeys() override;
+    void reloadUI() override;
+    bool isPreviewVideoPlaying() override { return false; }
 
+    // ---- Task threads ----
+    void simpleTask(Shared::PlatformCommon::BaseThread *callingThread, void *userdata) override;
+    void setupTask(Shared::PlatformCommon::BaseThread *callingThread, void *userdata) override;
+    void shutdownTask(Shared::PlatformCommon::BaseThread *callingThread, void *userdata) override;
+    // What a publishing thread left to delete itself runs in place of
+    // shutdownTask, with the lobby gone.
+    static void shutdownTaskStatic(Shared::PlatformCommon::SimpleTaskThread *thread);
+
+    // ---- Leaving and launching ----
+    // Back to the screen the lobby was opened from.
+    void returnToParentMenu();
+    // May run more than once; the second run finds nothing to stop or free.
+    void cleanup();
+    // Starts the match, or shows why it cannot. After a start the program's
+    // state is the match and this screen is gone.
+    void PlayNow(bool saveLastSettings);
+
+    // ---- Settings and the controls ----
+    void copyToGameSettings(GameSettings *gameSettings, bool forceCloseUnusedSlots = false);
+    // Values outside the lists (slots, controls, teams, filters) are skipped
+    // with a log line; names outside them leave their control as it was.
+    void setupUIFromGameSettings(const GameSettings &gameSettings);
+    bool hasNetworkGameSettings();
+    std::string getHumanPlayerName(int slotIndex = -1) const;
+    std::string getCurrentMapFile() const;
+    std::string buildServerTitle(const std::string &adminName) const;
+    int getSelectedPlayerStatus() const;
+    void makeSlotHuman(int slotIndex);
+    void updateControlers();
+    void updateNetworkSlots();
+    void applyDefaultResourceMultiplier(int slotIndex);
+    void applyDefaultResourceMultipliers();
+    void closeUnusedSlots();
+    bool allClientsInDataSynch(bool checkMap, bool checkTileset, bool checkTechTree);
+
+    // ---- Content ----
+    // The map chosen in the map list becomes the lobby's: its information,
+    // the slot rows it allows, and the slot rules after it.
+    void changeMap();
+    int setupMapList(const std::string &scenario);
+    int setupTechList(const std::string &scenario, bool forceLoad = false);
+    void setupTilesetList(const std::string &scenario);
+    void loadMapInfo(const std::string &file, Shared::Map::MapInfo *info, bool loadMapPreview, bool updateSlots);
+    void loadScenarioInfo(const std::string &file, ScenarioInfo *info);
+    void reloadFactions(bool keepSelections, const std::string &scenario);
+    void refreshFactionPreview(const GameSettings &gameSettings);
+    void updateContentCRCs(GameSettings *gameSettings, bool forceRefresh);
+    void refreshStaleContentCRCs(GameSettings *gameSettings);
+
+    // ---- Saved setups, clients' requests, publishing ----
+    void loadGameSettings(const std::string &fileName);
+    void saveGameSettings(const std::string &fileName);
+    void refreshSavedSetupList();
+    void switchSetupForSlots(SwitchSetupRequest **switchSetupRequests, ServerInterface *serverInterface,
+                             int startIndex, int endIndex, bool onlyNetworkUnassigned);
+    void publishToMasterserver();
+    void resetHeadlessSetupWhenEmpty();
+
+    // ---- Small rules, free of the screen ----
+    // The map order: ASCII case ignored, then bytewise; a prefix first.
+    static bool mapNameLess(const std::string &left, const std::string &right);
+    // A label's text without the edit cursor "_" at its end.
+    static std::string withoutEditCursor(const std::string &text);
+    // "%d.%d" of 0.5 + 0.1 index.
+    static std::string multiplierText(int index);
+    // A 36-character time-based identifier.
+    static std::string createGameUuidText();
+
+    // ---- What the screen holds ----
     bool getOpenNetworkSlots() const { return openNetworkSlots; }
     ParentMenuState getParentMenuState() const { return parentMenuState; }
     bool getAutostart() const { return autostart; }
-    const GameSettings *getSettings() const { return settings.get(); }
-    bool getMasterserverMode() const { return masterserverMode; }
-    const std::string &getAutoloadScenarioName() const { return autoloadScenarioName; }
+    const GameSettings *getSettings() const { return autoStartSettings.get(); }
+    bool getServerInitError() const { return serverInitError; }
+    const std::string &getGeneralErrorToShow() const { return generalErrorToShow; }
+    bool getShowGeneralError() const { return showGeneralError; }
+    const std::string &getGameUUID() const { return gameUUID; }
+    const Shared::Map::MapInfo &getMapInfo() const { return mapInfo; }
+    const std::vector<std::string> &getMapFiles() const { return mapFiles; }
+    const std::vector<std::string> &getPlayerSortedMaps(int filter) const { return playerSortedMaps[filter]; }
+    const std::vector<std::string> &getFormattedPlayerSortedMaps(int filter) const {
+        return formattedPlayerSortedMaps[filter];
+    }
+    const std::vector<std::string> &getTechTreeFiles() const { return techTreeFiles; }
+    const std::vector<std::string> &getTilesetFiles() const { return tilesetFiles; }
+    const std::vector<std::string> &getFactionFiles() const { return factionFiles; }
+    const std::vector<std::string> &getScenarioFiles() const { return scenarioFiles; }
+    bool hasTaskThreads() const { return publishToMasterserverThread != nullptr || publishToClientsThread != nullptr; }
+    const GraphicMessageBox &getMainMessageBox() const { return mainMessageBox; }
+    const GraphicListBox &getListBoxControls(int slot) const { return listBoxControls[slot]; }
+    const GraphicListBox &getListBoxFactions(int slot) const { return listBoxFactions[slot]; }
+    const GraphicListBox &getListBoxTeams(int slot) const { return listBoxTeams[slot]; }
+    const GraphicListBox &getListBoxRMultiplier(int slot) const { return listBoxRMultiplier[slot]; }
+    const GraphicLabel &getLabelPlayerNames(int slot) const { return labelPlayerNames[slot]; }
+    const GraphicLabel &getLabelNetStatus(int slot) const { return labelNetStatus[slot]; }
+    const GraphicLabel &getLabelGameName() const { return labelGameName; }
+    const GraphicLabel &getLabelMapInfo() const { return labelMapInfo; }
+    const GraphicComboBox &getComboBoxMap() const { return comboBoxMap; }
+    const GraphicListBox &getListBoxMapFilter() const { return listBoxMapFilter; }
+    const GraphicListBox &getListBoxTechTree() const { return listBoxTechTree; }
+    const GraphicListBox &getListBoxTileset() const { return listBoxTileset; }
+    const GraphicListBox &getListBoxFogOfWar() const { return listBoxFogOfWar; }
+    const GraphicCheckBox &getCheckBoxPublishServer() const { return checkBoxPublishServer; }
+    const GraphicCheckBox &getCheckBoxScenario() const { return checkBoxScenario; }
+    const GraphicButton &getButtonReturn() const { return buttonReturn; }
+    const GraphicButton &getButtonPlayNow() const { return buttonPlayNow; }
 
 private:
-    bool openNetworkSlots;
+    // The owner-valid locks of the task threads, the publishing thread's first.
+    using TaskLocks = std::vector<std::unique_ptr<Shared::Platform::MutexLocker>>;
+
+    // Construction, in its order.
+    void buildSingleWidgets(bool openNetworkSlots);
+    void buildScenarioList();
+    void buildSlotRows();
+    void fillItemLists();
+    void showChosenMapInfo();
+    void setInitialSlots(bool openNetworkSlots);
+    void addMusicHintLine();
+    void startTaskThreads();
+    void loadDefaultSetup(bool openNetworkSlots);
+    void stopTaskThreadsAfterFailure();
+
+    void cleanupThread(Shared::PlatformCommon::SimpleTaskThread **thread);
+    void cleanupMapPreviewTexture();
+
+    // copyToGameSettings, in its parts.
+    void copyOptionsToGameSettings(GameSettings *gameSettings);
+    void copySlotsToGameSettings(GameSettings *gameSettings, bool forceCloseUnusedSlots, ServerInterface *server);
+    void takeSlotOffObserverTeam(int slot);
+    void electHeadlessAdmin(GameSettings *gameSettings, ServerInterface *server);
+    // setupUIFromGameSettings, in its parts.
+    void setupOptionsFromGameSettings(const GameSettings &gameSettings);
+    void setupSlotFromFaction(const GameSettings &gameSettings, int factionIndex);
+
+    // update, in its parts.
+    void showPendingMessages();
+    bool updateHeadlessFromServer(ServerInterface *server, TaskLocks &locks);
+    void updateSlotStatus(const GameSettings &gameSettings, ServerInterface *server, bool &hasNetworkSlot,
+                          int &readyClients);
+    std::string clientStatusSuffix(ConnectionSlot *slot);
+    void lockControls(ServerInterface *server);
+    void updatePublishingControls(ServerInterface *server, bool hasNetworkSlot);
+    void updateTimers(ServerInterface *server);
+    bool runAutoStarts(ServerInterface *server, TaskLocks &locks);
+
+    // PlayNow, in its parts.
+    int drawRandomFactions();
+    bool refuseUnassignedSlots(ServerInterface *server);
+    bool refuseWithoutHuman(ServerInterface *server);
+    void sendToEveryLanguage(ServerInterface *server, const std::string &key, const std::string &english);
+
+    void showMessageBox(const std::string &text, const std::string &header, bool toggle);
+    // "In [file::function line]\nError detected:\n..." written to the error
+    // log (and the system log when it is on); the text is returned.
+    static std::string reportError(const char *function, int line, const std::string &what);
+    // The server's own record, copied under its lock.
+    static GameSettings copyOfServerSettings(ServerInterface *server);
+    // The report, kept to be shown at the next update.
+    void storeGeneralError(const char *function, int line, const std::string &what);
+    int controlOf(int slot) const { return listBoxControls[slot].getSelectedItemIndex(); }
+    bool isNetworkControl(int slot) const;
+    std::string selectedScenarioName() const;
+    std::string selectedScenarioPath() const;
+    void setSlotRowVisible(int slot, bool visible);
+    TaskLocks lockTaskThreads(const char *ownerId);
+    static void releaseLocks(TaskLocks &locks);
+
+    // Constructor arguments kept.
     ParentMenuState parentMenuState;
+    bool openNetworkSlots;
     bool autostart;
-    std::unique_ptr<GameSettings> settings;
-    bool masterserverMode;
+    std::unique_ptr<GameSettings> autoStartSettings;
+    bool headlessServerMode;
     std::string autoloadScenarioName;
+
+    // Per-slot widgets.
+    GraphicLabel labelPlayers[slotCount];
+    GraphicLabel labelPlayerStatus[slotCount];
+    GraphicLabel labelPlayerNames[slotCount];
+    GraphicListBox listBoxControls[slotCount];
+    GraphicButton buttonBlockPlayers[slotCount];
+    GraphicListBox listBoxRMultiplier[slotCount];
+    GraphicListBox listBoxFactions[slotCount];
+    GraphicListBox listBoxTeams[slotCount];
+    GraphicLabel labelNetStatus[slotCount];
+
+    // Single widgets.
+    GraphicButton buttonReturn;
+    GraphicButton buttonPlayNow;
+    GraphicLabel labelControl;
+    GraphicLabel labelRMultiplier;
+    GraphicLabel labelFaction;
+    GraphicLabel labelTeam;
+    GraphicLabel labelMap;
+    GraphicLabel labelFogOfWar;
+    GraphicLabel labelTechTree;
+    GraphicLabel labelTileset;
+    GraphicLabel labelMapInfo;
+    GraphicLabel labelGameName;
+    GraphicComboBox comboBoxMap;
+    GraphicListBox listBoxFogOfWar;
+    GraphicListBox listBoxTechTree;
+    GraphicListBox listBoxTileset;
+    GraphicButton buttonClearBlockedPlayers;
+    GraphicLabel labelPublishServer;
+    GraphicCheckBox checkBoxPublishServer;
+    GraphicMessageBox mainMessageBox;
+    GraphicLabel labelNetworkPauseGameForLaggedClients;
+    GraphicCheckBox checkBoxNetworkPauseGameForLaggedClients;
+    GraphicLabel labelMapFilter;
+    GraphicListBox listBoxMapFilter;
+    GraphicLabel labelAdvanced;
+    GraphicCheckBox checkBoxAdvanced;
+    GraphicLabel labelAllowObservers;
+    GraphicCheckBox checkBoxAllowObservers;
+    GraphicListBox listBoxPlayerStatus;
+    GraphicLabel labelEnableSwitchTeamMode;
+    GraphicCheckBox checkBoxEnableSwitchTeamMode;
+    GraphicLabel labelAISwitchTeamAcceptPercent;
+    GraphicListBox listBoxAISwitchTeamAcceptPercent;
+    GraphicLabel labelFallbackCpuMultiplier;
+    GraphicListBox listBoxFallbackCpuMultiplier;
+    GraphicLabel labelAllowInGameJoinPlayer;
+    GraphicCheckBox checkBoxAllowInGameJoinPlayer;
+    GraphicLabel labelAllowTeamUnitSharing;
+    GraphicCheckBox checkBoxAllowTeamUnitSharing;
+    GraphicLabel labelAllowTeamResourceSharing;
+    GraphicCheckBox checkBoxAllowTeamResourceSharing;
+    GraphicLabel labelAllowNativeLanguageTechtree;
+    GraphicCheckBox checkBoxAllowNativeLanguageTechtree;
+    GraphicButton buttonShowLanInfo;
+    GraphicButton buttonSaveSetup;
+    GraphicLabel labelSaveSetupName;
+    GraphicButton buttonLoadSetup;
+    GraphicButton buttonDeleteSetup;
+    GraphicComboBox comboBoxLoadSetup;
+    GraphicCheckBox checkBoxScenario;
+    GraphicLabel labelScenario;
+    GraphicListBox listBoxScenario;
+
+    // Content lists.
+    std::vector<std::string> mapFiles;
+    std::vector<std::string> playerSortedMaps[mapFilterCount];
+    std::vector<std::string> formattedPlayerSortedMaps[mapFilterCount];
+    std::vector<std::string> techTreeFiles;
+    std::vector<std::string> tilesetFiles;
+    std::vector<std::string> factionFiles;
+    Shared::Map::MapInfo mapInfo;
+    Shared::Map::MapPreview mapPreview;
+    std::unique_ptr<TechTree> techTree;
+    std::string savedSetupFolder;
+    std::vector<std::string> savedSetupFilenames;
+    std::vector<std::string> scenarioFiles;
+    ScenarioInfo scenarioInfo;
+    std::vector<std::string> scenarioFolders;
+
+    // Slot and team state.
+    std::map<int, int> lastSelectedTeamIndex;
+    GraphicLabel *activeInputLabel = nullptr;
+    std::string defaultPlayerName;
+    std::string gameUUID;
+
+    // Network and thread state.
+    Shared::PlatformCommon::SimpleTaskThread *publishToMasterserverThread = nullptr;
+    Shared::PlatformCommon::SimpleTaskThread *publishToClientsThread = nullptr;
+    std::map<std::string, std::string> publishToServerInfo;
+    bool forceWaitForShutdown = true;
+    bool serverInitError = false;
+    bool upnpDiscoveryStarted = false;
+    bool needToSetChangedGameSettings = false;
+    std::time_t lastSetChangedGameSettings = 0;
+    bool needToBroadcastDelayed = false;
+    std::time_t broadcastDelayStart = 0;
+    bool needToRepublishToMasterserver = false;
+    bool needToBroadcastServerSettings = false;
+    std::time_t lastMasterserverPublishing = 0;
+    std::time_t lastNetworkPing = 0;
+    int lastConnectedClientCount = 0;
+    int lastGameSettingsReceivedCount = 0;
+    int lastGameSettingsUpdateCount = -1;
+    bool headlessHadClients = false;
+    std::time_t masterServerErrorStart = 0;
+    bool showMasterserverError = false;
+    std::string masterServerErrorToShow = "---";
+
+    // Messages and input.
+    bool showGeneralError = false;
+    std::string generalErrorToShow = "---";
+    ChatManager chatManager;
+    bool showFullConsole = false;
+    std::string lastMapDataSynchError;
+    std::string lastTileDataSynchError;
+    std::string lastTechtreeDataSynchError;
+
+    // Previews.
+    bool enableFactionTexturePreview = true;
+    bool enableMapPreview = true;
+    std::string currentTechNameFactionPreview;
+    std::string currentFactionNameFactionPreview;
+    std::string currentFactionVideoFile;
+    Shared::Graphics::Texture2D *factionTexture = nullptr;
+    bool musicMutedForFactionVideo = false;
+    Shared::Graphics::Texture2D *mapPreviewTexture = nullptr;
+    bool zoomedMap = false;
+    int mapPreviewX = 5;
+    int mapPreviewY = 260;
+    int mapPreviewW = 150;
+    int mapPreviewH = 150;
+    std::string lastPreviewedMapFile;
+
+    // Content checks.
+    std::string lastCheckedCRCTilesetName;
+    std::string lastCheckedCRCTechtreeName;
+    std::string lastCheckedCRCMapName;
+    uint32_t lastCheckedCRCTilesetValue = 0;
+    uint32_t lastCheckedCRCTechtreeValue = 0;
+    uint32_t lastCheckedCRCMapValue = 0;
+    std::string staleCheckedTilesetName;
+    std::string staleCheckedTechtreeName;
+    GameSettings::FactionCrcList factionCRCList;
+    std::time_t lobbyStartTime = 0;
+    std::time_t lastTechtreeChange = 0;
+
+    // The lobby's own draws (the tileset at construction, random factions at
+    // launch), so that nothing else of the process moves with them.
+    Shared::Util::RandomGen random;
 };
 
 }}  // namespace Zorvan::Game

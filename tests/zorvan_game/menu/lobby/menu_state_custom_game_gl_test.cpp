@@ -1,0 +1,668 @@
+// The host's lobby in the program's window (run under Xvfb) over the shipped
+// content (the tech tree emberfield, the tileset fenland, the maps
+// twin_fords, four_meres and eight_hollows): its lists, the settings its
+// controls make and take, its slots against a server with joining players of
+// our own (python3), and a match started from it.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../main/program_window_start.h"
+#include "child_process.h"
+#include "facilities/game_util.h"
+#include "facilities/graphic_component.h"
+#include "game/game.h"
+#include "global/config.h"
+#include "global/lang.h"
+#include "main/platform_services/game_server_registration.h"
+#include "map/map_preview.h"
+#include "menu/lobby/menu_state_custom_game.h"
+#include "menu/main_menu.h"
+#include "menu/menu_state_new_game.h"
+#include "network/connection_slot.h"
+#include "network/game_network_interface.h"
+#include "network/network_manager.h"
+#include "network/server_interface.h"
+#include "platform/sdl/thread.h"
+#include "world/world.h"
+
+using Zorvan::Game::Config;
+using Zorvan::Game::GameSettings;
+using Zorvan::Game::GraphicCheckBox;
+using Zorvan::Game::GraphicComboBox;
+using Zorvan::Game::GraphicComponent;
+using Zorvan::Game::GraphicLabel;
+using Zorvan::Game::GraphicListBox;
+using Zorvan::Game::MainMenu;
+using Zorvan::Game::MenuStateCustomGame;
+using Zorvan::Game::NetworkManager;
+using Zorvan::Game::Program;
+using Zorvan::Game::ServerInterface;
+using namespace Zorvan::Game;
+
+namespace {
+
+std::string python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
+
+class LobbyWindow : public testing::Test {
+protected:
+    static constexpr int screenW = 1000;
+    static constexpr int screenH = 750;
+
+    static void SetUpTestSuite() {
+        if (!start.beginSettings(screenW, screenH)) return;
+        Config &config = ZorvanTest::shippedGameConfig();
+        config.setString("NetPlayerName", "Hornets", true);
+        config.setBool("EnableFTPServer", false, true);
+        start.open();
+        // As the program's start does: the host role makes the game server.
+        registerGameServerInterface();
+        program = start.program;
+        program->setState(new MainMenu(program));
+    }
+    static void TearDownTestSuite() {
+        start.close();
+        program = nullptr;
+    }
+    void SetUp() override {
+        if (program == nullptr) GTEST_SKIP() << "no display";
+        menu = dynamic_cast<MainMenu *>(program->getState());
+        ASSERT_NE(nullptr, menu);
+        Config &config = Config::getInstance();
+        port = ZorvanTest::freeLoopbackPort();
+        config.setInt("PortServer", port, true);
+        config.setInt("ServerAdminPort", ZorvanTest::freeLoopbackPort(), true);
+    }
+    void TearDown() override {
+        // Left as a player leaves it, so that the next lobby's server stays.
+        if (MenuStateCustomGame *lobby = current()) lobby->returnToParentMenu();
+    }
+
+    MenuStateCustomGame *open(bool openNetworkSlots = false, bool headless = false) {
+        auto *lobby = new MenuStateCustomGame(program, menu, openNetworkSlots, pNewGame, false, nullptr, headless);
+        menu->setState(lobby);
+        return lobby;
+    }
+    MenuStateCustomGame *current() const {
+        MainMenu *mainMenu = dynamic_cast<MainMenu *>(program->getState());
+        return mainMenu != nullptr ? dynamic_cast<MenuStateCustomGame *>(mainMenu->getCurrentScreen()) : nullptr;
+    }
+    template <typename Widget>
+    static Widget &widget(const std::string &name) {
+        Widget *found = dynamic_cast<Widget *>(GraphicComponent::findRegisteredComponent("CustomGame", name));
+        if (found == nullptr) throw std::runtime_error("no widget " + name);
+        return *found;
+    }
+    static GraphicListBox &list(const std::string &name) { return widget<GraphicListBox>(name); }
+    static GraphicListBox &slotList(const char *name, int slot) { return list(name + std::to_string(slot)); }
+    static void setControl(int slot, ControlType control) {
+        slotList("listBoxControls", slot).setSelectedItemIndex(control);
+    }
+    // What a click on another map does: the list, the information, the slots.
+    static void chooseMap(MenuStateCustomGame &lobby, const std::string &display) {
+        list("listBoxMapFilter").setSelectedItemIndex(0);
+        GraphicComboBox &maps = widget<GraphicComboBox>("comboBoxMap");
+        maps.setItems(lobby.getFormattedPlayerSortedMaps(0));
+        maps.setSelectedItem(display);
+        lobby.changeMap();
+    }
+    static void setSlots(MenuStateCustomGame &lobby, const std::vector<ControlType> &controls) {
+        for (int slot = 0; slot < 8; ++slot) {
+            setControl(slot, slot < static_cast<int>(controls.size()) ? controls[slot] : ctClosed);
+            lobby.applyDefaultResourceMultiplier(slot);
+        }
+    }
+
+    std::unique_ptr<ZorvanTest::ChildProcess> peer(const std::string &uuid) {
+        return std::make_unique<ZorvanTest::ChildProcess>(
+            std::vector<std::string>{python(), ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
+                                     "127.0.0.1", std::to_string(port), "--version", getNetworkVersionString(),
+                                     "--uuid", uuid, "--name", uuid, "--life", "60"},
+            true);
+    }
+    // The main loop's network step and the lobby's update, until done.
+    bool pumpUntil(MenuStateCustomGame &lobby, const std::function<bool()> &done, int millis) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+        while (std::chrono::steady_clock::now() < until) {
+            NetworkManager::getInstance().update();
+            lobby.update();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+
+    static ZorvanTest::ProgramWindowStart start;
+    static Program *program;
+    MainMenu *menu = nullptr;
+    int port = 0;
+};
+
+ZorvanTest::ProgramWindowStart LobbyWindow::start;
+Program *LobbyWindow::program = nullptr;
+
+// Opened from the chooser the lobby takes the shipped default setup: the
+// host on twin_fords against one computer player, publishing off; it runs
+// its two task threads, eight control entries without the network computer
+// players, and a game identifier of the standard form.
+TEST_F(LobbyWindow, TheChooserOpensTheLobbyWithTheShippedSetup) {
+    menu->setState(new MenuStateNewGame(program, menu));
+    auto *chooser = dynamic_cast<MenuStateNewGame *>(menu->getCurrentScreen());
+    ASSERT_NE(nullptr, chooser);
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    const GraphicComponent &button = chooser->getButtonCustomGame();
+    ZorvanTest::pushLeftClick(button.getX() + button.getW() / 2, button.getY() + button.getH() / 2, screenH);
+    MenuStateCustomGame *lobby = current();
+    ASSERT_NE(nullptr, lobby);
+    EXPECT_TRUE(lobby->hasTaskThreads());
+    EXPECT_FALSE(lobby->getServerInitError()) << lobby->getGeneralErrorToShow();
+    EXPECT_EQ(8, lobby->getListBoxControls(0).getItemCount());
+    EXPECT_EQ("twin_fords", lobby->getCurrentMapFile());
+    EXPECT_EQ(ctHuman, lobby->getListBoxControls(0).getSelectedItemIndex());
+    EXPECT_EQ("Hornets", lobby->getLabelPlayerNames(0).getText());
+    EXPECT_EQ(ctCpu, lobby->getListBoxControls(1).getSelectedItemIndex());
+    EXPECT_EQ("Marshfolk", lobby->getListBoxFactions(1).getSelectedItem());
+    for (int slot = 2; slot < 8; ++slot) EXPECT_EQ(ctClosed, lobby->getListBoxControls(slot).getSelectedItemIndex());
+    EXPECT_FALSE(lobby->getCheckBoxPublishServer().getValue());
+    EXPECT_EQ("Hornets' game", lobby->getLabelGameName().getText());
+    EXPECT_EQ(36u, lobby->getGameUUID().size());
+    EXPECT_EQ(4u, std::count(lobby->getGameUUID().begin(), lobby->getGameUUID().end(), '-'));
+    // Slot rows beyond the map's two players are hidden.
+    EXPECT_TRUE(lobby->getListBoxControls(1).getVisible());
+    EXPECT_FALSE(lobby->getListBoxControls(2).getVisible());
+
+    lobby->update();
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    menu->render();
+    // The return button is drawn where the lobby puts it.
+    const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(370, 180, 495, 202);
+    std::set<int> shades;
+    for (size_t i = 0; i < rgb.size(); i += 3) shades.insert(rgb[i] + rgb[i + 1] * 256 + rgb[i + 2] * 65536);
+    EXPECT_GT(shades.size(), 4u) << "the return button is drawn";
+}
+
+// A headless lobby applies no setup of the host's until its administrator
+// sends one: the boxes that start clear are clear, and the server does not
+// yet admit players into a running match (a slot that waits for such a
+// player serves itself and leaves every lobby update waiting on it).
+TEST_F(LobbyWindow, AHeadlessLobbyStartsWithItsBoxesAsDrawnUp) {
+    open(false, true);
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
+    ASSERT_NE(nullptr, server);
+    EXPECT_FALSE(server->getAllowInGameJoin());
+    for (const char *name : {"checkBoxAllowInGameJoinPlayer", "checkBoxAllowTeamUnitSharing",
+                             "checkBoxAllowTeamResourceSharing", "checkBoxAllowNativeLanguageTechtree",
+                             "checkBoxEnableSwitchTeamMode", "checkBoxScenario", "checkBoxAdvanced"}) {
+        EXPECT_FALSE(widget<GraphicCheckBox>(name).getValue()) << name;
+    }
+}
+
+// Maps sort with ASCII case ignored, a prefix first; every shipped map is
+// listed under all maps and under its own player count, nowhere else.
+TEST_F(LobbyWindow, MapsSortIgnoringCaseAndFilterByPlayerCount) {
+    const struct {
+        const char *left, *right;
+        bool less;
+    } order[] = {{"Alpha", "alpha", false}, {"alpha", "Alpha", false}, {"Alpha", "beta", true},
+                 {"beta", "Alpha", false},  {"ab", "abc", true},       {"abc", "ab", false},
+                 {"B_x", "a_y", false},     {"map2", "Map10", false}};
+    for (const auto &entry : order) {
+        EXPECT_EQ(entry.less, MenuStateCustomGame::mapNameLess(entry.left, entry.right))
+            << entry.left << " < " << entry.right;
+    }
+    MenuStateCustomGame *lobby = open();
+    const std::vector<std::string> all = lobby->getPlayerSortedMaps(0);
+    EXPECT_EQ((std::vector<std::string>{"eight_hollows", "four_meres", "twin_fords"}), all);
+    EXPECT_EQ((std::vector<std::string>{"Eight Hollows", "Four Meres", "Twin Fords"}),
+              lobby->getFormattedPlayerSortedMaps(0));
+    for (const std::string &map : all) {
+        Shared::Map::MapInfo info;
+        ASSERT_TRUE(Shared::Map::MapPreview::loadMapInfo(Config::getMapPath(map), &info, "P", "S", true));
+        for (int filter = 1; filter < MenuStateCustomGame::mapFilterCount; ++filter) {
+            const std::vector<std::string> &maps = lobby->getPlayerSortedMaps(filter);
+            EXPECT_EQ(filter == info.players, std::find(maps.begin(), maps.end(), map) != maps.end())
+                << map << " under " << filter;
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"emberfield"}), lobby->getTechTreeFiles());
+    EXPECT_EQ((std::vector<std::string>{"fenland"}), lobby->getTilesetFiles());
+    // The shipped setup allows no observers.
+    EXPECT_EQ((std::vector<std::string>{"highguard", "marshfolk", "*Random*"}), lobby->getFactionFiles());
+    widget<GraphicCheckBox>("checkBoxAllowObservers").setValue(true);
+    lobby->reloadFactions(true, "");
+    EXPECT_EQ((std::vector<std::string>{"highguard", "marshfolk", "*Random*", "*Observer*"}), lobby->getFactionFiles());
+}
+
+// The record the controls make: closed slots behind the playing ones, each
+// entry with the slot it came from, computer players numbered in order,
+// network slots without a client as "???" (or closed at the launch).
+TEST_F(LobbyWindow, SlotSetupsBecomeACompactFactionList) {
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Eight Hollows");
+    const std::string ai = Lang::getInstance().getString("AI");
+    struct Case {
+        const char *name;
+        std::vector<ControlType> controls;
+        bool forceClose;
+        int factionCount;
+        std::vector<int> startLocations;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"host, closed, easy computer", {ctHuman, ctClosed, ctCpuEasy}, false, 2, {0, 2, 1, 3, 4, 5, 6, 7},
+         {"Hornets", ai + "1", "Closed", "Closed", "Closed", "Closed", "Closed", "Closed"}},
+        {"two computers around a network slot", {ctHuman, ctCpu, ctNetwork, ctCpuMega}, false, 4,
+         {0, 1, 2, 3, 4, 5, 6, 7}, {"Hornets", ai + "1", "???", ai + "2", "Closed", "Closed", "Closed", "Closed"}},
+        {"an empty network slot closed at the launch", {ctHuman, ctNetwork, ctCpu}, true, 2, {0, 2, 1, 3, 4, 5, 6, 7},
+         {"Hornets", ai + "1", "Closed", "Closed", "Closed", "Closed", "Closed", "Closed"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setSlots(*lobby, c.controls);
+        lobby->updateNetworkSlots();
+        GameSettings settings;
+        lobby->copyToGameSettings(&settings, c.forceClose);
+        EXPECT_EQ(c.factionCount, settings.getFactionCount());
+        EXPECT_EQ(0, settings.getThisFactionIndex());
+        for (int faction = 0; faction < 8; ++faction) {
+            EXPECT_EQ(c.startLocations[faction], settings.getStartLocationIndex(faction)) << "faction " << faction;
+            EXPECT_EQ(c.names[faction], settings.getNetworkPlayerName(faction)) << "faction " << faction;
+            if (faction >= c.factionCount) {
+                EXPECT_EQ(ctClosed, settings.getFactionControl(faction));
+                EXPECT_EQ(MenuStateCustomGame::neutralMultiplierIndex, settings.getResourceMultiplierIndex(faction));
+            }
+        }
+    }
+    // The closing at the launch shows in the controls.
+    EXPECT_EQ(ctClosed, lobby->getListBoxControls(1).getSelectedItemIndex());
+    EXPECT_EQ("", lobby->getLabelPlayerNames(1).getText());
+    // The computer players' multipliers follow their level.
+    setSlots(*lobby, {ctHuman, ctCpuEasy, ctCpuUltra, ctCpuMega});
+    EXPECT_EQ("0.5", lobby->getListBoxRMultiplier(1).getSelectedItem());
+    EXPECT_EQ("1.5", lobby->getListBoxRMultiplier(2).getSelectedItem());
+    EXPECT_EQ("2.5", lobby->getListBoxRMultiplier(3).getSelectedItem());
+}
+
+// The observer faction puts a slot on team "9"; a normal faction there takes
+// the slot back to its remembered team, stepping past the observers' team
+// at either end.
+TEST_F(LobbyWindow, TheObserverTeamIsEnteredAndLeftByTheRememberedTeam) {
+    MenuStateCustomGame *lobby = open();
+    setSlots(*lobby, {ctHuman, ctCpu});
+    widget<GraphicCheckBox>("checkBoxAllowObservers").setValue(true);
+    lobby->reloadFactions(true, "");
+    struct Case {
+        int remembered;
+        int expected;
+    };
+    GraphicListBox &teams = slotList("listBoxTeams", 1);
+    GraphicListBox &factions = slotList("listBoxFactions", 1);
+    factions.setSelectedItem("*Observer*");
+    GameSettings settings;
+    lobby->copyToGameSettings(&settings);
+    EXPECT_EQ(MenuStateCustomGame::observerTeamIndex, settings.getTeam(1));
+    EXPECT_EQ("9", teams.getSelectedItem());
+    for (const Case &c : {Case{0, 7}, Case{7, 0}, Case{3, 3}, Case{8, 0}}) {
+        SCOPED_TRACE(c.remembered);
+        // A record that remembers the team, then the observer team shown.
+        GameSettings remembered;
+        lobby->copyToGameSettings(&remembered);
+        remembered.setTeam(1, c.remembered);
+        lobby->setupUIFromGameSettings(remembered);
+        teams.setSelectedItem("9");
+        factions.setSelectedItem("Marshfolk");
+        lobby->copyToGameSettings(&settings);
+        EXPECT_EQ(c.expected, settings.getTeam(1));
+    }
+}
+
+// Fog of war, the option bits and the default flags; a record made by the
+// controls and put back into them gives the same record again.
+TEST_F(LobbyWindow, OptionsTravelAndTheSettingsMakeARoundTrip) {
+    MenuStateCustomGame *lobby = open();
+    const struct {
+        int fog;
+        bool fogOfWar;
+        bool explored;
+    } fogs[] = {{0, true, false}, {1, true, true}, {2, false, true}};
+    for (const auto &fog : fogs) {
+        list("listBoxFogOfWar").setSelectedItemIndex(fog.fog);
+        GameSettings settings;
+        lobby->copyToGameSettings(&settings);
+        EXPECT_EQ(fog.fogOfWar, settings.getFogOfWar()) << fog.fog;
+        EXPECT_EQ(fog.explored, (settings.getFlagTypes1() & flagMapExplored) != 0) << fog.fog;
+        EXPECT_TRUE(settings.getDefaultUnits() && settings.getDefaultResources() &&
+                    settings.getDefaultVictoryConditions());
+    }
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctCpuUltra, ctClosed, ctCpuEasy});
+    slotList("listBoxFactions", 0).setSelectedItem("Marshfolk");
+    slotList("listBoxFactions", 3).setSelectedItem("Highguard");
+    slotList("listBoxTeams", 3).setSelectedItemIndex(1);
+    slotList("listBoxRMultiplier", 3).setSelectedItem("3.0");
+    widget<GraphicCheckBox>("checkBoxAllowTeamUnitSharing").setValue(true);
+    widget<GraphicCheckBox>("checkBoxEnableSwitchTeamMode").setValue(true);
+    list("listBoxAISwitchTeamAcceptPercent").setSelectedItem("70");
+    list("listBoxFallbackCpuMultiplier").setSelectedItem("2.0");
+    GameSettings first;
+    lobby->copyToGameSettings(&first);
+    EXPECT_EQ("four_meres", first.getMap());
+    EXPECT_EQ(3, first.getFactionCount());
+    EXPECT_EQ(70, first.getAiAcceptSwitchTeamPercentChance());
+    EXPECT_EQ(15, first.getFallbackCpuMultiplier());
+    EXPECT_EQ(flagSharedTeamUnits | flagAllowTeamSwitching | flagMapExplored,
+              first.getFlagTypes1() & (flagSharedTeamUnits | flagAllowTeamSwitching | flagMapExplored));
+    // Everything else changed before the record goes back.
+    setSlots(*lobby, {ctHuman});
+    chooseMap(*lobby, "Twin Fords");
+    list("listBoxFogOfWar").setSelectedItemIndex(0);
+    widget<GraphicCheckBox>("checkBoxAllowTeamUnitSharing").setValue(false);
+    lobby->setupUIFromGameSettings(first);
+    GameSettings second;
+    lobby->copyToGameSettings(&second);
+    EXPECT_EQ(first, second) << first.toString() << "\n----\n" << second.toString();
+    EXPECT_EQ("3.0", lobby->getListBoxRMultiplier(3).getSelectedItem());
+    EXPECT_EQ(1, lobby->getListBoxTeams(3).getSelectedItemIndex());
+}
+
+// A record from a file or a headless server's administrator: slots, teams,
+// controls, filters and list indexes outside their lists are skipped, the
+// rest is taken; a record whose names are not plain names is refused whole.
+TEST_F(LobbyWindow, HostileRecordsAreSkippedOrRefused) {
+    MenuStateCustomGame *lobby = open();
+    GameSettings settings;
+    lobby->copyToGameSettings(&settings);
+    settings.setMapFilterIndex(42);
+    settings.setFallbackCpuMultiplier(-3);
+    settings.setAiAcceptSwitchTeamPercentChance(55);
+    settings.setStartLocationIndex(2, 9);
+    settings.setStartLocationIndex(3, -4);
+    settings.setFactionControl(1, static_cast<ControlType>(20));
+    settings.setTeam(0, 12);
+    settings.setResourceMultiplierIndex(0, 99);
+    EXPECT_NO_THROW(lobby->setupUIFromGameSettings(settings));
+    EXPECT_EQ(0, lobby->getListBoxMapFilter().getSelectedItemIndex());
+    EXPECT_EQ("twin_fords", lobby->getCurrentMapFile());
+    EXPECT_EQ(ctHuman, lobby->getListBoxControls(0).getSelectedItemIndex());
+
+    for (const char *name : {"../../../etc", "a/b", "..", "c:x"}) {
+        SCOPED_TRACE(name);
+        GameSettings hostile = settings;
+        hostile.setMapFilterIndex(0);
+        hostile.setTileset(name);
+        EXPECT_THROW(lobby->setupUIFromGameSettings(hostile), std::exception);
+        hostile.setTileset("fenland");
+        hostile.setFactionTypeName(1, name);
+        EXPECT_THROW(lobby->setupUIFromGameSettings(hostile), std::exception);
+    }
+    // Nothing of them reached the controls or a checksum.
+    GameSettings after;
+    lobby->copyToGameSettings(&after);
+    EXPECT_EQ("fenland", after.getTileset());
+    EXPECT_NE(0u, after.getTilesetCRC());
+}
+
+// The host's name as typed: the edit cursor is cut only from the label being
+// edited, and only at its end; the default game names.
+TEST_F(LobbyWindow, NamesAndTitles) {
+    MenuStateCustomGame *lobby = open();
+    GraphicLabel &name = widget<GraphicLabel>("labelPlayerNames0");
+    name.setText("red_fox");
+    EXPECT_EQ("red_fox", lobby->getHumanPlayerName());
+    const GraphicLabel &title = lobby->getLabelGameName();
+    lobby->mouseClick(title.getX() + 4, title.getY() + title.getH() / 2, Shared::Platform::mbLeft);
+    ASSERT_TRUE(lobby->isCapturingKeys()) << "the game name is being edited";
+    EXPECT_EQ("red_fox", lobby->getHumanPlayerName()) << "another label is being edited";
+    lobby->mouseClick(name.getX() + 4, name.getY() + name.getH() / 2, Shared::Platform::mbLeft);
+    EXPECT_EQ("red_fox_", name.getText()) << "the name label is being edited";
+    EXPECT_EQ("red_fox", lobby->getHumanPlayerName());
+    EXPECT_EQ(std::string("red_fox"), MenuStateCustomGame::withoutEditCursor("red_fox_"));
+    EXPECT_EQ(std::string("red_fox"), MenuStateCustomGame::withoutEditCursor("red_fox"));
+    EXPECT_EQ(std::string(""), MenuStateCustomGame::withoutEditCursor("_"));
+
+    EXPECT_EQ("Hornets' game", lobby->buildServerTitle(""));
+    lobby->returnToParentMenu();
+    Config &config = Config::getInstance();
+    for (const auto &entry : {std::make_pair("Falcon", "Falcon's game"), std::make_pair("Kites", "Kites' game")}) {
+        config.setString("NetPlayerName", entry.first, true);
+        lobby = open();
+        EXPECT_EQ(entry.second, lobby->buildServerTitle("")) << entry.first;
+        lobby->returnToParentMenu();
+    }
+    config.setString("NetPlayerName", "Falcon", true);
+    lobby = open(true, true);
+    EXPECT_EQ("[H] Falcon", lobby->buildServerTitle(""));
+    EXPECT_EQ("Kite controls", lobby->buildServerTitle("Kite"));
+    config.setString("ServerTitle", "Evening games", true);
+    EXPECT_EQ("Evening games", lobby->buildServerTitle(""));
+    EXPECT_EQ("Kite controls", lobby->buildServerTitle("Kite"));
+    config.setString("ServerTitle", "", true);
+    config.setString("NetPlayerName", "Hornets", true);
+}
+
+// Network slots against the server: joined players keep their connection when
+// their slot is closed or lies beyond a smaller map (they wait unassigned),
+// slots nobody took keep or lose their connection slot by the map, and a
+// launch with an unassigned player is refused and says why.
+TEST_F(LobbyWindow, ConnectedPlayersWaitUnassignedAndStopTheLaunch) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Eight Hollows");
+    setSlots(*lobby, {ctHuman, ctCpu, ctNetwork, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    EXPECT_EQ(nullptr, server->getSlot(4, true)) << "a slot that is no longer a network slot loses its connection";
+    auto connected = [&](int slot) {
+        ConnectionSlot *connection = server->getSlot(slot, true);
+        return connection != nullptr && connection->isConnected() && connection->isHandshakeComplete();
+    };
+    auto first = peer("first");
+    auto second = peer("second");
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return connected(2) && connected(3); }, 20000)) << "two players join";
+    EXPECT_EQ(0u, lobby->getLabelNetStatus(2).getText().find(getNetworkVersionString()));
+    // Two network slots nobody took, one of them beyond the smaller map.
+    setControl(1, ctNetwork);
+    setControl(4, ctNetwork);
+    lobby->updateNetworkSlots();
+    ASSERT_NE(nullptr, server->getSlot(4, true));
+    lobby->update();
+    EXPECT_EQ("--- (" + std::to_string(port) + ")", lobby->getLabelNetStatus(4).getText());
+
+    // Closed by the host: the player stays and waits.
+    setControl(3, ctClosed);
+    lobby->updateNetworkSlots();
+    EXPECT_EQ(ctNetworkUnassigned, lobby->getListBoxControls(3).getSelectedItemIndex());
+    EXPECT_TRUE(connected(3));
+
+    // A map for two: the players of slots 2 and 3 wait unassigned, the free
+    // slot 4 beyond the map loses its connection slot, the free slot 1
+    // keeps it, and the rows beyond the map are hidden.
+    setControl(3, ctNetwork);
+    chooseMap(*lobby, "Twin Fords");
+    for (int slot : {2, 3}) {
+        EXPECT_EQ(ctNetworkUnassigned, lobby->getListBoxControls(slot).getSelectedItemIndex()) << slot;
+        EXPECT_TRUE(connected(slot)) << slot;
+        EXPECT_FALSE(lobby->getListBoxControls(slot).getVisible()) << slot;
+    }
+    EXPECT_EQ(nullptr, server->getSlot(4, true));
+    EXPECT_EQ(ctNetwork, lobby->getListBoxControls(4).getSelectedItemIndex());
+    ASSERT_NE(nullptr, server->getSlot(1, true));
+    EXPECT_EQ(ctNetwork, lobby->getListBoxControls(1).getSelectedItemIndex());
+    EXPECT_TRUE(lobby->hasNetworkGameSettings());
+    GameSettings settings;
+    lobby->copyToGameSettings(&settings);
+    EXPECT_EQ("???", settings.getNetworkPlayerName(1)) << "nobody in slot 1";
+
+    // Setting the only human slot to Closed makes the first closed slot
+    // below the map's count human again: here the same one.
+    setControl(0, ctClosed);
+    lobby->updateControlers();
+    EXPECT_EQ(ctHuman, lobby->getListBoxControls(0).getSelectedItemIndex());
+
+    lobby->PlayNow(false);
+    ASSERT_EQ(lobby, current()) << "the launch was refused";
+    EXPECT_TRUE(lobby->getMainMessageBox().getEnabled());
+    const std::string refusal = Lang::getInstance().hasString("NetworkSlotUnassignedErrorUI")
+                                    ? Lang::getInstance().getString("NetworkSlotUnassignedErrorUI")
+                                    : "Cannot start game.\nSome player(s) are not in a network game slot!";
+    EXPECT_EQ(refusal, lobby->getMainMessageBox().getText());
+    EXPECT_EQ(ctClosed, lobby->getListBoxControls(1).getSelectedItemIndex()) << "the launch closed the free slot";
+    EXPECT_TRUE(lobby->hasTaskThreads()) << "a refused launch leaves the lobby running";
+    first->terminate();
+    second->terminate();
+}
+
+// A lobby whose server cannot be made shows why once and can only be left; the
+// shipped default setup is not applied to it, and nothing of it crashes.
+TEST_F(LobbyWindow, AServerThatCannotStartLeavesTheLobbyUpWithItsError) {
+    NetworkManager::setServerInterfaceFactory(
+        [](bool) -> GameNetworkInterface * { throw std::runtime_error("the game port is taken"); });
+    MenuStateCustomGame *lobby = nullptr;
+    EXPECT_NO_THROW(lobby = open(true));
+    registerGameServerInterface();
+    ASSERT_NE(nullptr, lobby);
+    EXPECT_TRUE(lobby->getServerInitError());
+    lobby->update();
+    EXPECT_TRUE(lobby->getMainMessageBox().getEnabled());
+    EXPECT_NE(std::string::npos, lobby->getMainMessageBox().getText().find("Network init error:\nthe game port is taken"));
+    lobby->update();
+    menu->render();
+    // The box is closed first, then any click leaves.
+    const GraphicComponent *ok = lobby->getMainMessageBox().getButton(0);
+    ASSERT_NE(nullptr, ok);
+    lobby->mouseClick(ok->getX() + ok->getW() / 2, ok->getY() + ok->getH() / 2, Shared::Platform::mbLeft);
+    EXPECT_FALSE(lobby->getMainMessageBox().getEnabled());
+    ASSERT_EQ(lobby, current());
+    lobby->mouseClick(500, 500, Shared::Platform::mbLeft);
+    EXPECT_EQ(nullptr, current());
+}
+
+// A game port that another program holds: the network slots fall back to
+// computer players, the shipped network setup is applied all the same, and
+// the lobby says why at its first update.
+TEST_F(LobbyWindow, AGamePortInUseTurnsNetworkSlotsIntoComputerPlayers) {
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof(address)));
+    ASSERT_EQ(0, listen(holder, 1));
+    MenuStateCustomGame *lobby = nullptr;
+    EXPECT_NO_THROW(lobby = open(true));
+    ASSERT_NE(nullptr, lobby);
+    EXPECT_FALSE(lobby->getServerInitError());
+    lobby->update();
+    EXPECT_TRUE(lobby->getMainMessageBox().getEnabled());
+    EXPECT_NE(std::string::npos, lobby->getMainMessageBox().getText().find(" : " + std::to_string(port)))
+        << lobby->getMainMessageBox().getText();
+    for (int slot = 1; slot < lobby->getMapInfo().players; ++slot) {
+        EXPECT_EQ(ctCpu, lobby->getListBoxControls(slot).getSelectedItemIndex()) << slot;
+    }
+    close(holder);
+}
+
+// A launch the server refuses says why: here a network frame period of 0.
+TEST_F(LobbyWindow, ALaunchTheServerRefusesSaysWhy) {
+    Config &config = Config::getInstance();
+    config.setString("NetworkSendFrameCount", "0", true);
+    MenuStateCustomGame *lobby = open();
+    lobby->PlayNow(false);
+    config.setString("NetworkSendFrameCount", "20", true);
+    ASSERT_EQ(lobby, current()) << "no match without key frames";
+    EXPECT_TRUE(lobby->getMainMessageBox().getEnabled());
+    EXPECT_NE(std::string::npos, lobby->getMainMessageBox().getText().find("\"NetworkSendFrameCount\""))
+        << lobby->getMainMessageBox().getText();
+}
+
+// The lobby draws its tileset from a generator of its own: the process's
+// generator goes on where it was.
+TEST_F(LobbyWindow, TheLobbysDrawsLeaveTheProcessGeneratorAlone) {
+    std::srand(1234);
+    const int expected = std::rand();
+    std::srand(1234);
+    open();
+    EXPECT_EQ(expected, std::rand());
+}
+
+// Driven through its controls, the lobby starts the match it shows: four_meres,
+// two computer players of different levels and factions on two teams, a
+// resource multiplier and fog of war off; the match's settings are those, and
+// it plays.
+TEST_F(LobbyWindow, TheMatchStartsWithTheLobbysSettingsAndPlays) {
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctCpuEasy, ctCpuMega});
+    slotList("listBoxFactions", 0).setSelectedItem("Highguard");
+    slotList("listBoxFactions", 1).setSelectedItem("Marshfolk");
+    slotList("listBoxFactions", 2).setSelectedItem("Highguard");
+    slotList("listBoxTeams", 0).setSelectedItemIndex(0);
+    slotList("listBoxTeams", 1).setSelectedItemIndex(0);
+    slotList("listBoxTeams", 2).setSelectedItemIndex(1);
+    slotList("listBoxRMultiplier", 2).setSelectedItem("3.5");
+    list("listBoxFogOfWar").setSelectedItemIndex(2);
+    GameSettings shown;
+    lobby->copyToGameSettings(&shown, true);
+
+    lobby->PlayNow(true);
+    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    ASSERT_NE(nullptr, game) << "the lobby started the match";
+    menu = nullptr;
+    const GameSettings &played = *game->getGameSettings();
+    EXPECT_EQ("four_meres", played.getMap());
+    EXPECT_EQ("fenland", played.getTileset());
+    EXPECT_EQ("emberfield", played.getTech());
+    EXPECT_FALSE(played.getFogOfWar());
+    EXPECT_EQ(3, played.getFactionCount());
+    const struct {
+        ControlType control;
+        const char *faction;
+        int team;
+        int multiplier;
+    } expected[] = {{ctHuman, "highguard", 0, 5}, {ctCpuEasy, "marshfolk", 0, 0}, {ctCpuMega, "highguard", 1, 30}};
+    for (int faction = 0; faction < 3; ++faction) {
+        SCOPED_TRACE(faction);
+        EXPECT_EQ(expected[faction].control, played.getFactionControl(faction));
+        EXPECT_EQ(expected[faction].faction, played.getFactionTypeName(faction));
+        EXPECT_EQ(expected[faction].team, played.getTeam(faction));
+        EXPECT_EQ(expected[faction].multiplier, played.getResourceMultiplierIndex(faction));
+        EXPECT_EQ(faction, played.getStartLocationIndex(faction));
+    }
+    // Field by field, as the lobby showed them (the launch adds nothing).
+    EXPECT_EQ(shown, played) << shown.toString() << "\n----\n" << played.toString();
+
+    std::vector<unsigned char> before;
+    for (int step = 0; step < 80; ++step) {
+        game->update();
+        game->updateCamera();
+        if (step == 40) {
+            game->render();
+            before = ZorvanTest::readFrameRect(200, 200, 800, 600);
+        }
+    }
+    ASSERT_TRUE(game->getErrorMessage().empty()) << game->getErrorMessage();
+    EXPECT_GT(game->getWorld()->getFrameCount(), 0);
+    game->render();
+    const std::vector<unsigned char> after = ZorvanTest::readFrameRect(200, 200, 800, 600);
+    long lit = 0;
+    for (unsigned char value : after) lit += value;
+    EXPECT_GT(lit / static_cast<long>(after.size()), 20) << "the match is drawn lit";
+    EXPECT_NE(before, after) << "the match moves on";
+    // Back to the menus for the tests that follow.
+    program->setState(new MainMenu(program));
+}
+
+}  // namespace
