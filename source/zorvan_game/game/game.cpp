@@ -52,9 +52,14 @@ Game::Game(Program *program, const GameSettings &settings, bool headlessServerMo
 }
 
 Game::~Game() {
-    if (clientLagCallback != nullptr) {
+    if (clientLagCallback != nullptr || serverUnitLookupInstalled) {
         if (ServerInterface *server = NetworkManager::getInstance().getServerInterface(false)) {
-            server->setClientLagCallback(nullptr);
+            if (clientLagCallback != nullptr) {
+                server->setClientLagCallback(nullptr);
+            }
+            if (serverUnitLookupInstalled) {
+                server->setUnitLookup(nullptr);
+            }
         }
     }
     if (ownedWorld != nullptr) {

@@ -112,6 +112,7 @@ void Game::init(bool /*initForPreviewOnly*/) {
     if (NetworkManager::getInstance().getRole() == nrServer) {
         if (ServerInterface *server = NetworkManager::getInstance().getServerInterface(false)) {
             server->setClientLagCallback(getClientLagCallback());
+            installServerUnitLookup(server);
         }
     }
     if (loadGameNode != nullptr) {

@@ -848,11 +848,9 @@ void ConnectionSlot::handleCommandList() {
     }
     currentFrameCount = list.getFrameCount();
     lastCommandListTime = currentTime();
-    const NetworkCommandSenderCheck::UnitFactionLookup lookup = serverInterface->getUnitFactionLookup();
     // The settings the checks read are the lobby's too.
     MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
-    const NetworkCommandSenderCheck check(*serverInterface->getGameSettings(), ownFactionIndex(), isAdminSession(),
-                                          lookup);
+    const NetworkCommandSenderCheck check(*serverInterface->getGameSettings(), ownFactionIndex(), isAdminSession());
     std::vector<NetworkCommand> accepted;
     for (int index = 0; index < list.getCommandCount(); ++index) {
         const NetworkCommand &command = *list.getCommand(index);
@@ -860,14 +858,41 @@ void ConnectionSlot::handleCommandList() {
         if (reason.empty()) {
             accepted.push_back(command);
         } else {
-            ++droppedCommandCount;
-            logLine("Dropped a network command of kind " + std::to_string(command.getNetworkCommandType()) +
-                    " on slot " + std::to_string(getPlayerIndex()) + ": " + reason);
+            logDroppedCommand(command, reason);
         }
     }
     serverLock.releaseLock();
     MutexLocker lock(pendingCommandsMutex, CODE_AT_LINE);
     pendingNetworkCommands.insert(pendingNetworkCommands.end(), accepted.begin(), accepted.end());
+}
+
+std::vector<NetworkCommand> ConnectionSlot::keepOrdersTheUnitsAllow(
+    const std::vector<NetworkCommand> &commands, const NetworkCommandSenderCheck::UnitLookup &lookup) {
+    std::vector<NetworkCommand> kept;
+    kept.reserve(commands.size());
+    MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
+    const NetworkCommandSenderCheck check(*serverInterface->getGameSettings(), ownFactionIndex(), isAdminSession());
+    for (const NetworkCommand &command : commands) {
+        if (!NetworkCommandSenderCheck::isUnitOrder(command.getNetworkCommandType())) {
+            kept.push_back(command);
+            continue;
+        }
+        const NetworkCommandSenderCheck::UnitFacts unit =
+            lookup ? lookup(command.getUnitId()) : NetworkCommandSenderCheck::UnitFacts();
+        const std::string reason = check.reasonToDropForUnit(command, unit);
+        if (reason.empty()) {
+            kept.push_back(command);
+        } else {
+            logDroppedCommand(command, reason);
+        }
+    }
+    return kept;
+}
+
+void ConnectionSlot::logDroppedCommand(const NetworkCommand &command, const std::string &reason) {
+    ++droppedCommandCount;
+    logLine("Dropped a network command of kind " + std::to_string(command.getNetworkCommandType()) + " on slot " +
+            std::to_string(getPlayerIndex()) + ": " + reason);
 }
 
 void ConnectionSlot::handleGameDataStatus() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "network/network_command.h"
+#include "network/network_command_sender_check.h"
 #include "network/network_interface.h"
 #include "platform/posix/socket.h"
 
@@ -123,6 +124,11 @@ public:
     void setSocketBlocking(bool value);
     // With clearList the orders are taken in the same hold.
     std::vector<NetworkCommand> getPendingNetworkCommands(bool clearList);
+    // The unit orders among the commands whose unit this player may order,
+    // and that unit can carry out; the others are logged and dropped. On the
+    // match's thread only: the lookup reads its world.
+    std::vector<NetworkCommand> keepOrdersTheUnitsAllow(const std::vector<NetworkCommand> &commands,
+                                                        const NetworkCommandSenderCheck::UnitLookup &lookup);
     std::vector<std::string> copyThreadErrorList();
     // The records the sender checks dropped, for the log and for tests.
     int getDroppedCommandCount() const { return droppedCommandCount.load(); }
@@ -143,6 +149,7 @@ private:
     void handleReady();
     bool handleLaunchRequest(NetworkMessageType type);
     void handleCommandList();
+    void logDroppedCommand(const NetworkCommand &command, const std::string &reason);
     void handleGameDataStatus();
     void handleFileCheck();
     void handleFileRequest();

@@ -6,8 +6,13 @@
 namespace Zorvan { namespace Game {
 
 NetworkCommandSenderCheck::NetworkCommandSenderCheck(const GameSettings &settings, int senderFaction,
-                                                     bool senderIsAdmin, const UnitFactionLookup &unitFaction)
-    : settings(settings), senderFaction(senderFaction), senderIsAdmin(senderIsAdmin), unitFaction(unitFaction) {}
+                                                     bool senderIsAdmin)
+    : settings(settings), senderFaction(senderFaction), senderIsAdmin(senderIsAdmin) {}
+
+bool NetworkCommandSenderCheck::isUnitOrder(int networkCommandType) {
+    return networkCommandType == nctGiveCommand || networkCommandType == nctCancelCommand ||
+           networkCommandType == nctSetMeetingPoint;
+}
 
 std::string NetworkCommandSenderCheck::reasonToDrop(const NetworkCommand &command) const {
     if (command.getFromFactionIndex() != senderFaction) {
@@ -17,7 +22,8 @@ std::string NetworkCommandSenderCheck::reasonToDrop(const NetworkCommand &comman
     case nctGiveCommand:
     case nctCancelCommand:
     case nctSetMeetingPoint:
-        return checkUnitOrder(command);
+        // Their unit is checked by reasonToDropForUnit.
+        return "";
     case nctSwitchTeam:
     case nctSwitchTeamVote:
         // The acting faction travels in the unit field.
@@ -36,19 +42,22 @@ std::string NetworkCommandSenderCheck::reasonToDrop(const NetworkCommand &comman
     }
 }
 
-std::string NetworkCommandSenderCheck::checkUnitOrder(const NetworkCommand &command) const {
-    const int faction = unitFaction ? unitFaction(command.getUnitId()) : -1;
-    if (faction < 0) {
+std::string NetworkCommandSenderCheck::reasonToDropForUnit(const NetworkCommand &command,
+                                                           const UnitFacts &unit) const {
+    if (!isUnitOrder(command.getNetworkCommandType())) {
+        return "";
+    }
+    if (unit.faction < 0) {
         return "no unit " + std::to_string(command.getUnitId());
     }
     // A give order whose faction differs from its unit's ends the match on
     // every peer that executes it (the other two kinds leave the field unset).
-    if (command.getNetworkCommandType() == nctGiveCommand && command.getUnitFactionIndex() != faction) {
+    if (command.getNetworkCommandType() == nctGiveCommand && command.getUnitFactionIndex() != unit.faction) {
         return "unit faction index " + std::to_string(command.getUnitFactionIndex()) + " for a unit of faction " +
-               std::to_string(faction);
+               std::to_string(unit.faction);
     }
-    if (!isOwnOrSharedFaction(faction)) {
-        return "unit " + std::to_string(command.getUnitId()) + " of faction " + std::to_string(faction);
+    if (!isOwnOrSharedFaction(unit.faction)) {
+        return "unit " + std::to_string(command.getUnitId()) + " of faction " + std::to_string(unit.faction);
     }
     return "";
 }

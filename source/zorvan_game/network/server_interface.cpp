@@ -300,14 +300,9 @@ int ServerInterface::getPlayerIndex() const {
     return faction >= 0 && faction < slotCount ? settings->getStartLocationIndex(faction) : -1;
 }
 
-void ServerInterface::setUnitFactionLookup(const NetworkCommandSenderCheck::UnitFactionLookup &lookup) {
+void ServerInterface::setUnitLookup(const NetworkCommandSenderCheck::UnitLookup &lookup) {
     MutexLocker lock(lookupMutex, CODE_AT_LINE);
-    unitFactionLookup = lookup;
-}
-
-NetworkCommandSenderCheck::UnitFactionLookup ServerInterface::getUnitFactionLookup() {
-    MutexLocker lock(lookupMutex, CODE_AT_LINE);
-    return unitFactionLookup;
+    unitLookup = lookup;
 }
 
 std::vector<std::string> ServerInterface::getLastSlotErrors() {

@@ -175,10 +175,10 @@ public:
     FileTransferServer *getFileTransferServer() { return fileTransferServer.get(); }
     int getGamePort() const { return gamePort; }
 
-    // The match installs the lookup of its units (called from the slots'
-    // threads); without one no unit order passes a slot.
-    void setUnitFactionLookup(const NetworkCommandSenderCheck::UnitFactionLookup &lookup);
-    NetworkCommandSenderCheck::UnitFactionLookup getUnitFactionLookup();
+    // The match installs the lookup of its units; it is called on the
+    // match's thread alone, when the clients' orders are gathered. Without
+    // one no unit order passes a slot.
+    void setUnitLookup(const NetworkCommandSenderCheck::UnitLookup &lookup);
 
     // The errors the workers reported in the last update.
     std::vector<std::string> getLastSlotErrors();
@@ -331,7 +331,7 @@ private:
     ClientLagCallbackInterface *clientLagCallback;
     const bool publishEnabled;
     Shared::Platform::Mutex *lookupMutex;
-    NetworkCommandSenderCheck::UnitFactionLookup unitFactionLookup;
+    NetworkCommandSenderCheck::UnitLookup unitLookup;
     std::vector<std::string> lastSlotErrors;
     LagLimits lagLimits;
     std::atomic<int64_t> lastLagCheckTime{0};

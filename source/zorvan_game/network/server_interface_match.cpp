@@ -84,19 +84,30 @@ void ServerInterface::gatherClientCommands() {
     if (!matchStarted) {
         return;
     }
+    NetworkCommandSenderCheck::UnitLookup lookup;
+    {
+        MutexLocker lock(lookupMutex, CODE_AT_LINE);
+        lookup = unitLookup;
+    }
     for (int index = 0; index < slotCount && !serverExiting; ++index) {
         std::vector<NetworkCommand> commands;
+        ConnectionSlot *slot = nullptr;
         {
             MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
-            ConnectionSlot *slot = slots[index];
+            slot = slots[index];
             if (slot == nullptr || !slot->isConnected()) {
                 continue;
             }
             commands = slot->getPendingNetworkCommands(true);
         }
+        if (commands.empty()) {
+            continue;
+        }
+        // The slots are deleted on this thread alone, so the slot outlives its
+        // lock here; the unit checks read the world, which is this thread's.
         // Added with the slot's lock let go: the requested orders' lock comes
         // before every slot's.
-        for (const NetworkCommand &command : commands) {
+        for (const NetworkCommand &command : slot->keepOrdersTheUnitsAllow(commands, lookup)) {
             if (serverExiting) {
                 break;
             }

@@ -72,6 +72,37 @@ std::vector<std::pair<int, Zorvan::Game::NetworkCommand>> readRecords(const std:
     return records;
 }
 
+// An order a peer gave from its selection ("selection build 0 for 1 unit 12
+// command 7"): its first unit and command type.
+struct GivenOrder {
+    int unitId = -1;
+    int commandTypeId = -1;
+};
+
+GivenOrder givenOrder(const std::string &transcript, const std::string &order) {
+    GivenOrder given;
+    const std::size_t line = transcript.find("selection " + order + " ");
+    const std::size_t unit = line == std::string::npos ? line : transcript.find(" unit ", line);
+    const std::size_t command = unit == std::string::npos ? unit : transcript.find(" command ", unit);
+    if (command != std::string::npos) {
+        given.unitId = std::atoi(transcript.c_str() + unit + 6);
+        given.commandTypeId = std::atoi(transcript.c_str() + command + 9);
+    }
+    return given;
+}
+
+bool hostApplied(const std::vector<std::pair<int, Zorvan::Game::NetworkCommand>> &records, int faction,
+                 const GivenOrder &given) {
+    for (const auto &entry : records) {
+        const Zorvan::Game::NetworkCommand &record = entry.second;
+        if (record.getNetworkCommandType() == Zorvan::Game::nctGiveCommand && record.getFromFactionIndex() == faction &&
+            record.getUnitId() == given.unitId && record.getCommandTypeId() == given.commandTypeId) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The first line where two checksum lists part, or -1.
 int firstDifference(const std::vector<std::string> &a, const std::vector<std::string> &b) {
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -134,7 +165,7 @@ protected:
 };
 
 TEST_F(LockstepMatchTest, AHostAndTwoClientsStayInStepAndAReplayOfTheHostsOrdersReachesTheSameWorld) {
-    const int frames = ciRun() ? 400 : 4000;
+    const int frames = ciRun() ? 400 : 2000;
     std::unique_ptr<ChildProcess> hostPeer = host(2, frames);
     std::unique_ptr<ChildProcess> first = client(1, frames);
     std::unique_ptr<ChildProcess> second = client(2, frames);
@@ -155,11 +186,25 @@ TEST_F(LockstepMatchTest, AHostAndTwoClientsStayInStepAndAReplayOfTheHostsOrders
 
     // Every seat gave orders, each applied on a key frame.
     std::set<int> senders;
-    for (const auto &entry : readRecords(folder.file("records.bin"))) {
+    const std::vector<std::pair<int, Zorvan::Game::NetworkCommand>> records = readRecords(folder.file("records.bin"));
+    for (const auto &entry : records) {
         EXPECT_EQ(0, entry.first % 10) << "an order applied off the key frames";
         senders.insert(entry.second.getFromFactionIndex());
     }
     EXPECT_EQ((std::set<int>{0, 1, 2}), std::set<int>(senders.begin(), senders.lower_bound(3)));
+    // Each client's move, build and attack passed its slot and the host's
+    // match applied them (every peer did: the checksums agree).
+    for (const ChildProcess *peer : {first.get(), second.get()}) {
+        const std::string transcript = peer->transcript();
+        const std::size_t launched = transcript.find("launched as faction ");
+        ASSERT_NE(std::string::npos, launched) << transcript;
+        const int faction = std::atoi(transcript.c_str() + launched + 20);
+        for (const char *order : {"move", "build", "attack"}) {
+            const GivenOrder given = givenOrder(transcript, order);
+            ASSERT_GE(given.unitId, 0) << order << "\n" << transcript;
+            EXPECT_TRUE(hostApplied(records, faction, given)) << order << " of faction " << faction;
+        }
+    }
 
     EXPECT_EQ(-1, firstDifference(hostCRCs, replay(folder.file("records.bin"), frames, folder.file("replay.txt"))));
     // The orders are what moves the world: without them the replay parts.

@@ -171,7 +171,11 @@ TEST_F(GameServerTest, AHostileClientsOrdersAreDroppedAndItsSettingsChangeCloses
     }
     GameSettings settings = networkMatch(3);
     server->setGameSettings(&settings, false);
-    server->setUnitFactionLookup([](int unitId) { return unitId >= 100 && unitId < 103 ? unitId - 100 : -1; });
+    server->setUnitLookup([](int unitId) {
+        NetworkCommandSenderCheck::UnitFacts facts;
+        facts.faction = unitId >= 100 && unitId < 103 ? unitId - 100 : -1;
+        return facts;
+    });
     startPump();
 
     const std::string hostileOrders =
@@ -199,21 +203,47 @@ TEST_F(GameServerTest, AHostileClientsOrdersAreDroppedAndItsSettingsChangeCloses
 
     settings.setMasterserver_admin(adminSlot.first);
     server->setGameSettings(&settings, false);
+    // Orders are taken in the match only, where the slots' workers read
+    // whatever arrives.
+    server->setMatchStarted(true);
+    for (int index = 0; index < 3; ++index) {
+        server->getSlot(index, true)->setSocketReadMode(true);
+    }
     server->sendTextMessage("go", -1, false, "");
 
     ConnectionSlot *hostileConnection = server->getSlot(hostileSlot, true);
     ConnectionSlot *adminConnection = server->getSlot(adminSlot.second, true);
     ASSERT_TRUE(waitUntil([&] { return !server->isClientConnected(hostileSlot); }, 10000)) << hostile->transcript();
-    EXPECT_EQ(6, hostileConnection->getDroppedCommandCount());
-    const std::vector<NetworkCommand> kept = hostileConnection->getPendingNetworkCommands(false);
-    ASSERT_EQ(1u, kept.size());
-    EXPECT_EQ(100 + hostileSlot, kept[0].getUnitId());
-    EXPECT_EQ(6, kept[0].getPosition().x);
-
-    // The administrating player's pause and kick pass the same check.
-    ASSERT_TRUE(waitUntil([&] { return adminConnection->getPendingNetworkCommands(false).size() == 2; }, 8000));
-    EXPECT_EQ(nctPauseResume, adminConnection->getPendingNetworkCommands(false)[0].getNetworkCommandType());
-    EXPECT_EQ(nctDisconnectNetworkPlayer, adminConnection->getPendingNetworkCommands(false)[1].getNetworkCommandType());
+    // The unit orders are checked when the host's update gathers them.
+    ASSERT_TRUE(waitUntil([&] { return hostileConnection->getDroppedCommandCount() == 6; }, 8000))
+        << hostileConnection->getDroppedCommandCount();
+    // The one good order and the administrating player's pause and kick,
+    // which pass the same check, reach the orders of the next key frame.
+    std::vector<NetworkCommand> requested;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            Shared::Platform::MutexLocker lock(server->getServerAccessMutex(), CODE_AT_LINE);
+            requested = server->getRequestedCommands();
+            return requested.size() == 3;
+        },
+        8000))
+        << requested.size();
+    int unitOrders = 0;
+    int adminOrders = 0;
+    for (const NetworkCommand &command : requested) {
+        if (command.getNetworkCommandType() == nctGiveCommand) {
+            ++unitOrders;
+            EXPECT_EQ(100 + hostileSlot, command.getUnitId());
+            EXPECT_EQ(6, command.getPosition().x);
+        } else {
+            adminOrders += command.getNetworkCommandType() == nctPauseResume ||
+                                   command.getNetworkCommandType() == nctDisconnectNetworkPlayer
+                               ? 1
+                               : 0;
+        }
+    }
+    EXPECT_EQ(1, unitOrders);
+    EXPECT_EQ(2, adminOrders);
     EXPECT_EQ(0, adminConnection->getDroppedCommandCount());
 
     // A kind only the host sends puts the stream out of step: that slot alone goes.
