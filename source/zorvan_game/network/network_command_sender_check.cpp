@@ -2,8 +2,17 @@
 
 #include "global/game_settings.h"
 #include "network/network_command.h"
+#include "types/command_type.h"
+#include "types/unit_type.h"
 
 namespace Zorvan { namespace Game {
+
+namespace {
+
+// A building stands in one of four directions.
+const int facingCount = 4;
+
+}  // namespace
 
 NetworkCommandSenderCheck::NetworkCommandSenderCheck(const GameSettings &settings, int senderFaction,
                                                      bool senderIsAdmin)
@@ -58,6 +67,28 @@ std::string NetworkCommandSenderCheck::reasonToDropForUnit(const NetworkCommand 
     }
     if (!isOwnOrSharedFaction(unit.faction)) {
         return "unit " + std::to_string(command.getUnitId()) + " of faction " + std::to_string(unit.faction);
+    }
+    if (command.getNetworkCommandType() == nctGiveCommand && unit.type != nullptr) {
+        return checkCommandType(command, unit);
+    }
+    return "";
+}
+
+// What every peer's commander would refuse as out of sync, ending the match
+// for all: a command type neither the unit's type nor its type before a
+// morph has, or a building's facing outside the four directions.
+std::string NetworkCommandSenderCheck::checkCommandType(const NetworkCommand &command, const UnitFacts &unit) {
+    const int commandTypeId = command.getCommandTypeId();
+    const CommandType *commandType = unit.type->getCommandTypeById(commandTypeId);
+    if (commandType == nullptr) {
+        // The commander turns an order of the type before the morph into a
+        // stop of the new one.
+        const bool ofPreMorphType =
+            unit.preMorphType != nullptr && unit.preMorphType->getCommandTypeById(commandTypeId) != nullptr;
+        return ofPreMorphType ? "" : "command type " + std::to_string(commandTypeId) + " the unit's type lacks";
+    }
+    if (commandType->getClass() == ccBuild && (command.getTargetId() < 0 || command.getTargetId() >= facingCount)) {
+        return "facing " + std::to_string(command.getTargetId()) + " of a build order";
     }
     return "";
 }

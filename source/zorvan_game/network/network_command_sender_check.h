@@ -46,6 +46,7 @@ public:
 
 private:
     bool isOwnOrSharedFaction(int faction) const;
+    static std::string checkCommandType(const NetworkCommand &command, const UnitFacts &unit);
 
     const GameSettings &settings;
     const int senderFaction;

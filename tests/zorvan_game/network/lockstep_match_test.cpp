@@ -22,6 +22,7 @@
 
 #include "build_paths.h"
 #include "child_process.h"
+#include "facilities/game_util.h"
 #include "global/control_type.h"
 #include "network/network_command.h"
 #include "temp_dir.h"
@@ -32,6 +33,9 @@ using ZorvanTest::TempDir;
 namespace {
 
 bool ciRun() { return std::getenv("CI") != nullptr; }
+
+// The version text the host's greeting must be answered with.
+std::string networkVersion() { return Zorvan::Game::getNetworkVersionString(); }
 
 std::string peerProgram() {
     char path[4096] = {};
@@ -210,6 +214,63 @@ TEST_F(LockstepMatchTest, AHostAndTwoClientsStayInStepAndAReplayOfTheHostsOrders
     // The orders are what moves the world: without them the replay parts.
     std::ofstream(folder.file("none.bin"), std::ios::binary).close();
     EXPECT_NE(-1, firstDifference(hostCRCs, replay(folder.file("none.bin"), frames, folder.file("bare.txt"))));
+}
+
+// A hostile player of our own (python3, the raw wire form) takes a seat and,
+// once the match runs, sends one command list of records that every peer's
+// commander would refuse as out of sync, ending the match for all: orders of
+// its own worker (the second unit of each faction, whose fourth command is
+// its build) with command types its type lacks or building facings outside
+// the four, and orders forged for other factions. The host drops each with
+// one line; it and the honest client play on in step.
+TEST_F(LockstepMatchTest, AHostileClientsRefusedRecordsAreDroppedOneLineEachAndTheMatchPlaysOnInStep) {
+    const int frames = 400;
+    const std::string hostileRecords =
+        "cmds:0,WF,0,9999,20,20,-1,0,F,0,F,0,0,0;"  // command types the worker's type lacks
+        "0,WF,0,77,20,20,-1,0,F,0,F,0,0,0;"
+        "0,WF,0,-1,20,20,-1,0,F,0,F,0,0,0;"
+        "0,WF,0,32767,20,20,-1,0,F,0,F,0,0,0;"
+        "0,WF,0,3,20,20,4,0,F,0,F,0,0,0;"  // build orders facing outside 0..3
+        "0,WF,0,3,20,20,7,0,F,0,F,0,0,0;"
+        "0,WF,0,3,20,20,-2,0,F,0,F,0,0,0;"
+        "0,WF,0,3,20,20,100000,0,F,0,F,0,0,0;"
+        "0,WO,0,1,20,20,-1,0,F,0,O,0,0,0;"  // another faction's worker
+        "1,WO,0,0,0,0,-1,0,F,0,O,0,0,0;"    // its cancel
+        "2,WO,0,0,9,9,-1,0,F,0,O,0,0,0;"    // its meeting point
+        "0,WF,0,1,20,20,-1,0,F,0,O,0,0,0;"  // its own worker named for another faction
+        "0,WO,0,1,20,20,-1,0,O,0,O,0,0,0";  // sent as another faction
+    std::unique_ptr<ChildProcess> hostPeer = host(2, frames, {"--max-ahead", "0", "--linger-seconds", "20"});
+    std::unique_ptr<ChildProcess> honest = client(1, frames);
+    std::unique_ptr<ChildProcess> hostile(new ChildProcess(
+        {"python3", ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py", "127.0.0.1",
+         std::to_string(port), "--version", networkVersion(), "--uuid", "hostile", "--factions", "4", "--life", "120",
+         "awaitmsg:4", "ready", "awaitmsg:3", hostileRecords},
+        true));
+    std::string rest;
+    ASSERT_TRUE(hostile->waitForLine("greeted ", rest, 30000)) << hostile->transcript();
+    const int hostileSlot = std::atoi(rest.substr(rest.find(' ') + 1).c_str());
+    ASSERT_TRUE(hostile->waitForLine("sent cmds", rest, 60000)) << hostile->transcript() << hostPeer->transcript();
+    EXPECT_EQ(0, finish(*honest, 120000)) << honest->transcript();
+    hostile->terminate();
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+
+    const std::string dropped = "Dropped a network command of kind ";
+    const std::string onSlot = " on slot " + std::to_string(hostileSlot) + ": ";
+    int lines = 0;
+    for (std::size_t at = hostPeer->transcript().find(dropped); at != std::string::npos;
+         at = hostPeer->transcript().find(dropped, at + 1)) {
+        const std::size_t end = hostPeer->transcript().find('\n', at);
+        EXPECT_NE(std::string::npos, hostPeer->transcript().substr(at, end - at).find(onSlot));
+        ++lines;
+    }
+    EXPECT_EQ(13, lines) << hostPeer->transcript();
+    for (const char *reason : {"the unit's type lacks", "facing 100000 of a build order", "of faction "}) {
+        EXPECT_NE(std::string::npos, hostPeer->transcript().find(reason)) << reason;
+    }
+    EXPECT_EQ(std::string::npos, honest->transcript().find("out of sync")) << honest->transcript();
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
 }
 
 TEST_F(LockstepMatchTest, AKilledClientsSlotIsClosedAndRemovedAndTheOthersGoOnInStep) {

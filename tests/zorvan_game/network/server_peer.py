@@ -12,8 +12,11 @@ field, bytes 95..126, after the version text's zero).
 Actions, run in order after the handshake: await:TEXT (until a chat text TEXT
 arrives), cmds:R;R;... (a command list, each R 14 comma-separated numbers in the
 record's field order), launch12 (a settings change), raw:HEX, stall (stop
-reading), sleep:SECONDS. --factions N: the match's faction count for F/O in
-cmds (F this player's faction, O the next one, UF/UO unit 100 + faction). Then reads until the host closes.
+reading), sleep:SECONDS, awaitmsg:KIND (until a message of that kind
+arrives), ready (the client's Ready of the start barrier). --factions N: the
+match's faction count for F/O in cmds (F this player's faction, O the next one,
+UF/UO unit 100 + faction, WF/WO the second unit of a match's faction, its first
+worker). Then reads until the host closes.
 Prints: "greeted <key> <index>", "rejoin <secret from the greeting's tail, or
 none>", "index <n>", "text <text>", "launch <type>
 <file>", "msg <type>", "closed"."""
@@ -31,6 +34,8 @@ INTRO = 'l128s32shcLL60sc60s60s'
 COMMAND = '<hihhhhibbHbbii'
 BODY_SIZES = {2: 12, 3: 4, 6: 562, 7: 0, 10: 268, 13: 401, 14: 2, 15: 4, 16: 506, 17: 5, 18: 5}
 LAUNCH_BLOCK = 4536
+# A match's unit ids: each faction's range starts at its index times this.
+UNIT_IDS_PER_FACTION = 100000
 
 
 SECRET_AT = 95
@@ -107,7 +112,8 @@ def connect(host, port, bind, rcvbuf):
 def send_commands(sock, spec, frame, own, factions):
     # F: this player's faction (its slot), O: another one; UF, UO: a unit of each.
     other = (own + 1) % factions
-    names = {'F': own, 'O': other, 'UF': 100 + own, 'UO': 100 + other}
+    names = {'F': own, 'O': other, 'UF': 100 + own, 'UO': 100 + other,
+             'WF': own * UNIT_IDS_PER_FACTION + 1, 'WO': other * UNIT_IDS_PER_FACTION + 1}
     records = [[names[v] if v in names else int(v) for v in r.split(',')] for r in spec.split(';') if r]
     data = struct.pack('<bHi8I', 5, len(records), frame, *([0] * 8))
     for r in records:
@@ -177,6 +183,11 @@ def main():
                         break
             elif name == 'cmds':
                 send_commands(sock, value, 1, index, int(opts['--factions']))
+            elif name == 'awaitmsg':
+                while read_message(sock, deadline)[0] != int(value):
+                    pass
+            elif name == 'ready':
+                sock.sendall(struct.pack('<bI', 3, 0))
             elif name == 'launch12':
                 block = zlib.compress(bytes(LAUNCH_BLOCK))
                 sock.sendall(struct.pack('<bi', 12, len(block)) + block)
