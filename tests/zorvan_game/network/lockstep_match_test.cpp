@@ -273,6 +273,22 @@ TEST_F(LockstepMatchTest, AHostileClientsRefusedRecordsAreDroppedOneLineEachAndT
     EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
 }
 
+// The host's day lasts 1000 s, the client's 100 s: their content is the same,
+// but their worlds would part at the first frame. The start tells both and the
+// client does not start.
+TEST_F(LockstepMatchTest, PeersWithDifferentDayLengthsAreToldAtTheStartAndTheClientDoesNotStart) {
+    std::unique_ptr<ChildProcess> hostPeer = host(1, 200, {"--max-ahead", "0", "--linger-seconds", "20"});
+    std::unique_ptr<ChildProcess> shortDay = client(1, 200, {"--day-time", "100"});
+    EXPECT_EQ(3, finish(*shortDay, 60000)) << shortDay->transcript();
+    EXPECT_NE(std::string::npos,
+              shortDay->transcript().find("error: Checksum error, you don't have the same data as the server"))
+        << shortDay->transcript();
+    EXPECT_EQ(std::string::npos, shortDay->transcript().find("started")) << shortDay->transcript();
+    std::string rest;
+    EXPECT_TRUE(hostPeer->waitForLine("chat: Checksum error", rest, 30000)) << hostPeer->transcript();
+    hostPeer->terminate();
+}
+
 TEST_F(LockstepMatchTest, AKilledClientsSlotIsClosedAndRemovedAndTheOthersGoOnInStep) {
     const int frames = 400;
     std::unique_ptr<ChildProcess> hostPeer = host(2, frames, {"--pace-ms", "5"});

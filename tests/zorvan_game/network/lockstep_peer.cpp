@@ -277,7 +277,7 @@ public:
         setup.world->loadTech({options.dataRoot + "techs/"}, settings.getTech(), {"highguard", "marshfolk"},
                               &checksum, files);
         setup.world->loadMap(options.dataRoot + "maps/" + settings.getMap() + ".qvm", &checksum);
-        TimeFlow::addDayTimeToChecksum(checksum);
+        startChecksum = TimeFlow::startChecksum(checksum);
         setup.world->init(setup.game.get(), true, true);
         game = setup.game.get();
         world = setup.world.get();
@@ -394,6 +394,7 @@ public:
     static const int attackFrame = 270;
 
     Shared::Util::Checksum checksum;
+    Shared::Util::Checksum startChecksum;
     Game *game = nullptr;
     World *world = nullptr;
 
@@ -608,7 +609,7 @@ int runClient(const Options &options) {
     int result = 0;
     {
         PeerMatch match(options, settings, true);
-        if (!client->waitUntilReady(&match.checksum)) {
+        if (!client->waitUntilReady(&match.startChecksum)) {
             say("error: the start failed");
             sayChat(client);
             return 3;
