@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -410,6 +411,8 @@ void ConnectionSlot::acceptClient(bool acceptNewClient) {
     currentFrameCount = 0;
     currentLagCount = 0;
     lastCommandListTime = 0;
+    countedKeyFrame = -1;
+    recordsThisKeyFrame = 0;
     serverInterface->updateListenerBacklog();
     if (!isConnected()) {
         return;
@@ -841,6 +844,12 @@ bool ConnectionSlot::handleLaunchRequest(NetworkMessageType type) {
 }
 
 void ConnectionSlot::handleCommandList() {
+    // Orders belong to a running match: the lobby never takes them, and
+    // nothing would drain what a lobby client sends.
+    if (serverInterface == nullptr || !serverInterface->getMatchStarted()) {
+        protocolError("A command list before the match started on slot " + std::to_string(getPlayerIndex()));
+        return;
+    }
     NetworkMessageCommandList list;
     if (!receiveMessage(&list)) {
         badAttempt(nmtCommandList);
@@ -850,26 +859,42 @@ void ConnectionSlot::handleCommandList() {
     lastCommandListTime = currentTime();
     // The settings the checks read are the lobby's too.
     MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
-    const NetworkCommandSenderCheck check(*serverInterface->getGameSettings(), ownFactionIndex(), isAdminSession());
+    const GameSettings &settings = *serverInterface->getGameSettings();
+    const NetworkCommandSenderCheck check(settings, ownFactionIndex(), isAdminSession());
+    const int taken = takeKeyFrameRoom(list.getCommandCount(), settings.getNetworkFramePeriod());
+    DroppedCommandLog dropped(*this);
     std::vector<NetworkCommand> accepted;
-    for (int index = 0; index < list.getCommandCount(); ++index) {
+    for (int index = 0; index < taken; ++index) {
         const NetworkCommand &command = *list.getCommand(index);
         const std::string reason = check.reasonToDrop(command);
         if (reason.empty()) {
             accepted.push_back(command);
         } else {
-            logDroppedCommand(command, reason);
+            dropped.add(command, reason);
         }
     }
     serverLock.releaseLock();
+    dropped.addOverflow(list.getCommandCount() - taken);
     MutexLocker lock(pendingCommandsMutex, CODE_AT_LINE);
     pendingNetworkCommands.insert(pendingNetworkCommands.end(), accepted.begin(), accepted.end());
+}
+
+int ConnectionSlot::takeKeyFrameRoom(int wanted, int framePeriod) {
+    const int keyFrame = serverInterface->getCurrentFrameCount() / std::max(1, framePeriod);
+    if (keyFrame != countedKeyFrame) {
+        countedKeyFrame = keyFrame;
+        recordsThisKeyFrame = 0;
+    }
+    const int taken = std::min(wanted, maxRecordsPerKeyFrame - recordsThisKeyFrame);
+    recordsThisKeyFrame += taken;
+    return taken;
 }
 
 std::vector<NetworkCommand> ConnectionSlot::keepOrdersTheUnitsAllow(
     const std::vector<NetworkCommand> &commands, const NetworkCommandSenderCheck::UnitLookup &lookup) {
     std::vector<NetworkCommand> kept;
     kept.reserve(commands.size());
+    DroppedCommandLog dropped(*this);
     MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
     const NetworkCommandSenderCheck check(*serverInterface->getGameSettings(), ownFactionIndex(), isAdminSession());
     for (const NetworkCommand &command : commands) {
@@ -883,16 +908,40 @@ std::vector<NetworkCommand> ConnectionSlot::keepOrdersTheUnitsAllow(
         if (reason.empty()) {
             kept.push_back(command);
         } else {
-            logDroppedCommand(command, reason);
+            dropped.add(command, reason);
         }
     }
     return kept;
 }
 
-void ConnectionSlot::logDroppedCommand(const NetworkCommand &command, const std::string &reason) {
-    ++droppedCommandCount;
+// ---- The log of dropped records ----
+
+ConnectionSlot::DroppedCommandLog::~DroppedCommandLog() {
+    if (unlogged > 0) {
+        logLine("Dropped " + std::to_string(unlogged) + " more network commands on slot " +
+                std::to_string(slot.getPlayerIndex()) + " that failed the sender checks");
+    }
+}
+
+void ConnectionSlot::DroppedCommandLog::add(const NetworkCommand &command, const std::string &reason) {
+    ++slot.droppedCommandCount;
+    if (logged == maxLinesPerBatch) {
+        ++unlogged;
+        return;
+    }
+    ++logged;
     logLine("Dropped a network command of kind " + std::to_string(command.getNetworkCommandType()) + " on slot " +
-            std::to_string(getPlayerIndex()) + ": " + reason);
+            std::to_string(slot.getPlayerIndex()) + ": " + reason);
+}
+
+void ConnectionSlot::DroppedCommandLog::addOverflow(int count) {
+    if (count <= 0) {
+        return;
+    }
+    slot.droppedCommandCount += count;
+    logLine("Dropped " + std::to_string(count) + " network commands of a list on slot " +
+            std::to_string(slot.getPlayerIndex()) + ": more than " + std::to_string(maxRecordsPerKeyFrame) +
+            " in one key frame");
 }
 
 void ConnectionSlot::handleGameDataStatus() {

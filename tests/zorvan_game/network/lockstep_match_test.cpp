@@ -273,6 +273,55 @@ TEST_F(LockstepMatchTest, AHostileClientsRefusedRecordsAreDroppedOneLineEachAndT
     EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
 }
 
+// A hostile player floods the match: bursts of three lists of 65,535 team
+// votes (each of which passes the sender checks) some key frames apart. The
+// host takes at most the slot's room of each key frame, drops the rest with
+// one line for each list, and plays on in step with the honest client.
+TEST_F(LockstepMatchTest, AFloodOfRecordsIsBoundedPerKeyFrameAndLoggedOnceForEachList) {
+    const int frames = 600;
+    const std::string vote = "repeat:65535:4,F,0,F,0,0,-1,0,F,0,F,0,0,0";
+    std::vector<std::string> argv = {"python3",  ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
+                                     "127.0.0.1", std::to_string(port), "--version", networkVersion(), "--uuid",
+                                     "flood", "--factions", "4", "--life", "120", "awaitmsg:4", "ready", "awaitmsg:3"};
+    const int bursts = 4;
+    for (int burst = 0; burst < bursts; ++burst) {
+        argv.insert(argv.end(), {vote, vote, vote, "sleep:0.3"});
+    }
+    std::unique_ptr<ChildProcess> hostPeer =
+        host(2, frames, {"--max-ahead", "0", "--pace-ms", "10", "--linger-seconds", "20"});
+    std::unique_ptr<ChildProcess> honest = client(1, frames);
+    std::unique_ptr<ChildProcess> flood(new ChildProcess(argv, true));
+    std::string rest;
+    ASSERT_TRUE(flood->waitForLine("greeted ", rest, 30000)) << flood->transcript();
+    const int floodSlot = std::atoi(rest.substr(rest.find(' ') + 1).c_str());
+    EXPECT_EQ(0, finish(*honest, 120000)) << honest->transcript();
+    flood->terminate();
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+
+    const std::string overflow = " network commands of a list on slot " + std::to_string(floodSlot) + ": more than ";
+    int lines = 0;
+    for (std::size_t at = hostPeer->transcript().find(overflow); at != std::string::npos;
+         at = hostPeer->transcript().find(overflow, at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(3 * bursts, lines) << hostPeer->transcript().substr(0, 4000);
+    EXPECT_EQ(std::string::npos, hostPeer->transcript().find("Dropped a network command of kind 4"));
+    std::map<int, int> votesPerKeyFrame;
+    for (const auto &entry : readRecords(folder.file("records.bin"))) {
+        if (entry.second.getFromFactionIndex() == floodSlot &&
+            entry.second.getNetworkCommandType() == Zorvan::Game::nctSwitchTeamVote) {
+            ++votesPerKeyFrame[entry.first];
+        }
+    }
+    ASSERT_FALSE(votesPerKeyFrame.empty());
+    for (const auto &keyFrame : votesPerKeyFrame) {
+        EXPECT_LE(keyFrame.second, 1024) << "frame " << keyFrame.first;
+    }
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
+}
+
 // The host's day lasts 1000 s, the client's 100 s: their content is the same,
 // but their worlds would part at the first frame. The start tells both and the
 // client does not start.

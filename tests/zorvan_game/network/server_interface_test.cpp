@@ -254,6 +254,25 @@ TEST_F(GameServerTest, AHostileClientsOrdersAreDroppedAndItsSettingsChangeCloses
     EXPECT_THAT(admin->transcript(), testing::Not(HasSubstr("msg 10")));
 }
 
+// Nothing drains orders before the match: a lobby client's command list puts
+// its stream out of step and closes its slot, whatever it holds.
+TEST_F(GameServerTest, ACommandListInTheLobbyClosesTheSlotAndIsNotKept) {
+    server->addSlot(0);
+    server->addSlot(1);
+    GameSettings settings = networkMatch(2);
+    server->setGameSettings(&settings, false);
+    startPump();
+    std::unique_ptr<ChildProcess> lobby =
+        peer({"--uuid", "lobby", "repeat:65535:4,F,0,F,0,0,-1,0,F,0,F,0,0,0", "repeat:65535:4,F,0,F,0,0,-1,0,F,0,F,0,0,0"});
+    const int slot = greeting(*lobby).second;
+    ASSERT_GE(slot, 0);
+    std::string rest;
+    EXPECT_TRUE(lobby->waitForLine("closed", rest, 10000)) << lobby->transcript();
+    ASSERT_TRUE(waitUntil([&] { return !server->isClientConnected(slot); }, 8000));
+    EXPECT_TRUE(server->getSlot(slot, true)->getPendingNetworkCommands(false).empty());
+    EXPECT_EQ(0, server->getSlot(slot, true)->getDroppedCommandCount()) << "not one line for each record";
+}
+
 // With blocking slot sockets a client that stops reading costs a broadcast at
 // most one send time-out; its slot is closed and the other player goes on.
 TEST_F(GameServerTest, AClientThatStopsReadingCostsOneSendTimeOut) {

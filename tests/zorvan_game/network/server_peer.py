@@ -13,7 +13,8 @@ Actions, run in order after the handshake: await:TEXT (until a chat text TEXT
 arrives), cmds:R;R;... (a command list, each R 14 comma-separated numbers in the
 record's field order), launch12 (a settings change), raw:HEX, stall (stop
 reading), sleep:SECONDS, awaitmsg:KIND (until a message of that kind
-arrives), ready (the client's Ready of the start barrier). --factions N: the
+arrives), ready (the client's Ready of the start barrier), repeat:N:R (a
+command list of N copies of the record R). --factions N: the
 match's faction count for F/O in cmds (F this player's faction, O the next one,
 UF/UO unit 100 + faction, WF/WO the second unit of a match's faction, its first
 worker). Then reads until the host closes.
@@ -109,16 +110,26 @@ def connect(host, port, bind, rcvbuf):
     return sock
 
 
-def send_commands(sock, spec, frame, own, factions):
+def command_records(spec, own, factions):
     # F: this player's faction (its slot), O: another one; UF, UO: a unit of each.
     other = (own + 1) % factions
     names = {'F': own, 'O': other, 'UF': 100 + own, 'UO': 100 + other,
              'WF': own * UNIT_IDS_PER_FACTION + 1, 'WO': other * UNIT_IDS_PER_FACTION + 1}
     records = [[names[v] if v in names else int(v) for v in r.split(',')] for r in spec.split(';') if r]
-    data = struct.pack('<bHi8I', 5, len(records), frame, *([0] * 8))
-    for r in records:
-        data += struct.pack(COMMAND, *r)
-    sock.sendall(data)
+    return [struct.pack(COMMAND, *r) for r in records]
+
+
+def send_command_list(sock, records, frame):
+    sock.sendall(struct.pack('<bHi8I', 5, len(records), frame, *([0] * 8)) + b''.join(records))
+
+
+def send_commands(sock, spec, frame, own, factions):
+    send_command_list(sock, command_records(spec, own, factions), frame)
+
+
+def send_repeated(sock, value, frame, own, factions):
+    count, _, spec = value.partition(':')
+    send_command_list(sock, command_records(spec, own, factions) * int(count), frame)
 
 
 def bad_attempts(host, port, bind, count):
@@ -183,6 +194,8 @@ def main():
                         break
             elif name == 'cmds':
                 send_commands(sock, value, 1, index, int(opts['--factions']))
+            elif name == 'repeat':
+                send_repeated(sock, value, 1, index, int(opts['--factions']))
             elif name == 'awaitmsg':
                 while read_message(sock, deadline)[0] != int(value):
                     pass
@@ -217,7 +230,8 @@ def main():
                 print('launch %d %s' % (kind, path), flush=True)
             else:
                 print('msg %d' % kind, flush=True)
-    except Closed:
+    except (Closed, OSError):
+        # A host that closed the connection while this end still sent.
         pass
     print('closed', flush=True)
 
