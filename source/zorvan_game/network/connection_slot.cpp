@@ -538,7 +538,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
             badAttempt(type);
             return false;
         }
-        if (text.getPlayerIndex() == self) {
+        if (identity().mayChatAs(text.getPlayerIndex())) {
             addChatInfo(
                 NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(), text.getTargetLanguage()));
         } else {
@@ -554,7 +554,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
             badAttempt(type);
             return false;
         }
-        if (mark.getPlayerIndex() == self && mark.getFactionIndex() == ownFactionIndex()) {
+        if (identity().mayMarkAs(mark.getPlayerIndex(), mark.getFactionIndex())) {
             addMarkedCell(
                 makeNetworkMarkedCell(mark.getTarget(), mark.getFactionIndex(), mark.getText(), mark.getPlayerIndex()));
         }
@@ -567,7 +567,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
             badAttempt(type);
             return false;
         }
-        if (unmark.getFactionIndex() == ownFactionIndex()) {
+        if (identity().mayChangeCellsOf(unmark.getFactionIndex())) {
             NetworkUnMarkedCell cell;
             cell.targetPos = unmark.getTarget();
             cell.factionIndex = unmark.getFactionIndex();
@@ -582,7 +582,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
             badAttempt(type);
             return false;
         }
-        if (highlight.getFactionIndex() == ownFactionIndex()) {
+        if (identity().mayChangeCellsOf(highlight.getFactionIndex())) {
             addHighlightedCell(makeNetworkMarkedCell(highlight.getTarget(), highlight.getFactionIndex(), "none", -1));
         }
         cellContinue = true;
@@ -614,6 +614,13 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
         protocolError("Unexpected message in connection slot: " + std::to_string(static_cast<int>(type)));
         return false;
     }
+}
+
+SenderIdentity ConnectionSlot::identity() const {
+    SenderIdentity who;
+    who.playerIndex = getPlayerIndex();
+    who.factionIndex = ownFactionIndex();
+    return who;
 }
 
 int ConnectionSlot::ownFactionIndex() const {

@@ -9,6 +9,7 @@
 #include "network/network_command.h"
 #include "network/network_command_sender_check.h"
 #include "network/network_interface.h"
+#include "network/sender_identity.h"
 #include "platform/posix/socket.h"
 
 namespace Zorvan { namespace Game {
@@ -187,6 +188,7 @@ private:
     void sendFileCheck(int fileIndex);
     bool isAdminSession() const;
     int ownFactionIndex() const;
+    SenderIdentity identity() const;
     void waitForLaggingClient(bool &waitForLag, bool &waitedForLag);
 
     ServerInterface *serverInterface;

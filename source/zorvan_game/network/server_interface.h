@@ -12,6 +12,7 @@
 #include "network/connection_slot_callback_interface.h"
 #include "network/game_network_interface.h"
 #include "network/network_command_sender_check.h"
+#include "network/sender_identity.h"
 #include "network/server_file_access.h"
 #include "platform/common/chrono.h"
 #include "platform/posix/server_socket.h"
@@ -111,8 +112,11 @@ public:
     // Sends the player the quit and closes its slot, under the slot's lock.
     void disconnectPlayerSlot(int playerIndex) override;
     // Reads and handles a message that may come while the barrier waits;
-    // false, with nothing read, for any other type.
-    bool shouldDiscardNetworkMessage(NetworkMessageType type, ConnectionSlot *slot, int lockedSlotIndex);
+    // false, with nothing read, for any other type. Chat and markers are
+    // relayed only when they name the sender (the slot's player and faction,
+    // found before the slot's lock was taken).
+    bool shouldDiscardNetworkMessage(NetworkMessageType type, ConnectionSlot *slot, int lockedSlotIndex,
+                                     const SenderIdentity &sender);
 
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
                          const std::string &targetLanguage) override;
