@@ -445,7 +445,9 @@ void ConnectionSlot::readMessages(int lockedSlotIndex) {
     bool waitedForLag = false;
     bool textContinue = true;
     bool cellContinue = true;
-    clearChatInfo();
+    // The texts read stay until the server's update has taken them: in the
+    // match this worker reads on its own, and a pass may come before the
+    // update took the texts of the last one.
     for (;;) {
         if (!waitForLag) {
             Socket *current = getSocket(true);

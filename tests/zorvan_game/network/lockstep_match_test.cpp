@@ -322,6 +322,41 @@ TEST_F(LockstepMatchTest, AFloodOfRecordsIsBoundedPerKeyFrameAndLoggedOnceForEac
     EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
 }
 
+// A chatty player sends three bursts of 300 lines during the match: every
+// line reaches the host and the other player, whatever the pace of the host's
+// update against its slot's worker.
+TEST_F(LockstepMatchTest, EveryLineOfAPlayersChatBurstsReachesTheOtherPeers) {
+    const int frames = 600;
+    std::vector<std::string> argv = {"python3",  ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
+                                     "127.0.0.1", std::to_string(port), "--version", networkVersion(), "--uuid",
+                                     "chatty", "--factions", "4", "--life", "120", "awaitmsg:4", "ready", "awaitmsg:3"};
+    for (int burst = 1; burst <= 3; ++burst) {
+        argv.insert(argv.end(), {"chat:300:burst" + std::to_string(burst), "sleep:0.2"});
+    }
+    std::unique_ptr<ChildProcess> hostPeer =
+        host(2, frames, {"--max-ahead", "0", "--pace-ms", "5", "--linger-seconds", "20"});
+    std::unique_ptr<ChildProcess> listener = client(1, frames);
+    std::unique_ptr<ChildProcess> chatty(new ChildProcess(argv, true));
+    std::string rest;
+    ASSERT_TRUE(chatty->waitForLine("sent chat", rest, 60000)) << chatty->transcript();
+    EXPECT_EQ(0, finish(*listener, 120000)) << listener->transcript();
+    chatty->terminate();
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+    for (const ChildProcess *peer : {hostPeer.get(), listener.get()}) {
+        std::set<std::string> heard;
+        std::size_t at = 0;
+        while ((at = peer->transcript().find("chat: burst", at)) != std::string::npos) {
+            const std::size_t end = peer->transcript().find('\n', at);
+            heard.insert(peer->transcript().substr(at + 6, end - at - 6));
+            at = end;
+        }
+        EXPECT_EQ(900u, heard.size());
+        for (const char *line : {"burst1 1", "burst2 150", "burst3 300"}) {
+            EXPECT_EQ(1u, heard.count(line)) << line;
+        }
+    }
+}
+
 // The host's day lasts 1000 s, the client's 100 s: their content is the same,
 // but their worlds would part at the first frame. The start tells both and the
 // client does not start.

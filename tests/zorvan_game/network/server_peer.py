@@ -14,7 +14,8 @@ arrives), cmds:R;R;... (a command list, each R 14 comma-separated numbers in the
 record's field order), launch12 (a settings change), raw:HEX, stall (stop
 reading), sleep:SECONDS, awaitmsg:KIND (until a message of that kind
 arrives), ready (the client's Ready of the start barrier), repeat:N:R (a
-command list of N copies of the record R). --factions N: the
+command list of N copies of the record R), chat:N:TEXT (N chat texts of this
+player, "TEXT 1" to "TEXT N"). --factions N: the
 match's faction count for F/O in cmds (F this player's faction, O the next one,
 UF/UO unit 100 + faction, WF/WO the second unit of a match's faction, its first
 worker). Then reads until the host closes.
@@ -196,6 +197,10 @@ def main():
                 send_commands(sock, value, 1, index, int(opts['--factions']))
             elif name == 'repeat':
                 send_repeated(sock, value, 1, index, int(opts['--factions']))
+            elif name == 'chat':
+                count, _, text = value.partition(':')
+                for line in range(1, int(count) + 1):
+                    sock.sendall(bytes([6]) + pack('500scc60s', ['%s %d' % (text, line), -1, index, '']))
             elif name == 'awaitmsg':
                 while read_message(sock, deadline)[0] != int(value):
                     pass
