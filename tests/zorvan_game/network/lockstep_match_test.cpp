@@ -141,6 +141,27 @@ protected:
         arguments.insert(arguments.end(), more.begin(), more.end());
         return start("client", arguments);
     }
+    // A player of our own (python3, the raw wire form) that takes a seat,
+    // answers the launch with its Ready, waits for the host's and then acts.
+    std::unique_ptr<ChildProcess> rawPlayer(const std::string &uuid, const std::vector<std::string> &actions) {
+        std::vector<std::string> argv = {"python3",
+                                         ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
+                                         "127.0.0.1",
+                                         std::to_string(port),
+                                         "--version",
+                                         networkVersion(),
+                                         "--uuid",
+                                         uuid,
+                                         "--factions",
+                                         "4",
+                                         "--life",
+                                         "120",
+                                         "awaitmsg:4",
+                                         "ready",
+                                         "awaitmsg:3"};
+        argv.insert(argv.end(), actions.begin(), actions.end());
+        return std::unique_ptr<ChildProcess>(new ChildProcess(argv, true));
+    }
     // A player who joins the running match.
     std::unique_ptr<ChildProcess> joiner(int frames) {
         return start("join", {"--port", std::to_string(port), "--frames", std::to_string(frames), "--out",
@@ -241,11 +262,7 @@ TEST_F(LockstepMatchTest, AHostileClientsRefusedRecordsAreDroppedOneLineEachAndT
         "0,WO,0,1,20,20,-1,0,O,0,O,0,0,0";  // sent as another faction
     std::unique_ptr<ChildProcess> hostPeer = host(2, frames, {"--max-ahead", "0", "--linger-seconds", "20"});
     std::unique_ptr<ChildProcess> honest = client(1, frames);
-    std::unique_ptr<ChildProcess> hostile(new ChildProcess(
-        {"python3", ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py", "127.0.0.1",
-         std::to_string(port), "--version", networkVersion(), "--uuid", "hostile", "--factions", "4", "--life", "120",
-         "awaitmsg:4", "ready", "awaitmsg:3", hostileRecords},
-        true));
+    std::unique_ptr<ChildProcess> hostile = rawPlayer("hostile", {hostileRecords});
     std::string rest;
     ASSERT_TRUE(hostile->waitForLine("greeted ", rest, 30000)) << hostile->transcript();
     const int hostileSlot = std::atoi(rest.substr(rest.find(' ') + 1).c_str());
@@ -280,17 +297,15 @@ TEST_F(LockstepMatchTest, AHostileClientsRefusedRecordsAreDroppedOneLineEachAndT
 TEST_F(LockstepMatchTest, AFloodOfRecordsIsBoundedPerKeyFrameAndLoggedOnceForEachList) {
     const int frames = 600;
     const std::string vote = "repeat:65535:4,F,0,F,0,0,-1,0,F,0,F,0,0,0";
-    std::vector<std::string> argv = {"python3",  ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
-                                     "127.0.0.1", std::to_string(port), "--version", networkVersion(), "--uuid",
-                                     "flood", "--factions", "4", "--life", "120", "awaitmsg:4", "ready", "awaitmsg:3"};
+    std::vector<std::string> actions;
     const int bursts = 4;
     for (int burst = 0; burst < bursts; ++burst) {
-        argv.insert(argv.end(), {vote, vote, vote, "sleep:0.3"});
+        actions.insert(actions.end(), {vote, vote, vote, "sleep:0.3"});
     }
     std::unique_ptr<ChildProcess> hostPeer =
         host(2, frames, {"--max-ahead", "0", "--pace-ms", "10", "--linger-seconds", "20"});
     std::unique_ptr<ChildProcess> honest = client(1, frames);
-    std::unique_ptr<ChildProcess> flood(new ChildProcess(argv, true));
+    std::unique_ptr<ChildProcess> flood = rawPlayer("flood", actions);
     std::string rest;
     ASSERT_TRUE(flood->waitForLine("greeted ", rest, 30000)) << flood->transcript();
     const int floodSlot = std::atoi(rest.substr(rest.find(' ') + 1).c_str());
@@ -327,16 +342,14 @@ TEST_F(LockstepMatchTest, AFloodOfRecordsIsBoundedPerKeyFrameAndLoggedOnceForEac
 // update against its slot's worker.
 TEST_F(LockstepMatchTest, EveryLineOfAPlayersChatBurstsReachesTheOtherPeers) {
     const int frames = 600;
-    std::vector<std::string> argv = {"python3",  ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
-                                     "127.0.0.1", std::to_string(port), "--version", networkVersion(), "--uuid",
-                                     "chatty", "--factions", "4", "--life", "120", "awaitmsg:4", "ready", "awaitmsg:3"};
+    std::vector<std::string> actions;
     for (int burst = 1; burst <= 3; ++burst) {
-        argv.insert(argv.end(), {"chat:300:burst" + std::to_string(burst), "sleep:0.2"});
+        actions.insert(actions.end(), {"chat:300:burst" + std::to_string(burst), "sleep:0.2"});
     }
     std::unique_ptr<ChildProcess> hostPeer =
         host(2, frames, {"--max-ahead", "0", "--pace-ms", "5", "--linger-seconds", "20"});
     std::unique_ptr<ChildProcess> listener = client(1, frames);
-    std::unique_ptr<ChildProcess> chatty(new ChildProcess(argv, true));
+    std::unique_ptr<ChildProcess> chatty = rawPlayer("chatty", actions);
     std::string rest;
     ASSERT_TRUE(chatty->waitForLine("sent chat", rest, 60000)) << chatty->transcript();
     EXPECT_EQ(0, finish(*listener, 120000)) << listener->transcript();
