@@ -326,6 +326,9 @@ bool Game::sendSavedGameToJoiners(ServerInterface &server) {
         if (!state.joining || state.savedGameSent) {
             continue;
         }
+        // The save goes to this player alone: the file server serves it
+        // nothing else of its temp folder.
+        server.offerTempFile(slot, JoinInProgress::hostSaveName);
         // Sent with the slot's lock let go: a send may wait on the socket.
         if (ConnectionSlot *connection = server.getSlot(slot, true)) {
             NetworkMessageReady ready(0);

@@ -245,6 +245,7 @@ void ServerInterface::startJoinFileServer() {
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("Temp files path [%s]\n", tempFolder.c_str());
     }
+    setTempFolder(tempFolder);
     joinFileServer = new Shared::Platform::FTPServerThread(
         folderPair(ptMaps), folderPair(ptTilesets), folderPair(ptTechs), publishEnabled,
         config.getBool("EnableFTPServerInternetTilesetXfer", "true"),
