@@ -107,7 +107,7 @@ ServerInterface::ServerInterface(bool publishEnabled, ClientLagCallbackInterface
     serverSocket.setBlocking(false);
     serverSocket.setBindPort(gamePort);
     findContent();
-    startFileServer();
+    ServerSocket::ftpServerPort = config.getInt("FTPServerPort", std::to_string(ServerSocket::ftpServerPort).c_str());
     if (Shared::Util::headlessMode) {
         publishing->startTaskThread();
     }
@@ -218,7 +218,6 @@ void ServerInterface::findContent() {
 
 void ServerInterface::startFileServer() {
     Config &config = Config::getInstance();
-    ServerSocket::ftpServerPort = config.getInt("FTPServerPort", std::to_string(ServerSocket::ftpServerPort).c_str());
     if (!config.getBool("EnableFTPServer", "true")) {
         return;
     }
@@ -327,6 +326,12 @@ ConnectionSlot *ServerInterface::getSlot(int playerIndex, bool lockMutex) {
 
 void ServerInterface::addSlot(int playerIndex) {
     checkPlayerIndex(playerIndex, "Zorvan::Game::ServerInterface::addSlot");
+    // The file transfers serve players only: the listener opens with the
+    // first slot, before any slot's thread can ask for it.
+    if (!fileServerStarted) {
+        fileServerStarted = true;
+        startFileServer();
+    }
     ConnectionSlot *old = nullptr;
     {
         MutexLocker serverLock(serverAccessMutex, CODE_AT_LINE);

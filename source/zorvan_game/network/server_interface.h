@@ -72,9 +72,9 @@ public:
     // How long a settings change waits for the clients' content check answers.
     static const int dataCheckAckWaitSeconds = 5;
 
-    // The ports come from "PortServer" (file transfers: that port + 100) and
-    // "ServerAdminPort"; a game port that cannot be bound raises when the
-    // first slot is added.
+    // The ports come from "PortServer" (file transfers: that port + 100,
+    // listened on from the first slot on) and "ServerAdminPort"; a game port
+    // that cannot be bound raises when the first slot is added.
     explicit ServerInterface(bool publishEnabled, ClientLagCallbackInterface *clientLagCallback = nullptr);
     ~ServerInterface() override;
 
@@ -307,6 +307,7 @@ private:
     std::atomic<int> currentFrameCount{0};
     std::atomic<int64_t> matchStartTime{0};
     std::unique_ptr<FileTransferServer> fileTransferServer;
+    bool fileServerStarted = false;
     Shared::Platform::FTPServerThread *joinFileServer = nullptr;
     std::atomic<bool> serverExiting{false};
     int64_t lastSlotEventId = 1;

@@ -20,14 +20,18 @@
 #include "child_process.h"
 #include "facilities/game_util.h"
 #include "network/connection_slot.h"
+#include "network/file_transfer_server.h"
 #include "network/network_message_launch.h"
 #include "network/network_message_text.h"
 #include "network/server_interface.h"
+#include "platform/posix/client_socket.h"
+#include "platform/posix/ip_address.h"
 #include "server_pump.h"
 #include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
 
 using namespace Zorvan::Game;
+using Shared::Platform::ClientSocket;
 using Shared::Platform::talvor_runtime_error;
 using testing::HasSubstr;
 using ZorvanTest::ChildProcess;
@@ -419,6 +423,32 @@ TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
     EXPECT_FALSE(left->getRejoinedSlot());
     // A secret serves one return.
     EXPECT_FALSE(left->holdsRejoinSecret(secret));
+}
+
+// A host that no player can reach (a single-player scenario makes one too)
+// opens no file-transfer listener; it opens with the first slot.
+TEST_F(GameServerTest, TheFileTransferListenerOpensOnlyWithTheFirstSlot) {
+    Config &config = ZorvanTest::testGameConfig();
+    const int gamePort = ZorvanTest::freeLoopbackPortBlock(101);
+    ASSERT_GT(gamePort, 0);
+    config.setString("PortServer", std::to_string(gamePort), true);
+    config.setBool("EnableFTPServer", true, true);
+    server.reset(new ServerInterface(false));
+    const auto listening = [&] {
+        ClientSocket probe;
+        try {
+            probe.connect(Shared::Platform::IpAddress("127.0.0.1"), gamePort + 100);
+        } catch (const std::exception &) {
+            return false;
+        }
+        return probe.isConnected();
+    };
+    EXPECT_EQ(nullptr, server->getFileTransferServer());
+    EXPECT_FALSE(listening());
+    server->addSlot(1);
+    ASSERT_NE(nullptr, server->getFileTransferServer());
+    EXPECT_EQ(gamePort + 100, server->getFileTransferServer()->getPort());
+    EXPECT_TRUE(listening());
 }
 
 TEST_F(GameServerTest, SlotOperationsCheckTheirIndexes) {
