@@ -419,14 +419,24 @@ void ServerInterface::updateListenerBacklog() {
     }
     MutexLocker serverLock(serverAccessMutex, CODE_AT_LINE);
     int open = 0;
+    bool anySlot = false;
     for (int index = 0; index < slotCount && !serverExiting; ++index) {
         MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
+        anySlot = anySlot || slots[index] != nullptr;
         if (slots[index] != nullptr && !slots[index]->isConnected()) {
             ++open;
         }
     }
-    if (serverSocket.isPortBound()) {
+    // With every slot taken the listener is closed (its port unbound); a
+    // slot that opens again, a player who left a running match that others
+    // may join, needs it bound and listening anew.
+    if (!anySlot || (!serverSocket.isPortBound() && open == 0)) {
+        return;
+    }
+    try {
         serverSocket.listen(open);
+    } catch (const std::exception &error) {
+        logError(__FUNCTION__, __LINE__, error.what());
     }
 }
 

@@ -162,6 +162,42 @@ protected:
         argv.insert(argv.end(), actions.begin(), actions.end());
         return std::unique_ptr<ChildProcess>(new ChildProcess(argv, true));
     }
+    // A host and three clients, the third of which is killed at frame 200.
+    struct ThreePlayers {
+        std::unique_ptr<ChildProcess> host;
+        std::unique_ptr<ChildProcess> first;
+        std::unique_ptr<ChildProcess> second;
+        // Empty when the killed client never launched.
+        std::string killedFaction;
+    };
+    ThreePlayers threePlayersOneKilled(int frames, const std::vector<std::string> &hostOptions) {
+        ThreePlayers players;
+        players.host = host(3, frames, hostOptions);
+        players.first = client(1, frames);
+        players.second = client(2, frames);
+        std::unique_ptr<ChildProcess> killed = client(3, frames, {"--die-at-frame", "200"});
+        std::string rest;
+        if (killed->waitForLine("launched as faction ", rest, 60000)) {
+            players.killedFaction = rest.substr(0, rest.find_first_of("\r\n"));
+        }
+        finish(*killed, 60000);
+        return players;
+    }
+    // The host's checksums of every frame are both clients' and, from the
+    // frame after it joined, the joiner's.
+    void expectInStepWithTheJoiner(int frames, int joinedAt) {
+        const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+        ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+        EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
+        EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client2.txt"))));
+        const std::map<int, std::string> hostFrames = readFrames(folder.file("host.txt"));
+        const std::map<int, std::string> joinerFrames = readFrames(folder.file("joiner.txt"));
+        ASSERT_EQ(static_cast<std::size_t>(frames - joinedAt), joinerFrames.size());
+        EXPECT_EQ(joinedAt + 1, joinerFrames.begin()->first);
+        for (const auto &frame : joinerFrames) {
+            ASSERT_EQ(hostFrames.at(frame.first), frame.second) << "the first frame that differs";
+        }
+    }
     // A player who joins the running match.
     std::unique_ptr<ChildProcess> joiner(int frames) {
         return start("join", {"--port", std::to_string(port), "--frames", std::to_string(frames), "--out",
@@ -413,14 +449,13 @@ TEST_F(LockstepMatchTest, AKilledClientsSlotIsClosedAndRemovedAndTheOthersGoOnIn
 // peer marks the player's name, and the others go on in step.
 TEST_F(LockstepMatchTest, AKilledClientsFactionGoesToAComputerPlayerAndTheOthersGoOnInStep) {
     const int frames = 1000;
-    std::unique_ptr<ChildProcess> hostPeer = host(3, frames, {"--pace-ms", "10", "--replace-dropped"});
-    std::unique_ptr<ChildProcess> first = client(1, frames);
-    std::unique_ptr<ChildProcess> second = client(2, frames);
-    std::unique_ptr<ChildProcess> killed = client(3, frames, {"--die-at-frame", "200"});
+    ThreePlayers match = threePlayersOneKilled(frames, {"--pace-ms", "10", "--replace-dropped"});
+    ASSERT_FALSE(match.killedFaction.empty());
+    std::unique_ptr<ChildProcess> &hostPeer = match.host;
+    std::unique_ptr<ChildProcess> &first = match.first;
+    std::unique_ptr<ChildProcess> &second = match.second;
+    const std::string faction = match.killedFaction;
     std::string rest;
-    ASSERT_TRUE(killed->waitForLine("launched as faction ", rest, 60000)) << killed->transcript();
-    const std::string faction = rest.substr(0, rest.find_first_of("\r\n"));
-    finish(*killed, 60000);
     ASSERT_TRUE(hostPeer->waitForLine("slot " + faction + " closed at frame ", rest, 60000)) << hostPeer->transcript();
     const auto closed = std::chrono::steady_clock::now();
     const std::string replaced = "faction " + faction + " replaced as *AI* seat" + faction + " at frame ";
@@ -558,25 +593,45 @@ TEST_F(LockstepMatchTest, APlayerJoiningTheRunningMatchTakesTheComputersSeatAndI
     }
     EXPECT_NE(std::string::npos, joining->transcript().find(network)) << joining->transcript();
 
-    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
-    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
-    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
-    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client2.txt"))));
-    const std::map<int, std::string> hostFrames = readFrames(folder.file("host.txt"));
-    const std::map<int, std::string> joinerFrames = readFrames(folder.file("joiner.txt"));
     ASSERT_GT(joinedAt, 230);
-    ASSERT_EQ(static_cast<std::size_t>(frames - joinedAt), joinerFrames.size());
-    EXPECT_EQ(joinedAt + 1, joinerFrames.begin()->first);
-    for (const auto &frame : joinerFrames) {
-        ASSERT_EQ(hostFrames.at(frame.first), frame.second) << "the first frame that differs\n"
-                                                      << joining->transcript() << hostPeer->transcript();
-    }
+    expectInStepWithTheJoiner(frames, joinedAt);
     // The joiner's own orders were taken and applied by every peer alike.
     int joinerOrders = 0;
     for (const auto &entry : readRecords(folder.file("records.bin"))) {
         joinerOrders += entry.second.getFromFactionIndex() == 3 && entry.first > joinedAt ? 1 : 0;
     }
     EXPECT_GT(joinerOrders, 0);
+}
+
+// A player is killed; its faction goes to a computer player on every peer.
+// A new player then joins at that seat and takes the faction back: every peer
+// hands it over on the same frame (control changes what path finding does),
+// and all of them, the joiner too, stay in step for 500 frames and more.
+TEST_F(LockstepMatchTest, APlayerWhoTakesBackAFactionTheComputerTookOverDoesSoOnEveryPeer) {
+    const int frames = 2400;
+    ThreePlayers match = threePlayersOneKilled(frames, {"--pace-ms", "10", "--replace-dropped", "--allow-join"});
+    ASSERT_FALSE(match.killedFaction.empty());
+    const std::string &faction = match.killedFaction;
+    std::string rest;
+    ASSERT_TRUE(match.host->waitForLine("faction " + faction + " replaced as ", rest, 30000))
+        << match.host->transcript();
+    std::unique_ptr<ChildProcess> joining = joiner(frames);
+    ASSERT_TRUE(joining->waitForLine("joined at frame ", rest, 120000)) << joining->transcript()
+                                                                         << match.host->transcript();
+    const int joinedAt = std::atoi(rest.c_str());
+    EXPECT_NE(std::string::npos, rest.find(" as faction " + faction)) << rest;
+    EXPECT_EQ(0, finish(*joining, 180000)) << joining->transcript();
+    EXPECT_EQ(0, finish(*match.first, 180000)) << match.first->transcript();
+    EXPECT_EQ(0, finish(*match.second, 180000)) << match.second->transcript();
+    ASSERT_EQ(0, finish(*match.host, 180000)) << match.host->transcript();
+    ASSERT_LE(joinedAt + 500, frames);
+
+    const std::string network =
+        "faction " + faction + " control " + std::to_string(static_cast<int>(Zorvan::Game::ctNetwork)) + "\n";
+    for (const ChildProcess *peer : {match.host.get(), match.first.get(), match.second.get(), joining.get()}) {
+        EXPECT_NE(std::string::npos, peer->transcript().find(network)) << peer->transcript();
+    }
+    expectInStepWithTheJoiner(frames, joinedAt);
 }
 
 // A host without a file server: the joiner cannot fetch the save and says
