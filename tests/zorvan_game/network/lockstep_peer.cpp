@@ -2,9 +2,12 @@
 // benchmark: a host or a client on 127.0.0.1 playing the game's own
 // four-player map, or a one-process replay of the orders a host applied.
 //
-// Every peer runs its frames as the match does: its human seat's stand-in
-// computer player thinks (and, at two frames, the player orders its mobile
-// units from its selection: a move, then a stop), the world steps (the host's own computer players
+// The host plays the program's own match (a Game that loads its content and
+// sets itself up, start barrier included); a client's match is set up from
+// the settings as the game sets one up. Every peer runs its frames as the
+// match does: its human seat's stand-in computer player thinks (and, at four
+// frames, the player orders its units from its selection: a move, a build, a
+// stop and an attack), the world steps (the host's own computer players
 // first, the key frame's orders last), then the network interface is updated.
 // Each peer writes the world checksum of every frame to its --out file; the
 // host also writes the records it applied, with their frames, to --records.
