@@ -226,7 +226,7 @@ protected:
 };
 
 TEST_F(LockstepMatchTest, AHostAndTwoClientsStayInStepAndAReplayOfTheHostsOrdersReachesTheSameWorld) {
-    const int frames = ciRun() ? 400 : 2000;
+    const int frames = ciRun() ? 400 : 4000;
     std::unique_ptr<ChildProcess> hostPeer = host(2, frames);
     std::unique_ptr<ChildProcess> first = client(1, frames);
     std::unique_ptr<ChildProcess> second = client(2, frames);
