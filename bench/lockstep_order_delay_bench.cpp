@@ -118,7 +118,11 @@ public:
         const int port = freePort();
         setUpSettings(port);
         server.reset(new ServerInterface(false));
-        server->setUnitFactionLookup([](int unitId) { return unitId % 100; });
+        server->setUnitLookup([](int unitId) {
+            NetworkCommandSenderCheck::UnitFacts facts;
+            facts.faction = unitId % 100;
+            return facts;
+        });
         for (int slot = 1; slot <= clientCount; ++slot) {
             server->addSlot(slot);
         }

@@ -62,6 +62,8 @@ bool isUnitRecord(int kind) {
 
 // The status of a player who is gone and whose faction the computer plays.
 const int playerStatusReplacedByAi = 4;
+// The status of a player who took a faction back from the computer.
+const int playerStatusReturned = 0;
 // Teams a faction may switch to (team 8 is the observers').
 const int maxSwitchTeamIndex = 7;
 
@@ -427,6 +429,10 @@ void Commander::tryReplacePlayerByAi(int factionIndex) {
     pushControl(nctPlayerStatusChange, factionIndex, playerStatusReplacedByAi, -1);
 }
 
+void Commander::tryReturnFactionToPlayer(int factionIndex) {
+    pushControl(nctPlayerStatusChange, factionIndex, playerStatusReturned, -1);
+}
+
 void Commander::tryDisconnectNetworkPlayer(const Faction *faction, int playerIndex) {
     pushControl(nctDisconnectNetworkPlayer, faction != nullptr ? faction->getIndex() : -1, playerIndex, -1);
 }
@@ -699,7 +705,14 @@ void Commander::applyPlayerStatusChange(const NetworkCommand &record) {
     const int factionIndex = record.getUnitId();
     const int status = record.getCommandTypeId();
     logSystem(formatText("nctPlayerStatusChange factionIndex = %d playerStatus = %d\n", factionIndex, status));
-    if (status != playerStatusReplacedByAi || !isFactionIndexOfMatch(factionIndex)) {
+    if (!isFactionIndexOfMatch(factionIndex)) {
+        return;
+    }
+    if (status == playerStatusReturned) {
+        applyFactionReturn(factionIndex);
+        return;
+    }
+    if (status != playerStatusReplacedByAi) {
         return;
     }
     Game *match = getGame();
@@ -713,6 +726,21 @@ void Commander::applyPlayerStatusChange(const NetworkCommand &record) {
     faction->setControlType(ctCpuUltra);
     if (match != nullptr && !match->getGameOver() && !match->factionLostGame(faction)) {
         world->getStats()->setPlayerLeftBeforeEnd(factionIndex, world->getFrameCount());
+    }
+}
+
+// Control changes what path finding and targeting do: the faction goes to
+// its player here, on the key frame every peer applies the record on.
+void Commander::applyFactionReturn(int factionIndex) {
+    Faction *faction = world->getFaction(factionIndex);
+    if (!faction->isAnyCpuControlled()) {
+        return;
+    }
+    faction->setControlType(ctNetwork);
+    if (Game *match = getGame()) {
+        GameSettings *settings = match->getGameSettings();
+        settings->setFactionControl(factionIndex, ctNetwork);
+        settings->setNetworkPlayerStatuses(factionIndex, playerStatusReturned);
     }
 }
 

@@ -91,6 +91,9 @@ public:
     void tryPauseGame(bool joinNetworkGame, bool clearCaches);
     void tryResumeGame(bool joinNetworkGame, bool clearCaches);
     void tryReplacePlayerByAi(int factionIndex);
+    // A player joined at the seat of a faction the computer plays: every
+    // peer hands it to the player on the key frame that applies the record.
+    void tryReturnFactionToPlayer(int factionIndex);
     void tryDisconnectNetworkPlayer(const Faction *faction, int playerIndex);
 
     // Appends the record to the interface's requested commands; a unit
@@ -169,6 +172,7 @@ private:
     void applySwitchTeam(const NetworkCommand &record);
     void applySwitchTeamVote(const NetworkCommand &record);
     void applyPlayerStatusChange(const NetworkCommand &record);
+    void applyFactionReturn(int factionIndex);
     void applyDisconnect(const NetworkCommand &record);
     void switchTeam(Faction *faction, int team);
     void sendSwitchTeamNotice(const Faction *faction, int oldTeam, int newTeam, bool denied) const;

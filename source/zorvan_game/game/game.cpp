@@ -54,9 +54,14 @@ Game::Game(Program *program, const GameSettings &settings, bool headlessServerMo
 Game::~Game() {
     currentUIState = nullptr;
     releaseClosedKeySetup();
-    if (clientLagCallback != nullptr) {
+    if (clientLagCallback != nullptr || serverUnitLookupInstalled) {
         if (ServerInterface *server = NetworkManager::getInstance().getServerInterface(false)) {
-            server->setClientLagCallback(nullptr);
+            if (clientLagCallback != nullptr) {
+                server->setClientLagCallback(nullptr);
+            }
+            if (serverUnitLookupInstalled) {
+                server->setUnitLookup(nullptr);
+            }
         }
     }
     if (ownedWorld != nullptr) {

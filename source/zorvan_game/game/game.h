@@ -777,6 +777,9 @@ public:
     bool onClientLag(int clientIndex, bool lagDetected);
     // The callback to register with the server while this match runs.
     ClientLagCallbackInterface *getClientLagCallback();
+    // The host's slots check each client's unit orders against this match's
+    // units (on the match's thread); installed by init, removed with the match.
+    void installServerUnitLookup(ServerInterface *server);
     // The host's part of each update: the lag pause, a joining player and
     // the slot switches.
     void updateHostNetworkDuties(ServerInterface *server);
@@ -836,6 +839,7 @@ private:
     bool lagPauseRequested = false;
     bool lagResumeRequested = false;
     std::unique_ptr<ClientLagCallbackInterface> clientLagCallback;
+    bool serverUnitLookupInstalled = false;
     int64_t lastPerformanceReportSeconds = 0;
     // --- End of network duties ---
 

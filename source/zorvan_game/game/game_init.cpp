@@ -130,6 +130,7 @@ void Game::init(bool /*initForPreviewOnly*/) {
     if (NetworkManager::getInstance().getRole() == nrServer) {
         if (ServerInterface *server = NetworkManager::getInstance().getServerInterface(false)) {
             server->setClientLagCallback(getClientLagCallback());
+            installServerUnitLookup(server);
         }
     }
     if (loadGameNode != nullptr) {
@@ -147,12 +148,12 @@ void Game::init(bool /*initForPreviewOnly*/) {
         world->getFaction(i)->deletePixels();
     }
     logger.add(languageText("LogScreenGameLoadingWaitForNetworkPlayers"), true);
-    // Every peer's day length goes into the content checksum: no message
-    // carries it, and a peer with another one would drift apart unseen.
-    TimeFlow::addDayTimeToChecksum(checksum);
+    // Every peer's day length goes into the checksum the peers compare: no
+    // message carries it, and a peer with another one would drift apart unseen.
+    Shared::Util::Checksum startCheck = TimeFlow::startChecksum(checksum);
     GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false);
     const bool everyoneReady =
-        network != nullptr ? network->waitUntilReady(&checksum) : networkInterface.waitUntilReady(&checksum);
+        network != nullptr ? network->waitUntilReady(&startCheck) : networkInterface.waitUntilReady(&startCheck);
     if (!everyoneReady) {
         // A time-out, a differing peer or a cancel: the match must not run
         // without every player in step.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ai/ai_interface.h"
 #include "game/game.h"
@@ -175,6 +176,9 @@ void Game::setUpJoiningSlots(ServerInterface &server) {
 
 bool Game::takeOverJoiningFactions(ServerInterface &server) {
     bool mustPause = false;
+    // The factions the computer plays that joining players take: their
+    // control changes with the join pause's key frame on every peer.
+    std::vector<int> returning;
     const GameSettings &serverSettings = *server.getGameSettings();
     for (int i = 0; i < world->getFactionCount(); ++i) {
         Faction *faction = world->getFaction(i);
@@ -194,6 +198,9 @@ bool Game::takeOverJoiningFactions(ServerInterface &server) {
             if (gameSettings.getNetworkPlayerStatuses(i) == 4) {
                 gameSettings.setNetworkPlayerStatuses(i, 0);
             }
+            if (faction->isAnyCpuControlled()) {
+                returning.push_back(i);
+            }
             if (computerPlayerController != nullptr) {
                 computerPlayerController->clearSlaves(true);
             }
@@ -201,7 +208,7 @@ bool Game::takeOverJoiningFactions(ServerInterface &server) {
             if (i < static_cast<int>(aiInterfaces.size())) {
                 aiInterfaces[i].reset();
             }
-            // The faction itself goes to the player at the join pause, on
+            // The faction itself goes to the player with the join pause, on
             // every peer on the same frame.
         } else if (!(state.exists && state.connected) && gameSettings.getFactionControl(i) == ctNetwork &&
                    getAiInterface(i) == nullptr && i < static_cast<int>(disconnectHandled.size())) {
@@ -210,6 +217,12 @@ bool Game::takeOverJoiningFactions(ServerInterface &server) {
     }
     if (mustPause && !pausedForJoinGame && !joinPauseRequestSent) {
         commander.tryPauseGame(true, true);
+        // In the pause's list: a player whom the computer replaced is marked
+        // so on every peer, and the pause alone would leave the faction to the
+        // computer wherever that mark is not taken back.
+        for (int faction : returning) {
+            commander.tryReturnFactionToPlayer(faction);
+        }
         joinPauseRequestSent = true;
         return true;
     }
@@ -313,6 +326,9 @@ bool Game::sendSavedGameToJoiners(ServerInterface &server) {
         if (!state.joining || state.savedGameSent) {
             continue;
         }
+        // The save goes to this player alone: the file server serves it
+        // nothing else of its temp folder.
+        server.offerTempFile(slot, JoinInProgress::hostSaveName);
         // Sent with the slot's lock let go: a send may wait on the socket.
         if (ConnectionSlot *connection = server.getSlot(slot, true)) {
             NetworkMessageReady ready(0);

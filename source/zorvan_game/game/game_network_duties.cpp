@@ -31,6 +31,7 @@
 #include "platform/sdl/slave_thread_controller.h"
 #include "platform/sdl/mutex.h"
 #include "type_instances/faction.h"
+#include "type_instances/unit.h"
 #include "types/faction_personality_type.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
@@ -200,6 +201,20 @@ ClientLagCallbackInterface *Game::getClientLagCallback() {
         clientLagCallback.reset(new MatchLagCallback(this));
     }
     return clientLagCallback.get();
+}
+
+void Game::installServerUnitLookup(ServerInterface *server) {
+    server->setUnitLookup([this](int unitId) {
+        NetworkCommandSenderCheck::UnitFacts facts;
+        const Unit *unit = world != nullptr ? world->lookupUnitById(unitId) : nullptr;
+        if (unit != nullptr) {
+            facts.faction = unit->getFactionIndex();
+            facts.type = unit->getType();
+            facts.preMorphType = unit->getPreMorphType();
+        }
+        return facts;
+    });
+    serverUnitLookupInstalled = true;
 }
 
 int Game::paceClientSteps(int steps) {

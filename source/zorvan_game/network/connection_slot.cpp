@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -410,6 +411,8 @@ void ConnectionSlot::acceptClient(bool acceptNewClient) {
     currentFrameCount = 0;
     currentLagCount = 0;
     lastCommandListTime = 0;
+    countedKeyFrame = -1;
+    recordsThisKeyFrame = 0;
     serverInterface->updateListenerBacklog();
     if (!isConnected()) {
         return;
@@ -442,7 +445,9 @@ void ConnectionSlot::readMessages(int lockedSlotIndex) {
     bool waitedForLag = false;
     bool textContinue = true;
     bool cellContinue = true;
-    clearChatInfo();
+    // The texts read stay until the server's update has taken them: in the
+    // match this worker reads on its own, and a pass may come before the
+    // update took the texts of the last one.
     for (;;) {
         if (!waitForLag) {
             Socket *current = getSocket(true);
@@ -535,7 +540,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
             badAttempt(type);
             return false;
         }
-        if (text.getPlayerIndex() == self) {
+        if (identity().mayChatAs(text.getPlayerIndex())) {
             addChatInfo(
                 NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(), text.getTargetLanguage()));
         } else {
@@ -551,7 +556,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
             badAttempt(type);
             return false;
         }
-        if (mark.getPlayerIndex() == self && mark.getFactionIndex() == ownFactionIndex()) {
+        if (identity().mayMarkAs(mark.getPlayerIndex(), mark.getFactionIndex())) {
             addMarkedCell(
                 makeNetworkMarkedCell(mark.getTarget(), mark.getFactionIndex(), mark.getText(), mark.getPlayerIndex()));
         }
@@ -564,7 +569,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
             badAttempt(type);
             return false;
         }
-        if (unmark.getFactionIndex() == ownFactionIndex()) {
+        if (identity().mayChangeCellsOf(unmark.getFactionIndex())) {
             NetworkUnMarkedCell cell;
             cell.targetPos = unmark.getTarget();
             cell.factionIndex = unmark.getFactionIndex();
@@ -579,7 +584,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
             badAttempt(type);
             return false;
         }
-        if (highlight.getFactionIndex() == ownFactionIndex()) {
+        if (identity().mayChangeCellsOf(highlight.getFactionIndex())) {
             addHighlightedCell(makeNetworkMarkedCell(highlight.getTarget(), highlight.getFactionIndex(), "none", -1));
         }
         cellContinue = true;
@@ -611,6 +616,13 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
         protocolError("Unexpected message in connection slot: " + std::to_string(static_cast<int>(type)));
         return false;
     }
+}
+
+SenderIdentity ConnectionSlot::identity() const {
+    SenderIdentity who;
+    who.playerIndex = getPlayerIndex();
+    who.factionIndex = ownFactionIndex();
+    return who;
 }
 
 int ConnectionSlot::ownFactionIndex() const {
@@ -841,6 +853,12 @@ bool ConnectionSlot::handleLaunchRequest(NetworkMessageType type) {
 }
 
 void ConnectionSlot::handleCommandList() {
+    // Orders belong to a running match: the lobby never takes them, and
+    // nothing would drain what a lobby client sends.
+    if (serverInterface == nullptr || !serverInterface->getMatchStarted()) {
+        protocolError("A command list before the match started on slot " + std::to_string(getPlayerIndex()));
+        return;
+    }
     NetworkMessageCommandList list;
     if (!receiveMessage(&list)) {
         badAttempt(nmtCommandList);
@@ -848,26 +866,91 @@ void ConnectionSlot::handleCommandList() {
     }
     currentFrameCount = list.getFrameCount();
     lastCommandListTime = currentTime();
-    const NetworkCommandSenderCheck::UnitFactionLookup lookup = serverInterface->getUnitFactionLookup();
     // The settings the checks read are the lobby's too.
     MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
-    const NetworkCommandSenderCheck check(*serverInterface->getGameSettings(), ownFactionIndex(), isAdminSession(),
-                                          lookup);
+    const GameSettings &settings = *serverInterface->getGameSettings();
+    const NetworkCommandSenderCheck check(settings, ownFactionIndex(), isAdminSession());
+    const int taken = takeKeyFrameRoom(list.getCommandCount(), settings.getNetworkFramePeriod());
+    DroppedCommandLog dropped(*this);
     std::vector<NetworkCommand> accepted;
-    for (int index = 0; index < list.getCommandCount(); ++index) {
+    for (int index = 0; index < taken; ++index) {
         const NetworkCommand &command = *list.getCommand(index);
         const std::string reason = check.reasonToDrop(command);
         if (reason.empty()) {
             accepted.push_back(command);
         } else {
-            ++droppedCommandCount;
-            logLine("Dropped a network command of kind " + std::to_string(command.getNetworkCommandType()) +
-                    " on slot " + std::to_string(getPlayerIndex()) + ": " + reason);
+            dropped.add(command, reason);
         }
     }
     serverLock.releaseLock();
+    dropped.addOverflow(list.getCommandCount() - taken);
     MutexLocker lock(pendingCommandsMutex, CODE_AT_LINE);
     pendingNetworkCommands.insert(pendingNetworkCommands.end(), accepted.begin(), accepted.end());
+}
+
+int ConnectionSlot::takeKeyFrameRoom(int wanted, int framePeriod) {
+    const int keyFrame = serverInterface->getCurrentFrameCount() / std::max(1, framePeriod);
+    if (keyFrame != countedKeyFrame) {
+        countedKeyFrame = keyFrame;
+        recordsThisKeyFrame = 0;
+    }
+    const int taken = std::min(wanted, maxRecordsPerKeyFrame - recordsThisKeyFrame);
+    recordsThisKeyFrame += taken;
+    return taken;
+}
+
+std::vector<NetworkCommand> ConnectionSlot::keepOrdersTheUnitsAllow(
+    const std::vector<NetworkCommand> &commands, const NetworkCommandSenderCheck::UnitLookup &lookup) {
+    std::vector<NetworkCommand> kept;
+    kept.reserve(commands.size());
+    DroppedCommandLog dropped(*this);
+    MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
+    const NetworkCommandSenderCheck check(*serverInterface->getGameSettings(), ownFactionIndex(), isAdminSession());
+    for (const NetworkCommand &command : commands) {
+        if (!NetworkCommandSenderCheck::isUnitOrder(command.getNetworkCommandType())) {
+            kept.push_back(command);
+            continue;
+        }
+        const NetworkCommandSenderCheck::UnitFacts unit =
+            lookup ? lookup(command.getUnitId()) : NetworkCommandSenderCheck::UnitFacts();
+        const std::string reason = check.reasonToDropForUnit(command, unit);
+        if (reason.empty()) {
+            kept.push_back(command);
+        } else {
+            dropped.add(command, reason);
+        }
+    }
+    return kept;
+}
+
+// ---- The log of dropped records ----
+
+ConnectionSlot::DroppedCommandLog::~DroppedCommandLog() {
+    if (unlogged > 0) {
+        logLine("Dropped " + std::to_string(unlogged) + " more network commands on slot " +
+                std::to_string(slot.getPlayerIndex()) + " that failed the sender checks");
+    }
+}
+
+void ConnectionSlot::DroppedCommandLog::add(const NetworkCommand &command, const std::string &reason) {
+    ++slot.droppedCommandCount;
+    if (logged == maxLinesPerBatch) {
+        ++unlogged;
+        return;
+    }
+    ++logged;
+    logLine("Dropped a network command of kind " + std::to_string(command.getNetworkCommandType()) + " on slot " +
+            std::to_string(slot.getPlayerIndex()) + ": " + reason);
+}
+
+void ConnectionSlot::DroppedCommandLog::addOverflow(int count) {
+    if (count <= 0) {
+        return;
+    }
+    slot.droppedCommandCount += count;
+    logLine("Dropped " + std::to_string(count) + " network commands of a list on slot " +
+            std::to_string(slot.getPlayerIndex()) + ": more than " + std::to_string(maxRecordsPerKeyFrame) +
+            " in one key frame");
 }
 
 void ConnectionSlot::handleGameDataStatus() {

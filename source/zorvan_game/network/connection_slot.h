@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "network/network_command.h"
+#include "network/network_command_sender_check.h"
 #include "network/network_interface.h"
+#include "network/sender_identity.h"
 #include "platform/posix/socket.h"
 
 namespace Zorvan { namespace Game {
@@ -30,6 +32,10 @@ class ConnectionSlot : public NetworkInterface {
 public:
     // How long an accepted client may take to answer the greeting.
     static const int handshakeTimeoutSeconds = 10;
+    // The most records a client's lists bring into one key frame: far above
+    // what a player's clicks make, far below what a key frame's list holds
+    // for every player. The rest are dropped.
+    static const int maxRecordsPerKeyFrame = 1024;
 
     ConnectionSlot(ServerInterface *serverInterface, int playerIndex);
     ~ConnectionSlot() override;
@@ -123,6 +129,11 @@ public:
     void setSocketBlocking(bool value);
     // With clearList the orders are taken in the same hold.
     std::vector<NetworkCommand> getPendingNetworkCommands(bool clearList);
+    // The unit orders among the commands whose unit this player may order,
+    // and that unit can carry out; the others are logged and dropped. On the
+    // match's thread only: the lookup reads its world.
+    std::vector<NetworkCommand> keepOrdersTheUnitsAllow(const std::vector<NetworkCommand> &commands,
+                                                        const NetworkCommandSenderCheck::UnitLookup &lookup);
     std::vector<std::string> copyThreadErrorList();
     // The records the sender checks dropped, for the log and for tests.
     int getDroppedCommandCount() const { return droppedCommandCount.load(); }
@@ -142,7 +153,30 @@ private:
     void forgetRejoinSecret();
     void handleReady();
     bool handleLaunchRequest(NetworkMessageType type);
+    // Gathers the drops of one list (or one batch of unit checks) for the
+    // log: a line for each of the first few, then one line with the count of
+    // the rest, so that a flood of bad records cannot flood the log.
+    class DroppedCommandLog {
+    public:
+        explicit DroppedCommandLog(ConnectionSlot &slot) : slot(slot) {}
+        ~DroppedCommandLog();
+        DroppedCommandLog(const DroppedCommandLog &) = delete;
+        DroppedCommandLog &operator=(const DroppedCommandLog &) = delete;
+        void add(const NetworkCommand &command, const std::string &reason);
+        // Records beyond the key frame's room, in one line.
+        void addOverflow(int count);
+
+    private:
+        static const int maxLinesPerBatch = 16;
+        ConnectionSlot &slot;
+        int logged = 0;
+        int unlogged = 0;
+    };
+
     void handleCommandList();
+    // How many of wanted records still fit into the current key frame's
+    // room (counted from this slot's thread alone); those are taken.
+    int takeKeyFrameRoom(int wanted, int framePeriod);
     void handleGameDataStatus();
     void handleFileCheck();
     void handleFileRequest();
@@ -154,6 +188,7 @@ private:
     void sendFileCheck(int fileIndex);
     bool isAdminSession() const;
     int ownFactionIndex() const;
+    SenderIdentity identity() const;
     void waitForLaggingClient(bool &waitForLag, bool &waitedForLag);
 
     ServerInterface *serverInterface;
@@ -200,6 +235,8 @@ private:
     std::atomic<int> autoPauseCount{0};
     std::atomic<bool> removalPending{false};
     std::atomic<int> droppedCommandCount{0};
+    int countedKeyFrame = -1;
+    int recordsThisKeyFrame = 0;
     std::vector<std::string> threadErrors;
     Shared::Platform::Mutex *threadErrorsMutex;
 };

@@ -31,6 +31,20 @@ std::string dotted(uint32_t ip) {
            std::to_string((ip >> 8) & 0xff) + "." + std::to_string(ip & 0xff);
 }
 
+// The path with runs of separators folded and without a trailing one.
+std::string plainPath(const std::string &path) {
+    std::string plain;
+    for (char c : path) {
+        if (c != '/' || plain.empty() || plain.back() != '/') {
+            plain.push_back(c);
+        }
+    }
+    if (plain.size() > 1 && plain.back() == '/') {
+        plain.pop_back();
+    }
+    return plain;
+}
+
 }  // namespace
 
 ServerFileAccess::ServerFileAccess(bool disableUncompressedTilesetXfer)
@@ -41,7 +55,46 @@ void ServerFileAccess::setSlotAddress(int slotIndex, uint32_t ip) {
         return;
     }
     std::lock_guard<std::mutex> lock(slotMutex[slotIndex]);
+    if (slotAddress[slotIndex] != ip) {
+        offeredTempFiles[slotIndex].clear();
+    }
     slotAddress[slotIndex] = ip;
+}
+
+void ServerFileAccess::setTempFolder(const std::string &folder) {
+    std::lock_guard<std::mutex> lock(tempFolderMutex);
+    tempFolder = plainPath(folder);
+}
+
+void ServerFileAccess::offerTempFile(int slotIndex, const std::string &fileName) {
+    if (slotIndex < 0 || slotIndex >= SLOT_COUNT || fileName.empty() || fileName.find('/') != std::string::npos) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(slotMutex[slotIndex]);
+    offeredTempFiles[slotIndex].insert(fileName);
+}
+
+bool ServerFileAccess::isOfferedTempFile(uint32_t clientIp, const std::string &realPath) {
+    const std::string plain = plainPath(realPath);
+    const std::size_t slash = plain.rfind('/');
+    if (slash == std::string::npos || clientIp == 0) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(tempFolderMutex);
+        // Only a file right in the folder: never one below it.
+        if (tempFolder.empty() || plain.substr(0, slash) != tempFolder) {
+            return false;
+        }
+    }
+    const std::string name = plain.substr(slash + 1);
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        std::lock_guard<std::mutex> lock(slotMutex[slot]);
+        if (slotAddress[slot] == clientIp && offeredTempFiles[slot].count(name) > 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ServerFileAccess::isTrustedClient(uint32_t clientIp) {
@@ -76,6 +129,9 @@ bool ServerFileAccess::isClientAllowedToGetFile(uint32_t clientIp, const char *a
     const std::string path = realPath ? realPath : "";
     NETWORK_LOG("In [%s::%s] Line: %d username [%s] file [%s]", __FILE_NAME__, __FUNCTION__, __LINE__,
                 account.c_str(), path.c_str());
+    if (account == "temp") {
+        return isOfferedTempFile(clientIp, path);
+    }
     if (account.empty() || path.empty()) {
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/posix/ftp_client_validation_interface.h"
@@ -21,13 +22,20 @@ public:
     explicit ServerFileAccess(bool disableUncompressedTilesetXfer = false);
 
     // The IPv4 address (host byte order) of the player connected on a slot; 0
-    // for a slot without a connection.
+    // for a slot without a connection. Another address (another player)
+    // takes back what the slot was offered.
     void setSlotAddress(int slotIndex, uint32_t ip);
+    // The folder the "temp" account serves.
+    void setTempFolder(const std::string &folder);
+    // The host put the file (a plain name in the temp folder) there for the
+    // player on the slot; the "temp" account serves that player no other.
+    void offerTempFile(int slotIndex, const std::string &fileName);
 
     // True when the address is that of one of the slots' players.
     bool isTrustedClient(uint32_t clientIp) override;
-    // Tilesets that are not packed as archives are served only to peers on
-    // the host's own network (same first three address parts as one of the
+    // Of the "temp" account a player gets only the files offered to its
+    // slot. Tilesets that are not packed as archives are served only to peers
+    // on the host's own network (same first three address parts as one of the
     // host's addresses), and to nobody when the setting says so; everything
     // else is served.
     bool isClientAllowedToGetFile(uint32_t clientIp, const char *accountName, const char *realPath) override;
@@ -37,9 +45,14 @@ public:
     static bool isOnLocalNetwork(const std::string &clientIp);
 
 private:
+    bool isOfferedTempFile(uint32_t clientIp, const std::string &realPath);
+
     const bool disableUncompressedTilesetXfer;
     std::mutex slotMutex[SLOT_COUNT];
     uint32_t slotAddress[SLOT_COUNT] = {};
+    std::set<std::string> offeredTempFiles[SLOT_COUNT];
+    std::mutex tempFolderMutex;
+    std::string tempFolder;
 };
 
 }}  // namespace Zorvan::Game

@@ -107,7 +107,7 @@ ServerInterface::ServerInterface(bool publishEnabled, ClientLagCallbackInterface
     serverSocket.setBlocking(false);
     serverSocket.setBindPort(gamePort);
     findContent();
-    startFileServer();
+    ServerSocket::ftpServerPort = config.getInt("FTPServerPort", std::to_string(ServerSocket::ftpServerPort).c_str());
     if (Shared::Util::headlessMode) {
         publishing->startTaskThread();
     }
@@ -218,7 +218,6 @@ void ServerInterface::findContent() {
 
 void ServerInterface::startFileServer() {
     Config &config = Config::getInstance();
-    ServerSocket::ftpServerPort = config.getInt("FTPServerPort", std::to_string(ServerSocket::ftpServerPort).c_str());
     if (!config.getBool("EnableFTPServer", "true")) {
         return;
     }
@@ -245,6 +244,7 @@ void ServerInterface::startJoinFileServer() {
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("Temp files path [%s]\n", tempFolder.c_str());
     }
+    setTempFolder(tempFolder);
     joinFileServer = new Shared::Platform::FTPServerThread(
         folderPair(ptMaps), folderPair(ptTilesets), folderPair(ptTechs), publishEnabled,
         config.getBool("EnableFTPServerInternetTilesetXfer", "true"),
@@ -300,14 +300,9 @@ int ServerInterface::getPlayerIndex() const {
     return faction >= 0 && faction < slotCount ? settings->getStartLocationIndex(faction) : -1;
 }
 
-void ServerInterface::setUnitFactionLookup(const NetworkCommandSenderCheck::UnitFactionLookup &lookup) {
+void ServerInterface::setUnitLookup(const NetworkCommandSenderCheck::UnitLookup &lookup) {
     MutexLocker lock(lookupMutex, CODE_AT_LINE);
-    unitFactionLookup = lookup;
-}
-
-NetworkCommandSenderCheck::UnitFactionLookup ServerInterface::getUnitFactionLookup() {
-    MutexLocker lock(lookupMutex, CODE_AT_LINE);
-    return unitFactionLookup;
+    unitLookup = lookup;
 }
 
 std::vector<std::string> ServerInterface::getLastSlotErrors() {
@@ -331,6 +326,12 @@ ConnectionSlot *ServerInterface::getSlot(int playerIndex, bool lockMutex) {
 
 void ServerInterface::addSlot(int playerIndex) {
     checkPlayerIndex(playerIndex, "Zorvan::Game::ServerInterface::addSlot");
+    // The file transfers serve players only: the listener opens with the
+    // first slot, before any slot's thread can ask for it.
+    if (!fileServerStarted) {
+        fileServerStarted = true;
+        startFileServer();
+    }
     ConnectionSlot *old = nullptr;
     {
         MutexLocker serverLock(serverAccessMutex, CODE_AT_LINE);
@@ -418,14 +419,24 @@ void ServerInterface::updateListenerBacklog() {
     }
     MutexLocker serverLock(serverAccessMutex, CODE_AT_LINE);
     int open = 0;
+    bool anySlot = false;
     for (int index = 0; index < slotCount && !serverExiting; ++index) {
         MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
+        anySlot = anySlot || slots[index] != nullptr;
         if (slots[index] != nullptr && !slots[index]->isConnected()) {
             ++open;
         }
     }
-    if (serverSocket.isPortBound()) {
+    // With every slot taken the listener is closed (its port unbound); a
+    // slot that opens again, a player who left a running match that others
+    // may join, needs it bound and listening anew.
+    if (!anySlot || (!serverSocket.isPortBound() && open == 0)) {
+        return;
+    }
+    try {
         serverSocket.listen(open);
+    } catch (const std::exception &error) {
+        logError(__FUNCTION__, __LINE__, error.what());
     }
 }
 

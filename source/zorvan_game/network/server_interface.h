@@ -12,6 +12,7 @@
 #include "network/connection_slot_callback_interface.h"
 #include "network/game_network_interface.h"
 #include "network/network_command_sender_check.h"
+#include "network/sender_identity.h"
 #include "network/server_file_access.h"
 #include "platform/common/chrono.h"
 #include "platform/posix/server_socket.h"
@@ -71,9 +72,9 @@ public:
     // How long a settings change waits for the clients' content check answers.
     static const int dataCheckAckWaitSeconds = 5;
 
-    // The ports come from "PortServer" (file transfers: that port + 100) and
-    // "ServerAdminPort"; a game port that cannot be bound raises when the
-    // first slot is added.
+    // The ports come from "PortServer" (file transfers: that port + 100,
+    // listened on from the first slot on) and "ServerAdminPort"; a game port
+    // that cannot be bound raises when the first slot is added.
     explicit ServerInterface(bool publishEnabled, ClientLagCallbackInterface *clientLagCallback = nullptr);
     ~ServerInterface() override;
 
@@ -111,8 +112,11 @@ public:
     // Sends the player the quit and closes its slot, under the slot's lock.
     void disconnectPlayerSlot(int playerIndex) override;
     // Reads and handles a message that may come while the barrier waits;
-    // false, with nothing read, for any other type.
-    bool shouldDiscardNetworkMessage(NetworkMessageType type, ConnectionSlot *slot, int lockedSlotIndex);
+    // false, with nothing read, for any other type. Chat and markers are
+    // relayed only when they name the sender (the slot's player and faction,
+    // found before the slot's lock was taken).
+    bool shouldDiscardNetworkMessage(NetworkMessageType type, ConnectionSlot *slot, int lockedSlotIndex,
+                                     const SenderIdentity &sender);
 
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
                          const std::string &targetLanguage) override;
@@ -175,10 +179,10 @@ public:
     FileTransferServer *getFileTransferServer() { return fileTransferServer.get(); }
     int getGamePort() const { return gamePort; }
 
-    // The match installs the lookup of its units (called from the slots'
-    // threads); without one no unit order passes a slot.
-    void setUnitFactionLookup(const NetworkCommandSenderCheck::UnitFactionLookup &lookup);
-    NetworkCommandSenderCheck::UnitFactionLookup getUnitFactionLookup();
+    // The match installs the lookup of its units; it is called on the
+    // match's thread alone, when the clients' orders are gathered. Without
+    // one no unit order passes a slot.
+    void setUnitLookup(const NetworkCommandSenderCheck::UnitLookup &lookup);
 
     // The errors the workers reported in the last update.
     std::vector<std::string> getLastSlotErrors();
@@ -303,6 +307,7 @@ private:
     std::atomic<int> currentFrameCount{0};
     std::atomic<int64_t> matchStartTime{0};
     std::unique_ptr<FileTransferServer> fileTransferServer;
+    bool fileServerStarted = false;
     Shared::Platform::FTPServerThread *joinFileServer = nullptr;
     std::atomic<bool> serverExiting{false};
     int64_t lastSlotEventId = 1;
@@ -331,7 +336,7 @@ private:
     ClientLagCallbackInterface *clientLagCallback;
     const bool publishEnabled;
     Shared::Platform::Mutex *lookupMutex;
-    NetworkCommandSenderCheck::UnitFactionLookup unitFactionLookup;
+    NetworkCommandSenderCheck::UnitLookup unitLookup;
     std::vector<std::string> lastSlotErrors;
     LagLimits lagLimits;
     std::atomic<int64_t> lastLagCheckTime{0};

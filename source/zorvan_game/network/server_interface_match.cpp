@@ -66,6 +66,18 @@ std::string languageTextOr(Lang &lang, const char *key, const std::string &engli
     return text.empty() || text[0] == '?' ? english : text;
 }
 
+// Whether a chat text or marker a client sent at the start barrier names the
+// client itself; one that does not is logged and dropped.
+bool acceptedFromSender(bool namesSender, NetworkMessageType type, int slotIndex) {
+    if (!namesSender) {
+        const std::string text = "Dropped a message of type " + std::to_string(static_cast<int>(type)) +
+                                 " for another player sent on slot " + std::to_string(slotIndex);
+        std::printf("%s\n", text.c_str());
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "%s\n", text.c_str());
+    }
+    return namesSender;
+}
+
 }  // namespace
 
 // ---- The periodic work ----
@@ -85,19 +97,30 @@ void ServerInterface::gatherClientCommands() {
     if (!matchStarted) {
         return;
     }
+    NetworkCommandSenderCheck::UnitLookup lookup;
+    {
+        MutexLocker lock(lookupMutex, CODE_AT_LINE);
+        lookup = unitLookup;
+    }
     for (int index = 0; index < slotCount && !serverExiting; ++index) {
         std::vector<NetworkCommand> commands;
+        ConnectionSlot *slot = nullptr;
         {
             MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
-            ConnectionSlot *slot = slots[index];
+            slot = slots[index];
             if (slot == nullptr || !slot->isConnected()) {
                 continue;
             }
             commands = slot->getPendingNetworkCommands(true);
         }
+        if (commands.empty()) {
+            continue;
+        }
+        // The slots are deleted on this thread alone, so the slot outlives its
+        // lock here; the unit checks read the world, which is this thread's.
         // Added with the slot's lock let go: the requested orders' lock comes
         // before every slot's.
-        for (const NetworkCommand &command : commands) {
+        for (const NetworkCommand &command : slot->keepOrdersTheUnitsAllow(commands, lookup)) {
             if (serverExiting) {
                 break;
             }
@@ -259,7 +282,7 @@ void ServerInterface::disconnectPlayerSlot(int playerIndex) {
 // ---- The start barrier ----
 
 bool ServerInterface::shouldDiscardNetworkMessage(NetworkMessageType type, ConnectionSlot *slot,
-                                                  int lockedSlotIndex) {
+                                                  int lockedSlotIndex, const SenderIdentity &identity) {
     if (slot == nullptr) {
         return false;
     }
@@ -284,7 +307,8 @@ bool ServerInterface::shouldDiscardNetworkMessage(NetworkMessageType type, Conne
     }
     case nmtText: {
         NetworkMessageText message;
-        if (slot->receiveMessage(&message)) {
+        if (slot->receiveMessage(&message) &&
+            acceptedFromSender(identity.mayChatAs(message.getPlayerIndex()), type, sender)) {
             addChatInfo(NetworkChatEntry(message.getText(), message.getTeamIndex(), message.getPlayerIndex(),
                                          message.getTargetLanguage()));
             NetworkMessageText relayed(message.getText(), message.getTeamIndex(), message.getPlayerIndex(),
@@ -325,7 +349,8 @@ bool ServerInterface::shouldDiscardNetworkMessage(NetworkMessageType type, Conne
     }
     case nmtMarkCell: {
         NetworkMessageMarkCell message;
-        if (slot->receiveMessage(&message)) {
+        if (slot->receiveMessage(&message) &&
+            acceptedFromSender(identity.mayMarkAs(message.getPlayerIndex(), message.getFactionIndex()), type, sender)) {
             addMarkedCell(makeNetworkMarkedCell(message.getTarget(), message.getFactionIndex(), message.getText(),
                                                 message.getPlayerIndex()));
             NetworkMessageMarkCell relayed(message.getTarget(), message.getFactionIndex(), message.getText(),
@@ -336,7 +361,8 @@ bool ServerInterface::shouldDiscardNetworkMessage(NetworkMessageType type, Conne
     }
     case nmtUnMarkCell: {
         NetworkMessageUnMarkCell message;
-        if (slot->receiveMessage(&message)) {
+        if (slot->receiveMessage(&message) &&
+            acceptedFromSender(identity.mayChangeCellsOf(message.getFactionIndex()), type, sender)) {
             NetworkUnMarkedCell cell;
             cell.targetPos = message.getTarget();
             cell.factionIndex = message.getFactionIndex();
@@ -348,7 +374,8 @@ bool ServerInterface::shouldDiscardNetworkMessage(NetworkMessageType type, Conne
     }
     case nmtHighlightCell: {
         NetworkMessageHighlightCell message;
-        if (slot->receiveMessage(&message)) {
+        if (slot->receiveMessage(&message) &&
+            acceptedFromSender(identity.mayChangeCellsOf(message.getFactionIndex()), type, sender)) {
             addHighlightedCell(makeNetworkMarkedCell(message.getTarget(), message.getFactionIndex(), "none", -1));
             NetworkMessageHighlightCell relayed(message.getTarget(), message.getFactionIndex());
             broadcastMessage(&relayed, sender, lockedSlotIndex);
@@ -381,13 +408,20 @@ bool ServerInterface::waitUntilReady(Shared::Util::Checksum *checksum) {
         std::string waiting;
         allReady = true;
         for (int index = 0; index < slotCount && !serverExiting; ++index) {
+            // The server's lock comes before any slot's.
+            SenderIdentity sender;
+            sender.playerIndex = index;
+            {
+                MutexLocker serverLock(serverAccessMutex, CODE_AT_LINE);
+                sender.factionIndex = getGameSettings()->getFactionIndexForStartLocation(index);
+            }
             MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
             ConnectionSlot *slot = slots[index];
             if (slot == nullptr || !slot->isConnected() || slot->isReady()) {
                 continue;
             }
             const NetworkMessageType type = slot->getNextMessageType(0);
-            if (!shouldDiscardNetworkMessage(type, slot, index)) {
+            if (!shouldDiscardNetworkMessage(type, slot, index, sender)) {
                 NetworkMessageReady ready;
                 if (type == nmtReady && slot->receiveMessage(&ready)) {
                     slot->markReadyForMatch();

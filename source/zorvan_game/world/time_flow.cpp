@@ -66,8 +66,11 @@ void TimeFlow::init(Tileset *matchTileset) {
     }
 }
 
-void TimeFlow::addDayTimeToChecksum(Shared::Util::Checksum &checksum) {
-    checksum.addInt(Config::getInstance().getFloat("DayTime"));
+Shared::Util::Checksum TimeFlow::startChecksum(const Shared::Util::Checksum &content) {
+    Shared::Util::Checksum start;
+    start.addInt(content.getSum());
+    start.addInt(Config::getInstance().getFloat("DayTime"));
+    return start;
 }
 
 void TimeFlow::update() {

@@ -47,11 +47,13 @@ public:
     // The per-frame step in hours for a day of dayTime seconds; a dayTime
     // that is not above 0 raises talvor_runtime_error.
     static float computeTimeInc(float dayTime);
-    // Adds this peer's "DayTime" setting to the checksum of the match's
-    // content: every peer reads it from its own settings and no message
-    // carries it, so peers that differ are told apart at the start of a
-    // network match instead of drifting apart.
-    static void addDayTimeToChecksum(Shared::Util::Checksum &checksum);
+    // The checksum the start of a network match compares: the sum of the
+    // match's content with this peer's "DayTime" setting folded in. Every
+    // peer reads the setting from its own settings and no message carries
+    // it, so peers that differ are told apart at the start instead of
+    // drifting apart. The content's checksum is left as it is: once it holds
+    // files, its sum is theirs alone, and a value added to it would not count.
+    static Shared::Util::Checksum startChecksum(const Shared::Util::Checksum &content);
 
     bool isDay() const { return time > dayStartHour && time < nightStartHour; }
     bool isNight() const { return !isDay(); }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "network/network_message_loading_status.h"
 #include "network/network_message_ready.h"
 #include "network/network_message_text.h"
+#include "temp_dir.h"
 #include "test_host.h"
 #include "util/checksum.h"
 #include "world/time_flow.h"
@@ -237,17 +239,22 @@ TEST_F(ClientInGameTest, SettingsWithAFramePeriodBelowOneAreRefused) {
 
 // The start barrier compares the host's checksum of its loaded content with
 // this peer's; the day length of each peer's own settings is in it, so two
-// peers with different days do not start.
+// peers with the same content but different days do not start. The content's
+// checksum holds its files, as a loaded match's does.
 TEST_F(ClientInGameTest, TheStartWaitsForTheHostsReadyAndRefusesAnotherChecksum) {
     Config &config = ZorvanTest::testGameConfig();
     config.setBool("NetworkConsistencyChecks", true, true);
+    ZorvanTest::TempDir folder;
+    std::ofstream(folder.file("unit.xml")) << "<unit><size value=\"1\"/></unit>\n";
+    Shared::Util::Checksum content;
+    content.addFile(folder.file("unit.xml"));
+    const uint32_t contentSum = content.getSum();
     config.setString("DayTime", "1000", true);
-    Shared::Util::Checksum ownDay;
-    TimeFlow::addDayTimeToChecksum(ownDay);
+    Shared::Util::Checksum ownDay = TimeFlow::startChecksum(content);
     config.setString("DayTime", "1200", true);
-    Shared::Util::Checksum otherDay;
-    TimeFlow::addDayTimeToChecksum(otherDay);
+    Shared::Util::Checksum otherDay = TimeFlow::startChecksum(content);
     ASSERT_NE(ownDay.getSum(), otherDay.getSum());
+    EXPECT_EQ(contentSum, content.getSum()) << "the content's own sum stays that of its files";
 
     handshake();
     host.send(*std::make_unique<NetworkMessageLaunch>(matchSettings(10), nmtLaunch));

@@ -2,9 +2,12 @@
 // benchmark: a host or a client on 127.0.0.1 playing the game's own
 // four-player map, or a one-process replay of the orders a host applied.
 //
-// Every peer runs its frames as the match does: its human seat's stand-in
-// computer player thinks (and, at two frames, the player orders its mobile
-// units from its selection: a move, then a stop), the world steps (the host's own computer players
+// The host plays the program's own match (a Game that loads its content and
+// sets itself up, start barrier included); a client's match is set up from
+// the settings as the game sets one up. Every peer runs its frames as the
+// match does: its human seat's stand-in computer player thinks (and, at four
+// frames, the player orders its units from its selection: a move, a build, a
+// stop and an attack), the world steps (the host's own computer players
 // first, the key frame's orders last), then the network interface is updated.
 // Each peer writes the world checksum of every frame to its --out file; the
 // host also writes the records it applied, with their frames, to --records.
@@ -79,6 +82,7 @@
 #include "util/headless_mode.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
+#include "types/build_command_type.h"
 #include "types/unit_type.h"
 #include "world/time_flow.h"
 #include "world/world.h"
@@ -258,95 +262,148 @@ GameSettings matchSettings(const Options &options) {
     return settings;
 }
 
-// The match of this peer, set up from its settings as the game sets one up;
-// the checksum of its content (and of the peer's day length) is what the
-// start barrier compares.
+// The match of this peer. A client's (and the replay's) is set up from its
+// settings as the game sets one up, with the checksum of its content (and of
+// the peer's day length) for the start barrier; the host's is the program's
+// own match, a Game that loads its content, sets itself up and holds the
+// start barrier in Game::init, as a hosting player's does.
 class PeerMatch {
 public:
     PeerMatch(const Options &options, const GameSettings &settings, bool computerPlayers) {
-        match.newGame();
-        *match.game->getGameSettings() = settings;
+        setup.newGame();
+        *setup.game->getGameSettings() = settings;
         Zorvan::Game::LoadedFileList files;
         {
             ZorvanTest::HeadlessFor headless(true);
-            match.world->loadTileset({options.dataRoot + "tilesets/"}, settings.getTileset(), &checksum, files);
+            setup.world->loadTileset({options.dataRoot + "tilesets/"}, settings.getTileset(), &checksum, files);
         }
-        match.world->loadTech({options.dataRoot + "techs/"}, settings.getTech(), {"highguard", "marshfolk"},
+        setup.world->loadTech({options.dataRoot + "techs/"}, settings.getTech(), {"highguard", "marshfolk"},
                               &checksum, files);
-        match.world->loadMap(options.dataRoot + "maps/" + settings.getMap() + ".qvm", &checksum);
-        TimeFlow::addDayTimeToChecksum(checksum);
-        match.world->init(match.game.get(), true, true);
-        // Set up headless, the world has no local faction; this peer plays
-        // one, as a windowed peer does, and its orders carry it.
-        const int own = settings.getThisFactionIndex();
-        match.world->setThisFactionIndex(own);
-        match.world->setThisTeamIndex(settings.getTeam(own));
+        setup.world->loadMap(options.dataRoot + "maps/" + settings.getMap() + ".qvm", &checksum);
+        startChecksum = TimeFlow::startChecksum(checksum);
+        setup.world->init(setup.game.get(), true, true);
+        game = setup.game.get();
+        world = setup.world.get();
         // As the match's own set-up does: the observers' team only watches.
-        for (int i = 0; i < match.world->getFactionCount(); ++i) {
-            if (match.world->getFaction(i)->getTeam() == Faction::observerTeam) {
-                match.world->getFaction(i)->setPersonalityType(fptObserver);
+        for (int i = 0; i < world->getFactionCount(); ++i) {
+            if (world->getFaction(i)->getTeam() == Faction::observerTeam) {
+                world->getFaction(i)->setPersonalityType(fptObserver);
             }
         }
         // As the match's own set-up does: a replaced player's name is marked.
         setComputerPlayerNamePrefix(buildComputerPlayerNamePrefix(Lang::getInstance().getString("AI")));
         if (computerPlayers) {
-            match.game->initComputerPlayers();
-            // This peer's human seat is played by a computer player of the
-            // test's own, whose orders take the commander's road.
-            standIn.reset(new AiInterface(match.game.get(), own, match.world->getFaction(own)->getTeam(), -1));
-            standIn->setOrdersThroughCommander(true);
+            game->initComputerPlayers();
         }
+        playOwnSeat(settings, computerPlayers);
+    }
+    // The host's: the start barrier is part of the set-up, which raises when
+    // it fails.
+    explicit PeerMatch(const GameSettings &settings) : ownedGame(new Game(nullptr, settings, false)) {
+        game = ownedGame.get();
+        game->load();
+        game->init();
+        world = game->getWorld();
+        playOwnSeat(settings, true);
     }
     ~PeerMatch() {
         standIn.reset();
-        match.game->endComputerPlayers();
-        match.endMatch();
+        if (ownedGame != nullptr) {
+            ownedGame.reset();
+            return;
+        }
+        game->endComputerPlayers();
+        setup.endMatch();
+    }
+
+    // Set up headless, the world has no local faction; this peer plays one,
+    // as a windowed peer does, and its orders carry it.
+    void playOwnSeat(const GameSettings &settings, bool computerPlayers) {
+        const int own = settings.getThisFactionIndex();
+        world->setThisFactionIndex(own);
+        world->setThisTeamIndex(settings.getTeam(own));
+        if (computerPlayers) {
+            // This peer's human seat is played by a computer player of the
+            // test's own, whose orders take the commander's road.
+            standIn.reset(new AiInterface(game, own, world->getFaction(own)->getTeam(), -1));
+            standIn->setOrdersThroughCommander(true);
+        }
     }
 
     // One frame as the match runs it; the world's checksum after it.
     uint32_t step() {
         if (standIn != nullptr) {
-            standIn->signalWorkerFrame(match.world->getFrameCount());
-            givePlayersOrders(match.world->getFrameCount());
+            standIn->signalWorkerFrame(world->getFrameCount());
+            givePlayersOrders(world->getFrameCount());
         }
-        ZorvanTest::stepMatchFrame(*match.world);
-        return match.world->getFrameCRC();
+        ZorvanTest::stepMatchFrame(*world);
+        return world->getFrameCRC();
     }
 
-    // Now and then the player also orders its mobile units about from its
-    // selection, as the interface does: a move, then a stop.
+    // Now and then the player also orders its units about from its
+    // selection, as the interface does: its mobile units move, its first
+    // worker builds, the mobile units stop, then attack a place. Each order
+    // is told with its first unit and command type, which the tests find
+    // again among the records the host applied.
     void givePlayersOrders(int frame) {
-        if (frame != moveFrame && frame != stopFrame) {
+        if (frame != moveFrame && frame != buildFrame && frame != stopFrame && frame != attackFrame) {
             return;
         }
-        World *world = match.world.get();
         const int own = world->getThisFactionIndex();
-        Selection *selection = match.game->getSelection();
+        Selection *selection = game->getSelection();
         selection->init(nullptr, own, world->getFaction(own)->getTeam(), false);
         const Faction *faction = world->getFaction(own);
+        const BuildCommandType *build = nullptr;
         for (int u = 0; u < faction->getUnitCount(); ++u) {
-            if (faction->getUnit(u)->getType()->hasSkillClass(scMove)) {
+            const UnitType *type = faction->getUnit(u)->getType();
+            if (frame == buildFrame) {
+                build = dynamic_cast<const BuildCommandType *>(type->getFirstCommandTypeOfClass(ccBuild));
+                if (build != nullptr && build->getBuildingCount() > 0) {
+                    selection->select(faction->getUnit(u));
+                    break;
+                }
+            } else if (type->hasSkillClass(scMove)) {
                 selection->select(faction->getUnit(u));
             }
         }
         if (selection->isEmpty()) {
             return;
         }
-        Commander *commander = match.game->getCommander();
-        const Vec2i target = selection->getUnit(0)->getPos() + Vec2i(6, 6);
-        const CommandResult result = frame == moveFrame
-                                         ? commander->tryGiveCommandOfClass(selection, ccMove, target, nullptr, false)
-                                         : commander->tryGiveCommandOfClass(selection, ccStop, target, nullptr, false);
-        say(std::string(frame == moveFrame ? "selection move " : "selection stop ") +
-            std::to_string(static_cast<int>(result.code)) + " for " + std::to_string(selection->getCount()));
+        Commander *commander = game->getCommander();
+        const Unit *first = selection->getUnit(0);
+        const Vec2i target = first->getPos() + Vec2i(6, 6);
+        CommandResult result;
+        const CommandType *given = nullptr;
+        const char *what = "";
+        if (frame == buildFrame) {
+            what = "build";
+            given = build;
+            result = commander->tryGiveCommand(selection, build, target, build->getBuilding(0), 0, false);
+        } else {
+            const CommandClass commandClass = frame == moveFrame ? ccMove : frame == stopFrame ? ccStop : ccAttack;
+            what = frame == moveFrame ? "move" : frame == stopFrame ? "stop" : "attack";
+            given = first->getType()->getFirstCommandTypeOfClass(commandClass);
+            result = commander->tryGiveCommandOfClass(selection, commandClass, target, nullptr, false);
+        }
+        say(std::string("selection ") + what + " " + std::to_string(static_cast<int>(result.code)) + " for " +
+            std::to_string(selection->getCount()) + " unit " + std::to_string(first->getId()) + " command " +
+            std::to_string(given != nullptr ? given->getId() : -1));
         selection->clear();
     }
 
     static const int moveFrame = 150;
+    static const int buildFrame = 190;
     static const int stopFrame = 230;
+    static const int attackFrame = 270;
 
     Shared::Util::Checksum checksum;
-    ZorvanTest::SettingsMatch match;
+    Shared::Util::Checksum startChecksum;
+    Game *game = nullptr;
+    World *world = nullptr;
+
+private:
+    ZorvanTest::SettingsMatch setup;
+    std::unique_ptr<Game> ownedGame;
     std::unique_ptr<AiInterface> standIn;
 };
 
@@ -385,30 +442,6 @@ bool holdWhilePaused(Game &game, const std::function<void()> &pump) {
     say("match resumed at frame " + std::to_string(frame));
     return true;
 }
-
-// Unit id to faction index, as of the last frame.
-class UnitFactions {
-public:
-    void refresh(const World &world) {
-        std::lock_guard<std::mutex> lock(mutex);
-        factions.clear();
-        for (int f = 0; f < world.getFactionCount(); ++f) {
-            const Faction *faction = world.getFaction(f);
-            for (int u = 0; u < faction->getUnitCount(); ++u) {
-                factions[faction->getUnit(u)->getId()] = f;
-            }
-        }
-    }
-    int factionOf(int unitId) {
-        std::lock_guard<std::mutex> lock(mutex);
-        const auto found = factions.find(unitId);
-        return found != factions.end() ? found->second : -1;
-    }
-
-private:
-    std::mutex mutex;
-    std::unordered_map<int, int> factions;
-};
 
 bool waitFor(const std::function<bool()> &done, int seconds, const std::function<void()> &pump) {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
@@ -484,21 +517,20 @@ int runHost(const Options &options) {
     say("launched");
     std::vector<uint32_t> frameCRCs;
     {
-        PeerMatch match(options, settings, true);
-        // The slots' threads check the senders of orders while this thread
-        // steps the world: they read a copy of its units, refreshed after
-        // every frame.
-        UnitFactions unitFactions;
-        unitFactions.refresh(*match.match.world);
-        server->setUnitFactionLookup([&unitFactions](int unitId) { return unitFactions.factionOf(unitId); });
-        const bool matchDuties = options.matchLag || options.allowJoin;
-        if (matchDuties) {
-            // The match itself answers the lag reports, as a host's match does.
-            server->setClientLagCallback(match.match.game->getClientLagCallback());
-        }
-        if (!server->waitUntilReady(&match.checksum)) {
-            say("error: the start failed");
+        // The host's own match checks its clients' orders against its units
+        // and holds the start barrier, as a hosting player's does.
+        std::unique_ptr<PeerMatch> hosted;
+        try {
+            hosted.reset(new PeerMatch(settings));
+        } catch (const std::exception &error) {
+            say(std::string("error: the start failed: ") + error.what());
             return 3;
+        }
+        PeerMatch &match = *hosted;
+        const bool matchDuties = options.matchLag || options.allowJoin;
+        if (!matchDuties) {
+            // The match answers the lag reports itself; this host only tells.
+            server->setClientLagCallback(&lagReport);
         }
         say("started");
         ReplacedFactions replaced;
@@ -515,20 +547,19 @@ int runHost(const Options &options) {
                         [&] { manager.update(); });
             }
             frameCRCs.push_back(match.step());
-            unitFactions.refresh(*match.match.world);
             manager.update();
             sayChat(server);
             if (options.replaceDropped) {
-                match.match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
+                match.game->ReplaceDisconnectedNetworkPlayersWithAI(true, nrServer);
             }
-            replaced.report(*match.match.game, frame);
+            replaced.report(*match.game, frame);
             if (matchDuties) {
-                match.match.game->updateHostNetworkDuties(server);
-                if (holdWhilePaused(*match.match.game, [&] {
+                match.game->updateHostNetworkDuties(server);
+                if (holdWhilePaused(*match.game, [&] {
                         manager.update();
-                        match.match.game->updateHostNetworkDuties(server);
+                        match.game->updateHostNetworkDuties(server);
                     })) {
-                    frameCRCs.back() = match.match.world->getFrameCRC();
+                    frameCRCs.back() = match.world->getFrameCRC();
                 }
             }
             for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
@@ -541,24 +572,24 @@ int runHost(const Options &options) {
             std::this_thread::sleep_until(start + std::chrono::milliseconds(options.paceMillis));
         }
         std::ofstream records(options.records, std::ios::binary);
-        for (const ReplayCommandEntry &entry : match.match.game->getRecordedReplayCommands()) {
+        for (const ReplayCommandEntry &entry : match.game->getRecordedReplayCommands()) {
             records.write(reinterpret_cast<const char *>(&entry.frame), sizeof entry.frame);
             records.write(reinterpret_cast<const char *>(&entry.record), sizeof entry.record);
         }
-        say("records " + std::to_string(match.match.game->getRecordedReplayCommands().size()));
-        sayControls(*match.match.world);
-        server->setUnitFactionLookup(nullptr);
+        say("records " + std::to_string(match.game->getRecordedReplayCommands().size()));
+        sayControls(*match.world);
+        std::ofstream out(options.out);
+        for (std::size_t i = 0; i < frameCRCs.size(); ++i) {
+            out << i + 1 << " " << frameCRCs[i] << "\n";
+        }
+        out.close();
+        say("slots " + std::to_string(server->getSlotCount()));
+        // The clients read the last key frames from their sockets: the host
+        // stays until they have left, its match too, whose end would tell
+        // them to quit.
+        waitFor([&] { return server->getConnectedSlotCount(false) == 0; }, options.lingerSeconds,
+                [&] { server->update(); });
     }
-    std::ofstream out(options.out);
-    for (std::size_t i = 0; i < frameCRCs.size(); ++i) {
-        out << i + 1 << " " << frameCRCs[i] << "\n";
-    }
-    out.close();
-    say("slots " + std::to_string(server->getSlotCount()));
-    // The clients read the last key frames from their sockets: the host
-    // stays until they have left.
-    waitFor([&] { return server->getConnectedSlotCount(false) == 0; }, options.lingerSeconds,
-            [&] { server->update(); });
     manager.end();
     say("done");
     return 0;
@@ -581,7 +612,7 @@ int runClient(const Options &options) {
     int result = 0;
     {
         PeerMatch match(options, settings, true);
-        if (!client->waitUntilReady(&match.checksum)) {
+        if (!client->waitUntilReady(&match.startChecksum)) {
             say("error: the start failed");
             sayChat(client);
             return 3;
@@ -596,9 +627,9 @@ int runClient(const Options &options) {
             }
             frameCRCs.push_back(match.step());
             manager.update();
-            replaced.report(*match.match.game, frame);
-            if (holdWhilePaused(*match.match.game, [&] { manager.update(); })) {
-                frameCRCs.back() = match.match.world->getFrameCRC();
+            replaced.report(*match.game, frame);
+            if (holdWhilePaused(*match.game, [&] { manager.update(); })) {
+                frameCRCs.back() = match.world->getFrameCRC();
             }
             if (client->getQuitRequested()) {
                 say("quit at frame " + std::to_string(frame));
@@ -606,7 +637,7 @@ int runClient(const Options &options) {
                 break;
             }
         }
-        sayControls(*match.match.world);
+        sayControls(*match.world);
     }
     std::ofstream out(options.out);
     for (std::size_t i = 0; i < frameCRCs.size(); ++i) {
@@ -697,7 +728,7 @@ int runReplay(const Options &options) {
     int count = 0;
     while (in.read(reinterpret_cast<char *>(&frame), sizeof frame) &&
            in.read(reinterpret_cast<char *>(&record), sizeof record)) {
-        match.match.game->getCommander()->appendReplayCommand(record, frame);
+        match.game->getCommander()->appendReplayCommand(record, frame);
         ++count;
     }
     say("replaying " + std::to_string(count));

@@ -311,6 +311,7 @@ TEST_F(MatchNetworkDutiesTest, HostileSwitchRequestsAreDroppedAndTheMatchGoesOn)
 // The joiner's slot goes through the flags its handshake and messages set:
 // joining the running match, asking for the match data, loaded.
 TEST_F(MatchNetworkDutiesTest, AJoinerTakesOverTheComputersFactionAndIsSentTheSaveOnlyOnceItWasWritten) {
+    ZorvanTest::testGameConfig().setBool("SaveCommandsForReplay", true, true);
     ASSERT_NO_FATAL_FAILURE(giveSeatTwoToTheComputer());
     const int period = match.game->getGameSettings()->getNetworkFramePeriod();
     ASSERT_NE(nullptr, match.game->getAiInterface(2));
@@ -332,6 +333,23 @@ TEST_F(MatchNetworkDutiesTest, AJoinerTakesOverTheComputersFactionAndIsSentTheSa
     ASSERT_TRUE(stepUntil([&] { return match.game->getPaused(); }, 2 * period));
     EXPECT_EQ(ctNetwork, match.world->getFaction(2)->getControlType());
     EXPECT_NE(ctNetwork, match.world->getFaction(1)->getControlType());
+    // The hand-over travels in the pause's key frame list, which every peer
+    // applies: a client, which marked the player as replaced, hands the
+    // faction over on that frame too.
+    int pauseFrame = -1;
+    int returnFrame = -2;
+    for (const ReplayCommandEntry &entry : match.game->getRecordedReplayCommands()) {
+        const NetworkCommand &record = entry.record;
+        if (record.getNetworkCommandType() == nctPauseResume && record.getUnitId() == 1) {
+            pauseFrame = entry.frame;
+        }
+        if (record.getNetworkCommandType() == nctPlayerStatusChange && record.getUnitId() == 2 &&
+            record.getCommandTypeId() == 0) {
+            returnFrame = entry.frame;
+        }
+    }
+    EXPECT_EQ(pauseFrame, returnFrame);
+    ZorvanTest::testGameConfig().setBool("SaveCommandsForReplay", false, true);
 
     // A file where the save's folder must go: nothing is saved, no Ready is
     // sent, and the next update tries again.
@@ -355,6 +373,25 @@ TEST_F(MatchNetworkDutiesTest, AJoinerTakesOverTheComputersFactionAndIsSentTheSa
     server->getSlot(2, true)->setReadyToResume(true);
     match.game->updateHostNetworkDuties(server);
     EXPECT_TRUE(stepUntil([&] { return !match.game->getPaused(); }, 2 * period));
+}
+
+// What a client does with the host's record that hands a faction the computer
+// took over back to a player: the faction is the player's again, whatever the
+// client's own settings said of its player.
+TEST_F(MatchNetworkDutiesTest, TheRecordThatReturnsAFactionToItsPlayerHandsItOverOnEveryPeer) {
+    ASSERT_NO_FATAL_FAILURE(giveSeatTwoToTheComputer());
+    ASSERT_EQ(ctCpuUltra, match.world->getFaction(2)->getControlType());
+    ASSERT_EQ(npstDisconnected, match.game->getGameSettings()->getNetworkPlayerStatuses(2));
+    for (int faction : {2, 0, 9}) {
+        const NetworkCommand record(match.world.get(), nctPlayerStatusChange, faction, 0, Vec2i(0, 0), -1, -1, -1,
+                                    false, 0, -1, -1);
+        match.game->getCommander()->giveNetworkCommand(&record);
+    }
+    EXPECT_EQ(ctNetwork, match.world->getFaction(2)->getControlType());
+    EXPECT_EQ(ctNetwork, match.game->getGameSettings()->getFactionControl(2));
+    EXPECT_EQ(0, match.game->getGameSettings()->getNetworkPlayerStatuses(2));
+    EXPECT_EQ(ctHuman, match.world->getFaction(0)->getControlType()) << "a faction no computer plays stays";
+    EXPECT_EQ(ctCpuUltra, match.world->getFaction(1)->getControlType());
 }
 
 // A joiner that goes before it has loaded the save would leave everyone else

@@ -33,7 +33,11 @@ TEST(NetworkCommandSenderCheck, OnlyTheSendersOwnActionsPass) {
     settings.setTeam(0, 0);
     settings.setTeam(1, 1);
     settings.setTeam(2, 1);
-    const NetworkCommandSenderCheck::UnitFactionLookup units = [](int id) { return id >= 10 && id < 13 ? id - 10 : -1; };
+    const NetworkCommandSenderCheck::UnitLookup units = [](int id) {
+        NetworkCommandSenderCheck::UnitFacts facts;
+        facts.faction = id >= 10 && id < 13 ? id - 10 : -1;
+        return facts;
+    };
     const struct {
         NetworkCommand command;
         bool sharedUnits;
@@ -60,8 +64,10 @@ TEST(NetworkCommandSenderCheck, OnlyTheSendersOwnActionsPass) {
     };
     for (const auto &c : cases) {
         settings.setFlagTypes1(c.sharedUnits ? static_cast<uint32_t>(flagSharedTeamUnits) : 0u);
-        const NetworkCommandSenderCheck check(settings, 1, c.admin, units);
-        EXPECT_EQ(c.passes, check.reasonToDrop(c.command).empty()) << c.what;
+        const NetworkCommandSenderCheck check(settings, 1, c.admin);
+        const bool passes = check.reasonToDrop(c.command).empty() &&
+                            check.reasonToDropForUnit(c.command, units(c.command.getUnitId())).empty();
+        EXPECT_EQ(c.passes, passes) << c.what;
     }
 }
 

@@ -2,13 +2,22 @@
 
 #include <arpa/inet.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
+#include "child_process.h"
+#include "ftp_test_client.h"
 #include "network/server_file_access.h"
+#include "platform/posix/miniftpserver.h"
 #include "platform/posix/socket.h"
+#include "temp_dir.h"
 
+using Shared::Platform::FTPServerThread;
 using Shared::Platform::Socket;
 using Zorvan::Game::ServerFileAccess;
+using ZorvanTest::ChildProcess;
+using ZorvanTest::TempDir;
 
 namespace {
 
@@ -56,6 +65,94 @@ TEST(ServerFileAccess, UnpackedTilesetsStayOnTheLocalNetwork) {
     EXPECT_TRUE(server.isClientAllowedToGetFile(neighbour, "tilesets", "/srv/tilesets/forest/a.xml"));
     EXPECT_FALSE(strict.isClientAllowedToGetFile(neighbour, "tilesets", "/srv/tilesets/forest/a.xml"));
     EXPECT_TRUE(strict.isClientAllowedToGetFile(neighbour, "tilesets", "/srv/tilesets/forest.7z"));
+}
+
+// The "temp" account serves a player only what the host put there for it:
+// the join save offered to its slot, never the folder's other files.
+TEST(ServerFileAccess, TheTempAccountServesAPlayerOnlyTheFilesOfferedToItsSlot) {
+    const uint32_t joiner = address("192.168.1.20");
+    const uint32_t other = address("192.168.1.21");
+    ServerFileAccess server;
+    server.setSlotAddress(2, joiner);
+    server.setSlotAddress(3, other);
+    server.setTempFolder("/home/p/.zorvan/temp/");
+    EXPECT_FALSE(server.isClientAllowedToGetFile(joiner, "temp", "/home/p/.zorvan/temp/save.zip"));
+    server.offerTempFile(2, "save.zip");
+    server.offerTempFile(2, "../escape.zip");
+    const struct {
+        uint32_t client;
+        const char *path;
+        bool allowed;
+    } cases[] = {
+        {joiner, "/home/p/.zorvan/temp/save.zip", true},
+        {joiner, "/home/p/.zorvan/temp//save.zip", true},
+        {joiner, "/home/p/.zorvan/temp/save.xml", false},
+        {joiner, "/home/p/.zorvan/temp/sub/save.zip", false},
+        {joiner, "/home/p/.zorvan/other/save.zip", false},
+        {joiner, "/home/p/.zorvan/escape.zip", false},
+        {joiner, "", false},
+        {other, "/home/p/.zorvan/temp/save.zip", false},
+        {0, "/home/p/.zorvan/temp/save.zip", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.allowed, server.isClientAllowedToGetFile(c.client, "temp", c.path)) << c.client << " " << c.path;
+    }
+    // Another player on that slot is offered nothing.
+    server.setSlotAddress(2, 0);
+    server.setSlotAddress(2, joiner);
+    EXPECT_FALSE(server.isClientAllowedToGetFile(joiner, "temp", "/home/p/.zorvan/temp/save.zip"));
+}
+
+// The same through the real file server, asked by python3's FTP client.
+TEST(ServerFileAccess, AnFtpClientGetsTheOfferedSaveAndIsRefusedTheRestOfTheTempFolder) {
+    TempDir dir;
+    for (const char *name : {"maps", "tilesets", "techtrees", "temp"}) {
+        mkdir(dir.file(name).c_str(), 0755);
+    }
+    dir.write("temp/talvor-saved-server.zip", "the save");
+    dir.write("temp/talvor-saved-server.xml", "the uncompressed save");
+    dir.write("temp/other.txt", "another player's download");
+    const int port = ZorvanTest::freeLoopbackPortBlock(22);
+    ASSERT_GT(port, 0);
+    ServerFileAccess access;
+    access.setSlotAddress(1, address("127.0.0.1"));
+    access.setTempFolder(dir.file("temp"));
+    access.offerTempFile(1, "talvor-saved-server.zip");
+    FTPServerThread server(FTPServerThread::FolderPair(dir.file("maps"), ""),
+                           FTPServerThread::FolderPair(dir.file("tilesets"), ""),
+                           FTPServerThread::FolderPair(dir.file("techtrees"), ""), false, false, false, port, 8,
+                           &access, dir.file("temp"), "test-password");
+    server.start();
+    ASSERT_TRUE(ZorvanTest::waitUntilServing(port));
+    const std::string script =
+        "import ftplib, io, sys\n"
+        "ftp = ftplib.FTP()\n"
+        "ftp.connect('127.0.0.1', int(sys.argv[1]), timeout=20)\n"
+        "ftp.login('temp', 'test-password')\n"
+        "for name in sys.argv[2:]:\n"
+        "    data = io.BytesIO()\n"
+        "    try:\n"
+        "        ftp.retrbinary('RETR ' + name, data.write)\n"
+        "        print(name, 'got', data.getvalue().decode(), flush=True)\n"
+        "    except ftplib.all_errors as error:\n"
+        "        print(name, 'refused', str(error)[:3], flush=True)\n"
+        "ftp.quit()\n";
+    ChildProcess ftp({"python3", "-c", script, std::to_string(port), "talvor-saved-server.zip",
+                      "talvor-saved-server.xml", "other.txt", "../temp/other.txt"},
+                     true);
+    int exitCode = -1;
+    ASSERT_TRUE(ftp.waitForExit(60000, &exitCode));
+    std::string line;
+    while (ftp.readLine(line, 1000)) {
+    }
+    EXPECT_EQ(0, exitCode) << ftp.transcript();
+    const std::string &seen = ftp.transcript();
+    EXPECT_NE(std::string::npos, seen.find("talvor-saved-server.zip got the save")) << seen;
+    EXPECT_NE(std::string::npos, seen.find("talvor-saved-server.xml refused 550")) << seen;
+    EXPECT_NE(std::string::npos, seen.find("other.txt refused 550")) << seen;
+    EXPECT_NE(std::string::npos, seen.find("../temp/other.txt refused 550")) << seen;
+    EXPECT_EQ(std::string::npos, seen.find("another player")) << seen;
+    server.shutdownAndWait();
 }
 
 }  // namespace

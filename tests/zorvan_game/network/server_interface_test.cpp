@@ -20,14 +20,18 @@
 #include "child_process.h"
 #include "facilities/game_util.h"
 #include "network/connection_slot.h"
+#include "network/file_transfer_server.h"
 #include "network/network_message_launch.h"
 #include "network/network_message_text.h"
 #include "network/server_interface.h"
+#include "platform/posix/client_socket.h"
+#include "platform/posix/ip_address.h"
 #include "server_pump.h"
 #include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
 
 using namespace Zorvan::Game;
+using Shared::Platform::ClientSocket;
 using Shared::Platform::talvor_runtime_error;
 using testing::HasSubstr;
 using ZorvanTest::ChildProcess;
@@ -171,7 +175,11 @@ TEST_F(GameServerTest, AHostileClientsOrdersAreDroppedAndItsSettingsChangeCloses
     }
     GameSettings settings = networkMatch(3);
     server->setGameSettings(&settings, false);
-    server->setUnitFactionLookup([](int unitId) { return unitId >= 100 && unitId < 103 ? unitId - 100 : -1; });
+    server->setUnitLookup([](int unitId) {
+        NetworkCommandSenderCheck::UnitFacts facts;
+        facts.faction = unitId >= 100 && unitId < 103 ? unitId - 100 : -1;
+        return facts;
+    });
     startPump();
 
     const std::string hostileOrders =
@@ -199,21 +207,47 @@ TEST_F(GameServerTest, AHostileClientsOrdersAreDroppedAndItsSettingsChangeCloses
 
     settings.setMasterserver_admin(adminSlot.first);
     server->setGameSettings(&settings, false);
+    // Orders are taken in the match only, where the slots' workers read
+    // whatever arrives.
+    server->setMatchStarted(true);
+    for (int index = 0; index < 3; ++index) {
+        server->getSlot(index, true)->setSocketReadMode(true);
+    }
     server->sendTextMessage("go", -1, false, "");
 
     ConnectionSlot *hostileConnection = server->getSlot(hostileSlot, true);
     ConnectionSlot *adminConnection = server->getSlot(adminSlot.second, true);
     ASSERT_TRUE(waitUntil([&] { return !server->isClientConnected(hostileSlot); }, 10000)) << hostile->transcript();
-    EXPECT_EQ(6, hostileConnection->getDroppedCommandCount());
-    const std::vector<NetworkCommand> kept = hostileConnection->getPendingNetworkCommands(false);
-    ASSERT_EQ(1u, kept.size());
-    EXPECT_EQ(100 + hostileSlot, kept[0].getUnitId());
-    EXPECT_EQ(6, kept[0].getPosition().x);
-
-    // The administrating player's pause and kick pass the same check.
-    ASSERT_TRUE(waitUntil([&] { return adminConnection->getPendingNetworkCommands(false).size() == 2; }, 8000));
-    EXPECT_EQ(nctPauseResume, adminConnection->getPendingNetworkCommands(false)[0].getNetworkCommandType());
-    EXPECT_EQ(nctDisconnectNetworkPlayer, adminConnection->getPendingNetworkCommands(false)[1].getNetworkCommandType());
+    // The unit orders are checked when the host's update gathers them.
+    ASSERT_TRUE(waitUntil([&] { return hostileConnection->getDroppedCommandCount() == 6; }, 8000))
+        << hostileConnection->getDroppedCommandCount();
+    // The one good order and the administrating player's pause and kick,
+    // which pass the same check, reach the orders of the next key frame.
+    std::vector<NetworkCommand> requested;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            Shared::Platform::MutexLocker lock(server->getServerAccessMutex(), CODE_AT_LINE);
+            requested = server->getRequestedCommands();
+            return requested.size() == 3;
+        },
+        8000))
+        << requested.size();
+    int unitOrders = 0;
+    int adminOrders = 0;
+    for (const NetworkCommand &command : requested) {
+        if (command.getNetworkCommandType() == nctGiveCommand) {
+            ++unitOrders;
+            EXPECT_EQ(100 + hostileSlot, command.getUnitId());
+            EXPECT_EQ(6, command.getPosition().x);
+        } else {
+            adminOrders += command.getNetworkCommandType() == nctPauseResume ||
+                                   command.getNetworkCommandType() == nctDisconnectNetworkPlayer
+                               ? 1
+                               : 0;
+        }
+    }
+    EXPECT_EQ(1, unitOrders);
+    EXPECT_EQ(2, adminOrders);
     EXPECT_EQ(0, adminConnection->getDroppedCommandCount());
 
     // A kind only the host sends puts the stream out of step: that slot alone goes.
@@ -222,6 +256,25 @@ TEST_F(GameServerTest, AHostileClientsOrdersAreDroppedAndItsSettingsChangeCloses
     std::string rest;
     EXPECT_TRUE(hostile->waitForLine("closed", rest, 5000));
     EXPECT_THAT(admin->transcript(), testing::Not(HasSubstr("msg 10")));
+}
+
+// Nothing drains orders before the match: a lobby client's command list puts
+// its stream out of step and closes its slot, whatever it holds.
+TEST_F(GameServerTest, ACommandListInTheLobbyClosesTheSlotAndIsNotKept) {
+    server->addSlot(0);
+    server->addSlot(1);
+    GameSettings settings = networkMatch(2);
+    server->setGameSettings(&settings, false);
+    startPump();
+    std::unique_ptr<ChildProcess> lobby =
+        peer({"--uuid", "lobby", "repeat:65535:4,F,0,F,0,0,-1,0,F,0,F,0,0,0", "repeat:65535:4,F,0,F,0,0,-1,0,F,0,F,0,0,0"});
+    const int slot = greeting(*lobby).second;
+    ASSERT_GE(slot, 0);
+    std::string rest;
+    EXPECT_TRUE(lobby->waitForLine("closed", rest, 10000)) << lobby->transcript();
+    ASSERT_TRUE(waitUntil([&] { return !server->isClientConnected(slot); }, 8000));
+    EXPECT_TRUE(server->getSlot(slot, true)->getPendingNetworkCommands(false).empty());
+    EXPECT_EQ(0, server->getSlot(slot, true)->getDroppedCommandCount()) << "not one line for each record";
 }
 
 // With blocking slot sockets a client that stops reading costs a broadcast at
@@ -370,6 +423,32 @@ TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
     EXPECT_FALSE(left->getRejoinedSlot());
     // A secret serves one return.
     EXPECT_FALSE(left->holdsRejoinSecret(secret));
+}
+
+// A host that no player can reach (a single-player scenario makes one too)
+// opens no file-transfer listener; it opens with the first slot.
+TEST_F(GameServerTest, TheFileTransferListenerOpensOnlyWithTheFirstSlot) {
+    Config &config = ZorvanTest::testGameConfig();
+    const int gamePort = ZorvanTest::freeLoopbackPortBlock(101);
+    ASSERT_GT(gamePort, 0);
+    config.setString("PortServer", std::to_string(gamePort), true);
+    config.setBool("EnableFTPServer", true, true);
+    server.reset(new ServerInterface(false));
+    const auto listening = [&] {
+        ClientSocket probe;
+        try {
+            probe.connect(Shared::Platform::IpAddress("127.0.0.1"), gamePort + 100);
+        } catch (const std::exception &) {
+            return false;
+        }
+        return probe.isConnected();
+    };
+    EXPECT_EQ(nullptr, server->getFileTransferServer());
+    EXPECT_FALSE(listening());
+    server->addSlot(1);
+    ASSERT_NE(nullptr, server->getFileTransferServer());
+    EXPECT_EQ(gamePort + 100, server->getFileTransferServer()->getPort());
+    EXPECT_TRUE(listening());
 }
 
 TEST_F(GameServerTest, SlotOperationsCheckTheirIndexes) {

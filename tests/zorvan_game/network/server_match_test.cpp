@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "shown_errors.h"
 #include "../global/test_game_config.h"
 #include "child_process.h"
+#include "hex_text.h"
 #include "facilities/game_util.h"
 #include "network/connection_slot.h"
 #include "network/server_interface.h"
@@ -27,6 +29,7 @@
 using namespace Zorvan::Game;
 using testing::HasSubstr;
 using ZorvanTest::ChildProcess;
+using ZorvanTest::hexOf;
 
 namespace {
 
@@ -135,6 +138,77 @@ TEST_F(ServerMatchTest, AnOrderListDuringTheStartWaitEndsItWithoutAStart) {
     EXPECT_TRUE(server->getQuitRequested());
     EXPECT_EQ(0, server->getMatchStartTime());
     EXPECT_THAT(ZorvanTest::ShownErrors::snapshot(), testing::Contains("Unexpected network message: 5"));
+}
+
+// The raw wire form of a chat text (type 6) and of a map marker (type 16),
+// as hex for the peer's raw action.
+std::string rawText(const std::string &text, int playerIndex) {
+    std::string body = text;
+    body.resize(500, '\0');
+    body += static_cast<char>(-1);
+    body += static_cast<char>(playerIndex);
+    body += std::string(60, '\0');
+    return "raw:06" + hexOf(body);
+}
+
+std::string rawMark(int x, int y, int factionIndex, int playerIndex) {
+    std::string body;
+    for (int value : {x, y}) {
+        body += static_cast<char>(value & 0xff);
+        body += static_cast<char>((value >> 8) & 0xff);
+    }
+    body += static_cast<char>(factionIndex);
+    body += static_cast<char>(playerIndex);
+    body += std::string(500, '\0');
+    return "raw:10" + hexOf(body);
+}
+
+// At the start barrier as in the lobby and the match, a player speaks and
+// marks in its own name only: what names the other player is dropped, what
+// names itself reaches the host and the other player.
+TEST_F(ServerMatchTest, AtTheStartAPlayerSpeaksAndMarksOnlyInItsOwnName) {
+    GameSettings settings;
+    settings.setFactionCount(2);
+    for (int faction = 0; faction < 2; ++faction) {
+        settings.setFactionControl(faction, ctNetwork);
+        settings.setStartLocationIndex(faction, faction);
+        settings.setTeam(faction, faction);
+    }
+    server->setGameSettings(&settings, false);
+    // Both players speak and mark, each as itself and as slot 0 and slot 1;
+    // only then are they ready.
+    std::vector<std::string> actions;
+    for (int player : {0, 1}) {
+        actions.push_back(rawText("as player " + std::to_string(player), player));
+        actions.push_back(rawMark(3 + player, 4, player, player));
+    }
+    actions.push_back("sleep:0.5");
+    actions.push_back("raw:0300000000");
+    std::vector<std::unique_ptr<ChildProcess>> peers = join({actions, actions});
+    Shared::Util::Checksum content;
+    ASSERT_TRUE(server->waitUntilReady(&content));
+    std::vector<std::string> texts;
+    for (const NetworkChatEntry &entry : server->getChatTextList(false)) {
+        texts.push_back(std::to_string(entry.playerIndex) + " " + entry.text);
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ((std::vector<std::string>{"0 as player 0", "1 as player 1"}), texts);
+    std::vector<std::string> marks;
+    for (const NetworkMarkedCell &mark : server->getMarkedCellList(false)) {
+        marks.push_back(std::to_string(mark.playerIndex) + " " + std::to_string(mark.factionIndex) + " " +
+                        std::to_string(mark.targetPos.x));
+    }
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ((std::vector<std::string>{"0 0 3", "1 1 4"}), marks);
+    // Each player heard the other as itself, never itself from the other.
+    for (auto &peer : peers) {
+        std::string rest;
+        ASSERT_TRUE(peer->waitForLine("greeted ", rest, 5000)) << peer->transcript();
+        const int self = slotOf(*peer);
+        EXPECT_TRUE(peer->waitForLine("text as player " + std::to_string(1 - self), rest, 5000)) << peer->transcript();
+        EXPECT_EQ(std::string::npos, peer->transcript().find("text as player " + std::to_string(self)))
+            << peer->transcript();
+    }
 }
 
 TEST_F(ServerMatchTest, ALaunchWithAFramePeriodBelowOneIsRefused) {

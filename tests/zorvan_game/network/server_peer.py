@@ -12,8 +12,13 @@ field, bytes 95..126, after the version text's zero).
 Actions, run in order after the handshake: await:TEXT (until a chat text TEXT
 arrives), cmds:R;R;... (a command list, each R 14 comma-separated numbers in the
 record's field order), launch12 (a settings change), raw:HEX, stall (stop
-reading), sleep:SECONDS. --factions N: the match's faction count for F/O in
-cmds (F this player's faction, O the next one, UF/UO unit 100 + faction). Then reads until the host closes.
+reading), sleep:SECONDS, awaitmsg:KIND (until a message of that kind
+arrives), ready (the client's Ready of the start barrier), repeat:N:R (a
+command list of N copies of the record R), chat:N:TEXT (N chat texts of this
+player, "TEXT 1" to "TEXT N"). --factions N: the
+match's faction count for F/O in cmds (F this player's faction, O the next one,
+UF/UO unit 100 + faction, WF/WO the second unit of a match's faction, its first
+worker). Then reads until the host closes.
 Prints: "greeted <key> <index>", "rejoin <secret from the greeting's tail, or
 none>", "index <n>", "text <text>", "launch <type>
 <file>", "msg <type>", "closed"."""
@@ -31,6 +36,8 @@ INTRO = 'l128s32shcLL60sc60s60s'
 COMMAND = '<hihhhhibbHbbii'
 BODY_SIZES = {2: 12, 3: 4, 6: 562, 7: 0, 10: 268, 13: 401, 14: 2, 15: 4, 16: 506, 17: 5, 18: 5}
 LAUNCH_BLOCK = 4536
+# A match's unit ids: each faction's range starts at its index times this.
+UNIT_IDS_PER_FACTION = 100000
 
 
 SECRET_AT = 95
@@ -104,15 +111,26 @@ def connect(host, port, bind, rcvbuf):
     return sock
 
 
-def send_commands(sock, spec, frame, own, factions):
+def command_records(spec, own, factions):
     # F: this player's faction (its slot), O: another one; UF, UO: a unit of each.
     other = (own + 1) % factions
-    names = {'F': own, 'O': other, 'UF': 100 + own, 'UO': 100 + other}
+    names = {'F': own, 'O': other, 'UF': 100 + own, 'UO': 100 + other,
+             'WF': own * UNIT_IDS_PER_FACTION + 1, 'WO': other * UNIT_IDS_PER_FACTION + 1}
     records = [[names[v] if v in names else int(v) for v in r.split(',')] for r in spec.split(';') if r]
-    data = struct.pack('<bHi8I', 5, len(records), frame, *([0] * 8))
-    for r in records:
-        data += struct.pack(COMMAND, *r)
-    sock.sendall(data)
+    return [struct.pack(COMMAND, *r) for r in records]
+
+
+def send_command_list(sock, records, frame):
+    sock.sendall(struct.pack('<bHi8I', 5, len(records), frame, *([0] * 8)) + b''.join(records))
+
+
+def send_commands(sock, spec, frame, own, factions):
+    send_command_list(sock, command_records(spec, own, factions), frame)
+
+
+def send_repeated(sock, value, frame, own, factions):
+    count, _, spec = value.partition(':')
+    send_command_list(sock, command_records(spec, own, factions) * int(count), frame)
 
 
 def bad_attempts(host, port, bind, count):
@@ -177,6 +195,17 @@ def main():
                         break
             elif name == 'cmds':
                 send_commands(sock, value, 1, index, int(opts['--factions']))
+            elif name == 'repeat':
+                send_repeated(sock, value, 1, index, int(opts['--factions']))
+            elif name == 'chat':
+                count, _, text = value.partition(':')
+                for line in range(1, int(count) + 1):
+                    sock.sendall(bytes([6]) + pack('500scc60s', ['%s %d' % (text, line), -1, index, '']))
+            elif name == 'awaitmsg':
+                while read_message(sock, deadline)[0] != int(value):
+                    pass
+            elif name == 'ready':
+                sock.sendall(struct.pack('<bI', 3, 0))
             elif name == 'launch12':
                 block = zlib.compress(bytes(LAUNCH_BLOCK))
                 sock.sendall(struct.pack('<bi', 12, len(block)) + block)
@@ -206,7 +235,8 @@ def main():
                 print('launch %d %s' % (kind, path), flush=True)
             else:
                 print('msg %d' % kind, flush=True)
-    except Closed:
+    except (Closed, OSError):
+        # A host that closed the connection while this end still sent.
         pass
     print('closed', flush=True)
 

@@ -131,6 +131,33 @@ TEST_F(Unpacking, ParentStepsFarIntoALongEntryNameAreFound) {
     EXPECT_FALSE(exists(dir.file("installed/pack")));
 }
 
+// An archive tool of the 7z family (a stand-in of our own) whose listing holds
+// a zero byte right before an entry that climbs out of the folder: read as
+// text, the zero would end the line and hide that name from the check. The
+// listing is refused whole and the tool never unpacks.
+TEST(ArchiveUnpacker, AListingWithAZeroByteIsRefusedBeforeAnythingIsUnpacked) {
+    TempDir dir;
+    const std::string tool = dir.write("tool/7z",
+                                       "#!/usr/bin/env python3\n"
+                                       "import os, sys\n"
+                                       "if sys.argv[1] == 'l':\n"
+                                       "    sys.stdout.buffer.write(b'Path = pack/ok.txt\\x00Path = ../../outside.txt\\n'\n"
+                                       "                            b'Path = pack/b.txt\\n')\n"
+                                       "else:\n"
+                                       "    out = [a[2:] for a in sys.argv if a.startswith('-o')][0]\n"
+                                       "    open(os.path.join(out, '../../outside.txt'), 'w').write('escaped')\n");
+    ASSERT_EQ(0, chmod(tool.c_str(), 0755));
+    dir.write("archive.7z", "not read by the stand-in");
+    mkdir(dir.file("deep").c_str(), 0755);
+    mkdir(dir.file("deep/content").c_str(), 0755);
+    const ArchiveUnpacker unpacker(tool, "x -y -o{outputpath} {archivename}", 0);
+    std::string reason;
+    EXPECT_FALSE(unpacker.unpack(dir.file("archive.7z"), dir.file("deep/content"), "", nullptr, reason));
+    EXPECT_EQ("the archive's listing holds a zero byte", reason);
+    EXPECT_FALSE(exists(dir.file("outside.txt")));
+    EXPECT_FALSE(exists(dir.file("deep/outside.txt")));
+}
+
 TEST(ArchiveUnpacker, EntryNamesMustStayBelowTheirFolder) {
     const struct {
         const char *name;

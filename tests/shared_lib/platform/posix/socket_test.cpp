@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -83,6 +85,21 @@ TEST(SocketErrors, TextsCarryTheNumbersTheLogsShow) {
     Socket socket;
     EXPECT_EQ(socket.getIpAddressAsNumber("192.168.0.10"), 0xC0A8000Au);
     EXPECT_EQ(socket.getIpAddressAsNumber("not an address"), 0xFFFFFFFFu);
+}
+
+// A slot's worker waits on a socket's handle without the socket's lock; the
+// socket may be closed meanwhile. That is no error to report: nothing is left
+// to read.
+TEST(SocketErrors, WaitingOnAHandleClosedMeanwhileIsQuietAndFindsNothing) {
+    int ends[2];
+    ASSERT_EQ(0, ::pipe(ends));
+    ::close(ends[0]);
+    ::close(ends[1]);
+    testing::internal::CaptureStdout();
+    const bool hasData = Socket::hasDataToReadWithWait(ends[0], 1000);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(hasData);
+    EXPECT_EQ(std::string::npos, printed.find("ERROR SELECTING SOCKET DATA")) << printed;
 }
 
 TEST(SocketPeer, ExchangesDataWithAnEchoingSocat) {

@@ -15,20 +15,11 @@
 #include <vector>
 
 #include "child_process.h"
+#include "hex_text.h"
 #include "temp_dir.h"
 
 namespace ZorvanTest {
 
-// Bytes as lower-case hex, as the parent prints the frames it receives.
-inline std::string hexOf(const std::string &text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : text) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
 
 
 class SteamShimParent {

@@ -13,6 +13,12 @@ public:
     // Called before every line; the result comes back with that line.
     virtual void *userDataForCommand(const std::string &commandText) = 0;
     virtual void onCommandOutputLine(const std::string &commandText, const char *line, void *userData) = 0;
+    // The same piece as the program wrote it, zero bytes included; by default
+    // handed to onCommandOutputLine as text, which ends at a zero byte. A
+    // receiver that checks what it reads takes the bytes.
+    virtual void onCommandOutputBytes(const std::string &commandText, const std::string &piece, void *userData) {
+        onCommandOutputLine(commandText, piece.c_str(), userData);
+    }
 };
 
 // A command as the program and its arguments, one text per argument. Commands
@@ -43,7 +49,8 @@ std::string commandArgumentsText(const CommandArguments &arguments);
 
 // Runs the program (searched in PATH when it names no folder) with the
 // arguments, standard input from /dev/null, and hands its standard output to
-// the callback line by line (a line longer than 4094 bytes comes in pieces).
+// the callback line by line, each up to and with its line break, zero bytes
+// included (a line longer than 4094 bytes comes in pieces).
 // True when the program ran and its exit code equals expectedExitCode, or
 // expectedExitCode is kAnyExitCode; a program killed by signal N exits with
 // 128 + N. False when it could not be started. Blocks until the program ends.

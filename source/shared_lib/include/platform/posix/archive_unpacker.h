@@ -42,7 +42,8 @@ public:
     static bool removeFolderTree(const std::string &path);
 
 private:
-    bool listEntryNames(const std::string &archivePath, std::vector<std::string> &names) const;
+    // False with the reason when the listing cannot be had or is refused.
+    bool listEntryNames(const std::string &archivePath, std::vector<std::string> &names, std::string &reason) const;
     bool hasSevenZipListing() const;
 
     std::string command;

@@ -119,16 +119,29 @@ int spawnWithOutputPipe(const CommandArguments &arguments, pid_t &child) {
     return pipeEnds[0];
 }
 
+// Bytes up to each line break, whatever they hold: a zero byte in a line
+// must reach a receiver that checks it, never end the line early.
 void readOutputLines(FILE *output, const std::string &commandText, ShellCommandOutputCallbackInterface *callback) {
-    char line[4096];
-    memset(line, 0, sizeof line);
-    while (fgets(line, sizeof line - 1, output) != nullptr) {
-        trace("%s", line);
+    const std::size_t pieceSize = 4094;
+    std::string piece;
+    for (int c = std::fgetc(output); c != EOF; c = std::fgetc(output)) {
+        piece.push_back(static_cast<char>(c));
+        if (c != '\n' && piece.size() < pieceSize) {
+            continue;
+        }
+        trace("%s", piece.c_str());
         if (callback != nullptr) {
             void *userData = callback->userDataForCommand(commandText);
-            callback->onCommandOutputLine(commandText, line, userData);
+            callback->onCommandOutputBytes(commandText, piece, userData);
         }
-        memset(line, 0, sizeof line);
+        piece.clear();
+    }
+    if (!piece.empty()) {
+        trace("%s", piece.c_str());
+        if (callback != nullptr) {
+            void *userData = callback->userDataForCommand(commandText);
+            callback->onCommandOutputBytes(commandText, piece, userData);
+        }
     }
 }
 

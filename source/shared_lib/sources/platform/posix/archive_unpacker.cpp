@@ -37,11 +37,17 @@ std::vector<std::string> splitPath(const std::string &path) {
 
 // Collects the "Path = " lines of a 7z technical listing. The output arrives
 // in pieces of limited length: a long line is joined from its pieces before it
-// is read, so that no part of a long name escapes the check.
+// is read, so that no part of a long name escapes the check. It is read as
+// bytes: a zero byte, which no entry name holds, would hide what follows it
+// from a reader of text, so a listing with one is refused whole.
 class ListingCollector : public ShellCommandOutputCallbackInterface {
 public:
     void *userDataForCommand(const std::string &) override { return nullptr; }
-    void onCommandOutputLine(const std::string &, const char *piece, void *) override {
+    void onCommandOutputLine(const std::string &commandText, const char *piece, void *userData) override {
+        onCommandOutputBytes(commandText, piece, userData);
+    }
+    void onCommandOutputBytes(const std::string &, const std::string &piece, void *) override {
+        holdsZeroByte = holdsZeroByte || piece.find('\0') != std::string::npos;
         pending += piece;
         if (!pending.empty() && pending.back() == '\n') {
             takeLine();
@@ -54,6 +60,7 @@ public:
         }
     }
     std::vector<std::string> names;
+    bool holdsZeroByte = false;
 
 private:
     void takeLine() {
@@ -294,14 +301,20 @@ bool ArchiveUnpacker::hasSevenZipListing() const {
     return program == "7z" || program == "7za" || program == "7zr" || program == "7zz";
 }
 
-bool ArchiveUnpacker::listEntryNames(const std::string &archivePath, std::vector<std::string> &names) const {
+bool ArchiveUnpacker::listEntryNames(const std::string &archivePath, std::vector<std::string> &names,
+                                     std::string &reason) const {
     CommandArguments listing = splitCommandTemplate(command);
     listing.insert(listing.end(), {"l", "-slt", "-ba", "--", archivePath});
     ListingCollector collector;
     if (!runShellCommand(listing, successResult, &collector)) {
+        reason = "the archive cannot be read";
         return false;
     }
     collector.finish();
+    if (collector.holdsZeroByte) {
+        reason = "the archive's listing holds a zero byte";
+        return false;
+    }
     names = collector.names;
     return true;
 }
@@ -313,8 +326,7 @@ bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &
     ensureTrailingSlash(folder);
     if (hasSevenZipListing()) {
         std::vector<std::string> names;
-        if (!listEntryNames(archivePath, names)) {
-            reason = "the archive cannot be read";
+        if (!listEntryNames(archivePath, names, reason)) {
             return false;
         }
         for (const std::string &name : names) {

@@ -588,8 +588,14 @@ bool Socket::hasDataToReadWithWait(PLATFORM_SOCKET handle, int waitMicroseconds)
     short revents = 0;
     const int result = pollOne(handle, POLLIN, std::max(0, (waitMicroseconds + 999) / 1000), revents);
     if (result < 0) {
+        const int error = errno;
         NETWORK_LOG("In [%s::%s Line: %d] ERROR SELECTING SOCKET DATA retval = %d error = %s", __FILE_NAME__,
                     __FUNCTION__, __LINE__, result, getLastSocketErrorText().c_str());
+        // The handle waited on without its socket's lock was closed by its
+        // owner meanwhile: nothing is left to read, and nothing went wrong.
+        if (error == EBADF) {
+            return false;
+        }
         printSelectError(__FUNCTION__, __LINE__, result);
         return true;
     }
