@@ -1,6 +1,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,30 +17,35 @@
 #include "../tests/shared_lib/xml/saved_game_sample.h"
 #include "xml/xml_tree.h"
 
-// Loading a saved game of 50,000 elements into an XmlTree against a bare
-// rapidxml parse of the same file (read and parse, no tree): time per load and
-// the heap bytes each takes at its peak. Every allocation of this program is
-// counted (counting_allocator.h), which costs both sides alike. Two files:
-// argument 0 holds one attribute an element (1.4 MB), argument 1 about 5.4
-// (4.9 MB, 270,000 attributes).
+// Loading a generated saved game into an XmlTree against a bare rapidxml parse
+// of the same bytes: the file read into one zero-terminated buffer and
+// xml_document::parse with the flags the loader's grammar follows, no tree
+// beside. Argument 0 is 5.2 MB of one-attribute value nodes, argument 1
+// 13.7 MB of elements with about 5.4 attributes each, argument 2 5.2 MB of
+// leaf texts: the loader's cost per byte depends on the shape far more than
+// on the size (a text leaf costs it more than an attribute does).
 //
-// Counters: peak_bytes and peak_per_file_byte for each; the tree load also
-// reports time_vs_rapidxml and peak_vs_rapidxml, its own figures divided by
-// those of the bare parse measured in the same run. The time ratio is the
-// median of per-iteration ratios, the tree load and the bare parse running in
-// turn in every iteration (thread CPU time, bench_timing.h), so that a busy
-// machine slows both sides of a sample alike.
+// Each iteration loads the file with both, in turn, timed in thread CPU time
+// (bench_timing.h: on a loaded machine the wall clock mostly measures waits);
+// the figures are the medians of the runs of each side and their ratio
+// (time_vs_rapidxml). The tree's peak heap bytes and their ratio to the bare
+// parse's (peak_vs_rapidxml) are counted after the timed runs.
+//
+// Every allocation of this program is counted (counting_allocator.h), for the
+// peaks; that costs each allocation alike, and the loader makes few.
 namespace {
 
 using Shared::Xml::XmlTree;
 using ZorvanXmlTest::HeapCounter;
 
-const int elementCount = 50000;
+const int valueNodeElements = 176000;
+const int attributeRichElements = 140000;
+const int textLeafElements = 232000;
 
 // Freed memory stays in the heap: otherwise each side pays for the kernel
 // handing fresh pages back on every run, which depends more on the order of the
 // runs and on the machine's load than on the code measured.
-const bool heapKept = (mallopt(M_TRIM_THRESHOLD, 512 << 20), mallopt(M_MMAP_THRESHOLD, 64 << 20), true);
+const bool heapKept = (mallopt(M_TRIM_THRESHOLD, 1 << 30), mallopt(M_MMAP_THRESHOLD, 64 << 20), true);
 
 class SampleFile {
 public:
@@ -66,13 +72,13 @@ public:
 };
 
 const SampleFile &sample(int64_t shape) {
-    static const SampleFile valueNodes(ZorvanXmlTest::makeSavedGameText(elementCount));
-    static const SampleFile attributeRich(ZorvanXmlTest::makeAttributeRichSavedGameText(elementCount));
-    return shape == 0 ? valueNodes : attributeRich;
+    static const SampleFile valueNodes(ZorvanXmlTest::makeSavedGameText(valueNodeElements));
+    static const SampleFile attributeRich(ZorvanXmlTest::makeAttributeRichSavedGameText(attributeRichElements));
+    static const SampleFile textLeaves(ZorvanXmlTest::makeTextLeafSavedGameText(textLeafElements));
+    return shape == 0 ? valueNodes : shape == 1 ? attributeRich : textLeaves;
 }
 
 void bareParse(const std::string &path) {
-    // One read into one zero-terminated buffer, as the loader reads.
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     const std::streamoff size = file.tellg();
     file.seekg(0);
@@ -98,45 +104,32 @@ double peakOf(Call call) {
     return static_cast<double>(HeapCounter::peakBytes() - before);
 }
 
-void reportPeak(benchmark::State &state, double peak) {
+void BM_XmlTreeLoadVsBareParse(benchmark::State &state) {
     const SampleFile &file = sample(state.range(0));
-    state.counters["peak_bytes"] = peak;
-    state.counters["peak_per_file_byte"] = peak / file.size;
+    if (file.path.empty()) {
+        state.SkipWithError("cannot create the sample file");
+        return;
+    }
+    std::vector<double> treeTimes;
+    std::vector<double> bareTimes;
+    for (auto _ : state) {
+        treeTimes.push_back(ZorvanBench::threadSecondsOf([&] { treeLoad(file.path); }));
+        state.PauseTiming();
+        bareTimes.push_back(ZorvanBench::threadSecondsOf([&] { bareParse(file.path); }));
+        state.ResumeTiming();
+    }
+    const double treeMedian = ZorvanBench::median(treeTimes);
+    const double bareMedian = ZorvanBench::median(bareTimes);
+    const double treePeak = peakOf([&] { treeLoad(file.path); });
+    const double barePeak = peakOf([&] { bareParse(file.path); });
+    state.counters["file_mb"] = file.size / 1e6;
+    state.counters["tree_ms"] = treeMedian * 1e3;
+    state.counters["bare_ms"] = bareMedian * 1e3;
+    state.counters["time_vs_rapidxml"] = bareMedian > 0 ? treeMedian / bareMedian : 0;
+    state.counters["peak_per_file_byte"] = treePeak / file.size;
+    state.counters["peak_vs_rapidxml"] = barePeak > 0 ? treePeak / barePeak : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size));
 }
-
-void BM_RapidXmlBareParse(benchmark::State &state) {
-    const std::string &path = sample(state.range(0)).path;
-    if (path.empty()) {
-        state.SkipWithError("cannot create the sample file");
-        return;
-    }
-    for (auto _ : state) {
-        bareParse(path);
-    }
-    reportPeak(state, peakOf([&] { bareParse(path); }));
-}
-BENCHMARK(BM_RapidXmlBareParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-void BM_XmlTreeLoad(benchmark::State &state) {
-    const std::string &path = sample(state.range(0)).path;
-    if (path.empty()) {
-        state.SkipWithError("cannot create the sample file");
-        return;
-    }
-    ZorvanBench::RatioSamples ratios;
-    for (auto _ : state) {
-        const double tree = ZorvanBench::threadSecondsOf([&] { treeLoad(path); });
-        state.PauseTiming();
-        const double bare = ZorvanBench::threadSecondsOf([&] { bareParse(path); });
-        state.ResumeTiming();
-        ratios.add(tree, bare);
-    }
-    const double treePeak = peakOf([&] { treeLoad(path); });
-    reportPeak(state, treePeak);
-    state.counters["time_vs_rapidxml"] = ratios.median();
-    state.counters["peak_vs_rapidxml"] = treePeak / peakOf([&] { bareParse(path); });
-}
-BENCHMARK(BM_XmlTreeLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlTreeLoadVsBareParse)->Arg(0)->Arg(1)->Arg(2)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

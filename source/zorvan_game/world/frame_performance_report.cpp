@@ -12,10 +12,25 @@ namespace {
 // The world's own source file, as the report names it.
 const char *const worldSourceName = "world_update.cpp";
 
+// The setting as last read: every frame makes two reports, and would search
+// the settings by text key for each. It is read again once any setting
+// changed or the files were read again.
+bool showPerfStats() {
+    thread_local uint64_t readAtChange = 0;
+    thread_local bool readOnce = false;
+    thread_local bool value = false;
+    const uint64_t changes = Config::getChangeCount();
+    if (!readOnce || changes != readAtChange) {
+        value = Config::getInstance().getBool("ShowPerfStats", "false");
+        readAtChange = changes;
+        readOnce = true;
+    }
+    return value;
+}
+
 }  // namespace
 
-FramePerformanceReport::FramePerformanceReport()
-    : FramePerformanceReport(Config::getInstance().getBool("ShowPerfStats", "false")) {}
+FramePerformanceReport::FramePerformanceReport() : FramePerformanceReport(showPerfStats()) {}
 
 FramePerformanceReport::FramePerformanceReport(bool enabled) : enabled(enabled) {
     if (enabled) {

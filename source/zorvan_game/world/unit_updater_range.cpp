@@ -186,17 +186,20 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
             target = nullptr;
         }
     }
-    thread_local RangeCells scratch;
     const Vec2i pos = unit->getPos();
     const int size = unit->getType()->getSize();
-    const RangeCells &cells = rangeCells(pos, size, range, unit->getFloatCenteredPos(), scratch);
     // Without a target only units that are no allies are kept: a square
-    // around the range that holds none of them needs no visit of its cells.
+    // around the range that holds none of them needs no visit of its cells,
+    // nor their list. Asked first: every idle unit searches its sight on
+    // the same frame after a match starts, and building (and keeping) the
+    // cells of each one's circle made that frame many times a usual one.
     if (target == nullptr && unit->getFaction() != nullptr &&
         !map->mayHoldUnitsOtherThan(pos.x - range, pos.y - range, pos.x + range + size - 1, pos.y + range + size - 1,
                                     unit->getFaction()->getTeam())) {
         return;
     }
+    thread_local RangeCells scratch;
+    const RangeCells &cells = rangeCells(pos, size, range, unit->getFloatCenteredPos(), scratch);
     for (const Cell *cell : cells) {
         if (!map->isCellOccupied(cell)) {
             continue;

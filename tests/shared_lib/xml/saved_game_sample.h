@@ -77,4 +77,25 @@ inline std::string makeAttributeRichSavedGameText(int elementCount) {
     });
 }
 
+// A saved game whose values are leaf texts ("<hp>120</hp>"), as files written
+// by hand or by other tools hold them: per unit a Unit element and 8 leaves.
+// About 21 file bytes an element. Exactly elementCount elements (at least 4).
+inline std::string makeTextLeafSavedGameText(int elementCount) {
+    return makeSavedGameFrame(elementCount, [](std::string &text, int unit, int &left) {
+        static const char *const fields[] = {"name", "hp", "ep", "level", "pos", "rotation", "kills", "skill"};
+        text += "\t\t\t<Unit>\n";
+        for (const char *field : fields) {
+            if (left == 0) {
+                break;
+            }
+            --left;
+            const std::string value = field == fields[0] ? "unit_" + std::to_string(unit)
+                                      : field == fields[4] ? std::to_string(unit % 512) + "," + std::to_string(unit / 512)
+                                                           : std::to_string(unit * 7 % 1000);
+            text += std::string("\t\t\t\t<") + field + ">" + value + "</" + field + ">\n";
+        }
+        text += "\t\t\t</Unit>\n";
+    });
+}
+
 }  // namespace ZorvanXmlTest

@@ -162,6 +162,38 @@ TEST_F(XmlTreeTest, AnAttributeOfALoadedTreeTakesAnotherOnAssignment) {
     }
 }
 
+// A loaded leaf's text lives in the tree's arena: changing it, removing its
+// node or leaving the tree as it was must neither delete it as if it were on
+// the heap nor lose the heap block of a long one (the sanitizer build sees
+// both). Texts right before a closing tag and before further content alike.
+TEST_F(XmlTreeTest, LeafTextsOfALoadedTreeSurviveChangesAndRemoval) {
+    const std::string longText = "a leaf text longer than a short string holds";
+    const std::string bytes = "<r><s>12</s><l>" + longText + "</l><m>first<![CDATA[x]]>second</m><e></e></r>";
+    const std::vector<std::function<void(XmlNode &root)>> changes = {
+        [](XmlNode &) {},
+        [&](XmlNode &root) { root.getChild("s")->setText(longText); },
+        [](XmlNode &root) { root.getChild("l")->setText("3"); },
+        [](XmlNode &root) { EXPECT_EQ(root.removeChildren("l"), 1); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        XmlTree tree;
+        load(tree, "a.xml", bytes);
+        XmlNode &root = *tree.getRootNode();
+        EXPECT_EQ(root.getChild("s")->getText(), "12");
+        EXPECT_EQ(root.getChild("l")->getText(), longText);
+        EXPECT_EQ(root.getChild("m")->getText(), "first");
+        EXPECT_EQ(root.getChild("e")->getText(), "");
+        changes[i](root);
+        if (i == 1) {
+            EXPECT_EQ(root.getChild("s")->getText(), longText);
+        }
+        if (i == 2) {
+            EXPECT_EQ(root.getChild("l")->getText(), "3");
+        }
+    }
+}
+
 struct LoadCase {
     const char *label;
     std::string bytes;

@@ -199,9 +199,15 @@ TEST_F(UnitUpdaterRangeTest, AScanHoldsTheCellsOfTheRuleWhereverTheUnitStands) {
 TEST_F(UnitUpdaterRangeTest, TheCacheHoldsOnlyCellsOnTheMapAndAnswersAsTheScan) {
     Unit *archer = unit(1, northFaction, "archer", Vec2i(0, 0));
     const int range = 3;
-    chosen(archer, range, nullptr);
+    // A square around the range without a unit of another team is answered
+    // without its cells: nothing is scanned or kept.
+    EXPECT_EQ(-1, chosen(archer, range, nullptr));
+    EXPECT_EQ(0, updater()->getRangeCacheMisses());
+    EXPECT_EQ("pos [0] size [0] range [0][0] total KB: 0", updater()->getUnitRangeCellsLookupItemCacheStats());
+    const Unit *enemy = unit(2, southFaction, "peasant", Vec2i(2, 2));
+    EXPECT_EQ(enemy->getId(), chosen(archer, range, nullptr));
     EXPECT_EQ(1, updater()->getRangeCacheMisses());
-    chosen(archer, range, nullptr);
+    EXPECT_EQ(enemy->getId(), chosen(archer, range, nullptr));
     EXPECT_EQ(1, updater()->getRangeCacheHits());
     // Counted here from the rule: cells of the square on the map whose
     // floored distance from the centre (0, 0) is at most range + 1.

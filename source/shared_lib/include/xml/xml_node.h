@@ -88,7 +88,10 @@ private:
     // and is destroyed in place; one that owns its name came from new.
     static const std::uintptr_t ownsName = 1;
     static const std::uintptr_t childArrayInArena = 2;
-    static const std::uintptr_t flagBits = 3;
+    // The text string itself sits in the arena (a loaded leaf): destroyed in
+    // place, never deleted.
+    static const std::uintptr_t textInArena = 4;
+    static const std::uintptr_t flagBits = 7;
 
     // A node in a document's arena, with the document's name; the reader or
     // the code that adds it gives it its children and attributes.

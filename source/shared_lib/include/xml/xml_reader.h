@@ -59,6 +59,8 @@ private:
         std::string text;
         // The name of its last child element so far.
         XmlName *lastChild;
+        // Whether text holds a character that may begin a placeholder.
+        bool textMayHoldPlaceholder;
     };
 
     // Thrown where an item needs text beyond the window.
@@ -75,8 +77,10 @@ private:
     void readNode();
     void readElement();
     void readAttributes(XmlNode *node, XmlName &elementName);
-    void closeElement();
-    void finishLeaf(XmlNode *node, std::string text);
+    // Closes the innermost element; lastText is the first character data
+    // read in the closing item (its text when it had none before).
+    void closeElement(std::string_view lastText, bool lastTextMayHoldPlaceholder);
+    void finishLeaf(XmlNode *node, std::string_view text, bool mayHoldPlaceholder);
     // Character data up to the stop character (0 for text up to '<'), with
     // references decoded: a view of the source when none was decoded, else
     // of decoded.

@@ -23,8 +23,10 @@ XmlDocument::~XmlDocument() {
     for (XmlAttribute *attribute : heapValues) {
         attribute->~XmlAttribute();
     }
+    // Leaf texts are arena strings; only those too long for the string's own
+    // room are listed, for the heap block they hold.
     for (XmlNode *node : textNodes) {
-        delete node->text;
+        node->text->~basic_string();
     }
 }
 

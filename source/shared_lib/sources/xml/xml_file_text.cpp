@@ -117,9 +117,15 @@ void XmlFileText::fill() {
     // A marker cut by the end of the last read shows with the bytes before it.
     const std::size_t from = before > commentStartLength ? before - commentStartLength : 0;
     if (holdsCommentStart(buffer.data() + from, buffer.data() + length)) {
+        // Room for the rest of the file at once (the size it had when
+        // opened), instead of doubling the window with a copy each time; a
+        // file that grew since is still read to its end.
+        buffer.resize(length + unread + 1);
         while (descriptor >= 0) {
-            buffer.resize((buffer.size() - 1) * 2 + 1);
             readIntoRoom();
+            if (descriptor >= 0) {
+                buffer.resize((buffer.size() - 1) * 2 + 1);
+            }
         }
         removeComments();
     }

@@ -34,7 +34,11 @@ XmlNode::~XmlNode() {
         releaseAttribute(attribute);
         attribute = next;
     }
-    delete text;
+    if ((nameBits & textInArena) != 0) {
+        text->~basic_string();
+    } else {
+        delete text;
+    }
     if ((nameBits & ownsName) != 0) {
         delete &nameOf();
     }

@@ -253,6 +253,11 @@ bool XmlReader::readItem() {
     }
     const char *contentsStart = p;
     p = skipWhiteSpace(p);
+    // The element's first character data, while it is still a view of this
+    // item's bytes (or of decoded): a leaf's text then goes straight into its
+    // string when the closing tag follows, without a copy kept in between.
+    std::string_view firstText;
+    bool firstTextMayHoldPlaceholder = false;
     while (*p != '<') {
         if (*p == '\0') {
             fail("unexpected end of data");
@@ -264,13 +269,21 @@ bool XmlReader::readItem() {
         if (*p == '\0') {
             fail("unexpected end of data");
         }
-        std::string &text = open.back().text;
-        if (open.back().node != nullptr && (text.empty() || text[0] == '\0')) {
-            text.assign(data.data(), data.size());
+        const OpenElement &element = open.back();
+        if (element.node != nullptr && firstText.data() == nullptr &&
+            (element.text.empty() || element.text[0] == '\0')) {
+            firstText = data.data() != nullptr ? data : std::string_view("", 0);
+            firstTextMayHoldPlaceholder = charactersMayHoldPlaceholder;
         }
         contentsStart = p;
     }
     if (p[1] != '/') {
+        // Other content follows: the text outlives this item.
+        if (firstText.data() != nullptr) {
+            OpenElement &element = open.back();
+            element.text.assign(firstText.data(), firstText.size());
+            element.textMayHoldPlaceholder = firstTextMayHoldPlaceholder;
+        }
         ++p;
         readNode();
         return true;
@@ -287,7 +300,7 @@ bool XmlReader::readItem() {
         fail("expected >");
     }
     ++p;
-    closeElement();
+    closeElement(firstText, firstTextMayHoldPlaceholder);
     return true;
 }
 
@@ -376,7 +389,7 @@ void XmlReader::readElement() {
     readAttributes(node, name);
     if (*p == '>') {
         ++p;
-        open.push_back(OpenElement{&name, node, pendingChildren.size(), std::string(), nullptr});
+        open.push_back(OpenElement{&name, node, pendingChildren.size(), std::string(), nullptr, false});
         return;
     }
     if (*p != '/' || p[1] != '>') {
@@ -475,7 +488,12 @@ void XmlReader::decodeCharacters(const char *start) {
     decoded.assign(start, p);
     while (!endsCharacters<quote>(*p)) {
         if (*p != '&') {
-            decoded += *p++;
+            // A run up to the next reference or the end, in one append.
+            const char *run = p;
+            while (!is(*p, stopClass<quote>())) {
+                ++p;
+            }
+            decoded.append(run, p);
             continue;
         }
         char character = '\0';
@@ -510,15 +528,20 @@ void XmlReader::decodeCharacters(const char *start) {
     }
 }
 
-void XmlReader::closeElement() {
+void XmlReader::closeElement(std::string_view lastText, bool lastTextMayHoldPlaceholder) {
     OpenElement &element = open.back();
     if (XmlNode *node = element.node) {
         if (SystemFlags::VERBOSE_MODE_ENABLED) {
-            std::printf("Found XML Node\nName [%s]\nValue [%s]\n", node->getName().c_str(), element.text.c_str());
+            std::printf("Found XML Node\nName [%s]\nValue [%s]\n", node->getName().c_str(),
+                        element.text.empty() ? std::string(lastText).c_str() : element.text.c_str());
         }
         const std::size_t count = pendingChildren.size() - element.firstChild;
         if (count == 0) {
-            finishLeaf(node, std::move(element.text));
+            if (!element.text.empty()) {
+                finishLeaf(node, element.text, element.textMayHoldPlaceholder);
+            } else {
+                finishLeaf(node, lastText, lastTextMayHoldPlaceholder);
+            }
         } else {
             auto **children = static_cast<XmlNode **>(document.getArena().allocate(count * sizeof(XmlNode *)));
             std::memcpy(children, pendingChildren.data() + element.firstChild, count * sizeof(XmlNode *));
@@ -531,13 +554,26 @@ void XmlReader::closeElement() {
     open.pop_back();
 }
 
-void XmlReader::finishLeaf(XmlNode *node, std::string text) {
+void XmlReader::finishLeaf(XmlNode *node, std::string_view text, bool mayHoldPlaceholder) {
     if (text.empty()) {
         return;
     }
-    Shared::Util::Properties::expandPathTags(text, tagMap.get(), keepRelativeParts);
-    if (!text.empty()) {
-        node->text = new std::string(std::move(text));
+    // The string lives in the arena like the node; only a text too long for
+    // the string's own room keeps a heap block the document must free.
+    std::string *kept = new (document.getArena().allocate(sizeof(std::string))) std::string(text);
+    // Most leaves hold plain numbers and names: without a placeholder
+    // character and without keys of a map of the caller's, nothing could be
+    // expanded.
+    if (mayHoldPlaceholder || !tagMap->empty()) {
+        Shared::Util::Properties::expandPathTags(*kept, tagMap.get(), keepRelativeParts);
+    }
+    if (kept->empty()) {
+        kept->~basic_string();
+        return;
+    }
+    node->text = kept;
+    node->nameBits |= XmlNode::textInArena;
+    if (kept->capacity() > std::string().capacity()) {
         document.keepText(node);
     }
 }
