@@ -167,7 +167,8 @@ TEST_F(ProgramTest, AFailedOpenKeepsTheMapAndItsHistory) {
 }
 
 TEST_F(ProgramTest, TextSettersReportWhetherTheTextChanged) {
-    program.saveMap("/dev/null");  // clears the changed mark
+    const ZorvanTest::TempDir temp;
+    program.saveMap(temp.file("saved.qvm"));  // clears the changed mark
     EXPECT_FALSE(map().getHasChanged());
     EXPECT_FALSE(program.setAuthor("Mira"));
     EXPECT_FALSE(map().getHasChanged());

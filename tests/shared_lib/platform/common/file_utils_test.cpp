@@ -256,6 +256,23 @@ TEST_F(FileSystemTest, RemoveAndRenameReportTheirResult) {
     EXPECT_TRUE(isdir(dir.path()));
 }
 
+TEST_F(FileSystemTest, ReplacingContentsLeavesPipesAndFoldersInTheirPlace) {
+    // A pipe stands for any special file: replacing /dev/null itself would
+    // break every later process of a root run.
+    const std::string pipe = dir.path() + "pipe";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0666));
+    errno = 0;
+    EXPECT_FALSE(replaceFileContents(pipe, "map bytes"));
+    EXPECT_EQ(EINVAL, errno);
+    struct stat status;
+    ASSERT_EQ(0, ::lstat(pipe.c_str(), &status));
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_FALSE(replaceFileContents(dir.path(), "x"));
+    EXPECT_TRUE(isdir(dir.path()));
+    EXPECT_TRUE(replaceFileContents(dir.path() + "new", "x"));
+    EXPECT_EQ("x", readFileBytes(dir.path() + "new"));
+}
+
 class ReplaceTextTest : public FileSystemTest {
 protected:
     std::string path;

@@ -81,8 +81,9 @@ void writeTextToFile(const std::string &path, const std::string &data);
 // path, so that the old file stays whole until a complete new one replaces it
 // (a full disk or a crash never loses settings or saves). The temporary file is
 // created exclusively, so no other writer's file or planted link is written
-// through. False, with no temporary file left, when any step fails; errno
-// tells why.
+// through. A target that is neither a regular file nor a link (a device, a
+// pipe, a folder) is never replaced: false with EINVAL. False, with no
+// temporary file left, when any step fails; errno tells why.
 bool replaceFileContents(const std::string &path, const std::string &data);
 
 // True when the file was deleted.

@@ -513,8 +513,28 @@ int createTemporaryBeside(const std::string &path, std::string &temporaryPath) {
 
 }  // namespace
 
+namespace {
+
+// A rename puts a regular file in the target's place, whatever stood there:
+// over a device, a pipe or a socket (a save aimed at /dev/null by a root
+// process) that would destroy it, so only regular files, links and new names
+// are replaced.
+bool isReplaceableTarget(const std::string &path) {
+    struct stat status;
+    if (::lstat(toSystemPath(path).c_str(), &status) != 0) {
+        return true;
+    }
+    return S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
+}
+
+}  // namespace
+
 bool replaceFileContents(const std::string &path, const std::string &data) {
     FileAnswerScope::forget();
+    if (!isReplaceableTarget(path)) {
+        errno = EINVAL;
+        return false;
+    }
     std::string temporaryPath;
     const int descriptor = createTemporaryBeside(path, temporaryPath);
     if (descriptor < 0) {
