@@ -23,6 +23,7 @@
 #include "network/network_message_launch.h"
 #include "network/network_message_text.h"
 #include "network/server_interface.h"
+#include "private_network.h"
 #include "server_pump.h"
 #include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
@@ -69,6 +70,7 @@ GameSettings networkMatch(int players) {
 class GameServerTest : public testing::Test {
 protected:
     void SetUp() override {
+        ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
         Config &config = ZorvanTest::testGameConfig();
         port = ZorvanTest::freeLoopbackPort();
         config.setString("PortServer", std::to_string(port), true);
