@@ -44,7 +44,7 @@ std::string privateNetworkMissing() {
         names += (names.empty() ? "" : ", ") + name;
     }
     std::string reason = "hosts or searches only in a network namespace of loopback alone, and this one also holds " +
-                         names + " (scripts/test runs the suite in one; by hand: unshare --net with lo up)";
+                         names + " (run it through scripts/in-private-network, as scripts/test does)";
     // scripts/test says why it could not make one.
     const char *why = std::getenv("ZORVAN_NO_PRIVATE_NETWORK");
     if (why != nullptr && why[0] != '\0') {
