@@ -484,8 +484,11 @@ def check_crash_reports():
 
 def check_window():
     """The window from the checkout and with the path options."""
+    # The OpenGL driver is loaded and unloaded again: without the leak check
+    # under the sanitizers, as for every windowed run.
     code, out, err, _ = run(["--resolution=320x240"], program=TEST_BUILD,
-                            extra={"ZORVAN_TEST_HOOK": "no-message-box", "MESA_GL_VERSION_OVERRIDE": "1.1"})
+                            extra=dict(without_leak_check(), ZORVAN_TEST_HOOK="no-message-box",
+                                       MESA_GL_VERSION_OVERRIDE="1.1"))
     check(code == 1 and "OpenGL 1.3 or later is needed" in err, "a renderer that cannot start ends with 1",
           str(code) + err[-500:])
 
