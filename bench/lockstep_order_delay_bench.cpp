@@ -34,6 +34,7 @@
 #include "network/client_interface.h"
 #include "network/server_interface.h"
 #include "platform/posix/ip_address.h"
+#include "private_network.h"
 #include "util/checksum.h"
 #include "world/world.h"
 
@@ -261,6 +262,11 @@ private:
 };
 
 void BM_OrderDelayToEveryPeer(benchmark::State &state) {
+    const std::string networkMissing = ZorvanTest::privateNetworkMissing();
+    if (!networkMissing.empty()) {
+        state.SkipWithError(networkMissing.c_str());
+        return;
+    }
     const int clientCount = static_cast<int>(state.range(0));
     LockstepBench bench(clientCount);
     int order = 0;

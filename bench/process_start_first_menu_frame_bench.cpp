@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 #include "bench_paths.h"
+#include "private_network.h"
 
 extern char **environ;
 
@@ -111,6 +113,11 @@ void BM_ProcessStartToFirstMenuFrame(benchmark::State &state, std::vector<std::s
     const char *display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') {
         state.SkipWithError("no display");
+        return;
+    }
+    const std::string networkMissing = ZorvanTest::privateNetworkMissing();
+    if (std::find(options.begin(), options.end(), "--starthost") != options.end() && !networkMissing.empty()) {
+        state.SkipWithError(networkMissing.c_str());
         return;
     }
     double gameMs = 0.0;

@@ -23,6 +23,7 @@
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
 #include "platform/posix/socket.h"
+#include "platform/posix/upnp_tools.h"
 #include "platform/sdl/gl_wrap.h"
 #include "platform/sdl/window.h"
 #include "util/system_flags.h"
@@ -319,6 +320,8 @@ void applyLateSettings(int argc, char **argv, const Config &config) {
         Shared::Graphics::VideoPlayer::setDisabled(true);
     }
     SystemFlags::LOG_WRITER_THREAD_IN_USE = config.getBool("ThreadedLogging", "true");
+    // A host asks the gateway to forward its ports unless the player said no.
+    Shared::Platform::UPNP_Tools::isUPNP = !config.getBool("DisableUPNP", "false");
     Shared::Graphics::Texture::useTextureCompression = config.getBool("EnableTextureCompression", "false");
     Font::charCount = config.getInt("FONT_CHARCOUNT", std::to_string(Font::charCount).c_str());
     Font::fontTypeName = config.getString("FONT_TYPENAME", Font::fontTypeName.c_str());

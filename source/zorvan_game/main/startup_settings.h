@@ -37,8 +37,9 @@ std::string localeLanguage();
 std::string localeLanguageFrom(const char *lcAll, const char *lcMessages, const char *lang);
 
 // The settings read at start that switch process-wide behaviour: the Lua
-// sandbox, sockets, fonts, textures, buffers, interpolation and video. Rows
-// 1-5 run before the user folders, the rest after the video overrides.
+// sandbox, sockets, the gateway's port forwarding, fonts, textures, buffers,
+// interpolation and video. Rows 1-5 run before the user folders, the rest
+// after the video overrides.
 void applyEarlySettings(const Config &config);
 void applyGraphicsSettings(int argc, char **argv, const Config &config);
 void applyLateSettings(int argc, char **argv, const Config &config);

@@ -30,6 +30,7 @@
 #include "global/logger.h"
 #include "network/network_manager.h"
 #include "network/server_interface.h"
+#include "private_network.h"
 #include "recording_network_interface.h"
 #include "world/tileset.h"
 #include "facilities/game_paths.h"
@@ -485,6 +486,7 @@ TEST_F(GameMatchTest, ARainyMatchWithoutRainEffectsIsClearAndNoWindowMakesNoWeat
 // A host without a player draws nothing: it prints its statistics at once and
 // then at its interval, and once no player is connected it ends the match.
 TEST_F(GameMatchTest, AHeadlessHostReportsItsStatisticsAndEndsWhenNoPlayerIsLeft) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     Config &config = Config::getInstance();
     config.setInt("GameStatsDumpIntervalSeconds", 600, true);
     {

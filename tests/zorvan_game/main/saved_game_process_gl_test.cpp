@@ -38,6 +38,7 @@
 #include "gui/selection.h"
 #include "main/program/startup_state.h"
 #include "platform/sdl/thread.h"
+#include "private_network.h"
 #include "program_window_start.h"
 #include "temp_dir.h"
 #include "type_instances/faction.h"
@@ -197,6 +198,8 @@ protected:
 
     void SetUp() override {
         if (start.window == nullptr) GTEST_SKIP() << "no display";
+        // The matches here are hosted on ports of their own.
+        ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
         Shared::Platform::setMainThreadId();
     }
     void TearDown() override {

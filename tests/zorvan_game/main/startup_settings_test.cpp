@@ -15,6 +15,7 @@
 #include "network/network_message.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
+#include "platform/posix/upnp_tools.h"
 #include "util/system_flags.h"
 #include "temp_dir.h"
 
@@ -166,4 +167,25 @@ TEST(StartupLogSettings, FilesFollowTheLogFolderAndAFolderNameWritesToStandardOu
     for (const char *key : {"DebugMode", "DebugNetwork"}) config.setBool(key, false, true);
     for (const char *key : {"UserData_Root", "DebugLogFileNetwork", "DebugLogFileError"}) config.setString(key, "", true);
     setupLogging(config, true);
+}
+
+TEST(StartupNetworkSettings, DisableUpnpSwitchesTheGatewaySearchOffWhichIsOnByDefault) {
+    using Shared::Platform::UPNP_Tools;
+    struct Case {
+        const char *settings;
+        bool searches;
+    };
+    const Case cases[] = {{"", true}, {"DisableUPNP=false\n", true}, {"DisableUPNP=true\n", false}};
+    char program[] = "talvor";
+    char *argv[] = {program, nullptr};
+    for (const Case &c : cases) {
+        TempDir folder;
+        const Config config(Config::TypePair(cfgMainGame, cfgUserGame),
+                            Config::FileNamePair(folder.write("game.ini", std::string("Windowed=true\n") + c.settings),
+                                                 folder.file("gameuser.ini")),
+                            Config::FlagPair(true, false), "");
+        UPNP_Tools::isUPNP = !c.searches;
+        applyLateSettings(1, argv, config);
+        EXPECT_EQ(UPNP_Tools::isUPNP, c.searches) << c.settings;
+    }
 }

@@ -63,6 +63,7 @@
 #include "graphics/scoped_resource_renderer.h"
 #include "facilities/graphic_label.h"
 #include "util/headless_mode.h"
+#include "private_network.h"
 
 using Zorvan::Game::Config;
 using Zorvan::Game::GraphicComponent;
@@ -622,6 +623,8 @@ TEST_F(MenuWindow, TheScenarioScreenShowsTheShippedScenarioItsPreviewAndPlaysIt)
 // screen opens the menus, and
 // with exit the top menu is to end the program.
 TEST_F(MenuWindow, TheAutomaticTestWalksTheMenusIntoARandomScenarioAndBack) {
+    // The scenario screen makes the process a host.
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     Config &config = Config::getInstance();
     Zorvan::Game::AutoTest &autoTest = Zorvan::Game::AutoTest::getInstance();
     int64_t now = 1000;

@@ -25,6 +25,7 @@
 #include "facilities/game_util.h"
 #include "global/control_type.h"
 #include "network/network_command.h"
+#include "private_network.h"
 #include "temp_dir.h"
 
 using ZorvanTest::ChildProcess;
@@ -119,6 +120,7 @@ int firstDifference(const std::vector<std::string> &a, const std::vector<std::st
 
 class LockstepMatchTest : public testing::Test {
 protected:
+    void SetUp() override { ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK(); }
     std::unique_ptr<ChildProcess> start(const std::string &mode, std::vector<std::string> arguments) {
         std::vector<std::string> argv = {peerProgram(), mode, "--data-root", std::string(ZorvanTest::sourceRootDir()) + "/"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -78,6 +78,7 @@
 #include "platform/common/cache_manager.h"
 #include "platform/common/chrono.h"
 #include "platform/posix/ip_address.h"
+#include "platform/posix/upnp_tools.h"
 #include "util/checksum.h"
 #include "util/headless_mode.h"
 #include "type_instances/faction.h"
@@ -181,11 +182,13 @@ void setUpProcess(const Options &options) {
     const std::string folder = makeTempFolder();
     {
         std::ofstream ini(folder + "game.ini");
-        ini << "Windowed=true\nNetworkConsistencyChecks=true\n";
+        ini << "Windowed=true\nNetworkConsistencyChecks=true\nDisableUPNP=true\n";
     }
     Config &config = Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
                                          Config::FileNamePair(folder + "game.ini", folder + "gameuser.ini"),
                                          Config::FlagPair(true, false), "");
+    // A test host asks no gateway to forward its ports, as the test settings say.
+    Shared::Platform::UPNP_Tools::isUPNP = !config.getBool("DisableUPNP", "false");
     config.setString("UserData_Root", folder, true);
     setenv(gameDataEnvironmentVariable, options.dataRoot.c_str(), 1);
     // The host's headless log and the peers' other files go to the peer's

@@ -32,6 +32,7 @@
 #include "network/server_interface.h"
 #include "network/switch_setup_request.h"
 #include "platform/sdl/mutex.h"
+#include "private_network.h"
 #include "shown_errors.h"
 #include "temp_dir.h"
 #include "types/faction_personality_type.h"
@@ -48,6 +49,7 @@ typedef std::chrono::steady_clock Clock;
 class MatchNetworkDutiesTest : public testing::Test {
 protected:
     void SetUp() override {
+        ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
         Config &config = ZorvanTest::testGameConfig();
         config.setString("PortServer", std::to_string(ZorvanTest::freeLoopbackPort()), true);
         config.setString("ServerAdminPort", std::to_string(ZorvanTest::freeLoopbackPort()), true);
@@ -99,6 +101,9 @@ protected:
         match.world->getFaction(3)->setPersonalityType(fptObserver);
     }
     void TearDown() override {
+        if (IsSkipped()) {
+            return;
+        }
         peer.reset();
         match.endMatch();
         NetworkManager::getInstance().end();

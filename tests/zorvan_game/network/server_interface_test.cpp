@@ -26,6 +26,7 @@
 #include "network/server_interface.h"
 #include "platform/posix/client_socket.h"
 #include "platform/posix/ip_address.h"
+#include "private_network.h"
 #include "server_pump.h"
 #include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
@@ -73,6 +74,7 @@ GameSettings networkMatch(int players) {
 class GameServerTest : public testing::Test {
 protected:
     void SetUp() override {
+        ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
         Config &config = ZorvanTest::testGameConfig();
         port = ZorvanTest::freeLoopbackPort();
         config.setString("PortServer", std::to_string(port), true);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "private_network.h"
 #include "shown_errors.h"
 #include "../global/test_game_config.h"
 #include "child_process.h"
@@ -51,6 +52,7 @@ protected:
     }
 
     void SetUp() override {
+        ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
         Config &config = ZorvanTest::testGameConfig();
         port = ZorvanTest::freeLoopbackPort();
         config.setString("PortServer", std::to_string(port), true);

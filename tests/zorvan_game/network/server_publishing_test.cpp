@@ -27,6 +27,7 @@
 #include "network/session_key.h"
 #include "platform/common/chrono.h"
 #include "platform/posix/upnp_tools.h"
+#include "private_network.h"
 #include "server_pump.h"
 #include "temp_dir.h"
 #include "util/headless_mode.h"
@@ -85,6 +86,7 @@ std::string askAdminPort(int port, double waitSeconds) {
 class ServerPublishingTest : public testing::Test {
 protected:
     void SetUp() override {
+        ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
         Config &config = ZorvanTest::testGameConfig();
         gamePort = ZorvanTest::freeLoopbackPort();
         adminPort = ZorvanTest::freeLoopbackPort();

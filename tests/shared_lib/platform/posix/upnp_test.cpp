@@ -12,6 +12,7 @@
 #include "platform/posix/server_socket.h"
 #include "platform/posix/upnp_init_interface.h"
 #include "platform/posix/upnp_tools.h"
+#include "private_network.h"
 #include "temp_dir.h"
 
 using Shared::Platform::ServerSocket;
@@ -65,6 +66,9 @@ protected:
         UPNP_Tools::isUPNP = true;
         savedLease = UPNP_Tools::leaseDurationSeconds;
         savedSearch = UPNP_Tools::searchTimeMillis;
+        // The searches here go to a stand-in gateway on loopback, and the
+        // game socket's search beside them: still, a search of the network.
+        ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     }
     void TearDown() override {
         UPNP_Tools::freeRouterData();

@@ -27,6 +27,7 @@
 #include "../../graphics/renderer_fixture.h"
 #include "global/config.h"
 #include "util/talvor_runtime_error.h"
+#include "private_network.h"
 
 using namespace Zorvan::Game;
 using Shared::PlatformCommon::Chrono;
@@ -339,6 +340,7 @@ public:
 // of the network) still greets a player joining on 127.0.0.1, which only the
 // interface's update does.
 TEST(ProgramNetworkService, AHostGreetsAJoiningPlayerWhileTheProgramRunsAScreenOfNoMatch) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     Config &config = ZorvanTest::testGameConfig();
     const int port = ZorvanTest::freeLoopbackPort();
     config.setString("PortServer", std::to_string(port), true);
