@@ -230,7 +230,6 @@ AiInterface::AiInterface(Game *game, int factionIndex, int teamIndex, int startL
     openLog();
     if (config.getBool("EnableAIWorkerThreads", "true")) {
         aiThread = new AiInterfaceThread(this, interfaceMutex.get());
-        aiThread->setThreadName(CODE_AT_LINE);
         try {
             aiThread->start();
         } catch (...) {
