@@ -446,6 +446,11 @@ public:
     // there draws its header in the line's own colour.
     using PlayerTextureCache = std::map<int, Shared::Graphics::Texture2D *>;
     static const char *const playerTextureCacheName;
+    // Fills the player colours from "data/core/faction_textures/faction<i>.tga"
+    // of the game data (or its custom core data) as textures of the global
+    // scope, which keep their pixels; a file that cannot be read leaves its
+    // entry empty. The global scope's end empties the cache again.
+    void loadPlayerColourTextures(const std::string &dataPath);
     // A negative overrideMaxConsoleLines keeps the "ConsoleMaxLines" limit.
     // A null console raises talvor_runtime_error.
     void renderConsole(const Console *console, int mode = consoleVisibleLines, int overrideMaxConsoleLines = -1,

@@ -5,7 +5,8 @@
 // display text shows once the box is gone; the held console key shows the
 // history over its dark band, the performance key the frame line, the debug
 // key legible lines above the minimap; clicks that a menu or a box takes
-// leave the world alone.
+// leave the world alone; the player's chat line is headed in faction 0's
+// colour.
 
 #include <GL/glew.h>
 #include <gmock/gmock.h>
@@ -344,4 +345,26 @@ TEST_F(MatchScreen, ClicksThatTheMenuOrItsQuestionTakeLeaveTheSelectionAlone) {
     click(no->getX() + no->getW() / 2, no->getY() + no->getH() / 2);
     EXPECT_FALSE(game->getMainMessageBox().getEnabled());
     EXPECT_EQ(1, game->getSelection()->getCount()) << "the question took the click";
+}
+
+TEST_F(MatchScreen, ThePlayersChatLineIsHeadedByTheirNameInFactionZerosColour) {
+    scripts->onMessageBoxOk(true);
+    const Console &console = *game->getConsole();
+    const Rect line{console.getXPos(), console.getYPos(), console.getXPos() + 400,
+                    console.getYPos() + console.getLineHeight()};
+    frame();
+    // faction0.tga is (220, 30, 30) throughout (ImageMagick reads it so).
+    const auto red = [](int r, int g, int b) { return r > 170 && g < 80 && b < 80; };
+    const int redBefore = FrameRect(line).count(red);
+    pushKey(SDL_KEYDOWN, SDLK_RETURN);
+    pushKey(SDL_KEYUP, SDLK_RETURN);
+    ASSERT_TRUE(game->getChatManager()->getEditEnabled()) << "Return opens the chat line";
+    pushText("HELLO");
+    ASSERT_EQ("HELLO", game->getChatManager()->getText());
+    pushKey(SDL_KEYDOWN, SDLK_RETURN);
+    pushKey(SDL_KEYUP, SDLK_RETURN);
+    ASSERT_FALSE(console.getLines().empty());
+    EXPECT_EQ("HELLO", console.getLines().front().text);
+    frame();
+    EXPECT_GT(FrameRect(line).count(red), redBefore + 60) << "\"WWWWWW: \" in red";
 }
