@@ -29,6 +29,7 @@ class Font;
 class Font2D;
 class Font3D;
 class FontManager;
+class FontMetrics;
 class Model;
 class ModelManager;
 class ModelRenderer;
@@ -720,6 +721,17 @@ private:
     std::string resourceText;
     // The console's and chat line's texts, kept for the same reason.
     std::string consoleHeaderText;
+    // The panel's texts broken into lines that fit the panel, made again
+    // only when a text or its font changes.
+    struct PanelText {
+        std::string source;
+        const Shared::Graphics::FontMetrics *metrics = nullptr;
+        std::string wrapped;
+    };
+    const std::string &fitToPanel(const std::string &text, const Shared::Graphics::FontMetrics *metrics,
+                                  PanelText &kept) const;
+    PanelText panelInfoText;
+    PanelText panelText;
     std::string chatLineText;
     std::function<int64_t()> wallClock;
     // The performance text as last asked for, and when (-1: not yet).

@@ -6,7 +6,7 @@
 // history over its dark band, the performance key the frame line, the debug
 // key legible lines above the minimap; clicks that a menu or a box takes
 // leave the world alone; the player's chat line is headed in faction 0's
-// colour.
+// colour; the panel's texts stay inside the window.
 
 #include <GL/glew.h>
 #include <gmock/gmock.h>
@@ -367,4 +367,32 @@ TEST_F(MatchScreen, ThePlayersChatLineIsHeadedByTheirNameInFactionZerosColour) {
     EXPECT_EQ("HELLO", console.getLines().front().text);
     frame();
     EXPECT_GT(FrameRect(line).count(red), redBefore + 60) << "\"WWWWWW: \" in red";
+}
+
+TEST_F(MatchScreen, ThePanelsTextsStayInsideTheWindow) {
+    scripts->onMessageBoxOk(true);
+    // The first unit that describes itself in more than the panel's width.
+    Faction *own = game->getWorld()->getFaction(0);
+    const Metrics &metrics = Metrics::getInstance();
+    const Shared::Graphics::Font *font = font3DRenderingEnabled ? CoreData::getInstance().getDisplayFont3D()
+                                                                : CoreData::getInstance().getDisplayFont();
+    ASSERT_NE(nullptr, font);
+    bool tooWide = false;
+    for (int i = 0; i < own->getUnitCount() && !tooWide; ++i) {
+        game->getSelection()->clear();
+        game->getSelection()->select(own->getUnit(i), false);
+        game->getGui()->onSelectionChanged();
+        frame();
+        const std::string &text = game->getGui()->getDisplay()->getText();
+        for (size_t begin = 0; begin < text.size();) {
+            const size_t end = std::min(text.find('\n', begin), text.size());
+            tooWide |= font->getMetrics()->getTextWidth(text.substr(begin, end - begin)) >
+                       metrics.getVirtualW() - metrics.getDisplayX();
+            begin = end + 1;
+        }
+    }
+    ASSERT_TRUE(tooWide) << "a description longer than the panel is wide";
+    // The last column of the window holds no text.
+    const FrameRect edge(Rect{screenW - 3, metrics.getDisplayY(), screenW, metrics.getDisplayY() + 460});
+    EXPECT_EQ(0, edge.count(isWhite));
 }
