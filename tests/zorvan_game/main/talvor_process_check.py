@@ -203,7 +203,8 @@ for arguments, message in [
         (["--connect=server.example:7000"], "\nInvalid host specified on commandline [--connect=server.example:7000]"),
         (["--connecthost=10.0.0.256"], "\nInvalid host specified on commandline [--connecthost=10.0.0.256]"),
         (["--connect=10.0.0"], "\nInvalid host specified on commandline [--connect=10.0.0]"),
-        (["--connect=10.0.0.2:port"], "\nInvalid host specified on commandline [--connect=10.0.0.2:port]"),
+        (["--connect=10.0.0.2:port"], "\nInvalid port specified on commandline [--connect=10.0.0.2:port] port [port]"),
+        (["--connect=10.0.0.2:99999"], "\nInvalid port specified on commandline [--connect=10.0.0.2:99999] port [99999]"),
         (["--preview-map"], "\nInvalid map name specified on commandline [--preview-map] map [(null)]\n\n"),
         (["--load-scenario="], "\nInvalid scenario name specified on commandline [--load-scenario=] scenario []\n\n")]:
     code, out, _, _ = run(arguments)
@@ -259,6 +260,8 @@ if WITH_DISPLAY:
             (["--autostart-lastgame"], "host lobby autostart 1 slots 0 headless 0 settings []"),
             (["--preview-map=island,"], "host lobby autostart 1 slots 0 headless 0 settings [island]"),
             (["--connect=10.0.0.2:7000"], "join connect 1 address [10.0.0.2] port 7000 autofind 0"),
+            # The help's own example.
+            (["--connect=127.0.0.1:61357"], "join connect 1 address [127.0.0.1] port 61357 autofind 0"),
             (["--connecthost=192.168.1.5:"], "join connect 1 address [192.168.1.5] port 61357 autofind 0"),
             (["--connect=auto-connect"], "join connect 0 address [0.0.0.0] port -1 autofind 1"),
             # The scenario screen makes the process a host: ports of its own.
