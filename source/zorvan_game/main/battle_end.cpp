@@ -12,6 +12,7 @@
 #include "global/lang.h"
 #include "global/metrics.h"
 #include "graphics/font.h"
+#include "graphics/font_metrics.h"
 #include "graphics/font2d.h"
 #include "graphics/font3d.h"
 #include "graphics/gl/texture2d_gl.h"
@@ -51,6 +52,13 @@ void drawText(const std::string &text, Font *font2d, Font *font3d, const Vec3f &
     } else if (Font2D *font = dynamic_cast<Font2D *>(font2d)) {
         renderer.renderText(text, font, colour, x, y, false);
     }
+}
+
+// The row labels stand from x 20 to a little before the first column at 180.
+const int labelColumnWidth = 154;
+
+bool fitsLabelColumn(const std::string &text, const Font *font) {
+    return font == nullptr || font->getMetrics()->getTextWidth(text) <= labelColumnWidth;
 }
 
 std::string oneDecimal(float value) {
@@ -327,8 +335,14 @@ void BattleEnd::drawTable() const {
                                                    {"Team", 340},          {"Kills", 300},   {"EnemyKills", 280},
                                                    {"Deaths", 260},        {"UnitsProduced", 220},
                                                    {"ResourcesHarvested", 180}, {"Score", 120}};
+    Font *small = coreData.getDisplayFontSmall();
+    Font *small3d = coreData.getDisplayFontSmall3D();
     for (const auto &label : labels) {
-        drawText(lang.getString(label.first), normal, normal3d, white, 20, label.second);
+        const std::string text = lang.getString(label.first);
+        // A label wider than its column (long in some languages) takes the
+        // small font instead of running into the first column's values.
+        const bool fits = fitsLabelColumn(text, font3DRenderingEnabled ? normal3d : normal);
+        drawText(text, fits ? normal : small, fits ? normal3d : small3d, white, 20, label.second);
     }
 
     Font *big = coreData.getMenuFontVeryBig();
