@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "facilities/game_constants.h"
 #include "game/console/chat_manager.h"
 #include "game/console/console.h"
 #include "game/game.h"
@@ -52,7 +53,7 @@ namespace {
 
 constexpr int playerIndexCount = 8;
 // The world's frames per second, for the match time of the clock line.
-constexpr int worldFramesPerSecond = 40;
+constexpr int worldFramesPerSecond = GameConstants::updateFps;
 // The frame counters show world frames in twentieths.
 constexpr int frameCounterDivisor = 20;
 // The chat line's band: 830 units from 6 below to 16 above the line.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "facilities/game_constants.h"
 #include "game/game.h"
 #include "global/auto_test.h"
 #include "global/config.h"
@@ -267,7 +268,7 @@ void BattleEnd::drawTable() const {
     Font *normal = coreData.getMenuFontNormal();
     Font *normal3d = coreData.getMenuFontNormal3D();
     const int count = std::min(matchStats.getFactionCount(), static_cast<int>(Stats::slotCount));
-    const int fps = ProgramRates::updateFps > 0 ? ProgramRates::updateFps : 40;
+    const int fps = ProgramRates::updateFps > 0 ? ProgramRates::updateFps : GameConstants::updateFps;
 
     int64_t bestKills = -1, bestEnemyKills = -1, bestProduced = -1, bestHarvested = -1, bestScore = -1;
     int64_t leastDeaths = -1;
