@@ -9,9 +9,11 @@
 
 #include "runtime_error_text.h"
 #include "types/attack_skill_type.h"
+#include "types/projectile_type.h"
 #include "types/unit_type.h"
 #include "updater_match.h"
 #include "game/game_camera.h"
+#include "graphics/projectile_particle_system.h"
 #include "sound/sound_player.h"
 #include "sound/sound_factory.h"
 #include "sound/sound_renderer.h"
@@ -20,6 +22,7 @@
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
+#include "world/particle_damager.h"
 #include "world/surface_cell.h"
 #include "xml/xml_node.h"
 
@@ -340,4 +343,28 @@ TEST_F(UnitSoundTest, ASkillsSoundIsHeardFromTheMatchsCameraNotFromTheMapsCorner
     EXPECT_GT(soundsHeardFrom(knight, beside), 0) << "a camera beside the knight hears it";
     EXPECT_EQ(0, soundsHeardFrom(knight, Shared::Graphics::Vec3f(400.0f, 10.0f, 400.0f)))
         << "a camera far from the knight, which stands at the map's corner, does not";
+}
+
+TEST_F(UnitSoundTest, AProjectilesHitIsHeardFromTheMatchsCameraNotFromTheMapsCorner) {
+    Unit *archer = unit(1, northFaction, "archer", Vec2i(2, 2));
+    Unit *peasant = unit(2, southFaction, "peasant", Vec2i(5, 2));
+    const auto *shoot = dynamic_cast<const Zorvan::Game::AttackSkillType *>(
+        skill(archer, "shoot_skill"));
+    ASSERT_NE(nullptr, shoot);
+    const Zorvan::Game::ProjectileType *arrow = shoot->getProjectileTypes()[0];  // the one with hit sounds
+    const auto hitsHeardFrom = [&](const Shared::Graphics::Vec3f &camera) {
+        match->game.getGameCamera()->setPos(camera);
+        skillSoundsPlayed = 0;
+        Shared::Graphics::ProjectileParticleSystem flight(10);
+        auto *damager = new Zorvan::Game::ParticleDamager(archer, shoot, arrow, updater(),
+                                                          match->game.getGameCamera(), peasant->getPos(),
+                                                          Zorvan::Game::fLand);
+        flight.setObserver(damager);
+        damager->update(&flight);  // the arrow arrives; the damager deletes itself
+        return skillSoundsPlayed;
+    };
+    const Shared::Graphics::Vec3f beside = archer->getCurrMidHeightVector() + Shared::Graphics::Vec3f(0, 10, 5);
+    EXPECT_GT(hitsHeardFrom(beside), 0) << "a camera beside the archer hears the hit";
+    EXPECT_EQ(0, hitsHeardFrom(Shared::Graphics::Vec3f(400.0f, 10.0f, 400.0f)))
+        << "a camera far from the archer, which stands at the map's corner, does not";
 }
