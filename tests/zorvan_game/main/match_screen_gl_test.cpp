@@ -283,7 +283,7 @@ TEST_F(MatchScreen, TheDisplayTextShowsOnceTheBoxIsClosed) {
     EXPECT_GE(shown.rowsChangedFrom(cleared).size(), 8u);
 }
 
-TEST_F(MatchScreen, HeldKeysShowTheHistoryTheFrameLineAndLegibleDebugLines) {
+TEST_F(MatchScreen, HeldKeysShowTheHistoryTheFrameLineTheConnectionsAndLegibleDebugLines) {
     scripts->onMessageBoxOk(true);
     for (int i = 0; i < 6; ++i) game->getConsole()->addLine("A LINE OF THE HISTORY " + std::to_string(i));
     const Console &console = *game->getConsole();
@@ -313,6 +313,25 @@ TEST_F(MatchScreen, HeldKeysShowTheHistoryTheFrameLineAndLegibleDebugLines) {
     pushKey(SDL_KEYDOWN, boundKey("RenderInGamePerformance"));
     pushKey(SDL_KEYUP, boundKey("RenderInGamePerformance"));
     EXPECT_GT(performance.changedFrom(frameLineBefore), 40) << "the \"Frame:\" line at y 570";
+
+    // The host's slots ("0: Not connected", ...) beside the minimap.
+    const Metrics &metrics = Metrics::getInstance();
+    const int statusX = metrics.getMinimapX() + metrics.getMinimapW() + 5;
+    const Rect status{statusX, metrics.getVirtualH() - 200, statusX + 300, metrics.getVirtualH() - 30};
+    frame();
+    const FrameRect statusBefore(status);
+    // A letter reaches the match as SDL sends it: its key, then its text.
+    const auto pressLetter = [](SDL_Keycode key) {
+        pushKey(SDL_KEYDOWN, key);
+        const char text[2] = {static_cast<char>(key), '\0'};
+        pushText(text);
+        pushKey(SDL_KEYUP, key);
+    };
+    pressLetter(boundKey("RenderNetworkStatus"));
+    frame();
+    const FrameRect statusShown(status);
+    pressLetter(boundKey("RenderNetworkStatus"));
+    EXPECT_GT(statusShown.count(isWhite), statusBefore.count(isWhite) + 100) << "the connections' lines";
 
     pushKey(SDL_KEYDOWN, boundKey("HotKeyShowDebug"));
     pushKey(SDL_KEYUP, boundKey("HotKeyShowDebug"));
