@@ -1,5 +1,7 @@
 #include "menu/menu_state_new_game.h"
 
+#include <exception>
+
 #include "global/auto_test.h"
 #include "global/config.h"
 #include "global/core_data.h"
@@ -66,10 +68,18 @@ void MenuStateNewGame::mouseClick(int x, int y, Shared::Platform::MouseButton) {
     } else if (buttonReturn.mouseClick(x, y)) {
         next = "root";
     }
-    if (next != nullptr) {
-        SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundB());
-        mainMenu->setState(makeMenuScreen(next, program, mainMenu));
+    if (next == nullptr) return;
+    MenuState *screen = nullptr;
+    try {
+        screen = makeMenuScreen(next, program, mainMenu);
+    } catch (const std::exception &error) {
+        // A screen that could not be built (the lobby stops all it started
+        // first) leaves the chooser in place, which says why.
+        program->showMessage(error.what());
+        return;
     }
+    SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundB());
+    mainMenu->setState(screen);
 }
 
 void MenuStateNewGame::mouseMove(int x, int y, const void *) {
