@@ -26,7 +26,8 @@ const char *const ownedPaths[] = {"techs/emberfield",        "tilesets/fenland",
                                   "scenarios/first_watch",   "maps/twin_fords.qvm",
                                   "maps/four_meres.qvm",     "maps/eight_hollows.qvm",
                                   "data/defaultGameSetup.qvg", "data/defaultNetworkGameSetup.qvg",
-                                  "data/core/menu/main_model", "data/core/menu/about_models"};
+                                  "data/core/menu/main_model", "data/core/menu/about_models",
+                                  "tutorials/first_steps",     "data/lang/hint"};
 
 // Relative path -> bytes of every file below root/owned.
 std::map<std::string, std::string> filesBelow(const std::string &root) {

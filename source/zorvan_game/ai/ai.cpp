@@ -8,6 +8,7 @@
 #include "ai/ai_interface.h"
 #include "ai/ai_rule.h"
 #include "ai/ai_task.h"
+#include "facilities/game_constants.h"
 #include "global/game_settings.h"
 #include "platform/common/chrono.h"
 #include "type_instances/faction.h"
@@ -29,8 +30,7 @@ namespace Zorvan { namespace Game {
 
 namespace {
 
-// World frames per game second.
-const int updateFps = 40;
+const int updateFps = GameConstants::updateFps;
 // The answer of the faction type when its XML sets no value.
 const int noStaticValue = 2147483647;
 const int noStaticValueCategory = 9;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -25,6 +24,7 @@
 #include "types/faction_type.h"
 #include "types/tech_tree.h"
 #include "types/unit_type.h"
+#include "util/formatted_text.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/cell.h"
@@ -38,26 +38,14 @@ using Shared::Platform::MutexLocker;
 using Shared::Platform::talvor_runtime_error;
 using Shared::Util::SystemFlags;
 using Shared::Xml::XmlNode;
+using Shared::Util::formatText;
 
 namespace Zorvan { namespace Game {
 
 namespace {
 
-// Every order and search message is formatted into a buffer of this size.
-const size_t messageBufferSize = 8096;
 // Enemies seen together near home that make the place an alert position.
 const int alertEnemyCount = 6;
-
-std::string formatMessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string formatMessage(const char *format, ...) {
-    char buffer[messageBufferSize];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    return buffer;
-}
 
 bool systemTraceOn() { return SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled; }
 
@@ -388,7 +376,7 @@ bool AiInterface::isFreeCells(const Vec2i &pos, int size, Field field) const {
 Unit *AiInterface::getMyUnitPtr(int unitIndex) const {
     const Faction *faction = getMyFaction();
     if (unitIndex < 0 || unitIndex >= faction->getUnitCount()) {
-        throw talvor_runtime_error(formatMessage(
+        throw talvor_runtime_error(formatText(
             "In [%s::%s Line: %d] unitIndex >= world->getFaction(factionIndex)->getUnitCount(), unitIndex = %d, "
             "world->getFaction(factionIndex)->getUnitCount() = %d",
             __FILE_NAME__, __FUNCTION__, __LINE__, unitIndex, faction->getUnitCount()));
@@ -574,7 +562,7 @@ void AiInterface::checkUnitHasCommandType(const Unit *unit, const CommandType *c
     if (commandType != nullptr && unit->getType()->getCommandTypeById(commandType->getId()) != nullptr) {
         return;
     }
-    const std::string text = formatMessage(
+    const std::string text = formatText(
         "In [%s::%s Line: %d]\nCan not find AI command type for:\nunit = %d\n[%s]\n[%s]\nactual local factionIndex = "
         "%d.\nGame out of synch.",
         __FILE_NAME__, __FUNCTION__, __LINE__, unit->getId(), unit->getFullName(false).c_str(),
@@ -591,12 +579,12 @@ void AiInterface::checkUnitHasCommandType(const Unit *unit, const CommandType *c
 Unit *AiInterface::checkedUnit(int unitIndex, const CommandType *commandType) const {
     Unit *unit = getMyUnitPtr(unitIndex);
     if (unit == nullptr) {
-        throw talvor_runtime_error(formatMessage(
+        throw talvor_runtime_error(formatText(
             "In [%s::%s Line: %d] Can not find AI unit with index: %d, AI factionIndex = %d. Game out of synch.",
             __FILE_NAME__, __FUNCTION__, __LINE__, unitIndex, factionIndex));
     }
     if (unit->getType() == nullptr) {
-        throw talvor_runtime_error(formatMessage(
+        throw talvor_runtime_error(formatText(
             "In [%s::%s Line: %d] Can not find AI unittype with unit index: %d, AI factionIndex = %d. Game out of "
             "synch.",
             __FILE_NAME__, __FUNCTION__, __LINE__, unitIndex, factionIndex));
@@ -669,16 +657,16 @@ CommandResult AiInterface::giveCommand(const Unit *unit, const CommandType *comm
                                        int commandGroupId) {
     if (unit == nullptr) {
         throw talvor_runtime_error(
-            formatMessage("In [%s::%s Line: %d] Can not find AI unit in AI factionIndex = %d. Game out of synch.",
+            formatText("In [%s::%s Line: %d] Can not find AI unit in AI factionIndex = %d. Game out of synch.",
                           __FILE_NAME__, __FUNCTION__, __LINE__, factionIndex));
     }
     if (unit->getType() == nullptr) {
-        throw talvor_runtime_error(formatMessage(
+        throw talvor_runtime_error(formatText(
             "In [%s::%s Line: %d] Can not find AI unittype with unit id: %d, AI factionIndex = %d. Game out of synch.",
             __FILE_NAME__, __FUNCTION__, __LINE__, unit->getId(), factionIndex));
     }
     if (commandType == nullptr) {
-        throw talvor_runtime_error(formatMessage(
+        throw talvor_runtime_error(formatText(
             "In [%s::%s Line: %d] commandType == NULL, unit id: %d, AI factionIndex = %d. Game out of synch.",
             __FILE_NAME__, __FUNCTION__, __LINE__, unit->getId(), factionIndex));
     }

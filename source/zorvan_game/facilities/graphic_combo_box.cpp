@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "facilities/chooser_items.h"
 #include "global/core_data.h"
 #include "graphics/texture2d.h"
 #include "util/talvor_runtime_error.h"
@@ -56,10 +55,7 @@ void GraphicComboBox::setPopupLineCount(int count) {
 const std::string &GraphicComboBox::getTranslatedText() const { return getTranslatedItem(selectedItemIndex); }
 
 const std::string &GraphicComboBox::getTranslatedItem(int index) const {
-    if (!translatedItems.empty() && translatedItems.size() == items.size() && isIndexInside(index)) {
-        return translatedItems[index];
-    }
-    return text;
+    return itemList.translatedOr(index, text);
 }
 
 void GraphicComboBox::setX(int value) {
@@ -80,46 +76,43 @@ void GraphicComboBox::setEditable(bool value) {
 void GraphicComboBox::setItems(const std::vector<std::string> &newItems,
                                const std::vector<std::string> &newTranslatedItems) {
     clearItems();
-    items = newItems;
-    translatedItems = newTranslatedItems;
-    if (items.empty()) {
+    itemList.set(newItems, newTranslatedItems);
+    if (itemList.empty()) {
         selectedItemIndex = -1;
         text.clear();
     } else {
         setSelectedItemIndex(0, true);
     }
-    for (const std::string &item : items) addPopupButton(item);
+    for (const std::string &item : itemList.getItems()) addPopupButton(item);
 }
 
 void GraphicComboBox::clearItems() {
     popupButtons.clear();
     scrollBar.setElementCount(0);
-    items.clear();
-    translatedItems.clear();
+    itemList.clear();
     selectedItemIndex = -1;
     text.clear();
 }
 
-bool GraphicComboBox::hasItem(const std::string &value) const { return findItem(items, value) >= 0; }
+bool GraphicComboBox::hasItem(const std::string &value) const { return itemList.has(value); }
 
 void GraphicComboBox::setSelectedItem(const std::string &value, bool errorOnMissing) {
-    const int index = indexToSelect(instanceName, items, value, errorOnMissing);
+    const int index = itemList.indexToSelect(instanceName, value, errorOnMissing);
     if (index >= 0) setSelectedItemIndex(index, true);
 }
 
 void GraphicComboBox::setSelectedItemIndex(int index, bool errorOnMissing) {
     if (!isIndexInside(index)) {
-        if (errorOnMissing) throwIndexNotFound(instanceName, index, items.size());
+        if (errorOnMissing) itemList.throwIndexNotFound(instanceName, index);
         if (index != -1) return;
     }
     selectedItemIndex = index;
     hoveredItemIndex = index;
-    text = index >= 0 ? items[index] : std::string();
+    text = itemList.at(index);
 }
 
 const std::string &GraphicComboBox::getSelectedItem() const {
-    static const std::string none;
-    return isIndexInside(selectedItemIndex) ? items[selectedItemIndex] : none;
+    return itemList.at(selectedItemIndex);
 }
 
 void GraphicComboBox::addPopupButton(const std::string &item) {
@@ -154,7 +147,7 @@ void GraphicComboBox::toggleDropDown() {
 }
 
 bool GraphicComboBox::mouseClick(int px, int py) {
-    if (!visible || items.empty()) return false;
+    if (!visible || itemList.empty()) return false;
     if (button.mouseClick(px, py) && selectedItemIndex >= 0) {
         scrollBar.setVisibleStart(selectedItemIndex);
         popupButtons[selectedItemIndex]->setLighted(true);

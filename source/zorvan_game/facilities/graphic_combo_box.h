@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "facilities/chooser_items.h"
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_component.h"
 #include "facilities/graphic_scroll_bar.h"
@@ -50,7 +51,7 @@ public:
     // Empty with nothing selected.
     const std::string &getSelectedItem() const;
     int getSelectedItemIndex() const { return selectedItemIndex; }
-    int getItemCount() const { return static_cast<int>(items.size()); }
+    int getItemCount() const { return itemList.count(); }
     int getHoveredItemIndex() const { return hoveredItemIndex; }
     void setPopupLineCount(int count);
     int getPopupLineCount() const { return popupLineCount; }
@@ -68,7 +69,7 @@ public:
     const GraphicButton &getPopupButton(int index) const { return *popupButtons.at(index); }
 
 private:
-    bool isIndexInside(int index) const { return index >= 0 && index < getItemCount(); }
+    bool isIndexInside(int index) const { return itemList.isInside(index); }
     void placeScrollBar();
     void addPopupButton(const std::string &item);
     void layoutPopupButtons();
@@ -81,8 +82,7 @@ private:
     int hoveredItemIndex = -1;
     int popupLineCount = 15;
     int popupLineHeight = 20;
-    std::vector<std::string> items;
-    std::vector<std::string> translatedItems;
+    ChooserItems itemList;
     int selectedItemIndex = -1;
     bool lighted = false;
     Shared::Graphics::Vec3f textColor = Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f);

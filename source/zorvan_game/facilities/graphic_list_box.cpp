@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "facilities/chooser_items.h"
-
 namespace Zorvan { namespace Game {
 
 GraphicListBox::GraphicListBox(const std::string &containerName, const std::string &instanceName)
@@ -23,10 +21,7 @@ void GraphicListBox::init(int newX, int newY, int newW, int newH, const Shared::
 }
 
 const std::string &GraphicListBox::getTranslatedText() const {
-    if (!translatedItems.empty() && translatedItems.size() == items.size() && isIndexInside(selectedItemIndex)) {
-        return translatedItems[selectedItemIndex];
-    }
-    return text;
+    return itemList.translatedOr(selectedItemIndex, text);
 }
 
 void GraphicListBox::setX(int value) {
@@ -55,9 +50,8 @@ bool GraphicListBox::mouseMove(int px, int py) {
 
 void GraphicListBox::setItems(const std::vector<std::string> &newItems,
                               const std::vector<std::string> &newTranslatedItems) {
-    items = newItems;
-    translatedItems = newTranslatedItems;
-    if (items.empty()) {
+    itemList.set(newItems, newTranslatedItems);
+    if (itemList.empty()) {
         selectedItemIndex = -1;
         text.clear();
     } else {
@@ -66,39 +60,36 @@ void GraphicListBox::setItems(const std::vector<std::string> &newItems,
 }
 
 void GraphicListBox::pushBackItem(const std::string &item, const std::string &translatedItem) {
-    items.push_back(item);
-    translatedItems.push_back(translatedItem);
+    itemList.push(item, translatedItem);
     setSelectedItemIndex(0, true);
 }
 
 void GraphicListBox::clearItems() {
-    items.clear();
-    translatedItems.clear();
+    itemList.clear();
     selectedItemIndex = -1;
     text.clear();
 }
 
-bool GraphicListBox::hasItem(const std::string &value) const { return findItem(items, value) >= 0; }
+bool GraphicListBox::hasItem(const std::string &value) const { return itemList.has(value); }
 
 void GraphicListBox::setSelectedItem(const std::string &value, bool errorOnMissing) {
-    const int index = indexToSelect(instanceName, items, value, errorOnMissing);
+    const int index = itemList.indexToSelect(instanceName, value, errorOnMissing);
     if (index >= 0) setSelectedItemIndex(index, true);
 }
 
 void GraphicListBox::setSelectedItemIndex(int index, bool errorOnMissing) {
     if (!isIndexInside(index)) {
-        if (errorOnMissing) throwIndexNotFound(instanceName, index, items.size());
+        if (errorOnMissing) itemList.throwIndexNotFound(instanceName, index);
         return;
     }
     selectedItemIndex = index;
-    text = items[index];
+    text = itemList.at(index);
 }
 
 const std::string &GraphicListBox::getSelectedItem() const { return getItem(selectedItemIndex); }
 
 const std::string &GraphicListBox::getItem(int index) const {
-    static const std::string none;
-    return isIndexInside(index) ? items[index] : none;
+    return itemList.at(index);
 }
 
 void GraphicListBox::setArrowsAtLeft(bool on) {
@@ -114,7 +105,7 @@ void GraphicListBox::setArrowsAtLeft(bool on) {
 }
 
 const std::string &GraphicListBox::searchTextOf(int index) const {
-    return index < static_cast<int>(translatedItems.size()) ? translatedItems[index] : items[index];
+    return itemList.searchText(index);
 }
 
 bool GraphicListBox::matches(int index, const std::string &lowerSearch) const {
@@ -152,7 +143,7 @@ void GraphicListBox::stepForward(const std::string &lowerSearch) {
 }
 
 bool GraphicListBox::mouseClick(int px, int py, const std::string &advanceToItemStartingWith) {
-    if (!visible || items.empty()) return false;
+    if (!visible || itemList.empty()) return false;
     const bool backClicked = button1.mouseClick(px, py);
     const bool forwardClicked = button2.mouseClick(px, py);
     const std::string lowerSearch = toLowerCaseBytes(advanceToItemStartingWith);
@@ -162,7 +153,7 @@ bool GraphicListBox::mouseClick(int px, int py, const std::string &advanceToItem
         stepForward(lowerSearch);
     }
     if (!isIndexInside(selectedItemIndex)) selectedItemIndex = 0;
-    text = items[selectedItemIndex];
+    text = itemList.at(selectedItemIndex);
     return backClicked || forwardClicked;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "facilities/chooser_items.h"
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_component.h"
 #include "graphics/vec.h"
@@ -41,10 +42,10 @@ public:
     // Empty with nothing selected.
     const std::string &getSelectedItem() const;
     int getSelectedItemIndex() const { return selectedItemIndex; }
-    int getItemCount() const { return static_cast<int>(items.size()); }
+    int getItemCount() const { return itemList.count(); }
     // Empty for an index outside the list.
     const std::string &getItem(int index) const;
-    const std::vector<std::string> &getItems() const { return items; }
+    const std::vector<std::string> &getItems() const { return itemList.getItems(); }
     bool getLighted() const { return lighted; }
     void setLighted(bool value) { lighted = value; }
     const Shared::Graphics::Vec3f &getTextColor() const { return textColor; }
@@ -57,7 +58,7 @@ public:
     const GraphicButton &getButton2() const { return button2; }
 
 private:
-    bool isIndexInside(int index) const { return index >= 0 && index < getItemCount(); }
+    bool isIndexInside(int index) const { return itemList.isInside(index); }
     const std::string &searchTextOf(int index) const;
     bool matches(int index, const std::string &lowerSearch) const;
     void stepBack(const std::string &lowerSearch);
@@ -65,8 +66,7 @@ private:
 
     GraphicButton button1;
     GraphicButton button2;
-    std::vector<std::string> items;
-    std::vector<std::string> translatedItems;
+    ChooserItems itemList;
     int selectedItemIndex = 0;
     bool lighted = false;
     Shared::Graphics::Vec3f textColor = Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f);

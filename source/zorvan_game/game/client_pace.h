@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "facilities/game_constants.h"
+
 namespace Zorvan { namespace Game {
 
 // A client's pace against its server's: per network frame slot of the last

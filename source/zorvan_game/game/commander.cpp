@@ -1,7 +1,6 @@
 #include "game/commander.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +20,7 @@
 #include "types/morph_command_type.h"
 #include "types/skill_type.h"
 #include "types/unit_type.h"
+#include "util/formatted_text.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
@@ -29,20 +29,11 @@
 using Shared::Platform::MutexLocker;
 using Shared::Platform::talvor_runtime_error;
 using Shared::Util::SystemFlags;
+using Shared::Util::formatText;
 
 namespace Zorvan { namespace Game {
 
 namespace {
-
-std::string formatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatText(const char *format, ...) {
-    char text[8192];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    return text;
-}
 
 void logSystem(const std::string &text) {
     if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ai/ai_interface.h"
+#include "facilities/game_constants.h"
 #include "game/script/script_manager.h"
 #include "type_instances/faction.h"
 #include "global/auto_test.h"
@@ -83,7 +84,7 @@ void Game::resetMatchState() {
         original_cameraFps = ProgramRates::cameraFps;
         ratesSaved = true;
     }
-    ProgramRates::updateFps = 40;
+    ProgramRates::updateFps = GameConstants::updateFps;
     ProgramRates::cameraFps = 100;
     captureAvgTestStatus = false;
     updateFpsAvgTest = 0;

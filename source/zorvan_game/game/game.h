@@ -33,6 +33,7 @@
 
 namespace Shared {
 namespace Graphics {
+class Font;
 class ParticleSystem;
 }
 namespace Sound {
@@ -403,6 +404,11 @@ private:
     void startMatchSounds();
     void renderHeadlessDuties();
     void renderDebugText();
+    void renderScenarioMessages(Renderer &renderer);
+    void renderNetworkStatusText();
+    void drawMatchText(const std::string &text, Shared::Graphics::Font *font, const Shared::Graphics::Vec4f &colour,
+                       int x, int y);
+    Shared::Graphics::Font *matchNormalFont() const;
     // Owned by the renderer's game scope once handed over.
     Shared::Graphics::ParticleSystem *weatherParticleSystem = nullptr;
     Shared::Sound::StrSound *currentAmbientSound = nullptr;

@@ -121,10 +121,12 @@ void Game::mouseDownLeft(int x, int y) {
         }
         const bool placeArmed = markCellPending;
         const bool removeArmed = unmarkCellPending;
-        // A click a menu takes still reaches the match behind it.
-        clickInGameMenus(x, y);
+        // A click a menu or a box takes goes no further: the world behind
+        // them never sees it.
+        if (clickInGameMenus(x, y) || clickMatchMessageBoxes(x, y)) {
+            return;
+        }
         mouseDownLeftOnMatch(x, y, placeArmed, removeArmed);
-        clickMatchMessageBoxes(x, y);
     } catch (const std::exception &error) {
         reportSlotError("Zorvan::Game::Game::mouseDownLeft", __LINE__, error.what());
     }
@@ -132,7 +134,8 @@ void Game::mouseDownLeft(int x, int y) {
 
 void Game::mouseDownLeftOnMatch(int x, int y, bool placeArmed, bool removeArmed) {
     ScriptManager *scripts = world->getScriptManager();
-    if (getErrorMessage().empty() && scripts != nullptr && scripts->getMessageBox().getEnabled()) {
+    if (getErrorMessage().empty() && !mainMessageBox.getEnabled() && scripts != nullptr &&
+        scripts->getMessageBox().getEnabled()) {
         int button = 0;
         if (scripts->getMessageBox().mouseClick(x, y, button)) {
             scripts->onMessageBoxOk(true);

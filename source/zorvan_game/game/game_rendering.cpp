@@ -17,6 +17,9 @@
 #include "graphics/font2d.h"
 #include "graphics/font3d.h"
 #include "graphics/renderer.h"
+#include "graphics/scoped_resource_renderer.h"
+#include "game/script/script_manager.h"
+#include "network/game_network_interface.h"
 #include "global/metrics.h"
 #include "platform/common/file_utils.h"
 #include "main/program/program.h"
@@ -256,12 +259,18 @@ void Game::render2d() {
     renderer.renderMarkedCells(1, lastMousePos.x, lastMousePos.y, markCellTexture);
     renderer.renderSelectionBox();
     renderer.renderHighlightedCellsOnMinimap(highlightTexture);
+    renderScenarioMessages(renderer);
     if (program != nullptr) {
         program->renderProgramMessageBox();
     }
     renderer.renderChatManager(&chatManager, display);
     renderDebugText();
-    reportSlowSteps();
+    if (renderInGamePerformance) {
+        renderer.renderPerformanceInfo(*display, [this]() { return reportPerformanceCounts(true); });
+    } else {
+        reportSlowSteps();
+    }
+    renderNetworkStatusText();
     if (!photoModeEnabled) {
         if (timeDisplay) {
             renderer.renderClock(*display);
@@ -269,10 +278,64 @@ void Game::render2d() {
         if (!headlessServerMode) {
             renderer.renderResourceStatus(*display);
         }
-        renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1, display);
+        renderer.renderConsole(&console,
+                               showFullConsole ? Renderer::consoleStoredLinesOnBand : Renderer::consoleVisibleLines,
+                               -1, display);
     }
     renderInGameWidgets();
     renderer.renderMouse2d(mouseX, mouseY, mouse2dAnim, gui.isSelectingPos() ? 1.0f : 0.0f, display);
+}
+
+// A text of the match's interface in the process's font variant, with the
+// drop shadow the colour's alpha asks for.
+void Game::drawMatchText(const std::string &text, Shared::Graphics::Font *font, const Shared::Graphics::Vec4f &colour,
+                         int x, int y) {
+    Renderer &renderer = *Renderer::getInitialised();
+    if (font3DRenderingEnabled) {
+        renderer.renderTextShadow3D(text, static_cast<Shared::Graphics::Font3D *>(font), colour, x, y, false);
+    } else {
+        renderer.renderTextShadow(text, static_cast<Shared::Graphics::Font2D *>(font), colour, x, y, false);
+    }
+}
+
+Shared::Graphics::Font *Game::matchNormalFont() const {
+    const CoreData &coreData = CoreData::getInstance();
+    return font3DRenderingEnabled ? coreData.getMenuFontNormal3D() : coreData.getMenuFontNormal();
+}
+
+// The scenario's message box while its queue holds a message and no box of
+// the match's own is up; its display text once every message is read.
+void Game::renderScenarioMessages(Renderer &renderer) {
+    ScriptManager *scripts = world != nullptr ? world->getScriptManager() : nullptr;
+    if (scripts == nullptr) {
+        return;
+    }
+    const bool matchBoxShown = mainMessageBox.getEnabled() || !getErrorMessage().empty();
+    if (!scripts->getMessageQueue().empty()) {
+        if (!matchBoxShown && scripts->getMessageBox().getEnabled()) {
+            renderer.renderMessageBox(&scripts->getMessageBox());
+        }
+        return;
+    }
+    Shared::Graphics::Font *font = matchNormalFont();
+    if (!scripts->getDisplayText().empty() && font != nullptr) {
+        drawMatchText(scripts->getDisplayText(), font, gui.getDisplay()->getColor(), 200, 660);
+    }
+}
+
+// The connections' state beside the minimap while its key has it on.
+void Game::renderNetworkStatusText() {
+    if (!renderNetworkStatus) {
+        return;
+    }
+    GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false);
+    Shared::Graphics::Font *font = matchNormalFont();
+    if (network == nullptr || font == nullptr) {
+        return;
+    }
+    const Metrics &metrics = Metrics::getInstance();
+    drawMatchText(network->getStatusText(), font, gui.getDisplay()->getColor(),
+                  metrics.getMinimapX() + metrics.getMinimapW() + 5, metrics.getVirtualH() - 50);
 }
 
 // The debug text at the top left over the minimap's height while the
@@ -298,23 +361,19 @@ void Game::renderDebugText() {
         return;
     }
     CoreData &coreData = CoreData::getInstance();
-    const bool text3D = Config::getInstance().getBool("Enable3DFontRendering", "false");
-    Shared::Graphics::Font *normal = text3D ? coreData.getMenuFontNormal3D() : coreData.getMenuFontNormal();
+    // The process's font variant: the 3D fonts drawn by the 2D operation
+    // would put every line on the screen's bottom edge.
+    const bool text3D = font3DRenderingEnabled;
+    Shared::Graphics::Font *normal = matchNormalFont();
     Shared::Graphics::Font *big = text3D ? coreData.getMenuFontBig3D() : coreData.getMenuFontBig();
     if (normal == nullptr || big == nullptr) {
         return;
     }
-    const auto draw = [&renderer, text3D](const std::string &line, Shared::Graphics::Font *font,
-                                          const Shared::Graphics::Vec4f &colour, int x, int y) {
-        if (text3D) {
-            renderer.renderTextShadow3D(line, static_cast<Shared::Graphics::Font3D *>(font), colour, x, y, false);
-        } else {
-            renderer.renderTextShadow(line, static_cast<Shared::Graphics::Font2D *>(font), colour, x, y, false);
-        }
-    };
     const Metrics &metrics = Metrics::getInstance();
-    const int height = metrics.getMinimapH();
-    draw(text, normal, gui.getDisplay()->getColor(), 10, metrics.getVirtualH() - height - 60);
+    // The performance overlay's lines stand above the minimap.
+    const int height = metrics.getMinimapH() +
+                       (renderInGamePerformance ? 14 * static_cast<int>(performanceCounts.size()) : 0);
+    drawMatchText(text, normal, gui.getDisplay()->getColor(), 10, metrics.getVirtualH() - height - 60);
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     const int normalHeight = static_cast<int>(normal->getMetrics()->getHeight("W"));
     const int bigHeight = static_cast<int>(big->getMetrics()->getHeight("W"));
@@ -322,7 +381,7 @@ void Game::renderDebugText() {
         const std::map<int, std::string>::const_iterator found = factionTexts.find(i);
         const std::string &line = found != factionTexts.end() ? found->second : std::string();
         const int y = metrics.getVirtualH() - (i + 1) * bigHeight - lines * normalHeight - height - 60;
-        draw(line, big, factionColour(*world->getStats(), i), 10, y);
+        drawMatchText(line, big, factionColour(*world->getStats(), i), 10, y);
     }
     if ((renderer.getDebugUILevel() & 2) != 0) {
         renderer.setAllowRenderUnitTitles(true);

@@ -149,7 +149,7 @@ void Game::initWeather() {
     Tileset *tileset = world->getTileset();
     Renderer *renderer = Renderer::getInitialised();
     Logger &logger = Logger::getInstance();
-    const float stepsPerSecond = static_cast<float>(ProgramRates::updateFps > 0 ? ProgramRates::updateFps : 40);
+    const float stepsPerSecond = static_cast<float>(ProgramRates::updateFps > 0 ? ProgramRates::updateFps : GameConstants::updateFps);
     // The renderer's game scope owns a weather system once it is handed over;
     // without a window there is nothing to draw it.
     if (withRainEffect && renderer != nullptr && tileset->getWeather() == wRainy) {

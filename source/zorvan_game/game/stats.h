@@ -13,10 +13,9 @@ class XmlNode;
 
 namespace Zorvan { namespace Game {
 
-// The match statistics as the units feed them: deaths, kills and produced
-// units per faction. The match issue replaces this stand-in with the
-// statistics of kills, production and harvests that the battle-end screen
-// shows.
+// The match statistics as the units feed them: per faction slot its player,
+// kills, deaths, produced units and harvests, which the battle-end screen
+// shows and saved games keep.
 class Stats {
 public:
     // Who plays a faction slot and how, as the match was set up.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "facilities/game_constants.h"
 #include "game/stats.h"
 #include "global/lang.h"
 #include "main/program/program_rates.h"
@@ -63,7 +64,7 @@ std::string Stats::getPlayerStats(int factionIndex) const {
 }
 
 std::string Stats::getStats() const {
-    const int fps = ProgramRates::updateFps > 0 ? ProgramRates::updateFps : 40;
+    const int fps = ProgramRates::updateFps > 0 ? ProgramRates::updateFps : GameConstants::updateFps;
     std::string text = "Description: " + description + "\n";
     text += "Faction count: " + std::to_string(factionCount) + "\n";
     text += "Game duration (mins): " + std::to_string(framesToCalculatePlaytime / fps / 60) + "\n";

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "facilities/game_constants.h"
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "util/system_flags.h"
@@ -13,7 +14,7 @@ namespace Zorvan { namespace Game {
 namespace {
 
 // Room for an hour of play at forty frames a second before the list grows.
-const std::size_t reservedFrames = 40 * 60 * 60;
+const std::size_t reservedFrames = GameConstants::updateFps * 60 * 60;
 
 }  // namespace
 

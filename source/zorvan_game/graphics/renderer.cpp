@@ -307,6 +307,11 @@ void Renderer::endGame(bool isFinalEnd) {
 void Renderer::forgetSharedTextures() {
     MutexLocker lock(&textureMutex, CODE_AT_LINE);
     Shared::PlatformCommon::CacheManager::getCachedItem<std::map<std::string, Texture2D *>>(textureCacheName).clear();
+    // The player colours are the global scope's textures too.
+    MutexLocker playerLock(Shared::PlatformCommon::CacheManager::getMutexForItem<PlayerTextureCache>(
+                               playerTextureCacheName),
+                           CODE_AT_LINE);
+    Shared::PlatformCommon::CacheManager::getCachedItem<PlayerTextureCache>(playerTextureCacheName).clear();
 }
 
 void Renderer::cleanup() {

@@ -29,6 +29,7 @@ class Font;
 class Font2D;
 class Font3D;
 class FontManager;
+class FontMetrics;
 class Model;
 class ModelManager;
 class ModelRenderer;
@@ -446,6 +447,11 @@ public:
     // there draws its header in the line's own colour.
     using PlayerTextureCache = std::map<int, Shared::Graphics::Texture2D *>;
     static const char *const playerTextureCacheName;
+    // Fills the player colours from "data/core/faction_textures/faction<i>.tga"
+    // of the game data (or its custom core data) as textures of the global
+    // scope, which keep their pixels; a file that cannot be read leaves its
+    // entry empty. The global scope's end empties the cache again.
+    void loadPlayerColourTextures(const std::string &dataPath);
     // A negative overrideMaxConsoleLines keeps the "ConsoleMaxLines" limit.
     // A null console raises talvor_runtime_error.
     void renderConsole(const Console *console, int mode = consoleVisibleLines, int overrideMaxConsoleLines = -1,
@@ -715,6 +721,17 @@ private:
     std::string resourceText;
     // The console's and chat line's texts, kept for the same reason.
     std::string consoleHeaderText;
+    // The panel's texts broken into lines that fit the panel, made again
+    // only when a text or its font changes.
+    struct PanelText {
+        std::string source;
+        const Shared::Graphics::FontMetrics *metrics = nullptr;
+        std::string wrapped;
+    };
+    const std::string &fitToPanel(const std::string &text, const Shared::Graphics::FontMetrics *metrics,
+                                  PanelText &kept) const;
+    PanelText panelInfoText;
+    PanelText panelText;
     std::string chatLineText;
     std::function<int64_t()> wallClock;
     // The performance text as last asked for, and when (-1: not yet).

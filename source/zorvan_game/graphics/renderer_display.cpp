@@ -4,6 +4,7 @@
 #include "global/metrics.h"
 #include "graphics/font2d.h"
 #include "graphics/font3d.h"
+#include "graphics/font_metrics.h"
 #include "graphics/renderer.h"
 #include "gui/display.h"
 #include "util/headless_mode.h"
@@ -22,8 +23,24 @@ namespace {
 constexpr int selectedGrow = 3;
 constexpr int selectedSize = Display::imageSize + 2 * selectedGrow;
 constexpr int progressBar3DWidth = 175;
+// What the panel's texts keep free of the screen's right edge.
+constexpr int panelMargin = 8;
 
 }  // namespace
+
+// The shipped descriptions are longer than the panel is wide; a word that
+// would cross the screen's edge starts a new line.
+const std::string &Renderer::fitToPanel(const std::string &text, const Shared::Graphics::FontMetrics *metrics,
+                                        PanelText &kept) const {
+    if (metrics == nullptr) return text;
+    if (kept.metrics != metrics || kept.source != text) {
+        const Metrics &screen = Metrics::getInstance();
+        kept.source = text;
+        kept.metrics = metrics;
+        kept.wrapped = metrics->wordWrapText(text, screen.getVirtualW() - screen.getDisplayX() - panelMargin);
+    }
+    return kept.wrapped;
+}
 
 void Renderer::renderDisplay(const Display &display) {
     if (Shared::Util::headlessMode) return;
@@ -39,9 +56,11 @@ void Renderer::renderDisplay(const Display &display) {
     if (font3DRenderingEnabled) {
         auto *font = static_cast<Font3D *>(coreData.getDisplayFont3D());
         if (font != nullptr) {
-            renderTextShadow3D(display.getInfoText(), font, color, x0, y0 + 128, false);
+            renderTextShadow3D(fitToPanel(display.getInfoText(), font->getMetrics(), panelInfoText), font, color, x0,
+                               y0 + 128, false);
             renderTextShadow3D(display.getTitle(), font, color, x0 + 40, y0 + 460, false);
-            renderTextShadow3D(display.getText(), font, color, x0 - 1, y0 + 424, false);
+            renderTextShadow3D(fitToPanel(display.getText(), font->getMetrics(), panelText), font, color, x0 - 1,
+                               y0 + 424, false);
         }
         auto *small = static_cast<Font3D *>(coreData.getDisplayFontSmall3D());
         if (display.getProgressBar() != -1 && small != nullptr) {
@@ -50,9 +69,11 @@ void Renderer::renderDisplay(const Display &display) {
     } else {
         auto *font = static_cast<Font2D *>(coreData.getDisplayFont());
         if (font != nullptr) {
-            renderTextShadow(display.getInfoText(), font, color, x0, y0 + 128, false);
+            renderTextShadow(fitToPanel(display.getInfoText(), font->getMetrics(), panelInfoText), font, color, x0,
+                             y0 + 128, false);
             renderTextShadow(display.getTitle(), font, color, x0 + 40, y0 + 460, false);
-            renderTextShadow(display.getText(), font, color, x0 - 1, y0 + 424, false);
+            renderTextShadow(fitToPanel(display.getText(), font->getMetrics(), panelText), font, color, x0 - 1,
+                             y0 + 424, false);
         }
         auto *small = static_cast<Font2D *>(coreData.getDisplayFontSmall());
         if (display.getProgressBar() != -1 && small != nullptr) {

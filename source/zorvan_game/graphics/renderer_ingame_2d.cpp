@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "facilities/game_constants.h"
 #include "game/console/chat_manager.h"
 #include "game/console/console.h"
 #include "game/game.h"
@@ -18,6 +19,8 @@
 #include "global/game_settings.h"
 #include "global/lang.h"
 #include "global/metrics.h"
+#include "facilities/game_paths.h"
+#include "platform/common/file_utils.h"
 #include "graphics/font2d.h"
 #include "graphics/font3d.h"
 #include "graphics/font_metrics.h"
@@ -50,7 +53,7 @@ namespace {
 
 constexpr int playerIndexCount = 8;
 // The world's frames per second, for the match time of the clock line.
-constexpr int worldFramesPerSecond = 40;
+constexpr int worldFramesPerSecond = GameConstants::updateFps;
 // The frame counters show world frames in twentieths.
 constexpr int frameCounterDivisor = 20;
 // The chat line's band: 830 units from 6 below to 16 above the line.
@@ -92,6 +95,31 @@ void renderDarkBand(int left, int bottom, int right, int top, float alpha) {
 }
 
 }  // namespace
+
+// Lost pixels would leave the console's headers without their colour, so the
+// textures are loaded but never handed to OpenGL.
+void Renderer::loadPlayerColourTextures(const std::string &dataPath) {
+    using Cache = PlayerTextureCache;
+    using Shared::PlatformCommon::CacheManager;
+    Shared::Platform::MutexLocker lock(CacheManager::getMutexForItem<Cache>(playerTextureCacheName), CODE_AT_LINE);
+    Cache &cache = CacheManager::getCachedItem<Cache>(playerTextureCacheName);
+    for (int index = 0; index < playerIndexCount; ++index) {
+        const std::string path =
+            getGameCustomCoreDataPath(dataPath, "data/core/faction_textures/faction" + std::to_string(index) + ".tga");
+        Texture2D *texture = nullptr;
+        if (Shared::PlatformCommon::fileExists(path)) {
+            texture = newTexture2D(Shared::Graphics::rsGlobal);
+            try {
+                texture->load(path);
+            } catch (const std::exception &error) {
+                // The scope still owns it; the header keeps the line's colour.
+                std::fprintf(stderr, "Player colour [%s] not loaded: %s\n", path.c_str(), error.what());
+                texture = nullptr;
+            }
+        }
+        cache[index] = texture;
+    }
+}
 
 int64_t Renderer::wallTime() const { return wallClock ? wallClock() : Shared::PlatformCommon::currentTime(); }
 
@@ -208,6 +236,11 @@ void Renderer::renderConsoleLineWith(int lineIndex, int xPos, int yPos, int line
     if (lineInfo.playerIndex >= 0) {
         GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(true);
         const GameSettings *settings = network->getGameSettings();
+        // A host that no lobby set up (a scenario) holds no players: the
+        // match's own settings name them.
+        if (settings != nullptr && settings->getFactionCount() == 0 && game != nullptr) {
+            settings = game->getGameSettings();
+        }
         if (settings != nullptr) {
             consoleHeaderText = settings->getNetworkPlayerNameByPlayerIndex(lineInfo.playerIndex);
             if (consoleHeaderText != lineInfo.senderName && !lineInfo.senderName.empty()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "facilities/game_constants.h"
 #include "game/game.h"
 #include "global/auto_test.h"
 #include "global/config.h"
@@ -12,6 +13,7 @@
 #include "global/lang.h"
 #include "global/metrics.h"
 #include "graphics/font.h"
+#include "graphics/font_metrics.h"
 #include "graphics/font2d.h"
 #include "graphics/font3d.h"
 #include "graphics/gl/texture2d_gl.h"
@@ -51,6 +53,13 @@ void drawText(const std::string &text, Font *font2d, Font *font3d, const Vec3f &
     } else if (Font2D *font = dynamic_cast<Font2D *>(font2d)) {
         renderer.renderText(text, font, colour, x, y, false);
     }
+}
+
+// The row labels stand from x 20 to a little before the first column at 180.
+const int labelColumnWidth = 154;
+
+bool fitsLabelColumn(const std::string &text, const Font *font) {
+    return font == nullptr || font->getMetrics()->getTextWidth(text) <= labelColumnWidth;
 }
 
 std::string oneDecimal(float value) {
@@ -259,7 +268,7 @@ void BattleEnd::drawTable() const {
     Font *normal = coreData.getMenuFontNormal();
     Font *normal3d = coreData.getMenuFontNormal3D();
     const int count = std::min(matchStats.getFactionCount(), static_cast<int>(Stats::slotCount));
-    const int fps = ProgramRates::updateFps > 0 ? ProgramRates::updateFps : 40;
+    const int fps = ProgramRates::updateFps > 0 ? ProgramRates::updateFps : GameConstants::updateFps;
 
     int64_t bestKills = -1, bestEnemyKills = -1, bestProduced = -1, bestHarvested = -1, bestScore = -1;
     int64_t leastDeaths = -1;
@@ -327,8 +336,14 @@ void BattleEnd::drawTable() const {
                                                    {"Team", 340},          {"Kills", 300},   {"EnemyKills", 280},
                                                    {"Deaths", 260},        {"UnitsProduced", 220},
                                                    {"ResourcesHarvested", 180}, {"Score", 120}};
+    Font *small = coreData.getDisplayFontSmall();
+    Font *small3d = coreData.getDisplayFontSmall3D();
     for (const auto &label : labels) {
-        drawText(lang.getString(label.first), normal, normal3d, white, 20, label.second);
+        const std::string text = lang.getString(label.first);
+        // A label wider than its column (long in some languages) takes the
+        // small font instead of running into the first column's values.
+        const bool fits = fitsLabelColumn(text, font3DRenderingEnabled ? normal3d : normal);
+        drawText(text, fits ? normal : small, fits ? normal3d : small3d, white, 20, label.second);
     }
 
     Font *big = coreData.getMenuFontVeryBig();

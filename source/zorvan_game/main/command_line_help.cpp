@@ -39,7 +39,7 @@ const std::vector<HelpEntry> &helpEntries() {
         {"--connect", "\n\n%s=x:y  \t\tAuto connect to host server at IP or hostname x using",
          {"    port y. Shortcut version of using --connecthost and --use-ports.",
           "*NOTE: to automatically connect to the first LAN host you may use: --connect=auto-connect",
-          "example: %s %s=localhost:61357"}},
+          "example: %s %s=127.0.0.1:61357"}},
         {"--connecthost", "\n\n%s=x  \tAuto connect to host server at IP or hostname x.",
          {"*NOTE: to automatically connect to the first LAN host you may use: --connecthost=auto-connect",
           "example: %s %s=192.168.0.10"}},

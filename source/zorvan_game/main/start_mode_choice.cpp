@@ -88,6 +88,17 @@ int startConnection(int argc, char **argv, Program &program, Shared::Platform::W
     const CommandOptionValue value = readCommandOptionValue(argc, argv, "--connect");
     ConnectTarget target;
     if (!value.hasValue() || !parseConnectValue(value.value(), config.getInt("PortServer", "61357"), target)) {
+        // A good host with a bad port is the port's fault, and says so.
+        const std::string::size_type colon = value.value().find(':');
+        int port = 0;
+        if (colon != std::string::npos && colon + 1 < value.value().size() &&
+            !parsePortNumber(value.value().substr(colon + 1), port) &&
+            parseConnectValue(value.value().substr(0, colon), 0, target)) {
+            std::printf("\nInvalid port specified on commandline [%s] port [%s]\n\n", value.argument.c_str(),
+                        value.value().substr(colon + 1).c_str());
+            printCommandLineHelp(argv[0], false);
+            return 1;
+        }
         return failWithHelp(argv[0], "\nInvalid host specified on commandline [%s] host [%s]\n\n", value);
     }
     std::printf("Connecting to host [%s] using port: %d\n", target.host.c_str(), target.port);

@@ -8,10 +8,10 @@ class Program;
 class ProgramState;
 class Stats;
 
-// What the program reaches of the screens and links that are built later,
-// each with the signature it keeps. Until the intro and the menus exist the
-// first state is the plain start-up state; a match that ends goes to the
-// battle-end screen.
+// The screens and links the program starts without knowing their classes:
+// the intro, the end of a match (to the battle-end screen), the headless
+// lobby's restart, a saved game resumed from the command line and the store
+// client's link.
 ProgramState *newIntroState(Program *program);
 void exitGameState(Program *program, Stats &endStats);
 // A headless server whose lobby failed to load starts it again.
@@ -22,8 +22,7 @@ void restartHeadlessLobby(Program *program);
 void startSavedGame(Program *program, const std::string &file, bool masterServerMode);
 
 // The link to the store client's shim process, read from the two pipe handles
-// of the environment; false when it cannot be used (always, until the link is
-// built).
+// of the environment; false when it cannot be used.
 bool startSteamLink();
 void closeSteamLink();
 

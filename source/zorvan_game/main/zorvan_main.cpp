@@ -351,14 +351,11 @@ int zorvanMain(int argc, char **argv) {
         }
         if (!Shared::Util::headlessMode) {
             SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] OpenGL Info:\n%s\n", __FILE__,
-                                     __FUNCTION__, __LINE__, reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+                                     __FUNCTION__, __LINE__, Renderer::getInstance().getGlInfo().c_str());
         }
         if (findCommandOption(argc, argv, "--opengl-info")) {
-            std::printf("OpenGL version: %s\nOpenGL vendor: %s\nOpenGL renderer: %s\n",
-                        reinterpret_cast<const char *>(glGetString(GL_VERSION)),
-                        reinterpret_cast<const char *>(glGetString(GL_VENDOR)),
-                        reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
-            std::printf("%s\n", reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS)));
+            const Renderer &renderer = Renderer::getInstance();
+            std::printf("%s\n%s\n", renderer.getGlInfo().c_str(), renderer.getGlMoreInfo().c_str());
             window.reset();
             return 0;
         }

@@ -8,23 +8,16 @@
 #include "graphics/renderer.h"
 #include "main/program/program.h"
 #include "menu/main_menu.h"
-#include "menu/lobby/menu_state_custom_game.h"
-#include "menu/lobby/menu_state_join_game.h"
-#include "menu/browser/menu_state_masterserver.h"
-#include "menu/menu_state_root.h"
-#include "menu/games/menu_state_scenario.h"
+#include "menu/menu_screens.h"
 #include "network/network_manager.h"
 #include "sound/sound_renderer.h"
 #include "util/headless_mode.h"
-#include "world/scenario.h"
 
 namespace Zorvan { namespace Game {
 
 namespace {
 
 const char *const container = "NewGame";
-
-std::vector<std::string> folders(PathType type) { return Config::getInstance().getPathListForType(type, ""); }
 
 }  // namespace
 
@@ -60,44 +53,33 @@ void MenuStateNewGame::setTexts() {
     buttonReturn.setText(text("Return"));
 }
 
-MenuState *MenuStateNewGame::internetGamesScreen() {
-    const Config &config = Config::getInstance();
-    const std::string blockScenario = config.getString("InternetGamesBlockScenario", "");
-    if (!blockScenario.empty() && !config.getBool("InternetGamesAllowed", "false")) {
-        const std::vector<std::string> dirList = folders(ptScenarios);
-        if (!Scenario::getScenarioPath(dirList, blockScenario).empty()) {
-            return new MenuStateScenario(program, mainMenu, false, dirList, blockScenario);
-        }
-    }
-    return new MenuStateMasterserver(program, mainMenu);
-}
-
 void MenuStateNewGame::mouseClick(int x, int y, Shared::Platform::MouseButton) {
-    MenuState *next = nullptr;
+    const char *next = nullptr;
     if (buttonCustomGame.mouseClick(x, y)) {
-        try {
-            next = new MenuStateCustomGame(program, mainMenu, false, pNewGame);
-        } catch (const std::exception &error) {
-            // The lobby could not be built (it has stopped all it started):
-            // the chooser stays and says why.
-            program->showMessage(error.what());
-            return;
-        }
+        next = "custom-game";
     } else if (buttonScenario.mouseClick(x, y)) {
-        next = new MenuStateScenario(program, mainMenu, false, folders(ptScenarios), "");
+        next = "scenario";
     } else if (buttonJoinGame.mouseClick(x, y)) {
-        next = new MenuStateJoinGame(program, mainMenu, false, "0.0.0.0", -1);
+        next = "join-game";
     } else if (buttonMasterserverGame.mouseClick(x, y)) {
-        next = internetGamesScreen();
+        next = "internet-games";
     } else if (buttonTutorial.mouseClick(x, y)) {
-        next = new MenuStateScenario(program, mainMenu, true, folders(ptTutorials), "");
+        next = "tutorial";
     } else if (buttonReturn.mouseClick(x, y)) {
-        next = new MenuStateRoot(program, mainMenu);
+        next = "root";
     }
-    if (next != nullptr) {
-        SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundB());
-        mainMenu->setState(next);
+    if (next == nullptr) return;
+    MenuState *screen = nullptr;
+    try {
+        screen = makeMenuScreen(next, program, mainMenu);
+    } catch (const std::exception &error) {
+        // A screen that could not be built (the lobby stops all it started
+        // first) leaves the chooser in place, which says why.
+        program->showMessage(error.what());
+        return;
     }
+    SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundB());
+    mainMenu->setState(screen);
 }
 
 void MenuStateNewGame::mouseMove(int x, int y, const void *) {

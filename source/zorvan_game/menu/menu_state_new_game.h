@@ -31,7 +31,6 @@ private:
     void setTexts();
     // The screen the internet button opens: the browser, or the blocking
     // scenario when the settings name one that exists.
-    MenuState *internetGamesScreen();
 
     GraphicButton buttonCustomGame;
     GraphicButton buttonScenario;

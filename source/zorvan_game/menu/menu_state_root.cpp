@@ -13,11 +13,7 @@
 #include "main/program/program.h"
 #include "main/platform_services/steam.h"
 #include "menu/main_menu.h"
-#include "menu/menu_state_about.h"
-#include "menu/games/menu_state_load_game.h"
-#include "menu/mods/menu_state_mods.h"
-#include "menu/menu_state_new_game.h"
-#include "menu/options/menu_state_options.h"
+#include "menu/menu_screens.h"
 #include "menu/update/update_check.h"
 #include "facilities/game_paths.h"
 #include "util/properties.h"
@@ -210,21 +206,21 @@ void MenuStateRoot::handleClick(int x, int y) {
         program->exit();
         return;
     }
-    MenuState *next = nullptr;
+    const char *next = nullptr;
     if (buttonNewGame.mouseClick(x, y)) {
-        next = new MenuStateNewGame(program, mainMenu);
+        next = "new-game";
     } else if (buttonLoadGame.mouseClick(x, y)) {
-        next = new MenuStateLoadGame(program, mainMenu);
+        next = "load-game";
     } else if (buttonMods.mouseClick(x, y)) {
-        next = new MenuStateMods(program, mainMenu);
+        next = "mods";
     } else if (buttonOptions.mouseClick(x, y)) {
-        next = new MenuStateOptions(program, mainMenu, nullptr);
+        next = "options";
     } else if (buttonAbout.mouseClick(x, y)) {
-        next = new MenuStateAbout(program, mainMenu);
+        next = "about";
     }
     if (next != nullptr) {
         playClick(coreData.getClickSoundB());
-        mainMenu->setState(next);
+        mainMenu->setState(makeMenuScreen(next, program, mainMenu));
     }
 }
 

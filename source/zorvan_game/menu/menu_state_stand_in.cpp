@@ -4,7 +4,7 @@
 #include "graphics/renderer.h"
 #include "main/program/program.h"
 #include "menu/main_menu.h"
-#include "menu/menu_state_root.h"
+#include "menu/menu_screens.h"
 #include "sound/sound_renderer.h"
 #include "util/headless_mode.h"
 
@@ -35,7 +35,7 @@ void MenuStateStandIn::setTexts() {
 
 void MenuStateStandIn::returnToTopMenu() {
     SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundB());
-    mainMenu->setState(new MenuStateRoot(program, mainMenu));
+    mainMenu->setState(makeMenuScreen("root", program, mainMenu));
 }
 
 void MenuStateStandIn::mouseClick(int x, int y, Shared::Platform::MouseButton) {

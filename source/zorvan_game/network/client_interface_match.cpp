@@ -50,8 +50,8 @@ namespace Zorvan { namespace Game {
 namespace {
 
 const int commandListResendSeconds = 5;
-const int64_t readyWaitMillis = 99000;
-const int readyWaitShownSeconds = 99;
+const int64_t readyWaitMillis = GameNetworkInterface::readyWaitMillis;
+const int readyWaitShownSeconds = GameNetworkInterface::readyWaitShownSeconds;
 const int64_t messageWaitMillis = 10000;
 const int64_t receiverStopWaitMillis = 10000;
 const int64_t loadingStatusRefreshMillis = 100;

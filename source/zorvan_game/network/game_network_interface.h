@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     // The start barrier, with the checksum of the loaded content: true when
     // the match may start; false (the quit flag then set) when it may not.
     virtual bool waitUntilReady(Shared::Util::Checksum *checksum) = 0;
+    // How long either end of the barrier waits for the other; the waits
+    // count it down in whole seconds.
+    static constexpr int64_t readyWaitMillis = 99000;
+    static constexpr int readyWaitShownSeconds = static_cast<int>(readyWaitMillis / 1000);
     // A replay gave the records of this frame instead of the network.
     virtual void setKeyframe(int frameCount) { (void)frameCount; }
     // The host drops the player of the slot (sends the quit and closes the

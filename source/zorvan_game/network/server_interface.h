@@ -51,7 +51,8 @@ public:
 // In the match (server_interface_match.cpp) the server gathers every slot's
 // orders and sends each key frame's command list to every player, relays
 // chat and markers, holds the start barrier, and watches the clients' lag
-// (server_lag_control.cpp). Publishing comes later; its points are marked.
+// (server_lag_control.cpp). ServerPublishing announces the game to the
+// master server and reports its state.
 class ServerInterface : public GameNetworkInterface,
                         public ConnectionSlotCallbackInterface,
                         public ServerFileAccess {

@@ -46,8 +46,8 @@ namespace Zorvan { namespace Game {
 namespace {
 
 const int slotCount = GameConstants::maxPlayers;
-const int64_t readyWaitMillis = 99000;
-const int readyWaitShownSeconds = 99;
+const int64_t readyWaitMillis = GameNetworkInterface::readyWaitMillis;
+const int readyWaitShownSeconds = GameNetworkInterface::readyWaitShownSeconds;
 const int64_t loadingStatusRefreshMillis = 200;
 const unsigned int disconnectQuitWaitMillis = 5;
 

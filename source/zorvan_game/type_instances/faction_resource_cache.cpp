@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "facilities/game_constants.h"
 #include "type_instances/faction.h"
 #include "type_instances/faction_thread.h"
 #include "type_instances/object.h"
@@ -24,7 +25,7 @@ const int neighbourhoodReach = 5;
 // A cache walk stops at the first target this close.
 const float closeEnoughDistance = 10.0f;
 // Frames between the clean-ups the cache log reports as due.
-const int cleanupIntervalFrames = 5 * 40;
+const int cleanupIntervalFrames = 5 * GameConstants::updateFps;
 
 const char *const logStartFormat =
     "----------------------------------- START [%d] ------------------------------------------------\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "facilities/game_constants.h"
 #include "global/config.h"
 #include "graphics/object_particle_system_type.h"
 #include "graphics/particle_manager.h"
@@ -27,8 +28,7 @@ namespace Zorvan { namespace Game {
 namespace {
 
 const int objectParticleCount = 200;
-// The world steps 40 times a second.
-const float worldStepsPerSecond = 40.0f;
+const float worldStepsPerSecond = static_cast<float>(GameConstants::updateFps);
 const float highlightSeconds = 0.5f;
 
 bool managerHolds(const ParticleSystem *particleSystem) { return Renderer::hasParticleSystem(particleSystem); }

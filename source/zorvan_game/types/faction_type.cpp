@@ -1,6 +1,5 @@
 #include "types/faction_type.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -36,6 +35,7 @@
 #include "types/upgrade_command_type.h"
 #include "types/upgrade_skill_type.h"
 #include "types/upgrade_type.h"
+#include "util/formatted_text.h"
 #include "util/path_component.h"
 #include "util/string_utils.h"
 #include "util/system_flags.h"
@@ -51,6 +51,7 @@ using Shared::PlatformCommon::findFoldersInPath;
 using Shared::Util::SystemFlags;
 using Shared::Xml::XmlNode;
 using Shared::Xml::XmlTree;
+using Shared::Util::formatText;
 
 namespace Zorvan { namespace Game {
 
@@ -609,18 +610,6 @@ void FactionType::loadAIBehaviorUnits(const XmlNode *aiNode, const std::string &
 
 namespace {
 
-// One finding, formatted like a log line; the formats are this file's own
-// literals and every outside name goes in through "%s".
-std::string finding(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string finding(const char *format, ...) {
-    char buffer[8096];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    return buffer;
-}
-
 // A command's class promises its type; the factory keeps the two together,
 // so a mismatch is a broken program, not a content finding.
 template <class Concrete>
@@ -654,7 +643,7 @@ void checkDivisors(const std::string &unitName, const std::string &factionName, 
     const std::string commandName = commandType->getName(false);
     if (const auto *harvest = dynamic_cast<const HarvestCommandType *>(commandType)) {
         if (harvest->getHitsPerUnit() <= 0) {
-            findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwith hits-per-unit [%d] "
+            findings.push_back(formatText("The Unit [%s] in Faction [%s] has the command [%s]\nwith hits-per-unit [%d] "
                                        "which is 0 or less, so its harvest speed cannot be shown!",
                                        unitName.c_str(), factionName.c_str(), commandName.c_str(),
                                        harvest->getHitsPerUnit()));
@@ -662,7 +651,7 @@ void checkDivisors(const std::string &unitName, const std::string &factionName, 
     }
     const SkillType *timed = timedSkillOf(commandType);
     if (timed != nullptr && timed->getSpeed() <= 0) {
-        findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwhose skill [%s] has the "
+        findings.push_back(formatText("The Unit [%s] in Faction [%s] has the command [%s]\nwhose skill [%s] has the "
                                    "speed [%d] which is 0 or less, so it never finishes and its time cannot be "
                                    "shown!",
                                    unitName.c_str(), factionName.c_str(), commandName.c_str(),
@@ -758,7 +747,7 @@ void FactionType::checkSounds(const UnitType &unitType, std::vector<std::string>
             }
             const SoundBitRate rate = SoundBitRate::read(sound->getFileName());
             if (rate.known && rate.value > maxSoundBitRate) {
-                findings.push_back(finding((std::string("The Unit [%s] in Faction [%s] has the sound [%s]\n") +
+                findings.push_back(formatText((std::string("The Unit [%s] in Faction [%s] has the sound [%s]\n") +
                                             bitRateFindingFormat).c_str(),
                                            unitType.getName(false).c_str(), name.c_str(),
                                            sound->getFileName().c_str(), rate.value, rate.unit.c_str(),
@@ -780,7 +769,7 @@ void FactionType::checkCommands(const UnitType &unitType, std::vector<std::strin
         for (int j = 0; j < commandType->getUpgradeReqCount(); ++j) {
             const UpgradeType *required = commandType->getUpgradeReq(j);
             if (required != nullptr && !canSomeUnitUpgradeTo(required->getName(false), false)) {
-                findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwhich has upgrade "
+                findings.push_back(formatText("The Unit [%s] in Faction [%s] has the command [%s]\nwhich has upgrade "
                                            "requirement [%s] but there are no units able to perform the upgrade!",
                                            unitName.c_str(), name.c_str(), commandName.c_str(),
                                            required->getName(false).c_str()));
@@ -795,13 +784,13 @@ void FactionType::checkCommands(const UnitType &unitType, std::vector<std::strin
                 }
                 const std::string buildingName = building->getName(false);
                 if (!hasUnitTypeNamed(buildingName)) {
-                    findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwhich can build "
+                    findings.push_back(formatText("The Unit [%s] in Faction [%s] has the command [%s]\nwhich can build "
                                                "the Unit [%s] but the Unit to be built does not exist in this "
                                                "faction!",
                                                unitName.c_str(), name.c_str(), commandName.c_str(),
                                                buildingName.c_str()));
                 } else if (!building->hasSkillClass(scBeBuilt)) {
-                    findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwhich can build "
+                    findings.push_back(formatText("The Unit [%s] in Faction [%s] has the command [%s]\nwhich can build "
                                                "the Unit [%s] but the Unit to be built\ndoes not have the skill "
                                                "class [be_built_skill] in this faction!",
                                                unitName.c_str(), name.c_str(), commandName.c_str(),
@@ -814,7 +803,7 @@ void FactionType::checkCommands(const UnitType &unitType, std::vector<std::strin
             for (int j = 0; j < repair->getRepairCount(); ++j) {
                 const UnitType *repaired = repair->getRepair(j);
                 if (repaired != nullptr && !hasUnitTypeNamed(repaired->getName(false))) {
-                    findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwhich can "
+                    findings.push_back(formatText("The Unit [%s] in Faction [%s] has the command [%s]\nwhich can "
                                                "repair the Unit [%s] but the Unit to be repaired does not exist in "
                                                "this faction!",
                                                unitName.c_str(), name.c_str(), commandName.c_str(),
@@ -828,7 +817,7 @@ void FactionType::checkCommands(const UnitType &unitType, std::vector<std::strin
             const std::string morphName = morph->getMorphUnit() != nullptr ? morph->getMorphUnit()->getName(false)
                                                                             : std::string();
             if (!hasUnitTypeNamed(morphName)) {
-                findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s]\nwhich can morph "
+                findings.push_back(formatText("The Unit [%s] in Faction [%s] has the command [%s]\nwhich can morph "
                                            "into the Unit [%s] but the Unit to be morphed to does not exist in this "
                                            "faction!",
                                            unitName.c_str(), name.c_str(), commandName.c_str(), morphName.c_str()));
@@ -841,7 +830,7 @@ void FactionType::checkCommands(const UnitType &unitType, std::vector<std::strin
         }
     }
     if (morphCommandCount > maxMorphCommands) {
-        findings.push_back(finding("The Unit [%s] in Faction [%s] has more than %d morph commands which is too many "
+        findings.push_back(formatText("The Unit [%s] in Faction [%s] has more than %d morph commands which is too many "
                                    "to display in the UI!",
                                    unitName.c_str(), name.c_str(), maxMorphCommands));
     }
@@ -853,7 +842,7 @@ void FactionType::checkSkills(const UnitType &unitType, std::vector<std::string>
         for (int i = 0; i < unitType.getSkillTypeCount(); ++i) {
             const AttackSkillType *attack = dynamic_cast<const AttackSkillType *>(unitType.getSkillType(i));
             if (attack != nullptr && attack->getAttackVar() < 0) {
-                findings.push_back(finding("The Unit [%s] in Faction [%s] has the skill [%s] with an INVALID attack "
+                findings.push_back(formatText("The Unit [%s] in Faction [%s] has the skill [%s] with an INVALID attack "
                                            "var value which is < 0 [%d]!",
                                            unitName.c_str(), name.c_str(), attack->getName().c_str(),
                                            attack->getAttackVar()));
@@ -861,12 +850,12 @@ void FactionType::checkSkills(const UnitType &unitType, std::vector<std::string>
         }
     }
     if (unitType.hasSkillClass(scBeBuilt) && unitType.hasSkillClass(scHarvest)) {
-        findings.push_back(finding("The Unit [%s] in Faction [%s] has both a bebuilt and harvest skill which will "
+        findings.push_back(formatText("The Unit [%s] in Faction [%s] has both a bebuilt and harvest skill which will "
                                    "cause AI problems for CPU players!",
                                    unitName.c_str(), name.c_str()));
     }
     if (unitType.hasSkillClass(scHarvest) && !unitType.hasSkillClass(scMove)) {
-        findings.push_back(finding("The Unit [%s] in Faction [%s] has a harvest skill but no move skill so it cannot "
+        findings.push_back(formatText("The Unit [%s] in Faction [%s] has a harvest skill but no move skill so it cannot "
                                    "harvest!",
                                    unitName.c_str(), name.c_str()));
     }
@@ -877,7 +866,7 @@ std::vector<std::string> FactionType::checkFactionContent() const {
     if (music != nullptr) {
         const SoundBitRate rate = SoundBitRate::read(music->getFileName());
         if (rate.known && rate.value > maxSoundBitRate) {
-            findings.push_back(finding((std::string("The Faction [%s] has the music [%s]\n") + bitRateFindingFormat)
+            findings.push_back(formatText((std::string("The Faction [%s] has the music [%s]\n") + bitRateFindingFormat)
                                            .c_str(),
                                        name.c_str(), music->getFileName().c_str(), rate.value, rate.unit.c_str(),
                                        static_cast<int>(maxSoundBitRate), rate.unit.c_str()));
@@ -890,13 +879,13 @@ std::vector<std::string> FactionType::checkFactionContent() const {
         for (int i = 0; i < unitType.getUnitReqCount(); ++i) {
             const UnitType *required = unitType.getUnitReq(i);
             if (required != nullptr && !hasUnitTypeNamed(required->getName(false))) {
-                findings.push_back(finding("The Unit [%s] in Faction [%s] has the required Unit [%s]\nbut the "
+                findings.push_back(formatText("The Unit [%s] in Faction [%s] has the required Unit [%s]\nbut the "
                                            "required unit does not exist in this faction!",
                                            unitName.c_str(), name.c_str(), required->getName(false).c_str()));
             }
         }
         if (!hasOtherMaker(unitType)) {
-            findings.push_back(finding("The Unit [%s] in Faction [%s] has no other units that can produce, build or "
+            findings.push_back(formatText("The Unit [%s] in Faction [%s] has no other units that can produce, build or "
                                        "morph into it in this faction!",
                                        unitName.c_str(), name.c_str()));
         }
@@ -920,7 +909,7 @@ std::vector<std::string> FactionType::checkResourceReferences(const std::vector<
         for (int i = 0; i < unitType.getCostCount(); ++i) {
             const Resource *cost = unitType.getCost(i);
             if (cost != nullptr && cost->getType() != nullptr && !techHasResource(cost->getType()->getName(false))) {
-                findings.push_back(finding("The Unit [%s] in Faction [%s] has the resource req [%s]\nbut there are "
+                findings.push_back(formatText("The Unit [%s] in Faction [%s] has the resource req [%s]\nbut there are "
                                            "no such resources in this tech!",
                                            unitName.c_str(), name.c_str(), cost->getType()->getName(false).c_str()));
             }
@@ -929,7 +918,7 @@ std::vector<std::string> FactionType::checkResourceReferences(const std::vector<
             const Resource *store = unitType.getStoredResource(i);
             if (store != nullptr && store->getType() != nullptr &&
                 !techHasResource(store->getType()->getName(false))) {
-                findings.push_back(finding("The Unit [%s] in Faction [%s] has the stored resource [%s]\nbut there are "
+                findings.push_back(formatText("The Unit [%s] in Faction [%s] has the stored resource [%s]\nbut there are "
                                            "no such resources in this tech!",
                                            unitName.c_str(), name.c_str(), store->getType()->getName(false).c_str()));
             }
@@ -943,7 +932,7 @@ std::vector<std::string> FactionType::checkResourceReferences(const std::vector<
             for (int j = 0; j < harvest->getHarvestedResourceCount(); ++j) {
                 const ResourceType *harvested = harvest->getHarvestedResource(j);
                 if (harvested != nullptr && !techHasResource(harvested->getName(false))) {
-                    findings.push_back(finding("The Unit [%s] in Faction [%s] has the command [%s] which can harvest "
+                    findings.push_back(formatText("The Unit [%s] in Faction [%s] has the command [%s] which can harvest "
                                                "the resource [%s]\nbut there are no such resources in this tech!",
                                                unitName.c_str(), name.c_str(), commandType->getName(false).c_str(),
                                                harvested->getName(false).c_str()));
@@ -958,7 +947,7 @@ std::vector<std::string> FactionType::checkUpgradeProducers() const {
     std::vector<std::string> findings;
     for (const UpgradeType &upgradeType : upgradeTypes) {
         if (!canSomeUnitUpgradeTo(upgradeType.getName(false), true)) {
-            findings.push_back(finding("The Upgrade Type [%s] in Faction [%s] has no Unit able to produce this upgrade "
+            findings.push_back(formatText("The Upgrade Type [%s] in Faction [%s] has no Unit able to produce this upgrade "
                                        "in this faction!",
                                        upgradeType.getName(false).c_str(), name.c_str()));
         }

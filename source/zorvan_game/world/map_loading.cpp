@@ -1,7 +1,6 @@
 // Reading a map file onto the grid: the header checks, the layers and the
 // objects and resources standing on the surface cells.
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "types/resource_type.h"
 #include "types/tech_tree.h"
 #include "util/byte_order.h"
+#include "util/formatted_text.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
@@ -24,6 +24,7 @@ using Shared::Map::MapFileHeader;
 using Shared::Platform::talvor_runtime_error;
 using Shared::Util::PlatformByteOrder;
 using Shared::Util::SystemFlags;
+using Shared::Util::formatText;
 
 namespace Zorvan { namespace Game {
 
@@ -35,16 +36,6 @@ const int maxMapSide = Shared::Map::MAP_MAX_SIZE;
 const int tilesetObjectBytes = Tileset::objCount;
 // Cliff and camera values of a version 2 header outside 1..4999 mean none.
 const int maxHeaderLevel = 4999;
-
-std::string formatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatText(const char *format, ...) {
-    char buffer[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, arguments);
-    va_end(arguments);
-    return buffer;
-}
 
 // The inner texts carry no trace of their own: the wrapping error has one.
 [[noreturn]] void fail(const std::string &text) { throw talvor_runtime_error(text, true); }

@@ -71,8 +71,10 @@ void ParticleDamager::playImpactSound(const Unit *attacker,
         sound = const_cast<RandomSoundSet &>(ast->getProjectileSounds()).getRandomSound();
     }
     if (sound != nullptr && particleSystem->getVisible()) {
-        SoundRenderer::getInstance().playFx(sound, attacker->getCurrMidHeightVector(),
-                                            Shared::Graphics::Vec3f(0.0f, 0.0f, 0.0f));
+        // Heard from the match's camera, as the attacker's own sounds are.
+        const Shared::Graphics::Vec3f listener =
+            gameCamera != nullptr ? gameCamera->getPos() : Shared::Graphics::Vec3f(0.0f, 0.0f, 0.0f);
+        SoundRenderer::getInstance().playFx(sound, attacker->getCurrMidHeightVector(), listener);
     }
 }
 

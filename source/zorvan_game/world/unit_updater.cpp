@@ -152,8 +152,8 @@ void UnitUpdater::playSkillSounds(const Unit *unit, float lower, float upper) co
 }
 
 Shared::Graphics::Vec3f UnitUpdater::cameraPosition() const {
-    // The camera stand-in has no position yet; the match's camera brings it.
-    return Shared::Graphics::Vec3f(0.0f, 0.0f, 0.0f);
+    // A match without a camera (a host without a player) hears nothing near.
+    return gameCamera != nullptr ? gameCamera->getPos() : Shared::Graphics::Vec3f(0.0f, 0.0f, 0.0f);
 }
 
 void UnitUpdater::shakeCamera(const Unit *unit, float lower, float upper) const {

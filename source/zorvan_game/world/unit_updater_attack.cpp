@@ -35,6 +35,7 @@
 #include "types/tech_tree.h"
 #include "types/unit_type.h"
 #include "util/conversion.h"
+#include "util/formatted_text.h"
 #include "util/streflop_math.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
@@ -56,12 +57,11 @@ namespace UnitUpdaterSteps {
 bool synchLogOn() { return SystemFlags::getFlagsForType(SystemFlags::debugWorldSynch).enabled; }
 
 void synchLog(Unit *unit, const char *file, int line, const char *format, ...) {
-    char text[8096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    const std::string text = Shared::Util::formatTextV(format, args);
     va_end(args);
-    unit->writeSynchLog(file, line, text);
+    unit->writeSynchLog(file, line, text.c_str());
 }
 
 bool keepsSynchRecords() {

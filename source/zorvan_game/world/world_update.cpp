@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "facilities/game_constants.h"
 #include "game/game.h"
 #include "game/script/script_manager.h"
 #include "global/core_data.h"
@@ -27,8 +28,7 @@ namespace Zorvan { namespace Game {
 
 namespace {
 
-// World frames per game second.
-const int framesPerSecond = 40;
+const int framesPerSecond = GameConstants::updateFps;
 // The speeds of the splash rings and of the slower attack-warning rings.
 const float waterSplashSpeed = 1.0f;
 const float attackWarningSpeed = 0.25f;

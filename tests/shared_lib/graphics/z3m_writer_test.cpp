@@ -46,10 +46,10 @@ TEST_F(Z3mWriter, SavedVersion4FileHoldsWhatWasRead) {
     const std::string saved = dir.file("saved.z3m");
     model.save(saved);
 
-    // Names longer than 63 characters are cut; slots without a loaded texture
-    // are written as empty names.
+    // Names longer than 63 characters are cut; a texture that could not be
+    // loaded keeps the name it was stored under, so that a converted model
+    // still names its skin.
     hull.name = std::string(63, 'h');
-    hull.textureNames = {"", ""};
     EXPECT_EQ("", referenceDifferences(dir, saved, modelJson(4, {hull, flag})));
     EXPECT_FALSE(fileExists(saved + "cvt"));
 }
@@ -67,7 +67,7 @@ TEST_F(Z3mWriter, OlderVersionsAreSavedAsVersion4) {
     MeshSpec expectedTextured = textured;
     expectedTextured.raw.clear();
     expectedTextured.textures = 1;
-    expectedTextured.textureNames = {""};
+    expectedTextured.textureNames = {"skin.tga"};
     expectedTextured.diffuse = Vec3f(0.25f, 0.5f, 1.0f);
     expectedTextured.opacity = 0.75f;
     MeshSpec expectedPlain = plain;

@@ -330,6 +330,10 @@ TEST_F(ProgramWindow, TheBattleEndScreenShowsTheMatchAndHighlightsTheBest) {
         EXPECT_GT(white(2, 300), 3) << phase;
         EXPECT_GT(pixelsNear(180, 496, 275, 518, 255, 0, 0), 10) << phase << ": the name in the player's colour";
         EXPECT_EQ(0, pixelsNear(380, 100, 480, 520, 255, 255, 255)) << phase << ": no third column";
+        // The labels end before the first column: "Resources harvested" is
+        // the longest.
+        EXPECT_EQ(0, pixelsNear(174, 100, 180, 520, 255, 255, 255)) << phase << ": no label runs into the values";
+        EXPECT_GT(pixelsNear(20, 176, 174, 198, 255, 255, 255), 20) << phase << ": the harvest's label";
     };
     expectTable("drawn in full");
     EXPECT_EQ(nullptr, screen->getCapturedScreen());

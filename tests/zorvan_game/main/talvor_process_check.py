@@ -356,7 +356,9 @@ def check_start_modes():
             (["--connect=server.example:7000"], "\nInvalid host specified on commandline [--connect=server.example:7000]"),
             (["--connecthost=10.0.0.256"], "\nInvalid host specified on commandline [--connecthost=10.0.0.256]"),
             (["--connect=10.0.0"], "\nInvalid host specified on commandline [--connect=10.0.0]"),
-            (["--connect=10.0.0.2:port"], "\nInvalid host specified on commandline [--connect=10.0.0.2:port]"),
+            (["--connect=10.0.0.2:port"], "\nInvalid port specified on commandline [--connect=10.0.0.2:port] port [port]"),
+            (["--connect=10.0.0.2:99999"],
+             "\nInvalid port specified on commandline [--connect=10.0.0.2:99999] port [99999]"),
             (["--preview-map"], "\nInvalid map name specified on commandline [--preview-map] map [(null)]\n\n"),
             (["--load-scenario="], "\nInvalid scenario name specified on commandline [--load-scenario=] scenario []\n\n")]:
         code, out, _, _ = run(arguments)

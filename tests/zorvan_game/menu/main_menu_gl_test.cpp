@@ -52,6 +52,7 @@
 #include "global/logger.h"
 #include "main/program/startup_state.h"
 #include "world/map.h"
+#include "game/script/script_manager.h"
 #include "world/surface_cell.h"
 #include "world/world.h"
 #include "type_instances/faction.h"
@@ -324,12 +325,13 @@ TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
     auto *tutorials = current<Zorvan::Game::MenuStateScenario>();
     ASSERT_NE(nullptr, tutorials);
     EXPECT_TRUE(tutorials->isTutorialMode());
-    // The game ships no tutorial: the box says so, and its Ok leads back.
-    ASSERT_TRUE(tutorials->getMainMessageBox().getEnabled());
-    EXPECT_EQ("Error: There are no tutorials found to load", tutorials->getMainMessageBox().getText());
+    // The game ships its first tutorial: the list holds it, no error box
+    // shows, and Return leads back.
+    EXPECT_FALSE(tutorials->getMainMessageBox().getEnabled()) << tutorials->getMainMessageBox().getText();
+    ASSERT_EQ(std::vector<std::string>{"first_steps"}, tutorials->getScenarioFiles());
     settle();
     drawFrame();
-    clickButton(*tutorials->getMainMessageBox().getButton(0));
+    clickButton(tutorials->getButtonReturn());
     EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>());
 }
 
@@ -612,6 +614,13 @@ TEST_F(MenuWindow, TheScenarioScreenShowsTheShippedScenarioItsPreviewAndPlaysIt)
     EXPECT_EQ(std::string::npos, loadingLog.find("???")) << loadingLog;
     const std::string clock = Zorvan::Game::Renderer::getInstance().clockLineText(0);
     EXPECT_EQ(0u, clock.find("Game duration 00:00:00 Local time ")) << clock;
+    // The scenario greets the player with its objective over the middle of
+    // the window; they close it before looking at their start.
+    Zorvan::Game::ScriptManager *scripts = game->getWorld()->getScriptManager();
+    EXPECT_TRUE(scripts->getMessageBox().getEnabled()) << "the objective shows";
+    while (!scripts->getMessageQueue().empty()) {
+        scripts->onMessageBoxOk(true);
+    }
     expectTheStartIsInViewAndLit(*game);
 
     program->setState(new MainMenu(program));

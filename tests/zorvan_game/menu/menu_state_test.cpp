@@ -19,6 +19,7 @@
 #include "menu/main_menu.h"
 #include "menu/menu_backdrop.h"
 #include "menu/menu_description_file.h"
+#include "menu/menu_screens.h"
 #include "menu/menu_state.h"
 #include "menu/menu_state_root.h"
 #include "temp_dir.h"
@@ -471,6 +472,16 @@ TEST_F(MenuDescription, WithoutAKeyTheScreensReadWithoutDefaultTheyFailNamingIt)
     restoreSettings();
     EXPECT_NE(std::string::npos, updateError.find("Value not found in propertyMap: AutoTest")) << updateError;
     EXPECT_TRUE(errorOf([&] { root.update(); }).empty()) << "with the shipped settings";
+}
+
+// Screens open one another by name; a name nobody registered fails naming it
+// instead of leaving the menus without a screen.
+TEST_F(MenuDescription, ScreensAreMadeByTheirNameAndAnUnknownNameFailsNamingIt) {
+    writeMenu(completeMenu);
+    std::unique_ptr<MenuState> root(Zorvan::Game::makeMenuScreen("root", nullptr, nullptr));
+    EXPECT_NE(nullptr, dynamic_cast<Zorvan::Game::MenuStateRoot *>(root.get()));
+    const std::string error = errorOf([] { delete Zorvan::Game::makeMenuScreen("new_game", nullptr, nullptr); });
+    EXPECT_NE(std::string::npos, error.find("No menu screen is named [new_game]")) << error;
 }
 
 }  // namespace

@@ -9,13 +9,21 @@
 
 #include "runtime_error_text.h"
 #include "types/attack_skill_type.h"
+#include "types/projectile_type.h"
 #include "types/unit_type.h"
 #include "updater_match.h"
+#include "game/game_camera.h"
+#include "graphics/projectile_particle_system.h"
+#include "sound/sound_player.h"
+#include "sound/sound_factory.h"
+#include "sound/sound_renderer.h"
 #include "temp_dir.h"
 #include "types/build_command_type.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
+#include "world/particle_damager.h"
+#include "world/surface_cell.h"
 #include "xml/xml_node.h"
 
 using namespace Zorvan::Game;
@@ -271,3 +279,92 @@ TEST(UnitUpdaterAttackStartLog, TheLogIsThePrintfFormOfItsValues) {
 }
 
 }  // namespace
+
+namespace {
+
+int skillSoundsPlayed = 0;
+
+// Counts the effect sounds the units start.
+class CountingPlayer : public Shared::Sound::SoundPlayer {
+public:
+    bool init(const Shared::Sound::SoundPlayerParams *) override { return initOk = true; }
+    void end() override {}
+    void play(Shared::Sound::StrSound *, int64_t) override {}
+    void play(Shared::Sound::StaticSound *, bool) override { ++skillSoundsPlayed; }
+    void stop(Shared::Sound::StrSound *, int64_t) override {}
+    void stopAllSounds(int64_t) override {}
+    void updateStreams() override {}
+};
+
+class CountingFactory : public Shared::Sound::SoundFactory {
+public:
+    Shared::Sound::SoundPlayer *newSoundPlayer() override { return new CountingPlayer(); }
+};
+
+// A knight whose standing skill sounds at the start of every cycle.
+class UnitSoundTest : public UnitUpdaterTest {
+protected:
+    void SetUp() override {
+        UnitUpdaterTest::SetUp();
+        gameConfig().setString("SoundStaticBuffers", "4", true);
+        gameConfig().setString("SoundStreamingBuffers", "2", true);
+        SoundRenderer::getInstance().initPlayer(&factory);
+    }
+    void TearDown() override {
+        SoundRenderer::getInstance().cleanup();
+        UnitUpdaterTest::TearDown();
+    }
+    void patchUnitType(const std::string &fileName, std::string &text) override {
+        if (fileName == "knight.xml") {
+            replaceAll(text, "<name value=\"stop_skill\" />",
+                       "<name value=\"stop_skill\" /><anim-speed value=\"300\" />"
+                       "<sound enabled=\"true\" start-time=\"0.0\">"
+                       "<sound-file path=\"sounds/clash.wav\" /></sound>");
+        }
+    }
+    // The sounds of the knight's next few cycles with the camera there.
+    int soundsHeardFrom(Unit *knight, const Shared::Graphics::Vec3f &camera) {
+        match->game.getGameCamera()->setPos(camera);
+        skillSoundsPlayed = 0;
+        for (int frame = 0; frame < 200; ++frame) updater()->updateUnit(knight);
+        return skillSoundsPlayed;
+    }
+
+    CountingFactory factory;
+};
+
+}  // namespace
+
+TEST_F(UnitSoundTest, ASkillsSoundIsHeardFromTheMatchsCameraNotFromTheMapsCorner) {
+    Unit *knight = unit(1, northFaction, "knight", Vec2i(2, 2));
+    // Only what the player's team sees is heard.
+    match->world.getMap()->getSurfaceCell(Map::toSurfCoords(knight->getPos()))->setVisible(0, true);
+    const Shared::Graphics::Vec3f beside = knight->getCurrMidHeightVector() + Shared::Graphics::Vec3f(0, 10, 5);
+    EXPECT_GT(soundsHeardFrom(knight, beside), 0) << "a camera beside the knight hears it";
+    EXPECT_EQ(0, soundsHeardFrom(knight, Shared::Graphics::Vec3f(400.0f, 10.0f, 400.0f)))
+        << "a camera far from the knight, which stands at the map's corner, does not";
+}
+
+TEST_F(UnitSoundTest, AProjectilesHitIsHeardFromTheMatchsCameraNotFromTheMapsCorner) {
+    Unit *archer = unit(1, northFaction, "archer", Vec2i(2, 2));
+    Unit *peasant = unit(2, southFaction, "peasant", Vec2i(5, 2));
+    const auto *shoot = dynamic_cast<const Zorvan::Game::AttackSkillType *>(
+        skill(archer, "shoot_skill"));
+    ASSERT_NE(nullptr, shoot);
+    const Zorvan::Game::ProjectileType *arrow = shoot->getProjectileTypes()[0];  // the one with hit sounds
+    const auto hitsHeardFrom = [&](const Shared::Graphics::Vec3f &camera) {
+        match->game.getGameCamera()->setPos(camera);
+        skillSoundsPlayed = 0;
+        Shared::Graphics::ProjectileParticleSystem flight(10);
+        auto *damager = new Zorvan::Game::ParticleDamager(archer, shoot, arrow, updater(),
+                                                          match->game.getGameCamera(), peasant->getPos(),
+                                                          Zorvan::Game::fLand);
+        flight.setObserver(damager);
+        damager->update(&flight);  // the arrow arrives; the damager deletes itself
+        return skillSoundsPlayed;
+    };
+    const Shared::Graphics::Vec3f beside = archer->getCurrMidHeightVector() + Shared::Graphics::Vec3f(0, 10, 5);
+    EXPECT_GT(hitsHeardFrom(beside), 0) << "a camera beside the archer hears the hit";
+    EXPECT_EQ(0, hitsHeardFrom(Shared::Graphics::Vec3f(400.0f, 10.0f, 400.0f)))
+        << "a camera far from the archer, which stands at the map's corner, does not";
+}

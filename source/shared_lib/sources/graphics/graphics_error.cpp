@@ -1,8 +1,9 @@
 #include "graphics/graphics_error.h"
 
 #include <cstdarg>
-#include <cstdio>
+#include <string>
 
+#include "util/formatted_text.h"
 #include "util/headless_mode.h"
 #include "util/talvor_runtime_error.h"
 
@@ -11,10 +12,9 @@ using Shared::Platform::talvor_runtime_error;
 namespace Shared { namespace Graphics {
 
 void throwGraphicsError(bool withStackTrace, const char *format, ...) {
-    char text[8096];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof(text), format, arguments);
+    const std::string text = Shared::Util::formatTextV(format, arguments);
     va_end(arguments);
     throw talvor_runtime_error(text, !withStackTrace);
 }

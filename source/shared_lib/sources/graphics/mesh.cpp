@@ -322,6 +322,9 @@ void Mesh::loadV4Textures(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadS
                         "meshIndex = %u i = %d\n",
                         mapPath.c_str(), textureFlags, flag, textureFlags & flag, meshIndex, i);
         }
+        // Kept even when the file cannot be loaded, so that a save writes the
+        // name back.
+        texturePaths[i] = mapPath;
         if (textureManager == nullptr) {
             continue;
         }
@@ -840,6 +843,11 @@ void Mesh::writeTextureName(uint32_t meshIndex, int slot, Z3mFileWriter &out, Me
         }
         std::memcpy(field, file.data(), file.size());
         state.referencedFiles.insert(path);
+    } else {
+        // A texture that did not load (its file is absent here) keeps the
+        // name the model stores for it.
+        const std::string file = extractFileNameFromPath(texturePaths[slot]);
+        std::memcpy(field, file.data(), std::min(file.size(), sizeof(field)));
     }
     out.write(field, sizeof(field));
 }

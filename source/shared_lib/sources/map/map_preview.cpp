@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
 #include "util/byte_order.h"
+#include "util/formatted_text.h"
 #include "util/path_component.h"
 #include "util/streflop_math.h"
 #include "util/system_flags.h"
@@ -20,22 +20,13 @@
 using Shared::Platform::talvor_runtime_error;
 using Shared::Util::PlatformByteOrder;
 using Shared::Util::SystemFlags;
+using Shared::Util::formatText;
 
 namespace Shared { namespace Map {
 
 namespace {
 
 using FileHandle = MapFileHandle;
-
-std::string formatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatText(const char *format, ...) {
-    char buffer[2048];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, arguments);
-    va_end(arguments);
-    return buffer;
-}
 
 void logError(const std::string &text) {
     if (SystemFlags::getFlagsForType(SystemFlags::debugError).enabled) {

@@ -164,13 +164,24 @@ void ChatManager::onEnter() {
     sendLine();
 }
 
+// A console line names its player by start location, as the header's name
+// and colour are looked up; a local match has no network player index.
+int ChatManager::ownPlayerIndex(GameNetworkInterface &network) {
+    const GameSettings *settings = network.getGameSettings();
+    const int faction = settings != nullptr ? settings->getThisFactionIndex() : -1;
+    if (faction >= 0 && faction < settings->getFactionCount()) {
+        return settings->getStartLocationIndex(faction);
+    }
+    return network.getPlayerIndex();
+}
+
 void ChatManager::sendLine() {
     GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface();
     if (console != nullptr) {
         if (!senderNameOverride.empty()) {
             console->addLine(text, false, senderNameOverride, Console::white(), teamMode);
         } else {
-            console->addLine(text, false, network->getPlayerIndex(), Console::white(), teamMode);
+            console->addLine(text, false, ownPlayerIndex(*network), Console::white(), teamMode);
         }
     }
     network->sendTextMessage(std::string(1, playerLineMark) + text, teamMode ? ownTeamIndex : -1, false, "");

@@ -13,6 +13,7 @@ class Font3D;
 namespace Zorvan { namespace Game {
 
 class Console;
+class GameNetworkInterface;
 
 // Takes a line that the chat line was opened for as a prompt: the finished
 // text, or the empty text with cancelled set.
@@ -109,6 +110,7 @@ private:
     void clearText();
     void onEnter();
     void sendLine();
+    static int ownPlayerIndex(GameNetworkInterface &network);
     void switchTeamMode();
     void completeName();
     // The completion of searchWord from names: the candidate after the entry

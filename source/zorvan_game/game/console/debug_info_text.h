@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "facilities/game_constants.h"
 #include "graphics/vec.h"
 #include "world/quad_cell_iterator.h"
 
@@ -43,7 +44,7 @@ struct DebugInfoValues {
     int updateFpsAverage = 0;
     float timeOfDay = 0.0f;
     int framesToCalculatePlaytime = 0;
-    int framesPerSecond = 40;
+    int framesPerSecond = GameConstants::updateFps;
     bool logWriterRunning = false;
     std::size_t logLinesWaiting = 0;
     std::string unitRangeCellsReport;

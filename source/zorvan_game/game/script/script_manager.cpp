@@ -441,12 +441,12 @@ bool ScriptManager::isForThisPlayer(const ScriptManagerMessage &message) const {
 
 void ScriptManager::onMessageBoxOk(bool popFront) {
     traceLua(__FUNCTION__, __LINE__);
-    if (messageQueue.empty()) {
-        return;
-    }
-    if (popFront) {
+    if (popFront && !messageQueue.empty()) {
         popMessage();
     }
+    // An enabled box takes clicks on its button's place, drawn or not: once
+    // no message is left for this player it goes.
+    messageBox.setEnabled(false);
     while (!messageQueue.empty()) {
         const ScriptManagerMessage &message = messageQueue.front();
         if (!isForThisPlayer(message)) {

@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include "facilities/game_constants.h"
 #include "game/script/script_manager.h"
 #include "game/script/script_engine_function.h"
 #include "type_instances/unit.h"
@@ -33,7 +34,7 @@ using Shared::Util::SystemFlags;
 namespace {
 
 // World frames per game second, the unit of the timers.
-const int framesPerSecond = 40;
+const int framesPerSecond = GameConstants::updateFps;
 
 // The handlers' names, made once: timers may call theirs on every frame.
 const std::string cellTriggerHandler = "cellTriggerEvent";

@@ -244,6 +244,13 @@ int runDataArchiveTool(int argc, char **argv) {
     const std::string item = value.value();
     const bool includeMain = value.pieces.size() > 2 && value.pieces[2] == "include_main";
     const ArchiveSettings settings = readArchiveSettings();
+    // Without an extension the archive's path is the content folder itself,
+    // which the old-archive removal would aim at.
+    if (settings.extension.empty() || settings.command.empty()) {
+        std::printf("No archive tool is set: --create-data-archives needs the settings FileArchiveExtension and "
+                    "FileArchiveCompressCommand\n");
+        return 1;
+    }
     bool valid = false;
     if (item == "techtrees" || item == "all") {
         packTechTrees(includeMain, settings);

@@ -451,6 +451,9 @@ void Program::init(Shared::Platform::WindowGl *newWindow, bool initSound, bool r
     renderer.init();
     if (!Shared::Util::headlessMode && window != nullptr) {
         rendererInitDone = true;
+        if (!reinitialising) {
+            renderer.loadPlayerColourTextures(CoreData::getDataPath());
+        }
     }
     if (initSound && !reinitialising && !Shared::Util::headlessMode) {
         if (!SoundRenderer::getInstance().init(window)) {

@@ -1,8 +1,10 @@
 #include "main/program/program_rates.h"
 
+#include "facilities/game_constants.h"
+
 namespace Zorvan { namespace Game {
 
-int ProgramRates::updateFps = 40;
+int ProgramRates::updateFps = GameConstants::updateFps;
 int ProgramRates::cameraFps = 100;
 
 }}  // namespace Zorvan::Game

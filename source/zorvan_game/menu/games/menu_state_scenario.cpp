@@ -13,7 +13,7 @@
 #include "graphics/texture2d.h"
 #include "main/program/program.h"
 #include "menu/main_menu.h"
-#include "menu/menu_state_new_game.h"
+#include "menu/menu_screens.h"
 #include "network/network_manager.h"
 #include "platform/common/folder_listing.h"
 #include "sound/sound_renderer.h"
@@ -169,7 +169,7 @@ void MenuStateScenario::showError(const char *function, int line, const std::exc
     showMessageBox(std::string("Error: ") + error.what(), "Error detected", false);
 }
 
-void MenuStateScenario::returnToNewGame() { mainMenu->setState(new MenuStateNewGame(program, mainMenu)); }
+void MenuStateScenario::returnToNewGame() { mainMenu->setState(makeMenuScreen("new-game", program, mainMenu)); }
 
 void MenuStateScenario::mouseClick(int x, int y, Shared::Platform::MouseButton) {
     CoreData &coreData = CoreData::getInstance();
