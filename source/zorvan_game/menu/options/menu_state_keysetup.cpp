@@ -138,14 +138,6 @@ void MenuStateKeysetup::update() {
     console.update();
 }
 
-void MenuStateKeysetup::mouseClick(int x, int y, Shared::Platform::MouseButton) {
-    try {
-        handleClick(x, y);
-    } catch (const std::exception &error) {
-        showError(error);
-    }
-}
-
 void MenuStateKeysetup::handleClick(int x, int y) {
     if (mainMessageBox.getEnabled()) {
         int button = -1;

@@ -22,7 +22,6 @@ public:
     MenuStateKeysetup(Program *program, MainMenu *mainMenu, MainMenu **parentStateSlot);
     ~MenuStateKeysetup() override;
 
-    void mouseClick(int x, int y, Shared::Platform::MouseButton button) override;
     void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
     void mouseUp(int x, int y, Shared::Platform::MouseButton button) override;
     void mouseMove(int x, int y, const void *mouseState) override;
@@ -58,7 +57,7 @@ private:
     void build();
     void buildRows();
     void setTexts();
-    void handleClick(int x, int y);
+    void handleClick(int x, int y) override;
     bool clickBottomButtons(int x, int y);
     void leave();
     void save();

@@ -299,14 +299,7 @@ void MenuStateOptions::setRowTexts() {
     setTranslationTexts();
 }
 
-void MenuStateOptions::mouseClick(int x, int y, Shared::Platform::MouseButton) {
-    try {
-        handleClick(x, y);
-    } catch (const std::exception &error) {
-        messageBoxMode = 0;
-        showError(error);
-    }
-}
+void MenuStateOptions::abandonClick() { messageBoxMode = 0; }
 
 bool MenuStateOptions::handleMessageBoxes(int x, int y) {
     int button = -1;

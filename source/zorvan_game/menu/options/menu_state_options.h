@@ -21,7 +21,6 @@ public:
     // the settings cannot be shown.
     MenuStateOptions(Program *program, MainMenu *mainMenu, MainMenu **parentStateSlot);
 
-    void mouseClick(int x, int y, Shared::Platform::MouseButton button) override;
     void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
     void mouseMove(int x, int y, const void *mouseState) override;
     void render() override;
@@ -58,7 +57,8 @@ private:
     void placeRows();
     void fillLists();
     void setRowTexts();
-    void handleClick(int x, int y);
+    void handleClick(int x, int y) override;
+    void abandonClick() override;
     bool handleMessageBoxes(int x, int y);
     void clickSettings(int x, int y);
     void setActiveInputLabel(GraphicLabel *label);

@@ -208,14 +208,6 @@ void MenuStateOptionsGraphics::setTexts() {
     buttonVideoInfo.setText(text("VideoInfo"));
 }
 
-void MenuStateOptionsGraphics::mouseClick(int x, int y, Shared::Platform::MouseButton) {
-    try {
-        handleClick(x, y);
-    } catch (const std::exception &error) {
-        showError(error);
-    }
-}
-
 void MenuStateOptionsGraphics::handleClick(int x, int y) {
     if (mainMessageBox.getEnabled()) {
         clickMessageBox(x, y);

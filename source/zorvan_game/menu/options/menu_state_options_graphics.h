@@ -24,7 +24,6 @@ public:
     // "FilterMaxAnisotropy" is none of the choices.
     MenuStateOptionsGraphics(Program *program, MainMenu *mainMenu, MainMenu **parentStateSlot);
 
-    void mouseClick(int x, int y, Shared::Platform::MouseButton button) override;
     void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
     void mouseMove(int x, int y, const void *mouseState) override;
     void render() override;
@@ -59,7 +58,7 @@ private:
     void fillLists();
     void fillRebuiltLists();
     void setTexts();
-    void handleClick(int x, int y);
+    void handleClick(int x, int y) override;
     void clickMessageBox(int x, int y);
     void clickControls(int x, int y);
     void changeVideoMode();

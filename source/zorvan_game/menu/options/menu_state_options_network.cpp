@@ -129,23 +129,8 @@ void MenuStateOptionsNetwork::setTexts() {
     labelEnablePrivacy.setText(text("PrivacyPlease"));
 }
 
-void MenuStateOptionsNetwork::mouseClick(int x, int y, Shared::Platform::MouseButton) {
-    try {
-        handleClick(x, y);
-    } catch (const std::exception &error) {
-        showError(error);
-    }
-}
-
 void MenuStateOptionsNetwork::handleClick(int x, int y) {
-    if (mainMessageBox.getEnabled()) {
-        int button = -1;
-        if (mainMessageBox.mouseClick(x, y, button)) {
-            playClick();
-            mainMessageBox.setEnabled(false);
-        }
-        return;
-    }
+    if (clickClosesMainMessageBox(x, y)) return;
     if (buttonOk.mouseClick(x, y)) {
         playClick();
         saveConfig();

@@ -16,7 +16,6 @@ public:
     // entry of "PortList" is a usable port.
     MenuStateOptionsNetwork(Program *program, MainMenu *mainMenu, MainMenu **parentStateSlot);
 
-    void mouseClick(int x, int y, Shared::Platform::MouseButton button) override;
     void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
     void mouseMove(int x, int y, const void *mouseState) override;
     void render() override;
@@ -43,7 +42,7 @@ private:
     void fillPorts();
     void showFtpPorts(int ftpPort);
     void setTexts();
-    void handleClick(int x, int y);
+    void handleClick(int x, int y) override;
     void initSwitchRows();
 
     GraphicLabel labelExternalPort;

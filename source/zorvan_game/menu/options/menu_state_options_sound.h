@@ -16,7 +16,6 @@ public:
     // setting is missing or matches no item.
     MenuStateOptionsSound(Program *program, MainMenu *mainMenu, MainMenu **parentStateSlot);
 
-    void mouseClick(int x, int y, Shared::Platform::MouseButton button) override;
     void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
     void mouseMove(int x, int y, const void *mouseState) override;
     void render() override;
@@ -35,7 +34,7 @@ private:
     void setTexts();
     void fillFactoryList();
     void selectStoredFactory();
-    void handleClick(int x, int y);
+    void handleClick(int x, int y) override;
     void restartSound();
 
     GraphicLabel labelSoundFactory;

@@ -89,6 +89,25 @@ void OptionScreen::moveOverFrame(int x, int y) {
     for (GraphicButton &button : tabButtons) button.mouseMove(x, y);
 }
 
+void OptionScreen::mouseClick(int x, int y, Shared::Platform::MouseButton) {
+    try {
+        handleClick(x, y);
+    } catch (const std::exception &error) {
+        abandonClick();
+        showError(error);
+    }
+}
+
+bool OptionScreen::clickClosesMainMessageBox(int x, int y) {
+    if (!mainMessageBox.getEnabled()) return false;
+    int button = -1;
+    if (mainMessageBox.mouseClick(x, y, button)) {
+        playClick();
+        mainMessageBox.setEnabled(false);
+    }
+    return true;
+}
+
 OptionScreen::Tab OptionScreen::tabAt(int x, int y) {
     for (int tab = 0; tab < tabCount; ++tab) {
         if (tabButtons[tab].mouseClick(x, y)) return static_cast<Tab>(tab);

@@ -27,6 +27,10 @@ public:
     const GraphicButton &getTabButton(Tab tab) const { return tabButtons[tab]; }
     const GraphicMessageBox &getMainMessageBox() const { return mainMessageBox; }
 
+    // Every click goes through handleClick; an error inside it is shown in
+    // the main message box and the screen stays.
+    void mouseClick(int x, int y, Shared::Platform::MouseButton button) final;
+
 protected:
     OptionScreen(Program *program, MainMenu *mainMenu, MainMenu **parentStateSlot, const char *container,
                  Tab ownTab);
@@ -54,6 +58,13 @@ protected:
     void reportSaved();
     void showMainMessageBox(const std::string &message, const std::string &header);
     void playClick() const;
+
+    virtual void handleClick(int x, int y) = 0;
+    // What a screen undoes when a click fails, before the error is shown.
+    virtual void abandonClick() {}
+    // A click while the main message box shows goes to the box alone; its
+    // button closes it. False when the box is hidden.
+    bool clickClosesMainMessageBox(int x, int y);
 
     // The construction guard's failure: logged, then raised as
     // talvor_runtime_error("Error loading options msg: " + what).
