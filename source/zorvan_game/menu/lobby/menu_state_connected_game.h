@@ -1,0 +1,83 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "facilities/graphic_button.h"
+#include "facilities/graphic_label.h"
+#include "facilities/graphic_list_box.h"
+#include "global/game_settings.h"
+#include "menu/menu_state.h"
+
+namespace Zorvan { namespace Game {
+
+class ClientInterface;
+
+// The lobby of a player who joined a game hosted elsewhere. It shows the
+// host's set-up as the host sends it, lets the player change only the own
+// slot's faction and team, and hands over to the match when the host
+// launches it. Everything the host sends is checked before it indexes a row
+// or becomes a folder name.
+class MenuStateConnectedGame : public MenuState {
+public:
+    static const char *const containerTitle;
+    static const char *const randomFactionName;
+
+    // returnTarget 0: back to the join screen; otherwise the game browser.
+    MenuStateConnectedGame(Program *program, MainMenu *mainMenu, int returnTarget = 0);
+    ~MenuStateConnectedGame() override;
+
+    void mouseClick(int x, int y, Shared::Platform::MouseButton button) override;
+    void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
+    void mouseMove(int x, int y, const void *mouseState) override;
+    void render() override;
+    void update() override;
+    void keyDown(SDL_KeyboardEvent key) override;
+    void reloadUI() override;
+
+    void returnToJoinMenu();
+    bool hasNetworkGameSettings() const;
+
+    // The settings last taken over from the host (valid once some were).
+    const GameSettings &getShownSettings() const { return shownSettings; }
+    bool getShownSettingsValid() const { return shownSettingsValid; }
+    // Names of the factions offered for the host's tech tree.
+    const std::vector<std::string> &getFactionFiles() const { return factionFiles; }
+
+private:
+    ClientInterface *clientInterface() const;
+    void placeWidgets();
+    void setTexts();
+    void takeOverSettings(const GameSettings &settings);
+    void showSlot(const GameSettings &settings, int factionIndex);
+    void reloadFactions(const std::string &tech);
+    void showContentName(GraphicListBox &list, const std::string &name);
+    void requestOwnSlotChange(int slot, int toTeam);
+    void launchMatch();
+    void setStatus(const std::string &text);
+
+    GraphicButton buttonDisconnect;
+    GraphicLabel labelStatus;
+    GraphicLabel labelInfo;
+    GraphicLabel labelMap;
+    GraphicLabel labelTechTree;
+    GraphicLabel labelTileset;
+    GraphicListBox listBoxMap;
+    GraphicListBox listBoxTechTree;
+    GraphicListBox listBoxTileset;
+    GraphicLabel labelPlayers[GameSettings::slotCount];
+    GraphicLabel labelPlayerNames[GameSettings::slotCount];
+    GraphicListBox listBoxControls[GameSettings::slotCount];
+    GraphicListBox listBoxFactions[GameSettings::slotCount];
+    GraphicListBox listBoxTeams[GameSettings::slotCount];
+
+    int returnTarget;
+    bool launchingNewGame = false;
+    int appliedSettingsCount = 0;
+    bool shownSettingsValid = false;
+    GameSettings shownSettings;
+    std::string currentFactionName;
+    std::vector<std::string> factionFiles;
+};
+
+}}  // namespace Zorvan::Game
