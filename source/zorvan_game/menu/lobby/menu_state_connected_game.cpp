@@ -5,6 +5,7 @@
 
 #include "facilities/game_util.h"
 #include "game/game.h"
+#include "game/join_in_progress.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/lang.h"
@@ -147,14 +148,54 @@ void MenuStateConnectedGame::update() {
         setStatus(firstLine);
     }
     if (!client->isConnected()) {
-        setStatus(text("Disconnected"));
+        // A refusal already on the status line stays there.
+        if (getStatusText().empty()) setStatus(text("Disconnected"));
         return;
     }
     if (client->getGameSettingsReceivedCount() != appliedSettingsCount) {
         appliedSettingsCount = client->getGameSettingsReceivedCount();
         takeOverSettings(*client->getGameSettings());
     }
+    if (updateJoinInProgress(*client)) return;
     if (client->getLaunchGame() && shownSettingsValid) launchMatch();
+}
+
+bool MenuStateConnectedGame::updateJoinInProgress(ClientInterface &client) {
+    if (joinInProgress == nullptr) {
+        if (!client.isJoiningGameInProgress() || !shownSettingsValid) return false;
+        joinInProgress = std::make_unique<JoinInProgress>(client);
+    }
+    joinInProgress->update();
+    switch (joinInProgress->getStage()) {
+    case JoinInProgress::failed:
+        refuseJoin(client, joinInProgress->getError());
+        return false;
+    case JoinInProgress::saveReady:
+        try {
+            std::unique_ptr<Game> match = joinInProgress->newMatch(program);
+            launchingNewGame = true;
+            joinInProgress.reset();
+            // Deletes the menus with this screen: nothing of it is touched after.
+            program->setState(match.release());
+            return true;
+        } catch (const std::exception &error) {
+            refuseJoin(client, error.what());
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The player is told once why the match could not be joined; the connection
+// closes, so no later update tries again and nothing stale is loaded.
+void MenuStateConnectedGame::refuseJoin(ClientInterface &client, const std::string &error) {
+    const std::string firstLine = error.substr(0, error.find('\n'));
+    joinInProgress.reset();
+    logRefusal("joining the running match failed: " + firstLine);
+    console.addLine(firstLine);
+    setStatus(firstLine);
+    client.close();
 }
 
 void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {

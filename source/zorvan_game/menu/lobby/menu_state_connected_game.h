@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace Zorvan { namespace Game {
 
 class ClientInterface;
+class JoinInProgress;
 
 // The lobby of a player who joined a game hosted elsewhere. It shows the
 // host's set-up as the host sends it, lets the player change only the own
@@ -26,6 +28,8 @@ public:
     // returnTarget 0: back to the join screen; otherwise the game browser.
     MenuStateConnectedGame(Program *program, MainMenu *mainMenu, int returnTarget = 0);
     ~MenuStateConnectedGame() override;
+    MenuStateConnectedGame(const MenuStateConnectedGame &) = delete;
+    MenuStateConnectedGame &operator=(const MenuStateConnectedGame &) = delete;
 
     void mouseClick(int x, int y, Shared::Platform::MouseButton button) override;
     void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
@@ -43,6 +47,7 @@ public:
     bool getShownSettingsValid() const { return shownSettingsValid; }
     // Names of the factions offered for the host's tech tree.
     const std::vector<std::string> &getFactionFiles() const { return factionFiles; }
+    const std::string &getStatusText() const { return labelStatus.getText(); }
 
 private:
     ClientInterface *clientInterface() const;
@@ -54,6 +59,8 @@ private:
     void showContentName(GraphicListBox &list, const std::string &name);
     void requestOwnSlotChange(int slot, int toTeam);
     void launchMatch();
+    bool updateJoinInProgress(ClientInterface &client);
+    void refuseJoin(ClientInterface &client, const std::string &error);
     void setStatus(const std::string &text);
 
     GraphicButton buttonDisconnect;
@@ -78,6 +85,9 @@ private:
     GameSettings shownSettings;
     std::string currentFactionName;
     std::vector<std::string> factionFiles;
+    // The way into a match already running, while the host's greeting
+    // said so.
+    std::unique_ptr<JoinInProgress> joinInProgress;
 };
 
 }}  // namespace Zorvan::Game

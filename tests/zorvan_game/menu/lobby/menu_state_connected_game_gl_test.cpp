@@ -13,6 +13,7 @@
 
 #include "../../main/program_window_start.h"
 #include "../../network/test_host.h"
+#include "child_process.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_component.h"
 #include "game/game.h"
@@ -55,13 +56,13 @@ protected:
 
     // The join screen opened as "--connect=127.0.0.1:PORT" opens it, while
     // the host greets the player as slot 1.
-    MenuStateConnectedGame *join() {
+    MenuStateConnectedGame *join(bool matchRunning = false, int fileServerPort = 61358) {
         auto *joinScreen = new MenuStateJoinGame(program, menu, true, "127.0.0.1", host.port);
         menu->setState(joinScreen);
-        std::thread greeter([this] {
+        std::thread greeter([=] {
             if (!host.accept()) return;
-            NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, 61358, "english", 0,
-                                      "host-uuid", getPlatformNameString());
+            NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, fileServerPort,
+                                      "english", matchRunning ? 1 : 0, "host-uuid", getPlatformNameString());
             host.send(intro);
         });
         joinScreen->update();
@@ -245,6 +246,35 @@ TEST_F(ClientLobbyWindow, TheHostsLaunchStartsTheMatchWithTheOwnFaction) {
     EXPECT_EQ(1, played.getThisFactionIndex());
     EXPECT_EQ("marshfolk", played.getFactionTypeName(1));
     program->setState(new MainMenu(program));
+}
+
+// A match running on the host: the lobby asks to be let in and fetches the
+// host's save. With no file server behind the host's port the fetch fails:
+// the player reads why, the connection closes and no match is loaded.
+TEST_F(ClientLobbyWindow, AJoinWhoseSaveCannotBeFetchedEndsWithOneMessageAndNoMatch) {
+    const int closedPort = ZorvanTest::freeLoopbackPort();
+    MenuStateConnectedGame *lobby = join(true, closedPort);
+    ASSERT_NE(nullptr, lobby);
+    ClientInterface *client = NetworkManager::getInstance().getClientInterface();
+    ASSERT_TRUE(client->isJoiningGameInProgress());
+    sendSetup(hostSetup());
+    // The host lets the player in once it asks (its start message).
+    bool asked = false;
+    for (int tries = 0; tries < 40 && !asked; ++tries) {
+        pumpUntil(*lobby, [&] { return host.hasData(0); }, 500);
+        std::unique_ptr<NetworkMessage> message = host.read();
+        auto *launch = dynamic_cast<NetworkMessageLaunch *>(message.get());
+        asked = launch != nullptr && launch->getMessageType() == nmtLaunch;
+    }
+    ASSERT_TRUE(asked) << "the lobby asks to be let into the running match";
+    NetworkMessageReady ready(0);
+    host.send(ready);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return !client->isConnected(); }, 20000));
+    lobby->update();
+    EXPECT_FALSE(lobby->getStatusText().empty()) << "the player is told why";
+    EXPECT_EQ(menu, program->getState()) << "no match was loaded";
+    EXPECT_EQ(lobby, menu->getCurrentScreen()) << "the lobby stays up";
+    lobby->returnToJoinMenu();
 }
 
 }  // namespace
