@@ -5,7 +5,9 @@
 
 #include "facilities/game_util.h"
 #include "game/game.h"
+#include "game/console/peer_languages.h"
 #include "game/join_in_progress.h"
+#include "global/checked_text_format.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/lang.h"
@@ -164,6 +166,7 @@ bool MenuStateConnectedGame::updateJoinInProgress(ClientInterface &client) {
     if (joinInProgress == nullptr) {
         if (!client.isJoiningGameInProgress() || !shownSettingsValid) return false;
         joinInProgress = std::make_unique<JoinInProgress>(client);
+        sendJoinWelcome(client);
     }
     joinInProgress->update();
     switch (joinInProgress->getStage()) {
@@ -184,6 +187,22 @@ bool MenuStateConnectedGame::updateJoinInProgress(ClientInterface &client) {
         return false;
     default:
         return false;
+    }
+}
+
+// Each player of the match reads the newcomer's greeting in its own language.
+// Language files come with downloaded content, so their text is filled only
+// through the checked format.
+void MenuStateConnectedGame::sendJoinWelcome(ClientInterface &client) {
+    static const char *const english = "Player: %s has connected to the game and would like to join.";
+    Lang &lang = Lang::getInstance();
+    const std::string name = client.getHumanPlayerName(-1);
+    for (const std::string &language : PeerLanguages::ofSettings(lang, *client.getGameSettings())) {
+        const std::string translated = lang.hasString("JoinPlayerToCurrentGameWelcome", language)
+                                           ? lang.getString("JoinPlayerToCurrentGameWelcome", language)
+                                           : english;
+        client.sendTextMessage(CheckedTextFormat::format(translated, english, {name}), -1, lang.isLanguage(language),
+                               language);
     }
 }
 

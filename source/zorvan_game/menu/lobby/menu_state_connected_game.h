@@ -60,6 +60,7 @@ private:
     void requestOwnSlotChange(int slot, int toTeam);
     void launchMatch();
     bool updateJoinInProgress(ClientInterface &client);
+    void sendJoinWelcome(ClientInterface &client);
     void refuseJoin(ClientInterface &client, const std::string &error);
     void setStatus(const std::string &text);
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../../main/program_window_start.h"
 #include "../../network/test_host.h"
@@ -26,6 +27,7 @@
 #include "network/network_message_intro.h"
 #include "network/network_message_launch.h"
 #include "network/network_message_ready.h"
+#include "network/network_message_text.h"
 #include "network/switch_setup_request.h"
 
 using namespace Zorvan::Game;
@@ -260,13 +262,17 @@ TEST_F(ClientLobbyWindow, AJoinWhoseSaveCannotBeFetchedEndsWithOneMessageAndNoMa
     sendSetup(hostSetup());
     // The host lets the player in once it asks (its start message).
     bool asked = false;
+    std::vector<std::string> texts;
     for (int tries = 0; tries < 40 && !asked; ++tries) {
         pumpUntil(*lobby, [&] { return host.hasData(0); }, 500);
         std::unique_ptr<NetworkMessage> message = host.read();
+        if (auto *chat = dynamic_cast<NetworkMessageText *>(message.get())) texts.push_back(chat->getText());
         auto *launch = dynamic_cast<NetworkMessageLaunch *>(message.get());
         asked = launch != nullptr && launch->getMessageType() == nmtLaunch;
     }
     ASSERT_TRUE(asked) << "the lobby asks to be let into the running match";
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ("Player: Bees has connected to the game and would like to join.", texts.front());
     NetworkMessageReady ready(0);
     host.send(ready);
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return !client->isConnected(); }, 20000));
