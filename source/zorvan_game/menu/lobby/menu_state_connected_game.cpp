@@ -51,6 +51,7 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
       buttonDisconnect(containerTitle, "buttonDisconnect"),
       labelStatus(containerTitle, "labelStatus"),
       labelInfo(containerTitle, "labelInfo"),
+      labelDataSynchInfo(containerTitle, "labelDataSynchInfo"),
       labelMap(containerTitle, "labelMap"),
       labelTechTree(containerTitle, "labelTechTree"),
       labelTileset(containerTitle, "labelTileset"),
@@ -94,6 +95,7 @@ void MenuStateConnectedGame::placeWidgets() {
     listBoxTileset.init(390, 344, 180, 22);
     labelStatus.init(30, 728);
     labelInfo.init(30, 758);
+    labelDataSynchInfo.init(30, 668);
     labelInfo.setFont(CoreData::getInstance().getMenuFontBig());
     labelInfo.setFont3D(CoreData::getInstance().getMenuFontBig3D());
     std::vector<std::string> teams;
@@ -157,9 +159,26 @@ void MenuStateConnectedGame::update() {
     if (client->getGameSettingsReceivedCount() != appliedSettingsCount) {
         appliedSettingsCount = client->getGameSettingsReceivedCount();
         takeOverSettings(*client->getGameSettings());
+        dataSynchShown = false;
     }
+    if (!dataSynchShown && client->getDataCheckReceived()) showDataSynch(*client);
     if (updateJoinInProgress(*client)) return;
     if (client->getLaunchGame() && shownSettingsValid) launchMatch();
+}
+
+// What differs from the host's content, as the client interface's check of
+// the host's checksums found it; built once per check, not every frame.
+void MenuStateConnectedGame::showDataSynch(const ClientInterface &client) {
+    dataSynchShown = true;
+    std::string info;
+    if (!client.getMapCRCMatches()) info += text("DataNotSynchedMap") + " " + shownSettings.getMap() + "\n";
+    if (!client.getTilesetCRCMatches()) {
+        info += text("DataNotSynchedTileset") + " " + shownSettings.getTileset() + "\n";
+    }
+    if (!client.getTechCRCMatches()) {
+        info += text("DataNotSynchedTechtree") + " " + shownSettings.getTech() + "\n" + client.getTechMismatchReport();
+    }
+    labelDataSynchInfo.setText(info);
 }
 
 bool MenuStateConnectedGame::updateJoinInProgress(ClientInterface &client) {
@@ -348,7 +367,8 @@ void MenuStateConnectedGame::render() {
     if (Shared::Util::headlessMode) return;
     Renderer &renderer = Renderer::getInstance();
     renderer.renderButton(&buttonDisconnect);
-    for (const GraphicLabel *label : {&labelMap, &labelTechTree, &labelTileset, &labelStatus, &labelInfo}) {
+    for (const GraphicLabel *label :
+         {&labelMap, &labelTechTree, &labelTileset, &labelStatus, &labelInfo, &labelDataSynchInfo}) {
         renderer.renderLabel(label);
     }
     for (const GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) renderer.renderListBox(list);

@@ -48,6 +48,7 @@ public:
     // Names of the factions offered for the host's tech tree.
     const std::vector<std::string> &getFactionFiles() const { return factionFiles; }
     const std::string &getStatusText() const { return labelStatus.getText(); }
+    const std::string &getDataSynchText() const { return labelDataSynchInfo.getText(); }
 
 private:
     ClientInterface *clientInterface() const;
@@ -63,10 +64,12 @@ private:
     void sendJoinWelcome(ClientInterface &client);
     void refuseJoin(ClientInterface &client, const std::string &error);
     void setStatus(const std::string &text);
+    void showDataSynch(const ClientInterface &client);
 
     GraphicButton buttonDisconnect;
     GraphicLabel labelStatus;
     GraphicLabel labelInfo;
+    GraphicLabel labelDataSynchInfo;
     GraphicLabel labelMap;
     GraphicLabel labelTechTree;
     GraphicLabel labelTileset;
@@ -83,6 +86,8 @@ private:
     bool launchingNewGame = false;
     int appliedSettingsCount = 0;
     bool shownSettingsValid = false;
+    // The host's content check of the shown settings is on screen.
+    bool dataSynchShown = false;
     GameSettings shownSettings;
     std::string currentFactionName;
     std::vector<std::string> factionFiles;

@@ -27,6 +27,7 @@
 #include "network/network_message_intro.h"
 #include "network/network_message_launch.h"
 #include "network/network_message_ready.h"
+#include "network/network_message_synch_network_game_data.h"
 #include "network/network_message_text.h"
 #include "network/switch_setup_request.h"
 
@@ -173,6 +174,26 @@ TEST_F(ClientLobbyWindow, TheHostsSetupIsShownAndTheOwnSlotsChoicesGoToTheHost) 
     EXPECT_EQ(2, request->getToTeam());
 
     lobby->render();
+    lobby->returnToJoinMenu();
+}
+
+// The host's checksums against the shipped content: what differs is on the
+// status lines, the tech tree with its file report.
+TEST_F(ClientLobbyWindow, ContentThatDiffersFromTheHostsIsReported) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    EXPECT_EQ("", lobby->getDataSynchText());
+    NetworkMessageSynchNetworkGameData check("twin_fords", "fenland", "emberfield", 1, 1, 1,
+                                             {{"techs/emberfield/factions/tidecallers/tidecallers.xml", 5}});
+    host.send(check);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return !lobby->getDataSynchText().empty(); }));
+    const std::string report = lobby->getDataSynchText();
+    EXPECT_NE(std::string::npos, report.find("The map differs from the host's: twin_fords")) << report;
+    EXPECT_NE(std::string::npos, report.find("The tileset differs")) << report;
+    EXPECT_NE(std::string::npos, report.find("The tech tree differs from the host's: emberfield")) << report;
+    EXPECT_NE(std::string::npos, report.find("tidecallers")) << report;
     lobby->returnToJoinMenu();
 }
 
