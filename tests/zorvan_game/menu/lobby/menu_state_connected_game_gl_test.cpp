@@ -140,6 +140,19 @@ protected:
 ZorvanTest::ProgramWindowStart ClientLobbyWindow::start;
 Program *ClientLobbyWindow::program = nullptr;
 
+// Opened as "--connect=127.0.0.1:PORT" with nobody listening there, the join
+// screen stays with the reason and the client interface closed.
+TEST_F(ClientLobbyWindow, AConnectThatFindsNoHostStaysOnTheJoinScreen) {
+    auto *joinScreen = new MenuStateJoinGame(program, menu, true, "127.0.0.1", ZorvanTest::freeLoopbackPort());
+    menu->setState(joinScreen);
+    joinScreen->update();
+    EXPECT_EQ(joinScreen, menu->getCurrentScreen());
+    EXPECT_FALSE(joinScreen->getConnectError().empty());
+    EXPECT_FALSE(NetworkManager::getInstance().getClientInterface()->isConnected());
+    joinScreen->update();
+    EXPECT_EQ(joinScreen, menu->getCurrentScreen()) << "one try, not one per frame";
+}
+
 TEST_F(ClientLobbyWindow, TheHostsSetupIsShownAndTheOwnSlotsChoicesGoToTheHost) {
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
