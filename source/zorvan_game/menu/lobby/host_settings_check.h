@@ -12,9 +12,9 @@ namespace Zorvan { namespace Game {
 class HostSettingsCheck {
 public:
     // The resource multipliers 0.5 ... 4.9 in steps of 0.1.
-    static const int multiplierCount = 45;
+    static constexpr int multiplierCount = 45;
     // The map groups: all maps, then maps for 1 ... 8 players.
-    static const int mapGroupCount = 9;
+    static constexpr int mapGroupCount = 9;
 
     // Whether the settings as a whole can be shown: a faction count of the
     // slots and a map group that exists. `problem` says why not.

@@ -29,7 +29,7 @@ public:
 
 private:
     // How long the host has to greet a player who connected.
-    static const int handshakeTimeoutMillis = 10000;
+    static constexpr int handshakeTimeoutMillis = 10000;
 
     void connectToServer();
 
