@@ -152,8 +152,11 @@ void MenuStateConnectedGame::update() {
         setStatus(firstLine);
     }
     if (!client->isConnected()) {
-        // A refusal already on the status line stays there.
+        // A refusal already on the status line stays there. A host that went
+        // away is closed on this side too, so that the interface's own step
+        // stops reporting the lost connection.
         if (getStatusText().empty()) setStatus(text("Disconnected"));
+        if (client->isHandshakeComplete()) client->close();
         return;
     }
     if (client->getGameSettingsReceivedCount() != appliedSettingsCount) {

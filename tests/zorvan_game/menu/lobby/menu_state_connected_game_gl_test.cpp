@@ -210,6 +210,21 @@ TEST_F(ClientLobbyWindow, ContentThatDiffersFromTheHostsIsReported) {
     lobby->returnToJoinMenu();
 }
 
+// A host that goes away: the lobby says so and closes its side, so that the
+// client interface's step does not report the loss again and again.
+TEST_F(ClientLobbyWindow, AHostThatLeavesIsToldOnceAndClosedOnThisSide) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    host.connection.reset();
+    ClientInterface *client = NetworkManager::getInstance().getClientInterface();
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return !client->isHandshakeComplete(); }));
+    EXPECT_EQ("Disconnected from the host", lobby->getStatusText());
+    EXPECT_EQ(lobby, menu->getCurrentScreen());
+    lobby->returnToJoinMenu();
+}
+
 TEST_F(ClientLobbyWindow, HostileSettingsAreRefusedAndTheLobbyStaysUp) {
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
