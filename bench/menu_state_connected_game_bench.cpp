@@ -1,0 +1,121 @@
+// The joining player's lobby in the program's window at 1000 x 750 (run
+// under a display, e.g. xvfb-run), joined to a host of our own on 127.0.0.1
+// that sent eight filled slots over the shipped content. Measured: the
+// lobby's frame update, reported as median and 99th percentile against the
+// 25 ms of one update step. Recorded, never a pass mark.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "menu_program.h"
+#include "facilities/game_util.h"
+#include "global/game_settings.h"
+#include "menu/lobby/menu_state_connected_game.h"
+#include "menu/lobby/menu_state_join_game.h"
+#include "menu/main_menu.h"
+#include "network/network_message_intro.h"
+#include "network/network_message_launch.h"
+#include "platform/posix/socket.h"
+
+namespace {
+
+using namespace Zorvan::Game;
+
+// The host's end: a listener, the one player it accepted, and what it sent.
+class BenchHost {
+public:
+    BenchHost() {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(listener, 1);
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~BenchHost() { ::close(listener); }
+
+    void greet() {
+        const int handle = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (handle < 0) return;
+        connection = std::make_unique<Shared::Platform::Socket>(handle);
+        NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, 61358, "english", 0,
+                                  "host-uuid", getPlatformNameString());
+        intro.send(connection.get());
+    }
+    void sendEightSlots() {
+        GameSettings settings;
+        settings.setMap("eight_hollows");
+        settings.setTileset("fenland");
+        settings.setTech("emberfield");
+        settings.setFactionCount(GameSettings::slotCount);
+        for (int faction = 0; faction < GameSettings::slotCount; ++faction) {
+            settings.setStartLocationIndex(faction, faction);
+            settings.setFactionControl(faction, faction < 2 ? ctNetwork : ctCpu);
+            settings.setFactionTypeName(faction, faction % 2 == 0 ? "highguard" : "marshfolk");
+            settings.setTeam(faction, faction % 4);
+            settings.setResourceMultiplierIndex(faction, 5);
+            settings.setNetworkPlayerName(faction, "player " + std::to_string(faction));
+        }
+        NetworkMessageLaunch launch(settings, nmtBroadCastSetup);
+        launch.send(connection.get());
+    }
+
+    int port = 0;
+
+private:
+    int listener = -1;
+    std::unique_ptr<Shared::Platform::Socket> connection;
+};
+
+void BM_ClientLobbyUpdateWithEightSlots(benchmark::State &state) {
+    static ZorvanBench::MenuProgram window;
+    Program *program = window.get();
+    if (program == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    auto *menu = new MainMenu(program);
+    program->setState(menu);
+    BenchHost host;
+    auto *joinScreen = new MenuStateJoinGame(program, menu, true, "127.0.0.1", host.port);
+    menu->setState(joinScreen);
+    std::thread greeter([&host] { host.greet(); });
+    joinScreen->update();
+    greeter.join();
+    auto *lobby = dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen());
+    if (lobby == nullptr) {
+        state.SkipWithError("the lobby did not open");
+        return;
+    }
+    host.sendEightSlots();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!lobby->getShownSettingsValid() && std::chrono::steady_clock::now() < until) lobby->update();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        lobby->update();
+        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty()) {
+        state.counters["median_ms"] = samples[samples.size() / 2];
+        state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+        state.counters["step_ms"] = 25;
+    }
+    lobby->returnToJoinMenu();
+}
+BENCHMARK(BM_ClientLobbyUpdateWithEightSlots)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

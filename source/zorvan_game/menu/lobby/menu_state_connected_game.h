@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "facilities/graphic_button.h"
+#include "facilities/graphic_label.h"
+#include "facilities/graphic_list_box.h"
+#include "global/game_settings.h"
+#include "menu/menu_state.h"
+
+namespace Zorvan { namespace Game {
+
+class ClientInterface;
+class JoinInProgress;
+
+// The lobby of a player who joined a game hosted elsewhere. It shows the
+// host's set-up as the host sends it, lets the player change only the own
+// slot's faction and team, and hands over to the match when the host
+// launches it. Everything the host sends is checked before it indexes a row
+// or becomes a folder name.
+class MenuStateConnectedGame : public MenuState {
+public:
+    static const char *const containerTitle;
+    static const char *const randomFactionName;
+
+    // returnTarget 0: back to the join screen; otherwise the game browser.
+    MenuStateConnectedGame(Program *program, MainMenu *mainMenu, int returnTarget = 0);
+    ~MenuStateConnectedGame() override;
+    MenuStateConnectedGame(const MenuStateConnectedGame &) = delete;
+    MenuStateConnectedGame &operator=(const MenuStateConnectedGame &) = delete;
+
+    void mouseClick(int x, int y, Shared::Platform::MouseButton button) override;
+    void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
+    void mouseMove(int x, int y, const void *mouseState) override;
+    void render() override;
+    void update() override;
+    void keyDown(SDL_KeyboardEvent key) override;
+    void reloadUI() override;
+
+    void returnToJoinMenu();
+    bool hasNetworkGameSettings() const;
+
+    // The settings last taken over from the host (valid once some were).
+    const GameSettings &getShownSettings() const { return shownSettings; }
+    bool getShownSettingsValid() const { return shownSettingsValid; }
+    // Names of the factions offered for the host's tech tree.
+    const std::vector<std::string> &getFactionFiles() const { return factionFiles; }
+    const std::string &getStatusText() const { return labelStatus.getText(); }
+    const std::string &getDataSynchText() const { return labelDataSynchInfo.getText(); }
+
+private:
+    ClientInterface *clientInterface() const;
+    void placeWidgets();
+    void setTexts();
+    void takeOverSettings(const GameSettings &settings);
+    void showSlot(const GameSettings &settings, int factionIndex);
+    void reloadFactions(const std::string &tech);
+    void showContentName(GraphicListBox &list, const std::string &name);
+    void requestOwnSlotChange(int slot, int toTeam);
+    void launchMatch();
+    bool updateJoinInProgress(ClientInterface &client);
+    void sendJoinWelcome(ClientInterface &client);
+    void refuseJoin(ClientInterface &client, const std::string &error);
+    void setStatus(const std::string &text);
+    void showDataSynch(const ClientInterface &client);
+
+    GraphicButton buttonDisconnect;
+    GraphicLabel labelStatus;
+    GraphicLabel labelInfo;
+    GraphicLabel labelDataSynchInfo;
+    GraphicLabel labelMap;
+    GraphicLabel labelTechTree;
+    GraphicLabel labelTileset;
+    GraphicListBox listBoxMap;
+    GraphicListBox listBoxTechTree;
+    GraphicListBox listBoxTileset;
+    GraphicLabel labelPlayers[GameSettings::slotCount];
+    GraphicLabel labelPlayerNames[GameSettings::slotCount];
+    GraphicListBox listBoxControls[GameSettings::slotCount];
+    GraphicListBox listBoxFactions[GameSettings::slotCount];
+    GraphicListBox listBoxTeams[GameSettings::slotCount];
+
+    int returnTarget;
+    bool launchingNewGame = false;
+    int appliedSettingsCount = 0;
+    bool shownSettingsValid = false;
+    // The host's content check of the shown settings is on screen.
+    bool dataSynchShown = false;
+    GameSettings shownSettings;
+    std::string currentFactionName;
+    std::vector<std::string> factionFiles;
+    // The way into a match already running, while the host's greeting
+    // said so.
+    std::unique_ptr<JoinInProgress> joinInProgress;
+};
+
+}}  // namespace Zorvan::Game

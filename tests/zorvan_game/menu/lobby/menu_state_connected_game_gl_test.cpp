@@ -1,0 +1,335 @@
+// The joining player's lobby in the program's window (run under Xvfb) over
+// the shipped content, joined to a host of the test's own on 127.0.0.1 that
+// speaks the host's side message by message: the road in through the join
+// screen, the host's set-up on screen, the own slot's faction and team sent
+// to the host, hostile settings refused, and the match started by the host.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../main/program_window_start.h"
+#include "../../network/test_host.h"
+#include "child_process.h"
+#include "facilities/game_util.h"
+#include "facilities/graphic_component.h"
+#include "game/game.h"
+#include "global/config.h"
+#include "menu/lobby/menu_state_connected_game.h"
+#include "menu/lobby/menu_state_join_game.h"
+#include "menu/main_menu.h"
+#include "network/client_interface.h"
+#include "network/network_manager.h"
+#include "network/network_message_intro.h"
+#include "network/network_message_launch.h"
+#include "network/network_message_ready.h"
+#include "network/network_message_synch_network_game_data.h"
+#include "network/network_message_text.h"
+#include "network/switch_setup_request.h"
+
+using namespace Zorvan::Game;
+using ZorvanTest::TestHost;
+
+namespace {
+
+class ClientLobbyWindow : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!start.beginSettings(1000, 750)) return;
+        Config &config = ZorvanTest::shippedGameConfig();
+        config.setString("NetPlayerName", "Bees", true);
+        config.setBool("EnableFTPXfer", false, true);
+        start.open();
+        program = start.program;
+        program->setState(new MainMenu(program));
+    }
+    static void TearDownTestSuite() {
+        start.close();
+        program = nullptr;
+    }
+    void SetUp() override {
+        if (program == nullptr) GTEST_SKIP() << "no display";
+        menu = dynamic_cast<MainMenu *>(program->getState());
+        ASSERT_NE(nullptr, menu);
+    }
+
+    // The join screen opened as "--connect=127.0.0.1:PORT" opens it, while
+    // the host greets the player as slot 1.
+    MenuStateConnectedGame *join(bool matchRunning = false, int fileServerPort = 61358) {
+        auto *joinScreen = new MenuStateJoinGame(program, menu, true, "127.0.0.1", host.port);
+        menu->setState(joinScreen);
+        std::thread greeter([=] {
+            if (!host.accept()) return;
+            NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, fileServerPort,
+                                      "english", matchRunning ? 1 : 0, "host-uuid", getPlatformNameString());
+            host.send(intro);
+        });
+        joinScreen->update();
+        greeter.join();
+        auto *lobby = dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen());
+        if (lobby == nullptr) ADD_FAILURE() << "no lobby: " << joinScreen->getConnectError();
+        return lobby;
+    }
+
+    static GameSettings hostSetup(const std::string &tech = "emberfield") {
+        GameSettings settings;
+        settings.setMap("twin_fords");
+        settings.setTileset("fenland");
+        settings.setTech(tech);
+        settings.setFactionCount(2);
+        const char *names[] = {"host player", "Bees"};
+        for (int faction = 0; faction < 2; ++faction) {
+            settings.setStartLocationIndex(faction, faction);
+            settings.setFactionControl(faction, ctNetwork);
+            settings.setFactionTypeName(faction, faction == 0 ? "highguard" : "marshfolk");
+            settings.setTeam(faction, faction);
+            settings.setResourceMultiplierIndex(faction, 5);
+            settings.setNetworkPlayerName(faction, names[faction]);
+        }
+        return settings;
+    }
+    void sendSetup(const GameSettings &settings, int8_t type = nmtBroadCastSetup) {
+        NetworkMessageLaunch launch(settings, type);
+        host.send(launch);
+    }
+    bool pumpUntil(MenuStateConnectedGame &lobby, const std::function<bool()> &done, int millis = 5000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+        while (std::chrono::steady_clock::now() < until) {
+            lobby.update();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    int settingsCount() const { return NetworkManager::getInstance().getClientInterface()->getGameSettingsReceivedCount(); }
+
+    static GraphicListBox &slotList(const char *name, int slot) {
+        auto *found = dynamic_cast<GraphicListBox *>(GraphicComponent::findRegisteredComponent(
+            MenuStateConnectedGame::containerTitle, name + std::to_string(slot)));
+        if (found == nullptr) throw std::runtime_error(std::string("no widget ") + name);
+        return *found;
+    }
+    static void clickCentre(MenuStateConnectedGame &lobby, const GraphicButton &button) {
+        lobby.mouseClick(button.getX() + button.getW() / 2, button.getY() + button.getH() / 2,
+                         Shared::Platform::mbLeft);
+    }
+    // The next switch request the host gets, skipping other messages.
+    std::unique_ptr<SwitchSetupRequest> nextSwitchRequest(MenuStateConnectedGame &lobby) {
+        for (int tries = 0; tries < 20; ++tries) {
+            pumpUntil(lobby, [&] { return host.hasData(0); }, 1000);
+            std::unique_ptr<NetworkMessage> message = host.read();
+            if (message == nullptr) continue;
+            if (auto *request = dynamic_cast<SwitchSetupRequest *>(message.get())) {
+                message.release();
+                return std::unique_ptr<SwitchSetupRequest>(request);
+            }
+        }
+        return nullptr;
+    }
+
+    static ZorvanTest::ProgramWindowStart start;
+    static Program *program;
+    MainMenu *menu = nullptr;
+    TestHost host;
+};
+
+ZorvanTest::ProgramWindowStart ClientLobbyWindow::start;
+Program *ClientLobbyWindow::program = nullptr;
+
+// Opened as "--connect=127.0.0.1:PORT" with nobody listening there, the join
+// screen stays with the reason and the client interface closed.
+TEST_F(ClientLobbyWindow, AConnectThatFindsNoHostStaysOnTheJoinScreen) {
+    auto *joinScreen = new MenuStateJoinGame(program, menu, true, "127.0.0.1", ZorvanTest::freeLoopbackPort());
+    menu->setState(joinScreen);
+    joinScreen->update();
+    EXPECT_EQ(joinScreen, menu->getCurrentScreen());
+    EXPECT_FALSE(joinScreen->getConnectError().empty());
+    EXPECT_FALSE(NetworkManager::getInstance().getClientInterface()->isConnected());
+    joinScreen->update();
+    EXPECT_EQ(joinScreen, menu->getCurrentScreen()) << "one try, not one per frame";
+}
+
+TEST_F(ClientLobbyWindow, TheHostsSetupIsShownAndTheOwnSlotsChoicesGoToTheHost) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    EXPECT_EQ("twin_fords", lobby->getShownSettings().getMap());
+    EXPECT_EQ(ctHuman, slotList("listBoxControls", 1).getSelectedItemIndex()) << "the own slot is the player's";
+    EXPECT_EQ(ctNetwork, slotList("listBoxControls", 0).getSelectedItemIndex());
+    EXPECT_EQ(ctClosed, slotList("listBoxControls", 2).getSelectedItemIndex());
+    EXPECT_EQ("marshfolk", slotList("listBoxFactions", 1).getSelectedItem());
+    EXPECT_EQ("highguard", slotList("listBoxFactions", 0).getSelectedItem());
+
+    // The host's row is not the player's to change.
+    GraphicListBox &hostFactions = slotList("listBoxFactions", 0);
+    clickCentre(*lobby, hostFactions.getButton2());
+    EXPECT_EQ("highguard", hostFactions.getSelectedItem());
+
+    GraphicListBox &factions = slotList("listBoxFactions", 1);
+    clickCentre(*lobby, factions.getButton2());
+    const std::string picked = factions.getSelectedItem();
+    EXPECT_NE("marshfolk", picked);
+    std::unique_ptr<SwitchSetupRequest> request = nextSwitchRequest(*lobby);
+    ASSERT_NE(nullptr, request);
+    EXPECT_EQ(picked, request->getSelectedFactionName());
+    EXPECT_EQ(1, request->getCurrentSlotIndex());
+    EXPECT_EQ(-1, request->getToTeam());
+    EXPECT_EQ("Bees", request->getNetworkPlayerName());
+
+    clickCentre(*lobby, slotList("listBoxTeams", 1).getButton2());
+    request = nextSwitchRequest(*lobby);
+    ASSERT_NE(nullptr, request);
+    EXPECT_EQ(2, request->getToTeam());
+
+    lobby->render();
+    lobby->returnToJoinMenu();
+}
+
+// The host's checksums against the shipped content: what differs is on the
+// status lines, the tech tree with its file report.
+TEST_F(ClientLobbyWindow, ContentThatDiffersFromTheHostsIsReported) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    EXPECT_EQ("", lobby->getDataSynchText());
+    NetworkMessageSynchNetworkGameData check("twin_fords", "fenland", "emberfield", 1, 1, 1,
+                                             {{"techs/emberfield/factions/tidecallers/tidecallers.xml", 5}});
+    host.send(check);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return !lobby->getDataSynchText().empty(); }));
+    const std::string report = lobby->getDataSynchText();
+    EXPECT_NE(std::string::npos, report.find("The map differs from the host's: twin_fords")) << report;
+    EXPECT_NE(std::string::npos, report.find("The tileset differs")) << report;
+    EXPECT_NE(std::string::npos, report.find("The tech tree differs from the host's: emberfield")) << report;
+    EXPECT_NE(std::string::npos, report.find("tidecallers")) << report;
+    lobby->returnToJoinMenu();
+}
+
+// A host that goes away: the lobby says so and closes its side, so that the
+// client interface's step does not report the loss again and again.
+TEST_F(ClientLobbyWindow, AHostThatLeavesIsToldOnceAndClosedOnThisSide) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    host.connection.reset();
+    ClientInterface *client = NetworkManager::getInstance().getClientInterface();
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return !client->isHandshakeComplete(); }));
+    EXPECT_EQ("Disconnected from the host", lobby->getStatusText());
+    EXPECT_EQ(lobby, menu->getCurrentScreen());
+    lobby->returnToJoinMenu();
+}
+
+TEST_F(ClientLobbyWindow, HostileSettingsAreRefusedAndTheLobbyStaysUp) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+
+    GameSettings nine = hostSetup();
+    nine.setFactionCount(9);
+    const int before = settingsCount();
+    sendSetup(nine);
+    pumpUntil(*lobby, [&] { return settingsCount() != before; }, 2000);
+    EXPECT_EQ(2, lobby->getShownSettings().getFactionCount()) << "the last good settings stay";
+
+    // A slot far outside the rows and a team outside the teams are skipped;
+    // a tech tree above the data folders is never looked into.
+    GameSettings bad = hostSetup("../../x");
+    bad.setStartLocationIndex(0, 12);
+    bad.setTeam(1, 20);
+    const int beforeBad = settingsCount();
+    sendSetup(bad);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() != beforeBad; }));
+    lobby->update();
+    EXPECT_EQ("../../x", lobby->getShownSettings().getTech());
+    ASSERT_EQ(1u, lobby->getFactionFiles().size()) << "only the random pick is offered";
+    EXPECT_EQ(MenuStateConnectedGame::randomFactionName, lobby->getFactionFiles()[0]);
+    const GraphicListBox *tech = dynamic_cast<GraphicListBox *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxTechTree"));
+    ASSERT_NE(nullptr, tech);
+    EXPECT_NE("../../x", tech->getSelectedItem());
+    EXPECT_EQ(ctClosed, slotList("listBoxControls", 0).getSelectedItemIndex()) << "the bad slot is skipped";
+    lobby->render();
+    EXPECT_TRUE(NetworkManager::getInstance().getClientInterface()->isConnected());
+
+    // Launched on such settings, the match does not start: one refusal and
+    // the connection closes.
+    sendSetup(bad, nmtLaunch);
+    pumpUntil(*lobby, [&] { return !NetworkManager::getInstance().getClientInterface()->isConnected(); });
+    EXPECT_FALSE(NetworkManager::getInstance().getClientInterface()->isConnected());
+    EXPECT_EQ(menu, program->getState()) << "no match started";
+    lobby->returnToJoinMenu();
+}
+
+TEST_F(ClientLobbyWindow, TheHostsLaunchStartsTheMatchWithTheOwnFaction) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    // The match's start waits for the host's half of the ready barrier.
+    std::thread barrier([this] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!host.hasData(100)) continue;
+            std::unique_ptr<NetworkMessage> message = host.read();
+            if (dynamic_cast<NetworkMessageReady *>(message.get()) != nullptr) {
+                NetworkMessageReady ready(0);
+                host.send(ready);
+                return;
+            }
+        }
+    });
+    sendSetup(hostSetup(), nmtLaunch);
+    const bool started =
+        pumpUntil(*lobby, [&] { return dynamic_cast<Zorvan::Game::Game *>(program->getState()) != nullptr; });
+    barrier.join();
+    ASSERT_TRUE(started);
+    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    menu = nullptr;
+    const GameSettings &played = *game->getGameSettings();
+    EXPECT_EQ("twin_fords", played.getMap());
+    EXPECT_EQ(1, played.getThisFactionIndex());
+    EXPECT_EQ("marshfolk", played.getFactionTypeName(1));
+    program->setState(new MainMenu(program));
+}
+
+// A match running on the host: the lobby asks to be let in and fetches the
+// host's save. With no file server behind the host's port the fetch fails:
+// the player reads why, the connection closes and no match is loaded.
+TEST_F(ClientLobbyWindow, AJoinWhoseSaveCannotBeFetchedEndsWithOneMessageAndNoMatch) {
+    const int closedPort = ZorvanTest::freeLoopbackPort();
+    MenuStateConnectedGame *lobby = join(true, closedPort);
+    ASSERT_NE(nullptr, lobby);
+    ClientInterface *client = NetworkManager::getInstance().getClientInterface();
+    ASSERT_TRUE(client->isJoiningGameInProgress());
+    sendSetup(hostSetup());
+    // The host lets the player in once it asks (its start message).
+    bool asked = false;
+    std::vector<std::string> texts;
+    for (int tries = 0; tries < 40 && !asked; ++tries) {
+        pumpUntil(*lobby, [&] { return host.hasData(0); }, 500);
+        std::unique_ptr<NetworkMessage> message = host.read();
+        if (auto *chat = dynamic_cast<NetworkMessageText *>(message.get())) texts.push_back(chat->getText());
+        auto *launch = dynamic_cast<NetworkMessageLaunch *>(message.get());
+        asked = launch != nullptr && launch->getMessageType() == nmtLaunch;
+    }
+    ASSERT_TRUE(asked) << "the lobby asks to be let into the running match";
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ("Player: Bees has connected to the game and would like to join.", texts.front());
+    NetworkMessageReady ready(0);
+    host.send(ready);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return !client->isConnected(); }, 20000));
+    lobby->update();
+    EXPECT_FALSE(lobby->getStatusText().empty()) << "the player is told why";
+    EXPECT_EQ(menu, program->getState()) << "no match was loaded";
+    EXPECT_EQ(lobby, menu->getCurrentScreen()) << "the lobby stays up";
+    lobby->returnToJoinMenu();
+}
+
+}  // namespace
