@@ -147,13 +147,7 @@ MenuStateCustomGame::MenuStateCustomGame(Program *program, MainMenu *mainMenu, b
         enableMapPreview = config.getBool("MapPreview", "true");
         scenarioFolders = config.getPathListForType(ptScenarios);
 
-        savedSetupFolder = config.getString("UserData_Root", "");
-        const std::string logsPath = getGameReadWritePath(gamePathKindLogs);
-        if (!logsPath.empty()) savedSetupFolder = logsPath;
-        if (!savedSetupFolder.empty() && savedSetupFolder.back() != '/' && savedSetupFolder.back() != '\\') {
-            savedSetupFolder += '/';
-        }
-        savedSetupFolder += "setups/";
+        savedSetupFolder = savedSetupFolderFor(config.getString("UserData_Root", ""));
 
         mainMessageBox.init(text("Ok"), 500, 300);
         mainMessageBox.setEnabled(false);
@@ -685,6 +679,23 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
         if (comboBoxMap.mouseClick(x, y) || listBoxMapFilter.getSelectedItemIndex() >= 0) {
             if (getCurrentMapFile() != lastPreviewedMapFile) changeMap();
         }
+        if (buttonSaveSetup.mouseClick(x, y)) {
+            soundRenderer.playFx(coreData.getClickSoundA());
+            if (activeInputLabel == &labelSaveSetupName) {
+                labelSaveSetupName.setText(withoutEditCursor(labelSaveSetupName.getText()));
+                activeInputLabel = nullptr;
+            }
+            saveSetupFromLabel();
+        } else if (buttonLoadSetup.mouseClick(x, y)) {
+            soundRenderer.playFx(coreData.getClickSoundA());
+            releaseLocks(locks);
+            loadSelectedSetup();
+            return;
+        } else if (buttonDeleteSetup.mouseClick(x, y)) {
+            soundRenderer.playFx(coreData.getClickSoundA());
+            deleteSelectedSetup();
+        }
+        comboBoxLoadSetup.mouseClick(x, y);
         for (GraphicLabel *label : {&labelGameName, &labelSaveSetupName}) {
             if (label->getEditable() && label->mouseClick(x, y)) switchActiveInputLabel(label, &activeInputLabel);
         }
@@ -748,6 +759,8 @@ void MenuStateCustomGame::mouseMove(int x, int y, const void *) {
     buttonReturn.mouseMove(x, y);
     buttonPlayNow.mouseMove(x, y);
     comboBoxMap.mouseMove(x, y);
+    comboBoxLoadSetup.mouseMove(x, y);
+    for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) button->mouseMove(x, y);
     for (int slot = 0; slot < slotCount; ++slot) {
         listBoxControls[slot].mouseMove(x, y);
         listBoxFactions[slot].mouseMove(x, y);
@@ -795,6 +808,11 @@ void MenuStateCustomGame::render() {
             for (GraphicCheckBox *box : {&checkBoxPublishServer, &checkBoxAllowObservers, &checkBoxScenario}) {
                 renderer.renderCheckBox(box);
             }
+            for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) {
+                renderer.renderButton(button);
+            }
+            renderer.renderLabel(&labelSaveSetupName);
+            renderer.renderComboBox(&comboBoxLoadSetup);
             renderer.renderComboBox(&comboBoxMap);
         }
     }

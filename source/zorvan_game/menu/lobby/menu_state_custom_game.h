@@ -148,9 +148,18 @@ public:
     void refreshStaleContentCRCs(GameSettings *gameSettings);
 
     // ---- Saved setups, clients' requests, publishing ----
-    void loadGameSettings(const std::string &fileName);
+    // True when the file's setup is on the controls; a file refused, or one
+    // that failed while applied (the controls are then restored), is not.
+    bool loadGameSettings(const std::string &fileName);
     void saveGameSettings(const std::string &fileName);
+    // "LastSetup" first, then the saved names in byte order.
     void refreshSavedSetupList();
+    // The save, load and delete buttons.
+    void saveSetupFromLabel();
+    void loadSelectedSetup();
+    void deleteSelectedSetup();
+    const std::string &getSavedSetupFolder() const { return savedSetupFolder; }
+    const std::vector<std::string> &getSavedSetupNames() const { return savedSetupFilenames; }
     void switchSetupForSlots(SwitchSetupRequest **switchSetupRequests, ServerInterface *serverInterface,
                              int startIndex, int endIndex, bool onlyNetworkUnassigned);
     void publishToMasterserver();
@@ -163,6 +172,13 @@ public:
     static std::string withoutEditCursor(const std::string &text);
     // "%d.%d" of 0.5 + 0.1 index.
     static std::string multiplierText(int index);
+    // The one folder that saving, listing, loading and deleting use: the
+    // "setups/" folder below the user-data root.
+    static std::string savedSetupFolderFor(const std::string &userDataRoot);
+    // A typed setup name as a single file name: spaces trimmed; separators,
+    // ":" and control characters and a leading "." turned into "_"; a device
+    // name the file system reserves prefixed by "_".
+    static std::string safeSetupName(const std::string &typed);
     // A 36-character time-based identifier.
     static std::string createGameUuidText();
 
@@ -196,6 +212,7 @@ public:
     const GraphicLabel &getLabelGameName() const { return labelGameName; }
     const GraphicLabel &getLabelMapInfo() const { return labelMapInfo; }
     const GraphicComboBox &getComboBoxMap() const { return comboBoxMap; }
+    const GraphicComboBox &getComboBoxLoadSetup() const { return comboBoxLoadSetup; }
     const GraphicListBox &getListBoxMapFilter() const { return listBoxMapFilter; }
     const GraphicListBox &getListBoxTechTree() const { return listBoxTechTree; }
     const GraphicListBox &getListBoxTileset() const { return listBoxTileset; }
@@ -222,6 +239,13 @@ private:
     void stopTaskThreadsAfterFailure();
 
     void cleanupThread(Shared::PlatformCommon::SimpleTaskThread **thread);
+
+    // Saved setups, in their parts.
+    enum class SetupLoad { applied, refused, restored };
+    SetupLoad loadGameSettingsFromFile(const std::string &fileName, GameSettings &settings);
+    void keepHostHumanSlot(GameSettings &settings);
+    // The console's reason for content this installation lacks, or "".
+    std::string unknownContentOf(const GameSettings &settings) const;
     void cleanupMapPreviewTexture();
 
     // copyToGameSettings, in its parts.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "global/lang.h"
 #include "main/platform_services/game_server_registration.h"
 #include "map/map_preview.h"
+#include "platform/common/file_utils.h"
 #include "menu/lobby/menu_state_custom_game.h"
 #include "menu/main_menu.h"
 #include "menu/menu_state_new_game.h"
@@ -666,3 +668,131 @@ TEST_F(LobbyWindow, TheMatchStartsWithTheLobbysSettingsAndPlays) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string lastConsoleLine(const MenuStateCustomGame &lobby) {
+    const auto &lines = lobby.getConsole().getLines();
+    return lines.empty() ? "" : lines.front().text;
+}
+
+bool consoleHasLineStartingWith(const MenuStateCustomGame &lobby, const std::string &prefix) {
+    for (const auto &line : lobby.getConsole().getLines()) {
+        if (line.text.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+}
+
+void clickOn(MenuStateCustomGame &lobby, const GraphicComponent &widget) {
+    lobby.mouseClick(widget.getX() + widget.getW() / 2, widget.getY() + widget.getH() / 2,
+                     Shared::Platform::mbLeft);
+}
+
+std::string readWhole(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    return whole.str();
+}
+
+void writeWhole(const std::string &path, const std::string &content) { std::ofstream(path) << content; }
+
+}  // namespace
+
+TEST(SavedSetupNames, BecomeOneSafeFileName) {
+    const struct {
+        const char *typed;
+        const char *name;
+    } cases[] = {{"  duel  ", "duel"},        {"../up", "_._up"},       {"a\\b/c", "a_b_c"},
+                 {"c:ab", "c_ab"},            {"tab\there", "tab_here"}, {".hidden", "_hidden"},
+                 {"CON", "_CON"},             {"nul.txt", "_nul.txt"},   {"com7", "_com7"},
+                 {"console", "console"},      {"   ", ""}};
+    for (const auto &entry : cases) {
+        EXPECT_EQ(entry.name, MenuStateCustomGame::safeSetupName(entry.typed)) << entry.typed;
+    }
+    EXPECT_EQ("root/setups/", MenuStateCustomGame::savedSetupFolderFor("root"));
+    EXPECT_EQ("root/setups/", MenuStateCustomGame::savedSetupFolderFor("root/"));
+}
+
+// Saved in the user folder, listed there (byte order, "LastSetup" first),
+// loaded back and deleted there; a failed deletion says so.
+TEST_F(LobbyWindow, SetupsAreSavedListedLoadedAndDeletedInTheUserFolder) {
+    MenuStateCustomGame *lobby = open();
+    const std::string folder = Config::getInstance().getString("UserData_Root", "") + "/setups/";
+    EXPECT_EQ(MenuStateCustomGame::savedSetupFolderFor(Config::getInstance().getString("UserData_Root", "")),
+              lobby->getSavedSetupFolder());
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctCpuUltra});
+    GameSettings saved;
+    lobby->copyToGameSettings(&saved);
+    GraphicLabel &name = widget<GraphicLabel>("labelSaveSetupName");
+    for (const char *typed : {"b duel", "A/duel"}) {
+        name.setText(typed);
+        clickOn(*lobby, widget<GraphicComponent>("buttonSaveSetup"));
+    }
+    EXPECT_EQ("--> setups/A_duel.qvg", lastConsoleLine(*lobby));
+    EXPECT_TRUE(Shared::PlatformCommon::fileExists(folder + "A_duel.qvg"));
+    const std::vector<std::string> listed = {Lang::getInstance().getString("LastSetup"), "A_duel", "b duel"};
+    EXPECT_EQ(listed, lobby->getSavedSetupNames());
+    EXPECT_EQ(3, lobby->getComboBoxLoadSetup().getItemCount());
+    EXPECT_EQ("A_duel", lobby->getComboBoxLoadSetup().getSelectedItem());
+
+    chooseMap(*lobby, "Twin Fords");
+    setSlots(*lobby, {ctHuman});
+    clickOn(*lobby, widget<GraphicComponent>("buttonLoadSetup"));
+    EXPECT_EQ("<-- setups/A_duel.qvg", lastConsoleLine(*lobby));
+    GameSettings loaded;
+    lobby->copyToGameSettings(&loaded);
+    EXPECT_EQ("four_meres", loaded.getMap());
+    EXPECT_EQ(saved.getFactionCount(), loaded.getFactionCount());
+    EXPECT_EQ(ctCpuUltra, loaded.getFactionControl(1));
+
+    clickOn(*lobby, widget<GraphicComponent>("buttonDeleteSetup"));
+    EXPECT_EQ("X A_duel.qvg", lastConsoleLine(*lobby));
+    EXPECT_FALSE(Shared::PlatformCommon::fileExists(folder + "A_duel.qvg"));
+    EXPECT_EQ("b duel", lobby->getComboBoxLoadSetup().getSelectedItem());
+    // Gone behind the list's back: the delete reports it removed nothing.
+    std::remove((folder + "b duel.qvg").c_str());
+    clickOn(*lobby, widget<GraphicComponent>("buttonDeleteSetup"));
+    EXPECT_EQ("Cannot delete 'b duel.qvg'", lastConsoleLine(*lobby));
+}
+
+// A setup naming a map this installation lacks is refused with its console
+// line and the controls stay; one that fails while applied is restored and
+// is not reported as loaded.
+TEST_F(LobbyWindow, ASetupThatCannotBeAppliedLeavesTheControls) {
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctCpuUltra});
+    widget<GraphicLabel>("labelSaveSetupName").setText("base");
+    clickOn(*lobby, widget<GraphicComponent>("buttonSaveSetup"));
+    const std::string file = Config::getInstance().getString("UserData_Root", "") + "/setups/base.qvg";
+    const std::string original = readWhole(file);
+    ASSERT_NE(std::string::npos, original.find("Map=four_meres"));
+    chooseMap(*lobby, "Twin Fords");
+    setSlots(*lobby, {ctHuman, ctCpuEasy});
+    GameSettings before;
+    lobby->copyToGameSettings(&before);
+
+    std::string missingMap = original;
+    missingMap.replace(missingMap.find("Map=four_meres"), 14, "Map=lost_isles");
+    writeWhole(file, missingMap);
+    EXPECT_FALSE(lobby->loadGameSettings("setups/base.qvg"));
+    EXPECT_EQ("Cannot load 'setups/base.qvg', map unknown ('lost_isles')", lastConsoleLine(*lobby));
+    GameSettings after;
+    lobby->copyToGameSettings(&after);
+    EXPECT_EQ(before, after);
+
+    std::string badFaction = original;
+    const std::string key = "FactionTypeNameForIndex0=";
+    const std::string::size_type at = badFaction.find(key);
+    ASSERT_NE(std::string::npos, at);
+    badFaction.insert(at + key.size(), "../");
+    writeWhole(file, badFaction);
+    clickOn(*lobby, widget<GraphicComponent>("buttonLoadSetup"));
+    EXPECT_TRUE(lobby->getMainMessageBox().getEnabled());
+    EXPECT_FALSE(consoleHasLineStartingWith(*lobby, "<-- "));
+    GameSettings restored;
+    lobby->copyToGameSettings(&restored);
+    EXPECT_EQ(before, restored);
+}
