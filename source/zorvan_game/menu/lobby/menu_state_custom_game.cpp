@@ -176,6 +176,7 @@ MenuStateCustomGame::MenuStateCustomGame(Program *program, MainMenu *mainMenu, b
 
         buildSingleWidgets(openNetworkSlots);
         buildSlotRows();
+        applyLanguageTexts();
         fillItemLists();
         showChosenMapInfo();
         if (!serverInitError) setInitialSlots(openNetworkSlots);
@@ -203,8 +204,7 @@ MenuStateCustomGame::~MenuStateCustomGame() { cleanup(); }
 void MenuStateCustomGame::buildSingleWidgets(bool openNetworkSlots) {
     Config &config = Config::getInstance();
     listBoxPlayerStatus.init(195, 180, 165, 22, Shared::Graphics::Vec3f(0.0f, 1.0f, 0.0f));
-    listBoxPlayerStatus.setItems({text("PlayerStatusSetup"), text("PlayerStatusBeRightBack"),
-                                  text("PlayerStatusReady")});
+    listBoxPlayerStatus.setItems(playerStatusItems());
     listBoxPlayerStatus.setSelectedItemIndex(2);
     listBoxPlayerStatus.setLighted(false);
     listBoxPlayerStatus.setVisible(true);
@@ -256,7 +256,7 @@ void MenuStateCustomGame::buildSingleWidgets(bool openNetworkSlots) {
 
     labelFogOfWar.init(165, 280, 165, 20, false, white());
     listBoxFogOfWar.init(165, 258, 165, 22, white());
-    listBoxFogOfWar.setItems({text("Enabled"), text("Explored"), text("Disabled")});
+    listBoxFogOfWar.setItems(fogOfWarItems());
     listBoxFogOfWar.setSelectedItemIndex(0);
 
     labelTechTree.init(390, 410, 70, 20, false, white());
@@ -322,7 +322,9 @@ void MenuStateCustomGame::buildSingleWidgets(bool openNetworkSlots) {
     labelAdvanced.init(750, 80, 80, 20, false, white());
     checkBoxAdvanced.init(750, 58, 22, 22);
     checkBoxAdvanced.setValue(false);
+}
 
+void MenuStateCustomGame::applyLanguageTexts() {
     buttonReturn.setText(text("Return"));
     buttonPlayNow.setText(text("PlayNow"));
     labelPublishServer.setText(text("PublishServer"));
@@ -346,6 +348,30 @@ void MenuStateCustomGame::buildSingleWidgets(bool openNetworkSlots) {
     labelScenario.setText(text("NetworkScenarios"));
     buttonShowLanInfo.setText(text("ShowIP"));
     labelAdvanced.setText(text("AdvancedGameOptions"));
+    for (GraphicButton &button : buttonBlockPlayers) button.setText(text("BlockPlayer"));
+    buttonClearBlockedPlayers.setText(text("BlockPlayerClear"));
+    labelControl.setText(text("Control"));
+    labelFaction.setText(text("Faction"));
+    labelTeam.setText(text("Team"));
+}
+
+std::vector<std::string> MenuStateCustomGame::controlItems() {
+    static const char *const controlKeys[] = {"Closed", "CpuEasy", "Cpu", "CpuUltra", "CpuMega", "Network",
+                                              "NetworkUnassigned", "Human", "NetworkCpuEasy", "NetworkCpu",
+                                              "NetworkCpuUltra", "NetworkCpuMega"};
+    const int controlCount = Config::getInstance().getBool("EnableNetworkCpu", "false") ? controlTypeCount
+                                                                                         : ctNetworkCpuEasy;
+    std::vector<std::string> controls;
+    for (int control = 0; control < controlCount; ++control) controls.push_back(text(controlKeys[control]));
+    return controls;
+}
+
+std::vector<std::string> MenuStateCustomGame::fogOfWarItems() {
+    return {text("Enabled"), text("Explored"), text("Disabled")};
+}
+
+std::vector<std::string> MenuStateCustomGame::playerStatusItems() {
+    return {text("PlayerStatusSetup"), text("PlayerStatusBeRightBack"), text("PlayerStatusReady")};
 }
 
 void MenuStateCustomGame::buildScenarioList() {
@@ -397,7 +423,6 @@ void MenuStateCustomGame::buildSlotRows() {
         listBoxControls[slot].init(165, row - 30, 174, 22, white());
         buttonBlockPlayers[slot].registerGraphicComponent(containerName, "buttonBlockPlayers" + number);
         buttonBlockPlayers[slot].init(190, row - 30, 124, 22);
-        buttonBlockPlayers[slot].setText(text("BlockPlayer"));
         useSmallFont(buttonBlockPlayers[slot]);
         listBoxRMultiplier[slot].registerGraphicComponent(containerName, "listBoxRMultiplier" + number);
         listBoxRMultiplier[slot].init(341, row - 30, 70, 22, white());
@@ -412,7 +437,6 @@ void MenuStateCustomGame::buildSlotRows() {
         useSmallFont(labelNetStatus[slot]);
     }
     buttonClearBlockedPlayers.init(165, 444, 246, 22);
-    buttonClearBlockedPlayers.setText(text("BlockPlayerClear"));
     labelControl.init(165, 650, 50, 22, true, white());
     labelRMultiplier.init(315, 650, 50, 22, true, white());
     labelFaction.init(416, 650, 50, 22, true, white());
@@ -420,19 +444,10 @@ void MenuStateCustomGame::buildSlotRows() {
     for (GraphicLabel *header : {&labelControl, &labelRMultiplier, &labelFaction, &labelTeam}) {
         useBigMenuFont(*header);
     }
-    labelControl.setText(text("Control"));
-    labelFaction.setText(text("Faction"));
-    labelTeam.setText(text("Team"));
 }
 
 void MenuStateCustomGame::fillItemLists() {
-    static const char *const controlKeys[] = {"Closed", "CpuEasy", "Cpu", "CpuUltra", "CpuMega", "Network",
-                                              "NetworkUnassigned", "Human", "NetworkCpuEasy", "NetworkCpu",
-                                              "NetworkCpuUltra", "NetworkCpuMega"};
-    const int controlCount = Config::getInstance().getBool("EnableNetworkCpu", "false") ? controlTypeCount
-                                                                                         : ctNetworkCpuEasy;
-    std::vector<std::string> controls;
-    for (int control = 0; control < controlCount; ++control) controls.push_back(text(controlKeys[control]));
+    const std::vector<std::string> controls = controlItems();
     std::vector<std::string> teams;
     for (int team = 1; team <= observerTeamIndex + 1; ++team) teams.push_back(std::to_string(team));
     std::vector<std::string> multipliers;
@@ -850,7 +865,36 @@ bool MenuStateCustomGame::isCapturingKeys() { return activeInputLabel != nullptr
 
 void MenuStateCustomGame::reloadUI() {
     console.resetFonts();
+    mainMessageBox.init(text("Ok"), 500, 300);
+    applyLanguageTexts();
+    // Refilling a list selects its first entry: every slot would turn Closed
+    // (and a connected player unassigned), fog of war Enabled. The choices
+    // and the typed game name outlive the new language.
+    refillKeepingSelection(listBoxFogOfWar, fogOfWarItems());
+    refillKeepingSelection(listBoxPlayerStatus, playerStatusItems());
+    const std::vector<std::string> controls = controlItems();
+    for (GraphicListBox &list : listBoxControls) refillKeepingSelection(list, controls);
+    const std::string defaultTitle = buildServerTitle("");
+    if (labelGameName.getText().empty()) labelGameName.setText(defaultTitle);
+    for (GraphicLabel *header : {&labelGameName, &labelControl, &labelRMultiplier, &labelFaction, &labelTeam}) {
+        useBigMenuFont(*header);
+    }
+    TaskLocks locks = lockTaskThreads(CODE_AT_LINE);
+    try {
+        reloadFactions(true, selectedScenarioName());
+    } catch (const std::exception &error) {
+        storeGeneralError(__FUNCTION__, __LINE__, error.what());
+    }
+    releaseLocks(locks);
+    addMusicHintLine();
+    chatManager.init(&console, -1, true, "");
     GraphicComponent::reloadFontsForRegisteredComponents(containerName);
+}
+
+void MenuStateCustomGame::refillKeepingSelection(GraphicListBox &list, const std::vector<std::string> &items) {
+    const int selected = list.getSelectedItemIndex();
+    list.setItems(items);
+    if (selected >= 0 && selected < list.getItemCount()) list.setSelectedItemIndex(selected);
 }
 
 // ---- Locks of the task threads ----

@@ -228,6 +228,11 @@ private:
 
     // Construction, in its order.
     void buildSingleWidgets(bool openNetworkSlots);
+    void applyLanguageTexts();
+    static std::vector<std::string> controlItems();
+    static std::vector<std::string> fogOfWarItems();
+    static std::vector<std::string> playerStatusItems();
+    static void refillKeepingSelection(GraphicListBox &list, const std::vector<std::string> &items);
     void buildScenarioList();
     void buildSlotRows();
     void fillItemLists();

@@ -796,3 +796,26 @@ TEST_F(LobbyWindow, ASetupThatCannotBeAppliedLeavesTheControls) {
     lobby->copyToGameSettings(&restored);
     EXPECT_EQ(before, restored);
 }
+
+// A language change refills the translated lists; the slots' controls, fog
+// of war, the player status and the typed game name stay as they were.
+TEST_F(LobbyWindow, ALanguageReloadKeepsTheChoices) {
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctCpuUltra, ctClosed, ctCpuEasy});
+    list("listBoxFogOfWar").setSelectedItemIndex(2);
+    list("listBoxPlayerStatus").setSelectedItemIndex(1);
+    widget<GraphicLabel>("labelGameName").setText("Evening duel");
+    GameSettings before;
+    lobby->copyToGameSettings(&before);
+    lobby->reloadUI();
+    GameSettings after;
+    lobby->copyToGameSettings(&after);
+    EXPECT_EQ(before, after) << before.toString() << "\n----\n" << after.toString();
+    EXPECT_EQ(ctCpuUltra, lobby->getListBoxControls(1).getSelectedItemIndex());
+    EXPECT_EQ(ctClosed, lobby->getListBoxControls(2).getSelectedItemIndex());
+    EXPECT_EQ(2, lobby->getListBoxFogOfWar().getSelectedItemIndex());
+    EXPECT_EQ(1, list("listBoxPlayerStatus").getSelectedItemIndex());
+    EXPECT_EQ("Evening duel", lobby->getLabelGameName().getText());
+    EXPECT_EQ(Lang::getInstance().getString("Disabled"), lobby->getListBoxFogOfWar().getSelectedItem());
+}
