@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <memory>
 
 #include "global/config.h"
 #include "global/core_data.h"
+#include "global/lang.h"
+#include "network/connection_slot.h"
 #include "network/network_manager.h"
 #include "network/server_interface.h"
+#include "network/switch_setup_request.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
 #include "util/system_flags.h"
@@ -196,9 +200,83 @@ void MenuStateCustomGame::deleteSelectedSetup() {
     console.addLine(removed ? "X " + file : "Cannot delete '" + file + "'", false, -1, white());
 }
 
-// Clients' requests to move between slots are not taken: each stays with the
-// server, and the client keeps the slot it has.
-void MenuStateCustomGame::switchSetupForSlots(SwitchSetupRequest **, ServerInterface *, int, int, bool) {}
+bool MenuStateCustomGame::isSwitchRequestInScope(int slot, bool onlyNetworkUnassigned) const {
+    if (!onlyNetworkUnassigned) return true;
+    return controlOf(slot) == ctNetworkUnassigned || (slot >= mapInfo.players && controlOf(slot) == ctNetwork);
+}
+
+// The faction a client asks for, or "" when it asks for none or for one it
+// lacks itself ("DataMissing" in its own language).
+std::string MenuStateCustomGame::requestedFaction(const SwitchSetupRequest &request, ConnectionSlot *slot) {
+    const std::string faction = request.getSelectedFactionName();
+    if (faction.empty() || slot == nullptr || faction == "???DataMissing???") return "";
+    if (faction == Lang::getInstance().getString("DataMissing", slot->getLanguage())) return "";
+    return faction;
+}
+
+void MenuStateCustomGame::switchSetupForSlots(SwitchSetupRequest **switchSetupRequests,
+                                              ServerInterface *serverInterface, int startIndex, int endIndex,
+                                              bool onlyNetworkUnassigned) {
+    if (switchSetupRequests == nullptr || serverInterface == nullptr) return;
+    startIndex = std::max(startIndex, 0);
+    endIndex = std::min(endIndex, static_cast<int>(slotCount));
+    // The server stores new requests under this lock from its own threads:
+    // the ones taken are taken out whole, and applied after it is dropped.
+    std::unique_ptr<SwitchSetupRequest> taken[slotCount];
+    {
+        MutexLocker requestsLock(serverInterface->getSwitchSetupRequestsMutex(), CODE_AT_LINE);
+        for (int slot = startIndex; slot < endIndex; ++slot) {
+            if (switchSetupRequests[slot] == nullptr || !isSwitchRequestInScope(slot, onlyNetworkUnassigned)) continue;
+            taken[slot].reset(switchSetupRequests[slot]);
+            switchSetupRequests[slot] = nullptr;
+        }
+    }
+    for (int slot = startIndex; slot < endIndex; ++slot) {
+        if (taken[slot] == nullptr || !isNetworkControl(slot)) continue;
+        try {
+            applySwitchRequest(slot, *taken[slot]);
+        } catch (const std::exception &error) {
+            SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE__,
+                                     __FUNCTION__, __LINE__, error.what());
+        }
+    }
+}
+
+// A request speaks for the player of the slot it arrived on, and only for
+// it: everything it names is checked before any control changes.
+void MenuStateCustomGame::applySwitchRequest(int slot, const SwitchSetupRequest &request) {
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface(true);
+    const int target = request.getToSlotIndex() == -1 ? slot : request.getToSlotIndex();
+    if (target < 0 || target >= slotCount) throw Shared::Platform::talvor_runtime_error("slot out of range");
+    const std::string faction = requestedFaction(request, server->getSlot(slot, true));
+    if (!faction.empty() && !listBoxFactions[target].hasItem(faction)) {
+        throw Shared::Platform::talvor_runtime_error("faction not in the list: " + faction);
+    }
+    const int team = request.getToTeam();
+    if (team != -1 && (team < 0 || team >= listBoxTeams[target].getItemCount())) {
+        throw Shared::Platform::talvor_runtime_error("team out of range: " + std::to_string(team));
+    }
+    const std::string name = request.getNetworkPlayerName();
+    if (name.size() > maxPlayerNameLength) throw Shared::Platform::talvor_runtime_error("player name too long");
+
+    if (target != slot) {
+        if (!isNetworkControl(target) || !server->switchSlot(slot, target)) return;
+        if (!faction.empty()) listBoxFactions[target].setSelectedItem(faction);
+        if (team != -1) listBoxTeams[target].setSelectedItemIndex(team);
+        if (!name.empty()) labelPlayerNames[target].setText(name);
+        if (controlOf(slot) == ctNetworkUnassigned) {
+            server->removeSlot(slot, -1);
+            listBoxControls[slot].setSelectedItemIndex(ctClosed);
+            setSlotRowVisible(slot, slot + 1 <= mapInfo.players);
+        }
+        return;
+    }
+    if (!faction.empty()) listBoxFactions[slot].setSelectedItem(faction);
+    if (team != -1) listBoxTeams[slot].setSelectedItemIndex(team);
+    if ((request.getSwitchFlags() & SwitchSetupRequest::ssrft_NetworkPlayerName) != 0) {
+        labelPlayerNames[slot].setText(name == "???" ? "" : name);
+    }
+}
 
 // The lobby announces nothing on the internet game list: the request stays
 // pending and the running server publishes the match once it has started.

@@ -39,6 +39,7 @@
 #include "network/game_network_interface.h"
 #include "network/network_manager.h"
 #include "network/server_interface.h"
+#include "network/switch_setup_request.h"
 #include "platform/sdl/thread.h"
 #include "world/world.h"
 
@@ -818,4 +819,75 @@ TEST_F(LobbyWindow, ALanguageReloadKeepsTheChoices) {
     EXPECT_EQ(1, list("listBoxPlayerStatus").getSelectedItemIndex());
     EXPECT_EQ("Evening duel", lobby->getLabelGameName().getText());
     EXPECT_EQ(Lang::getInstance().getString("Disabled"), lobby->getListBoxFogOfWar().getSelectedItem());
+}
+
+// Requests as the server stores them, one per slot a client arrived on: a
+// move takes the asking player only, into a free network slot, with the
+// faction, team and name it asks for; one into a taken slot, or naming a team
+// or a name the controls cannot hold, changes nothing.
+TEST_F(LobbyWindow, ClientsSwitchSlotsOnlyForThemselves) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Eight Hollows");
+    setSlots(*lobby, {ctHuman, ctCpu, ctNetwork, ctNetwork, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    auto connected = [&](int slot) {
+        ConnectionSlot *connection = server->getSlot(slot, true);
+        return connection != nullptr && connection->isConnected() && connection->isHandshakeComplete();
+    };
+    auto first = peer("first");
+    auto second = peer("second");
+    // Which of the three network slots each joins is the server's choice.
+    const auto joined = [&] {
+        std::vector<int> slots;
+        for (int slot : {2, 3, 4}) {
+            if (connected(slot)) slots.push_back(slot);
+        }
+        return slots;
+    };
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return joined().size() == 2; }, 20000)) << "two players join";
+    const int mover = joined()[0];
+    const int other = joined()[1];
+    const int freeSlot = 2 + 3 + 4 - mover - other;
+    const auto request = [&](int arrivedOn, int to, int team, const std::string &faction, const std::string &name,
+                             int flags = 0) {
+        server->setSwitchSetupRequest(arrivedOn, new SwitchSetupRequest(faction, arrivedOn, to, team, name, 0,
+                                                                        flags, "english"));
+        lobby->update();
+        EXPECT_EQ(nullptr, server->getSwitchSetupRequest(arrivedOn)) << "taken out of the table";
+    };
+
+    const std::string moverName = server->getSlot(mover, true)->getName();
+    request(mover, freeSlot, 5, "Highguard", "mover");
+    EXPECT_TRUE(connected(freeSlot));
+    EXPECT_FALSE(connected(mover));
+    EXPECT_TRUE(connected(other)) << "the other player stays";
+    EXPECT_EQ("Highguard", lobby->getListBoxFactions(freeSlot).getSelectedItem());
+    EXPECT_EQ(5, lobby->getListBoxTeams(freeSlot).getSelectedItemIndex());
+    // The connection's own name shows once the update has passed over it.
+    EXPECT_EQ(0u, lobby->getLabelPlayerNames(freeSlot).getText().find(moverName));
+
+    // Into the slot the mover holds now: refused, both stay.
+    const std::string factionBefore = lobby->getListBoxFactions(other).getSelectedItem();
+    request(other, freeSlot, 1, "Marshfolk", "intruder");
+    EXPECT_TRUE(connected(other));
+    EXPECT_TRUE(connected(freeSlot));
+    EXPECT_EQ("Highguard", lobby->getListBoxFactions(freeSlot).getSelectedItem());
+    EXPECT_EQ(5, lobby->getListBoxTeams(freeSlot).getSelectedItemIndex());
+
+    // In place, with a team or a name the controls cannot hold: nothing,
+    // not even the faction it also names.
+    const int teamBefore = lobby->getListBoxTeams(other).getSelectedItemIndex();
+    request(other, -1, 40, "Marshfolk", "");
+    request(other, -1, 1, "Marshfolk", "a name far beyond sixteen", SwitchSetupRequest::ssrft_NetworkPlayerName);
+    request(other, -1, 1, "Nonesuch", "");
+    EXPECT_EQ(factionBefore, lobby->getListBoxFactions(other).getSelectedItem());
+    EXPECT_EQ(teamBefore, lobby->getListBoxTeams(other).getSelectedItemIndex());
+
+    // A sound change in place: taken, on the slot it arrived on.
+    request(other, -1, 2, "Marshfolk", "");
+    EXPECT_EQ("Marshfolk", lobby->getListBoxFactions(other).getSelectedItem());
+    EXPECT_EQ(2, lobby->getListBoxTeams(other).getSelectedItemIndex());
+    first->terminate();
+    second->terminate();
 }
