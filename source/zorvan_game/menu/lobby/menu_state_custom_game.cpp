@@ -18,6 +18,7 @@
 #include "menu/main_menu.h"
 #include "menu/menu_state_new_game.h"
 #include "network/network_manager.h"
+#include "network/network_message_ping.h"
 #include "network/server_interface.h"
 #include "platform/common/chrono.h"
 #include "platform/common/file_utils.h"
@@ -621,12 +622,53 @@ void MenuStateCustomGame::shutdownTask(BaseThread *, void *) {}
 
 void MenuStateCustomGame::shutdownTaskStatic(SimpleTaskThread *) {}
 
-void MenuStateCustomGame::simpleTask(BaseThread *callingThread, void *) {
+void MenuStateCustomGame::simpleTask(BaseThread *callingThread, void *userdata) {
     if (callingThread == nullptr) return;
     // Held for the whole run: the lobby's update and clicks wait for it, and
     // a lobby going away clears it before it is gone.
     MutexLocker ownerLock(callingThread->getOwnerValid(), CODE_AT_LINE);
     if (!ownerLock.isValidMutex() || callingThread->getQuitStatus()) return;
+    if (userdata == taskUserdata(clientsTaskId)) simpleTaskForClients(callingThread);
+}
+
+// Sends what the main thread prepared; it reads no widget: the controls
+// change on the main thread only, and the snapshot was built there.
+void MenuStateCustomGame::simpleTaskForClients(BaseThread *callingThread) {
+    try {
+        const std::unique_ptr<GameSettings> snapshot = std::move(broadcastSnapshot);
+        needToBroadcastServerSettings = false;
+        const std::time_t now = std::time(nullptr);
+        const bool pingDue = std::difftime(now, lastNetworkPing) >= pingIntervalSeconds;
+        ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
+        if (server == nullptr) return;
+        if (snapshot != nullptr) {
+            ++lastGameSettingsUpdateCount;
+            // Settings an administrator sent to a headless server wait for
+            // the lobby to take them over; older controls do not overwrite them.
+            if (!headlessServerMode || server->getGameSettingsUpdateCount() <= lastGameSettingsReceivedCount) {
+                server->setGameSettings(snapshot.get(), false);
+                lastGameSettingsReceivedCount = server->getGameSettingsUpdateCount();
+                if (server->getConnectedSlotCount(true) > 0) server->broadcastGameSetup(snapshot.get(), false);
+            }
+        }
+        if (pingDue) {
+            lastNetworkPing = now;
+            server->queueBroadcastMessage(new NetworkMessagePing(pingIntervalSeconds, now), -1);
+        }
+    } catch (const std::exception &error) {
+        reportError(__FUNCTION__, __LINE__, error.what());
+        if (!callingThread->getQuitStatus()) {
+            showGeneralError = true;
+            generalErrorToShow = error.what();
+        }
+    }
+}
+
+void MenuStateCustomGame::prepareBroadcastSnapshot() {
+    if (!needToBroadcastServerSettings) return;
+    auto snapshot = std::make_unique<GameSettings>();
+    copyToGameSettings(snapshot.get(), false);
+    broadcastSnapshot = std::move(snapshot);
 }
 
 // ---- Errors and messages ----

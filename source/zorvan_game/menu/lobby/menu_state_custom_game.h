@@ -69,6 +69,7 @@ public:
     static constexpr int broadcastDelaySeconds = 5;
     static constexpr int republishSeconds = 6;
     static constexpr int techtreeSettleSeconds = 5;
+    static constexpr int pingIntervalSeconds = 5;
     // How long the clean-up waits for a task thread that is inside its task.
     static constexpr int threadStopWaitSeconds = 15;
 
@@ -107,6 +108,10 @@ public:
     // What a publishing thread left to delete itself runs in place of
     // shutdownTask, with the lobby gone.
     static void shutdownTaskStatic(Shared::PlatformCommon::SimpleTaskThread *thread);
+
+    // Built on the main thread, under the task locks, whenever a broadcast
+    // is asked for: the broadcast task only sends it.
+    void prepareBroadcastSnapshot();
 
     // ---- Leaving and launching ----
     // Back to the screen the lobby was opened from.
@@ -246,6 +251,7 @@ private:
     void stopTaskThreadsAfterFailure();
 
     void cleanupThread(Shared::PlatformCommon::SimpleTaskThread **thread);
+    void simpleTaskForClients(Shared::PlatformCommon::BaseThread *callingThread);
 
     // Clients' slot requests, in their parts.
     bool isSwitchRequestInScope(int slot, bool onlyNetworkUnassigned) const;
@@ -410,6 +416,7 @@ private:
     std::time_t broadcastDelayStart = 0;
     bool needToRepublishToMasterserver = false;
     bool needToBroadcastServerSettings = false;
+    std::unique_ptr<GameSettings> broadcastSnapshot;
     std::time_t lastMasterserverPublishing = 0;
     std::time_t lastNetworkPing = 0;
     int lastConnectedClientCount = 0;

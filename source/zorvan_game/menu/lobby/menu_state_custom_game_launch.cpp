@@ -93,6 +93,7 @@ void MenuStateCustomGame::PlayNow(bool saveLastSettings) {
     }
     needToRepublishToMasterserver = false;
     needToBroadcastServerSettings = false;
+    broadcastSnapshot.reset();
     lastNetworkPing = std::time(nullptr);
     releaseLocks(locks);
     cleanup();

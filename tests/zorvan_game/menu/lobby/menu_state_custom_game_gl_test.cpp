@@ -891,3 +891,38 @@ TEST_F(LobbyWindow, ClientsSwitchSlotsOnlyForThemselves) {
     first->terminate();
     second->terminate();
 }
+
+// A change of map on the host reaches a joined player's settings record,
+// sent by the broadcast task from what the lobby's own frame prepared.
+TEST_F(LobbyWindow, AChangeOfMapReachesTheJoinedPlayers) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Eight Hollows");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    const std::string out = Config::getInstance().getString("UserData_Root", "") + "/peer-out";
+    Shared::PlatformCommon::createDirectoryPaths(out);
+    ZorvanTest::ChildProcess joiner(
+        {python(), ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py", "127.0.0.1",
+         std::to_string(port), "--version", getNetworkVersionString(), "--uuid", "joiner", "--name", "joiner",
+         "--life", "60", "--out", out},
+        true);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return server->getConnectedSlotCount(true) == 1; }, 20000));
+    chooseMap(*lobby, "Four Meres");
+    std::string line;
+    const bool received = pumpUntil(
+        *lobby,
+        [&] {
+            while (joiner.readLine(line, 1)) {
+                const std::string::size_type file = line.find(' ', 7);
+                if (line.compare(0, 7, "launch ") == 0 && file != std::string::npos &&
+                    readWhole(line.substr(file + 1)).find("four_meres") != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        30000);
+    EXPECT_TRUE(received) << joiner.transcript();
+    joiner.terminate();
+}
