@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 
+#include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/lang.h"
@@ -282,7 +283,22 @@ void MenuStateCustomGame::applySwitchRequest(int slot, const SwitchSetupRequest 
 // pending and the running server publishes the match once it has started.
 void MenuStateCustomGame::publishToMasterserver() {}
 
-// A headless server keeps the setup its last administrator left.
-void MenuStateCustomGame::resetHeadlessSetupWhenEmpty() {}
+// A headless server whose last client left starts the next group of players
+// from the shipped network setup, not from what the last administrator left.
+void MenuStateCustomGame::resetHeadlessSetupWhenEmpty() {
+    if (!headlessServerMode) return;
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface(true);
+    bool clientPresent = false;
+    for (int slot = 0; slot < slotCount && !clientPresent; ++slot) {
+        if (!isNetworkControl(slot)) continue;
+        ConnectionSlot *connection = server->getSlot(slot, true);
+        clientPresent = connection != nullptr && connection->isConnected();
+    }
+    if (!clientPresent && headlessHadClients) {
+        const std::string file = getGameReadWritePath(gamePathKindData) + "data/defaultNetworkGameSetup.qvg";
+        if (Shared::PlatformCommon::isFileReadable(file)) loadGameSettings(file);
+    }
+    headlessHadClients = clientPresent;
+}
 
 }}  // namespace Zorvan::Game

@@ -926,3 +926,18 @@ TEST_F(LobbyWindow, AChangeOfMapReachesTheJoinedPlayers) {
     EXPECT_TRUE(received) << joiner.transcript();
     joiner.terminate();
 }
+
+// A headless server whose last client leaves takes the shipped network setup
+// again (twin_fords), so that the next players do not inherit the last ones'.
+TEST_F(LobbyWindow, AHeadlessServerLeftByItsLastClientStartsAfresh) {
+    MenuStateCustomGame *lobby = open(true, true);
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    auto joiner = peer("joiner");
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return server->getConnectedSlotCount(true) == 1; }, 20000));
+    chooseMap(*lobby, "Four Meres");
+    lobby->update();
+    ASSERT_EQ("four_meres", lobby->getCurrentMapFile());
+    joiner->terminate();
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return lobby->getCurrentMapFile() == "twin_fords"; }, 20000))
+        << lobby->getCurrentMapFile();
+}
