@@ -773,7 +773,17 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
         listBoxPlayerStatus.mouseClick(x, y);
         listBoxFallbackCpuMultiplier.mouseClick(x, y);
         listBoxAISwitchTeamAcceptPercent.mouseClick(x, y);
+        ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
+        if (server != nullptr && buttonClearBlockedPlayers.mouseClick(x, y)) {
+            soundRenderer.playFx(coreData.getClickSoundB());
+            server->clearBlockedAddresses();
+        }
         for (int slot = 0; slot < slotCount; ++slot) {
+            if (connectedClientOf(server, slot) != nullptr && buttonBlockPlayers[slot].mouseClick(x, y)) {
+                soundRenderer.playFx(coreData.getClickSoundB());
+                blockPlayer(slot);
+                continue;
+            }
             if (listBoxControls[slot].getEditable() && listBoxControls[slot].mouseClick(x, y)) {
                 if (controlOf(slot) == ctHuman) {
                     labelPlayerNames[slot].setEditable(false);
@@ -841,11 +851,14 @@ void MenuStateCustomGame::render() {
         renderer.renderButton(&buttonReturn);
         if (!serverInitError) {
             renderer.renderButton(&buttonPlayNow);
+            ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
+            if (server != nullptr && hasNetworkGameSettings()) renderer.renderButton(&buttonClearBlockedPlayers);
             for (int slot = 0; slot < slotCount; ++slot) {
                 if (!listBoxControls[slot].getVisible()) continue;
                 renderer.renderLabel(&labelPlayers[slot]);
                 renderer.renderLabel(&labelPlayerNames[slot]);
                 renderer.renderListBox(&listBoxControls[slot]);
+                if (connectedClientOf(server, slot) != nullptr) renderer.renderButton(&buttonBlockPlayers[slot]);
                 if (controlOf(slot) != ctClosed) {
                     if (listBoxRMultiplier[slot].getVisible()) renderer.renderListBox(&listBoxRMultiplier[slot]);
                     renderer.renderListBox(&listBoxFactions[slot]);

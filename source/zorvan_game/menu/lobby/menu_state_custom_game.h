@@ -290,6 +290,10 @@ private:
     int drawRandomFactions();
     bool refuseUnassignedSlots(ServerInterface *server);
     bool refuseWithoutHuman(ServerInterface *server);
+    // The client of a network slot, when one is connected there.
+    ConnectionSlot *connectedClientOf(ServerInterface *server, int slot) const;
+    // Blocks the address of the slot's client, tells the players and closes it.
+    void blockPlayer(int slot);
     void sendToEveryLanguage(ServerInterface *server, const std::string &key, const std::string &english);
 
     void showMessageBox(const std::string &text, const std::string &header, bool toggle);

@@ -941,3 +941,21 @@ TEST_F(LobbyWindow, AHeadlessServerLeftByItsLastClientStartsAfresh) {
     EXPECT_TRUE(pumpUntil(*lobby, [&] { return lobby->getCurrentMapFile() == "twin_fords"; }, 20000))
         << lobby->getCurrentMapFile();
 }
+
+// The block button of a connected player's slot closes that player and tells
+// the players why, with the address filled in as text.
+TEST_F(LobbyWindow, TheHostBlocksAConnectedPlayer) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    auto joiner = peer("blocked");
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return server->getConnectedSlotCount(true) == 1; }, 20000));
+    clickOn(*lobby, widget<GraphicComponent>("buttonBlockPlayers1"));
+    std::string rest;
+    EXPECT_TRUE(joiner->waitForLine("text ", rest, 10000)) << joiner->transcript();
+    EXPECT_NE(std::string::npos, rest.find("[127.0.0.1]")) << rest;
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return server->getConnectedSlotCount(true) == 0; }, 10000));
+    joiner->terminate();
+}
