@@ -148,6 +148,9 @@ public:
     void updateListenerBacklog();
     void checkListenerSlots();
     void notifyBadClientConnectAttempt(const std::string &address);
+    // The host's own blocking of a player's address, and its undoing.
+    void blockAddress(const std::string &address) { serverSocket.addIPAddressToBlockedList(address); }
+    void clearBlockedAddresses() { serverSocket.clearBlockedIPAddressList(); }
     int getSlotCount();
     int getOpenSlotCount();
     // Only unconnected slots when unconnectedOnly; the earliest connected.

@@ -18,6 +18,7 @@
 #include "menu/main_menu.h"
 #include "menu/menu_state_new_game.h"
 #include "network/network_manager.h"
+#include "network/network_message_ping.h"
 #include "network/server_interface.h"
 #include "platform/common/chrono.h"
 #include "platform/common/file_utils.h"
@@ -147,13 +148,7 @@ MenuStateCustomGame::MenuStateCustomGame(Program *program, MainMenu *mainMenu, b
         enableMapPreview = config.getBool("MapPreview", "true");
         scenarioFolders = config.getPathListForType(ptScenarios);
 
-        savedSetupFolder = config.getString("UserData_Root", "");
-        const std::string logsPath = getGameReadWritePath(gamePathKindLogs);
-        if (!logsPath.empty()) savedSetupFolder = logsPath;
-        if (!savedSetupFolder.empty() && savedSetupFolder.back() != '/' && savedSetupFolder.back() != '\\') {
-            savedSetupFolder += '/';
-        }
-        savedSetupFolder += "setups/";
+        savedSetupFolder = savedSetupFolderFor(config.getString("UserData_Root", ""));
 
         mainMessageBox.init(text("Ok"), 500, 300);
         mainMessageBox.setEnabled(false);
@@ -182,6 +177,7 @@ MenuStateCustomGame::MenuStateCustomGame(Program *program, MainMenu *mainMenu, b
 
         buildSingleWidgets(openNetworkSlots);
         buildSlotRows();
+        applyLanguageTexts();
         fillItemLists();
         showChosenMapInfo();
         if (!serverInitError) setInitialSlots(openNetworkSlots);
@@ -209,8 +205,7 @@ MenuStateCustomGame::~MenuStateCustomGame() { cleanup(); }
 void MenuStateCustomGame::buildSingleWidgets(bool openNetworkSlots) {
     Config &config = Config::getInstance();
     listBoxPlayerStatus.init(195, 180, 165, 22, Shared::Graphics::Vec3f(0.0f, 1.0f, 0.0f));
-    listBoxPlayerStatus.setItems({text("PlayerStatusSetup"), text("PlayerStatusBeRightBack"),
-                                  text("PlayerStatusReady")});
+    listBoxPlayerStatus.setItems(playerStatusItems());
     listBoxPlayerStatus.setSelectedItemIndex(2);
     listBoxPlayerStatus.setLighted(false);
     listBoxPlayerStatus.setVisible(true);
@@ -262,7 +257,7 @@ void MenuStateCustomGame::buildSingleWidgets(bool openNetworkSlots) {
 
     labelFogOfWar.init(165, 280, 165, 20, false, white());
     listBoxFogOfWar.init(165, 258, 165, 22, white());
-    listBoxFogOfWar.setItems({text("Enabled"), text("Explored"), text("Disabled")});
+    listBoxFogOfWar.setItems(fogOfWarItems());
     listBoxFogOfWar.setSelectedItemIndex(0);
 
     labelTechTree.init(390, 410, 70, 20, false, white());
@@ -328,7 +323,9 @@ void MenuStateCustomGame::buildSingleWidgets(bool openNetworkSlots) {
     labelAdvanced.init(750, 80, 80, 20, false, white());
     checkBoxAdvanced.init(750, 58, 22, 22);
     checkBoxAdvanced.setValue(false);
+}
 
+void MenuStateCustomGame::applyLanguageTexts() {
     buttonReturn.setText(text("Return"));
     buttonPlayNow.setText(text("PlayNow"));
     labelPublishServer.setText(text("PublishServer"));
@@ -352,6 +349,30 @@ void MenuStateCustomGame::buildSingleWidgets(bool openNetworkSlots) {
     labelScenario.setText(text("NetworkScenarios"));
     buttonShowLanInfo.setText(text("ShowIP"));
     labelAdvanced.setText(text("AdvancedGameOptions"));
+    for (GraphicButton &button : buttonBlockPlayers) button.setText(text("BlockPlayer"));
+    buttonClearBlockedPlayers.setText(text("BlockPlayerClear"));
+    labelControl.setText(text("Control"));
+    labelFaction.setText(text("Faction"));
+    labelTeam.setText(text("Team"));
+}
+
+std::vector<std::string> MenuStateCustomGame::controlItems() {
+    static const char *const controlKeys[] = {"Closed", "CpuEasy", "Cpu", "CpuUltra", "CpuMega", "Network",
+                                              "NetworkUnassigned", "Human", "NetworkCpuEasy", "NetworkCpu",
+                                              "NetworkCpuUltra", "NetworkCpuMega"};
+    const int controlCount = Config::getInstance().getBool("EnableNetworkCpu", "false") ? controlTypeCount
+                                                                                         : ctNetworkCpuEasy;
+    std::vector<std::string> controls;
+    for (int control = 0; control < controlCount; ++control) controls.push_back(text(controlKeys[control]));
+    return controls;
+}
+
+std::vector<std::string> MenuStateCustomGame::fogOfWarItems() {
+    return {text("Enabled"), text("Explored"), text("Disabled")};
+}
+
+std::vector<std::string> MenuStateCustomGame::playerStatusItems() {
+    return {text("PlayerStatusSetup"), text("PlayerStatusBeRightBack"), text("PlayerStatusReady")};
 }
 
 void MenuStateCustomGame::buildScenarioList() {
@@ -403,7 +424,6 @@ void MenuStateCustomGame::buildSlotRows() {
         listBoxControls[slot].init(165, row - 30, 174, 22, white());
         buttonBlockPlayers[slot].registerGraphicComponent(containerName, "buttonBlockPlayers" + number);
         buttonBlockPlayers[slot].init(190, row - 30, 124, 22);
-        buttonBlockPlayers[slot].setText(text("BlockPlayer"));
         useSmallFont(buttonBlockPlayers[slot]);
         listBoxRMultiplier[slot].registerGraphicComponent(containerName, "listBoxRMultiplier" + number);
         listBoxRMultiplier[slot].init(341, row - 30, 70, 22, white());
@@ -418,7 +438,6 @@ void MenuStateCustomGame::buildSlotRows() {
         useSmallFont(labelNetStatus[slot]);
     }
     buttonClearBlockedPlayers.init(165, 444, 246, 22);
-    buttonClearBlockedPlayers.setText(text("BlockPlayerClear"));
     labelControl.init(165, 650, 50, 22, true, white());
     labelRMultiplier.init(315, 650, 50, 22, true, white());
     labelFaction.init(416, 650, 50, 22, true, white());
@@ -426,19 +445,10 @@ void MenuStateCustomGame::buildSlotRows() {
     for (GraphicLabel *header : {&labelControl, &labelRMultiplier, &labelFaction, &labelTeam}) {
         useBigMenuFont(*header);
     }
-    labelControl.setText(text("Control"));
-    labelFaction.setText(text("Faction"));
-    labelTeam.setText(text("Team"));
 }
 
 void MenuStateCustomGame::fillItemLists() {
-    static const char *const controlKeys[] = {"Closed", "CpuEasy", "Cpu", "CpuUltra", "CpuMega", "Network",
-                                              "NetworkUnassigned", "Human", "NetworkCpuEasy", "NetworkCpu",
-                                              "NetworkCpuUltra", "NetworkCpuMega"};
-    const int controlCount = Config::getInstance().getBool("EnableNetworkCpu", "false") ? controlTypeCount
-                                                                                         : ctNetworkCpuEasy;
-    std::vector<std::string> controls;
-    for (int control = 0; control < controlCount; ++control) controls.push_back(text(controlKeys[control]));
+    const std::vector<std::string> controls = controlItems();
     std::vector<std::string> teams;
     for (int team = 1; team <= observerTeamIndex + 1; ++team) teams.push_back(std::to_string(team));
     std::vector<std::string> multipliers;
@@ -612,12 +622,53 @@ void MenuStateCustomGame::shutdownTask(BaseThread *, void *) {}
 
 void MenuStateCustomGame::shutdownTaskStatic(SimpleTaskThread *) {}
 
-void MenuStateCustomGame::simpleTask(BaseThread *callingThread, void *) {
+void MenuStateCustomGame::simpleTask(BaseThread *callingThread, void *userdata) {
     if (callingThread == nullptr) return;
     // Held for the whole run: the lobby's update and clicks wait for it, and
     // a lobby going away clears it before it is gone.
     MutexLocker ownerLock(callingThread->getOwnerValid(), CODE_AT_LINE);
     if (!ownerLock.isValidMutex() || callingThread->getQuitStatus()) return;
+    if (userdata == taskUserdata(clientsTaskId)) simpleTaskForClients(callingThread);
+}
+
+// Sends what the main thread prepared; it reads no widget: the controls
+// change on the main thread only, and the snapshot was built there.
+void MenuStateCustomGame::simpleTaskForClients(BaseThread *callingThread) {
+    try {
+        const std::unique_ptr<GameSettings> snapshot = std::move(broadcastSnapshot);
+        needToBroadcastServerSettings = false;
+        const std::time_t now = std::time(nullptr);
+        const bool pingDue = std::difftime(now, lastNetworkPing) >= pingIntervalSeconds;
+        ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
+        if (server == nullptr) return;
+        if (snapshot != nullptr) {
+            ++lastGameSettingsUpdateCount;
+            // Settings an administrator sent to a headless server wait for
+            // the lobby to take them over; older controls do not overwrite them.
+            if (!headlessServerMode || server->getGameSettingsUpdateCount() <= lastGameSettingsReceivedCount) {
+                server->setGameSettings(snapshot.get(), false);
+                lastGameSettingsReceivedCount = server->getGameSettingsUpdateCount();
+                if (server->getConnectedSlotCount(true) > 0) server->broadcastGameSetup(snapshot.get(), false);
+            }
+        }
+        if (pingDue) {
+            lastNetworkPing = now;
+            server->queueBroadcastMessage(new NetworkMessagePing(pingIntervalSeconds, now), -1);
+        }
+    } catch (const std::exception &error) {
+        reportError(__FUNCTION__, __LINE__, error.what());
+        if (!callingThread->getQuitStatus()) {
+            showGeneralError = true;
+            generalErrorToShow = error.what();
+        }
+    }
+}
+
+void MenuStateCustomGame::prepareBroadcastSnapshot() {
+    if (!needToBroadcastServerSettings) return;
+    auto snapshot = std::make_unique<GameSettings>();
+    copyToGameSettings(snapshot.get(), false);
+    broadcastSnapshot = std::move(snapshot);
 }
 
 // ---- Errors and messages ----
@@ -685,6 +736,23 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
         if (comboBoxMap.mouseClick(x, y) || listBoxMapFilter.getSelectedItemIndex() >= 0) {
             if (getCurrentMapFile() != lastPreviewedMapFile) changeMap();
         }
+        if (buttonSaveSetup.mouseClick(x, y)) {
+            soundRenderer.playFx(coreData.getClickSoundA());
+            if (activeInputLabel == &labelSaveSetupName) {
+                labelSaveSetupName.setText(withoutEditCursor(labelSaveSetupName.getText()));
+                activeInputLabel = nullptr;
+            }
+            saveSetupFromLabel();
+        } else if (buttonLoadSetup.mouseClick(x, y)) {
+            soundRenderer.playFx(coreData.getClickSoundA());
+            releaseLocks(locks);
+            loadSelectedSetup();
+            return;
+        } else if (buttonDeleteSetup.mouseClick(x, y)) {
+            soundRenderer.playFx(coreData.getClickSoundA());
+            deleteSelectedSetup();
+        }
+        comboBoxLoadSetup.mouseClick(x, y);
         for (GraphicLabel *label : {&labelGameName, &labelSaveSetupName}) {
             if (label->getEditable() && label->mouseClick(x, y)) switchActiveInputLabel(label, &activeInputLabel);
         }
@@ -705,7 +773,17 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
         listBoxPlayerStatus.mouseClick(x, y);
         listBoxFallbackCpuMultiplier.mouseClick(x, y);
         listBoxAISwitchTeamAcceptPercent.mouseClick(x, y);
+        ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
+        if (server != nullptr && buttonClearBlockedPlayers.mouseClick(x, y)) {
+            soundRenderer.playFx(coreData.getClickSoundB());
+            server->clearBlockedAddresses();
+        }
         for (int slot = 0; slot < slotCount; ++slot) {
+            if (connectedClientOf(server, slot) != nullptr && buttonBlockPlayers[slot].mouseClick(x, y)) {
+                soundRenderer.playFx(coreData.getClickSoundB());
+                blockPlayer(slot);
+                continue;
+            }
             if (listBoxControls[slot].getEditable() && listBoxControls[slot].mouseClick(x, y)) {
                 if (controlOf(slot) == ctHuman) {
                     labelPlayerNames[slot].setEditable(false);
@@ -748,6 +826,8 @@ void MenuStateCustomGame::mouseMove(int x, int y, const void *) {
     buttonReturn.mouseMove(x, y);
     buttonPlayNow.mouseMove(x, y);
     comboBoxMap.mouseMove(x, y);
+    comboBoxLoadSetup.mouseMove(x, y);
+    for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) button->mouseMove(x, y);
     for (int slot = 0; slot < slotCount; ++slot) {
         listBoxControls[slot].mouseMove(x, y);
         listBoxFactions[slot].mouseMove(x, y);
@@ -771,11 +851,14 @@ void MenuStateCustomGame::render() {
         renderer.renderButton(&buttonReturn);
         if (!serverInitError) {
             renderer.renderButton(&buttonPlayNow);
+            ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
+            if (server != nullptr && hasNetworkGameSettings()) renderer.renderButton(&buttonClearBlockedPlayers);
             for (int slot = 0; slot < slotCount; ++slot) {
                 if (!listBoxControls[slot].getVisible()) continue;
                 renderer.renderLabel(&labelPlayers[slot]);
                 renderer.renderLabel(&labelPlayerNames[slot]);
                 renderer.renderListBox(&listBoxControls[slot]);
+                if (connectedClientOf(server, slot) != nullptr) renderer.renderButton(&buttonBlockPlayers[slot]);
                 if (controlOf(slot) != ctClosed) {
                     if (listBoxRMultiplier[slot].getVisible()) renderer.renderListBox(&listBoxRMultiplier[slot]);
                     renderer.renderListBox(&listBoxFactions[slot]);
@@ -795,6 +878,11 @@ void MenuStateCustomGame::render() {
             for (GraphicCheckBox *box : {&checkBoxPublishServer, &checkBoxAllowObservers, &checkBoxScenario}) {
                 renderer.renderCheckBox(box);
             }
+            for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) {
+                renderer.renderButton(button);
+            }
+            renderer.renderLabel(&labelSaveSetupName);
+            renderer.renderComboBox(&comboBoxLoadSetup);
             renderer.renderComboBox(&comboBoxMap);
         }
     }
@@ -832,7 +920,36 @@ bool MenuStateCustomGame::isCapturingKeys() { return activeInputLabel != nullptr
 
 void MenuStateCustomGame::reloadUI() {
     console.resetFonts();
+    mainMessageBox.init(text("Ok"), 500, 300);
+    applyLanguageTexts();
+    // Refilling a list selects its first entry: every slot would turn Closed
+    // (and a connected player unassigned), fog of war Enabled. The choices
+    // and the typed game name outlive the new language.
+    refillKeepingSelection(listBoxFogOfWar, fogOfWarItems());
+    refillKeepingSelection(listBoxPlayerStatus, playerStatusItems());
+    const std::vector<std::string> controls = controlItems();
+    for (GraphicListBox &list : listBoxControls) refillKeepingSelection(list, controls);
+    const std::string defaultTitle = buildServerTitle("");
+    if (labelGameName.getText().empty()) labelGameName.setText(defaultTitle);
+    for (GraphicLabel *header : {&labelGameName, &labelControl, &labelRMultiplier, &labelFaction, &labelTeam}) {
+        useBigMenuFont(*header);
+    }
+    TaskLocks locks = lockTaskThreads(CODE_AT_LINE);
+    try {
+        reloadFactions(true, selectedScenarioName());
+    } catch (const std::exception &error) {
+        storeGeneralError(__FUNCTION__, __LINE__, error.what());
+    }
+    releaseLocks(locks);
+    addMusicHintLine();
+    chatManager.init(&console, -1, true, "");
     GraphicComponent::reloadFontsForRegisteredComponents(containerName);
+}
+
+void MenuStateCustomGame::refillKeepingSelection(GraphicListBox &list, const std::vector<std::string> &items) {
+    const int selected = list.getSelectedItemIndex();
+    list.setItems(items);
+    if (selected >= 0 && selected < list.getItemCount()) list.setSelectedItemIndex(selected);
 }
 
 // ---- Locks of the task threads ----

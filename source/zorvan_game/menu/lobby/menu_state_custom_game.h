@@ -57,6 +57,8 @@ public:
     static constexpr int mapFilterCount = 9;
     // The team list's "9": the observers.
     static constexpr int observerTeamIndex = 8;
+    // What a slot's name label holds.
+    static constexpr std::size_t maxPlayerNameLength = 16;
     // "0.5" to "4.9" in steps of 0.1; "1.0" is the neutral entry.
     static constexpr int multiplierItemCount = 45;
     static constexpr int neutralMultiplierIndex = 5;
@@ -67,6 +69,7 @@ public:
     static constexpr int broadcastDelaySeconds = 5;
     static constexpr int republishSeconds = 6;
     static constexpr int techtreeSettleSeconds = 5;
+    static constexpr int pingIntervalSeconds = 5;
     // How long the clean-up waits for a task thread that is inside its task.
     static constexpr int threadStopWaitSeconds = 15;
 
@@ -105,6 +108,10 @@ public:
     // What a publishing thread left to delete itself runs in place of
     // shutdownTask, with the lobby gone.
     static void shutdownTaskStatic(Shared::PlatformCommon::SimpleTaskThread *thread);
+
+    // Built on the main thread, under the task locks, whenever a broadcast
+    // is asked for: the broadcast task only sends it.
+    void prepareBroadcastSnapshot();
 
     // ---- Leaving and launching ----
     // Back to the screen the lobby was opened from.
@@ -148,9 +155,18 @@ public:
     void refreshStaleContentCRCs(GameSettings *gameSettings);
 
     // ---- Saved setups, clients' requests, publishing ----
-    void loadGameSettings(const std::string &fileName);
+    // True when the file's setup is on the controls; a file refused, or one
+    // that failed while applied (the controls are then restored), is not.
+    bool loadGameSettings(const std::string &fileName);
     void saveGameSettings(const std::string &fileName);
+    // "LastSetup" first, then the saved names in byte order.
     void refreshSavedSetupList();
+    // The save, load and delete buttons.
+    void saveSetupFromLabel();
+    void loadSelectedSetup();
+    void deleteSelectedSetup();
+    const std::string &getSavedSetupFolder() const { return savedSetupFolder; }
+    const std::vector<std::string> &getSavedSetupNames() const { return savedSetupFilenames; }
     void switchSetupForSlots(SwitchSetupRequest **switchSetupRequests, ServerInterface *serverInterface,
                              int startIndex, int endIndex, bool onlyNetworkUnassigned);
     void publishToMasterserver();
@@ -163,6 +179,13 @@ public:
     static std::string withoutEditCursor(const std::string &text);
     // "%d.%d" of 0.5 + 0.1 index.
     static std::string multiplierText(int index);
+    // The one folder that saving, listing, loading and deleting use: the
+    // "setups/" folder below the user-data root.
+    static std::string savedSetupFolderFor(const std::string &userDataRoot);
+    // A typed setup name as a single file name: spaces trimmed; separators,
+    // ":" and control characters and a leading "." turned into "_"; a device
+    // name the file system reserves prefixed by "_".
+    static std::string safeSetupName(const std::string &typed);
     // A 36-character time-based identifier.
     static std::string createGameUuidText();
 
@@ -196,6 +219,7 @@ public:
     const GraphicLabel &getLabelGameName() const { return labelGameName; }
     const GraphicLabel &getLabelMapInfo() const { return labelMapInfo; }
     const GraphicComboBox &getComboBoxMap() const { return comboBoxMap; }
+    const GraphicComboBox &getComboBoxLoadSetup() const { return comboBoxLoadSetup; }
     const GraphicListBox &getListBoxMapFilter() const { return listBoxMapFilter; }
     const GraphicListBox &getListBoxTechTree() const { return listBoxTechTree; }
     const GraphicListBox &getListBoxTileset() const { return listBoxTileset; }
@@ -211,6 +235,11 @@ private:
 
     // Construction, in its order.
     void buildSingleWidgets(bool openNetworkSlots);
+    void applyLanguageTexts();
+    static std::vector<std::string> controlItems();
+    static std::vector<std::string> fogOfWarItems();
+    static std::vector<std::string> playerStatusItems();
+    static void refillKeepingSelection(GraphicListBox &list, const std::vector<std::string> &items);
     void buildScenarioList();
     void buildSlotRows();
     void fillItemLists();
@@ -222,6 +251,19 @@ private:
     void stopTaskThreadsAfterFailure();
 
     void cleanupThread(Shared::PlatformCommon::SimpleTaskThread **thread);
+    void simpleTaskForClients(Shared::PlatformCommon::BaseThread *callingThread);
+
+    // Clients' slot requests, in their parts.
+    bool isSwitchRequestInScope(int slot, bool onlyNetworkUnassigned) const;
+    static std::string requestedFaction(const SwitchSetupRequest &request, ConnectionSlot *slot);
+    void applySwitchRequest(int slot, const SwitchSetupRequest &request);
+
+    // Saved setups, in their parts.
+    enum class SetupLoad { applied, refused, restored };
+    SetupLoad loadGameSettingsFromFile(const std::string &fileName, GameSettings &settings);
+    void keepHostHumanSlot(GameSettings &settings);
+    // The console's reason for content this installation lacks, or "".
+    std::string unknownContentOf(const GameSettings &settings) const;
     void cleanupMapPreviewTexture();
 
     // copyToGameSettings, in its parts.
@@ -248,6 +290,10 @@ private:
     int drawRandomFactions();
     bool refuseUnassignedSlots(ServerInterface *server);
     bool refuseWithoutHuman(ServerInterface *server);
+    // The client of a network slot, when one is connected there.
+    ConnectionSlot *connectedClientOf(ServerInterface *server, int slot) const;
+    // Blocks the address of the slot's client, tells the players and closes it.
+    void blockPlayer(int slot);
     void sendToEveryLanguage(ServerInterface *server, const std::string &key, const std::string &english);
 
     void showMessageBox(const std::string &text, const std::string &header, bool toggle);
@@ -374,6 +420,7 @@ private:
     std::time_t broadcastDelayStart = 0;
     bool needToRepublishToMasterserver = false;
     bool needToBroadcastServerSettings = false;
+    std::unique_ptr<GameSettings> broadcastSnapshot;
     std::time_t lastMasterserverPublishing = 0;
     std::time_t lastNetworkPing = 0;
     int lastConnectedClientCount = 0;

@@ -8,6 +8,7 @@
 
 #include "facilities/game_util.h"
 #include "game/game.h"
+#include "global/checked_text_format.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/lang.h"
@@ -93,6 +94,7 @@ void MenuStateCustomGame::PlayNow(bool saveLastSettings) {
     }
     needToRepublishToMasterserver = false;
     needToBroadcastServerSettings = false;
+    broadcastSnapshot.reset();
     lastNetworkPing = std::time(nullptr);
     releaseLocks(locks);
     cleanup();
@@ -143,6 +145,30 @@ void MenuStateCustomGame::sendToEveryLanguage(ServerInterface *server, const std
         if (message.size() > chatTextLimit) message.resize(chatTextLimit);
         server->sendTextMessage(message, -1, true, language);
     }
+}
+
+ConnectionSlot *MenuStateCustomGame::connectedClientOf(ServerInterface *server, int slot) const {
+    if (server == nullptr || !isNetworkControl(slot)) return nullptr;
+    ConnectionSlot *connection = server->getSlot(slot, true);
+    return connection != nullptr && connection->isConnected() ? connection : nullptr;
+}
+
+void MenuStateCustomGame::blockPlayer(int slot) {
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
+    ConnectionSlot *connection = connectedClientOf(server, slot);
+    if (connection == nullptr) return;
+    const std::string address = connection->getIpAddress();
+    server->blockAddress(address);
+    Lang &lang = Lang::getInstance();
+    for (const std::string &language : copyOfServerSettings(server).getUniqueNetworkPlayerLanguages()) {
+        // The translation is outside text: it fills only placeholders that fit.
+        const std::string message = CheckedTextFormat::formatLanguageText(
+            lang, "BlockPlayerServerMsg", language, "The server has temporarily blocked IP Address [%s] from this game.",
+            {CheckedTextFormat::Argument(address)});
+        server->sendTextMessage(message, -1, true, language);
+    }
+    Shared::PlatformCommon::sleepMillis(1);
+    connection->close();
 }
 
 bool MenuStateCustomGame::refuseUnassignedSlots(ServerInterface *server) {

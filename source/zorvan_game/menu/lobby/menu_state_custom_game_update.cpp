@@ -348,6 +348,7 @@ void MenuStateCustomGame::updateTimers(ServerInterface *server) {
         }
         if (headlessServerMode) resetHeadlessSetupWhenEmpty();
     }
+    prepareBroadcastSnapshot();
 }
 
 bool MenuStateCustomGame::runAutoStarts(ServerInterface *server, TaskLocks &locks) {

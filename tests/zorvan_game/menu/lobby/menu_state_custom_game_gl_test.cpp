@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "global/lang.h"
 #include "main/platform_services/game_server_registration.h"
 #include "map/map_preview.h"
+#include "platform/common/file_utils.h"
 #include "menu/lobby/menu_state_custom_game.h"
 #include "menu/main_menu.h"
 #include "menu/menu_state_new_game.h"
@@ -37,6 +39,7 @@
 #include "network/game_network_interface.h"
 #include "network/network_manager.h"
 #include "network/server_interface.h"
+#include "network/switch_setup_request.h"
 #include "platform/sdl/thread.h"
 #include "world/world.h"
 
@@ -666,3 +669,293 @@ TEST_F(LobbyWindow, TheMatchStartsWithTheLobbysSettingsAndPlays) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string lastConsoleLine(const MenuStateCustomGame &lobby) {
+    const auto &lines = lobby.getConsole().getLines();
+    return lines.empty() ? "" : lines.front().text;
+}
+
+bool consoleHasLineStartingWith(const MenuStateCustomGame &lobby, const std::string &prefix) {
+    for (const auto &line : lobby.getConsole().getLines()) {
+        if (line.text.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+}
+
+void clickOn(MenuStateCustomGame &lobby, const GraphicComponent &widget) {
+    lobby.mouseClick(widget.getX() + widget.getW() / 2, widget.getY() + widget.getH() / 2,
+                     Shared::Platform::mbLeft);
+}
+
+std::string readWhole(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    return whole.str();
+}
+
+void writeWhole(const std::string &path, const std::string &content) { std::ofstream(path) << content; }
+
+}  // namespace
+
+TEST(SavedSetupNames, BecomeOneSafeFileName) {
+    const struct {
+        const char *typed;
+        const char *name;
+    } cases[] = {{"  duel  ", "duel"},        {"../up", "_._up"},       {"a\\b/c", "a_b_c"},
+                 {"c:ab", "c_ab"},            {"tab\there", "tab_here"}, {".hidden", "_hidden"},
+                 {"CON", "_CON"},             {"nul.txt", "_nul.txt"},   {"com7", "_com7"},
+                 {"console", "console"},      {"   ", ""}};
+    for (const auto &entry : cases) {
+        EXPECT_EQ(entry.name, MenuStateCustomGame::safeSetupName(entry.typed)) << entry.typed;
+    }
+    EXPECT_EQ("root/setups/", MenuStateCustomGame::savedSetupFolderFor("root"));
+    EXPECT_EQ("root/setups/", MenuStateCustomGame::savedSetupFolderFor("root/"));
+}
+
+// Saved in the user folder, listed there (byte order, "LastSetup" first),
+// loaded back and deleted there; a failed deletion says so.
+TEST_F(LobbyWindow, SetupsAreSavedListedLoadedAndDeletedInTheUserFolder) {
+    MenuStateCustomGame *lobby = open();
+    const std::string folder = Config::getInstance().getString("UserData_Root", "") + "/setups/";
+    EXPECT_EQ(MenuStateCustomGame::savedSetupFolderFor(Config::getInstance().getString("UserData_Root", "")),
+              lobby->getSavedSetupFolder());
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctCpuUltra});
+    GameSettings saved;
+    lobby->copyToGameSettings(&saved);
+    GraphicLabel &name = widget<GraphicLabel>("labelSaveSetupName");
+    for (const char *typed : {"b duel", "A/duel"}) {
+        name.setText(typed);
+        clickOn(*lobby, widget<GraphicComponent>("buttonSaveSetup"));
+    }
+    EXPECT_EQ("--> setups/A_duel.qvg", lastConsoleLine(*lobby));
+    EXPECT_TRUE(Shared::PlatformCommon::fileExists(folder + "A_duel.qvg"));
+    const std::vector<std::string> listed = {Lang::getInstance().getString("LastSetup"), "A_duel", "b duel"};
+    EXPECT_EQ(listed, lobby->getSavedSetupNames());
+    EXPECT_EQ(3, lobby->getComboBoxLoadSetup().getItemCount());
+    EXPECT_EQ("A_duel", lobby->getComboBoxLoadSetup().getSelectedItem());
+
+    chooseMap(*lobby, "Twin Fords");
+    setSlots(*lobby, {ctHuman});
+    clickOn(*lobby, widget<GraphicComponent>("buttonLoadSetup"));
+    EXPECT_EQ("<-- setups/A_duel.qvg", lastConsoleLine(*lobby));
+    GameSettings loaded;
+    lobby->copyToGameSettings(&loaded);
+    EXPECT_EQ("four_meres", loaded.getMap());
+    EXPECT_EQ(saved.getFactionCount(), loaded.getFactionCount());
+    EXPECT_EQ(ctCpuUltra, loaded.getFactionControl(1));
+
+    clickOn(*lobby, widget<GraphicComponent>("buttonDeleteSetup"));
+    EXPECT_EQ("X A_duel.qvg", lastConsoleLine(*lobby));
+    EXPECT_FALSE(Shared::PlatformCommon::fileExists(folder + "A_duel.qvg"));
+    EXPECT_EQ("b duel", lobby->getComboBoxLoadSetup().getSelectedItem());
+    // Gone behind the list's back: the delete reports it removed nothing.
+    std::remove((folder + "b duel.qvg").c_str());
+    clickOn(*lobby, widget<GraphicComponent>("buttonDeleteSetup"));
+    EXPECT_EQ("Cannot delete 'b duel.qvg'", lastConsoleLine(*lobby));
+}
+
+// A setup naming a map this installation lacks is refused with its console
+// line and the controls stay; one that fails while applied is restored and
+// is not reported as loaded.
+TEST_F(LobbyWindow, ASetupThatCannotBeAppliedLeavesTheControls) {
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctCpuUltra});
+    widget<GraphicLabel>("labelSaveSetupName").setText("base");
+    clickOn(*lobby, widget<GraphicComponent>("buttonSaveSetup"));
+    const std::string file = Config::getInstance().getString("UserData_Root", "") + "/setups/base.qvg";
+    const std::string original = readWhole(file);
+    ASSERT_NE(std::string::npos, original.find("Map=four_meres"));
+    chooseMap(*lobby, "Twin Fords");
+    setSlots(*lobby, {ctHuman, ctCpuEasy});
+    GameSettings before;
+    lobby->copyToGameSettings(&before);
+
+    std::string missingMap = original;
+    missingMap.replace(missingMap.find("Map=four_meres"), 14, "Map=lost_isles");
+    writeWhole(file, missingMap);
+    EXPECT_FALSE(lobby->loadGameSettings("setups/base.qvg"));
+    EXPECT_EQ("Cannot load 'setups/base.qvg', map unknown ('lost_isles')", lastConsoleLine(*lobby));
+    GameSettings after;
+    lobby->copyToGameSettings(&after);
+    EXPECT_EQ(before, after);
+
+    std::string badFaction = original;
+    const std::string key = "FactionTypeNameForIndex0=";
+    const std::string::size_type at = badFaction.find(key);
+    ASSERT_NE(std::string::npos, at);
+    badFaction.insert(at + key.size(), "../");
+    writeWhole(file, badFaction);
+    clickOn(*lobby, widget<GraphicComponent>("buttonLoadSetup"));
+    EXPECT_TRUE(lobby->getMainMessageBox().getEnabled());
+    EXPECT_FALSE(consoleHasLineStartingWith(*lobby, "<-- "));
+    GameSettings restored;
+    lobby->copyToGameSettings(&restored);
+    EXPECT_EQ(before, restored);
+}
+
+// A language change refills the translated lists; the slots' controls, fog
+// of war, the player status and the typed game name stay as they were.
+TEST_F(LobbyWindow, ALanguageReloadKeepsTheChoices) {
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctCpuUltra, ctClosed, ctCpuEasy});
+    list("listBoxFogOfWar").setSelectedItemIndex(2);
+    list("listBoxPlayerStatus").setSelectedItemIndex(1);
+    widget<GraphicLabel>("labelGameName").setText("Evening duel");
+    GameSettings before;
+    lobby->copyToGameSettings(&before);
+    lobby->reloadUI();
+    GameSettings after;
+    lobby->copyToGameSettings(&after);
+    EXPECT_EQ(before, after) << before.toString() << "\n----\n" << after.toString();
+    EXPECT_EQ(ctCpuUltra, lobby->getListBoxControls(1).getSelectedItemIndex());
+    EXPECT_EQ(ctClosed, lobby->getListBoxControls(2).getSelectedItemIndex());
+    EXPECT_EQ(2, lobby->getListBoxFogOfWar().getSelectedItemIndex());
+    EXPECT_EQ(1, list("listBoxPlayerStatus").getSelectedItemIndex());
+    EXPECT_EQ("Evening duel", lobby->getLabelGameName().getText());
+    EXPECT_EQ(Lang::getInstance().getString("Disabled"), lobby->getListBoxFogOfWar().getSelectedItem());
+}
+
+// Requests as the server stores them, one per slot a client arrived on: a
+// move takes the asking player only, into a free network slot, with the
+// faction, team and name it asks for; one into a taken slot, or naming a team
+// or a name the controls cannot hold, changes nothing.
+TEST_F(LobbyWindow, ClientsSwitchSlotsOnlyForThemselves) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Eight Hollows");
+    setSlots(*lobby, {ctHuman, ctCpu, ctNetwork, ctNetwork, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    auto connected = [&](int slot) {
+        ConnectionSlot *connection = server->getSlot(slot, true);
+        return connection != nullptr && connection->isConnected() && connection->isHandshakeComplete();
+    };
+    auto first = peer("first");
+    auto second = peer("second");
+    // Which of the three network slots each joins is the server's choice.
+    const auto joined = [&] {
+        std::vector<int> slots;
+        for (int slot : {2, 3, 4}) {
+            if (connected(slot)) slots.push_back(slot);
+        }
+        return slots;
+    };
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return joined().size() == 2; }, 20000)) << "two players join";
+    const int mover = joined()[0];
+    const int other = joined()[1];
+    const int freeSlot = 2 + 3 + 4 - mover - other;
+    const auto request = [&](int arrivedOn, int to, int team, const std::string &faction, const std::string &name,
+                             int flags = 0) {
+        server->setSwitchSetupRequest(arrivedOn, new SwitchSetupRequest(faction, arrivedOn, to, team, name, 0,
+                                                                        flags, "english"));
+        lobby->update();
+        EXPECT_EQ(nullptr, server->getSwitchSetupRequest(arrivedOn)) << "taken out of the table";
+    };
+
+    const std::string moverName = server->getSlot(mover, true)->getName();
+    request(mover, freeSlot, 5, "Highguard", "mover");
+    EXPECT_TRUE(connected(freeSlot));
+    EXPECT_FALSE(connected(mover));
+    EXPECT_TRUE(connected(other)) << "the other player stays";
+    EXPECT_EQ("Highguard", lobby->getListBoxFactions(freeSlot).getSelectedItem());
+    EXPECT_EQ(5, lobby->getListBoxTeams(freeSlot).getSelectedItemIndex());
+    // The connection's own name shows once the update has passed over it.
+    EXPECT_EQ(0u, lobby->getLabelPlayerNames(freeSlot).getText().find(moverName));
+
+    // Into the slot the mover holds now: refused, both stay.
+    const std::string factionBefore = lobby->getListBoxFactions(other).getSelectedItem();
+    request(other, freeSlot, 1, "Marshfolk", "intruder");
+    EXPECT_TRUE(connected(other));
+    EXPECT_TRUE(connected(freeSlot));
+    EXPECT_EQ("Highguard", lobby->getListBoxFactions(freeSlot).getSelectedItem());
+    EXPECT_EQ(5, lobby->getListBoxTeams(freeSlot).getSelectedItemIndex());
+
+    // In place, with a team or a name the controls cannot hold: nothing,
+    // not even the faction it also names.
+    const int teamBefore = lobby->getListBoxTeams(other).getSelectedItemIndex();
+    request(other, -1, 40, "Marshfolk", "");
+    request(other, -1, 1, "Marshfolk", "a name far beyond sixteen", SwitchSetupRequest::ssrft_NetworkPlayerName);
+    request(other, -1, 1, "Nonesuch", "");
+    EXPECT_EQ(factionBefore, lobby->getListBoxFactions(other).getSelectedItem());
+    EXPECT_EQ(teamBefore, lobby->getListBoxTeams(other).getSelectedItemIndex());
+
+    // A sound change in place: taken, on the slot it arrived on.
+    request(other, -1, 2, "Marshfolk", "");
+    EXPECT_EQ("Marshfolk", lobby->getListBoxFactions(other).getSelectedItem());
+    EXPECT_EQ(2, lobby->getListBoxTeams(other).getSelectedItemIndex());
+    first->terminate();
+    second->terminate();
+}
+
+// A change of map on the host reaches a joined player's settings record,
+// sent by the broadcast task from what the lobby's own frame prepared.
+TEST_F(LobbyWindow, AChangeOfMapReachesTheJoinedPlayers) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Eight Hollows");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    const std::string out = Config::getInstance().getString("UserData_Root", "") + "/peer-out";
+    Shared::PlatformCommon::createDirectoryPaths(out);
+    ZorvanTest::ChildProcess joiner(
+        {python(), ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py", "127.0.0.1",
+         std::to_string(port), "--version", getNetworkVersionString(), "--uuid", "joiner", "--name", "joiner",
+         "--life", "60", "--out", out},
+        true);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return server->getConnectedSlotCount(true) == 1; }, 20000));
+    chooseMap(*lobby, "Four Meres");
+    std::string line;
+    const bool received = pumpUntil(
+        *lobby,
+        [&] {
+            while (joiner.readLine(line, 1)) {
+                const std::string::size_type file = line.find(' ', 7);
+                if (line.compare(0, 7, "launch ") == 0 && file != std::string::npos &&
+                    readWhole(line.substr(file + 1)).find("four_meres") != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        30000);
+    EXPECT_TRUE(received) << joiner.transcript();
+    joiner.terminate();
+}
+
+// A headless server whose last client leaves takes the shipped network setup
+// again (twin_fords), so that the next players do not inherit the last ones'.
+TEST_F(LobbyWindow, AHeadlessServerLeftByItsLastClientStartsAfresh) {
+    MenuStateCustomGame *lobby = open(true, true);
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    auto joiner = peer("joiner");
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return server->getConnectedSlotCount(true) == 1; }, 20000));
+    chooseMap(*lobby, "Four Meres");
+    lobby->update();
+    ASSERT_EQ("four_meres", lobby->getCurrentMapFile());
+    joiner->terminate();
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return lobby->getCurrentMapFile() == "twin_fords"; }, 20000))
+        << lobby->getCurrentMapFile();
+}
+
+// The block button of a connected player's slot closes that player and tells
+// the players why, with the address filled in as text.
+TEST_F(LobbyWindow, TheHostBlocksAConnectedPlayer) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    auto joiner = peer("blocked");
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return server->getConnectedSlotCount(true) == 1; }, 20000));
+    clickOn(*lobby, widget<GraphicComponent>("buttonBlockPlayers1"));
+    std::string rest;
+    EXPECT_TRUE(joiner->waitForLine("text ", rest, 10000)) << joiner->transcript();
+    EXPECT_NE(std::string::npos, rest.find("[127.0.0.1]")) << rest;
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return server->getConnectedSlotCount(true) == 0; }, 10000));
+    joiner->terminate();
+}
