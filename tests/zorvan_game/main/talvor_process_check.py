@@ -329,6 +329,19 @@ def check_options():
     code, out, err, _ = run(["--version"], program=TEST_BUILD, extra={"ZORVAN_TEST_HOOK": "no-sse"})
     check(code == 1 and "does not seem to support SSE" in err, "a processor without SSE ends with 1", err)
 
+    # The start after an update: the program the update replaced, left beside
+    # the new one under "__REMOVE", goes; a copy stands in for an installed
+    # program so that the build itself is never touched.
+    folder = tempfile.mkdtemp(prefix="talvor-program-")
+    copy = os.path.join(folder, "talvor")
+    shutil.copy2(TALVOR, copy)
+    with open(copy + "__REMOVE", "w") as replaced:
+        replaced.write("the program an update replaced")
+    code, out, _, _ = run(["--version"], program=copy)
+    check(code == 0 and out.startswith("talvor ") and not os.path.exists(copy + "__REMOVE"),
+          "a start removes the program an update replaced beside it", "%s %s" % (code, os.listdir(folder)))
+    shutil.rmtree(folder, ignore_errors=True)
+
 
 def check_headless_console():
     """The headless server's console, and its shutdown with a stuck thread."""
