@@ -624,6 +624,11 @@ void MenuStateCustomGame::shutdownTaskStatic(SimpleTaskThread *) {}
 
 void MenuStateCustomGame::simpleTask(BaseThread *callingThread, void *userdata) {
     if (callingThread == nullptr) return;
+    // The announcement takes and lets go of the lock itself around its request.
+    if (userdata == taskUserdata(publishTaskId)) {
+        simpleTaskForMasterServer(callingThread);
+        return;
+    }
     // Held for the whole run: the lobby's update and clicks wait for it, and
     // a lobby going away clears it before it is gone.
     MutexLocker ownerLock(callingThread->getOwnerValid(), CODE_AT_LINE);

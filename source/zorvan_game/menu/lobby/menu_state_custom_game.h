@@ -170,6 +170,14 @@ public:
     void switchSetupForSlots(SwitchSetupRequest **switchSetupRequests, ServerInterface *serverInterface,
                              int startIndex, int endIndex, bool onlyNetworkUnassigned);
     void publishToMasterserver();
+    // The announcement's address: the base with "/" added unless it is empty
+    // or ends in "/" or "\", "addServerInfo.php?", and the pairs in key order
+    // as key=escaped value joined by "&".
+    static std::string masterServerRequest(const std::string &base, const std::map<std::string, std::string> &pairs);
+    // One announcement may take this long in all, connection included.
+    static const long masterServerRequestSeconds = 5;
+    // Failed replies within this many seconds of the first are retried quietly.
+    static constexpr double masterServerErrorGraceSeconds = 15.0;
     void resetHeadlessSetupWhenEmpty();
 
     // ---- Small rules, free of the screen ----
@@ -252,6 +260,10 @@ private:
 
     void cleanupThread(Shared::PlatformCommon::SimpleTaskThread **thread);
     void simpleTaskForClients(Shared::PlatformCommon::BaseThread *callingThread);
+    // Sends the announcement publishToMasterserver prepared; no lock is held
+    // while the request is on the wire.
+    void simpleTaskForMasterServer(Shared::PlatformCommon::BaseThread *callingThread);
+    void judgeMasterServerReply(const std::string &reply);
 
     // Clients' slot requests, in their parts.
     bool isSwitchRequestInScope(int slot, bool onlyNetworkUnassigned) const;

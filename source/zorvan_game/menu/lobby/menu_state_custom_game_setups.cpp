@@ -279,10 +279,6 @@ void MenuStateCustomGame::applySwitchRequest(int slot, const SwitchSetupRequest 
     }
 }
 
-// The lobby announces nothing on the internet game list: the request stays
-// pending and the running server publishes the match once it has started.
-void MenuStateCustomGame::publishToMasterserver() {}
-
 // A headless server whose last client left starts the next group of players
 // from the shipped network setup, not from what the last administrator left.
 void MenuStateCustomGame::resetHeadlessSetupWhenEmpty() {

@@ -144,6 +144,9 @@ void MenuStateCustomGame::showPendingMessages() {
         showMasterserverError = false;
         showMessageBox(masterServerErrorToShow, lang.getString("ErrorFromMasterserver"), false);
         if (!headlessServerMode) checkBoxPublishServer.setValue(false);
+        // Publishing stops here; ticked again it gets a fresh grace period
+        // instead of being switched off by its first failure.
+        masterServerErrorStart = 0;
     } else if (showGeneralError) {
         showGeneralError = false;
         showMessageBox(generalErrorToShow, "Error", false);
