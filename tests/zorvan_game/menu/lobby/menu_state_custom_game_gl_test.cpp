@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 #include <memory>
 #include <set>
@@ -24,6 +25,7 @@
 
 #include "../../main/program_window_start.h"
 #include "child_process.h"
+#include "private_network.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_component.h"
 #include "game/game.h"
@@ -958,4 +960,165 @@ TEST_F(LobbyWindow, TheHostBlocksAConnectedPlayer) {
     EXPECT_NE(std::string::npos, rest.find("[127.0.0.1]")) << rest;
     EXPECT_TRUE(pumpUntil(*lobby, [&] { return server->getConnectedSlotCount(true) == 0; }, 10000));
     joiner->terminate();
+}
+
+namespace {
+
+std::unique_ptr<ZorvanTest::ChildProcess> masterServer(const std::vector<std::string> &options, int &port) {
+    std::vector<std::string> argv{python(), ZorvanTest::testSourceDir() + "/zorvan_game/network/master_server.py"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    auto server = std::make_unique<ZorvanTest::ChildProcess>(argv, true);
+    std::string rest;
+    port = server->waitForLine("port ", rest, 10000) ? std::atoi(rest.c_str()) : 0;
+    return server;
+}
+
+// The pairs of an announcement's query, in the order they arrived.
+std::vector<std::pair<std::string, std::string>> queryPairs(const std::string &path) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const std::string::size_type start = path.find('?');
+    if (start == std::string::npos) return pairs;
+    std::stringstream query(path.substr(start + 1));
+    std::string pair;
+    while (std::getline(query, pair, '&')) {
+        const std::string::size_type equals = pair.find('=');
+        pairs.emplace_back(pair.substr(0, equals), equals == std::string::npos ? "" : pair.substr(equals + 1));
+    }
+    return pairs;
+}
+
+// A host lobby on four_meres with the host, one open network slot and a
+// computer player, publishing to the master server on the given port.
+class PublishingLobby : public LobbyWindow {
+protected:
+    MenuStateCustomGame *openPublishing(int masterPort) {
+        Config::getInstance().setString("Masterserver", "http://127.0.0.1:" + std::to_string(masterPort), true);
+        MenuStateCustomGame *lobby = open(true);
+        chooseMap(*lobby, "Four Meres");
+        setSlots(*lobby, {ctHuman, ctNetwork, ctCpu});
+        lobby->updateNetworkSlots();
+        lobby->update();
+        widget<GraphicCheckBox>("checkBoxPublishServer").setValue(true);
+        return lobby;
+    }
+    // The lobby's frames until the master server prints a line starting so.
+    bool pumpUntilLine(MenuStateCustomGame &lobby, ZorvanTest::ChildProcess &server, const std::string &prefix,
+                       std::string &rest, int millis) {
+        std::string line;
+        return pumpUntil(
+            lobby,
+            [&] {
+                while (server.readLine(line, 1)) {
+                    if (line.compare(0, prefix.size(), prefix) == 0) {
+                        rest = line.substr(prefix.size());
+                        return true;
+                    }
+                }
+                return false;
+            },
+            millis);
+    }
+};
+
+}  // namespace
+
+// The announcement lists its pairs once each in key order, escapes the
+// values, counts the host as a taken network slot and the open one as free,
+// and comes again after the republish interval.
+TEST_F(PublishingLobby, TheGameIsAnnouncedInKeyOrderWithEscapedValues) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    int masterPort = 0;
+    auto master = masterServer({}, masterPort);
+    ASSERT_NE(0, masterPort) << master->transcript();
+    MenuStateCustomGame *lobby = openPublishing(masterPort);
+    widget<GraphicLabel>("labelGameName").setText("Tom & Jerry = fun");
+    std::string path;
+    ASSERT_TRUE(pumpUntilLine(*lobby, *master, "GET ", path, 20000)) << master->transcript();
+
+    EXPECT_EQ(0u, path.find("/addServerInfo.php?")) << path;
+    const auto pairs = queryPairs(path);
+    std::vector<std::string> keys;
+    for (const auto &pair : pairs) keys.push_back(pair.first);
+    EXPECT_EQ((std::vector<std::string>{"activeSlots", "binaryCompileDate", "connectedClients",
+                                        "externalconnectport", "gameStatus", "gameUUID", "map", "networkSlots",
+                                        "platform", "privacyPlease", "serverTitle", "tech", "tileset", "uuid",
+                                        "zorvanVersion"}),
+              keys)
+        << path;
+    const std::map<std::string, std::string> values(pairs.begin(), pairs.end());
+    EXPECT_EQ("Tom%20%26%20Jerry%20%3D%20fun", values.at("serverTitle"));
+    EXPECT_EQ("3", values.at("activeSlots"));
+    EXPECT_EQ("2", values.at("networkSlots"));
+    EXPECT_EQ("1", values.at("connectedClients"));
+    EXPECT_EQ("0", values.at("gameStatus"));
+    EXPECT_EQ("four_meres", values.at("map"));
+    EXPECT_EQ("emberfield", values.at("tech"));
+    EXPECT_EQ("fenland", values.at("tileset"));
+    const Config &config = Config::getInstance();
+    EXPECT_EQ(config.getString("PortExternal", std::to_string(port).c_str()), values.at("externalconnectport"));
+    EXPECT_FALSE(values.at("gameUUID").empty());
+
+    const auto first = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pumpUntilLine(*lobby, *master, "GET ", path, 20000)) << master->transcript();
+    EXPECT_GE(std::chrono::steady_clock::now() - first, std::chrono::seconds(4));
+    master->terminate();
+}
+
+// A master server that takes the connection and never answers holds up
+// neither the lobby's frames nor its leaving.
+TEST_F(PublishingLobby, ASilentMasterServerHoldsNothingUp) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    int masterPort = 0;
+    auto master = masterServer({"--silent"}, masterPort);
+    ASSERT_NE(0, masterPort) << master->transcript();
+    MenuStateCustomGame *lobby = openPublishing(masterPort);
+    std::string rest;
+    ASSERT_TRUE(pumpUntilLine(*lobby, *master, "accepted", rest, 20000)) << master->transcript();
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+        const auto start = std::chrono::steady_clock::now();
+        lobby->update();
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(slowest, std::chrono::seconds(1));
+    const auto leaving = std::chrono::steady_clock::now();
+    lobby->returnToParentMenu();
+    EXPECT_LT(std::chrono::steady_clock::now() - leaving, std::chrono::seconds(3));
+    master->terminate();
+}
+
+// Failed replies are retried quietly for 15 seconds, then shown once and
+// publishing stops; ticked again, publishing gets a fresh grace period
+// instead of being switched off by its next failure.
+TEST_F(PublishingLobby, FailuresAreRetriedThenShownAndATickStartsAfresh) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    int masterPort = 0;
+    auto master = masterServer({"--reply", "busy"}, masterPort);
+    ASSERT_NE(0, masterPort) << master->transcript();
+    MenuStateCustomGame *lobby = openPublishing(masterPort);
+    GraphicCheckBox &publish = widget<GraphicCheckBox>("checkBoxPublishServer");
+    GraphicMessageBox &message = widget<GraphicMessageBox>("mainMessageBox");
+    std::string rest;
+    ASSERT_TRUE(pumpUntilLine(*lobby, *master, "GET ", rest, 20000)) << master->transcript();
+    const auto firstFailure = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pumpUntilLine(*lobby, *master, "GET ", rest, 5000)) << master->transcript();
+    EXPECT_TRUE(publish.getValue());
+    EXPECT_FALSE(message.getEnabled());
+
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return !publish.getValue(); }, 30000));
+    EXPECT_GE(std::chrono::steady_clock::now() - firstFailure, std::chrono::seconds(14));
+    EXPECT_TRUE(message.getEnabled());
+
+    message.setEnabled(false);
+    publish.setValue(true);
+    while (master->readLine(rest, 1)) {
+    }
+    for (int failure = 0; failure < 2; ++failure) {
+        ASSERT_TRUE(pumpUntilLine(*lobby, *master, "GET ", rest, 10000)) << master->transcript();
+    }
+    pumpUntil(*lobby, [] { return false; }, 500);
+    EXPECT_TRUE(publish.getValue());
+    EXPECT_FALSE(message.getEnabled());
+    master->terminate();
 }
