@@ -1122,3 +1122,20 @@ TEST_F(PublishingLobby, FailuresAreRetriedThenShownAndATickStartsAfresh) {
     EXPECT_FALSE(message.getEnabled());
     master->terminate();
 }
+
+// The master server's address is joined to the script with one "/", an empty
+// one leaves the script alone, and only the values are escaped.
+TEST(MasterServerRequest, JoinsTheAddressAndEscapesOnlyValues) {
+    const std::map<std::string, std::string> pairs{{"b", "x y"}, {"a", "1/2~"}};
+    const struct {
+        const char *base;
+        const char *expected;
+    } cases[] = {
+        {"", "addServerInfo.php?a=1%2F2~&b=x%20y"},
+        {"http://h/ms", "http://h/ms/addServerInfo.php?a=1%2F2~&b=x%20y"},
+        {"http://h/ms/", "http://h/ms/addServerInfo.php?a=1%2F2~&b=x%20y"},
+        {"http://h/ms\\", "http://h/ms\\addServerInfo.php?a=1%2F2~&b=x%20y"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(c.expected, MenuStateCustomGame::masterServerRequest(c.base, pairs)) << c.base;
+    EXPECT_EQ("addServerInfo.php?", MenuStateCustomGame::masterServerRequest("", {}));
+}
