@@ -991,9 +991,12 @@ std::vector<std::pair<std::string, std::string>> queryPairs(const std::string &p
 // computer player, publishing to the master server on the given port.
 class PublishingLobby : public LobbyWindow {
 protected:
-    MenuStateCustomGame *openPublishing(int masterPort) {
+    // A lobby with network slots opens with publishing ticked: the title is
+    // set before its first update takes a snapshot.
+    MenuStateCustomGame *openPublishing(int masterPort, const std::string &title = "") {
         Config::getInstance().setString("Masterserver", "http://127.0.0.1:" + std::to_string(masterPort), true);
         MenuStateCustomGame *lobby = open(true);
+        if (!title.empty()) widget<GraphicLabel>("labelGameName").setText(title);
         chooseMap(*lobby, "Four Meres");
         setSlots(*lobby, {ctHuman, ctNetwork, ctCpu});
         lobby->updateNetworkSlots();
@@ -1030,8 +1033,7 @@ TEST_F(PublishingLobby, TheGameIsAnnouncedInKeyOrderWithEscapedValues) {
     int masterPort = 0;
     auto master = masterServer({}, masterPort);
     ASSERT_NE(0, masterPort) << master->transcript();
-    MenuStateCustomGame *lobby = openPublishing(masterPort);
-    widget<GraphicLabel>("labelGameName").setText("Tom & Jerry = fun");
+    MenuStateCustomGame *lobby = openPublishing(masterPort, "Tom & Jerry = fun");
     std::string path;
     ASSERT_TRUE(pumpUntilLine(*lobby, *master, "GET ", path, 20000)) << master->transcript();
 
