@@ -120,6 +120,10 @@ void MenuStateCustomGame::simpleTaskForMasterServer(BaseThread *callingThread) {
         }
         judgeMasterServerReply(reply);
     } catch (const std::exception &error) {
+        // Taken again: the error may come while no lock is held, and a lobby
+        // that went away meanwhile must not be touched.
+        MutexLocker lock(callingThread->getOwnerValid(), CODE_AT_LINE);
+        if (!lock.isValidMutex()) return;
         reportError(__FUNCTION__, __LINE__, error.what());
         if (!callingThread->getQuitStatus()) {
             showGeneralError = true;
