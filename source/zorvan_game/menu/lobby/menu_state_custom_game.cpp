@@ -733,8 +733,10 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
         return;
     }
     TaskLocks locks = lockTaskThreads(CODE_AT_LINE);
+    // The lists take the click with an empty search: their two-argument form
+    // only tests whether the point is inside and never steps the entry.
     try {
-        if (listBoxMapFilter.mouseClick(x, y)) {
+        if (listBoxMapFilter.mouseClick(x, y, "")) {
             comboBoxMap.setItems(formattedPlayerSortedMaps[listBoxMapFilter.getSelectedItemIndex()]);
             if (comboBoxMap.getItemCount() > 0) comboBoxMap.setSelectedItemIndex(0);
         }
@@ -764,9 +766,9 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
         for (GraphicLabel &label : labelPlayerNames) {
             if (label.getEditable() && label.mouseClick(x, y)) switchActiveInputLabel(&label, &activeInputLabel);
         }
-        if (listBoxTechTree.mouseClick(x, y)) reloadFactions(listBoxTechTree.getItemCount() <= 1, "");
-        listBoxTileset.mouseClick(x, y);
-        listBoxFogOfWar.mouseClick(x, y);
+        if (listBoxTechTree.mouseClick(x, y, "")) reloadFactions(listBoxTechTree.getItemCount() <= 1, "");
+        listBoxTileset.mouseClick(x, y, "");
+        listBoxFogOfWar.mouseClick(x, y, "");
         checkBoxPublishServer.mouseClick(x, y);
         if (checkBoxAllowObservers.mouseClick(x, y)) reloadFactions(true, "");
         for (GraphicCheckBox *box : {&checkBoxNetworkPauseGameForLaggedClients, &checkBoxAllowInGameJoinPlayer,
@@ -775,9 +777,9 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
                                      &checkBoxAdvanced}) {
             box->mouseClick(x, y);
         }
-        listBoxPlayerStatus.mouseClick(x, y);
-        listBoxFallbackCpuMultiplier.mouseClick(x, y);
-        listBoxAISwitchTeamAcceptPercent.mouseClick(x, y);
+        listBoxPlayerStatus.mouseClick(x, y, "");
+        listBoxFallbackCpuMultiplier.mouseClick(x, y, "");
+        listBoxAISwitchTeamAcceptPercent.mouseClick(x, y, "");
         ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
         if (server != nullptr && buttonClearBlockedPlayers.mouseClick(x, y)) {
             soundRenderer.playFx(coreData.getClickSoundB());
@@ -789,7 +791,7 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
                 blockPlayer(slot);
                 continue;
             }
-            if (listBoxControls[slot].getEditable() && listBoxControls[slot].mouseClick(x, y)) {
+            if (listBoxControls[slot].getEditable() && listBoxControls[slot].mouseClick(x, y, "")) {
                 if (controlOf(slot) == ctHuman) {
                     labelPlayerNames[slot].setEditable(false);
                     makeSlotHuman(slot);
@@ -798,9 +800,9 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
                 updateNetworkSlots();
                 applyDefaultResourceMultiplier(slot);
             }
-            if (listBoxRMultiplier[slot].getEditable()) listBoxRMultiplier[slot].mouseClick(x, y);
-            listBoxFactions[slot].mouseClick(x, y);
-            if (listBoxTeams[slot].mouseClick(x, y) &&
+            if (listBoxRMultiplier[slot].getEditable()) listBoxRMultiplier[slot].mouseClick(x, y, "");
+            listBoxFactions[slot].mouseClick(x, y, "");
+            if (listBoxTeams[slot].mouseClick(x, y, "") &&
                 listBoxTeams[slot].getSelectedItemIndex() != observerTeamIndex) {
                 lastSelectedTeamIndex[slot] = listBoxTeams[slot].getSelectedItemIndex();
             }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -37,6 +38,8 @@
 #include "menu/lobby/menu_state_custom_game.h"
 #include "menu/main_menu.h"
 #include "menu/menu_state_new_game.h"
+#include "menu/menu_state_root.h"
+#include "facilities/chooser_items.h"
 #include "network/connection_slot.h"
 #include "network/game_network_interface.h"
 #include "network/network_manager.h"
@@ -1140,4 +1143,149 @@ TEST(MasterServerRequest, JoinsTheAddressAndEscapesOnlyValues) {
     };
     for (const auto &c : cases) EXPECT_EQ(c.expected, MenuStateCustomGame::masterServerRequest(c.base, pairs)) << c.base;
     EXPECT_EQ("addServerInfo.php?", MenuStateCustomGame::masterServerRequest("", {}));
+}
+
+namespace {
+
+// Real SDL events through the program's pump, at a widget's middle.
+void clickWidget(const GraphicComponent &widget) {
+    ZorvanTest::pushLeftClick(widget.getX() + widget.getW() / 2, widget.getY() + widget.getH() / 2, 750);
+}
+
+// Clicks a list's forward arrow until it shows the wanted entry; false when
+// a whole round of clicks never reaches it.
+bool clickForwardTo(GraphicListBox &list, const std::function<bool()> &reached) {
+    for (int step = 0; step <= 2 * list.getItemCount() && !reached(); ++step) clickWidget(list.getButton2());
+    return reached();
+}
+
+void typeText(const char *text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof(event.text.text), "%s", text);
+    ASSERT_EQ(1, SDL_PushEvent(&event));
+    EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+}
+
+}  // namespace
+
+// A player sets up the match with the mouse and the keyboard only, from the
+// top menu on: four_meres, two computer players of different levels and
+// factions on two teams, a resource multiplier, fog of war off through the
+// advanced options, a game name of their own. A language switch keeps all of
+// it, and Play now starts the match with exactly those settings.
+TEST_F(LobbyWindow, APlayerClicksTheMatchTogetherAndPlaysIt) {
+    menu->setState(new MenuStateRoot(program, menu));
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    auto *root = dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen());
+    ASSERT_NE(nullptr, root);
+    clickWidget(root->getButtonNewGame());
+    auto *chooser = dynamic_cast<MenuStateNewGame *>(menu->getCurrentScreen());
+    ASSERT_NE(nullptr, chooser) << "New game opens the chooser";
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    clickWidget(chooser->getButtonCustomGame());
+    MenuStateCustomGame *lobby = current();
+    ASSERT_NE(nullptr, lobby) << "Custom game opens the lobby";
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    ASSERT_FALSE(lobby->getMainMessageBox().getEnabled()) << lobby->getMainMessageBox().getText();
+
+    // The map from the map box's drop-down list.
+    GraphicComboBox &maps = widget<GraphicComboBox>("comboBoxMap");
+    clickWidget(maps.getButton());
+    ASSERT_TRUE(maps.getDropDownOpen());
+    int fourMeres = -1;
+    for (int line = 0; line < maps.getPopupButtonCount(); ++line) {
+        if (maps.getPopupButton(line).getText() == "Four Meres") fourMeres = line;
+    }
+    ASSERT_GE(fourMeres, 0);
+    clickWidget(maps.getPopupButton(fourMeres));
+    EXPECT_FALSE(maps.getDropDownOpen());
+    ASSERT_EQ("four_meres", lobby->getCurrentMapFile());
+
+    const struct {
+        ControlType control;
+        const char *faction;
+        int team;
+    } slots[] = {{ctHuman, "Highguard", 0}, {ctCpuEasy, "Marshfolk", 0}, {ctCpuMega, "Highguard", 1},
+                 {ctClosed, nullptr, 0}};
+    for (int slot = 1; slot < 4; ++slot) {
+        GraphicListBox &control = slotList("listBoxControls", slot);
+        ASSERT_TRUE(clickForwardTo(control, [&] { return control.getSelectedItemIndex() == slots[slot].control; }))
+            << "slot " << slot;
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+        GraphicListBox &faction = slotList("listBoxFactions", slot);
+        GraphicListBox &team = slotList("listBoxTeams", slot);
+        ASSERT_TRUE(clickForwardTo(faction, [&] { return faction.getSelectedItem() == slots[slot].faction; }))
+            << "slot " << slot;
+        ASSERT_TRUE(clickForwardTo(team, [&] { return team.getSelectedItemIndex() == slots[slot].team; }))
+            << "slot " << slot;
+    }
+    GraphicListBox &multiplier = slotList("listBoxRMultiplier", 2);
+    ASSERT_TRUE(clickForwardTo(multiplier, [&] { return multiplier.getSelectedItem() == "3.5"; }));
+
+    GraphicCheckBox &advanced = widget<GraphicCheckBox>("checkBoxAdvanced");
+    clickWidget(advanced);
+    EXPECT_TRUE(advanced.getValue());
+    GraphicListBox &fog = list("listBoxFogOfWar");
+    ASSERT_TRUE(clickForwardTo(fog, [&] { return fog.getSelectedItemIndex() == 2; }));
+
+    GraphicLabel &name = widget<GraphicLabel>("labelGameName");
+    ASSERT_TRUE(name.getEditable());
+    clickWidget(name);
+    for (size_t typed = 0; typed < 40 && !name.getText().empty(); ++typed) ZorvanTest::pushKeyDown(SDLK_BACKSPACE);
+    typeText("Evening duel");
+    ZorvanTest::pushKeyDown(SDLK_RETURN);
+    const std::string gameName = name.getText();
+    EXPECT_EQ("Evening duel", gameName);
+    lobby->update();
+    GameSettings shown;
+    lobby->copyToGameSettings(&shown, true);
+
+    // Ctrl+Shift with the language key, taken on the next pass of the loop.
+    ZorvanTest::pushKeyDown(SDLK_F2, static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_LSHIFT));
+    program->loop();
+    ASSERT_EQ(lobby, current());
+    EXPECT_EQ("deutsch", Lang::getInstance().getLanguage());
+    for (int slot = 0; slot < 4; ++slot) {
+        EXPECT_EQ(slots[slot].control, lobby->getListBoxControls(slot).getSelectedItemIndex()) << "slot " << slot;
+    }
+    EXPECT_EQ(2, fog.getSelectedItemIndex());
+    EXPECT_EQ(gameName, name.getText());
+    GameSettings switched;
+    lobby->copyToGameSettings(&switched, true);
+    // Only the host's own language follows the switch.
+    EXPECT_EQ("deutsch", switched.getNetworkPlayerLanguages(0));
+    switched.setNetworkPlayerLanguages(0, shown.getNetworkPlayerLanguages(0));
+    EXPECT_EQ(shown, switched) << shown.toString() << "\n----\n" << switched.toString();
+    ZorvanTest::pushKeyDown(SDLK_F2, static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_LSHIFT));
+    program->loop();
+    EXPECT_EQ("english", Lang::getInstance().getLanguage());
+    // The fog-of-war list is drawn where the click found it.
+    menu->render();
+    const std::vector<unsigned char> rgb =
+        ZorvanTest::readFrameRect(fog.getX(), fog.getY(), fog.getX() + fog.getW(), fog.getY() + fog.getH());
+    std::set<int> shades;
+    for (size_t i = 0; i < rgb.size(); i += 3) shades.insert(rgb[i] + rgb[i + 1] * 256 + rgb[i + 2] * 65536);
+    EXPECT_GT(shades.size(), 4u) << "the fog-of-war list is drawn";
+
+    clickWidget(widget<GraphicComponent>("buttonPlayNow"));
+    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    ASSERT_NE(nullptr, game) << "Play now starts the match";
+    menu = nullptr;
+    const GameSettings &played = *game->getGameSettings();
+    EXPECT_EQ("four_meres", played.getMap());
+    EXPECT_FALSE(played.getFogOfWar());
+    EXPECT_EQ(gameName, played.getGameName());
+    EXPECT_EQ(3, played.getFactionCount());
+    const int multipliers[] = {5, 0, 30};
+    for (int faction = 0; faction < 3; ++faction) {
+        SCOPED_TRACE(faction);
+        EXPECT_EQ(slots[faction].control, played.getFactionControl(faction));
+        EXPECT_EQ(toLowerCaseBytes(slots[faction].faction), played.getFactionTypeName(faction));
+        EXPECT_EQ(slots[faction].team, played.getTeam(faction));
+        EXPECT_EQ(multipliers[faction], played.getResourceMultiplierIndex(faction));
+    }
+    EXPECT_EQ(shown, played) << shown.toString() << "\n----\n" << played.toString();
+    program->setState(new MainMenu(program));
 }
