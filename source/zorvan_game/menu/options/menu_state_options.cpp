@@ -349,15 +349,7 @@ void MenuStateOptions::handleClick(int x, int y) {
         reloadUI();
         return;
     }
-    if (buttonReturn.mouseClick(x, y)) {
-        returnToTopMenu();
-        return;
-    }
-    const Tab tab = tabAt(x, y);
-    if (tab != tabCount) {
-        openTab(tab, parentStateSlot);
-        return;
-    }
+    if (clickReturnOrTab(x, y, parentStateSlot)) return;
     if (labelPlayerName.getEnabled() && labelPlayerName.getVisible() && labelPlayerName.mouseClick(x, y)) {
         if (activeInputLabel != &labelPlayerName) setActiveInputLabel(&labelPlayerName);
         return;

@@ -136,15 +136,7 @@ void MenuStateOptionsNetwork::handleClick(int x, int y) {
         saveConfig();
         return;
     }
-    if (buttonReturn.mouseClick(x, y)) {
-        returnToTopMenu();
-        return;
-    }
-    const Tab tab = tabAt(x, y);
-    if (tab != tabCount) {
-        openTab(tab, parentStateSlot);
-        return;
-    }
+    if (clickReturnOrTab(x, y, parentStateSlot)) return;
     if (listBoxServerPort.mouseClick(x, y, "")) {
         int port = Shared::Util::parseInt(listBoxServerPort.getSelectedItem());
         if (port < 10000) port = defaultServerPort;

@@ -90,16 +90,8 @@ void MenuStateOptionsSound::handleClick(int x, int y) {
         saveSettings();
         return;
     }
-    if (buttonReturn.mouseClick(x, y)) {
-        returnToTopMenu();
-        return;
-    }
-    const Tab tab = tabAt(x, y);
-    if (tab != tabCount) {
-        // The sound screen hands no slot on.
-        openTab(tab, nullptr);
-        return;
-    }
+    // The sound screen hands no slot on.
+    if (clickReturnOrTab(x, y, nullptr)) return;
     for (GraphicListBox *list : {&listBoxSoundFactory, &listBoxVolumeFx, &listBoxVolumeAmbient, &listBoxVolumeMusic}) {
         if (list->mouseClick(x, y, "")) return;
     }

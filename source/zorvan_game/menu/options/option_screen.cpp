@@ -108,6 +108,17 @@ bool OptionScreen::clickClosesMainMessageBox(int x, int y) {
     return true;
 }
 
+bool OptionScreen::clickReturnOrTab(int x, int y, MainMenu **tabSlot) {
+    if (buttonReturn.mouseClick(x, y)) {
+        returnToTopMenu();
+        return true;
+    }
+    const Tab tab = tabAt(x, y);
+    if (tab == tabCount) return false;
+    openTab(tab, tabSlot);
+    return true;
+}
+
 OptionScreen::Tab OptionScreen::tabAt(int x, int y) {
     for (int tab = 0; tab < tabCount; ++tab) {
         if (tabButtons[tab].mouseClick(x, y)) return static_cast<Tab>(tab);

@@ -65,6 +65,9 @@ protected:
     // A click while the main message box shows goes to the box alone; its
     // button closes it. False when the box is hidden.
     bool clickClosesMainMessageBox(int x, int y);
+    // Return, or a tab of the row (opened with tabSlot): true when the click
+    // was one of them.
+    bool clickReturnOrTab(int x, int y, MainMenu **tabSlot);
 
     // The construction guard's failure: logged, then raised as
     // talvor_runtime_error("Error loading options msg: " + what).
