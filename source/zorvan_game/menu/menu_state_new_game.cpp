@@ -41,7 +41,6 @@ MenuStateNewGame::MenuStateNewGame(Program *program, MainMenu *mainMenu)
     }
     setTexts();
     GraphicComponent::applyAllCustomProperties(containerName);
-    NetworkManager::getInstance().end();
 }
 
 void MenuStateNewGame::setTexts() {
@@ -54,6 +53,7 @@ void MenuStateNewGame::setTexts() {
 }
 
 void MenuStateNewGame::mouseClick(int x, int y, Shared::Platform::MouseButton) {
+    endPreviousNetwork();
     const char *next = nullptr;
     if (buttonCustomGame.mouseClick(x, y)) {
         next = "custom-game";
@@ -100,7 +100,17 @@ void MenuStateNewGame::render() {
     if (program != nullptr) program->renderProgramMessageBox();
 }
 
+// The network of the screen before is ended once this screen is the menu's,
+// not at construction: that screen still lives while this one is built, and a
+// lobby's task threads use its server until its destructor has stopped them.
+void MenuStateNewGame::endPreviousNetwork() {
+    if (networkEnded) return;
+    NetworkManager::getInstance().end();
+    networkEnded = true;
+}
+
 void MenuStateNewGame::update() {
+    endPreviousNetwork();
     if (Config::getInstance().getBool("AutoTest")) {
         // The automatic test goes on to the scenario list or the lobby.
         AutoTest::getInstance().updateNewGame(program, mainMenu);

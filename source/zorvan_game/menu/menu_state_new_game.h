@@ -29,6 +29,7 @@ public:
 
 private:
     void setTexts();
+    void endPreviousNetwork();
     // The screen the internet button opens: the browser, or the blocking
     // scenario when the settings name one that exists.
 
@@ -38,6 +39,7 @@ private:
     GraphicButton buttonMasterserverGame;
     GraphicButton buttonTutorial;
     GraphicButton buttonReturn;
+    bool networkEnded = false;
 };
 
 }}  // namespace Zorvan::Game
