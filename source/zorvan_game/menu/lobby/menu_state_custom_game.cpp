@@ -732,16 +732,27 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
         PlayNow(true);
         return;
     }
+    // The map box first: opening, choosing and closing its list all end with
+    // the chosen map's information, whatever the hover preview showed. While
+    // its list is open a click elsewhere only closes it.
+    if (comboBoxMap.mouseClick(x, y)) {
+        TaskLocks mapLocks = lockTaskThreads(CODE_AT_LINE);
+        try {
+            changeMap();
+        } catch (const std::exception &error) {
+            storeGeneralError(__FUNCTION__, __LINE__, error.what());
+        }
+        return;
+    }
+    if (comboBoxMap.getDropDownOpen()) return;
     TaskLocks locks = lockTaskThreads(CODE_AT_LINE);
     // The lists take the click with an empty search: their two-argument form
     // only tests whether the point is inside and never steps the entry.
     try {
+        const int filterBefore = listBoxMapFilter.getSelectedItemIndex();
         if (listBoxMapFilter.mouseClick(x, y, "")) {
-            comboBoxMap.setItems(formattedPlayerSortedMaps[listBoxMapFilter.getSelectedItemIndex()]);
-            if (comboBoxMap.getItemCount() > 0) comboBoxMap.setSelectedItemIndex(0);
-        }
-        if (comboBoxMap.mouseClick(x, y) || listBoxMapFilter.getSelectedItemIndex() >= 0) {
-            if (getCurrentMapFile() != lastPreviewedMapFile) changeMap();
+            stepToNonEmptyMapFilter(filterStepDirection(filterBefore, listBoxMapFilter.getSelectedItemIndex()));
+            changeMap();
         }
         if (buttonSaveSetup.mouseClick(x, y)) {
             soundRenderer.playFx(coreData.getClickSoundA());
@@ -828,12 +839,67 @@ void MenuStateCustomGame::changeMap() {
     broadcastDelayStart = std::time(nullptr);
 }
 
-void MenuStateCustomGame::mouseMove(int x, int y, const void *) {
+int MenuStateCustomGame::filterStepDirection(int before, int after) {
+    // The arrows step one entry and wrap: 8 to 0 is a step forward.
+    const int change = after - before;
+    if (change == 0) return 1;
+    if (change == 1 || change < -1) return 1;
+    return -1;
+}
+
+void MenuStateCustomGame::stepToNonEmptyMapFilter(int direction) {
+    const int step = direction < 0 ? -1 : 1;
+    int filter = listBoxMapFilter.getSelectedItemIndex();
+    if (filter < 0 || filter >= mapFilterCount) filter = 0;
+    // At most one round: with no map at all the filter stays where it is.
+    for (int tried = 0; tried < mapFilterCount && formattedPlayerSortedMaps[filter].empty(); ++tried) {
+        filter = (filter + step + mapFilterCount) % mapFilterCount;
+    }
+    if (formattedPlayerSortedMaps[filter].empty()) filter = listBoxMapFilter.getSelectedItemIndex();
+    listBoxMapFilter.setSelectedItemIndex(filter);
+    comboBoxMap.setItems(formattedPlayerSortedMaps[filter]);
+}
+
+std::string MenuStateCustomGame::hoveredMapFile() const {
+    const int filter = listBoxMapFilter.getSelectedItemIndex();
+    if (filter < 0 || filter >= mapFilterCount) return "";
+    const std::vector<std::string> &maps = playerSortedMaps[filter];
+    int index = comboBoxMap.getHoveredItemIndex();
+    if (index < 0) index = comboBoxMap.getSelectedItemIndex();
+    return index >= 0 && index < static_cast<int>(maps.size()) ? maps[index] : std::string();
+}
+
+// The map under the pointer goes into a record of its own: the chosen map's
+// information is what the update, the launch and the broadcast read, and a
+// hover chooses nothing. Each map is read once per change of the hover.
+void MenuStateCustomGame::previewHoveredMap() {
+    if (!comboBoxMap.getDropDownOpen()) return;
+    const std::string map = hoveredMapFile();
+    if (map == lastPreviewedMapFile) return;
+    lastPreviewedMapFile = map;
+    if (map.empty()) return;
+    try {
+        loadMapInfo(Config::getMapPath(map, "", false), &hoveredMapInfo, true, false);
+        labelMapInfo.setText(hoveredMapInfo.desc);
+    } catch (const std::exception &error) {
+        storeGeneralError(__FUNCTION__, __LINE__, error.what());
+    }
+}
+
+void MenuStateCustomGame::mouseMove(int x, int y, const void *mouseState) {
+    if (headlessServerMode) return;
+    const auto *buttons = static_cast<const Shared::Platform::MouseState *>(mouseState);
+    const bool leftHeld = buttons != nullptr && buttons->get(Shared::Platform::mbLeft);
     if (mainMessageBox.getEnabled()) mainMessageBox.mouseMove(x, y);
     buttonReturn.mouseMove(x, y);
     buttonPlayNow.mouseMove(x, y);
     comboBoxMap.mouseMove(x, y);
+    if (comboBoxMap.getDropDownOpen()) {
+        if (leftHeld) comboBoxMap.mouseDrag(x, y);
+        previewHoveredMap();
+    }
     comboBoxLoadSetup.mouseMove(x, y);
+    if (comboBoxLoadSetup.getDropDownOpen() && leftHeld) comboBoxLoadSetup.mouseDrag(x, y);
     for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) button->mouseMove(x, y);
     for (int slot = 0; slot < slotCount; ++slot) {
         listBoxControls[slot].mouseMove(x, y);
@@ -847,7 +913,12 @@ void MenuStateCustomGame::mouseMove(int x, int y, const void *) {
     }
 }
 
-void MenuStateCustomGame::eventMouseWheel(int x, int y, int zDelta) { comboBoxMap.mouseWheel(x, y, zDelta); }
+void MenuStateCustomGame::eventMouseWheel(int x, int y, int zDelta) {
+    if (headlessServerMode) return;
+    comboBoxMap.mouseWheel(x, y, zDelta);
+    comboBoxLoadSetup.mouseWheel(x, y, zDelta);
+    previewHoveredMap();
+}
 
 void MenuStateCustomGame::render() {
     if (Shared::Util::headlessMode || headlessServerMode) return;
@@ -893,37 +964,14 @@ void MenuStateCustomGame::render() {
             renderer.renderComboBox(&comboBoxMap);
         }
     }
-    renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
+    // The whole history while its key is held.
+    renderer.renderConsole(&console,
+                           showFullConsole ? Renderer::consoleStoredLinesOnBand
+                                           : Renderer::consoleVisibleThenStoredLines,
+                           -1);
     if (program != nullptr) program->renderProgramMessageBox();
+    if (!mainMessageBox.getEnabled() && hasNetworkGameSettings()) renderer.renderChatManager(&chatManager);
 }
-
-bool MenuStateCustomGame::textInput(const std::string &typed) {
-    if (chatManager.getEditEnabled()) return chatManager.textInput(typed);
-    return editLabelTextInput(typed, &activeInputLabel);
-}
-
-void MenuStateCustomGame::keyDown(SDL_KeyboardEvent key) {
-    if (activeInputLabel != nullptr) {
-        editLabelKeyDown(key, &activeInputLabel);
-        return;
-    }
-    if (handleLayoutSaveKey(key)) return;
-    chatManager.keyDown(key);
-}
-
-void MenuStateCustomGame::keyPress(SDL_KeyboardEvent key) {
-    if (activeInputLabel != nullptr) {
-        editLabelKeyPress(key, &activeInputLabel);
-        return;
-    }
-    chatManager.keyPress(key);
-}
-
-void MenuStateCustomGame::keyUp(SDL_KeyboardEvent key) {
-    if (activeInputLabel == nullptr) chatManager.keyUp(key);
-}
-
-bool MenuStateCustomGame::isCapturingKeys() { return activeInputLabel != nullptr || chatManager.getEditEnabled(); }
 
 void MenuStateCustomGame::reloadUI() {
     console.resetFonts();

@@ -144,6 +144,12 @@ public:
     // The map chosen in the map list becomes the lobby's: its information,
     // the slot rows it allows, and the slot rules after it.
     void changeMap();
+    // Steps the filter from its entry in the direction given until its group
+    // holds maps, and fills the map list with that group.
+    void stepToNonEmptyMapFilter(int direction);
+    // The map the open map list's pointer rests on, else the chosen one.
+    std::string hoveredMapFile() const;
+    const Shared::Map::MapInfo &getHoveredMapInfo() const { return hoveredMapInfo; }
     int setupMapList(const std::string &scenario);
     int setupTechList(const std::string &scenario, bool forceLoad = false);
     void setupTilesetList(const std::string &scenario);
@@ -236,6 +242,8 @@ public:
     const GraphicCheckBox &getCheckBoxScenario() const { return checkBoxScenario; }
     const GraphicButton &getButtonReturn() const { return buttonReturn; }
     const GraphicButton &getButtonPlayNow() const { return buttonPlayNow; }
+    const ChatManager &getChatManager() const { return chatManager; }
+    bool getShowFullConsole() const { return showFullConsole; }
 
 private:
     // The owner-valid locks of the task threads, the publishing thread's first.
@@ -259,6 +267,13 @@ private:
     void stopTaskThreadsAfterFailure();
 
     void cleanupThread(Shared::PlatformCommon::SimpleTaskThread **thread);
+    // The arrow a filter click took, from the entries before and after it.
+    static int filterStepDirection(int before, int after);
+    void previewHoveredMap();
+    // Keys: a label's edit marks a change of a network game's settings; the
+    // music switch restores the configured volume.
+    void markLabelEdit();
+    void toggleMenuMusic();
     void simpleTaskForClients(Shared::PlatformCommon::BaseThread *callingThread);
     // Sends the announcement publishToMasterserver prepared; no lock is held
     // while the request is on the wire.
@@ -405,6 +420,8 @@ private:
     std::vector<std::string> tilesetFiles;
     std::vector<std::string> factionFiles;
     Shared::Map::MapInfo mapInfo;
+    // What the hover over the open map list shows; never the chosen map's.
+    Shared::Map::MapInfo hoveredMapInfo;
     Shared::Map::MapPreview mapPreview;
     std::unique_ptr<TechTree> techTree;
     std::string savedSetupFolder;

@@ -1289,3 +1289,180 @@ TEST_F(LobbyWindow, APlayerClicksTheMatchTogetherAndPlaysIt) {
     EXPECT_EQ(shown, played) << shown.toString() << "\n----\n" << played.toString();
     program->setState(new MainMenu(program));
 }
+
+namespace {
+
+// A pointer move through the program's pump, no button held.
+void movePointerTo(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = 750 - y;
+    ASSERT_EQ(1, SDL_PushEvent(&event));
+    EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+}
+
+// The widgets' fade-in, after which they take clicks.
+void settleWidgets() {
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+}
+
+int popupLineOf(const GraphicComboBox &box, const std::string &text) {
+    for (int line = 0; line < box.getPopupButtonCount(); ++line) {
+        if (box.getPopupButton(line).getText() == text) return line;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The pointer over the open map list shows that map's information, and only
+// shows it: the chosen map's record, which the slots, the launch and the
+// broadcast read, stays; closing the list brings the chosen map's text back.
+TEST_F(LobbyWindow, HoveringTheMapListPreviewsWithoutChoosing) {
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Twin Fords");
+    const std::string chosenText = lobby->getLabelMapInfo().getText();
+    ASSERT_EQ(2, lobby->getMapInfo().players);
+    settleWidgets();
+    GraphicComboBox &maps = widget<GraphicComboBox>("comboBoxMap");
+    clickWidget(maps.getButton());
+    ASSERT_TRUE(maps.getDropDownOpen());
+    const int line = popupLineOf(maps, "Eight Hollows");
+    ASSERT_GE(line, 0);
+    const GraphicButton &entry = maps.getPopupButton(line);
+    movePointerTo(entry.getX() + entry.getW() / 2, entry.getY() + entry.getH() / 2);
+
+    EXPECT_EQ("eight_hollows", lobby->hoveredMapFile());
+    EXPECT_EQ(8, lobby->getHoveredMapInfo().players);
+    EXPECT_EQ(lobby->getHoveredMapInfo().desc, lobby->getLabelMapInfo().getText());
+    EXPECT_NE(chosenText, lobby->getLabelMapInfo().getText());
+    EXPECT_EQ(2, lobby->getMapInfo().players) << "the hover overwrote the chosen map's information";
+    EXPECT_FALSE(lobby->getListBoxControls(2).getVisible()) << "a hover changes no slot row";
+    lobby->update();
+    GameSettings settings;
+    lobby->copyToGameSettings(&settings);
+    EXPECT_EQ("twin_fords", settings.getMap());
+    EXPECT_EQ(2, settings.getFactionCount());
+
+    // A click beside the list closes it and chooses nothing.
+    clickWidget(widget<GraphicComponent>("labelControl"));
+    EXPECT_FALSE(maps.getDropDownOpen());
+    EXPECT_EQ("twin_fords", lobby->getCurrentMapFile());
+    EXPECT_EQ(chosenText, lobby->getLabelMapInfo().getText());
+    EXPECT_EQ(2, lobby->getMapInfo().players);
+}
+
+// The filter's arrows skip the player counts no map is made for (the shipped
+// maps are for 2, 4 and 8 players), wrapping at both ends, and the map list
+// and the chosen map follow the group they land on.
+TEST_F(LobbyWindow, TheMapFilterStepsToTheNextCountWithMaps) {
+    MenuStateCustomGame *lobby = open();
+    for (int filter = 1; filter < MenuStateCustomGame::mapFilterCount; ++filter) {
+        ASSERT_EQ(filter == 2 || filter == 4 || filter == 8, !lobby->getPlayerSortedMaps(filter).empty()) << filter;
+    }
+    GraphicListBox &filter = list("listBoxMapFilter");
+    settleWidgets();
+    const struct {
+        int from;
+        bool forward;
+        int to;
+    } steps[] = {{0, true, 2}, {2, true, 4}, {4, true, 8}, {8, true, 0},
+                 {0, false, 8}, {8, false, 4}, {4, false, 2}, {2, false, 0}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::to_string(step.from) + (step.forward ? " forward" : " back"));
+        filter.setSelectedItemIndex(step.from);
+        clickWidget(step.forward ? filter.getButton2() : filter.getButton1());
+        EXPECT_EQ(step.to, filter.getSelectedItemIndex());
+        EXPECT_EQ(lobby->getFormattedPlayerSortedMaps(step.to).size(),
+                  static_cast<size_t>(lobby->getComboBoxMap().getItemCount()));
+        ASSERT_FALSE(lobby->getPlayerSortedMaps(step.to).empty());
+        EXPECT_EQ(lobby->getPlayerSortedMaps(step.to).front(), lobby->getCurrentMapFile());
+        if (step.to > 0) {
+            EXPECT_EQ(step.to, lobby->getMapInfo().players);
+        }
+    }
+}
+
+namespace {
+
+bool consoleHasLineWith(const MenuStateCustomGame &lobby, const std::string &part) {
+    for (const auto &line : lobby.getConsole().getLines()) {
+        if (line.text.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Near-white pixels of the chat line's place in a frame of the menu: the
+// typed text is drawn white, the closed line's hint in grey.
+int whitePixelsOfChatLine(MainMenu &menu, const ChatManager &chat) {
+    menu.render();
+    const std::vector<unsigned char> rgb =
+        ZorvanTest::readFrameRect(chat.getXPos(), chat.getYPos() - 4, chat.getXPos() + 300, chat.getYPos() + 16);
+    int white = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) white += rgb[i] > 230 && rgb[i + 1] > 230 && rgb[i + 2] > 230;
+    return white;
+}
+
+}  // namespace
+
+// In a network lobby Return opens the chat line; the typed line goes to the
+// joined players, and a joined player's line shows in the host's console.
+TEST_F(LobbyWindow, TheChatLineTalksWithTheJoinedPlayers) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    ZorvanTest::ChildProcess joiner(
+        {python(), ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py", "127.0.0.1",
+         std::to_string(port), "--version", getNetworkVersionString(), "--uuid", "talker", "--name", "talker",
+         "--life", "60", "chat:1:evening from the joiner"},
+        true);
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return consoleHasLineWith(*lobby, "evening from the joiner 1"); }, 20000))
+        << joiner.transcript();
+
+    const ChatManager &chat = lobby->getChatManager();
+    const int closedWhite = whitePixelsOfChatLine(*menu, chat);
+    ZorvanTest::pushKeyDown(SDLK_RETURN);
+    ASSERT_TRUE(chat.getEditEnabled());
+    EXPECT_TRUE(lobby->isCapturingKeys());
+    typeText("good luck all");
+    EXPECT_EQ("good luck all", chat.getText());
+    EXPECT_GT(whitePixelsOfChatLine(*menu, chat), closedWhite + 20) << "the open line shows what is typed";
+    ZorvanTest::pushKeyDown(SDLK_RETURN);
+    EXPECT_TRUE(chat.getText().empty());
+    EXPECT_TRUE(consoleHasLineWith(*lobby, "good luck all")) << "the host sees its own line";
+    std::string line;
+    EXPECT_TRUE(pumpUntil(
+        *lobby,
+        [&] {
+            while (joiner.readLine(line, 1)) {
+                if (line.compare(0, 5, "text ") == 0 && line.find("good luck all") != std::string::npos) return true;
+            }
+            return false;
+        },
+        20000))
+        << joiner.transcript();
+    joiner.terminate();
+}
+
+// Without network slots there is nobody to talk to: Return opens no chat
+// line, and the keys reach the hot keys (the music switch, "m" here).
+TEST_F(LobbyWindow, ALocalLobbyHasNoChatLineAndItsKeysAreHotKeys) {
+    MenuStateCustomGame *lobby = open();
+    ZorvanTest::pushKeyDown(SDLK_RETURN);
+    EXPECT_FALSE(lobby->getChatManager().getEditEnabled());
+    EXPECT_FALSE(lobby->isCapturingKeys());
+    const size_t linesBefore = lobby->getConsole().getLines().size();
+    ZorvanTest::pushKeyDown(SDLK_m);
+    ASSERT_GT(lobby->getConsole().getLines().size(), linesBefore);
+    const std::string musicLine = lastConsoleLine(*lobby);
+    ZorvanTest::pushKeyDown(SDLK_m);
+    const std::string secondLine = lastConsoleLine(*lobby);
+    EXPECT_NE(musicLine, secondLine) << "the switch goes off and on again";
+    EXPECT_TRUE(musicLine.rfind(Lang::getInstance().getString("GameMusic"), 0) == 0) << musicLine;
+    // With Shift held no hot key reacts.
+    const size_t linesShifted = lobby->getConsole().getLines().size();
+    ZorvanTest::pushKeyDown(SDLK_m, KMOD_LSHIFT);
+    EXPECT_EQ(linesShifted, lobby->getConsole().getLines().size());
+}
