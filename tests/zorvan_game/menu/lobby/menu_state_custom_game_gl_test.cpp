@@ -1447,22 +1447,15 @@ TEST_F(LobbyWindow, TheChatLineTalksWithTheJoinedPlayers) {
 }
 
 // Without network slots there is nobody to talk to: Return opens no chat
-// line, and the keys reach the hot keys (the music switch, "m" here).
+// line, and the keys reach the hot keys, none of them with Shift held (the
+// full console's key, F7 in the shipped bindings, here).
 TEST_F(LobbyWindow, ALocalLobbyHasNoChatLineAndItsKeysAreHotKeys) {
     MenuStateCustomGame *lobby = open();
     ZorvanTest::pushKeyDown(SDLK_RETURN);
     EXPECT_FALSE(lobby->getChatManager().getEditEnabled());
     EXPECT_FALSE(lobby->isCapturingKeys());
-    const size_t linesBefore = lobby->getConsole().getLines().size();
-    ZorvanTest::pushKeyDown(SDLK_m);
-    ASSERT_GT(lobby->getConsole().getLines().size(), linesBefore);
-    const std::string musicLine = lastConsoleLine(*lobby);
-    ZorvanTest::pushKeyDown(SDLK_m);
-    const std::string secondLine = lastConsoleLine(*lobby);
-    EXPECT_NE(musicLine, secondLine) << "the switch goes off and on again";
-    EXPECT_TRUE(musicLine.rfind(Lang::getInstance().getString("GameMusic"), 0) == 0) << musicLine;
-    // With Shift held no hot key reacts.
-    const size_t linesShifted = lobby->getConsole().getLines().size();
-    ZorvanTest::pushKeyDown(SDLK_m, KMOD_LSHIFT);
-    EXPECT_EQ(linesShifted, lobby->getConsole().getLines().size());
+    ZorvanTest::pushKeyDown(SDLK_F7, KMOD_LSHIFT);
+    EXPECT_FALSE(lobby->getShowFullConsole());
+    ZorvanTest::pushKeyDown(SDLK_F7);
+    EXPECT_TRUE(lobby->getShowFullConsole());
 }
