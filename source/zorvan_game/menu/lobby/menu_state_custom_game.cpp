@@ -749,6 +749,16 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
     // The lists take the click with an empty search: their two-argument form
     // only tests whether the point is inside and never steps the entry.
     try {
+        // Only what is drawn takes a click: the box with the advanced
+        // options, its list while it is ticked.
+        const bool scenarioShown = checkBoxAdvanced.getValue();
+        if (scenarioShown && ((checkBoxScenario.getValue() && listBoxScenario.mouseClick(x, y, "")) ||
+                              checkBoxScenario.mouseClick(x, y))) {
+            // The scenario takes the locks itself where it needs them.
+            releaseLocks(locks);
+            processScenario();
+            return;
+        }
         const int filterBefore = listBoxMapFilter.getSelectedItemIndex();
         if (listBoxMapFilter.mouseClick(x, y, "")) {
             stepToNonEmptyMapFilter(filterStepDirection(filterBefore, listBoxMapFilter.getSelectedItemIndex()));

@@ -157,6 +157,12 @@ public:
     void loadScenarioInfo(const std::string &file, ScenarioInfo *info);
     void reloadFactions(bool keepSelections, const std::string &scenario);
     void refreshFactionPreview(const GameSettings &gameSettings);
+    // The chosen network scenario onto the controls (its content, fog of
+    // war, sharing and slots), or, with the box cleared, the full content
+    // lists back; an error is shown in the message box.
+    void processScenario();
+    // Locks the controls a scenario fixes while the box is ticked.
+    void SetupUIForScenarios();
     void updateContentCRCs(GameSettings *gameSettings, bool forceRefresh);
     void refreshStaleContentCRCs(GameSettings *gameSettings);
 
@@ -240,6 +246,7 @@ public:
     const GraphicListBox &getListBoxFogOfWar() const { return listBoxFogOfWar; }
     const GraphicCheckBox &getCheckBoxPublishServer() const { return checkBoxPublishServer; }
     const GraphicCheckBox &getCheckBoxScenario() const { return checkBoxScenario; }
+    const GraphicListBox &getListBoxScenario() const { return listBoxScenario; }
     const GraphicButton &getButtonReturn() const { return buttonReturn; }
     const GraphicButton &getButtonPlayNow() const { return buttonPlayNow; }
     const ChatManager &getChatManager() const { return chatManager; }
@@ -273,6 +280,14 @@ private:
     // Keys: a label's edit marks a change of a network game's settings; the
     // music switch restores the configured volume.
     void markLabelEdit();
+    // The scenario, in its parts.
+    void applyChosenScenario();
+    void applyScenarioSlot(int slot);
+    // Of two human slots the one that is not the slot at hand is closed,
+    // and the host's name moves; with none the slot becomes the host's.
+    void keepOneHumanSlot(int slot);
+    void markScenarioChange();
+    void leaveScenario();
     void toggleMenuMusic();
     void simpleTaskForClients(Shared::PlatformCommon::BaseThread *callingThread);
     // Sends the announcement publishToMasterserver prepared; no lock is held

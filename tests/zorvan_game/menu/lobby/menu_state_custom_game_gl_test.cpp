@@ -1459,3 +1459,115 @@ TEST_F(LobbyWindow, ALocalLobbyHasNoChatLineAndItsKeysAreHotKeys) {
     ZorvanTest::pushKeyDown(SDLK_F7);
     EXPECT_TRUE(lobby->getShowFullConsole());
 }
+
+namespace {
+
+// Network scenarios of the user's folder, there while the object lives.
+class UserScenarios {
+public:
+    UserScenarios() : root(Config::getInstance().getString("UserData_Root", "") + "/scenarios/") {}
+    ~UserScenarios() {
+        for (const std::string &name : names) {
+            std::remove((root + name + "/" + name + ".xml").c_str());
+            rmdir((root + name).c_str());
+        }
+    }
+    void add(const std::string &name, const std::string &players, const std::string &tileset,
+             const std::string &fog) {
+        Shared::PlatformCommon::createDirectoryPaths(root + name);
+        std::ofstream(root + name + "/" + name + ".xml")
+            << "<?xml version=\"1.0\" standalone=\"yes\"?>\n<scenario>\n<difficulty value=\"2\"/>\n<players>\n"
+            << players << "</players>\n<map value=\"four_meres\"/>\n<tileset value=\"" << tileset
+            << "\"/>\n<tech-tree value=\"emberfield\"/>\n<default-units value=\"true\"/>\n"
+               "<default-resources value=\"true\"/>\n<default-victory-conditions value=\"true\"/>\n"
+               "<fog-of-war value=\""
+            << fog << "\"/>\n<shared-team-units value=\"true\"/>\n</scenario>\n";
+        names.push_back(name);
+    }
+
+private:
+    std::string root;
+    std::vector<std::string> names;
+};
+
+}  // namespace
+
+// Ticking the network scenario puts its map, tileset, tech tree, fog of war,
+// sharing and four slots onto the controls and locks them; the host's slot
+// and name move to the scenario's human slot. Clearing the box gives the full
+// map list back and unlocks. A scenario naming content this installation
+// lacks shows the error and locks nothing.
+TEST_F(LobbyWindow, ANetworkScenarioSetsUpTheLobbyAndLocksIt) {
+    UserScenarios scenarios;
+    scenarios.add("net_meres",
+                  "<player control=\"network\" faction=\"marshfolk\" team=\"1\"/>\n"
+                  "<player control=\"cpu-ultra\" faction=\"highguard\" team=\"2\" resource_multiplier=\"2.0\"/>\n"
+                  "<player control=\"human\" faction=\"highguard\" team=\"1\"/>\n"
+                  "<player control=\"closed\"/>\n",
+                  "fenland", "explored");
+    scenarios.add("net_nowhere",
+                  "<player control=\"human\" faction=\"highguard\" team=\"1\"/>\n"
+                  "<player control=\"network\" faction=\"marshfolk\" team=\"2\"/>\n",
+                  "nowhere", "true");
+    MenuStateCustomGame *lobby = open(true);
+    ASSERT_EQ((std::vector<std::string>{"net_meres", "net_nowhere"}), lobby->getScenarioFiles());
+    const std::string host = lobby->getHumanPlayerName(-1);
+    settleWidgets();
+    clickWidget(widget<GraphicComponent>("checkBoxAdvanced"));
+    GraphicListBox &scenarioList = list("listBoxScenario");
+    scenarioList.setSelectedItemIndex(0);
+    clickWidget(widget<GraphicComponent>("checkBoxScenario"));
+    ASSERT_TRUE(lobby->getCheckBoxScenario().getValue());
+    ASSERT_FALSE(lobby->getMainMessageBox().getEnabled()) << lobby->getMainMessageBox().getText();
+
+    EXPECT_EQ("four_meres", lobby->getCurrentMapFile());
+    EXPECT_EQ(4, lobby->getMapInfo().players);
+    EXPECT_EQ("Fenland", lobby->getListBoxTileset().getSelectedItem());
+    EXPECT_EQ("Emberfield", lobby->getListBoxTechTree().getSelectedItem());
+    EXPECT_EQ(1, lobby->getListBoxFogOfWar().getSelectedItemIndex()) << "explored";
+    EXPECT_TRUE(widget<GraphicCheckBox>("checkBoxAllowTeamUnitSharing").getValue());
+    const struct {
+        ControlType control;
+        const char *faction;
+        const char *team;
+    } expected[] = {{ctNetwork, "Marshfolk", "1"}, {ctCpuUltra, "Highguard", "2"}, {ctHuman, "Highguard", "1"}};
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(expected[slot].control, lobby->getListBoxControls(slot).getSelectedItemIndex());
+        EXPECT_EQ(expected[slot].faction, lobby->getListBoxFactions(slot).getSelectedItem());
+        EXPECT_EQ(expected[slot].team, lobby->getListBoxTeams(slot).getSelectedItem());
+        EXPECT_FALSE(lobby->getListBoxControls(slot).getEditable());
+    }
+    EXPECT_EQ(ctClosed, lobby->getListBoxControls(3).getSelectedItemIndex());
+    EXPECT_EQ("2.0", lobby->getListBoxRMultiplier(1).getSelectedItem()) << "the scenario's, not the level's 1.5";
+    EXPECT_EQ(host, MenuStateCustomGame::withoutEditCursor(lobby->getLabelPlayerNames(2).getText()));
+    EXPECT_TRUE(lobby->getLabelPlayerNames(2).getEditable());
+    EXPECT_FALSE(lobby->getComboBoxMap().getEditable());
+    EXPECT_FALSE(lobby->getListBoxTileset().getEditable());
+
+    // A locked list does not step.
+    clickWidget(slotList("listBoxControls", 1).getButton2());
+    EXPECT_EQ(ctCpuUltra, lobby->getListBoxControls(1).getSelectedItemIndex());
+    GameSettings settings;
+    lobby->copyToGameSettings(&settings);
+    EXPECT_EQ("net_meres", settings.getScenario());
+    EXPECT_EQ("four_meres", settings.getMap());
+    EXPECT_EQ("fenland", settings.getTileset());
+    EXPECT_EQ(15, settings.getResourceMultiplierIndex(1));
+
+    clickWidget(widget<GraphicComponent>("checkBoxScenario"));
+    ASSERT_FALSE(lobby->getCheckBoxScenario().getValue());
+    EXPECT_EQ(lobby->getPlayerSortedMaps(0).front(), lobby->getCurrentMapFile());
+    EXPECT_TRUE(lobby->getComboBoxMap().getEditable());
+    EXPECT_TRUE(lobby->getListBoxControls(1).getEditable());
+    EXPECT_TRUE(lobby->getListBoxFogOfWar().getEditable());
+
+    scenarioList.setSelectedItemIndex(1);
+    clickWidget(widget<GraphicComponent>("checkBoxScenario"));
+    ASSERT_TRUE(lobby->getMainMessageBox().getEnabled());
+    EXPECT_EQ("Error detected", lobby->getMainMessageBox().getHeader());
+    EXPECT_NE(std::string::npos, lobby->getMainMessageBox().getText().find("Nowhere"))
+        << lobby->getMainMessageBox().getText();
+    EXPECT_TRUE(lobby->getListBoxControls(1).getEditable()) << "a failed scenario locks nothing";
+    EXPECT_TRUE(lobby->getComboBoxMap().getEditable());
+}
