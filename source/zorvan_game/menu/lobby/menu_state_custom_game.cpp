@@ -26,6 +26,8 @@
 #include "global/global_flags.h"
 #include "platform/posix/server_socket.h"
 #include "platform/posix/socket.h"
+#include "platform/sdl/key_codes.h"
+#include "platform/sdl/window.h"
 #include "sound/sound_renderer.h"
 #include "types/tech_tree.h"
 #include "util/headless_mode.h"
@@ -787,8 +789,9 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
         for (GraphicLabel &label : labelPlayerNames) {
             if (label.getEditable() && label.mouseClick(x, y)) switchActiveInputLabel(&label, &activeInputLabel);
         }
-        if (listBoxTechTree.mouseClick(x, y, "")) reloadFactions(listBoxTechTree.getItemCount() <= 1, "");
-        listBoxTileset.mouseClick(x, y, "");
+        const std::string jump = jumpLetter();
+        if (listBoxTechTree.mouseClick(x, y, jump)) reloadFactions(listBoxTechTree.getItemCount() <= 1, "");
+        listBoxTileset.mouseClick(x, y, jump);
         listBoxFogOfWar.mouseClick(x, y, "");
         checkBoxPublishServer.mouseClick(x, y);
         if (checkBoxAllowObservers.mouseClick(x, y)) reloadFactions(true, "");
@@ -822,7 +825,7 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
                 applyDefaultResourceMultiplier(slot);
             }
             if (listBoxRMultiplier[slot].getEditable()) listBoxRMultiplier[slot].mouseClick(x, y, "");
-            listBoxFactions[slot].mouseClick(x, y, "");
+            if (listBoxFactions[slot].mouseClick(x, y, jump)) keepComputerOffObserverFaction(slot);
             if (listBoxTeams[slot].mouseClick(x, y, "") &&
                 listBoxTeams[slot].getSelectedItemIndex() != observerTeamIndex) {
                 lastSelectedTeamIndex[slot] = listBoxTeams[slot].getSelectedItemIndex();
@@ -847,6 +850,23 @@ void MenuStateCustomGame::changeMap() {
     updateNetworkSlots();
     needToBroadcastDelayed = hasNetworkGameSettings();
     broadcastDelayStart = std::time(nullptr);
+}
+
+std::string MenuStateCustomGame::jumpLetter() {
+    // With Shift held the long lists jump to the next entry that begins
+    // with the last key typed.
+    if (!Shared::Platform::isKeyStateModPressed(KMOD_LSHIFT | KMOD_RSHIFT)) return "";
+    const char letter = static_cast<char>(Shared::Platform::Window::getLastKeyCode() & 0xFF);
+    return letter == '\0' ? std::string() : std::string(1, letter);
+}
+
+void MenuStateCustomGame::keepComputerOffObserverFaction(int slot) {
+    const int faction = listBoxFactions[slot].getSelectedItemIndex();
+    const int control = controlOf(slot);
+    if (faction >= 0 && faction < static_cast<int>(factionFiles.size()) &&
+        factionFiles[faction] == observerFactionName && control >= ctCpuEasy && control <= ctCpuMega) {
+        listBoxFactions[slot].setSelectedItemIndex(0);
+    }
 }
 
 int MenuStateCustomGame::filterStepDirection(int before, int after) {

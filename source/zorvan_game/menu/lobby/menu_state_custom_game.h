@@ -277,6 +277,9 @@ private:
     // The arrow a filter click took, from the entries before and after it.
     static int filterStepDirection(int before, int after);
     void previewHoveredMap();
+    static std::string jumpLetter();
+    // A computer player cannot watch: it falls back to the first faction.
+    void keepComputerOffObserverFaction(int slot);
     // Keys: a label's edit marks a change of a network game's settings; the
     // music switch restores the configured volume.
     void markLabelEdit();

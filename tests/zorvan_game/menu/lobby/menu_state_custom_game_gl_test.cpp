@@ -1571,3 +1571,33 @@ TEST_F(LobbyWindow, ANetworkScenarioSetsUpTheLobbyAndLocksIt) {
     EXPECT_TRUE(lobby->getListBoxControls(1).getEditable()) << "a failed scenario locks nothing";
     EXPECT_TRUE(lobby->getComboBoxMap().getEditable());
 }
+
+// Shift held while an arrow of the faction list is clicked jumps to the next
+// entry that begins with the last key typed; a computer player stepped onto
+// the observers falls back to the first faction, a human may watch.
+TEST_F(LobbyWindow, FactionArrowsJumpByLetterAndKeepComputersPlaying) {
+    MenuStateCustomGame *lobby = open();
+    widget<GraphicCheckBox>("checkBoxAllowObservers").setValue(true);
+    lobby->reloadFactions(true, "");
+    ASSERT_EQ((std::vector<std::string>{"highguard", "marshfolk", "*Random*", "*Observer*"}), lobby->getFactionFiles());
+    setSlots(*lobby, {ctHuman, ctCpu});
+    settleWidgets();
+    GraphicListBox &human = slotList("listBoxFactions", 0);
+    GraphicListBox &computer = slotList("listBoxFactions", 1);
+
+    human.setSelectedItemIndex(0);
+    // The window keeps the last key with the modifiers it came with.
+    ZorvanTest::pushKeyDown(SDLK_h, KMOD_LSHIFT);
+    clickWidget(human.getButton2());
+    EXPECT_EQ("Highguard", human.getSelectedItem()) << "the only entry with h, found again";
+    ZorvanTest::pushKeyDown(SDLK_h);
+    clickWidget(human.getButton2());
+    EXPECT_EQ("Marshfolk", human.getSelectedItem()) << "without Shift one step";
+
+    human.setSelectedItemIndex(2);
+    clickWidget(human.getButton2());
+    EXPECT_EQ(MenuStateCustomGame::observerFactionName, human.getSelectedItem());
+    computer.setSelectedItemIndex(2);
+    clickWidget(computer.getButton2());
+    EXPECT_EQ(0, computer.getSelectedItemIndex()) << computer.getSelectedItem();
+}
