@@ -852,10 +852,14 @@ void MenuStateCustomGame::changeMap() {
     broadcastDelayStart = std::time(nullptr);
 }
 
+bool MenuStateCustomGame::shiftHeld() {
+    return Shared::Platform::isKeyStateModPressed(KMOD_LSHIFT | KMOD_RSHIFT);
+}
+
 std::string MenuStateCustomGame::jumpLetter() {
     // With Shift held the long lists jump to the next entry that begins
     // with the last key typed.
-    if (!Shared::Platform::isKeyStateModPressed(KMOD_LSHIFT | KMOD_RSHIFT)) return "";
+    if (!shiftHeld()) return "";
     const char letter = static_cast<char>(Shared::Platform::Window::getLastKeyCode() & 0xFF);
     return letter == '\0' ? std::string() : std::string(1, letter);
 }
@@ -872,9 +876,7 @@ void MenuStateCustomGame::keepComputerOffObserverFaction(int slot) {
 int MenuStateCustomGame::filterStepDirection(int before, int after) {
     // The arrows step one entry and wrap: 8 to 0 is a step forward.
     const int change = after - before;
-    if (change == 0) return 1;
-    if (change == 1 || change < -1) return 1;
-    return -1;
+    return change == -1 || change > 1 ? -1 : 1;
 }
 
 void MenuStateCustomGame::stepToNonEmptyMapFilter(int direction) {

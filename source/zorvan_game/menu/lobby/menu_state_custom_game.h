@@ -277,6 +277,8 @@ private:
     // The arrow a filter click took, from the entries before and after it.
     static int filterStepDirection(int before, int after);
     void previewHoveredMap();
+    // Either Shift key, as the window's last key event left it.
+    static bool shiftHeld();
     static std::string jumpLetter();
     // A computer player cannot watch: it falls back to the first faction.
     void keepComputerOffObserverFaction(int slot);

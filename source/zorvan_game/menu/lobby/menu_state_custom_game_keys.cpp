@@ -7,7 +7,6 @@
 #include "facilities/graphic_component.h"
 #include "global/config.h"
 #include "global/core_data.h"
-#include "platform/sdl/key_codes.h"
 #include "sound/sound.h"
 
 using Shared::Platform::MutexLocker;
@@ -17,8 +16,6 @@ namespace Zorvan { namespace Game {
 namespace {
 
 const Shared::Graphics::Vec3f consoleWhite(1.0f, 1.0f, 1.0f);
-
-bool shiftHeld() { return Shared::Platform::isKeyStateModPressed(KMOD_LSHIFT | KMOD_RSHIFT); }
 
 }  // namespace
 
