@@ -751,10 +751,10 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
     // The lists take the click with an empty search: their two-argument form
     // only tests whether the point is inside and never steps the entry.
     try {
-        // Only what is drawn takes a click: the box with the advanced
-        // options, its list while it is ticked.
-        const bool scenarioShown = checkBoxAdvanced.getValue();
-        if (scenarioShown && ((checkBoxScenario.getValue() && listBoxScenario.mouseClick(x, y, "")) ||
+        // Only what is drawn takes a click: the scenario box with the
+        // advanced options, its list while it is ticked.
+        const bool advancedShown = checkBoxAdvanced.getValue();
+        if (advancedShown && ((checkBoxScenario.getValue() && listBoxScenario.mouseClick(x, y, "")) ||
                               checkBoxScenario.mouseClick(x, y))) {
             // The scenario takes the locks itself where it needs them.
             releaseLocks(locks);
@@ -792,18 +792,22 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
         const std::string jump = jumpLetter();
         if (listBoxTechTree.mouseClick(x, y, jump)) reloadFactions(listBoxTechTree.getItemCount() <= 1, "");
         listBoxTileset.mouseClick(x, y, jump);
-        listBoxFogOfWar.mouseClick(x, y, "");
         checkBoxPublishServer.mouseClick(x, y);
-        if (checkBoxAllowObservers.mouseClick(x, y)) reloadFactions(true, "");
-        for (GraphicCheckBox *box : {&checkBoxNetworkPauseGameForLaggedClients, &checkBoxAllowInGameJoinPlayer,
-                                     &checkBoxAllowTeamUnitSharing, &checkBoxAllowTeamResourceSharing,
-                                     &checkBoxAllowNativeLanguageTechtree, &checkBoxEnableSwitchTeamMode,
-                                     &checkBoxAdvanced}) {
-            box->mouseClick(x, y);
+        checkBoxAllowInGameJoinPlayer.mouseClick(x, y);
+        // The advanced options take clicks only while they are drawn.
+        if (advancedShown) {
+            listBoxFogOfWar.mouseClick(x, y, "");
+            if (checkBoxAllowObservers.mouseClick(x, y)) reloadFactions(true, "");
+            for (GraphicCheckBox *box : {&checkBoxNetworkPauseGameForLaggedClients, &checkBoxAllowTeamUnitSharing,
+                                         &checkBoxAllowTeamResourceSharing, &checkBoxAllowNativeLanguageTechtree,
+                                         &checkBoxEnableSwitchTeamMode}) {
+                box->mouseClick(x, y);
+            }
+            listBoxFallbackCpuMultiplier.mouseClick(x, y, "");
+            listBoxAISwitchTeamAcceptPercent.mouseClick(x, y, "");
         }
-        listBoxPlayerStatus.mouseClick(x, y, "");
-        listBoxFallbackCpuMultiplier.mouseClick(x, y, "");
-        listBoxAISwitchTeamAcceptPercent.mouseClick(x, y, "");
+        checkBoxAdvanced.mouseClick(x, y);
+        if (hasNetworkGameSettings()) listBoxPlayerStatus.mouseClick(x, y, "");
         ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
         if (server != nullptr && buttonClearBlockedPlayers.mouseClick(x, y)) {
             soundRenderer.playFx(coreData.getClickSoundB());
@@ -850,6 +854,51 @@ void MenuStateCustomGame::changeMap() {
     updateNetworkSlots();
     needToBroadcastDelayed = hasNetworkGameSettings();
     broadcastDelayStart = std::time(nullptr);
+}
+
+// What is drawn is what takes clicks: the advanced options only while
+// their box is ticked, the scenario list only while its box is.
+void MenuStateCustomGame::renderOptions() {
+    Renderer &renderer = Renderer::getInstance();
+    renderer.renderLabel(&labelMap);
+    const bool advanced = checkBoxAdvanced.getValue();
+    if (advanced) {
+        renderer.renderLabel(&labelFogOfWar);
+        renderer.renderListBox(&listBoxFogOfWar);
+        renderer.renderLabel(&labelAllowTeamUnitSharing);
+        renderer.renderCheckBox(&checkBoxAllowTeamUnitSharing);
+        renderer.renderButton(&buttonShowLanInfo);
+        renderer.renderLabel(&labelAllowTeamResourceSharing);
+        renderer.renderCheckBox(&checkBoxAllowTeamResourceSharing);
+        renderer.renderLabel(&labelAllowNativeLanguageTechtree);
+        renderer.renderCheckBox(&checkBoxAllowNativeLanguageTechtree);
+        renderer.renderLabel(&labelAllowObservers);
+        renderer.renderCheckBox(&checkBoxAllowObservers);
+        renderer.renderCheckBox(&checkBoxEnableSwitchTeamMode);
+        renderer.renderLabel(&labelEnableSwitchTeamMode);
+        renderer.renderListBox(&listBoxAISwitchTeamAcceptPercent);
+        renderer.renderLabel(&labelAISwitchTeamAcceptPercent);
+        renderer.renderCheckBox(&checkBoxScenario);
+        renderer.renderLabel(&labelScenario);
+        if (checkBoxScenario.getValue()) renderer.renderListBox(&listBoxScenario);
+    }
+    renderer.renderLabel(&labelAllowInGameJoinPlayer);
+    renderer.renderCheckBox(&checkBoxAllowInGameJoinPlayer);
+    for (GraphicLabel *label : {&labelTileset, &labelMapFilter, &labelTechTree, &labelControl, &labelFaction,
+                                &labelTeam, &labelMapInfo, &labelAdvanced}) {
+        renderer.renderLabel(label);
+    }
+    for (GraphicListBox *list : {&listBoxTileset, &listBoxMapFilter, &listBoxTechTree}) renderer.renderListBox(list);
+    renderer.renderCheckBox(&checkBoxAdvanced);
+    if (!checkBoxPublishServer.getEditable()) return;
+    renderer.renderCheckBox(&checkBoxPublishServer);
+    renderer.renderLabel(&labelPublishServer);
+    renderer.renderLabel(&labelGameName);
+    if (!advanced) return;
+    renderer.renderLabel(&labelNetworkPauseGameForLaggedClients);
+    renderer.renderCheckBox(&checkBoxNetworkPauseGameForLaggedClients);
+    renderer.renderListBox(&listBoxFallbackCpuMultiplier);
+    renderer.renderLabel(&labelFallbackCpuMultiplier);
 }
 
 bool MenuStateCustomGame::shiftHeld() {
@@ -962,7 +1011,13 @@ void MenuStateCustomGame::render() {
         if (!serverInitError) {
             renderer.renderButton(&buttonPlayNow);
             ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
-            if (server != nullptr && hasNetworkGameSettings()) renderer.renderButton(&buttonClearBlockedPlayers);
+            const bool networkGame = hasNetworkGameSettings();
+            if (networkGame) {
+                renderer.renderListBox(&listBoxPlayerStatus);
+                if (server != nullptr && buttonClearBlockedPlayers.getEditable()) {
+                    renderer.renderButton(&buttonClearBlockedPlayers);
+                }
+            }
             for (int slot = 0; slot < slotCount; ++slot) {
                 if (!listBoxControls[slot].getVisible()) continue;
                 renderer.renderLabel(&labelPlayers[slot]);
@@ -976,24 +1031,11 @@ void MenuStateCustomGame::render() {
                     renderer.renderLabel(&labelNetStatus[slot]);
                 }
             }
-            for (GraphicLabel *label : {&labelControl, &labelFaction, &labelTeam, &labelMap, &labelFogOfWar,
-                                        &labelTechTree, &labelTileset, &labelMapInfo, &labelGameName,
-                                        &labelPublishServer, &labelAllowObservers, &labelScenario}) {
-                renderer.renderLabel(label);
-            }
-            for (GraphicListBox *list : {&listBoxMapFilter, &listBoxFogOfWar, &listBoxTechTree, &listBoxTileset,
-                                         &listBoxPlayerStatus}) {
-                renderer.renderListBox(list);
-            }
-            for (GraphicCheckBox *box : {&checkBoxPublishServer, &checkBoxAllowObservers, &checkBoxScenario}) {
-                renderer.renderCheckBox(box);
-            }
+            renderOptions();
             for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) {
                 renderer.renderButton(button);
             }
             renderer.renderLabel(&labelSaveSetupName);
-            renderer.renderComboBox(&comboBoxLoadSetup);
-            renderer.renderComboBox(&comboBoxMap);
         }
     }
     // The whole history while its key is held.
@@ -1003,6 +1045,11 @@ void MenuStateCustomGame::render() {
                            -1);
     if (program != nullptr) program->renderProgramMessageBox();
     if (!mainMessageBox.getEnabled() && hasNetworkGameSettings()) renderer.renderChatManager(&chatManager);
+    // Last, so that an open list lies over the console and the chat line.
+    if (!mainMessageBox.getEnabled() && !serverInitError) {
+        renderer.renderComboBox(&comboBoxLoadSetup);
+        renderer.renderComboBox(&comboBoxMap);
+    }
 }
 
 void MenuStateCustomGame::reloadUI() {

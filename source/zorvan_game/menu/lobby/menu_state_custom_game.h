@@ -277,6 +277,7 @@ private:
     // The arrow a filter click took, from the entries before and after it.
     static int filterStepDirection(int before, int after);
     void previewHoveredMap();
+    void renderOptions();
     // Either Shift key, as the window's last key event left it.
     static bool shiftHeld();
     static std::string jumpLetter();

@@ -1462,6 +1462,20 @@ TEST_F(LobbyWindow, ALocalLobbyHasNoChatLineAndItsKeysAreHotKeys) {
 
 namespace {
 
+// The pixels the lobby alone draws over a widget's place: the menu's frame
+// sets up the drawing, its picture is cleared, then only the lobby draws.
+int litPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget) {
+    menu.render();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    lobby.render();
+    const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(
+        widget.getX(), widget.getY(), widget.getX() + widget.getW(), widget.getY() + widget.getH());
+    int lit = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) lit += rgb[i] > 40 || rgb[i + 1] > 40 || rgb[i + 2] > 40;
+    return lit;
+}
+
 // Network scenarios of the user's folder, there while the object lives.
 class UserScenarios {
 public:
@@ -1513,11 +1527,18 @@ TEST_F(LobbyWindow, ANetworkScenarioSetsUpTheLobbyAndLocksIt) {
     ASSERT_EQ((std::vector<std::string>{"net_meres", "net_nowhere"}), lobby->getScenarioFiles());
     const std::string host = lobby->getHumanPlayerName(-1);
     settleWidgets();
-    clickWidget(widget<GraphicComponent>("checkBoxAdvanced"));
     GraphicListBox &scenarioList = list("listBoxScenario");
+    const GraphicComponent &scenarioBox = widget<GraphicComponent>("checkBoxScenario");
+    EXPECT_EQ(0, litPixelsOver(*menu, *lobby, scenarioBox)) << "drawn with the advanced options only";
+    clickWidget(scenarioBox);
+    EXPECT_FALSE(lobby->getCheckBoxScenario().getValue()) << "what is not drawn takes no click";
+    clickWidget(widget<GraphicComponent>("checkBoxAdvanced"));
+    EXPECT_GT(litPixelsOver(*menu, *lobby, scenarioBox), 20);
+    EXPECT_EQ(0, litPixelsOver(*menu, *lobby, scenarioList)) << "the list waits for the box";
     scenarioList.setSelectedItemIndex(0);
-    clickWidget(widget<GraphicComponent>("checkBoxScenario"));
+    clickWidget(scenarioBox);
     ASSERT_TRUE(lobby->getCheckBoxScenario().getValue());
+    EXPECT_GT(litPixelsOver(*menu, *lobby, scenarioList), 20);
     ASSERT_FALSE(lobby->getMainMessageBox().getEnabled()) << lobby->getMainMessageBox().getText();
 
     EXPECT_EQ("four_meres", lobby->getCurrentMapFile());
