@@ -2,10 +2,14 @@
 // 1000 x 750 (run under a display, e.g. xvfb-run): 100 maps and 50 network
 // scenarios of the user's folder beside the shipped content. Measured: the
 // lobby's construction (lists, scenario summaries, server, threads),
-// setupMapList over those maps, and the frame update with 7 connected
-// players of our own (python3), reported as median and 99th percentile
-// against the 25 ms of one update step. Recorded, never a pass mark.
+// setupMapList over those maps, the frame update with 7 connected players
+// of our own (python3), a drawn frame with eight slots in play, the settings
+// snapshot the broadcast sends, and pointer moves over the open map list (a
+// map read per change of the hovered entry), reported as median and 99th
+// percentile against the 25 ms of one update step. Recorded, never a pass
+// mark.
 
+#include <GL/glew.h>
 #include <SDL.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -32,6 +36,7 @@
 #include "facilities/graphic_combo_box.h"
 #include "facilities/graphic_component.h"
 #include "facilities/graphic_list_box.h"
+#include "global/game_settings.h"
 #include "global/config.h"
 #include "main/platform_services/game_server_registration.h"
 #include "main/program/program.h"
@@ -245,5 +250,112 @@ void BM_LobbyUpdateWithSevenClients(benchmark::State &state) {
     lobby->returnToParentMenu();
 }
 BENCHMARK(BM_LobbyUpdateWithSevenClients)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+
+GraphicComponent *lobbyWidget(const std::string &name) {
+    return GraphicComponent::findRegisteredComponent("CustomGame", name);
+}
+
+// Eight Hollows with the host and seven computer players of every level.
+MenuStateCustomGame *openEightSlotLobby(LobbyProgram &host) {
+    MenuStateCustomGame *lobby = host.openLobby(false);
+    dynamic_cast<GraphicListBox *>(lobbyWidget("listBoxMapFilter"))->setSelectedItemIndex(0);
+    auto *maps = dynamic_cast<GraphicComboBox *>(lobbyWidget("comboBoxMap"));
+    maps->setItems(lobby->getFormattedPlayerSortedMaps(0));
+    maps->setSelectedItem("Eight Hollows");
+    lobby->changeMap();
+    const ControlType levels[] = {ctCpuEasy, ctCpu, ctCpuUltra, ctCpuMega};
+    for (int slot = 1; slot < 8; ++slot) {
+        dynamic_cast<GraphicListBox *>(lobbyWidget("listBoxControls" + std::to_string(slot)))
+            ->setSelectedItemIndex(levels[slot % 4]);
+        lobby->applyDefaultResourceMultiplier(slot);
+    }
+    lobby->updateControlers();
+    lobby->update();
+    return lobby;
+}
+
+// The menu's frame (backdrop and lobby) with every slot row drawn.
+void BM_LobbyDrawingFrameEightSlots(benchmark::State &state) {
+    LobbyProgram &host = lobbyProgram();
+    if (host.get() == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    MenuStateCustomGame *lobby = openEightSlotLobby(host);
+    // The first frames make the map preview's texture.
+    for (int frame = 0; frame < 3; ++frame) host.get()->getState()->render();
+    glFinish();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        host.get()->getState()->render();
+        glFinish();
+        const double took = millisSince(start);
+        samples.push_back(took);
+        state.SetIterationTime(took / 1000.0);
+    }
+    reportPercentiles(state, samples);
+    lobby->returnToParentMenu();
+}
+BENCHMARK(BM_LobbyDrawingFrameEightSlots)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The record the main thread builds for the broadcast task, eight slots.
+void BM_LobbyBroadcastSnapshot(benchmark::State &state) {
+    LobbyProgram &host = lobbyProgram();
+    if (host.get() == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    MenuStateCustomGame *lobby = openEightSlotLobby(host);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        GameSettings snapshot;
+        lobby->copyToGameSettings(&snapshot, false);
+        benchmark::DoNotOptimize(snapshot.getFactionCount());
+        const double took = millisSince(start);
+        samples.push_back(took);
+        state.SetIterationTime(took / 1000.0);
+    }
+    reportPercentiles(state, samples);
+    lobby->returnToParentMenu();
+}
+BENCHMARK(BM_LobbyBroadcastSnapshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
+
+// The pointer going back and forth between two entries of the open map
+// list: each move reads the newly hovered map.
+void BM_LobbyMapListHover(benchmark::State &state) {
+    LobbyProgram &host = lobbyProgram();
+    if (host.get() == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    MenuStateCustomGame *lobby = host.openLobby(false);
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    auto *maps = dynamic_cast<GraphicComboBox *>(lobbyWidget("comboBoxMap"));
+    const GraphicButton &open = maps->getButton();
+    lobby->mouseClick(open.getX() + open.getW() / 2, open.getY() + open.getH() / 2, Shared::Platform::mbLeft);
+    if (!maps->getDropDownOpen() || maps->getPopupButtonCount() < 2) {
+        state.SkipWithError("the map list did not open");
+        lobby->returnToParentMenu();
+        return;
+    }
+    const int first = maps->getScrollBar().getVisibleStart();
+    const GraphicButton *entries[] = {&maps->getPopupButton(first), &maps->getPopupButton(first + 1)};
+    std::vector<double> samples;
+    int turn = 0;
+    for (auto _ : state) {
+        const GraphicButton &entry = *entries[turn++ % 2];
+        const auto start = std::chrono::steady_clock::now();
+        lobby->mouseMove(entry.getX() + entry.getW() / 2, entry.getY() + entry.getH() / 2, nullptr);
+        const double took = millisSince(start);
+        samples.push_back(took);
+        state.SetIterationTime(took / 1000.0);
+    }
+    state.counters["maps"] = maps->getItemCount();
+    reportPercentiles(state, samples);
+    lobby->returnToParentMenu();
+}
+BENCHMARK(BM_LobbyMapListHover)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace

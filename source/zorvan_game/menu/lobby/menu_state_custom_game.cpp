@@ -26,6 +26,8 @@
 #include "global/global_flags.h"
 #include "platform/posix/server_socket.h"
 #include "platform/posix/socket.h"
+#include "platform/sdl/key_codes.h"
+#include "platform/sdl/window.h"
 #include "sound/sound_renderer.h"
 #include "types/tech_tree.h"
 #include "util/headless_mode.h"
@@ -732,16 +734,37 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
         PlayNow(true);
         return;
     }
+    // The map box first: opening, choosing and closing its list all end with
+    // the chosen map's information, whatever the hover preview showed. While
+    // its list is open a click elsewhere only closes it.
+    if (comboBoxMap.mouseClick(x, y)) {
+        TaskLocks mapLocks = lockTaskThreads(CODE_AT_LINE);
+        try {
+            changeMap();
+        } catch (const std::exception &error) {
+            storeGeneralError(__FUNCTION__, __LINE__, error.what());
+        }
+        return;
+    }
+    if (comboBoxMap.getDropDownOpen()) return;
     TaskLocks locks = lockTaskThreads(CODE_AT_LINE);
     // The lists take the click with an empty search: their two-argument form
     // only tests whether the point is inside and never steps the entry.
     try {
-        if (listBoxMapFilter.mouseClick(x, y, "")) {
-            comboBoxMap.setItems(formattedPlayerSortedMaps[listBoxMapFilter.getSelectedItemIndex()]);
-            if (comboBoxMap.getItemCount() > 0) comboBoxMap.setSelectedItemIndex(0);
+        // Only what is drawn takes a click: the scenario box with the
+        // advanced options, its list while it is ticked.
+        const bool advancedShown = checkBoxAdvanced.getValue();
+        if (advancedShown && ((checkBoxScenario.getValue() && listBoxScenario.mouseClick(x, y, "")) ||
+                              checkBoxScenario.mouseClick(x, y))) {
+            // The scenario takes the locks itself where it needs them.
+            releaseLocks(locks);
+            processScenario();
+            return;
         }
-        if (comboBoxMap.mouseClick(x, y) || listBoxMapFilter.getSelectedItemIndex() >= 0) {
-            if (getCurrentMapFile() != lastPreviewedMapFile) changeMap();
+        const int filterBefore = listBoxMapFilter.getSelectedItemIndex();
+        if (listBoxMapFilter.mouseClick(x, y, "")) {
+            stepToNonEmptyMapFilter(filterStepDirection(filterBefore, listBoxMapFilter.getSelectedItemIndex()));
+            changeMap();
         }
         if (buttonSaveSetup.mouseClick(x, y)) {
             soundRenderer.playFx(coreData.getClickSoundA());
@@ -766,20 +789,25 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
         for (GraphicLabel &label : labelPlayerNames) {
             if (label.getEditable() && label.mouseClick(x, y)) switchActiveInputLabel(&label, &activeInputLabel);
         }
-        if (listBoxTechTree.mouseClick(x, y, "")) reloadFactions(listBoxTechTree.getItemCount() <= 1, "");
-        listBoxTileset.mouseClick(x, y, "");
-        listBoxFogOfWar.mouseClick(x, y, "");
+        const std::string jump = jumpLetter();
+        if (listBoxTechTree.mouseClick(x, y, jump)) reloadFactions(listBoxTechTree.getItemCount() <= 1, "");
+        listBoxTileset.mouseClick(x, y, jump);
         checkBoxPublishServer.mouseClick(x, y);
-        if (checkBoxAllowObservers.mouseClick(x, y)) reloadFactions(true, "");
-        for (GraphicCheckBox *box : {&checkBoxNetworkPauseGameForLaggedClients, &checkBoxAllowInGameJoinPlayer,
-                                     &checkBoxAllowTeamUnitSharing, &checkBoxAllowTeamResourceSharing,
-                                     &checkBoxAllowNativeLanguageTechtree, &checkBoxEnableSwitchTeamMode,
-                                     &checkBoxAdvanced}) {
-            box->mouseClick(x, y);
+        checkBoxAllowInGameJoinPlayer.mouseClick(x, y);
+        // The advanced options take clicks only while they are drawn.
+        if (advancedShown) {
+            listBoxFogOfWar.mouseClick(x, y, "");
+            if (checkBoxAllowObservers.mouseClick(x, y)) reloadFactions(true, "");
+            for (GraphicCheckBox *box : {&checkBoxNetworkPauseGameForLaggedClients, &checkBoxAllowTeamUnitSharing,
+                                         &checkBoxAllowTeamResourceSharing, &checkBoxAllowNativeLanguageTechtree,
+                                         &checkBoxEnableSwitchTeamMode}) {
+                box->mouseClick(x, y);
+            }
+            listBoxFallbackCpuMultiplier.mouseClick(x, y, "");
+            listBoxAISwitchTeamAcceptPercent.mouseClick(x, y, "");
         }
-        listBoxPlayerStatus.mouseClick(x, y, "");
-        listBoxFallbackCpuMultiplier.mouseClick(x, y, "");
-        listBoxAISwitchTeamAcceptPercent.mouseClick(x, y, "");
+        checkBoxAdvanced.mouseClick(x, y);
+        if (hasNetworkGameSettings()) listBoxPlayerStatus.mouseClick(x, y, "");
         ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
         if (server != nullptr && buttonClearBlockedPlayers.mouseClick(x, y)) {
             soundRenderer.playFx(coreData.getClickSoundB());
@@ -801,7 +829,7 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
                 applyDefaultResourceMultiplier(slot);
             }
             if (listBoxRMultiplier[slot].getEditable()) listBoxRMultiplier[slot].mouseClick(x, y, "");
-            listBoxFactions[slot].mouseClick(x, y, "");
+            if (listBoxFactions[slot].mouseClick(x, y, jump)) keepComputerOffObserverFaction(slot);
             if (listBoxTeams[slot].mouseClick(x, y, "") &&
                 listBoxTeams[slot].getSelectedItemIndex() != observerTeamIndex) {
                 lastSelectedTeamIndex[slot] = listBoxTeams[slot].getSelectedItemIndex();
@@ -828,12 +856,131 @@ void MenuStateCustomGame::changeMap() {
     broadcastDelayStart = std::time(nullptr);
 }
 
-void MenuStateCustomGame::mouseMove(int x, int y, const void *) {
+// What is drawn is what takes clicks: the advanced options only while
+// their box is ticked, the scenario list only while its box is.
+void MenuStateCustomGame::renderOptions() {
+    Renderer &renderer = Renderer::getInstance();
+    renderer.renderLabel(&labelMap);
+    const bool advanced = checkBoxAdvanced.getValue();
+    if (advanced) {
+        renderer.renderLabel(&labelFogOfWar);
+        renderer.renderListBox(&listBoxFogOfWar);
+        renderer.renderLabel(&labelAllowTeamUnitSharing);
+        renderer.renderCheckBox(&checkBoxAllowTeamUnitSharing);
+        renderer.renderButton(&buttonShowLanInfo);
+        renderer.renderLabel(&labelAllowTeamResourceSharing);
+        renderer.renderCheckBox(&checkBoxAllowTeamResourceSharing);
+        renderer.renderLabel(&labelAllowNativeLanguageTechtree);
+        renderer.renderCheckBox(&checkBoxAllowNativeLanguageTechtree);
+        renderer.renderLabel(&labelAllowObservers);
+        renderer.renderCheckBox(&checkBoxAllowObservers);
+        renderer.renderCheckBox(&checkBoxEnableSwitchTeamMode);
+        renderer.renderLabel(&labelEnableSwitchTeamMode);
+        renderer.renderListBox(&listBoxAISwitchTeamAcceptPercent);
+        renderer.renderLabel(&labelAISwitchTeamAcceptPercent);
+        renderer.renderCheckBox(&checkBoxScenario);
+        renderer.renderLabel(&labelScenario);
+        if (checkBoxScenario.getValue()) renderer.renderListBox(&listBoxScenario);
+    }
+    renderer.renderLabel(&labelAllowInGameJoinPlayer);
+    renderer.renderCheckBox(&checkBoxAllowInGameJoinPlayer);
+    for (GraphicLabel *label : {&labelTileset, &labelMapFilter, &labelTechTree, &labelControl, &labelFaction,
+                                &labelTeam, &labelMapInfo, &labelAdvanced}) {
+        renderer.renderLabel(label);
+    }
+    for (GraphicListBox *list : {&listBoxTileset, &listBoxMapFilter, &listBoxTechTree}) renderer.renderListBox(list);
+    renderer.renderCheckBox(&checkBoxAdvanced);
+    if (!checkBoxPublishServer.getEditable()) return;
+    renderer.renderCheckBox(&checkBoxPublishServer);
+    renderer.renderLabel(&labelPublishServer);
+    renderer.renderLabel(&labelGameName);
+    if (!advanced) return;
+    renderer.renderLabel(&labelNetworkPauseGameForLaggedClients);
+    renderer.renderCheckBox(&checkBoxNetworkPauseGameForLaggedClients);
+    renderer.renderListBox(&listBoxFallbackCpuMultiplier);
+    renderer.renderLabel(&labelFallbackCpuMultiplier);
+}
+
+bool MenuStateCustomGame::shiftHeld() {
+    return Shared::Platform::isKeyStateModPressed(KMOD_LSHIFT | KMOD_RSHIFT);
+}
+
+std::string MenuStateCustomGame::jumpLetter() {
+    // With Shift held the long lists jump to the next entry that begins
+    // with the last key typed.
+    if (!shiftHeld()) return "";
+    const char letter = static_cast<char>(Shared::Platform::Window::getLastKeyCode() & 0xFF);
+    return letter == '\0' ? std::string() : std::string(1, letter);
+}
+
+void MenuStateCustomGame::keepComputerOffObserverFaction(int slot) {
+    const int faction = listBoxFactions[slot].getSelectedItemIndex();
+    const int control = controlOf(slot);
+    if (faction >= 0 && faction < static_cast<int>(factionFiles.size()) &&
+        factionFiles[faction] == observerFactionName && control >= ctCpuEasy && control <= ctCpuMega) {
+        listBoxFactions[slot].setSelectedItemIndex(0);
+    }
+}
+
+int MenuStateCustomGame::filterStepDirection(int before, int after) {
+    // The arrows step one entry and wrap: 8 to 0 is a step forward.
+    const int change = after - before;
+    return change == -1 || change > 1 ? -1 : 1;
+}
+
+void MenuStateCustomGame::stepToNonEmptyMapFilter(int direction) {
+    const int step = direction < 0 ? -1 : 1;
+    int filter = listBoxMapFilter.getSelectedItemIndex();
+    if (filter < 0 || filter >= mapFilterCount) filter = 0;
+    // At most one round: with no map at all the filter stays where it is.
+    for (int tried = 0; tried < mapFilterCount && formattedPlayerSortedMaps[filter].empty(); ++tried) {
+        filter = (filter + step + mapFilterCount) % mapFilterCount;
+    }
+    if (formattedPlayerSortedMaps[filter].empty()) filter = listBoxMapFilter.getSelectedItemIndex();
+    listBoxMapFilter.setSelectedItemIndex(filter);
+    comboBoxMap.setItems(formattedPlayerSortedMaps[filter]);
+}
+
+std::string MenuStateCustomGame::hoveredMapFile() const {
+    const int filter = listBoxMapFilter.getSelectedItemIndex();
+    if (filter < 0 || filter >= mapFilterCount) return "";
+    const std::vector<std::string> &maps = playerSortedMaps[filter];
+    int index = comboBoxMap.getHoveredItemIndex();
+    if (index < 0) index = comboBoxMap.getSelectedItemIndex();
+    return index >= 0 && index < static_cast<int>(maps.size()) ? maps[index] : std::string();
+}
+
+// The map under the pointer goes into a record of its own: the chosen map's
+// information is what the update, the launch and the broadcast read, and a
+// hover chooses nothing. Each map is read once per change of the hover.
+void MenuStateCustomGame::previewHoveredMap() {
+    if (!comboBoxMap.getDropDownOpen()) return;
+    const std::string map = hoveredMapFile();
+    if (map == lastPreviewedMapFile) return;
+    lastPreviewedMapFile = map;
+    if (map.empty()) return;
+    try {
+        loadMapInfo(Config::getMapPath(map, "", false), &hoveredMapInfo, true, false);
+        labelMapInfo.setText(hoveredMapInfo.desc);
+    } catch (const std::exception &error) {
+        storeGeneralError(__FUNCTION__, __LINE__, error.what());
+    }
+}
+
+void MenuStateCustomGame::mouseMove(int x, int y, const void *mouseState) {
+    if (headlessServerMode) return;
+    const auto *buttons = static_cast<const Shared::Platform::MouseState *>(mouseState);
+    const bool leftHeld = buttons != nullptr && buttons->get(Shared::Platform::mbLeft);
     if (mainMessageBox.getEnabled()) mainMessageBox.mouseMove(x, y);
     buttonReturn.mouseMove(x, y);
     buttonPlayNow.mouseMove(x, y);
     comboBoxMap.mouseMove(x, y);
+    if (comboBoxMap.getDropDownOpen()) {
+        if (leftHeld) comboBoxMap.mouseDrag(x, y);
+        previewHoveredMap();
+    }
     comboBoxLoadSetup.mouseMove(x, y);
+    if (comboBoxLoadSetup.getDropDownOpen() && leftHeld) comboBoxLoadSetup.mouseDrag(x, y);
     for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) button->mouseMove(x, y);
     for (int slot = 0; slot < slotCount; ++slot) {
         listBoxControls[slot].mouseMove(x, y);
@@ -847,7 +994,12 @@ void MenuStateCustomGame::mouseMove(int x, int y, const void *) {
     }
 }
 
-void MenuStateCustomGame::eventMouseWheel(int x, int y, int zDelta) { comboBoxMap.mouseWheel(x, y, zDelta); }
+void MenuStateCustomGame::eventMouseWheel(int x, int y, int zDelta) {
+    if (headlessServerMode) return;
+    comboBoxMap.mouseWheel(x, y, zDelta);
+    comboBoxLoadSetup.mouseWheel(x, y, zDelta);
+    previewHoveredMap();
+}
 
 void MenuStateCustomGame::render() {
     if (Shared::Util::headlessMode || headlessServerMode) return;
@@ -859,7 +1011,13 @@ void MenuStateCustomGame::render() {
         if (!serverInitError) {
             renderer.renderButton(&buttonPlayNow);
             ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
-            if (server != nullptr && hasNetworkGameSettings()) renderer.renderButton(&buttonClearBlockedPlayers);
+            const bool networkGame = hasNetworkGameSettings();
+            if (networkGame) {
+                renderer.renderListBox(&listBoxPlayerStatus);
+                if (server != nullptr && buttonClearBlockedPlayers.getEditable()) {
+                    renderer.renderButton(&buttonClearBlockedPlayers);
+                }
+            }
             for (int slot = 0; slot < slotCount; ++slot) {
                 if (!listBoxControls[slot].getVisible()) continue;
                 renderer.renderLabel(&labelPlayers[slot]);
@@ -873,57 +1031,26 @@ void MenuStateCustomGame::render() {
                     renderer.renderLabel(&labelNetStatus[slot]);
                 }
             }
-            for (GraphicLabel *label : {&labelControl, &labelFaction, &labelTeam, &labelMap, &labelFogOfWar,
-                                        &labelTechTree, &labelTileset, &labelMapInfo, &labelGameName,
-                                        &labelPublishServer, &labelAllowObservers, &labelScenario}) {
-                renderer.renderLabel(label);
-            }
-            for (GraphicListBox *list : {&listBoxMapFilter, &listBoxFogOfWar, &listBoxTechTree, &listBoxTileset,
-                                         &listBoxPlayerStatus}) {
-                renderer.renderListBox(list);
-            }
-            for (GraphicCheckBox *box : {&checkBoxPublishServer, &checkBoxAllowObservers, &checkBoxScenario}) {
-                renderer.renderCheckBox(box);
-            }
+            renderOptions();
             for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) {
                 renderer.renderButton(button);
             }
             renderer.renderLabel(&labelSaveSetupName);
-            renderer.renderComboBox(&comboBoxLoadSetup);
-            renderer.renderComboBox(&comboBoxMap);
         }
     }
-    renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
+    // The whole history while its key is held.
+    renderer.renderConsole(&console,
+                           showFullConsole ? Renderer::consoleStoredLinesOnBand
+                                           : Renderer::consoleVisibleThenStoredLines,
+                           -1);
     if (program != nullptr) program->renderProgramMessageBox();
-}
-
-bool MenuStateCustomGame::textInput(const std::string &typed) {
-    if (chatManager.getEditEnabled()) return chatManager.textInput(typed);
-    return editLabelTextInput(typed, &activeInputLabel);
-}
-
-void MenuStateCustomGame::keyDown(SDL_KeyboardEvent key) {
-    if (activeInputLabel != nullptr) {
-        editLabelKeyDown(key, &activeInputLabel);
-        return;
+    if (!mainMessageBox.getEnabled() && hasNetworkGameSettings()) renderer.renderChatManager(&chatManager);
+    // Last, so that an open list lies over the console and the chat line.
+    if (!mainMessageBox.getEnabled() && !serverInitError) {
+        renderer.renderComboBox(&comboBoxLoadSetup);
+        renderer.renderComboBox(&comboBoxMap);
     }
-    if (handleLayoutSaveKey(key)) return;
-    chatManager.keyDown(key);
 }
-
-void MenuStateCustomGame::keyPress(SDL_KeyboardEvent key) {
-    if (activeInputLabel != nullptr) {
-        editLabelKeyPress(key, &activeInputLabel);
-        return;
-    }
-    chatManager.keyPress(key);
-}
-
-void MenuStateCustomGame::keyUp(SDL_KeyboardEvent key) {
-    if (activeInputLabel == nullptr) chatManager.keyUp(key);
-}
-
-bool MenuStateCustomGame::isCapturingKeys() { return activeInputLabel != nullptr || chatManager.getEditEnabled(); }
 
 void MenuStateCustomGame::reloadUI() {
     console.resetFonts();

@@ -144,6 +144,12 @@ public:
     // The map chosen in the map list becomes the lobby's: its information,
     // the slot rows it allows, and the slot rules after it.
     void changeMap();
+    // Steps the filter from its entry in the direction given until its group
+    // holds maps, and fills the map list with that group.
+    void stepToNonEmptyMapFilter(int direction);
+    // The map the open map list's pointer rests on, else the chosen one.
+    std::string hoveredMapFile() const;
+    const Shared::Map::MapInfo &getHoveredMapInfo() const { return hoveredMapInfo; }
     int setupMapList(const std::string &scenario);
     int setupTechList(const std::string &scenario, bool forceLoad = false);
     void setupTilesetList(const std::string &scenario);
@@ -151,6 +157,12 @@ public:
     void loadScenarioInfo(const std::string &file, ScenarioInfo *info);
     void reloadFactions(bool keepSelections, const std::string &scenario);
     void refreshFactionPreview(const GameSettings &gameSettings);
+    // The chosen network scenario onto the controls (its content, fog of
+    // war, sharing and slots), or, with the box cleared, the full content
+    // lists back; an error is shown in the message box.
+    void processScenario();
+    // Locks the controls a scenario fixes while the box is ticked.
+    void SetupUIForScenarios();
     void updateContentCRCs(GameSettings *gameSettings, bool forceRefresh);
     void refreshStaleContentCRCs(GameSettings *gameSettings);
 
@@ -234,8 +246,11 @@ public:
     const GraphicListBox &getListBoxFogOfWar() const { return listBoxFogOfWar; }
     const GraphicCheckBox &getCheckBoxPublishServer() const { return checkBoxPublishServer; }
     const GraphicCheckBox &getCheckBoxScenario() const { return checkBoxScenario; }
+    const GraphicListBox &getListBoxScenario() const { return listBoxScenario; }
     const GraphicButton &getButtonReturn() const { return buttonReturn; }
     const GraphicButton &getButtonPlayNow() const { return buttonPlayNow; }
+    const ChatManager &getChatManager() const { return chatManager; }
+    bool getShowFullConsole() const { return showFullConsole; }
 
 private:
     // The owner-valid locks of the task threads, the publishing thread's first.
@@ -259,6 +274,27 @@ private:
     void stopTaskThreadsAfterFailure();
 
     void cleanupThread(Shared::PlatformCommon::SimpleTaskThread **thread);
+    // The arrow a filter click took, from the entries before and after it.
+    static int filterStepDirection(int before, int after);
+    void previewHoveredMap();
+    void renderOptions();
+    // Either Shift key, as the window's last key event left it.
+    static bool shiftHeld();
+    static std::string jumpLetter();
+    // A computer player cannot watch: it falls back to the first faction.
+    void keepComputerOffObserverFaction(int slot);
+    // Keys: a label's edit marks a change of a network game's settings; the
+    // music switch restores the configured volume.
+    void markLabelEdit();
+    // The scenario, in its parts.
+    void applyChosenScenario();
+    void applyScenarioSlot(int slot);
+    // Of two human slots the one that is not the slot at hand is closed,
+    // and the host's name moves; with none the slot becomes the host's.
+    void keepOneHumanSlot(int slot);
+    void markScenarioChange();
+    void leaveScenario();
+    void toggleMenuMusic();
     void simpleTaskForClients(Shared::PlatformCommon::BaseThread *callingThread);
     // Sends the announcement publishToMasterserver prepared; no lock is held
     // while the request is on the wire.
@@ -405,6 +441,8 @@ private:
     std::vector<std::string> tilesetFiles;
     std::vector<std::string> factionFiles;
     Shared::Map::MapInfo mapInfo;
+    // What the hover over the open map list shows; never the chosen map's.
+    Shared::Map::MapInfo hoveredMapInfo;
     Shared::Map::MapPreview mapPreview;
     std::unique_ptr<TechTree> techTree;
     std::string savedSetupFolder;

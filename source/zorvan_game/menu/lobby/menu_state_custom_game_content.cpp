@@ -66,21 +66,24 @@ int MenuStateCustomGame::setupMapList(const std::string &scenario) {
         }
         const std::string initialMap = config.getString("InitialMap", "Conflict");
         int initialMapIndex = 0;
+        // Each map is read into a record of its own: the chosen map's
+        // information and its slot rows stay as they are.
+        Shared::Map::MapInfo listed;
         for (size_t i = 0; i < mapFiles.size(); ++i) {
             const std::string display = formatNameForDisplay(mapFiles[i]);
             playerSortedMaps[0].push_back(mapFiles[i]);
             formattedPlayerSortedMaps[0].push_back(display);
-            loadMapInfo(Config::getMapPath(mapFiles[i], scenarioDir, false), &mapInfo, false, true);
-            if (mapInfo.players < 1 || mapInfo.players >= mapFilterCount) {
+            loadMapInfo(Config::getMapPath(mapFiles[i], scenarioDir, false), &listed, false, false);
+            if (listed.players < 1 || listed.players >= mapFilterCount) {
                 char message[8096];
                 std::snprintf(message, sizeof(message),
                               "Sorted map list [%d] does not match\ncurrent map playercount [%d]\nfor file [%s]\nmap [%s]",
-                              mapFilterCount, mapInfo.players, Config::getMapPath(mapFiles[i], "", false).c_str(),
-                              mapInfo.desc.c_str());
+                              mapFilterCount, listed.players, Config::getMapPath(mapFiles[i], "", false).c_str(),
+                              listed.desc.c_str());
                 throw talvor_runtime_error(message);
             }
-            playerSortedMaps[mapInfo.players].push_back(mapFiles[i]);
-            formattedPlayerSortedMaps[mapInfo.players].push_back(display);
+            playerSortedMaps[listed.players].push_back(mapFiles[i]);
+            formattedPlayerSortedMaps[listed.players].push_back(display);
             if (display == initialMap) initialMapIndex = static_cast<int>(i);
         }
         if (!scenario.empty()) {

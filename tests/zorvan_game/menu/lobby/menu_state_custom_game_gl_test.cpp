@@ -1289,3 +1289,336 @@ TEST_F(LobbyWindow, APlayerClicksTheMatchTogetherAndPlaysIt) {
     EXPECT_EQ(shown, played) << shown.toString() << "\n----\n" << played.toString();
     program->setState(new MainMenu(program));
 }
+
+namespace {
+
+// A pointer move through the program's pump, no button held.
+void movePointerTo(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = 750 - y;
+    ASSERT_EQ(1, SDL_PushEvent(&event));
+    EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+}
+
+// The widgets' fade-in, after which they take clicks.
+void settleWidgets() {
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+}
+
+int popupLineOf(const GraphicComboBox &box, const std::string &text) {
+    for (int line = 0; line < box.getPopupButtonCount(); ++line) {
+        if (box.getPopupButton(line).getText() == text) return line;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The pointer over the open map list shows that map's information, and only
+// shows it: the chosen map's record, which the slots, the launch and the
+// broadcast read, stays; closing the list brings the chosen map's text back.
+TEST_F(LobbyWindow, HoveringTheMapListPreviewsWithoutChoosing) {
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Twin Fords");
+    const std::string chosenText = lobby->getLabelMapInfo().getText();
+    ASSERT_EQ(2, lobby->getMapInfo().players);
+    settleWidgets();
+    GraphicComboBox &maps = widget<GraphicComboBox>("comboBoxMap");
+    clickWidget(maps.getButton());
+    ASSERT_TRUE(maps.getDropDownOpen());
+    const int line = popupLineOf(maps, "Eight Hollows");
+    ASSERT_GE(line, 0);
+    const GraphicButton &entry = maps.getPopupButton(line);
+    movePointerTo(entry.getX() + entry.getW() / 2, entry.getY() + entry.getH() / 2);
+
+    EXPECT_EQ("eight_hollows", lobby->hoveredMapFile());
+    EXPECT_EQ(8, lobby->getHoveredMapInfo().players);
+    EXPECT_EQ(lobby->getHoveredMapInfo().desc, lobby->getLabelMapInfo().getText());
+    EXPECT_NE(chosenText, lobby->getLabelMapInfo().getText());
+    EXPECT_EQ(2, lobby->getMapInfo().players) << "the hover overwrote the chosen map's information";
+    EXPECT_FALSE(lobby->getListBoxControls(2).getVisible()) << "a hover changes no slot row";
+    lobby->update();
+    GameSettings settings;
+    lobby->copyToGameSettings(&settings);
+    EXPECT_EQ("twin_fords", settings.getMap());
+    EXPECT_EQ(2, settings.getFactionCount());
+
+    // A click beside the list closes it and chooses nothing.
+    clickWidget(widget<GraphicComponent>("labelControl"));
+    EXPECT_FALSE(maps.getDropDownOpen());
+    EXPECT_EQ("twin_fords", lobby->getCurrentMapFile());
+    EXPECT_EQ(chosenText, lobby->getLabelMapInfo().getText());
+    EXPECT_EQ(2, lobby->getMapInfo().players);
+}
+
+// The filter's arrows skip the player counts no map is made for (the shipped
+// maps are for 2, 4 and 8 players), wrapping at both ends, and the map list
+// and the chosen map follow the group they land on.
+TEST_F(LobbyWindow, TheMapFilterStepsToTheNextCountWithMaps) {
+    MenuStateCustomGame *lobby = open();
+    for (int filter = 1; filter < MenuStateCustomGame::mapFilterCount; ++filter) {
+        ASSERT_EQ(filter == 2 || filter == 4 || filter == 8, !lobby->getPlayerSortedMaps(filter).empty()) << filter;
+    }
+    GraphicListBox &filter = list("listBoxMapFilter");
+    settleWidgets();
+    const struct {
+        int from;
+        bool forward;
+        int to;
+    } steps[] = {{0, true, 2}, {2, true, 4}, {4, true, 8}, {8, true, 0},
+                 {0, false, 8}, {8, false, 4}, {4, false, 2}, {2, false, 0}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::to_string(step.from) + (step.forward ? " forward" : " back"));
+        filter.setSelectedItemIndex(step.from);
+        clickWidget(step.forward ? filter.getButton2() : filter.getButton1());
+        EXPECT_EQ(step.to, filter.getSelectedItemIndex());
+        EXPECT_EQ(lobby->getFormattedPlayerSortedMaps(step.to).size(),
+                  static_cast<size_t>(lobby->getComboBoxMap().getItemCount()));
+        ASSERT_FALSE(lobby->getPlayerSortedMaps(step.to).empty());
+        EXPECT_EQ(lobby->getPlayerSortedMaps(step.to).front(), lobby->getCurrentMapFile());
+        if (step.to > 0) {
+            EXPECT_EQ(step.to, lobby->getMapInfo().players);
+        }
+    }
+}
+
+namespace {
+
+bool consoleHasLineWith(const MenuStateCustomGame &lobby, const std::string &part) {
+    for (const auto &line : lobby.getConsole().getLines()) {
+        if (line.text.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Near-white pixels of the chat line's place in a frame of the menu: the
+// typed text is drawn white, the closed line's hint in grey.
+int whitePixelsOfChatLine(MainMenu &menu, const ChatManager &chat) {
+    menu.render();
+    const std::vector<unsigned char> rgb =
+        ZorvanTest::readFrameRect(chat.getXPos(), chat.getYPos() - 4, chat.getXPos() + 300, chat.getYPos() + 16);
+    int white = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) white += rgb[i] > 230 && rgb[i + 1] > 230 && rgb[i + 2] > 230;
+    return white;
+}
+
+}  // namespace
+
+// In a network lobby Return opens the chat line; the typed line goes to the
+// joined players, and a joined player's line shows in the host's console.
+TEST_F(LobbyWindow, TheChatLineTalksWithTheJoinedPlayers) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    ZorvanTest::ChildProcess joiner(
+        {python(), ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py", "127.0.0.1",
+         std::to_string(port), "--version", getNetworkVersionString(), "--uuid", "talker", "--name", "talker",
+         "--life", "60", "chat:1:evening from the joiner"},
+        true);
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return consoleHasLineWith(*lobby, "evening from the joiner 1"); }, 20000))
+        << joiner.transcript();
+
+    const ChatManager &chat = lobby->getChatManager();
+    const int closedWhite = whitePixelsOfChatLine(*menu, chat);
+    ZorvanTest::pushKeyDown(SDLK_RETURN);
+    ASSERT_TRUE(chat.getEditEnabled());
+    EXPECT_TRUE(lobby->isCapturingKeys());
+    typeText("good luck all");
+    EXPECT_EQ("good luck all", chat.getText());
+    EXPECT_GT(whitePixelsOfChatLine(*menu, chat), closedWhite + 20) << "the open line shows what is typed";
+    ZorvanTest::pushKeyDown(SDLK_RETURN);
+    EXPECT_TRUE(chat.getText().empty());
+    EXPECT_TRUE(consoleHasLineWith(*lobby, "good luck all")) << "the host sees its own line";
+    std::string line;
+    EXPECT_TRUE(pumpUntil(
+        *lobby,
+        [&] {
+            while (joiner.readLine(line, 1)) {
+                if (line.compare(0, 5, "text ") == 0 && line.find("good luck all") != std::string::npos) return true;
+            }
+            return false;
+        },
+        20000))
+        << joiner.transcript();
+    joiner.terminate();
+}
+
+// Without network slots there is nobody to talk to: Return opens no chat
+// line, and the keys reach the hot keys, none of them with Shift held (the
+// full console's key, F7 in the shipped bindings, here).
+TEST_F(LobbyWindow, ALocalLobbyHasNoChatLineAndItsKeysAreHotKeys) {
+    MenuStateCustomGame *lobby = open();
+    ZorvanTest::pushKeyDown(SDLK_RETURN);
+    EXPECT_FALSE(lobby->getChatManager().getEditEnabled());
+    EXPECT_FALSE(lobby->isCapturingKeys());
+    ZorvanTest::pushKeyDown(SDLK_F7, KMOD_LSHIFT);
+    EXPECT_FALSE(lobby->getShowFullConsole());
+    ZorvanTest::pushKeyDown(SDLK_F7);
+    EXPECT_TRUE(lobby->getShowFullConsole());
+}
+
+namespace {
+
+// The pixels the lobby alone draws over a widget's place: the menu's frame
+// sets up the drawing, its picture is cleared, then only the lobby draws.
+int litPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget) {
+    menu.render();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    lobby.render();
+    const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(
+        widget.getX(), widget.getY(), widget.getX() + widget.getW(), widget.getY() + widget.getH());
+    int lit = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) lit += rgb[i] > 40 || rgb[i + 1] > 40 || rgb[i + 2] > 40;
+    return lit;
+}
+
+// Network scenarios of the user's folder, there while the object lives.
+class UserScenarios {
+public:
+    UserScenarios() : root(Config::getInstance().getString("UserData_Root", "") + "/scenarios/") {}
+    ~UserScenarios() {
+        for (const std::string &name : names) {
+            std::remove((root + name + "/" + name + ".xml").c_str());
+            rmdir((root + name).c_str());
+        }
+    }
+    void add(const std::string &name, const std::string &players, const std::string &tileset,
+             const std::string &fog) {
+        Shared::PlatformCommon::createDirectoryPaths(root + name);
+        std::ofstream(root + name + "/" + name + ".xml")
+            << "<?xml version=\"1.0\" standalone=\"yes\"?>\n<scenario>\n<difficulty value=\"2\"/>\n<players>\n"
+            << players << "</players>\n<map value=\"four_meres\"/>\n<tileset value=\"" << tileset
+            << "\"/>\n<tech-tree value=\"emberfield\"/>\n<default-units value=\"true\"/>\n"
+               "<default-resources value=\"true\"/>\n<default-victory-conditions value=\"true\"/>\n"
+               "<fog-of-war value=\""
+            << fog << "\"/>\n<shared-team-units value=\"true\"/>\n</scenario>\n";
+        names.push_back(name);
+    }
+
+private:
+    std::string root;
+    std::vector<std::string> names;
+};
+
+}  // namespace
+
+// Ticking the network scenario puts its map, tileset, tech tree, fog of war,
+// sharing and four slots onto the controls and locks them; the host's slot
+// and name move to the scenario's human slot. Clearing the box gives the full
+// map list back and unlocks. A scenario naming content this installation
+// lacks shows the error and locks nothing.
+TEST_F(LobbyWindow, ANetworkScenarioSetsUpTheLobbyAndLocksIt) {
+    UserScenarios scenarios;
+    scenarios.add("net_meres",
+                  "<player control=\"network\" faction=\"marshfolk\" team=\"1\"/>\n"
+                  "<player control=\"cpu-ultra\" faction=\"highguard\" team=\"2\" resource_multiplier=\"2.0\"/>\n"
+                  "<player control=\"human\" faction=\"highguard\" team=\"1\"/>\n"
+                  "<player control=\"closed\"/>\n",
+                  "fenland", "explored");
+    scenarios.add("net_nowhere",
+                  "<player control=\"human\" faction=\"highguard\" team=\"1\"/>\n"
+                  "<player control=\"network\" faction=\"marshfolk\" team=\"2\"/>\n",
+                  "nowhere", "true");
+    MenuStateCustomGame *lobby = open(true);
+    ASSERT_EQ((std::vector<std::string>{"net_meres", "net_nowhere"}), lobby->getScenarioFiles());
+    const std::string host = lobby->getHumanPlayerName(-1);
+    settleWidgets();
+    GraphicListBox &scenarioList = list("listBoxScenario");
+    const GraphicComponent &scenarioBox = widget<GraphicComponent>("checkBoxScenario");
+    EXPECT_EQ(0, litPixelsOver(*menu, *lobby, scenarioBox)) << "drawn with the advanced options only";
+    clickWidget(scenarioBox);
+    EXPECT_FALSE(lobby->getCheckBoxScenario().getValue()) << "what is not drawn takes no click";
+    clickWidget(widget<GraphicComponent>("checkBoxAdvanced"));
+    EXPECT_GT(litPixelsOver(*menu, *lobby, scenarioBox), 20);
+    EXPECT_EQ(0, litPixelsOver(*menu, *lobby, scenarioList)) << "the list waits for the box";
+    scenarioList.setSelectedItemIndex(0);
+    clickWidget(scenarioBox);
+    ASSERT_TRUE(lobby->getCheckBoxScenario().getValue());
+    EXPECT_GT(litPixelsOver(*menu, *lobby, scenarioList), 20);
+    ASSERT_FALSE(lobby->getMainMessageBox().getEnabled()) << lobby->getMainMessageBox().getText();
+
+    EXPECT_EQ("four_meres", lobby->getCurrentMapFile());
+    EXPECT_EQ(4, lobby->getMapInfo().players);
+    EXPECT_EQ("Fenland", lobby->getListBoxTileset().getSelectedItem());
+    EXPECT_EQ("Emberfield", lobby->getListBoxTechTree().getSelectedItem());
+    EXPECT_EQ(1, lobby->getListBoxFogOfWar().getSelectedItemIndex()) << "explored";
+    EXPECT_TRUE(widget<GraphicCheckBox>("checkBoxAllowTeamUnitSharing").getValue());
+    const struct {
+        ControlType control;
+        const char *faction;
+        const char *team;
+    } expected[] = {{ctNetwork, "Marshfolk", "1"}, {ctCpuUltra, "Highguard", "2"}, {ctHuman, "Highguard", "1"}};
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(expected[slot].control, lobby->getListBoxControls(slot).getSelectedItemIndex());
+        EXPECT_EQ(expected[slot].faction, lobby->getListBoxFactions(slot).getSelectedItem());
+        EXPECT_EQ(expected[slot].team, lobby->getListBoxTeams(slot).getSelectedItem());
+        EXPECT_FALSE(lobby->getListBoxControls(slot).getEditable());
+    }
+    EXPECT_EQ(ctClosed, lobby->getListBoxControls(3).getSelectedItemIndex());
+    EXPECT_EQ("2.0", lobby->getListBoxRMultiplier(1).getSelectedItem()) << "the scenario's, not the level's 1.5";
+    EXPECT_EQ(host, MenuStateCustomGame::withoutEditCursor(lobby->getLabelPlayerNames(2).getText()));
+    EXPECT_TRUE(lobby->getLabelPlayerNames(2).getEditable());
+    EXPECT_FALSE(lobby->getComboBoxMap().getEditable());
+    EXPECT_FALSE(lobby->getListBoxTileset().getEditable());
+
+    // A locked list does not step.
+    clickWidget(slotList("listBoxControls", 1).getButton2());
+    EXPECT_EQ(ctCpuUltra, lobby->getListBoxControls(1).getSelectedItemIndex());
+    GameSettings settings;
+    lobby->copyToGameSettings(&settings);
+    EXPECT_EQ("net_meres", settings.getScenario());
+    EXPECT_EQ("four_meres", settings.getMap());
+    EXPECT_EQ("fenland", settings.getTileset());
+    EXPECT_EQ(15, settings.getResourceMultiplierIndex(1));
+
+    clickWidget(widget<GraphicComponent>("checkBoxScenario"));
+    ASSERT_FALSE(lobby->getCheckBoxScenario().getValue());
+    EXPECT_EQ(lobby->getPlayerSortedMaps(0).front(), lobby->getCurrentMapFile());
+    EXPECT_TRUE(lobby->getComboBoxMap().getEditable());
+    EXPECT_TRUE(lobby->getListBoxControls(1).getEditable());
+    EXPECT_TRUE(lobby->getListBoxFogOfWar().getEditable());
+
+    scenarioList.setSelectedItemIndex(1);
+    clickWidget(widget<GraphicComponent>("checkBoxScenario"));
+    ASSERT_TRUE(lobby->getMainMessageBox().getEnabled());
+    EXPECT_EQ("Error detected", lobby->getMainMessageBox().getHeader());
+    EXPECT_NE(std::string::npos, lobby->getMainMessageBox().getText().find("Nowhere"))
+        << lobby->getMainMessageBox().getText();
+    EXPECT_TRUE(lobby->getListBoxControls(1).getEditable()) << "a failed scenario locks nothing";
+    EXPECT_TRUE(lobby->getComboBoxMap().getEditable());
+}
+
+// Shift held while an arrow of the faction list is clicked jumps to the next
+// entry that begins with the last key typed; a computer player stepped onto
+// the observers falls back to the first faction, a human may watch.
+TEST_F(LobbyWindow, FactionArrowsJumpByLetterAndKeepComputersPlaying) {
+    MenuStateCustomGame *lobby = open();
+    widget<GraphicCheckBox>("checkBoxAllowObservers").setValue(true);
+    lobby->reloadFactions(true, "");
+    ASSERT_EQ((std::vector<std::string>{"highguard", "marshfolk", "*Random*", "*Observer*"}), lobby->getFactionFiles());
+    setSlots(*lobby, {ctHuman, ctCpu});
+    settleWidgets();
+    GraphicListBox &human = slotList("listBoxFactions", 0);
+    GraphicListBox &computer = slotList("listBoxFactions", 1);
+
+    human.setSelectedItemIndex(0);
+    // The window keeps the last key with the modifiers it came with.
+    ZorvanTest::pushKeyDown(SDLK_h, KMOD_LSHIFT);
+    clickWidget(human.getButton2());
+    EXPECT_EQ("Highguard", human.getSelectedItem()) << "the only entry with h, found again";
+    ZorvanTest::pushKeyDown(SDLK_h);
+    clickWidget(human.getButton2());
+    EXPECT_EQ("Marshfolk", human.getSelectedItem()) << "without Shift one step";
+
+    human.setSelectedItemIndex(2);
+    clickWidget(human.getButton2());
+    EXPECT_EQ(MenuStateCustomGame::observerFactionName, human.getSelectedItem());
+    computer.setSelectedItemIndex(2);
+    clickWidget(computer.getButton2());
+    EXPECT_EQ(0, computer.getSelectedItemIndex()) << computer.getSelectedItem();
+}

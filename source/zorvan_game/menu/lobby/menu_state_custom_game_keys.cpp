@@ -1,0 +1,91 @@
+// The lobby host's keyboard: an edited label first, then the chat line of a
+// network game, then the hot keys of the key bindings.
+#include "menu/lobby/menu_state_custom_game.h"
+
+#include <ctime>
+
+#include "facilities/graphic_component.h"
+#include "global/config.h"
+#include "global/core_data.h"
+#include "sound/sound.h"
+
+using Shared::Platform::MutexLocker;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+const Shared::Graphics::Vec3f consoleWhite(1.0f, 1.0f, 1.0f);
+
+}  // namespace
+
+void MenuStateCustomGame::markLabelEdit() {
+    TaskLocks locks = lockTaskThreads(CODE_AT_LINE);
+    if (hasNetworkGameSettings()) {
+        needToSetChangedGameSettings = true;
+        lastSetChangedGameSettings = std::time(nullptr);
+    }
+    releaseLocks(locks);
+}
+
+void MenuStateCustomGame::keyDown(SDL_KeyboardEvent key) {
+    if (headlessServerMode) return;
+    if (activeInputLabel != nullptr) {
+        // Every key belongs to the label while it is edited.
+        if (editLabelKeyDown(key, &activeInputLabel)) markLabelEdit();
+        return;
+    }
+    if (hasNetworkGameSettings()) chatManager.keyDown(key);
+    if (chatManager.getEditEnabled() || shiftHeld()) return;
+    if (isBoundKey("ShowFullConsole", key)) {
+        showFullConsole = true;
+    } else if (isBoundKey("ToggleMusic", key)) {
+        toggleMenuMusic();
+    } else if (isBoundKey("SaveGUILayout", key)) {
+        const bool saved = GraphicComponent::saveAllCustomProperties(containerName);
+        console.addLine(text("GUILayoutSaved") + " [" + text(saved ? "Yes" : "No") + "]", false, -1, consoleWhite);
+    }
+}
+
+void MenuStateCustomGame::toggleMenuMusic() {
+    Shared::Sound::StrSound *music = CoreData::getInstance().getMenuMusic();
+    if (music == nullptr) return;
+    if (music->getVolume() > 0.0f) {
+        music->setVolume(0.0f);
+        console.addLine(text("GameMusic") + " " + text("Off"), false, -1, consoleWhite);
+        return;
+    }
+    // The configured volume, not the one the music had before it was off.
+    music->setVolume(static_cast<float>(Config::getInstance().getInt("SoundVolumeMusic", "90")) / 100.0f);
+    console.addLine(text("GameMusic"), false, -1, consoleWhite);
+}
+
+void MenuStateCustomGame::keyPress(SDL_KeyboardEvent key) {
+    if (headlessServerMode) return;
+    if (activeInputLabel != nullptr) {
+        if (editLabelKeyPress(key, &activeInputLabel)) markLabelEdit();
+        return;
+    }
+    if (hasNetworkGameSettings()) chatManager.keyPress(key);
+}
+
+void MenuStateCustomGame::keyUp(SDL_KeyboardEvent key) {
+    if (headlessServerMode || activeInputLabel != nullptr) return;
+    if (hasNetworkGameSettings()) chatManager.keyUp(key);
+    if (!chatManager.getEditEnabled() && isBoundKey("ShowFullConsole", key)) showFullConsole = false;
+}
+
+bool MenuStateCustomGame::textInput(const std::string &typed) {
+    if (activeInputLabel == nullptr) {
+        if (hasNetworkGameSettings()) chatManager.textInput(typed);
+        return false;
+    }
+    const GraphicLabel *edited = activeInputLabel;
+    // Typing the game name is no change of the match's settings.
+    if (editLabelTextInput(typed, &activeInputLabel) && edited != &labelGameName) markLabelEdit();
+    return false;
+}
+
+bool MenuStateCustomGame::isCapturingKeys() { return activeInputLabel != nullptr || chatManager.getEditEnabled(); }
+
+}}  // namespace Zorvan::Game
