@@ -15,6 +15,7 @@
 
 #include "../../main/program_window_start.h"
 #include "../../network/test_host.h"
+#include "build_paths.h"
 #include "child_process.h"
 #include "facilities/game_util.h"
 #include "global/config.h"
@@ -24,6 +25,7 @@
 #include "menu/lobby/server_history.h"
 #include "menu/main_menu.h"
 #include "menu/menu_state_new_game.h"
+#include "menu/menu_state_root.h"
 #include "network/client_interface.h"
 #include "network/network_manager.h"
 #include "network/network_message_intro.h"
@@ -41,6 +43,31 @@ std::string fileText(const std::string &path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A real game program hosting a lobby ("--starthost") on the given game
+// port, in a home folder of its own, on the test's display.
+std::vector<std::string> hostCommand(const std::string &home, int gamePort) {
+    const std::string root = ZorvanTest::sourceRootDir();
+    const std::string ports = std::to_string(gamePort) + "," + std::to_string(gamePort) + "," +
+                              std::to_string(gamePort + 2);
+    return {"sh", "-c", "cd \"$1\" || exit 9; export HOME=\"$1\" ALSOFT_DRIVERS=null; exec >\"$1/host.log\" 2>&1; shift; exec \"$0\" \"$@\"",
+            TALVOR_PROGRAM, home, "--ini-path=" + root + "/data/", "--data-path=" + root + "/", "--starthost",
+            "--use-ports=" + ports, "--resolution=640x480"};
+}
+
+// The host's output without its repeated lines about the master server,
+// which the test's network does not have.
+std::string hostLog(const ZorvanTest::TempDir &home) {
+    std::istringstream lines(fileText(home.file("host.log")));
+    std::string line, kept;
+    while (std::getline(lines, line)) {
+        if (line.find("masterserver") == std::string::npos && line.find("addServerInfo") == std::string::npos &&
+            line.rfind("Response:", 0) != 0) {
+            kept += line + "\n";
+        }
+    }
+    return kept.size() > 6000 ? kept.substr(kept.size() - 6000) : kept;
 }
 
 }  // namespace
@@ -120,6 +147,7 @@ protected:
         if (!start.beginSettings(screenW, screenH)) return;
         Config &config = ZorvanTest::shippedGameConfig();
         config.setString("NetPlayerName", "Wasps", true);
+        config.setString("PlayerId", "join-screen-test-player", true);
         config.setBool("EnableFTPXfer", false, true);
         start.open();
         program = start.program;
@@ -348,6 +376,166 @@ TEST_F(JoinWindow, LeavingTheScreenEndsTheSearch) {
     menu->setState(new MenuStateNewGame(program, menu));
     EXPECT_FALSE(Shared::Platform::ClientSocket::isBroadCastClientThreadRunning());
     Shared::Platform::Socket::broadcastPort = savedPort;
+}
+
+}  // namespace
+
+// ---- Joining a real host ----
+
+namespace {
+
+// The player of the top menu: New game, Join game, the host's address typed
+// and Connect, all as events through the window, into a real game program
+// hosting on 127.0.0.1. The host may still be loading when the first connect
+// is made: a refused connect leaves the address in the field, the port is
+// typed again and Connect clicked again.
+TEST_F(JoinWindow, APlayerJoinsARealHostFromTheMenus) {
+    ZorvanTest::TempDir home;
+    const int gamePort = ZorvanTest::freeLoopbackPortBlock(3);
+    ASSERT_NE(0, gamePort);
+    ZorvanTest::ChildProcess hostProgram(hostCommand(home.path(), gamePort), true);
+    ASSERT_TRUE(hostProgram.started());
+
+    menu->setState(new MenuStateRoot(program, menu));
+    menu->update();
+    fadeIn();
+    click(current<MenuStateRoot>()->getButtonNewGame());
+    ASSERT_NE(nullptr, current<MenuStateNewGame>());
+    menu->update();
+    fadeIn();
+    click(current<MenuStateNewGame>()->getButtonJoinGame());
+    MenuStateJoinGame *screen = current<MenuStateJoinGame>();
+    ASSERT_NE(nullptr, screen);
+    menu->update();
+    fadeIn();
+    type("127.0.0.1:" + std::to_string(gamePort));
+    EXPECT_EQ(" (" + std::to_string(gamePort) + ")", screen->getLabelServerPort().getText());
+
+    int attempts = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (current<MenuStateConnectedGame>() == nullptr && std::chrono::steady_clock::now() < until) {
+        if (!screen->isAwaitingGreeting()) {
+            if (attempts > 0) {
+                // Once the host has had a moment to go on loading.
+                pumpUntil([] { return false; }, 500);
+                type(":" + std::to_string(gamePort));
+            }
+            click(screen->getButtonConnect());
+            ++attempts;
+        }
+        pumpUntil([&] { return current<MenuStateConnectedGame>() != nullptr || !screen->isAwaitingGreeting(); },
+                  12000);
+    }
+    ASSERT_NE(nullptr, current<MenuStateConnectedGame>())
+        << screen->getConnectError() << " after " << attempts << " attempts\n"
+        << hostProgram.transcript();
+    // The host's set-up arrives in the lobby.
+    auto *lobby = current<MenuStateConnectedGame>();
+    EXPECT_TRUE(pumpUntil([&] { return lobby->getShownSettingsValid(); }, 30000))
+        << lobby->getStatusText() << "\n" << hostLog(home);
+    EXPECT_NE(std::string::npos,
+              fileText(historyPath()).find("=127.0.0.1:" + std::to_string(gamePort) + "\n"));
+    lobby->returnToJoinMenu();
+    menu->update();
+}
+
+// ---- LAN discovery between processes ----
+
+const char *const roleVariable = "ZORVAN_LAN_ROLE";
+
+bool inRole(const char *role) {
+    const char *value = std::getenv(roleVariable);
+    return value != nullptr && std::string(value) == role;
+}
+
+std::string selfPath() {
+    char buffer[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+// The joining player inside the LAN test's network: the join screen opened
+// to search the LAN, lying announcements sent first, then a real host
+// started, which the search finds and the screen joins without a click.
+TEST_F(JoinWindow, LanRoleJoin) {
+    if (!inRole("join")) GTEST_SKIP() << "runs only inside the LAN join test";
+    const std::string broadcastTarget = std::getenv("ZORVAN_LAN_BROADCAST");
+    const int gamePort = 41231;
+    auto *screen = new MenuStateJoinGame(program, menu, true);
+    menu->setState(screen);
+    menu->update();
+    ASSERT_TRUE(screen->isSearching());
+    // Announcements no game can be joined at: port 0, a port that is no
+    // number and one beyond 65535, from the host's own address.
+    const std::string liar =
+        "import socket\n"
+        "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+        "s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)\n"
+        "for i in range(3):\n"
+        "    for lie in (b'LIAR:10.77.0.1:0', b'LIAR:10.77.0.1:x', b'LIAR:10.77.0.1:70000'):\n"
+        "        s.sendto(lie, ('" + broadcastTarget + "', " + std::to_string(Shared::Platform::Socket::broadcastPort) +
+        "))\n"
+        "print('LIED', flush=True)\n";
+    ZorvanTest::ChildProcess lies({"python3", "-c", liar}, true);
+    std::string rest;
+    ASSERT_TRUE(lies.waitForLine("LIED", rest, 30000)) << lies.transcript();
+    ZorvanTest::TempDir home;
+    ZorvanTest::ChildProcess hostProgram(hostCommand(home.path(), gamePort), true);
+    int searches = 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (current<MenuStateConnectedGame>() == nullptr && std::chrono::steady_clock::now() < until) {
+        pumpUntil([&] { return current<MenuStateConnectedGame>() != nullptr || !screen->isSearching(); }, 20000);
+        if (current<MenuStateConnectedGame>() != nullptr) break;
+        // A search that ended before the host announced finds nothing: the
+        // field is left as it was and the player searches again.
+        if (!screen->isAwaitingGreeting() && !screen->isSearching()) {
+            EXPECT_EQ(std::string::npos, screen->getLabelServerIp().getText().find("LIAR"));
+            click(screen->getButtonAutoFindServers());
+            ++searches;
+        }
+    }
+    ASSERT_NE(nullptr, current<MenuStateConnectedGame>()) << hostLog(home);
+    auto *lobby = current<MenuStateConnectedGame>();
+    ASSERT_TRUE(pumpUntil([&] { return lobby->getShownSettingsValid(); }, 30000))
+        << lobby->getStatusText() << "\n" << hostLog(home);
+    std::cout << "SEARCHES " << searches << std::endl;
+    std::cout << "LANDED " << NetworkManager::getInstance().getClientInterface()->getServerIpAddress() << ":"
+              << gamePort << std::endl;
+    current<MenuStateConnectedGame>()->returnToJoinMenu();
+    menu->update();
+}
+
+// A host announcing and a player searching, each in its own process, in a
+// network namespace of the test's own joined by a virtual Ethernet pair; the
+// lying announcements are passed over and the one real host is joined.
+TEST(LanJoin, TheOneHostFoundIsJoinedWithoutAClick) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    ZorvanTest::ChildProcess probe({"unshare", "-rn", "true"});
+    int probeExit = -1;
+    if (!probe.waitForExit(30000, &probeExit) || probeExit != 0) {
+        GTEST_SKIP() << "this machine allows no network namespace of the test's own";
+    }
+    const std::string script =
+        "ip link set lo up || exit 3\n"
+        "ip link add zv0 type veth peer name zv1 2>/dev/null || { echo MODE none; exit 0; }\n"
+        "ip addr add 10.77.0.1/24 brd + dev zv0 && ip link set zv0 up && ip link set zv1 up || exit 4\n"
+        "echo MODE veth\n"
+        "ZORVAN_LAN_ROLE=join ZORVAN_LAN_BROADCAST=10.77.0.255 exec \"$0\" --gtest_filter=JoinWindow.LanRoleJoin\n";
+    ZorvanTest::ChildProcess run({"unshare", "-rn", "sh", "-c", script, selfPath()}, true);
+    std::string mode;
+    ASSERT_TRUE(run.waitForLine("MODE ", mode, 30000)) << run.transcript();
+    if (mode == "none") GTEST_SKIP() << "this machine allows no virtual Ethernet pair";
+    std::string landed;
+    ASSERT_TRUE(run.waitForLine("LANDED ", landed, 300000)) << run.transcript();
+    EXPECT_EQ("10.77.0.1:41231", landed);
+    int exitCode = -1;
+    std::string line;
+    while (run.readLine(line, 60000)) {
+    }
+    EXPECT_TRUE(run.waitForExit(30000, &exitCode)) << run.transcript();
+    EXPECT_EQ(0, exitCode) << run.transcript();
+    EXPECT_NE(std::string::npos, run.transcript().find("SEARCHES ")) << run.transcript();
+    EXPECT_NE(std::string::npos, run.transcript().find("[  PASSED  ] 1 test")) << run.transcript();
 }
 
 }  // namespace
