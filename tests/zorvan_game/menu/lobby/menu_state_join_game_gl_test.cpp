@@ -443,16 +443,7 @@ TEST_F(JoinWindow, APlayerJoinsARealHostFromTheMenus) {
 
 const char *const roleVariable = "ZORVAN_LAN_ROLE";
 
-bool inRole(const char *role) {
-    const char *value = std::getenv(roleVariable);
-    return value != nullptr && std::string(value) == role;
-}
-
-std::string selfPath() {
-    char buffer[4096] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
-}
+bool inRole(const char *role) { return ZorvanTest::inTestRole(roleVariable, role); }
 
 // The joining player inside the LAN test's network: the join screen opened
 // to search the LAN, lying announcements sent first, then a real host
@@ -521,7 +512,7 @@ TEST(LanJoin, TheOneHostFoundIsJoinedWithoutAClick) {
         "ip addr add 10.77.0.1/24 brd + dev zv0 && ip link set zv0 up && ip link set zv1 up || exit 4\n"
         "echo MODE veth\n"
         "ZORVAN_LAN_ROLE=join ZORVAN_LAN_BROADCAST=10.77.0.255 exec \"$0\" --gtest_filter=JoinWindow.LanRoleJoin\n";
-    ZorvanTest::ChildProcess run({"unshare", "-rn", "sh", "-c", script, selfPath()}, true);
+    ZorvanTest::ChildProcess run({"unshare", "-rn", "sh", "-c", script, ZorvanTest::ownProgramPath()}, true);
     std::string mode;
     ASSERT_TRUE(run.waitForLine("MODE ", mode, 30000)) << run.transcript();
     if (mode == "none") GTEST_SKIP() << "this machine allows no virtual Ethernet pair";
