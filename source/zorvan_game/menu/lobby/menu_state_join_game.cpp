@@ -119,6 +119,7 @@ void MenuStateJoinGame::setupScreen() {
     if (portNumberOverride > 0) field += ":" + std::to_string(portNumberOverride);
     labelServerIp.setText(field + cursorMark);
     updatePortLabel();
+    chatInput.init(&console, -1, false, "");
     GraphicComponent::applyAllCustomProperties(containerName);
 }
 
@@ -176,6 +177,8 @@ void MenuStateJoinGame::updatePortLabel() {
     labelServerPort.setText(address.isUsable() ? " (" + std::to_string(address.port) + ")"
                                                : " (" + address.portText + ")");
 }
+
+bool MenuStateJoinGame::isConnected() { return clientRoleTaken && client().isConnected(); }
 
 ClientInterface &MenuStateJoinGame::client() {
     NetworkManager &network = NetworkManager::getInstance();
@@ -413,9 +416,20 @@ void MenuStateJoinGame::mouseMove(int x, int y, const void *) {
     shownAddressWidget().mouseMove(x, y);
 }
 
+bool MenuStateJoinGame::textInput(const std::string &typed) {
+    if (chatInput.getEditEnabled()) return chatInput.textInput(typed);
+    return false;
+}
+
 void MenuStateJoinGame::keyDown(SDL_KeyboardEvent key) {
-    const bool connected = clientRoleTaken && client().isConnected();
-    if (!connected && key.keysym.sym == SDLK_BACKSPACE) {
+    if (isConnected()) {
+        chatInput.keyDown(key);
+        if (!chatInput.getEditEnabled() && handleLayoutSaveKey(key)) {
+            console.addLine(text("GUILayoutSaved") + " [" + text("Yes") + "]");
+        }
+        return;
+    }
+    if (key.keysym.sym == SDLK_BACKSPACE) {
         std::string field = labelServerIp.getText();
         const bool marked = field.find(cursorMark) != std::string::npos;
         if (marked && field.size() > 1) {
@@ -435,7 +449,10 @@ void MenuStateJoinGame::keyDown(SDL_KeyboardEvent key) {
 // Typed characters arrive here (the window hands on text no screen took):
 // only what an address and port are made of, while the field has room.
 void MenuStateJoinGame::keyPress(SDL_KeyboardEvent key) {
-    if (clientRoleTaken && client().isConnected()) return;
+    if (isConnected()) {
+        chatInput.keyPress(key);
+        return;
+    }
     const int character = key.keysym.sym;
     if (!isDigitOrSeparator(character)) return;
     std::string field = labelServerIp.getText();
@@ -466,12 +483,13 @@ void MenuStateJoinGame::update() {
         connectPending = false;
         connectToServer();
     }
+    if (isConnected()) chatInput.updateNetwork();
     updateStatus();
     console.update();
 }
 
 void MenuStateJoinGame::updateStatus() {
-    const bool connected = client().isConnected();
+    const bool connected = isConnected();
     buttonConnect.setText(text(connected ? "Disconnect" : "Connect"));
     if (connected) {
         std::string status = text("ConnectedToServer");
@@ -509,6 +527,7 @@ void MenuStateJoinGame::render() {
         renderer.renderListBox(&listBoxFoundServers);
         break;
     }
+    renderer.renderChatManager(&chatInput);
     renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
     if (program != nullptr) program->renderProgramMessageBox();
 }
@@ -518,6 +537,7 @@ void MenuStateJoinGame::reloadUI() {
     setTexts();
     setServerTypeItems();
     updatePortLabel();
+    chatInput.init(&console, -1, false, "");
     GraphicComponent::reloadFontsForRegisteredComponents(containerName);
 }
 

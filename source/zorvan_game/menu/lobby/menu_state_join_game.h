@@ -8,6 +8,7 @@
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_list_box.h"
+#include "game/console/chat_manager.h"
 #include "menu/lobby/server_history.h"
 #include "menu/menu_state.h"
 #include "platform/posix/discovered_servers_interface.h"
@@ -47,8 +48,10 @@ public:
     void mouseMove(int x, int y, const void *mouseState) override;
     void render() override;
     void update() override;
+    bool textInput(const std::string &text) override;
     void keyDown(SDL_KeyboardEvent key) override;
     void keyPress(SDL_KeyboardEvent key) override;
+    bool isCapturingKeys() override { return chatInput.getEditEnabled(); }
     void reloadUI() override;
 
     // On the discovery thread: kept for the next update.
@@ -103,6 +106,7 @@ private:
     void leaveTo(MenuState *next);
     void updatePortLabel();
     void updateStatus();
+    bool isConnected();
     int defaultPort() const;
     GraphicComponent &shownAddressWidget();
 
@@ -121,6 +125,8 @@ private:
     GraphicLabel labelServerPort;
     GraphicLabel labelServerPortLabel;
 
+    // The chat while connected and not yet handed over.
+    ChatManager chatInput;
     ServerHistory savedServers;
     std::string savedServersPath;
 

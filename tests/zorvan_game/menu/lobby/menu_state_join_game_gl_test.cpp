@@ -19,6 +19,8 @@
 #include "child_process.h"
 #include "facilities/game_util.h"
 #include "global/config.h"
+#include "main/platform_services/game_server_registration.h"
+#include "menu/lobby/menu_state_custom_game.h"
 #include "menu/lobby/join_address.h"
 #include "menu/lobby/menu_state_connected_game.h"
 #include "menu/lobby/menu_state_join_game.h"
@@ -150,6 +152,8 @@ protected:
         config.setString("PlayerId", "join-screen-test-player", true);
         config.setBool("EnableFTPXfer", false, true);
         start.open();
+        // As the program's start does: the host role makes the game server.
+        registerGameServerInterface();
         program = start.program;
         program->setState(new MainMenu(program));
     }
@@ -161,7 +165,10 @@ protected:
         if (program == nullptr) GTEST_SKIP() << "no display";
         menu = dynamic_cast<MainMenu *>(program->getState());
         ASSERT_NE(nullptr, menu);
-        Config::getInstance().setString("ServerIp", "");
+        Config &config = Config::getInstance();
+        config.setString("ServerIp", "");
+        config.setInt("PortServer", ZorvanTest::freeLoopbackPort(), true);
+        config.setInt("ServerAdminPort", ZorvanTest::freeLoopbackPort(), true);
         std::remove(historyPath().c_str());
     }
     void TearDown() override {
@@ -266,7 +273,8 @@ TEST_F(JoinWindow, TheFieldTakesAddressCharactersUpToItsLimitAndBackspaceKeepsTh
     EXPECT_EQ(" (65535)", screen->getLabelServerPort().getText());
     for (int count = 0; count < 30; ++count) screen->keyDown(key(SDLK_BACKSPACE));
     EXPECT_EQ("_", screen->getLabelServerIp().getText());
-    EXPECT_EQ(" (61357)", screen->getLabelServerPort().getText());
+    EXPECT_EQ(" (" + Config::getInstance().getString("PortServer") + ")", screen->getLabelServerPort().getText())
+        << "the port setting without a port piece";
     type("10.0.0.1");
     screen->keyDown(key(SDLK_BACKSPACE));
     EXPECT_EQ("10.0.0._", screen->getLabelServerIp().getText());
@@ -379,6 +387,71 @@ TEST_F(JoinWindow, LeavingTheScreenEndsTheSearch) {
 }
 
 }  // namespace
+
+// A host that takes the connection and never greets is left after the
+// wait, with the reason under the field.
+TEST_F(JoinWindow, AHostThatNeverGreetsIsLeftAfterTheWait) {
+    TestHost host;
+    MenuStateJoinGame *screen = openJoinScreen();
+    type("127.0.0.1:" + std::to_string(host.port));
+    click(screen->getButtonConnect());
+    ASSERT_TRUE(host.accept());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pumpUntil([&] { return !screen->isAwaitingGreeting(); }, 20000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+    EXPECT_EQ(screen, menu->getCurrentScreen());
+    EXPECT_EQ("Could not connect to the host", screen->getLabelInfo().getText());
+    EXPECT_FALSE(client()->isConnected());
+    EXPECT_EQ("Connect", screen->getButtonConnect().getText());
+}
+
+// A language change gives the type list its first entry again; the field
+// keeps its text.
+TEST_F(JoinWindow, ALanguageChangeResetsTheTypeListAndKeepsTheField) {
+    MenuStateJoinGame *screen = openJoinScreen();
+    screen->DiscoveredServers({"10.0.0.2:2000", "10.0.0.3:3000"});
+    menu->update();
+    ASSERT_EQ(MenuStateJoinGame::serverTypeFound, screen->getListBoxServerType().getSelectedItemIndex());
+    const std::string field = screen->getLabelServerIp().getText();
+    screen->reloadUI();
+    EXPECT_EQ(MenuStateJoinGame::serverTypeNew, screen->getListBoxServerType().getSelectedItemIndex());
+    EXPECT_EQ(field, screen->getLabelServerIp().getText());
+}
+
+// Host game opens the host's lobby, whose Return leads back here.
+TEST_F(JoinWindow, HostGameOpensALobbyThatReturnsToTheJoinScreen) {
+    MenuStateJoinGame *screen = openJoinScreen();
+    click(screen->getButtonCreateGame());
+    auto *lobby = current<MenuStateCustomGame>();
+    ASSERT_NE(nullptr, lobby);
+    EXPECT_EQ(pLanGame, lobby->getParentMenuState());
+    EXPECT_TRUE(lobby->getOpenNetworkSlots());
+    lobby->returnToParentMenu();
+    EXPECT_NE(nullptr, current<MenuStateJoinGame>());
+}
+
+// The field is drawn where the type "new" puts it, with the address in
+// light text; the history list takes its place for "previous".
+TEST_F(JoinWindow, TheFieldIsDrawnInItsPlace) {
+    MenuStateJoinGame *screen = openJoinScreen();
+    auto brightPixels = [&] {
+        menu->render();
+        const GraphicLabel &field = screen->getLabelServerIp();
+        const std::vector<unsigned char> rgb =
+            ZorvanTest::readFrameRect(field.getX(), field.getY(), field.getX() + 210, field.getY() + field.getH());
+        int count = 0;
+        for (size_t index = 0; index + 2 < rgb.size(); index += 3) {
+            if (rgb[index] > 200 && rgb[index + 1] > 200 && rgb[index + 2] > 200) ++count;
+        }
+        return count;
+    };
+    type("255.255.255.255:65535");
+    const int withAddress = brightPixels();
+    for (int count = 0; count < 30; ++count) ZorvanTest::pushKeyDown(SDLK_BACKSPACE);
+    ASSERT_EQ("_", screen->getLabelServerIp().getText());
+    const int withMarkOnly = brightPixels();
+    EXPECT_GT(withAddress, withMarkOnly + 50) << withAddress << " " << withMarkOnly;
+}
 
 // ---- Joining a real host ----
 
