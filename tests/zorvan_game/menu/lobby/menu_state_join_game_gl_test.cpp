@@ -333,6 +333,24 @@ TEST_F(JoinWindow, TheWaitForTheGreetingKeepsTheWindowAnswering) {
     EXPECT_FALSE(client() != nullptr && client()->isConnected());
 }
 
+// Disconnect (the connect button while connected) ends the wait and the
+// connection; the screen stays.
+TEST_F(JoinWindow, DisconnectEndsTheWait) {
+    TestHost host;
+    MenuStateJoinGame *screen = openJoinScreen();
+    type("127.0.0.1:" + std::to_string(host.port));
+    click(screen->getButtonConnect());
+    ASSERT_TRUE(host.accept());
+    menu->update();
+    ASSERT_EQ("Disconnect", screen->getButtonConnect().getText());
+    click(screen->getButtonConnect());
+    menu->update();
+    EXPECT_FALSE(screen->isAwaitingGreeting());
+    EXPECT_FALSE(client()->isConnected());
+    EXPECT_EQ("Connect", screen->getButtonConnect().getText());
+    EXPECT_EQ(screen, menu->getCurrentScreen());
+}
+
 // The LAN search's report arrives on another thread and is applied by the
 // next update: one server is joined without a click.
 TEST_F(JoinWindow, OneServerFoundIsJoinedWithoutAClick) {
