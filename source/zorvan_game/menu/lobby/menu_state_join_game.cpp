@@ -95,9 +95,10 @@ MenuStateJoinGame::~MenuStateJoinGame() {
         std::lock_guard<std::mutex> lock(discoveryMutex);
         discoveryAborted = true;
     }
-    // Waits for a search under way, which then reports nowhere; the lock is
-    // not held meanwhile, as the report takes it.
-    Shared::Platform::ClientSocket::stopBroadCastClientThread();
+    // Waits for a search of this screen's still under way, which then
+    // reports nowhere; the lock is not held meanwhile, as the report takes
+    // it. Another screen's search is left alone.
+    if (searchStarted) Shared::Platform::ClientSocket::stopBroadCastClientThread();
 }
 
 // ---- Set-up ----
@@ -203,6 +204,7 @@ void MenuStateJoinGame::startDiscovery() {
     buttonAutoFindServers.setEnabled(false);
     buttonConnect.setEnabled(false);
     trace("searching the LAN");
+    searchStarted = true;
     Shared::Platform::ClientSocket::discoverServers(this);
 }
 

@@ -136,6 +136,7 @@ private:
     bool autoFindHost = false;
     bool clientRoleTaken = false;
     bool discoveryStartPending = false;
+    bool searchStarted = false;
     bool connectPending = false;
     bool awaitingGreeting = false;
     std::chrono::steady_clock::time_point greetingWaitStart;
