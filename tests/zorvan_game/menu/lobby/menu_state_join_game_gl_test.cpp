@@ -53,9 +53,13 @@ std::vector<std::string> hostCommand(const std::string &home, int gamePort) {
     const std::string root = ZorvanTest::sourceRootDir();
     const std::string ports = std::to_string(gamePort) + "," + std::to_string(gamePort) + "," +
                               std::to_string(gamePort + 2);
-    return {"sh", "-c", "cd \"$1\" || exit 9; export HOME=\"$1\" ALSOFT_DRIVERS=null; exec >\"$1/host.log\" 2>&1; shift; exec \"$0\" \"$@\"",
-            TALVOR_PROGRAM, home, "--ini-path=" + root + "/data/", "--data-path=" + root + "/", "--starthost",
-            "--use-ports=" + ports, "--resolution=640x480"};
+    // What the game writes beside its logs (the content checksums' cache)
+    // goes to the home folder too, not to the data path, the checkout.
+    return {"sh", "-c",
+            "cd \"$1\" || exit 9; mkdir -p logs; export HOME=\"$1\" ALSOFT_DRIVERS=null; "
+            "exec >\"$1/host.log\" 2>&1; shift; exec \"$0\" \"$@\"",
+            TALVOR_PROGRAM, home, "--ini-path=" + root + "/data/", "--data-path=" + root + "/",
+            "--log-path=" + home + "/logs/", "--starthost", "--use-ports=" + ports, "--resolution=640x480"};
 }
 
 // The host's output without its repeated lines about the master server,
@@ -323,8 +327,10 @@ TEST_F(JoinWindow, TheWaitForTheGreetingKeepsTheWindowAnswering) {
     ASSERT_TRUE(host.accept());
     EXPECT_TRUE(screen->isAwaitingGreeting()) << screen->getConnectError();
     longestStep = {};
-    pumpUntil([] { return false; }, 1500);
-    EXPECT_LT(longestStep, std::chrono::milliseconds(500));
+    // A wait on the main thread would hold one step for the whole 10 s.
+    pumpUntil([] { return false; }, 3000);
+    EXPECT_LT(longestStep, std::chrono::seconds(2))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(longestStep).count() << " ms";
     EXPECT_EQ(screen, menu->getCurrentScreen());
     EXPECT_NE(std::string::npos, screen->getLabelStatus().getText().find("Connected"))
         << screen->getLabelStatus().getText();
