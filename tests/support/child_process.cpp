@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -179,6 +180,17 @@ int freeLoopbackPortBlock(int count) {
         }
     }
     return 0;
+}
+
+std::string ownProgramPath() {
+    char buffer[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+bool inTestRole(const char *variable, const char *role) {
+    const char *value = std::getenv(variable);
+    return value != nullptr && std::string(value) == role;
 }
 
 }  // namespace ZorvanTest

@@ -37,6 +37,12 @@ private:
     bool exited = false;
 };
 
+// The running test program's own path, for tests that run it again in a
+// role of their own (inside a network namespace, say).
+std::string ownProgramPath();
+// Whether the environment variable names this role.
+bool inTestRole(const char *variable, const char *role);
+
 // A TCP (or UDP) port on 127.0.0.1 that was free a moment ago.
 int freeLoopbackPort(bool udp = false);
 // The first of count TCP ports in a row on 127.0.0.1 that were all free a moment

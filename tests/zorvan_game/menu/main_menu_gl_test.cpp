@@ -314,7 +314,9 @@ TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
     ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateJoinGame>());
     EXPECT_EQ("0.0.0.0", current<Zorvan::Game::MenuStateJoinGame>()->getServerAddress());
     EXPECT_EQ(-1, current<Zorvan::Game::MenuStateJoinGame>()->getPortNumberOverride());
-    expectStandInLeadsBack<Zorvan::Game::MenuStateJoinGame>();
+    clickButton(current<Zorvan::Game::MenuStateJoinGame>()->getButtonReturn());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>()) << "the join screen returns to the chooser";
+    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonReturn());
 
     clickButton(root()->getButtonNewGame());
     clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonMasterserverGame());

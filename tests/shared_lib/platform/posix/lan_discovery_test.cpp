@@ -60,16 +60,7 @@ std::string joined(const std::vector<std::string> &texts) {
     return result;
 }
 
-bool inRole(const char *role) {
-    const char *value = std::getenv(roleVariable);
-    return value != nullptr && std::string(value) == role;
-}
-
-std::string selfPath() {
-    char buffer[4096] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
-}
+bool inRole(const char *role) { return ZorvanTest::inTestRole(roleVariable, role); }
 
 }  // namespace
 
@@ -179,7 +170,7 @@ TEST(LanRole, Listen) {
 // goes over a real broadcast network; where the machine does not allow one,
 // over loopback, where the announcer's only target is the local host.
 TEST(LanDiscovery, AHostIsFoundByASearchInAnotherProcess) {
-    const std::string self = selfPath();
+    const std::string self = ZorvanTest::ownProgramPath();
     ChildProcess probe({"unshare", "-rn", "true"});
     int probeExit = -1;
     if (!probe.waitForExit(30000, &probeExit) || probeExit != 0) {

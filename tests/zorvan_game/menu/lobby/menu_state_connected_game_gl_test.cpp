@@ -68,7 +68,12 @@ protected:
                                       "english", matchRunning ? 1 : 0, "host-uuid", getPlatformNameString());
             host.send(intro);
         });
-        joinScreen->update();
+        // The greeting is awaited over the updates that follow the connect.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (menu->getCurrentScreen() == joinScreen && std::chrono::steady_clock::now() < until) {
+            joinScreen->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         greeter.join();
         auto *lobby = dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen());
         if (lobby == nullptr) ADD_FAILURE() << "no lobby: " << joinScreen->getConnectError();
