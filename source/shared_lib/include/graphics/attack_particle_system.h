@@ -19,6 +19,15 @@ class ParticleManager;
 // deletes its unmanaged partner too).
 class AttackParticleSystem : public GameParticleSystem {
 public:
+    // The largest saved effects a load accepts: the particle types make
+    // projectiles and bursts of a thousand particles, with a few child
+    // effects of at most the pool a loaded child is made with. Larger ones
+    // come from a damaged or hostile file, and are refused before anything is
+    // allocated for them.
+    static constexpr int maxLoadedAttackParticleCount = 1000;
+    static constexpr int maxLoadedChildCount = 16;
+    static constexpr int maxLoadedChildParticleCount = 2000;
+
     explicit AttackParticleSystem(int particleCount);
 
     // Called by the particle type once it has configured the system.
@@ -48,9 +57,11 @@ protected:
     // The "AttackParticleSystem" element under parentNode, with the game
     // system's element inside.
     void saveAttackPart(Shared::Xml::XmlNode *parentNode) const;
-    // Reads kindNode's "AttackParticleSystem" child.
+    // Reads kindNode's "AttackParticleSystem" child; sizes beyond the
+    // limits above raise talvor_runtime_error.
     void loadAttackPart(const Shared::Xml::XmlNode *kindNode);
     std::string attackPartText() const;
+    static void checkSavedSizes(const Shared::Xml::XmlNode *attackNode);
     // Tells the owner "LINE: <line> <name> = <value>" about the flight or the
     // burst, for its synchronisation log.
     void logToOwner(int line, const char *name, float value) const;
