@@ -20,6 +20,7 @@
 #include "graphics/particle_system_type_splash.h"
 #include "graphics/projectile_particle_system.h"
 #include "graphics/splash_particle_system.h"
+#include "graphics/unit_particle_system_type.h"
 #include "graphics/texture2d.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
@@ -33,10 +34,10 @@
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
 
+using Shared::Graphics::GameParticleSystem;
 using Shared::Graphics::ParticleManager;
 using Shared::Graphics::ParticleSystem;
 using Shared::Graphics::ProjectileParticleSystem;
-using Shared::Graphics::SplashParticleSystem;
 using Shared::Platform::talvor_runtime_error;
 using Shared::Util::SystemFlags;
 using Shared::Xml::XmlNode;
@@ -66,26 +67,30 @@ const XmlNode *baseSystemNode(const XmlNode *projectileNode) {
 }
 
 // Textures and models are not in the saved game: the types the damager names
-// give them back, as they gave them when the projectile was fired.
+// give them back, to the system and, where the type still has as many, to
+// its child effects, as they gave them when the projectile was fired.
+void restoreLooks(GameParticleSystem *system, const ParticleSystemType *type) {
+    if (system == nullptr || type == nullptr) {
+        return;
+    }
+    system->setTexture(type->getTexture());
+    if (!system->getModelFileLoadDeferred().empty()) {
+        system->setModel(type->getModel());
+    }
+    if (system->getChildCount() != type->getChildCount()) {
+        return;
+    }
+    for (int i = 0; i < system->getChildCount(); ++i) {
+        restoreLooks(dynamic_cast<GameParticleSystem *>(system->getChild(i)), type->getChild(i));
+    }
+}
+
 void restoreLooks(ProjectileParticleSystem &projectile, const ParticleDamager &damager) {
     const ProjectileType *projectileType = damager.getProjectileType();
-    const ParticleSystemTypeProjectile *flightType =
-        projectileType != nullptr ? projectileType->getProjectileParticleSystemType() : nullptr;
-    if (flightType != nullptr) {
-        projectile.setTexture(flightType->getTexture());
-        if (!projectile.getModelFileLoadDeferred().empty()) {
-            projectile.setModel(flightType->getModel());
-        }
-    }
-    SplashParticleSystem *splash = projectile.getNextParticleSystem();
-    const ParticleSystemTypeSplash *splashType =
-        damager.getAttackSkill() != nullptr ? damager.getAttackSkill()->getSplashParticleType() : nullptr;
-    if (splash != nullptr && splashType != nullptr) {
-        splash->setTexture(splashType->getTexture());
-        if (!splash->getModelFileLoadDeferred().empty()) {
-            splash->setModel(splashType->getModel());
-        }
-    }
+    restoreLooks(&projectile,
+                 projectileType != nullptr ? projectileType->getProjectileParticleSystemType() : nullptr);
+    restoreLooks(projectile.getNextParticleSystem(),
+                 damager.getAttackSkill() != nullptr ? damager.getAttackSkill()->getSplashParticleType() : nullptr);
 }
 
 }  // namespace
