@@ -29,6 +29,7 @@
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/particle_damager.h"
+#include "world/restored_projectiles.h"
 #include "world/unit_updater.h"
 #include "world/world.h"
 #include "xml/xml_attribute.h"
@@ -148,7 +149,7 @@ void Unit::loadAttackParticleSystems(const XmlNode *node, World *world) {
 }
 
 void Unit::restoreProjectile(const XmlNode *projectileNode, World *world) {
-    std::unique_ptr<ProjectileParticleSystem> projectile(new ProjectileParticleSystem(projectileParticleCount));
+    RestoredProjectile projectile(new ProjectileParticleSystem(projectileParticleCount));
     projectile->loadGame(projectileNode);
     const XmlNode *systemNode = baseSystemNode(projectileNode);
     if (!systemNode->hasChild("ParticleDamager")) {

@@ -11,11 +11,15 @@ using Shared::Graphics::AttackParticleSystem;
 using Shared::Graphics::ParticleManager;
 using Shared::Graphics::ProjectileParticleSystem;
 
+void DeleteRestoredProjectile::operator()(ProjectileParticleSystem *projectile) const {
+    AttackParticleSystem::deleteRestored(projectile);
+}
+
 RestoredProjectiles::RestoredProjectiles() = default;
 
 RestoredProjectiles::~RestoredProjectiles() = default;
 
-void RestoredProjectiles::add(int managerIndex, std::unique_ptr<ProjectileParticleSystem> projectile) {
+void RestoredProjectiles::add(int managerIndex, RestoredProjectile projectile) {
     if (projectile != nullptr) {
         entries.push_back(Entry{managerIndex, std::move(projectile)});
     }

@@ -10,6 +10,13 @@ class ProjectileParticleSystem;
 
 namespace Zorvan { namespace Game {
 
+// Deletes a projectile read from a saved game that no manager took, with its
+// child effects and splash.
+struct DeleteRestoredProjectile {
+    void operator()(Shared::Graphics::ProjectileParticleSystem *projectile) const;
+};
+typedef std::unique_ptr<Shared::Graphics::ProjectileParticleSystem, DeleteRestoredProjectile> RestoredProjectile;
+
 // The projectiles in flight that the units of a saved game bring back. They
 // wait here until every unit is read, then go to the particle manager in the
 // order they had there at saving: projectiles that land in one frame hit in
@@ -24,7 +31,7 @@ public:
 
     // managerIndex is the projectile's place among the managed systems at
     // saving; projectiles of equal places keep the order they were added in.
-    void add(int managerIndex, std::unique_ptr<Shared::Graphics::ProjectileParticleSystem> projectile);
+    void add(int managerIndex, RestoredProjectile projectile);
     // Hands every waiting projectile, with the splash it brought, to the
     // manager, and empties the list.
     void handTo(Shared::Graphics::ParticleManager &manager);
@@ -33,7 +40,7 @@ public:
 private:
     struct Entry {
         int managerIndex;
-        std::unique_ptr<Shared::Graphics::ProjectileParticleSystem> projectile;
+        RestoredProjectile projectile;
     };
     std::vector<Entry> entries;
 };

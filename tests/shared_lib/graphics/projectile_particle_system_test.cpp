@@ -518,14 +518,16 @@ TEST(ProjectileParticleSystem, OversizedSavedEffectsAreRefused) {
         for (int i = 0; i < c.children; ++i) {
             child.saveGame(gameNode);
         }
-        ProjectileParticleSystem restored(10);
+        // Deleted with what loading made for it, which the sanitizer build checks.
+        const std::unique_ptr<ProjectileParticleSystem, void (*)(AttackParticleSystem *)> restored(
+            new ProjectileParticleSystem(10), &AttackParticleSystem::deleteRestored);
         if (c.error == nullptr) {
-            restored.loadGame(root.getChild("ProjectileParticleSystem"));
-            EXPECT_EQ(c.children, restored.getChildCount());
+            restored->loadGame(root.getChild("ProjectileParticleSystem"));
+            EXPECT_EQ(c.children, restored->getChildCount());
             continue;
         }
         try {
-            restored.loadGame(root.getChild("ProjectileParticleSystem"));
+            restored->loadGame(root.getChild("ProjectileParticleSystem"));
             ADD_FAILURE() << "loaded";
         } catch (const talvor_runtime_error &error) {
             EXPECT_NE(std::string::npos, std::string(error.what()).find(c.error)) << error.what();

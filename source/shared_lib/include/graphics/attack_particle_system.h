@@ -36,6 +36,11 @@ public:
     // Hands system to the manager and, when loadGame made its partner, the
     // partner right after it.
     static void manageRestored(ParticleManager &manager, AttackParticleSystem *system);
+    // Deletes a system that loadGame made and no manager took, with the child
+    // effects and the partner loading made for it: children are not owned by
+    // their parent (a manager deletes each on its own), so deleting the system
+    // alone would leave them behind.
+    static void deleteRestored(AttackParticleSystem *system);
 
     void setSizeNoEnergy(float value) { sizeNoEnergy = value; }
     void setGravity(float value) { gravity = value; }

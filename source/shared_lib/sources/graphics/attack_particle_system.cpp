@@ -44,6 +44,14 @@ void countSavedChildren(const XmlNode *gameNode, int &count) {
     }
 }
 
+// Each child leaves its parent's list when it is deleted.
+void deleteTree(ParticleSystem *system) {
+    while (system->getChildCount() > 0) {
+        deleteTree(system->getChild(system->getChildCount() - 1));
+    }
+    delete system;
+}
+
 }  // namespace
 
 AttackParticleSystem::AttackParticleSystem(int particleCount) : GameParticleSystem(particleCount) {
@@ -59,6 +67,20 @@ void AttackParticleSystem::manageRestored(ParticleManager &manager, AttackPartic
         system->partnerUnmanaged = false;
         manager.manage(system->getPartner());
     }
+}
+
+void AttackParticleSystem::deleteRestored(AttackParticleSystem *system) {
+    if (system == nullptr) {
+        return;
+    }
+    if (system->partnerUnmanaged) {
+        // Deleting the partner clears the system's link to it.
+        system->partnerUnmanaged = false;
+        if (AttackParticleSystem *partner = system->getPartner()) {
+            deleteTree(partner);
+        }
+    }
+    deleteTree(system);
 }
 
 void AttackParticleSystem::saveAttackPart(XmlNode *parentNode) const {
