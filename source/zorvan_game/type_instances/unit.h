@@ -37,6 +37,7 @@ namespace Shared { namespace Graphics {
 class Model;
 class ParticleSystem;
 class ParticleSystemTypeInterface;
+class ProjectileParticleSystem;
 class UnitParticleSystem;
 }}  // namespace Shared::Graphics
 
@@ -57,6 +58,7 @@ class UnitPathInterface;
 class UnitParticleSystemType;
 class UnitType;
 class UpgradeType;
+class World;
 
 // One live unit of a match: a building or a mobile unit of a faction with its
 // hit and energy points, cell position and rotation, current skill and its
@@ -659,6 +661,12 @@ private:
     void loadFireParticleSystem(const Shared::Xml::XmlNode *node);
     void loadParticleSystems(const Shared::Xml::XmlNode *node);
     void restoreDamageKeys(const Shared::Xml::XmlNode *node);
+    // The unit's projectiles in flight, each with its splash and the damage
+    // it still carries (unit_attack_particles.cpp).
+    void saveAttackParticleSystems(Shared::Xml::XmlNode *node) const;
+    void loadAttackParticleSystems(const Shared::Xml::XmlNode *node, World *world);
+    void restoreProjectile(const Shared::Xml::XmlNode *projectileNode, World *world);
+    bool firedProjectile(const Shared::Graphics::ProjectileParticleSystem *projectile) const;
     // A system read from a saved game, taken on by the unit and the manager.
     template <class System>
     System *adoptLoadedParticleSystem(const Shared::Xml::XmlNode *node);

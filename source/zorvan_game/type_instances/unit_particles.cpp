@@ -506,6 +506,7 @@ void Unit::saveParticleSystems(XmlNode *node) const {
         }
     }
     saveHeldSystems(node, "smokeParticleSystems", smokeParticleSystems);
+    saveAttackParticleSystems(node);
 }
 
 template <class System>

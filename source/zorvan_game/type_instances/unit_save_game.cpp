@@ -332,6 +332,7 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
         commands.push_back(command);
     }
     loadParticleSystems(node);
+    loadAttackParticleSystems(node, world);
     registerSavedFogOfWarSkill(world);
 
     visible = readBool(node, "visible");

@@ -542,6 +542,8 @@ Shared::Graphics::ParticleManager *UnitUpdater::getParticleManager() {
     return headlessParticles.get();
 }
 
+void UnitUpdater::manageRestoredProjectiles() { restoredProjectiles.handTo(*getParticleManager()); }
+
 void UnitUpdater::updateHeadlessParticles() {
     if (headlessParticles != nullptr) {
         headlessParticles->update();

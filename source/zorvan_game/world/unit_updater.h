@@ -10,6 +10,7 @@
 #include "graphics/vec.h"
 #include "world/attack_warning.h"
 #include "world/cell_pos.h"
+#include "world/restored_projectiles.h"
 
 namespace Shared {
 namespace Graphics {
@@ -167,6 +168,10 @@ public:
     // updateHeadlessParticles moves once per world frame.
     Shared::Graphics::ParticleManager *getParticleManager();
     void updateHeadlessParticles();
+    // The projectiles the units of a saved game bring back wait here until
+    // every unit is read; manageRestoredProjectiles then lets them fly on.
+    RestoredProjectiles &getRestoredProjectiles() { return restoredProjectiles; }
+    void manageRestoredProjectiles();
 
     // --- Range searches, target choice and attack warnings ---
     // Chooses an enemy within range (fields limited to those ast hits, when
@@ -345,6 +350,7 @@ private:
     int64_t rangeCacheHits = 0;
     int64_t rangeCacheMisses = 0;
     std::unique_ptr<Shared::Graphics::ParticleManager> headlessParticles;
+    RestoredProjectiles restoredProjectiles;
     StepHook *stepHook = nullptr;
 };
 

@@ -77,6 +77,8 @@ void World::init(Game *matchGame, bool createUnits, bool initFactions) {
     unitUpdater.init(game);
     if (loadWorldNode != nullptr) {
         unitUpdater.loadGame(loadWorldNode);
+        // Every unit is read: their projectiles in flight go on.
+        unitUpdater.manageRestoredProjectiles();
     }
     initMinimap();
 

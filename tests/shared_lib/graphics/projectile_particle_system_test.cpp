@@ -13,8 +13,10 @@
 #include "graphics/model.h"
 #include "graphics/particle_manager.h"
 #include "graphics/splash_particle_system.h"
+#include "graphics/unit_particle_system.h"
 #include "particle_test_tools.h"
 #include "util/talvor_runtime_error.h"
+#include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
 
 using namespace ZorvanTest;
@@ -485,6 +487,52 @@ TEST(ProjectileParticleSystem, RestoredPartnerIsHandedToTheManager) {
     ProjectileParticleSystem refused(10);
     EXPECT_THROW(refused.loadGame(root.getChild("ProjectileParticleSystem")), talvor_runtime_error);
     EXPECT_NE(nullptr, refused.getNextParticleSystem());
+}
+
+// A saved projectile or burst larger than the particle types make, or with
+// more child effects than a few, comes from a damaged or hostile file: it is
+// refused with a clear error before its pools are allocated.
+TEST(ProjectileParticleSystem, OversizedSavedEffectsAreRefused) {
+    const struct {
+        const char *name;
+        int pool;
+        int children;
+        int childPool;
+        const char *error;
+    } cases[] = {
+        {"the largest accepted", 1000, 16, 2000, nullptr},
+        {"a pool beyond the types'", 1001, 0, 10, "a pool of 1001 particles (0 to 1000)"},
+        {"a negative pool", -1, 0, 10, "a pool of -1 particles"},
+        {"seventeen child effects", 10, 17, 10, "more than 16 child effects"},
+        {"a child beyond a loaded child's pool", 10, 1, 2001, "a child of 2001 particles (0 to 2000)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkedPair pair;
+        XmlNode root("root");
+        pair.projectile->saveGame(&root);
+        XmlNode *gameNode =
+            root.getChild("ProjectileParticleSystem")->getChild("AttackParticleSystem")->getChild("GameParticleSystem");
+        gameNode->getChild("ParticleSystem")->getAttribute("particleCount")->setValue(std::to_string(c.pool));
+        UnitParticleSystem child(c.childPool);
+        for (int i = 0; i < c.children; ++i) {
+            child.saveGame(gameNode);
+        }
+        // Deleted with what loading made for it, which the sanitizer build checks.
+        const std::unique_ptr<ProjectileParticleSystem, void (*)(AttackParticleSystem *)> restored(
+            new ProjectileParticleSystem(10), &AttackParticleSystem::deleteRestored);
+        if (c.error == nullptr) {
+            restored->loadGame(root.getChild("ProjectileParticleSystem"));
+            EXPECT_EQ(c.children, restored->getChildCount());
+            continue;
+        }
+        try {
+            restored->loadGame(root.getChild("ProjectileParticleSystem"));
+            ADD_FAILURE() << "loaded";
+        } catch (const talvor_runtime_error &error) {
+            EXPECT_NE(std::string::npos, std::string(error.what()).find(c.error)) << error.what();
+        }
+    }
 }
 
 // Particles are not saved, but everything else is: after a load the pair flies

@@ -27,6 +27,8 @@
 #include "game/game.h"
 #include "game/join_in_progress.h"
 #include "game/join_saved_game.h"
+#include "graphics/particle_manager.h"
+#include "graphics/projectile_particle_system.h"
 #include "global/config.h"
 #include "main/program/program.h"
 #include "main/program/startup_state.h"
@@ -40,7 +42,9 @@
 #include "type_instances/unit.h"
 #include "runtime_error_text.h"
 #include "util/talvor_runtime_error.h"
+#include "world/particle_damager.h"
 #include "world/scenario.h"
+#include "world/unit_updater.h"
 #include "game/script/script_manager.h"
 #include "platform/common/file_utils.h"
 #include "world/world.h"
@@ -618,4 +622,224 @@ TEST_F(GameSavedMatchTest, ABrokenOrHostileJoinSaveFromTheHostIsRefusedWithAClea
     EXPECT_THAT(errorOf([&] { JoinSavedGame::adjust(tree.getRootNode()->getChild("Game"), joining, 5); }),
                 HasSubstr("no faction to this player's start location 5"));
     EXPECT_EQ(0, joining.getThisFactionIndex()) << "the settings stay as they were";
+}
+
+namespace {
+
+// A projectile of unit attackerId that still has its hit to come.
+const Shared::Graphics::ProjectileParticleSystem *projectileInFlight(Game &game, int attackerId) {
+    const Shared::Graphics::ParticleManager *manager = game.getWorld()->getUnitUpdater()->getParticleManager();
+    for (const Shared::Graphics::ParticleSystem *system : manager->getParticleSystems()) {
+        const auto *projectile = dynamic_cast<const Shared::Graphics::ProjectileParticleSystem *>(system);
+        const auto *damager =
+            projectile != nullptr ? dynamic_cast<const ParticleDamager *>(projectile->getObserver()) : nullptr;
+        if (damager != nullptr && damager->getAttackerRef().getUnitId() == attackerId) {
+            return projectile;
+        }
+    }
+    return nullptr;
+}
+
+struct FrameState {
+    uint32_t worldChecksum;
+    int targetHp;
+    bool operator==(const FrameState &other) const {
+        return worldChecksum == other.worldChecksum && targetHp == other.targetHp;
+    }
+};
+
+}  // namespace
+
+// A crossbowman of the Highguard shoots at a Marshfolk unit; the match is
+// saved while a bolt flies. The resumed match lands it at the same frame with
+// the same damage, and its world is the same on every frame after.
+class GameSavedProjectileTest : public GameSavedMatchTest {
+protected:
+    void SetUp() override {
+        GameSavedMatchTest::SetUp();
+        game = started(std::unique_ptr<Game>(new Game(nullptr, settingsFor(ctHuman), false)));
+        playFrames(*game, 10);
+        World *world = game->getWorld();
+        Faction *enemies = world->getFaction(1);
+        ASSERT_GT(enemies->getUnitCount(), 0);
+        Unit *target = enemies->getUnit(0);
+        targetId = target->getId();
+        world->createUnit("crossbowman", 0, target->getPos() + Vec2i(4, 0), false);
+        Faction *own = world->getFaction(0);
+        attackerId = own->getUnit(own->getUnitCount() - 1)->getId();
+        world->giveAttackCommand(attackerId, targetId);
+        for (int frame = 0; frame < 400 && projectileInFlight(*game, attackerId) == nullptr; ++frame) {
+            game->update();
+        }
+        ASSERT_NE(nullptr, projectileInFlight(*game, attackerId)) << "the crossbowman never shot";
+        // One step into the flight, so that the bolt is neither new nor landed.
+        game->update();
+        ASSERT_NE(nullptr, projectileInFlight(*game, attackerId));
+        savedPath = game->saveGame("bolt.xml", "saved/");
+        savedText = readText(savedPath);
+    }
+
+    FrameState stateOf(Game &match) const {
+        const Unit *target = match.getWorld()->findUnitById(targetId);
+        return FrameState{match.getWorld()->getFrameCRC(), target != nullptr ? target->getHp() : -1};
+    }
+
+    std::vector<FrameState> play(Game &match, int count) const {
+        std::vector<FrameState> states;
+        for (int i = 0; i < count; ++i) {
+            match.update();
+            states.push_back(stateOf(match));
+        }
+        return states;
+    }
+
+    // The saved file with the first text from inside the attacker's list of
+    // projectiles on replaced.
+    std::string edited(const std::string &from, const std::string &to) {
+        std::string text = savedText;
+        const std::size_t list = text.find("<attackParticleSystems");
+        EXPECT_NE(std::string::npos, list);
+        const std::size_t at = text.find(from, list);
+        EXPECT_NE(std::string::npos, at) << from;
+        if (list != std::string::npos && at != std::string::npos) text.replace(at, from.size(), to);
+        return written(text);
+    }
+
+    std::string written(const std::string &text) {
+        const std::string path = logs.path() + "saved/bolt" + std::to_string(++files) + ".xml";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    std::unique_ptr<Game> game;
+    int targetId = -1;
+    int attackerId = -1;
+    std::string savedPath;
+    std::string savedText;
+    int files = 0;
+};
+
+TEST_F(GameSavedProjectileTest, ABoltInFlightLandsAfterTheLoadAtTheSameFrameWithTheSameDamage) {
+    EXPECT_THAT(savedText, HasSubstr("<attackParticleSystems"));
+    EXPECT_THAT(savedText, HasSubstr("<ParticleDamager"));
+    EXPECT_TRUE(Shared::PlatformCommon::runShellCommand({"xmllint", "--noout", savedPath}, 0, nullptr));
+    const int frames = 120;
+    const int hpAtSave = stateOf(*game).targetHp;
+    const std::vector<FrameState> uninterrupted = play(*game, frames);
+    // The bolt in flight lands first: the first loss of hit points is its.
+    int hitAt = -1;
+    for (int i = 0; i < frames && hitAt < 0; ++i) {
+        if (uninterrupted[static_cast<std::size_t>(i)].targetHp < hpAtSave) hitAt = i;
+    }
+    ASSERT_GE(hitAt, 0) << "no hit within " << frames << " frames of the save";
+    game.reset();
+
+    std::unique_ptr<Game> resumed = fromSavedGame(savedPath);
+    ASSERT_NE(nullptr, projectileInFlight(*resumed, attackerId)) << "the bolt is in the air again";
+    EXPECT_EQ(hpAtSave, stateOf(*resumed).targetHp);
+    resumed->setPaused(false, true);
+    const std::vector<FrameState> resumedFrames = play(*resumed, frames);
+    for (int i = 0; i < frames; ++i) {
+        ASSERT_EQ(uninterrupted[static_cast<std::size_t>(i)], resumedFrames[static_cast<std::size_t>(i)])
+            << "the first frame that differs is " << i + 1 << " after the save; the bolt landed at " << hitAt + 1;
+    }
+}
+
+// A file of an earlier version has no list: the match loads with no
+// projectile in the air, and the bolt's damage is not done.
+TEST_F(GameSavedProjectileTest, ASaveWithoutProjectilesLoadsWithNoneInTheAir) {
+    std::string text = savedText;
+    const std::size_t from = text.find("<attackParticleSystems");
+    const std::size_t to = text.find("</attackParticleSystems>");
+    ASSERT_NE(std::string::npos, from);
+    ASSERT_NE(std::string::npos, to);
+    text.erase(from, to + std::string("</attackParticleSystems>").size() - from);
+    const int hpAtSave = stateOf(*game).targetHp;
+    std::vector<FrameState> uninterrupted = play(*game, 120);
+    game.reset();
+
+    std::unique_ptr<Game> resumed = fromSavedGame(written(text));
+    EXPECT_EQ(nullptr, projectileInFlight(*resumed, attackerId));
+    resumed->setPaused(false, true);
+    const std::vector<FrameState> resumedFrames = play(*resumed, 120);
+    int firstLoss = -1;
+    for (int i = 0; i < 120 && firstLoss < 0; ++i) {
+        if (uninterrupted[static_cast<std::size_t>(i)].targetHp < hpAtSave) firstLoss = i;
+    }
+    ASSERT_GE(firstLoss, 0);
+    EXPECT_EQ(hpAtSave, resumedFrames[static_cast<std::size_t>(firstLoss)].targetHp)
+        << "without its bolt the first hit does not come";
+}
+
+TEST_F(GameSavedProjectileTest, ADamagedOrHostileProjectileIsRefusedWithAClearErrorOrSkipped) {
+    game.reset();
+    std::string many = savedText;
+    {
+        const std::size_t from = many.find("<ProjectileParticleSystem", many.find("<attackParticleSystems"));
+        const std::size_t end = many.find("</attackParticleSystems>", from);
+        ASSERT_NE(std::string::npos, from);
+        ASSERT_NE(std::string::npos, end);
+        const std::string entry = many.substr(from, end - from);
+        std::string copies;
+        for (int i = 0; i < 300; ++i) copies += entry;
+        many.replace(from, end - from, copies);
+    }
+    const struct {
+        const char *name;
+        std::string path;
+        const char *error;
+    } refused[] = {
+        {"a pool of two billion particles", edited("particleCount=\"1000\"", "particleCount=\"2000000000\""),
+         "Saved attack effect has a pool of 2000000000 particles"},
+        {"more live particles than its pool", edited("aliveParticleCount=\"", "aliveParticleCount=\"99999"),
+         "invalid aliveParticleCount"},
+        {"three hundred bolts in the air", written(many), "has 300 projectiles in flight (at most 256)"},
+        {"an attack skill the unit lacks", edited("astName=\"attack_skill\"", "astName=\"no_such_skill\""),
+         "no_such_skill"},
+        {"a target field of neither land nor air", edited("targetField=\"", "targetField=\"7"),
+         "is neither land nor air"},
+        {"an attacker in a faction beyond the match", edited("factionIndex=\"0\"", "factionIndex=\"99\""),
+         "factionIndex >= world->getFactionCount()"},
+        {"another unit as the attacker",
+         edited(" id=\"" + std::to_string(attackerId) + "\"", " id=\"" + std::to_string(targetId) + "\""),
+         "as its attacker"},
+        {"a path that is no number", edited("flatPos=\"", "flatPos=\"x [nan] y [nan] z [nan]\" old=\""),
+         "found: [nan]"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string error = errorOf([&] { fromSavedGame(c.path); });
+        EXPECT_THAT(error, testing::StartsWith("The saved game [" + c.path + "] cannot be loaded: "));
+        EXPECT_THAT(error, HasSubstr(c.error));
+        EXPECT_EQ(nullptr, Game::getInstance()) << "no match is left behind";
+    }
+
+    // Entries that carry nothing the load can use are left out, and the
+    // match goes on without them.
+    std::string unknown = savedText;
+    const std::size_t list = unknown.find("<attackParticleSystems");
+    for (std::size_t at = unknown.find("ProjectileParticleSystem", list);
+         at != std::string::npos && at < unknown.find("</attackParticleSystems>", list);
+         at = unknown.find("ProjectileParticleSystem", at)) {
+        unknown.replace(at, std::string("ProjectileParticleSystem").size(), "FutureParticleSystem");
+    }
+    const struct {
+        const char *name;
+        std::string path;
+        bool inFlight;
+    } skipped[] = {
+        {"an effect of an unknown kind", written(unknown), false},
+        {"a projectile place beyond the skill's list", edited("projectileIndex=\"0\"", "projectileIndex=\"99\""),
+         true},
+        {"a path beyond every float", edited("flatPos=\"", "flatPos=\"x [1e39] y [-1e39] z [0]\" old=\""), true},
+        {"a place in the manager out of all range", edited("managerIndex=\"", "managerIndex=\"-2147483648\" x=\""),
+         true},
+    };
+    for (const auto &c : skipped) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Game> resumed = fromSavedGame(c.path);
+        EXPECT_EQ(c.inFlight, projectileInFlight(*resumed, attackerId) != nullptr);
+        resumed->setPaused(false, true);
+        play(*resumed, 120);
+    }
 }

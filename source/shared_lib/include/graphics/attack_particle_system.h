@@ -19,6 +19,15 @@ class ParticleManager;
 // deletes its unmanaged partner too).
 class AttackParticleSystem : public GameParticleSystem {
 public:
+    // The largest saved effects a load accepts: the particle types make
+    // projectiles and bursts of a thousand particles, with a few child
+    // effects of at most the pool a loaded child is made with. Larger ones
+    // come from a damaged or hostile file, and are refused before anything is
+    // allocated for them.
+    static constexpr int maxLoadedAttackParticleCount = 1000;
+    static constexpr int maxLoadedChildCount = 16;
+    static constexpr int maxLoadedChildParticleCount = 2000;
+
     explicit AttackParticleSystem(int particleCount);
 
     // Called by the particle type once it has configured the system.
@@ -27,6 +36,11 @@ public:
     // Hands system to the manager and, when loadGame made its partner, the
     // partner right after it.
     static void manageRestored(ParticleManager &manager, AttackParticleSystem *system);
+    // Deletes a system that loadGame made and no manager took, with the child
+    // effects and the partner loading made for it: children are not owned by
+    // their parent (a manager deletes each on its own), so deleting the system
+    // alone would leave them behind.
+    static void deleteRestored(AttackParticleSystem *system);
 
     void setSizeNoEnergy(float value) { sizeNoEnergy = value; }
     void setGravity(float value) { gravity = value; }
@@ -48,9 +62,11 @@ protected:
     // The "AttackParticleSystem" element under parentNode, with the game
     // system's element inside.
     void saveAttackPart(Shared::Xml::XmlNode *parentNode) const;
-    // Reads kindNode's "AttackParticleSystem" child.
+    // Reads kindNode's "AttackParticleSystem" child; sizes beyond the
+    // limits above raise talvor_runtime_error.
     void loadAttackPart(const Shared::Xml::XmlNode *kindNode);
     std::string attackPartText() const;
+    static void checkSavedSizes(const Shared::Xml::XmlNode *attackNode);
     // Tells the owner "LINE: <line> <name> = <value>" about the flight or the
     // burst, for its synchronisation log.
     void logToOwner(int line, const char *name, float value) const;
