@@ -74,4 +74,7 @@ void BM_AiMatchTenMinutes(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_AiMatchTenMinutes)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
+// Twice in turn: the first match of a process pays for what the process does
+// once (the content read from disk, the first allocations), so the second pair
+// is the one to compare.
+BENCHMARK(BM_AiMatchTenMinutes)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);

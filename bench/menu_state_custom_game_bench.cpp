@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "loopback_port.h"
 #include "menu_program.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_combo_box.h"
@@ -55,21 +56,6 @@ const std::string contentRoot = ZorvanBench::contentRoot();
 const int mapCount = 100;
 const int scenarioCount = 50;
 const int clientCount = 7;
-
-int freePort() {
-    const int handle = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    int port = 0;
-    if (bind(handle, reinterpret_cast<sockaddr *>(&address), size) == 0 &&
-        getsockname(handle, reinterpret_cast<sockaddr *>(&address), &size) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(handle);
-    return port;
-}
 
 std::string readFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -101,8 +87,8 @@ public:
         : window([](Config &config, const std::string &userFolder) {
               makeContent(userFolder);
               config.setBool("EnableFTPServer", false, true);
-              config.setInt("PortServer", freePort(), true);
-              config.setInt("ServerAdminPort", freePort(), true);
+              config.setInt("PortServer", ZorvanBench::freeLoopbackPort(), true);
+              config.setInt("ServerAdminPort", ZorvanBench::freeLoopbackPort(), true);
           }) {
         if (window.get() == nullptr) return;
         registerGameServerInterface();

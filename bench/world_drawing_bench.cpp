@@ -9,26 +9,17 @@
 // of its own. Recorded, never pass marks.
 
 #include <GL/glew.h>
-#include <SDL.h>
-#include <stdlib.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "bench_paths.h"
-#include "../tests/zorvan_game/graphics/world_view_match.h"
 #include "bench_timing.h"
+#include "drawn_match.h"
 
-#include "game/game_camera.h"
 #include "global/config.h"
-#include "global/metrics.h"
 #include "graphics/renderer.h"
-#include "platform/sdl/window_gl.h"
-#include "util/headless_mode.h"
 #include "world/map.h"
 
 namespace {
@@ -36,97 +27,15 @@ namespace {
 using namespace Zorvan::Game;
 using Shared::Graphics::Vec3f;
 
-const std::string contentRoot = std::string(ZorvanBench::sourceRootDir()) + "/";
+using ZorvanBench::DrawnMatch;
+using ZorvanBench::wallSecondsOf;
 
-double wallSecondsOf(const std::function<void()> &call) {
-    glFinish();
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The window, the renderer and a drawn match with about 200 units in view.
-class DrawnMatch {
-public:
-    DrawnMatch() : match(contentRoot) {
-        const char *display = std::getenv("DISPLAY");
-        if (display == nullptr || display[0] == '\0' || SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        char folder[] = "/tmp/zorvan_world_drawing_bench_XXXXXX";
-        if (mkdtemp(folder) == nullptr) return;
-        userFolder = folder;
-        Config &config = Config::getInstance(Config::TypePair(cfgMainGame, cfgUserGame),
-                                             Config::FileNamePair(contentRoot + "data/zorvan.ini",
-                                                                  userFolder + "/user.ini"),
-                                             Config::FlagPair(true, false), "");
-        config.setBool("FirstTime", false, true);
-        config.setString("Shadows", "Disabled", true);
-        ZorvanTest::setUpWorldViewGame(config, contentRoot, userFolder);
-        Shared::Util::headlessMode = false;
-        window = std::make_unique<Shared::Platform::WindowGl>();
-        window->setSize(1280, 720);
-        window->initContext(32, 24, 8, false, false, 0.0f);
-        window->makeContextCurrent();
-        Metrics::getInstance().reload(1280, 720);
-        renderer = std::make_unique<Renderer>();
-        renderer->init();
-        match.start("twin_fords", 2);
-        Map *map = match.world->getMap();
-        for (int y = 0; y < map->getSurfaceH(); ++y) {
-            for (int x = 0; x < map->getSurfaceW(); ++x) {
-                map->getSurfaceCell(x, y)->setExplored(0, true);
-                map->getSurfaceCell(x, y)->setVisible(0, true);
-            }
-        }
-        match.addMobileUnits(100);
-        renderer->initGame(match.game.get(), match.game->getGameCamera());
-        for (int i = 0; i < 8; ++i) renderer->noteRenderFps(60);
-        const Vec2i start = map->getStartLocation(0);
-        GameCamera *camera = match.game->getGameCamera();
-        camera->setPos(Vec3f(static_cast<float>(start.x), 20.0f, static_cast<float>(start.y) + 12.0f));
-        camera->setHAng(0.0f);
-        camera->setVAng(-60.0f);
-        ready = true;
-    }
-    ~DrawnMatch() {
-        if (renderer != nullptr) {
-            renderer->endGame(false);
-            match.world->end();
-            match.endMatch();
-            renderer->endGame(true);
-        }
-        renderer.reset();
-        window.reset();
-    }
-
-    void prepare() {
-        renderer->reset3d();
-        renderer->loadGameCameraMatrix();
-        renderer->computeVisibleQuad();
-        renderer->setupLighting();
-        renderer->clearBuffers();
-    }
-
-    void drawFrame() {
-        prepare();
-        renderer->renderSurface();
-        renderer->renderObjects();
-        renderer->renderUnits(false);
-        renderer->renderWater();
-        renderer->renderUnits(true);
-        renderer->renderParticleManager(rsGame);
-        window->swapBuffersGl();
-    }
-
-    bool ready = false;
-    std::string userFolder;
-    ZorvanTest::WorldViewMatch match;
-    std::unique_ptr<Shared::Platform::WindowGl> window;
-    std::unique_ptr<Renderer> renderer;
-};
-
+// About 200 units in view: 100 of each faction around the first start.
 DrawnMatch &drawnMatch() {
-    static DrawnMatch match;
+    static DrawnMatch match("twin_fords", [](ZorvanTest::WorldViewMatch &started) {
+        started.addMobileUnits(100);
+        return started.world->getMap()->getStartLocation(0);
+    });
     return match;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,30 @@ using Shared::Xml::XmlNode;
 namespace Zorvan { namespace Game {
 
 namespace {
+
+int64_t threadCpuMicros() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// Records the thread CPU time of a rule's test and execute at its end,
+// however the rule's turn ends.
+class RuleCostClock {
+public:
+    RuleCostClock(std::vector<int64_t> &costs, int ruleIndex, std::size_t ruleCount)
+        : costs(costs), ruleIndex(ruleIndex), start(threadCpuMicros()) {
+        if (costs.size() < ruleCount) costs.resize(ruleCount, -1);
+    }
+    ~RuleCostClock() { costs[ruleIndex] = threadCpuMicros() - start; }
+    RuleCostClock(const RuleCostClock &) = delete;
+    RuleCostClock &operator=(const RuleCostClock &) = delete;
+
+private:
+    std::vector<int64_t> &costs;
+    int ruleIndex;
+    int64_t start;
+};
 
 const int updateFps = GameConstants::updateFps;
 // The answer of the faction type when its XML sets no value.
@@ -149,6 +174,7 @@ void Ai::update() {
             continue;
         }
         timer.line(__LINE__, "[ruleIdx = %d, before rule->test()]", ruleIndex);
+        const RuleCostClock cost(ruleCostMicros, ruleIndex, rules.size());
         if (!rule->test()) {
             continue;
         }
@@ -161,6 +187,23 @@ void Ai::update() {
         timer.line(__LINE__, "[ruleIdx = %d, after rule->execute() [%s]]", ruleIndex, rule->getName().c_str());
     }
     timer.line(__LINE__, "[END]");
+}
+
+int64_t Ai::expectedStepMicrosAt(int aiTimer) const {
+    int64_t expected = 0;
+    for (int ruleIndex = 0; ruleIndex < static_cast<int>(rules.size()); ++ruleIndex) {
+        const AiRule *rule = rules[ruleIndex];
+        if (rule == nullptr) {
+            continue;
+        }
+        const int period = rule->getIntervalMs() * updateFps / 1000;
+        if (period < 1 || aiTimer % period != 0) {
+            continue;
+        }
+        const int64_t cost = ruleIndex < static_cast<int>(ruleCostMicros.size()) ? ruleCostMicros[ruleIndex] : -1;
+        expected += cost < 0 ? unknownRuleCostMicros : cost;
+    }
+    return expected;
 }
 
 bool Ai::hasRuleDueAt(int aiTimer) const {

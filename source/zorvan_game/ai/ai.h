@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <list>
@@ -50,6 +51,12 @@ public:
     // so that its step raises as usual); without one a step only answers a
     // vote.
     bool hasRuleDueAt(int aiTimer) const;
+    // The thread CPU time a step at that timer value is expected to take, in
+    // microseconds: the sum of what each due rule's last run took. A due
+    // rule that never ran yet counts as unknownRuleCostMicros. Only tells
+    // which thread a step should run on: no rule's outcome depends on it.
+    int64_t expectedStepMicrosAt(int aiTimer) const;
+    static constexpr int64_t unknownRuleCostMicros = 1000000;
 
     // The "Ai" child of parent (the AiInterface's node) and its reading back,
     // after init, for the AI's own faction.
@@ -172,6 +179,9 @@ private:
 
     AiInterface *aiInterface = nullptr;
     std::vector<AiRule *> rules;
+    // What each rule's last test and execute took (thread CPU microseconds),
+    // -1 before its first run; by rule index.
+    std::vector<int64_t> ruleCostMicros;
     int startLoc = -1;
     bool randomMinWarriorsReached = false;
     std::list<Task *> tasks;

@@ -218,6 +218,8 @@ AiInterface::AiInterface(Game *game, int factionIndex, int teamIndex, int startL
     openLog();
     if (config.getBool("EnableAIWorkerThreads", "true")) {
         aiThread = new AiInterfaceThread(this, interfaceMutex.get());
+        // The system keeps fifteen characters of a thread's name.
+        aiThread->setThreadName("ai_player_" + std::to_string(factionIndex));
         try {
             aiThread->start();
         } catch (...) {
@@ -294,6 +296,10 @@ void AiInterface::signalWorkerFrame(int frameIndex) {
 }
 
 bool AiInterface::nextStepWakesWorker() const { return aiThread != nullptr && ai.hasRuleDueAt(timer + 1); }
+
+bool AiInterface::nextStepPaysForWorker() const {
+    return nextStepWakesWorker() && ai.expectedStepMicrosAt(timer + 1) >= workerStepMicros;
+}
 
 void AiInterface::stepOnCaller(int frameIndex) {
     if (aiThread != nullptr) {

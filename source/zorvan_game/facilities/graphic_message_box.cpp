@@ -1,6 +1,7 @@
 #include "facilities/graphic_message_box.h"
 
 #include "global/core_data.h"
+#include "graphics/font_metrics.h"
 
 namespace Zorvan { namespace Game {
 
@@ -104,6 +105,17 @@ bool GraphicMessageBox::mouseClick(int px, int py, int &clickedButtonIndex) {
         }
     }
     return false;
+}
+
+const std::string &GraphicMessageBox::getWrappedText(const Shared::Graphics::FontMetrics &metrics, int maxWidth) const {
+    const std::string &current = getText();
+    if (wrappedMetrics != &metrics || wrappedWidth != maxWidth || wrappedFrom != current) {
+        wrappedText = metrics.wordWrapText(current, maxWidth);
+        wrappedFrom = current;
+        wrappedWidth = maxWidth;
+        wrappedMetrics = &metrics;
+    }
+    return wrappedText;
 }
 
 GraphicButton *GraphicMessageBox::getButton(int index) const {

@@ -7,6 +7,10 @@
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_component.h"
 
+namespace Shared { namespace Graphics {
+class FontMetrics;
+}}  // namespace Shared::Graphics
+
 namespace Zorvan { namespace Game {
 
 // The modal box of the menus, the lobbies, the scenario messages and the
@@ -39,6 +43,10 @@ public:
     const std::string &getHeader() const { return header; }
     void setHeader(const std::string &value) { header = value; }
     bool getAutoWordWrap() const { return autoWordWrap; }
+    // The text wrapped to maxWidth in the metrics' font. Kept until the text,
+    // the width or the metrics change: the box is drawn every frame, and
+    // wrapping measures every word.
+    const std::string &getWrappedText(const Shared::Graphics::FontMetrics &metrics, int maxWidth) const;
     void setAutoWordWrap(bool on) { autoWordWrap = on; }
     int getButtonCount() const { return static_cast<int>(buttons.size()); }
     // Null for an index outside the row.
@@ -51,6 +59,10 @@ private:
     std::vector<std::unique_ptr<GraphicButton>> buttons;
     std::string header;
     bool autoWordWrap = true;
+    mutable std::string wrappedText;
+    mutable std::string wrappedFrom;
+    mutable int wrappedWidth = -1;
+    mutable const Shared::Graphics::FontMetrics *wrappedMetrics = nullptr;
 };
 
 }}  // namespace Zorvan::Game

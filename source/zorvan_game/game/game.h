@@ -881,6 +881,8 @@ private:
     std::vector<std::unique_ptr<AiInterface>> aiInterfaces;
     // The players signalled in the current step (kept to allocate nothing).
     std::vector<AiInterface *> signalledComputerPlayers;
+    // Which players' steps go to their workers in the current step.
+    std::vector<bool> computerPlayersToWorkers;
     // The controller road's controller and its slave list, or null.
     std::unique_ptr<Shared::Platform::SlaveThreadController> computerPlayerController;
     std::vector<Shared::Platform::SlaveThreadControllerInterface *> computerPlayerSlaves;

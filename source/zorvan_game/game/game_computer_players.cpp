@@ -96,14 +96,19 @@ void Game::stepComputerPlayers() {
     const auto playing = [&](int i) {
         return aiInterfaces[i] != nullptr && (scripts == nullptr || scripts->getPlayerModifiers(i).aiEnabled);
     };
-    // Of the players whose step would wake their worker, the main thread,
-    // which would only wait for them, takes the last one's step itself once
-    // the others are under way: waking a worker and being woken by it cost
-    // more than many steps. The players think apart from each other and
-    // their orders wait for the key frame, so no match changes by it.
+    // A worker takes a player's step only when the step is expected to take
+    // long enough to pay for waking the worker and waiting for it; most steps
+    // run no rule or cheap ones, and cost less on the main thread. Of the
+    // players whose step is worth a worker, the main thread, which would
+    // only wait for them, takes the last one's step itself once the others
+    // are under way. The players think apart from each other and their
+    // orders wait for the key frame, so no match changes by it.
     AiInterface *stepsOnCaller = nullptr;
+    std::vector<bool> &toWorker = computerPlayersToWorkers;
+    toWorker.assign(aiInterfaces.size(), false);
     for (int i = 0; i < static_cast<int>(aiInterfaces.size()); ++i) {
-        if (playing(i) && aiInterfaces[i]->nextStepWakesWorker()) {
+        if (playing(i) && aiInterfaces[i]->nextStepPaysForWorker()) {
+            toWorker[i] = true;
             stepsOnCaller = aiInterfaces[i].get();
         }
     }
@@ -114,13 +119,15 @@ void Game::stepComputerPlayers() {
             continue;
         }
         AiInterface *aiInterface = aiInterfaces[i].get();
-        if (aiInterface != stepsOnCaller) {
+        if (toWorker[i] && aiInterface != stepsOnCaller) {
             aiInterface->signalWorkerFrame(frame);
         }
         signalled.push_back(aiInterface);
     }
-    if (stepsOnCaller != nullptr) {
-        stepsOnCaller->stepOnCaller(frame);
+    for (int i = 0; i < static_cast<int>(aiInterfaces.size()); ++i) {
+        if (playing(i) && (!toWorker[i] || aiInterfaces[i].get() == stepsOnCaller)) {
+            aiInterfaces[i]->stepOnCaller(frame);
+        }
     }
     waitForComputerPlayers(frame);
 }

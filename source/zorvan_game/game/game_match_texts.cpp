@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "game/console/performance_warnings.h"
 #include "global/config.h"
+#include "global/config_change_watch.h"
 #include "world/world.h"
 
 namespace Zorvan { namespace Game {
@@ -25,6 +26,10 @@ std::string Game::reportPerformanceCounts(bool displayWarnings) {
 }
 
 void Game::reportSlowSteps() {
+    // The report is only printed, and only with the warnings on: without them
+    // it is not made at all (it is text, and the 2D pass runs every frame).
+    thread_local WatchedSetting<bool> warningsEnabled("PerformanceWarningEnabled", "false");
+    if (!warningsEnabled.get()) return;
     const int64_t now = nowSeconds();
     if (lastPerformanceReportSeconds == 0) {
         lastPerformanceReportSeconds = now;

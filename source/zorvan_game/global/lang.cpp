@@ -1,6 +1,7 @@
 #include "global/lang.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -49,6 +50,12 @@ const char *const Lang::platformFontKeySuffix = "_LINUX";
 #endif
 
 namespace {
+
+std::atomic<uint64_t> languageLoads(0);
+
+struct LoadCounted {
+    ~LoadCounted() { languageLoads.fetch_add(1, std::memory_order_relaxed); }
+};
 
 // The key of a tech tree's language-neutral texts beside its languages.
 const char *const techTreeDefaultTexts = "default";
@@ -275,10 +282,14 @@ void Lang::loadGameStringProperties(const std::string &language, Properties &tex
     loadLanguageFile(texts, path);
 }
 
+uint64_t Lang::getChangeCount() { return languageLoads.load(std::memory_order_relaxed); }
+
 void Lang::loadLanguage(const std::string &requestedLanguage, bool loadFonts, bool fallbackToDefault) {
     bool changed = false;
     {
         MutexLocker lock(&mutex, CODE_AT_LINE);
+        // Counted however the load ends: a failed one may have emptied the texts.
+        const LoadCounted counted;
         std::string language =
             isLanguageCode(requestedLanguage) ? getLanguageFileForCode(requestedLanguage) : requestedLanguage;
         // The current language becomes part of content file names.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -53,6 +54,9 @@ public:
     // single path component is refused: with fallbackToDefault English is made
     // current instead, else talvor_runtime_error is raised and nothing changes.
     void loadLanguage(const std::string &language, bool loadFonts, bool fallbackToDefault);
+    // Grows whenever a language is loaded, even the current one again: a
+    // reader that keeps a text it asked for may keep it while the count stays.
+    static uint64_t getChangeCount();
 
     // The text of key in language (empty: the current one), with "\n" pairs
     // turned into line feeds. A key the language lacks comes from English,

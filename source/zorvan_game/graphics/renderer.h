@@ -472,6 +472,8 @@ public:
     // "InGameClock", "InGameLocalClock" and "InGameFrameCounter" settings ask.
     void renderClock(const Display &display);
     std::string clockLineText(int worldFrameCount) const;
+    // clockLineText as last built, built again only when it would read otherwise.
+    const std::string &cachedClockLine(int worldFrameCount) const;
     // The frame counter and the match's performance warnings, which
     // performanceReport gives and which are asked for at most every three
     // seconds.

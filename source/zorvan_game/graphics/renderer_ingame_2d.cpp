@@ -15,6 +15,7 @@
 #include "game/console/console.h"
 #include "game/game.h"
 #include "global/config.h"
+#include "global/config_change_watch.h"
 #include "global/core_data.h"
 #include "global/game_settings.h"
 #include "global/lang.h"
@@ -321,9 +322,52 @@ std::string Renderer::clockLineText(int worldFrameCount) const {
     return line;
 }
 
+namespace {
+
+// The clock line as last built, with what it was built from: it is drawn every
+// frame and changes once a second at most. Built again when a part would show
+// another value, or after a change of the settings or of the language.
+struct ClockLineCache {
+    ConfigChangeWatch settingsWatch;
+    bool showsClock = false;
+    bool showsLocalClock = false;
+    bool showsFrameCounter = false;
+    bool built = false;
+    const Renderer *builtBy = nullptr;
+    uint64_t builtAtLanguageLoad = 0;
+    int64_t builtFrom[3] = {0, 0, 0};
+    std::string line;
+};
+
+}  // namespace
+
+const std::string &Renderer::cachedClockLine(int worldFrameCount) const {
+    thread_local ClockLineCache cache;
+    if (cache.settingsWatch.readDue()) {
+        const Config &config = Config::getInstance();
+        cache.showsClock = config.getBool("InGameClock", "true");
+        cache.showsLocalClock = config.getBool("InGameLocalClock", "true");
+        cache.showsFrameCounter = config.getBool("InGameFrameCounter", "false");
+        cache.built = false;
+    }
+    const int64_t shown[3] = {cache.showsClock ? worldFrameCount / worldFramesPerSecond : 0,
+                              cache.showsLocalClock ? wallTime() / 60 : 0,
+                              cache.showsFrameCounter ? worldFrameCount / frameCounterDivisor : 0};
+    const uint64_t languageLoad = Lang::getChangeCount();
+    if (!cache.built || cache.builtBy != this || cache.builtAtLanguageLoad != languageLoad ||
+        !std::equal(shown, shown + 3, cache.builtFrom)) {
+        cache.line = clockLineText(worldFrameCount);
+        std::copy(shown, shown + 3, cache.builtFrom);
+        cache.builtAtLanguageLoad = languageLoad;
+        cache.builtBy = this;
+        cache.built = true;
+    }
+    return cache.line;
+}
+
 void Renderer::renderClock(const Display &display) {
     if (Shared::Util::headlessMode || game == nullptr || game->getWorld() == nullptr) return;
-    const std::string line = clockLineText(game->getWorld()->getFrameCount());
+    const std::string &line = cachedClockLine(game->getWorld()->getFrameCount());
     if (line.empty()) return;
     const CoreData &coreData = CoreData::getInstance();
     renderTextShadowOfPair(line, coreData.getDisplayFontSmall(), coreData.getDisplayFontSmall3D(),

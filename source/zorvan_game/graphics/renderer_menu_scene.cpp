@@ -129,10 +129,11 @@ void Renderer::renderMenuScene(const MenuBackdrop &backdrop) {
 
     Model *characters[MenuBackdrop::characterCount];
     for (int i = 0; i < MenuBackdrop::characterCount; ++i) characters[i] = backdrop.getCharacterModel(i);
+    // The key is made once: the list is asked for every frame.
+    static const std::string positionsKey = characterScreenPositionCacheName;
     renderCharacterRow(backdrop.getCamera().position, backdrop.getAboutPosition(), characters,
                        MenuBackdrop::characterCount, backdrop.getAnim(),
-                       &Shared::PlatformCommon::CacheManager::getCachedItem<std::vector<Vec3f>>(
-                           characterScreenPositionCacheName));
+                       &Shared::PlatformCommon::CacheManager::getCachedItem<std::vector<Vec3f>>(positionsKey));
 
     if (backdrop.hasWater()) {
         renderMenuWater(backdrop);

@@ -39,7 +39,9 @@ const SurfaceCell *surfaceCell(const Map &map, int sx, int sy, const char *missi
 }  // namespace
 
 void Renderer::renderSurface() {
-    renderSurfaceWith(Shared::Graphics::Gl::isGlExtension("GL_ARB_vertex_buffer_object"));
+    // Made once: the extension is asked for every frame.
+    static const std::string vertexBuffers = "GL_ARB_vertex_buffer_object";
+    renderSurfaceWith(Shared::Graphics::Gl::isGlExtension(vertexBuffers));
 }
 
 void Renderer::renderSurfaceWith(bool batched) {

@@ -18,6 +18,7 @@
 #include "graphics/unit_model_drawing.h"
 #include "graphics/texture2d.h"
 #include "global/config.h"
+#include "global/config_change_watch.h"
 #include "type_instances/faction.h"
 #include "type_instances/object.h"
 #include "type_instances/unit.h"
@@ -60,7 +61,8 @@ void setMaterial(GLenum which, const Vec4f &color) {
 void Renderer::renderObjects() {
     if (Shared::Util::headlessMode || game == nullptr || game->getWorld() == nullptr) return;
     const World *world = game->getWorld();
-    int animationBudget = Config::getInstance().getInt("AnimatedTilesetObjects", "-1");
+    thread_local WatchedSetting<int> animatedObjects("AnimatedTilesetObjects", "-1");
+    int animationBudget = animatedObjects.get();
     const Vec3f light = world->getTimeFlow()->computeLightColor();
     const Vec3f &tilesetFog = world->getTileset()->getFogColor();
     const Vec3f baseFog(tilesetFog.x * light.x, tilesetFog.y * light.y, tilesetFog.z * light.z);

@@ -557,10 +557,9 @@ void Renderer::renderMessageBox(GraphicMessageBox *messageBox) {
         }
         const int x = messageBox->getX(), y = messageBox->getY(), w = messageBox->getW(), h = messageBox->getH();
         Font *textFont = font3DRenderingEnabled ? messageBox->getFont3D() : messageBox->getFont();
-        std::string text = messageBox->getText();
-        if (messageBox->getAutoWordWrap() && textFont != nullptr) {
-            text = textFont->getMetrics()->wordWrapText(text, static_cast<int>(w * 0.9f));
-        }
+        const std::string &text = messageBox->getAutoWordWrap() && textFont != nullptr
+                                      ? messageBox->getWrappedText(*textFont->getMetrics(), static_cast<int>(w * 0.9f))
+                                      : messageBox->getText();
         glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
         drawFlatQuad(x, y, x + w, y + h - 25, boxBodyColor);
         drawFlatQuad(x, y + h - 25, x + w, y + h, boxBodyColor);

@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "game/game_camera.h"
 #include "global/config.h"
+#include "global/config_change_watch.h"
 #include "global/metrics.h"
 #include "graphics/renderer.h"
 #include "util/headless_mode.h"
@@ -106,7 +107,8 @@ bool Renderer::computeFrustumPlanes(VisibleAreaCache &cache) const {
     if (Shared::Util::headlessMode) return false;
     const GlMatrix projection = readMatrix(GL_PROJECTION_MATRIX);
     const GlMatrix modelview = readMatrix(GL_MODELVIEW_MATRIX);
-    const bool useCache = Config::getInstance().getBool("EnableFrustrumCache", "false");
+    thread_local WatchedSetting<bool> frustumCache("EnableFrustrumCache", "false");
+    const bool useCache = frustumCache.get();
     return cache.computeFrustumPlanes(projection, modelview, useCache);
 }
 

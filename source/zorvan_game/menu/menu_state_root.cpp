@@ -235,18 +235,17 @@ void MenuStateRoot::mouseMove(int x, int y, const void *) {
     if (ftpMessageBox.getEnabled()) ftpMessageBox.mouseMove(x, y);
 }
 
-void MenuStateRoot::renderLogos() const {
-    Renderer &renderer = Renderer::getInstance();
+void MenuStateRoot::placeLogos() {
     CoreData &coreData = CoreData::getInstance();
     const Config &config = Config::getInstance();
     const int virtualW = Metrics::getInstance().getVirtualW();
-    const float alpha = GraphicComponent::getFade();
+    logoPlacements.clear();
     const std::string prefix = container;
     const std::string centredX = std::to_string((virtualW - 400) / 2);
-    renderer.renderTexturedQuad(config.getInt(prefix + "_MainLogo_x", centredX.c_str()),
-                                config.getInt(prefix + "_MainLogo_y", "410"),
-                                config.getInt(prefix + "_MainLogo_w", "400"),
-                                config.getInt(prefix + "_MainLogo_h", "200"), coreData.getLogoTexture(), alpha);
+    logoPlacements.push_back({coreData.getLogoTexture(), config.getInt(prefix + "_MainLogo_x", centredX.c_str()),
+                              config.getInt(prefix + "_MainLogo_y", "410"),
+                              config.getInt(prefix + "_MainLogo_w", "400"),
+                              config.getInt(prefix + "_MainLogo_h", "200")});
     const int extraCount = static_cast<int>(coreData.getLogoTextureExtraCount());
     int totalWidth = 0;
     for (int i = 0; i < extraCount; ++i) {
@@ -259,12 +258,22 @@ void MenuStateRoot::renderLogos() const {
         const Shared::Graphics::Texture2D *logo = coreData.getLogoTextureExtra(i);
         if (logo == nullptr) continue;
         const std::string key = prefix + "_ExtraLogo" + std::to_string(i + 1) + "_";
-        renderer.renderTexturedQuad(config.getInt(key + "x", std::to_string(x).c_str()),
-                                    config.getInt(key + "y", "50"),
-                                    config.getInt(key + "w", std::to_string(logo->getTextureWidth()).c_str()),
-                                    config.getInt(key + "h", std::to_string(logo->getTextureHeight()).c_str()),
-                                    logo, alpha);
+        logoPlacements.push_back({logo, config.getInt(key + "x", std::to_string(x).c_str()),
+                                  config.getInt(key + "y", "50"),
+                                  config.getInt(key + "w", std::to_string(logo->getTextureWidth()).c_str()),
+                                  config.getInt(key + "h", std::to_string(logo->getTextureHeight()).c_str())});
         x += logo->getTextureWidth();
+    }
+    logosPlacedForWidth = virtualW;
+}
+
+void MenuStateRoot::renderLogos() {
+    const bool widthChanged = Metrics::getInstance().getVirtualW() != logosPlacedForWidth;
+    if (logoSettingsWatch.readDue() || widthChanged) placeLogos();
+    Renderer &renderer = Renderer::getInstance();
+    const float alpha = GraphicComponent::getFade();
+    for (const LogoPlacement &logo : logoPlacements) {
+        renderer.renderTexturedQuad(logo.x, logo.y, logo.w, logo.h, logo.texture, alpha);
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_message_box.h"
 #include "facilities/popup_menu.h"
+#include "global/config_change_watch.h"
 #include "menu/menu_state.h"
 
 namespace Zorvan { namespace Game {
@@ -55,7 +57,13 @@ public:
 private:
     void handleClick(int x, int y);
     void setTexts();
-    void renderLogos() const;
+    // Where a logo goes, from the settings and the logo's size.
+    struct LogoPlacement {
+        const Shared::Graphics::Texture2D *texture;
+        int x, y, w, h;
+    };
+    void renderLogos();
+    void placeLogos();
     std::string versionText() const;
     void startUpdateCheckOnce();
     void takeUpdateEvents();
@@ -76,6 +84,10 @@ private:
     PopupMenu popupMenu;
     std::unique_ptr<UpdateCheck> updateCheck;
     bool updateBoxAsks = false;
+    // Placed again after a change of the settings or of the screen's width.
+    std::vector<LogoPlacement> logoPlacements;
+    ConfigChangeWatch logoSettingsWatch;
+    int logosPlacedForWidth = -1;
 };
 
 }}  // namespace Zorvan::Game

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,6 +31,27 @@ namespace {
 
 class AiInterfaceThreadTest : public ZorvanTest::ComputerPlayerMatch {
 protected:
+    // Keeps the calling thread busy for that much of its own CPU time.
+    static void spendThreadCpuMicros(int64_t micros) {
+        const auto cpuMicros = [] {
+            timespec now;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+        };
+        const int64_t until = cpuMicros() + micros;
+        while (cpuMicros() < until) {
+        }
+    }
+    // The names the system gives the process's threads.
+    static std::vector<std::string> threadNames() {
+        std::vector<std::string> names;
+        for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            if (std::getline(comm, name)) names.push_back(name);
+        }
+        return names;
+    }
     // Polls the condition until it holds or ten seconds have passed.
     static bool eventually(const std::function<bool()> &condition) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -109,19 +134,23 @@ TEST_F(AiInterfaceThreadTest, AFailedStepCountsAsDoneAndIsRaisedOnTheMainThread)
     match->game.endComputerPlayers();
 }
 
-// Of the players whose step runs a rule, the last steps on the main thread,
-// which would only wait for it, and the others on their workers; a lone one
-// steps on the main thread too. Every one steps exactly once a world step.
-TEST_F(AiInterfaceThreadTest, TheLastPlayerWithARuleDueStepsOnTheMainThread) {
+// Of the players whose step is worth a worker (a rule due that took long at
+// its last run, or has not run yet), the last steps on the main thread, which
+// would only wait for it, and the others on their workers; a lone one steps
+// on the main thread too, and so do steps whose rules are quick. Every one
+// steps exactly once a world step.
+TEST_F(AiInterfaceThreadTest, TheLastPlayerWithALongStepDueStepsOnTheMainThread) {
     useWorkerThreads(true);
     match->game.initComputerPlayers();
     ASSERT_EQ(2, match->game.getComputerPlayerCount());
     std::mutex mutex;
     std::vector<std::pair<int, bool>> steps;  // faction, on the test's thread
     const std::thread::id testThread = std::this_thread::get_id();
+    std::atomic<bool> slow{true};
     const auto addRecordingRule = [&](int faction) {
         Ai *ai = match->game.getAiInterface(faction)->getAi();
         ai->addRule(new ActionRule(ai, [&, faction] {
+            if (slow) spendThreadCpuMicros(2 * AiInterface::workerStepMicros);
             std::lock_guard<std::mutex> lock(mutex);
             steps.emplace_back(faction, std::this_thread::get_id() == testThread);
         }));
@@ -133,10 +162,32 @@ TEST_F(AiInterfaceThreadTest, TheLastPlayerWithARuleDueStepsOnTheMainThread) {
     steps.clear();
     match->game.stepComputerPlayers();
     std::sort(steps.begin(), steps.end());
-    EXPECT_EQ((std::vector<std::pair<int, bool>>{{0, false}, {1, true}}), steps) << "two players with a rule due";
+    EXPECT_EQ((std::vector<std::pair<int, bool>>{{0, false}, {1, true}}), steps) << "two players with long steps due";
+    // Quick rules now: each is measured once more where it ran, then both
+    // stay on the main thread.
+    slow = false;
+    match->game.stepComputerPlayers();
+    steps.clear();
+    match->game.stepComputerPlayers();
+    std::sort(steps.begin(), steps.end());
+    EXPECT_EQ((std::vector<std::pair<int, bool>>{{0, true}, {1, true}}), steps) << "two players with quick steps due";
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(2, match->game.getAiInterface(i)->getTimer()) << "faction " << i;
+        EXPECT_EQ(4, match->game.getAiInterface(i)->getTimer()) << "faction " << i;
     }
+    match->game.endComputerPlayers();
+}
+
+// The system shows each worker under the player's faction: a name the
+// system keeps whole (it keeps fifteen characters).
+TEST_F(AiInterfaceThreadTest, WorkersAreNamedAfterTheirFaction) {
+    useWorkerThreads(true);
+    match->game.initComputerPlayers();
+    ASSERT_EQ(2, match->game.getComputerPlayerCount());
+    EXPECT_TRUE(eventually([] {
+        const std::vector<std::string> names = threadNames();
+        return std::count(names.begin(), names.end(), "ai_player_0") == 1 &&
+               std::count(names.begin(), names.end(), "ai_player_1") == 1;
+    }));
     match->game.endComputerPlayers();
 }
 

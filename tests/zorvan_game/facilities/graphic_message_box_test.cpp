@@ -13,6 +13,7 @@
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_component.h"
 #include "facilities/popup_menu.h"
+#include "graphics/font_metrics.h"
 #include "global/core_data.h"
 #include "widget_fixture.h"
 
@@ -235,4 +236,23 @@ TEST_F(WidgetFontReload, ReplacedAndCopiedButtonsLeaveTheOriginalsFollowingTheFo
                   for (const auto &entry : entries) names.push_back(entry.first);
                   return names;
               }());
+}
+
+// The box keeps its wrapped text between frames: it is wrapped again when the
+// text, the width or the metrics change, and only then.
+TEST_F(WidgetTest, MessageBoxWrapsItsTextAgainOnlyAfterAChange) {
+    Shared::Graphics::FontMetrics metrics;
+    for (int c = 0; c < 128; ++c) metrics.setWidth(c, 10.0f);
+    GraphicMessageBox box("Wrap", "wrapBox");
+    box.init("Ok");
+    box.setText("aaa bbb ccc");
+    EXPECT_EQ("aaa bbb \nccc ", box.getWrappedText(metrics, 85));
+    const std::string *kept = &box.getWrappedText(metrics, 85);
+    EXPECT_EQ(kept, &box.getWrappedText(metrics, 85));
+    EXPECT_EQ("aaa \nbbb \nccc ", box.getWrappedText(metrics, 45));
+    box.setText("aaa bbbbbbb");
+    EXPECT_EQ("aaa \nbbbbbbb ", box.getWrappedText(metrics, 45));
+    Shared::Graphics::FontMetrics narrow;
+    for (int c = 0; c < 128; ++c) narrow.setWidth(c, 1.0f);
+    EXPECT_EQ("aaa bbbbbbb ", box.getWrappedText(narrow, 45));
 }

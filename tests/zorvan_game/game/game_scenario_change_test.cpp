@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "scenario_game_settings.h"
 #include "../../data/demo_content_fixture.h"
 #include "../world/settings_match.h"
 #include "match_test_settings.h"
@@ -75,16 +76,6 @@ void writeScenario(const ScenarioSpec &spec) {
                   "    <scripts>\n        <startup>" + spec.startup + "</startup>\n    </scripts>\n</scenario>\n");
 }
 
-GameSettings settingsOfScenario(const std::string &name) {
-    const std::vector<std::string> folders = Config::getInstance().getPathListForType(ptScenarios);
-    const std::string file = Scenario::getScenarioPath(folders, name);
-    ScenarioInfo info;
-    Scenario::loadScenarioInfo(file, &info, false);
-    GameSettings settings;
-    Scenario::buildGameSettings(folders, info, &settings, info.description);
-    return settings;
-}
-
 class GameScenarioChangeTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -107,7 +98,7 @@ protected:
     // starts it.
     std::unique_ptr<Game> startScenario(const std::string &name) {
         Shared::Platform::setMainThreadId();
-        std::unique_ptr<Game> game(new Game(nullptr, settingsOfScenario(name), true));
+        std::unique_ptr<Game> game(new Game(nullptr, ZorvanTest::settingsOfScenario(name), true));
         game->load();
         game->init();
         return game;
@@ -132,7 +123,7 @@ struct MapSize {
 
 MapSize mapSizeOf(const std::string &name) {
     Shared::Platform::setMainThreadId();
-    std::unique_ptr<Game> probe(new Game(nullptr, settingsOfScenario(name), true));
+    std::unique_ptr<Game> probe(new Game(nullptr, ZorvanTest::settingsOfScenario(name), true));
     probe->load();
     return {probe->getWorld()->getMap()->getW(), probe->getWorld()->getMap()->getH()};
 }
@@ -257,7 +248,7 @@ TEST_F(GameScenarioChangeTest, ASavedGameResumedAndChangedKeepingTheFactionsRead
         units = unitIdsOf(*game->getWorld());
         path = game->saveGame("queued_change.xml", "saved/");
     }
-    std::unique_ptr<Game> resumed(new Game(nullptr, settingsOfScenario("chain_kept_start"), true));
+    std::unique_ptr<Game> resumed(new Game(nullptr, ZorvanTest::settingsOfScenario("chain_kept_start"), true));
     resumed->loadGame(path);
     resumed->load();
     resumed->init();

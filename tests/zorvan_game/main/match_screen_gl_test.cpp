@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../game/scenario_game_settings.h"
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_component.h"
 #include "facilities/graphic_message_box.h"
@@ -96,15 +97,6 @@ Rect rectOf(const GraphicComponent &component) {
             component.getY() + component.getH()};
 }
 
-GameSettings settingsOfScenario(const std::string &name) {
-    const std::vector<std::string> folders = Config::getInstance().getPathListForType(ptScenarios);
-    ScenarioInfo info;
-    Scenario::loadScenarioInfo(Scenario::getScenarioPath(folders, name), &info, false);
-    GameSettings settings;
-    Scenario::buildGameSettings(folders, info, &settings, info.description);
-    return settings;
-}
-
 class MatchScreen : public testing::Test {
 protected:
     static constexpr int screenW = 1000;
@@ -128,7 +120,7 @@ protected:
         // As the scenario screen starts one: the local player hosts.
         registerGameServerInterface();
         NetworkManager::getInstance().init(nrServer, false);
-        start.program->setState(new Game(start.program, settingsOfScenario("first_watch"), false), true);
+        start.program->setState(new Game(start.program, ZorvanTest::settingsOfScenario("first_watch"), false), true);
         game = dynamic_cast<Game *>(start.program->getState());
         ASSERT_NE(nullptr, game);
         scripts = game->getWorld()->getScriptManager();

@@ -54,6 +54,14 @@ std::string okText() {
     return text.empty() || text[0] == '?' ? std::string("Ok") : text;
 }
 
+// The keys of the loop's performance counts, made once: a count is added in
+// every pass of the loop.
+const std::string renderCountKey = "TALVOR.RENDER";
+const std::string cameraCountKey = "programState->updateCamera()";
+const std::string tickCountKey = "programState->tick()";
+const std::string soundCountKey = "SoundRenderer::getInstance().update()";
+const std::string networkCountKey = "NetworkManager::getInstance().update()";
+
 // The lines of a pass that ShowPerfStats prints when the pass was slow.
 class PassReport {
 public:
@@ -168,7 +176,7 @@ void Program::loopWorker() {
     }
     Chrono stepClock(true);
     state->render();
-    state->addPerformanceCount("TALVOR.RENDER", millisSince(stepClock));
+    state->addPerformanceCount(renderCountKey, millisSince(stepClock));
     report.note(__LINE__);
 
     stepClock.reset();
@@ -176,7 +184,7 @@ void Program::loopWorker() {
         state->updateCamera();
     }
     if (programState == state) {
-        state->addPerformanceCount("programState->updateCamera()", millisSince(stepClock));
+        state->addPerformanceCount(cameraCountKey, millisSince(stepClock));
     }
     report.note(__LINE__);
 
@@ -194,7 +202,7 @@ void Program::loopWorker() {
         while (tickTimer.isTime()) {
             state->tick();
         }
-        state->addPerformanceCount("programState->tick()", millisSince(stepClock));
+        state->addPerformanceCount(tickCountKey, millisSince(stepClock));
     }
     report.note(__LINE__);
     report.printWhenSlow();
@@ -209,14 +217,14 @@ void Program::updateServices() {
         }
         Chrono soundClock(true);
         SoundRenderer::getInstance().update();
-        programState->addPerformanceCount("SoundRenderer::getInstance().update()", millisSince(soundClock));
+        programState->addPerformanceCount(soundCountKey, millisSince(soundClock));
     }
     // The role's interface is served once per step whatever the state: a
     // host's lobby, a menu that holds a role and a match alike. The match's
     // own network duties only read what this update gathered.
     Chrono networkClock(true);
     NetworkManager::getInstance().update();
-    programState->addPerformanceCount("NetworkManager::getInstance().update()", millisSince(networkClock));
+    programState->addPerformanceCount(networkCountKey, millisSince(networkClock));
 }
 
 // ---- States ----

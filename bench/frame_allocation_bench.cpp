@@ -1,0 +1,127 @@
+// The program's own allocations per drawn frame (operator new on the main
+// thread; the GL driver's are not counted) in the game's window at 1000 x 750
+// (run under a display, e.g. xvfb-run): the top menu, the host's lobby and a
+// paused match of the shipped scenario First Watch. After a few frames that
+// settle each screen, every iteration draws one frame as the main loop does
+// (the state's render) and then runs a whole pass of the loop (render,
+// camera, updates and ticks when due): the mean count of each is reported.
+// The steady state's aim is none. With ZORVAN_ALLOCATION_TRACE set, each
+// counted allocation prints its call stack to stderr.
+
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "../tests/zorvan_game/game/scenario_game_settings.h"
+#include "allocation_count/allocation_count.h"
+#include "facilities/graphic_component.h"
+#include "game/game.h"
+#include "global/config.h"
+#include "main/platform_services/game_server_registration.h"
+#include "main/program/program.h"
+#include "menu/lobby/menu_state_custom_game.h"
+#include "menu/main_menu.h"
+#include "loopback_port.h"
+#include "menu_program.h"
+#include "network/network_manager.h"
+#include "platform/sdl/thread.h"
+
+namespace {
+
+using namespace Zorvan::Game;
+using ZorvanTest::AllocationCount;
+
+const int settlingFrames = 120;
+
+ZorvanBench::MenuProgram &menuProgram() {
+    static ZorvanBench::MenuProgram instance([](Config &config, const std::string &) {
+        config.setBool("EnableFTPServer", false, true);
+        config.setBool("MouseMoveScrollsWorld", false, true);
+        config.setInt("PortServer", ZorvanBench::freeLoopbackPort(), true);
+        config.setInt("ServerAdminPort", ZorvanBench::freeLoopbackPort(), true);
+    });
+    return instance;
+}
+
+void settle(Program *program) {
+    for (int frame = 0; frame < settlingFrames; ++frame) {
+        GraphicComponent::update();
+        program->getState()->render();
+        program->loop();
+    }
+}
+
+void countFrames(benchmark::State &state, Program *program) {
+    settle(program);
+    double renders = 0.0;
+    double passes = 0.0;
+    int frames = 0;
+    for (auto _ : state) {
+        {
+            AllocationCount count;
+            program->getState()->render();
+            renders += static_cast<double>(count.getCount());
+        }
+        {
+            AllocationCount count;
+            program->loop();
+            passes += static_cast<double>(count.getCount());
+        }
+        ++frames;
+    }
+    state.counters["allocs_per_render"] = renders / frames;
+    state.counters["allocs_per_loop_pass"] = passes / frames;
+}
+
+void BM_AllocationsPerFrameTopMenu(benchmark::State &state) {
+    Program *program = menuProgram().get();
+    if (program == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    program->setState(new MainMenu(program));
+    countFrames(state, program);
+}
+BENCHMARK(BM_AllocationsPerFrameTopMenu)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_AllocationsPerFrameHostLobby(benchmark::State &state) {
+    Program *program = menuProgram().get();
+    if (program == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    registerGameServerInterface();
+    auto *menu = new MainMenu(program);
+    program->setState(menu);
+    menu->setState(new MenuStateCustomGame(program, menu, true));
+    countFrames(state, program);
+    program->setState(new MainMenu(program));
+    NetworkManager::getInstance().end();
+}
+BENCHMARK(BM_AllocationsPerFrameHostLobby)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_AllocationsPerFramePausedMatch(benchmark::State &state) {
+    Program *program = menuProgram().get();
+    if (program == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Shared::Platform::setMainThreadId();
+    registerGameServerInterface();
+    NetworkManager::getInstance().init(nrServer, false);
+    program->setState(new Game(program, ZorvanTest::settingsOfScenario("first_watch"), false), true);
+    auto *game = dynamic_cast<Game *>(program->getState());
+    if (game == nullptr) {
+        state.SkipWithError("the match did not start");
+        return;
+    }
+    settle(program);
+    game->setPaused(true, true);
+    countFrames(state, program);
+    program->setState(new MainMenu(program));
+    NetworkManager::getInstance().end();
+}
+BENCHMARK(BM_AllocationsPerFramePausedMatch)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+}  // namespace

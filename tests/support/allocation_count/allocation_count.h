@@ -1,0 +1,28 @@
+#pragma once
+
+// Counts the allocations that C++ code makes through operator new on the
+// thread that asks, while it asks. The GL driver allocates through malloc and
+// on threads of its own, so what is counted is the program's own work. The
+// hook replaces the global operator new and delete of the program it is
+// linked into: link allocation_count.cpp only into programs that count.
+#include <cstddef>
+
+namespace ZorvanTest {
+
+class AllocationCount {
+public:
+    // Counting on this thread starts at zero.
+    AllocationCount();
+    ~AllocationCount();
+    AllocationCount(const AllocationCount &) = delete;
+    AllocationCount &operator=(const AllocationCount &) = delete;
+
+    std::size_t getCount() const;
+    std::size_t getBytes() const;
+
+    // With ZORVAN_ALLOCATION_TRACE set in the environment, each counted
+    // allocation writes its call stack to stderr, to find where it is made.
+    static bool tracing();
+};
+
+}  // namespace ZorvanTest

@@ -1,0 +1,118 @@
+// The program's own allocations of a drawn frame in the game's window (under
+// Xvfb), counted with an operator new of this program's own: once the top
+// menu, the host's lobby or a paused match of the shipped scenario First
+// Watch have settled, their frames allocate nothing. What the frames keep
+// instead of looking up again (the clock line of the match) follows a change
+// of the settings at once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../game/scenario_game_settings.h"
+#include "allocation_count/allocation_count.h"
+#include "facilities/graphic_component.h"
+#include "game/game.h"
+#include "global/config.h"
+#include "global/game_settings.h"
+#include "graphics/renderer.h"
+#include "main/platform_services/game_server_registration.h"
+#include "main/program/startup_state.h"
+#include "menu/lobby/menu_state_custom_game.h"
+#include "menu/main_menu.h"
+#include "network/network_manager.h"
+#include "program_window_start.h"
+#include "world/scenario.h"
+#include "world/world.h"
+
+using namespace Zorvan::Game;
+using ZorvanTest::AllocationCount;
+
+namespace {
+
+class FrameAllocations : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!start.beginSettings(1000, 750)) return;
+        Config &config = ZorvanTest::shippedGameConfig();
+        config.setBool("MouseMoveScrollsWorld", false, true);
+        config.setBool("EnableFTPServer", false, true);
+        config.setBool("AutoTest", false, true);
+        start.open();
+    }
+    static void TearDownTestSuite() { start.close(); }
+
+    void SetUp() override {
+        if (start.window == nullptr) GTEST_SKIP() << "no display";
+        registerGameServerInterface();
+    }
+    void TearDown() override {
+        if (start.program != nullptr) start.program->setState(new StartupState(start.program), true);
+        NetworkManager::getInstance().end();
+    }
+
+    // Frames as the main loop draws them, until the screen's fades and
+    // first-frame work are done.
+    static void settle() {
+        for (int frame = 0; frame < 120; ++frame) {
+            GraphicComponent::update();
+            start.program->loop();
+        }
+    }
+    // The allocations of frames drawn by the state, and of passes of the loop.
+    static size_t allocationsOfFrames(int frames, bool wholePasses) {
+        AllocationCount count;
+        for (int frame = 0; frame < frames; ++frame) {
+            if (wholePasses) {
+                start.program->loop();
+            } else {
+                start.program->getState()->render();
+            }
+        }
+        return count.getCount();
+    }
+
+    static ZorvanTest::ProgramWindowStart start;
+};
+
+ZorvanTest::ProgramWindowStart FrameAllocations::start;
+
+TEST_F(FrameAllocations, TopMenuFramesAndPassesAllocateNothing) {
+    start.program->setState(new MainMenu(start.program));
+    settle();
+    EXPECT_EQ(0u, allocationsOfFrames(30, false));
+    EXPECT_EQ(0u, allocationsOfFrames(30, true));
+}
+
+TEST_F(FrameAllocations, HostLobbyFramesAllocateNothing) {
+    auto *menu = new MainMenu(start.program);
+    start.program->setState(menu);
+    menu->setState(new MenuStateCustomGame(start.program, menu, false));
+    settle();
+    EXPECT_EQ(0u, allocationsOfFrames(30, false));
+}
+
+TEST_F(FrameAllocations, PausedMatchFramesAllocateNothingAndTheClockFollowsItsSettings) {
+    Shared::Platform::setMainThreadId();
+    NetworkManager::getInstance().init(nrServer, false);
+    start.program->setState(new Game(start.program, ZorvanTest::settingsOfScenario("first_watch"), false), true);
+    auto *game = dynamic_cast<Game *>(start.program->getState());
+    ASSERT_NE(nullptr, game);
+    settle();
+    game->setPaused(true, true);
+    settle();
+    EXPECT_EQ(0u, allocationsOfFrames(30, false));
+    EXPECT_EQ(0u, allocationsOfFrames(30, true));
+
+    Config &config = Config::getInstance();
+    Renderer &renderer = Renderer::getInstance();
+    const int frame = game->getWorld()->getFrameCount();
+    EXPECT_EQ(std::string::npos, renderer.cachedClockLine(frame).find("Frame: "));
+    config.setBool("InGameFrameCounter", true, true);
+    EXPECT_NE(std::string::npos, renderer.cachedClockLine(frame).find("Frame: "));
+    EXPECT_EQ(renderer.clockLineText(frame), renderer.cachedClockLine(frame));
+    config.setBool("InGameFrameCounter", false, true);
+    EXPECT_EQ(std::string::npos, renderer.cachedClockLine(frame).find("Frame: "));
+}
+
+}  // namespace
