@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,7 +8,9 @@
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_list_box.h"
+#include "game/console/chat_manager.h"
 #include "global/game_settings.h"
+#include "menu/lobby/lobby_content_check.h"
 #include "menu/menu_state.h"
 
 namespace Zorvan { namespace Game {
@@ -24,6 +27,9 @@ class MenuStateConnectedGame : public MenuState {
 public:
     static const char *const containerTitle;
     static const char *const randomFactionName;
+    // A content mismatch is told only this long after an administrator's
+    // change, once the host's settings have followed it.
+    static constexpr int adminSettleSeconds = 2;
 
     // returnTarget 0: back to the join screen; otherwise the game browser.
     MenuStateConnectedGame(Program *program, MainMenu *mainMenu, int returnTarget = 0);
@@ -65,6 +71,18 @@ private:
     void refuseJoin(ClientInterface &client, const std::string &error);
     void setStatus(const std::string &text);
     void showDataSynch(const ClientInterface &client);
+    static bool hostChecksContent();
+    static bool hostSendsContent();
+    static std::string mismatchedKinds(const ClientInterface &client);
+    void refreshStatus(ClientInterface &client);
+    std::string hostCheckSuffix(ClientInterface &client);
+    void announceHostCheck(ClientInterface &client, bool mismatch, const std::string &notice,
+                           std::string &sentNotice);
+    void checkContent(ClientInterface &client);
+    void announceMismatch(ClientInterface &client, const char *key, const std::string &english,
+                          const GraphicListBox &list, std::string &sentNotice, bool withFactionReport);
+    void sendFactionReport(ClientInterface &client);
+    bool showsContent(const GraphicListBox &list) const;
 
     GraphicButton buttonDisconnect;
     GraphicLabel labelStatus;
@@ -88,6 +106,20 @@ private:
     bool shownSettingsValid = false;
     // The host's content check of the shown settings is on screen.
     bool dataSynchShown = false;
+    // The local content check of the shown settings is still to be shown.
+    bool contentCheckDue = false;
+    // New host settings arm one chat announcement of each mismatch.
+    bool synchTextsPending = false;
+    std::string sentMapSynchNotice;
+    std::string sentTilesetSynchNotice;
+    std::string sentTechtreeSynchNotice;
+    // When the headless server's administrator last changed its settings
+    // from here: a mismatch is told only once they settle.
+    std::time_t adminChangeTime = 0;
+    // A refusal of the host's messages stays on the status line.
+    std::string hostError;
+    LobbyContentCheck contentCheck;
+    ChatManager chatManager;
     GameSettings shownSettings;
     std::string currentFactionName;
     std::vector<std::string> factionFiles;

@@ -5,6 +5,7 @@
 // to the host, hostile settings refused, and the match started by the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "facilities/graphic_component.h"
 #include "game/game.h"
 #include "global/config.h"
+#include "global/lang.h"
 #include "menu/lobby/menu_state_connected_game.h"
 #include "menu/lobby/menu_state_join_game.h"
 #include "menu/main_menu.h"
@@ -30,6 +32,8 @@
 #include "network/network_message_synch_network_game_data.h"
 #include "network/network_message_text.h"
 #include "network/switch_setup_request.h"
+#include "platform/common/folder_checksum.h"
+#include "util/checksum.h"
 
 using namespace Zorvan::Game;
 using ZorvanTest::TestHost;
@@ -105,6 +109,50 @@ protected:
         }
         return done();
     }
+    // The chat texts the host gets, until there are atLeast or the lobby
+    // stayed quiet for tries half seconds.
+    std::vector<std::unique_ptr<NetworkMessageText>> hostTexts(MenuStateConnectedGame &lobby, size_t atLeast,
+                                                               int tries = 20) {
+        std::vector<std::unique_ptr<NetworkMessageText>> texts;
+        for (; tries > 0 && texts.size() < atLeast; --tries) {
+            if (!pumpUntil(lobby, [&] { return host.hasData(0); }, 500)) continue;
+            std::unique_ptr<NetworkMessage> message = host.read();
+            if (auto *chat = dynamic_cast<NetworkMessageText *>(message.get())) {
+                message.release();
+                texts.emplace_back(chat);
+            }
+        }
+        return texts;
+    }
+    static std::vector<std::string> consoleTexts(const MenuStateConnectedGame &lobby) {
+        std::vector<std::string> lines;
+        const Console &console = lobby.getConsole();
+        for (int line = 0; line < console.getLineCount(); ++line) lines.push_back(console.getLineItem(line).text);
+        return lines;
+    }
+    // The host's settings with the CRCs of the shipped content, so that only
+    // what a test changes differs.
+    static GameSettings checkedHostSetup() {
+        GameSettings settings = hostSetup();
+        const Config &config = Config::getInstance();
+        Shared::Util::Checksum map;
+        map.addFile(Config::getMapPath("twin_fords"));
+        settings.setMapCRC(map.getSum());
+        settings.setTilesetCRC(Shared::PlatformCommon::getFolderTreeContentsCheckSumRecursively(
+            config.getPathListForType(ptTilesets, ""), "/fenland/*", ".xml", nullptr));
+        const std::vector<std::string> techs = config.getPathListForType(ptTechs, "");
+        settings.setTechCRC(
+            Shared::PlatformCommon::getFolderTreeContentsCheckSumRecursively(techs, "/emberfield/*", ".xml", nullptr));
+        GameSettings::FactionCrcList factions;
+        for (const char *faction : {"highguard", "marshfolk"}) {
+            factions.emplace_back(faction, Shared::PlatformCommon::getFolderTreeContentsCheckSumRecursively(
+                                               techs, std::string("/emberfield/factions/") + faction + "/*", ".xml",
+                                               nullptr));
+        }
+        settings.setFactionCRCList(factions);
+        return settings;
+    }
+
     int settingsCount() const { return NetworkManager::getInstance().getClientInterface()->getGameSettingsReceivedCount(); }
 
     static GraphicListBox &slotList(const char *name, int slot) {
@@ -190,9 +238,12 @@ TEST_F(ClientLobbyWindow, TheHostsSetupIsShownAndTheOwnSlotsChoicesGoToTheHost) 
     lobby->returnToJoinMenu();
 }
 
-// The host's checksums against the shipped content: what differs is on the
-// status lines, the tech tree with its file report.
-TEST_F(ClientLobbyWindow, ContentThatDiffersFromTheHostsIsReported) {
+// With the host's own check ("AllowGameDataSynchCheck" on at both ends) its
+// outcome is on the status lines, the tech tree with its file report, and
+// each mismatch goes once into the chat.
+TEST_F(ClientLobbyWindow, TheHostsOwnCheckIsOnTheStatusLine) {
+    Config &config = Config::getInstance();
+    config.setBool("AllowGameDataSynchCheck", true, true);
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
     sendSetup(hostSetup());
@@ -207,6 +258,83 @@ TEST_F(ClientLobbyWindow, ContentThatDiffersFromTheHostsIsReported) {
     EXPECT_NE(std::string::npos, report.find("The tileset differs")) << report;
     EXPECT_NE(std::string::npos, report.find("The tech tree differs from the host's: emberfield")) << report;
     EXPECT_NE(std::string::npos, report.find("tidecallers")) << report;
+    // The host's check follows its settings: the next settings show it.
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] {
+        return lobby->getStatusText().find("-synch mismatch for: map tile techtree") != std::string::npos;
+    })) << lobby->getStatusText();
+    std::vector<std::string> sent;
+    for (const auto &text : hostTexts(*lobby, 3)) sent.push_back(text->getText());
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ("map CRC mismatch, Twin Fords", sent[0]);
+    EXPECT_EQ("tile CRC mismatch, Fenland", sent[1]);
+    EXPECT_EQ("techtree CRC mismatch", sent[2]);
+
+    // A copy that matches (the host's CRCs are this copy's own).
+    const GameSettings same = checkedHostSetup();
+    NetworkMessageSynchNetworkGameData matching("twin_fords", "fenland", "emberfield", same.getMapCRC(),
+                                                same.getTilesetCRC(), same.getTechCRC(), {});
+    host.send(matching);
+    sendSetup(hostSetup());
+    EXPECT_TRUE(pumpUntil(*lobby, [&] {
+        return lobby->getStatusText().find(" - data synch is ok") != std::string::npos;
+    })) << lobby->getStatusText();
+    config.setBool("AllowGameDataSynchCheck", false, true);
+    lobby->returnToJoinMenu();
+}
+
+// As shipped the host does not check: the lobby compares its own CRCs with
+// the host's settings. One faction changed, one missing here and one only
+// here: a German player reads the report in German, the English host gets
+// it in English, and it is told once however often the settings come.
+TEST_F(ClientLobbyWindow, TheFactionReportReachesEachPlayerInTheirLanguage) {
+    Lang &lang = Lang::getInstance();
+    lang.loadLanguage("deutsch", false, true);
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = checkedHostSetup();
+    setup.setNetworkPlayerLanguages(0, "english");
+    setup.setNetworkPlayerLanguages(1, "deutsch");
+    setup.setTechCRC(setup.getTechCRC() + 1);
+    GameSettings::FactionCrcList hostFactions = {{"highguard", setup.getFactionCRCList()[0].second + 1},
+                                                 {"phantoms", 77}};
+    setup.setFactionCRCList(hostFactions);
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    std::vector<std::unique_ptr<NetworkMessageText>> texts = hostTexts(*lobby, 4);
+    ASSERT_EQ(4u, texts.size());
+    EXPECT_EQ("The tech tree differs from the host's: Emberfield", texts[0]->getText());
+    EXPECT_EQ("english", texts[0]->getTargetLanguage());
+    EXPECT_EQ("Der Techbaum weicht von dem des Hosts ab: Emberfield", texts[1]->getText());
+    EXPECT_EQ("deutsch", texts[1]->getTargetLanguage());
+    EXPECT_EQ("The following factions are mismatched: [2 here][2 at the host] - highguard, phantoms (missing), "
+              "marshfolk (extra).",
+              texts[2]->getText());
+    EXPECT_EQ("english", texts[2]->getTargetLanguage());
+    EXPECT_EQ("Diese Fraktionen weichen ab: [2 hier][2 beim Host] - highguard, phantoms (fehlt), "
+              "marshfolk (zusätzlich).",
+              texts[3]->getText());
+    EXPECT_EQ("deutsch", texts[3]->getTargetLanguage());
+    EXPECT_EQ("Deine Inhalte weichen von denen des Hosts ab: " + lang.getString("TechTree"),
+              lobby->getDataSynchText());
+
+    // The player's own console shows the German lines only.
+    const std::vector<std::string> shown = consoleTexts(*lobby);
+    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), texts[3]->getText()));
+    EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), texts[2]->getText()));
+
+    // The same settings again: the notice stays, nothing more is sent.
+    sendSetup(setup);
+    const int before = settingsCount();
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() >= before + 1; }));
+    EXPECT_TRUE(hostTexts(*lobby, 1, 3).empty());
+    EXPECT_FALSE(lobby->getDataSynchText().empty());
+
+    // Matching CRCs empty the notice.
+    sendSetup(checkedHostSetup());
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return lobby->getDataSynchText().empty(); }));
+    lang.loadLanguage("english", false, true);
     lobby->returnToJoinMenu();
 }
 
