@@ -19,11 +19,17 @@
 #include "menu/main_menu.h"
 #include "network/client_interface.h"
 #include "network/network_manager.h"
+#include "graphics/font2d.h"
+#include "platform/common/file_utils.h"
+#include "platform/common/folder_checksum.h"
 #include "platform/common/folder_listing.h"
 #include "sound/sound_renderer.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
+#include "util/checksum.h"
 #include "util/text_search.h"
+
+#include <curl/curl.h>
 
 namespace Zorvan { namespace Game {
 
@@ -40,6 +46,62 @@ const char *const controlKeys[controlTypeCount] = {
     "NetworkCpuEasy", "NetworkCpu", "NetworkCpuUltra", "NetworkCpuMega"};
 
 int rowY(int slot) { return 620 - 22 * slot; }
+
+// A missing name is asked about again only after this many seconds.
+const int askAgainSeconds = 7;
+// The download bars: the first one's place, their width and their spacing.
+const int downloadBarsLeft = 10;
+const int downloadBarsTop = 700;
+const int downloadBarWidth = 300;
+const int downloadBarStep = 25;
+
+struct KindTexts {
+    const char *missing;
+    const char *missingEnglish;
+    const char *question;
+    const char *nowDownloading;
+    const char *nowDownloadingEnglish;
+    const char *failed;
+    const char *failedEnglish;
+    const char *arrived;
+    const char *arrivedEnglish;
+    // Tilesets and tech trees come as archives.
+    const char *failedSuffix;
+};
+
+const KindTexts kindTexts[3] = {
+    {"DataMissingMap", "Player: %s is missing the map: %s", "DownloadMissingMapQuestion",
+     "DataMissingMapNowDownloading", "Player: %s is attempting to download the map: %s", "DataMissingMapFailDownload",
+     "Player: %s FAILED to download the map: [%s] using CURL version [%s]", "DataMissingMapSuccessDownload",
+     "Player: %s SUCCESSFULLY downloaded the map: %s", ""},
+    {"DataMissingTileset", "Player: %s is missing the tileset: %s", "DownloadMissingTilesetQuestion",
+     "DataMissingTilesetNowDownloading", "Player: %s is attempting to download the tileset: %s",
+     "DataMissingTilesetFailDownload", "Player: %s FAILED to download the tileset: [%s] using CURL version [%s]",
+     "DataMissingTilesetSuccessDownload", "Player: %s SUCCESSFULLY downloaded the tileset: %s", "(.7z)"},
+    {"DataMissingTechtree", "Player: %s is missing the techtree: %s", "DownloadMissingTechtreeQuestion",
+     "DataMissingTechtreeNowDownloading", "Player: %s is attempting to download the techtree: %s",
+     "DataMissingTechtreeFailDownload", "Player: %s FAILED to download the techtree: [%s] using CURL version [%s]",
+     "DataMissingTechtreeSuccessDownload", "Player: %s SUCCESSFULLY downloaded the techtree: %s", "(.7z)"}};
+
+PathType pathTypeOf(LobbyDownloads::Kind kind) {
+    switch (kind) {
+    case LobbyDownloads::tileset:
+        return ptTilesets;
+    case LobbyDownloads::techTree:
+        return ptTechs;
+    default:
+        return ptMaps;
+    }
+}
+
+bool hasContentFolder(PathType type, const std::string &name) {
+    for (const std::string &folder : Config::getInstance().getPathListForType(type, "")) {
+        std::string path = folder;
+        if (!path.empty() && path.back() != '/') path += '/';
+        if (Shared::PlatformCommon::isdir(path + name)) return true;
+    }
+    return false;
+}
 
 void logRefusal(const std::string &text) {
     SystemFlags::handleDebug(SystemFlags::debugError, "Lobby: %s\n", text.c_str());
@@ -60,7 +122,8 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
       listBoxMap(containerTitle, "listBoxMap"),
       listBoxTechTree(containerTitle, "listBoxTechTree"),
       listBoxTileset(containerTitle, "listBoxTileset"),
-      returnTarget(returnTarget) {
+      returnTarget(returnTarget),
+      ftpMessageBox(containerTitle, "ftpMessageBox") {
     containerName = containerTitle;
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         const std::string index = std::to_string(slot);
@@ -74,9 +137,17 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
     setTexts();
     GraphicComponent::applyAllCustomProperties(containerName);
     chatManager.init(&console, -1, true, "");
+    ftpMessageBox.init2(text("Yes"), text("NoDownload"), 450, 200);
+    ftpMessageBox.setEnabled(false);
+    ClientInterface *client = clientInterface();
+    if (client != nullptr && Config::getInstance().getBool("EnableFTPXfer", "true") &&
+        client->getServerFTPPort() > 0) {
+        downloads = std::make_unique<LobbyDownloads>(*client);
+    }
 }
 
 MenuStateConnectedGame::~MenuStateConnectedGame() {
+    downloads.reset();
     // Leaving by any road but the launch drops the connection: a lobby that
     // is gone cannot answer the host.
     if (!launchingNewGame) {
@@ -172,6 +243,7 @@ void MenuStateConnectedGame::update() {
         showDataSynch(*client);
         refreshStatus(*client);
     }
+    takeDownloadEvents();
     if (contentCheckDue && !hostChecksContent()) checkContent(*client);
     chatManager.updateNetwork();
     console.update();
@@ -331,6 +403,117 @@ void MenuStateConnectedGame::sendFactionReport(ClientInterface &client) {
     }
 }
 
+// A notice to every player in their own language. Language files come with
+// downloaded content, so their texts are filled only through the checked
+// format.
+void MenuStateConnectedGame::sendNotice(const char *key, const std::string &english,
+                                        const CheckedTextFormat::Arguments &arguments) {
+    ClientInterface *client = clientInterface();
+    if (client == nullptr) return;
+    Lang &lang = Lang::getInstance();
+    for (const std::string &language : PeerLanguages::ofSettings(lang, *client->getGameSettings())) {
+        client->sendTextMessage(CheckedTextFormat::formatLanguageText(lang, key, language, english, arguments), -1,
+                                lang.isLanguage(language), language);
+    }
+}
+
+void MenuStateConnectedGame::showMissing(LobbyDownloads::Kind kind, const std::string &name) {
+    ClientInterface *client = clientInterface();
+    if (client == nullptr || name.empty()) return;
+    if (announcedMissing[kind] != name) {
+        announcedMissing[kind] = name;
+        sendNotice(kindTexts[kind].missing, kindTexts[kind].missingEnglish, {client->getHumanPlayerName(), name});
+    }
+    // A name that is not one plain folder name is never fetched: it would
+    // name a path outside the content folders, or reach the archive tool.
+    if (HostSettingsCheck::isPlainContentName(name)) askDownload(kind, name);
+}
+
+void MenuStateConnectedGame::askDownload(LobbyDownloads::Kind kind, const std::string &name) {
+    if (downloads == nullptr || downloads->isRunning(kind) || ftpMessageBox.getEnabled()) return;
+    const std::time_t now = std::time(nullptr);
+    if (askedMissing[kind] == name && now - askedMissingTime[kind] <= askAgainSeconds) return;
+    askedMissing[kind] = name;
+    askedMissingTime[kind] = now;
+    downloadQuestionKind = kind;
+    downloadQuestionName = name;
+    ftpMessageBox.setHeader(text("Question"));
+    ftpMessageBox.setText(text(kindTexts[kind].question) + " " + name + " ?");
+    ftpMessageBox.setEnabled(true);
+}
+
+// Button 0 fetches the content from the host; any other answer leaves it.
+void MenuStateConnectedGame::answerDownload(int button) {
+    ftpMessageBox.setEnabled(false);
+    ClientInterface *client = clientInterface();
+    if (button != 0 || client == nullptr || downloads == nullptr) return;
+    const LobbyDownloads::Kind kind = downloadQuestionKind;
+    const std::string &name = downloadQuestionName;
+    // The name is checked before anything is marked as running, so that a
+    // refused name never blocks its kind for the session.
+    if (!HostSettingsCheck::isPlainContentName(name) || downloads->isRunning(kind)) return;
+    sendNotice(kindTexts[kind].nowDownloading, kindTexts[kind].nowDownloadingEnglish,
+               {client->getHumanPlayerName(), name});
+    downloads->request(kind, name);
+}
+
+void MenuStateConnectedGame::takeDownloadEvents() {
+    if (downloads == nullptr) return;
+    ClientInterface *client = clientInterface();
+    for (const LobbyDownloads::Event &event : downloads->takeEvents()) {
+        switch (event.type) {
+        case LobbyDownloads::Event::finished:
+            downloadFinished(event);
+            break;
+        case LobbyDownloads::Event::progressStep:
+            sendNotice("FileDownloadProgress", "Player: %s download progress for [%s] is %d %%",
+                       {client->getHumanPlayerName(), event.name, event.percent});
+            break;
+        case LobbyDownloads::Event::extracting:
+            sendNotice("DataMissingExtractDownload", "Please wait, player: %s is extracting: %s",
+                       {client->getHumanPlayerName(), event.name});
+            break;
+        case LobbyDownloads::Event::extractLine:
+            console.addLine(event.text);
+            break;
+        }
+    }
+}
+
+// A failure is told to everyone and its reason shown here; new content is
+// summed again past the CRC cache and the host's settings shown anew, so that
+// the lists offer it and the content check compares it.
+void MenuStateConnectedGame::downloadFinished(const LobbyDownloads::Event &event) {
+    ClientInterface *client = clientInterface();
+    const KindTexts &texts = kindTexts[event.kind];
+    if (!event.success) {
+        sendNotice(texts.failed, texts.failedEnglish,
+                   {client->getHumanPlayerName(), event.name + texts.failedSuffix, curl_version()});
+        if (event.hostNotAccepting) {
+            sendNotice("HostNotAcceptingDataConnections", "*Warning* the host is not accepting data connections.",
+                       {});
+        }
+        console.addLine(event.text.empty() ? text(texts.failed) : event.text, true);
+        downloads->discardArchive(event.kind, event.name);
+        return;
+    }
+    sendNotice(texts.arrived, texts.arrivedEnglish, {client->getHumanPlayerName(), event.name});
+    Shared::Util::resetFolderCrcCaches();
+    if (event.kind != LobbyDownloads::map) {
+        const std::vector<std::string> roots = Config::getInstance().getPathListForType(pathTypeOf(event.kind), "");
+        Shared::PlatformCommon::clearFolderTreeContentsCheckSum(roots, "/" + event.name + "/*", ".xml");
+        Shared::PlatformCommon::clearFolderTreeContentsCheckSumList(roots, "/" + event.name + "/*", ".xml");
+    }
+    askedMissing[event.kind].clear();
+    announcedMissing[event.kind].clear();
+    contentCheck.forget();
+    currentFactionName.clear();
+    if (shownSettingsValid) {
+        takeOverSettings(shownSettings);
+        refreshStatus(*client);
+    }
+}
+
 // What differs from the host's content, as the client interface's check of
 // the host's checksums found it; built once per check, not every frame.
 void MenuStateConnectedGame::showDataSynch(const ClientInterface &client) {
@@ -430,7 +613,19 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
         }
         showSlot(settings, factionIndex);
     }
-    if (factionFiles.size() <= 1) listBoxTechTree.setItems({text("DataMissing")});
+    if (factionFiles.size() <= 1) {
+        listBoxTechTree.setItems({text("DataMissing")});
+        showMissing(LobbyDownloads::techTree, settings.getTech());
+    }
+    if (!HostSettingsCheck::isPlainContentName(settings.getTileset()) ||
+        !hasContentFolder(ptTilesets, settings.getTileset())) {
+        listBoxTileset.setItems({text("DataMissing")});
+        showMissing(LobbyDownloads::tileset, settings.getTileset());
+    }
+    if (Config::getMapPath(settings.getMap(), "", false).empty()) {
+        listBoxMap.setItems({text("DataMissing")});
+        showMissing(LobbyDownloads::map, settings.getMap());
+    }
 }
 
 void MenuStateConnectedGame::showSlot(const GameSettings &settings, int factionIndex) {
@@ -494,6 +689,14 @@ void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam) {
 }
 
 void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseButton) {
+    if (ftpMessageBox.getEnabled()) {
+        int button = -1;
+        if (ftpMessageBox.mouseClick(x, y, button)) {
+            SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
+            answerDownload(button);
+        }
+        return;
+    }
     if (buttonDisconnect.mouseClick(x, y)) {
         SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
         returnToJoinMenu();
@@ -514,6 +717,7 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
 }
 
 void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
+    if (ftpMessageBox.getEnabled()) ftpMessageBox.mouseMove(x, y);
     buttonDisconnect.mouseMove(x, y);
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         listBoxFactions[slot].mouseMove(x, y);
@@ -548,8 +752,24 @@ void MenuStateConnectedGame::render() {
             renderer.renderListBox(&listBoxTeams[slot]);
         }
     }
+    renderDownloads();
     renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
+    if (ftpMessageBox.getEnabled()) renderer.renderMessageBox(&ftpMessageBox);
     if (program != nullptr) program->renderProgramMessageBox();
+}
+
+// One bar per running download, under the status lines.
+void MenuStateConnectedGame::renderDownloads() {
+    if (downloads == nullptr) return;
+    downloads->copyProgress(shownProgress);
+    auto *font = static_cast<Shared::Graphics::Font2D *>(CoreData::getInstance().getDisplayFontSmall());
+    if (font == nullptr) return;
+    Renderer &renderer = Renderer::getInstance();
+    int y = downloadBarsTop;
+    for (const LobbyDownloads::Progress &running : shownProgress) {
+        renderer.renderProgressBar(running.percent, downloadBarsLeft, y, font, downloadBarWidth, running.name, false);
+        y -= downloadBarStep;
+    }
 }
 
 bool MenuStateConnectedGame::hasNetworkGameSettings() const {

@@ -8,9 +8,12 @@
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_list_box.h"
+#include "facilities/graphic_message_box.h"
 #include "game/console/chat_manager.h"
+#include "global/checked_text_format.h"
 #include "global/game_settings.h"
 #include "menu/lobby/lobby_content_check.h"
+#include "menu/lobby/lobby_downloads.h"
 #include "menu/menu_state.h"
 
 namespace Zorvan { namespace Game {
@@ -55,6 +58,9 @@ public:
     const std::vector<std::string> &getFactionFiles() const { return factionFiles; }
     const std::string &getStatusText() const { return labelStatus.getText(); }
     const std::string &getDataSynchText() const { return labelDataSynchInfo.getText(); }
+    // The question whether to fetch missing content from the host.
+    const GraphicMessageBox &getDownloadQuestion() const { return ftpMessageBox; }
+    bool hasDownloads() const { return downloads != nullptr; }
 
 private:
     ClientInterface *clientInterface() const;
@@ -83,6 +89,15 @@ private:
                           const GraphicListBox &list, std::string &sentNotice, bool withFactionReport);
     void sendFactionReport(ClientInterface &client);
     bool showsContent(const GraphicListBox &list) const;
+    void sendNotice(const char *key, const std::string &english, const CheckedTextFormat::Arguments &arguments);
+    // Missing content: told to the others once per name, and offered for
+    // download from the host when its name is plain.
+    void showMissing(LobbyDownloads::Kind kind, const std::string &name);
+    void askDownload(LobbyDownloads::Kind kind, const std::string &name);
+    void answerDownload(int button);
+    void takeDownloadEvents();
+    void downloadFinished(const LobbyDownloads::Event &event);
+    void renderDownloads();
 
     GraphicButton buttonDisconnect;
     GraphicLabel labelStatus;
@@ -120,6 +135,20 @@ private:
     std::string hostError;
     LobbyContentCheck contentCheck;
     ChatManager chatManager;
+
+    // Null when file transfers are off or the host serves no files.
+    std::unique_ptr<LobbyDownloads> downloads;
+    GraphicMessageBox ftpMessageBox;
+    // What the shown question asks about.
+    LobbyDownloads::Kind downloadQuestionKind = LobbyDownloads::map;
+    std::string downloadQuestionName;
+    // Per kind: the name last asked about and when, and the name last told
+    // missing to the others.
+    std::string askedMissing[3];
+    std::time_t askedMissingTime[3] = {0, 0, 0};
+    std::string announcedMissing[3];
+    // Kept between frames, so that drawing the progress allocates nothing.
+    std::vector<LobbyDownloads::Progress> shownProgress;
     GameSettings shownSettings;
     std::string currentFactionName;
     std::vector<std::string> factionFiles;

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +19,8 @@
 #include "../../main/program_window_start.h"
 #include "../../network/test_host.h"
 #include "child_process.h"
+#include "ftp_test_client.h"
+#include "temp_dir.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_component.h"
 #include "game/game.h"
@@ -33,12 +38,32 @@
 #include "network/network_message_text.h"
 #include "network/switch_setup_request.h"
 #include "platform/common/folder_checksum.h"
+#include "platform/posix/miniftpserver.h"
 #include "util/checksum.h"
 
 using namespace Zorvan::Game;
 using ZorvanTest::TestHost;
 
 namespace {
+
+// The host and the player (slot 1) over the shipped content.
+GameSettings twoPlayerSetup(const std::string &tech) {
+    GameSettings settings;
+    settings.setMap("twin_fords");
+    settings.setTileset("fenland");
+    settings.setTech(tech);
+    settings.setFactionCount(2);
+    const char *names[] = {"host player", "Bees"};
+    for (int faction = 0; faction < 2; ++faction) {
+        settings.setStartLocationIndex(faction, faction);
+        settings.setFactionControl(faction, ctNetwork);
+        settings.setFactionTypeName(faction, faction == 0 ? "highguard" : "marshfolk");
+        settings.setTeam(faction, faction);
+        settings.setResourceMultiplierIndex(faction, 5);
+        settings.setNetworkPlayerName(faction, names[faction]);
+    }
+    return settings;
+}
 
 class ClientLobbyWindow : public testing::Test {
 protected:
@@ -79,23 +104,7 @@ protected:
         return lobby;
     }
 
-    static GameSettings hostSetup(const std::string &tech = "emberfield") {
-        GameSettings settings;
-        settings.setMap("twin_fords");
-        settings.setTileset("fenland");
-        settings.setTech(tech);
-        settings.setFactionCount(2);
-        const char *names[] = {"host player", "Bees"};
-        for (int faction = 0; faction < 2; ++faction) {
-            settings.setStartLocationIndex(faction, faction);
-            settings.setFactionControl(faction, ctNetwork);
-            settings.setFactionTypeName(faction, faction == 0 ? "highguard" : "marshfolk");
-            settings.setTeam(faction, faction);
-            settings.setResourceMultiplierIndex(faction, 5);
-            settings.setNetworkPlayerName(faction, names[faction]);
-        }
-        return settings;
-    }
+    static GameSettings hostSetup(const std::string &tech = "emberfield") { return twoPlayerSetup(tech); }
     void sendSetup(const GameSettings &settings, int8_t type = nmtBroadCastSetup) {
         NetworkMessageLaunch launch(settings, type);
         host.send(launch);
@@ -153,6 +162,45 @@ protected:
         return settings;
     }
 
+    // Sends the settings until the lobby asks about a download of name, then
+    // answers Yes.
+    bool acceptDownloadOf(MenuStateConnectedGame &lobby, const GameSettings &settings, const std::string &name) {
+        const GraphicMessageBox &question = lobby.getDownloadQuestion();
+        for (int tries = 0; tries < 20; ++tries) {
+            sendSetup(settings);
+            if (pumpUntil(lobby, [&] {
+                    return question.getEnabled() && question.getText().find(name) != std::string::npos;
+                }, 500)) {
+                const GraphicButton *yes = question.getButton(0);
+                lobby.mouseClick(yes->getX() + yes->getW() / 2, yes->getY() + yes->getH() / 2,
+                                 Shared::Platform::mbLeft);
+                return !question.getEnabled();
+            }
+        }
+        return false;
+    }
+    // The host's chat texts until one holds the part.
+    std::vector<std::string> textsUntil(MenuStateConnectedGame &lobby, const std::string &part) {
+        std::vector<std::string> texts;
+        for (int tries = 0; tries < 120; ++tries) {
+            for (const auto &text : hostTexts(lobby, 1, 1)) {
+                texts.push_back(text->getText());
+                if (texts.back().find(part) != std::string::npos) return texts;
+            }
+        }
+        return texts;
+    }
+    // The host's chat texts of the next few messages or half seconds.
+    std::vector<std::string> hostTextsOf(MenuStateConnectedGame &lobby) {
+        std::vector<std::string> texts;
+        for (const auto &text : hostTexts(lobby, 1000, 6)) texts.push_back(text->getText());
+        return texts;
+    }
+    static bool holds(const std::vector<std::string> &texts, const std::string &part) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string &text) { return text.find(part) != std::string::npos; });
+    }
+
     int settingsCount() const { return NetworkManager::getInstance().getClientInterface()->getGameSettingsReceivedCount(); }
 
     static GraphicListBox &slotList(const char *name, int slot) {
@@ -187,6 +235,95 @@ protected:
 
 ZorvanTest::ProgramWindowStart ClientLobbyWindow::start;
 Program *ClientLobbyWindow::program = nullptr;
+
+int runQuietly(const std::vector<std::string> &argv) {
+    ZorvanTest::ChildProcess process(argv, true);
+    std::string line;
+    while (process.readLine(line, 60000)) {
+    }
+    int exitCode = -1;
+    process.waitForExit(60000, &exitCode);
+    return exitCode;
+}
+
+class TrustLoopback : public Shared::Platform::FTPClientValidationInterface {
+public:
+    bool isTrustedClient(uint32_t) override { return true; }
+    bool isClientAllowedToGetFile(uint32_t, const char *, const char *) override { return true; }
+};
+
+// A host whose file server offers what the joining player lacks: the map
+// "far_fords" and the tech tree "far_tree" (copies of shipped ones under new
+// names, the tech tree packed by 7z), a damaged archive and one whose entry
+// climbs out of its folder. The player fetches with 7z as its archive tool.
+class HostContent {
+public:
+    // False when 7z is missing.
+    bool serve() {
+        if (runQuietly({"sh", "-c", "command -v 7z"}) != 0) return false;
+        namespace fs = std::filesystem;
+        for (const char *folder : {"maps", "maps_custom", "tilesets", "tilesets_custom", "techtrees",
+                                   "techtrees_custom", "temp", "work"}) {
+            fs::create_directories(hostFiles.file(folder));
+        }
+        const std::string shipped = ZorvanTest::sourceRootDir();
+        fs::copy_file(shipped + "/maps/twin_fords.qvm", hostFiles.file("maps_custom/far_fords.qvm"));
+        fs::copy(shipped + "/techs/emberfield", hostFiles.file("work/far_tree"), fs::copy_options::recursive);
+        // A tech tree's own file carries its folder's name.
+        fs::rename(hostFiles.file("work/far_tree/emberfield.xml"), hostFiles.file("work/far_tree/far_tree.xml"));
+        EXPECT_EQ(0, runQuietly({"7z", "a", "-bso0", "-bsp0", hostFiles.file("techtrees_custom/far_tree.7z"),
+                                 hostFiles.file("work/far_tree")}));
+        std::ofstream(hostFiles.file("techtrees_custom/broken_tree.7z")) << "this is no archive";
+        EXPECT_EQ(0, runQuietly({"python3", "-c",
+                                 "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                 "z.writestr('climb_tree/factions/a/a.xml','<a/>')\n"
+                                 "z.writestr('../climbed.xml','<x/>')\nz.close()\n",
+                                 hostFiles.file("techtrees_custom/climb_tree.7z")}));
+        ftpPort = ZorvanTest::freeLoopbackPortBlock(22);
+        EXPECT_GT(ftpPort, 0);
+        using Shared::Platform::FTPServerThread;
+        fileServer = std::make_unique<FTPServerThread>(
+            FTPServerThread::FolderPair(hostFiles.file("maps"), hostFiles.file("maps_custom")),
+            FTPServerThread::FolderPair(hostFiles.file("tilesets"), hostFiles.file("tilesets_custom")),
+            FTPServerThread::FolderPair(hostFiles.file("techtrees"), hostFiles.file("techtrees_custom")), false,
+            true, true, ftpPort, 8, &trust, hostFiles.file("temp"));
+        fileServer->start();
+        EXPECT_TRUE(ZorvanTest::waitUntilServing(ftpPort));
+        Config &config = Config::getInstance();
+        config.setBool("EnableFTPXfer", true, true);
+        config.setString("FileArchiveExtension", ".7z", true);
+        config.setString("FileArchiveExtractCommand", "7z", true);
+        config.setString("FileArchiveExtractCommandParameters", "x -y -o{outputpath} {archivename}", true);
+        config.setInt("FileArchiveExtractCommandSuccessResult", 0, true);
+        userRoot = config.getString("UserData_Root");
+        return true;
+    }
+    ~HostContent() {
+        Config::getInstance().setBool("EnableFTPXfer", false, true);
+        if (fileServer != nullptr) fileServer->shutdownAndWait();
+    }
+
+    // The host's settings naming the content the player lacks, with the
+    // CRCs of the host's copies.
+    GameSettings farSetup(const std::string &tech = "far_tree") const {
+        GameSettings settings = twoPlayerSetup(tech);
+        settings.setMap("far_fords");
+        settings.setTilesetCRC(0);
+        settings.setTechCRC(Shared::PlatformCommon::getFolderTreeContentsCheckSumRecursively(
+            std::vector<std::string>{hostFiles.file("work")}, "/" + tech + "/*", ".xml", nullptr, true));
+        Shared::Util::Checksum map;
+        map.addFile(hostFiles.file("maps_custom/far_fords.qvm"));
+        settings.setMapCRC(map.getSum());
+        settings.setNetworkPlayerLanguages(0, "english");
+        settings.setNetworkPlayerLanguages(1, "english");
+        return settings;
+    }
+    ZorvanTest::TempDir hostFiles;
+    TrustLoopback trust;
+    std::unique_ptr<Shared::Platform::FTPServerThread> fileServer;
+    int ftpPort = 0;
+    std::string userRoot;
+};
 
 // Opened as "--connect=127.0.0.1:PORT" with nobody listening there, the join
 // screen stays with the reason and the client interface closed.
@@ -457,6 +594,123 @@ TEST_F(ClientLobbyWindow, AJoinWhoseSaveCannotBeFetchedEndsWithOneMessageAndNoMa
     EXPECT_FALSE(lobby->getStatusText().empty()) << "the player is told why";
     EXPECT_EQ(menu, program->getState()) << "no match was loaded";
     EXPECT_EQ(lobby, menu->getCurrentScreen()) << "the lobby stays up";
+    lobby->returnToJoinMenu();
+}
+
+// The player lacks the host's tech tree and map: the lobby says so, fetches
+// both from the host's file server on the player's word, tells everyone how
+// far it got, sums them again and then offers the tech tree's factions; the
+// host's launch starts the match on them.
+TEST_F(ClientLobbyWindow, MissingContentIsFetchedFromTheHostAndTheMatchStarts) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z is not installed";
+    const std::string &userRoot = content.userRoot;
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    ASSERT_TRUE(lobby->hasDownloads());
+    const GameSettings setup = content.farSetup();
+    ASSERT_TRUE(acceptDownloadOf(*lobby, setup, "far_tree"));
+    std::vector<std::string> texts = textsUntil(*lobby, "SUCCESSFULLY downloaded the techtree: far_tree");
+    EXPECT_TRUE(holds(texts, "Player: Bees is missing the techtree: far_tree")) << testing::PrintToString(texts);
+    EXPECT_TRUE(holds(texts, "Player: Bees is attempting to download the techtree: far_tree"));
+    EXPECT_TRUE(holds(texts, "download progress for [far_tree] is 100 %"));
+    EXPECT_TRUE(holds(texts, "Please wait, player: Bees is extracting: far_tree"));
+    ASSERT_TRUE(holds(texts, "SUCCESSFULLY downloaded the techtree: far_tree")) << testing::PrintToString(texts);
+    EXPECT_TRUE(std::filesystem::is_directory(userRoot + "techs/far_tree/factions/highguard"));
+
+    ASSERT_TRUE(acceptDownloadOf(*lobby, setup, "far_fords"));
+    texts = textsUntil(*lobby, "SUCCESSFULLY downloaded the map: far_fords");
+    ASSERT_TRUE(holds(texts, "SUCCESSFULLY downloaded the map: far_fords")) << testing::PrintToString(texts);
+
+    // Shown again, the host's settings find everything in place and equal.
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] {
+        return std::find(lobby->getFactionFiles().begin(), lobby->getFactionFiles().end(), "highguard") !=
+               lobby->getFactionFiles().end();
+    }));
+    EXPECT_EQ("", lobby->getDataSynchText());
+    const auto *techList = dynamic_cast<GraphicListBox *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxTechTree"));
+    ASSERT_NE(nullptr, techList);
+    EXPECT_EQ("Far Tree", techList->getSelectedItem());
+    EXPECT_FALSE(lobby->getDownloadQuestion().getEnabled());
+    lobby->render();
+
+    // The player is ready only once the match loaded the fetched content.
+    std::atomic<bool> playerReady(false);
+    std::thread barrier([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!host.hasData(100)) continue;
+            std::unique_ptr<NetworkMessage> message = host.read();
+            if (dynamic_cast<NetworkMessageReady *>(message.get()) != nullptr) {
+                playerReady = true;
+                NetworkMessageReady ready(0);
+                host.send(ready);
+                return;
+            }
+        }
+    });
+    sendSetup(setup, nmtLaunch);
+    const bool started =
+        pumpUntil(*lobby, [&] { return dynamic_cast<Zorvan::Game::Game *>(program->getState()) != nullptr; });
+    barrier.join();
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(playerReady);
+    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    menu = nullptr;
+    EXPECT_EQ("far_tree", game->getGameSettings()->getTech());
+    EXPECT_EQ("far_fords", game->getGameSettings()->getMap());
+    program->setState(new MainMenu(program));
+}
+
+// A damaged archive and one whose entry climbs out of its folder: the others
+// are told the download failed, the player reads why, and the content
+// folders stay as they were.
+TEST_F(ClientLobbyWindow, ABadArchiveLeavesTheContentFoldersAsTheyWere) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z is not installed";
+    const std::string &userRoot = content.userRoot;
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    namespace fs = std::filesystem;
+    for (const char *tech : {"broken_tree", "climb_tree"}) {
+        SCOPED_TRACE(tech);
+        const size_t consoleBefore = consoleTexts(*lobby).size();
+        ASSERT_TRUE(acceptDownloadOf(*lobby, content.farSetup(tech), tech));
+        const std::string failed = std::string("FAILED to download the techtree: [") + tech + "(.7z)]";
+        const std::vector<std::string> texts = textsUntil(*lobby, failed);
+        ASSERT_TRUE(holds(texts, failed)) << testing::PrintToString(texts);
+        EXPECT_GT(consoleTexts(*lobby).size(), consoleBefore) << "the player reads why";
+        EXPECT_FALSE(fs::exists(userRoot + "techs/" + tech));
+        EXPECT_FALSE(fs::exists(userRoot + "climbed.xml"));
+        EXPECT_FALSE(fs::exists(userRoot + "techs/climbed.xml"));
+        EXPECT_FALSE(fs::exists(userRoot + "techs/" + tech + ".7z"));
+    }
+    EXPECT_EQ(1u, lobby->getFactionFiles().size()) << "nothing new to offer";
+    lobby->returnToJoinMenu();
+}
+
+// A name with a shell character is told missing but never offered, and it
+// leaves tech tree downloads free for the next plain name.
+TEST_F(ClientLobbyWindow, ANameThatIsNotPlainIsNeverOfferedForDownload) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z is not installed";
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(content.farSetup("odd;tree"));
+    const std::vector<std::string> texts = textsUntil(*lobby, "is missing the techtree: odd;tree");
+    ASSERT_TRUE(holds(texts, "is missing the techtree: odd;tree")) << testing::PrintToString(texts);
+    // Only the map is asked about; the player declines it.
+    const GraphicMessageBox &question = lobby->getDownloadQuestion();
+    ASSERT_TRUE(question.getEnabled());
+    EXPECT_EQ(std::string::npos, question.getText().find("odd;tree")) << question.getText();
+    EXPECT_NE(std::string::npos, question.getText().find("far_fords")) << question.getText();
+    const GraphicButton *no = question.getButton(1);
+    lobby->mouseClick(no->getX() + no->getW() / 2, no->getY() + no->getH() / 2, Shared::Platform::mbLeft);
+    EXPECT_FALSE(question.getEnabled());
+    EXPECT_FALSE(holds(hostTextsOf(*lobby), "is attempting to download")) << "declined";
+    EXPECT_TRUE(acceptDownloadOf(*lobby, content.farSetup(), "far_tree"));
     lobby->returnToJoinMenu();
 }
 
