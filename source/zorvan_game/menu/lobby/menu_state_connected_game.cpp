@@ -14,6 +14,7 @@
 #include "global/lang.h"
 #include "graphics/renderer.h"
 #include "main/program/program.h"
+#include "map/map_preview.h"
 #include "menu/lobby/host_settings_check.h"
 #include "menu/lobby/menu_state_join_game.h"
 #include "menu/main_menu.h"
@@ -233,7 +234,12 @@ void MenuStateConnectedGame::update() {
         if (client->isHandshakeComplete()) client->close();
         return;
     }
-    if (client->getGameSettingsReceivedCount() != appliedSettingsCount) {
+    if (adminSettingsPending && std::time(nullptr) - adminChangeTime >= adminSettleSeconds) {
+        sendAdminSettingsToServer(*client);
+    }
+    // While an administrator's edit waits to be sent, the host's older
+    // settings would undo it on screen: they are taken once it went out.
+    if (!adminSettingsPending && client->getGameSettingsReceivedCount() != appliedSettingsCount) {
         appliedSettingsCount = client->getGameSettingsReceivedCount();
         takeOverSettings(*client->getGameSettings());
         dataSynchShown = false;
@@ -626,6 +632,129 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
         listBoxMap.setItems({text("DataMissing")});
         showMissing(LobbyDownloads::map, settings.getMap());
     }
+    showAdminLists(settings);
+}
+
+bool MenuStateConnectedGame::isHeadlessAdmin() const {
+    ClientInterface *client = clientInterface();
+    return client != nullptr && client->isConnected() && client->getGameSettingsReceived() &&
+           client->isMasterserverAdmin();
+}
+
+// The administrator picks from the local content; everyone else only sees
+// the host's choice.
+void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
+    const bool admin = isHeadlessAdmin();
+    for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) list->setEditable(admin);
+    for (bool &edited : adminFactionEdited) edited = false;
+    if (!admin) return;
+    const Config &config = Config::getInstance();
+    mapFiles = Shared::Map::MapPreview::listMapFiles(config.getPathListForType(ptMaps, ""), "", false, true);
+    tilesetFiles.clear();
+    Shared::PlatformCommon::findFoldersInPaths(config.getPathListForType(ptTilesets, ""), tilesetFiles, false);
+    techTreeFiles.clear();
+    Shared::PlatformCommon::findFoldersInPaths(config.getPathListForType(ptTechs, ""), techTreeFiles, false);
+    showLocalList(listBoxMap, mapFiles, settings.getMap());
+    showLocalList(listBoxTileset, tilesetFiles, settings.getTileset());
+    showLocalList(listBoxTechTree, techTreeFiles, settings.getTech());
+    const int own = settings.getThisFactionIndex();
+    for (int faction = 0; faction < settings.getFactionCount(); ++faction) {
+        if (faction == own || !HostSettingsCheck::isSlotUsable(settings, faction, nullptr)) continue;
+        const int slot = settings.getStartLocationIndex(faction);
+        listBoxFactions[slot].setEditable(true);
+        listBoxTeams[slot].setEditable(true);
+    }
+}
+
+// The local names with the host's choice selected; a choice this player
+// lacks stays shown as missing, after the local names.
+void MenuStateConnectedGame::showLocalList(GraphicListBox &list, const std::vector<std::string> &names,
+                                           const std::string &chosen) {
+    std::vector<std::string> display;
+    for (const std::string &name : names) display.push_back(formatNameForDisplay(name));
+    const auto found = std::find(names.begin(), names.end(), chosen);
+    if (found == names.end()) display.push_back(text("DataMissing"));
+    list.setItems(display);
+    list.setSelectedItemIndex(found == names.end() ? static_cast<int>(names.size())
+                                                   : static_cast<int>(found - names.begin()));
+}
+
+void MenuStateConnectedGame::markAdminChange() {
+    adminSettingsPending = true;
+    adminChangeTime = std::time(nullptr);
+}
+
+// An administrator's click on the shared choices or on another player's row.
+bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
+    if (listBoxMap.mouseClick(x, y, "") || listBoxTileset.mouseClick(x, y, "")) {
+        markAdminChange();
+        return true;
+    }
+    if (listBoxTechTree.mouseClick(x, y, "")) {
+        const int chosen = listBoxTechTree.getSelectedItemIndex();
+        if (chosen >= 0 && chosen < static_cast<int>(techTreeFiles.size())) reloadFactions(techTreeFiles[chosen]);
+        for (bool &edited : adminFactionEdited) edited = true;
+        markAdminChange();
+        return true;
+    }
+    const int own = shownSettings.getThisFactionIndex();
+    for (int faction = 0; faction < shownSettings.getFactionCount(); ++faction) {
+        if (faction == own || !HostSettingsCheck::isSlotUsable(shownSettings, faction, nullptr)) continue;
+        const int slot = shownSettings.getStartLocationIndex(faction);
+        if (listBoxFactions[slot].mouseClick(x, y, "")) {
+            adminFactionEdited[slot] = true;
+            markAdminChange();
+            return true;
+        }
+        if (listBoxTeams[slot].mouseClick(x, y, "")) {
+            markAdminChange();
+            return true;
+        }
+    }
+    return false;
+}
+
+void MenuStateConnectedGame::sendAdminSettingsToServer(ClientInterface &client) {
+    adminSettingsPending = false;
+    if (!isHeadlessAdmin()) return;
+    GameSettings settings = *client.getGameSettings();
+    copyToGameSettings(settings);
+    client.broadcastGameSetup(&settings);
+    // The host's answer is compared afresh.
+    contentCheck.forget();
+}
+
+void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
+    const auto chosen = [](const GraphicListBox &list, const std::vector<std::string> &names,
+                           const std::string &kept) {
+        const int index = list.getSelectedItemIndex();
+        return index >= 0 && index < static_cast<int>(names.size()) ? names[index] : kept;
+    };
+    if (isHeadlessAdmin()) {
+        settings.setMap(chosen(listBoxMap, mapFiles, settings.getMap()));
+        settings.setDescription(formatNameForDisplay(settings.getMap()));
+        settings.setTileset(chosen(listBoxTileset, tilesetFiles, settings.getTileset()));
+        settings.setTech(chosen(listBoxTechTree, techTreeFiles, settings.getTech()));
+    }
+    for (int faction = 0; faction < settings.getFactionCount(); ++faction) {
+        if (!HostSettingsCheck::isSlotUsable(settings, faction, nullptr)) continue;
+        const int slot = settings.getStartLocationIndex(faction);
+        const int team = listBoxTeams[slot].getSelectedItemIndex();
+        if (team >= 0 && team <= GameSettings::slotCount) settings.setTeam(faction, team);
+        // A row without a valid selection, or one nobody chose, keeps the
+        // host's faction.
+        if (!adminFactionEdited[slot]) continue;
+        const int index = listBoxFactions[slot].getSelectedItemIndex();
+        settings.setFactionTypeName(faction, index >= 0 && index < static_cast<int>(factionFiles.size())
+                                                 ? factionFiles[index]
+                                                 : randomFactionName);
+    }
+    LobbyContentCheck named;
+    named.refresh(settings, factionFiles);
+    settings.setMapCRC(named.getMapCRC());
+    settings.setTilesetCRC(named.getTilesetCRC());
+    settings.setTechCRC(named.getTechCRC());
+    settings.setFactionCRCList(named.getFactionCRCList());
 }
 
 void MenuStateConnectedGame::showSlot(const GameSettings &settings, int factionIndex) {
@@ -703,6 +832,7 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
         return;
     }
     if (!shownSettingsValid) return;
+    if (isHeadlessAdmin() && mouseClickAdmin(x, y)) return;
     const int own = shownSettings.getThisFactionIndex();
     if (own < 0 || own >= shownSettings.getFactionCount() ||
         !HostSettingsCheck::isSlotUsable(shownSettings, own, nullptr)) {

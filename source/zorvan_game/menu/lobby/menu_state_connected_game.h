@@ -50,6 +50,12 @@ public:
 
     void returnToJoinMenu();
     bool hasNetworkGameSettings() const;
+    // The player administers a headless server: its session key is the one
+    // the server's settings name.
+    bool isHeadlessAdmin() const;
+    // The screen's choices written over the host's settings: what the
+    // administrator edited, and the CRCs of the content now named.
+    void copyToGameSettings(GameSettings &settings) const;
 
     // The settings last taken over from the host (valid once some were).
     const GameSettings &getShownSettings() const { return shownSettings; }
@@ -98,6 +104,11 @@ private:
     void takeDownloadEvents();
     void downloadFinished(const LobbyDownloads::Event &event);
     void renderDownloads();
+    void showAdminLists(const GameSettings &settings);
+    static void showLocalList(GraphicListBox &list, const std::vector<std::string> &names, const std::string &chosen);
+    bool mouseClickAdmin(int x, int y);
+    void markAdminChange();
+    void sendAdminSettingsToServer(ClientInterface &client);
 
     GraphicButton buttonDisconnect;
     GraphicLabel labelStatus;
@@ -147,6 +158,15 @@ private:
     std::string askedMissing[3];
     std::time_t askedMissingTime[3] = {0, 0, 0};
     std::string announcedMissing[3];
+    // The administrator's edits go to the server once they settle.
+    bool adminSettingsPending = false;
+    // The rows whose faction the administrator chose; other rows keep the
+    // host's faction, whatever their list shows.
+    bool adminFactionEdited[GameSettings::slotCount] = {};
+    // The local content the administrator chooses from.
+    std::vector<std::string> mapFiles;
+    std::vector<std::string> tilesetFiles;
+    std::vector<std::string> techTreeFiles;
     // Kept between frames, so that drawing the progress allocates nothing.
     std::vector<LobbyDownloads::Progress> shownProgress;
     GameSettings shownSettings;

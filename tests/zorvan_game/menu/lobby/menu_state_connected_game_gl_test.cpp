@@ -201,6 +201,22 @@ protected:
                            [&](const std::string &text) { return text.find(part) != std::string::npos; });
     }
 
+    // The next settings the player sends to the host, within the time.
+    std::unique_ptr<GameSettings> nextSentSettings(MenuStateConnectedGame &lobby, int millis) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!pumpUntil(lobby, [&] { return host.hasData(0); }, 200)) continue;
+            std::unique_ptr<NetworkMessage> message = host.read();
+            auto *launch = dynamic_cast<NetworkMessageLaunch *>(message.get());
+            if (launch != nullptr && launch->getMessageType() == nmtBroadCastSetup) {
+                auto settings = std::make_unique<GameSettings>();
+                launch->fillGameSettings(settings.get());
+                return settings;
+            }
+        }
+        return nullptr;
+    }
+
     int settingsCount() const { return NetworkManager::getInstance().getClientInterface()->getGameSettingsReceivedCount(); }
 
     static GraphicListBox &slotList(const char *name, int slot) {
@@ -711,6 +727,66 @@ TEST_F(ClientLobbyWindow, ANameThatIsNotPlainIsNeverOfferedForDownload) {
     EXPECT_FALSE(question.getEnabled());
     EXPECT_FALSE(holds(hostTextsOf(*lobby), "is attempting to download")) << "declined";
     EXPECT_TRUE(acceptDownloadOf(*lobby, content.farSetup(), "far_tree"));
+    lobby->returnToJoinMenu();
+}
+
+// The first player of a headless server administers it: the shared choices
+// and the other rows answer its clicks, and the edits go to the server once
+// they settle. A row nobody chose keeps the server's faction.
+TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMasterserver_admin(77);
+    setup.setFactionCount(3);
+    setup.setStartLocationIndex(2, 2);
+    setup.setFactionControl(2, ctCpu);
+    setup.setFactionTypeName(2, "no_such_faction");
+    setup.setTeam(2, 2);
+    setup.setResourceMultiplierIndex(2, 5);
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    ASSERT_TRUE(lobby->isHeadlessAdmin());
+
+    GraphicListBox &maps = *dynamic_cast<GraphicListBox *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxMap"));
+    ASSERT_GE(maps.getItemCount(), 3);
+    EXPECT_EQ("Twin Fords", maps.getSelectedItem());
+    clickCentre(*lobby, maps.getButton2());
+    const std::string pickedMap = maps.getSelectedItem();
+    EXPECT_NE("Twin Fords", pickedMap);
+    clickCentre(*lobby, slotList("listBoxFactions", 0).getButton2());
+    EXPECT_EQ("marshfolk", slotList("listBoxFactions", 0).getSelectedItem());
+    clickCentre(*lobby, slotList("listBoxTeams", 2).getButton2());
+
+    std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
+    ASSERT_NE(nullptr, sent);
+    EXPECT_EQ(pickedMap, formatNameForDisplay(sent->getMap()));
+    EXPECT_NE(0u, sent->getMapCRC());
+    EXPECT_EQ("marshfolk", sent->getFactionTypeName(0));
+    EXPECT_EQ("marshfolk", sent->getFactionTypeName(1));
+    EXPECT_EQ("no_such_faction", sent->getFactionTypeName(2)) << "kept, not the list's first entry";
+    EXPECT_EQ(3, sent->getTeam(2));
+    lobby->returnToJoinMenu();
+}
+
+// Any other player sees the server's choices read-only and sends nothing.
+TEST_F(ClientLobbyWindow, APlayerWhoIsNotTheAdministratorCannotEdit) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMasterserver_admin(5);
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    EXPECT_FALSE(lobby->isHeadlessAdmin());
+    GraphicListBox &maps = *dynamic_cast<GraphicListBox *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxMap"));
+    EXPECT_FALSE(maps.getEditable());
+    clickCentre(*lobby, maps.getButton2());
+    EXPECT_EQ("Twin Fords", maps.getSelectedItem());
+    clickCentre(*lobby, slotList("listBoxFactions", 0).getButton2());
+    EXPECT_EQ("highguard", slotList("listBoxFactions", 0).getSelectedItem());
+    EXPECT_EQ(nullptr, nextSentSettings(*lobby, 3000));
     lobby->returnToJoinMenu();
 }
 
