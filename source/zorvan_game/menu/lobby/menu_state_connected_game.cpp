@@ -16,6 +16,7 @@
 #include "main/program/program.h"
 #include "map/map_preview.h"
 #include "menu/lobby/host_settings_check.h"
+#include "menu/lobby/menu_state_custom_game.h"
 #include "menu/lobby/menu_state_join_game.h"
 #include "menu/main_menu.h"
 #include "network/client_interface.h"
@@ -28,6 +29,7 @@
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "util/checksum.h"
+#include "util/path_component.h"
 #include "util/text_search.h"
 
 #include <curl/curl.h>
@@ -124,7 +126,12 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
       listBoxTechTree(containerTitle, "listBoxTechTree"),
       listBoxTileset(containerTitle, "listBoxTileset"),
       returnTarget(returnTarget),
-      ftpMessageBox(containerTitle, "ftpMessageBox") {
+      ftpMessageBox(containerTitle, "ftpMessageBox"),
+      comboBoxLoadSetup(containerTitle, "comboBoxLoadSetup"),
+      labelSaveSetupName(containerTitle, "labelSaveSetupName"),
+      buttonSaveSetup(containerTitle, "buttonSaveSetup"),
+      buttonLoadSetup(containerTitle, "buttonLoadSetup"),
+      buttonDeleteSetup(containerTitle, "buttonDeleteSetup") {
     containerName = containerTitle;
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         const std::string index = std::to_string(slot);
@@ -191,6 +198,17 @@ void MenuStateConnectedGame::placeWidgets() {
         }
     }
     for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) list->setEditable(false);
+    comboBoxLoadSetup.init(700, 310, 220, 22);
+    buttonDeleteSetup.init(700, 288, 110, 22);
+    buttonLoadSetup.init(810, 288, 110, 22);
+    labelSaveSetupName.init(700, 266, 110, 20);
+    labelSaveSetupName.setEditable(true);
+    labelSaveSetupName.setMaxEditWidth(16);
+    labelSaveSetupName.setMaxEditRenderWidth(110);
+    labelSaveSetupName.setRenderBackground(true);
+    const float grey = 230.0f / 255.0f;
+    labelSaveSetupName.setBackgroundColor(Shared::Graphics::Vec4f(grey, grey, grey, 0.4f));
+    buttonSaveSetup.init(810, 266, 110, 22);
 }
 
 void MenuStateConnectedGame::setTexts() {
@@ -198,6 +216,10 @@ void MenuStateConnectedGame::setTexts() {
     labelMap.setText(text("Map"));
     labelTechTree.setText(text("TechTree"));
     labelTileset.setText(text("Tileset"));
+    buttonDeleteSetup.setText(text("Delete"));
+    buttonLoadSetup.setText(text("Load"));
+    buttonSaveSetup.setText(text("Save"));
+    refreshSavedSetupNames();
     std::vector<std::string> controls;
     for (const char *key : controlKeys) controls.push_back(text(key));
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
@@ -717,7 +739,8 @@ bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
 void MenuStateConnectedGame::sendAdminSettingsToServer(ClientInterface &client) {
     adminSettingsPending = false;
     if (!isHeadlessAdmin()) return;
-    GameSettings settings = *client.getGameSettings();
+    GameSettings settings = loadedSetup != nullptr ? *loadedSetup : *client.getGameSettings();
+    loadedSetup.reset();
     copyToGameSettings(settings);
     client.broadcastGameSetup(&settings);
     // The host's answer is compared afresh.
@@ -832,7 +855,7 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
         return;
     }
     if (!shownSettingsValid) return;
-    if (isHeadlessAdmin() && mouseClickAdmin(x, y)) return;
+    if (isHeadlessAdmin() && (mouseClickSetups(x, y) || mouseClickAdmin(x, y))) return;
     const int own = shownSettings.getThisFactionIndex();
     if (own < 0 || own >= shownSettings.getFactionCount() ||
         !HostSettingsCheck::isSlotUsable(shownSettings, own, nullptr)) {
@@ -855,7 +878,12 @@ void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
     }
 }
 
+bool MenuStateConnectedGame::textInput(const std::string &typed) {
+    return activeInputLabel != nullptr && editLabelTextInput(typed, &activeInputLabel);
+}
+
 void MenuStateConnectedGame::keyDown(SDL_KeyboardEvent key) {
+    if (activeInputLabel != nullptr && editLabelKeyDown(key, &activeInputLabel)) return;
     if (isBoundKey("ExitKey", key)) {
         returnToJoinMenu();
         return;
@@ -881,6 +909,13 @@ void MenuStateConnectedGame::render() {
             renderer.renderListBox(&listBoxFactions[slot]);
             renderer.renderListBox(&listBoxTeams[slot]);
         }
+    }
+    if (isHeadlessAdmin()) {
+        renderer.renderButton(&buttonSaveSetup);
+        renderer.renderButton(&buttonLoadSetup);
+        renderer.renderButton(&buttonDeleteSetup);
+        renderer.renderLabel(&labelSaveSetupName);
+        renderer.renderComboBox(&comboBoxLoadSetup);
     }
     renderDownloads();
     renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
@@ -945,6 +980,128 @@ void MenuStateConnectedGame::returnToJoinMenu() {
     launchingNewGame = true;
     if (ClientInterface *client = clientInterface()) client->close();
     mainMenu->setState(new MenuStateJoinGame(program, mainMenu, false, "0.0.0.0", -1));
+}
+
+// ---- The administrator's saved setups ----
+
+void MenuStateConnectedGame::refreshSavedSetupNames() {
+    const std::string folder =
+        MenuStateCustomGame::savedSetupFolderFor(Config::getInstance().getString("UserData_Root", ""));
+    savedSetupNames.clear();
+    if (Shared::PlatformCommon::isdir(folder)) {
+        Shared::PlatformCommon::findAll(folder + "*.qvg", savedSetupNames, true, false);
+    }
+    std::sort(savedSetupNames.begin(), savedSetupNames.end());
+    savedSetupNames.insert(savedSetupNames.begin(), text("LastSetup"));
+    comboBoxLoadSetup.setItems(savedSetupNames);
+}
+
+void MenuStateConnectedGame::saveGameSettings(const std::string &fileName) const {
+    ClientInterface *client = clientInterface();
+    GameSettings settings = client != nullptr ? *client->getGameSettings() : shownSettings;
+    copyToGameSettings(settings);
+    CoreData::getInstance().saveGameSettingsToFile(fileName, settings, 1);
+}
+
+std::string MenuStateConnectedGame::unknownContentOf(const GameSettings &settings) const {
+    const auto lacks = [](const std::vector<std::string> &list, const std::string &name) {
+        return std::find(list.begin(), list.end(), name) == list.end();
+    };
+    if (lacks(mapFiles, settings.getMap())) return "map unknown ('" + settings.getMap() + "')";
+    if (lacks(tilesetFiles, settings.getTileset())) return "tileset unknown ('" + settings.getTileset() + "')";
+    if (lacks(techTreeFiles, settings.getTech())) return "techtree unknown ('" + settings.getTech() + "')";
+    return "";
+}
+
+// A setup names only content of the local lists and indexes only rows that
+// exist; anything else leaves the screen as it was, with one console line.
+bool MenuStateConnectedGame::loadGameSettings(const std::string &fileName) {
+    ClientInterface *client = clientInterface();
+    if (client == nullptr) return false;
+    GameSettings loaded = *client->getGameSettings();
+    if (!CoreData::getInstance().loadGameSettingsFromFile(fileName, loaded)) {
+        console.addLine("Cannot load '" + fileName + "'");
+        return false;
+    }
+    if (loaded.getMap().empty()) copyToGameSettings(loaded);
+    std::string problem = unknownContentOf(loaded);
+    if (problem.empty() && !HostSettingsCheck::isUsable(loaded, &problem)) {
+        problem = "settings refused (" + problem + ")";
+    }
+    if (!problem.empty()) {
+        console.addLine("Cannot load '" + fileName + "', " + problem);
+        return false;
+    }
+    loaded.setThisFactionIndex(client->getGameSettings()->getThisFactionIndex());
+    takeOverSettings(loaded);
+    loadedSetup = std::make_unique<GameSettings>(loaded);
+    markAdminChange();
+    return true;
+}
+
+bool MenuStateConnectedGame::mouseClickSetups(int x, int y) {
+    // An open list takes every click: a pick, or a close.
+    if (comboBoxLoadSetup.getDropDownOpen()) {
+        comboBoxLoadSetup.mouseClick(x, y);
+        return true;
+    }
+    if (comboBoxLoadSetup.mouseClick(x, y)) return true;
+    if (labelSaveSetupName.mouseClick(x, y)) {
+        switchActiveInputLabel(&labelSaveSetupName, &activeInputLabel);
+        return true;
+    }
+    GraphicButton *const buttons[] = {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup};
+    for (GraphicButton *button : buttons) {
+        if (!button->mouseClick(x, y)) continue;
+        SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
+        if (activeInputLabel != nullptr) switchActiveInputLabel(nullptr, &activeInputLabel);
+        if (button == &buttonSaveSetup) saveSetupFromLabel();
+        if (button == &buttonLoadSetup) loadSelectedSetup();
+        if (button == &buttonDeleteSetup) deleteSelectedSetup();
+        return true;
+    }
+    return false;
+}
+
+void MenuStateConnectedGame::saveSetupFromLabel() {
+    GameSettings settings = shownSettings;
+    copyToGameSettings(settings);
+    int players = 0;
+    for (int faction = 0; faction < settings.getFactionCount(); ++faction) {
+        const ControlType control = settings.getFactionControl(faction);
+        if (control == ctNetwork || control == ctNetworkUnassigned || control == ctHuman) ++players;
+    }
+    const std::string typed = MenuStateCustomGame::safeSetupName(labelSaveSetupName.getText());
+    labelSaveSetupName.setText(typed);
+    const std::string name = typed.empty() ? std::to_string(players) + "_" + settings.getMap() : typed;
+    if (name == text("LastSetup") || !Shared::Util::isSafePathComponent(name)) return;
+    const std::string file = "setups/" + name + ".qvg";
+    saveGameSettings(file);
+    console.addLine("--> " + file);
+    refreshSavedSetupNames();
+    comboBoxLoadSetup.setSelectedItem(name, false);
+}
+
+void MenuStateConnectedGame::loadSelectedSetup() {
+    const std::string name = comboBoxLoadSetup.getSelectedItem();
+    if (name.empty()) return;
+    const std::string file = name == text("LastSetup") ? "lastHeadlessGameSettings.qvg" : "setups/" + name + ".qvg";
+    if (loadGameSettings(file)) console.addLine("<-- " + file);
+}
+
+void MenuStateConnectedGame::deleteSelectedSetup() {
+    const std::string name = comboBoxLoadSetup.getSelectedItem();
+    if (name.empty() || name == text("LastSetup") || !Shared::Util::isSafePathComponent(name)) return;
+    const int index = comboBoxLoadSetup.getSelectedItemIndex();
+    Shared::PlatformCommon::removeFile(
+        MenuStateCustomGame::savedSetupFolderFor(Config::getInstance().getString("UserData_Root", "")) + name + ".qvg");
+    refreshSavedSetupNames();
+    if (index < comboBoxLoadSetup.getItemCount()) {
+        comboBoxLoadSetup.setSelectedItemIndex(index);
+    } else {
+        comboBoxLoadSetup.setSelectedItem(text("LastSetup"), false);
+    }
+    console.addLine("X " + name + ".qvg");
 }
 
 }}  // namespace Zorvan::Game

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "facilities/graphic_button.h"
+#include "facilities/graphic_combo_box.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_list_box.h"
 #include "facilities/graphic_message_box.h"
@@ -46,6 +47,8 @@ public:
     void render() override;
     void update() override;
     void keyDown(SDL_KeyboardEvent key) override;
+    bool textInput(const std::string &text) override;
+    bool isCapturingKeys() override { return activeInputLabel != nullptr; }
     void reloadUI() override;
 
     void returnToJoinMenu();
@@ -56,6 +59,14 @@ public:
     // The screen's choices written over the host's settings: what the
     // administrator edited, and the CRCs of the content now named.
     void copyToGameSettings(GameSettings &settings) const;
+
+    // The administrator's saved setups: the same folder and name rule as the
+    // host's lobby. Names are "setups/" + name + ".qvg" below the user data
+    // root; loading checks the content against the local lists.
+    void refreshSavedSetupNames();
+    void saveGameSettings(const std::string &fileName) const;
+    bool loadGameSettings(const std::string &fileName);
+    const std::vector<std::string> &getSavedSetupNames() const { return savedSetupNames; }
 
     // The settings last taken over from the host (valid once some were).
     const GameSettings &getShownSettings() const { return shownSettings; }
@@ -109,6 +120,11 @@ private:
     bool mouseClickAdmin(int x, int y);
     void markAdminChange();
     void sendAdminSettingsToServer(ClientInterface &client);
+    bool mouseClickSetups(int x, int y);
+    void saveSetupFromLabel();
+    void loadSelectedSetup();
+    void deleteSelectedSetup();
+    std::string unknownContentOf(const GameSettings &settings) const;
 
     GraphicButton buttonDisconnect;
     GraphicLabel labelStatus;
@@ -167,6 +183,15 @@ private:
     std::vector<std::string> mapFiles;
     std::vector<std::string> tilesetFiles;
     std::vector<std::string> techTreeFiles;
+    // A loaded setup waiting to go to the server in place of its settings.
+    std::unique_ptr<GameSettings> loadedSetup;
+    GraphicComboBox comboBoxLoadSetup;
+    GraphicLabel labelSaveSetupName;
+    GraphicButton buttonSaveSetup;
+    GraphicButton buttonLoadSetup;
+    GraphicButton buttonDeleteSetup;
+    GraphicLabel *activeInputLabel = nullptr;
+    std::vector<std::string> savedSetupNames;
     // Kept between frames, so that drawing the progress allocates nothing.
     std::vector<LobbyDownloads::Progress> shownProgress;
     GameSettings shownSettings;

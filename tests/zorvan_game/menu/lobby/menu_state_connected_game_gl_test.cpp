@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -787,6 +788,71 @@ TEST_F(ClientLobbyWindow, APlayerWhoIsNotTheAdministratorCannotEdit) {
     clickCentre(*lobby, slotList("listBoxFactions", 0).getButton2());
     EXPECT_EQ("highguard", slotList("listBoxFactions", 0).getSelectedItem());
     EXPECT_EQ(nullptr, nextSentSettings(*lobby, 3000));
+    lobby->returnToJoinMenu();
+}
+
+// The administrator keeps a setup under the host's name rule, loads it back
+// after a change, and it reaches the server; a setup naming a map this
+// player lacks changes nothing.
+TEST_F(ClientLobbyWindow, TheAdministratorSavesAndLoadsSetups) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMasterserver_admin(77);
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    ASSERT_TRUE(lobby->isHeadlessAdmin());
+    const auto widget = [](const char *name) {
+        return GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, name);
+    };
+    auto *name = dynamic_cast<GraphicLabel *>(widget("labelSaveSetupName"));
+    ASSERT_NE(nullptr, name);
+    name->setText(" .my/setup ");
+    clickCentre(*lobby, *dynamic_cast<GraphicButton *>(widget("buttonSaveSetup")));
+    const std::string userRoot = Config::getInstance().getString("UserData_Root");
+    EXPECT_TRUE(std::filesystem::exists(userRoot + "setups/_my_setup.qvg"));
+    const std::vector<std::string> names = lobby->getSavedSetupNames();
+    ASSERT_EQ(2u, names.size());
+    EXPECT_EQ(Lang::getInstance().getString("LastSetup"), names[0]);
+    EXPECT_EQ("_my_setup", names[1]);
+    EXPECT_EQ("--> setups/_my_setup.qvg", consoleTexts(*lobby).front()) << "the newest line";
+
+    // Another map, then the setup again: the server gets the saved map.
+    GraphicListBox &maps = *dynamic_cast<GraphicListBox *>(widget("listBoxMap"));
+    clickCentre(*lobby, maps.getButton2());
+    std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
+    ASSERT_NE(nullptr, sent);
+    EXPECT_NE("twin_fords", sent->getMap());
+    auto *setups = dynamic_cast<GraphicComboBox *>(widget("comboBoxLoadSetup"));
+    ASSERT_NE(nullptr, setups);
+    setups->setSelectedItem("_my_setup");
+    clickCentre(*lobby, *dynamic_cast<GraphicButton *>(widget("buttonLoadSetup")));
+    EXPECT_EQ("<-- setups/_my_setup.qvg", consoleTexts(*lobby).front());
+    EXPECT_EQ("Twin Fords", maps.getSelectedItem());
+    sent = nextSentSettings(*lobby, 8000);
+    ASSERT_NE(nullptr, sent);
+    EXPECT_EQ("twin_fords", sent->getMap());
+
+    // A setup whose map is not installed here.
+    {
+        std::ifstream in(userRoot + "setups/_my_setup.qvg");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string changed = text.str();
+        const std::string::size_type at = changed.find("twin_fords");
+        ASSERT_NE(std::string::npos, at);
+        changed.replace(at, 10, "gone_fords");
+        std::ofstream(userRoot + "setups/gone.qvg") << changed;
+    }
+    lobby->refreshSavedSetupNames();
+    setups->setSelectedItem("gone");
+    clickCentre(*lobby, *dynamic_cast<GraphicButton *>(widget("buttonLoadSetup")));
+    EXPECT_EQ("Cannot load 'setups/gone.qvg', map unknown ('gone_fords')", consoleTexts(*lobby).front());
+    EXPECT_EQ(nullptr, nextSentSettings(*lobby, 3000));
+
+    clickCentre(*lobby, *dynamic_cast<GraphicButton *>(widget("buttonDeleteSetup")));
+    EXPECT_FALSE(std::filesystem::exists(userRoot + "setups/gone.qvg"));
+    std::filesystem::remove(userRoot + "setups/_my_setup.qvg");
     lobby->returnToJoinMenu();
 }
 
