@@ -22,6 +22,7 @@
 #include "network/client_interface.h"
 #include "network/network_manager.h"
 #include "graphics/font2d.h"
+#include "graphics/font3d.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_checksum.h"
 #include "platform/common/folder_listing.h"
@@ -927,12 +928,20 @@ void MenuStateConnectedGame::render() {
 void MenuStateConnectedGame::renderDownloads() {
     if (downloads == nullptr) return;
     downloads->copyProgress(shownProgress);
-    auto *font = static_cast<Shared::Graphics::Font2D *>(CoreData::getInstance().getDisplayFontSmall());
-    if (font == nullptr) return;
+    // The menus draw with 2D or 3D fonts, as the settings choose.
+    Shared::Graphics::Font *font = CoreData::getInstance().getDisplayFontSmall();
+    auto *font2D = dynamic_cast<Shared::Graphics::Font2D *>(font);
+    auto *font3D = dynamic_cast<Shared::Graphics::Font3D *>(font);
     Renderer &renderer = Renderer::getInstance();
     int y = downloadBarsTop;
     for (const LobbyDownloads::Progress &running : shownProgress) {
-        renderer.renderProgressBar(running.percent, downloadBarsLeft, y, font, downloadBarWidth, running.name, false);
+        if (font2D != nullptr) {
+            renderer.renderProgressBar(running.percent, downloadBarsLeft, y, font2D, downloadBarWidth, running.name,
+                                       false);
+        } else if (font3D != nullptr) {
+            renderer.renderProgressBar3D(running.percent, downloadBarsLeft, y, font3D, downloadBarWidth,
+                                         running.name, false);
+        }
         y -= downloadBarStep;
     }
 }
