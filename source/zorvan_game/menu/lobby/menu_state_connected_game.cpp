@@ -880,16 +880,39 @@ void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
 }
 
 bool MenuStateConnectedGame::textInput(const std::string &typed) {
+    if (chatManager.getEditEnabled()) return chatManager.textInput(typed);
     return activeInputLabel != nullptr && editLabelTextInput(typed, &activeInputLabel);
 }
 
+// The setup name being typed takes the keys first, then an open chat line;
+// otherwise the exit key leaves and the chat key opens the chat line.
 void MenuStateConnectedGame::keyDown(SDL_KeyboardEvent key) {
-    if (activeInputLabel != nullptr && editLabelKeyDown(key, &activeInputLabel)) return;
+    if (activeInputLabel != nullptr) {
+        editLabelKeyDown(key, &activeInputLabel);
+        return;
+    }
+    if (chatManager.getEditEnabled()) {
+        chatManager.keyDown(key);
+        return;
+    }
     if (isBoundKey("ExitKey", key)) {
         returnToJoinMenu();
         return;
     }
-    handleLayoutSaveKey(key);
+    if (handleLayoutSaveKey(key)) return;
+    chatManager.keyDown(key);
+}
+
+void MenuStateConnectedGame::keyPress(SDL_KeyboardEvent key) {
+    if (activeInputLabel != nullptr) {
+        editLabelKeyPress(key, &activeInputLabel);
+        return;
+    }
+    chatManager.keyPress(key);
+}
+
+void MenuStateConnectedGame::keyUp(SDL_KeyboardEvent key) {
+    if (activeInputLabel == nullptr) chatManager.keyUp(key);
 }
 
 void MenuStateConnectedGame::render() {
@@ -919,6 +942,7 @@ void MenuStateConnectedGame::render() {
         renderer.renderComboBox(&comboBoxLoadSetup);
     }
     renderDownloads();
+    renderer.renderChatManager(&chatManager);
     renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
     if (ftpMessageBox.getEnabled()) renderer.renderMessageBox(&ftpMessageBox);
     if (program != nullptr) program->renderProgramMessageBox();

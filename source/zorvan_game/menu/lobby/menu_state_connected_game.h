@@ -47,8 +47,10 @@ public:
     void render() override;
     void update() override;
     void keyDown(SDL_KeyboardEvent key) override;
+    void keyPress(SDL_KeyboardEvent key) override;
+    void keyUp(SDL_KeyboardEvent key) override;
     bool textInput(const std::string &text) override;
-    bool isCapturingKeys() override { return activeInputLabel != nullptr; }
+    bool isCapturingKeys() override { return activeInputLabel != nullptr || chatManager.getEditEnabled(); }
     void reloadUI() override;
 
     void returnToJoinMenu();

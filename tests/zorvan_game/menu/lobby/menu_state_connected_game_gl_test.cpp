@@ -856,4 +856,38 @@ TEST_F(ClientLobbyWindow, TheAdministratorSavesAndLoadsSetups) {
     lobby->returnToJoinMenu();
 }
 
+// The chat line: the chat key opens it, what is typed goes to the host on
+// Return, and while it is open the exit key closes it instead of leaving.
+TEST_F(ClientLobbyWindow, TheChatLineSendsWhatIsTyped) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    const auto key = [](SDL_Keycode code) {
+        SDL_KeyboardEvent event{};
+        event.type = SDL_KEYDOWN;
+        event.keysym.sym = code;
+        return event;
+    };
+    EXPECT_FALSE(lobby->isCapturingKeys());
+    lobby->keyDown(key(SDLK_RETURN));
+    ASSERT_TRUE(lobby->isCapturingKeys()) << "the chat line is open";
+    lobby->textInput("hello host");
+    lobby->render();
+    lobby->keyDown(key(SDLK_RETURN));
+    const std::vector<std::string> texts = textsUntil(*lobby, "hello host");
+    EXPECT_TRUE(holds(texts, "hello host")) << testing::PrintToString(texts);
+    // The line closes on the exit key, which leaves the lobby only then.
+    if (lobby->isCapturingKeys()) {
+        lobby->keyDown(key(SDLK_ESCAPE));
+        SDL_KeyboardEvent up = key(SDLK_ESCAPE);
+        up.type = SDL_KEYUP;
+        lobby->keyUp(up);
+    }
+    EXPECT_FALSE(lobby->isCapturingKeys());
+    EXPECT_EQ(lobby, menu->getCurrentScreen());
+    lobby->keyDown(key(SDLK_ESCAPE));
+    EXPECT_NE(lobby, menu->getCurrentScreen());
+}
+
 }  // namespace
