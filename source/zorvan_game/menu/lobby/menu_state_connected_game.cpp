@@ -51,6 +51,10 @@ const char *const controlKeys[controlTypeCount] = {
 
 int rowY(int slot) { return 620 - 22 * slot; }
 
+// The map picture's top-left corner, left of the map's name.
+const int mapPreviewX = 5;
+const int mapPreviewY = 440;
+
 // A missing name is asked about again only after this many seconds.
 const int askAgainSeconds = 7;
 // The download bars: the first one's place, their width and their spacing.
@@ -146,6 +150,7 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
     setTexts();
     GraphicComponent::applyAllCustomProperties(containerName);
     chatManager.init(&console, -1, true, "");
+    mapPreviewEnabled = Config::getInstance().getBool("MapPreview", "true");
     ftpMessageBox.init2(text("Yes"), text("NoDownload"), 450, 200);
     ftpMessageBox.setEnabled(false);
     ClientInterface *client = clientInterface();
@@ -656,6 +661,22 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
         showMissing(LobbyDownloads::map, settings.getMap());
     }
     showAdminLists(settings);
+    showMapPreview(settings.getMap());
+}
+
+// A map file is read once, when the shown map changes; a map this player
+// lacks shows no picture.
+void MenuStateConnectedGame::showMapPreview(const std::string &map) {
+    const std::string file = mapPreviewEnabled ? Config::getMapPath(map, "", false) : std::string();
+    if (file == previewMapFile) return;
+    previewMapFile.clear();
+    if (file.empty()) return;
+    try {
+        mapPreview.readMapFile(file);
+        previewMapFile = file;
+    } catch (const std::exception &error) {
+        logRefusal("the map picture could not be read: " + std::string(error.what()));
+    }
 }
 
 bool MenuStateConnectedGame::isHeadlessAdmin() const {
@@ -924,6 +945,7 @@ void MenuStateConnectedGame::render() {
         renderer.renderLabel(label);
     }
     for (const GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) renderer.renderListBox(list);
+    if (!previewMapFile.empty()) renderer.renderMapPreview(&mapPreview, true, mapPreviewX, mapPreviewY);
     const int shownSlots = shownSettingsValid ? GameSettings::slotCount : 1;
     for (int slot = 0; slot < shownSlots; ++slot) {
         renderer.renderLabel(&labelPlayers[slot]);

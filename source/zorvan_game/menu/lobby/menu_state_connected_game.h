@@ -15,6 +15,7 @@
 #include "global/game_settings.h"
 #include "menu/lobby/lobby_content_check.h"
 #include "menu/lobby/lobby_downloads.h"
+#include "map/map_preview.h"
 #include "menu/menu_state.h"
 
 namespace Zorvan { namespace Game {
@@ -117,6 +118,7 @@ private:
     void takeDownloadEvents();
     void downloadFinished(const LobbyDownloads::Event &event);
     void renderDownloads();
+    void showMapPreview(const std::string &map);
     void showAdminLists(const GameSettings &settings);
     static void showLocalList(GraphicListBox &list, const std::vector<std::string> &names, const std::string &chosen);
     bool mouseClickAdmin(int x, int y);
@@ -194,6 +196,11 @@ private:
     GraphicButton buttonDeleteSetup;
     GraphicLabel *activeInputLabel = nullptr;
     std::vector<std::string> savedSetupNames;
+    // The picture of the shown map, read once per map file; drawn only while
+    // a file is read and the "MapPreview" setting is on.
+    Shared::Map::MapPreview mapPreview;
+    std::string previewMapFile;
+    bool mapPreviewEnabled = true;
     // Kept between frames, so that drawing the progress allocates nothing.
     std::vector<LobbyDownloads::Progress> shownProgress;
     GameSettings shownSettings;

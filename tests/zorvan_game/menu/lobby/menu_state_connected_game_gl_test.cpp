@@ -890,4 +890,31 @@ TEST_F(ClientLobbyWindow, TheChatLineSendsWhatIsTyped) {
     EXPECT_NE(lobby, menu->getCurrentScreen());
 }
 
+// The picture of the host's map, left of its name: the frame's pixels there
+// differ from those of a frame whose map this player lacks.
+TEST_F(ClientLobbyWindow, TheHostsMapIsPictured) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings missing = hostSetup();
+    missing.setMap("no_such_map");
+    sendSetup(missing);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    // The picture's rectangle: 128 units below its top-left corner (5, 440).
+    const auto frame = [&] {
+        program->getState()->render();
+        return ZorvanTest::readFrameRect(8, 316, 130, 436);
+    };
+    const std::vector<unsigned char> without = frame();
+    const int before = settingsCount();
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > before; }));
+    lobby->update();
+    const std::vector<unsigned char> with = frame();
+    ASSERT_EQ(without.size(), with.size());
+    size_t differing = 0;
+    for (size_t at = 0; at < with.size(); ++at) differing += with[at] != without[at] ? 1 : 0;
+    EXPECT_GT(differing, with.size() / 4) << "the map is drawn over most of its rectangle";
+    lobby->returnToJoinMenu();
+}
+
 }  // namespace
