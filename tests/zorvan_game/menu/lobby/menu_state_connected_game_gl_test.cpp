@@ -45,6 +45,10 @@
 using namespace Zorvan::Game;
 using ZorvanTest::TestHost;
 
+#ifndef TALVOR_PROGRAM
+#define TALVOR_PROGRAM ""
+#endif
+
 namespace {
 
 // The host and the player (slot 1) over the shipped content.
@@ -271,38 +275,48 @@ public:
 
 // A host whose file server offers what the joining player lacks: the map
 // "far_fords" and the tech tree "far_tree" (copies of shipped ones under new
-// names, the tech tree packed by 7z), a damaged archive and one whose entry
-// climbs out of its folder. The player fetches with 7z as its archive tool.
+// names in the host's user folder, the tech tree packed by the game program's
+// "--create-data-archives=techtrees" with 7z), a damaged archive and one
+// whose entry climbs out of its folder. The player fetches with 7z as its
+// archive tool.
 class HostContent {
 public:
-    // False when 7z is missing.
+    // False when 7z or the game program is missing.
     bool serve() {
-        if (runQuietly({"sh", "-c", "command -v 7z"}) != 0) return false;
+        if (runQuietly({"sh", "-c", "command -v 7z"}) != 0 || std::string(TALVOR_PROGRAM).empty()) return false;
         namespace fs = std::filesystem;
         for (const char *folder : {"maps", "maps_custom", "tilesets", "tilesets_custom", "techtrees",
-                                   "techtrees_custom", "temp", "work"}) {
+                                   "user/techs", "temp", "home/.zorvan"}) {
             fs::create_directories(hostFiles.file(folder));
         }
         const std::string shipped = ZorvanTest::sourceRootDir();
         fs::copy_file(shipped + "/maps/twin_fords.qvm", hostFiles.file("maps_custom/far_fords.qvm"));
-        fs::copy(shipped + "/techs/emberfield", hostFiles.file("work/far_tree"), fs::copy_options::recursive);
+        fs::copy(shipped + "/techs/emberfield", hostFiles.file("user/techs/far_tree"), fs::copy_options::recursive);
         // A tech tree's own file carries its folder's name.
-        fs::rename(hostFiles.file("work/far_tree/emberfield.xml"), hostFiles.file("work/far_tree/far_tree.xml"));
-        EXPECT_EQ(0, runQuietly({"7z", "a", "-bso0", "-bsp0", hostFiles.file("techtrees_custom/far_tree.7z"),
-                                 hostFiles.file("work/far_tree")}));
-        std::ofstream(hostFiles.file("techtrees_custom/broken_tree.7z")) << "this is no archive";
+        fs::rename(hostFiles.file("user/techs/far_tree/emberfield.xml"),
+                   hostFiles.file("user/techs/far_tree/far_tree.xml"));
+        // The host's archive is made as a host makes it: by the game program.
+        std::ofstream(hostFiles.file("home/.zorvan/zorvanuser.ini"))
+            << "UserData_Root=" << hostFiles.file("user/") << "\nFileArchiveExtension=.7z\n"
+            << "FileArchiveCompressCommand=7z\n"
+            << "FileArchiveCompressCommandParameters=a -bd -bso0 {archivename} {archivefiles}\n";
+        EXPECT_EQ(0, runQuietly({"env", "HOME=" + hostFiles.file("home"), "SDL_VIDEODRIVER=dummy",
+                                 "ALSOFT_DRIVERS=null", TALVOR_PROGRAM, "--ini-path=" + shipped + "/data/",
+                                 "--data-path=" + shipped + "/", "--create-data-archives=techtrees"}));
+        EXPECT_TRUE(fs::exists(hostFiles.file("user/techs/far_tree.7z")));
+        std::ofstream(hostFiles.file("user/techs/broken_tree.7z")) << "this is no archive";
         EXPECT_EQ(0, runQuietly({"python3", "-c",
                                  "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
                                  "z.writestr('climb_tree/factions/a/a.xml','<a/>')\n"
                                  "z.writestr('../climbed.xml','<x/>')\nz.close()\n",
-                                 hostFiles.file("techtrees_custom/climb_tree.7z")}));
+                                 hostFiles.file("user/techs/climb_tree.7z")}));
         ftpPort = ZorvanTest::freeLoopbackPortBlock(22);
         EXPECT_GT(ftpPort, 0);
         using Shared::Platform::FTPServerThread;
         fileServer = std::make_unique<FTPServerThread>(
             FTPServerThread::FolderPair(hostFiles.file("maps"), hostFiles.file("maps_custom")),
             FTPServerThread::FolderPair(hostFiles.file("tilesets"), hostFiles.file("tilesets_custom")),
-            FTPServerThread::FolderPair(hostFiles.file("techtrees"), hostFiles.file("techtrees_custom")), false,
+            FTPServerThread::FolderPair(hostFiles.file("techtrees"), hostFiles.file("user/techs")), false,
             true, true, ftpPort, 8, &trust, hostFiles.file("temp"));
         fileServer->start();
         EXPECT_TRUE(ZorvanTest::waitUntilServing(ftpPort));
@@ -327,7 +341,7 @@ public:
         settings.setMap("far_fords");
         settings.setTilesetCRC(0);
         settings.setTechCRC(Shared::PlatformCommon::getFolderTreeContentsCheckSumRecursively(
-            std::vector<std::string>{hostFiles.file("work")}, "/" + tech + "/*", ".xml", nullptr, true));
+            std::vector<std::string>{hostFiles.file("user/techs")}, "/" + tech + "/*", ".xml", nullptr, true));
         Shared::Util::Checksum map;
         map.addFile(hostFiles.file("maps_custom/far_fords.qvm"));
         settings.setMapCRC(map.getSum());
@@ -620,7 +634,7 @@ TEST_F(ClientLobbyWindow, AJoinWhoseSaveCannotBeFetchedEndsWithOneMessageAndNoMa
 // host's launch starts the match on them.
 TEST_F(ClientLobbyWindow, MissingContentIsFetchedFromTheHostAndTheMatchStarts) {
     HostContent content;
-    if (!content.serve()) GTEST_SKIP() << "7z is not installed";
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
     const std::string &userRoot = content.userRoot;
     MenuStateConnectedGame *lobby = join(false, content.ftpPort);
     ASSERT_NE(nullptr, lobby);
@@ -686,7 +700,7 @@ TEST_F(ClientLobbyWindow, MissingContentIsFetchedFromTheHostAndTheMatchStarts) {
 // folders stay as they were.
 TEST_F(ClientLobbyWindow, ABadArchiveLeavesTheContentFoldersAsTheyWere) {
     HostContent content;
-    if (!content.serve()) GTEST_SKIP() << "7z is not installed";
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
     const std::string &userRoot = content.userRoot;
     MenuStateConnectedGame *lobby = join(false, content.ftpPort);
     ASSERT_NE(nullptr, lobby);
@@ -712,7 +726,7 @@ TEST_F(ClientLobbyWindow, ABadArchiveLeavesTheContentFoldersAsTheyWere) {
 // leaves tech tree downloads free for the next plain name.
 TEST_F(ClientLobbyWindow, ANameThatIsNotPlainIsNeverOfferedForDownload) {
     HostContent content;
-    if (!content.serve()) GTEST_SKIP() << "7z is not installed";
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
     MenuStateConnectedGame *lobby = join(false, content.ftpPort);
     ASSERT_NE(nullptr, lobby);
     sendSetup(content.farSetup("odd;tree"));
