@@ -1296,10 +1296,11 @@ TEST_F(LobbyWindow, APlayerClicksTheMatchTogetherAndPlaysIt) {
 namespace {
 
 // A joining player in a game program of its own ("--connect"), over a copy
-// of the shipped content whose faction highguard may hold one file more.
+// of the shipped content whose faction highguard may hold one file more,
+// with the content check switched on or, as shipped, off.
 class JoiningProgram {
 public:
-    JoiningProgram(int port, bool changedFaction) {
+    JoiningProgram(int port, bool changedFaction, bool contentCheck = true) {
         namespace fs = std::filesystem;
         fs::create_directories(home.file(".zorvan"));
         fs::create_directories(home.file("logs"));
@@ -1313,7 +1314,7 @@ public:
         }
         std::ofstream(home.file(".zorvan/zorvanuser.ini"))
             << "UserData_Root=" << home.file("user/") << "\nNetPlayerName=joiner\nEnableFTPXfer=false\n"
-            << "AllowGameDataSynchCheck=true\n";
+            << "AllowGameDataSynchCheck=" << (contentCheck ? "true" : "false") << "\n";
         const int ports = ZorvanTest::freeLoopbackPortBlock(3);
         game = std::make_unique<ZorvanTest::ChildProcess>(
             std::vector<std::string>{"env", "HOME=" + home.path(), "ALSOFT_DRIVERS=null", TALVOR_PROGRAM,
@@ -1384,6 +1385,26 @@ TEST_F(LobbyWindow, AJoinedPlayerWithOtherContentStopsPlayNowUntilItsCopyMatches
     JoiningProgram same(port, false);
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return checked(true); }, 60000))
         << "the player joins with the host's copy: " << slotState(server->getSlot(1, true)) << same.output();
+}
+
+// As shipped, with the content check off at both ends, the host never asks a
+// joined player for its content, however much that differs.
+TEST_F(LobbyWindow, WithTheCheckOffAsShippedTheHostAsksNoJoinedPlayerForItsContent) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Twin Fords");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    JoiningProgram differing(port, true, false);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] {
+        ConnectionSlot *slot = server->getSlot(1, true);
+        return slot != nullptr && slot->isConnected() && slot->isHandshakeComplete();
+    }, 60000)) << "the player joins: " << slotState(server->getSlot(1, true)) << differing.output();
+    pumpUntil(*lobby, [] { return false; }, 3000);
+    ConnectionSlot *slot = server->getSlot(1, true);
+    ASSERT_NE(nullptr, slot);
+    EXPECT_TRUE(slot->isConnected()) << differing.output();
+    EXPECT_FALSE(slot->getDataCheckReceived()) << slotState(slot);
 }
 
 }  // namespace
