@@ -1,8 +1,9 @@
 // The joining player's lobby in the program's window at 1000 x 750 (run
 // under a display, e.g. xvfb-run), joined to a host of our own on 127.0.0.1
 // that sent eight filled slots over the shipped content. Measured: the
-// lobby's frame update, reported as median and 99th percentile against the
-// 25 ms of one update step. Recorded, never a pass mark.
+// lobby's frame update, and a drawing frame of the whole menu, each
+// reported as median and 99th percentile against the 25 ms of one update
+// step. Recorded, never a pass mark.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
 
 #include "menu_program.h"
 #include "facilities/game_util.h"
@@ -79,16 +82,21 @@ private:
     std::unique_ptr<Shared::Platform::Socket> connection;
 };
 
-void BM_ClientLobbyUpdateWithEightSlots(benchmark::State &state) {
-    static ZorvanBench::MenuProgram window;
-    Program *program = window.get();
+ZorvanBench::MenuProgram &window() {
+    static ZorvanBench::MenuProgram instance;
+    return instance;
+}
+
+// The lobby joined to the host, showing its eight slots; null (with the
+// benchmark skipped) when that fails.
+MenuStateConnectedGame *joinedLobby(benchmark::State &state, BenchHost &host) {
+    Program *program = window().get();
     if (program == nullptr) {
         state.SkipWithError("no display");
-        return;
+        return nullptr;
     }
     auto *menu = new MainMenu(program);
     program->setState(menu);
-    BenchHost host;
     auto *joinScreen = new MenuStateJoinGame(program, menu, true, "127.0.0.1", host.port);
     menu->setState(joinScreen);
     std::thread greeter([&host] { host.greet(); });
@@ -97,25 +105,55 @@ void BM_ClientLobbyUpdateWithEightSlots(benchmark::State &state) {
     auto *lobby = dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen());
     if (lobby == nullptr) {
         state.SkipWithError("the lobby did not open");
-        return;
+        return nullptr;
     }
     host.sendEightSlots();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!lobby->getShownSettingsValid() && std::chrono::steady_clock::now() < until) lobby->update();
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        lobby->update();
-        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    return lobby;
+}
+
+void reportAgainstStep(benchmark::State &state, std::vector<double> &samples) {
     std::sort(samples.begin(), samples.end());
     if (!samples.empty()) {
         state.counters["median_ms"] = samples[samples.size() / 2];
         state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
         state.counters["step_ms"] = 25;
     }
+}
+
+void BM_ClientLobbyUpdateWithEightSlots(benchmark::State &state) {
+    BenchHost host;
+    MenuStateConnectedGame *lobby = joinedLobby(state, host);
+    if (lobby == nullptr) return;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        lobby->update();
+        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    reportAgainstStep(state, samples);
     lobby->returnToJoinMenu();
 }
 BENCHMARK(BM_ClientLobbyUpdateWithEightSlots)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// One drawing frame of the whole menu with the lobby of eight slots, ended by
+// glFinish.
+void BM_ClientLobbyDrawingFrameWithEightSlots(benchmark::State &state) {
+    BenchHost host;
+    MenuStateConnectedGame *lobby = joinedLobby(state, host);
+    if (lobby == nullptr) return;
+    Program *program = window().get();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        program->getState()->render();
+        glFinish();
+        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    reportAgainstStep(state, samples);
+    lobby->returnToJoinMenu();
+}
+BENCHMARK(BM_ClientLobbyDrawingFrameWithEightSlots)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

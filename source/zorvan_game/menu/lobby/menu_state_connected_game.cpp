@@ -1,6 +1,7 @@
 #include "menu/lobby/menu_state_connected_game.h"
 
 #include <algorithm>
+#include <ctime>
 #include <exception>
 
 #include "facilities/game_util.h"
@@ -13,15 +14,26 @@
 #include "global/lang.h"
 #include "graphics/renderer.h"
 #include "main/program/program.h"
+#include "map/map_preview.h"
 #include "menu/lobby/host_settings_check.h"
+#include "menu/lobby/menu_state_custom_game.h"
 #include "menu/lobby/menu_state_join_game.h"
 #include "menu/main_menu.h"
 #include "network/client_interface.h"
 #include "network/network_manager.h"
+#include "graphics/font2d.h"
+#include "graphics/font3d.h"
+#include "platform/common/file_utils.h"
+#include "platform/common/folder_checksum.h"
 #include "platform/common/folder_listing.h"
 #include "sound/sound_renderer.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
+#include "util/checksum.h"
+#include "util/path_component.h"
+#include "util/text_search.h"
+
+#include <curl/curl.h>
 
 namespace Zorvan { namespace Game {
 
@@ -38,6 +50,66 @@ const char *const controlKeys[controlTypeCount] = {
     "NetworkCpuEasy", "NetworkCpu", "NetworkCpuUltra", "NetworkCpuMega"};
 
 int rowY(int slot) { return 620 - 22 * slot; }
+
+// The map picture's top-left corner, left of the map's name.
+const int mapPreviewX = 5;
+const int mapPreviewY = 440;
+
+// A missing name is asked about again only after this many seconds.
+const int askAgainSeconds = 7;
+// The download bars: the first one's place, their width and their spacing.
+const int downloadBarsLeft = 10;
+const int downloadBarsTop = 700;
+const int downloadBarWidth = 300;
+const int downloadBarStep = 25;
+
+struct KindTexts {
+    const char *missing;
+    const char *missingEnglish;
+    const char *question;
+    const char *nowDownloading;
+    const char *nowDownloadingEnglish;
+    const char *failed;
+    const char *failedEnglish;
+    const char *arrived;
+    const char *arrivedEnglish;
+    // Tilesets and tech trees come as archives.
+    const char *failedSuffix;
+};
+
+const KindTexts kindTexts[3] = {
+    {"DataMissingMap", "Player: %s is missing the map: %s", "DownloadMissingMapQuestion",
+     "DataMissingMapNowDownloading", "Player: %s is attempting to download the map: %s", "DataMissingMapFailDownload",
+     "Player: %s FAILED to download the map: [%s] using CURL version [%s]", "DataMissingMapSuccessDownload",
+     "Player: %s SUCCESSFULLY downloaded the map: %s", ""},
+    {"DataMissingTileset", "Player: %s is missing the tileset: %s", "DownloadMissingTilesetQuestion",
+     "DataMissingTilesetNowDownloading", "Player: %s is attempting to download the tileset: %s",
+     "DataMissingTilesetFailDownload", "Player: %s FAILED to download the tileset: [%s] using CURL version [%s]",
+     "DataMissingTilesetSuccessDownload", "Player: %s SUCCESSFULLY downloaded the tileset: %s", "(.7z)"},
+    {"DataMissingTechtree", "Player: %s is missing the techtree: %s", "DownloadMissingTechtreeQuestion",
+     "DataMissingTechtreeNowDownloading", "Player: %s is attempting to download the techtree: %s",
+     "DataMissingTechtreeFailDownload", "Player: %s FAILED to download the techtree: [%s] using CURL version [%s]",
+     "DataMissingTechtreeSuccessDownload", "Player: %s SUCCESSFULLY downloaded the techtree: %s", "(.7z)"}};
+
+PathType pathTypeOf(LobbyDownloads::Kind kind) {
+    switch (kind) {
+    case LobbyDownloads::tileset:
+        return ptTilesets;
+    case LobbyDownloads::techTree:
+        return ptTechs;
+    default:
+        return ptMaps;
+    }
+}
+
+bool hasContentFolder(PathType type, const std::string &name) {
+    for (const std::string &folder : Config::getInstance().getPathListForType(type, "")) {
+        std::string path = folder;
+        if (!path.empty() && path.back() != '/') path += '/';
+        if (Shared::PlatformCommon::isdir(path + name)) return true;
+    }
+    return false;
+}
 
 void logRefusal(const std::string &text) {
     SystemFlags::handleDebug(SystemFlags::debugError, "Lobby: %s\n", text.c_str());
@@ -58,7 +130,13 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
       listBoxMap(containerTitle, "listBoxMap"),
       listBoxTechTree(containerTitle, "listBoxTechTree"),
       listBoxTileset(containerTitle, "listBoxTileset"),
-      returnTarget(returnTarget) {
+      returnTarget(returnTarget),
+      ftpMessageBox(containerTitle, "ftpMessageBox"),
+      comboBoxLoadSetup(containerTitle, "comboBoxLoadSetup"),
+      labelSaveSetupName(containerTitle, "labelSaveSetupName"),
+      buttonSaveSetup(containerTitle, "buttonSaveSetup"),
+      buttonLoadSetup(containerTitle, "buttonLoadSetup"),
+      buttonDeleteSetup(containerTitle, "buttonDeleteSetup") {
     containerName = containerTitle;
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         const std::string index = std::to_string(slot);
@@ -71,9 +149,19 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
     placeWidgets();
     setTexts();
     GraphicComponent::applyAllCustomProperties(containerName);
+    chatManager.init(&console, -1, true, "");
+    mapPreviewEnabled = Config::getInstance().getBool("MapPreview", "true");
+    ftpMessageBox.init2(text("Yes"), text("NoDownload"), 450, 200);
+    ftpMessageBox.setEnabled(false);
+    ClientInterface *client = clientInterface();
+    if (client != nullptr && Config::getInstance().getBool("EnableFTPXfer", "true") &&
+        client->getServerFTPPort() > 0) {
+        downloads = std::make_unique<LobbyDownloads>(*client);
+    }
 }
 
 MenuStateConnectedGame::~MenuStateConnectedGame() {
+    downloads.reset();
     // Leaving by any road but the launch drops the connection: a lobby that
     // is gone cannot answer the host.
     if (!launchingNewGame) {
@@ -116,6 +204,17 @@ void MenuStateConnectedGame::placeWidgets() {
         }
     }
     for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) list->setEditable(false);
+    comboBoxLoadSetup.init(700, 310, 220, 22);
+    buttonDeleteSetup.init(700, 288, 110, 22);
+    buttonLoadSetup.init(810, 288, 110, 22);
+    labelSaveSetupName.init(700, 266, 110, 20);
+    labelSaveSetupName.setEditable(true);
+    labelSaveSetupName.setMaxEditWidth(16);
+    labelSaveSetupName.setMaxEditRenderWidth(110);
+    labelSaveSetupName.setRenderBackground(true);
+    const float grey = 230.0f / 255.0f;
+    labelSaveSetupName.setBackgroundColor(Shared::Graphics::Vec4f(grey, grey, grey, 0.4f));
+    buttonSaveSetup.init(810, 266, 110, 22);
 }
 
 void MenuStateConnectedGame::setTexts() {
@@ -123,6 +222,10 @@ void MenuStateConnectedGame::setTexts() {
     labelMap.setText(text("Map"));
     labelTechTree.setText(text("TechTree"));
     labelTileset.setText(text("Tileset"));
+    buttonDeleteSetup.setText(text("Delete"));
+    buttonLoadSetup.setText(text("Load"));
+    buttonSaveSetup.setText(text("Save"));
+    refreshSavedSetupNames();
     std::vector<std::string> controls;
     for (const char *key : controlKeys) controls.push_back(text(key));
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
@@ -147,26 +250,302 @@ void MenuStateConnectedGame::update() {
         if (client->isConnected()) client->updateLobby();
     } catch (const std::exception &error) {
         const std::string what = error.what();
-        const std::string firstLine = what.substr(0, what.find('\n'));
-        logRefusal("the host's message was refused: " + firstLine);
-        setStatus(firstLine);
+        hostError = what.substr(0, what.find('\n'));
+        logRefusal("the host's message was refused: " + hostError);
+        setStatus(hostError);
     }
     if (!client->isConnected()) {
-        // A refusal already on the status line stays there. A host that went
-        // away is closed on this side too, so that the interface's own step
-        // stops reporting the lost connection.
-        if (getStatusText().empty()) setStatus(text("Disconnected"));
+        // A refusal stays on the status line. A host that went away is
+        // closed on this side too, so that the interface's own step stops
+        // reporting the lost connection.
+        setStatus(hostError.empty() ? text("Disconnected") : hostError);
         if (client->isHandshakeComplete()) client->close();
         return;
     }
-    if (client->getGameSettingsReceivedCount() != appliedSettingsCount) {
+    if (adminSettingsPending && std::time(nullptr) - adminChangeTime >= adminSettleSeconds) {
+        sendAdminSettingsToServer(*client);
+    }
+    // While an administrator's edit waits to be sent, the host's older
+    // settings would undo it on screen: they are taken once it went out.
+    if (!adminSettingsPending && client->getGameSettingsReceivedCount() != appliedSettingsCount) {
         appliedSettingsCount = client->getGameSettingsReceivedCount();
         takeOverSettings(*client->getGameSettings());
         dataSynchShown = false;
+        refreshStatus(*client);
     }
-    if (!dataSynchShown && client->getDataCheckReceived()) showDataSynch(*client);
+    if (!dataSynchShown && client->getDataCheckReceived() && hostChecksContent()) {
+        showDataSynch(*client);
+        refreshStatus(*client);
+    }
+    takeDownloadEvents();
+    if (contentCheckDue && !hostChecksContent()) checkContent(*client);
+    chatManager.updateNetwork();
+    console.update();
     if (updateJoinInProgress(*client)) return;
     if (client->getLaunchGame() && shownSettingsValid) launchMatch();
+}
+
+bool MenuStateConnectedGame::hostChecksContent() {
+    return Config::getInstance().getBool("AllowGameDataSynchCheck", "false");
+}
+
+bool MenuStateConnectedGame::hostSendsContent() {
+    return Config::getInstance().getBool("AllowDownloadDataSynch", "false");
+}
+
+// The status line is built when what it shows changes, not every frame: the
+// host's name and version, and with the host's own content check its
+// outcome.
+void MenuStateConnectedGame::refreshStatus(ClientInterface &client) {
+    if (!hostError.empty()) {
+        setStatus(hostError);
+        return;
+    }
+    const int own = shownSettings.getThisFactionIndex();
+    if (!shownSettingsValid || own < 0 || own >= shownSettings.getFactionCount()) {
+        setStatus(text("WaitingHost"));
+        return;
+    }
+    std::string status = text("ConnectedToServer");
+    if (!client.getServerName().empty()) status += " " + client.getServerName();
+    if (hostSendsContent()) {
+        if (hostChecksContent() && client.getDataCheckReceived()) {
+            if (client.allCRCsMatch()) {
+                status += " - data synch is ok";
+            } else {
+                status += " -waiting to synch:" + mismatchedKinds(client);
+            }
+        }
+    } else {
+        status += ", " + client.getVersionString();
+        if (hostChecksContent()) status += hostCheckSuffix(client);
+    }
+    setStatus(status);
+}
+
+std::string MenuStateConnectedGame::mismatchedKinds(const ClientInterface &client) {
+    std::string kinds;
+    if (!client.getMapCRCMatches()) kinds += " map";
+    if (!client.getTilesetCRCMatches()) kinds += " tile";
+    if (!client.getTechCRCMatches()) kinds += " techtree";
+    return kinds;
+}
+
+// The host's own check of this player's content: what differs goes on the
+// status line, and once per new settings into the chat.
+std::string MenuStateConnectedGame::hostCheckSuffix(ClientInterface &client) {
+    if (!client.getDataCheckReceived()) return "";
+    if (client.allCRCsMatch()) return " - data synch is ok";
+    if (synchTextsPending) {
+        synchTextsPending = false;
+        announceHostCheck(client, !client.getMapCRCMatches(), "map CRC mismatch, " + listBoxMap.getSelectedItem(),
+                          sentMapSynchNotice);
+        announceHostCheck(client, !client.getTilesetCRCMatches(),
+                          "tile CRC mismatch, " + listBoxTileset.getSelectedItem(), sentTilesetSynchNotice);
+        const std::string report = client.getTechMismatchReport();
+        if (!client.getTechCRCMatches() && "techtree CRC mismatch" + report != sentTechtreeSynchNotice) {
+            sentTechtreeSynchNotice = "techtree CRC mismatch" + report;
+            client.sendTextMessage("techtree CRC mismatch", -1, true, "");
+            std::vector<std::string> lines;
+            Shared::Util::tokenizeText(report, lines, "\n");
+            for (const std::string &line : lines) {
+                if (!line.empty()) client.sendTextMessage(line, -1, true, "");
+            }
+        }
+    }
+    return " -synch mismatch for:" + mismatchedKinds(client);
+}
+
+void MenuStateConnectedGame::announceHostCheck(ClientInterface &client, bool mismatch, const std::string &notice,
+                                               std::string &sentNotice) {
+    if (!mismatch || notice == sentNotice) return;
+    sentNotice = notice;
+    client.sendTextMessage(notice, -1, true, "");
+}
+
+bool MenuStateConnectedGame::showsContent(const GraphicListBox &list) const {
+    return list.getItemCount() > 0 && list.getSelectedItemIndex() >= 0 &&
+           list.getSelectedItem() != text("DataMissing");
+}
+
+// This player's own check of the host's CRCs (the host does not check): the
+// notice names what differs, and each new set of settings announces each
+// difference once in the chat, in every player's language.
+void MenuStateConnectedGame::checkContent(ClientInterface &client) {
+    if (shownSettings.getTileset().empty() || shownSettings.getTech().empty() || shownSettings.getMap().empty()) {
+        contentCheckDue = false;
+        return;
+    }
+    contentCheck.refresh(shownSettings, factionFiles);
+    if (!contentCheck.anyDiffers(shownSettings)) {
+        labelDataSynchInfo.setText("");
+        contentCheckDue = false;
+        return;
+    }
+    if (std::time(nullptr) - adminChangeTime < adminSettleSeconds) {
+        // Asked again at the next update until the change has settled.
+        labelDataSynchInfo.setText("");
+        return;
+    }
+    contentCheckDue = false;
+    std::string notice = text("DataNotSynchedTitle");
+    if (contentCheck.mapDiffers(shownSettings) && showsContent(listBoxMap)) {
+        notice += " " + text("Map");
+        announceMismatch(client, "DataNotSynchedMap", "The map differs from the host's:", listBoxMap,
+                         sentMapSynchNotice, false);
+    }
+    if (contentCheck.tilesetDiffers(shownSettings) && showsContent(listBoxTileset)) {
+        notice += " " + text("Tileset");
+        announceMismatch(client, "DataNotSynchedTileset", "The tileset differs from the host's:", listBoxTileset,
+                         sentTilesetSynchNotice, false);
+    }
+    if (contentCheck.techDiffers(shownSettings) && showsContent(listBoxTechTree)) {
+        notice += " " + text("TechTree");
+        announceMismatch(client, "DataNotSynchedTechtree", "The tech tree differs from the host's:", listBoxTechTree,
+                         sentTechtreeSynchNotice, true);
+    }
+    synchTextsPending = false;
+    labelDataSynchInfo.setText(notice);
+}
+
+// Language files come with downloaded content: each text is filled through
+// the checked format and never used as a format itself.
+void MenuStateConnectedGame::announceMismatch(ClientInterface &client, const char *key, const std::string &english,
+                                              const GraphicListBox &list, std::string &sentNotice,
+                                              bool withFactionReport) {
+    if (!synchTextsPending) return;
+    Lang &lang = Lang::getInstance();
+    const std::string notice = CheckedTextFormat::format(text(key), english, {}) + " " + list.getSelectedItem();
+    if (notice == sentNotice) return;
+    sentNotice = notice;
+    for (const std::string &language : PeerLanguages::ofSettings(lang, *client.getGameSettings())) {
+        const std::string translated =
+            CheckedTextFormat::formatLanguageText(lang, key, language, english, {}) + " " + list.getSelectedItem();
+        client.sendTextMessage(translated, -1, lang.isLanguage(language), language);
+    }
+    if (withFactionReport) sendFactionReport(client);
+}
+
+void MenuStateConnectedGame::sendFactionReport(ClientInterface &client) {
+    Lang &lang = Lang::getInstance();
+    for (const std::string &language : PeerLanguages::ofSettings(lang, *client.getGameSettings())) {
+        const bool echoLocal = lang.isLanguage(language);
+        for (const std::string &line : LobbyContentCheck::factionReport(
+                 lang, language, contentCheck.getFactionCRCList(), shownSettings.getFactionCRCList())) {
+            client.sendTextMessage(line, -1, echoLocal, language);
+        }
+    }
+}
+
+// A notice to every player in their own language. Language files come with
+// downloaded content, so their texts are filled only through the checked
+// format.
+void MenuStateConnectedGame::sendNotice(const char *key, const std::string &english,
+                                        const CheckedTextFormat::Arguments &arguments) {
+    ClientInterface *client = clientInterface();
+    if (client == nullptr) return;
+    Lang &lang = Lang::getInstance();
+    for (const std::string &language : PeerLanguages::ofSettings(lang, *client->getGameSettings())) {
+        client->sendTextMessage(CheckedTextFormat::formatLanguageText(lang, key, language, english, arguments), -1,
+                                lang.isLanguage(language), language);
+    }
+}
+
+void MenuStateConnectedGame::showMissing(LobbyDownloads::Kind kind, const std::string &name) {
+    ClientInterface *client = clientInterface();
+    if (client == nullptr || name.empty()) return;
+    if (announcedMissing[kind] != name) {
+        announcedMissing[kind] = name;
+        sendNotice(kindTexts[kind].missing, kindTexts[kind].missingEnglish, {client->getHumanPlayerName(), name});
+    }
+    // A name that is not one plain folder name is never fetched: it would
+    // name a path outside the content folders, or reach the archive tool.
+    if (HostSettingsCheck::isPlainContentName(name)) askDownload(kind, name);
+}
+
+void MenuStateConnectedGame::askDownload(LobbyDownloads::Kind kind, const std::string &name) {
+    if (downloads == nullptr || downloads->isRunning(kind) || ftpMessageBox.getEnabled()) return;
+    const std::time_t now = std::time(nullptr);
+    if (askedMissing[kind] == name && now - askedMissingTime[kind] <= askAgainSeconds) return;
+    askedMissing[kind] = name;
+    askedMissingTime[kind] = now;
+    downloadQuestionKind = kind;
+    downloadQuestionName = name;
+    ftpMessageBox.setHeader(text("Question"));
+    ftpMessageBox.setText(text(kindTexts[kind].question) + " " + name + " ?");
+    ftpMessageBox.setEnabled(true);
+}
+
+// Button 0 fetches the content from the host; any other answer leaves it.
+void MenuStateConnectedGame::answerDownload(int button) {
+    ftpMessageBox.setEnabled(false);
+    ClientInterface *client = clientInterface();
+    if (button != 0 || client == nullptr || downloads == nullptr) return;
+    const LobbyDownloads::Kind kind = downloadQuestionKind;
+    const std::string &name = downloadQuestionName;
+    // The name is checked before anything is marked as running, so that a
+    // refused name never blocks its kind for the session.
+    if (!HostSettingsCheck::isPlainContentName(name) || downloads->isRunning(kind)) return;
+    sendNotice(kindTexts[kind].nowDownloading, kindTexts[kind].nowDownloadingEnglish,
+               {client->getHumanPlayerName(), name});
+    downloads->request(kind, name);
+}
+
+void MenuStateConnectedGame::takeDownloadEvents() {
+    if (downloads == nullptr) return;
+    ClientInterface *client = clientInterface();
+    for (const LobbyDownloads::Event &event : downloads->takeEvents()) {
+        switch (event.type) {
+        case LobbyDownloads::Event::finished:
+            downloadFinished(event);
+            break;
+        case LobbyDownloads::Event::progressStep:
+            sendNotice("FileDownloadProgress", "Player: %s download progress for [%s] is %d %%",
+                       {client->getHumanPlayerName(), event.name, event.percent});
+            break;
+        case LobbyDownloads::Event::extracting:
+            sendNotice("DataMissingExtractDownload", "Please wait, player: %s is extracting: %s",
+                       {client->getHumanPlayerName(), event.name});
+            break;
+        case LobbyDownloads::Event::extractLine:
+            console.addLine(event.text);
+            break;
+        }
+    }
+}
+
+// A failure is told to everyone and its reason shown here; new content is
+// summed again past the CRC cache and the host's settings shown anew, so that
+// the lists offer it and the content check compares it.
+void MenuStateConnectedGame::downloadFinished(const LobbyDownloads::Event &event) {
+    ClientInterface *client = clientInterface();
+    const KindTexts &texts = kindTexts[event.kind];
+    if (!event.success) {
+        sendNotice(texts.failed, texts.failedEnglish,
+                   {client->getHumanPlayerName(), event.name + texts.failedSuffix, curl_version()});
+        if (event.hostNotAccepting) {
+            sendNotice("HostNotAcceptingDataConnections", "*Warning* the host is not accepting data connections.",
+                       {});
+        }
+        console.addLine(event.text.empty() ? text(texts.failed) : event.text, true);
+        downloads->discardArchive(event.kind, event.name);
+        return;
+    }
+    sendNotice(texts.arrived, texts.arrivedEnglish, {client->getHumanPlayerName(), event.name});
+    Shared::Util::resetFolderCrcCaches();
+    if (event.kind != LobbyDownloads::map) {
+        const std::vector<std::string> roots = Config::getInstance().getPathListForType(pathTypeOf(event.kind), "");
+        Shared::PlatformCommon::clearFolderTreeContentsCheckSum(roots, "/" + event.name + "/*", ".xml");
+        Shared::PlatformCommon::clearFolderTreeContentsCheckSumList(roots, "/" + event.name + "/*", ".xml");
+    }
+    askedMissing[event.kind].clear();
+    announcedMissing[event.kind].clear();
+    contentCheck.forget();
+    currentFactionName.clear();
+    if (shownSettingsValid) {
+        takeOverSettings(shownSettings);
+        refreshStatus(*client);
+    }
 }
 
 // What differs from the host's content, as the client interface's check of
@@ -235,6 +614,7 @@ void MenuStateConnectedGame::refuseJoin(ClientInterface &client, const std::stri
     joinInProgress.reset();
     logRefusal("joining the running match failed: " + firstLine);
     console.addLine(firstLine);
+    hostError = firstLine;
     setStatus(firstLine);
     client.close();
 }
@@ -248,6 +628,9 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
     }
     shownSettings = settings;
     shownSettingsValid = true;
+    hostError.clear();
+    synchTextsPending = true;
+    contentCheckDue = true;
     showContentName(listBoxMap, settings.getMap());
     showContentName(listBoxTileset, settings.getTileset());
     showContentName(listBoxTechTree, settings.getTech());
@@ -264,9 +647,159 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
         }
         showSlot(settings, factionIndex);
     }
+    if (factionFiles.size() <= 1) {
+        listBoxTechTree.setItems({text("DataMissing")});
+        showMissing(LobbyDownloads::techTree, settings.getTech());
+    }
+    if (!HostSettingsCheck::isPlainContentName(settings.getTileset()) ||
+        !hasContentFolder(ptTilesets, settings.getTileset())) {
+        listBoxTileset.setItems({text("DataMissing")});
+        showMissing(LobbyDownloads::tileset, settings.getTileset());
+    }
+    if (Config::getMapPath(settings.getMap(), "", false).empty()) {
+        listBoxMap.setItems({text("DataMissing")});
+        showMissing(LobbyDownloads::map, settings.getMap());
+    }
+    showAdminLists(settings);
+    showMapPreview(settings.getMap());
+}
+
+// A map file is read once, when the shown map changes; a map this player
+// lacks shows no picture.
+void MenuStateConnectedGame::showMapPreview(const std::string &map) {
+    const std::string file = mapPreviewEnabled ? Config::getMapPath(map, "", false) : std::string();
+    if (file == previewMapFile) return;
+    previewMapFile.clear();
+    if (file.empty()) return;
+    try {
+        mapPreview.readMapFile(file);
+        previewMapFile = file;
+    } catch (const std::exception &error) {
+        logRefusal("the map picture could not be read: " + std::string(error.what()));
+    }
+}
+
+bool MenuStateConnectedGame::isHeadlessAdmin() const {
+    ClientInterface *client = clientInterface();
+    return client != nullptr && client->isConnected() && client->getGameSettingsReceived() &&
+           client->isMasterserverAdmin();
+}
+
+// The administrator picks from the local content; everyone else only sees
+// the host's choice.
+void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
+    const bool admin = isHeadlessAdmin();
+    for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) list->setEditable(admin);
+    for (bool &edited : adminFactionEdited) edited = false;
+    if (!admin) return;
+    const Config &config = Config::getInstance();
+    mapFiles = Shared::Map::MapPreview::listMapFiles(config.getPathListForType(ptMaps, ""), "", false, true);
+    tilesetFiles.clear();
+    Shared::PlatformCommon::findFoldersInPaths(config.getPathListForType(ptTilesets, ""), tilesetFiles, false);
+    techTreeFiles.clear();
+    Shared::PlatformCommon::findFoldersInPaths(config.getPathListForType(ptTechs, ""), techTreeFiles, false);
+    showLocalList(listBoxMap, mapFiles, settings.getMap());
+    showLocalList(listBoxTileset, tilesetFiles, settings.getTileset());
+    showLocalList(listBoxTechTree, techTreeFiles, settings.getTech());
     const int own = settings.getThisFactionIndex();
-    const bool ownValid = own >= 0 && own < settings.getFactionCount();
-    setStatus(ownValid ? "" : text("WaitingHost"));
+    for (int faction = 0; faction < settings.getFactionCount(); ++faction) {
+        if (faction == own || !HostSettingsCheck::isSlotUsable(settings, faction, nullptr)) continue;
+        const int slot = settings.getStartLocationIndex(faction);
+        listBoxFactions[slot].setEditable(true);
+        listBoxTeams[slot].setEditable(true);
+    }
+}
+
+// The local names with the host's choice selected; a choice this player
+// lacks stays shown as missing, after the local names.
+void MenuStateConnectedGame::showLocalList(GraphicListBox &list, const std::vector<std::string> &names,
+                                           const std::string &chosen) {
+    std::vector<std::string> display;
+    for (const std::string &name : names) display.push_back(formatNameForDisplay(name));
+    const auto found = std::find(names.begin(), names.end(), chosen);
+    if (found == names.end()) display.push_back(text("DataMissing"));
+    list.setItems(display);
+    list.setSelectedItemIndex(found == names.end() ? static_cast<int>(names.size())
+                                                   : static_cast<int>(found - names.begin()));
+}
+
+void MenuStateConnectedGame::markAdminChange() {
+    adminSettingsPending = true;
+    adminChangeTime = std::time(nullptr);
+}
+
+// An administrator's click on the shared choices or on another player's row.
+bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
+    if (listBoxMap.mouseClick(x, y, "") || listBoxTileset.mouseClick(x, y, "")) {
+        markAdminChange();
+        return true;
+    }
+    if (listBoxTechTree.mouseClick(x, y, "")) {
+        const int chosen = listBoxTechTree.getSelectedItemIndex();
+        if (chosen >= 0 && chosen < static_cast<int>(techTreeFiles.size())) reloadFactions(techTreeFiles[chosen]);
+        for (bool &edited : adminFactionEdited) edited = true;
+        markAdminChange();
+        return true;
+    }
+    const int own = shownSettings.getThisFactionIndex();
+    for (int faction = 0; faction < shownSettings.getFactionCount(); ++faction) {
+        if (faction == own || !HostSettingsCheck::isSlotUsable(shownSettings, faction, nullptr)) continue;
+        const int slot = shownSettings.getStartLocationIndex(faction);
+        if (listBoxFactions[slot].mouseClick(x, y, "")) {
+            adminFactionEdited[slot] = true;
+            markAdminChange();
+            return true;
+        }
+        if (listBoxTeams[slot].mouseClick(x, y, "")) {
+            markAdminChange();
+            return true;
+        }
+    }
+    return false;
+}
+
+void MenuStateConnectedGame::sendAdminSettingsToServer(ClientInterface &client) {
+    adminSettingsPending = false;
+    if (!isHeadlessAdmin()) return;
+    GameSettings settings = loadedSetup != nullptr ? *loadedSetup : *client.getGameSettings();
+    loadedSetup.reset();
+    copyToGameSettings(settings);
+    client.broadcastGameSetup(&settings);
+    // The host's answer is compared afresh.
+    contentCheck.forget();
+}
+
+void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
+    const auto chosen = [](const GraphicListBox &list, const std::vector<std::string> &names,
+                           const std::string &kept) {
+        const int index = list.getSelectedItemIndex();
+        return index >= 0 && index < static_cast<int>(names.size()) ? names[index] : kept;
+    };
+    if (isHeadlessAdmin()) {
+        settings.setMap(chosen(listBoxMap, mapFiles, settings.getMap()));
+        settings.setDescription(formatNameForDisplay(settings.getMap()));
+        settings.setTileset(chosen(listBoxTileset, tilesetFiles, settings.getTileset()));
+        settings.setTech(chosen(listBoxTechTree, techTreeFiles, settings.getTech()));
+    }
+    for (int faction = 0; faction < settings.getFactionCount(); ++faction) {
+        if (!HostSettingsCheck::isSlotUsable(settings, faction, nullptr)) continue;
+        const int slot = settings.getStartLocationIndex(faction);
+        const int team = listBoxTeams[slot].getSelectedItemIndex();
+        if (team >= 0 && team <= GameSettings::slotCount) settings.setTeam(faction, team);
+        // A row without a valid selection, or one nobody chose, keeps the
+        // host's faction.
+        if (!adminFactionEdited[slot]) continue;
+        const int index = listBoxFactions[slot].getSelectedItemIndex();
+        settings.setFactionTypeName(faction, index >= 0 && index < static_cast<int>(factionFiles.size())
+                                                 ? factionFiles[index]
+                                                 : randomFactionName);
+    }
+    LobbyContentCheck named;
+    named.refresh(settings, factionFiles);
+    settings.setMapCRC(named.getMapCRC());
+    settings.setTilesetCRC(named.getTilesetCRC());
+    settings.setTechCRC(named.getTechCRC());
+    settings.setFactionCRCList(named.getFactionCRCList());
 }
 
 void MenuStateConnectedGame::showSlot(const GameSettings &settings, int factionIndex) {
@@ -305,7 +838,6 @@ void MenuStateConnectedGame::reloadFactions(const std::string &tech) {
             if (!factionFiles.empty()) break;
         }
     }
-    if (factionFiles.empty()) listBoxTechTree.setItems({text("DataMissing")});
     std::vector<std::string> display;
     for (const std::string &faction : factionFiles) display.push_back(formatNameForDisplay(faction));
     factionFiles.push_back(randomFactionName);
@@ -331,12 +863,21 @@ void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam) {
 }
 
 void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseButton) {
+    if (ftpMessageBox.getEnabled()) {
+        int button = -1;
+        if (ftpMessageBox.mouseClick(x, y, button)) {
+            SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
+            answerDownload(button);
+        }
+        return;
+    }
     if (buttonDisconnect.mouseClick(x, y)) {
         SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
         returnToJoinMenu();
         return;
     }
     if (!shownSettingsValid) return;
+    if (isHeadlessAdmin() && (mouseClickSetups(x, y) || mouseClickAdmin(x, y))) return;
     const int own = shownSettings.getThisFactionIndex();
     if (own < 0 || own >= shownSettings.getFactionCount() ||
         !HostSettingsCheck::isSlotUsable(shownSettings, own, nullptr)) {
@@ -351,6 +892,7 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
 }
 
 void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
+    if (ftpMessageBox.getEnabled()) ftpMessageBox.mouseMove(x, y);
     buttonDisconnect.mouseMove(x, y);
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         listBoxFactions[slot].mouseMove(x, y);
@@ -358,12 +900,40 @@ void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
     }
 }
 
+bool MenuStateConnectedGame::textInput(const std::string &typed) {
+    if (chatManager.getEditEnabled()) return chatManager.textInput(typed);
+    return activeInputLabel != nullptr && editLabelTextInput(typed, &activeInputLabel);
+}
+
+// The setup name being typed takes the keys first, then an open chat line;
+// otherwise the exit key leaves and the chat key opens the chat line.
 void MenuStateConnectedGame::keyDown(SDL_KeyboardEvent key) {
+    if (activeInputLabel != nullptr) {
+        editLabelKeyDown(key, &activeInputLabel);
+        return;
+    }
+    if (chatManager.getEditEnabled()) {
+        chatManager.keyDown(key);
+        return;
+    }
     if (isBoundKey("ExitKey", key)) {
         returnToJoinMenu();
         return;
     }
-    handleLayoutSaveKey(key);
+    if (handleLayoutSaveKey(key)) return;
+    chatManager.keyDown(key);
+}
+
+void MenuStateConnectedGame::keyPress(SDL_KeyboardEvent key) {
+    if (activeInputLabel != nullptr) {
+        editLabelKeyPress(key, &activeInputLabel);
+        return;
+    }
+    chatManager.keyPress(key);
+}
+
+void MenuStateConnectedGame::keyUp(SDL_KeyboardEvent key) {
+    if (activeInputLabel == nullptr) chatManager.keyUp(key);
 }
 
 void MenuStateConnectedGame::render() {
@@ -375,6 +945,7 @@ void MenuStateConnectedGame::render() {
         renderer.renderLabel(label);
     }
     for (const GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) renderer.renderListBox(list);
+    if (!previewMapFile.empty()) renderer.renderMapPreview(&mapPreview, true, mapPreviewX, mapPreviewY);
     const int shownSlots = shownSettingsValid ? GameSettings::slotCount : 1;
     for (int slot = 0; slot < shownSlots; ++slot) {
         renderer.renderLabel(&labelPlayers[slot]);
@@ -385,8 +956,40 @@ void MenuStateConnectedGame::render() {
             renderer.renderListBox(&listBoxTeams[slot]);
         }
     }
+    if (isHeadlessAdmin()) {
+        renderer.renderButton(&buttonSaveSetup);
+        renderer.renderButton(&buttonLoadSetup);
+        renderer.renderButton(&buttonDeleteSetup);
+        renderer.renderLabel(&labelSaveSetupName);
+        renderer.renderComboBox(&comboBoxLoadSetup);
+    }
+    renderDownloads();
+    renderer.renderChatManager(&chatManager);
     renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
+    if (ftpMessageBox.getEnabled()) renderer.renderMessageBox(&ftpMessageBox);
     if (program != nullptr) program->renderProgramMessageBox();
+}
+
+// One bar per running download, under the status lines.
+void MenuStateConnectedGame::renderDownloads() {
+    if (downloads == nullptr) return;
+    downloads->copyProgress(shownProgress);
+    // The menus draw with 2D or 3D fonts, as the settings choose.
+    Shared::Graphics::Font *font = CoreData::getInstance().getDisplayFontSmall();
+    auto *font2D = dynamic_cast<Shared::Graphics::Font2D *>(font);
+    auto *font3D = dynamic_cast<Shared::Graphics::Font3D *>(font);
+    Renderer &renderer = Renderer::getInstance();
+    int y = downloadBarsTop;
+    for (const LobbyDownloads::Progress &running : shownProgress) {
+        if (font2D != nullptr) {
+            renderer.renderProgressBar(running.percent, downloadBarsLeft, y, font2D, downloadBarWidth, running.name,
+                                       false);
+        } else if (font3D != nullptr) {
+            renderer.renderProgressBar3D(running.percent, downloadBarsLeft, y, font3D, downloadBarWidth,
+                                         running.name, false);
+        }
+        y -= downloadBarStep;
+    }
 }
 
 bool MenuStateConnectedGame::hasNetworkGameSettings() const {
@@ -432,6 +1035,128 @@ void MenuStateConnectedGame::returnToJoinMenu() {
     launchingNewGame = true;
     if (ClientInterface *client = clientInterface()) client->close();
     mainMenu->setState(new MenuStateJoinGame(program, mainMenu, false, "0.0.0.0", -1));
+}
+
+// ---- The administrator's saved setups ----
+
+void MenuStateConnectedGame::refreshSavedSetupNames() {
+    const std::string folder =
+        MenuStateCustomGame::savedSetupFolderFor(Config::getInstance().getString("UserData_Root", ""));
+    savedSetupNames.clear();
+    if (Shared::PlatformCommon::isdir(folder)) {
+        Shared::PlatformCommon::findAll(folder + "*.qvg", savedSetupNames, true, false);
+    }
+    std::sort(savedSetupNames.begin(), savedSetupNames.end());
+    savedSetupNames.insert(savedSetupNames.begin(), text("LastSetup"));
+    comboBoxLoadSetup.setItems(savedSetupNames);
+}
+
+void MenuStateConnectedGame::saveGameSettings(const std::string &fileName) const {
+    ClientInterface *client = clientInterface();
+    GameSettings settings = client != nullptr ? *client->getGameSettings() : shownSettings;
+    copyToGameSettings(settings);
+    CoreData::getInstance().saveGameSettingsToFile(fileName, settings, 1);
+}
+
+std::string MenuStateConnectedGame::unknownContentOf(const GameSettings &settings) const {
+    const auto lacks = [](const std::vector<std::string> &list, const std::string &name) {
+        return std::find(list.begin(), list.end(), name) == list.end();
+    };
+    if (lacks(mapFiles, settings.getMap())) return "map unknown ('" + settings.getMap() + "')";
+    if (lacks(tilesetFiles, settings.getTileset())) return "tileset unknown ('" + settings.getTileset() + "')";
+    if (lacks(techTreeFiles, settings.getTech())) return "techtree unknown ('" + settings.getTech() + "')";
+    return "";
+}
+
+// A setup names only content of the local lists and indexes only rows that
+// exist; anything else leaves the screen as it was, with one console line.
+bool MenuStateConnectedGame::loadGameSettings(const std::string &fileName) {
+    ClientInterface *client = clientInterface();
+    if (client == nullptr) return false;
+    GameSettings loaded = *client->getGameSettings();
+    if (!CoreData::getInstance().loadGameSettingsFromFile(fileName, loaded)) {
+        console.addLine("Cannot load '" + fileName + "'");
+        return false;
+    }
+    if (loaded.getMap().empty()) copyToGameSettings(loaded);
+    std::string problem = unknownContentOf(loaded);
+    if (problem.empty() && !HostSettingsCheck::isUsable(loaded, &problem)) {
+        problem = "settings refused (" + problem + ")";
+    }
+    if (!problem.empty()) {
+        console.addLine("Cannot load '" + fileName + "', " + problem);
+        return false;
+    }
+    loaded.setThisFactionIndex(client->getGameSettings()->getThisFactionIndex());
+    takeOverSettings(loaded);
+    loadedSetup = std::make_unique<GameSettings>(loaded);
+    markAdminChange();
+    return true;
+}
+
+bool MenuStateConnectedGame::mouseClickSetups(int x, int y) {
+    // An open list takes every click: a pick, or a close.
+    if (comboBoxLoadSetup.getDropDownOpen()) {
+        comboBoxLoadSetup.mouseClick(x, y);
+        return true;
+    }
+    if (comboBoxLoadSetup.mouseClick(x, y)) return true;
+    if (labelSaveSetupName.mouseClick(x, y)) {
+        switchActiveInputLabel(&labelSaveSetupName, &activeInputLabel);
+        return true;
+    }
+    GraphicButton *const buttons[] = {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup};
+    for (GraphicButton *button : buttons) {
+        if (!button->mouseClick(x, y)) continue;
+        SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
+        if (activeInputLabel != nullptr) switchActiveInputLabel(nullptr, &activeInputLabel);
+        if (button == &buttonSaveSetup) saveSetupFromLabel();
+        if (button == &buttonLoadSetup) loadSelectedSetup();
+        if (button == &buttonDeleteSetup) deleteSelectedSetup();
+        return true;
+    }
+    return false;
+}
+
+void MenuStateConnectedGame::saveSetupFromLabel() {
+    GameSettings settings = shownSettings;
+    copyToGameSettings(settings);
+    int players = 0;
+    for (int faction = 0; faction < settings.getFactionCount(); ++faction) {
+        const ControlType control = settings.getFactionControl(faction);
+        if (control == ctNetwork || control == ctNetworkUnassigned || control == ctHuman) ++players;
+    }
+    const std::string typed = MenuStateCustomGame::safeSetupName(labelSaveSetupName.getText());
+    labelSaveSetupName.setText(typed);
+    const std::string name = typed.empty() ? std::to_string(players) + "_" + settings.getMap() : typed;
+    if (name == text("LastSetup") || !Shared::Util::isSafePathComponent(name)) return;
+    const std::string file = "setups/" + name + ".qvg";
+    saveGameSettings(file);
+    console.addLine("--> " + file);
+    refreshSavedSetupNames();
+    comboBoxLoadSetup.setSelectedItem(name, false);
+}
+
+void MenuStateConnectedGame::loadSelectedSetup() {
+    const std::string name = comboBoxLoadSetup.getSelectedItem();
+    if (name.empty()) return;
+    const std::string file = name == text("LastSetup") ? "lastHeadlessGameSettings.qvg" : "setups/" + name + ".qvg";
+    if (loadGameSettings(file)) console.addLine("<-- " + file);
+}
+
+void MenuStateConnectedGame::deleteSelectedSetup() {
+    const std::string name = comboBoxLoadSetup.getSelectedItem();
+    if (name.empty() || name == text("LastSetup") || !Shared::Util::isSafePathComponent(name)) return;
+    const int index = comboBoxLoadSetup.getSelectedItemIndex();
+    Shared::PlatformCommon::removeFile(
+        MenuStateCustomGame::savedSetupFolderFor(Config::getInstance().getString("UserData_Root", "")) + name + ".qvg");
+    refreshSavedSetupNames();
+    if (index < comboBoxLoadSetup.getItemCount()) {
+        comboBoxLoadSetup.setSelectedItemIndex(index);
+    } else {
+        comboBoxLoadSetup.setSelectedItem(text("LastSetup"), false);
+    }
+    console.addLine("X " + name + ".qvg");
 }
 
 }}  // namespace Zorvan::Game

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "facilities/graphic_button.h"
+#include "facilities/graphic_combo_box.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_list_box.h"
+#include "facilities/graphic_message_box.h"
+#include "game/console/chat_manager.h"
+#include "global/checked_text_format.h"
 #include "global/game_settings.h"
+#include "menu/lobby/lobby_content_check.h"
+#include "menu/lobby/lobby_downloads.h"
+#include "map/map_preview.h"
 #include "menu/menu_state.h"
 
 namespace Zorvan { namespace Game {
@@ -24,6 +32,9 @@ class MenuStateConnectedGame : public MenuState {
 public:
     static const char *const containerTitle;
     static const char *const randomFactionName;
+    // A content mismatch is told only this long after an administrator's
+    // change, once the host's settings have followed it.
+    static constexpr int adminSettleSeconds = 2;
 
     // returnTarget 0: back to the join screen; otherwise the game browser.
     MenuStateConnectedGame(Program *program, MainMenu *mainMenu, int returnTarget = 0);
@@ -37,10 +48,28 @@ public:
     void render() override;
     void update() override;
     void keyDown(SDL_KeyboardEvent key) override;
+    void keyPress(SDL_KeyboardEvent key) override;
+    void keyUp(SDL_KeyboardEvent key) override;
+    bool textInput(const std::string &text) override;
+    bool isCapturingKeys() override { return activeInputLabel != nullptr || chatManager.getEditEnabled(); }
     void reloadUI() override;
 
     void returnToJoinMenu();
     bool hasNetworkGameSettings() const;
+    // The player administers a headless server: its session key is the one
+    // the server's settings name.
+    bool isHeadlessAdmin() const;
+    // The screen's choices written over the host's settings: what the
+    // administrator edited, and the CRCs of the content now named.
+    void copyToGameSettings(GameSettings &settings) const;
+
+    // The administrator's saved setups: the same folder and name rule as the
+    // host's lobby. Names are "setups/" + name + ".qvg" below the user data
+    // root; loading checks the content against the local lists.
+    void refreshSavedSetupNames();
+    void saveGameSettings(const std::string &fileName) const;
+    bool loadGameSettings(const std::string &fileName);
+    const std::vector<std::string> &getSavedSetupNames() const { return savedSetupNames; }
 
     // The settings last taken over from the host (valid once some were).
     const GameSettings &getShownSettings() const { return shownSettings; }
@@ -49,6 +78,9 @@ public:
     const std::vector<std::string> &getFactionFiles() const { return factionFiles; }
     const std::string &getStatusText() const { return labelStatus.getText(); }
     const std::string &getDataSynchText() const { return labelDataSynchInfo.getText(); }
+    // The question whether to fetch missing content from the host.
+    const GraphicMessageBox &getDownloadQuestion() const { return ftpMessageBox; }
+    bool hasDownloads() const { return downloads != nullptr; }
 
 private:
     ClientInterface *clientInterface() const;
@@ -65,6 +97,38 @@ private:
     void refuseJoin(ClientInterface &client, const std::string &error);
     void setStatus(const std::string &text);
     void showDataSynch(const ClientInterface &client);
+    static bool hostChecksContent();
+    static bool hostSendsContent();
+    static std::string mismatchedKinds(const ClientInterface &client);
+    void refreshStatus(ClientInterface &client);
+    std::string hostCheckSuffix(ClientInterface &client);
+    void announceHostCheck(ClientInterface &client, bool mismatch, const std::string &notice,
+                           std::string &sentNotice);
+    void checkContent(ClientInterface &client);
+    void announceMismatch(ClientInterface &client, const char *key, const std::string &english,
+                          const GraphicListBox &list, std::string &sentNotice, bool withFactionReport);
+    void sendFactionReport(ClientInterface &client);
+    bool showsContent(const GraphicListBox &list) const;
+    void sendNotice(const char *key, const std::string &english, const CheckedTextFormat::Arguments &arguments);
+    // Missing content: told to the others once per name, and offered for
+    // download from the host when its name is plain.
+    void showMissing(LobbyDownloads::Kind kind, const std::string &name);
+    void askDownload(LobbyDownloads::Kind kind, const std::string &name);
+    void answerDownload(int button);
+    void takeDownloadEvents();
+    void downloadFinished(const LobbyDownloads::Event &event);
+    void renderDownloads();
+    void showMapPreview(const std::string &map);
+    void showAdminLists(const GameSettings &settings);
+    static void showLocalList(GraphicListBox &list, const std::vector<std::string> &names, const std::string &chosen);
+    bool mouseClickAdmin(int x, int y);
+    void markAdminChange();
+    void sendAdminSettingsToServer(ClientInterface &client);
+    bool mouseClickSetups(int x, int y);
+    void saveSetupFromLabel();
+    void loadSelectedSetup();
+    void deleteSelectedSetup();
+    std::string unknownContentOf(const GameSettings &settings) const;
 
     GraphicButton buttonDisconnect;
     GraphicLabel labelStatus;
@@ -88,6 +152,57 @@ private:
     bool shownSettingsValid = false;
     // The host's content check of the shown settings is on screen.
     bool dataSynchShown = false;
+    // The local content check of the shown settings is still to be shown.
+    bool contentCheckDue = false;
+    // New host settings arm one chat announcement of each mismatch.
+    bool synchTextsPending = false;
+    std::string sentMapSynchNotice;
+    std::string sentTilesetSynchNotice;
+    std::string sentTechtreeSynchNotice;
+    // When the headless server's administrator last changed its settings
+    // from here: a mismatch is told only once they settle.
+    std::time_t adminChangeTime = 0;
+    // A refusal of the host's messages stays on the status line.
+    std::string hostError;
+    LobbyContentCheck contentCheck;
+    ChatManager chatManager;
+
+    // Null when file transfers are off or the host serves no files.
+    std::unique_ptr<LobbyDownloads> downloads;
+    GraphicMessageBox ftpMessageBox;
+    // What the shown question asks about.
+    LobbyDownloads::Kind downloadQuestionKind = LobbyDownloads::map;
+    std::string downloadQuestionName;
+    // Per kind: the name last asked about and when, and the name last told
+    // missing to the others.
+    std::string askedMissing[3];
+    std::time_t askedMissingTime[3] = {0, 0, 0};
+    std::string announcedMissing[3];
+    // The administrator's edits go to the server once they settle.
+    bool adminSettingsPending = false;
+    // The rows whose faction the administrator chose; other rows keep the
+    // host's faction, whatever their list shows.
+    bool adminFactionEdited[GameSettings::slotCount] = {};
+    // The local content the administrator chooses from.
+    std::vector<std::string> mapFiles;
+    std::vector<std::string> tilesetFiles;
+    std::vector<std::string> techTreeFiles;
+    // A loaded setup waiting to go to the server in place of its settings.
+    std::unique_ptr<GameSettings> loadedSetup;
+    GraphicComboBox comboBoxLoadSetup;
+    GraphicLabel labelSaveSetupName;
+    GraphicButton buttonSaveSetup;
+    GraphicButton buttonLoadSetup;
+    GraphicButton buttonDeleteSetup;
+    GraphicLabel *activeInputLabel = nullptr;
+    std::vector<std::string> savedSetupNames;
+    // The picture of the shown map, read once per map file; drawn only while
+    // a file is read and the "MapPreview" setting is on.
+    Shared::Map::MapPreview mapPreview;
+    std::string previewMapFile;
+    bool mapPreviewEnabled = true;
+    // Kept between frames, so that drawing the progress allocates nothing.
+    std::vector<LobbyDownloads::Progress> shownProgress;
     GameSettings shownSettings;
     std::string currentFactionName;
     std::vector<std::string> factionFiles;

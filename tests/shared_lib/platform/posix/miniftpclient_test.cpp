@@ -226,6 +226,23 @@ TEST_F(ContentDownload, MapsComeFromThePeersAccountsInTheirOrder) {
     EXPECT_EQ(recorder.count(fceMap, "only_x"), 1);
 }
 
+// A catalogue gives an address: only http and https are fetched from it, even
+// when the address names an FTP server that would serve the file.
+TEST_F(ContentDownload, AGivenAddressIsFetchedOnlyOverHttpOrHttps) {
+    if (!haveSevenZip()) {
+        GTEST_SKIP() << "7z is not installed (scripts/install-deps installs it)";
+    }
+    host.write("work/good/a.txt", "tile a");
+    makeSevenZip(host, "work/good", host.file("tilesets_custom/good.7z"));
+    startClient();
+    client->addTilesetToRequests("good", "ftp://tilesets_custom:" + std::string(password) + "@127.0.0.1:" +
+                                             std::to_string(port) + "/good.7z");
+    const Event event = recorder.waitFor(fceTileset, "good");
+    EXPECT_EQ(event.result, fcrFail) << event.text;
+    EXPECT_FALSE(exists(local.file("tilesets/user/good")));
+    EXPECT_FALSE(exists(local.file("tilesets/user/good.7z")));
+}
+
 TEST_F(ContentDownload, ArchivesUnpackOnlyWhenEveryEntryStaysInItsFolder) {
     if (!haveSevenZip()) {
         GTEST_SKIP() << "7z is not installed (scripts/install-deps installs it)";

@@ -5,7 +5,12 @@
 // to the host, hostile settings refused, and the match started by the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,10 +20,13 @@
 #include "../../main/program_window_start.h"
 #include "../../network/test_host.h"
 #include "child_process.h"
+#include "ftp_test_client.h"
+#include "temp_dir.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_component.h"
 #include "game/game.h"
 #include "global/config.h"
+#include "global/lang.h"
 #include "menu/lobby/menu_state_connected_game.h"
 #include "menu/lobby/menu_state_join_game.h"
 #include "menu/main_menu.h"
@@ -30,11 +38,37 @@
 #include "network/network_message_synch_network_game_data.h"
 #include "network/network_message_text.h"
 #include "network/switch_setup_request.h"
+#include "platform/common/folder_checksum.h"
+#include "platform/posix/miniftpserver.h"
+#include "util/checksum.h"
 
 using namespace Zorvan::Game;
 using ZorvanTest::TestHost;
 
+#ifndef TALVOR_PROGRAM
+#define TALVOR_PROGRAM ""
+#endif
+
 namespace {
+
+// The host and the player (slot 1) over the shipped content.
+GameSettings twoPlayerSetup(const std::string &tech) {
+    GameSettings settings;
+    settings.setMap("twin_fords");
+    settings.setTileset("fenland");
+    settings.setTech(tech);
+    settings.setFactionCount(2);
+    const char *names[] = {"host player", "Bees"};
+    for (int faction = 0; faction < 2; ++faction) {
+        settings.setStartLocationIndex(faction, faction);
+        settings.setFactionControl(faction, ctNetwork);
+        settings.setFactionTypeName(faction, faction == 0 ? "highguard" : "marshfolk");
+        settings.setTeam(faction, faction);
+        settings.setResourceMultiplierIndex(faction, 5);
+        settings.setNetworkPlayerName(faction, names[faction]);
+    }
+    return settings;
+}
 
 class ClientLobbyWindow : public testing::Test {
 protected:
@@ -80,23 +114,7 @@ protected:
         return lobby;
     }
 
-    static GameSettings hostSetup(const std::string &tech = "emberfield") {
-        GameSettings settings;
-        settings.setMap("twin_fords");
-        settings.setTileset("fenland");
-        settings.setTech(tech);
-        settings.setFactionCount(2);
-        const char *names[] = {"host player", "Bees"};
-        for (int faction = 0; faction < 2; ++faction) {
-            settings.setStartLocationIndex(faction, faction);
-            settings.setFactionControl(faction, ctNetwork);
-            settings.setFactionTypeName(faction, faction == 0 ? "highguard" : "marshfolk");
-            settings.setTeam(faction, faction);
-            settings.setResourceMultiplierIndex(faction, 5);
-            settings.setNetworkPlayerName(faction, names[faction]);
-        }
-        return settings;
-    }
+    static GameSettings hostSetup(const std::string &tech = "emberfield") { return twoPlayerSetup(tech); }
     void sendSetup(const GameSettings &settings, int8_t type = nmtBroadCastSetup) {
         NetworkMessageLaunch launch(settings, type);
         host.send(launch);
@@ -110,6 +128,105 @@ protected:
         }
         return done();
     }
+    // The chat texts the host gets, until there are atLeast or the lobby
+    // stayed quiet for tries half seconds.
+    std::vector<std::unique_ptr<NetworkMessageText>> hostTexts(MenuStateConnectedGame &lobby, size_t atLeast,
+                                                               int tries = 20) {
+        std::vector<std::unique_ptr<NetworkMessageText>> texts;
+        for (; tries > 0 && texts.size() < atLeast; --tries) {
+            if (!pumpUntil(lobby, [&] { return host.hasData(0); }, 500)) continue;
+            std::unique_ptr<NetworkMessage> message = host.read();
+            if (auto *chat = dynamic_cast<NetworkMessageText *>(message.get())) {
+                message.release();
+                texts.emplace_back(chat);
+            }
+        }
+        return texts;
+    }
+    static std::vector<std::string> consoleTexts(const MenuStateConnectedGame &lobby) {
+        std::vector<std::string> lines;
+        const Console &console = lobby.getConsole();
+        for (int line = 0; line < console.getLineCount(); ++line) lines.push_back(console.getLineItem(line).text);
+        return lines;
+    }
+    // The host's settings with the CRCs of the shipped content, so that only
+    // what a test changes differs.
+    static GameSettings checkedHostSetup() {
+        GameSettings settings = hostSetup();
+        const Config &config = Config::getInstance();
+        Shared::Util::Checksum map;
+        map.addFile(Config::getMapPath("twin_fords"));
+        settings.setMapCRC(map.getSum());
+        settings.setTilesetCRC(Shared::PlatformCommon::getFolderTreeContentsCheckSumRecursively(
+            config.getPathListForType(ptTilesets, ""), "/fenland/*", ".xml", nullptr));
+        const std::vector<std::string> techs = config.getPathListForType(ptTechs, "");
+        settings.setTechCRC(
+            Shared::PlatformCommon::getFolderTreeContentsCheckSumRecursively(techs, "/emberfield/*", ".xml", nullptr));
+        GameSettings::FactionCrcList factions;
+        for (const char *faction : {"highguard", "marshfolk"}) {
+            factions.emplace_back(faction, Shared::PlatformCommon::getFolderTreeContentsCheckSumRecursively(
+                                               techs, std::string("/emberfield/factions/") + faction + "/*", ".xml",
+                                               nullptr));
+        }
+        settings.setFactionCRCList(factions);
+        return settings;
+    }
+
+    // Sends the settings until the lobby asks about a download of name, then
+    // answers Yes.
+    bool acceptDownloadOf(MenuStateConnectedGame &lobby, const GameSettings &settings, const std::string &name) {
+        const GraphicMessageBox &question = lobby.getDownloadQuestion();
+        for (int tries = 0; tries < 20; ++tries) {
+            sendSetup(settings);
+            if (pumpUntil(lobby, [&] {
+                    return question.getEnabled() && question.getText().find(name) != std::string::npos;
+                }, 500)) {
+                const GraphicButton *yes = question.getButton(0);
+                lobby.mouseClick(yes->getX() + yes->getW() / 2, yes->getY() + yes->getH() / 2,
+                                 Shared::Platform::mbLeft);
+                return !question.getEnabled();
+            }
+        }
+        return false;
+    }
+    // The host's chat texts until one holds the part.
+    std::vector<std::string> textsUntil(MenuStateConnectedGame &lobby, const std::string &part) {
+        std::vector<std::string> texts;
+        for (int tries = 0; tries < 120; ++tries) {
+            for (const auto &text : hostTexts(lobby, 1, 1)) {
+                texts.push_back(text->getText());
+                if (texts.back().find(part) != std::string::npos) return texts;
+            }
+        }
+        return texts;
+    }
+    // The host's chat texts of the next few messages or half seconds.
+    std::vector<std::string> hostTextsOf(MenuStateConnectedGame &lobby) {
+        std::vector<std::string> texts;
+        for (const auto &text : hostTexts(lobby, 1000, 6)) texts.push_back(text->getText());
+        return texts;
+    }
+    static bool holds(const std::vector<std::string> &texts, const std::string &part) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string &text) { return text.find(part) != std::string::npos; });
+    }
+
+    // The next settings the player sends to the host, within the time.
+    std::unique_ptr<GameSettings> nextSentSettings(MenuStateConnectedGame &lobby, int millis) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!pumpUntil(lobby, [&] { return host.hasData(0); }, 200)) continue;
+            std::unique_ptr<NetworkMessage> message = host.read();
+            auto *launch = dynamic_cast<NetworkMessageLaunch *>(message.get());
+            if (launch != nullptr && launch->getMessageType() == nmtBroadCastSetup) {
+                auto settings = std::make_unique<GameSettings>();
+                launch->fillGameSettings(settings.get());
+                return settings;
+            }
+        }
+        return nullptr;
+    }
+
     int settingsCount() const { return NetworkManager::getInstance().getClientInterface()->getGameSettingsReceivedCount(); }
 
     static GraphicListBox &slotList(const char *name, int slot) {
@@ -144,6 +261,105 @@ protected:
 
 ZorvanTest::ProgramWindowStart ClientLobbyWindow::start;
 Program *ClientLobbyWindow::program = nullptr;
+
+int runQuietly(const std::vector<std::string> &argv) {
+    ZorvanTest::ChildProcess process(argv, true);
+    std::string line;
+    while (process.readLine(line, 60000)) {
+    }
+    int exitCode = -1;
+    process.waitForExit(60000, &exitCode);
+    return exitCode;
+}
+
+class TrustLoopback : public Shared::Platform::FTPClientValidationInterface {
+public:
+    bool isTrustedClient(uint32_t) override { return true; }
+    bool isClientAllowedToGetFile(uint32_t, const char *, const char *) override { return true; }
+};
+
+// A host whose file server offers what the joining player lacks: the map
+// "far_fords" and the tech tree "far_tree" (copies of shipped ones under new
+// names in the host's user folder, the tech tree packed by the game program's
+// "--create-data-archives=techtrees" with 7z), a damaged archive and one
+// whose entry climbs out of its folder. The player fetches with 7z as its
+// archive tool.
+class HostContent {
+public:
+    // False when 7z or the game program is missing.
+    bool serve() {
+        if (runQuietly({"sh", "-c", "command -v 7z"}) != 0 || std::string(TALVOR_PROGRAM).empty()) return false;
+        namespace fs = std::filesystem;
+        for (const char *folder : {"maps", "maps_custom", "tilesets", "tilesets_custom", "techtrees",
+                                   "user/techs", "temp", "home/.zorvan"}) {
+            fs::create_directories(hostFiles.file(folder));
+        }
+        const std::string shipped = ZorvanTest::sourceRootDir();
+        fs::copy_file(shipped + "/maps/twin_fords.qvm", hostFiles.file("maps_custom/far_fords.qvm"));
+        fs::copy(shipped + "/techs/emberfield", hostFiles.file("user/techs/far_tree"), fs::copy_options::recursive);
+        // A tech tree's own file carries its folder's name.
+        fs::rename(hostFiles.file("user/techs/far_tree/emberfield.xml"),
+                   hostFiles.file("user/techs/far_tree/far_tree.xml"));
+        // The host's archive is made as a host makes it: by the game program.
+        std::ofstream(hostFiles.file("home/.zorvan/zorvanuser.ini"))
+            << "UserData_Root=" << hostFiles.file("user/") << "\nFileArchiveExtension=.7z\n"
+            << "FileArchiveCompressCommand=7z\n"
+            << "FileArchiveCompressCommandParameters=a -bd -bso0 {archivename} {archivefiles}\n";
+        EXPECT_EQ(0, runQuietly({"env", "HOME=" + hostFiles.file("home"), "SDL_VIDEODRIVER=dummy",
+                                 "ALSOFT_DRIVERS=null", TALVOR_PROGRAM, "--ini-path=" + shipped + "/data/",
+                                 "--data-path=" + shipped + "/", "--create-data-archives=techtrees"}));
+        EXPECT_TRUE(fs::exists(hostFiles.file("user/techs/far_tree.7z")));
+        std::ofstream(hostFiles.file("user/techs/broken_tree.7z")) << "this is no archive";
+        EXPECT_EQ(0, runQuietly({"python3", "-c",
+                                 "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                 "z.writestr('climb_tree/factions/a/a.xml','<a/>')\n"
+                                 "z.writestr('../climbed.xml','<x/>')\nz.close()\n",
+                                 hostFiles.file("user/techs/climb_tree.7z")}));
+        ftpPort = ZorvanTest::freeLoopbackPortBlock(22);
+        EXPECT_GT(ftpPort, 0);
+        using Shared::Platform::FTPServerThread;
+        fileServer = std::make_unique<FTPServerThread>(
+            FTPServerThread::FolderPair(hostFiles.file("maps"), hostFiles.file("maps_custom")),
+            FTPServerThread::FolderPair(hostFiles.file("tilesets"), hostFiles.file("tilesets_custom")),
+            FTPServerThread::FolderPair(hostFiles.file("techtrees"), hostFiles.file("user/techs")), false,
+            true, true, ftpPort, 8, &trust, hostFiles.file("temp"));
+        fileServer->start();
+        EXPECT_TRUE(ZorvanTest::waitUntilServing(ftpPort));
+        Config &config = Config::getInstance();
+        config.setBool("EnableFTPXfer", true, true);
+        config.setString("FileArchiveExtension", ".7z", true);
+        config.setString("FileArchiveExtractCommand", "7z", true);
+        config.setString("FileArchiveExtractCommandParameters", "x -y -o{outputpath} {archivename}", true);
+        config.setInt("FileArchiveExtractCommandSuccessResult", 0, true);
+        userRoot = config.getString("UserData_Root");
+        return true;
+    }
+    ~HostContent() {
+        Config::getInstance().setBool("EnableFTPXfer", false, true);
+        if (fileServer != nullptr) fileServer->shutdownAndWait();
+    }
+
+    // The host's settings naming the content the player lacks, with the
+    // CRCs of the host's copies.
+    GameSettings farSetup(const std::string &tech = "far_tree") const {
+        GameSettings settings = twoPlayerSetup(tech);
+        settings.setMap("far_fords");
+        settings.setTilesetCRC(0);
+        settings.setTechCRC(Shared::PlatformCommon::getFolderTreeContentsCheckSumRecursively(
+            std::vector<std::string>{hostFiles.file("user/techs")}, "/" + tech + "/*", ".xml", nullptr, true));
+        Shared::Util::Checksum map;
+        map.addFile(hostFiles.file("maps_custom/far_fords.qvm"));
+        settings.setMapCRC(map.getSum());
+        settings.setNetworkPlayerLanguages(0, "english");
+        settings.setNetworkPlayerLanguages(1, "english");
+        return settings;
+    }
+    ZorvanTest::TempDir hostFiles;
+    TrustLoopback trust;
+    std::unique_ptr<Shared::Platform::FTPServerThread> fileServer;
+    int ftpPort = 0;
+    std::string userRoot;
+};
 
 // Opened as "--connect=127.0.0.1:PORT" with nobody listening there, the join
 // screen stays with the reason and the client interface closed.
@@ -195,9 +411,12 @@ TEST_F(ClientLobbyWindow, TheHostsSetupIsShownAndTheOwnSlotsChoicesGoToTheHost) 
     lobby->returnToJoinMenu();
 }
 
-// The host's checksums against the shipped content: what differs is on the
-// status lines, the tech tree with its file report.
-TEST_F(ClientLobbyWindow, ContentThatDiffersFromTheHostsIsReported) {
+// With the host's own check ("AllowGameDataSynchCheck" on at both ends) its
+// outcome is on the status lines, the tech tree with its file report, and
+// each mismatch goes once into the chat.
+TEST_F(ClientLobbyWindow, TheHostsOwnCheckIsOnTheStatusLine) {
+    Config &config = Config::getInstance();
+    config.setBool("AllowGameDataSynchCheck", true, true);
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
     sendSetup(hostSetup());
@@ -212,6 +431,83 @@ TEST_F(ClientLobbyWindow, ContentThatDiffersFromTheHostsIsReported) {
     EXPECT_NE(std::string::npos, report.find("The tileset differs")) << report;
     EXPECT_NE(std::string::npos, report.find("The tech tree differs from the host's: emberfield")) << report;
     EXPECT_NE(std::string::npos, report.find("tidecallers")) << report;
+    // The host's check follows its settings: the next settings show it.
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] {
+        return lobby->getStatusText().find("-synch mismatch for: map tile techtree") != std::string::npos;
+    })) << lobby->getStatusText();
+    std::vector<std::string> sent;
+    for (const auto &text : hostTexts(*lobby, 3)) sent.push_back(text->getText());
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ("map CRC mismatch, Twin Fords", sent[0]);
+    EXPECT_EQ("tile CRC mismatch, Fenland", sent[1]);
+    EXPECT_EQ("techtree CRC mismatch", sent[2]);
+
+    // A copy that matches (the host's CRCs are this copy's own).
+    const GameSettings same = checkedHostSetup();
+    NetworkMessageSynchNetworkGameData matching("twin_fords", "fenland", "emberfield", same.getMapCRC(),
+                                                same.getTilesetCRC(), same.getTechCRC(), {});
+    host.send(matching);
+    sendSetup(hostSetup());
+    EXPECT_TRUE(pumpUntil(*lobby, [&] {
+        return lobby->getStatusText().find(" - data synch is ok") != std::string::npos;
+    })) << lobby->getStatusText();
+    config.setBool("AllowGameDataSynchCheck", false, true);
+    lobby->returnToJoinMenu();
+}
+
+// As shipped the host does not check: the lobby compares its own CRCs with
+// the host's settings. One faction changed, one missing here and one only
+// here: a German player reads the report in German, the English host gets
+// it in English, and it is told once however often the settings come.
+TEST_F(ClientLobbyWindow, TheFactionReportReachesEachPlayerInTheirLanguage) {
+    Lang &lang = Lang::getInstance();
+    lang.loadLanguage("deutsch", false, true);
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = checkedHostSetup();
+    setup.setNetworkPlayerLanguages(0, "english");
+    setup.setNetworkPlayerLanguages(1, "deutsch");
+    setup.setTechCRC(setup.getTechCRC() + 1);
+    GameSettings::FactionCrcList hostFactions = {{"highguard", setup.getFactionCRCList()[0].second + 1},
+                                                 {"phantoms", 77}};
+    setup.setFactionCRCList(hostFactions);
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    std::vector<std::unique_ptr<NetworkMessageText>> texts = hostTexts(*lobby, 4);
+    ASSERT_EQ(4u, texts.size());
+    EXPECT_EQ("The tech tree differs from the host's: Emberfield", texts[0]->getText());
+    EXPECT_EQ("english", texts[0]->getTargetLanguage());
+    EXPECT_EQ("Der Techbaum weicht von dem des Hosts ab: Emberfield", texts[1]->getText());
+    EXPECT_EQ("deutsch", texts[1]->getTargetLanguage());
+    EXPECT_EQ("The following factions are mismatched: [2 here][2 at the host] - highguard, phantoms (missing), "
+              "marshfolk (extra).",
+              texts[2]->getText());
+    EXPECT_EQ("english", texts[2]->getTargetLanguage());
+    EXPECT_EQ("Diese Fraktionen weichen ab: [2 hier][2 beim Host] - highguard, phantoms (fehlt), "
+              "marshfolk (zusätzlich).",
+              texts[3]->getText());
+    EXPECT_EQ("deutsch", texts[3]->getTargetLanguage());
+    EXPECT_EQ("Deine Inhalte weichen von denen des Hosts ab: " + lang.getString("TechTree"),
+              lobby->getDataSynchText());
+
+    // The player's own console shows the German lines only.
+    const std::vector<std::string> shown = consoleTexts(*lobby);
+    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), texts[3]->getText()));
+    EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), texts[2]->getText()));
+
+    // The same settings again: the notice stays, nothing more is sent.
+    sendSetup(setup);
+    const int before = settingsCount();
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() >= before + 1; }));
+    EXPECT_TRUE(hostTexts(*lobby, 1, 3).empty());
+    EXPECT_FALSE(lobby->getDataSynchText().empty());
+
+    // Matching CRCs empty the notice.
+    sendSetup(checkedHostSetup());
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return lobby->getDataSynchText().empty(); }));
+    lang.loadLanguage("english", false, true);
     lobby->returnToJoinMenu();
 }
 
@@ -334,6 +630,309 @@ TEST_F(ClientLobbyWindow, AJoinWhoseSaveCannotBeFetchedEndsWithOneMessageAndNoMa
     EXPECT_FALSE(lobby->getStatusText().empty()) << "the player is told why";
     EXPECT_EQ(menu, program->getState()) << "no match was loaded";
     EXPECT_EQ(lobby, menu->getCurrentScreen()) << "the lobby stays up";
+    lobby->returnToJoinMenu();
+}
+
+// The player lacks the host's tech tree and map: the lobby says so, fetches
+// both from the host's file server on the player's word, tells everyone how
+// far it got, sums them again and then offers the tech tree's factions; the
+// host's launch starts the match on them.
+TEST_F(ClientLobbyWindow, MissingContentIsFetchedFromTheHostAndTheMatchStarts) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
+    const std::string &userRoot = content.userRoot;
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    ASSERT_TRUE(lobby->hasDownloads());
+    const GameSettings setup = content.farSetup();
+    ASSERT_TRUE(acceptDownloadOf(*lobby, setup, "far_tree"));
+    std::vector<std::string> texts = textsUntil(*lobby, "SUCCESSFULLY downloaded the techtree: far_tree");
+    EXPECT_TRUE(holds(texts, "Player: Bees is missing the techtree: far_tree")) << testing::PrintToString(texts);
+    EXPECT_TRUE(holds(texts, "Player: Bees is attempting to download the techtree: far_tree"));
+    EXPECT_TRUE(holds(texts, "download progress for [far_tree] is 100 %"));
+    EXPECT_TRUE(holds(texts, "Please wait, player: Bees is extracting: far_tree"));
+    ASSERT_TRUE(holds(texts, "SUCCESSFULLY downloaded the techtree: far_tree")) << testing::PrintToString(texts);
+    EXPECT_TRUE(std::filesystem::is_directory(userRoot + "techs/far_tree/factions/highguard"));
+
+    ASSERT_TRUE(acceptDownloadOf(*lobby, setup, "far_fords"));
+    texts = textsUntil(*lobby, "SUCCESSFULLY downloaded the map: far_fords");
+    ASSERT_TRUE(holds(texts, "SUCCESSFULLY downloaded the map: far_fords")) << testing::PrintToString(texts);
+
+    // Shown again, the host's settings find everything in place and equal.
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] {
+        return std::find(lobby->getFactionFiles().begin(), lobby->getFactionFiles().end(), "highguard") !=
+               lobby->getFactionFiles().end();
+    }));
+    EXPECT_EQ("", lobby->getDataSynchText());
+    const auto *techList = dynamic_cast<GraphicListBox *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxTechTree"));
+    ASSERT_NE(nullptr, techList);
+    EXPECT_EQ("Far Tree", techList->getSelectedItem());
+    EXPECT_FALSE(lobby->getDownloadQuestion().getEnabled());
+    lobby->render();
+
+    // The player is ready only once the match loaded the fetched content.
+    std::atomic<bool> playerReady(false);
+    std::thread barrier([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!host.hasData(100)) continue;
+            std::unique_ptr<NetworkMessage> message = host.read();
+            if (dynamic_cast<NetworkMessageReady *>(message.get()) != nullptr) {
+                playerReady = true;
+                NetworkMessageReady ready(0);
+                host.send(ready);
+                return;
+            }
+        }
+    });
+    sendSetup(setup, nmtLaunch);
+    const bool started =
+        pumpUntil(*lobby, [&] { return dynamic_cast<Zorvan::Game::Game *>(program->getState()) != nullptr; });
+    barrier.join();
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(playerReady);
+    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    menu = nullptr;
+    EXPECT_EQ("far_tree", game->getGameSettings()->getTech());
+    EXPECT_EQ("far_fords", game->getGameSettings()->getMap());
+    program->setState(new MainMenu(program));
+}
+
+// A damaged archive and one whose entry climbs out of its folder: the others
+// are told the download failed, the player reads why, and the content
+// folders stay as they were.
+TEST_F(ClientLobbyWindow, ABadArchiveLeavesTheContentFoldersAsTheyWere) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
+    const std::string &userRoot = content.userRoot;
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    namespace fs = std::filesystem;
+    for (const char *tech : {"broken_tree", "climb_tree"}) {
+        SCOPED_TRACE(tech);
+        const size_t consoleBefore = consoleTexts(*lobby).size();
+        ASSERT_TRUE(acceptDownloadOf(*lobby, content.farSetup(tech), tech));
+        const std::string failed = std::string("FAILED to download the techtree: [") + tech + "(.7z)]";
+        const std::vector<std::string> texts = textsUntil(*lobby, failed);
+        ASSERT_TRUE(holds(texts, failed)) << testing::PrintToString(texts);
+        EXPECT_GT(consoleTexts(*lobby).size(), consoleBefore) << "the player reads why";
+        EXPECT_FALSE(fs::exists(userRoot + "techs/" + tech));
+        EXPECT_FALSE(fs::exists(userRoot + "climbed.xml"));
+        EXPECT_FALSE(fs::exists(userRoot + "techs/climbed.xml"));
+        EXPECT_FALSE(fs::exists(userRoot + "techs/" + tech + ".7z"));
+    }
+    EXPECT_EQ(1u, lobby->getFactionFiles().size()) << "nothing new to offer";
+    lobby->returnToJoinMenu();
+}
+
+// A name with a shell character is told missing but never offered, and it
+// leaves tech tree downloads free for the next plain name.
+TEST_F(ClientLobbyWindow, ANameThatIsNotPlainIsNeverOfferedForDownload) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(content.farSetup("odd;tree"));
+    const std::vector<std::string> texts = textsUntil(*lobby, "is missing the techtree: odd;tree");
+    ASSERT_TRUE(holds(texts, "is missing the techtree: odd;tree")) << testing::PrintToString(texts);
+    // Only the map is asked about; the player declines it.
+    const GraphicMessageBox &question = lobby->getDownloadQuestion();
+    ASSERT_TRUE(question.getEnabled());
+    EXPECT_EQ(std::string::npos, question.getText().find("odd;tree")) << question.getText();
+    EXPECT_NE(std::string::npos, question.getText().find("far_fords")) << question.getText();
+    const GraphicButton *no = question.getButton(1);
+    lobby->mouseClick(no->getX() + no->getW() / 2, no->getY() + no->getH() / 2, Shared::Platform::mbLeft);
+    EXPECT_FALSE(question.getEnabled());
+    EXPECT_FALSE(holds(hostTextsOf(*lobby), "is attempting to download")) << "declined";
+    EXPECT_TRUE(acceptDownloadOf(*lobby, content.farSetup(), "far_tree"));
+    lobby->returnToJoinMenu();
+}
+
+// The first player of a headless server administers it: the shared choices
+// and the other rows answer its clicks, and the edits go to the server once
+// they settle. A row nobody chose keeps the server's faction.
+TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMasterserver_admin(77);
+    setup.setFactionCount(3);
+    setup.setStartLocationIndex(2, 2);
+    setup.setFactionControl(2, ctCpu);
+    setup.setFactionTypeName(2, "no_such_faction");
+    setup.setTeam(2, 2);
+    setup.setResourceMultiplierIndex(2, 5);
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    ASSERT_TRUE(lobby->isHeadlessAdmin());
+
+    GraphicListBox &maps = *dynamic_cast<GraphicListBox *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxMap"));
+    ASSERT_GE(maps.getItemCount(), 3);
+    EXPECT_EQ("Twin Fords", maps.getSelectedItem());
+    clickCentre(*lobby, maps.getButton2());
+    const std::string pickedMap = maps.getSelectedItem();
+    EXPECT_NE("Twin Fords", pickedMap);
+    clickCentre(*lobby, slotList("listBoxFactions", 0).getButton2());
+    EXPECT_EQ("marshfolk", slotList("listBoxFactions", 0).getSelectedItem());
+    clickCentre(*lobby, slotList("listBoxTeams", 2).getButton2());
+
+    std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
+    ASSERT_NE(nullptr, sent);
+    EXPECT_EQ(pickedMap, formatNameForDisplay(sent->getMap()));
+    EXPECT_NE(0u, sent->getMapCRC());
+    EXPECT_EQ("marshfolk", sent->getFactionTypeName(0));
+    EXPECT_EQ("marshfolk", sent->getFactionTypeName(1));
+    EXPECT_EQ("no_such_faction", sent->getFactionTypeName(2)) << "kept, not the list's first entry";
+    EXPECT_EQ(3, sent->getTeam(2));
+    lobby->returnToJoinMenu();
+}
+
+// Any other player sees the server's choices read-only and sends nothing.
+TEST_F(ClientLobbyWindow, APlayerWhoIsNotTheAdministratorCannotEdit) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMasterserver_admin(5);
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    EXPECT_FALSE(lobby->isHeadlessAdmin());
+    GraphicListBox &maps = *dynamic_cast<GraphicListBox *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxMap"));
+    EXPECT_FALSE(maps.getEditable());
+    clickCentre(*lobby, maps.getButton2());
+    EXPECT_EQ("Twin Fords", maps.getSelectedItem());
+    clickCentre(*lobby, slotList("listBoxFactions", 0).getButton2());
+    EXPECT_EQ("highguard", slotList("listBoxFactions", 0).getSelectedItem());
+    EXPECT_EQ(nullptr, nextSentSettings(*lobby, 3000));
+    lobby->returnToJoinMenu();
+}
+
+// The administrator keeps a setup under the host's name rule, loads it back
+// after a change, and it reaches the server; a setup naming a map this
+// player lacks changes nothing.
+TEST_F(ClientLobbyWindow, TheAdministratorSavesAndLoadsSetups) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMasterserver_admin(77);
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    ASSERT_TRUE(lobby->isHeadlessAdmin());
+    const auto widget = [](const char *name) {
+        return GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, name);
+    };
+    auto *name = dynamic_cast<GraphicLabel *>(widget("labelSaveSetupName"));
+    ASSERT_NE(nullptr, name);
+    name->setText(" .my/setup ");
+    clickCentre(*lobby, *dynamic_cast<GraphicButton *>(widget("buttonSaveSetup")));
+    const std::string userRoot = Config::getInstance().getString("UserData_Root");
+    EXPECT_TRUE(std::filesystem::exists(userRoot + "setups/_my_setup.qvg"));
+    const std::vector<std::string> names = lobby->getSavedSetupNames();
+    ASSERT_EQ(2u, names.size());
+    EXPECT_EQ(Lang::getInstance().getString("LastSetup"), names[0]);
+    EXPECT_EQ("_my_setup", names[1]);
+    EXPECT_EQ("--> setups/_my_setup.qvg", consoleTexts(*lobby).front()) << "the newest line";
+
+    // Another map, then the setup again: the server gets the saved map.
+    GraphicListBox &maps = *dynamic_cast<GraphicListBox *>(widget("listBoxMap"));
+    clickCentre(*lobby, maps.getButton2());
+    std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
+    ASSERT_NE(nullptr, sent);
+    EXPECT_NE("twin_fords", sent->getMap());
+    auto *setups = dynamic_cast<GraphicComboBox *>(widget("comboBoxLoadSetup"));
+    ASSERT_NE(nullptr, setups);
+    setups->setSelectedItem("_my_setup");
+    clickCentre(*lobby, *dynamic_cast<GraphicButton *>(widget("buttonLoadSetup")));
+    EXPECT_EQ("<-- setups/_my_setup.qvg", consoleTexts(*lobby).front());
+    EXPECT_EQ("Twin Fords", maps.getSelectedItem());
+    sent = nextSentSettings(*lobby, 8000);
+    ASSERT_NE(nullptr, sent);
+    EXPECT_EQ("twin_fords", sent->getMap());
+
+    // A setup whose map is not installed here.
+    {
+        std::ifstream in(userRoot + "setups/_my_setup.qvg");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string changed = text.str();
+        const std::string::size_type at = changed.find("twin_fords");
+        ASSERT_NE(std::string::npos, at);
+        changed.replace(at, 10, "gone_fords");
+        std::ofstream(userRoot + "setups/gone.qvg") << changed;
+    }
+    lobby->refreshSavedSetupNames();
+    setups->setSelectedItem("gone");
+    clickCentre(*lobby, *dynamic_cast<GraphicButton *>(widget("buttonLoadSetup")));
+    EXPECT_EQ("Cannot load 'setups/gone.qvg', map unknown ('gone_fords')", consoleTexts(*lobby).front());
+    EXPECT_EQ(nullptr, nextSentSettings(*lobby, 3000));
+
+    clickCentre(*lobby, *dynamic_cast<GraphicButton *>(widget("buttonDeleteSetup")));
+    EXPECT_FALSE(std::filesystem::exists(userRoot + "setups/gone.qvg"));
+    std::filesystem::remove(userRoot + "setups/_my_setup.qvg");
+    lobby->returnToJoinMenu();
+}
+
+// The chat line: the chat key opens it, what is typed goes to the host on
+// Return, and while it is open the exit key closes it instead of leaving.
+TEST_F(ClientLobbyWindow, TheChatLineSendsWhatIsTyped) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    const auto key = [](SDL_Keycode code) {
+        SDL_KeyboardEvent event{};
+        event.type = SDL_KEYDOWN;
+        event.keysym.sym = code;
+        return event;
+    };
+    EXPECT_FALSE(lobby->isCapturingKeys());
+    lobby->keyDown(key(SDLK_RETURN));
+    ASSERT_TRUE(lobby->isCapturingKeys()) << "the chat line is open";
+    lobby->textInput("hello host");
+    lobby->render();
+    lobby->keyDown(key(SDLK_RETURN));
+    const std::vector<std::string> texts = textsUntil(*lobby, "hello host");
+    EXPECT_TRUE(holds(texts, "hello host")) << testing::PrintToString(texts);
+    // The line closes on the exit key, which leaves the lobby only then.
+    if (lobby->isCapturingKeys()) {
+        lobby->keyDown(key(SDLK_ESCAPE));
+        SDL_KeyboardEvent up = key(SDLK_ESCAPE);
+        up.type = SDL_KEYUP;
+        lobby->keyUp(up);
+    }
+    EXPECT_FALSE(lobby->isCapturingKeys());
+    EXPECT_EQ(lobby, menu->getCurrentScreen());
+    lobby->keyDown(key(SDLK_ESCAPE));
+    EXPECT_NE(lobby, menu->getCurrentScreen());
+}
+
+// The picture of the host's map, left of its name: the frame's pixels there
+// differ from those of a frame whose map this player lacks.
+TEST_F(ClientLobbyWindow, TheHostsMapIsPictured) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings missing = hostSetup();
+    missing.setMap("no_such_map");
+    sendSetup(missing);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    // The picture's rectangle: 128 units below its top-left corner (5, 440).
+    const auto frame = [&] {
+        program->getState()->render();
+        return ZorvanTest::readFrameRect(8, 316, 130, 436);
+    };
+    const std::vector<unsigned char> without = frame();
+    const int before = settingsCount();
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > before; }));
+    lobby->update();
+    const std::vector<unsigned char> with = frame();
+    ASSERT_EQ(without.size(), with.size());
+    size_t differing = 0;
+    for (size_t at = 0; at < with.size(); ++at) differing += with[at] != without[at] ? 1 : 0;
+    EXPECT_GT(differing, with.size() / 4) << "the map is drawn over most of its rectangle";
     lobby->returnToJoinMenu();
 }
 

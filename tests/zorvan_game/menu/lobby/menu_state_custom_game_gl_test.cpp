@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@
 
 #include "../../main/program_window_start.h"
 #include "child_process.h"
+#include "temp_dir.h"
 #include "private_network.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_component.h"
@@ -1622,3 +1624,120 @@ TEST_F(LobbyWindow, FactionArrowsJumpByLetterAndKeepComputersPlaying) {
     clickWidget(computer.getButton2());
     EXPECT_EQ(0, computer.getSelectedItemIndex()) << computer.getSelectedItem();
 }
+#ifdef TALVOR_PROGRAM
+namespace {
+
+// A joining player in a game program of its own ("--connect"), over a copy
+// of the shipped content whose faction highguard may hold one file more,
+// with the content check switched on or, as shipped, off.
+class JoiningProgram {
+public:
+    JoiningProgram(int port, bool changedFaction, bool contentCheck = true) {
+        namespace fs = std::filesystem;
+        fs::create_directories(home.file(".zorvan"));
+        fs::create_directories(home.file("logs"));
+        const std::string source = ZorvanTest::sourceRootDir();
+        fs::create_directories(home.file("content"));
+        for (const char *folder : {"data", "techs", "tilesets", "maps", "scenarios", "tutorials"}) {
+            fs::copy(source + "/" + folder, home.file(std::string("content/") + folder), fs::copy_options::recursive);
+        }
+        if (changedFaction) {
+            std::ofstream(home.file("content/techs/emberfield/factions/highguard/extra.xml")) << "<extra/>\n";
+        }
+        std::ofstream(home.file(".zorvan/zorvanuser.ini"))
+            << "UserData_Root=" << home.file("user/") << "\nNetPlayerName=joiner\nEnableFTPXfer=false\n"
+            << "AllowGameDataSynchCheck=" << (contentCheck ? "true" : "false") << "\n";
+        const int ports = ZorvanTest::freeLoopbackPortBlock(3);
+        game = std::make_unique<ZorvanTest::ChildProcess>(
+            std::vector<std::string>{"env", "HOME=" + home.path(), "ALSOFT_DRIVERS=null", TALVOR_PROGRAM,
+                                     "--ini-path=" + source + "/data/", "--data-path=" + home.file("content/"),
+                                     "--log-path=" + home.file("logs/"), "--resolution=320x240",
+                                     "--use-ports=" + std::to_string(ports) + "," + std::to_string(ports) + "," +
+                                         std::to_string(ports + 2),
+                                     "--connect=127.0.0.1:" + std::to_string(port)},
+            true);
+    }
+    ~JoiningProgram() { game->terminate(); }
+    // What the program wrote so far, for failure messages.
+    std::string output() {
+        std::string line;
+        while (game->readLine(line, 0)) {
+        }
+        return game->transcript();
+    }
+
+private:
+    ZorvanTest::TempDir home;
+    std::unique_ptr<ZorvanTest::ChildProcess> game;
+};
+
+std::string slotState(ConnectionSlot *slot) {
+    if (slot == nullptr) return "no slot\n";
+    return "connected " + std::to_string(slot->isConnected()) + ", checked " +
+           std::to_string(slot->getDataCheckReceived()) + ", map " + std::to_string(slot->getMapCRCMatches()) +
+           ", tileset " + std::to_string(slot->getTilesetCRCMatches()) + ", tech " +
+           std::to_string(slot->getTechCRCMatches()) + "\n";
+}
+
+// With the host's own content check on at both ends, a joined player whose
+// tech tree differs stops Play now with "Data Mismatch Error"; once the
+// player there has the host's copy, the launch is no longer refused for it.
+TEST_F(LobbyWindow, AJoinedPlayerWithOtherContentStopsPlayNowUntilItsCopyMatches) {
+    struct HostCheck {
+        HostCheck() { Config::getInstance().setBool("AllowGameDataSynchCheck", true, true); }
+        ~HostCheck() { Config::getInstance().setBool("AllowGameDataSynchCheck", false, true); }
+    } hostCheck;
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Twin Fords");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    const auto checked = [&](bool wantMatch) {
+        ConnectionSlot *slot = server->getSlot(1, true);
+        return slot != nullptr && slot->isConnected() && slot->getDataCheckReceived() &&
+               slot->allCRCsMatch() == wantMatch;
+    };
+    {
+        JoiningProgram differing(port, true);
+        ASSERT_TRUE(pumpUntil(*lobby, [&] { return checked(false); }, 60000))
+            << "the player joins and differs: " << slotState(server->getSlot(1, true)) << differing.output();
+        EXPECT_FALSE(server->getSlot(1, true)->getTechCRCMatches());
+        lobby->PlayNow(false);
+        ASSERT_EQ(lobby, current()) << "the launch was refused";
+        EXPECT_TRUE(lobby->getMainMessageBox().getEnabled());
+        EXPECT_EQ("Data Mismatch Error", lobby->getMainMessageBox().getHeader());
+        const GraphicComponent *ok = lobby->getMainMessageBox().getButton(0);
+        ASSERT_NE(nullptr, ok);
+        lobby->mouseClick(ok->getX() + ok->getW() / 2, ok->getY() + ok->getH() / 2, Shared::Platform::mbLeft);
+    }
+    ASSERT_TRUE(pumpUntil(*lobby, [&] {
+        ConnectionSlot *slot = server->getSlot(1, true);
+        return slot == nullptr || !slot->isConnected();
+    }, 30000));
+    JoiningProgram same(port, false);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return checked(true); }, 60000))
+        << "the player joins with the host's copy: " << slotState(server->getSlot(1, true)) << same.output();
+}
+
+// As shipped, with the content check off at both ends, the host never asks a
+// joined player for its content, however much that differs.
+TEST_F(LobbyWindow, WithTheCheckOffAsShippedTheHostAsksNoJoinedPlayerForItsContent) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Twin Fords");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    JoiningProgram differing(port, true, false);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] {
+        ConnectionSlot *slot = server->getSlot(1, true);
+        return slot != nullptr && slot->isConnected() && slot->isHandshakeComplete();
+    }, 60000)) << "the player joins: " << slotState(server->getSlot(1, true)) << differing.output();
+    pumpUntil(*lobby, [] { return false; }, 3000);
+    ConnectionSlot *slot = server->getSlot(1, true);
+    ASSERT_NE(nullptr, slot);
+    EXPECT_TRUE(slot->isConnected()) << differing.output();
+    EXPECT_FALSE(slot->getDataCheckReceived()) << slotState(slot);
+}
+
+}  // namespace
+#endif

@@ -341,7 +341,9 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
     target.downloadKind = transfer.kind;
     const std::string address = transfer.url.empty() ? ftpAddress(transfer.remotePath) : transfer.url;
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp,http,https");
+    // FTP is for the host's own file server; an address that a catalogue or
+    // a peer gives is fetched over http or https only.
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, transfer.url.empty() ? "ftp" : "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, transfer.followRedirects ? 1L : 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -1,0 +1,165 @@
+#include "menu/lobby/lobby_downloads.h"
+
+#include "facilities/game_util.h"
+#include "global/config.h"
+#include "network/client_interface.h"
+#include "platform/common/file_utils.h"
+#include "platform/posix/miniftpclient.h"
+#include "platform/sdl/thread.h"
+#include "util/path_component.h"
+
+namespace Zorvan { namespace Game {
+
+using Shared::Platform::FTPClientThread;
+using Shared::Platform::FtpClientEventKind;
+using Shared::Platform::FtpClientResultPair;
+
+namespace {
+
+FTPClientThread::FolderPair contentFolders(PathType type) {
+    const std::vector<std::string> folders = Config::getInstance().getPathListForType(type, "");
+    return FTPClientThread::FolderPair(folders.size() > 0 ? folders[0] : "", folders.size() > 1 ? folders[1] : "");
+}
+
+}  // namespace
+
+LobbyDownloads::LobbyDownloads(ClientInterface &client) {
+    const Config &config = Config::getInstance();
+    archiveExtension = config.getString("FileArchiveExtension", "");
+    worker.reset(new FTPClientThread(
+        client.getServerFTPPort(), client.getServerIpAddress(), contentFolders(ptMaps), contentFolders(ptTilesets),
+        contentFolders(ptTechs), contentFolders(ptScenarios), this, archiveExtension,
+        config.getString("FileArchiveExtractCommand", ""), config.getString("FileArchiveExtractCommandParameters", ""),
+        config.getInt("FileArchiveExtractCommandSuccessResult", "0"), getUpdateTempFolder(),
+        config.getString("FTPServerPassword", Shared::Platform::DEFAULT_FTP_SERVER_PASSWORD)));
+    worker->start();
+}
+
+LobbyDownloads::~LobbyDownloads() { stopWorker(); }
+
+// The callback goes first, so that no event reaches this object once it is
+// gone; a worker still inside a transfer ends by itself within its time-outs.
+void LobbyDownloads::stopWorker() {
+    if (worker == nullptr) return;
+    worker->setCallbackInterface(nullptr);
+    worker->signalQuit();
+    if (!worker->shutdownAndWait()) {
+        Shared::Platform::Thread::deleteWhenFinished(worker.release());
+        return;
+    }
+    worker.reset();
+}
+
+void LobbyDownloads::request(Kind kind, const std::string &name) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(*worker->getCallbackMutex());
+        progress[name] = 0;
+        running[kind] = true;
+    }
+    switch (kind) {
+    case map:
+        worker->addMapToRequests(name);
+        break;
+    case tileset:
+        worker->addTilesetToRequests(name);
+        break;
+    case techTree:
+        worker->addTechtreeToRequests(name);
+        break;
+    }
+}
+
+void LobbyDownloads::discardArchive(Kind kind, const std::string &name) const {
+    if (kind == map || archiveExtension.empty() || !Shared::Util::isSafePathComponent(name)) return;
+    const FTPClientThread::FolderPair folders = contentFolders(kind == tileset ? ptTilesets : ptTechs);
+    if (folders.second.empty()) return;
+    std::string folder = folders.second;
+    if (folder.back() != '/') folder += '/';
+    const std::string archive = folder + name + archiveExtension;
+    if (Shared::PlatformCommon::fileExists(archive)) Shared::PlatformCommon::removeFile(archive);
+}
+
+bool LobbyDownloads::isRunning(Kind kind) const {
+    std::lock_guard<std::recursive_mutex> lock(*worker->getCallbackMutex());
+    return running[kind];
+}
+
+std::vector<LobbyDownloads::Event> LobbyDownloads::takeEvents() {
+    std::vector<Event> taken;
+    std::lock_guard<std::mutex> lock(eventsMutex);
+    taken.swap(events);
+    return taken;
+}
+
+void LobbyDownloads::copyProgress(std::vector<Progress> &into) {
+    std::lock_guard<std::recursive_mutex> lock(*worker->getCallbackMutex());
+    into.resize(progress.size());
+    size_t at = 0;
+    for (const auto &entry : progress) {
+        into[at].name = entry.first;
+        into[at].percent = entry.second;
+        ++at;
+    }
+}
+
+int LobbyDownloads::percentOf(double received, double total) {
+    if (!(total > 0) || !(received > 0)) return 0;
+    const double percent = received / total * 100.0;
+    return percent >= 100.0 ? 100 : static_cast<int>(percent);
+}
+
+void LobbyDownloads::record(const Event &event) {
+    std::lock_guard<std::mutex> lock(eventsMutex);
+    events.push_back(event);
+}
+
+// On the worker's thread: the progress table is updated under the worker's
+// mutex, everything else is only recorded for the lobby.
+void LobbyDownloads::FTPClient_CallbackEvent(const std::string &itemName, FtpClientEventKind kind,
+                                             const FtpClientResultPair &result, void *userData) {
+    Event event;
+    event.name = itemName;
+    switch (kind) {
+    case Shared::Platform::fceMap:
+    case Shared::Platform::fceTileset:
+    case Shared::Platform::fceTechtree: {
+        event.kind = static_cast<Kind>(kind);
+        event.success = result.first == Shared::Platform::fcrSuccess;
+        event.hostNotAccepting = result.first == Shared::Platform::fcrHostNotAccepting;
+        event.text = result.second;
+        std::lock_guard<std::recursive_mutex> lock(*worker->getCallbackMutex());
+        progress.erase(itemName);
+        running[event.kind] = false;
+        break;
+    }
+    case Shared::Platform::fceDownloadProgress: {
+        const auto *stats = static_cast<const Shared::Platform::FtpDownloadStats *>(userData);
+        if (stats == nullptr) return;
+        event.type = Event::progressStep;
+        event.percent = percentOf(stats->downloadNow, stats->downloadTotal);
+        int before = 0;
+        {
+            std::lock_guard<std::recursive_mutex> lock(*worker->getCallbackMutex());
+            const auto found = progress.find(itemName);
+            if (found == progress.end()) return;
+            before = found->second;
+            found->second = event.percent;
+        }
+        if (itemName.empty() || !reachesNewQuarter(before, event.percent)) return;
+        break;
+    }
+    case Shared::Platform::fceExtractProgress:
+        if (userData != nullptr) {
+            event.type = Event::extractLine;
+            event.text = static_cast<const char *>(userData);
+        } else {
+            event.type = Event::extracting;
+        }
+        break;
+    default:
+        return;
+    }
+    record(event);
+}
+
+}}  // namespace Zorvan::Game
