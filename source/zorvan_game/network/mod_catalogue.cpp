@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/common/file_utils.h"
 #include "platform/common/folder_checksum.h"
 #include "util/checksum.h"
 #include "util/path_component.h"
@@ -189,10 +188,10 @@ std::string ModCatalogue::localCrc(Kind kind, const std::string &name, const Mod
     return std::to_string(sum);
 }
 
-uint32_t ModCatalogue::contentCrc(Kind kind, const std::string &path) {
+uint32_t ModCatalogue::contentCrc(Kind kind, const std::string &path, const std::string &name) {
     if (kind == Kind::maps) {
         uint32_t sum = 0;
-        return mapFileSum(path, Shared::PlatformCommon::extractFileNameFromPath(path), sum) ? sum : 0;
+        return mapFileSum(path, name, sum) ? sum : 0;
     }
     Checksum checksum;
     getFolderTreeContentsCheckSumRecursively(withoutTrailingSlash(path) + "/*", ".xml", &checksum);

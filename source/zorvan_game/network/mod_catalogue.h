@@ -70,8 +70,9 @@ public:
     // CRC caches.
     static std::string localCrc(Kind kind, const std::string &name, const ModContentFolders &folders, bool useCaches);
     // The same sum over one copy, never cached: a folder (tech tree, tileset,
-    // scenario) or a map file. Used on a download before it replaces anything.
-    static uint32_t contentCrc(Kind kind, const std::string &path);
+    // scenario) or a map file, summed as the item named name. Used on a
+    // download before it replaces anything.
+    static uint32_t contentCrc(Kind kind, const std::string &path, const std::string &name);
     // The folder an item of the kind lies in below a content folder.
     static std::string itemFolderSearchPath(const std::string &folder, const std::string &name);
 

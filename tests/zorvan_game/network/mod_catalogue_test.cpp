@@ -135,7 +135,7 @@ TEST_F(InstalledContent, FolderCrcSumsTheXmlFilesOfTheUserCopyFirst) {
     techs.reparse(folders, noCachedPaths);
     const uint32_t expected = crcOf("a.xml<a><b/></a>") + crcOf("u.xml<u/>");
     EXPECT_EQ(std::to_string(expected), techs.find("a")->localCrc);
-    EXPECT_EQ(expected, ModCatalogue::contentCrc(Kind::techTrees, root.path() + "user/techs/a"));
+    EXPECT_EQ(expected, ModCatalogue::contentCrc(Kind::techTrees, root.path() + "user/techs/a", "a"));
 
     techs.parseLine("b|1|1|d|http://h/b.7z|", folders, noCachedPaths);
     EXPECT_EQ("0", techs.find("b")->localCrc);
@@ -155,6 +155,9 @@ TEST_F(InstalledContent, MapCrcIsTheFileSumAndEmptyWhenAbsent) {
     root.write("user/maps/m.qvm", "downloaded");
     maps.reparse(folders, noCachedPaths);
     EXPECT_EQ(std::to_string(crcOf("m.qvmdownloaded")), maps.find("m.qvm")->localCrc);
+    // A download is summed under the map's name, not its temporary one.
+    EXPECT_EQ(crcOf("m.qvmdownloaded"),
+              ModCatalogue::contentCrc(Kind::maps, root.write("user/maps/m.qvm.download", "downloaded"), "m.qvm"));
 }
 
 TEST_F(InstalledContent, ANameMetTwiceKeepsItsLastLineAndHostileLinesAreNeverStored) {
