@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/common/folder_checksum.h"
@@ -25,6 +26,8 @@ struct LineCase {
     std::string line;
     bool yieldsEntry;
 };
+
+void PrintTo(const LineCase &lineCase, std::ostream *out) { *out << '"' << lineCase.line << '"'; }
 
 class CatalogueLines : public testing::TestWithParam<LineCase> {};
 

@@ -448,6 +448,11 @@ void MenuStateMods::renderBusyText() {
 
 // ---- Message box ----
 
+std::string MenuStateMods::languageText(const std::string &key, const CheckedTextFormat::Arguments &values) {
+    Lang &lang = Lang::getInstance();
+    return CheckedTextFormat::format(lang.getString(key), lang.getString(key, "english"), values);
+}
+
 void MenuStateMods::showNotice(const std::string &message) {
     messageBoxAction = 0;
     mainMessageBox.init(text("Ok"), messageBoxWidth);

@@ -14,6 +14,7 @@
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_line.h"
 #include "facilities/graphic_message_box.h"
+#include "global/checked_text_format.h"
 #include "map/map_preview.h"
 #include "menu/menu_state.h"
 #include "menu/mods/mod_catalogue_snapshot.h"
@@ -143,6 +144,10 @@ private:
     bool checkDownload(Shared::Platform::FtpClientEventKind kind, const std::string &itemName,
                        const std::string &path, std::string &reason);
     void queueDownload(Kind kind);
+
+    // A language text with its placeholders filled only when they fit the
+    // values (translations are downloaded); else the English one.
+    static std::string languageText(const std::string &key, const CheckedTextFormat::Arguments &values);
 
     // Clicks.
     bool answerMessageBox(int x, int y);

@@ -35,11 +35,6 @@ const MasterServerRequests::Catalogue buildOrder[] = {
 
 bool stopped(BaseThread *thread) { return thread->getQuitStatus(); }
 
-std::string languageText(const std::string &key, const CheckedTextFormat::Arguments &values) {
-    Lang &lang = Lang::getInstance();
-    return CheckedTextFormat::format(lang.getString(key), lang.getString(key, "english"), values);
-}
-
 }  // namespace
 
 void MenuStateMods::simpleTask(BaseThread *callingThread, void *) {

@@ -64,11 +64,6 @@ bool kindOfAction(int action, ModCatalogue::Kind &kind) {
     return true;
 }
 
-std::string languageText(const std::string &key, const CheckedTextFormat::Arguments &values) {
-    Lang &lang = Lang::getInstance();
-    return CheckedTextFormat::format(lang.getString(key), lang.getString(key, "english"), values);
-}
-
 void playClick(Shared::Sound::StaticSound *sound) { SoundRenderer::getInstance().playFx(sound); }
 
 }  // namespace

@@ -53,11 +53,6 @@ const char *kindKey(ModCatalogue::Kind kind) {
     return "";
 }
 
-std::string languageText(const std::string &key, const CheckedTextFormat::Arguments &values) {
-    Lang &lang = Lang::getInstance();
-    return CheckedTextFormat::format(lang.getString(key), lang.getString(key, "english"), values);
-}
-
 }  // namespace
 
 // On the worker's thread, which holds its callback mutex: the progress table

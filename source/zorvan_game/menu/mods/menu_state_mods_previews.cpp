@@ -125,7 +125,7 @@ void MenuStateMods::renderPreviewImage() {
     if (modPreviewImage == nullptr && Shared::PlatformCommon::isFileReadable(file)) {
         modPreviewImage = renderer.findTexture(file);
     }
-    if (modPreviewImage != nullptr) renderer.renderQuad(508, 90, 485, 325, modPreviewImage);
+    if (modPreviewImage != nullptr) renderer.renderTexturedQuad(508, 90, 485, 325, modPreviewImage, 1.0f);
 }
 
 void MenuStateMods::cleanupPreviewTexture() {
@@ -169,7 +169,7 @@ void MenuStateMods::renderMapPreview() {
     if (!mapPreviewShown) return;
     Renderer &renderer = Renderer::getInstance();
     if (mapPreviewTexture != nullptr) {
-        renderer.renderQuad(5, 185, 150, 150, mapPreviewTexture);
+        renderer.renderTexturedQuad(5, 185, 150, 150, mapPreviewTexture, 1.0f);
         return;
     }
     if (mapPreviewEnabled) renderer.renderMapPreview(&mapPreview, true, 10, 350, &mapPreviewTexture);
