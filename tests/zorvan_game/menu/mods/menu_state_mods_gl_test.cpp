@@ -6,6 +6,7 @@
 // removal, and leaving while the server holds its answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,13 @@
 #include "../../main/program_window_start.h"
 #include "child_process.h"
 #include "facilities/graphic_component.h"
+#include "facilities/graphic_combo_box.h"
+#include "facilities/graphic_list_box.h"
+#include "game/game.h"
+#include "world/world.h"
 #include "global/config.h"
+#include "main/platform_services/game_server_registration.h"
+#include "menu/lobby/menu_state_custom_game.h"
 #include "menu/main_menu.h"
 #include "menu/menu_state_root.h"
 #include "menu/mods/menu_state_mods.h"
@@ -68,7 +75,9 @@ protected:
         config.setString("FileArchiveExtractCommand", "7z", true);
         config.setString("FileArchiveExtractCommandParameters", "x -y -bd -o{outputpath} {archivename}", true);
         config.setInt("FileArchiveExtractCommandSuccessResult", 0, true);
+        config.setBool("EnableFTPServer", false, true);
         start.open();
+        registerGameServerInterface();
         program = start.program;
         program->setState(new MainMenu(program));
         publish();
@@ -121,7 +130,15 @@ protected:
         if (program == nullptr) GTEST_SKIP() << "no display";
         menu = dynamic_cast<MainMenu *>(program->getState());
         ASSERT_NE(nullptr, menu);
-        Config::getInstance().setString("Masterserver", masterServer, true);
+        Config &config = Config::getInstance();
+        config.setString("Masterserver", masterServer, true);
+        config.setInt("PortServer", ZorvanTest::freeLoopbackPort(), true);
+        config.setInt("ServerAdminPort", ZorvanTest::freeLoopbackPort(), true);
+        // Each test starts with nothing installed in the user data folder.
+        for (const char *folder : {"techs", "tilesets", "maps", "scenarios"}) {
+            fs::remove_all(userData(folder));
+            fs::create_directories(userData(folder));
+        }
     }
 
     static std::string userData(const std::string &path) { return start.folder->path() + path; }
@@ -302,6 +319,50 @@ TEST_F(ModCenterWindow, InstallsATechTreeATilesetAMapAndAScenarioIntoTheUserData
     EXPECT_EQ(0, screen->getMessageBoxAction());
     EXPECT_TRUE(screen->getColumn(Kind::maps).buttonInstall.getEnabled());
     answerYes(*screen);
+}
+
+TEST_F(ModCenterWindow, TheLobbyOffersWhatWasInstalledAndAMatchStartsOnTheInstalledMap) {
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    install(*screen, Kind::techTrees, "mod_tree");
+    install(*screen, Kind::tilesets, "mod_fen");
+    install(*screen, Kind::maps, "mod_one.qvm");
+    // The rows' preview pictures come in too; leaving waits for none.
+    ASSERT_TRUE(pumpUntil(*screen, [&] { return screen->getDownloadCount() == 0; }));
+    clickOn(*screen, screen->getButtonReturn());
+    ASSERT_NE(nullptr, dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen()));
+
+    auto *lobby = new MenuStateCustomGame(program, menu, false, pNewGame, false, nullptr, false);
+    menu->setState(lobby);
+    const auto offers = [](const std::vector<std::string> &names, const std::string &name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    EXPECT_TRUE(offers(lobby->getTechTreeFiles(), "mod_tree"));
+    EXPECT_TRUE(offers(lobby->getTilesetFiles(), "mod_fen"));
+    ASSERT_TRUE(offers(lobby->getMapFiles(), "mod_one"));
+
+    // The installed map (a copy of a shipped one) with the shipped tech tree.
+    const std::vector<std::string> &shownMaps = lobby->getFormattedPlayerSortedMaps(0);
+    const std::vector<std::string> &mapNames = lobby->getPlayerSortedMaps(0);
+    const auto at = std::find(mapNames.begin(), mapNames.end(), "mod_one");
+    ASSERT_NE(mapNames.end(), at);
+    auto *mapFilter = dynamic_cast<GraphicListBox *>(
+        GraphicComponent::findRegisteredComponent("CustomGame", "listBoxMapFilter"));
+    auto *maps = dynamic_cast<GraphicComboBox *>(GraphicComponent::findRegisteredComponent("CustomGame", "comboBoxMap"));
+    ASSERT_TRUE(mapFilter != nullptr && maps != nullptr);
+    mapFilter->setSelectedItemIndex(0);
+    maps->setItems(shownMaps);
+    maps->setSelectedItem(shownMaps[static_cast<std::size_t>(at - mapNames.begin())]);
+    lobby->changeMap();
+    lobby->PlayNow(false);
+    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    ASSERT_NE(nullptr, game) << "the lobby started the match";
+    EXPECT_EQ("mod_one", game->getGameSettings()->getMap());
+    for (int step = 0; step < 20; ++step) game->update();
+    EXPECT_TRUE(game->getErrorMessage().empty()) << game->getErrorMessage();
+    EXPECT_GT(game->getWorld()->getFrameCount(), 0);
+    // Back to a menu for the next test of the process.
+    program->setState(new MainMenu(program));
 }
 
 TEST_F(ModCenterWindow, AReplacementWhoseDownloadFailsLeavesTheInstalledCopyWhole) {
