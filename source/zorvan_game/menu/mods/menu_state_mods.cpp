@@ -93,10 +93,7 @@ MenuStateMods::MenuStateMods(Program *program, MainMenu *mainMenu)
     startWorkers();
 }
 
-MenuStateMods::~MenuStateMods() {
-    cleanUp();
-    GraphicComponent::clearRegisteredComponents(containerName);
-}
+MenuStateMods::~MenuStateMods() { cleanUp(); }
 
 // ---- Construction ----
 

@@ -96,13 +96,15 @@ void MenuStateMods::showModDescription(const ModCatalogEntry &entry) {
     cleanupPreviewTexture();
     const std::string file = previewImageCacheFile(entry);
     if (file.empty()) return;
+    if (ftpClientThread == nullptr) return;
+    std::lock_guard<std::recursive_mutex> lock(*ftpClientThread->getCallbackMutex());
+    // A picture still arriving is marked ready when its download ends.
+    if (downloadProgress.count(file) > 0) return;
     if (Shared::PlatformCommon::isFileReadable(file)) {
-        if (getDownloadCount() == 0 || downloadProgress.count(file) == 0) readyPreviewImages[file] = true;
+        readyPreviewImages[file] = true;
         return;
     }
-    if (ftpClientThread == nullptr) return;
     ftpClientThread->addUrlFileToRequests(file, entry.imageUrl);
-    std::lock_guard<std::recursive_mutex> lock(*ftpClientThread->getCallbackMutex());
     downloadProgress[file] = std::make_pair(0, std::string());
 }
 
