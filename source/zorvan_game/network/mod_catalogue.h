@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "network/master_server_requests.h"
-#include "network/mod_catalog_entry.h"
+#include "network/mod_catalogue_entry.h"
 
 namespace Zorvan { namespace Game {
 

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../../main/program_window_start.h"
@@ -24,6 +26,7 @@
 #include "game/game.h"
 #include "world/world.h"
 #include "global/config.h"
+#include "main/content_tools/content_lists.h"
 #include "main/platform_services/game_server_registration.h"
 #include "menu/lobby/menu_state_custom_game.h"
 #include "menu/main_menu.h"
@@ -41,13 +44,22 @@ namespace {
 const int screenW = 1000;
 const int screenH = 750;
 
-// The items the host offers, made by the test and packed with 7z.
+// The items the host offers: tech trees and tilesets packed by the game's own
+// "--create-data-archives" from a user data folder, the rest with 7z.
 struct Publisher {
     ZorvanTest::TempDir source;
     ZorvanTest::TempDir root;  // the server's: catalogue/ and files/
+    std::map<std::string, std::string> crcs;
 
-    void folderItem(const std::string &name, const std::vector<std::string> &files) {
-        for (const std::string &file : files) source.write(name + "/" + file, "<" + name + " file=\"" + file + "\"/>");
+    static void writeItem(const std::string &folder, const std::string &name, const std::vector<std::string> &files) {
+        for (const std::string &file : files) {
+            const std::string path = folder + name + "/" + file;
+            fs::create_directories(fs::path(path).parent_path());
+            std::ofstream(path) << "<" << name << " file=\"" << file << "\"/>";
+        }
+    }
+    void packedWithSevenZip(Kind kind, const std::string &name, const std::vector<std::string> &files) {
+        writeItem(source.path(), name, files);
         fs::create_directories(root.path() + "files");
         ZorvanTest::ChildProcess packer(
             {"7z", "a", "-bd", root.path() + "files/" + name + ".7z", source.path() + name}, true);
@@ -55,10 +67,26 @@ struct Publisher {
         int code = -1;
         ASSERT_TRUE(packer.waitForExit(60000, &code));
         ASSERT_EQ(0, code) << packer.transcript();
+        crcs[name] = std::to_string(ModCatalogue::contentCrc(kind, source.path() + name, name));
+    }
+    // The user data's items packed beside themselves, then moved to the server.
+    void packedByTheGame(const std::string &userRoot, const std::vector<std::pair<Kind, std::string>> &items) {
+        char program[] = "talvor";
+        char option[] = "--create-data-archives=all";
+        char *argv[] = {program, option};
+        ASSERT_EQ(0, runDataArchiveTool(2, argv));
+        for (const auto &item : items) {
+            const std::string folder = userRoot + (item.first == Kind::techTrees ? "techs/" : "tilesets/");
+            crcs[item.second] = std::to_string(ModCatalogue::contentCrc(item.first, folder + item.second, item.second));
+            fs::rename(folder + item.second + ".7z", root.path() + "files/" + item.second + ".7z");
+            fs::remove_all(folder + item.second);
+        }
     }
     std::string crcOf(Kind kind, const std::string &name) const {
-        const std::string path = kind == Kind::maps ? root.path() + "files/" + name : source.path() + name;
-        return std::to_string(ModCatalogue::contentCrc(kind, path, name));
+        if (kind == Kind::maps) {
+            return std::to_string(ModCatalogue::contentCrc(kind, root.path() + "files/" + name, name));
+        }
+        return crcs.at(name);
     }
     void catalogue(const std::string &script, const std::string &lines) {
         root.write("catalogue/" + script + ".txt", lines);
@@ -92,11 +120,21 @@ protected:
     static void publish() {
         publisher = std::make_unique<Publisher>();
         Publisher &p = *publisher;
-        p.folderItem("mod_tree", {"mod_tree.xml", "factions/alpha/alpha.xml", "factions/beta/beta.xml"});
-        p.folderItem("mod_fen", {"mod_fen.xml", "models/readme.txt"});
-        p.folderItem("mod_marsh", {"mod_marsh.xml"});
-        p.folderItem("mod_quest", {"mod_quest.xml"});
-        p.folderItem("wrong_crc", {"wrong_crc.xml"});
+        Config &config = Config::getInstance();
+        config.setString("FileArchiveCompressCommand", "7z", true);
+        config.setString("FileArchiveCompressCommandParameters", "a -bd -bso0 {archivename} {archivefiles}", true);
+        const std::string user = userData("");
+        Publisher::writeItem(user + "techs/", "mod_tree",
+                             {"mod_tree.xml", "factions/alpha/alpha.xml", "factions/beta/beta.xml"});
+        Publisher::writeItem(user + "techs/", "wrong_crc", {"wrong_crc.xml", "factions/solo/solo.xml"});
+        Publisher::writeItem(user + "tilesets/", "mod_fen", {"mod_fen.xml", "models/readme.txt"});
+        Publisher::writeItem(user + "tilesets/", "mod_marsh", {"mod_marsh.xml"});
+        fs::create_directories(p.root.path() + "files");
+        p.packedByTheGame(user, {{Kind::techTrees, "mod_tree"},
+                                 {Kind::techTrees, "wrong_crc"},
+                                 {Kind::tilesets, "mod_fen"},
+                                 {Kind::tilesets, "mod_marsh"}});
+        p.packedWithSevenZip(Kind::scenarios, "mod_quest", {"mod_quest.xml"});
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/four_meres.qvm", p.root.path() + "files/mod_one.qvm");
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", p.root.path() + "files/mod_two.qvm");
 
