@@ -193,9 +193,17 @@ uint32_t ModCatalogue::contentCrc(Kind kind, const std::string &path, const std:
         uint32_t sum = 0;
         return mapFileSum(path, name, sum) ? sum : 0;
     }
-    Checksum checksum;
-    getFolderTreeContentsCheckSumRecursively(withoutTrailingSlash(path) + "/*", ".xml", &checksum);
-    return checksum.getSum();
+    // The folder sum's own walk picks the files; each is read afresh, not
+    // taken from the file sums the process knows, as it may have changed.
+    Checksum listing;
+    getFolderTreeContentsCheckSumRecursively(withoutTrailingSlash(path) + "/*", ".xml", &listing);
+    uint32_t sum = 0;
+    for (const std::string &file : listing.getFileList()) {
+        Checksum fileSum;
+        fileSum.addFileToSum(file);
+        sum += fileSum.getSum();
+    }
+    return sum;
 }
 
 bool ModCatalogue::setReply(const std::string &reply) {

@@ -139,6 +139,10 @@ TEST_F(InstalledContent, FolderCrcSumsTheXmlFilesOfTheUserCopyFirst) {
     const uint32_t expected = crcOf("a.xml<a><b/></a>") + crcOf("u.xml<u/>");
     EXPECT_EQ(std::to_string(expected), techs.find("a")->localCrc);
     EXPECT_EQ(expected, ModCatalogue::contentCrc(Kind::techTrees, root.path() + "user/techs/a", "a"));
+    // A copy's own sum reads its files afresh.
+    root.write("user/techs/a/f/u.xml", "<v/>");
+    EXPECT_EQ(crcOf("a.xml<a><b/></a>") + crcOf("u.xml<v/>"),
+              ModCatalogue::contentCrc(Kind::techTrees, root.path() + "user/techs/a", "a"));
 
     techs.parseLine("b|1|1|d|http://h/b.7z|", folders, noCachedPaths);
     EXPECT_EQ("0", techs.find("b")->localCrc);

@@ -9,21 +9,19 @@
 #include "graphics/font2d.h"
 #include "graphics/font3d.h"
 #include "graphics/renderer.h"
-#include "graphics/texture2d.h"
 #include "graphics/scoped_resource_renderer.h"
+#include "graphics/texture2d.h"
 #include "main/program/program.h"
 #include "menu/main_menu.h"
 #include "platform/common/chrono.h"
 #include "platform/common/file_utils.h"
 #include "platform/posix/miniftpclient.h"
-#include "platform/sdl/mutex.h"
 #include "platform/sdl/window.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 
 using Shared::Platform::FTPClientThread;
-using Shared::Platform::MutexLocker;
 using Shared::PlatformCommon::SimpleTaskThread;
 using Shared::Util::SystemFlags;
 

@@ -34,6 +34,7 @@
 #include "menu/mods/menu_state_mods.h"
 #include "network/mod_catalogue.h"
 #include "temp_dir.h"
+#include "util/checksum.h"
 
 using namespace Zorvan::Game;
 using Kind = ModCatalogue::Kind;
@@ -177,6 +178,7 @@ protected:
             fs::remove_all(userData(folder));
             fs::create_directories(userData(folder));
         }
+        Shared::Util::resetFolderCrcCaches();
     }
 
     static std::string userData(const std::string &path) { return start.folder->path() + path; }
