@@ -7,6 +7,7 @@ request, at once.
   /files/<path>              the file <root>/files/<path>
   /drop/<path>               half of that file, then the connection is closed
   /png/<rrggbb>/<name>       a 64 x 64 PNG of that one colour
+  /hold/<path>               taken and never answered
 
 With --hold every catalogue request is taken and never answered."""
 import argparse
@@ -44,6 +45,8 @@ def make_handler(root, hold):
                 self.send_file(os.path.join(root, 'files', path[len('/files/'):]))
             elif path.startswith('/drop/'):
                 self.send_file(os.path.join(root, 'files', path[len('/drop/'):]), drop=True)
+            elif path.startswith('/hold/'):
+                time.sleep(3600)
             elif path.startswith('/png/'):
                 colour = bytes.fromhex(path.split('/')[2])
                 self.send_body(solid_png(colour))

@@ -160,7 +160,8 @@ protected:
                     "mod_one.qvm|4|" + p.crcOf(Kind::maps, "mod_one.qvm") + "|One|" + files + "mod_one.qvm|" + host +
                         "/png/ff0000/preview.png\n" + "mod_two.qvm|2|" + p.crcOf(Kind::maps, "mod_two.qvm") +
                         "|Two|" + files + "mod_two.qvm|" + host + "/png/0000ff/preview.png\n" +
-                        "wrong_map.qvm|4|12345|Its sum is not its content's|" + files + "mod_one.qvm|\n");
+                        "wrong_map.qvm|4|12345|Its sum is not its content's|" + files + "mod_one.qvm|\n" +
+                        "slow_map.qvm|2|0|Never arrives|" + host + "/hold/slow_map.qvm|\n");
         p.catalogue("showScenariosForZorvan.php",
                     "mod_quest|" + p.crcOf(Kind::scenarios, "mod_quest") + "|Quest|" + files + "mod_quest.7z|\n");
     }
@@ -278,7 +279,7 @@ TEST_F(ModCenterWindow, TheFourColumnsListTheSoundEntriesWithTheirInstalledState
     EXPECT_EQ(0, screen->getCatalogueState());
     EXPECT_EQ(std::vector<std::string>({"mod_tree", "wrong_crc"}), rowNames(*screen, Kind::techTrees));
     EXPECT_EQ(std::vector<std::string>({"mod_fen", "mod_marsh"}), rowNames(*screen, Kind::tilesets));
-    EXPECT_EQ(std::vector<std::string>({"mod_one.qvm", "mod_two.qvm", "wrong_map.qvm"}),
+    EXPECT_EQ(std::vector<std::string>({"mod_one.qvm", "mod_two.qvm", "wrong_map.qvm", "slow_map.qvm"}),
               rowNames(*screen, Kind::maps));
     EXPECT_EQ(std::vector<std::string>({"mod_quest"}), rowNames(*screen, Kind::scenarios));
     EXPECT_EQ("2", screen->getColumn(Kind::techTrees).countLabels[0]->getText());
@@ -494,6 +495,27 @@ TEST_F(ModCenterWindow, LeavingWhileTheServerHoldsItsAnswerReturnsWithinTheBound
     const auto took = std::chrono::steady_clock::now() - before;
     EXPECT_NE(nullptr, dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen()));
     EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST_F(ModCenterWindow, LeavingWhileADownloadRunsAsksFirstAndThenCancelsIt) {
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    select(*screen, Kind::maps, "slow_map.qvm");
+    clickOn(*screen, screen->getColumn(Kind::maps).buttonInstall);
+    ASSERT_EQ(1u, screen->getDownloadCount());
+    clickOn(*screen, screen->getButtonReturn());
+    EXPECT_EQ(screen, menu->getCurrentScreen()) << "a running download holds the screen";
+    EXPECT_EQ(9, screen->getMessageBoxAction());
+    EXPECT_NE(std::string::npos, screen->getMessageBox().getText().find("1 downloads"))
+        << screen->getMessageBox().getText();
+    const auto before = std::chrono::steady_clock::now();
+    answerYes(*screen);
+    ASSERT_NE(nullptr, dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen()));
+    // The next switch deletes the mod center, which stops its worker mid-download.
+    menu->setState(new MenuStateRoot(program, menu));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_FALSE(fs::exists(userData("maps/slow_map.qvm")));
+    EXPECT_TRUE(strayEntries(userData("maps")).empty());
 }
 
 }  // namespace
