@@ -479,6 +479,31 @@ TEST_F(ModCenterWindow, RemoveDeletesOnlyThatItemsFolder) {
     EXPECT_FALSE(screen->getColumn(Kind::scenarios).isInstalled("local_spare"));
 }
 
+TEST_F(ModCenterWindow, TenRowsShowAndTheWheelOverARowScrollsItsColumnAtOnce) {
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "local_" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        fs::create_directories(userData("scenarios/" + name));
+        std::ofstream(userData("scenarios/" + name + "/" + name + ".xml")) << "<scenario/>";
+    }
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    const ModColumn &scenarios = screen->getColumn(Kind::scenarios);
+    ASSERT_EQ(13, scenarios.scrollBar.getElementCount());
+    screen->update();
+    EXPECT_EQ(700, scenarios.rows[0]->getY());
+    EXPECT_EQ(520, scenarios.rows[9]->getY());
+    EXPECT_EQ(10, scenarios.endVisibleRow());
+
+    const GraphicButton &row = *scenarios.rows[3];
+    screen->eventMouseWheel(row.getX() + 5, row.getY() + 5, -120);
+    EXPECT_EQ(1, scenarios.firstVisibleRow());
+    EXPECT_EQ(700, scenarios.rows[1]->getY()) << "the rows move in the same frame";
+    EXPECT_EQ(520, scenarios.rows[10]->getY());
+    EXPECT_EQ(0, screen->getColumn(Kind::maps).firstVisibleRow());
+    screen->eventMouseWheel(row.getX() + 5, row.getY() + 5, 240);
+    EXPECT_EQ(0, scenarios.firstVisibleRow()) << "clamped at the first row";
+}
+
 TEST_F(ModCenterWindow, LeavingWhileTheServerHoldsItsAnswerReturnsWithinTheBound) {
     ZorvanTest::ChildProcess holder({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
                                      "--root", publisher->root.path(), "--hold"});
