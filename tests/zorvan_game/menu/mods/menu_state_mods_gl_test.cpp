@@ -135,7 +135,7 @@ protected:
                                  {Kind::techTrees, "wrong_crc"},
                                  {Kind::tilesets, "mod_fen"},
                                  {Kind::tilesets, "mod_marsh"}});
-        p.packedWithSevenZip(Kind::scenarios, "mod_quest", {"mod_quest.xml"});
+        p.packedWithSevenZip(Kind::scenarios, "mod_quest", {"mod_quest.xml", "readme.txt"});
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/four_meres.qvm", p.root.path() + "files/mod_one.qvm");
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", p.root.path() + "files/mod_two.qvm");
 
@@ -161,7 +161,8 @@ protected:
                         "/png/ff0000/preview.png\n" + "mod_two.qvm|2|" + p.crcOf(Kind::maps, "mod_two.qvm") +
                         "|Two|" + files + "mod_two.qvm|" + host + "/png/0000ff/preview.png\n" +
                         "wrong_map.qvm|4|12345|Its sum is not its content's|" + files + "mod_one.qvm|\n" +
-                        "slow_map.qvm|2|0|Never arrives|" + host + "/hold/slow_map.qvm|\n");
+                        "slow_map.qvm|2|0|Never arrives|" + host + "/hold/slow_map.qvm|\n" +
+                        "four_meres.qvm|4|0|Shipped with the game|" + files + "mod_one.qvm|\n");
         p.catalogue("showScenariosForZorvan.php",
                     "mod_quest|" + p.crcOf(Kind::scenarios, "mod_quest") + "|Quest|" + files + "mod_quest.7z|\n");
     }
@@ -279,16 +280,20 @@ TEST_F(ModCenterWindow, TheFourColumnsListTheSoundEntriesWithTheirInstalledState
     EXPECT_EQ(0, screen->getCatalogueState());
     EXPECT_EQ(std::vector<std::string>({"mod_tree", "wrong_crc"}), rowNames(*screen, Kind::techTrees));
     EXPECT_EQ(std::vector<std::string>({"mod_fen", "mod_marsh"}), rowNames(*screen, Kind::tilesets));
-    EXPECT_EQ(std::vector<std::string>({"mod_one.qvm", "mod_two.qvm", "wrong_map.qvm", "slow_map.qvm"}),
+    EXPECT_EQ(std::vector<std::string>(
+                  {"mod_one.qvm", "mod_two.qvm", "wrong_map.qvm", "slow_map.qvm", "four_meres.qvm"}),
               rowNames(*screen, Kind::maps));
     EXPECT_EQ(std::vector<std::string>({"mod_quest"}), rowNames(*screen, Kind::scenarios));
     EXPECT_EQ("2", screen->getColumn(Kind::techTrees).countLabels[0]->getText());
     EXPECT_EQ("4", screen->getColumn(Kind::maps).countLabels[0]->getText());
     for (Kind kind : {Kind::techTrees, Kind::tilesets, Kind::maps, Kind::scenarios}) {
         for (const std::string &name : rowNames(*screen, kind)) {
-            EXPECT_FALSE(screen->getColumn(kind).isInstalled(name)) << name;
+            EXPECT_EQ(name == "four_meres.qvm", screen->getColumn(kind).isInstalled(name)) << name;
         }
     }
+    // A map that only the game's own data holds shows its preview from there.
+    select(*screen, Kind::maps, "four_meres.qvm");
+    EXPECT_TRUE(screen->getMapPreviewShown());
     // The hostile entries were never listed, so nothing could run or land.
     EXPECT_FALSE(fs::exists("x"));
     EXPECT_FALSE(fs::exists(userData("x")));
@@ -353,13 +358,16 @@ TEST_F(ModCenterWindow, InstallsATechTreeATilesetAMapAndAScenarioIntoTheUserData
         ASSERT_NE(nullptr, entry);
         EXPECT_EQ(entry->crc, entry->localCrc) << item.name;
     }
-    // Installing one again only says that it is there.
-    select(*screen, Kind::maps, "mod_one.qvm");
-    clickOn(*screen, screen->getColumn(Kind::maps).buttonInstall);
-    EXPECT_TRUE(screen->getMessageBox().getEnabled());
-    EXPECT_EQ(0, screen->getMessageBoxAction());
-    EXPECT_TRUE(screen->getColumn(Kind::maps).buttonInstall.getEnabled());
-    answerYes(*screen);
+    // Installing one again only says that it is there; a scenario's other
+    // files count no more in that check than in its row's icon.
+    for (const auto &item : {std::make_pair(Kind::maps, "mod_one.qvm"), std::make_pair(Kind::scenarios, "mod_quest")}) {
+        select(*screen, item.first, item.second);
+        clickOn(*screen, screen->getColumn(item.first).buttonInstall);
+        EXPECT_TRUE(screen->getMessageBox().getEnabled()) << item.second;
+        EXPECT_EQ(0, screen->getMessageBoxAction()) << item.second;
+        EXPECT_TRUE(screen->getColumn(item.first).buttonInstall.getEnabled());
+        answerYes(*screen);
+    }
 }
 
 TEST_F(ModCenterWindow, TheLobbyOffersWhatWasInstalledAndAMatchStartsOnTheInstalledMap) {
@@ -404,6 +412,22 @@ TEST_F(ModCenterWindow, TheLobbyOffersWhatWasInstalledAndAMatchStartsOnTheInstal
     EXPECT_GT(game->getWorld()->getFrameCount(), 0);
     // Back to a menu for the next test of the process.
     program->setState(new MainMenu(program));
+}
+
+TEST_F(ModCenterWindow, AReplacedTilesetIsSummedAfreshOnceItsDownloadIsIn) {
+    const std::string installedFile = userData("tilesets/mod_fen/mod_fen.xml");
+    fs::create_directories(fs::path(installedFile).parent_path());
+    { std::ofstream(installedFile) << "<old_fen/>"; }
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    const ModCatalogEntry *before = screen->getColumn(Kind::tilesets).catalogue.find("mod_fen");
+    ASSERT_NE(nullptr, before);
+    EXPECT_NE(before->crc, before->localCrc);
+    install(*screen, Kind::tilesets, "mod_fen", true);
+    EXPECT_NE("<old_fen/>", ZorvanTest::readFileBytes(installedFile));
+    const ModCatalogEntry *after = screen->getColumn(Kind::tilesets).catalogue.find("mod_fen");
+    ASSERT_NE(nullptr, after);
+    EXPECT_EQ(after->crc, after->localCrc) << "the row shows the new copy as equal";
 }
 
 TEST_F(ModCenterWindow, AReplacementWhoseDownloadFailsLeavesTheInstalledCopyWhole) {
