@@ -184,6 +184,13 @@ protected:
     }
 
     static std::string userData(const std::string &path) { return start.folder->path() + path; }
+    // A copy of the player's own in the user data folder; its file's path.
+    static std::string ownCopy(const std::string &path, const std::string &content) {
+        const std::string file = userData(path);
+        fs::create_directories(fs::path(file).parent_path());
+        std::ofstream(file) << content;
+        return file;
+    }
 
     // The mod center opened from the top menu, its catalogue read.
     MenuStateMods *openModCenter() {
@@ -415,9 +422,7 @@ TEST_F(ModCenterWindow, TheLobbyOffersWhatWasInstalledAndAMatchStartsOnTheInstal
 }
 
 TEST_F(ModCenterWindow, AReplacedTilesetIsSummedAfreshOnceItsDownloadIsIn) {
-    const std::string installedFile = userData("tilesets/mod_fen/mod_fen.xml");
-    fs::create_directories(fs::path(installedFile).parent_path());
-    { std::ofstream(installedFile) << "<old_fen/>"; }
+    const std::string installedFile = ownCopy("tilesets/mod_fen/mod_fen.xml", "<old_fen/>");
     MenuStateMods *screen = openModCenter();
     ASSERT_NE(nullptr, screen);
     const ModCatalogEntry *before = screen->getColumn(Kind::tilesets).catalogue.find("mod_fen");
@@ -432,9 +437,7 @@ TEST_F(ModCenterWindow, AReplacedTilesetIsSummedAfreshOnceItsDownloadIsIn) {
 
 TEST_F(ModCenterWindow, AReplacementWhoseDownloadFailsLeavesTheInstalledCopyWhole) {
     // An older copy of mod_marsh; the server drops the connection half way.
-    const std::string installedFile = userData("tilesets/mod_marsh/mod_marsh.xml");
-    fs::create_directories(fs::path(installedFile).parent_path());
-    { std::ofstream(installedFile) << "<old_marsh/>"; }
+    const std::string installedFile = ownCopy("tilesets/mod_marsh/mod_marsh.xml", "<old_marsh/>");
     MenuStateMods *screen = openModCenter();
     ASSERT_NE(nullptr, screen);
     ASSERT_TRUE(screen->getColumn(Kind::tilesets).isInstalled("mod_marsh"));
@@ -451,9 +454,7 @@ TEST_F(ModCenterWindow, AReplacementWhoseDownloadFailsLeavesTheInstalledCopyWhol
 }
 
 TEST_F(ModCenterWindow, ADownloadThatDoesNotMatchTheCataloguesChecksumReplacesNothing) {
-    const std::string installedFile = userData("techs/wrong_crc/wrong_crc.xml");
-    fs::create_directories(fs::path(installedFile).parent_path());
-    { std::ofstream(installedFile) << "<kept/>"; }
+    const std::string installedFile = ownCopy("techs/wrong_crc/wrong_crc.xml", "<kept/>");
     MenuStateMods *screen = openModCenter();
     ASSERT_NE(nullptr, screen);
     select(*screen, Kind::techTrees, "wrong_crc");
@@ -480,9 +481,8 @@ TEST_F(ModCenterWindow, ADownloadThatDoesNotMatchTheCataloguesChecksumReplacesNo
 }
 
 TEST_F(ModCenterWindow, RemoveDeletesOnlyThatItemsFolder) {
-    for (const char *name : {"local_spare", "local_keep"}) {
-        fs::create_directories(userData(std::string("scenarios/") + name));
-        std::ofstream(userData(std::string("scenarios/") + name + "/" + name + ".xml")) << "<scenario/>";
+    for (const std::string name : {"local_spare", "local_keep"}) {
+        ownCopy("scenarios/" + name + "/" + name + ".xml", "<scenario/>");
     }
     MenuStateMods *screen = openModCenter();
     ASSERT_NE(nullptr, screen);
@@ -506,8 +506,7 @@ TEST_F(ModCenterWindow, RemoveDeletesOnlyThatItemsFolder) {
 TEST_F(ModCenterWindow, TenRowsShowAndTheWheelOverARowScrollsItsColumnAtOnce) {
     for (int i = 0; i < 12; ++i) {
         const std::string name = "local_" + std::string(i < 10 ? "0" : "") + std::to_string(i);
-        fs::create_directories(userData("scenarios/" + name));
-        std::ofstream(userData("scenarios/" + name + "/" + name + ".xml")) << "<scenario/>";
+        ownCopy("scenarios/" + name + "/" + name + ".xml", "<scenario/>");
     }
     MenuStateMods *screen = openModCenter();
     ASSERT_NE(nullptr, screen);
