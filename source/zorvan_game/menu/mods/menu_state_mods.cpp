@@ -79,6 +79,9 @@ MenuStateMods::MenuStateMods(Program *program, MainMenu *mainMenu)
         if (!tempFilesPath.empty()) Shared::PlatformCommon::ensureTrailingSlash(tempFilesPath);
         tempFilesPath += "temp/";
     }
+    textMasterServerMissing = text("MasterServerMissing");
+    textErrorGettingData = std::make_pair(text("ModErrorGettingServerData"),
+                                          Lang::getInstance().getString("ModErrorGettingServerData", "english"));
     placeWidgets();
     setTexts();
     resetScrollBars();

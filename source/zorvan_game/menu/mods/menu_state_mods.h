@@ -204,7 +204,10 @@ private:
     int listRowHeight = 20;
     ModCatalogue::CheckedPaths crcCheckedPaths;
 
-    // Read once on the main thread, so that the task needs no setting.
+    // Read once on the main thread, so that the task needs no setting nor
+    // language text: the main thread may load another language meanwhile.
+    std::string textMasterServerMissing;
+    std::pair<std::string, std::string> textErrorGettingData;  // the player's language, English
     MasterServerRequests requests;
     std::array<ModContentFolders, 4> folders;
     std::string tempFilesPath;

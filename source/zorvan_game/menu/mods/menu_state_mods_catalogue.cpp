@@ -7,7 +7,6 @@
 
 #include "global/checked_text_format.h"
 #include "global/core_data.h"
-#include "global/lang.h"
 #include "menu/main_menu.h"
 #include "platform/common/folder_listing.h"
 #include "platform/sdl/mutex.h"
@@ -61,7 +60,7 @@ void MenuStateMods::fetchCatalogue(BaseThread *callingThread) {
     catalogueState = 1;
     std::array<std::string, 4> replies;
     if (!requests.hasMasterServer()) {
-        postConsoleLine(Lang::getInstance().getString("MasterServerMissing"));
+        postConsoleLine(textMasterServerMissing);
     } else {
         for (int number = 0; number < 4; ++number) {
             const Kind kind = requestOrder[number];
@@ -80,7 +79,8 @@ void MenuStateMods::fetchCatalogue(BaseThread *callingThread) {
                                            ? "HTTP status " + std::to_string(response.httpStatus)
                                            : response.errorText;
             postConsoleLine("#" + std::to_string(number + 1) + " " +
-                            languageText("ModErrorGettingServerData", {reason}));
+                            CheckedTextFormat::format(textErrorGettingData.first, textErrorGettingData.second,
+                                                      {reason}));
             if (kind == Kind::techTrees && MasterServerRequests::endsCatalogueFetch(response)) break;
         }
     }

@@ -69,8 +69,8 @@ void MenuStateMods::FTPClient_CallbackEvent(const std::string &itemName, FtpClie
     }
     WorkerReport report{itemName, kind, result, ""};
     if (kind == Shared::Platform::fceExtractProgress) {
-        report.line = userData != nullptr ? static_cast<const char *>(userData)
-                                          : languageText("DataMissingExtractDownloadMod", {itemName});
+        // An empty line is the start of the unpacking, told in the player's words.
+        if (userData != nullptr) report.line = static_cast<const char *>(userData);
     } else if (kind == Shared::Platform::fceTempFile || kind > Shared::Platform::fceExtractProgress) {
         return;
     } else {
@@ -86,7 +86,11 @@ void MenuStateMods::FTPClient_CallbackEvent(const std::string &itemName, FtpClie
 
 void MenuStateMods::finishDownload(const WorkerReport &report) {
     if (report.kind == Shared::Platform::fceExtractProgress) {
-        console.addLine(report.line, report.line.empty());
+        if (report.line.empty()) {
+            console.addLine(languageText("DataMissingExtractDownloadMod", {report.itemName}), true);
+        } else {
+            console.addLine(report.line);
+        }
         return;
     }
     if (report.kind == Shared::Platform::fceUrlFile) {

@@ -527,6 +527,21 @@ TEST_F(ModCenterWindow, TenRowsShowAndTheWheelOverARowScrollsItsColumnAtOnce) {
     EXPECT_EQ(0, scenarios.firstVisibleRow()) << "clamped at the first row";
 }
 
+TEST_F(ModCenterWindow, AMasterServerThatRefusesTheFirstListIsAskedNoMoreAndTheOwnItemsStillShow) {
+    ownCopy("scenarios/local_only/local_only.xml", "<scenario/>");
+    Config::getInstance().setString("Masterserver",
+                                    "http://127.0.0.1:" + std::to_string(ZorvanTest::freeLoopbackPort()), true);
+    auto *screen = new MenuStateMods(program, menu);
+    menu->setState(screen);
+    ASSERT_TRUE(pumpUntil(*screen, [&] { return screen->getColumn(Kind::scenarios).scrollBar.getElementCount() > 0; }));
+    EXPECT_EQ(std::vector<std::string>({"local_only"}), rowNames(*screen, Kind::scenarios));
+    EXPECT_TRUE(rowNames(*screen, Kind::techTrees).empty());
+    const Console &console = screen->getConsole();
+    ASSERT_EQ(1, console.getLineCount()) << "the other three lists are not asked for";
+    const std::string line = console.getLineItem(0).text;
+    EXPECT_EQ(0u, line.find("#1 Error getting the content list: ")) << line;
+}
+
 TEST_F(ModCenterWindow, LeavingWhileTheServerHoldsItsAnswerReturnsWithinTheBound) {
     ZorvanTest::ChildProcess holder({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
                                      "--root", publisher->root.path(), "--hold"});
