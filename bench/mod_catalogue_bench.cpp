@@ -40,6 +40,7 @@ struct InstalledTechs {
         base = std::string(pattern) + "/";
         folders.installed = base + "data/techs";
         folders.user = base + "user/techs";
+        std::filesystem::create_directories(base + "cache");
         Shared::PlatformCommon::setCrcCacheFolder(base + "cache/");
         for (int tree = 0; tree < kInstalledTrees; ++tree) {
             const std::string name = "tree_" + std::to_string(tree * 3);

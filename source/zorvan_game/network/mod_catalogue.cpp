@@ -181,8 +181,17 @@ std::string ModCatalogue::localCrc(Kind kind, const std::string &name, const Mod
     uint32_t sum = 0;
     for (const std::string *folder : {&folders.user, &folders.installed}) {
         if (folder->empty()) continue;
-        sum = getFolderTreeContentsCheckSumRecursively(itemFolderSearchPath(*folder, name), ".xml", nullptr,
-                                                        !useCaches);
+        const std::string searchPath = itemFolderSearchPath(*folder, name);
+        if (useCaches) {
+            sum = getFolderTreeContentsCheckSumRecursively(searchPath, ".xml", nullptr);
+        } else {
+            // Summed from the folder as it is now, without the folder sums
+            // kept in memory and in cache files (nor writing one per line);
+            // a file is still read once until the file sums are reset.
+            Checksum files;
+            getFolderTreeContentsCheckSumRecursively(searchPath, ".xml", &files);
+            sum = files.getSum();
+        }
         if (sum != 0) break;
     }
     return std::to_string(sum);

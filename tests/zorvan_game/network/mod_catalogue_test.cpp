@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
+#include "platform/common/crc_cache.h"
 #include "platform/common/folder_checksum.h"
 #include "temp_dir.h"
 #include "util/checksum.h"
@@ -118,7 +120,11 @@ protected:
         folders.installed = root.path() + "data/techs";
         folders.user = root.path() + "user/techs";
         Shared::Util::resetFolderCrcCaches();
+        // The folder sums' cache files go to the test's folder, not the working one.
+        std::filesystem::create_directories(root.path() + "cache");
+        Shared::PlatformCommon::setCrcCacheFolder(root.path() + "cache/");
     }
+    void TearDown() override { Shared::PlatformCommon::setCrcCacheFolder(""); }
     ZorvanTest::TempDir root;
     ModContentFolders folders;
     ModCatalogue::CheckedPaths noCachedPaths;
