@@ -293,7 +293,9 @@ TEST_F(MenuWindow, NewGameOpensTheChooserWhoseScenarioScreenReturnsToIt) {
 
 TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
     clickButton(root()->getButtonMods());
-    expectStandInLeadsBack<Zorvan::Game::MenuStateMods>();
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateMods>()) << "Mods opens the mod center";
+    clickButton(current<Zorvan::Game::MenuStateMods>()->getButtonReturn());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateRoot>()) << "the mod center's Return leads to the top menu";
     clickButton(root()->getButtonOptions());
     ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateOptions>());
     EXPECT_EQ(nullptr, current<Zorvan::Game::MenuStateOptions>()->getParentStateSlot());

@@ -97,6 +97,29 @@ TEST_F(Unpacking, AnItemArchiveReplacesOnlyTheItemsOwnFolder) {
     EXPECT_EQ(installed("bar/own.txt"), "the player's own bar");
 }
 
+// A download is checked (against its catalogue's checksum) while it still
+// lies beside the installed copy: refused, the installed copy stays whole.
+TEST_F(Unpacking, AnItemTheCheckRefusesReplacesNothing) {
+    const std::string archive = dir.file("download.zip");
+    writeZip(archive, {{"foo/new.txt", "foo after"}});
+    std::string checked;
+    const ArchiveUnpacker::ItemCheck refuse = [&](const std::string &folder, std::string &why) {
+        checked = ZorvanTest::readFileBytes(folder + "/new.txt");
+        why = "wrong checksum";
+        return false;
+    };
+    std::string reason;
+    EXPECT_FALSE(sevenZip.unpack(archive, dir.file("installed"), "foo", nullptr, reason, refuse));
+    EXPECT_EQ("wrong checksum", reason);
+    EXPECT_EQ("foo after", checked) << "the check sees the unpacked item";
+    EXPECT_EQ(installed("foo/old.txt"), "foo before");
+    EXPECT_FALSE(exists(dir.file("installed/foo/new.txt")));
+
+    const ArchiveUnpacker::ItemCheck accept = [](const std::string &, std::string &) { return true; };
+    ASSERT_TRUE(sevenZip.unpack(archive, dir.file("installed"), "foo", nullptr, reason, accept)) << reason;
+    EXPECT_EQ(installed("foo/new.txt"), "foo after");
+}
+
 TEST_F(Unpacking, AnyOtherArchiveReplacesOnlyWhatItNames) {
     std::string reason;
     ASSERT_TRUE(unpack({{"mods/replace.txt", "new"}, {"mods/added/x.txt", "x"}, {"fresh.txt", "fresh"}}, "", reason))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ namespace Shared { namespace Platform {
 // absolute names that no honest archive holds.
 class ArchiveUnpacker {
 public:
+    // Asked about an item's unpacked folder before it replaces the installed
+    // one; false, with a reason, refuses the archive.
+    typedef std::function<bool(const std::string &unpackedFolder, std::string &reason)> ItemCheck;
+
     ArchiveUnpacker(const std::string &command, const std::string &parameters, int successResult);
 
     // Whether the bare command runs and exits with the success code.
@@ -28,9 +33,11 @@ public:
 
     // Unpacks the archive into outputFolder: as the item named itemName, or,
     // when itemName is empty, merged. The receiver (may be null) gets the
-    // tool's output lines. False with a reason when refused or failed.
+    // tool's output lines. An item is handed to check (when given) before it
+    // is moved into place. False with a reason when refused or failed.
     bool unpack(const std::string &archivePath, const std::string &outputFolder, const std::string &itemName,
-                Shared::PlatformCommon::ShellCommandOutputCallbackInterface *receiver, std::string &reason) const;
+                Shared::PlatformCommon::ShellCommandOutputCallbackInterface *receiver, std::string &reason,
+                const ItemCheck &check = ItemCheck()) const;
 
     // Whether an entry name of an archive stays below the folder it is
     // unpacked into: relative, without ".." steps.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -29,6 +30,12 @@ class FTPClientThread : public Shared::PlatformCommon::BaseThread,
 public:
     typedef std::pair<std::string, std::string> FolderPair;
     typedef std::pair<std::string, std::string> Request;
+    // Asked on the worker's thread about a downloaded map, tileset, tech tree
+    // or scenario before it replaces anything: path is the map's downloaded
+    // file or the item's unpacked folder. False, with a reason, refuses it.
+    typedef std::function<bool(FtpClientEventKind kind, const std::string &itemName, const std::string &path,
+                               std::string &reason)>
+        DownloadCheck;
 
     FTPClientThread(int portNumber, const std::string &serverUrl, const FolderPair &mapsPath,
                     const FolderPair &tilesetsPath, const FolderPair &techtreesPath, const FolderPair &scenariosPath,
@@ -52,6 +59,8 @@ public:
 
     void setCallbackInterface(FTPClientCallbackInterface *value);
     FTPClientCallbackInterface *getCallbackInterface();
+    // Once this returns, a check set before is no longer running.
+    void setDownloadCheck(DownloadCheck check);
     // Held while an event is delivered; receivers lock it around the data the
     // events update.
     std::recursive_mutex *getCallbackMutex() { return &callbackMutex; }
@@ -90,8 +99,10 @@ private:
     FtpClientResultPair fetch(const Transfer &transfer, bool &pathCreated);
     // An item (tileset, tech tree, scenario) is unpacked as its own folder
     // alone, with extraction events; any other archive is merged in quietly.
-    FtpClientResultPair unpack(const std::string &itemName, const std::string &archive, const std::string &folder,
-                               bool asItem);
+    FtpClientResultPair unpack(FtpClientEventKind kind, const std::string &itemName, const std::string &archive,
+                               const std::string &folder, bool asItem);
+    bool passesDownloadCheck(FtpClientEventKind kind, const std::string &itemName, const std::string &path,
+                             std::string &reason);
 
     void getMapFromServer(const Request &request);
     FtpClientResultPair getMapAttempt(const Request &request, const std::string &fileName, const std::string &user);
@@ -126,6 +137,8 @@ private:
     Queue urlFilesQueue;
     Queue filesQueue;
     std::recursive_mutex callbackMutex;
+    std::mutex downloadCheckMutex;
+    DownloadCheck downloadCheck;
     std::string extractItemName;
 };
 

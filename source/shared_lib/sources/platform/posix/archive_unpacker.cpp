@@ -321,7 +321,7 @@ bool ArchiveUnpacker::listEntryNames(const std::string &archivePath, std::vector
 
 bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &outputFolder,
                              const std::string &itemName, ShellCommandOutputCallbackInterface *receiver,
-                             std::string &reason) const {
+                             std::string &reason, const ItemCheck &check) const {
     std::string folder = outputFolder;
     ensureTrailingSlash(folder);
     if (hasSevenZipListing()) {
@@ -365,6 +365,9 @@ bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &
             ok = false;
             reason = "the archive holds an entry outside its folder: " + unsafe;
         }
+    }
+    if (ok && check && !itemName.empty() && isRealFolder(staging + "/" + itemName)) {
+        ok = check(staging + "/" + itemName, reason);
     }
     if (ok) {
         ok = placeUnpacked(staging + "/", backup + "/", folder, itemName, reason);

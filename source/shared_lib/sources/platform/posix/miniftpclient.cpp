@@ -243,6 +243,17 @@ FTPClientCallbackInterface *FTPClientThread::getCallbackInterface() {
     return callbackInterface;
 }
 
+void FTPClientThread::setDownloadCheck(DownloadCheck check) {
+    std::lock_guard<std::mutex> lock(downloadCheckMutex);
+    downloadCheck = std::move(check);
+}
+
+bool FTPClientThread::passesDownloadCheck(FtpClientEventKind kind, const std::string &itemName,
+                                          const std::string &path, std::string &reason) {
+    std::lock_guard<std::mutex> lock(downloadCheckMutex);
+    return !downloadCheck || downloadCheck(kind, itemName, path, reason);
+}
+
 void FTPClientThread::raiseEvent(const std::string &itemName, FtpClientEventKind kind,
                                  const FtpClientResultPair &result, void *userData) {
     std::lock_guard<std::recursive_mutex> lock(callbackMutex);
@@ -375,6 +386,14 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
     }
     const bool closed = target.stream != nullptr && fclose(target.stream) == 0;
     target.stream = nullptr;
+    std::string refusal;
+    if (code == CURLE_OK && closed && transfer.kind == fceMap &&
+        !passesDownloadCheck(transfer.kind, transfer.itemName, target.fileName, refusal)) {
+        removeFile(target.fileName);
+        result.second = refusal;
+        NETWORK_LOG("Download [%s] refused: %s", transfer.itemName.c_str(), refusal.c_str());
+        return result;
+    }
     if (code == CURLE_OK && closed && renameFile(target.fileName, transfer.destination)) {
         result = FtpClientResultPair(fcrSuccess, "");
         return result;
@@ -406,8 +425,8 @@ FtpClientResultPair FTPClientThread::getFileFromServer(const Transfer &transfer)
     return result;
 }
 
-FtpClientResultPair FTPClientThread::unpack(const std::string &itemName, const std::string &archive,
-                                            const std::string &folder, bool asItem) {
+FtpClientResultPair FTPClientThread::unpack(FtpClientEventKind kind, const std::string &itemName,
+                                            const std::string &archive, const std::string &folder, bool asItem) {
     if (asItem) {
         std::lock_guard<std::recursive_mutex> lock(callbackMutex);
         if (callbackInterface != nullptr) {
@@ -417,9 +436,16 @@ FtpClientResultPair FTPClientThread::unpack(const std::string &itemName, const s
         }
     }
     std::string reason;
-    if (!unpacker.unpack(archive, folder, asItem ? itemName : std::string(), asItem ? this : nullptr, reason)) {
+    std::string refusal;
+    const ArchiveUnpacker::ItemCheck check = [&](const std::string &unpackedFolder, std::string &checkReason) {
+        const bool passes = passesDownloadCheck(kind, itemName, unpackedFolder, checkReason);
+        if (!passes) refusal = checkReason;
+        return passes;
+    };
+    if (!unpacker.unpack(archive, folder, asItem ? itemName : std::string(), asItem ? this : nullptr, reason,
+                         asItem ? check : ArchiveUnpacker::ItemCheck())) {
         NETWORK_LOG("Archive [%s] not unpacked: %s", archive.c_str(), reason.c_str());
-        return FtpClientResultPair(fcrFail, extractFailedText);
+        return FtpClientResultPair(fcrFail, refusal.empty() ? extractFailedText : refusal);
     }
     return FtpClientResultPair(fcrSuccess, "");
 }
@@ -428,6 +454,7 @@ FtpClientResultPair FTPClientThread::getMapAttempt(const Request &request, const
                                                    const std::string &user) {
     Transfer transfer;
     transfer.kind = fceMap;
+    transfer.itemName = request.first;
     transfer.url = request.second;
     transfer.remotePath = fileName;
     transfer.user = user;
@@ -492,7 +519,7 @@ FtpClientResultPair FTPClientThread::getArchiveItem(FtpClientEventKind kind, con
         }
     }
     if (result.first == fcrSuccess) {
-        result = unpack(request.first, transfer.destination, folder, true);
+        result = unpack(kind, request.first, transfer.destination, folder, true);
     }
     return result;
 }
@@ -528,7 +555,7 @@ void FTPClientThread::getUrlFileFromServer(const Request &request) {
         transfer.destination = destination;
         result = transfer.url.empty() ? FtpClientResultPair(fcrFail, "no address") : getFileFromServer(transfer);
         if (result.first == fcrSuccess && archive) {
-            result = unpack(destination, destination, extractDirectoryPath(destination), false);
+            result = unpack(fceUrlFile, destination, destination, extractDirectoryPath(destination), false);
         }
     }
     raiseEvent(destination, fceUrlFile, result, nullptr);
@@ -563,7 +590,7 @@ void FTPClientThread::getTempFileFromServer(const Request &request) {
         }
         result = getFileFromServer(transfer);
         if (result.first == fcrSuccess && archive) {
-            result = unpack(fileName, transfer.destination, folder, false);
+            result = unpack(fceTempFile, fileName, transfer.destination, folder, false);
         }
     }
     raiseEvent(fileName, fceTempFile, result, nullptr);

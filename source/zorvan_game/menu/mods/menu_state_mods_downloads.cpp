@@ -1,0 +1,193 @@
+// The mod center's downloads: the worker's events, which arrive on its
+// thread, and what the main thread does once one has ended.
+#include "menu/mods/menu_state_mods.h"
+
+#include <curl/curl.h>
+
+#include "global/checked_text_format.h"
+#include "global/lang.h"
+#include "platform/common/folder_checksum.h"
+#include "platform/posix/miniftpclient.h"
+#include "util/checksum.h"
+#include "util/system_flags.h"
+
+using Shared::Platform::FtpClientEventKind;
+using Shared::Platform::FtpClientResultPair;
+using Shared::Platform::FTPClientThread;
+using Shared::Util::SystemFlags;
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+bool kindOfEvent(FtpClientEventKind event, ModCatalogue::Kind &kind) {
+    switch (event) {
+    case Shared::Platform::fceMap:
+        kind = ModCatalogue::Kind::maps;
+        return true;
+    case Shared::Platform::fceTileset:
+        kind = ModCatalogue::Kind::tilesets;
+        return true;
+    case Shared::Platform::fceTechtree:
+        kind = ModCatalogue::Kind::techTrees;
+        return true;
+    case Shared::Platform::fceScenario:
+        kind = ModCatalogue::Kind::scenarios;
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char *kindKey(ModCatalogue::Kind kind) {
+    switch (kind) {
+    case ModCatalogue::Kind::maps:
+        return "Map";
+    case ModCatalogue::Kind::tilesets:
+        return "Tileset";
+    case ModCatalogue::Kind::techTrees:
+        return "Tech";
+    case ModCatalogue::Kind::scenarios:
+        return "Scenario";
+    }
+    return "";
+}
+
+}  // namespace
+
+// On the worker's thread, which holds its callback mutex: the progress table
+// is changed here, everything else waits in the hand-over queue.
+void MenuStateMods::FTPClient_CallbackEvent(const std::string &itemName, FtpClientEventKind kind,
+                                            const FtpClientResultPair &result, void *userData) {
+    if (kind == Shared::Platform::fceDownloadProgress) {
+        const auto *stats = static_cast<const Shared::Platform::FtpDownloadStats *>(userData);
+        if (stats == nullptr) return;
+        const int percent =
+            stats->downloadTotal > 0 ? static_cast<int>(stats->downloadNow / stats->downloadTotal * 100.0) : 0;
+        downloadProgress[itemName] = std::make_pair(percent, stats->currentFileName);
+        return;
+    }
+    WorkerReport report{itemName, kind, result, ""};
+    if (kind == Shared::Platform::fceExtractProgress) {
+        // An empty line is the start of the unpacking, told in the player's words.
+        if (userData != nullptr) report.line = static_cast<const char *>(userData);
+    } else if (kind == Shared::Platform::fceTempFile || kind > Shared::Platform::fceExtractProgress) {
+        return;
+    } else {
+        downloadProgress.erase(itemName);
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Got FTP Callback for [%s] result = %d [%s]\n", itemName.c_str(), result.first,
+                    result.second.c_str());
+    }
+    std::lock_guard<std::mutex> lock(handOverMutex);
+    pendingReports.push_back(report);
+}
+
+void MenuStateMods::finishDownload(const WorkerReport &report) {
+    if (report.kind == Shared::Platform::fceExtractProgress) {
+        if (report.line.empty()) {
+            console.addLine(languageText("DataMissingExtractDownloadMod", {report.itemName}), true);
+        } else {
+            console.addLine(report.line);
+        }
+        return;
+    }
+    if (report.kind == Shared::Platform::fceUrlFile) {
+        if (report.result.first == Shared::Platform::fcrSuccess) readyPreviewImages[report.itemName] = true;
+        return;
+    }
+    Kind kind = Kind::maps;
+    if (kindOfEvent(report.kind, kind)) finishContentDownload(kind, report);
+}
+
+void MenuStateMods::finishContentDownload(Kind kind, const WorkerReport &report) {
+    ModColumn &shown = column(kind);
+    shown.selected.clear();
+    shown.buttonInstall.setEnabled(true);
+    {
+        std::lock_guard<std::mutex> lock(expectedChecksums->mutex);
+        expectedChecksums->crcs.erase(std::make_pair(static_cast<int>(kind), report.itemName));
+    }
+    const std::string keyBase = std::string("ModDownload") + kindKey(kind);
+    if (report.result.first != Shared::Platform::fcrSuccess) {
+        console.addLine(languageText(keyBase + "Fail", {report.itemName, curl_version(), report.result.second}), true);
+        return;
+    }
+    // The copy just placed replaces what the caches know of the old one.
+    resetCrcCaches(kind, report.itemName);
+    reparseCatalogue(kind);
+    console.addLine(languageText(keyBase + "Success", {report.itemName}), true);
+}
+
+void MenuStateMods::resetCrcCaches(Kind kind, const std::string &name) {
+    std::unique_lock<std::recursive_mutex> lock;
+    if (ftpClientThread != nullptr) lock = std::unique_lock<std::recursive_mutex>(*ftpClientThread->getCallbackMutex());
+    Shared::Util::resetFolderCrcCaches();
+    if (kind == Kind::maps) return;
+    const ModContentFolders &kindFolders = folders[static_cast<int>(kind)];
+    std::vector<std::string> all = {kindFolders.installed};
+    if (!kindFolders.user.empty()) all.push_back(kindFolders.user);
+    Shared::PlatformCommon::clearFolderTreeContentsCheckSum(all, "/" + name + "/*", ".xml");
+    Shared::PlatformCommon::clearFolderTreeContentsCheckSumList(all, "/" + name + "/*", ".xml");
+    for (const std::string &folder : all) {
+        const std::string searchPath = ModCatalogue::itemFolderSearchPath(folder, name);
+        Shared::PlatformCommon::clearFolderTreeContentsCheckSum(searchPath, ".xml");
+        Shared::PlatformCommon::clearFolderTreeContentsCheckSumList(searchPath, ".xml");
+    }
+}
+
+// On the worker's thread, before a download replaces anything: the
+// catalogue's CRC, when it gives one, must be the CRC of what arrived.
+bool MenuStateMods::checkDownload(FtpClientEventKind event, const std::string &itemName, const std::string &path,
+                                  std::string &reason) {
+    Kind kind = Kind::maps;
+    if (!kindOfEvent(event, kind)) return true;
+    uint32_t expected = 0;
+    {
+        std::lock_guard<std::mutex> lock(expectedChecksums->mutex);
+        const auto found = expectedChecksums->crcs.find(std::make_pair(static_cast<int>(kind), itemName));
+        if (found == expectedChecksums->crcs.end()) return true;
+        expected = found->second;
+    }
+    const uint32_t actual = ModCatalogue::contentCrc(kind, path, itemName);
+    if (actual == expected) return true;
+    reason = "the download's checksum " + std::to_string(actual) + " differs from the catalogue's " +
+             std::to_string(expected) + "; the installed copy is kept";
+    return false;
+}
+
+void MenuStateMods::queueDownload(Kind kind) {
+    ModColumn &shown = column(kind);
+    const std::string name = shown.selected;
+    const ModCatalogEntry *entry = shown.catalogue.find(name);
+    if (entry == nullptr) return;
+    uint32_t crc = 0;
+    if (ModCatalogue::serverCrc(entry->crc, crc)) {
+        std::lock_guard<std::mutex> lock(expectedChecksums->mutex);
+        expectedChecksums->crcs[std::make_pair(static_cast<int>(kind), name)] = crc;
+    }
+    if (ftpClientThread != nullptr) {
+        switch (kind) {
+        case Kind::techTrees:
+            ftpClientThread->addTechtreeToRequests(name, entry->url);
+            break;
+        case Kind::tilesets:
+            ftpClientThread->addTilesetToRequests(name, entry->url);
+            break;
+        case Kind::maps:
+            ftpClientThread->addMapToRequests(name, entry->url);
+            break;
+        case Kind::scenarios:
+            ftpClientThread->addScenarioToRequests(name, entry->url);
+            break;
+        }
+        std::lock_guard<std::recursive_mutex> lock(*ftpClientThread->getCallbackMutex());
+        downloadProgress[name] = std::make_pair(0, std::string());
+    } else {
+        downloadProgress[name] = std::make_pair(0, std::string());
+    }
+    shown.buttonInstall.setEnabled(false);
+}
+
+}}  // namespace Zorvan::Game

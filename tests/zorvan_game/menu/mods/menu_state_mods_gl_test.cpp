@@ -1,0 +1,584 @@
+// The mod center in the program's window (run under Xvfb) against a content
+// host of the test's own on 127.0.0.1 (tests/support/mod_content_server.py):
+// its catalogue with hostile entries among the good ones, the previews,
+// installing each kind into the user data folder, a replacement whose
+// download fails, a download that does not match the catalogue's checksum,
+// removal, and leaving while the server holds its answer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "../../main/program_window_start.h"
+#include "child_process.h"
+#include "facilities/graphic_component.h"
+#include "facilities/graphic_combo_box.h"
+#include "facilities/graphic_list_box.h"
+#include "game/game.h"
+#include "world/world.h"
+#include "global/config.h"
+#include "main/content_tools/content_lists.h"
+#include "main/platform_services/game_server_registration.h"
+#include "menu/lobby/menu_state_custom_game.h"
+#include "menu/main_menu.h"
+#include "menu/menu_state_root.h"
+#include "menu/mods/menu_state_mods.h"
+#include "network/mod_catalogue.h"
+#include "temp_dir.h"
+#include "util/checksum.h"
+
+using namespace Zorvan::Game;
+using Kind = ModCatalogue::Kind;
+namespace fs = std::filesystem;
+
+namespace {
+
+const int screenW = 1000;
+const int screenH = 750;
+
+// The items the host offers: tech trees and tilesets packed by the game's own
+// "--create-data-archives" from a user data folder, the rest with 7z.
+struct Publisher {
+    ZorvanTest::TempDir source;
+    ZorvanTest::TempDir root;  // the server's: catalogue/ and files/
+    std::map<std::string, std::string> crcs;
+
+    static void writeItem(const std::string &folder, const std::string &name, const std::vector<std::string> &files) {
+        for (const std::string &file : files) {
+            const std::string path = folder + name + "/" + file;
+            fs::create_directories(fs::path(path).parent_path());
+            std::ofstream(path) << "<" << name << " file=\"" << file << "\"/>";
+        }
+    }
+    void packedWithSevenZip(Kind kind, const std::string &name, const std::vector<std::string> &files) {
+        writeItem(source.path(), name, files);
+        fs::create_directories(root.path() + "files");
+        ZorvanTest::ChildProcess packer(
+            {"7z", "a", "-bd", root.path() + "files/" + name + ".7z", source.path() + name}, true);
+        ASSERT_TRUE(packer.started());
+        int code = -1;
+        ASSERT_TRUE(packer.waitForExit(60000, &code));
+        ASSERT_EQ(0, code) << packer.transcript();
+        crcs[name] = std::to_string(ModCatalogue::contentCrc(kind, source.path() + name, name));
+    }
+    // The user data's items packed beside themselves, then moved to the server.
+    void packedByTheGame(const std::string &userRoot, const std::vector<std::pair<Kind, std::string>> &items) {
+        char program[] = "talvor";
+        char option[] = "--create-data-archives=all";
+        char *argv[] = {program, option};
+        ASSERT_EQ(0, runDataArchiveTool(2, argv));
+        for (const auto &item : items) {
+            const std::string folder = userRoot + (item.first == Kind::techTrees ? "techs/" : "tilesets/");
+            crcs[item.second] = std::to_string(ModCatalogue::contentCrc(item.first, folder + item.second, item.second));
+            fs::rename(folder + item.second + ".7z", root.path() + "files/" + item.second + ".7z");
+            fs::remove_all(folder + item.second);
+        }
+    }
+    std::string crcOf(Kind kind, const std::string &name) const {
+        if (kind == Kind::maps) {
+            return std::to_string(ModCatalogue::contentCrc(kind, root.path() + "files/" + name, name));
+        }
+        return crcs.at(name);
+    }
+    void catalogue(const std::string &script, const std::string &lines) {
+        root.write("catalogue/" + script + ".txt", lines);
+    }
+};
+
+class ModCenterWindow : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!start.beginSettings(screenW, screenH)) return;
+        Config &config = ZorvanTest::shippedGameConfig();
+        // The shipped settings name no archive tool; the tests' do.
+        config.setString("FileArchiveExtension", ".7z", true);
+        config.setString("FileArchiveExtractCommand", "7z", true);
+        config.setString("FileArchiveExtractCommandParameters", "x -y -bd -o{outputpath} {archivename}", true);
+        config.setInt("FileArchiveExtractCommandSuccessResult", 0, true);
+        config.setBool("EnableFTPServer", false, true);
+        start.open();
+        registerGameServerInterface();
+        program = start.program;
+        program->setState(new MainMenu(program));
+        publish();
+    }
+    static void TearDownTestSuite() {
+        server.reset();
+        publisher.reset();
+        start.close();
+        program = nullptr;
+    }
+
+    static void publish() {
+        publisher = std::make_unique<Publisher>();
+        Publisher &p = *publisher;
+        Config &config = Config::getInstance();
+        config.setString("FileArchiveCompressCommand", "7z", true);
+        config.setString("FileArchiveCompressCommandParameters", "a -bd -bso0 {archivename} {archivefiles}", true);
+        const std::string user = userData("");
+        Publisher::writeItem(user + "techs/", "mod_tree",
+                             {"mod_tree.xml", "factions/alpha/alpha.xml", "factions/beta/beta.xml"});
+        Publisher::writeItem(user + "techs/", "wrong_crc", {"wrong_crc.xml", "factions/solo/solo.xml"});
+        Publisher::writeItem(user + "tilesets/", "mod_fen", {"mod_fen.xml", "models/readme.txt"});
+        Publisher::writeItem(user + "tilesets/", "mod_marsh", {"mod_marsh.xml"});
+        fs::create_directories(p.root.path() + "files");
+        p.packedByTheGame(user, {{Kind::techTrees, "mod_tree"},
+                                 {Kind::techTrees, "wrong_crc"},
+                                 {Kind::tilesets, "mod_fen"},
+                                 {Kind::tilesets, "mod_marsh"}});
+        p.packedWithSevenZip(Kind::scenarios, "mod_quest", {"mod_quest.xml", "readme.txt"});
+        fs::copy_file(ZorvanTest::shippedRoot() + "maps/four_meres.qvm", p.root.path() + "files/mod_one.qvm");
+        fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", p.root.path() + "files/mod_two.qvm");
+
+        server = std::make_unique<ZorvanTest::ChildProcess>(std::vector<std::string>{
+            "python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py", "--root", p.root.path()});
+        std::string port;
+        ASSERT_TRUE(server->waitForLine("port ", port, 10000)) << server->transcript();
+        const std::string host = "http://127.0.0.1:" + port;
+        masterServer = host + "/";
+        const std::string files = host + "/files/";
+        p.catalogue("showTechsForZorvan.php",
+                    "mod_tree|2|" + p.crcOf(Kind::techTrees, "mod_tree") + "|A tree\\nof two|" + files +
+                        "mod_tree.7z|" + host + "/png/ff0000/preview.png\n" +
+                        "wrong_crc|1|12345|Its sum is not its content's|" + files + "wrong_crc.7z|\n" +
+                        "evil_ftp|1|0|d|ftp://127.0.0.1:" + port + "/files/mod_tree.7z|\n");
+        p.catalogue("showTilesetsForZorvan.php",
+                    "mod_fen|" + p.crcOf(Kind::tilesets, "mod_fen") + "|Fen|" + files + "mod_fen.7z|\n" +
+                        "mod_marsh|" + p.crcOf(Kind::tilesets, "mod_marsh") + "|Marsh|" + host +
+                        "/drop/mod_marsh.7z|\n" + "a;touch x|0|d|" + files + "mod_fen.7z|\n" +
+                        "evil_file|0|d|file:///etc/passwd|\n");
+        p.catalogue("showMapsForZorvan.php",
+                    "mod_one.qvm|4|" + p.crcOf(Kind::maps, "mod_one.qvm") + "|One|" + files + "mod_one.qvm|" + host +
+                        "/png/ff0000/preview.png\n" + "mod_two.qvm|2|" + p.crcOf(Kind::maps, "mod_two.qvm") +
+                        "|Two|" + files + "mod_two.qvm|" + host + "/png/0000ff/preview.png\n" +
+                        "wrong_map.qvm|4|12345|Its sum is not its content's|" + files + "mod_one.qvm|\n" +
+                        "slow_map.qvm|2|0|Never arrives|" + host + "/hold/slow_map.qvm|\n" +
+                        "four_meres.qvm|4|0|Shipped with the game|" + files + "mod_one.qvm|\n");
+        p.catalogue("showScenariosForZorvan.php",
+                    "mod_quest|" + p.crcOf(Kind::scenarios, "mod_quest") + "|Quest|" + files + "mod_quest.7z|\n");
+    }
+
+    void SetUp() override {
+        if (program == nullptr) GTEST_SKIP() << "no display";
+        menu = dynamic_cast<MainMenu *>(program->getState());
+        ASSERT_NE(nullptr, menu);
+        Config &config = Config::getInstance();
+        config.setString("Masterserver", masterServer, true);
+        config.setInt("PortServer", ZorvanTest::freeLoopbackPort(), true);
+        config.setInt("ServerAdminPort", ZorvanTest::freeLoopbackPort(), true);
+        // Each test starts with nothing installed in the user data folder.
+        for (const char *folder : {"techs", "tilesets", "maps", "scenarios"}) {
+            fs::remove_all(userData(folder));
+            fs::create_directories(userData(folder));
+        }
+        Shared::Util::resetFolderCrcCaches();
+    }
+
+    static std::string userData(const std::string &path) { return start.folder->path() + path; }
+    // A copy of the player's own in the user data folder; its file's path.
+    static std::string ownCopy(const std::string &path, const std::string &content) {
+        const std::string file = userData(path);
+        fs::create_directories(fs::path(file).parent_path());
+        std::ofstream(file) << content;
+        return file;
+    }
+
+    // The mod center opened from the top menu, its catalogue read.
+    MenuStateMods *openModCenter() {
+        auto *root = new MenuStateRoot(program, menu);
+        menu->setState(root);
+        const GraphicButton &mods = root->getButtonMods();
+        root->mouseClick(mods.getX() + mods.getW() / 2, mods.getY() + mods.getH() / 2, Shared::Platform::mbLeft);
+        auto *screen = dynamic_cast<MenuStateMods *>(menu->getCurrentScreen());
+        if (screen == nullptr) {
+            ADD_FAILURE() << "Mods opens the mod center";
+            return nullptr;
+        }
+        pumpUntil(*screen, [&] { return screen->getColumn(Kind::maps).scrollBar.getElementCount() > 0; });
+        return screen;
+    }
+    static bool pumpUntil(MenuStateMods &screen, const std::function<bool()> &done, int millis = 30000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+        while (std::chrono::steady_clock::now() < until) {
+            screen.update();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    static void clickOn(MenuStateMods &screen, const GraphicComponent &widget) {
+        screen.mouseClick(widget.getX() + widget.getW() / 2, widget.getY() + widget.getH() / 2,
+                          Shared::Platform::mbLeft);
+    }
+    static const GraphicButton *rowOf(const MenuStateMods &screen, Kind kind, const std::string &name) {
+        for (const auto &row : screen.getColumn(kind).rows) {
+            if (row->getText() == name) return row.get();
+        }
+        return nullptr;
+    }
+    static std::vector<std::string> rowNames(const MenuStateMods &screen, Kind kind) {
+        std::vector<std::string> names;
+        for (const auto &row : screen.getColumn(kind).rows) names.push_back(row->getText());
+        return names;
+    }
+    void select(MenuStateMods &screen, Kind kind, const std::string &name) {
+        const GraphicButton *row = rowOf(screen, kind, name);
+        ASSERT_NE(nullptr, row) << name;
+        clickOn(screen, *row);
+        ASSERT_EQ(name, screen.getColumn(kind).selected);
+    }
+    void answerYes(MenuStateMods &screen) {
+        ASSERT_TRUE(screen.getMessageBox().getEnabled());
+        clickOn(screen, *screen.getMessageBox().getButton(0));
+    }
+    // Installs the selected item and waits for its download to end.
+    void install(MenuStateMods &screen, Kind kind, const std::string &name, bool replace = false) {
+        select(screen, kind, name);
+        clickOn(screen, screen.getColumn(kind).buttonInstall);
+        if (replace) answerYes(screen);
+        ASSERT_FALSE(screen.getColumn(kind).buttonInstall.getEnabled()) << "queued";
+        ASSERT_TRUE(pumpUntil(screen, [&] { return screen.getColumn(kind).buttonInstall.getEnabled(); }))
+            << name << " download never ended";
+    }
+    static std::string lastConsoleLine(const MenuStateMods &screen) {
+        const Console &console = screen.getConsole();
+        return console.getLineCount() > 0 ? console.getLineItem(0).text : "";
+    }
+    // The colour at the middle of the preview area, after a frame.
+    std::vector<unsigned char> previewColour() {
+        menu->render();
+        return ZorvanTest::readFrameRect(750, 250, 751, 251);
+    }
+    static std::vector<std::string> strayEntries(const std::string &folder) {
+        std::vector<std::string> stray;
+        for (const auto &entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".unpack-", 0) == 0 || name.find(".download") != std::string::npos) stray.push_back(name);
+        }
+        return stray;
+    }
+
+    static ZorvanTest::ProgramWindowStart start;
+    static Program *program;
+    static std::unique_ptr<Publisher> publisher;
+    static std::unique_ptr<ZorvanTest::ChildProcess> server;
+    static std::string masterServer;
+    MainMenu *menu = nullptr;
+};
+
+ZorvanTest::ProgramWindowStart ModCenterWindow::start;
+Program *ModCenterWindow::program = nullptr;
+std::unique_ptr<Publisher> ModCenterWindow::publisher;
+std::unique_ptr<ZorvanTest::ChildProcess> ModCenterWindow::server;
+std::string ModCenterWindow::masterServer;
+
+TEST_F(ModCenterWindow, TheFourColumnsListTheSoundEntriesWithTheirInstalledState) {
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    EXPECT_EQ(0, screen->getCatalogueState());
+    EXPECT_EQ(std::vector<std::string>({"mod_tree", "wrong_crc"}), rowNames(*screen, Kind::techTrees));
+    EXPECT_EQ(std::vector<std::string>({"mod_fen", "mod_marsh"}), rowNames(*screen, Kind::tilesets));
+    EXPECT_EQ(std::vector<std::string>(
+                  {"mod_one.qvm", "mod_two.qvm", "wrong_map.qvm", "slow_map.qvm", "four_meres.qvm"}),
+              rowNames(*screen, Kind::maps));
+    EXPECT_EQ(std::vector<std::string>({"mod_quest"}), rowNames(*screen, Kind::scenarios));
+    EXPECT_EQ("2", screen->getColumn(Kind::techTrees).countLabels[0]->getText());
+    EXPECT_EQ("4", screen->getColumn(Kind::maps).countLabels[0]->getText());
+    for (Kind kind : {Kind::techTrees, Kind::tilesets, Kind::maps, Kind::scenarios}) {
+        for (const std::string &name : rowNames(*screen, kind)) {
+            EXPECT_EQ(name == "four_meres.qvm", screen->getColumn(kind).isInstalled(name)) << name;
+        }
+    }
+    // A map that only the game's own data holds shows its preview from there.
+    select(*screen, Kind::maps, "four_meres.qvm");
+    EXPECT_TRUE(screen->getMapPreviewShown());
+    // The hostile entries were never listed, so nothing could run or land.
+    EXPECT_FALSE(fs::exists("x"));
+    EXPECT_FALSE(fs::exists(userData("x")));
+    EXPECT_FALSE(fs::exists(userData("tilesets/a;touch x")));
+    // The description's "\n" is a line break.
+    select(*screen, Kind::techTrees, "mod_tree");
+    EXPECT_EQ("A tree\nof two", screen->getDescription());
+}
+
+TEST_F(ModCenterWindow, EachOfTwoMapsWhosePicturesShareAFileNameShowsItsOwnPreview) {
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    const ModCatalogEntry &one = *screen->getColumn(Kind::maps).catalogue.find("mod_one.qvm");
+    const ModCatalogEntry &two = *screen->getColumn(Kind::maps).catalogue.find("mod_two.qvm");
+    EXPECT_NE(screen->previewImageCacheFile(one), screen->previewImageCacheFile(two));
+    EXPECT_EQ(".png", fs::path(screen->previewImageCacheFile(one)).extension().string());
+
+    const struct {
+        const char *map;
+        unsigned char red, blue;
+    } maps[] = {{"mod_one.qvm", 255, 0}, {"mod_two.qvm", 0, 255}};
+    for (const auto &map : maps) {
+        select(*screen, Kind::maps, map.map);
+        ASSERT_TRUE(pumpUntil(*screen, [&] {
+            menu->render();
+            return screen->getPreviewImage() != nullptr;
+        })) << map.map;
+        const std::vector<unsigned char> rgb = previewColour();
+        EXPECT_GT(rgb[0] + 1, map.red ? 200 : 0) << map.map;
+        EXPECT_LT(rgb[0], map.red ? 256 : 60) << map.map;
+        EXPECT_GT(rgb[2] + 1, map.blue ? 200 : 0) << map.map;
+        EXPECT_LT(rgb[2], map.blue ? 256 : 60) << map.map;
+    }
+}
+
+TEST_F(ModCenterWindow, InstallsATechTreeATilesetAMapAndAScenarioIntoTheUserDataFolder) {
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    install(*screen, Kind::techTrees, "mod_tree");
+    install(*screen, Kind::tilesets, "mod_fen");
+    install(*screen, Kind::maps, "mod_one.qvm");
+    install(*screen, Kind::scenarios, "mod_quest");
+    EXPECT_TRUE(fs::is_regular_file(userData("techs/mod_tree/factions/beta/beta.xml")));
+    EXPECT_TRUE(fs::is_regular_file(userData("tilesets/mod_fen/models/readme.txt")));
+    EXPECT_TRUE(fs::is_regular_file(userData("maps/mod_one.qvm")));
+    EXPECT_TRUE(fs::is_regular_file(userData("scenarios/mod_quest/mod_quest.xml")));
+    for (const char *folder : {"techs", "tilesets", "maps", "scenarios"}) {
+        EXPECT_TRUE(strayEntries(userData(folder)).empty()) << folder;
+    }
+    // Each row now shows an installed copy equal to the server's.
+    const struct {
+        Kind kind;
+        const char *name;
+    } installed[] = {{Kind::techTrees, "mod_tree"},
+                     {Kind::tilesets, "mod_fen"},
+                     {Kind::maps, "mod_one.qvm"},
+                     {Kind::scenarios, "mod_quest"}};
+    for (const auto &item : installed) {
+        const ModColumn &column = screen->getColumn(item.kind);
+        EXPECT_TRUE(column.isInstalled(item.name)) << item.name;
+        const ModCatalogEntry *entry = column.catalogue.find(item.name);
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(entry->crc, entry->localCrc) << item.name;
+    }
+    // Installing one again only says that it is there; a scenario's other
+    // files count no more in that check than in its row's icon.
+    for (const auto &item : {std::make_pair(Kind::maps, "mod_one.qvm"), std::make_pair(Kind::scenarios, "mod_quest")}) {
+        select(*screen, item.first, item.second);
+        clickOn(*screen, screen->getColumn(item.first).buttonInstall);
+        EXPECT_TRUE(screen->getMessageBox().getEnabled()) << item.second;
+        EXPECT_EQ(0, screen->getMessageBoxAction()) << item.second;
+        EXPECT_TRUE(screen->getColumn(item.first).buttonInstall.getEnabled());
+        answerYes(*screen);
+    }
+}
+
+TEST_F(ModCenterWindow, TheLobbyOffersWhatWasInstalledAndAMatchStartsOnTheInstalledMap) {
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    install(*screen, Kind::techTrees, "mod_tree");
+    install(*screen, Kind::tilesets, "mod_fen");
+    install(*screen, Kind::maps, "mod_one.qvm");
+    // The rows' preview pictures come in too; leaving waits for none.
+    ASSERT_TRUE(pumpUntil(*screen, [&] { return screen->getDownloadCount() == 0; }));
+    clickOn(*screen, screen->getButtonReturn());
+    ASSERT_NE(nullptr, dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen()));
+
+    auto *lobby = new MenuStateCustomGame(program, menu, false, pNewGame, false, nullptr, false);
+    menu->setState(lobby);
+    const auto offers = [](const std::vector<std::string> &names, const std::string &name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    EXPECT_TRUE(offers(lobby->getTechTreeFiles(), "mod_tree"));
+    EXPECT_TRUE(offers(lobby->getTilesetFiles(), "mod_fen"));
+    ASSERT_TRUE(offers(lobby->getMapFiles(), "mod_one"));
+
+    // The installed map (a copy of a shipped one) with the shipped tech tree.
+    const std::vector<std::string> &shownMaps = lobby->getFormattedPlayerSortedMaps(0);
+    const std::vector<std::string> &mapNames = lobby->getPlayerSortedMaps(0);
+    const auto at = std::find(mapNames.begin(), mapNames.end(), "mod_one");
+    ASSERT_NE(mapNames.end(), at);
+    auto *mapFilter = dynamic_cast<GraphicListBox *>(
+        GraphicComponent::findRegisteredComponent("CustomGame", "listBoxMapFilter"));
+    auto *maps = dynamic_cast<GraphicComboBox *>(GraphicComponent::findRegisteredComponent("CustomGame", "comboBoxMap"));
+    ASSERT_TRUE(mapFilter != nullptr && maps != nullptr);
+    mapFilter->setSelectedItemIndex(0);
+    maps->setItems(shownMaps);
+    maps->setSelectedItem(shownMaps[static_cast<std::size_t>(at - mapNames.begin())]);
+    lobby->changeMap();
+    lobby->PlayNow(false);
+    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    ASSERT_NE(nullptr, game) << "the lobby started the match";
+    EXPECT_EQ("mod_one", game->getGameSettings()->getMap());
+    for (int step = 0; step < 20; ++step) game->update();
+    EXPECT_TRUE(game->getErrorMessage().empty()) << game->getErrorMessage();
+    EXPECT_GT(game->getWorld()->getFrameCount(), 0);
+    // Back to a menu for the next test of the process.
+    program->setState(new MainMenu(program));
+}
+
+TEST_F(ModCenterWindow, AReplacedTilesetIsSummedAfreshOnceItsDownloadIsIn) {
+    const std::string installedFile = ownCopy("tilesets/mod_fen/mod_fen.xml", "<old_fen/>");
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    const ModCatalogEntry *before = screen->getColumn(Kind::tilesets).catalogue.find("mod_fen");
+    ASSERT_NE(nullptr, before);
+    EXPECT_NE(before->crc, before->localCrc);
+    install(*screen, Kind::tilesets, "mod_fen", true);
+    EXPECT_NE("<old_fen/>", ZorvanTest::readFileBytes(installedFile));
+    const ModCatalogEntry *after = screen->getColumn(Kind::tilesets).catalogue.find("mod_fen");
+    ASSERT_NE(nullptr, after);
+    EXPECT_EQ(after->crc, after->localCrc) << "the row shows the new copy as equal";
+}
+
+TEST_F(ModCenterWindow, AReplacementWhoseDownloadFailsLeavesTheInstalledCopyWhole) {
+    // An older copy of mod_marsh; the server drops the connection half way.
+    const std::string installedFile = ownCopy("tilesets/mod_marsh/mod_marsh.xml", "<old_marsh/>");
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    ASSERT_TRUE(screen->getColumn(Kind::tilesets).isInstalled("mod_marsh"));
+    select(*screen, Kind::tilesets, "mod_marsh");
+    clickOn(*screen, screen->getColumn(Kind::tilesets).buttonInstall);
+    EXPECT_EQ(6, screen->getMessageBoxAction()) << "the copies differ: a replacement is offered";
+    answerYes(*screen);
+    EXPECT_TRUE(fs::is_regular_file(installedFile)) << "nothing is removed before the download";
+    ASSERT_TRUE(pumpUntil(*screen, [&] { return screen->getColumn(Kind::tilesets).buttonInstall.getEnabled(); }));
+    EXPECT_NE(std::string::npos, lastConsoleLine(*screen).find("mod_marsh could not be installed"))
+        << lastConsoleLine(*screen);
+    EXPECT_EQ("<old_marsh/>", ZorvanTest::readFileBytes(installedFile));
+    EXPECT_TRUE(strayEntries(userData("tilesets")).empty());
+}
+
+TEST_F(ModCenterWindow, ADownloadThatDoesNotMatchTheCataloguesChecksumReplacesNothing) {
+    const std::string installedFile = ownCopy("techs/wrong_crc/wrong_crc.xml", "<kept/>");
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    select(*screen, Kind::techTrees, "wrong_crc");
+    clickOn(*screen, screen->getColumn(Kind::techTrees).buttonInstall);
+    EXPECT_EQ(7, screen->getMessageBoxAction());
+    answerYes(*screen);
+    ASSERT_TRUE(pumpUntil(*screen, [&] { return screen->getColumn(Kind::techTrees).buttonInstall.getEnabled(); }));
+    EXPECT_NE(std::string::npos, lastConsoleLine(*screen).find("checksum")) << lastConsoleLine(*screen);
+    EXPECT_EQ("<kept/>", ZorvanTest::readFileBytes(installedFile));
+    EXPECT_EQ(std::vector<std::string>({"wrong_crc.xml"}), [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::recursive_directory_iterator(userData("techs/wrong_crc"))) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }());
+    EXPECT_TRUE(strayEntries(userData("techs")).empty());
+
+    // A map is checked before its file takes its name.
+    install(*screen, Kind::maps, "wrong_map.qvm");
+    EXPECT_NE(std::string::npos, lastConsoleLine(*screen).find("checksum")) << lastConsoleLine(*screen);
+    EXPECT_FALSE(fs::exists(userData("maps/wrong_map.qvm")));
+    EXPECT_TRUE(strayEntries(userData("maps")).empty());
+}
+
+TEST_F(ModCenterWindow, RemoveDeletesOnlyThatItemsFolder) {
+    for (const std::string name : {"local_spare", "local_keep"}) {
+        ownCopy("scenarios/" + name + "/" + name + ".xml", "<scenario/>");
+    }
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    const int rowsBefore = screen->getColumn(Kind::scenarios).scrollBar.getElementCount();
+    select(*screen, Kind::scenarios, "local_spare");
+    EXPECT_EQ("Only installed here:\n'local_spare'", screen->getDescription());
+    clickOn(*screen, screen->getColumn(Kind::scenarios).buttonRemove);
+    EXPECT_EQ(4, screen->getMessageBoxAction());
+    // "No" deletes nothing.
+    clickOn(*screen, *screen->getMessageBox().getButton(1));
+    EXPECT_TRUE(fs::exists(userData("scenarios/local_spare")));
+    clickOn(*screen, screen->getColumn(Kind::scenarios).buttonRemove);
+    answerYes(*screen);
+    EXPECT_FALSE(fs::exists(userData("scenarios/local_spare")));
+    EXPECT_TRUE(fs::is_regular_file(userData("scenarios/local_keep/local_keep.xml")));
+    EXPECT_EQ(nullptr, rowOf(*screen, Kind::scenarios, "local_spare")) << "a local-only row goes with it";
+    EXPECT_EQ(rowsBefore - 1, screen->getColumn(Kind::scenarios).scrollBar.getElementCount());
+    EXPECT_FALSE(screen->getColumn(Kind::scenarios).isInstalled("local_spare"));
+}
+
+TEST_F(ModCenterWindow, TenRowsShowAndTheWheelOverARowScrollsItsColumnAtOnce) {
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "local_" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        ownCopy("scenarios/" + name + "/" + name + ".xml", "<scenario/>");
+    }
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    const ModColumn &scenarios = screen->getColumn(Kind::scenarios);
+    ASSERT_EQ(13, scenarios.scrollBar.getElementCount());
+    screen->update();
+    EXPECT_EQ(700, scenarios.rows[0]->getY());
+    EXPECT_EQ(520, scenarios.rows[9]->getY());
+    EXPECT_EQ(10, scenarios.endVisibleRow());
+
+    const GraphicButton &row = *scenarios.rows[3];
+    screen->eventMouseWheel(row.getX() + 5, row.getY() + 5, -120);
+    EXPECT_EQ(1, scenarios.firstVisibleRow());
+    EXPECT_EQ(700, scenarios.rows[1]->getY()) << "the rows move in the same frame";
+    EXPECT_EQ(520, scenarios.rows[10]->getY());
+    EXPECT_EQ(0, screen->getColumn(Kind::maps).firstVisibleRow());
+    screen->eventMouseWheel(row.getX() + 5, row.getY() + 5, 240);
+    EXPECT_EQ(0, scenarios.firstVisibleRow()) << "clamped at the first row";
+}
+
+TEST_F(ModCenterWindow, AMasterServerThatRefusesTheFirstListIsAskedNoMoreAndTheOwnItemsStillShow) {
+    ownCopy("scenarios/local_only/local_only.xml", "<scenario/>");
+    Config::getInstance().setString("Masterserver",
+                                    "http://127.0.0.1:" + std::to_string(ZorvanTest::freeLoopbackPort()), true);
+    auto *screen = new MenuStateMods(program, menu);
+    menu->setState(screen);
+    ASSERT_TRUE(pumpUntil(*screen, [&] { return screen->getColumn(Kind::scenarios).scrollBar.getElementCount() > 0; }));
+    EXPECT_EQ(std::vector<std::string>({"local_only"}), rowNames(*screen, Kind::scenarios));
+    EXPECT_TRUE(rowNames(*screen, Kind::techTrees).empty());
+    const Console &console = screen->getConsole();
+    ASSERT_EQ(1, console.getLineCount()) << "the other three lists are not asked for";
+    const std::string line = console.getLineItem(0).text;
+    EXPECT_EQ(0u, line.find("#1 Error getting the content list: ")) << line;
+}
+
+TEST_F(ModCenterWindow, LeavingWhileTheServerHoldsItsAnswerReturnsWithinTheBound) {
+    ZorvanTest::ChildProcess holder({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
+                                     "--root", publisher->root.path(), "--hold"});
+    std::string port;
+    ASSERT_TRUE(holder.waitForLine("port ", port, 10000));
+    Config::getInstance().setString("Masterserver", "http://127.0.0.1:" + port + "/", true);
+    auto *screen = new MenuStateMods(program, menu);
+    menu->setState(screen);
+    std::string request;
+    ASSERT_TRUE(holder.waitForLine("GET ", request, 10000));
+    EXPECT_EQ(1, screen->getCatalogueState());
+    const auto before = std::chrono::steady_clock::now();
+    clickOn(*screen, screen->getButtonReturn());
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_NE(nullptr, dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen()));
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST_F(ModCenterWindow, LeavingWhileADownloadRunsAsksFirstAndThenCancelsIt) {
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    select(*screen, Kind::maps, "slow_map.qvm");
+    clickOn(*screen, screen->getColumn(Kind::maps).buttonInstall);
+    ASSERT_EQ(1u, screen->getDownloadCount());
+    clickOn(*screen, screen->getButtonReturn());
+    EXPECT_EQ(screen, menu->getCurrentScreen()) << "a running download holds the screen";
+    EXPECT_EQ(9, screen->getMessageBoxAction());
+    EXPECT_NE(std::string::npos, screen->getMessageBox().getText().find("1 downloads"))
+        << screen->getMessageBox().getText();
+    const auto before = std::chrono::steady_clock::now();
+    answerYes(*screen);
+    ASSERT_NE(nullptr, dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen()));
+    // The next switch deletes the mod center, which stops its worker mid-download.
+    menu->setState(new MenuStateRoot(program, menu));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_FALSE(fs::exists(userData("maps/slow_map.qvm")));
+    EXPECT_TRUE(strayEntries(userData("maps")).empty());
+}
+
+}  // namespace
