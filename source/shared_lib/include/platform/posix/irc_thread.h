@@ -39,6 +39,9 @@ public:
     // never carries an IRC command of its own.
     void SendIRCCmdMessage(const std::string &target, const std::string &msg);
     std::vector<std::string> getNickList();
+    // The nick the connection uses; empty before the thread has begun. Never
+    // waits for the session, so a callback's owner may ask at any time.
+    std::string getNick();
 
     // Whether the session is connecting or connected (false while quitting).
     // With the lock flag a session lock held elsewhere answers true at once.
@@ -90,6 +93,8 @@ private:
     IRCCallbackInterface *callbackObj;
     irc_session_s *ircSession = nullptr;
     std::string nick;
+    // The nick as getNick reads it, under nickListMutex.
+    std::string publishedNick;
     std::string username;
     std::string channel;
     std::string playerName;

@@ -223,6 +223,11 @@ std::vector<std::string> IRCThread::getNickList() {
     return nickList;
 }
 
+std::string IRCThread::getNick() {
+    std::lock_guard<std::mutex> lock(nickListMutex);
+    return publishedNick;
+}
+
 bool IRCThread::connectSession(const char *realName) {
     if (!lowestFreeDescriptorFitsSelectSets()) {
         std::printf("===> IRC Could not connect: no descriptor below %d is free\n", FD_SETSIZE);
@@ -271,6 +276,8 @@ void IRCThread::execute() {
         channel = withoutLineBreaks(argv[2]);
         username = withoutLineBreaks(argv.size() >= 4 ? argv[3] : argv[1]);
         irc_set_ctx(session, this);
+        std::lock_guard<std::mutex> nickLock(nickListMutex);
+        publishedNick = nick;
     }
     if (getQuitStatus()) {
         return;
