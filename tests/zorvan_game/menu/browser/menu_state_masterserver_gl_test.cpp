@@ -355,4 +355,143 @@ TEST_F(BrowserWindow, AListedGameIsJoined) {
     EXPECT_NE(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen()));
 }
 
+// An ngircd of the test's own on a free loopback port.
+class IrcServer {
+public:
+    IrcServer() {
+        port = ZorvanTest::freeLoopbackPort();
+        const std::string config = dir.write("ngircd.conf",
+                                             "[Global]\nName = z.t\nInfo = Zorvan test server\nListen = 127.0.0.1\n"
+                                             "Ports = " + std::to_string(port) + "\nMotdPhrase = \"test\"\n"
+                                             "PidFile = " + dir.file("ngircd.pid") + "\n"
+                                             "[Limits]\nMaxConnections = 0\nMaxConnectionsIP = 0\nMaxJoins = 0\n"
+                                             "MaxNickLength = 30\nMaxPenaltyTime = 0\n"
+                                             "[Options]\nPAM = no\nDNS = no\nIdent = no\n");
+        process = std::make_unique<ChildProcess>(std::vector<std::string>{"ngircd", "-n", "-f", config}, true);
+    }
+    ZorvanTest::TempDir dir;
+    int port = 0;
+    std::unique_ptr<ChildProcess> process;
+};
+
+class BrowserChat : public BrowserWindow {
+protected:
+    void SetUp() override {
+        BrowserWindow::SetUp();
+        if (program == nullptr) return;
+        Shared::Platform::IRCThread::serverPort = irc.port;
+    }
+    // A lobby member in the channel; false when it could not join.
+    std::unique_ptr<ChildProcess> member(const std::string &nick) {
+        std::unique_ptr<ChildProcess> peer;
+        for (int attempt = 0; attempt < 50 && peer == nullptr; ++attempt) {
+            peer = std::make_unique<ChildProcess>(
+                std::vector<std::string>{"python3", ZorvanTest::testSourceDir() + "/zorvan_game/menu/browser/irc_peer.py",
+                                         std::to_string(irc.port), nick, "#talvor-lobby"},
+                true);
+            std::string rest;
+            if (!peer->waitForLine("joined", rest, 3000)) {
+                peer.reset();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return peer;
+    }
+    bool peopleShown(const MenuStateMasterserver &browser, std::size_t count) const {
+        return browser.getPeopleButtons().size() == count;
+    }
+    static void key(MenuStateMasterserver &browser, SDL_Keycode code) {
+        SDL_KeyboardEvent event{};
+        event.keysym.sym = code;
+        browser.keyDown(event);
+    }
+    static bool consoleHas(const MenuStateMasterserver &browser, const std::string &text) {
+        const Console &console = browser.getMessageConsole();
+        for (int i = 0; i < console.getStoredLineCount(); ++i) {
+            if (console.getStoredLineItem(i).text == text) return true;
+        }
+        return false;
+    }
+
+    IrcServer irc;
+};
+
+// The player's nick in the people list, a line both ways with a member, and
+// the people list following a member who joins and one who parts.
+TEST_F(BrowserChat, ThePlayerTalksWithTheLobby) {
+    std::unique_ptr<ChildProcess> bot = member("lobbybot");
+    ASSERT_NE(nullptr, bot);
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+    const std::string ownNick = browser->getOwnChatNick();
+    EXPECT_EQ(0u, ownNick.find("QV_Bees_"));
+    std::vector<std::string> shown;
+    for (const GraphicButton *button : browser->getPeopleButtons()) {
+        shown.push_back(button->getText());
+        EXPECT_FALSE(button->getEnabled()) << button->getText() << ": not a game player, or the player";
+    }
+    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), ownNick));
+    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), "lobbybot"));
+    renderFrame();
+
+    key(*browser, SDLK_RETURN);
+    ASSERT_TRUE(browser->isCapturingKeys());
+    EXPECT_TRUE(browser->textInput("ping-peer from Bees"));
+    key(*browser, SDLK_RETURN);
+    std::string said;
+    ASSERT_TRUE(bot->waitForLine("said " + ownNick + " ", said, 10000)) << bot->transcript();
+    EXPECT_EQ("ping-peer from Bees", said);
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return consoleHas(*browser, "lobbybot: pong from the peer"); }));
+
+    std::unique_ptr<ChildProcess> player = member("QV_Oak_12");
+    ASSERT_NE(nullptr, player);
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return peopleShown(*browser, 3); }, 30000));
+    for (const GraphicButton *button : browser->getPeopleButtons()) {
+        EXPECT_EQ(button->getText() == "QV_Oak_12", button->getEnabled()) << button->getText();
+    }
+    // Both members leave on it.
+    EXPECT_TRUE(browser->textInput("part-peer"));
+    key(*browser, SDLK_RETURN);
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return peopleShown(*browser, 1); }, 30000));
+    EXPECT_EQ(ownNick, browser->getPeopleButtons()[0]->getText());
+    renderFrame();
+}
+
+// A hostile game title goes out in the joining notice as one plain line: no
+// command of its own, no client-to-client request, cut to fit.
+TEST_F(BrowserChat, AHostileTitleSendsNoCommandOfItsOwn) {
+    std::unique_ptr<ChildProcess> bot = member("lobbybot");
+    ASSERT_NE(nullptr, bot);
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+    const std::string ownNick = browser->getOwnChatNick();
+    TestHost host;
+    const std::string title = "bad\rQUIT :gone\x01VERSION\x01" + std::string(10000, 'x');
+    browser->rebuildServerLines(gameLine(title, 4, 1, host.port));
+    browser->update();
+    renderFrame();
+    std::thread greeter([&] {
+        if (!host.accept()) return;
+        NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, 61358, "english", 0,
+                                  "host-uuid", getPlatformNameString());
+        host.send(intro);
+    });
+    click(browser->getGameRows()[0]->getJoinButton());
+    pumpUntil(*browser, [&] { return menu->getCurrentScreen() != browser; }, 10000);
+    greeter.join();
+    ASSERT_NE(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen()));
+
+    // What the member hears from the player after the player's own join.
+    std::string raw;
+    do {
+        ASSERT_TRUE(bot->waitForLine("raw :" + ownNick + "!", raw, 10000)) << bot->transcript();
+    } while (raw.find(" JOIN ") != std::string::npos);
+    EXPECT_NE(std::string::npos, raw.find(" PRIVMSG #talvor-lobby :   <<   is connecting to 'badQUIT :gone"));
+    EXPECT_EQ(std::string::npos, raw.find('\x01'));
+    EXPECT_LE(raw.size(), 510u);
+    // Then only the leave from the channel.
+    ASSERT_TRUE(bot->waitForLine("raw :" + ownNick + "!", raw, 10000)) << bot->transcript();
+    EXPECT_NE(std::string::npos, raw.find(" PART #talvor-lobby")) << raw;
+}
+
 }  // namespace
