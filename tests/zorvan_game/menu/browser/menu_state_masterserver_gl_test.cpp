@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -354,6 +355,53 @@ TEST_F(BrowserWindow, AListedGameIsJoined) {
     greeter.join();
     EXPECT_NE(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen()));
 }
+
+#ifdef TALVOR_PROGRAM
+// The game program hosting ("--starthost") announces itself to the same
+// master server; the browser lists that game and joins it.
+TEST_F(BrowserWindow, AGameHostedByTheGameProgramIsListedAndJoined) {
+    startMasterServer({"--list-announced"});
+    const std::string masterAddress = Config::getInstance().getString("Masterserver");
+    std::string settings;
+    {
+        std::ifstream shipped(ZorvanTest::shippedRoot() + "data/zorvan.ini");
+        std::string line;
+        while (std::getline(shipped, line)) {
+            settings += (line.rfind("Masterserver=", 0) == 0 ? "Masterserver=" + masterAddress : line) + "\n";
+        }
+    }
+    writeFile(files.file("zorvan.ini"), settings);
+    writeFile(files.file("zorvankeys.ini"), [] {
+        std::ifstream keys(ZorvanTest::shippedRoot() + "data/zorvankeys.ini");
+        return std::string(std::istreambuf_iterator<char>(keys), std::istreambuf_iterator<char>());
+    }());
+    const int gamePort = ZorvanTest::freeLoopbackPortBlock(3);
+    ASSERT_NE(0, gamePort);
+    ChildProcess host({"env", "HOME=" + files.path(), "ALSOFT_DRIVERS=null", TALVOR_PROGRAM,
+                       "--ini-path=" + files.path(), "--data-path=" + ZorvanTest::shippedRoot(), "--starthost",
+                       "--use-ports=" + std::to_string(gamePort) + "," + std::to_string(gamePort) + "," +
+                           std::to_string(gamePort + 2)},
+                      true);
+    MenuStateMasterserver *browser = openBrowser();
+    const ServerLine *listed = nullptr;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (listed == nullptr && std::chrono::steady_clock::now() < until) {
+        const int before = browser->getListRequestsMade();
+        click(browser->getButtonRefresh());
+        ASSERT_TRUE(waitForList(*browser, before)) << master->transcript();
+        for (const ServerLine *row : browser->getGameRows()) {
+            if (row->getEntry().externalConnectPort == gamePort) listed = row;
+        }
+        if (listed == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_NE(nullptr, listed) << master->transcript() << host.transcript();
+    EXPECT_EQ("127.0.0.1", listed->getEntry().ipAddress);
+    renderFrame();
+    click(listed->getJoinButton());
+    pumpUntil(*browser, [&] { return menu->getCurrentScreen() != browser; }, 20000);
+    EXPECT_NE(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen())) << host.transcript();
+}
+#endif
 
 // An ngircd of the test's own on a free loopback port.
 class IrcServer {
