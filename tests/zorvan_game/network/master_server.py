@@ -7,12 +7,14 @@ as it is at the request (404 while it does not exist); the first matching
 route wins. With --list-announced, "/addServerInfo.php?..." records the
 announced game (by its uuid) and "/showServersForZorvan.php" lists the games
 recorded, one line of the browser's 14 fields each, at the address the
-announcement came from. With --silent it takes connections, prints
+announcement came from. --delay SECONDS waits that long before each
+answer and prints "answered" after it. With --silent it takes connections, prints
 "accepted" for each and never answers. Its first line is "port <n>"."""
 import argparse
 import http.server
 import socket
 import threading
+import time
 import urllib.parse
 
 
@@ -33,7 +35,7 @@ def announced_line(fields, address):
                      get('country', ''), get('gameStatus', '0')])
 
 
-def serve(reply, reply_file, routes, list_announced):
+def serve(reply, reply_file, routes, list_announced, delay):
     games = {}
     lock = threading.Lock()
 
@@ -60,6 +62,7 @@ def serve(reply, reply_file, routes, list_announced):
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             print('GET %s' % self.path, flush=True)
+            time.sleep(delay)
             body = body_for(self.path)
             if body is None:
                 self.send_response(404)
@@ -70,6 +73,8 @@ def serve(reply, reply_file, routes, list_announced):
             self.send_header('Content-Length', str(len(body)))
             self.end_headers()
             self.wfile.write(body)
+            if delay > 0:
+                print('answered', flush=True)
 
         def log_message(self, *args):
             pass
@@ -97,13 +102,14 @@ def main():
     parser.add_argument('--reply-file')
     parser.add_argument('--route', action='append', default=[])
     parser.add_argument('--list-announced', action='store_true')
+    parser.add_argument('--delay', type=float, default=0.0)
     parser.add_argument('--silent', action='store_true')
     args = parser.parse_args()
     if args.silent:
         serve_silently()
     else:
         routes = [tuple(route.split('=', 1)) for route in args.route]
-        serve(args.reply, args.reply_file, routes, args.list_announced)
+        serve(args.reply, args.reply_file, routes, args.list_announced, args.delay)
 
 
 if __name__ == '__main__':
