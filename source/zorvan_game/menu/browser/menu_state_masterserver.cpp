@@ -201,6 +201,8 @@ void MenuStateMasterserver::setWidgetTexts() {
     buttonRefresh.setText(text("RefreshList"));
     buttonReturn.setText(text("Return"));
     buttonCreateGame.setText(text("HostGame"));
+    // Drawn every frame while the chat is not live: looked up once.
+    connectingText = text("Connecting");
 }
 
 // ---- Leaving ----
@@ -625,8 +627,8 @@ void MenuStateMasterserver::render() {
         }
         const bool live = isChatLive();
         if (!live) {
-            if (ircOnlinePeopleStatusLabel.getText() != text("Connecting")) {
-                ircOnlinePeopleStatusLabel.setText(text("Connecting"));
+            if (ircOnlinePeopleStatusLabel.getText() != connectingText) {
+                ircOnlinePeopleStatusLabel.setText(connectingText);
             }
             renderer.renderLabel(&ircOnlinePeopleLabel, &red);
             renderer.renderLabel(&ircOnlinePeopleStatusLabel, &red);

@@ -182,7 +182,7 @@ private:
     int personButtonHeight = 20;
     int personButtonWidth = 150;
     bool noMasterServerErrorLogged = false;
-    bool tooManyRowsLogged = false;
+    std::string connectingText;
     JoinWait joinWait;
 
     // The chat. chatMutex guards chatClient, which the IRC thread clears as
