@@ -18,9 +18,20 @@ void LobbyChatRelay::detach(Shared::Platform::IRCCallbackInterface *value) {
     if (screen == value) screen = nullptr;
 }
 
+void LobbyChatRelay::watchNewThread() {
+    std::lock_guard<std::mutex> lock(screenMutex);
+    threadEnded = false;
+}
+
+bool LobbyChatRelay::hasThreadEnded() {
+    std::lock_guard<std::mutex> lock(screenMutex);
+    return threadEnded;
+}
+
 void LobbyChatRelay::handleIRCEvent(Shared::Platform::IRCEventKind kind, const char *origin, const char **params,
                                     unsigned int count) {
     std::lock_guard<std::mutex> lock(screenMutex);
+    if (kind == Shared::Platform::threadEnding) threadEnded = true;
     if (screen != nullptr) screen->handleIRCEvent(kind, origin, params, count);
 }
 

@@ -67,22 +67,28 @@ void MenuStateMasterserver::setUpChat() {
 
 void MenuStateMasterserver::connectChat() {
     IRCThread::globalCacheContainerName = ircCacheName;
+    LobbyChatRelay &relay = LobbyChatRelay::instance();
+    // Attached first: a kept thread that ends from here on tells this screen.
+    relay.attach(this);
     IRCThread *cached = cachedIrcThread();
-    // A thread made for another player name is not this player's.
-    if (cached != nullptr && cached->getPlayerName() != chatPlayerName) {
+    if (cached != nullptr && relay.hasThreadEnded()) {
+        // It is on its way out and deletes itself; it is not touched.
+        cached = nullptr;
+    } else if (cached != nullptr && cached->getPlayerName() != chatPlayerName) {
+        // A thread made for another player name is not this player's.
         cached->leaveChannel();
         cached->signalQuit();
         setCachedIrcThread(nullptr);
         cached = nullptr;
     }
-    LobbyChatRelay::instance().attach(this);
     std::lock_guard<std::mutex> lock(chatMutex);
     if (cached != nullptr) {
         chatClient = cached;
         chatClient->joinChannel();
         return;
     }
-    chatClient = new IRCThread(chatConnectArgs, &LobbyChatRelay::instance());
+    relay.watchNewThread();
+    chatClient = new IRCThread(chatConnectArgs, &relay);
     setCachedIrcThread(chatClient);
     chatClient->setThreadName("lobby_chat");
     chatClient->setPlayerName(chatPlayerName);

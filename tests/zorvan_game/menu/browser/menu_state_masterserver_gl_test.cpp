@@ -542,4 +542,42 @@ TEST_F(BrowserChat, AHostileTitleSendsNoCommandOfItsOwn) {
     EXPECT_NE(std::string::npos, raw.find(" PART #talvor-lobby")) << raw;
 }
 
+// The next browser takes the connection over while the player name is the
+// same; with another name the old connection goes and a new one joins.
+TEST_F(BrowserChat, TheNextBrowserKeepsTheConnectionOfTheSamePlayer) {
+    std::unique_ptr<ChildProcess> bot = member("lobbybot");
+    ASSERT_NE(nullptr, bot);
+    // The next line the member hears from the nick that holds the text.
+    auto heard = [&](const std::string &nick, const std::string &text) {
+        std::string raw;
+        while (bot->waitForLine("raw :" + nick + "!", raw, 10000)) {
+            if (raw.find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+    const std::string firstNick = browser->getOwnChatNick();
+    ASSERT_TRUE(heard(firstNick, " JOIN "));
+    click(browser->getButtonReturn());
+    ASSERT_NE(browser, menu->getCurrentScreen());
+    EXPECT_TRUE(heard(firstNick, " PRIVMSG #talvor-lobby :   <<   left the lobby")) << bot->transcript();
+    EXPECT_TRUE(heard(firstNick, " PART ")) << bot->transcript();
+
+    browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+    EXPECT_EQ(firstNick, browser->getOwnChatNick()) << "the same connection";
+    EXPECT_TRUE(heard(firstNick, " JOIN ")) << bot->transcript();
+
+    Config::getInstance().setString("NetPlayerName", "Wasps", true);
+    browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+    EXPECT_EQ(0u, browser->getOwnChatNick().find("QV_Wasps_"));
+    // The old connection leaves the channel (its QUIT then reaches nobody
+    // there) and is no longer among the people.
+    EXPECT_TRUE(heard(firstNick, " PART ")) << bot->transcript();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return peopleShown(*browser, 2); }));
+    for (const GraphicButton *button : browser->getPeopleButtons()) EXPECT_NE(firstNick, button->getText());
+}
+
 }  // namespace
