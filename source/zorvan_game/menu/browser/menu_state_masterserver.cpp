@@ -122,8 +122,8 @@ MenuStateMasterserver::~MenuStateMasterserver() {
 
 void MenuStateMasterserver::setNormalFonts() {
     CoreData &coreData = CoreData::getInstance();
-    auto *font = static_cast<Shared::Graphics::Font2D *>(coreData.getMenuFontNormal());
-    auto *font3D = static_cast<Shared::Graphics::Font3D *>(coreData.getMenuFontNormal3D());
+    auto *font = dynamic_cast<Shared::Graphics::Font2D *>(coreData.getMenuFontNormal());
+    auto *font3D = dynamic_cast<Shared::Graphics::Font3D *>(coreData.getMenuFontNormal3D());
     messageConsole.setFont(font);
     messageConsole.setFont3D(font3D);
     chatInput.setFont(font);
