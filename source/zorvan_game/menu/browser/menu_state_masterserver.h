@@ -198,6 +198,8 @@ private:
     std::mutex chatLinesMutex;
     std::deque<ChatLine> arrivedChatLines;
     std::vector<std::string> shownNicks;
+    const Shared::Platform::IRCThread *shownNicksOf = nullptr;
+    unsigned long shownNicksVersion = 0;
     Console messageConsole;
     ChatManager chatInput;
 };

@@ -148,13 +148,19 @@ void MenuStateMasterserver::updateChat() {
     }
     std::lock_guard<std::mutex> lock(chatMutex);
     if (chatClient == nullptr) return;
-    const std::vector<std::string> nicks = chatClient->getNickList();
-    const std::string nick = chatClient->getNick();
-    if (!nick.empty() && nick != ownChatNick) {
-        ownChatNick = nick;
-        messageConsole.setStringToHighlight(ownChatNick);
+    // Copied only when they changed: this runs every update step.
+    const unsigned long version = chatClient->getNickListVersion();
+    if (chatClient != shownNicksOf || version != shownNicksVersion) {
+        shownNicksOf = chatClient;
+        shownNicksVersion = version;
+        const std::string nick = chatClient->getNick();
+        if (!nick.empty() && nick != ownChatNick) {
+            ownChatNick = nick;
+            messageConsole.setStringToHighlight(ownChatNick);
+        }
+        const std::vector<std::string> nicks = chatClient->getNickList();
+        if (nicks != shownNicks) rebuildPeopleButtons(nicks);
     }
-    if (nicks != shownNicks) rebuildPeopleButtons(nicks);
     layOutPeopleButtons();
 }
 

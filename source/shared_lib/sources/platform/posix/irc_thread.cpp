@@ -436,6 +436,7 @@ void IRCThread::joinChannel() {
             std::lock_guard<std::mutex> nickLock(nickListMutex);
             nickList.clear();
             pendingNickList.clear();
+            ++nickListVersion;
         }
         setEventDataDone(false);
         joinedChannel = false;
@@ -522,6 +523,7 @@ void IRCThread::onJoin(const char *event, const char *origin, const char **param
         std::lock_guard<std::mutex> lock(nickListMutex);
         if (std::find(nickList.begin(), nickList.end(), realNick) == nickList.end()) {
             nickList.push_back(realNick);
+            ++nickListVersion;
         }
     } else {
         irc_cmd_user_mode(ircSession, "+i");
@@ -546,6 +548,7 @@ void IRCThread::onPart(const char *event, const char *origin, const char **param
         const auto found = std::find(nickList.begin(), nickList.end(), realNick);
         if (found != nickList.end()) {
             nickList.erase(found);
+            ++nickListVersion;
         }
     }
     commonHandling(event, origin, params, count);
@@ -609,6 +612,7 @@ void IRCThread::onNumeric(unsigned int event, const char *origin, const char **p
             std::lock_guard<std::mutex> lock(nickListMutex);
             nickList.swap(pendingNickList);
             pendingNickList.clear();
+            ++nickListVersion;
         }
         setEventDataDone(true);
     }
