@@ -356,6 +356,32 @@ TEST_F(BrowserWindow, AListedGameIsJoined) {
     EXPECT_NE(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen()));
 }
 
+// The connection's arguments: the settings override the generated nick only
+// where they are set, and the password goes into the identify command there
+// and nowhere on screen.
+TEST_F(BrowserWindow, TheChatsArgumentsComeFromTheSettings) {
+    Config &config = Config::getInstance();
+    config.setString("IRCNick", "OwnNick", true);
+    config.setString("IRCPassword", "hunter2", true);
+    MenuStateMasterserver *browser = openBrowser();
+    const std::vector<std::string> &args = browser->getChatConnectArgs();
+    ASSERT_EQ(5u, args.size());
+    EXPECT_EQ("127.0.0.1", args[0]);
+    EXPECT_EQ("OwnNick", args[1]);
+    EXPECT_EQ("#talvor-lobby", args[2]);
+    EXPECT_EQ(0u, args[3].find("QV_Bees_")) << "the user name stays the generated nick";
+    EXPECT_EQ("identify hunter2", args[4]);
+    EXPECT_EQ("Bees", browser->getOwnChatNick());
+    browser->update();
+    renderFrame();
+    const Console &console = browser->getMessageConsole();
+    for (int i = 0; i < console.getStoredLineCount(); ++i) {
+        EXPECT_EQ(std::string::npos, console.getStoredLineItem(i).text.find("hunter2"));
+    }
+    config.setString("IRCNick", "", true);
+    config.setString("IRCPassword", "", true);
+}
+
 #ifdef TALVOR_PROGRAM
 // The game program hosting ("--starthost") announces itself to the same
 // master server; the browser lists that game and joins it.
