@@ -393,7 +393,8 @@ TEST_F(BrowserWindow, AGameHostedByTheGameProgramIsListedAndJoined) {
         std::ifstream shipped(ZorvanTest::shippedRoot() + "data/zorvan.ini");
         std::string line;
         while (std::getline(shipped, line)) {
-            settings += (line.rfind("Masterserver=", 0) == 0 ? "Masterserver=" + masterAddress : line) + "\n";
+            if (line.rfind("Masterserver=", 0) == 0) line = "Masterserver=" + masterAddress;
+            settings += line + "\n";
         }
     }
     writeFile(files.file("zorvan.ini"), settings);
@@ -403,8 +404,10 @@ TEST_F(BrowserWindow, AGameHostedByTheGameProgramIsListedAndJoined) {
     }());
     const int gamePort = ZorvanTest::freeLoopbackPortBlock(3);
     ASSERT_NE(0, gamePort);
+    // What the host writes (its checksum cache too) goes to the test's folder.
     ChildProcess host({"env", "HOME=" + files.path(), "ALSOFT_DRIVERS=null", TALVOR_PROGRAM,
-                       "--ini-path=" + files.path(), "--data-path=" + ZorvanTest::shippedRoot(), "--starthost",
+                       "--ini-path=" + files.path(), "--data-path=" + ZorvanTest::shippedRoot(),
+                       "--log-path=" + files.path() + "host/", "--starthost",
                        "--use-ports=" + std::to_string(gamePort) + "," + std::to_string(gamePort) + "," +
                            std::to_string(gamePort + 2)},
                       true);
