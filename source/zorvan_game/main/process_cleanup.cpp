@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "global/core_data.h"
@@ -11,6 +12,7 @@
 #include "platform/common/cache_manager.h"
 #include "platform/common/chrono.h"
 #include "platform/common/file_crc_pre_cache_thread.h"
+#include "platform/posix/irc_thread.h"
 #include "platform/sdl/thread.h"
 #include "platform/sdl/window.h"
 #include "util/headless_mode.h"
@@ -57,6 +59,20 @@ void listRunningThreads(const std::vector<Thread *> &threads) {
                     baseThread != nullptr, baseThread != nullptr ? baseThread->getUniqueID().c_str() : "<na>");
     }
     std::fflush(stdout);
+}
+
+// The lobby chat's connection outlives the internet browser screens for the
+// next one; the process's end closes it.
+void endLobbyChat() {
+    const std::string &cacheName = Shared::Platform::IRCThread::globalCacheContainerName;
+    if (cacheName.empty()) return;
+    Shared::Platform::IRCThread *thread = CacheManager::getCachedItem<Shared::Platform::IRCThread *>(cacheName);
+    if (thread == nullptr) return;
+    Shared::Platform::IRCThread *none = nullptr;
+    CacheManager::manageCachedItem<Shared::Platform::IRCThread *>(cacheName, &none, CacheManager::cacheItemSet);
+    thread->disconnect();
+    thread->signalQuit();
+    std::this_thread::yield();
 }
 
 }  // namespace
@@ -119,6 +135,7 @@ void cleanupProcessObjects() {
         SDL_ShowCursor(SDL_ENABLE);
     }
     cleanupCRCThread();
+    endLobbyChat();
     // Ended already with the program on a normal exit; an exit on an error
     // path ends it here.
     if (Renderer *renderer = Renderer::getInitialised()) {

@@ -35,6 +35,7 @@
 #include "main/start_modes.h"
 #include "main/startup_settings.h"
 #include "main/test_hooks.h"
+#include "menu/browser/menu_state_masterserver.h"
 #include "menu/first_menu_frame_report.h"
 #include "platform/common/chrono.h"
 #include "platform/common/crc_cache.h"
@@ -271,6 +272,8 @@ int zorvanMain(int argc, char **argv) {
     ExceptionHandler exceptionHandler;
     exceptionHandler.install(getCrashDumpFileName());
     ExceptionHandler::installTerminateHandler();
+    // The internet browser's task errors reach the program's message box.
+    MenuStateMasterserver::displayMessageCallback = &ExceptionHandler::DisplayMessage;
     runCrashTestHooks();
     std::unique_ptr<MainWindow> window;
     Program *program = nullptr;

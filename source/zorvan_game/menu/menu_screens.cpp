@@ -8,6 +8,7 @@
 #include "menu/browser/menu_state_masterserver.h"
 #include "menu/games/menu_state_load_game.h"
 #include "menu/games/menu_state_scenario.h"
+#include "menu/lobby/menu_state_connected_game.h"
 #include "menu/lobby/menu_state_custom_game.h"
 #include "menu/lobby/menu_state_join_game.h"
 #include "menu/menu_state_about.h"
@@ -61,6 +62,10 @@ const std::map<std::string, ScreenMaker> &screenMakers() {
         {"join-game",
          [](Program *p, MainMenu *m) -> MenuState * { return new MenuStateJoinGame(p, m, false, "0.0.0.0", -1); }},
         {"internet-games", internetGamesScreen},
+        {"internet-host",
+         [](Program *p, MainMenu *m) -> MenuState * { return new MenuStateCustomGame(p, m, true, pMasterServer); }},
+        {"internet-lobby",
+         [](Program *p, MainMenu *m) -> MenuState * { return new MenuStateConnectedGame(p, m, 1); }},
     };
     return makers;
 }

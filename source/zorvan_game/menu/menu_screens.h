@@ -16,8 +16,10 @@ class Program;
 //
 // Names: "root" (the top menu), "new-game", "load-game", "mods", "options",
 // "about", "custom-game" (a new host's lobby), "scenario", "tutorial",
-// "join-game" (LAN and direct join) and "internet-games" (the internet game
-// list, or the scenario the settings put in its place).
+// "join-game" (LAN and direct join), "internet-games" (the internet game
+// list, or the scenario the settings put in its place), "internet-host" (a
+// new host's lobby that returns to the internet list) and "internet-lobby"
+// (the lobby of a game joined from the internet list).
 MenuState *makeMenuScreen(const std::string &name, Program *program, MainMenu *mainMenu);
 
 }}  // namespace Zorvan::Game

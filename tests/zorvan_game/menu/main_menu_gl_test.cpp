@@ -322,7 +322,14 @@ TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
 
     clickButton(root()->getButtonNewGame());
     clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonMasterserverGame());
-    expectStandInLeadsBack<Zorvan::Game::MenuStateMasterserver>();
+    auto *browser = current<Zorvan::Game::MenuStateMasterserver>();
+    ASSERT_NE(nullptr, browser);
+    settle();
+    drawFrame();
+    EXPECT_EQ("*** Available games", browser->getLabelTitle().getText()) << "no master server is set";
+    clickButton(browser->getButtonReturn());
+    ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>()) << "the browser leads back to the chooser";
+    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonReturn());
 
     clickButton(root()->getButtonNewGame());
     clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonTutorial());

@@ -139,12 +139,16 @@ void ChatManager::switchTeamMode() {
     }
 }
 
+void ChatManager::switchOnEdit() {
+    editing = true;
+    clearText();
+    customInput = nullptr;
+    maxCustomTextLength = maxTextLength;
+}
+
 void ChatManager::onEnter() {
     if (!editing) {
-        editing = true;
-        clearText();
-        customInput = nullptr;
-        maxCustomTextLength = maxTextLength;
+        switchOnEdit();
         return;
     }
     if (customInput != nullptr) {

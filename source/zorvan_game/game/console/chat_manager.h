@@ -65,6 +65,8 @@ public:
     void startCustomInput(CustomInputCallbackInterface *callback, int maxLength);
     void setTeamModeDisabled(bool disabled);
 
+    // Opens the chat line empty, as Return on a closed line does.
+    void switchOnEdit();
     // Adds text while the line is open and the whole of it fits the limit.
     void addText(const std::string &added);
     // Appends character by character; with updatePrefix the completion's

@@ -39,6 +39,12 @@ public:
     // never carries an IRC command of its own.
     void SendIRCCmdMessage(const std::string &target, const std::string &msg);
     std::vector<std::string> getNickList();
+    // Counts the changes of the nick list, so that a caller copies it only
+    // when it changed.
+    unsigned long getNickListVersion() const { return nickListVersion; }
+    // The nick the connection uses; empty before the thread has begun. Never
+    // waits for the session, so a callback's owner may ask at any time.
+    std::string getNick();
 
     // Whether the session is connecting or connected (false while quitting).
     // With the lock flag a session lock held elsewhere answers true at once.
@@ -90,6 +96,8 @@ private:
     IRCCallbackInterface *callbackObj;
     irc_session_s *ircSession = nullptr;
     std::string nick;
+    // The nick as getNick reads it, under nickListMutex.
+    std::string publishedNick;
     std::string username;
     std::string channel;
     std::string playerName;
@@ -97,6 +105,7 @@ private:
     std::atomic<bool> joinedChannel{false};
     bool eventDataDone = false;
     std::vector<std::string> nickList;
+    std::atomic<unsigned long> nickListVersion{0};
     // Names of a reply in progress, made the nick list when the reply ends.
     std::vector<std::string> pendingNickList;
     std::atomic<time_t> lastNickListUpdate;

@@ -223,6 +223,11 @@ std::vector<std::string> IRCThread::getNickList() {
     return nickList;
 }
 
+std::string IRCThread::getNick() {
+    std::lock_guard<std::mutex> lock(nickListMutex);
+    return publishedNick;
+}
+
 bool IRCThread::connectSession(const char *realName) {
     if (!lowestFreeDescriptorFitsSelectSets()) {
         std::printf("===> IRC Could not connect: no descriptor below %d is free\n", FD_SETSIZE);
@@ -271,6 +276,8 @@ void IRCThread::execute() {
         channel = withoutLineBreaks(argv[2]);
         username = withoutLineBreaks(argv.size() >= 4 ? argv[3] : argv[1]);
         irc_set_ctx(session, this);
+        std::lock_guard<std::mutex> nickLock(nickListMutex);
+        publishedNick = nick;
     }
     if (getQuitStatus()) {
         return;
@@ -429,6 +436,7 @@ void IRCThread::joinChannel() {
             std::lock_guard<std::mutex> nickLock(nickListMutex);
             nickList.clear();
             pendingNickList.clear();
+            ++nickListVersion;
         }
         setEventDataDone(false);
         joinedChannel = false;
@@ -515,6 +523,7 @@ void IRCThread::onJoin(const char *event, const char *origin, const char **param
         std::lock_guard<std::mutex> lock(nickListMutex);
         if (std::find(nickList.begin(), nickList.end(), realNick) == nickList.end()) {
             nickList.push_back(realNick);
+            ++nickListVersion;
         }
     } else {
         irc_cmd_user_mode(ircSession, "+i");
@@ -539,6 +548,7 @@ void IRCThread::onPart(const char *event, const char *origin, const char **param
         const auto found = std::find(nickList.begin(), nickList.end(), realNick);
         if (found != nickList.end()) {
             nickList.erase(found);
+            ++nickListVersion;
         }
     }
     commonHandling(event, origin, params, count);
@@ -602,6 +612,7 @@ void IRCThread::onNumeric(unsigned int event, const char *origin, const char **p
             std::lock_guard<std::mutex> lock(nickListMutex);
             nickList.swap(pendingNickList);
             pendingNickList.clear();
+            ++nickListVersion;
         }
         setEventDataDone(true);
     }

@@ -1,0 +1,612 @@
+// The internet game browser in the program's window (run under Xvfb) against
+// a master server of the test's own on 127.0.0.1 (master_server.py serving
+// files the test writes), a host of the test's own that greets a joining
+// player, and an IRC server (ngircd) with a lobby member (irc_peer.py).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../main/program_window_start.h"
+#include "../../network/test_host.h"
+#include "child_process.h"
+#include "facilities/game_util.h"
+#include "global/config.h"
+#include "menu/browser/menu_state_masterserver.h"
+#include "menu/browser/server_line.h"
+#include "menu/lobby/menu_state_connected_game.h"
+#include "menu/main_menu.h"
+#include "menu/menu_screens.h"
+#include "network/network_message_intro.h"
+#include "platform/posix/irc_thread.h"
+#include "temp_dir.h"
+
+using namespace Zorvan::Game;
+using ZorvanTest::ChildProcess;
+using ZorvanTest::TestHost;
+
+namespace {
+
+constexpr int screenW = 1000;
+constexpr int screenH = 750;
+
+std::unique_ptr<ChildProcess> startScript(const std::vector<std::string> &argv, const std::string &readyPrefix,
+                                          std::string &readyRest) {
+    auto process = std::make_unique<ChildProcess>(argv, true);
+    if (!process->waitForLine(readyPrefix, readyRest, 10000)) readyRest.clear();
+    return process;
+}
+
+// One listed game; fields as the master server sends them.
+std::string gameLine(const std::string &title, int networkSlots, int connected, int port,
+                     const std::string &tech = "emberfield", const std::string &extra = "") {
+    return getGameVersion() + "|Linux-Rev1234|Dec 1 2026|" + title + "|127.0.0.1|" + tech + "|twin_fords|fenland|2|" +
+           std::to_string(networkSlots) + "|" + std::to_string(connected) + "|" + std::to_string(port) + "|DE|0" +
+           extra;
+}
+
+std::string manyGames(int count) {
+    std::string reply;
+    for (int i = 0; i < count; ++i) reply += gameLine("game " + std::to_string(i), 4, 1, 61357) + "\n";
+    return reply;
+}
+
+class BrowserWindow : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!start.beginSettings(screenW, screenH)) return;
+        Config &config = ZorvanTest::shippedGameConfig();
+        config.setString("NetPlayerName", "Bees", true);
+        start.open();
+        program = start.program;
+        program->setState(new MainMenu(program));
+    }
+    static void TearDownTestSuite() {
+        start.close();
+        program = nullptr;
+    }
+    void SetUp() override {
+        if (program == nullptr) GTEST_SKIP() << "no display";
+        menu = dynamic_cast<MainMenu *>(program->getState());
+        ASSERT_NE(nullptr, menu);
+        // Nobody listens there: the chat stays not live unless a test starts
+        // an IRC server.
+        Shared::Platform::IRCThread::serverPort = ZorvanTest::freeLoopbackPort();
+        Config &config = Config::getInstance();
+        config.setString("IRCServer", "127.0.0.1", true);
+        config.setString("NetPlayerName", "Bees", true);
+        listFile = files.file("list.txt");
+        writeFile(files.file("announcement.txt"), "");
+        writeFile(files.file("version.txt"), "");
+    }
+    void TearDown() override {
+        if (menu != nullptr) menu->setState(makeFreshNewGameScreen());
+        Config::getInstance().setString("Masterserver", "", true);
+    }
+    MenuState *makeFreshNewGameScreen();
+
+    static void writeFile(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
+
+    // A master server answering the list, the announcement and the version
+    // note from the test's files.
+    void startMasterServer(const std::vector<std::string> &extra = {}) {
+        std::vector<std::string> argv{"python3", ZorvanTest::testSourceDir() + "/zorvan_game/network/master_server.py",
+                                      "--route", "/showServersForZorvan.php=" + listFile,
+                                      "--route", "/files/announcement.txt=" + files.file("announcement.txt"),
+                                      "--route", "/files/versions/=" + files.file("version.txt")};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        std::string port;
+        master = startScript(argv, "port ", port);
+        ASSERT_FALSE(port.empty()) << master->transcript();
+        Config::getInstance().setString("Masterserver", "http://127.0.0.1:" + port + "/", true);
+        Config::getInstance().setString("AnnouncementURL", "http://127.0.0.1:" + port + "/files/announcement.txt", true);
+        Config::getInstance().setString("VersionURL", "http://127.0.0.1:" + port + "/files/versions/", true);
+    }
+
+    MenuStateMasterserver *openBrowser() {
+        auto *browser = new MenuStateMasterserver(program, menu);
+        menu->setState(browser);
+        return browser;
+    }
+    bool pumpUntil(MenuStateMasterserver &browser, const std::function<bool()> &done, int millis = 10000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+        while (std::chrono::steady_clock::now() < until) {
+            if (menu->getCurrentScreen() != &browser) return done();
+            browser.update();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    // Until the browser holds the list the server answered with.
+    bool waitForList(MenuStateMasterserver &browser, int requestsBefore) {
+        return pumpUntil(browser, [&] { return browser.getListRequestsMade() > requestsBefore; }) &&
+               (browser.update(), true);
+    }
+    void click(const GraphicComponent &widget) {
+        auto *screen = menu->getCurrentScreen();
+        screen->mouseClick(widget.getX() + widget.getW() / 2, widget.getY() + widget.getH() / 2,
+                           Shared::Platform::mbLeft);
+    }
+    // A frame as the window shows it, the widgets faded in.
+    void renderFrame() {
+        for (int step = 0; step < 100; ++step) GraphicComponent::update();
+        menu->render();
+    }
+    // Pixels of the rectangle brighter than grey in every channel.
+    static int brightPixels(int left, int bottom, int right, int top) {
+        const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(left, bottom, right, top);
+        int count = 0;
+        for (std::size_t i = 0; i < rgb.size(); i += 3) {
+            if (rgb[i] > 200 && rgb[i + 1] > 200 && rgb[i + 2] > 200) ++count;
+        }
+        return count;
+    }
+
+    static ZorvanTest::ProgramWindowStart start;
+    static Program *program;
+    MainMenu *menu = nullptr;
+    ZorvanTest::TempDir files;
+    std::string listFile;
+    std::unique_ptr<ChildProcess> master;
+};
+
+ZorvanTest::ProgramWindowStart BrowserWindow::start;
+Program *BrowserWindow::program = nullptr;
+
+MenuState *BrowserWindow::makeFreshNewGameScreen() { return makeMenuScreen("new-game", program, menu); }
+
+// Lines of 14 and 15 fields make rows (a carriage return in a title is part
+// of it), a port out of range makes none; the news arrive before the list.
+TEST_F(BrowserWindow, TheMasterServersGamesAndNewsAreShown) {
+    writeFile(listFile, gameLine("first", 4, 1, 61357) + "\n" + gameLine("second", 4, 0, 61358, "emberfield", "|extra") +
+                            "\n\n" + gameLine("car\rriage", 4, 1, 61359) + "\n" + gameLine("no port", 4, 1, 70000) +
+                            "\n");
+    writeFile(files.file("announcement.txt"), "Announcement from Masterserver: hello\nsecond\nthird\nfourth");
+    writeFile(files.file("version.txt"), "Version info: a newer version is out");
+    startMasterServer();
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(waitForList(*browser, 0)) << master->transcript();
+
+    const std::vector<ServerLine *> &rows = browser->getGameRows();
+    ASSERT_EQ(3u, rows.size());
+    EXPECT_EQ("first", rows[0]->getEntry().serverTitle);
+    EXPECT_EQ("second", rows[1]->getEntry().serverTitle);
+    EXPECT_EQ(61358, rows[1]->getEntry().externalConnectPort);
+    EXPECT_EQ("car\rriage", rows[2]->getEntry().serverTitle);
+    EXPECT_EQ("Linux", rows[0]->getEntry().platformShown());
+    EXPECT_EQ("2/4/1", rows[0]->getSlotsLabel().getText());
+    EXPECT_TRUE(rows[0]->isCompatible());
+    EXPECT_EQ("Available games", browser->getLabelTitle().getText());
+
+    // Newest first: hint, dashes, note, dashes, two empty lines, announcement.
+    const Console &console = browser->getMessageConsole();
+    ASSERT_EQ(7, console.getStoredLineCount());
+    EXPECT_EQ(0u, console.getStoredLineItem(0).text.find("To switch off the music press - \""));
+    EXPECT_EQ("Version info: a newer version is out", console.getStoredLineItem(2).text);
+    EXPECT_EQ(Shared::Graphics::Vec3f(1.0f, 0.0f, 0.0f), console.getStoredLineItem(2).color);
+    EXPECT_EQ("", console.getStoredLineItem(4).text);
+    EXPECT_EQ("", console.getStoredLineItem(5).text);
+    EXPECT_EQ(0u, console.getStoredLineItem(6).text.find("Announcement from Masterserver: hello"));
+    EXPECT_EQ(Shared::Graphics::Vec3f(1.0f, 1.0f, 0.0f), console.getStoredLineItem(6).color);
+
+    // The announcement and the note came first, then the list with the id.
+    std::string path;
+    ASSERT_TRUE(master->waitForLine("GET ", path, 1000));
+    EXPECT_EQ("/files/announcement.txt", path);
+    ASSERT_TRUE(master->waitForLine("GET ", path, 1000));
+    EXPECT_EQ("/files/versions/" + getGameVersion() + ".txt", path);
+    ASSERT_TRUE(master->waitForLine("GET ", path, 1000));
+    EXPECT_EQ(0u, path.find("/showServersForZorvan.php?uuid="));
+    renderFrame();
+}
+
+// A line of 13 fields makes no row and shows the count and the reply in the
+// title; the refresh button fetches only the list again.
+TEST_F(BrowserWindow, AShortLineShowsItsFieldCountInTheTitle) {
+    writeFile(listFile, gameLine("first", 4, 1, 61357) + "\n");
+    startMasterServer();
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(waitForList(*browser, 0));
+    ASSERT_EQ(1u, browser->getGameRows().size());
+
+    const std::string shortLine = "1|2|3|4|5|6|7|8|9|10|11|12|13";
+    writeFile(listFile, shortLine);
+    browser->update();
+    click(browser->getButtonRefresh());
+    ASSERT_TRUE(waitForList(*browser, 1));
+    EXPECT_TRUE(browser->getGameRows().empty());
+    EXPECT_EQ("*** Available games[13][14] [" + shortLine + "]", browser->getLabelTitle().getText());
+    EXPECT_EQ(2, browser->getListRequestsMade());
+}
+
+// 500 games make 500 rows; a reply of 1,500 keeps the first 1,000.
+TEST_F(BrowserWindow, TheListIsCappedAtAThousandRows) {
+    writeFile(listFile, manyGames(500));
+    startMasterServer();
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(waitForList(*browser, 0));
+    EXPECT_EQ(500u, browser->getGameRows().size());
+
+    writeFile(listFile, manyGames(1500));
+    browser->update();
+    click(browser->getButtonRefresh());
+    ASSERT_TRUE(waitForList(*browser, 1));
+    ASSERT_EQ(MenuStateMasterserver::maxRows, browser->getGameRows().size());
+    EXPECT_EQ("game 999", browser->getGameRows().back()->getEntry().serverTitle);
+    renderFrame();
+}
+
+// A full game keeps its tech tree, map and players on every frame; only its
+// join button goes.
+TEST_F(BrowserWindow, AFullGameKeepsItsColumnsOnEveryFrame) {
+    MenuStateMasterserver *browser = openBrowser();
+    browser->rebuildServerLines(gameLine("full", 4, 4, 61357, "WWWW") + "\n" + gameLine("open", 4, 1, 61357, "WWWW"));
+    ASSERT_EQ(2u, browser->getGameRows().size());
+    for (int frame = 0; frame < 3; ++frame) {
+        browser->update();
+        renderFrame();
+        const ServerLine &full = *browser->getGameRows()[0];
+        const ServerLine &open = *browser->getGameRows()[1];
+        const int fullY = full.getTechColumnLabel().getY();
+        const int openY = open.getTechColumnLabel().getY();
+        const int fullTech = brightPixels(435, fullY, 505, fullY + 20);
+        const int openTech = brightPixels(435, openY, 505, openY + 20);
+        EXPECT_GT(openTech, 20) << "frame " << frame;
+        EXPECT_GT(fullTech, openTech / 2) << "frame " << frame;
+        EXPECT_GT(brightPixels(695, fullY, 740, fullY + 20), 10) << "players, frame " << frame;
+        EXPECT_FALSE(full.getJoinButton().getVisible());
+        EXPECT_TRUE(open.getJoinButton().getVisible());
+    }
+}
+
+// The timer fetches the list again; "Off" stops it while the button still works.
+TEST_F(BrowserWindow, TheListRefreshesOnItsTimer) {
+    writeFile(listFile, manyGames(1));
+    startMasterServer();
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(waitForList(*browser, 0));
+    ASSERT_EQ(20, browser->getAutoRefreshSeconds());
+    click(browser->getListBoxAutoRefresh().getButton1());
+    ASSERT_EQ(10, browser->getAutoRefreshSeconds());
+    writeFile(listFile, manyGames(2));
+    const auto chosen = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return browser->getGameRows().size() == 2; }, 20000));
+    EXPECT_GE(std::chrono::steady_clock::now() - chosen, std::chrono::seconds(5)) << "not at once";
+}
+
+// A master server that takes the connection and never answers: the screen
+// goes on drawing and answering, and leaves at once.
+TEST_F(BrowserWindow, ASilentMasterServerLeavesTheScreenResponsive) {
+    startMasterServer({"--silent"});
+    MenuStateMasterserver *browser = openBrowser();
+    std::string accepted;
+    ASSERT_TRUE(master->waitForLine("accepted", accepted, 5000));
+    for (int frame = 0; frame < 20; ++frame) {
+        const auto before = std::chrono::steady_clock::now();
+        browser->update();
+        renderFrame();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    }
+    const auto before = std::chrono::steady_clock::now();
+    click(browser->getButtonReturn());
+    EXPECT_NE(browser, menu->getCurrentScreen());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+}
+
+// A join to a port where nobody listens shows the box; the rows stay.
+TEST_F(BrowserWindow, AJoinThatFindsNoHostShowsTheBox) {
+    MenuStateMasterserver *browser = openBrowser();
+    browser->rebuildServerLines(gameLine("gone", 4, 1, ZorvanTest::freeLoopbackPort()));
+    browser->update();
+    renderFrame();
+    click(browser->getGameRows()[0]->getJoinButton());
+    EXPECT_TRUE(browser->getMessageBox().getEnabled());
+    EXPECT_EQ("Connection failed", browser->getMessageBox().getHeader());
+    EXPECT_EQ(1u, browser->getGameRows().size());
+    EXPECT_EQ(browser, menu->getCurrentScreen());
+}
+
+// A host that takes the connection and never greets: the window keeps
+// drawing while the player waits, and Return gives up the wait.
+TEST_F(BrowserWindow, WaitingForAHostsGreetingKeepsTheWindowDrawing) {
+    TestHost host;
+    MenuStateMasterserver *browser = openBrowser();
+    browser->rebuildServerLines(gameLine("mute host", 4, 1, host.port));
+    browser->update();
+    renderFrame();
+    click(browser->getGameRows()[0]->getJoinButton());
+    ASSERT_TRUE(host.accept());
+    EXPECT_TRUE(browser->isWaitingForJoin());
+    for (int frame = 0; frame < 10; ++frame) {
+        const auto before = std::chrono::steady_clock::now();
+        browser->update();
+        renderFrame();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    }
+    SDL_KeyboardEvent returnKey{};
+    returnKey.keysym.sym = SDLK_RETURN;
+    browser->keyDown(returnKey);
+    EXPECT_FALSE(browser->isWaitingForJoin());
+    EXPECT_EQ(browser, menu->getCurrentScreen());
+}
+
+// A greeting host: the row's join button leads into its lobby.
+TEST_F(BrowserWindow, AListedGameIsJoined) {
+    TestHost host;
+    MenuStateMasterserver *browser = openBrowser();
+    browser->rebuildServerLines(gameLine("a host", 4, 1, host.port));
+    browser->update();
+    renderFrame();
+    std::thread greeter([&] {
+        if (!host.accept()) return;
+        NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, 61358, "english", 0,
+                                  "host-uuid", getPlatformNameString());
+        host.send(intro);
+    });
+    click(browser->getGameRows()[0]->getJoinButton());
+    pumpUntil(*browser, [&] { return menu->getCurrentScreen() != browser; }, 10000);
+    greeter.join();
+    EXPECT_NE(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen()));
+}
+
+// The connection's arguments: the settings override the generated nick only
+// where they are set, and the password goes into the identify command there
+// and nowhere on screen.
+TEST_F(BrowserWindow, TheChatsArgumentsComeFromTheSettings) {
+    Config &config = Config::getInstance();
+    config.setString("IRCNick", "OwnNick", true);
+    config.setString("IRCPassword", "hunter2", true);
+    MenuStateMasterserver *browser = openBrowser();
+    const std::vector<std::string> &args = browser->getChatConnectArgs();
+    ASSERT_EQ(5u, args.size());
+    EXPECT_EQ("127.0.0.1", args[0]);
+    EXPECT_EQ("OwnNick", args[1]);
+    EXPECT_EQ("#talvor-lobby", args[2]);
+    EXPECT_EQ(0u, args[3].find("QV_Bees_")) << "the user name stays the generated nick";
+    EXPECT_EQ("identify hunter2", args[4]);
+    EXPECT_EQ("Bees", browser->getOwnChatNick());
+    browser->update();
+    renderFrame();
+    const Console &console = browser->getMessageConsole();
+    for (int i = 0; i < console.getStoredLineCount(); ++i) {
+        EXPECT_EQ(std::string::npos, console.getStoredLineItem(i).text.find("hunter2"));
+    }
+    config.setString("IRCNick", "", true);
+    config.setString("IRCPassword", "", true);
+}
+
+#ifdef TALVOR_PROGRAM
+// The game program hosting ("--starthost") announces itself to the same
+// master server; the browser lists that game and joins it.
+TEST_F(BrowserWindow, AGameHostedByTheGameProgramIsListedAndJoined) {
+    startMasterServer({"--list-announced"});
+    const std::string masterAddress = Config::getInstance().getString("Masterserver");
+    std::string settings;
+    {
+        std::ifstream shipped(ZorvanTest::shippedRoot() + "data/zorvan.ini");
+        std::string line;
+        while (std::getline(shipped, line)) {
+            if (line.rfind("Masterserver=", 0) == 0) line = "Masterserver=" + masterAddress;
+            settings += line + "\n";
+        }
+    }
+    writeFile(files.file("zorvan.ini"), settings);
+    writeFile(files.file("zorvankeys.ini"), [] {
+        std::ifstream keys(ZorvanTest::shippedRoot() + "data/zorvankeys.ini");
+        return std::string(std::istreambuf_iterator<char>(keys), std::istreambuf_iterator<char>());
+    }());
+    const int gamePort = ZorvanTest::freeLoopbackPortBlock(3);
+    ASSERT_NE(0, gamePort);
+    // What the host writes (its checksum cache too) goes to the test's folder.
+    ChildProcess host({"env", "HOME=" + files.path(), "ALSOFT_DRIVERS=null", TALVOR_PROGRAM,
+                       "--ini-path=" + files.path(), "--data-path=" + ZorvanTest::shippedRoot(),
+                       "--log-path=" + files.path() + "host/", "--starthost",
+                       "--use-ports=" + std::to_string(gamePort) + "," + std::to_string(gamePort) + "," +
+                           std::to_string(gamePort + 2)},
+                      true);
+    MenuStateMasterserver *browser = openBrowser();
+    const ServerLine *listed = nullptr;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (listed == nullptr && std::chrono::steady_clock::now() < until) {
+        const int before = browser->getListRequestsMade();
+        click(browser->getButtonRefresh());
+        ASSERT_TRUE(waitForList(*browser, before)) << master->transcript();
+        for (const ServerLine *row : browser->getGameRows()) {
+            if (row->getEntry().externalConnectPort == gamePort) listed = row;
+        }
+        if (listed == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_NE(nullptr, listed) << master->transcript() << host.transcript();
+    EXPECT_EQ("127.0.0.1", listed->getEntry().ipAddress);
+    renderFrame();
+    click(listed->getJoinButton());
+    pumpUntil(*browser, [&] { return menu->getCurrentScreen() != browser; }, 20000);
+    EXPECT_NE(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen())) << host.transcript();
+}
+#endif
+
+// An ngircd of the test's own on a free loopback port.
+class IrcServer {
+public:
+    IrcServer() {
+        port = ZorvanTest::freeLoopbackPort();
+        const std::string config = dir.write("ngircd.conf",
+                                             "[Global]\nName = z.t\nInfo = Zorvan test server\nListen = 127.0.0.1\n"
+                                             "Ports = " + std::to_string(port) + "\nMotdPhrase = \"test\"\n"
+                                             "PidFile = " + dir.file("ngircd.pid") + "\n"
+                                             "[Limits]\nMaxConnections = 0\nMaxConnectionsIP = 0\nMaxJoins = 0\n"
+                                             "MaxNickLength = 30\nMaxPenaltyTime = 0\n"
+                                             "[Options]\nPAM = no\nDNS = no\nIdent = no\n");
+        process = std::make_unique<ChildProcess>(std::vector<std::string>{"ngircd", "-n", "-f", config}, true);
+    }
+    ZorvanTest::TempDir dir;
+    int port = 0;
+    std::unique_ptr<ChildProcess> process;
+};
+
+class BrowserChat : public BrowserWindow {
+protected:
+    void SetUp() override {
+        BrowserWindow::SetUp();
+        if (program == nullptr) return;
+        Shared::Platform::IRCThread::serverPort = irc.port;
+    }
+    // A lobby member in the channel; false when it could not join.
+    std::unique_ptr<ChildProcess> member(const std::string &nick) {
+        std::unique_ptr<ChildProcess> peer;
+        for (int attempt = 0; attempt < 50 && peer == nullptr; ++attempt) {
+            peer = std::make_unique<ChildProcess>(
+                std::vector<std::string>{"python3", ZorvanTest::testSourceDir() + "/zorvan_game/menu/browser/irc_peer.py",
+                                         std::to_string(irc.port), nick, "#talvor-lobby"},
+                true);
+            std::string rest;
+            if (!peer->waitForLine("joined", rest, 3000)) {
+                peer.reset();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return peer;
+    }
+    bool peopleShown(const MenuStateMasterserver &browser, std::size_t count) const {
+        return browser.getPeopleButtons().size() == count;
+    }
+    static void key(MenuStateMasterserver &browser, SDL_Keycode code) {
+        SDL_KeyboardEvent event{};
+        event.keysym.sym = code;
+        browser.keyDown(event);
+    }
+    static bool consoleHas(const MenuStateMasterserver &browser, const std::string &text) {
+        const Console &console = browser.getMessageConsole();
+        for (int i = 0; i < console.getStoredLineCount(); ++i) {
+            if (console.getStoredLineItem(i).text == text) return true;
+        }
+        return false;
+    }
+
+    IrcServer irc;
+};
+
+// The player's nick in the people list, a line both ways with a member, and
+// the people list following a member who joins and one who parts.
+TEST_F(BrowserChat, ThePlayerTalksWithTheLobby) {
+    std::unique_ptr<ChildProcess> bot = member("lobbybot");
+    ASSERT_NE(nullptr, bot);
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+    const std::string ownNick = browser->getOwnChatNick();
+    EXPECT_EQ(0u, ownNick.find("QV_Bees_"));
+    std::vector<std::string> shown;
+    for (const GraphicButton *button : browser->getPeopleButtons()) {
+        shown.push_back(button->getText());
+        EXPECT_FALSE(button->getEnabled()) << button->getText() << ": not a game player, or the player";
+    }
+    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), ownNick));
+    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), "lobbybot"));
+    renderFrame();
+
+    key(*browser, SDLK_RETURN);
+    ASSERT_TRUE(browser->isCapturingKeys());
+    EXPECT_TRUE(browser->textInput("ping-peer from Bees"));
+    key(*browser, SDLK_RETURN);
+    std::string said;
+    ASSERT_TRUE(bot->waitForLine("said " + ownNick + " ", said, 10000)) << bot->transcript();
+    EXPECT_EQ("ping-peer from Bees", said);
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return consoleHas(*browser, "lobbybot: pong from the peer"); }));
+
+    std::unique_ptr<ChildProcess> player = member("QV_Oak_12");
+    ASSERT_NE(nullptr, player);
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return peopleShown(*browser, 3); }, 30000));
+    for (const GraphicButton *button : browser->getPeopleButtons()) {
+        EXPECT_EQ(button->getText() == "QV_Oak_12", button->getEnabled()) << button->getText();
+    }
+    // Both members leave on it.
+    EXPECT_TRUE(browser->textInput("part-peer"));
+    key(*browser, SDLK_RETURN);
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return peopleShown(*browser, 1); }, 30000));
+    EXPECT_EQ(ownNick, browser->getPeopleButtons()[0]->getText());
+    renderFrame();
+}
+
+// A hostile game title goes out in the joining notice as one plain line: no
+// command of its own, no client-to-client request, cut to fit.
+TEST_F(BrowserChat, AHostileTitleSendsNoCommandOfItsOwn) {
+    std::unique_ptr<ChildProcess> bot = member("lobbybot");
+    ASSERT_NE(nullptr, bot);
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+    const std::string ownNick = browser->getOwnChatNick();
+    TestHost host;
+    const std::string title = "bad\rQUIT :gone\x01VERSION\x01" + std::string(10000, 'x');
+    browser->rebuildServerLines(gameLine(title, 4, 1, host.port));
+    browser->update();
+    renderFrame();
+    std::thread greeter([&] {
+        if (!host.accept()) return;
+        NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, 61358, "english", 0,
+                                  "host-uuid", getPlatformNameString());
+        host.send(intro);
+    });
+    click(browser->getGameRows()[0]->getJoinButton());
+    pumpUntil(*browser, [&] { return menu->getCurrentScreen() != browser; }, 10000);
+    greeter.join();
+    ASSERT_NE(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen()));
+
+    // What the member hears from the player after the player's own join.
+    std::string raw;
+    do {
+        ASSERT_TRUE(bot->waitForLine("raw :" + ownNick + "!", raw, 10000)) << bot->transcript();
+    } while (raw.find(" JOIN ") != std::string::npos);
+    EXPECT_NE(std::string::npos, raw.find(" PRIVMSG #talvor-lobby :   <<   is connecting to 'badQUIT :gone"));
+    EXPECT_EQ(std::string::npos, raw.find('\x01'));
+    EXPECT_LE(raw.size(), 510u);
+    // Then only the leave from the channel.
+    ASSERT_TRUE(bot->waitForLine("raw :" + ownNick + "!", raw, 10000)) << bot->transcript();
+    EXPECT_NE(std::string::npos, raw.find(" PART #talvor-lobby")) << raw;
+}
+
+// The next browser takes the connection over while the player name is the
+// same; with another name the old connection goes and a new one joins.
+TEST_F(BrowserChat, TheNextBrowserKeepsTheConnectionOfTheSamePlayer) {
+    std::unique_ptr<ChildProcess> bot = member("lobbybot");
+    ASSERT_NE(nullptr, bot);
+    // The next line the member hears from the nick that holds the text.
+    auto heard = [&](const std::string &nick, const std::string &text) {
+        std::string raw;
+        while (bot->waitForLine("raw :" + nick + "!", raw, 10000)) {
+            if (raw.find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+    const std::string firstNick = browser->getOwnChatNick();
+    ASSERT_TRUE(heard(firstNick, " JOIN "));
+    click(browser->getButtonReturn());
+    ASSERT_NE(browser, menu->getCurrentScreen());
+    EXPECT_TRUE(heard(firstNick, " PRIVMSG #talvor-lobby :   <<   left the lobby")) << bot->transcript();
+    EXPECT_TRUE(heard(firstNick, " PART ")) << bot->transcript();
+
+    browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+    EXPECT_EQ(firstNick, browser->getOwnChatNick()) << "the same connection";
+    EXPECT_TRUE(heard(firstNick, " JOIN ")) << bot->transcript();
+
+    Config::getInstance().setString("NetPlayerName", "Wasps", true);
+    browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+    EXPECT_EQ(0u, browser->getOwnChatNick().find("QV_Wasps_"));
+    // The old connection leaves the channel (its QUIT then reaches nobody
+    // there) and is no longer among the people.
+    EXPECT_TRUE(heard(firstNick, " PART ")) << bot->transcript();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return peopleShown(*browser, 2); }));
+    for (const GraphicButton *button : browser->getPeopleButtons()) EXPECT_NE(firstNick, button->getText());
+}
+
+}  // namespace
