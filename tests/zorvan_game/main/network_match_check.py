@@ -103,14 +103,17 @@ class Player:
     """One game process: its home (user files), settings, ports, display and
     output."""
 
-    def __init__(self, name, arguments, settings=None, window=True, program=TALVOR, hooks=""):
+    def __init__(self, name, arguments, settings=None, window=True, program=TALVOR, hooks="", home=None):
         self.name = name
-        self.home = tempfile.mkdtemp(prefix="talvor-%s-" % name.lower())
+        # A home given is that of an earlier process of the same player.
+        self.home = home or tempfile.mkdtemp(prefix="talvor-%s-" % name.lower())
         self.user_folder = os.path.join(self.home, ".zorvan")
-        os.makedirs(self.user_folder)
-        # The game port, its status port two above and the content
+        os.makedirs(self.user_folder, exist_ok=True)
+        # The game port; the file server and its data ports above it (one
+        # a player), the status port fifty above and the lobby's content
         # transfers a hundred above.
-        self.port = free_port_run((1, 2, 100))
+        self.port = free_port_run(tuple(range(1, 10)) + (50, 100))
+        self.status_port = self.port + 50
         self.first_menu_frame = os.path.join(self.home, "first-menu-frame")
         user_settings = {"NetPlayerName": name, "DisableUPNP": "true", "WorldChecksumLogFile": CHECKSUM_LOG,
                          "FirstMenuFrameFile": self.first_menu_frame}
@@ -129,7 +132,7 @@ class Player:
             env["SDL_VIDEODRIVER"] = "dummy"
         self.env = env
         args = [program, "--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + SOURCE + "/",
-                "--use-ports=%d,%d,%d" % (self.port, self.port, self.port + 2)]
+                "--use-ports=%d,%d,%d" % (self.port, self.port, self.status_port)]
         if window:
             args.append("--resolution=%dx%d" % (WINDOW_W, WINDOW_H))
         self.output = []
@@ -308,7 +311,7 @@ def host_from_menus(host, network_slots):
     check(host.wait_for_menu(), "%s: the top menu is drawn" % host.name, host.out()[-600:])
     # New game and Custom game lie at one place of their screens: the
     # clicks go on until the lobby's server listens.
-    check(click_until(host, NEW_GAME, lambda: port_accepts(host.port + 2)),
+    check(click_until(host, NEW_GAME, lambda: port_accepts(host.status_port)),
           "%s: New game, then Custom game opens the lobby, and its server is up" % host.name, host.out()[-600:])
     settle()
     # The map filter "4": the map list holds the maps of four players.
@@ -340,7 +343,10 @@ def frames_agree(players, frames, what):
 
 
 def stop_all(players):
-    for player in players:
+    # The joiners first: a client whose host is gone plays its last frames
+    # without the host's orders, and its checksums of them are not the
+    # match's.
+    for player in reversed(players):
         player.end()
 
 
@@ -451,6 +457,72 @@ def check_milestone():
     after = [frame for frame in charlie_log if frame in host_log and frame > left_at]
     check(len(after) >= 200 and all(host_log[frame] == charlie_log[frame] for frame in after),
           "after Bravo left at frame %d, Alpha and Charlie go on in step (%d frames)" % (left_at, len(after)))
+
+
+def check_join_in_progress():
+    """A match of the host against the computer, on a host that lets players
+    join ("join a running game" ticked in its lobby); a player who joins it
+    with --connect takes the computer's seat from its lobby and is in step
+    with the host from its first frame."""
+    host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
+    players = [host]
+    try:
+        host_from_menus(host, 0)
+        host.click(*ALLOW_IN_GAME_JOIN)
+        settle()
+        host.click(*PLAY_NOW)
+        check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
+        wait_for_frames(players, 200)
+        joiner = join_with_connect("Delta", host)
+        players.append(joiner)
+        check(wait_until(joiner.in_match, 240), "Delta joins the running match from its lobby",
+              joiner.out()[-1500:])
+        wait_for_frames(players, MATCH_FRAMES // 2)
+    finally:
+        stop_all(players)
+        report(players)
+    host_log, joined = host.checksums(), joiner.checksums()
+    first = min(joined) if joined else 0
+    check(len(joined) >= MATCH_FRAMES // 4 and first > 200,
+          "Delta's match begins in the running match (at frame %d, %d frames)" % (first, len(joined)))
+    differing = [frame for frame in sorted(joined) if host_log.get(frame) != joined[frame]]
+    check(joined != {} and not differing, "... and agrees with the host's from its first frame on",
+          "first differing frame %s" % differing[:1])
+
+
+def check_autostart_last_game():
+    """A launch from the host lobby keeps its set-up; a new process with
+    --autostart-lastgame starts that set-up."""
+    host = Player("Alpha", [])
+    try:
+        host_from_menus(host, 0)
+        # The computer of slot 2 plays the first faction on team 3.
+        host.click(*faction_back(1))
+        host.click(*team_forward(1))
+        settle()
+        host.click(*PLAY_NOW)
+        check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
+        saved = launched_setup(host)
+        wait_for_frames([host], 100)
+    finally:
+        host.end()
+    first_match = host.checksums()
+    check(saved.get("Map") == "four_meres" and saved.get("FactionControlForIndex1") == "2" and
+          saved.get("FactionTypeNameForIndex1") == "highguard" and saved.get("FactionTeamForIndex1") == "2",
+          "the launch kept the set-up clicked in the lobby", str(saved))
+    os.remove(os.path.join(host.user_folder, "log.txt"))
+    os.remove(os.path.join(host.user_folder, CHECKSUM_LOG))
+    again = Player("Alpha", ["--autostart-lastgame"], home=host.home)
+    try:
+        check(wait_until(again.in_match, 180), "--autostart-lastgame starts a match", again.out()[-800:])
+        wait_for_frames([again], 100)
+    finally:
+        again.end()
+        report([host, again])
+    second_match = again.checksums()
+    shared = sorted(set(first_match) & set(second_match))
+    check(len(shared) >= 100 and all(first_match[frame] == second_match[frame] for frame in shared),
+          "... the kept set-up's match: its world is the first match's, frame by frame (%d frames)" % len(shared))
 
 
 class AdminPeer:
@@ -593,6 +665,8 @@ def check_headless_admin():
 GROUPS = {
     "milestone": check_milestone,
     "headless-admin": check_headless_admin,
+    "join-in-progress": check_join_in_progress,
+    "autostart-lastgame": check_autostart_last_game,
 }
 if GROUP not in GROUPS:
     sys.exit("unknown group %s; the groups: %s" % (GROUP, ", ".join(sorted(GROUPS))))

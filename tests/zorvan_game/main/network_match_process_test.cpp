@@ -46,3 +46,9 @@ TEST(NetworkMatchProcess, TheHeadlessServersFirstClientAdministersItAndNoOtherMa
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
     runFlow("headless-admin");
 }
+
+TEST(NetworkMatchProcess, TheLastLaunchedSetupStartsAgainWithAutostartLastgame) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("autostart-lastgame");
+}
