@@ -347,7 +347,8 @@ def stop_all(players):
     # without the host's orders, and its checksums of them are not the
     # match's.
     for player in reversed(players):
-        player.end()
+        code = player.end()
+        check(code == 0, "%s ends with 0" % player.name, player.out()[-1500:])
 
 
 # ---- The flows ----
@@ -379,7 +380,10 @@ def wait_for_frames(players, frames):
 
 
 def report(players):
+    """Each process's output: its tail here, the whole in its home."""
     for player in players:
+        with open(os.path.join(player.home, "output.txt"), "w") as whole:
+            whole.write(player.out())
         print("----- %s (home %s), exit %s:" % (player.name, player.home, player.game.returncode))
         print("\n".join(line for line in player.out().splitlines()
                         if not line.startswith(("** ", "IsConnected")))[-3000:])
@@ -505,7 +509,7 @@ def check_autostart_last_game():
         saved = launched_setup(host)
         wait_for_frames([host], 100)
     finally:
-        host.end()
+        stop_all([host])
     first_match = host.checksums()
     check(saved.get("Map") == "four_meres" and saved.get("FactionControlForIndex1") == "2" and
           saved.get("FactionTypeNameForIndex1") == "highguard" and saved.get("FactionTeamForIndex1") == "2",
@@ -517,7 +521,7 @@ def check_autostart_last_game():
         check(wait_until(again.in_match, 180), "--autostart-lastgame starts a match", again.out()[-800:])
         wait_for_frames([again], 100)
     finally:
-        again.end()
+        stop_all([again])
         report([host, again])
     second_match = again.checksums()
     shared = sorted(set(first_match) & set(second_match))

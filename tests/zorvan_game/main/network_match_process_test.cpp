@@ -47,6 +47,12 @@ TEST(NetworkMatchProcess, TheHeadlessServersFirstClientAdministersItAndNoOtherMa
     runFlow("headless-admin");
 }
 
+TEST(NetworkMatchProcess, APlayerJoinsARunningMatchFromItsLobbyInStep) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("join-in-progress");
+}
+
 TEST(NetworkMatchProcess, TheLastLaunchedSetupStartsAgainWithAutostartLastgame) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
