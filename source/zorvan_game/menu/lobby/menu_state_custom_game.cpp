@@ -771,18 +771,11 @@ void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton
         listBoxFogOfWar.mouseClick(x, y, "");
         checkBoxPublishServer.mouseClick(x, y);
         if (checkBoxAllowObservers.mouseClick(x, y)) reloadFactions(true, "");
-        for (GraphicCheckBox *box : {&checkBoxNetworkPauseGameForLaggedClients, &checkBoxAllowTeamUnitSharing,
-                                     &checkBoxAllowTeamResourceSharing, &checkBoxAllowNativeLanguageTechtree,
-                                     &checkBoxEnableSwitchTeamMode, &checkBoxAdvanced}) {
+        for (GraphicCheckBox *box : {&checkBoxNetworkPauseGameForLaggedClients, &checkBoxAllowInGameJoinPlayer,
+                                     &checkBoxAllowTeamUnitSharing, &checkBoxAllowTeamResourceSharing,
+                                     &checkBoxAllowNativeLanguageTechtree, &checkBoxEnableSwitchTeamMode,
+                                     &checkBoxAdvanced}) {
             box->mouseClick(x, y);
-        }
-        // The server keeps a seat open for joiners of the running match
-        // only while it is told so: the box alone would launch a match that
-        // nobody can join.
-        if (checkBoxAllowInGameJoinPlayer.mouseClick(x, y)) {
-            if (ServerInterface *server = NetworkManager::getInstance().getServerInterface(false)) {
-                server->setAllowInGameJoin(checkBoxAllowInGameJoinPlayer.getValue());
-            }
         }
         listBoxPlayerStatus.mouseClick(x, y, "");
         listBoxFallbackCpuMultiplier.mouseClick(x, y, "");
