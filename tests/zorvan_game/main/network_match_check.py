@@ -433,17 +433,16 @@ def check_milestone():
         check(sorted(names) == ["Alpha", "Bravo", "Charlie"] and names[0] == "Alpha" and
               [setup.get("FactionControlForIndex%d" % i) for i in range(3)] == ["7", "5", "5"],
               "the host launched Alpha's slot and the two network players' slots", str(setup))
-        # A slot s starts with faction s of the list (highguard, marshfolk,
-        # random) and team s. The player of slot 3 steps back from the
-        # random faction, which the host does not keep now: only its team
-        # is checked.
-        factions = ["highguard", "marshfolk", "*Random*"]
+        # The host's second and third slots start with Marshfolk and
+        # Highguard and with teams 2 and 3; one step back in the list
+        # (highguard, marshfolk, random) gives Highguard and the random
+        # faction.
+        picked_faction = {1: "highguard", 2: "*Random*"}
         expected, got = [], []
         for name, team_step in (("Bravo", -1), ("Charlie", 1)):
             slot = names.index(name) if name in names else 1
-            expected.append((name, factions[0] if slot == 1 else "-", str(slot + team_step)))
-            got.append((name, setup.get("FactionTypeNameForIndex%d" % slot) if slot == 1 else "-",
-                        setup.get("FactionTeamForIndex%d" % slot)))
+            expected.append((name, picked_faction.get(slot), str(slot + team_step)))
+            got.append((name, setup.get("FactionTypeNameForIndex%d" % slot), setup.get("FactionTeamForIndex%d" % slot)))
         check(expected == got, "the factions and teams Bravo and Charlie picked on their screens reached the host's",
               "expected %s, launched %s" % (expected, got))
         wait_for_frames(players, MATCH_FRAMES)
