@@ -13,9 +13,7 @@ variable CI set the matches run a short variant (fewer frames).
 import os
 import pty
 import queue
-import re
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -103,7 +101,7 @@ class Player:
     """One game process: its home (user files), settings, ports, display and
     output."""
 
-    def __init__(self, name, arguments, settings=None, window=True, program=TALVOR, hooks="", home=None):
+    def __init__(self, name, arguments, settings=None, window=True, home=None):
         self.name = name
         # A home given is that of an earlier process of the same player.
         self.home = home or tempfile.mkdtemp(prefix="talvor-%s-" % name.lower())
@@ -123,15 +121,13 @@ class Player:
         self.display = PrivateDisplay() if window else None
         env = dict(os.environ, HOME=self.home, ALSOFT_DRIVERS="null", **leak_check_off())
         env.pop("ZORVAN_TEST_HOOK", None)
-        if hooks:
-            env["ZORVAN_TEST_HOOK"] = hooks
         if window:
             env["DISPLAY"] = self.display.name
         else:
             env.pop("DISPLAY", None)
             env["SDL_VIDEODRIVER"] = "dummy"
         self.env = env
-        args = [program, "--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + SOURCE + "/",
+        args = [TALVOR, "--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + SOURCE + "/",
                 "--use-ports=%d,%d,%d" % (self.port, self.port, self.status_port)]
         if window:
             args.append("--resolution=%dx%d" % (WINDOW_W, WINDOW_H))
@@ -259,12 +255,8 @@ def control_forward(slot):
     return list_forward(165, slot_row(slot), 174)
 
 
-# Both lobbies: the faction list has both arrows at its left (18 units each,
-# the second at 434), the team list its arrows at either end.
-def faction_forward(slot):
-    return 443, slot_row(slot) + 11
-
-
+# Both lobbies: the team list has its arrows at either end, the faction list
+# both at its left (18 units each, the second at 434).
 def team_forward(slot):
     return list_forward(565, slot_row(slot), 60)
 
