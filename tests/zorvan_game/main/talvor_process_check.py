@@ -22,31 +22,8 @@ import threading
 import time
 
 
-def free_port_run():
-    """A first port of three in a row that nothing listens on now. Ports
-    worked out from the process id met other tests' ports and the system's
-    outgoing ports now and then; ports the system just handed out and took
-    back are the least likely to be taken again soon."""
-    for _ in range(100):
-        probes = []
-        try:
-            first = socket.socket()
-            first.bind(("127.0.0.1", 0))
-            probes.append(first)
-            base = first.getsockname()[1]
-            if base + 2 > 65535:
-                continue
-            for port in (base + 1, base + 2):
-                probe = socket.socket()
-                probes.append(probe)
-                probe.bind(("127.0.0.1", port))
-            return base
-        except OSError:
-            continue
-        finally:
-            for probe in probes:
-                probe.close()
-    raise RuntimeError("no three free ports in a row")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from free_ports import free_port_run, port_accepts  # noqa: E402
 
 GROUP = sys.argv[1]
 TALVOR, TEST_BUILD, SOURCE, GOLDEN = sys.argv[2:6]
@@ -199,14 +176,6 @@ def refused_port(address, port=0):
         holder.close()
         return None
     return holder
-
-
-def port_accepts(port):
-    try:
-        socket.create_connection(("127.0.0.1", port), timeout=5).close()
-        return True
-    except OSError:
-        return False
 
 
 def window_shows_first_state(arguments, cwd, what):

@@ -19,9 +19,12 @@ namespace Shared { namespace Platform {
 
 namespace LarkspurInternal {
 
+// The core outlives every static object: the file server may be ended by a
+// destructor that runs at the process's exit (the network of a match left
+// running), after a core that was a plain static would already be gone.
 FtpCore &core() {
-    static FtpCore instance;
-    return instance;
+    static FtpCore *const instance = new FtpCore();
+    return *instance;
 }
 
 void trace(const char *format, ...) {

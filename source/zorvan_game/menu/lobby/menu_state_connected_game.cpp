@@ -851,9 +851,14 @@ void MenuStateConnectedGame::reloadFactions(const std::string &tech) {
 void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam) {
     ClientInterface *client = clientInterface();
     if (client == nullptr || !shownSettingsValid) return;
+    // The host's faction list holds the names as they are shown
+    // ("Highguard" for the folder "highguard"): the request names the
+    // faction as that list does, or the host finds no such entry and drops
+    // the whole request, the team with it.
     const int faction = listBoxFactions[slot].getSelectedItemIndex();
-    const std::string factionName =
-        faction >= 0 && faction < static_cast<int>(factionFiles.size()) ? factionFiles[faction] : std::string();
+    const std::string factionName = faction >= 0 && faction < static_cast<int>(factionFiles.size())
+                                        ? formatNameForDisplay(factionFiles[faction])
+                                        : std::string();
     const int own = shownSettings.getThisFactionIndex();
     const std::string name = own >= 0 && own < shownSettings.getFactionCount()
                                  ? shownSettings.getNetworkPlayerName(own)

@@ -78,6 +78,10 @@ void MenuStateCustomGame::PlayNow(bool saveLastSettings) {
     }
     if (!isHeadlessServerMode() && refuseWithoutHuman(server)) return;
     server->setNeedToRepublishToMasterserver(checkBoxPublishServer.getValue());
+    // The server keeps seats open for joiners of the running match only
+    // while it is told so: the box alone would launch a match that nobody
+    // can join.
+    server->setAllowInGameJoin(checkBoxAllowInGameJoinPlayer.getValue());
     if (!server->launchGame(&gameSettings)) {
         // The server says no more than its log: the host is told why here.
         if (gameSettings.getNetworkFramePeriod() < 1) {

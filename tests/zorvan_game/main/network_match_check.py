@@ -1,0 +1,674 @@
+#!/usr/bin/env python3
+"""Network matches of real game processes on 127.0.0.1, driven through their
+screens with synthetic input, and checked through what each process wrote.
+
+usage: network_match_check.py GROUP TALVOR TEST_BUILD SOURCE_DIR
+
+GROUP names the flow to run (one of GROUPS below). Every game process has its
+own X server (Xvfb, reached through its abstract socket only), its own home
+and settings folder and its own ports. The clicks and keys are X input events
+of xdotool, which the game reads as any other input. With the environment
+variable CI set the matches run a short variant (fewer frames).
+"""
+import os
+import pty
+import queue
+import signal
+import subprocess
+import sys
+import tempfile
+import struct
+import threading
+import time
+import zlib
+
+GROUP = sys.argv[1]
+TALVOR, TEST_BUILD, SOURCE = sys.argv[2:5]
+HERE = os.path.dirname(os.path.abspath(__file__))
+NETWORK_TESTS = os.path.join(HERE, "..", "network")
+SHORT = bool(os.environ.get("CI"))
+# The frames every peer's checksums must agree on before a player leaves.
+MATCH_FRAMES = 400 if SHORT else 2000
+# The window of every process: half the virtual screen of 1000 x 750 units,
+# so that a widget's place in units is its pixel place times two.
+WINDOW_W, WINDOW_H = 500, 375
+CHECKSUM_LOG = "world-checksums.txt"
+failures = []
+
+sys.path.insert(0, NETWORK_TESTS)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
+from free_ports import free_port_run, port_accepts  # noqa: E402
+import server_peer  # noqa: E402
+from wire_struct import launch_block_fields, read_fields, write_fields  # noqa: E402
+
+# The settings block of the launch and settings messages (raw form), its
+# fields named where the flows read or change them.
+BLOCK_FORMAT = "".join(field[0] for field in launch_block_fields())
+BLOCK_FIELDS = ["description", "map", "tileset", "tech"] + ["type%d" % i for i in range(8)] + \
+    ["player%d" % i for i in range(8)]
+BLOCK_FIELDS += ["field%d" % i for i in range(len(BLOCK_FIELDS), len(launch_block_fields()))]
+# The administrator's session key follows the frame period, the two switches,
+# the flags and the two percentages.
+BLOCK_FIELDS[[i for i, field in enumerate(launch_block_fields()) if field == ("l", 77)][0]] = "admin"
+
+
+def check(condition, what, detail=""):
+    if not condition:
+        failures.append(what + ("\n" + detail if detail else ""))
+        print("FAIL:", what, flush=True)
+    else:
+        print("ok:  ", what, flush=True)
+    return condition
+
+
+def wait_until(condition, seconds, step=0.1):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+def leak_check_off():
+    """A windowed run under the sanitizers: SDL's desktop-bus support leaves
+    allocations of a library it already unloaded, which no suppression names."""
+    if "ASAN_OPTIONS" not in os.environ:
+        return {}
+    return {"ASAN_OPTIONS": os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"}
+
+
+class PrivateDisplay:
+    """An X server of one process: the first free display number, reached
+    through its network namespace's abstract socket alone."""
+
+    def __init__(self):
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                                        "-nolisten", "unix"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                       text=True)
+        self.name = ":" + self.server.stdout.readline().strip()
+
+    def close(self):
+        self.server.terminate()
+        try:
+            self.server.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+            self.server.wait()
+
+
+class Player:
+    """One game process: its home (user files), settings, ports, display and
+    output."""
+
+    def __init__(self, name, arguments, settings=None, window=True, home=None):
+        self.name = name
+        # A home given is that of an earlier process of the same player.
+        self.home = home or tempfile.mkdtemp(prefix="talvor-%s-" % name.lower())
+        self.user_folder = os.path.join(self.home, ".zorvan")
+        os.makedirs(self.user_folder, exist_ok=True)
+        # The game port; the file server and its data ports above it (one
+        # a player), the status port fifty above and the lobby's content
+        # transfers a hundred above.
+        self.port = free_port_run(tuple(range(1, 10)) + (50, 100))
+        self.status_port = self.port + 50
+        self.first_menu_frame = os.path.join(self.home, "first-menu-frame")
+        user_settings = {"NetPlayerName": name, "DisableUPNP": "true", "WorldChecksumLogFile": CHECKSUM_LOG,
+                         "FirstMenuFrameFile": self.first_menu_frame}
+        user_settings.update(settings or {})
+        with open(os.path.join(self.user_folder, "zorvanuser.ini"), "w") as ini:
+            ini.writelines("%s=%s\n" % entry for entry in user_settings.items())
+        self.display = PrivateDisplay() if window else None
+        env = dict(os.environ, HOME=self.home, ALSOFT_DRIVERS="null", **leak_check_off())
+        env.pop("ZORVAN_TEST_HOOK", None)
+        if window:
+            env["DISPLAY"] = self.display.name
+        else:
+            env.pop("DISPLAY", None)
+            env["SDL_VIDEODRIVER"] = "dummy"
+        self.env = env
+        args = [TALVOR, "--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + SOURCE + "/",
+                "--use-ports=%d,%d,%d" % (self.port, self.port, self.status_port)]
+        if window:
+            args.append("--resolution=%dx%d" % (WINDOW_W, WINDOW_H))
+        self.output = []
+        # The output goes to a terminal, which the C library writes line by
+        # line: the test reads it while the process runs.
+        terminal, writer = pty.openpty()
+        self.game = subprocess.Popen(args + arguments, cwd=self.home, env=env, stdin=subprocess.PIPE,
+                                     stdout=writer, stderr=writer)
+        os.close(writer)
+        self.reader = threading.Thread(target=self.read_output, args=(terminal,), daemon=True)
+        self.reader.start()
+        self.window = None
+
+    def read_output(self, terminal):
+        while True:
+            try:
+                chunk = os.read(terminal, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            self.output.append(chunk.decode(errors="replace").replace("\r\n", "\n"))
+        os.close(terminal)
+
+    # ---- What the process wrote ----
+
+    def out(self):
+        return "".join(self.output)
+
+    def wait_for_output(self, text, seconds):
+        return wait_until(lambda: text in self.out() or self.game.poll() is not None, seconds, 0.2) and \
+            text in self.out()
+
+    def log(self):
+        path = os.path.join(self.user_folder, "log.txt")
+        return open(path, errors="replace").read() if os.path.exists(path) else ""
+
+    def checksums(self):
+        """The frames of the last match left, as frame -> checksum."""
+        path = os.path.join(self.user_folder, CHECKSUM_LOG)
+        if not os.path.exists(path):
+            return {}
+        frames = {}
+        for line in open(path):
+            frame, checksum = line.split()
+            frames[int(frame)] = int(checksum)
+        return frames
+
+    def in_match(self):
+        return "Launching the game" in self.log()
+
+    # ---- The window ----
+
+    def xdotool(self, *arguments):
+        return subprocess.run(["timeout", "60", "xdotool"] + list(arguments), env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True).stdout
+
+    def wait_for_menu(self):
+        """Until the first menu frame is drawn; then the window is known."""
+        if not wait_until(lambda: os.path.exists(self.first_menu_frame) or self.game.poll() is not None, 180, 0.2):
+            return False
+        found = self.xdotool("search", "--name", "^Talvor$").split()
+        self.window = found[0] if found else None
+        return self.window is not None
+
+    def click(self, vx, vy, times=1):
+        """A left click at a point of the virtual screen (units from the lower
+        left corner, as the widgets are laid out)."""
+        px = vx * WINDOW_W // 1000
+        py = WINDOW_H - 1 - vy * WINDOW_H // 750
+        self.xdotool("mousemove", "--window", self.window, str(px), str(py))
+        for _ in range(times):
+            self.xdotool("click", "1")
+
+    def key(self, name):
+        # Keys go to the window that has the focus (XTEST, as a keyboard's).
+        # The first key after the focus moved is lost now and then: a
+        # modifier of no meaning to the game goes first.
+        self.xdotool("windowfocus", "--sync", self.window)
+        self.xdotool("key", "shift")
+        self.xdotool("key", name)
+
+    # ---- The end ----
+
+    def end(self, seconds=120):
+        """Ends the process as closing its window does; its exit code."""
+        if self.game.poll() is None:
+            self.game.send_signal(signal.SIGTERM)
+        try:
+            self.game.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            self.game.kill()
+            self.game.wait()
+        self.reader.join(timeout=10)
+        if self.display is not None:
+            self.display.close()
+        return self.game.returncode
+
+
+# ---- The screens' widgets, in virtual units ----
+
+def list_forward(x, y, w):
+    """The forward arrow of a list box at x, y of width w (height 22)."""
+    return x + w - 11, y + 11
+
+
+def list_back(x, y):
+    return x + 11, y + 11
+
+
+def slot_row(slot):
+    return 620 - 22 * slot
+
+
+# The top menu and the new-game chooser: buttons 200 x 22 at x 400.
+NEW_GAME = CUSTOM_GAME = (500, 396)
+# The host lobby.
+MAP_FILTER_FORWARD = list_forward(325, 410, 60)
+PLAY_NOW = (567, 191)
+ALLOW_IN_GAME_JOIN = (398, 722)
+
+
+def control_forward(slot):
+    return list_forward(165, slot_row(slot), 174)
+
+
+# Both lobbies: the team list has its arrows at either end, the faction list
+# both at its left (18 units each, the second at 434).
+def team_forward(slot):
+    return list_forward(565, slot_row(slot), 60)
+
+
+def faction_back(slot):
+    return 425, slot_row(slot) + 11
+
+
+def team_back(slot):
+    return list_back(565, slot_row(slot))
+
+
+def in_game_menu_first_entry(entries):
+    """The first entry of the in-game menu of that many entries (the menu is
+    centred; its height grows 28 units an entry above four)."""
+    height = max(100, 100 + 28 * entries - 72)
+    return 500, (750 - height) // 2 + height - 44 + 11
+
+
+# The Yes of the in-game menu's question (a 350 x 280 box in the middle).
+QUESTION_YES = (453, 271)
+
+
+def click_until(player, point, done, seconds=60):
+    """Clicks the point once a second until done() holds: a screen takes
+    clicks only once its widgets faded in (a moment after it opened)."""
+    deadline = time.time() + seconds
+    while time.time() < deadline and player.game.poll() is None:
+        player.click(*point)
+        if wait_until(done, 1.0):
+            return True
+    return done()
+
+
+def settle():
+    """The widgets of a screen just opened take clicks once they faded in:
+    twenty update steps, half a second at full speed."""
+    time.sleep(2)
+
+
+def host_from_menus(host, network_slots):
+    """Top menu -> New game -> Custom game; the map of four players; that
+    many slots after the host's opened to the network."""
+    check(host.wait_for_menu(), "%s: the top menu is drawn" % host.name, host.out()[-600:])
+    # New game and Custom game lie at one place of their screens: the
+    # clicks go on until the lobby's server listens.
+    check(click_until(host, NEW_GAME, lambda: port_accepts(host.status_port)),
+          "%s: New game, then Custom game opens the lobby, and its server is up" % host.name, host.out()[-600:])
+    settle()
+    # Four steps of the map filter: a map of four players or more (the
+    # filter "4", or all maps once the filter offers only the counts that
+    # have maps).
+    host.click(*MAP_FILTER_FORWARD, times=4)
+    # Slot 2 is the computer (Cpu, 2) and slot 3 closed (0): Network is 5.
+    for slot in range(1, network_slots + 1):
+        host.click(*control_forward(slot), times=3 if slot == 1 else 5)
+
+
+def join_with_connect(name, host, settings=None):
+    player = Player(name, ["--connect=127.0.0.1:%d" % host.port], settings)
+    check(player.wait_for_menu(), "%s: its window is up" % name, player.out()[-600:])
+    return player
+
+
+def frames_agree(players, frames, what):
+    logs = {player.name: player.checksums() for player in players}
+    counts = ", ".join("%s %d" % (name, len(log)) for name, log in logs.items())
+    if not check(all(len(log) >= frames for log in logs.values()), what + ": each peer noted %d frames or more (%s)"
+                 % (frames, counts)):
+        return
+    first = players[0].name
+    shared = sorted(set.intersection(*(set(log) for log in logs.values())))
+    differing = [frame for frame in shared if len({log[frame] for log in logs.values()}) != 1]
+    check(len(shared) >= frames and not differing,
+          what + ": the world checksums agree on all %d frames the peers share" % len(shared),
+          "first differing frame %s" % (differing[:1],))
+    return logs[first]
+
+
+def stop_all(players):
+    # The joiners first: a client whose host is gone plays its last frames
+    # without the host's orders, and its checksums of them are not the
+    # match's.
+    for player in reversed(players):
+        code = player.end()
+        check(code == 0, "%s ends with 0" % player.name, player.out()[-1500:])
+
+
+# ---- The flows ----
+
+def read_setup(path):
+    """A saved lobby set-up (key=value lines) as a dictionary."""
+    if not os.path.exists(path):
+        return {}
+    return dict(line.rstrip("\n").split("=", 1) for line in open(path) if "=" in line)
+
+
+def launched_setup(host):
+    return read_setup(os.path.join(host.user_folder, "lastCustomGameSettings.qvg"))
+
+
+def leave_through_the_in_game_menu(player, entries):
+    player.key("Escape")
+    settle()
+    player.click(*in_game_menu_first_entry(entries))
+    settle()
+    player.click(*QUESTION_YES)
+    settle()
+
+
+def wait_for_frames(players, frames):
+    """The peers play that many frames at forty a second, with room for a
+    machine that cannot keep up; the frames are counted in the logs after."""
+    time.sleep(frames / 40.0 * 1.5 + 5)
+
+
+def report(players):
+    """Each process's output: its tail here, the whole in its home."""
+    for player in players:
+        with open(os.path.join(player.home, "output.txt"), "w") as whole:
+            whole.write(player.out())
+        print("----- %s (home %s), exit %s:" % (player.name, player.home, player.game.returncode))
+        print("\n".join(line for line in player.out().splitlines()
+                        if not line.startswith(("** ", "IsConnected")))[-3000:])
+
+
+def check_milestone():
+    """Three players: A hosts from the menus, B and C join with --connect and
+    pick factions and teams, A starts; all three play in step; B leaves
+    through the in-game menu and A and C go on in step."""
+    host = Player("Alpha", [])
+    players = [host]
+    try:
+        host_from_menus(host, 2)
+        # One after the other, so that Bravo has the second slot and
+        # Charlie the third.
+        for name in ("Bravo", "Charlie"):
+            player = join_with_connect(name, host)
+            players.append(player)
+            check(player.wait_for_output("Connecting to host [127.0.0.1] using port: %d" % host.port, 60),
+                  "%s connects to the host" % name, player.out()[-600:])
+        bravo, charlie = players[1:]
+        # The lobby opens once the host greeted; its rows fill with the
+        # host's settings at its next broadcast.
+        for _ in range(3):
+            settle()
+        # Each client's clicks go to both network rows: a client's screen
+        # takes them only on its own row, whichever slot the host gave it.
+        # Bravo steps its faction and its team back, Charlie its faction
+        # back and its team forward.
+        # A request names the faction and the team shown: the team is
+        # asked for once the host's settings show the new faction (else a
+        # broadcast from before the first request would undo it).
+        for clicks in ((bravo, faction_back), (charlie, faction_back), None, (bravo, team_back),
+                       (charlie, team_forward), None):
+            if clicks is None:
+                settle()
+                settle()
+                continue
+            for slot in (1, 2):
+                clicks[0].click(*clicks[1](slot))
+        host.click(*PLAY_NOW)
+        check(wait_until(lambda: all(player.in_match() for player in players), 180),
+              "Play now starts the match in all three processes",
+              "\n".join(player.name + ": " + player.log()[-300:] for player in players))
+        setup = launched_setup(host)
+        names = [setup.get("FactionPlayerNameForIndex%d" % i) for i in range(3)]
+        check(sorted(names) == ["Alpha", "Bravo", "Charlie"] and names[0] == "Alpha" and
+              [setup.get("FactionControlForIndex%d" % i) for i in range(3)] == ["7", "5", "5"],
+              "the host launched Alpha's slot and the two network players' slots", str(setup))
+        # The host's second and third slots start with Marshfolk and
+        # Highguard and with teams 2 and 3; one step back in the list
+        # (highguard, marshfolk, random) gives Highguard and the random
+        # faction.
+        picked_faction = {1: "highguard", 2: "*Random*"}
+        expected, got = [], []
+        for name, team_step in (("Bravo", -1), ("Charlie", 1)):
+            slot = names.index(name) if name in names else 1
+            expected.append((name, picked_faction.get(slot), str(slot + team_step)))
+            got.append((name, setup.get("FactionTypeNameForIndex%d" % slot), setup.get("FactionTeamForIndex%d" % slot)))
+        check(expected == got, "the factions and teams Bravo and Charlie picked on their screens reached the host's",
+              "expected %s, launched %s" % (expected, got))
+        wait_for_frames(players, MATCH_FRAMES)
+        leave_through_the_in_game_menu(bravo, 3)
+        check(wait_until(lambda: bravo.checksums() != {}, 60),
+              "Bravo leaves the match through the in-game menu (its checksums are written as it leaves)")
+        left_at = max(bravo.checksums() or {0: 0})
+        # Alpha and Charlie play on with Bravo's faction at the computer.
+        wait_for_frames(players, 200)
+    finally:
+        stop_all(players)
+        report(players)
+    frames_agree(players, MATCH_FRAMES, "three peers")
+    host_log, charlie_log = host.checksums(), charlie.checksums()
+    after = [frame for frame in charlie_log if frame in host_log and frame > left_at]
+    check(len(after) >= 200 and all(host_log[frame] == charlie_log[frame] for frame in after),
+          "after Bravo left at frame %d, Alpha and Charlie go on in step (%d frames)" % (left_at, len(after)))
+
+
+def check_join_in_progress():
+    """A match of the host against the computer, on a host that lets players
+    join ("join a running game" ticked in its lobby); a player who joins it
+    with --connect takes the computer's seat from its lobby and is in step
+    with the host from its first frame."""
+    host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
+    players = [host]
+    try:
+        host_from_menus(host, 0)
+        host.click(*ALLOW_IN_GAME_JOIN)
+        settle()
+        host.click(*PLAY_NOW)
+        check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
+        wait_for_frames(players, 200)
+        joiner = join_with_connect("Delta", host)
+        players.append(joiner)
+        check(wait_until(joiner.in_match, 240), "Delta joins the running match from its lobby",
+              joiner.out()[-1500:])
+        wait_for_frames(players, MATCH_FRAMES // 2)
+    finally:
+        stop_all(players)
+        report(players)
+    host_log, joined = host.checksums(), joiner.checksums()
+    first = min(joined) if joined else 0
+    check(len(joined) >= MATCH_FRAMES // 4 and first > 200,
+          "Delta's match begins in the running match (at frame %d, %d frames)" % (first, len(joined)))
+    differing = [frame for frame in sorted(joined) if host_log.get(frame) != joined[frame]]
+    check(joined != {} and not differing, "... and agrees with the host's from its first frame on",
+          "first differing frame %s" % differing[:1])
+
+
+def check_autostart_last_game():
+    """A launch from the host lobby keeps its set-up; a new process with
+    --autostart-lastgame starts that set-up."""
+    host = Player("Alpha", [])
+    try:
+        host_from_menus(host, 0)
+        # The computer of slot 2 plays the first faction on team 3.
+        host.click(*faction_back(1))
+        host.click(*team_forward(1))
+        settle()
+        host.click(*PLAY_NOW)
+        check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
+        saved = launched_setup(host)
+        wait_for_frames([host], 100)
+    finally:
+        stop_all([host])
+    first_match = host.checksums()
+    check(saved.get("Map", "") != "" and saved.get("FactionControlForIndex1") == "2" and
+          saved.get("FactionTypeNameForIndex1") == "highguard" and saved.get("FactionTeamForIndex1") == "2",
+          "the launch kept the set-up clicked in the lobby", str(saved))
+    os.remove(os.path.join(host.user_folder, "log.txt"))
+    os.remove(os.path.join(host.user_folder, CHECKSUM_LOG))
+    again = Player("Alpha", ["--autostart-lastgame"], home=host.home)
+    try:
+        check(wait_until(again.in_match, 180), "--autostart-lastgame starts a match", again.out()[-800:])
+        wait_for_frames([again], 100)
+    finally:
+        stop_all([again])
+        report([host, again])
+    second_match = again.checksums()
+    shared = sorted(set(first_match) & set(second_match))
+    check(len(shared) >= 100 and all(first_match[frame] == second_match[frame] for frame in shared),
+          "... the kept set-up's match: its world is the first match's, frame by frame (%d frames)" % len(shared))
+
+
+class AdminPeer:
+    """A joining player of our own that speaks the raw wire form (the
+    functions of server_peer.py) and edits the host's settings as a headless
+    server's administrator does: it takes the host's settings block, changes
+    it and sends it back."""
+
+    def __init__(self, port, name):
+        self.sock = server_peer.connect("127.0.0.1", port, "", 0)
+        self.deadline = time.time() + 300
+        kind, body = server_peer.read_message(self.sock, self.deadline)
+        intro = server_peer.unpack(server_peer.INTRO, body)
+        self.key, self.index, self.version = intro[0], intro[3], intro[1]
+        head = server_peer.pack("cl", [1, self.key])
+        others = server_peer.pack("32shcLL60sc60s60s", [name, -1, 1, 0, intro[6], "english", 0, name.lower(),
+                                                       "Linux-test"])
+        # The greeting names the host's version; a peer of another build is refused.
+        self.sock.sendall(head + server_peer.version_field(intro[1], "") + others)
+        self.texts = []
+        self.last_ping = 0
+        # A reader of its own: a message is read whole or not at all.
+        self.messages = queue.Queue()
+        threading.Thread(target=self.read_messages, daemon=True).start()
+
+    def read_messages(self):
+        try:
+            while True:
+                self.messages.put(server_peer.read_message(self.sock, self.deadline))
+        except (server_peer.Closed, OSError):
+            self.messages.put((None, None))
+
+    def settings(self, accept, seconds=60):
+        """The first settings (or launch) block from the host that accept()
+        takes, as its field values; None when none came in time."""
+        until = time.time() + seconds
+        while time.time() < until:
+            self.ping()
+            try:
+                kind, body = self.messages.get(timeout=1)
+            except queue.Empty:
+                continue
+            if kind is None:
+                return None
+            if kind == 6:
+                self.texts.append(server_peer.unpack("500scc60s", body)[0])
+            if kind in (4, 12) and len(body) == server_peer.LAUNCH_BLOCK:
+                values = read_fields(BLOCK_FORMAT, body, False)[0]
+                if accept(kind, values):
+                    return values
+        return None
+
+    def ping(self):
+        # The lobby's own client pings; a silent one looks lost.
+        if time.time() - self.last_ping > 2:
+            self.sock.sendall(write_fields("clq", [2, 5, int(time.time() * 1000)], False))
+            self.last_ping = time.time()
+
+    def send_settings(self, kind, values):
+        block = zlib.compress(write_fields(BLOCK_FORMAT, values, False))
+        self.sock.sendall(struct.pack("<bi", kind, len(block)) + block)
+
+    def ready(self):
+        self.sock.sendall(struct.pack("<bI", 3, 0))
+
+    def close(self):
+        self.sock.close()
+
+
+def block_field(name):
+    """The index of a field of the settings block."""
+    return BLOCK_FIELDS.index(name)
+
+
+def check_headless_admin():
+    """A headless server: the first client administers it; a second one's
+    settings are refused with its connection; the administrator changes the
+    map and launches once two players are in; quit on standard input ends
+    the server."""
+    server = Player("Server", ["--headless-server-mode"], {"MinHeadlessPlayersRequired": "2"}, window=False)
+    players = [server]
+    admin = None
+    try:
+        check(server.wait_for_output("All commands require you to press ENTER", 120),
+              "the headless server runs without a window and reads its console", server.out()[-800:])
+        admin = AdminPeer(server.port, "Admin")
+        first = admin.settings(lambda kind, values: values[block_field("admin")] == admin.key)
+        check(first is not None, "the first client to join administers the server (the settings name its key)")
+        if first is None:
+            return
+        admin.send_settings(4, first)
+        check(admin.settings(lambda kind, values: False, 5) is None and
+              any("at least 2 player" in text for text in admin.texts),
+              "a launch while it is alone is refused with the host's text", str(admin.texts))
+
+        hostile = subprocess.run([sys.executable, os.path.join(NETWORK_TESTS, "server_peer.py"), "127.0.0.1",
+                                  str(server.port), "--name", "Mallory", "--uuid", "mallory", "--life", "60",
+                                  "--version", admin.version,
+                                  "launch12"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                 timeout=90)
+        check("greeted" in hostile.stdout and hostile.stdout.rstrip().endswith("closed") and
+              "launch 12" not in hostile.stdout.split("sent launch12")[-1],
+              "the second client's settings are refused and its connection closed", hostile.stdout[-600:])
+        check(server.wait_for_output("Client has invalid admin sessionid for player [Mallory]", 10),
+              "... the server says whose", server.out()[-800:])
+
+        charlie = Player("Charlie", ["--connect=127.0.0.1:%d" % server.port])
+        players.append(charlie)
+        names = block_field("player0")
+        joined = admin.settings(lambda kind, values: "Charlie" in values[names:names + 8], 120)
+        check(joined is not None, "a second player joins: the host's settings name it")
+        if joined is None:
+            return
+        current = joined[block_field("map")]
+        wanted = "eight_hollows" if current != "eight_hollows" else "four_meres"
+        joined[block_field("map")] = wanted
+        admin.send_settings(12, joined)
+        changed = admin.settings(lambda kind, values: kind == 12 and values[block_field("map")] == wanted)
+        check(changed is not None, "the administrator's map change (%s to %s) reaches the host's settings"
+              % (current, wanted))
+        if changed is None:
+            return
+        admin.send_settings(4, changed)
+        launched = admin.settings(lambda kind, values: kind == 4, 120)
+        check(launched is not None and launched[block_field("map")] == wanted,
+              "the administrator's launch starts the match on that map")
+        admin.ready()
+        check(wait_until(charlie.in_match, 180), "the other player plays it", charlie.log()[-600:])
+        server.game.stdin.write(b"quit\n")
+        server.game.stdin.flush()
+        check(wait_until(lambda: server.game.poll() is not None, 120) and server.game.returncode == 0,
+              "quit on standard input ends the server with 0", server.out()[-800:])
+    finally:
+        if admin is not None:
+            admin.close()
+        stop_all(players)
+        report(players)
+
+
+GROUPS = {
+    "milestone": check_milestone,
+    "headless-admin": check_headless_admin,
+    "join-in-progress": check_join_in_progress,
+    "autostart-lastgame": check_autostart_last_game,
+}
+if GROUP not in GROUPS:
+    sys.exit("unknown group %s; the groups: %s" % (GROUP, ", ".join(sorted(GROUPS))))
+GROUPS[GROUP]()
+for failure in failures:
+    print("FAILED:", failure)
+print("%d failure(s)" % len(failures))
+sys.exit(1 if failures else 0)

@@ -1,0 +1,60 @@
+// Network matches of real game processes on 127.0.0.1 as players meet them:
+// each process with its own X server, home, settings and ports, driven
+// through its screens with synthetic input by a python3 script that checks
+// what the processes wrote (their per-frame world checksums, their saved
+// set-ups, their output). Each test runs one flow of the script.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "build_paths.h"
+#include "private_network.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string quoted(const std::string &text) { return "'" + text + "'"; }
+
+// Runs the script's flow; the script prints each check it made.
+void runFlow(const std::string &flow) {
+    const std::string here = ZorvanTest::testSourceDir() + "/zorvan_game/main/";
+    const std::string command = "python3 " + quoted(here + "network_match_check.py") + " " + quoted(flow) + " " +
+                                quoted(TALVOR_PROGRAM) + " " + quoted(TALVOR_TEST_BUILD) + " " +
+                                quoted(ZorvanTest::sourceRootDir());
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The windows run on X servers of the script's own (Xvfb), driven by xdotool.
+bool toolsAvailable() { return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") == 0; }
+
+}  // namespace
+
+#define ZORVAN_SKIP_WITHOUT_X_TOOLS()                                   \
+    do {                                                                \
+        if (!toolsAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool"; \
+    } while (0)
+
+TEST(NetworkMatchProcess, ThreePlayersFromTheMenusPlayInStepAndOneLeaves) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("milestone");
+}
+
+TEST(NetworkMatchProcess, TheHeadlessServersFirstClientAdministersItAndNoOtherMayChangeIt) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("headless-admin");
+}
+
+TEST(NetworkMatchProcess, APlayerJoinsARunningMatchFromItsLobbyInStep) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("join-in-progress");
+}
+
+TEST(NetworkMatchProcess, TheLastLaunchedSetupStartsAgainWithAutostartLastgame) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("autostart-lastgame");
+}
