@@ -94,7 +94,11 @@ void MenuStateCustomGame::simpleTaskForMasterServer(BaseThread *callingThread) {
             std::map<std::string, std::string> snapshot;
             snapshot.swap(publishToServerInfo);
             if (!republish || callingThread->getQuitStatus()) return;
-            request = masterServerRequest(Config::getInstance().getString("Masterserver"), snapshot);
+            // Without a master server there is no one to tell: the request
+            // would name "addServerInfo.php" as a host.
+            const std::string masterServer = Config::getInstance().getString("Masterserver", "");
+            if (masterServer.empty()) return;
+            request = masterServerRequest(masterServer, snapshot);
             if (SystemFlags::VERBOSE_MODE_ENABLED) std::printf("The Lobby request is:\n%s\n", request.c_str());
             if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
                 SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line %d] the request is:\n%s\n",
