@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/common/file_utils.h"
@@ -116,6 +117,41 @@ TEST(FileAnswerScope, AnswersWhatTheFileSystemAnswersForEveryKindOfPath) {
     EXPECT_EQ(walked[5].resolved, walked[0].resolved);
     EXPECT_EQ(walked[7].resolved, walked[0].resolved);
     EXPECT_FALSE(walked[9].exists);
+}
+
+// Readability is told from the kept entry for files of the running user; it
+// must be what the system itself answers, for every mode of the owner's bits
+// and for files reached through a link.
+TEST(FileAnswerScope, ReadabilityIsWhatTheSystemAnswers) {
+    TempDir tmp;
+    const mode_t modes[] = {0600, 0400, 0200, 0000, 0044, 0640};
+    std::vector<std::string> paths;
+    for (const mode_t mode : modes) {
+        const std::string file = tmp.write("mode" + std::to_string(mode) + ".z3m", "x");
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        paths.push_back(file);
+    }
+    ASSERT_EQ(symlink(paths[2].c_str(), tmp.file("unreadableLink").c_str()), 0);
+    paths.push_back(tmp.file("unreadableLink"));
+    paths.push_back(tmp.path());
+    paths.push_back(tmp.file("missing.z3m"));
+    std::vector<bool> plain;
+    for (const std::string &path : paths) {
+        plain.push_back(isFileReadable(path));
+    }
+    FileAnswerScope scope;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_TRUE(fileExists(paths[i]) || i + 1 == paths.size());
+        EXPECT_EQ(isFileReadable(paths[i]), plain[i]);
+    }
+    EXPECT_TRUE(plain[0]);
+    if (geteuid() != 0) {
+        // Only the owner's bits speak for the owner.
+        EXPECT_FALSE(plain[2]);
+        EXPECT_FALSE(plain[4]);
+        EXPECT_FALSE(plain[6]);
+    }
 }
 
 TEST(FileAnswerScope, WritingThroughFileUtilsForgetsTheAnswers) {
