@@ -29,10 +29,35 @@ std::string showLoadingLine(const std::string &languageKey, const std::string &n
     return line;
 }
 
-Shared::Util::PathTagMap commonDataTagMap(const std::string &techTreePath) {
+namespace {
+
+thread_local CommonDataTagScope *threadTagScope = nullptr;
+
+Shared::Util::PathTagMap buildCommonDataTagMap(const std::string &techTreePath) {
     Shared::Util::PathTagMap extra;
     extra[commonDataPathTag] = techTreePath + "/commondata/";
     return Shared::Util::Properties::buildTagReplacementMap(&extra);
+}
+
+}  // namespace
+
+CommonDataTagScope::CommonDataTagScope() : outermost(threadTagScope == nullptr) {
+    if (outermost) threadTagScope = this;
+}
+
+CommonDataTagScope::~CommonDataTagScope() {
+    if (outermost) threadTagScope = nullptr;
+}
+
+Shared::Util::PathTagMap commonDataTagMap(const std::string &techTreePath) {
+    CommonDataTagScope *scope = threadTagScope;
+    if (scope == nullptr) return buildCommonDataTagMap(techTreePath);
+    const std::string placeholder = Shared::Util::Properties::getTechtreePath();
+    for (const CommonDataTagScope::KeptMap &kept : scope->kept) {
+        if (kept.techTreePath == techTreePath && kept.techTreePlaceholder == placeholder) return kept.tags;
+    }
+    scope->kept.push_back({techTreePath, placeholder, buildCommonDataTagMap(techTreePath)});
+    return scope->kept.back().tags;
 }
 
 talvor_runtime_error loadingError(const std::string &prefix, const std::string &path, const std::exception &caught,

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "util/properties.h"
 #include "util/talvor_runtime_error.h"
@@ -31,6 +32,30 @@ std::string showLoadingLine(const std::string &languageKey, const std::string &n
 // tech-tree folder followed by "/commondata/" (a slash that ends the folder
 // stays, so the joined text may hold "//").
 Shared::Util::PathTagMap commonDataTagMap(const std::string &techTreePath);
+
+// While one lives on a thread, commonDataTagMap builds its map once per
+// tech-tree folder (and tech-tree placeholder) and hands out copies: a tree's
+// load asks for it with every unit type. Placeholders and the environment
+// are not to change inside the scope, save the tech-tree placeholder, which
+// the load itself sets. Scopes nest; the outermost one keeps the maps.
+class CommonDataTagScope {
+public:
+    CommonDataTagScope();
+    ~CommonDataTagScope();
+    CommonDataTagScope(const CommonDataTagScope &) = delete;
+    CommonDataTagScope &operator=(const CommonDataTagScope &) = delete;
+
+    struct KeptMap {
+        std::string techTreePath;
+        std::string techTreePlaceholder;
+        Shared::Util::PathTagMap tags;
+    };
+
+private:
+    std::vector<KeptMap> kept;
+    bool outermost;
+    friend Shared::Util::PathTagMap commonDataTagMap(const std::string &techTreePath);
+};
 
 // The error a loader raises for a failure caught while it loaded path:
 // prefix + path + "\nMessage: " + the caught text, whatever the caught error's

@@ -108,6 +108,7 @@ void TechTree::load(const std::string &folder, const std::set<std::string> &fact
     // Models, images and sounds are named again and again by the units of a
     // tree: each path is looked up once per load.
     const Shared::PlatformCommon::FileAnswerScope fileAnswers;
+    const CommonDataTagScope commonDataTags;
     validationMode = validation;
     std::string currentPath = folder;
     ensureTrailingSlash(currentPath);

@@ -74,3 +74,33 @@ TEST(ChainLookupTest, NearestElementGivesTheChildAndAMissingOneFailsAtTheElement
 }
 
 }  // namespace
+
+namespace {
+
+using Zorvan::Game::commonDataTagMap;
+using Zorvan::Game::CommonDataTagScope;
+
+// The kept maps must be those built afresh: one per tech-tree folder, and a
+// new one once the load sets the tech-tree placeholder.
+TEST(CommonDataTagScopeTest, KeptMapsAreThoseBuiltAfresh) {
+    const std::string placeholderBefore = Shared::Util::Properties::getTechtreePath();
+    Shared::Util::Properties::setTechtreePath("/first/tree/");
+    const auto firstFresh = commonDataTagMap("/first/tree");
+    const auto secondFresh = commonDataTagMap("/second/tree");
+    {
+        CommonDataTagScope scope;
+        EXPECT_EQ(commonDataTagMap("/first/tree"), firstFresh);
+        EXPECT_EQ(commonDataTagMap("/second/tree"), secondFresh);
+        {
+            CommonDataTagScope inner;
+            EXPECT_EQ(commonDataTagMap("/first/tree"), firstFresh);
+        }
+        EXPECT_EQ(commonDataTagMap("/first/tree").at("$COMMONDATAPATH"), "/first/tree/commondata/");
+        EXPECT_EQ(commonDataTagMap("/first/tree").at("{TECHTREEPATH}"), "/first/tree/");
+        Shared::Util::Properties::setTechtreePath("/second/tree/");
+        EXPECT_EQ(commonDataTagMap("/first/tree").at("{TECHTREEPATH}"), "/second/tree/");
+    }
+    Shared::Util::Properties::setTechtreePath(placeholderBefore);
+}
+
+}  // namespace

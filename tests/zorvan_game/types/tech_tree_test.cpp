@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "global/logger.h"
 #include "tech_tree_test_support.h"
 #include "types/content_loading.h"
@@ -96,6 +98,24 @@ TEST_F(TechTreeLoad, LoadsResourcesDamageTypesAndMultipliers) {
     const std::string treeFile = treeFolder("war") + "war.xml";
     ASSERT_EQ(1u, loadedFiles.count(treeFile));
     EXPECT_EQ(std::make_pair(treeFolder("war"), treeFolder("war")), loadedFiles[treeFile].front());
+}
+
+// A load keeps what it learnt of the file system only while it lasts: a file
+// that became a link out of the content folders after one load is refused by
+// the next.
+TEST_F(TechTreeLoad, LinkOutOfTheTreeMadeBetweenTwoLoadsIsRefused) {
+    writeSmallTree("war");
+    const std::string model = techs.write("techs/war/resources/gold/models/gold.z3m", "model");
+    TempDir outside;
+    const std::string secret = outside.write("secret.z3m", "secret");
+    {
+        TechTree first({searchPath()});
+        EXPECT_EQ(loadError(first, "war"), "");
+    }
+    ASSERT_EQ(std::remove(model.c_str()), 0);
+    ASSERT_EQ(symlink(secret.c_str(), model.c_str()), 0);
+    TechTree second({searchPath()});
+    EXPECT_NE(loadError(second, "war").find("Refused content file name [models/gold.z3m]"), std::string::npos);
 }
 
 TEST_F(TechTreeLoad, LookupsByNameAndPosition) {

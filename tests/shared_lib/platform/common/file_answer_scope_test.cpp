@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/common/file_utils.h"
@@ -116,6 +118,58 @@ TEST(FileAnswerScope, AnswersWhatTheFileSystemAnswersForEveryKindOfPath) {
     EXPECT_EQ(walked[5].resolved, walked[0].resolved);
     EXPECT_EQ(walked[7].resolved, walked[0].resolved);
     EXPECT_FALSE(walked[9].exists);
+}
+
+// Readability is told from the kept entry for files of the running user; it
+// must be what the system itself answers, for every mode of the owner's bits
+// and for files reached through a link. Under root the files are handed to
+// another user, who asks in a child process, since root may read anything.
+TEST(FileAnswerScope, ReadabilityIsWhatTheSystemAnswers) {
+    TempDir tmp;
+    const mode_t modes[] = {0600, 0400, 0200, 0000, 0044, 0640};
+    std::vector<std::string> paths;
+    for (const mode_t mode : modes) {
+        const std::string file = tmp.write("mode" + std::to_string(mode) + ".z3m", "x");
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        paths.push_back(file);
+    }
+    ASSERT_EQ(symlink(paths[2].c_str(), tmp.file("unreadableLink").c_str()), 0);
+    paths.push_back(tmp.file("unreadableLink"));
+    paths.push_back(tmp.path());
+    paths.push_back(tmp.file("missing.z3m"));
+    const bool asRoot = geteuid() == 0;
+    const uid_t otherUser = 65534;
+    if (asRoot) {
+        ASSERT_EQ(chmod(tmp.path().c_str(), 0755), 0);
+        for (const std::string &path : paths) {
+            ASSERT_EQ(lchown(path.c_str(), otherUser, otherUser) == 0, path != paths.back());
+        }
+    }
+    // 0: the answers agree; 1: they differ; 2: the owner's bits were not heeded.
+    const auto compare = [&paths]() {
+        std::vector<bool> plain;
+        for (const std::string &path : paths) {
+            plain.push_back(isFileReadable(path));
+        }
+        FileAnswerScope scope;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (isFileReadable(paths[i]) != plain[i]) return 1;
+        }
+        return plain[0] && !plain[2] && !plain[4] && !plain[6] && !plain[7] ? 0 : 2;
+    };
+    if (!asRoot) {
+        EXPECT_EQ(compare(), 0);
+        return;
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(setgid(otherUser) == 0 && setuid(otherUser) == 0 ? compare() : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(FileAnswerScope, WritingThroughFileUtilsForgetsTheAnswers) {

@@ -31,6 +31,10 @@ public:
         // fileExists, isdir and resolvedPath for every path that is not a
         // link. Kept under the path with '/' for '\\'.
         unsigned int entryMode = 0;
+        // The entry is a file of the effective user with the owner's read
+        // bit: the owner's bits alone decide whether the owner may read, so
+        // no further question is needed.
+        bool ownReadableFile = false;
         std::string resolved;
     };
     // The kept answers of the thread's outermost scope; null without one.
@@ -38,6 +42,9 @@ public:
     static Answers *active();
     // Drops the thread's kept answers (after something was written).
     static void forget();
+    // The effective user of the thread's outermost scope, asked once when it
+    // began; 0 without a scope.
+    static unsigned int effectiveUser();
 
 private:
     Answers answers;

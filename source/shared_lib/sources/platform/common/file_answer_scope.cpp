@@ -1,10 +1,13 @@
 #include "platform/common/file_answer_scope.h"
 
+#include <unistd.h>
+
 namespace Shared { namespace PlatformCommon {
 
 namespace {
 
 thread_local FileAnswerScope::Answers *threadAnswers = nullptr;
+thread_local unsigned int threadUser = 0;
 
 // Room for the answers of a large tech tree's load (some thousand files and
 // folders), so that the map is not rebuilt again and again while it grows.
@@ -16,16 +19,20 @@ FileAnswerScope::FileAnswerScope() : outermost(threadAnswers == nullptr) {
     if (outermost) {
         answers.reserve(expectedAnswers);
         threadAnswers = &answers;
+        threadUser = static_cast<unsigned int>(::geteuid());
     }
 }
 
 FileAnswerScope::~FileAnswerScope() {
     if (outermost) {
         threadAnswers = nullptr;
+        threadUser = 0;
     }
 }
 
 FileAnswerScope::Answers *FileAnswerScope::active() { return threadAnswers; }
+
+unsigned int FileAnswerScope::effectiveUser() { return threadUser; }
 
 void FileAnswerScope::forget() {
     if (threadAnswers != nullptr) {

@@ -229,19 +229,31 @@ unsigned int entryMode(PathAnswers &answers, const std::string &systemPath) {
     if (!answers.entryModeKnown) {
         struct stat status;
         answers.entryMode = !systemPath.empty() && ::lstat(systemPath.c_str(), &status) == 0 ? status.st_mode : 0u;
+        answers.ownReadableFile = answers.entryMode != 0 && S_ISREG(answers.entryMode) &&
+                                  (answers.entryMode & S_IRUSR) != 0 &&
+                                  status.st_uid == FileAnswerScope::effectiveUser();
         answers.entryModeKnown = true;
     }
     return answers.entryMode;
 }
 
-// The kept lstat mode of path, whose own answers are given: the entry mode is
-// kept under the system form, which is the path itself unless it holds '\\'.
-unsigned int keptEntryMode(PathAnswers &answers, const std::string &path) {
+// The kept answers that hold path's entry, whose own answers are given: the
+// entry is kept under the system form, which is the path itself unless it
+// holds '\\'. Its lstat has been asked once this returns.
+PathAnswers &keptEntryAnswers(PathAnswers &answers, const std::string &path) {
     if (path.find('\\') == std::string::npos) {
-        return entryMode(answers, path);
+        entryMode(answers, path);
+        return answers;
     }
     const std::string systemPath = toSystemPath(path);
-    return entryMode(*keptAnswers(systemPath), systemPath);
+    PathAnswers &systemAnswers = *keptAnswers(systemPath);
+    entryMode(systemAnswers, systemPath);
+    return systemAnswers;
+}
+
+// The kept lstat mode of path, whose own answers are given.
+unsigned int keptEntryMode(PathAnswers &answers, const std::string &path) {
+    return keptEntryAnswers(answers, path).entryMode;
 }
 
 // The stat mode of what the path names, 0 when there is nothing. In a scope
@@ -289,19 +301,25 @@ bool isdir(const std::string &path) {
 namespace {
 
 // In a scope the kept lstat answer tells what the path names unless it is a
-// link, so that only the permission is left to ask: with the effective ids,
-// as an open checks it, in one call instead of an open and a close (a tech
-// tree's load asks it of every model it names).
+// link, so that only the permission is left to ask (a tech tree's load asks it
+// of every model it names). For a file of the effective user the owner's read
+// bit answers it, as the system's own check does for the owner (access lists
+// speak only of other users); else it is asked with the effective ids, as an
+// open checks it, in one call instead of an open and a close.
 bool askIsFileReadable(const std::string &path, PathAnswers *answers) {
     if (answers == nullptr || path.empty()) {
         return openForReading(path) != nullptr;
     }
-    const unsigned int mode = keptEntryMode(*answers, path);
+    const PathAnswers &entry = keptEntryAnswers(*answers, path);
+    const unsigned int mode = entry.entryMode;
     if (mode == 0 || S_ISDIR(mode)) {
         return false;
     }
     if (S_ISLNK(mode)) {
         return openForReading(path) != nullptr;
+    }
+    if (entry.ownReadableFile) {
+        return true;
     }
     std::string converted;
     return ::faccessat(AT_FDCWD, systemFormOf(path, converted).c_str(), R_OK, AT_EACCESS) == 0;
