@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
+
 #include "graphics/gl_texture_handle.h"
 #include "graphics/mesh.h"
 
@@ -9,30 +11,35 @@ namespace Zorvan { namespace Game {
 
 namespace {
 
-// Unit 0 mixes the mesh texture with unit 1's colour by the texture's alpha;
-// unit 1 lights that colour like the rest of the mesh.
-void setUpCombiners() {
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+struct EnvSetting {
+    GLenum name;
+    GLint value;
+};
 
+// Unit 0 mixes the mesh texture with unit 1's colour by the texture's alpha.
+const EnvSetting mixByTextureAlpha[] = {
+    {GL_COMBINE_RGB, GL_INTERPOLATE},   {GL_SOURCE0_RGB, GL_TEXTURE},      {GL_OPERAND0_RGB, GL_SRC_COLOR},
+    {GL_SOURCE1_RGB, GL_TEXTURE1},      {GL_OPERAND1_RGB, GL_SRC_COLOR},   {GL_SOURCE2_RGB, GL_TEXTURE},
+    {GL_OPERAND2_RGB, GL_SRC_ALPHA},    {GL_COMBINE_ALPHA, GL_REPLACE},    {GL_SOURCE0_ALPHA, GL_TEXTURE},
+    {GL_OPERAND0_ALPHA, GL_SRC_ALPHA},
+};
+
+// Unit 1 lights the team colour like the rest of the mesh.
+const EnvSetting lightTeamColor[] = {
+    {GL_TEXTURE_ENV_MODE, GL_COMBINE},  {GL_COMBINE_RGB, GL_MODULATE},     {GL_SOURCE0_RGB, GL_PRIMARY_COLOR},
+    {GL_OPERAND0_RGB, GL_SRC_COLOR},    {GL_SOURCE1_RGB, GL_PREVIOUS},     {GL_OPERAND1_RGB, GL_SRC_COLOR},
+    {GL_COMBINE_ALPHA, GL_REPLACE},     {GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR}, {GL_OPERAND0_ALPHA, GL_SRC_ALPHA},
+};
+
+template <std::size_t count>
+void applyEnv(const EnvSetting (&settings)[count]) {
+    for (const EnvSetting &setting : settings) glTexEnvi(GL_TEXTURE_ENV, setting.name, setting.value);
+}
+
+void setUpCombiners() {
+    applyEnv(mixByTextureAlpha);
     glActiveTexture(GL_TEXTURE1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    applyEnv(lightTeamColor);
     glActiveTexture(GL_TEXTURE0);
 }
 
