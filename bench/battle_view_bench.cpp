@@ -23,9 +23,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -34,14 +32,9 @@
 #include "bench_timing.h"
 #include "drawn_match.h"
 
+#include "../tests/zorvan_game/graphics/battle_scene.h"
 #include "../tests/zorvan_game/world/match_frame.h"
 #include "graphics/particle_manager.h"
-#include "type_instances/unit_path.h"
-#include "type_instances/command.h"
-#include "type_instances/faction.h"
-#include "types/command_type.h"
-#include "types/faction_type.h"
-#include "types/unit_type.h"
 
 namespace {
 
@@ -123,77 +116,12 @@ private:
 
 // ---- The battle ----
 
-const int armySize = 100;
 // Four seconds of the match: the armies close in and fight.
 const int engageFrames = 160;
 
-// The faction's mobile unit types of one cell.
-std::vector<const UnitType *> mobileTypes(const Faction &faction) {
-    std::vector<const UnitType *> types;
-    const FactionType *type = faction.getType();
-    for (int t = 0; t < type->getUnitTypeCount(); ++t) {
-        const UnitType *unitType = type->getUnitType(t);
-        if (unitType->hasSkillClass(scMove) && unitType->getSize() == 1) types.push_back(unitType);
-    }
-    return types;
-}
-
-void placeArmy(World &world, Faction &faction, const Vec2i &at, const Vec2i &enemy) {
-    const std::vector<const UnitType *> types = mobileTypes(faction);
-    for (int i = 0; i < armySize && !types.empty(); ++i) {
-        Unit *unit = new Unit(world.getNextUnitId(&faction), new UnitPathBasic(), Vec2i(0, 0),
-                              types[static_cast<std::size_t>(i) % types.size()], &faction, world.getMap(), 0);
-        if (!world.placeUnit(at, 30, unit, false)) {
-            delete unit;
-            return;
-        }
-        unit->create(false);
-        unit->born(nullptr);
-        const CommandType *attack = unit->getType()->getFirstCommandTypeOfClass(ccAttack);
-        const CommandType *order = attack != nullptr ? attack : unit->getType()->getFirstCommandTypeOfClass(ccMove);
-        if (order != nullptr) unit->giveCommand(new Command(order, enemy));
-    }
-}
-
-// Two of the faction's buildings that burn, put up beside its army and
-// brought below half their hit points, so that they show fire and smoke.
-void placeBurningBuildings(World &world, Faction &faction, const Vec2i &at) {
-    const FactionType *type = faction.getType();
-    int placed = 0;
-    for (int t = 0; t < type->getUnitTypeCount() && placed < 2; ++t) {
-        const UnitType *unitType = type->getUnitType(t);
-        if (!unitType->getProperty(pBurnable) || unitType->hasSkillClass(scMove)) continue;
-        Unit *unit = new Unit(world.getNextUnitId(&faction), new UnitPathBasic(), Vec2i(0, 0), unitType, &faction,
-                              world.getMap(), 0);
-        if (!world.placeUnit(at, 20, unit, true)) {
-            delete unit;
-            continue;
-        }
-        unit->create(false);
-        unit->born(nullptr);
-        unit->setHp(unitType->getTotalMaxHp(unit->getTotalUpgrade()) / 3);
-        unit->showDamageParticles();
-        ++placed;
-    }
-}
-
 DrawnMatch &battle() {
     static DrawnMatch match("twin_fords", [](ZorvanTest::WorldViewMatch &started) {
-        World &world = *started.world;
-        const Vec2i first = world.getMap()->getStartLocation(0);
-        const Vec2i second = world.getMap()->getStartLocation(1);
-        const Vec2i middle((first.x + second.x) / 2, (first.y + second.y) / 2);
-        // Eight cells on either side of the middle, towards each start.
-        const float dx = static_cast<float>(second.x - first.x);
-        const float dy = static_cast<float>(second.y - first.y);
-        const float length = std::max(1.0f, std::sqrt(dx * dx + dy * dy));
-        const Vec2i offset(static_cast<int>(8.0f * dx / length), static_cast<int>(8.0f * dy / length));
-        const Vec2i firstArmy(middle.x - offset.x, middle.y - offset.y);
-        const Vec2i secondArmy(middle.x + offset.x, middle.y + offset.y);
-        placeBurningBuildings(world, *world.getFaction(0), Vec2i(firstArmy.x - offset.x, firstArmy.y - offset.y));
-        placeArmy(world, *world.getFaction(0), firstArmy, secondArmy);
-        placeArmy(world, *world.getFaction(1), secondArmy, firstArmy);
-        return middle;
+        return ZorvanTest::Battle::placeBattle(*started.world).middle;
     });
     return match;
 }

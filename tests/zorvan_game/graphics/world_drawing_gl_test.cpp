@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_scene.h"
 #include "world_drawing_gl_fixture.h"
 
 namespace {
@@ -281,6 +282,97 @@ TEST_F(WorldDrawingGl, AClickOnEmptyGroundGivesItsCell) {
     drawFrame();
     Vec2i outside;
     EXPECT_FALSE(renderer->screenToCell(Vec2i(500, 740), outside));
+}
+
+// The 200-unit battle of the battle view benchmark, drawn as the match's 3D
+// pass does, against the same frame drawn without its units or without its
+// particles: the units show where they stand, each army in its own team's
+// colour, and the burning buildings show fire above them.
+TEST_F(WorldDrawingGl, ABattleShowsItsUnitsInTheirTeamColoursAndItsFires) {
+    startMatch("Disabled");
+    const ZorvanTest::Battle::Scene battle = ZorvanTest::Battle::placeBattle(*match.world);
+    ASSERT_EQ(2u, battle.burning.size());
+    ASSERT_EQ(static_cast<std::size_t>(ZorvanTest::Battle::armySize), battle.armies[0].size());
+    ASSERT_EQ(static_cast<std::size_t>(ZorvanTest::Battle::armySize), battle.armies[1].size());
+    lookAt(battle.middle);
+    for (int i = 0; i < 40; ++i) renderer->updateParticleManager(rsGame);
+
+    auto drawBattle = [&](bool units, bool particles) {
+        renderer->reset3d();
+        renderer->loadGameCameraMatrix();
+        renderer->computeVisibleQuad();
+        renderer->setupLighting();
+        renderer->clearBuffers();
+        renderer->renderSurface();
+        renderer->renderObjects();
+        if (units) renderer->renderUnits(false);
+        renderer->renderWater();
+        if (units) renderer->renderUnits(true);
+        if (particles) renderer->renderParticleManager(rsGame);
+        return readFrame();
+    };
+    const std::vector<uint8_t> whole = drawBattle(true, true);
+    const std::vector<uint8_t> noUnits = drawBattle(false, true);
+    const std::vector<uint8_t> noParticles = drawBattle(true, false);
+    // With the factions' colours swapped, what shows a team's colour takes
+    // the other's; the models' own reds and blues stay.
+    Faction &first = *match.world->getFaction(0);
+    Faction &second = *match.world->getFaction(1);
+    const Shared::Graphics::Texture2D *firstTexture = first.getTexture();
+    first.setTexture(second.getTexture());
+    second.setTexture(firstTexture);
+    const std::vector<uint8_t> swapped = drawBattle(true, true);
+    second.setTexture(first.getTexture());
+    first.setTexture(firstTexture);
+    auto onScreen = [](const Vec2i &at) { return at.x >= 4 && at.y >= 4 && at.x < screenW - 4 && at.y < screenH - 4; };
+    auto difference = [](const Rgb &a, const Rgb &b) {
+        return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+    };
+
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(testing::Message() << "army " << f);
+        const Rgb own = teamColor(match.world->getFaction(f));
+        const Rgb other = teamColor(match.world->getFaction(1 - f));
+        int seen = 0;
+        int shown = 0;
+        int ownColoured = 0;
+        int otherColoured = 0;
+        for (const Unit *unit : battle.armies[f]) {
+            const Vec2i at = pixelOf(unit->getCurrMidHeightVector());
+            if (!onScreen(at)) continue;
+            ++seen;
+            bool changed = false;
+            for (int dy = -3; dy <= 3; ++dy) {
+                for (int dx = -3; dx <= 3; ++dx) {
+                    const Rgb p = pixel(whole, at.x + dx, at.y + dy);
+                    const Rgb q = pixel(swapped, at.x + dx, at.y + dy);
+                    changed = changed || difference(p, pixel(noUnits, at.x + dx, at.y + dy)) > 30.0f;
+                    if (hueLikeness(p, own) > 0.9f && hueLikeness(q, other) > 0.9f) ++ownColoured;
+                    if (hueLikeness(p, other) > 0.9f && hueLikeness(q, own) > 0.9f) ++otherColoured;
+                }
+            }
+            if (changed) ++shown;
+        }
+        ASSERT_GE(seen, ZorvanTest::Battle::armySize / 2);
+        EXPECT_GE(shown * 10, seen * 9) << shown << " of " << seen << " units show";
+        EXPECT_GE(ownColoured, 20) << "pixels in the army's own colour";
+        EXPECT_GT(ownColoured, otherColoured * 4) << "pixels in the other army's colour";
+    }
+
+    // Fire adds its light: above each building pixels grow redder.
+    for (const Unit *building : battle.burning) {
+        const Vec2i base = pixelOf(building->getCurrVector());
+        ASSERT_TRUE(onScreen(base));
+        int fiery = 0;
+        for (int y = base.y; y < std::min(screenH, base.y + 160); ++y) {
+            for (int x = std::max(0, base.x - 60); x < std::min(screenW, base.x + 60); ++x) {
+                const Rgb with = pixel(whole, x, y);
+                const Rgb without = pixel(noParticles, x, y);
+                if (with.r - without.r > 25.0f && with.r - without.r > with.b - without.b) ++fiery;
+            }
+        }
+        EXPECT_GT(fiery, 30) << "fire pixels above the building " << building->getId();
+    }
 }
 
 }  // namespace

@@ -54,6 +54,15 @@ public:
     void setRawTween(float value) { tween = value; }
 };
 
+// A system of streaks, as rain draws its drops.
+class HandPlacedStreaks : public HandPlacedSystem {
+public:
+    explicit HandPlacedStreaks(int poolSize) : HandPlacedSystem(poolSize) {}
+    void render(ParticleRenderer *particleRenderer, ModelRenderer *) const override {
+        particleRenderer->renderSystemLine(this);
+    }
+};
+
 // Counts the batches that reach the driver.
 class BatchRecordingRenderer : public ParticleRendererGl {
 public:
@@ -395,6 +404,46 @@ TEST_F(ParticleRendererGlTest, ManagerDrawsVisibleSystemsAndRestoresState) {
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     EXPECT_EQ(depthWrites, GL_TRUE);
     EXPECT_EQ(blendFunction(), std::make_pair(GLint(GL_SRC_ALPHA), GLint(GL_ONE_MINUS_SRC_ALPHA)));
+}
+
+TEST_F(ParticleRendererGlTest, AManagerPassDrawsRunsOfOneTextureAndBlendingTogether) {
+    const unsigned char blue[4] = {0, 0, 255, 255};
+    Texture2DGl texture;
+    texture.getPixmap()->init(1, 1, 4);
+    std::memcpy(texture.getPixmap()->getPixels(), blue, sizeof(blue));
+    texture.setMipmap(false);
+    texture.init();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    ParticleManager manager;
+    auto quads = [&](int blendMode, const Vec3f &at, const Vec4f &color, Texture *image) {
+        auto *system = new HandPlacedSystem(1);
+        system->setBlendMode(blendMode);
+        system->setTexture(image);
+        if (at.x >= 0) system->add(at, 6, color);
+        manager.manage(system);
+    };
+    quads(ParticleSystem::bmBlack, Vec3f(8, 24, 0), red, nullptr);
+    quads(ParticleSystem::bmBlack, Vec3f(20, 24, 0), red, nullptr);
+    quads(ParticleSystem::bmNormal, Vec3f(-1, 0, 0), red, nullptr);  // empty: draws nothing
+    quads(ParticleSystem::bmNormal, Vec3f(32, 24, 0), Vec4f(0, 1, 0, 1), nullptr);
+    auto *streaks = new HandPlacedStreaks(1);
+    streaks->setBlendMode(ParticleSystem::bmBlack);
+    streaks->add(Vec3f(40.5f, 8.5f, 0), 1, Vec4f(1, 1, 0, 1)).lastPos = Vec3f(60.5f, 8.5f, 0);
+    manager.manage(streaks);
+    // After the streaks the quads are textured again.
+    quads(ParticleSystem::bmBlack, Vec3f(50, 36, 0), Vec4f(1, 1, 1, 1), &texture);
+
+    renderer.renderManager(&manager, &modelRenderer);
+    EXPECT_EQ(renderer.batches,
+              std::vector<Batch>({{GL_QUADS, 8}, {GL_QUADS, 4}, {GL_LINES, 2}, {GL_QUADS, 4}}));
+    glFinish();
+    expectNear(pixel(8, 24), {255, 0, 0}, 1);
+    expectNear(pixel(20, 24), {255, 0, 0}, 1);
+    expectNear(pixel(32, 24), {0, 255, 0}, 1);
+    expectNear(pixel(50, 8), {255, 255, 0}, 1);
+    expectNear(pixel(50, 36), {0, 0, 255}, 1);
+    expectNear(pixel(14, 24), {0, 0, 0}, 0);
 }
 
 TEST_F(ParticleRendererGlTest, ModelsStandAtTheSystemAndPointAlongItsDirection) {

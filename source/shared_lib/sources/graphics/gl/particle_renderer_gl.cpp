@@ -56,7 +56,18 @@ void ParticleRendererGl::renderManager(const ParticleManager *particleManager, M
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
 
-    if (particleManager != nullptr) particleManager->render(this, modelRenderer);
+    if (particleManager != nullptr) {
+        setUpQuadState();
+        readCameraAxes();
+        inPass = true;
+        passTexturing = true;
+        passTexture = -1;
+        passBlendMode = -1;
+        queued = 0;
+        particleManager->render(this, modelRenderer);
+        flushQuads();
+        inPass = false;
+    }
 
     // The blend function is not in the pushed groups.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -77,25 +88,7 @@ void ParticleRendererGl::applyBlendMode(int blendMode) {
     }
 }
 
-void ParticleRendererGl::drawBatch(GLenum mode, int vertexCount) {
-    glVertexPointer(3, GL_FLOAT, 0, vertices.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
-    glColorPointer(4, GL_FLOAT, 0, colors.data());
-    glDrawArrays(mode, 0, vertexCount);
-}
-
-void ParticleRendererGl::renderSystem(const ParticleSystem *particleSystem) {
-    applyBlendMode(particleSystem->getBlendMode());
-
-    // The rows of the model-view rotation are the camera's axes in world space.
-    float m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    const Vec3f right(m[0], m[4], m[8]);
-    const Vec3f up(m[1], m[5], m[9]);
-    const Vec3f rightMinusUp = right - up;
-    const Vec3f rightPlusUp = right + up;
-
-    glBindTexture(GL_TEXTURE_2D, textureHandle(particleSystem->getTexture()));
+void ParticleRendererGl::setUpQuadState() {
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_FOG);
     glAlphaFunc(GL_GREATER, 0.0f);
@@ -103,11 +96,29 @@ void ParticleRendererGl::renderSystem(const ParticleSystem *particleSystem) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
+}
 
-    const int count = drawableParticleCount(*particleSystem);
-    int queued = 0;
+void ParticleRendererGl::readCameraAxes() {
+    // The rows of the model-view rotation are the camera's axes in world space.
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const Vec3f right(m[0], m[4], m[8]);
+    const Vec3f up(m[1], m[5], m[9]);
+    rightMinusUp = right - up;
+    rightPlusUp = right + up;
+}
+
+void ParticleRendererGl::drawBatch(GLenum mode, int vertexCount) {
+    glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+    glColorPointer(4, GL_FLOAT, 0, colors.data());
+    glDrawArrays(mode, 0, vertexCount);
+}
+
+void ParticleRendererGl::queueQuads(const ParticleSystem &particleSystem) {
+    const int count = drawableParticleCount(particleSystem);
     for (int i = 0; i < count; ++i) {
-        const Particle &particle = *particleSystem->getParticle(i);
+        const Particle &particle = *particleSystem.getParticle(i);
         const float half = particle.size * 0.5f;
         const Vec3f &p = particle.pos;
         vertices[queued] = p - rightMinusUp * half;
@@ -121,7 +132,61 @@ void ParticleRendererGl::renderSystem(const ParticleSystem *particleSystem) {
             queued = 0;
         }
     }
+}
+
+void ParticleRendererGl::flushQuads() {
+    if (queued > 0) drawBatch(GL_QUADS, queued);
+    queued = 0;
+}
+
+void ParticleRendererGl::forgetPassState(bool texturingChanged) {
+    flushQuads();
+    if (texturingChanged) passTexturing = false;
+    passTexture = -1;
+    passBlendMode = -1;
+}
+
+void ParticleRendererGl::queueSystemInPass(const ParticleSystem &particleSystem) {
+    // A mode that is neither keeps the blending the previous system left.
+    const int requested = particleSystem.getBlendMode();
+    const bool setsBlending = requested == ParticleSystem::bmNormal || requested == ParticleSystem::bmBlack;
+    const int blendMode = setsBlending ? requested : passBlendMode;
+    if (drawableParticleCount(particleSystem) == 0) {
+        // Nothing to draw, yet the blending it sets is what a later system
+        // that keeps the blending is drawn with.
+        if (setsBlending && blendMode != passBlendMode) {
+            flushQuads();
+            applyBlendMode(requested);
+            passBlendMode = blendMode;
+        }
+        return;
+    }
+    const long texture = static_cast<long>(textureHandle(particleSystem.getTexture()));
+    if (texture != passTexture || blendMode != passBlendMode || !passTexturing) {
+        flushQuads();
+        if (blendMode != passBlendMode || passBlendMode == -1) applyBlendMode(requested);
+        if (texture != passTexture) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        if (!passTexturing) setUpQuadState();
+        passTexture = texture;
+        passBlendMode = blendMode;
+        passTexturing = true;
+    }
+    queueQuads(particleSystem);
+}
+
+void ParticleRendererGl::renderSystem(const ParticleSystem *particleSystem) {
+    if (inPass) {
+        queueSystemInPass(*particleSystem);
+        return;
+    }
+    applyBlendMode(particleSystem->getBlendMode());
+    readCameraAxes();
+    glBindTexture(GL_TEXTURE_2D, textureHandle(particleSystem->getTexture()));
+    setUpQuadState();
+    queued = 0;
+    queueQuads(*particleSystem);
     drawBatch(GL_QUADS, queued);
+    queued = 0;
 }
 
 void ParticleRendererGl::renderSystemLine(const ParticleSystem *particleSystem) {
@@ -134,6 +199,7 @@ void ParticleRendererGl::renderSystemLineAlpha(const ParticleSystem *particleSys
 
 void ParticleRendererGl::renderLines(const ParticleSystem *particleSystem, bool fadeTail) {
     if (particleSystem->isEmpty()) return;
+    if (inPass) forgetPassState(true);
 
     applyBlendMode(particleSystem->getBlendMode());
     glDisable(GL_TEXTURE_2D);
@@ -144,26 +210,28 @@ void ParticleRendererGl::renderLines(const ParticleSystem *particleSystem, bool 
     if (particleSystem->getPoolSize() > 0) glLineWidth(particleSystem->getParticle(0)->size);
 
     const int count = drawableParticleCount(*particleSystem);
-    int queued = 0;
+    int lineVertices = 0;
     for (int i = 0; i < count; ++i) {
         const Particle &particle = *particleSystem->getParticle(i);
         const Vec4f &color = particle.color;
-        vertices[queued] = particle.pos;
-        colors[queued] = color;
-        vertices[queued + 1] = particle.lastPos;
-        colors[queued + 1] = fadeTail ? Vec4f(color.x, color.y, color.z, 0.0f) : color;
-        queued += 2;
-        if (queued == batchVertexCount) {
-            drawBatch(GL_LINES, queued);
-            queued = 0;
+        vertices[lineVertices] = particle.pos;
+        colors[lineVertices] = color;
+        vertices[lineVertices + 1] = particle.lastPos;
+        colors[lineVertices + 1] = fadeTail ? Vec4f(color.x, color.y, color.z, 0.0f) : color;
+        lineVertices += 2;
+        if (lineVertices == batchVertexCount) {
+            drawBatch(GL_LINES, lineVertices);
+            lineVertices = 0;
         }
     }
-    drawBatch(GL_LINES, queued);
+    drawBatch(GL_LINES, lineVertices);
 }
 
 void ParticleRendererGl::renderModel(const GameParticleSystem *particleSystem, ModelRenderer *modelRenderer) {
     Model *model = particleSystem->getModel();
     if (model == nullptr) return;
+    // The model renderer binds textures and sets the blending of its own.
+    if (inPass) forgetPassState(true);
 
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
