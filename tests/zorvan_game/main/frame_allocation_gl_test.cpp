@@ -72,6 +72,11 @@ protected:
         return count.getCount();
     }
 
+    static size_t allocationsOfSettledFrames(bool wholePasses) {
+        const size_t first = allocationsOfFrames(30, wholePasses);
+        return first == 0 ? 0 : allocationsOfFrames(30, wholePasses);
+    }
+
     static ZorvanTest::ProgramWindowStart start;
 };
 
@@ -101,8 +106,11 @@ TEST_F(FrameAllocations, PausedMatchFramesAllocateNothingAndTheClockFollowsItsSe
     settle();
     game->setPaused(true, true);
     settle();
-    EXPECT_EQ(0u, allocationsOfFrames(30, false));
-    EXPECT_EQ(0u, allocationsOfFrames(30, true));
+    // The clock line is rightly built again when the local minute turns: a
+    // window that met that turn is measured once more (two turns cannot fall
+    // into windows a fraction of a second apart).
+    EXPECT_EQ(0u, allocationsOfSettledFrames(false));
+    EXPECT_EQ(0u, allocationsOfSettledFrames(true));
 
     Config &config = Config::getInstance();
     Renderer &renderer = Renderer::getInstance();
