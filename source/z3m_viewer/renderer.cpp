@@ -220,6 +220,7 @@ void Renderer::renderModel(Model *model, float t) {
     if (model == nullptr) {
         return;
     }
+    meshCallbackTeamColor.forgetAppliedState();
     modelRenderer->begin(true, true, !wireframe, false, &meshCallbackTeamColor);
     model->updateInterpolationData(t, true);
     modelRenderer->render(model, ModelRenderer::rmNormal);

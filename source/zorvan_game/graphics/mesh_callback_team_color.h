@@ -22,6 +22,13 @@ public:
     // With team colours switched off every mesh keeps its own texture.
     void setTeamColorsEnabled(bool value) { teamColorsEnabled = value; }
     void execute(const Shared::Graphics::Mesh *mesh) override;
+    // For an object kept from one bracket to the next: what it left on the
+    // texture units is no longer there.
+    void forgetAppliedState() {
+        applied = Applied::nothing;
+        combinersSet = false;
+        boundTeamTexture = nullptr;
+    }
 
 private:
     enum class Applied { nothing, teamColor, plain };

@@ -128,7 +128,6 @@ class Player:
             env["SDL_VIDEODRIVER"] = "dummy"
         self.env = env
         args = [TALVOR, "--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + SOURCE + "/",
-                "--log-path=" + self.home + "/",
                 "--use-ports=%d,%d,%d" % (self.port, self.port, self.status_port)]
         if window:
             args.append("--resolution=%dx%d" % (WINDOW_W, WINDOW_H))
