@@ -856,51 +856,6 @@ void MenuStateCustomGame::changeMap() {
     broadcastDelayStart = std::time(nullptr);
 }
 
-// What is drawn is what takes clicks: the advanced options only while
-// their box is ticked, the scenario list only while its box is.
-void MenuStateCustomGame::renderOptions() {
-    Renderer &renderer = Renderer::getInstance();
-    renderer.renderLabel(&labelMap);
-    const bool advanced = checkBoxAdvanced.getValue();
-    if (advanced) {
-        renderer.renderLabel(&labelFogOfWar);
-        renderer.renderListBox(&listBoxFogOfWar);
-        renderer.renderLabel(&labelAllowTeamUnitSharing);
-        renderer.renderCheckBox(&checkBoxAllowTeamUnitSharing);
-        renderer.renderButton(&buttonShowLanInfo);
-        renderer.renderLabel(&labelAllowTeamResourceSharing);
-        renderer.renderCheckBox(&checkBoxAllowTeamResourceSharing);
-        renderer.renderLabel(&labelAllowNativeLanguageTechtree);
-        renderer.renderCheckBox(&checkBoxAllowNativeLanguageTechtree);
-        renderer.renderLabel(&labelAllowObservers);
-        renderer.renderCheckBox(&checkBoxAllowObservers);
-        renderer.renderCheckBox(&checkBoxEnableSwitchTeamMode);
-        renderer.renderLabel(&labelEnableSwitchTeamMode);
-        renderer.renderListBox(&listBoxAISwitchTeamAcceptPercent);
-        renderer.renderLabel(&labelAISwitchTeamAcceptPercent);
-        renderer.renderCheckBox(&checkBoxScenario);
-        renderer.renderLabel(&labelScenario);
-        if (checkBoxScenario.getValue()) renderer.renderListBox(&listBoxScenario);
-    }
-    renderer.renderLabel(&labelAllowInGameJoinPlayer);
-    renderer.renderCheckBox(&checkBoxAllowInGameJoinPlayer);
-    for (GraphicLabel *label : {&labelTileset, &labelMapFilter, &labelTechTree, &labelControl, &labelFaction,
-                                &labelTeam, &labelMapInfo, &labelAdvanced}) {
-        renderer.renderLabel(label);
-    }
-    for (GraphicListBox *list : {&listBoxTileset, &listBoxMapFilter, &listBoxTechTree}) renderer.renderListBox(list);
-    renderer.renderCheckBox(&checkBoxAdvanced);
-    if (!checkBoxPublishServer.getEditable()) return;
-    renderer.renderCheckBox(&checkBoxPublishServer);
-    renderer.renderLabel(&labelPublishServer);
-    renderer.renderLabel(&labelGameName);
-    if (!advanced) return;
-    renderer.renderLabel(&labelNetworkPauseGameForLaggedClients);
-    renderer.renderCheckBox(&checkBoxNetworkPauseGameForLaggedClients);
-    renderer.renderListBox(&listBoxFallbackCpuMultiplier);
-    renderer.renderLabel(&labelFallbackCpuMultiplier);
-}
-
 bool MenuStateCustomGame::shiftHeld() {
     return Shared::Platform::isKeyStateModPressed(KMOD_LSHIFT | KMOD_RSHIFT);
 }
@@ -999,57 +954,6 @@ void MenuStateCustomGame::eventMouseWheel(int x, int y, int zDelta) {
     comboBoxMap.mouseWheel(x, y, zDelta);
     comboBoxLoadSetup.mouseWheel(x, y, zDelta);
     previewHoveredMap();
-}
-
-void MenuStateCustomGame::render() {
-    if (Shared::Util::headlessMode || headlessServerMode) return;
-    Renderer &renderer = Renderer::getInstance();
-    if (mainMessageBox.getEnabled()) {
-        renderer.renderMessageBox(&mainMessageBox);
-    } else {
-        renderer.renderButton(&buttonReturn);
-        if (!serverInitError) {
-            renderer.renderButton(&buttonPlayNow);
-            ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
-            const bool networkGame = hasNetworkGameSettings();
-            if (networkGame) {
-                renderer.renderListBox(&listBoxPlayerStatus);
-                if (server != nullptr && buttonClearBlockedPlayers.getEditable()) {
-                    renderer.renderButton(&buttonClearBlockedPlayers);
-                }
-            }
-            for (int slot = 0; slot < slotCount; ++slot) {
-                if (!listBoxControls[slot].getVisible()) continue;
-                renderer.renderLabel(&labelPlayers[slot]);
-                renderer.renderLabel(&labelPlayerNames[slot]);
-                renderer.renderListBox(&listBoxControls[slot]);
-                if (connectedClientOf(server, slot) != nullptr) renderer.renderButton(&buttonBlockPlayers[slot]);
-                if (controlOf(slot) != ctClosed) {
-                    if (listBoxRMultiplier[slot].getVisible()) renderer.renderListBox(&listBoxRMultiplier[slot]);
-                    renderer.renderListBox(&listBoxFactions[slot]);
-                    renderer.renderListBox(&listBoxTeams[slot]);
-                    renderer.renderLabel(&labelNetStatus[slot]);
-                }
-            }
-            renderOptions();
-            for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) {
-                renderer.renderButton(button);
-            }
-            renderer.renderLabel(&labelSaveSetupName);
-        }
-    }
-    // The whole history while its key is held.
-    renderer.renderConsole(&console,
-                           showFullConsole ? Renderer::consoleStoredLinesOnBand
-                                           : Renderer::consoleVisibleThenStoredLines,
-                           -1);
-    if (program != nullptr) program->renderProgramMessageBox();
-    if (!mainMessageBox.getEnabled() && hasNetworkGameSettings()) renderer.renderChatManager(&chatManager);
-    // Last, so that an open list lies over the console and the chat line.
-    if (!mainMessageBox.getEnabled() && !serverInitError) {
-        renderer.renderComboBox(&comboBoxLoadSetup);
-        renderer.renderComboBox(&comboBoxMap);
-    }
 }
 
 void MenuStateCustomGame::reloadUI() {

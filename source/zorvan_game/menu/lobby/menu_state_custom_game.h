@@ -29,6 +29,7 @@ class Texture2D;
 namespace Zorvan { namespace Game {
 
 class ConnectionSlot;
+class Renderer;
 class ServerInterface;
 class SwitchSetupRequest;
 class TechTree;
@@ -277,7 +278,11 @@ private:
     // The arrow a filter click took, from the entries before and after it.
     static int filterStepDirection(int before, int after);
     void previewHoveredMap();
+    void renderScreen(Renderer &renderer);
+    int playerNamesX() const;
+    void renderSlotRow(Renderer &renderer, ServerInterface *server, bool networkGame, int namesX, int slot);
     void renderOptions();
+    void renderMapPreviewOnce(Renderer &renderer);
     // Either Shift key, as the window's last key event left it.
     static bool shiftHeld();
     static std::string jumpLetter();

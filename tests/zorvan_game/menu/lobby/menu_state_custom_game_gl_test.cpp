@@ -1464,13 +1464,18 @@ namespace {
 
 // The pixels the lobby alone draws over a widget's place: the menu's frame
 // sets up the drawing, its picture is cleared, then only the lobby draws.
-int litPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget) {
+std::vector<unsigned char> lobbyPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby,
+                                           const GraphicComponent &widget) {
     menu.render();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     lobby.render();
-    const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(
-        widget.getX(), widget.getY(), widget.getX() + widget.getW(), widget.getY() + widget.getH());
+    return ZorvanTest::readFrameRect(widget.getX(), widget.getY(), widget.getX() + widget.getW(),
+                                     widget.getY() + widget.getH());
+}
+
+int litPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget) {
+    const std::vector<unsigned char> rgb = lobbyPixelsOver(menu, lobby, widget);
     int lit = 0;
     for (size_t i = 0; i < rgb.size(); i += 3) lit += rgb[i] > 40 || rgb[i + 1] > 40 || rgb[i + 2] > 40;
     return lit;
@@ -1621,4 +1626,89 @@ TEST_F(LobbyWindow, FactionArrowsJumpByLetterAndKeepComputersPlaying) {
     computer.setSelectedItemIndex(2);
     clickWidget(computer.getButton2());
     EXPECT_EQ(0, computer.getSelectedItemIndex()) << computer.getSelectedItem();
+}
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Pixels the lobby alone draws over a widget's place whose colour is near
+// the given one (the text's full-strength pixels; its edges blend).
+int pixelsNear(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget, Rgb colour) {
+    const std::vector<unsigned char> rgb = lobbyPixelsOver(menu, lobby, widget);
+    int near = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        near += std::abs(rgb[i] - colour.r) < 40 && std::abs(rgb[i + 1] - colour.g) < 40 &&
+                std::abs(rgb[i + 2] - colour.b) < 40;
+    }
+    return near;
+}
+
+// The first pixels of data/core/faction_textures/faction0.tga and 1, as
+// ImageMagick reads them.
+constexpr Rgb playerOneRed{220, 30, 30};
+constexpr Rgb playerTwoBlue{30, 70, 230};
+constexpr Rgb white{255, 255, 255};
+
+}  // namespace
+
+// The slot numbers stand in their players' colours, each team list shows its
+// team in that player's colour, the observers' team in white.
+TEST_F(LobbyWindow, SlotsAndTeamsAreDrawnInThePlayersColours) {
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Four Meres");
+    widget<GraphicCheckBox>("checkBoxAllowObservers").setValue(true);
+    lobby->reloadFactions(true, "");
+    setSlots(*lobby, {ctHuman, ctCpu, ctCpu});
+    slotList("listBoxTeams", 1).setSelectedItemIndex(1);
+    slotList("listBoxFactions", 2).setSelectedItem(MenuStateCustomGame::observerFactionName);
+    lobby->update();
+    settleWidgets();
+    ASSERT_EQ(8, slotList("listBoxTeams", 2).getSelectedItemIndex()) << "an observer watches from team 9";
+
+    EXPECT_GT(pixelsNear(*menu, *lobby, widget<GraphicLabel>("labelPlayers0"), playerOneRed), 10);
+    EXPECT_EQ(0, pixelsNear(*menu, *lobby, widget<GraphicLabel>("labelPlayers0"), playerTwoBlue));
+    EXPECT_GT(pixelsNear(*menu, *lobby, widget<GraphicLabel>("labelPlayers1"), playerTwoBlue), 10);
+    EXPECT_GT(pixelsNear(*menu, *lobby, slotList("listBoxTeams", 1), playerTwoBlue), 5) << "team 2";
+    EXPECT_GT(pixelsNear(*menu, *lobby, slotList("listBoxTeams", 2), white), 5) << "the observers";
+    EXPECT_EQ(0, pixelsNear(*menu, *lobby, slotList("listBoxTeams", 2), playerOneRed));
+}
+
+// A slot label long enough to reach the names pushes every name to one x,
+// two units right of that label's text.
+TEST_F(LobbyWindow, ALongSlotLabelPushesAllNamesToOneColumn) {
+    MenuStateCustomGame *lobby = open();
+    GraphicLabel &names0 = widget<GraphicLabel>("labelPlayerNames0");
+    const int layoutX = names0.getX();
+    lobby->render();
+    EXPECT_EQ(layoutX, names0.getX()) << "the numbers alone reach no name";
+    GraphicLabel &longLabel = widget<GraphicLabel>("labelPlayers3");
+    longLabel.setText("a slot label of some length");
+    lobby->render();
+    longLabel.setText("4");
+    EXPECT_GT(names0.getX(), layoutX + 40);
+    for (int slot = 1; slot < 8; ++slot) {
+        EXPECT_EQ(names0.getX(), widget<GraphicLabel>("labelPlayerNames" + std::to_string(slot)).getX()) << slot;
+    }
+}
+
+// In a network game the host's slot carries its status icon; a local game
+// draws none.
+TEST_F(LobbyWindow, StatusIconsShowOnlyInANetworkGame) {
+    MenuStateCustomGame *local = open();
+    setSlots(*local, {ctHuman, ctCpu});
+    local->update();
+    settleWidgets();
+    const int localLit = litPixelsOver(*menu, *local, widget<GraphicLabel>("labelPlayerStatus0"));
+    local->returnToParentMenu();
+
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    lobby->update();
+    settleWidgets();
+    EXPECT_GT(litPixelsOver(*menu, *lobby, widget<GraphicLabel>("labelPlayerStatus0")), localLit + 30) << "the host is still setting up";
 }
