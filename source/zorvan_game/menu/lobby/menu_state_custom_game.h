@@ -278,6 +278,18 @@ private:
     // The arrow a filter click took, from the entries before and after it.
     static int filterStepDirection(int before, int after);
     void previewHoveredMap();
+    bool handleClick(int x, int y);
+    bool clickOption(int x, int y, const std::string &jump);
+    bool clickMapFilter(int x, int y);
+    void clickSlots(int x, int y, const std::string &jump);
+    void changeSlotControl(int slot, int controlBefore, int x, int y);
+    void rememberTeam(int slot);
+    void offerPlayerStatusClick(int x, int y);
+    void toggleMapPreviewZoom();
+    // The marks that hand a change to the broadcast and the announcement; a
+    // change of map or tileset goes out after a delay.
+    void markSettingsChanged(bool delayed);
+    void addLanInformationLine();
     void renderScreen(Renderer &renderer);
     int playerNamesX() const;
     void renderSlotRow(Renderer &renderer, ServerInterface *server, bool networkGame, int namesX, int slot);

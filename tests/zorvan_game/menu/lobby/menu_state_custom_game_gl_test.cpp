@@ -1152,11 +1152,17 @@ void clickWidget(const GraphicComponent &widget) {
     ZorvanTest::pushLeftClick(widget.getX() + widget.getW() / 2, widget.getY() + widget.getH() / 2, 750);
 }
 
-// Clicks a list's forward arrow until it shows the wanted entry; false when
-// a whole round of clicks never reaches it.
-bool clickForwardTo(GraphicListBox &list, const std::function<bool()> &reached) {
-    for (int step = 0; step <= 2 * list.getItemCount() && !reached(); ++step) clickWidget(list.getButton2());
+// Clicks a list's forward (or back) arrow until it shows the wanted entry;
+// false when a whole round of clicks never reaches it.
+bool clickTowards(GraphicListBox &list, bool back, const std::function<bool()> &reached) {
+    for (int step = 0; step <= 2 * list.getItemCount() && !reached(); ++step) {
+        clickWidget(back ? list.getButton1() : list.getButton2());
+    }
     return reached();
+}
+
+bool clickForwardTo(GraphicListBox &list, const std::function<bool()> &reached) {
+    return clickTowards(list, false, reached);
 }
 
 void typeText(const char *text) {
@@ -1210,7 +1216,10 @@ TEST_F(LobbyWindow, APlayerClicksTheMatchTogetherAndPlaysIt) {
                  {ctClosed, nullptr, 0}};
     for (int slot = 1; slot < 4; ++slot) {
         GraphicListBox &control = slotList("listBoxControls", slot);
-        ASSERT_TRUE(clickForwardTo(control, [&] { return control.getSelectedItemIndex() == slots[slot].control; }))
+        // The arrow toward the wanted control: stepping onto Human would
+        // make the slot the host's.
+        const bool back = slots[slot].control < control.getSelectedItemIndex();
+        ASSERT_TRUE(clickTowards(control, back, [&] { return control.getSelectedItemIndex() == slots[slot].control; }))
             << "slot " << slot;
     }
     for (int slot = 0; slot < 3; ++slot) {
@@ -1711,4 +1720,39 @@ TEST_F(LobbyWindow, StatusIconsShowOnlyInANetworkGame) {
     lobby->update();
     settleWidgets();
     EXPECT_GT(litPixelsOver(*menu, *lobby, widget<GraphicLabel>("labelPlayerStatus0")), localLit + 30) << "the host is still setting up";
+}
+
+// The open list of saved setups lies over the Delete and Load buttons: a
+// click on one of its lines chooses that setup and reaches nothing under it.
+TEST_F(LobbyWindow, AClickOnAnOpenListReachesNothingUnderIt) {
+    MenuStateCustomGame *lobby = open();
+    const std::string folder = Config::getInstance().getString("UserData_Root", "") + "/setups/";
+    GraphicLabel &name = widget<GraphicLabel>("labelSaveSetupName");
+    for (const char *typed : {"overlap one", "overlap two"}) {
+        name.setText(typed);
+        clickOn(*lobby, widget<GraphicComponent>("buttonSaveSetup"));
+    }
+    GraphicComboBox &setups = widget<GraphicComboBox>("comboBoxLoadSetup");
+    // Its arrow at the right end opens it.
+    lobby->mouseClick(setups.getX() + setups.getW() - setups.getH() / 2, setups.getY() + setups.getH() / 2,
+                      Shared::Platform::mbLeft);
+    ASSERT_TRUE(setups.getDropDownOpen());
+    const GraphicComponent &deleteButton = widget<GraphicComponent>("buttonDeleteSetup");
+    int line = -1;
+    for (int at = 0; at < setups.getPopupButtonCount() && line < 0; ++at) {
+        const GraphicButton &entry = setups.getPopupButton(at);
+        const int x = entry.getX() + entry.getW() / 2, y = entry.getY() + entry.getH() / 2;
+        if (x >= deleteButton.getX() && x <= deleteButton.getX() + deleteButton.getW() && y >= deleteButton.getY() &&
+            y <= deleteButton.getY() + deleteButton.getH()) {
+            line = at;
+        }
+    }
+    ASSERT_GE(line, 0) << "no line of the list lies over Delete";
+    const std::string chosen = setups.getPopupButton(line).getText();
+    clickOn(*lobby, setups.getPopupButton(line));
+    EXPECT_FALSE(setups.getDropDownOpen());
+    EXPECT_EQ(chosen, setups.getSelectedItem());
+    EXPECT_TRUE(Shared::PlatformCommon::fileExists(folder + "overlap one.qvg"));
+    EXPECT_TRUE(Shared::PlatformCommon::fileExists(folder + "overlap two.qvg"));
+    EXPECT_FALSE(consoleHasLineStartingWith(*lobby, "X ")) << lastConsoleLine(*lobby);
 }
