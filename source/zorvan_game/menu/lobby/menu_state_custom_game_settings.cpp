@@ -300,8 +300,10 @@ void MenuStateCustomGame::copySlotsToGameSettings(GameSettings *gameSettings, bo
         if (control == ctNetwork || control == ctNetworkUnassigned) {
             if (ConnectionSlot *connection = connectedSlot(server, slot)) {
                 gameSettings->setNetworkPlayerStatuses(faction, connection->getNetworkPlayerStatus());
-                gameSettings->setNetworkPlayerName(faction, connection->getName());
-                labelPlayerNames[slot].setText(connection->getName());
+                // A name the player asked for, once the host took it into the
+                // label, stays; the connection's own name fills an empty one.
+                if (labelPlayerNames[slot].getText().empty()) labelPlayerNames[slot].setText(connection->getName());
+                gameSettings->setNetworkPlayerName(faction, labelPlayerNames[slot].getText());
                 gameSettings->setNetworkPlayerUUID(faction, connection->getPlayerUUID());
                 gameSettings->setNetworkPlayerPlatform(faction, connection->getPlatform());
             } else {

@@ -869,8 +869,9 @@ TEST_F(LobbyWindow, ClientsSwitchSlotsOnlyForThemselves) {
     EXPECT_TRUE(connected(other)) << "the other player stays";
     EXPECT_EQ("Highguard", lobby->getListBoxFactions(freeSlot).getSelectedItem());
     EXPECT_EQ(5, lobby->getListBoxTeams(freeSlot).getSelectedItemIndex());
-    // The connection's own name shows once the update has passed over it.
-    EXPECT_EQ(0u, lobby->getLabelPlayerNames(freeSlot).getText().find(moverName));
+    // The name the move asked for stays over the updates that follow.
+    lobby->update();
+    EXPECT_EQ("mover", lobby->getLabelPlayerNames(freeSlot).getText()) << moverName;
 
     // Into the slot the mover holds now: refused, both stay.
     const std::string factionBefore = lobby->getListBoxFactions(other).getSelectedItem();
@@ -1755,4 +1756,59 @@ TEST_F(LobbyWindow, AClickOnAnOpenListReachesNothingUnderIt) {
     EXPECT_TRUE(Shared::PlatformCommon::fileExists(folder + "overlap one.qvg"));
     EXPECT_TRUE(Shared::PlatformCommon::fileExists(folder + "overlap two.qvg"));
     EXPECT_FALSE(consoleHasLineStartingWith(*lobby, "X ")) << lastConsoleLine(*lobby);
+}
+
+// A joined player's asked-for name, once the host took it, is what the
+// lobby shows and the settings carry, update after update; the next player
+// in the slot starts from its own name again.
+TEST_F(LobbyWindow, ANameAPlayerAskedForStays) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    auto joiner = peer("asker");
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getLabelPlayerNames(1).getText() == "asker"; }, 20000))
+        << joiner->transcript();
+    server->setSwitchSetupRequest(1, new SwitchSetupRequest("", 1, -1, -1, "Renamed", 0,
+                                                            SwitchSetupRequest::ssrft_NetworkPlayerName, "english"));
+    for (int pass = 0; pass < 5; ++pass) lobby->update();
+    EXPECT_EQ("Renamed", lobby->getLabelPlayerNames(1).getText());
+    GameSettings settings;
+    lobby->copyToGameSettings(&settings);
+    EXPECT_EQ("Renamed", settings.getNetworkPlayerName(1));
+
+    joiner->terminate();
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getLabelPlayerNames(1).getText().empty(); }, 20000));
+    auto next = peer("next");
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return lobby->getLabelPlayerNames(1).getText() == "next"; }, 20000))
+        << next->transcript();
+    next->terminate();
+}
+
+// Players who join one after another fill the free network slots from the
+// lowest up, and a slot given up is the next one taken.
+TEST_F(LobbyWindow, JoinersTakeTheLowestFreeSlot) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Eight Hollows");
+    setSlots(*lobby, {ctHuman, ctCpu, ctNetwork, ctNetwork, ctNetwork, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    auto connected = [&](int slot) {
+        ConnectionSlot *connection = server->getSlot(slot, true);
+        return connection != nullptr && connection->isConnected() && connection->isHandshakeComplete();
+    };
+    std::vector<std::unique_ptr<ZorvanTest::ChildProcess>> joiners;
+    for (int slot : {2, 3, 4}) {
+        joiners.push_back(peer("joiner" + std::to_string(slot)));
+        ASSERT_TRUE(pumpUntil(*lobby, [&] { return connected(slot); }, 20000))
+            << "slot " << slot << "\n" << joiners.back()->transcript();
+        EXPECT_FALSE(connected(slot + 1));
+    }
+    joiners.front()->terminate();
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return !connected(2); }, 20000));
+    joiners.push_back(peer("again"));
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return connected(2); }, 20000)) << joiners.back()->transcript();
+    EXPECT_FALSE(connected(5));
+    for (auto &joiner : joiners) joiner->terminate();
 }
