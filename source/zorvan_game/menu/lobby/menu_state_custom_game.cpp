@@ -857,17 +857,24 @@ void MenuStateCustomGame::refillKeepingSelection(GraphicListBox &list, const std
 
 // ---- Locks of the task threads ----
 
-MenuStateCustomGame::TaskLocks MenuStateCustomGame::lockTaskThreads(const char *ownerId) {
-    TaskLocks locks;
-    for (SimpleTaskThread *thread : {publishToMasterserverThread, publishToClientsThread}) {
-        if (thread != nullptr) locks.push_back(std::make_unique<MutexLocker>(thread->getOwnerValid(), ownerId));
-    }
-    return locks;
+MenuStateCustomGame::TaskLocks::TaskLocks(SimpleTaskThread *first, SimpleTaskThread *second, const char *ownerId)
+    : firstLock(first != nullptr ? first->getOwnerValid() : nullptr, ownerId),
+      secondLock(second != nullptr ? second->getOwnerValid() : nullptr, ownerId) {}
+
+void MenuStateCustomGame::TaskLocks::release() {
+    secondLock.releaseLock(true);
+    firstLock.releaseLock(true);
 }
 
-void MenuStateCustomGame::releaseLocks(TaskLocks &locks) {
-    // In the reverse order of taking.
-    while (!locks.empty()) locks.pop_back();
+void MenuStateCustomGame::TaskLocks::relock() {
+    firstLock.relock();
+    secondLock.relock();
 }
+
+MenuStateCustomGame::TaskLocks MenuStateCustomGame::lockTaskThreads(const char *ownerId) {
+    return TaskLocks(publishToMasterserverThread, publishToClientsThread, ownerId);
+}
+
+void MenuStateCustomGame::releaseLocks(TaskLocks &locks) { locks.release(); }
 
 }}  // namespace Zorvan::Game

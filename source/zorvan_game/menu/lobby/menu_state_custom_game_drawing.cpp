@@ -44,6 +44,7 @@ void MenuStateCustomGame::render() {
     if (Shared::Util::headlessMode || headlessServerMode) return;
     try {
         Renderer &renderer = Renderer::getInstance();
+        readPlayerColours();
         const bool boxShown = mainMessageBox.getEnabled();
         if (!boxShown && factionTexture != nullptr) {
             renderer.renderQuad(factionPreviewX, factionPreviewY, factionPreviewW, factionPreviewH, factionTexture);
@@ -98,6 +99,16 @@ void MenuStateCustomGame::renderScreen(Renderer &renderer) {
     renderOptions();
 }
 
+// The colours are loaded with the program and stay; looking them up in
+// the cache by name would cost a frame its allocations.
+void MenuStateCustomGame::readPlayerColours() {
+    if (playerColoursRead) return;
+    playerColoursRead = true;
+    for (int slot = 0; slot < slotCount; ++slot) {
+        playerColourKnown[slot] = Renderer::findPlayerColour(slot, playerColours[slot]);
+    }
+}
+
 // The player names stand right of the longest slot label that reaches them,
 // all at one x; 0 leaves them where the layout put them.
 int MenuStateCustomGame::playerNamesX() const {
@@ -125,8 +136,7 @@ void MenuStateCustomGame::renderSlotRow(Renderer &renderer, ServerInterface *ser
     }
     const bool open = control != ctClosed;
     if (networkGame && open) renderer.renderLabelWithBackground(&labelPlayerStatus[slot]);
-    Shared::Graphics::Vec3f colour;
-    renderer.renderLabelRgb(&labelPlayers[slot], Renderer::findPlayerColour(slot, colour) ? &colour : nullptr);
+    renderer.renderLabelRgb(&labelPlayers[slot], playerColourKnown[slot] ? &playerColours[slot] : nullptr);
     if (namesX > 0) labelPlayerNames[slot].setX(namesX);
     renderer.renderLabel(&labelPlayerNames[slot]);
     renderer.renderListBox(&listBoxControls[slot]);
@@ -140,8 +150,8 @@ void MenuStateCustomGame::renderSlotRow(Renderer &renderer, ServerInterface *ser
     // A team shows in the colour of the player of its number; the
     // observers' team has none and stays white.
     const int team = listBoxTeams[slot].getSelectedItemIndex();
-    if (team < 0 || team >= slotCount || !Renderer::findPlayerColour(team, colour)) colour = white;
-    listBoxTeams[slot].setTextColor(colour);
+    const bool teamColoured = team >= 0 && team < slotCount && playerColourKnown[team];
+    listBoxTeams[slot].setTextColor(teamColoured ? playerColours[team] : white);
     renderer.renderListBox(&listBoxTeams[slot]);
     renderer.renderLabel(&labelNetStatus[slot]);
 }
