@@ -447,6 +447,9 @@ public:
     // there draws its header in the line's own colour.
     using PlayerTextureCache = std::map<int, Shared::Graphics::Texture2D *>;
     static const char *const playerTextureCacheName;
+    // The colour of player index 0 to 7 (the first pixel of its texture);
+    // false, and the colour untouched, when the cache has none for it.
+    static bool findPlayerColour(int playerIndex, Shared::Graphics::Vec3f &colour);
     // Fills the player colours from "data/core/faction_textures/faction<i>.tga"
     // of the game data (or its custom core data) as textures of the global
     // scope, which keep their pixels; a file that cannot be read leaves its

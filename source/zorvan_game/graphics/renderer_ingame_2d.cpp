@@ -122,6 +122,8 @@ void Renderer::loadPlayerColourTextures(const std::string &dataPath) {
     }
 }
 
+bool Renderer::findPlayerColour(int playerIndex, Vec3f &colour) { return playerColor(playerIndex, colour); }
+
 int64_t Renderer::wallTime() const { return wallClock ? wallClock() : Shared::PlatformCommon::currentTime(); }
 
 void Renderer::renderTextShadowOfPair(const std::string &text, Font *font, Font *font3D, const Vec4f &color, int x,

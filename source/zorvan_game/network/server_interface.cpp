@@ -670,6 +670,7 @@ void ServerInterface::runSlotEvents() {
         return;
     }
     std::vector<std::pair<ConnectionSlot *, int64_t>> handed;
+    bool acceptTurnGiven = false;
     for (int index = 0; index < slotCount && !serverExiting; ++index) {
         MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
         ConnectionSlot *slot = slots[index];
@@ -680,6 +681,16 @@ void ServerInterface::runSlotEvents() {
         const bool hasData = handle != Shared::Platform::INVALID_PLATFORM_SOCKET && Socket::hasDataToRead(handle);
         if (!hasData && slot->isConnected()) {
             continue;
+        }
+        // All free slots listen on the one game port: were each offered the
+        // waiting client, whichever worker ran first would take it. Only
+        // the lowest free slot that takes players gets the turn, so joiners
+        // fill the slots in order.
+        if (handle == Shared::Platform::INVALID_PLATFORM_SOCKET && slot->getAcceptsConnections()) {
+            if (acceptTurnGiven) {
+                continue;
+            }
+            acceptTurnGiven = true;
         }
         handed.emplace_back(slot, handReceiveEvent(slot, index, hasData));
     }

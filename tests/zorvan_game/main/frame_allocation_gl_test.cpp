@@ -124,3 +124,19 @@ TEST_F(FrameAllocations, PausedMatchFramesAllocateNothingAndTheClockFollowsItsSe
 }
 
 }  // namespace
+
+// A network lobby that nothing changes, publishing on: its update (40 a
+// second) copies its settings, prepares the announcement and takes the task
+// locks, reusing what it kept; a few texts of the announcement and the slot
+// status remain.
+TEST_F(FrameAllocations, HostLobbyUpdatesWithoutChangeAllocateLittle) {
+    auto *menu = new MainMenu(start.program);
+    start.program->setState(menu);
+    auto *lobby = new MenuStateCustomGame(start.program, menu, true);
+    menu->setState(lobby);
+    settle();
+    for (int pass = 0; pass < 10; ++pass) lobby->update();
+    AllocationCount count;
+    for (int pass = 0; pass < 30; ++pass) lobby->update();
+    EXPECT_LE(count.getCount() / 30, 10u) << count.getCount() << " in 30 updates";
+}

@@ -709,141 +709,6 @@ std::string MenuStateCustomGame::multiplierText(int index) {
 
 // ---- Input and drawing: the plain forms ----
 
-void MenuStateCustomGame::mouseClick(int x, int y, Shared::Platform::MouseButton) {
-    CoreData &coreData = CoreData::getInstance();
-    SoundRenderer &soundRenderer = SoundRenderer::getInstance();
-    if (mainMessageBox.getEnabled()) {
-        int button = -1;
-        if (mainMessageBox.mouseClick(x, y, button)) {
-            soundRenderer.playFx(coreData.getClickSoundA());
-            if (button == 0) mainMessageBox.setEnabled(false);
-        }
-        return;
-    }
-    if (serverInitError) {
-        // Only leaving is offered without a server.
-        returnToParentMenu();
-        return;
-    }
-    if (buttonReturn.mouseClick(x, y)) {
-        soundRenderer.playFx(coreData.getClickSoundA());
-        returnToParentMenu();
-        return;
-    }
-    if (buttonPlayNow.mouseClick(x, y)) {
-        PlayNow(true);
-        return;
-    }
-    // The map box first: opening, choosing and closing its list all end with
-    // the chosen map's information, whatever the hover preview showed. While
-    // its list is open a click elsewhere only closes it.
-    if (comboBoxMap.mouseClick(x, y)) {
-        TaskLocks mapLocks = lockTaskThreads(CODE_AT_LINE);
-        try {
-            changeMap();
-        } catch (const std::exception &error) {
-            storeGeneralError(__FUNCTION__, __LINE__, error.what());
-        }
-        return;
-    }
-    if (comboBoxMap.getDropDownOpen()) return;
-    TaskLocks locks = lockTaskThreads(CODE_AT_LINE);
-    // The lists take the click with an empty search: their two-argument form
-    // only tests whether the point is inside and never steps the entry.
-    try {
-        // Only what is drawn takes a click: the scenario box with the
-        // advanced options, its list while it is ticked.
-        const bool advancedShown = checkBoxAdvanced.getValue();
-        if (advancedShown && ((checkBoxScenario.getValue() && listBoxScenario.mouseClick(x, y, "")) ||
-                              checkBoxScenario.mouseClick(x, y))) {
-            // The scenario takes the locks itself where it needs them.
-            releaseLocks(locks);
-            processScenario();
-            return;
-        }
-        const int filterBefore = listBoxMapFilter.getSelectedItemIndex();
-        if (listBoxMapFilter.mouseClick(x, y, "")) {
-            stepToNonEmptyMapFilter(filterStepDirection(filterBefore, listBoxMapFilter.getSelectedItemIndex()));
-            changeMap();
-        }
-        if (buttonSaveSetup.mouseClick(x, y)) {
-            soundRenderer.playFx(coreData.getClickSoundA());
-            if (activeInputLabel == &labelSaveSetupName) {
-                labelSaveSetupName.setText(withoutEditCursor(labelSaveSetupName.getText()));
-                activeInputLabel = nullptr;
-            }
-            saveSetupFromLabel();
-        } else if (buttonLoadSetup.mouseClick(x, y)) {
-            soundRenderer.playFx(coreData.getClickSoundA());
-            releaseLocks(locks);
-            loadSelectedSetup();
-            return;
-        } else if (buttonDeleteSetup.mouseClick(x, y)) {
-            soundRenderer.playFx(coreData.getClickSoundA());
-            deleteSelectedSetup();
-        }
-        comboBoxLoadSetup.mouseClick(x, y);
-        for (GraphicLabel *label : {&labelGameName, &labelSaveSetupName}) {
-            if (label->getEditable() && label->mouseClick(x, y)) switchActiveInputLabel(label, &activeInputLabel);
-        }
-        for (GraphicLabel &label : labelPlayerNames) {
-            if (label.getEditable() && label.mouseClick(x, y)) switchActiveInputLabel(&label, &activeInputLabel);
-        }
-        const std::string jump = jumpLetter();
-        if (listBoxTechTree.mouseClick(x, y, jump)) reloadFactions(listBoxTechTree.getItemCount() <= 1, "");
-        listBoxTileset.mouseClick(x, y, jump);
-        checkBoxPublishServer.mouseClick(x, y);
-        checkBoxAllowInGameJoinPlayer.mouseClick(x, y);
-        // The advanced options take clicks only while they are drawn.
-        if (advancedShown) {
-            listBoxFogOfWar.mouseClick(x, y, "");
-            if (checkBoxAllowObservers.mouseClick(x, y)) reloadFactions(true, "");
-            for (GraphicCheckBox *box : {&checkBoxNetworkPauseGameForLaggedClients, &checkBoxAllowTeamUnitSharing,
-                                         &checkBoxAllowTeamResourceSharing, &checkBoxAllowNativeLanguageTechtree,
-                                         &checkBoxEnableSwitchTeamMode}) {
-                box->mouseClick(x, y);
-            }
-            listBoxFallbackCpuMultiplier.mouseClick(x, y, "");
-            listBoxAISwitchTeamAcceptPercent.mouseClick(x, y, "");
-        }
-        checkBoxAdvanced.mouseClick(x, y);
-        if (hasNetworkGameSettings()) listBoxPlayerStatus.mouseClick(x, y, "");
-        ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
-        if (server != nullptr && buttonClearBlockedPlayers.mouseClick(x, y)) {
-            soundRenderer.playFx(coreData.getClickSoundB());
-            server->clearBlockedAddresses();
-        }
-        for (int slot = 0; slot < slotCount; ++slot) {
-            if (connectedClientOf(server, slot) != nullptr && buttonBlockPlayers[slot].mouseClick(x, y)) {
-                soundRenderer.playFx(coreData.getClickSoundB());
-                blockPlayer(slot);
-                continue;
-            }
-            if (listBoxControls[slot].getEditable() && listBoxControls[slot].mouseClick(x, y, "")) {
-                if (controlOf(slot) == ctHuman) {
-                    labelPlayerNames[slot].setEditable(false);
-                    makeSlotHuman(slot);
-                }
-                updateControlers();
-                updateNetworkSlots();
-                applyDefaultResourceMultiplier(slot);
-            }
-            if (listBoxRMultiplier[slot].getEditable()) listBoxRMultiplier[slot].mouseClick(x, y, "");
-            if (listBoxFactions[slot].mouseClick(x, y, jump)) keepComputerOffObserverFaction(slot);
-            if (listBoxTeams[slot].mouseClick(x, y, "") &&
-                listBoxTeams[slot].getSelectedItemIndex() != observerTeamIndex) {
-                lastSelectedTeamIndex[slot] = listBoxTeams[slot].getSelectedItemIndex();
-            }
-        }
-        needToRepublishToMasterserver = true;
-        needToSetChangedGameSettings = true;
-        lastSetChangedGameSettings = std::time(nullptr);
-    } catch (const std::exception &error) {
-        storeGeneralError(__FUNCTION__, __LINE__, error.what());
-    }
-    releaseLocks(locks);
-}
-
 void MenuStateCustomGame::changeMap() {
     const std::string map = getCurrentMapFile();
     lastPreviewedMapFile = map;
@@ -854,51 +719,6 @@ void MenuStateCustomGame::changeMap() {
     updateNetworkSlots();
     needToBroadcastDelayed = hasNetworkGameSettings();
     broadcastDelayStart = std::time(nullptr);
-}
-
-// What is drawn is what takes clicks: the advanced options only while
-// their box is ticked, the scenario list only while its box is.
-void MenuStateCustomGame::renderOptions() {
-    Renderer &renderer = Renderer::getInstance();
-    renderer.renderLabel(&labelMap);
-    const bool advanced = checkBoxAdvanced.getValue();
-    if (advanced) {
-        renderer.renderLabel(&labelFogOfWar);
-        renderer.renderListBox(&listBoxFogOfWar);
-        renderer.renderLabel(&labelAllowTeamUnitSharing);
-        renderer.renderCheckBox(&checkBoxAllowTeamUnitSharing);
-        renderer.renderButton(&buttonShowLanInfo);
-        renderer.renderLabel(&labelAllowTeamResourceSharing);
-        renderer.renderCheckBox(&checkBoxAllowTeamResourceSharing);
-        renderer.renderLabel(&labelAllowNativeLanguageTechtree);
-        renderer.renderCheckBox(&checkBoxAllowNativeLanguageTechtree);
-        renderer.renderLabel(&labelAllowObservers);
-        renderer.renderCheckBox(&checkBoxAllowObservers);
-        renderer.renderCheckBox(&checkBoxEnableSwitchTeamMode);
-        renderer.renderLabel(&labelEnableSwitchTeamMode);
-        renderer.renderListBox(&listBoxAISwitchTeamAcceptPercent);
-        renderer.renderLabel(&labelAISwitchTeamAcceptPercent);
-        renderer.renderCheckBox(&checkBoxScenario);
-        renderer.renderLabel(&labelScenario);
-        if (checkBoxScenario.getValue()) renderer.renderListBox(&listBoxScenario);
-    }
-    renderer.renderLabel(&labelAllowInGameJoinPlayer);
-    renderer.renderCheckBox(&checkBoxAllowInGameJoinPlayer);
-    for (GraphicLabel *label : {&labelTileset, &labelMapFilter, &labelTechTree, &labelControl, &labelFaction,
-                                &labelTeam, &labelMapInfo, &labelAdvanced}) {
-        renderer.renderLabel(label);
-    }
-    for (GraphicListBox *list : {&listBoxTileset, &listBoxMapFilter, &listBoxTechTree}) renderer.renderListBox(list);
-    renderer.renderCheckBox(&checkBoxAdvanced);
-    if (!checkBoxPublishServer.getEditable()) return;
-    renderer.renderCheckBox(&checkBoxPublishServer);
-    renderer.renderLabel(&labelPublishServer);
-    renderer.renderLabel(&labelGameName);
-    if (!advanced) return;
-    renderer.renderLabel(&labelNetworkPauseGameForLaggedClients);
-    renderer.renderCheckBox(&checkBoxNetworkPauseGameForLaggedClients);
-    renderer.renderListBox(&listBoxFallbackCpuMultiplier);
-    renderer.renderLabel(&labelFallbackCpuMultiplier);
 }
 
 bool MenuStateCustomGame::shiftHeld() {
@@ -1001,57 +821,6 @@ void MenuStateCustomGame::eventMouseWheel(int x, int y, int zDelta) {
     previewHoveredMap();
 }
 
-void MenuStateCustomGame::render() {
-    if (Shared::Util::headlessMode || headlessServerMode) return;
-    Renderer &renderer = Renderer::getInstance();
-    if (mainMessageBox.getEnabled()) {
-        renderer.renderMessageBox(&mainMessageBox);
-    } else {
-        renderer.renderButton(&buttonReturn);
-        if (!serverInitError) {
-            renderer.renderButton(&buttonPlayNow);
-            ServerInterface *server = NetworkManager::getInstance().getServerInterface(false);
-            const bool networkGame = hasNetworkGameSettings();
-            if (networkGame) {
-                renderer.renderListBox(&listBoxPlayerStatus);
-                if (server != nullptr && buttonClearBlockedPlayers.getEditable()) {
-                    renderer.renderButton(&buttonClearBlockedPlayers);
-                }
-            }
-            for (int slot = 0; slot < slotCount; ++slot) {
-                if (!listBoxControls[slot].getVisible()) continue;
-                renderer.renderLabel(&labelPlayers[slot]);
-                renderer.renderLabel(&labelPlayerNames[slot]);
-                renderer.renderListBox(&listBoxControls[slot]);
-                if (connectedClientOf(server, slot) != nullptr) renderer.renderButton(&buttonBlockPlayers[slot]);
-                if (controlOf(slot) != ctClosed) {
-                    if (listBoxRMultiplier[slot].getVisible()) renderer.renderListBox(&listBoxRMultiplier[slot]);
-                    renderer.renderListBox(&listBoxFactions[slot]);
-                    renderer.renderListBox(&listBoxTeams[slot]);
-                    renderer.renderLabel(&labelNetStatus[slot]);
-                }
-            }
-            renderOptions();
-            for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) {
-                renderer.renderButton(button);
-            }
-            renderer.renderLabel(&labelSaveSetupName);
-        }
-    }
-    // The whole history while its key is held.
-    renderer.renderConsole(&console,
-                           showFullConsole ? Renderer::consoleStoredLinesOnBand
-                                           : Renderer::consoleVisibleThenStoredLines,
-                           -1);
-    if (program != nullptr) program->renderProgramMessageBox();
-    if (!mainMessageBox.getEnabled() && hasNetworkGameSettings()) renderer.renderChatManager(&chatManager);
-    // Last, so that an open list lies over the console and the chat line.
-    if (!mainMessageBox.getEnabled() && !serverInitError) {
-        renderer.renderComboBox(&comboBoxLoadSetup);
-        renderer.renderComboBox(&comboBoxMap);
-    }
-}
-
 void MenuStateCustomGame::reloadUI() {
     console.resetFonts();
     mainMessageBox.init(text("Ok"), 500, 300);
@@ -1088,17 +857,24 @@ void MenuStateCustomGame::refillKeepingSelection(GraphicListBox &list, const std
 
 // ---- Locks of the task threads ----
 
-MenuStateCustomGame::TaskLocks MenuStateCustomGame::lockTaskThreads(const char *ownerId) {
-    TaskLocks locks;
-    for (SimpleTaskThread *thread : {publishToMasterserverThread, publishToClientsThread}) {
-        if (thread != nullptr) locks.push_back(std::make_unique<MutexLocker>(thread->getOwnerValid(), ownerId));
-    }
-    return locks;
+MenuStateCustomGame::TaskLocks::TaskLocks(SimpleTaskThread *first, SimpleTaskThread *second, const char *ownerId)
+    : firstLock(first != nullptr ? first->getOwnerValid() : nullptr, ownerId),
+      secondLock(second != nullptr ? second->getOwnerValid() : nullptr, ownerId) {}
+
+void MenuStateCustomGame::TaskLocks::release() {
+    secondLock.releaseLock(true);
+    firstLock.releaseLock(true);
 }
 
-void MenuStateCustomGame::releaseLocks(TaskLocks &locks) {
-    // In the reverse order of taking.
-    while (!locks.empty()) locks.pop_back();
+void MenuStateCustomGame::TaskLocks::relock() {
+    firstLock.relock();
+    secondLock.relock();
 }
+
+MenuStateCustomGame::TaskLocks MenuStateCustomGame::lockTaskThreads(const char *ownerId) {
+    return TaskLocks(publishToMasterserverThread, publishToClientsThread, ownerId);
+}
+
+void MenuStateCustomGame::releaseLocks(TaskLocks &locks) { locks.release(); }
 
 }}  // namespace Zorvan::Game

@@ -15,6 +15,7 @@
 #include "facilities/graphic_list_box.h"
 #include "facilities/graphic_message_box.h"
 #include "game/console/chat_manager.h"
+#include "global/config_change_watch.h"
 #include "global/game_settings.h"
 #include "map/map_preview.h"
 #include "menu/menu_state.h"
@@ -29,6 +30,7 @@ class Texture2D;
 namespace Zorvan { namespace Game {
 
 class ConnectionSlot;
+class Renderer;
 class ServerInterface;
 class SwitchSetupRequest;
 class TechTree;
@@ -254,7 +256,21 @@ public:
 
 private:
     // The owner-valid locks of the task threads, the publishing thread's first.
-    using TaskLocks = std::vector<std::unique_ptr<Shared::Platform::MutexLocker>>;
+    // The access locks of both task threads, the publishing thread's first,
+    // let go in the reverse order; held in place, so that taking them, as
+    // every update does, allocates nothing.
+    class TaskLocks {
+    public:
+        TaskLocks(Shared::PlatformCommon::SimpleTaskThread *first, Shared::PlatformCommon::SimpleTaskThread *second,
+                  const char *ownerId);
+        void release();
+        // Takes again what release let go, in the same order.
+        void relock();
+
+    private:
+        Shared::Platform::MutexLocker firstLock;
+        Shared::Platform::MutexLocker secondLock;
+    };
 
     // Construction, in its order.
     void buildSingleWidgets(bool openNetworkSlots);
@@ -277,7 +293,24 @@ private:
     // The arrow a filter click took, from the entries before and after it.
     static int filterStepDirection(int before, int after);
     void previewHoveredMap();
+    bool handleClick(int x, int y);
+    bool clickOption(int x, int y, const std::string &jump);
+    bool clickMapFilter(int x, int y);
+    void clickSlots(int x, int y, const std::string &jump);
+    void changeSlotControl(int slot, int controlBefore, int x, int y);
+    void rememberTeam(int slot);
+    void offerPlayerStatusClick(int x, int y);
+    void toggleMapPreviewZoom();
+    // The marks that hand a change to the broadcast and the announcement; a
+    // change of map or tileset goes out after a delay.
+    void markSettingsChanged(bool delayed);
+    void addLanInformationLine();
+    void readPlayerColours();
+    void renderScreen(Renderer &renderer);
+    int playerNamesX() const;
+    void renderSlotRow(Renderer &renderer, ServerInterface *server, bool networkGame, int namesX, int slot);
     void renderOptions();
+    void renderMapPreviewOnce(Renderer &renderer);
     // Either Shift key, as the window's last key event left it.
     static bool shiftHeld();
     static std::string jumpLetter();
@@ -505,6 +538,19 @@ private:
     int mapPreviewW = 150;
     int mapPreviewH = 150;
     std::string lastPreviewedMapFile;
+    // What the announcement says of this program; it does not change.
+    std::string publishedPlatform;
+    // Settings the update reads each time, kept until a setting changes.
+    WatchedSetting<bool> serverControlledAI{"ServerControlledAI", "true"};
+    WatchedSetting<int> networkSendFrameCount{"NetworkSendFrameCount", "20"};
+    WatchedSetting<bool> networkSynchChecks{"EnableNetworkGameSynchChecks", "false"};
+    WatchedSetting<bool> networkSynchMonitor{"EnableNetworkGameSynchMonitor", "false"};
+    WatchedSetting<bool> techTreeCRCCheckOff{"DisableServerLobbyTechtreeCRCCheck", "false"};
+    WatchedSetting<bool> gameDataSynchCheck{"AllowGameDataSynchCheck", "false"};
+    // The players' colours, by player index, read at the first frame.
+    bool playerColoursRead = false;
+    bool playerColourKnown[slotCount] = {};
+    Shared::Graphics::Vec3f playerColours[slotCount];
 
     // Content checks.
     std::string lastCheckedCRCTilesetName;

@@ -62,7 +62,7 @@ void MenuStateCustomGame::PlayNow(bool saveLastSettings) {
     GameSettings gameSettings;
     copyToGameSettings(&gameSettings, true);
     ServerInterface *server = NetworkManager::getInstance().getServerInterface(true);
-    locks = lockTaskThreads(CODE_AT_LINE);
+    locks.relock();
     const bool dataInSynch = allClientsInDataSynch(true, true, true);
     if (refuseUnassignedSlots(server)) return;
     if (!dataInSynch) {

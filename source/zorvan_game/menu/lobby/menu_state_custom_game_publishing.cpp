@@ -24,11 +24,10 @@ namespace Zorvan { namespace Game {
 
 void MenuStateCustomGame::publishToMasterserver() {
     ServerInterface *server = NetworkManager::getInstance().getServerInterface();
-    GameSettings settings;
-    copyToGameSettings(&settings, false);
     MutexLocker lock(publishToMasterserverThread != nullptr ? publishToMasterserverThread->getOwnerValid() : nullptr,
                      CODE_AT_LINE);
-    publishToServerInfo.clear();
+    // The same keys every time: filled in place, the entries and their texts
+    // are kept from one update to the next until the task takes them.
 
     int activeSlots = 0;
     int networkSlots = 0;
@@ -53,9 +52,12 @@ void MenuStateCustomGame::publishToMasterserver() {
     };
     publishToServerInfo["uuid"] = config.getString("PlayerId", "");
     publishToServerInfo["zorvanVersion"] = getGameVersion();
-    publishToServerInfo["platform"] = getPlatformNameString() + "-" + getRevisionString();
+    if (publishedPlatform.empty()) publishedPlatform = getPlatformNameString() + "-" + getRevisionString();
+    publishToServerInfo["platform"] = publishedPlatform;
     publishToServerInfo["binaryCompileDate"] = getCompileDateTime();
-    publishToServerInfo["serverTitle"] = settings.getGameName();
+    // The record's game name and identifier are these two, as the settings
+    // copy takes them.
+    publishToServerInfo["serverTitle"] = labelGameName.getText();
     publishToServerInfo["tech"] = selectedEntry(listBoxTechTree, techTreeFiles);
     publishToServerInfo["map"] = getCurrentMapFile();
     publishToServerInfo["tileset"] = selectedEntry(listBoxTileset, tilesetFiles);
@@ -66,7 +68,7 @@ void MenuStateCustomGame::publishToMasterserver() {
         config.getString("PortExternal", config.getString("PortServer", "61357").c_str());
     publishToServerInfo["privacyPlease"] = config.getBool("PrivacyPlease", "false") ? "1" : "0";
     publishToServerInfo["gameStatus"] = networkSlots <= connectedClients ? "1" : "0";
-    publishToServerInfo["gameUUID"] = settings.getGameUUID();
+    publishToServerInfo["gameUUID"] = gameUUID;
 }
 
 std::string MenuStateCustomGame::masterServerRequest(const std::string &base,

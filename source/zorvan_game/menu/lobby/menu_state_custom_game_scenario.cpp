@@ -140,13 +140,7 @@ void MenuStateCustomGame::keepOneHumanSlot(int slot) {
     labelPlayerNames[stays].setText(hostName.empty() ? getHumanPlayerName(-1) : hostName);
 }
 
-void MenuStateCustomGame::markScenarioChange() {
-    if (checkBoxPublishServer.getValue()) needToRepublishToMasterserver = true;
-    if (hasNetworkGameSettings()) {
-        needToSetChangedGameSettings = true;
-        lastSetChangedGameSettings = std::time(nullptr);
-    }
-}
+void MenuStateCustomGame::markScenarioChange() { markSettingsChanged(false); }
 
 void MenuStateCustomGame::leaveScenario() {
     // The slots, fog of war and sharing keep what the scenario gave them;

@@ -179,9 +179,8 @@ void MenuStateCustomGame::copyToGameSettings(GameSettings *gameSettings, bool fo
     copyOptionsToGameSettings(gameSettings);
     copySlotsToGameSettings(gameSettings, forceCloseUnusedSlots, server);
 
-    Config &config = Config::getInstance();
-    gameSettings->setEnableServerControlledAI(config.getBool("ServerControlledAI", "true"));
-    gameSettings->setNetworkFramePeriod(config.getInt("NetworkSendFrameCount", "20"));
+    gameSettings->setEnableServerControlledAI(serverControlledAI.get());
+    gameSettings->setNetworkFramePeriod(networkSendFrameCount.get());
     gameSettings->setNetworkPauseGameForLaggedClients(checkBoxNetworkPauseGameForLaggedClients.getValue());
 
     if (lastCheckedCRCTechtreeName != gameSettings->getTech()) lastTechtreeChange = std::time(nullptr);
@@ -211,13 +210,12 @@ void MenuStateCustomGame::copyOptionsToGameSettings(GameSettings *gameSettings) 
         Shared::Util::parseInt(listBoxAISwitchTeamAcceptPercent.getSelectedItem()));
     gameSettings->setFallbackCpuMultiplier(listBoxFallbackCpuMultiplier.getSelectedItemIndex());
 
-    Config &config = Config::getInstance();
     const std::pair<uint32_t, bool> bits[] = {
         {flagMapExplored, fog == 1 || fog == 2},
         {flagAllowTeamSwitching, checkBoxEnableSwitchTeamMode.getValue()},
         {flagAllowInGameJoining, checkBoxAllowInGameJoinPlayer.getValue()},
-        {flagNetworkSynchChecks, config.getBool("EnableNetworkGameSynchChecks", "false")},
-        {flagNetworkSynchMonitor, config.getBool("EnableNetworkGameSynchMonitor", "false")},
+        {flagNetworkSynchChecks, networkSynchChecks.get()},
+        {flagNetworkSynchMonitor, networkSynchMonitor.get()},
         {flagSharedTeamUnits, checkBoxAllowTeamUnitSharing.getValue()},
         {flagSharedTeamResources, checkBoxAllowTeamResourceSharing.getValue()}};
     uint32_t flags = gameSettings->getFlagTypes1();
@@ -248,7 +246,9 @@ void MenuStateCustomGame::copySlotsToGameSettings(GameSettings *gameSettings, bo
     const bool scenarioChosen = checkBoxScenario.getValue();
     int factionCount = 0;
     int computerCount = 0;
-    std::vector<int> closedSlots;
+    // A fixed table: the lobby copies its settings on every update.
+    int closedSlots[slotCount];
+    int closedCount = 0;
     for (int slot = 0; slot < slotCount; ++slot) {
         if (headlessServerMode && controlOf(slot) == ctHuman) {
             listBoxControls[slot].setSelectedItemIndex(ctNetwork);
@@ -267,7 +267,7 @@ void MenuStateCustomGame::copySlotsToGameSettings(GameSettings *gameSettings, bo
         if (control == ctClosed) {
             gameSettings->setNetworkPlayerStatuses(factionCount, 0);
             labelPlayerNames[slot].setText("");
-            closedSlots.push_back(slot);
+            closedSlots[closedCount++] = slot;
             continue;
         }
         const int faction = factionCount;
@@ -300,8 +300,10 @@ void MenuStateCustomGame::copySlotsToGameSettings(GameSettings *gameSettings, bo
         if (control == ctNetwork || control == ctNetworkUnassigned) {
             if (ConnectionSlot *connection = connectedSlot(server, slot)) {
                 gameSettings->setNetworkPlayerStatuses(faction, connection->getNetworkPlayerStatus());
-                gameSettings->setNetworkPlayerName(faction, connection->getName());
-                labelPlayerNames[slot].setText(connection->getName());
+                // A name the player asked for, once the host took it into the
+                // label, stays; the connection's own name fills an empty one.
+                if (labelPlayerNames[slot].getText().empty()) labelPlayerNames[slot].setText(connection->getName());
+                gameSettings->setNetworkPlayerName(faction, labelPlayerNames[slot].getText());
                 gameSettings->setNetworkPlayerUUID(faction, connection->getPlayerUUID());
                 gameSettings->setNetworkPlayerPlatform(faction, connection->getPlatform());
             } else {
@@ -321,7 +323,8 @@ void MenuStateCustomGame::copySlotsToGameSettings(GameSettings *gameSettings, bo
         ++factionCount;
     }
     int faction = factionCount;
-    for (int slot : closedSlots) {
+    for (int closed = 0; closed < closedCount; ++closed) {
+        const int slot = closedSlots[closed];
         gameSettings->setFactionControl(faction, ctClosed);
         gameSettings->setTeam(faction, listBoxTeams[slot].getSelectedItemIndex());
         gameSettings->setStartLocationIndex(faction, slot);
@@ -524,7 +527,7 @@ void MenuStateCustomGame::updateContentCRCs(GameSettings *gameSettings, bool for
         gameSettings->setTilesetCRC(lastCheckedCRCTilesetValue);
     }
     const std::string &tech = gameSettings->getTech();
-    if (!config.getBool("DisableServerLobbyTechtreeCRCCheck", "false") && !tech.empty() &&
+    if (!techTreeCRCCheckOff.get() && !tech.empty() &&
         Shared::Util::isSafePathComponent(tech)) {
         if (tech != lastCheckedCRCTechtreeName) {
             const std::vector<std::string> techPaths = config.getPathListForType(ptTechs, "");

@@ -99,7 +99,7 @@ void MenuStateCustomGame::update() {
         int readyClients = 0;
         updateSlotStatus(gameSettings, server, hasNetworkSlot, readyClients);
         lockControls(server);
-        if (Config::getInstance().getBool("AllowGameDataSynchCheck", "false") && needToSetChangedGameSettings &&
+        if (gameDataSynchCheck.get() && needToSetChangedGameSettings &&
             (secondsSince(lastSetChangedGameSettings) >= settingsHandOverSeconds || headlessServerMode)) {
             server->setGameSettings(&gameSettings, false);
             needToSetChangedGameSettings = false;

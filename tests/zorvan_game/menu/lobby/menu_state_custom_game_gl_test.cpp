@@ -871,8 +871,9 @@ TEST_F(LobbyWindow, ClientsSwitchSlotsOnlyForThemselves) {
     EXPECT_TRUE(connected(other)) << "the other player stays";
     EXPECT_EQ("Highguard", lobby->getListBoxFactions(freeSlot).getSelectedItem());
     EXPECT_EQ(5, lobby->getListBoxTeams(freeSlot).getSelectedItemIndex());
-    // The connection's own name shows once the update has passed over it.
-    EXPECT_EQ(0u, lobby->getLabelPlayerNames(freeSlot).getText().find(moverName));
+    // The name the move asked for stays over the updates that follow.
+    lobby->update();
+    EXPECT_EQ("mover", lobby->getLabelPlayerNames(freeSlot).getText()) << moverName;
 
     // Into the slot the mover holds now: refused, both stay.
     const std::string factionBefore = lobby->getListBoxFactions(other).getSelectedItem();
@@ -1154,11 +1155,17 @@ void clickWidget(const GraphicComponent &widget) {
     ZorvanTest::pushLeftClick(widget.getX() + widget.getW() / 2, widget.getY() + widget.getH() / 2, 750);
 }
 
-// Clicks a list's forward arrow until it shows the wanted entry; false when
-// a whole round of clicks never reaches it.
-bool clickForwardTo(GraphicListBox &list, const std::function<bool()> &reached) {
-    for (int step = 0; step <= 2 * list.getItemCount() && !reached(); ++step) clickWidget(list.getButton2());
+// Clicks a list's forward (or back) arrow until it shows the wanted entry;
+// false when a whole round of clicks never reaches it.
+bool clickTowards(GraphicListBox &list, bool back, const std::function<bool()> &reached) {
+    for (int step = 0; step <= 2 * list.getItemCount() && !reached(); ++step) {
+        clickWidget(back ? list.getButton1() : list.getButton2());
+    }
     return reached();
+}
+
+bool clickForwardTo(GraphicListBox &list, const std::function<bool()> &reached) {
+    return clickTowards(list, false, reached);
 }
 
 void typeText(const char *text) {
@@ -1212,7 +1219,10 @@ TEST_F(LobbyWindow, APlayerClicksTheMatchTogetherAndPlaysIt) {
                  {ctClosed, nullptr, 0}};
     for (int slot = 1; slot < 4; ++slot) {
         GraphicListBox &control = slotList("listBoxControls", slot);
-        ASSERT_TRUE(clickForwardTo(control, [&] { return control.getSelectedItemIndex() == slots[slot].control; }))
+        // The arrow toward the wanted control: stepping onto Human would
+        // make the slot the host's.
+        const bool back = slots[slot].control < control.getSelectedItemIndex();
+        ASSERT_TRUE(clickTowards(control, back, [&] { return control.getSelectedItemIndex() == slots[slot].control; }))
             << "slot " << slot;
     }
     for (int slot = 0; slot < 3; ++slot) {
@@ -1466,13 +1476,18 @@ namespace {
 
 // The pixels the lobby alone draws over a widget's place: the menu's frame
 // sets up the drawing, its picture is cleared, then only the lobby draws.
-int litPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget) {
+std::vector<unsigned char> lobbyPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby,
+                                           const GraphicComponent &widget) {
     menu.render();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     lobby.render();
-    const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(
-        widget.getX(), widget.getY(), widget.getX() + widget.getW(), widget.getY() + widget.getH());
+    return ZorvanTest::readFrameRect(widget.getX(), widget.getY(), widget.getX() + widget.getW(),
+                                     widget.getY() + widget.getH());
+}
+
+int litPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget) {
+    const std::vector<unsigned char> rgb = lobbyPixelsOver(menu, lobby, widget);
     int lit = 0;
     for (size_t i = 0; i < rgb.size(); i += 3) lit += rgb[i] > 40 || rgb[i + 1] > 40 || rgb[i + 2] > 40;
     return lit;
@@ -1741,3 +1756,178 @@ TEST_F(LobbyWindow, WithTheCheckOffAsShippedTheHostAsksNoJoinedPlayerForItsConte
 
 }  // namespace
 #endif
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Pixels the lobby alone draws over a widget's place whose colour is near
+// the given one (the text's full-strength pixels; its edges blend).
+int pixelsNear(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget, Rgb colour) {
+    const std::vector<unsigned char> rgb = lobbyPixelsOver(menu, lobby, widget);
+    int near = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        near += std::abs(rgb[i] - colour.r) < 40 && std::abs(rgb[i + 1] - colour.g) < 40 &&
+                std::abs(rgb[i + 2] - colour.b) < 40;
+    }
+    return near;
+}
+
+// The first pixels of data/core/faction_textures/faction0.tga and 1, as
+// ImageMagick reads them.
+constexpr Rgb playerOneRed{220, 30, 30};
+constexpr Rgb playerTwoBlue{30, 70, 230};
+constexpr Rgb white{255, 255, 255};
+
+}  // namespace
+
+// The slot numbers stand in their players' colours, each team list shows its
+// team in that player's colour, the observers' team in white.
+TEST_F(LobbyWindow, SlotsAndTeamsAreDrawnInThePlayersColours) {
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Four Meres");
+    widget<GraphicCheckBox>("checkBoxAllowObservers").setValue(true);
+    lobby->reloadFactions(true, "");
+    setSlots(*lobby, {ctHuman, ctCpu, ctCpu});
+    slotList("listBoxTeams", 1).setSelectedItemIndex(1);
+    slotList("listBoxFactions", 2).setSelectedItem(MenuStateCustomGame::observerFactionName);
+    lobby->update();
+    settleWidgets();
+    ASSERT_EQ(8, slotList("listBoxTeams", 2).getSelectedItemIndex()) << "an observer watches from team 9";
+
+    EXPECT_GT(pixelsNear(*menu, *lobby, widget<GraphicLabel>("labelPlayers0"), playerOneRed), 10);
+    EXPECT_EQ(0, pixelsNear(*menu, *lobby, widget<GraphicLabel>("labelPlayers0"), playerTwoBlue));
+    EXPECT_GT(pixelsNear(*menu, *lobby, widget<GraphicLabel>("labelPlayers1"), playerTwoBlue), 10);
+    EXPECT_GT(pixelsNear(*menu, *lobby, slotList("listBoxTeams", 1), playerTwoBlue), 5) << "team 2";
+    EXPECT_GT(pixelsNear(*menu, *lobby, slotList("listBoxTeams", 2), white), 5) << "the observers";
+    EXPECT_EQ(0, pixelsNear(*menu, *lobby, slotList("listBoxTeams", 2), playerOneRed));
+}
+
+// A slot label long enough to reach the names pushes every name to one x,
+// two units right of that label's text.
+TEST_F(LobbyWindow, ALongSlotLabelPushesAllNamesToOneColumn) {
+    MenuStateCustomGame *lobby = open();
+    GraphicLabel &names0 = widget<GraphicLabel>("labelPlayerNames0");
+    const int layoutX = names0.getX();
+    lobby->render();
+    EXPECT_EQ(layoutX, names0.getX()) << "the numbers alone reach no name";
+    GraphicLabel &longLabel = widget<GraphicLabel>("labelPlayers3");
+    longLabel.setText("a slot label of some length");
+    lobby->render();
+    longLabel.setText("4");
+    EXPECT_GT(names0.getX(), layoutX + 40);
+    for (int slot = 1; slot < 8; ++slot) {
+        EXPECT_EQ(names0.getX(), widget<GraphicLabel>("labelPlayerNames" + std::to_string(slot)).getX()) << slot;
+    }
+}
+
+// In a network game the host's slot carries its status icon; a local game
+// draws none.
+TEST_F(LobbyWindow, StatusIconsShowOnlyInANetworkGame) {
+    MenuStateCustomGame *local = open();
+    setSlots(*local, {ctHuman, ctCpu});
+    local->update();
+    settleWidgets();
+    const int localLit = litPixelsOver(*menu, *local, widget<GraphicLabel>("labelPlayerStatus0"));
+    local->returnToParentMenu();
+
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    lobby->update();
+    settleWidgets();
+    EXPECT_GT(litPixelsOver(*menu, *lobby, widget<GraphicLabel>("labelPlayerStatus0")), localLit + 30) << "the host is still setting up";
+}
+
+// The open list of saved setups lies over the Delete and Load buttons: a
+// click on one of its lines chooses that setup and reaches nothing under it.
+TEST_F(LobbyWindow, AClickOnAnOpenListReachesNothingUnderIt) {
+    MenuStateCustomGame *lobby = open();
+    const std::string folder = Config::getInstance().getString("UserData_Root", "") + "/setups/";
+    GraphicLabel &name = widget<GraphicLabel>("labelSaveSetupName");
+    for (const char *typed : {"overlap one", "overlap two"}) {
+        name.setText(typed);
+        clickOn(*lobby, widget<GraphicComponent>("buttonSaveSetup"));
+    }
+    GraphicComboBox &setups = widget<GraphicComboBox>("comboBoxLoadSetup");
+    // Its arrow at the right end opens it.
+    lobby->mouseClick(setups.getX() + setups.getW() - setups.getH() / 2, setups.getY() + setups.getH() / 2,
+                      Shared::Platform::mbLeft);
+    ASSERT_TRUE(setups.getDropDownOpen());
+    const GraphicComponent &deleteButton = widget<GraphicComponent>("buttonDeleteSetup");
+    int line = -1;
+    for (int at = 0; at < setups.getPopupButtonCount() && line < 0; ++at) {
+        const GraphicButton &entry = setups.getPopupButton(at);
+        const int x = entry.getX() + entry.getW() / 2, y = entry.getY() + entry.getH() / 2;
+        if (x >= deleteButton.getX() && x <= deleteButton.getX() + deleteButton.getW() && y >= deleteButton.getY() &&
+            y <= deleteButton.getY() + deleteButton.getH()) {
+            line = at;
+        }
+    }
+    ASSERT_GE(line, 0) << "no line of the list lies over Delete";
+    const std::string chosen = setups.getPopupButton(line).getText();
+    clickOn(*lobby, setups.getPopupButton(line));
+    EXPECT_FALSE(setups.getDropDownOpen());
+    EXPECT_EQ(chosen, setups.getSelectedItem());
+    EXPECT_TRUE(Shared::PlatformCommon::fileExists(folder + "overlap one.qvg"));
+    EXPECT_TRUE(Shared::PlatformCommon::fileExists(folder + "overlap two.qvg"));
+    EXPECT_FALSE(consoleHasLineStartingWith(*lobby, "X ")) << lastConsoleLine(*lobby);
+}
+
+// A joined player's asked-for name, once the host took it, is what the
+// lobby shows and the settings carry, update after update; the next player
+// in the slot starts from its own name again.
+TEST_F(LobbyWindow, ANameAPlayerAskedForStays) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Four Meres");
+    setSlots(*lobby, {ctHuman, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    auto joiner = peer("asker");
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getLabelPlayerNames(1).getText() == "asker"; }, 20000))
+        << joiner->transcript();
+    server->setSwitchSetupRequest(1, new SwitchSetupRequest("", 1, -1, -1, "Renamed", 0,
+                                                            SwitchSetupRequest::ssrft_NetworkPlayerName, "english"));
+    for (int pass = 0; pass < 5; ++pass) lobby->update();
+    EXPECT_EQ("Renamed", lobby->getLabelPlayerNames(1).getText());
+    GameSettings settings;
+    lobby->copyToGameSettings(&settings);
+    EXPECT_EQ("Renamed", settings.getNetworkPlayerName(1));
+
+    joiner->terminate();
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getLabelPlayerNames(1).getText().empty(); }, 20000));
+    auto next = peer("next");
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return lobby->getLabelPlayerNames(1).getText() == "next"; }, 20000))
+        << next->transcript();
+    next->terminate();
+}
+
+// Players who join one after another fill the free network slots from the
+// lowest up, and a slot given up is the next one taken.
+TEST_F(LobbyWindow, JoinersTakeTheLowestFreeSlot) {
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Eight Hollows");
+    setSlots(*lobby, {ctHuman, ctCpu, ctNetwork, ctNetwork, ctNetwork, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    auto connected = [&](int slot) {
+        ConnectionSlot *connection = server->getSlot(slot, true);
+        return connection != nullptr && connection->isConnected() && connection->isHandshakeComplete();
+    };
+    std::vector<std::unique_ptr<ZorvanTest::ChildProcess>> joiners;
+    for (int slot : {2, 3, 4}) {
+        joiners.push_back(peer("joiner" + std::to_string(slot)));
+        ASSERT_TRUE(pumpUntil(*lobby, [&] { return connected(slot); }, 20000))
+            << "slot " << slot << "\n" << joiners.back()->transcript();
+        EXPECT_FALSE(connected(slot + 1));
+    }
+    joiners.front()->terminate();
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return !connected(2); }, 20000));
+    joiners.push_back(peer("again"));
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return connected(2); }, 20000)) << joiners.back()->transcript();
+    EXPECT_FALSE(connected(5));
+    for (auto &joiner : joiners) joiner->terminate();
+}
