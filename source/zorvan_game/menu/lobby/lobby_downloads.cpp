@@ -3,6 +3,7 @@
 #include "facilities/game_util.h"
 #include "global/config.h"
 #include "network/client_interface.h"
+#include "network/mod_catalogue.h"
 #include "platform/common/file_utils.h"
 #include "platform/posix/miniftpclient.h"
 #include "platform/sdl/thread.h"
@@ -32,6 +33,8 @@ LobbyDownloads::LobbyDownloads(ClientInterface &client) {
         config.getString("FileArchiveExtractCommand", ""), config.getString("FileArchiveExtractCommandParameters", ""),
         config.getInt("FileArchiveExtractCommandSuccessResult", "0"), getUpdateTempFolder(),
         config.getString("FTPServerPassword", Shared::Platform::DEFAULT_FTP_SERVER_PASSWORD)));
+    worker->setDownloadCheck([this](FtpClientEventKind kind, const std::string &name, const std::string &path,
+                                    std::string &reason) { return checkDownload(kind, name, path, reason); });
     worker->start();
 }
 
@@ -42,6 +45,7 @@ LobbyDownloads::~LobbyDownloads() { stopWorker(); }
 void LobbyDownloads::stopWorker() {
     if (worker == nullptr) return;
     worker->setCallbackInterface(nullptr);
+    worker->setDownloadCheck(nullptr);
     worker->signalQuit();
     if (!worker->shutdownAndWait()) {
         Shared::Platform::Thread::deleteWhenFinished(worker.release());
@@ -50,23 +54,51 @@ void LobbyDownloads::stopWorker() {
     worker.reset();
 }
 
-void LobbyDownloads::request(Kind kind, const std::string &name) {
+void LobbyDownloads::request(Kind kind, const std::string &name, const std::string &url,
+                             const std::string &catalogueCrc) {
     {
         std::lock_guard<std::recursive_mutex> lock(*worker->getCallbackMutex());
         progress[name] = 0;
         running[kind] = true;
     }
+    {
+        std::lock_guard<std::mutex> lock(checksumsMutex);
+        uint32_t expected = 0;
+        if (ModCatalogue::serverCrc(catalogueCrc, expected)) {
+            expectedChecksums[std::make_pair(static_cast<int>(kind), name)] = expected;
+        } else {
+            expectedChecksums.erase(std::make_pair(static_cast<int>(kind), name));
+        }
+    }
     switch (kind) {
     case map:
-        worker->addMapToRequests(name);
+        worker->addMapToRequests(name, url);
         break;
     case tileset:
-        worker->addTilesetToRequests(name);
+        worker->addTilesetToRequests(name, url);
         break;
     case techTree:
-        worker->addTechtreeToRequests(name);
+        worker->addTechtreeToRequests(name, url);
         break;
     }
+}
+
+bool LobbyDownloads::checkDownload(FtpClientEventKind kind, const std::string &name, const std::string &path,
+                                   std::string &reason) {
+    static const ModCatalogue::Kind catalogueKinds[3] = {ModCatalogue::Kind::maps, ModCatalogue::Kind::tilesets,
+                                                         ModCatalogue::Kind::techTrees};
+    if (kind != Shared::Platform::fceMap && kind != Shared::Platform::fceTileset &&
+        kind != Shared::Platform::fceTechtree) {
+        return true;
+    }
+    uint32_t expected = 0;
+    {
+        std::lock_guard<std::mutex> lock(checksumsMutex);
+        const auto found = expectedChecksums.find(std::make_pair(static_cast<int>(kind), name));
+        if (found == expectedChecksums.end()) return true;
+        expected = found->second;
+    }
+    return ModCatalogue::matchesServerCrc(catalogueKinds[kind], path, name, expected, reason);
 }
 
 void LobbyDownloads::discardArchive(Kind kind, const std::string &name) const {

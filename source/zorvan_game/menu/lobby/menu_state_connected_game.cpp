@@ -158,9 +158,15 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
         client->getServerFTPPort() > 0) {
         downloads = std::make_unique<LobbyDownloads>(*client);
     }
+    const LobbyModLookup::Texts lookupTexts = {
+        text("MasterServerMissing"),
+        {text("ModErrorGettingServerData"), Lang::getInstance().getString("ModErrorGettingServerData", "english")}};
+    modLookup = std::make_unique<LobbyModLookup>(MasterServerRequests::fromSettings(Config::getInstance()),
+                                                 LobbyModLookup::foldersFromSettings(), lookupTexts);
 }
 
 MenuStateConnectedGame::~MenuStateConnectedGame() {
+    modLookup.reset();
     downloads.reset();
     // Leaving by any road but the launch drops the connection: a lobby that
     // is gone cannot answer the host.
@@ -278,6 +284,7 @@ void MenuStateConnectedGame::update() {
         refreshStatus(*client);
     }
     takeDownloadEvents();
+    for (const std::string &line : modLookup->takeConsoleLines()) console.addLine(line, true);
     if (contentCheckDue && !hostChecksContent()) checkContent(*client);
     chatManager.updateNetwork();
     console.update();
@@ -471,24 +478,55 @@ void MenuStateConnectedGame::askDownload(LobbyDownloads::Kind kind, const std::s
     askedMissingTime[kind] = now;
     downloadQuestionKind = kind;
     downloadQuestionName = name;
+    downloadQuestionFromModServer = findCatalogueEntry(kind, name, downloadQuestionEntry);
+    if (downloadQuestionFromModServer) {
+        ftpMessageBox.init2(text("ModCenter"), text("GameHost"), 450, 200);
+        ftpMessageBox.addButton(text("NoDownload"));
+    } else {
+        ftpMessageBox.init2(text("Yes"), text("NoDownload"), 450, 200);
+    }
     ftpMessageBox.setHeader(text("Question"));
     ftpMessageBox.setText(text(kindTexts[kind].question) + " " + name + " ?");
     ftpMessageBox.setEnabled(true);
 }
 
-// Button 0 fetches the content from the host; any other answer leaves it.
+bool MenuStateConnectedGame::findCatalogueEntry(LobbyDownloads::Kind kind, const std::string &name,
+                                                ModCatalogEntry &entry) const {
+    switch (kind) {
+    case LobbyDownloads::tileset:
+        return modLookup->find(ModCatalogue::Kind::tilesets, name, entry);
+    case LobbyDownloads::techTree:
+        return modLookup->find(ModCatalogue::Kind::techTrees, name, entry);
+    case LobbyDownloads::map:
+        break;
+    }
+    for (const char *extension : {"", ".qvm", ".xqm"}) {
+        if (modLookup->find(ModCatalogue::Kind::maps, name + extension, entry)) return true;
+    }
+    return false;
+}
+
+// With the mod server listing the content the answers are mod server, host
+// and none; otherwise host and none.
 void MenuStateConnectedGame::answerDownload(int button) {
     ftpMessageBox.setEnabled(false);
     ClientInterface *client = clientInterface();
-    if (button != 0 || client == nullptr || downloads == nullptr) return;
+    const int hostButton = downloadQuestionFromModServer ? 1 : 0;
+    const bool fromModServer = downloadQuestionFromModServer && button == 0;
+    if ((button != hostButton && !fromModServer) || client == nullptr || downloads == nullptr) return;
     const LobbyDownloads::Kind kind = downloadQuestionKind;
-    const std::string &name = downloadQuestionName;
+    // A map comes from the mod server under the file name it is listed by.
+    const std::string &name = fromModServer ? downloadQuestionEntry.name : downloadQuestionName;
     // The name is checked before anything is marked as running, so that a
     // refused name never blocks its kind for the session.
     if (!HostSettingsCheck::isPlainContentName(name) || downloads->isRunning(kind)) return;
     sendNotice(kindTexts[kind].nowDownloading, kindTexts[kind].nowDownloadingEnglish,
                {client->getHumanPlayerName(), name});
-    downloads->request(kind, name);
+    if (fromModServer) {
+        downloads->request(kind, name, downloadQuestionEntry.url, downloadQuestionEntry.crc);
+    } else {
+        downloads->request(kind, name);
+    }
 }
 
 void MenuStateConnectedGame::takeDownloadEvents() {

@@ -15,6 +15,7 @@
 #include "global/game_settings.h"
 #include "menu/lobby/lobby_content_check.h"
 #include "menu/lobby/lobby_downloads.h"
+#include "menu/lobby/lobby_mod_lookup.h"
 #include "map/map_preview.h"
 #include "menu/menu_state.h"
 
@@ -81,6 +82,8 @@ public:
     // The question whether to fetch missing content from the host.
     const GraphicMessageBox &getDownloadQuestion() const { return ftpMessageBox; }
     bool hasDownloads() const { return downloads != nullptr; }
+    // The look at the mod server's catalogue, made once per lobby.
+    const LobbyModLookup &getModLookup() const { return *modLookup; }
 
 private:
     ClientInterface *clientInterface() const;
@@ -114,6 +117,9 @@ private:
     // download from the host when its name is plain.
     void showMissing(LobbyDownloads::Kind kind, const std::string &name);
     void askDownload(LobbyDownloads::Kind kind, const std::string &name);
+    // The mod server's entry of missing content; a map may be listed under
+    // its file name.
+    bool findCatalogueEntry(LobbyDownloads::Kind kind, const std::string &name, ModCatalogEntry &entry) const;
     void answerDownload(int button);
     void takeDownloadEvents();
     void downloadFinished(const LobbyDownloads::Event &event);
@@ -169,10 +175,16 @@ private:
 
     // Null when file transfers are off or the host serves no files.
     std::unique_ptr<LobbyDownloads> downloads;
+    // Started with the screen; it goes first when the screen goes.
+    std::unique_ptr<LobbyModLookup> modLookup;
     GraphicMessageBox ftpMessageBox;
     // What the shown question asks about.
     LobbyDownloads::Kind downloadQuestionKind = LobbyDownloads::map;
     std::string downloadQuestionName;
+    // The mod server lists what the shown question asks about: the box then
+    // offers it as the first of three answers.
+    bool downloadQuestionFromModServer = false;
+    ModCatalogEntry downloadQuestionEntry;
     // Per kind: the name last asked about and when, and the name last told
     // missing to the others.
     std::string askedMissing[3];

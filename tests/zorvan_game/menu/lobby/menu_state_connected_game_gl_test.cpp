@@ -31,6 +31,7 @@
 #include "menu/lobby/menu_state_join_game.h"
 #include "menu/main_menu.h"
 #include "network/client_interface.h"
+#include "network/mod_catalogue.h"
 #include "network/network_manager.h"
 #include "network/network_message_intro.h"
 #include "network/network_message_launch.h"
@@ -934,6 +935,107 @@ TEST_F(ClientLobbyWindow, TheHostsMapIsPictured) {
     for (size_t at = 0; at < with.size(); ++at) differing += with[at] != without[at] ? 1 : 0;
     EXPECT_GT(differing, with.size() / 4) << "the map is drawn over most of its rectangle";
     lobby->returnToJoinMenu();
+}
+
+// The mod server of the test's own (tests/support/mod_content_server.py),
+// named by "Masterserver" while it lives.
+class ModServer {
+public:
+    explicit ModServer(bool hold = false) {
+        namespace fs = std::filesystem;
+        fs::create_directories(files.file("catalogue"));
+        fs::create_directories(files.file("files"));
+        std::vector<std::string> argv = {"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
+                                         "--root", files.path()};
+        if (hold) argv.push_back("--hold");
+        server = std::make_unique<ZorvanTest::ChildProcess>(argv);
+        std::string port;
+        EXPECT_TRUE(server->waitForLine("port ", port, 10000)) << server->transcript();
+        address = "http://127.0.0.1:" + port;
+        Config::getInstance().setString("Masterserver", address + "/", true);
+    }
+    ~ModServer() { Config::getInstance().setString("Masterserver", "", true); }
+    void catalogue(const std::string &script, const std::string &text) const {
+        std::ofstream(files.file("catalogue/" + script + ".txt")) << text;
+    }
+    // The GET lines the server saw, within the time.
+    bool sawRequestFor(const std::string &path, int millis) {
+        std::string request;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+        while (std::chrono::steady_clock::now() < until) {
+            if (server->waitForLine("GET ", request, 200) && request.find(path) == 0) return true;
+        }
+        return false;
+    }
+    ZorvanTest::TempDir files;
+    std::unique_ptr<ZorvanTest::ChildProcess> server;
+    std::string address;
+};
+
+// A map the mod server lists is offered from there first. A download that
+// does not sum to the catalogue's CRC is removed and the player reads why;
+// one that does lands in the user's maps under its listed file name.
+TEST_F(ClientLobbyWindow, MissingContentTheModServerListsIsFetchedFromThereAndCheckedAgainstItsSum) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
+    namespace fs = std::filesystem;
+    ModServer mods;
+    const std::string shippedMap = std::string(ZorvanTest::sourceRootDir()) + "/maps/twin_fords.qvm";
+    fs::copy_file(shippedMap, mods.files.file("files/far_fords.qvm"));
+    const std::string files = mods.address + "/files/";
+    const std::string goodCrc = std::to_string(
+        ModCatalogue::contentCrc(ModCatalogue::Kind::maps, mods.files.file("files/far_fords.qvm"), "far_fords.qvm"));
+    mods.catalogue("showMapsForZorvan.php", "far_fords.qvm|2|" + goodCrc + "|d|" + files + "far_fords.qvm|\n" +
+                                                "bad_fords.qvm|2|12345|d|" + files + "far_fords.qvm|\n" +
+                                                "ftp_fords.qvm|2|0|d|ftp://127.0.0.1/far_fords.qvm|\n");
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getModLookup().isFinished(); }, 20000));
+    EXPECT_EQ(2u, lobby->getModLookup().entryCount(ModCatalogue::Kind::maps)) << "the ftp address is refused";
+    const GraphicMessageBox &question = lobby->getDownloadQuestion();
+
+    // The shipped tech tree, so that only the map is asked about.
+    GameSettings bad = content.farSetup("emberfield");
+    bad.setMap("bad_fords");
+    ASSERT_TRUE(acceptDownloadOf(*lobby, bad, "bad_fords"));
+    std::vector<std::string> texts = textsUntil(*lobby, "FAILED to download the map: [bad_fords.qvm]");
+    ASSERT_TRUE(holds(texts, "FAILED to download the map: [bad_fords.qvm]")) << testing::PrintToString(texts);
+    EXPECT_TRUE(holds(consoleTexts(*lobby), "differs from the catalogue's 12345"))
+        << testing::PrintToString(consoleTexts(*lobby));
+    EXPECT_FALSE(fs::exists(content.userRoot + "maps/bad_fords.qvm"));
+    EXPECT_FALSE(fs::exists(content.userRoot + "maps/bad_fords.qvm.download"));
+
+    const GameSettings good = content.farSetup("emberfield");
+    for (int tries = 0; tries < 20 && !question.getEnabled(); ++tries) {
+        sendSetup(good);
+        pumpUntil(*lobby, [&] { return question.getEnabled(); }, 500);
+    }
+    ASSERT_TRUE(question.getEnabled());
+    ASSERT_EQ(3, question.getButtonCount()) << "mod server, host, none";
+    EXPECT_EQ("From the mod server", question.getButton(0)->getText());
+    EXPECT_EQ("From the host", question.getButton(1)->getText());
+    clickCentre(*lobby, *question.getButton(0));
+    texts = textsUntil(*lobby, "SUCCESSFULLY downloaded the map: far_fords.qvm");
+    ASSERT_TRUE(holds(texts, "SUCCESSFULLY downloaded the map: far_fords.qvm")) << testing::PrintToString(texts);
+    EXPECT_TRUE(mods.sawRequestFor("/files/far_fords.qvm", 5000));
+    ASSERT_TRUE(fs::exists(content.userRoot + "maps/far_fords.qvm"));
+    EXPECT_EQ(fs::file_size(shippedMap), fs::file_size(content.userRoot + "maps/far_fords.qvm"));
+    fs::remove(content.userRoot + "maps/far_fords.qvm");
+    lobby->returnToJoinMenu();
+}
+
+// The lookup's request is cancelled when the player leaves: the lobby goes
+// at once, not when the server answers or the request's limit runs out.
+TEST_F(ClientLobbyWindow, LeavingWhileTheModServerHoldsItsAnswerReturnsWithinTheBound) {
+    ModServer holder(true);
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    ASSERT_TRUE(holder.sawRequestFor("/showTechsForZorvan.php", 10000));
+    EXPECT_FALSE(lobby->getModLookup().isFinished());
+    const auto before = std::chrono::steady_clock::now();
+    lobby->returnToJoinMenu();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_EQ(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen()));
 }
 
 }  // namespace
