@@ -54,6 +54,11 @@ int rowY(int slot) { return 620 - 22 * slot; }
 // The map picture's top-left corner, left of the map's name.
 const int mapPreviewX = 5;
 const int mapPreviewY = 440;
+// The own faction's picture.
+const int factionPreviewX = 800;
+const int factionPreviewY = 600;
+const int factionPreviewWidth = 200;
+const int factionPreviewHeight = 150;
 
 // A missing name is asked about again only after this many seconds.
 const int askAgainSeconds = 7;
@@ -151,6 +156,7 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
     GraphicComponent::applyAllCustomProperties(containerName);
     chatManager.init(&console, -1, true, "");
     mapPreviewEnabled = Config::getInstance().getBool("MapPreview", "true");
+    factionPreviewEnabled = Config::getInstance().getBool("FactionPreview", "true");
     ftpMessageBox.init2(text("Yes"), text("NoDownload"), 450, 200);
     ftpMessageBox.setEnabled(false);
     ClientInterface *client = clientInterface();
@@ -700,6 +706,26 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
     }
     showAdminLists(settings);
     showMapPreview(settings.getMap());
+    showFactionPreview(settings);
+}
+
+// Looked up only for a faction of a tech tree this player has: the names come
+// from the host, and only a listed one is a folder here. The random pick has
+// no picture of its own.
+void MenuStateConnectedGame::showFactionPreview(const GameSettings &settings) {
+    std::string picture;
+    const int own = settings.getThisFactionIndex();
+    if (factionPreviewEnabled && own >= 0 && own < settings.getFactionCount()) {
+        const std::string &faction = settings.getFactionTypeName(own);
+        const auto listed = std::find(factionFiles.begin(), factionFiles.end(), faction);
+        if (listed != factionFiles.end() && faction != randomFactionName) {
+            picture = Game::chooseLoadingScreenFile(&settings, nullptr, "preview_screen*.*");
+            if (picture.empty()) picture = Game::chooseLoadingScreenFile(&settings, nullptr, "loading_screen*.*");
+        }
+    }
+    if (picture == factionPreviewFile) return;
+    factionPreviewFile = picture;
+    factionTexture = picture.empty() ? nullptr : Renderer::getInstance().findTexture(picture);
 }
 
 // A map file is read once, when the shown map changes; a map this player
@@ -984,6 +1010,10 @@ void MenuStateConnectedGame::render() {
     }
     for (const GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) renderer.renderListBox(list);
     if (!previewMapFile.empty()) renderer.renderMapPreview(&mapPreview, true, mapPreviewX, mapPreviewY);
+    if (factionTexture != nullptr) {
+        renderer.renderTexturedQuad(factionPreviewX, factionPreviewY, factionPreviewWidth, factionPreviewHeight,
+                                    factionTexture, 1.0f);
+    }
     const int shownSlots = shownSettingsValid ? GameSettings::slotCount : 1;
     for (int slot = 0; slot < shownSlots; ++slot) {
         renderer.renderLabel(&labelPlayers[slot]);

@@ -19,6 +19,10 @@
 #include "map/map_preview.h"
 #include "menu/menu_state.h"
 
+namespace Shared { namespace Graphics {
+class Texture2D;
+}}  // namespace Shared::Graphics
+
 namespace Zorvan { namespace Game {
 
 class ClientInterface;
@@ -125,6 +129,7 @@ private:
     void downloadFinished(const LobbyDownloads::Event &event);
     void renderDownloads();
     void showMapPreview(const std::string &map);
+    void showFactionPreview(const GameSettings &settings);
     void showAdminLists(const GameSettings &settings);
     static void showLocalList(GraphicListBox &list, const std::vector<std::string> &names, const std::string &chosen);
     bool mouseClickAdmin(int x, int y);
@@ -213,6 +218,12 @@ private:
     Shared::Map::MapPreview mapPreview;
     std::string previewMapFile;
     bool mapPreviewEnabled = true;
+    // The own faction's picture ("preview_screen*.*", else
+    // "loading_screen*.*"), owned by the renderer's texture cache; drawn
+    // while the "FactionPreview" setting is on and a picture was found.
+    Shared::Graphics::Texture2D *factionTexture = nullptr;
+    std::string factionPreviewFile;
+    bool factionPreviewEnabled = true;
     // Kept between frames, so that drawing the progress allocates nothing.
     std::vector<LobbyDownloads::Progress> shownProgress;
     GameSettings shownSettings;

@@ -1038,4 +1038,47 @@ TEST_F(ClientLobbyWindow, LeavingWhileTheModServerHoldsItsAnswerReturnsWithinThe
     EXPECT_EQ(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen()));
 }
 
+// The own faction's picture is drawn in its rectangle (800, 600, 200 x 150):
+// a tech tree of the player's own whose faction carries a red
+// "preview_screen.png".
+TEST_F(ClientLobbyWindow, TheOwnFactionsPictureIsDrawnInItsRectangle) {
+    namespace fs = std::filesystem;
+    const std::string userRoot = Config::getInstance().getString("UserData_Root");
+    const std::string tree = userRoot + "/techs/pictured_tree";
+    fs::create_directories(userRoot + "/techs");
+    fs::copy(std::string(ZorvanTest::sourceRootDir()) + "/techs/emberfield", tree, fs::copy_options::recursive);
+    fs::rename(tree + "/emberfield.xml", tree + "/pictured_tree.xml");
+    ASSERT_EQ(0, runQuietly({"python3", "-c",
+                             "import sys\nsys.path.insert(0, sys.argv[1])\nfrom mod_content_server import solid_png\n"
+                             "open(sys.argv[2], 'wb').write(solid_png((255, 0, 0)))\n",
+                             ZorvanTest::testSourceDir() + "/support", tree + "/factions/marshfolk/preview_screen.png"}));
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    const auto frame = [&] {
+        program->getState()->render();
+        return ZorvanTest::readFrameRect(820, 615, 960, 725);
+    };
+    const auto showSetup = [&](const GameSettings &settings) {
+        const int before = settingsCount();
+        sendSetup(settings);
+        return pumpUntil(*lobby, [&] { return settingsCount() > before && lobby->getShownSettingsValid(); });
+    };
+    ASSERT_TRUE(showSetup(hostSetup()));
+    const std::vector<unsigned char> without = frame();
+    ASSERT_TRUE(showSetup(hostSetup("pictured_tree")));
+    lobby->update();
+    const std::vector<unsigned char> with = frame();
+    ASSERT_EQ(without.size(), with.size());
+    size_t red = 0;
+    size_t redBefore = 0;
+    for (size_t at = 0; at + 2 < with.size(); at += 3) {
+        red += with[at] > 200 && with[at + 1] < 60 && with[at + 2] < 60 ? 1 : 0;
+        redBefore += without[at] > 200 && without[at + 1] < 60 && without[at + 2] < 60 ? 1 : 0;
+    }
+    EXPECT_GT(red, with.size() / 3 * 3 / 4) << "the picture fills its rectangle";
+    EXPECT_LT(redBefore, without.size() / 3 / 10) << "nothing red there before";
+    lobby->returnToJoinMenu();
+    fs::remove_all(tree);
+}
+
 }  // namespace
