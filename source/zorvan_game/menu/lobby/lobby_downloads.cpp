@@ -24,18 +24,36 @@ FTPClientThread::FolderPair contentFolders(PathType type) {
 
 }  // namespace
 
-LobbyDownloads::LobbyDownloads(ClientInterface &client) {
+LobbyDownloads::LobbyDownloads(ClientInterface &client)
+    : hostFilePort(client.getServerFTPPort()), hostAddress(client.getServerIpAddress()) {
+    startWorker();
+}
+
+void LobbyDownloads::startWorker() {
     const Config &config = Config::getInstance();
     archiveExtension = config.getString("FileArchiveExtension", "");
     worker.reset(new FTPClientThread(
-        client.getServerFTPPort(), client.getServerIpAddress(), contentFolders(ptMaps), contentFolders(ptTilesets),
-        contentFolders(ptTechs), contentFolders(ptScenarios), this, archiveExtension,
-        config.getString("FileArchiveExtractCommand", ""), config.getString("FileArchiveExtractCommandParameters", ""),
+        hostFilePort, hostAddress, contentFolders(ptMaps), contentFolders(ptTilesets), contentFolders(ptTechs),
+        contentFolders(ptScenarios), this, archiveExtension, config.getString("FileArchiveExtractCommand", ""),
+        config.getString("FileArchiveExtractCommandParameters", ""),
         config.getInt("FileArchiveExtractCommandSuccessResult", "0"), getUpdateTempFolder(),
         config.getString("FTPServerPassword", Shared::Platform::DEFAULT_FTP_SERVER_PASSWORD)));
     worker->setDownloadCheck([this](FtpClientEventKind kind, const std::string &name, const std::string &path,
                                     std::string &reason) { return checkDownload(kind, name, path, reason); });
     worker->start();
+}
+
+// The old worker is cut off from this object before it is let go, so
+// nothing it still reports reaches the tables below.
+void LobbyDownloads::cancelAll() {
+    stopWorker();
+    progress.clear();
+    for (bool &kindRunning : running) kindRunning = false;
+    {
+        std::lock_guard<std::mutex> lock(checksumsMutex);
+        expectedChecksums.clear();
+    }
+    startWorker();
 }
 
 LobbyDownloads::~LobbyDownloads() { stopWorker(); }
@@ -109,6 +127,11 @@ void LobbyDownloads::discardArchive(Kind kind, const std::string &name) const {
     if (folder.back() != '/') folder += '/';
     const std::string archive = folder + name + archiveExtension;
     if (Shared::PlatformCommon::fileExists(archive)) Shared::PlatformCommon::removeFile(archive);
+}
+
+bool LobbyDownloads::hasRunning() const {
+    std::lock_guard<std::recursive_mutex> lock(*worker->getCallbackMutex());
+    return running[0] || running[1] || running[2] || !progress.empty();
 }
 
 bool LobbyDownloads::isRunning(Kind kind) const {

@@ -61,6 +61,11 @@ public:
     void request(Kind kind, const std::string &name, const std::string &url = "",
                  const std::string &catalogueCrc = "");
     bool isRunning(Kind kind) const;
+    // Whether any download is queued or under way.
+    bool hasRunning() const;
+    // Drops every queued and running download: the worker is stopped (one
+    // still inside a transfer ends by itself, unheard) and a fresh one started.
+    void cancelAll();
     // Removes what a failed download of an item left in its content folder:
     // the archive that could not be unpacked.
     void discardArchive(Kind kind, const std::string &name) const;
@@ -80,12 +85,15 @@ public:
 
 private:
     void record(const Event &event);
+    void startWorker();
     void stopWorker();
     // On the worker's thread, before a download replaces anything.
     bool checkDownload(Shared::Platform::FtpClientEventKind kind, const std::string &name, const std::string &path,
                        std::string &reason);
 
     std::unique_ptr<Shared::Platform::FTPClientThread> worker;
+    int hostFilePort;
+    std::string hostAddress;
     std::string archiveExtension;
     // name -> percent of each running download, under the worker's mutex.
     std::map<std::string, int> progress;

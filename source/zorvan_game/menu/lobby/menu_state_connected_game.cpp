@@ -126,6 +126,8 @@ void logRefusal(const std::string &text) {
 MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainMenu, int returnTarget)
     : MenuState(program, mainMenu, cameraName),
       buttonDisconnect(containerTitle, "buttonDisconnect"),
+      listBoxPlayerStatus(containerTitle, "listBoxPlayerStatus"),
+      buttonCancelDownloads(containerTitle, "buttonCancelDownloads"),
       labelStatus(containerTitle, "labelStatus"),
       labelInfo(containerTitle, "labelInfo"),
       labelDataSynchInfo(containerTitle, "labelDataSynchInfo"),
@@ -186,7 +188,9 @@ ClientInterface *MenuStateConnectedGame::clientInterface() const {
 }
 
 void MenuStateConnectedGame::placeWidgets() {
+    listBoxPlayerStatus.init(195, 180, 165, 22, Shared::Graphics::Vec3f(0.0f, 1.0f, 0.0f));
     buttonDisconnect.init(370, 180, 125, 22);
+    buttonCancelDownloads.init(685, 180, 150, 22);
     labelMap.init(165, 408, 70, 20);
     listBoxMap.init(165, 388, 220, 22);
     labelTechTree.init(390, 410, 70, 20);
@@ -231,6 +235,12 @@ void MenuStateConnectedGame::placeWidgets() {
 
 void MenuStateConnectedGame::setTexts() {
     buttonDisconnect.setText(text("Return"));
+    buttonCancelDownloads.setText(text("CancelDownloads"));
+    // A new language keeps the chosen status.
+    const int status = listBoxPlayerStatus.getItemCount() > 0 ? listBoxPlayerStatus.getSelectedItemIndex() : 2;
+    listBoxPlayerStatus.setItems({text("PlayerStatusSetup"), text("PlayerStatusBeRightBack"), text("PlayerStatusReady")});
+    listBoxPlayerStatus.setSelectedItemIndex(status, false);
+    showPlayerStatusColour();
     labelMap.setText(text("Map"));
     labelTechTree.setText(text("TechTree"));
     labelTileset.setText(text("Tileset"));
@@ -912,6 +922,54 @@ void MenuStateConnectedGame::reloadFactions(const std::string &tech) {
     }
 }
 
+int MenuStateConnectedGame::getSelectedPlayerStatus() const {
+    switch (listBoxPlayerStatus.getSelectedItemIndex()) {
+    case 0:
+        return npstSetup;
+    case 1:
+        return npstBeRightBack;
+    case 2:
+        return npstReady;
+    default:
+        return npstNone;
+    }
+}
+
+// Red while setting up, yellow while away, green and unlit once ready.
+void MenuStateConnectedGame::showPlayerStatusColour() {
+    switch (listBoxPlayerStatus.getSelectedItemIndex()) {
+    case 0:
+        listBoxPlayerStatus.setTextColor(Shared::Graphics::Vec3f(1.0f, 0.0f, 0.0f));
+        listBoxPlayerStatus.setLighted(true);
+        break;
+    case 1:
+        listBoxPlayerStatus.setTextColor(Shared::Graphics::Vec3f(1.0f, 1.0f, 0.0f));
+        listBoxPlayerStatus.setLighted(true);
+        break;
+    case 2:
+        listBoxPlayerStatus.setTextColor(Shared::Graphics::Vec3f(0.0f, 1.0f, 0.0f));
+        listBoxPlayerStatus.setLighted(false);
+        break;
+    default:
+        break;
+    }
+}
+
+// A new status goes to the host with the own slot's faction and team.
+bool MenuStateConnectedGame::mouseClickPlayerStatus(int x, int y) {
+    if (!listBoxPlayerStatus.mouseClick(x, y, "")) return false;
+    SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundC());
+    showPlayerStatusColour();
+    const int own = shownSettings.getThisFactionIndex();
+    if (own < 0 || own >= shownSettings.getFactionCount() ||
+        !HostSettingsCheck::isSlotUsable(shownSettings, own, nullptr)) {
+        return true;
+    }
+    const int slot = shownSettings.getStartLocationIndex(own);
+    requestOwnSlotChange(slot, listBoxTeams[slot].getSelectedItemIndex());
+    return true;
+}
+
 void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam) {
     ClientInterface *client = clientInterface();
     if (client == nullptr || !shownSettingsValid) return;
@@ -922,7 +980,7 @@ void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam) {
     const std::string name = own >= 0 && own < shownSettings.getFactionCount()
                                  ? shownSettings.getNetworkPlayerName(own)
                                  : client->getHumanPlayerName();
-    client->sendSwitchSetupRequest(factionName, slot, -1, toTeam, name, npstReady, 0,
+    client->sendSwitchSetupRequest(factionName, slot, -1, toTeam, name, getSelectedPlayerStatus(), 0,
                                    Lang::getInstance().getLanguage());
 }
 
@@ -935,12 +993,18 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
         }
         return;
     }
+    if (hasRunningDownloads() && buttonCancelDownloads.mouseClick(x, y)) {
+        SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
+        cancelDownloads();
+        return;
+    }
     if (buttonDisconnect.mouseClick(x, y)) {
         SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
         returnToJoinMenu();
         return;
     }
     if (!shownSettingsValid) return;
+    if (mouseClickPlayerStatus(x, y)) return;
     if (isHeadlessAdmin() && (mouseClickSetups(x, y) || mouseClickAdmin(x, y))) return;
     const int own = shownSettings.getThisFactionIndex();
     if (own < 0 || own >= shownSettings.getFactionCount() ||
@@ -958,6 +1022,8 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
 void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
     if (ftpMessageBox.getEnabled()) ftpMessageBox.mouseMove(x, y);
     buttonDisconnect.mouseMove(x, y);
+    buttonCancelDownloads.mouseMove(x, y);
+    listBoxPlayerStatus.mouseMove(x, y);
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         listBoxFactions[slot].mouseMove(x, y);
         listBoxTeams[slot].mouseMove(x, y);
@@ -1003,6 +1069,7 @@ void MenuStateConnectedGame::keyUp(SDL_KeyboardEvent key) {
 void MenuStateConnectedGame::render() {
     if (Shared::Util::headlessMode) return;
     Renderer &renderer = Renderer::getInstance();
+    if (joinInProgress == nullptr) renderer.renderListBox(&listBoxPlayerStatus);
     renderer.renderButton(&buttonDisconnect);
     for (const GraphicLabel *label :
          {&labelMap, &labelTechTree, &labelTileset, &labelStatus, &labelInfo, &labelDataSynchInfo}) {
@@ -1038,10 +1105,25 @@ void MenuStateConnectedGame::render() {
     if (program != nullptr) program->renderProgramMessageBox();
 }
 
+// Every download is dropped and the missing content may be asked about
+// again at once.
+void MenuStateConnectedGame::cancelDownloads() {
+    downloads->cancelAll();
+    for (int kind = 0; kind < 3; ++kind) {
+        askedMissing[kind].clear();
+        askedMissingTime[kind] = 0;
+    }
+    ClientInterface *client = clientInterface();
+    if (client != nullptr) {
+        sendNotice("CancelDownloadsMsg", "Player: %s cancelled all file downloads.", {client->getHumanPlayerName()});
+    }
+}
+
 // One bar per running download, under the status lines.
 void MenuStateConnectedGame::renderDownloads() {
     if (downloads == nullptr) return;
     downloads->copyProgress(shownProgress);
+    if (!shownProgress.empty()) Renderer::getInstance().renderButton(&buttonCancelDownloads);
     // The menus draw with 2D or 3D fonts, as the settings choose.
     Shared::Graphics::Font *font = CoreData::getInstance().getDisplayFontSmall();
     auto *font2D = dynamic_cast<Shared::Graphics::Font2D *>(font);

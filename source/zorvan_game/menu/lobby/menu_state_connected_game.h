@@ -86,6 +86,7 @@ public:
     // The question whether to fetch missing content from the host.
     const GraphicMessageBox &getDownloadQuestion() const { return ftpMessageBox; }
     bool hasDownloads() const { return downloads != nullptr; }
+    bool hasRunningDownloads() const { return downloads != nullptr && downloads->hasRunning(); }
     // The look at the mod server's catalogue, made once per lobby.
     const LobbyModLookup &getModLookup() const { return *modLookup; }
 
@@ -98,6 +99,11 @@ private:
     void reloadFactions(const std::string &tech);
     void showContentName(GraphicListBox &list, const std::string &name);
     void requestOwnSlotChange(int slot, int toTeam);
+    // The status the player list chooses as sent to the host: setting up 1,
+    // be right back 2, ready 3.
+    int getSelectedPlayerStatus() const;
+    void showPlayerStatusColour();
+    bool mouseClickPlayerStatus(int x, int y);
     void launchMatch();
     bool updateJoinInProgress(ClientInterface &client);
     void sendJoinWelcome(ClientInterface &client);
@@ -128,6 +134,7 @@ private:
     void takeDownloadEvents();
     void downloadFinished(const LobbyDownloads::Event &event);
     void renderDownloads();
+    void cancelDownloads();
     void showMapPreview(const std::string &map);
     void showFactionPreview(const GameSettings &settings);
     void showAdminLists(const GameSettings &settings);
@@ -142,6 +149,9 @@ private:
     std::string unknownContentOf(const GameSettings &settings) const;
 
     GraphicButton buttonDisconnect;
+    GraphicListBox listBoxPlayerStatus;
+    // Shown while downloads run.
+    GraphicButton buttonCancelDownloads;
     GraphicLabel labelStatus;
     GraphicLabel labelInfo;
     GraphicLabel labelDataSynchInfo;

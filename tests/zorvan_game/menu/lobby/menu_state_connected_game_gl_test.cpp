@@ -232,7 +232,7 @@ protected:
 
     static GraphicListBox &slotList(const char *name, int slot) {
         auto *found = dynamic_cast<GraphicListBox *>(GraphicComponent::findRegisteredComponent(
-            MenuStateConnectedGame::containerTitle, name + std::to_string(slot)));
+            MenuStateConnectedGame::containerTitle, slot < 0 ? std::string(name) : name + std::to_string(slot)));
         if (found == nullptr) throw std::runtime_error(std::string("no widget ") + name);
         return *found;
     }
@@ -1079,6 +1079,63 @@ TEST_F(ClientLobbyWindow, TheOwnFactionsPictureIsDrawnInItsRectangle) {
     EXPECT_LT(redBefore, without.size() / 3 / 10) << "nothing red there before";
     lobby->returnToJoinMenu();
     fs::remove_all(tree);
+}
+
+// The player status list: each change goes to the host with the own slot's
+// faction and team, and its colour says the status.
+TEST_F(ClientLobbyWindow, ThePlayerStatusGoesToTheHostAndShowsItsColour) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    GraphicListBox &status = slotList("listBoxPlayerStatus", -1);
+    EXPECT_EQ("Ready", status.getSelectedItem());
+    const struct {
+        const char *shown;
+        int sent;
+        float green;
+    } steps[] = {{"Be right back", npstBeRightBack, 1.0f}, {"Setting up", npstSetup, 0.0f}};
+    for (const auto &step : steps) {
+        clickCentre(*lobby, status.getButton1());
+        EXPECT_EQ(step.shown, status.getSelectedItem());
+        EXPECT_FLOAT_EQ(1.0f, status.getTextColor().x);
+        EXPECT_FLOAT_EQ(step.green, status.getTextColor().y);
+        std::unique_ptr<SwitchSetupRequest> request = nextSwitchRequest(*lobby);
+        ASSERT_NE(nullptr, request);
+        EXPECT_EQ(step.sent, request->getNetworkPlayerStatus());
+        EXPECT_EQ(1, request->getCurrentSlotIndex());
+        EXPECT_EQ("marshfolk", request->getSelectedFactionName());
+        EXPECT_EQ(1, request->getToTeam());
+    }
+    lobby->render();
+    lobby->returnToJoinMenu();
+}
+
+// A download that does not come along can be cancelled: the others are
+// told, nothing runs any more, and the content is asked about again.
+TEST_F(ClientLobbyWindow, CancellingDownloadsStopsThemAndAsksAgain) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
+    ModServer mods;
+    mods.catalogue("showMapsForZorvan.php", "far_fords.qvm|2|0|d|" + mods.address + "/hold/far_fords.qvm|\n");
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getModLookup().isFinished(); }, 20000));
+    const GameSettings setup = content.farSetup("emberfield");
+    ASSERT_TRUE(acceptDownloadOf(*lobby, setup, "far_fords"));
+    ASSERT_TRUE(mods.sawRequestFor("/hold/far_fords.qvm", 10000));
+    ASSERT_TRUE(lobby->hasRunningDownloads());
+    lobby->render();
+    const auto &cancel = *dynamic_cast<GraphicButton *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "buttonCancelDownloads"));
+    const auto before = std::chrono::steady_clock::now();
+    clickCentre(*lobby, cancel);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_FALSE(lobby->hasRunningDownloads());
+    EXPECT_TRUE(holds(textsUntil(*lobby, "cancelled all file downloads"), "Player: Bees cancelled all file downloads."));
+    sendSetup(setup);
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return lobby->getDownloadQuestion().getEnabled(); }));
+    lobby->returnToJoinMenu();
 }
 
 }  // namespace
