@@ -34,20 +34,24 @@ namespace {
 
 using namespace Zorvan::Game;
 
+// A listening socket on a free port of loopback.
+int listenOnLoopback(int backlog, int &port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(listener, backlog);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
 // The host's end: a listener, the one player it accepted, and what it sent.
 class BenchHost {
 public:
-    BenchHost() {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(listener, 1);
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
+    BenchHost() : listener(listenOnLoopback(1, port)) {}
     ~BenchHost() { ::close(listener); }
 
     void greet(int fileServerPort = 61358) {
@@ -167,17 +171,7 @@ BENCHMARK(BM_ClientLobbyDrawingFrameWithEightSlots)->Iterations(300)->Unit(bench
 // it stay in progress, each drawn as a bar.
 class SilentFileServer {
 public:
-    SilentFileServer() {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(listener, 8);
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
+    SilentFileServer() : listener(listenOnLoopback(8, port)) {}
     ~SilentFileServer() { ::close(listener); }
     int port = 0;
 
