@@ -41,6 +41,7 @@ using Shared::Util::SystemFlags;
 
 const char *const MenuStateConnectedGame::containerTitle = "ClientConnectedGame";
 const char *const MenuStateConnectedGame::randomFactionName = "*Random*";
+const char *const MenuStateConnectedGame::observerFactionName = "*Observer*";
 
 namespace {
 
@@ -137,6 +138,10 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
       listBoxMap(containerTitle, "listBoxMap"),
       listBoxTechTree(containerTitle, "listBoxTechTree"),
       listBoxTileset(containerTitle, "listBoxTileset"),
+      labelFogOfWar(containerTitle, "labelFogOfWar"),
+      listBoxFogOfWar(containerTitle, "listBoxFogOfWar"),
+      labelAllowObservers(containerTitle, "labelAllowObservers"),
+      checkBoxAllowObservers(containerTitle, "checkBoxAllowObservers"),
       returnTarget(returnTarget),
       ftpMessageBox(containerTitle, "ftpMessageBox"),
       comboBoxLoadSetup(containerTitle, "comboBoxLoadSetup"),
@@ -197,6 +202,11 @@ void MenuStateConnectedGame::placeWidgets() {
     listBoxTechTree.init(390, 388, 180, 22);
     labelTileset.init(390, 366, 70, 20);
     listBoxTileset.init(390, 344, 180, 22);
+    labelFogOfWar.init(165, 280, 165, 20);
+    listBoxFogOfWar.init(165, 258, 165, 22);
+    labelAllowObservers.init(770, 356, 80, 20);
+    checkBoxAllowObservers.init(750, 358, 16, 16);
+    checkBoxAllowObservers.setValue(true);
     labelStatus.init(30, 728);
     labelInfo.init(30, 758);
     labelDataSynchInfo.init(30, 668);
@@ -219,7 +229,10 @@ void MenuStateConnectedGame::placeWidgets() {
             list->setEditable(false);
         }
     }
-    for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) list->setEditable(false);
+    for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
+        list->setEditable(false);
+    }
+    checkBoxAllowObservers.setEditable(false);
     comboBoxLoadSetup.init(700, 310, 220, 22);
     buttonDeleteSetup.init(700, 288, 110, 22);
     buttonLoadSetup.init(810, 288, 110, 22);
@@ -244,6 +257,11 @@ void MenuStateConnectedGame::setTexts() {
     labelMap.setText(text("Map"));
     labelTechTree.setText(text("TechTree"));
     labelTileset.setText(text("Tileset"));
+    labelFogOfWar.setText(text("FogOfWar"));
+    labelAllowObservers.setText(text("AllowObservers"));
+    const int fog = std::max(0, listBoxFogOfWar.getSelectedItemIndex());
+    listBoxFogOfWar.setItems({text("Enabled"), text("Explored"), text("Disabled")});
+    listBoxFogOfWar.setSelectedItemIndex(fog, false);
     buttonDeleteSetup.setText(text("Delete"));
     buttonLoadSetup.setText(text("Load"));
     buttonSaveSetup.setText(text("Save"));
@@ -688,6 +706,10 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
     showContentName(listBoxMap, settings.getMap());
     showContentName(listBoxTileset, settings.getTileset());
     showContentName(listBoxTechTree, settings.getTech());
+    listBoxFogOfWar.setSelectedItemIndex(!settings.getFogOfWar()                          ? 2
+                                         : (settings.getFlagTypes1() & flagMapExplored) ? 1
+                                                                                         : 0);
+    checkBoxAllowObservers.setValue(settings.getAllowObservers());
     reloadFactions(settings.getTech());
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         listBoxControls[slot].setSelectedItemIndex(ctClosed);
@@ -701,7 +723,8 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
         }
         showSlot(settings, factionIndex);
     }
-    if (factionFiles.size() <= 1) {
+    // Only the random pick (and the observer entry): the tech tree is missing.
+    if (factionFiles.size() <= (factionsWithObserver ? 2u : 1u)) {
         listBoxTechTree.setItems({text("DataMissing")});
         showMissing(LobbyDownloads::techTree, settings.getTech());
     }
@@ -763,7 +786,10 @@ bool MenuStateConnectedGame::isHeadlessAdmin() const {
 // the host's choice.
 void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
     const bool admin = isHeadlessAdmin();
-    for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) list->setEditable(admin);
+    for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
+        list->setEditable(admin);
+    }
+    checkBoxAllowObservers.setEditable(admin);
     for (bool &edited : adminFactionEdited) edited = false;
     if (!admin) return;
     const Config &config = Config::getInstance();
@@ -804,7 +830,23 @@ void MenuStateConnectedGame::markAdminChange() {
 
 // An administrator's click on the shared choices or on another player's row.
 bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
-    if (listBoxMap.mouseClick(x, y, "") || listBoxTileset.mouseClick(x, y, "")) {
+    if (listBoxMap.mouseClick(x, y, "") || listBoxTileset.mouseClick(x, y, "") ||
+        listBoxFogOfWar.mouseClick(x, y, "")) {
+        markAdminChange();
+        return true;
+    }
+    if (checkBoxAllowObservers.mouseClick(x, y)) {
+        // The faction lists gain or lose the observer entry; an observer
+        // row nobody changed goes back to the server's faction.
+        const std::string tech = currentFactionName;
+        std::vector<int> selected;
+        for (const GraphicListBox &list : listBoxFactions) selected.push_back(list.getSelectedItemIndex());
+        reloadFactions(tech);
+        for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
+            if (selected[slot] >= 0 && selected[slot] < static_cast<int>(factionFiles.size())) {
+                listBoxFactions[slot].setSelectedItemIndex(selected[slot]);
+            }
+        }
         markAdminChange();
         return true;
     }
@@ -820,6 +862,12 @@ bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
         if (faction == own || !HostSettingsCheck::isSlotUsable(shownSettings, faction, nullptr)) continue;
         const int slot = shownSettings.getStartLocationIndex(faction);
         if (listBoxFactions[slot].mouseClick(x, y, "")) {
+            // A computer player cannot observe.
+            const ControlType control = shownSettings.getFactionControl(faction);
+            if (listBoxFactions[slot].getSelectedItem() == observerFactionName && control >= ctCpuEasy &&
+                control <= ctCpuMega) {
+                listBoxFactions[slot].setSelectedItemIndex(0);
+            }
             adminFactionEdited[slot] = true;
             markAdminChange();
             return true;
@@ -854,6 +902,11 @@ void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
         settings.setDescription(formatNameForDisplay(settings.getMap()));
         settings.setTileset(chosen(listBoxTileset, tilesetFiles, settings.getTileset()));
         settings.setTech(chosen(listBoxTechTree, techTreeFiles, settings.getTech()));
+        const int fog = listBoxFogOfWar.getSelectedItemIndex();
+        settings.setFogOfWar(fog == 0 || fog == 1);
+        const uint32_t flags = settings.getFlagTypes1() & ~static_cast<uint32_t>(flagMapExplored);
+        settings.setFlagTypes1(fog == 1 || fog == 2 ? flags | flagMapExplored : flags);
+        settings.setAllowObservers(checkBoxAllowObservers.getValue());
     }
     for (int faction = 0; faction < settings.getFactionCount(); ++faction) {
         if (!HostSettingsCheck::isSlotUsable(settings, faction, nullptr)) continue;
@@ -867,6 +920,7 @@ void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
         settings.setFactionTypeName(faction, index >= 0 && index < static_cast<int>(factionFiles.size())
                                                  ? factionFiles[index]
                                                  : randomFactionName);
+        if (settings.getFactionTypeName(faction) == observerFactionName) settings.setTeam(faction, observerTeamIndex);
     }
     LobbyContentCheck named;
     named.refresh(settings, factionFiles);
@@ -900,8 +954,10 @@ void MenuStateConnectedGame::showContentName(GraphicListBox &list, const std::st
 }
 
 void MenuStateConnectedGame::reloadFactions(const std::string &tech) {
-    if (tech == currentFactionName) return;
+    const bool withObserver = checkBoxAllowObservers.getValue();
+    if (tech == currentFactionName && withObserver == factionsWithObserver) return;
     currentFactionName = tech;
+    factionsWithObserver = withObserver;
     factionFiles.clear();
     // A tech tree name that is not one plain folder name is never looked up:
     // "../x" would list factions outside the data folders.
@@ -916,6 +972,10 @@ void MenuStateConnectedGame::reloadFactions(const std::string &tech) {
     for (const std::string &faction : factionFiles) display.push_back(formatNameForDisplay(faction));
     factionFiles.push_back(randomFactionName);
     display.push_back("*" + text("Random") + "*");
+    if (withObserver) {
+        factionFiles.push_back(observerFactionName);
+        display.push_back("*" + text("Observer") + "*");
+    }
     for (GraphicListBox &list : listBoxFactions) {
         list.setItems(factionFiles, display);
         list.setSelectedItemIndex(0);
@@ -1075,7 +1135,12 @@ void MenuStateConnectedGame::render() {
          {&labelMap, &labelTechTree, &labelTileset, &labelStatus, &labelInfo, &labelDataSynchInfo}) {
         renderer.renderLabel(label);
     }
-    for (const GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) renderer.renderListBox(list);
+    for (const GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
+        renderer.renderListBox(list);
+    }
+    renderer.renderLabel(&labelFogOfWar);
+    renderer.renderLabel(&labelAllowObservers);
+    renderer.renderCheckBox(&checkBoxAllowObservers);
     if (!previewMapFile.empty()) renderer.renderMapPreview(&mapPreview, true, mapPreviewX, mapPreviewY);
     if (factionTexture != nullptr) {
         renderer.renderTexturedQuad(factionPreviewX, factionPreviewY, factionPreviewWidth, factionPreviewHeight,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "facilities/graphic_button.h"
+#include "facilities/graphic_check_box.h"
 #include "facilities/graphic_combo_box.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_list_box.h"
@@ -37,6 +38,7 @@ class MenuStateConnectedGame : public MenuState {
 public:
     static const char *const containerTitle;
     static const char *const randomFactionName;
+    static const char *const observerFactionName;
     // A content mismatch is told only this long after an administrator's
     // change, once the host's settings have followed it.
     static constexpr int adminSettleSeconds = 2;
@@ -97,6 +99,8 @@ private:
     void takeOverSettings(const GameSettings &settings);
     void showSlot(const GameSettings &settings, int factionIndex);
     void reloadFactions(const std::string &tech);
+    // The index of an observer's team, "9".
+    static constexpr int observerTeamIndex = GameSettings::slotCount;
     void showContentName(GraphicListBox &list, const std::string &name);
     void requestOwnSlotChange(int slot, int toTeam);
     // The status the player list chooses as sent to the host: setting up 1,
@@ -161,6 +165,11 @@ private:
     GraphicListBox listBoxMap;
     GraphicListBox listBoxTechTree;
     GraphicListBox listBoxTileset;
+    // Fog of war: 0 on, 1 on over an explored map, 2 off.
+    GraphicLabel labelFogOfWar;
+    GraphicListBox listBoxFogOfWar;
+    GraphicLabel labelAllowObservers;
+    GraphicCheckBox checkBoxAllowObservers;
     GraphicLabel labelPlayers[GameSettings::slotCount];
     GraphicLabel labelPlayerNames[GameSettings::slotCount];
     GraphicListBox listBoxControls[GameSettings::slotCount];
@@ -238,6 +247,8 @@ private:
     std::vector<LobbyDownloads::Progress> shownProgress;
     GameSettings shownSettings;
     std::string currentFactionName;
+    // Whether the faction lists end with the observer entry.
+    bool factionsWithObserver = false;
     std::vector<std::string> factionFiles;
     // The way into a match already running, while the host's greeting
     // said so.

@@ -1138,4 +1138,44 @@ TEST_F(ClientLobbyWindow, CancellingDownloadsStopsThemAndAsksAgain) {
     lobby->returnToJoinMenu();
 }
 
+// The administrator's fog of war and observers reach the server: an explored
+// map keeps the fog on, and a network player may be made an observer, whose
+// team is "9".
+TEST_F(ClientLobbyWindow, TheAdministratorSetsFogOfWarAndObservers) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMasterserver_admin(77);
+    setup.setFogOfWar(true);
+    setup.setAllowObservers(false);
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    ASSERT_TRUE(lobby->isHeadlessAdmin());
+    GraphicListBox &fog = slotList("listBoxFogOfWar", -1);
+    EXPECT_EQ(0, fog.getSelectedItemIndex());
+    clickCentre(*lobby, fog.getButton2());
+    EXPECT_EQ(1, fog.getSelectedItemIndex());
+    const auto *observers = dynamic_cast<GraphicCheckBox *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "checkBoxAllowObservers"));
+    ASSERT_NE(nullptr, observers);
+    EXPECT_FALSE(observers->getValue());
+    lobby->mouseClick(observers->getX() + 8, observers->getY() + 8, Shared::Platform::mbLeft);
+    EXPECT_TRUE(observers->getValue());
+    ASSERT_EQ(MenuStateConnectedGame::observerFactionName, lobby->getFactionFiles().back());
+    GraphicListBox &hostRow = slotList("listBoxFactions", 0);
+    for (int step = 0; step < 10 && hostRow.getSelectedItem() != "*Observer*"; ++step) {
+        clickCentre(*lobby, hostRow.getButton2());
+    }
+    ASSERT_EQ("*Observer*", hostRow.getSelectedItem());
+
+    std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
+    ASSERT_NE(nullptr, sent);
+    EXPECT_TRUE(sent->getFogOfWar());
+    EXPECT_NE(0u, sent->getFlagTypes1() & flagMapExplored);
+    EXPECT_TRUE(sent->getAllowObservers());
+    EXPECT_EQ("*Observer*", sent->getFactionTypeName(0));
+    EXPECT_EQ(8, sent->getTeam(0)) << "the team \"9\"";
+    lobby->returnToJoinMenu();
+}
+
 }  // namespace
