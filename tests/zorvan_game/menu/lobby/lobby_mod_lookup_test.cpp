@@ -190,12 +190,18 @@ TEST_F(LobbyModLookupTest, NoMasterServerIsToldOnceAndLeavesTheTablesEmpty) {
     EXPECT_EQ(0u, lookup->entryCount(Kind::techTrees) + lookup->entryCount(Kind::maps));
 }
 
+// A translation whose placeholders do not fit ("%n" would write through
+// the reason) is never a format: the English text is filled instead.
 TEST_F(LobbyModLookupTest, AnUnreachableServerEndsTheLookupAfterTheFirstRequest) {
-    auto lookup = lookupAt("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
-    ASSERT_TRUE(waitUntilFinished(*lookup));
-    const std::vector<std::string> lines = lookup->takeConsoleLines();
+    const LobbyModLookup::Texts broken = {"", {"Liste %n%s kaputt", "list failed: %s"}};
+    LobbyModLookup lookup(MasterServerRequests("http://127.0.0.1:" + std::to_string(closedPort()) + "/", "", "?v=1",
+                                               "v1.0", "", ""),
+                          folders, broken);
+    ASSERT_TRUE(waitUntilFinished(lookup));
+    const std::vector<std::string> lines = lookup.takeConsoleLines();
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(0u, lines[0].find("#1 list failed: ")) << lines[0];
+    EXPECT_GT(lines[0].size(), std::string("#1 list failed: ").size()) << "with the reason";
 }
 
 TEST_F(LobbyModLookupTest, GoingAwayWhileTheServerHoldsItsAnswerReturnsWithinTheBound) {
