@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -1104,7 +1105,10 @@ TEST_F(ClientLobbyWindow, ThePlayerStatusGoesToTheHostAndShowsItsColour) {
         ASSERT_NE(nullptr, request);
         EXPECT_EQ(step.sent, request->getNetworkPlayerStatus());
         EXPECT_EQ(1, request->getCurrentSlotIndex());
-        EXPECT_EQ("marshfolk", request->getSelectedFactionName());
+        // The own faction, by its folder or as the host's list shows it.
+        std::string faction = request->getSelectedFactionName();
+        std::transform(faction.begin(), faction.end(), faction.begin(), ::tolower);
+        EXPECT_EQ("marshfolk", faction);
         EXPECT_EQ(1, request->getToTeam());
     }
     lobby->render();
