@@ -46,6 +46,9 @@ const char *const MenuStateConnectedGame::observerFactionName = "*Observer*";
 namespace {
 
 const char *const cameraName = "connected-game";
+
+// The controls an administrator may step a computer row through.
+bool isComputerLevel(int control) { return control >= ctCpuEasy && control <= ctCpuMega; }
 const char *const controlKeys[controlTypeCount] = {
     "Closed", "CpuEasy", "Cpu", "CpuUltra", "CpuMega", "Network", "NetworkUnassigned", "Human",
     "NetworkCpuEasy", "NetworkCpu", "NetworkCpuUltra", "NetworkCpuMega"};
@@ -791,6 +794,7 @@ void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
     }
     checkBoxAllowObservers.setEditable(admin);
     for (bool &edited : adminFactionEdited) edited = false;
+    for (bool &edited : adminControlEdited) edited = false;
     if (!admin) return;
     const Config &config = Config::getInstance();
     mapFiles = Shared::Map::MapPreview::listMapFiles(config.getPathListForType(ptMaps, ""), "", false, true);
@@ -807,6 +811,7 @@ void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
         const int slot = settings.getStartLocationIndex(faction);
         listBoxFactions[slot].setEditable(true);
         listBoxTeams[slot].setEditable(true);
+        listBoxControls[slot].setEditable(isComputerLevel(settings.getFactionControl(faction)));
     }
 }
 
@@ -861,6 +866,17 @@ bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
     for (int faction = 0; faction < shownSettings.getFactionCount(); ++faction) {
         if (faction == own || !HostSettingsCheck::isSlotUsable(shownSettings, faction, nullptr)) continue;
         const int slot = shownSettings.getStartLocationIndex(faction);
+        // A computer row changes its level only: the same step again passes
+        // over the controls that would hand the slot to a person or close it.
+        if (isComputerLevel(shownSettings.getFactionControl(faction)) && listBoxControls[slot].mouseClick(x, y, "")) {
+            for (int step = 0; step < controlTypeCount && !isComputerLevel(listBoxControls[slot].getSelectedItemIndex());
+                 ++step) {
+                listBoxControls[slot].mouseClick(x, y, "");
+            }
+            adminControlEdited[slot] = true;
+            markAdminChange();
+            return true;
+        }
         if (listBoxFactions[slot].mouseClick(x, y, "")) {
             // A computer player cannot observe.
             const ControlType control = shownSettings.getFactionControl(faction);
@@ -913,6 +929,11 @@ void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
         const int slot = settings.getStartLocationIndex(faction);
         const int team = listBoxTeams[slot].getSelectedItemIndex();
         if (team >= 0 && team <= GameSettings::slotCount) settings.setTeam(faction, team);
+        const int control = listBoxControls[slot].getSelectedItemIndex();
+        if (adminControlEdited[slot] && isComputerLevel(settings.getFactionControl(faction)) &&
+            isComputerLevel(control)) {
+            settings.setFactionControl(faction, static_cast<ControlType>(control));
+        }
         // A row without a valid selection, or one nobody chose, keeps the
         // host's faction.
         if (!adminFactionEdited[slot]) continue;

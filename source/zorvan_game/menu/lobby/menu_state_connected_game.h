@@ -219,6 +219,8 @@ private:
     // The rows whose faction the administrator chose; other rows keep the
     // host's faction, whatever their list shows.
     bool adminFactionEdited[GameSettings::slotCount] = {};
+    // The computer rows whose level the administrator changed.
+    bool adminControlEdited[GameSettings::slotCount] = {};
     // The local content the administrator chooses from.
     std::vector<std::string> mapFiles;
     std::vector<std::string> tilesetFiles;

@@ -780,6 +780,15 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
     clickCentre(*lobby, slotList("listBoxFactions", 0).getButton2());
     EXPECT_EQ("marshfolk", slotList("listBoxFactions", 0).getSelectedItem());
     clickCentre(*lobby, slotList("listBoxTeams", 2).getButton2());
+    // The computer row steps through the computer levels only.
+    GraphicListBox &control = slotList("listBoxControls", 2);
+    clickCentre(*lobby, control.getButton2());
+    EXPECT_EQ(ctCpuUltra, control.getSelectedItemIndex());
+    clickCentre(*lobby, control.getButton2());
+    clickCentre(*lobby, control.getButton2());
+    EXPECT_EQ(ctCpuEasy, control.getSelectedItemIndex()) << "past the network and human controls";
+    clickCentre(*lobby, control.getButton1());
+    EXPECT_EQ(ctCpuMega, control.getSelectedItemIndex()) << "and past closed";
 
     std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
     ASSERT_NE(nullptr, sent);
@@ -789,6 +798,8 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
     EXPECT_EQ("marshfolk", sent->getFactionTypeName(1));
     EXPECT_EQ("no_such_faction", sent->getFactionTypeName(2)) << "kept, not the list's first entry";
     EXPECT_EQ(3, sent->getTeam(2));
+    EXPECT_EQ(ctCpuMega, sent->getFactionControl(2));
+    EXPECT_EQ(ctNetwork, sent->getFactionControl(0)) << "a person's row is never changed";
     lobby->returnToJoinMenu();
 }
 
