@@ -1,9 +1,9 @@
 // The joining player's lobby in the program's window at 1000 x 750 (run
 // under a display, e.g. xvfb-run), joined to a host of our own on 127.0.0.1
 // that sent eight filled slots over the shipped content. Measured: the
-// lobby's frame update, and a drawing frame of the whole menu, each
-// reported as median and 99th percentile against the 25 ms of one update
-// step. Recorded, never a pass mark.
+// lobby's frame update, and a drawing frame of the whole menu (also with
+// two downloads in progress), each reported as median and 99th percentile
+// against the 25 ms of one update step. Recorded, never a pass mark.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,6 +21,7 @@
 
 #include "menu_program.h"
 #include "facilities/game_util.h"
+#include "global/config.h"
 #include "global/game_settings.h"
 #include "menu/lobby/menu_state_connected_game.h"
 #include "menu/lobby/menu_state_join_game.h"
@@ -33,35 +34,40 @@ namespace {
 
 using namespace Zorvan::Game;
 
+// A listening socket on a free port of loopback.
+int listenOnLoopback(int backlog, int &port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(listener, backlog);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
 // The host's end: a listener, the one player it accepted, and what it sent.
 class BenchHost {
 public:
-    BenchHost() {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(listener, 1);
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
+    BenchHost() : listener(listenOnLoopback(1, port)) {}
     ~BenchHost() { ::close(listener); }
 
-    void greet() {
+    void greet(int fileServerPort = 61358) {
         const int handle = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (handle < 0) return;
         connection = std::make_unique<Shared::Platform::Socket>(handle);
-        NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, 61358, "english", 0,
-                                  "host-uuid", getPlatformNameString());
+        NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, fileServerPort, "english",
+                                  0, "host-uuid", getPlatformNameString());
         intro.send(connection.get());
     }
-    void sendEightSlots() {
+    // With a map and a tech tree this player lacks when asked.
+    void sendEightSlots(bool missingContent = false) {
         GameSettings settings;
-        settings.setMap("eight_hollows");
+        settings.setMap(missingContent ? "far_hollows" : "eight_hollows");
         settings.setTileset("fenland");
-        settings.setTech("emberfield");
+        settings.setTech(missingContent ? "far_tree" : "emberfield");
         settings.setFactionCount(GameSettings::slotCount);
         for (int faction = 0; faction < GameSettings::slotCount; ++faction) {
             settings.setStartLocationIndex(faction, faction);
@@ -89,7 +95,7 @@ ZorvanBench::MenuProgram &window() {
 
 // The lobby joined to the host, showing its eight slots; null (with the
 // benchmark skipped) when that fails.
-MenuStateConnectedGame *joinedLobby(benchmark::State &state, BenchHost &host) {
+MenuStateConnectedGame *joinedLobby(benchmark::State &state, BenchHost &host, int fileServerPort = 61358) {
     Program *program = window().get();
     if (program == nullptr) {
         state.SkipWithError("no display");
@@ -99,8 +105,13 @@ MenuStateConnectedGame *joinedLobby(benchmark::State &state, BenchHost &host) {
     program->setState(menu);
     auto *joinScreen = new MenuStateJoinGame(program, menu, true, "127.0.0.1", host.port);
     menu->setState(joinScreen);
-    std::thread greeter([&host] { host.greet(); });
-    joinScreen->update();
+    std::thread greeter([&host, fileServerPort] { host.greet(fileServerPort); });
+    // The greeting is awaited over the updates that follow the connect.
+    const auto greetedBy = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (menu->getCurrentScreen() == joinScreen && std::chrono::steady_clock::now() < greetedBy) {
+        joinScreen->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     greeter.join();
     auto *lobby = dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen());
     if (lobby == nullptr) {
@@ -155,5 +166,60 @@ void BM_ClientLobbyDrawingFrameWithEightSlots(benchmark::State &state) {
     lobby->returnToJoinMenu();
 }
 BENCHMARK(BM_ClientLobbyDrawingFrameWithEightSlots)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// A file server that takes connections and never greets: the downloads from
+// it stay in progress, each drawn as a bar.
+class SilentFileServer {
+public:
+    SilentFileServer() : listener(listenOnLoopback(8, port)) {}
+    ~SilentFileServer() { ::close(listener); }
+    int port = 0;
+
+private:
+    int listener = -1;
+};
+
+// Answers Yes to the lobby's download question about the name.
+bool acceptDownload(MenuStateConnectedGame &lobby, BenchHost &host, const std::string &name) {
+    const GraphicMessageBox &question = lobby.getDownloadQuestion();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+        lobby.update();
+        if (question.getEnabled() && question.getText().find(name) != std::string::npos) {
+            const GraphicButton *yes = question.getButton(0);
+            lobby.mouseClick(yes->getX() + yes->getW() / 2, yes->getY() + yes->getH() / 2, Shared::Platform::mbLeft);
+            return true;
+        }
+        if (!question.getEnabled()) host.sendEightSlots(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void BM_ClientLobbyDrawingFrameWithTwoDownloads(benchmark::State &state) {
+    Config::getInstance().setBool("EnableFTPXfer", true, true);
+    SilentFileServer files;
+    BenchHost host;
+    MenuStateConnectedGame *lobby = joinedLobby(state, host, files.port);
+    if (lobby == nullptr) return;
+    if (!acceptDownload(*lobby, host, "far_tree") || !acceptDownload(*lobby, host, "far_hollows") ||
+        !lobby->hasRunningDownloads()) {
+        state.SkipWithError("the two downloads did not start");
+        lobby->returnToJoinMenu();
+        return;
+    }
+    Program *program = window().get();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        program->getState()->render();
+        glFinish();
+        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    reportAgainstStep(state, samples);
+    lobby->returnToJoinMenu();
+    Config::getInstance().setBool("EnableFTPXfer", false, true);
+}
+BENCHMARK(BM_ClientLobbyDrawingFrameWithTwoDownloads)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

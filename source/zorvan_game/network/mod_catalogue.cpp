@@ -215,6 +215,15 @@ uint32_t ModCatalogue::contentCrc(Kind kind, const std::string &path, const std:
     return sum;
 }
 
+bool ModCatalogue::matchesServerCrc(Kind kind, const std::string &path, const std::string &name, uint32_t expected,
+                                    std::string &reason) {
+    const uint32_t actual = contentCrc(kind, path, name);
+    if (actual == expected) return true;
+    reason = "the download's checksum " + std::to_string(actual) + " differs from the catalogue's " +
+             std::to_string(expected) + "; the installed copy is kept";
+    return false;
+}
+
 bool ModCatalogue::setReply(const std::string &reply) {
     bool truncated = false;
     lines = splitReply(reply, truncated);

@@ -73,6 +73,10 @@ public:
     // scenario) or a map file, summed as the item named name. Used on a
     // download before it replaces anything.
     static uint32_t contentCrc(Kind kind, const std::string &path, const std::string &name);
+    // Whether a download at path sums to the CRC the catalogue gives for it;
+    // otherwise reason tells the two sums and that the installed copy stays.
+    static bool matchesServerCrc(Kind kind, const std::string &path, const std::string &name, uint32_t expected,
+                                 std::string &reason);
     // The folder an item of the kind lies in below a content folder.
     static std::string itemFolderSearchPath(const std::string &folder, const std::string &name);
 

@@ -3,6 +3,7 @@
 #include "facilities/game_util.h"
 #include "global/config.h"
 #include "network/client_interface.h"
+#include "network/mod_catalogue.h"
 #include "platform/common/file_utils.h"
 #include "platform/posix/miniftpclient.h"
 #include "platform/sdl/thread.h"
@@ -23,16 +24,36 @@ FTPClientThread::FolderPair contentFolders(PathType type) {
 
 }  // namespace
 
-LobbyDownloads::LobbyDownloads(ClientInterface &client) {
+LobbyDownloads::LobbyDownloads(ClientInterface &client)
+    : hostFilePort(client.getServerFTPPort()), hostAddress(client.getServerIpAddress()) {
+    startWorker();
+}
+
+void LobbyDownloads::startWorker() {
     const Config &config = Config::getInstance();
     archiveExtension = config.getString("FileArchiveExtension", "");
     worker.reset(new FTPClientThread(
-        client.getServerFTPPort(), client.getServerIpAddress(), contentFolders(ptMaps), contentFolders(ptTilesets),
-        contentFolders(ptTechs), contentFolders(ptScenarios), this, archiveExtension,
-        config.getString("FileArchiveExtractCommand", ""), config.getString("FileArchiveExtractCommandParameters", ""),
+        hostFilePort, hostAddress, contentFolders(ptMaps), contentFolders(ptTilesets), contentFolders(ptTechs),
+        contentFolders(ptScenarios), this, archiveExtension, config.getString("FileArchiveExtractCommand", ""),
+        config.getString("FileArchiveExtractCommandParameters", ""),
         config.getInt("FileArchiveExtractCommandSuccessResult", "0"), getUpdateTempFolder(),
         config.getString("FTPServerPassword", Shared::Platform::DEFAULT_FTP_SERVER_PASSWORD)));
+    worker->setDownloadCheck([this](FtpClientEventKind kind, const std::string &name, const std::string &path,
+                                    std::string &reason) { return checkDownload(kind, name, path, reason); });
     worker->start();
+}
+
+// The old worker is cut off from this object before it is let go, so
+// nothing it still reports reaches the tables below.
+void LobbyDownloads::cancelAll() {
+    stopWorker();
+    progress.clear();
+    for (bool &kindRunning : running) kindRunning = false;
+    {
+        std::lock_guard<std::mutex> lock(checksumsMutex);
+        expectedChecksums.clear();
+    }
+    startWorker();
 }
 
 LobbyDownloads::~LobbyDownloads() { stopWorker(); }
@@ -42,6 +63,7 @@ LobbyDownloads::~LobbyDownloads() { stopWorker(); }
 void LobbyDownloads::stopWorker() {
     if (worker == nullptr) return;
     worker->setCallbackInterface(nullptr);
+    worker->setDownloadCheck(nullptr);
     worker->signalQuit();
     if (!worker->shutdownAndWait()) {
         Shared::Platform::Thread::deleteWhenFinished(worker.release());
@@ -50,23 +72,51 @@ void LobbyDownloads::stopWorker() {
     worker.reset();
 }
 
-void LobbyDownloads::request(Kind kind, const std::string &name) {
+void LobbyDownloads::request(Kind kind, const std::string &name, const std::string &url,
+                             const std::string &catalogueCrc) {
     {
         std::lock_guard<std::recursive_mutex> lock(*worker->getCallbackMutex());
         progress[name] = 0;
         running[kind] = true;
     }
+    {
+        std::lock_guard<std::mutex> lock(checksumsMutex);
+        uint32_t expected = 0;
+        if (ModCatalogue::serverCrc(catalogueCrc, expected)) {
+            expectedChecksums[std::make_pair(static_cast<int>(kind), name)] = expected;
+        } else {
+            expectedChecksums.erase(std::make_pair(static_cast<int>(kind), name));
+        }
+    }
     switch (kind) {
     case map:
-        worker->addMapToRequests(name);
+        worker->addMapToRequests(name, url);
         break;
     case tileset:
-        worker->addTilesetToRequests(name);
+        worker->addTilesetToRequests(name, url);
         break;
     case techTree:
-        worker->addTechtreeToRequests(name);
+        worker->addTechtreeToRequests(name, url);
         break;
     }
+}
+
+bool LobbyDownloads::checkDownload(FtpClientEventKind kind, const std::string &name, const std::string &path,
+                                   std::string &reason) {
+    static const ModCatalogue::Kind catalogueKinds[3] = {ModCatalogue::Kind::maps, ModCatalogue::Kind::tilesets,
+                                                         ModCatalogue::Kind::techTrees};
+    if (kind != Shared::Platform::fceMap && kind != Shared::Platform::fceTileset &&
+        kind != Shared::Platform::fceTechtree) {
+        return true;
+    }
+    uint32_t expected = 0;
+    {
+        std::lock_guard<std::mutex> lock(checksumsMutex);
+        const auto found = expectedChecksums.find(std::make_pair(static_cast<int>(kind), name));
+        if (found == expectedChecksums.end()) return true;
+        expected = found->second;
+    }
+    return ModCatalogue::matchesServerCrc(catalogueKinds[kind], path, name, expected, reason);
 }
 
 void LobbyDownloads::discardArchive(Kind kind, const std::string &name) const {
@@ -77,6 +127,11 @@ void LobbyDownloads::discardArchive(Kind kind, const std::string &name) const {
     if (folder.back() != '/') folder += '/';
     const std::string archive = folder + name + archiveExtension;
     if (Shared::PlatformCommon::fileExists(archive)) Shared::PlatformCommon::removeFile(archive);
+}
+
+bool LobbyDownloads::hasRunning() const {
+    std::lock_guard<std::recursive_mutex> lock(*worker->getCallbackMutex());
+    return running[0] || running[1] || running[2] || !progress.empty();
 }
 
 bool LobbyDownloads::isRunning(Kind kind) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,7 @@ namespace Zorvan { namespace Game {
 class ClientInterface;
 
 // The joining player's downloads of missing content from the host's file
-// server. The download worker reports on its own thread: its events are only
+// server or from the mod server's catalogue addresses. The download worker reports on its own thread: its events are only
 // recorded here, and the lobby takes them on the main thread, so nothing of
 // the screen is touched by the worker. The progress table is guarded by the
 // worker's progress mutex, which the worker holds while it reports.
@@ -52,9 +53,19 @@ public:
     LobbyDownloads(const LobbyDownloads &) = delete;
     LobbyDownloads &operator=(const LobbyDownloads &) = delete;
 
-    // Queues a download of a name the caller has checked to be plain.
-    void request(Kind kind, const std::string &name);
+    // Queues a download of a name the caller has checked to be plain: from
+    // the host without an address, else from the address (http or https, as
+    // the catalogue gives it). With the catalogue's CRC the download must sum
+    // to it, or it is removed before it replaces anything and fails with the
+    // reason.
+    void request(Kind kind, const std::string &name, const std::string &url = "",
+                 const std::string &catalogueCrc = "");
     bool isRunning(Kind kind) const;
+    // Whether any download is queued or under way.
+    bool hasRunning() const;
+    // Drops every queued and running download: the worker is stopped (one
+    // still inside a transfer ends by itself, unheard) and a fresh one started.
+    void cancelAll();
     // Removes what a failed download of an item left in its content folder:
     // the archive that could not be unpacked.
     void discardArchive(Kind kind, const std::string &name) const;
@@ -74,15 +85,24 @@ public:
 
 private:
     void record(const Event &event);
+    void startWorker();
     void stopWorker();
+    // On the worker's thread, before a download replaces anything.
+    bool checkDownload(Shared::Platform::FtpClientEventKind kind, const std::string &name, const std::string &path,
+                       std::string &reason);
 
     std::unique_ptr<Shared::Platform::FTPClientThread> worker;
+    int hostFilePort;
+    std::string hostAddress;
     std::string archiveExtension;
     // name -> percent of each running download, under the worker's mutex.
     std::map<std::string, int> progress;
     bool running[3] = {false, false, false};
     std::mutex eventsMutex;
     std::vector<Event> events;
+    // (kind, name) -> the CRC the catalogue gives for a queued download.
+    std::mutex checksumsMutex;
+    std::map<std::pair<int, std::string>, uint32_t> expectedChecksums;
 };
 
 }}  // namespace Zorvan::Game

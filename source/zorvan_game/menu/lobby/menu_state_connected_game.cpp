@@ -41,10 +41,14 @@ using Shared::Util::SystemFlags;
 
 const char *const MenuStateConnectedGame::containerTitle = "ClientConnectedGame";
 const char *const MenuStateConnectedGame::randomFactionName = "*Random*";
+const char *const MenuStateConnectedGame::observerFactionName = "*Observer*";
 
 namespace {
 
 const char *const cameraName = "connected-game";
+
+// The controls an administrator may step a computer row through.
+bool isComputerLevel(int control) { return control >= ctCpuEasy && control <= ctCpuMega; }
 const char *const controlKeys[controlTypeCount] = {
     "Closed", "CpuEasy", "Cpu", "CpuUltra", "CpuMega", "Network", "NetworkUnassigned", "Human",
     "NetworkCpuEasy", "NetworkCpu", "NetworkCpuUltra", "NetworkCpuMega"};
@@ -54,6 +58,11 @@ int rowY(int slot) { return 620 - 22 * slot; }
 // The map picture's top-left corner, left of the map's name.
 const int mapPreviewX = 5;
 const int mapPreviewY = 440;
+// The own faction's picture.
+const int factionPreviewX = 800;
+const int factionPreviewY = 600;
+const int factionPreviewWidth = 200;
+const int factionPreviewHeight = 150;
 
 // A missing name is asked about again only after this many seconds.
 const int askAgainSeconds = 7;
@@ -121,6 +130,8 @@ void logRefusal(const std::string &text) {
 MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainMenu, int returnTarget)
     : MenuState(program, mainMenu, cameraName),
       buttonDisconnect(containerTitle, "buttonDisconnect"),
+      listBoxPlayerStatus(containerTitle, "listBoxPlayerStatus"),
+      buttonCancelDownloads(containerTitle, "buttonCancelDownloads"),
       labelStatus(containerTitle, "labelStatus"),
       labelInfo(containerTitle, "labelInfo"),
       labelDataSynchInfo(containerTitle, "labelDataSynchInfo"),
@@ -130,6 +141,10 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
       listBoxMap(containerTitle, "listBoxMap"),
       listBoxTechTree(containerTitle, "listBoxTechTree"),
       listBoxTileset(containerTitle, "listBoxTileset"),
+      labelFogOfWar(containerTitle, "labelFogOfWar"),
+      listBoxFogOfWar(containerTitle, "listBoxFogOfWar"),
+      labelAllowObservers(containerTitle, "labelAllowObservers"),
+      checkBoxAllowObservers(containerTitle, "checkBoxAllowObservers"),
       returnTarget(returnTarget),
       ftpMessageBox(containerTitle, "ftpMessageBox"),
       comboBoxLoadSetup(containerTitle, "comboBoxLoadSetup"),
@@ -151,6 +166,7 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
     GraphicComponent::applyAllCustomProperties(containerName);
     chatManager.init(&console, -1, true, "");
     mapPreviewEnabled = Config::getInstance().getBool("MapPreview", "true");
+    factionPreviewEnabled = Config::getInstance().getBool("FactionPreview", "true");
     ftpMessageBox.init2(text("Yes"), text("NoDownload"), 450, 200);
     ftpMessageBox.setEnabled(false);
     ClientInterface *client = clientInterface();
@@ -158,9 +174,15 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
         client->getServerFTPPort() > 0) {
         downloads = std::make_unique<LobbyDownloads>(*client);
     }
+    const LobbyModLookup::Texts lookupTexts = {
+        text("MasterServerMissing"),
+        {text("ModErrorGettingServerData"), Lang::getInstance().getString("ModErrorGettingServerData", "english")}};
+    modLookup = std::make_unique<LobbyModLookup>(MasterServerRequests::fromSettings(Config::getInstance()),
+                                                 LobbyModLookup::foldersFromSettings(), lookupTexts);
 }
 
 MenuStateConnectedGame::~MenuStateConnectedGame() {
+    modLookup.reset();
     downloads.reset();
     // Leaving by any road but the launch drops the connection: a lobby that
     // is gone cannot answer the host.
@@ -174,13 +196,20 @@ ClientInterface *MenuStateConnectedGame::clientInterface() const {
 }
 
 void MenuStateConnectedGame::placeWidgets() {
+    listBoxPlayerStatus.init(195, 180, 165, 22, Shared::Graphics::Vec3f(0.0f, 1.0f, 0.0f));
     buttonDisconnect.init(370, 180, 125, 22);
+    buttonCancelDownloads.init(685, 180, 150, 22);
     labelMap.init(165, 408, 70, 20);
     listBoxMap.init(165, 388, 220, 22);
     labelTechTree.init(390, 410, 70, 20);
     listBoxTechTree.init(390, 388, 180, 22);
     labelTileset.init(390, 366, 70, 20);
     listBoxTileset.init(390, 344, 180, 22);
+    labelFogOfWar.init(165, 280, 165, 20);
+    listBoxFogOfWar.init(165, 258, 165, 22);
+    labelAllowObservers.init(770, 356, 80, 20);
+    checkBoxAllowObservers.init(750, 358, 16, 16);
+    checkBoxAllowObservers.setValue(true);
     labelStatus.init(30, 728);
     labelInfo.init(30, 758);
     labelDataSynchInfo.init(30, 668);
@@ -203,7 +232,10 @@ void MenuStateConnectedGame::placeWidgets() {
             list->setEditable(false);
         }
     }
-    for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) list->setEditable(false);
+    for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
+        list->setEditable(false);
+    }
+    checkBoxAllowObservers.setEditable(false);
     comboBoxLoadSetup.init(700, 310, 220, 22);
     buttonDeleteSetup.init(700, 288, 110, 22);
     buttonLoadSetup.init(810, 288, 110, 22);
@@ -219,9 +251,20 @@ void MenuStateConnectedGame::placeWidgets() {
 
 void MenuStateConnectedGame::setTexts() {
     buttonDisconnect.setText(text("Return"));
+    buttonCancelDownloads.setText(text("CancelDownloads"));
+    // A new language keeps the chosen status.
+    const int status = listBoxPlayerStatus.getItemCount() > 0 ? listBoxPlayerStatus.getSelectedItemIndex() : 2;
+    listBoxPlayerStatus.setItems({text("PlayerStatusSetup"), text("PlayerStatusBeRightBack"), text("PlayerStatusReady")});
+    listBoxPlayerStatus.setSelectedItemIndex(status, false);
+    showPlayerStatusColour();
     labelMap.setText(text("Map"));
     labelTechTree.setText(text("TechTree"));
     labelTileset.setText(text("Tileset"));
+    labelFogOfWar.setText(text("FogOfWar"));
+    labelAllowObservers.setText(text("AllowObservers"));
+    const int fog = std::max(0, listBoxFogOfWar.getSelectedItemIndex());
+    listBoxFogOfWar.setItems({text("Enabled"), text("Explored"), text("Disabled")});
+    listBoxFogOfWar.setSelectedItemIndex(fog, false);
     buttonDeleteSetup.setText(text("Delete"));
     buttonLoadSetup.setText(text("Load"));
     buttonSaveSetup.setText(text("Save"));
@@ -278,6 +321,7 @@ void MenuStateConnectedGame::update() {
         refreshStatus(*client);
     }
     takeDownloadEvents();
+    for (const std::string &line : modLookup->takeConsoleLines()) console.addLine(line, true);
     if (contentCheckDue && !hostChecksContent()) checkContent(*client);
     chatManager.updateNetwork();
     console.update();
@@ -471,24 +515,55 @@ void MenuStateConnectedGame::askDownload(LobbyDownloads::Kind kind, const std::s
     askedMissingTime[kind] = now;
     downloadQuestionKind = kind;
     downloadQuestionName = name;
+    downloadQuestionFromModServer = findCatalogueEntry(kind, name, downloadQuestionEntry);
+    if (downloadQuestionFromModServer) {
+        ftpMessageBox.init2(text("ModCenter"), text("GameHost"), 450, 200);
+        ftpMessageBox.addButton(text("NoDownload"));
+    } else {
+        ftpMessageBox.init2(text("Yes"), text("NoDownload"), 450, 200);
+    }
     ftpMessageBox.setHeader(text("Question"));
     ftpMessageBox.setText(text(kindTexts[kind].question) + " " + name + " ?");
     ftpMessageBox.setEnabled(true);
 }
 
-// Button 0 fetches the content from the host; any other answer leaves it.
+bool MenuStateConnectedGame::findCatalogueEntry(LobbyDownloads::Kind kind, const std::string &name,
+                                                ModCatalogEntry &entry) const {
+    switch (kind) {
+    case LobbyDownloads::tileset:
+        return modLookup->find(ModCatalogue::Kind::tilesets, name, entry);
+    case LobbyDownloads::techTree:
+        return modLookup->find(ModCatalogue::Kind::techTrees, name, entry);
+    case LobbyDownloads::map:
+        break;
+    }
+    for (const char *extension : {"", ".qvm", ".xqm"}) {
+        if (modLookup->find(ModCatalogue::Kind::maps, name + extension, entry)) return true;
+    }
+    return false;
+}
+
+// With the mod server listing the content the answers are mod server, host
+// and none; otherwise host and none.
 void MenuStateConnectedGame::answerDownload(int button) {
     ftpMessageBox.setEnabled(false);
     ClientInterface *client = clientInterface();
-    if (button != 0 || client == nullptr || downloads == nullptr) return;
+    const int hostButton = downloadQuestionFromModServer ? 1 : 0;
+    const bool fromModServer = downloadQuestionFromModServer && button == 0;
+    if ((button != hostButton && !fromModServer) || client == nullptr || downloads == nullptr) return;
     const LobbyDownloads::Kind kind = downloadQuestionKind;
-    const std::string &name = downloadQuestionName;
+    // A map comes from the mod server under the file name it is listed by.
+    const std::string &name = fromModServer ? downloadQuestionEntry.name : downloadQuestionName;
     // The name is checked before anything is marked as running, so that a
     // refused name never blocks its kind for the session.
     if (!HostSettingsCheck::isPlainContentName(name) || downloads->isRunning(kind)) return;
     sendNotice(kindTexts[kind].nowDownloading, kindTexts[kind].nowDownloadingEnglish,
                {client->getHumanPlayerName(), name});
-    downloads->request(kind, name);
+    if (fromModServer) {
+        downloads->request(kind, name, downloadQuestionEntry.url, downloadQuestionEntry.crc);
+    } else {
+        downloads->request(kind, name);
+    }
 }
 
 void MenuStateConnectedGame::takeDownloadEvents() {
@@ -634,6 +709,10 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
     showContentName(listBoxMap, settings.getMap());
     showContentName(listBoxTileset, settings.getTileset());
     showContentName(listBoxTechTree, settings.getTech());
+    listBoxFogOfWar.setSelectedItemIndex(!settings.getFogOfWar()                          ? 2
+                                         : (settings.getFlagTypes1() & flagMapExplored) ? 1
+                                                                                         : 0);
+    checkBoxAllowObservers.setValue(settings.getAllowObservers());
     reloadFactions(settings.getTech());
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         listBoxControls[slot].setSelectedItemIndex(ctClosed);
@@ -647,7 +726,8 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
         }
         showSlot(settings, factionIndex);
     }
-    if (factionFiles.size() <= 1) {
+    // Only the random pick (and the observer entry): the tech tree is missing.
+    if (factionFiles.size() <= (factionsWithObserver ? 2u : 1u)) {
         listBoxTechTree.setItems({text("DataMissing")});
         showMissing(LobbyDownloads::techTree, settings.getTech());
     }
@@ -662,6 +742,26 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
     }
     showAdminLists(settings);
     showMapPreview(settings.getMap());
+    showFactionPreview(settings);
+}
+
+// Looked up only for a faction of a tech tree this player has: the names come
+// from the host, and only a listed one is a folder here. The random pick has
+// no picture of its own.
+void MenuStateConnectedGame::showFactionPreview(const GameSettings &settings) {
+    std::string picture;
+    const int own = settings.getThisFactionIndex();
+    if (factionPreviewEnabled && own >= 0 && own < settings.getFactionCount()) {
+        const std::string &faction = settings.getFactionTypeName(own);
+        const auto listed = std::find(factionFiles.begin(), factionFiles.end(), faction);
+        if (listed != factionFiles.end() && faction != randomFactionName) {
+            picture = Game::chooseLoadingScreenFile(&settings, nullptr, "preview_screen*.*");
+            if (picture.empty()) picture = Game::chooseLoadingScreenFile(&settings, nullptr, "loading_screen*.*");
+        }
+    }
+    if (picture == factionPreviewFile) return;
+    factionPreviewFile = picture;
+    factionTexture = picture.empty() ? nullptr : Renderer::getInstance().findTexture(picture);
 }
 
 // A map file is read once, when the shown map changes; a map this player
@@ -689,8 +789,12 @@ bool MenuStateConnectedGame::isHeadlessAdmin() const {
 // the host's choice.
 void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
     const bool admin = isHeadlessAdmin();
-    for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) list->setEditable(admin);
+    for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
+        list->setEditable(admin);
+    }
+    checkBoxAllowObservers.setEditable(admin);
     for (bool &edited : adminFactionEdited) edited = false;
+    for (bool &edited : adminControlEdited) edited = false;
     if (!admin) return;
     const Config &config = Config::getInstance();
     mapFiles = Shared::Map::MapPreview::listMapFiles(config.getPathListForType(ptMaps, ""), "", false, true);
@@ -707,6 +811,7 @@ void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
         const int slot = settings.getStartLocationIndex(faction);
         listBoxFactions[slot].setEditable(true);
         listBoxTeams[slot].setEditable(true);
+        listBoxControls[slot].setEditable(isComputerLevel(settings.getFactionControl(faction)));
     }
 }
 
@@ -730,7 +835,23 @@ void MenuStateConnectedGame::markAdminChange() {
 
 // An administrator's click on the shared choices or on another player's row.
 bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
-    if (listBoxMap.mouseClick(x, y, "") || listBoxTileset.mouseClick(x, y, "")) {
+    if (listBoxMap.mouseClick(x, y, "") || listBoxTileset.mouseClick(x, y, "") ||
+        listBoxFogOfWar.mouseClick(x, y, "")) {
+        markAdminChange();
+        return true;
+    }
+    if (checkBoxAllowObservers.mouseClick(x, y)) {
+        // The faction lists gain or lose the observer entry; an observer
+        // row nobody changed goes back to the server's faction.
+        const std::string tech = currentFactionName;
+        std::vector<int> selected;
+        for (const GraphicListBox &list : listBoxFactions) selected.push_back(list.getSelectedItemIndex());
+        reloadFactions(tech);
+        for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
+            if (selected[slot] >= 0 && selected[slot] < static_cast<int>(factionFiles.size())) {
+                listBoxFactions[slot].setSelectedItemIndex(selected[slot]);
+            }
+        }
         markAdminChange();
         return true;
     }
@@ -745,7 +866,24 @@ bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
     for (int faction = 0; faction < shownSettings.getFactionCount(); ++faction) {
         if (faction == own || !HostSettingsCheck::isSlotUsable(shownSettings, faction, nullptr)) continue;
         const int slot = shownSettings.getStartLocationIndex(faction);
+        // A computer row changes its level only: the same step again passes
+        // over the controls that would hand the slot to a person or close it.
+        if (isComputerLevel(shownSettings.getFactionControl(faction)) && listBoxControls[slot].mouseClick(x, y, "")) {
+            for (int step = 0; step < controlTypeCount && !isComputerLevel(listBoxControls[slot].getSelectedItemIndex());
+                 ++step) {
+                listBoxControls[slot].mouseClick(x, y, "");
+            }
+            adminControlEdited[slot] = true;
+            markAdminChange();
+            return true;
+        }
         if (listBoxFactions[slot].mouseClick(x, y, "")) {
+            // A computer player cannot observe.
+            const ControlType control = shownSettings.getFactionControl(faction);
+            if (listBoxFactions[slot].getSelectedItem() == observerFactionName && control >= ctCpuEasy &&
+                control <= ctCpuMega) {
+                listBoxFactions[slot].setSelectedItemIndex(0);
+            }
             adminFactionEdited[slot] = true;
             markAdminChange();
             return true;
@@ -780,12 +918,22 @@ void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
         settings.setDescription(formatNameForDisplay(settings.getMap()));
         settings.setTileset(chosen(listBoxTileset, tilesetFiles, settings.getTileset()));
         settings.setTech(chosen(listBoxTechTree, techTreeFiles, settings.getTech()));
+        const int fog = listBoxFogOfWar.getSelectedItemIndex();
+        settings.setFogOfWar(fog == 0 || fog == 1);
+        const uint32_t flags = settings.getFlagTypes1() & ~static_cast<uint32_t>(flagMapExplored);
+        settings.setFlagTypes1(fog == 1 || fog == 2 ? flags | flagMapExplored : flags);
+        settings.setAllowObservers(checkBoxAllowObservers.getValue());
     }
     for (int faction = 0; faction < settings.getFactionCount(); ++faction) {
         if (!HostSettingsCheck::isSlotUsable(settings, faction, nullptr)) continue;
         const int slot = settings.getStartLocationIndex(faction);
         const int team = listBoxTeams[slot].getSelectedItemIndex();
         if (team >= 0 && team <= GameSettings::slotCount) settings.setTeam(faction, team);
+        const int control = listBoxControls[slot].getSelectedItemIndex();
+        if (adminControlEdited[slot] && isComputerLevel(settings.getFactionControl(faction)) &&
+            isComputerLevel(control)) {
+            settings.setFactionControl(faction, static_cast<ControlType>(control));
+        }
         // A row without a valid selection, or one nobody chose, keeps the
         // host's faction.
         if (!adminFactionEdited[slot]) continue;
@@ -793,6 +941,7 @@ void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
         settings.setFactionTypeName(faction, index >= 0 && index < static_cast<int>(factionFiles.size())
                                                  ? factionFiles[index]
                                                  : randomFactionName);
+        if (settings.getFactionTypeName(faction) == observerFactionName) settings.setTeam(faction, observerTeamIndex);
     }
     LobbyContentCheck named;
     named.refresh(settings, factionFiles);
@@ -826,8 +975,10 @@ void MenuStateConnectedGame::showContentName(GraphicListBox &list, const std::st
 }
 
 void MenuStateConnectedGame::reloadFactions(const std::string &tech) {
-    if (tech == currentFactionName) return;
+    const bool withObserver = checkBoxAllowObservers.getValue();
+    if (tech == currentFactionName && withObserver == factionsWithObserver) return;
     currentFactionName = tech;
+    factionsWithObserver = withObserver;
     factionFiles.clear();
     // A tech tree name that is not one plain folder name is never looked up:
     // "../x" would list factions outside the data folders.
@@ -842,10 +993,62 @@ void MenuStateConnectedGame::reloadFactions(const std::string &tech) {
     for (const std::string &faction : factionFiles) display.push_back(formatNameForDisplay(faction));
     factionFiles.push_back(randomFactionName);
     display.push_back("*" + text("Random") + "*");
+    if (withObserver) {
+        factionFiles.push_back(observerFactionName);
+        display.push_back("*" + text("Observer") + "*");
+    }
     for (GraphicListBox &list : listBoxFactions) {
         list.setItems(factionFiles, display);
         list.setSelectedItemIndex(0);
     }
+}
+
+int MenuStateConnectedGame::getSelectedPlayerStatus() const {
+    switch (listBoxPlayerStatus.getSelectedItemIndex()) {
+    case 0:
+        return npstSetup;
+    case 1:
+        return npstBeRightBack;
+    case 2:
+        return npstReady;
+    default:
+        return npstNone;
+    }
+}
+
+// Red while setting up, yellow while away, green and unlit once ready.
+void MenuStateConnectedGame::showPlayerStatusColour() {
+    switch (listBoxPlayerStatus.getSelectedItemIndex()) {
+    case 0:
+        listBoxPlayerStatus.setTextColor(Shared::Graphics::Vec3f(1.0f, 0.0f, 0.0f));
+        listBoxPlayerStatus.setLighted(true);
+        break;
+    case 1:
+        listBoxPlayerStatus.setTextColor(Shared::Graphics::Vec3f(1.0f, 1.0f, 0.0f));
+        listBoxPlayerStatus.setLighted(true);
+        break;
+    case 2:
+        listBoxPlayerStatus.setTextColor(Shared::Graphics::Vec3f(0.0f, 1.0f, 0.0f));
+        listBoxPlayerStatus.setLighted(false);
+        break;
+    default:
+        break;
+    }
+}
+
+// A new status goes to the host with the own slot's faction and team.
+bool MenuStateConnectedGame::mouseClickPlayerStatus(int x, int y) {
+    if (!listBoxPlayerStatus.mouseClick(x, y, "")) return false;
+    SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundC());
+    showPlayerStatusColour();
+    const int own = shownSettings.getThisFactionIndex();
+    if (own < 0 || own >= shownSettings.getFactionCount() ||
+        !HostSettingsCheck::isSlotUsable(shownSettings, own, nullptr)) {
+        return true;
+    }
+    const int slot = shownSettings.getStartLocationIndex(own);
+    requestOwnSlotChange(slot, listBoxTeams[slot].getSelectedItemIndex());
+    return true;
 }
 
 void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam) {
@@ -863,7 +1066,7 @@ void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam) {
     const std::string name = own >= 0 && own < shownSettings.getFactionCount()
                                  ? shownSettings.getNetworkPlayerName(own)
                                  : client->getHumanPlayerName();
-    client->sendSwitchSetupRequest(factionName, slot, -1, toTeam, name, npstReady, 0,
+    client->sendSwitchSetupRequest(factionName, slot, -1, toTeam, name, getSelectedPlayerStatus(), 0,
                                    Lang::getInstance().getLanguage());
 }
 
@@ -876,12 +1079,18 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
         }
         return;
     }
+    if (hasRunningDownloads() && buttonCancelDownloads.mouseClick(x, y)) {
+        SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
+        cancelDownloads();
+        return;
+    }
     if (buttonDisconnect.mouseClick(x, y)) {
         SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
         returnToJoinMenu();
         return;
     }
     if (!shownSettingsValid) return;
+    if (mouseClickPlayerStatus(x, y)) return;
     if (isHeadlessAdmin() && (mouseClickSetups(x, y) || mouseClickAdmin(x, y))) return;
     const int own = shownSettings.getThisFactionIndex();
     if (own < 0 || own >= shownSettings.getFactionCount() ||
@@ -899,6 +1108,8 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
 void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
     if (ftpMessageBox.getEnabled()) ftpMessageBox.mouseMove(x, y);
     buttonDisconnect.mouseMove(x, y);
+    buttonCancelDownloads.mouseMove(x, y);
+    listBoxPlayerStatus.mouseMove(x, y);
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         listBoxFactions[slot].mouseMove(x, y);
         listBoxTeams[slot].mouseMove(x, y);
@@ -944,13 +1155,23 @@ void MenuStateConnectedGame::keyUp(SDL_KeyboardEvent key) {
 void MenuStateConnectedGame::render() {
     if (Shared::Util::headlessMode) return;
     Renderer &renderer = Renderer::getInstance();
+    if (joinInProgress == nullptr) renderer.renderListBox(&listBoxPlayerStatus);
     renderer.renderButton(&buttonDisconnect);
     for (const GraphicLabel *label :
          {&labelMap, &labelTechTree, &labelTileset, &labelStatus, &labelInfo, &labelDataSynchInfo}) {
         renderer.renderLabel(label);
     }
-    for (const GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset}) renderer.renderListBox(list);
+    for (const GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
+        renderer.renderListBox(list);
+    }
+    renderer.renderLabel(&labelFogOfWar);
+    renderer.renderLabel(&labelAllowObservers);
+    renderer.renderCheckBox(&checkBoxAllowObservers);
     if (!previewMapFile.empty()) renderer.renderMapPreview(&mapPreview, true, mapPreviewX, mapPreviewY);
+    if (factionTexture != nullptr) {
+        renderer.renderTexturedQuad(factionPreviewX, factionPreviewY, factionPreviewWidth, factionPreviewHeight,
+                                    factionTexture, 1.0f);
+    }
     const int shownSlots = shownSettingsValid ? GameSettings::slotCount : 1;
     for (int slot = 0; slot < shownSlots; ++slot) {
         renderer.renderLabel(&labelPlayers[slot]);
@@ -975,10 +1196,25 @@ void MenuStateConnectedGame::render() {
     if (program != nullptr) program->renderProgramMessageBox();
 }
 
+// Every download is dropped and the missing content may be asked about
+// again at once.
+void MenuStateConnectedGame::cancelDownloads() {
+    downloads->cancelAll();
+    for (int kind = 0; kind < 3; ++kind) {
+        askedMissing[kind].clear();
+        askedMissingTime[kind] = 0;
+    }
+    ClientInterface *client = clientInterface();
+    if (client != nullptr) {
+        sendNotice("CancelDownloadsMsg", "Player: %s cancelled all file downloads.", {client->getHumanPlayerName()});
+    }
+}
+
 // One bar per running download, under the status lines.
 void MenuStateConnectedGame::renderDownloads() {
     if (downloads == nullptr) return;
     downloads->copyProgress(shownProgress);
+    if (!shownProgress.empty()) Renderer::getInstance().renderButton(&buttonCancelDownloads);
     // The menus draw with 2D or 3D fonts, as the settings choose.
     Shared::Graphics::Font *font = CoreData::getInstance().getDisplayFontSmall();
     auto *font2D = dynamic_cast<Shared::Graphics::Font2D *>(font);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "facilities/graphic_button.h"
+#include "facilities/graphic_check_box.h"
 #include "facilities/graphic_combo_box.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_list_box.h"
@@ -15,8 +16,13 @@
 #include "global/game_settings.h"
 #include "menu/lobby/lobby_content_check.h"
 #include "menu/lobby/lobby_downloads.h"
+#include "menu/lobby/lobby_mod_lookup.h"
 #include "map/map_preview.h"
 #include "menu/menu_state.h"
+
+namespace Shared { namespace Graphics {
+class Texture2D;
+}}  // namespace Shared::Graphics
 
 namespace Zorvan { namespace Game {
 
@@ -32,6 +38,7 @@ class MenuStateConnectedGame : public MenuState {
 public:
     static const char *const containerTitle;
     static const char *const randomFactionName;
+    static const char *const observerFactionName;
     // A content mismatch is told only this long after an administrator's
     // change, once the host's settings have followed it.
     static constexpr int adminSettleSeconds = 2;
@@ -81,6 +88,9 @@ public:
     // The question whether to fetch missing content from the host.
     const GraphicMessageBox &getDownloadQuestion() const { return ftpMessageBox; }
     bool hasDownloads() const { return downloads != nullptr; }
+    bool hasRunningDownloads() const { return downloads != nullptr && downloads->hasRunning(); }
+    // The look at the mod server's catalogue, made once per lobby.
+    const LobbyModLookup &getModLookup() const { return *modLookup; }
 
 private:
     ClientInterface *clientInterface() const;
@@ -89,8 +99,15 @@ private:
     void takeOverSettings(const GameSettings &settings);
     void showSlot(const GameSettings &settings, int factionIndex);
     void reloadFactions(const std::string &tech);
+    // The index of an observer's team, "9".
+    static constexpr int observerTeamIndex = GameSettings::slotCount;
     void showContentName(GraphicListBox &list, const std::string &name);
     void requestOwnSlotChange(int slot, int toTeam);
+    // The status the player list chooses as sent to the host: setting up 1,
+    // be right back 2, ready 3.
+    int getSelectedPlayerStatus() const;
+    void showPlayerStatusColour();
+    bool mouseClickPlayerStatus(int x, int y);
     void launchMatch();
     bool updateJoinInProgress(ClientInterface &client);
     void sendJoinWelcome(ClientInterface &client);
@@ -114,11 +131,16 @@ private:
     // download from the host when its name is plain.
     void showMissing(LobbyDownloads::Kind kind, const std::string &name);
     void askDownload(LobbyDownloads::Kind kind, const std::string &name);
+    // The mod server's entry of missing content; a map may be listed under
+    // its file name.
+    bool findCatalogueEntry(LobbyDownloads::Kind kind, const std::string &name, ModCatalogEntry &entry) const;
     void answerDownload(int button);
     void takeDownloadEvents();
     void downloadFinished(const LobbyDownloads::Event &event);
     void renderDownloads();
+    void cancelDownloads();
     void showMapPreview(const std::string &map);
+    void showFactionPreview(const GameSettings &settings);
     void showAdminLists(const GameSettings &settings);
     static void showLocalList(GraphicListBox &list, const std::vector<std::string> &names, const std::string &chosen);
     bool mouseClickAdmin(int x, int y);
@@ -131,6 +153,9 @@ private:
     std::string unknownContentOf(const GameSettings &settings) const;
 
     GraphicButton buttonDisconnect;
+    GraphicListBox listBoxPlayerStatus;
+    // Shown while downloads run.
+    GraphicButton buttonCancelDownloads;
     GraphicLabel labelStatus;
     GraphicLabel labelInfo;
     GraphicLabel labelDataSynchInfo;
@@ -140,6 +165,11 @@ private:
     GraphicListBox listBoxMap;
     GraphicListBox listBoxTechTree;
     GraphicListBox listBoxTileset;
+    // Fog of war: 0 on, 1 on over an explored map, 2 off.
+    GraphicLabel labelFogOfWar;
+    GraphicListBox listBoxFogOfWar;
+    GraphicLabel labelAllowObservers;
+    GraphicCheckBox checkBoxAllowObservers;
     GraphicLabel labelPlayers[GameSettings::slotCount];
     GraphicLabel labelPlayerNames[GameSettings::slotCount];
     GraphicListBox listBoxControls[GameSettings::slotCount];
@@ -169,10 +199,16 @@ private:
 
     // Null when file transfers are off or the host serves no files.
     std::unique_ptr<LobbyDownloads> downloads;
+    // Started with the screen; it goes first when the screen goes.
+    std::unique_ptr<LobbyModLookup> modLookup;
     GraphicMessageBox ftpMessageBox;
     // What the shown question asks about.
     LobbyDownloads::Kind downloadQuestionKind = LobbyDownloads::map;
     std::string downloadQuestionName;
+    // The mod server lists what the shown question asks about: the box then
+    // offers it as the first of three answers.
+    bool downloadQuestionFromModServer = false;
+    ModCatalogEntry downloadQuestionEntry;
     // Per kind: the name last asked about and when, and the name last told
     // missing to the others.
     std::string askedMissing[3];
@@ -183,6 +219,8 @@ private:
     // The rows whose faction the administrator chose; other rows keep the
     // host's faction, whatever their list shows.
     bool adminFactionEdited[GameSettings::slotCount] = {};
+    // The computer rows whose level the administrator changed.
+    bool adminControlEdited[GameSettings::slotCount] = {};
     // The local content the administrator chooses from.
     std::vector<std::string> mapFiles;
     std::vector<std::string> tilesetFiles;
@@ -201,10 +239,18 @@ private:
     Shared::Map::MapPreview mapPreview;
     std::string previewMapFile;
     bool mapPreviewEnabled = true;
+    // The own faction's picture ("preview_screen*.*", else
+    // "loading_screen*.*"), owned by the renderer's texture cache; drawn
+    // while the "FactionPreview" setting is on and a picture was found.
+    Shared::Graphics::Texture2D *factionTexture = nullptr;
+    std::string factionPreviewFile;
+    bool factionPreviewEnabled = true;
     // Kept between frames, so that drawing the progress allocates nothing.
     std::vector<LobbyDownloads::Progress> shownProgress;
     GameSettings shownSettings;
     std::string currentFactionName;
+    // Whether the faction lists end with the observer entry.
+    bool factionsWithObserver = false;
     std::vector<std::string> factionFiles;
     // The way into a match already running, while the host's greeting
     // said so.

@@ -150,11 +150,7 @@ bool MenuStateMods::checkDownload(FtpClientEventKind event, const std::string &i
         if (found == expectedChecksums->crcs.end()) return true;
         expected = found->second;
     }
-    const uint32_t actual = ModCatalogue::contentCrc(kind, path, itemName);
-    if (actual == expected) return true;
-    reason = "the download's checksum " + std::to_string(actual) + " differs from the catalogue's " +
-             std::to_string(expected) + "; the installed copy is kept";
-    return false;
+    return ModCatalogue::matchesServerCrc(kind, path, itemName, expected, reason);
 }
 
 void MenuStateMods::queueDownload(Kind kind) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include "menu/lobby/menu_state_join_game.h"
 #include "menu/main_menu.h"
 #include "network/client_interface.h"
+#include "network/mod_catalogue.h"
 #include "network/network_manager.h"
 #include "network/network_message_intro.h"
 #include "network/network_message_launch.h"
@@ -231,7 +233,7 @@ protected:
 
     static GraphicListBox &slotList(const char *name, int slot) {
         auto *found = dynamic_cast<GraphicListBox *>(GraphicComponent::findRegisteredComponent(
-            MenuStateConnectedGame::containerTitle, name + std::to_string(slot)));
+            MenuStateConnectedGame::containerTitle, slot < 0 ? std::string(name) : name + std::to_string(slot)));
         if (found == nullptr) throw std::runtime_error(std::string("no widget ") + name);
         return *found;
     }
@@ -778,6 +780,15 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
     clickCentre(*lobby, slotList("listBoxFactions", 0).getButton2());
     EXPECT_EQ("marshfolk", slotList("listBoxFactions", 0).getSelectedItem());
     clickCentre(*lobby, slotList("listBoxTeams", 2).getButton2());
+    // The computer row steps through the computer levels only.
+    GraphicListBox &control = slotList("listBoxControls", 2);
+    clickCentre(*lobby, control.getButton2());
+    EXPECT_EQ(ctCpuUltra, control.getSelectedItemIndex());
+    clickCentre(*lobby, control.getButton2());
+    clickCentre(*lobby, control.getButton2());
+    EXPECT_EQ(ctCpuEasy, control.getSelectedItemIndex()) << "past the network and human controls";
+    clickCentre(*lobby, control.getButton1());
+    EXPECT_EQ(ctCpuMega, control.getSelectedItemIndex()) << "and past closed";
 
     std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
     ASSERT_NE(nullptr, sent);
@@ -787,6 +798,8 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
     EXPECT_EQ("marshfolk", sent->getFactionTypeName(1));
     EXPECT_EQ("no_such_faction", sent->getFactionTypeName(2)) << "kept, not the list's first entry";
     EXPECT_EQ(3, sent->getTeam(2));
+    EXPECT_EQ(ctCpuMega, sent->getFactionControl(2));
+    EXPECT_EQ(ctNetwork, sent->getFactionControl(0)) << "a person's row is never changed";
     lobby->returnToJoinMenu();
 }
 
@@ -933,6 +946,250 @@ TEST_F(ClientLobbyWindow, TheHostsMapIsPictured) {
     size_t differing = 0;
     for (size_t at = 0; at < with.size(); ++at) differing += with[at] != without[at] ? 1 : 0;
     EXPECT_GT(differing, with.size() / 4) << "the map is drawn over most of its rectangle";
+    lobby->returnToJoinMenu();
+}
+
+// The mod server of the test's own (tests/support/mod_content_server.py),
+// named by "Masterserver" while it lives.
+class ModServer {
+public:
+    explicit ModServer(bool hold = false) {
+        namespace fs = std::filesystem;
+        fs::create_directories(files.file("catalogue"));
+        fs::create_directories(files.file("files"));
+        std::vector<std::string> argv = {"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
+                                         "--root", files.path()};
+        if (hold) argv.push_back("--hold");
+        server = std::make_unique<ZorvanTest::ChildProcess>(argv);
+        std::string port;
+        EXPECT_TRUE(server->waitForLine("port ", port, 10000)) << server->transcript();
+        address = "http://127.0.0.1:" + port;
+        Config::getInstance().setString("Masterserver", address + "/", true);
+    }
+    ~ModServer() { Config::getInstance().setString("Masterserver", "", true); }
+    void catalogue(const std::string &script, const std::string &text) const {
+        std::ofstream(files.file("catalogue/" + script + ".txt")) << text;
+    }
+    // The GET lines the server saw, within the time.
+    bool sawRequestFor(const std::string &path, int millis) {
+        std::string request;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+        while (std::chrono::steady_clock::now() < until) {
+            if (server->waitForLine("GET ", request, 200) && request.find(path) == 0) return true;
+        }
+        return false;
+    }
+    ZorvanTest::TempDir files;
+    std::unique_ptr<ZorvanTest::ChildProcess> server;
+    std::string address;
+};
+
+// A map the mod server lists is offered from there first. A download that
+// does not sum to the catalogue's CRC is removed and the player reads why;
+// one that does lands in the user's maps under its listed file name.
+TEST_F(ClientLobbyWindow, MissingContentTheModServerListsIsFetchedFromThereAndCheckedAgainstItsSum) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
+    namespace fs = std::filesystem;
+    ModServer mods;
+    const std::string shippedMap = std::string(ZorvanTest::sourceRootDir()) + "/maps/twin_fords.qvm";
+    fs::copy_file(shippedMap, mods.files.file("files/far_fords.qvm"));
+    const std::string files = mods.address + "/files/";
+    const std::string goodCrc = std::to_string(
+        ModCatalogue::contentCrc(ModCatalogue::Kind::maps, mods.files.file("files/far_fords.qvm"), "far_fords.qvm"));
+    mods.catalogue("showMapsForZorvan.php", "far_fords.qvm|2|" + goodCrc + "|d|" + files + "far_fords.qvm|\n" +
+                                                "bad_fords.qvm|2|12345|d|" + files + "far_fords.qvm|\n" +
+                                                "ftp_fords.qvm|2|0|d|ftp://127.0.0.1/far_fords.qvm|\n");
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getModLookup().isFinished(); }, 20000));
+    EXPECT_EQ(2u, lobby->getModLookup().entryCount(ModCatalogue::Kind::maps)) << "the ftp address is refused";
+    const GraphicMessageBox &question = lobby->getDownloadQuestion();
+
+    // The shipped tech tree, so that only the map is asked about.
+    GameSettings bad = content.farSetup("emberfield");
+    bad.setMap("bad_fords");
+    ASSERT_TRUE(acceptDownloadOf(*lobby, bad, "bad_fords"));
+    std::vector<std::string> texts = textsUntil(*lobby, "FAILED to download the map: [bad_fords.qvm]");
+    ASSERT_TRUE(holds(texts, "FAILED to download the map: [bad_fords.qvm]")) << testing::PrintToString(texts);
+    EXPECT_TRUE(holds(consoleTexts(*lobby), "differs from the catalogue's 12345"))
+        << testing::PrintToString(consoleTexts(*lobby));
+    EXPECT_FALSE(fs::exists(content.userRoot + "maps/bad_fords.qvm"));
+    EXPECT_FALSE(fs::exists(content.userRoot + "maps/bad_fords.qvm.download"));
+
+    const GameSettings good = content.farSetup("emberfield");
+    for (int tries = 0; tries < 20 && !question.getEnabled(); ++tries) {
+        sendSetup(good);
+        pumpUntil(*lobby, [&] { return question.getEnabled(); }, 500);
+    }
+    ASSERT_TRUE(question.getEnabled());
+    ASSERT_EQ(3, question.getButtonCount()) << "mod server, host, none";
+    EXPECT_EQ("From the mod server", question.getButton(0)->getText());
+    EXPECT_EQ("From the host", question.getButton(1)->getText());
+    clickCentre(*lobby, *question.getButton(0));
+    texts = textsUntil(*lobby, "SUCCESSFULLY downloaded the map: far_fords.qvm");
+    ASSERT_TRUE(holds(texts, "SUCCESSFULLY downloaded the map: far_fords.qvm")) << testing::PrintToString(texts);
+    EXPECT_TRUE(mods.sawRequestFor("/files/far_fords.qvm", 5000));
+    ASSERT_TRUE(fs::exists(content.userRoot + "maps/far_fords.qvm"));
+    EXPECT_EQ(fs::file_size(shippedMap), fs::file_size(content.userRoot + "maps/far_fords.qvm"));
+    fs::remove(content.userRoot + "maps/far_fords.qvm");
+    lobby->returnToJoinMenu();
+}
+
+// The lookup's request is cancelled when the player leaves: the lobby goes
+// at once, not when the server answers or the request's limit runs out.
+TEST_F(ClientLobbyWindow, LeavingWhileTheModServerHoldsItsAnswerReturnsWithinTheBound) {
+    ModServer holder(true);
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    ASSERT_TRUE(holder.sawRequestFor("/showTechsForZorvan.php", 10000));
+    EXPECT_FALSE(lobby->getModLookup().isFinished());
+    const auto before = std::chrono::steady_clock::now();
+    lobby->returnToJoinMenu();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_EQ(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen()));
+}
+
+// The own faction's picture is drawn in its rectangle (800, 600, 200 x 150):
+// a tech tree of the player's own whose faction carries a red
+// "preview_screen.png".
+TEST_F(ClientLobbyWindow, TheOwnFactionsPictureIsDrawnInItsRectangle) {
+    namespace fs = std::filesystem;
+    const std::string userRoot = Config::getInstance().getString("UserData_Root");
+    const std::string tree = userRoot + "/techs/pictured_tree";
+    fs::create_directories(userRoot + "/techs");
+    fs::copy(std::string(ZorvanTest::sourceRootDir()) + "/techs/emberfield", tree, fs::copy_options::recursive);
+    fs::rename(tree + "/emberfield.xml", tree + "/pictured_tree.xml");
+    ASSERT_EQ(0, runQuietly({"python3", "-c",
+                             "import sys\nsys.path.insert(0, sys.argv[1])\nfrom mod_content_server import solid_png\n"
+                             "open(sys.argv[2], 'wb').write(solid_png((255, 0, 0)))\n",
+                             ZorvanTest::testSourceDir() + "/support", tree + "/factions/marshfolk/preview_screen.png"}));
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    const auto frame = [&] {
+        program->getState()->render();
+        return ZorvanTest::readFrameRect(820, 615, 960, 725);
+    };
+    const auto showSetup = [&](const GameSettings &settings) {
+        const int before = settingsCount();
+        sendSetup(settings);
+        return pumpUntil(*lobby, [&] { return settingsCount() > before && lobby->getShownSettingsValid(); });
+    };
+    ASSERT_TRUE(showSetup(hostSetup()));
+    const std::vector<unsigned char> without = frame();
+    ASSERT_TRUE(showSetup(hostSetup("pictured_tree")));
+    lobby->update();
+    const std::vector<unsigned char> with = frame();
+    ASSERT_EQ(without.size(), with.size());
+    size_t red = 0;
+    size_t redBefore = 0;
+    for (size_t at = 0; at + 2 < with.size(); at += 3) {
+        red += with[at] > 200 && with[at + 1] < 60 && with[at + 2] < 60 ? 1 : 0;
+        redBefore += without[at] > 200 && without[at + 1] < 60 && without[at + 2] < 60 ? 1 : 0;
+    }
+    EXPECT_GT(red, with.size() / 3 * 3 / 4) << "the picture fills its rectangle";
+    EXPECT_LT(redBefore, without.size() / 3 / 10) << "nothing red there before";
+    lobby->returnToJoinMenu();
+    fs::remove_all(tree);
+}
+
+// The player status list: each change goes to the host with the own slot's
+// faction and team, and its colour says the status.
+TEST_F(ClientLobbyWindow, ThePlayerStatusGoesToTheHostAndShowsItsColour) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    GraphicListBox &status = slotList("listBoxPlayerStatus", -1);
+    EXPECT_EQ("Ready", status.getSelectedItem());
+    const struct {
+        const char *shown;
+        int sent;
+        float green;
+    } steps[] = {{"Be right back", npstBeRightBack, 1.0f}, {"Setting up", npstSetup, 0.0f}};
+    for (const auto &step : steps) {
+        clickCentre(*lobby, status.getButton1());
+        EXPECT_EQ(step.shown, status.getSelectedItem());
+        EXPECT_FLOAT_EQ(1.0f, status.getTextColor().x);
+        EXPECT_FLOAT_EQ(step.green, status.getTextColor().y);
+        std::unique_ptr<SwitchSetupRequest> request = nextSwitchRequest(*lobby);
+        ASSERT_NE(nullptr, request);
+        EXPECT_EQ(step.sent, request->getNetworkPlayerStatus());
+        EXPECT_EQ(1, request->getCurrentSlotIndex());
+        // The own faction, by its folder or as the host's list shows it.
+        std::string faction = request->getSelectedFactionName();
+        std::transform(faction.begin(), faction.end(), faction.begin(), ::tolower);
+        EXPECT_EQ("marshfolk", faction);
+        EXPECT_EQ(1, request->getToTeam());
+    }
+    lobby->render();
+    lobby->returnToJoinMenu();
+}
+
+// A download that does not come along can be cancelled: the others are
+// told, nothing runs any more, and the content is asked about again.
+TEST_F(ClientLobbyWindow, CancellingDownloadsStopsThemAndAsksAgain) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
+    ModServer mods;
+    mods.catalogue("showMapsForZorvan.php", "far_fords.qvm|2|0|d|" + mods.address + "/hold/far_fords.qvm|\n");
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getModLookup().isFinished(); }, 20000));
+    const GameSettings setup = content.farSetup("emberfield");
+    ASSERT_TRUE(acceptDownloadOf(*lobby, setup, "far_fords"));
+    ASSERT_TRUE(mods.sawRequestFor("/hold/far_fords.qvm", 10000));
+    ASSERT_TRUE(lobby->hasRunningDownloads());
+    lobby->render();
+    const auto &cancel = *dynamic_cast<GraphicButton *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "buttonCancelDownloads"));
+    const auto before = std::chrono::steady_clock::now();
+    clickCentre(*lobby, cancel);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_FALSE(lobby->hasRunningDownloads());
+    EXPECT_TRUE(holds(textsUntil(*lobby, "cancelled all file downloads"), "Player: Bees cancelled all file downloads."));
+    sendSetup(setup);
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return lobby->getDownloadQuestion().getEnabled(); }));
+    lobby->returnToJoinMenu();
+}
+
+// The administrator's fog of war and observers reach the server: an explored
+// map keeps the fog on, and a network player may be made an observer, whose
+// team is "9".
+TEST_F(ClientLobbyWindow, TheAdministratorSetsFogOfWarAndObservers) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMasterserver_admin(77);
+    setup.setFogOfWar(true);
+    setup.setAllowObservers(false);
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    ASSERT_TRUE(lobby->isHeadlessAdmin());
+    GraphicListBox &fog = slotList("listBoxFogOfWar", -1);
+    EXPECT_EQ(0, fog.getSelectedItemIndex());
+    clickCentre(*lobby, fog.getButton2());
+    EXPECT_EQ(1, fog.getSelectedItemIndex());
+    const auto *observers = dynamic_cast<GraphicCheckBox *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "checkBoxAllowObservers"));
+    ASSERT_NE(nullptr, observers);
+    EXPECT_FALSE(observers->getValue());
+    lobby->mouseClick(observers->getX() + 8, observers->getY() + 8, Shared::Platform::mbLeft);
+    EXPECT_TRUE(observers->getValue());
+    ASSERT_EQ(MenuStateConnectedGame::observerFactionName, lobby->getFactionFiles().back());
+    GraphicListBox &hostRow = slotList("listBoxFactions", 0);
+    for (int step = 0; step < 10 && hostRow.getSelectedItem() != "*Observer*"; ++step) {
+        clickCentre(*lobby, hostRow.getButton2());
+    }
+    ASSERT_EQ("*Observer*", hostRow.getSelectedItem());
+
+    std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
+    ASSERT_NE(nullptr, sent);
+    EXPECT_TRUE(sent->getFogOfWar());
+    EXPECT_NE(0u, sent->getFlagTypes1() & flagMapExplored);
+    EXPECT_TRUE(sent->getAllowObservers());
+    EXPECT_EQ("*Observer*", sent->getFactionTypeName(0));
+    EXPECT_EQ(8, sent->getTeam(0)) << "the team \"9\"";
     lobby->returnToJoinMenu();
 }
 

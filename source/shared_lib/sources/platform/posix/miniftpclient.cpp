@@ -36,6 +36,9 @@ struct FtpTransferTarget {
     std::string currentFileName;
     bool isValidXfer = false;
     int downloadKind = 0;
+    // Whether the receiver hears of the transfer's progress; the check for
+    // a quit request runs either way.
+    bool reportProgress = false;
 };
 
 size_t writeToFile(void *data, size_t size, size_t count, void *userData) {
@@ -74,16 +77,17 @@ size_t writeToFile(void *data, size_t size, size_t count, void *userData) {
 int reportProgress(void *userData, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
                    curl_off_t uploadNow) {
     FtpTransferTarget *target = static_cast<FtpTransferTarget *>(userData);
-    NETWORK_LOG(" download progress [%f][%f][%f][%f] ", static_cast<double>(downloadTotal),
-                static_cast<double>(downloadNow), static_cast<double>(uploadTotal), static_cast<double>(uploadNow));
-    if (target == nullptr || target->ftpClient == nullptr || target->ftpClient->getCallbackInterface() == nullptr) {
-        return 0;
-    }
+    if (target == nullptr || target->ftpClient == nullptr) return 0;
+    // A worker told to quit (its receiver often already gone) ends a transfer
+    // that is waiting for data at once, not when the server answers.
     if (target->ftpClient->getQuitStatus()) {
         printNetworkVerbose("===> FTP Client thread CANCELLED\n");
         NETWORK_LOG("===> FTP Client thread CANCELLED");
         return 1;
     }
+    if (!target->reportProgress || target->ftpClient->getCallbackInterface() == nullptr) return 0;
+    NETWORK_LOG(" download progress [%f][%f][%f][%f] ", static_cast<double>(downloadTotal),
+                static_cast<double>(downloadNow), static_cast<double>(uploadTotal), static_cast<double>(uploadNow));
     FtpDownloadStats stats;
     stats.downloadTotal = static_cast<double>(downloadTotal);
     stats.downloadNow = static_cast<double>(downloadNow);
@@ -370,11 +374,10 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
     curl_easy_setopt(handle, CURLOPT_FTP_USE_EPSV, 0L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &target);
-    if (transfer.reportProgress) {
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, reportProgress);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &target);
-    }
+    target.reportProgress = transfer.reportProgress;
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, reportProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &target);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, transferTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_FTP_RESPONSE_TIMEOUT, ftpResponseTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_VERBOSE, SystemFlags::VERBOSE_MODE_ENABLED ? 1L : 0L);
