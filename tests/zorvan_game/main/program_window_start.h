@@ -21,6 +21,7 @@
 #include "platform/common/crc_cache.h"
 #include "main/main_window.h"
 #include "main/program/program.h"
+#include "menu/main_menu.h"
 #include "platform/sdl/thread.h"
 #include "platform/sdl/window.h"
 #include "temp_dir.h"
@@ -75,6 +76,23 @@ struct ProgramWindowStart {
         Zorvan::Game::Renderer::getInstance().setProgram(program);
         program->init(window, false, false);
         pinGlDriverModules();
+    }
+
+    // The window opened at the top menu, the shipped settings first changed
+    // by `configure` (a callable taking the settings); false, with nothing
+    // made, when there is no display.
+    template <class Configure>
+    bool openAtTopMenu(int screenW, int screenH, Configure configure) {
+        if (!beginSettings(screenW, screenH)) return false;
+        configure(shippedGameConfig());
+        open();
+        program->setState(new Zorvan::Game::MainMenu(program));
+        return true;
+    }
+
+    // The top menu the program shows, or null.
+    Zorvan::Game::MainMenu *topMenu() const {
+        return program == nullptr ? nullptr : dynamic_cast<Zorvan::Game::MainMenu *>(program->getState());
     }
 
     // The window owns the program.

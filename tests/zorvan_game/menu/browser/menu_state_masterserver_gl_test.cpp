@@ -60,12 +60,9 @@ std::string manyGames(int count) {
 class BrowserWindow : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!start.beginSettings(screenW, screenH)) return;
-        Config &config = ZorvanTest::shippedGameConfig();
-        config.setString("NetPlayerName", "Bees", true);
-        start.open();
+        if (!start.openAtTopMenu(screenW, screenH, [](Config &config) { config.setString("NetPlayerName", "Bees", true); }))
+            return;
         program = start.program;
-        program->setState(new MainMenu(program));
     }
     static void TearDownTestSuite() {
         start.close();
@@ -73,7 +70,7 @@ protected:
     }
     void SetUp() override {
         if (program == nullptr) GTEST_SKIP() << "no display";
-        menu = dynamic_cast<MainMenu *>(program->getState());
+        menu = start.topMenu();
         ASSERT_NE(nullptr, menu);
         // Nobody listens there: the chat stays not live unless a test starts
         // an IRC server.
@@ -107,6 +104,20 @@ protected:
         Config::getInstance().setString("Masterserver", "http://127.0.0.1:" + port + "/", true);
         Config::getInstance().setString("AnnouncementURL", "http://127.0.0.1:" + port + "/files/announcement.txt", true);
         Config::getInstance().setString("VersionURL", "http://127.0.0.1:" + port + "/files/versions/", true);
+    }
+
+    // Clicks the first row's join button while the host greets the joiner,
+    // and waits until the browser has left its place.
+    void joinFirstRowGreetedBy(TestHost &host, MenuStateMasterserver *browser) {
+        std::thread greeter([&] {
+            if (!host.accept()) return;
+            NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, 61358, "english", 0,
+                                      "host-uuid", getPlatformNameString());
+            host.send(intro);
+        });
+        click(browser->getGameRows()[0]->getJoinButton());
+        pumpUntil(*browser, [&] { return menu->getCurrentScreen() != browser; }, 10000);
+        greeter.join();
     }
 
     MenuStateMasterserver *openBrowser() {
@@ -344,15 +355,7 @@ TEST_F(BrowserWindow, AListedGameIsJoined) {
     browser->rebuildServerLines(gameLine("a host", 4, 1, host.port));
     browser->update();
     renderFrame();
-    std::thread greeter([&] {
-        if (!host.accept()) return;
-        NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, 61358, "english", 0,
-                                  "host-uuid", getPlatformNameString());
-        host.send(intro);
-    });
-    click(browser->getGameRows()[0]->getJoinButton());
-    pumpUntil(*browser, [&] { return menu->getCurrentScreen() != browser; }, 10000);
-    greeter.join();
+    joinFirstRowGreetedBy(host, browser);
     EXPECT_NE(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen()));
 }
 
@@ -547,15 +550,7 @@ TEST_F(BrowserChat, AHostileTitleSendsNoCommandOfItsOwn) {
     browser->rebuildServerLines(gameLine(title, 4, 1, host.port));
     browser->update();
     renderFrame();
-    std::thread greeter([&] {
-        if (!host.accept()) return;
-        NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, 61358, "english", 0,
-                                  "host-uuid", getPlatformNameString());
-        host.send(intro);
-    });
-    click(browser->getGameRows()[0]->getJoinButton());
-    pumpUntil(*browser, [&] { return menu->getCurrentScreen() != browser; }, 10000);
-    greeter.join();
+    joinFirstRowGreetedBy(host, browser);
     ASSERT_NE(nullptr, dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen()));
 
     // What the member hears from the player after the player's own join.

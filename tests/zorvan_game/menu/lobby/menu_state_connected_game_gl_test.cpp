@@ -75,13 +75,12 @@ GameSettings twoPlayerSetup(const std::string &tech) {
 class ClientLobbyWindow : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!start.beginSettings(1000, 750)) return;
-        Config &config = ZorvanTest::shippedGameConfig();
-        config.setString("NetPlayerName", "Bees", true);
-        config.setBool("EnableFTPXfer", false, true);
-        start.open();
+        const bool opened = start.openAtTopMenu(1000, 750, [](Config &config) {
+            config.setString("NetPlayerName", "Bees", true);
+            config.setBool("EnableFTPXfer", false, true);
+        });
+        if (!opened) return;
         program = start.program;
-        program->setState(new MainMenu(program));
     }
     static void TearDownTestSuite() {
         start.close();
@@ -89,7 +88,7 @@ protected:
     }
     void SetUp() override {
         if (program == nullptr) GTEST_SKIP() << "no display";
-        menu = dynamic_cast<MainMenu *>(program->getState());
+        menu = start.topMenu();
         ASSERT_NE(nullptr, menu);
     }
 

@@ -74,15 +74,14 @@ protected:
     static constexpr int screenH = 750;
 
     static void SetUpTestSuite() {
-        if (!start.beginSettings(screenW, screenH)) return;
-        Config &config = ZorvanTest::shippedGameConfig();
-        config.setString("NetPlayerName", "Hornets", true);
-        config.setBool("EnableFTPServer", false, true);
-        start.open();
+        const bool opened = start.openAtTopMenu(screenW, screenH, [](Config &config) {
+            config.setString("NetPlayerName", "Hornets", true);
+            config.setBool("EnableFTPServer", false, true);
+        });
+        if (!opened) return;
         // As the program's start does: the host role makes the game server.
         registerGameServerInterface();
         program = start.program;
-        program->setState(new MainMenu(program));
     }
     static void TearDownTestSuite() {
         start.close();
@@ -90,7 +89,7 @@ protected:
     }
     void SetUp() override {
         if (program == nullptr) GTEST_SKIP() << "no display";
-        menu = dynamic_cast<MainMenu *>(program->getState());
+        menu = start.topMenu();
         ASSERT_NE(nullptr, menu);
         Config &config = Config::getInstance();
         port = ZorvanTest::freeLoopbackPort();
