@@ -136,12 +136,15 @@ protected:
         }
     }
 
-    std::unique_ptr<ZorvanTest::ChildProcess> peer(const std::string &uuid) {
-        return std::make_unique<ZorvanTest::ChildProcess>(
-            std::vector<std::string>{python(), ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
-                                     "127.0.0.1", std::to_string(port), "--version", getNetworkVersionString(),
-                                     "--uuid", uuid, "--name", uuid, "--life", "60"},
-            true);
+    // A joining player speaking the raw wire form; `actions` are
+    // server_peer.py's, done in order once it has joined.
+    std::unique_ptr<ZorvanTest::ChildProcess> peer(const std::string &uuid,
+                                                   const std::vector<std::string> &actions = {}) {
+        std::vector<std::string> argv{python(), ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
+                                      "127.0.0.1", std::to_string(port), "--version", getNetworkVersionString(),
+                                      "--uuid", uuid, "--name", uuid, "--life", "60"};
+        argv.insert(argv.end(), actions.begin(), actions.end());
+        return std::make_unique<ZorvanTest::ChildProcess>(argv, true);
     }
     // The main loop's network step and the lobby's update, until done.
     bool pumpUntil(MenuStateCustomGame &lobby, const std::function<bool()> &done, int millis) {
@@ -897,6 +900,71 @@ TEST_F(LobbyWindow, ClientsSwitchSlotsOnlyForThemselves) {
     EXPECT_EQ(2, lobby->getListBoxTeams(other).getSelectedItemIndex());
     first->terminate();
     second->terminate();
+}
+
+namespace {
+
+// A slot-switch request as it crosses the wire, in hex: the type byte, then
+// the record's fields (texts padded with zeros to their width, indexes as
+// single bytes).
+std::string switchRequestOnTheWire(const std::string &faction, int current, int to, int team,
+                                   const std::string &name) {
+    std::string bytes(1, static_cast<char>(13));
+    const auto text = [&](const std::string &value, std::size_t width) {
+        std::string field = value.substr(0, width - 1);
+        field.resize(width, '\0');
+        bytes += field;
+    };
+    text(faction, 256);
+    bytes += static_cast<char>(current);
+    bytes += static_cast<char>(to);
+    bytes += static_cast<char>(team);
+    text(name, 80);
+    bytes += static_cast<char>(0);
+    bytes += static_cast<char>(0);
+    text("english", 60);
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+}  // namespace
+
+// A joined player that claims another player's slot on the wire moves nobody:
+// the server takes a request only for the slot it came on.
+TEST_F(LobbyWindow, AForgedSwitchRequestForAnotherPlayersSlotMovesNobody) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    MenuStateCustomGame *lobby = open(true);
+    chooseMap(*lobby, "Eight Hollows");
+    setSlots(*lobby, {ctHuman, ctCpu, ctNetwork, ctNetwork, ctNetwork});
+    lobby->updateNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    auto connected = [&](int slot) {
+        ConnectionSlot *connection = server->getSlot(slot, true);
+        return connection != nullptr && connection->isConnected() && connection->isHandshakeComplete();
+    };
+    auto victim = peer("victim");
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return connected(2); }, 20000)) << victim->transcript();
+    const std::string victimFaction = lobby->getListBoxFactions(2).getSelectedItem();
+    // The forger joins the next slot, 3, and asks for slot 2's player to go
+    // to the free slot 4 with another faction and team.
+    auto forger = peer("forger", {"sleep:0.5", "raw:" + switchRequestOnTheWire("Marshfolk", 2, 4, 6, "taken")});
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return connected(3); }, 20000)) << forger->transcript();
+    std::string line;
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return forger->readLine(line, 10) && line == "sent raw"; }, 20000))
+        << forger->transcript();
+    pumpUntil(*lobby, [] { return false; }, 1500);
+    EXPECT_TRUE(connected(2)) << "the victim stays in its slot";
+    EXPECT_TRUE(connected(3));
+    EXPECT_FALSE(connected(4)) << "nobody was moved there";
+    EXPECT_EQ(victimFaction, lobby->getListBoxFactions(2).getSelectedItem());
+    EXPECT_NE("taken", lobby->getLabelPlayerNames(2).getText());
+    victim->terminate();
+    forger->terminate();
 }
 
 // A change of map on the host reaches a joined player's settings record,
