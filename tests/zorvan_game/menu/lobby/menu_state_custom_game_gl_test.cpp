@@ -28,6 +28,7 @@
 #include "../../main/program_window_start.h"
 #include "child_process.h"
 #include "temp_dir.h"
+#include "hex_text.h"
 #include "private_network.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_component.h"
@@ -134,6 +135,21 @@ protected:
             setControl(slot, slot < static_cast<int>(controls.size()) ? controls[slot] : ctClosed);
             lobby.applyDefaultResourceMultiplier(slot);
         }
+    }
+
+    // A network lobby on Eight Hollows: the host, a computer and network
+    // slots 2 to 4.
+    MenuStateCustomGame *openWithThreeNetworkSlots() {
+        MenuStateCustomGame *lobby = open(true);
+        chooseMap(*lobby, "Eight Hollows");
+        setSlots(*lobby, {ctHuman, ctCpu, ctNetwork, ctNetwork, ctNetwork});
+        lobby->updateNetworkSlots();
+        return lobby;
+    }
+    // A player has joined the slot and finished its greeting.
+    static bool connected(int slot) {
+        ConnectionSlot *connection = NetworkManager::getInstance().getServerInterface()->getSlot(slot, true);
+        return connection != nullptr && connection->isConnected() && connection->isHandshakeComplete();
     }
 
     // A joining player speaking the raw wire form; `actions` are
@@ -835,15 +851,8 @@ TEST_F(LobbyWindow, ALanguageReloadKeepsTheChoices) {
 // faction, team and name it asks for; one into a taken slot, or naming a team
 // or a name the controls cannot hold, changes nothing.
 TEST_F(LobbyWindow, ClientsSwitchSlotsOnlyForThemselves) {
-    MenuStateCustomGame *lobby = open(true);
-    chooseMap(*lobby, "Eight Hollows");
-    setSlots(*lobby, {ctHuman, ctCpu, ctNetwork, ctNetwork, ctNetwork});
-    lobby->updateNetworkSlots();
+    MenuStateCustomGame *lobby = openWithThreeNetworkSlots();
     ServerInterface *server = NetworkManager::getInstance().getServerInterface();
-    auto connected = [&](int slot) {
-        ConnectionSlot *connection = server->getSlot(slot, true);
-        return connection != nullptr && connection->isConnected() && connection->isHandshakeComplete();
-    };
     auto first = peer("first");
     auto second = peer("second");
     // Which of the three network slots each joins is the server's choice.
@@ -923,13 +932,7 @@ std::string switchRequestOnTheWire(const std::string &faction, int current, int 
     bytes += static_cast<char>(0);
     bytes += static_cast<char>(0);
     text("english", 60);
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
+    return ZorvanTest::hexOf(bytes);
 }
 
 }  // namespace
@@ -938,15 +941,7 @@ std::string switchRequestOnTheWire(const std::string &faction, int current, int 
 // the server takes a request only for the slot it came on.
 TEST_F(LobbyWindow, AForgedSwitchRequestForAnotherPlayersSlotMovesNobody) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
-    MenuStateCustomGame *lobby = open(true);
-    chooseMap(*lobby, "Eight Hollows");
-    setSlots(*lobby, {ctHuman, ctCpu, ctNetwork, ctNetwork, ctNetwork});
-    lobby->updateNetworkSlots();
-    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
-    auto connected = [&](int slot) {
-        ConnectionSlot *connection = server->getSlot(slot, true);
-        return connection != nullptr && connection->isConnected() && connection->isHandshakeComplete();
-    };
+    MenuStateCustomGame *lobby = openWithThreeNetworkSlots();
     auto victim = peer("victim");
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return connected(2); }, 20000)) << victim->transcript();
     const std::string victimFaction = lobby->getListBoxFactions(2).getSelectedItem();
