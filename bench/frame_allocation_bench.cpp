@@ -22,7 +22,7 @@
 #include "main/program/program.h"
 #include "menu/lobby/menu_state_custom_game.h"
 #include "menu/main_menu.h"
-#include "loopback_port.h"
+#include "child_process.h"
 #include "menu_program.h"
 #include "network/network_manager.h"
 #include "platform/sdl/thread.h"
@@ -38,8 +38,8 @@ ZorvanBench::MenuProgram &menuProgram() {
     static ZorvanBench::MenuProgram instance([](Config &config, const std::string &) {
         config.setBool("EnableFTPServer", false, true);
         config.setBool("MouseMoveScrollsWorld", false, true);
-        config.setInt("PortServer", ZorvanBench::freeLoopbackPort(), true);
-        config.setInt("ServerAdminPort", ZorvanBench::freeLoopbackPort(), true);
+        config.setInt("PortServer", ZorvanTest::freeLoopbackPort(), true);
+        config.setInt("ServerAdminPort", ZorvanTest::freeLoopbackPort(), true);
     });
     return instance;
 }

@@ -19,6 +19,7 @@
 
 #include <GL/glew.h>
 
+#include "child_process.h"
 #include "menu_program.h"
 #include "facilities/game_util.h"
 #include "global/config.h"
@@ -34,24 +35,10 @@ namespace {
 
 using namespace Zorvan::Game;
 
-// A listening socket on a free port of loopback.
-int listenOnLoopback(int backlog, int &port) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::listen(listener, backlog);
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-    port = ntohs(address.sin_port);
-    return listener;
-}
-
 // The host's end: a listener, the one player it accepted, and what it sent.
 class BenchHost {
 public:
-    BenchHost() : listener(listenOnLoopback(1, port)) {}
+    BenchHost() : listener(ZorvanTest::listenOnLoopback(1, port)) {}
     ~BenchHost() { ::close(listener); }
 
     void greet(int fileServerPort = 61358) {
@@ -148,12 +135,8 @@ void BM_ClientLobbyUpdateWithEightSlots(benchmark::State &state) {
 }
 BENCHMARK(BM_ClientLobbyUpdateWithEightSlots)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-// One drawing frame of the whole menu with the lobby of eight slots, ended by
-// glFinish.
-void BM_ClientLobbyDrawingFrameWithEightSlots(benchmark::State &state) {
-    BenchHost host;
-    MenuStateConnectedGame *lobby = joinedLobby(state, host);
-    if (lobby == nullptr) return;
+// The milliseconds of each drawing frame of the whole menu, ended by glFinish.
+std::vector<double> drawingFrameTimes(benchmark::State &state) {
     Program *program = window().get();
     std::vector<double> samples;
     for (auto _ : state) {
@@ -162,6 +145,16 @@ void BM_ClientLobbyDrawingFrameWithEightSlots(benchmark::State &state) {
         glFinish();
         samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    return samples;
+}
+
+// One drawing frame of the whole menu with the lobby of eight slots, ended by
+// glFinish.
+void BM_ClientLobbyDrawingFrameWithEightSlots(benchmark::State &state) {
+    BenchHost host;
+    MenuStateConnectedGame *lobby = joinedLobby(state, host);
+    if (lobby == nullptr) return;
+    std::vector<double> samples = drawingFrameTimes(state);
     reportAgainstStep(state, samples);
     lobby->returnToJoinMenu();
 }
@@ -171,7 +164,7 @@ BENCHMARK(BM_ClientLobbyDrawingFrameWithEightSlots)->Iterations(300)->Unit(bench
 // it stay in progress, each drawn as a bar.
 class SilentFileServer {
 public:
-    SilentFileServer() : listener(listenOnLoopback(8, port)) {}
+    SilentFileServer() : listener(ZorvanTest::listenOnLoopback(8, port)) {}
     ~SilentFileServer() { ::close(listener); }
     int port = 0;
 
@@ -208,14 +201,7 @@ void BM_ClientLobbyDrawingFrameWithTwoDownloads(benchmark::State &state) {
         lobby->returnToJoinMenu();
         return;
     }
-    Program *program = window().get();
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        program->getState()->render();
-        glFinish();
-        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    std::vector<double> samples = drawingFrameTimes(state);
     reportAgainstStep(state, samples);
     lobby->returnToJoinMenu();
     Config::getInstance().setBool("EnableFTPXfer", false, true);

@@ -31,7 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "loopback_port.h"
+#include "child_process.h"
 #include "menu_program.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_combo_box.h"
@@ -87,8 +87,8 @@ public:
         : window([](Config &config, const std::string &userFolder) {
               makeContent(userFolder);
               config.setBool("EnableFTPServer", false, true);
-              config.setInt("PortServer", ZorvanBench::freeLoopbackPort(), true);
-              config.setInt("ServerAdminPort", ZorvanBench::freeLoopbackPort(), true);
+              config.setInt("PortServer", ZorvanTest::freeLoopbackPort(), true);
+              config.setInt("ServerAdminPort", ZorvanTest::freeLoopbackPort(), true);
           }) {
         if (window.get() == nullptr) return;
         registerGameServerInterface();

@@ -148,6 +148,23 @@ int freeLoopbackPort(bool udp) {
     return port;
 }
 
+int listenOnLoopback(int backlog, int &port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(listener, backlog) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        if (listener >= 0) ::close(listener);
+        port = 0;
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
 namespace {
 
 bool loopbackPortBindable(int port) {

@@ -45,6 +45,10 @@ bool inTestRole(const char *variable, const char *role);
 
 // A TCP (or UDP) port on 127.0.0.1 that was free a moment ago.
 int freeLoopbackPort(bool udp = false);
+// A TCP socket listening on a free port of 127.0.0.1 (the port in `port`), or
+// -1; backlog 0 with the queue filled makes a host that never answers a
+// connect.
+int listenOnLoopback(int backlog, int &port);
 // The first of count TCP ports in a row on 127.0.0.1 that were all free a moment
 // ago (for servers that listen on a port and the ports after it); 0 when none
 // was found.

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "child_process.h"
 #include "loopback_pair.h"
 #include "network/network_message.h"
 #include "platform/posix/socket.h"
@@ -20,17 +21,7 @@ namespace ZorvanTest {
 class TestHost {
 public:
     // backlog 0 with the queue filled makes a host that never answers a connect.
-    explicit TestHost(int backlog = 4) {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(listener, backlog);
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
+    explicit TestHost(int backlog = 4) : listener(listenOnLoopback(backlog, port)) {}
     ~TestHost() { ::close(listener); }
     TestHost(const TestHost &) = delete;
     TestHost &operator=(const TestHost &) = delete;
