@@ -321,6 +321,129 @@ def join_with_connect(name, host, settings=None):
     return player
 
 
+# ---- Joining through the join screen ----
+
+# The top menu's About and the new-game chooser's Tutorial (both 200 x 22 at
+# x 400), the join screen's server-type list (210 x 22 at 480, 490) and its
+# Connect (150 x 22 at 425, 300).
+ABOUT = (500, 236)
+TUTORIAL = (500, 476)
+SERVER_TYPE_LIST = (480, 490)
+JOIN_GAME = (500, 316)
+CONNECT = (500, 311)
+
+
+class WindowFrame:
+    """What the window shows now, read back from its X server."""
+
+    def __init__(self, player):
+        self.rgb = subprocess.run(["import", "-window", player.window, "-depth", "8", "rgb:-"], env=player.env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
+
+    def pixel(self, vx, vy):
+        """The colour at a point of the virtual screen (as Player.click's)."""
+        px = vx * WINDOW_W // 1000
+        py = WINDOW_H - 1 - vy * WINDOW_H // 750
+        at = (py * WINDOW_W + px) * 3
+        return tuple(self.rgb[at:at + 3]) if len(self.rgb) >= at + 3 else (0, 0, 0)
+
+    def mostly(self, points, looks_right):
+        # Rain streaks and splashes cross the widgets: most points suffice.
+        return sum(1 for point in points if looks_right(self.pixel(*point))) * 4 >= len(points) * 3
+
+
+def is_button_face(colour):
+    """A button's face once it faded in: a greyish blue, brighter than the
+    water behind the menus (which is greener) and bluer than the sky."""
+    red, green, blue = colour
+    return red >= 75 and abs(red - green) <= 12 and 18 <= blue - red <= 45
+
+
+def is_list_face(colour):
+    """A list box's face: a dark grey, darker than anything of the backdrop."""
+    return max(colour) < 60 and max(colour) - min(colour) <= 12
+
+
+def button_ends(centre, half_width=100):
+    """Points on a button's face beside its text, near both ends."""
+    x, y = centre
+    return [(x - half_width + 10, y), (x - half_width + 20, y), (x + half_width - 20, y), (x + half_width - 10, y)]
+
+
+def top_menu_shown(player):
+    return WindowFrame(player).mostly(button_ends(ABOUT), is_button_face)
+
+
+def new_game_chooser_shown(player):
+    frame = WindowFrame(player)
+    return frame.mostly(button_ends(TUTORIAL), is_button_face) and \
+        not frame.mostly(button_ends(ABOUT), is_button_face)
+
+
+def join_screen_shown(player):
+    x, y = SERVER_TYPE_LIST
+    return WindowFrame(player).mostly([(x + 40, y + 6), (x + 60, y + 16), (x + 160, y + 6), (x + 175, y + 16)],
+                                      is_list_face)
+
+
+def click_on_screen(player, point, shown, next_shown, patience=2.0, seconds=60):
+    """Clicks the point while its screen shows, until the next state shows.
+    A screen drops clicks until its widgets faded in, and the point may be
+    another button on the next screen: each click waits for both."""
+    deadline = time.time() + seconds
+    while time.time() < deadline and player.game.poll() is None:
+        if next_shown(player):
+            return True
+        if shown(player):
+            player.click(*point)
+            wait_until(lambda: next_shown(player), patience, 0.2)
+        else:
+            time.sleep(0.2)
+    return next_shown(player)
+
+
+def save_frame(player, label):
+    """The window's picture in the player's home, for a failed step."""
+    subprocess.run(["import", "-window", player.window, os.path.join(player.home, label + ".png")], env=player.env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+
+def joined_by_address(player, host):
+    """The join screen notes a host in the server history once it greeted,
+    as it opens the lobby."""
+    history = read_setup(os.path.join(player.user_folder, "servers.ini"))
+    return "127.0.0.1:%d" % host.port in history.values()
+
+
+def join_from_the_join_screen(name, host):
+    """A player started without an address: top menu -> New game -> Join
+    game, the host's address typed into the field, Connect."""
+    player = Player(name, [])
+    try:
+        steps = [("the top menu", top_menu_shown, NEW_GAME, "the new-game chooser", new_game_chooser_shown),
+                 ("the new-game chooser", new_game_chooser_shown, JOIN_GAME, "the join screen", join_screen_shown)]
+        if not check(player.wait_for_menu(), "%s: its window is up" % name, player.out()[-600:]):
+            return player
+        for here, shown, point, there, next_shown in steps:
+            if not check(click_on_screen(player, point, shown, next_shown),
+                         "%s: a click on %s opens %s" % (name, here, there), player.out()[-600:]):
+                save_frame(player, "stuck-on-" + here.replace(" ", "-"))
+                return player
+        # The field holds the last address joined ("ServerIp"); Backspace
+        # clears it, and only digits, "." and ":" go in.
+        player.key("BackSpace")
+        player.xdotool("key", "--repeat", "23", "BackSpace")
+        player.xdotool("type", "127.0.0.1:%d" % host.port)
+        # A second click while the host's greeting is awaited would be
+        # Disconnect: the next click waits out the screen's greeting wait.
+        if not click_on_screen(player, CONNECT, join_screen_shown, lambda p: joined_by_address(p, host), 12):
+            save_frame(player, "stuck-on-the-join-screen")
+    except BaseException:
+        player.end()
+        raise
+    return player
+
+
 def frames_agree(players, frames, what):
     logs = {player.name: player.checksums() for player in players}
     counts = ", ".join("%s %d" % (name, len(log)) for name, log in logs.items())
@@ -383,10 +506,11 @@ def report(players):
                         if not line.startswith(("** ", "IsConnected")))[-3000:])
 
 
-def check_milestone():
-    """Three players: A hosts from the menus, B and C join with --connect and
-    pick factions and teams, A starts; all three play in step; B leaves
-    through the in-game menu and A and C go on in step."""
+def play_three_in_step(join, connected, one_leaves):
+    """Three players: A hosts from the menus, join(name, host) brings in B
+    and C, connected(player, host) tells that one reached the host; B and C
+    pick factions and teams, A starts; all three play in step. If one leaves,
+    B leaves through the in-game menu and A and C go on in step."""
     host = Player("Alpha", [])
     players = [host]
     try:
@@ -394,10 +518,10 @@ def check_milestone():
         # One after the other, so that Bravo has the second slot and
         # Charlie the third.
         for name in ("Bravo", "Charlie"):
-            player = join_with_connect(name, host)
+            player = join(name, host)
             players.append(player)
-            check(player.wait_for_output("Connecting to host [127.0.0.1] using port: %d" % host.port, 60),
-                  "%s connects to the host" % name, player.out()[-600:])
+            check(wait_until(lambda: connected(player, host) or player.game.poll() is not None, 60, 0.2) and
+                  connected(player, host), "%s connects to the host" % name, player.out()[-600:])
         bravo, charlie = players[1:]
         # The lobby opens once the host greeted; its rows fill with the
         # host's settings at its next broadcast.
@@ -440,20 +564,35 @@ def check_milestone():
         check(expected == got, "the factions and teams Bravo and Charlie picked on their screens reached the host's",
               "expected %s, launched %s" % (expected, got))
         wait_for_frames(players, MATCH_FRAMES)
-        leave_through_the_in_game_menu(bravo, 3)
-        check(wait_until(lambda: bravo.checksums() != {}, 60),
-              "Bravo leaves the match through the in-game menu (its checksums are written as it leaves)")
-        left_at = max(bravo.checksums() or {0: 0})
-        # Alpha and Charlie play on with Bravo's faction at the computer.
-        wait_for_frames(players, 200)
+        if one_leaves:
+            leave_through_the_in_game_menu(bravo, 3)
+            check(wait_until(lambda: bravo.checksums() != {}, 60),
+                  "Bravo leaves the match through the in-game menu (its checksums are written as it leaves)")
+            left_at = max(bravo.checksums() or {0: 0})
+            # Alpha and Charlie play on with Bravo's faction at the computer.
+            wait_for_frames(players, 200)
     finally:
         stop_all(players)
         report(players)
     frames_agree(players, MATCH_FRAMES, "three peers")
+    if not one_leaves:
+        return
     host_log, charlie_log = host.checksums(), charlie.checksums()
     after = [frame for frame in charlie_log if frame in host_log and frame > left_at]
     check(len(after) >= 200 and all(host_log[frame] == charlie_log[frame] for frame in after),
           "after Bravo left at frame %d, Alpha and Charlie go on in step (%d frames)" % (left_at, len(after)))
+
+
+def check_milestone():
+    """B and C join with --connect; B leaves the match, A and C play on."""
+    play_three_in_step(join_with_connect, lambda player, host: "Connecting to host [127.0.0.1] using port: %d"
+                       % host.port in player.out(), True)
+
+
+def check_milestone_from_the_join_screen():
+    """B and C start at the top menu and join from the join screen by the
+    host's address."""
+    play_three_in_step(join_from_the_join_screen, joined_by_address, False)
 
 
 def check_join_in_progress():
@@ -661,6 +800,7 @@ def check_headless_admin():
 
 GROUPS = {
     "milestone": check_milestone,
+    "milestone-join-screen": check_milestone_from_the_join_screen,
     "headless-admin": check_headless_admin,
     "join-in-progress": check_join_in_progress,
     "autostart-lastgame": check_autostart_last_game,

@@ -41,6 +41,15 @@ TEST(NetworkMatchProcess, ThreePlayersFromTheMenusPlayInStepAndOneLeaves) {
     runFlow("milestone");
 }
 
+// The joiners start at the top menu and type the host's address on the join
+// screen; each step waits for its screen's widgets in read-back frames.
+TEST(NetworkMatchProcess, TwoPlayersJoinFromTheJoinScreenByAddressAndPlayInStep) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("milestone-join-screen");
+}
+
 TEST(NetworkMatchProcess, TheHeadlessServersFirstClientAdministersItAndNoOtherMayChangeIt) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
