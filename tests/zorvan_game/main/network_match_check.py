@@ -97,6 +97,11 @@ class PrivateDisplay:
             self.server.wait()
 
 
+def window_pixel(vx, vy):
+    """The window's pixel at a point of the virtual screen."""
+    return vx * WINDOW_W // 1000, WINDOW_H - 1 - vy * WINDOW_H // 750
+
+
 class Player:
     """One game process: its home (user files), settings, ports, display and
     output."""
@@ -197,8 +202,7 @@ class Player:
     def click(self, vx, vy, times=1):
         """A left click at a point of the virtual screen (units from the lower
         left corner, as the widgets are laid out)."""
-        px = vx * WINDOW_W // 1000
-        py = WINDOW_H - 1 - vy * WINDOW_H // 750
+        px, py = window_pixel(vx, vy)
         self.xdotool("mousemove", "--window", self.window, str(px), str(py))
         for _ in range(times):
             self.xdotool("click", "1")
@@ -324,11 +328,12 @@ def join_with_connect(name, host, settings=None):
 # ---- Joining through the join screen ----
 
 # The top menu's About and the new-game chooser's Tutorial (both 200 x 22 at
-# x 400), the join screen's server-type list (210 x 22 at 480, 490) and its
-# Connect (150 x 22 at 425, 300).
+# x 400), the join screen's server-type list (210 x 22 at 480, 490), its Find
+# LAN games (280 x 22 at 360, 250) and its Connect (150 x 22 at 425, 300).
 ABOUT = (500, 236)
 TUTORIAL = (500, 476)
 SERVER_TYPE_LIST = (480, 490)
+FIND_LAN_GAMES = (500, 261)
 JOIN_GAME = (500, 316)
 CONNECT = (500, 311)
 
@@ -341,15 +346,18 @@ class WindowFrame:
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
 
     def pixel(self, vx, vy):
-        """The colour at a point of the virtual screen (as Player.click's)."""
-        px = vx * WINDOW_W // 1000
-        py = WINDOW_H - 1 - vy * WINDOW_H // 750
+        """The colour at a point of the virtual screen; None when no whole
+        frame of the window came (its process gone)."""
+        if len(self.rgb) != WINDOW_W * WINDOW_H * 3:
+            return None
+        px, py = window_pixel(vx, vy)
         at = (py * WINDOW_W + px) * 3
-        return tuple(self.rgb[at:at + 3]) if len(self.rgb) >= at + 3 else (0, 0, 0)
+        return tuple(self.rgb[at:at + 3])
 
     def mostly(self, points, looks_right):
         # Rain streaks and splashes cross the widgets: most points suffice.
-        return sum(1 for point in points if looks_right(self.pixel(*point))) * 4 >= len(points) * 3
+        colours = [self.pixel(*point) for point in points]
+        return sum(1 for colour in colours if colour is not None and looks_right(colour)) * 4 >= len(points) * 3
 
 
 def is_button_face(colour):
@@ -381,9 +389,12 @@ def new_game_chooser_shown(player):
 
 
 def join_screen_shown(player):
+    # The list's dark face alone is also what the backdrop shows as it fades
+    # in from black at the start; the button's face is not.
+    frame = WindowFrame(player)
     x, y = SERVER_TYPE_LIST
-    return WindowFrame(player).mostly([(x + 40, y + 6), (x + 60, y + 16), (x + 160, y + 6), (x + 175, y + 16)],
-                                      is_list_face)
+    return frame.mostly([(x + 40, y + 6), (x + 60, y + 16), (x + 160, y + 6), (x + 175, y + 16)], is_list_face) and \
+        frame.mostly(button_ends(FIND_LAN_GAMES, 140), is_button_face)
 
 
 def click_on_screen(player, point, shown, next_shown, patience=2.0, seconds=60):
