@@ -46,16 +46,20 @@ public:
     bool start() {
         namespace fs = std::filesystem;
         fs::create_directories(home.file(".zorvan"));
+        // What the server writes (its log, statistics, checksum cache) stays
+        // in its home.
+        fs::create_directories(home.file("logs"));
         std::ofstream(home.file(".zorvan/zorvanuser.ini"))
             << "NetPlayerName=Server\nDisableUPNP=true\nMinHeadlessPlayersRequired=2\nEnableFTPXfer=false\n";
         port = ZorvanTest::freeLoopbackPortBlock(11);
         if (port <= 0) return false;
         const std::string source = ZorvanTest::sourceRootDir();
-        // Its own home, no window, no sound.
+        // Its own home, no window, no sound; one left behind by a test
+        // that crashed ends by itself.
         process = std::make_unique<ZorvanTest::ChildProcess>(std::vector<std::string>{
             "env", "-u", "DISPLAY", "HOME=" + home.path(), "SDL_VIDEODRIVER=dummy", "ALSOFT_DRIVERS=null", "sh", "-c",
-            "cd \"$HOME\" && exec stdbuf -oL -eL \"$0\" \"$@\" >\"$HOME/out.txt\" 2>&1", TALVOR_PROGRAM,
-            "--ini-path=" + source + "/data/", "--data-path=" + source + "/",
+            "cd \"$HOME\" && exec timeout 600 stdbuf -oL -eL \"$0\" \"$@\" >\"$HOME/out.txt\" 2>&1", TALVOR_PROGRAM,
+            "--ini-path=" + source + "/data/", "--data-path=" + source + "/", "--log-path=" + home.file("logs/"),
             "--use-ports=" + std::to_string(port) + "," + std::to_string(port) + "," + std::to_string(port + 10),
             "--headless-server-mode"});
         return process->started() && waitForOutput("All commands require you to press ENTER", 120000);
