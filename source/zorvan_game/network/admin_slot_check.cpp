@@ -34,8 +34,10 @@ std::string AdminSlotCheck::reasonToRefuse(const GameSettings &received) const {
         }
         controlOfSlot[slot] = control;
     }
+    // "NetworkUnassigned" keeps a player connected who sits beyond a smaller
+    // map: the host gives it such a player itself.
     for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
-        if (connected[slot] && controlOfSlot[slot] != ctNetwork) {
+        if (connected[slot] && controlOfSlot[slot] != ctNetwork && controlOfSlot[slot] != ctNetworkUnassigned) {
             return "slot " + std::to_string(slot + 1) + " is held by a connected player";
         }
     }

@@ -11,7 +11,7 @@ class GameSettings;
 // What the administrator of a headless server may do to its slots. The
 // administrator opens, closes and hands over the free slots; a slot a
 // connected person holds (the administrator's own among them) stays that
-// person's network slot. The host asks this of every set-up that arrives on
+// person's network slot, assigned or, beyond the map, unassigned. The host asks this of every set-up that arrives on
 // the administrator's connection, before the set-up is taken.
 class AdminSlotCheck {
 public:

@@ -6,6 +6,7 @@
 // server's side of each change is read independently of this lobby.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -354,6 +355,67 @@ TEST_F(HeadlessAdminWindow, AForgedEditOfAConnectedPlayersSlotIsRefused) {
     // The second player never saw its slot change.
     const std::string changed = watchFor(lobby, lacks(" 1:5:Watch ", [](const std::string &) { return true; }), 3000);
     EXPECT_TRUE(changed.empty()) << changed;
+}
+
+// The slot table the administrator's lobby writes over the server's
+// settings, from the rows as they show: the occupied slots first in slot
+// order (computers named "AI" 1, 2, ...), then the closed ones named
+// "Closed"; a network player's name comes from the same slot of the settings
+// written over, and the own slot goes to the server as a network slot.
+TEST_F(HeadlessAdminWindow, TheSlotTableSentListsOccupiedSlotsFirstThenClosedOnes) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    const auto table = [](const GameSettings &settings) {
+        std::string text;
+        for (int faction = 0; faction < GameSettings::slotCount; ++faction) {
+            if (faction == settings.getFactionCount()) text += "| ";
+            text += std::to_string(settings.getStartLocationIndex(faction)) + ":" +
+                    std::to_string(settings.getFactionControl(faction)) + ":" +
+                    settings.getNetworkPlayerName(faction) + " ";
+        }
+        return text;
+    };
+    // The settings written over: the own slot 0, another player on slot 3
+    // (the first faction), a computer on slot 1 and an open seat on slot 2.
+    GameSettings base;
+    base.setFactionCount(4);
+    const struct {
+        int slot;
+        ControlType control;
+        const char *name;
+    } seats[] = {{3, ctNetwork, "Zed"}, {0, ctNetwork, "Admin"}, {1, ctCpuEasy, "AI1"}, {2, ctNetwork, "???"}};
+    for (int faction = 0; faction < 4; ++faction) {
+        base.setStartLocationIndex(faction, seats[faction].slot);
+        base.setFactionControl(faction, seats[faction].control);
+        base.setNetworkPlayerName(faction, seats[faction].name);
+    }
+    for (int faction = 4; faction < GameSettings::slotCount; ++faction) base.setStartLocationIndex(faction, faction);
+    const struct {
+        const char *what;
+        std::vector<int> rows;
+        const char *expected;
+    } cases[] = {
+        {"computers named in slot order",
+         {ctHuman, ctCpu, ctClosed, ctCpuUltra, ctClosed, ctNetworkCpuEasy, ctClosed, ctClosed},
+         "0:5:Admin 1:2:AI1 3:3:AI2 5:8:AI3 | 2:0:Closed 4:0:Closed 6:0:Closed 7:0:Closed "},
+        {"a network name kept from its own slot, a new seat unnamed",
+         {ctHuman, ctNetwork, ctNetwork, ctNetwork, ctClosed, ctClosed, ctClosed, ctClosed},
+         "0:5:Admin 1:5: 2:5:??? 3:5:Zed | 4:0:Closed 5:0:Closed 6:0:Closed 7:0:Closed "},
+        {"all but the own slot closed",
+         {ctClosed, ctClosed, ctClosed, ctHuman, ctClosed, ctClosed, ctClosed, ctClosed},
+         "3:5:Admin | 0:0:Closed 1:0:Closed 2:0:Closed 4:0:Closed 5:0:Closed 6:0:Closed 7:0:Closed "},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.what);
+        for (int slot = 0; slot < GameSettings::slotCount; ++slot) controls(slot).setSelectedItemIndex(entry.rows[slot]);
+        GameSettings settings = base;
+        lobby->copyToGameSettings(settings);
+        EXPECT_EQ(entry.expected, table(settings));
+        const int own = settings.getThisFactionIndex();
+        ASSERT_GE(own, 0);
+        EXPECT_EQ(std::find(entry.rows.begin(), entry.rows.end(), static_cast<int>(ctHuman)) - entry.rows.begin(),
+                  settings.getStartLocationIndex(own));
+    }
 }
 
 }  // namespace

@@ -811,6 +811,28 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
     lobby->returnToJoinMenu();
 }
 
+// Before the administrator's settings go out, an open seat of the map is
+// "Network" and one beyond the map's four players "NetworkUnassigned".
+TEST_F(ClientLobbyWindow, TheAdministratorsSlotsAreFittedToTheMapBeforeTheyAreSent) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMap("four_meres");
+    setup.setMasterserver_admin(77);
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    ASSERT_TRUE(lobby->isHeadlessAdmin());
+    slotList("listBoxControls", 2).setSelectedItemIndex(ctNetworkUnassigned);
+    slotList("listBoxControls", 5).setSelectedItemIndex(ctNetwork);
+    clickCentre(*lobby, slotList("listBoxTeams", 0).getButton2());
+    std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
+    ASSERT_NE(nullptr, sent);
+    ASSERT_EQ(4, sent->getFactionCount());
+    EXPECT_EQ(ctNetwork, sent->getFactionControl(sent->getFactionIndexForStartLocation(2)));
+    EXPECT_EQ(ctNetworkUnassigned, sent->getFactionControl(sent->getFactionIndexForStartLocation(5)));
+    lobby->returnToJoinMenu();
+}
+
 // Any other player sees the server's choices read-only and sends nothing.
 TEST_F(ClientLobbyWindow, APlayerWhoIsNotTheAdministratorCannotEdit) {
     MenuStateConnectedGame *lobby = join();
