@@ -117,6 +117,14 @@ protected:
     }
 
     static GameSettings hostSetup(const std::string &tech = "emberfield") { return twoPlayerSetup(tech); }
+    // A headless server's set-up on the 4-player map that this player (its
+    // session key 77) administers.
+    static GameSettings adminSetup() {
+        GameSettings setup = hostSetup();
+        setup.setMap("four_meres");
+        setup.setMasterserver_admin(77);
+        return setup;
+    }
     void sendSetup(const GameSettings &settings, int8_t type = nmtBroadCastSetup) {
         NetworkMessageLaunch launch(settings, type);
         host.send(launch);
@@ -755,9 +763,7 @@ TEST_F(ClientLobbyWindow, ANameThatIsNotPlainIsNeverOfferedForDownload) {
 TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
-    GameSettings setup = hostSetup();
-    setup.setMap("four_meres");
-    setup.setMasterserver_admin(77);
+    GameSettings setup = adminSetup();
     setup.setFactionCount(3);
     setup.setStartLocationIndex(2, 2);
     setup.setFactionControl(2, ctCpu);
@@ -816,9 +822,7 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
 TEST_F(ClientLobbyWindow, TheAdministratorsSlotsAreFittedToTheMapBeforeTheyAreSent) {
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
-    GameSettings setup = hostSetup();
-    setup.setMap("four_meres");
-    setup.setMasterserver_admin(77);
+    GameSettings setup = adminSetup();
     sendSetup(setup);
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
     ASSERT_TRUE(lobby->isHeadlessAdmin());
