@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "facilities/game_util.h"
+#include "global/checked_text_format.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "network/admin_slot_check.h"
@@ -867,7 +868,12 @@ bool ConnectionSlot::takesAdminSlots(const NetworkMessageLaunch &launch) {
     const std::string reason = AdminSlotCheck(connected).reasonToRefuse(received);
     if (reason.empty()) return true;
     logLine("The administrator's settings from player [" + getName() + "] were refused: " + reason);
-    NetworkMessageText refusal("The server refused the change: " + reason, -1, -1, "");
+    // Language files come with downloaded content: the text is filled only
+    // through the checked format.
+    const std::string told = CheckedTextFormat::formatLanguageText(
+        Lang::getInstance(), "HeadlessAdminSlotChangeRefused", getLanguage(), "The server refused the change: %s",
+        {reason});
+    NetworkMessageText refusal(told, -1, -1, "");
     sendMessage(&refusal);
     GameSettings current;
     {

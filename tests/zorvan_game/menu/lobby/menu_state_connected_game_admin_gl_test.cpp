@@ -22,6 +22,7 @@
 #include "child_process.h"
 #include "screen_pump.h"
 #include "temp_dir.h"
+#include "facilities/game_util.h"
 #include "facilities/graphic_component.h"
 #include "game/game.h"
 #include "global/config.h"
@@ -295,12 +296,33 @@ TEST_F(HeadlessAdminWindow, TheAdministratorOpensClosesAndHandsOverSlots) {
     EXPECT_EQ(ctCpuEasy, played.getFactionControl(computer));
 }
 
-// Edits the screen never makes, sent on the administrator's own connection:
-// the server refuses each whole, says why, and sends its settings again; the
-// second player's slot and the administrator's own stay theirs.
+// A set-up from a player who does not administer the server is refused with
+// its connection. Edits the screen never makes, sent on the administrator's
+// own connection, are refused whole: the server says why and sends its
+// settings again; the second player's slot and the administrator's own stay
+// theirs.
 TEST_F(HeadlessAdminWindow, AForgedEditOfAConnectedPlayersSlotIsRefused) {
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
+    {
+        ZorvanTest::ChildProcess other({"python3", ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
+                                        "127.0.0.1", std::to_string(server.port), "--name", "Mallory", "--uuid",
+                                        "mallory", "--life", "30", "--version", getNetworkVersionString(),
+                                        "launch12"},
+                                       true);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        std::string line;
+        bool closed = false;
+        while (!closed && std::chrono::steady_clock::now() < until) {
+            lobby->update();
+            closed = other.readLine(line, 20) && line == "closed";
+        }
+        EXPECT_TRUE(closed) << other.transcript();
+        EXPECT_EQ(std::string::npos, other.transcript().find("launch 12", other.transcript().find("sent launch12")))
+            << "no settings after the forged ones";
+        EXPECT_TRUE(server.waitForOutput("Client has invalid admin sessionid for player [Mallory]", 10000))
+            << server.tail();
+    }
     ASSERT_TRUE(startWatcher()) << watcher->transcript();
     ASSERT_FALSE(watchFor(lobby, holdsAll({" 0:5:Admin ", " 1:5:Watch "})).empty()) << lastSeen;
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettings().getFactionCount() == 2; }, 10000));
