@@ -25,8 +25,9 @@ constexpr int multiplierIndexOfOne = 5;
 // The name the host gives a network slot nobody holds.
 const char *const unheldNetworkName = "???";
 
-bool isComputerControl(int control) { return control != ctClosed && control != ctNetwork &&
-                                             control != ctNetworkUnassigned && control != ctHuman; }
+bool isComputerControl(int control) {
+    return control != ctClosed && control != ctNetwork && control != ctNetworkUnassigned && control != ctHuman;
+}
 
 // The faction of the settings at a slot, or -1.
 int factionAtSlot(const GameSettings &settings, int slot) {
@@ -66,7 +67,10 @@ int MenuStateConnectedGame::ownSlot() const {
 
 bool MenuStateConnectedGame::isHeldByPerson(const GameSettings &settings, int slot) {
     const int faction = factionAtSlot(settings, slot);
-    if (faction < 0 || settings.getFactionControl(faction) != ctNetwork) return false;
+    if (faction < 0) return false;
+    // A player beyond a smaller map stays connected as "NetworkUnassigned".
+    const ControlType control = settings.getFactionControl(faction);
+    if (control != ctNetwork && control != ctNetworkUnassigned) return false;
     const std::string &name = settings.getNetworkPlayerName(faction);
     return !name.empty() && name != unheldNetworkName;
 }

@@ -117,7 +117,8 @@ protected:
         if (program != nullptr && dynamic_cast<MainMenu *>(program->getState()) == nullptr) {
             program->setState(new MainMenu(program));
         } else if (menu != nullptr) {
-            if (auto *lobby = dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen())) lobby->returnToJoinMenu();
+            auto *lobby = dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen());
+            if (lobby != nullptr) lobby->returnToJoinMenu();
         }
         server.process.reset();
     }
@@ -275,8 +276,8 @@ TEST_F(HeadlessAdminWindow, TheAdministratorOpensClosesAndHandsOverSlots) {
     GameSettings startWith = *client().getGameSettings();
     lobby->copyToGameSettings(startWith);
     client().broadcastGameStart(&startWith);
-    const std::string launched = watchFor(lobby, [](const std::string &line) { return line.rfind("settings 4 ", 0) == 0; },
-                                          60000);
+    const auto isLaunch = [](const std::string &line) { return line.rfind("settings 4 ", 0) == 0; };
+    const std::string launched = watchFor(lobby, isLaunch, 60000);
     ASSERT_FALSE(launched.empty()) << lastSeen << "\n" << server.tail();
     EXPECT_NE(std::string::npos, launched.find(" 2:1:")) << launched;
     EXPECT_NE(std::string::npos, launched.find(" 1:5:Watch ")) << launched;
@@ -429,7 +430,9 @@ TEST_F(HeadlessAdminWindow, TheSlotTableSentListsOccupiedSlotsFirstThenClosedOne
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.what);
-        for (int slot = 0; slot < GameSettings::slotCount; ++slot) controls(slot).setSelectedItemIndex(entry.rows[slot]);
+        for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
+            controls(slot).setSelectedItemIndex(entry.rows[slot]);
+        }
         GameSettings settings = base;
         lobby->copyToGameSettings(settings);
         EXPECT_EQ(entry.expected, table(settings));
