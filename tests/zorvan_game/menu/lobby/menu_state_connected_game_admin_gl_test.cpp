@@ -57,9 +57,15 @@ public:
         if (port <= 0) return false;
         const std::string source = ZorvanTest::sourceRootDir();
         // Its own home, no window, no sound; one left behind by a test
-        // that crashed ends by itself.
+        // that crashed ends by itself. Its output is written line by line
+        // (stdbuf), which a sanitizer build allows once told that its
+        // runtime need not be the first library.
+        const char *sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string sanitizerOptions =
+            std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0";
         process = std::make_unique<ZorvanTest::ChildProcess>(std::vector<std::string>{
-            "env", "-u", "DISPLAY", "HOME=" + home.path(), "SDL_VIDEODRIVER=dummy", "ALSOFT_DRIVERS=null", "sh", "-c",
+            "env", "-u", "DISPLAY", "HOME=" + home.path(), "SDL_VIDEODRIVER=dummy", "ALSOFT_DRIVERS=null",
+            "ASAN_OPTIONS=" + sanitizerOptions, "sh", "-c",
             "cd \"$HOME\" && exec timeout 600 stdbuf -oL -eL \"$0\" \"$@\" >\"$HOME/out.txt\" 2>&1", TALVOR_PROGRAM,
             "--ini-path=" + source + "/data/", "--data-path=" + source + "/", "--log-path=" + home.file("logs/"),
             "--use-ports=" + std::to_string(port) + "," + std::to_string(port) + "," + std::to_string(port + 10),
@@ -121,6 +127,8 @@ protected:
             if (lobby != nullptr) lobby->returnToJoinMenu();
         }
         server.process.reset();
+        // A sanitizer build's server reports its own faults into its output.
+        EXPECT_EQ(std::string::npos, server.output().find("ERROR: AddressSanitizer")) << server.tail();
     }
 
     // The join screen opened as "--connect" opens it, until this player
