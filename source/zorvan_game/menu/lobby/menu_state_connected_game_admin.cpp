@@ -140,12 +140,21 @@ bool MenuStateConnectedGame::mouseClickAdminControls(int x, int y) {
     return false;
 }
 
-// Before the settings go out: an open network slot of the map is "Network",
-// one beyond the map's player count "NetworkUnassigned".
+// Before the settings go out: a slot a connected person holds stays a
+// network slot whatever a loaded setup put there (the server would refuse the
+// whole change), an open network slot of the map is "Network", one beyond the
+// map's player count "NetworkUnassigned".
 void MenuStateConnectedGame::fitSlotControlsToMap() {
     refreshMapPlayerCount();
+    ClientInterface *client = clientInterface();
+    const int own = ownSlot();
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         GraphicListBox &list = listBoxControls[slot];
+        const int control = list.getSelectedItemIndex();
+        if (slot != own && client != nullptr && isHeldByPerson(*client->getGameSettings(), slot) &&
+            control != ctNetwork && control != ctNetworkUnassigned) {
+            list.setSelectedItemIndex(ctNetwork);
+        }
         if (slot < mapPlayers && list.getSelectedItemIndex() == ctNetworkUnassigned) {
             list.setSelectedItemIndex(ctNetwork);
         } else if (slot >= mapPlayers && list.getSelectedItemIndex() == ctNetwork) {

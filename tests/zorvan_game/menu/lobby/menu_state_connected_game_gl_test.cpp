@@ -818,7 +818,9 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
 }
 
 // Before the administrator's settings go out, an open seat of the map is
-// "Network" and one beyond the map's four players "NetworkUnassigned".
+// "Network" and one beyond the map's four players "NetworkUnassigned"; the
+// slot a connected person holds stays that person's, whatever a loaded setup
+// showed there.
 TEST_F(ClientLobbyWindow, TheAdministratorsSlotsAreFittedToTheMapBeforeTheyAreSent) {
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
@@ -828,12 +830,14 @@ TEST_F(ClientLobbyWindow, TheAdministratorsSlotsAreFittedToTheMapBeforeTheyAreSe
     ASSERT_TRUE(lobby->isHeadlessAdmin());
     slotList("listBoxControls", 2).setSelectedItemIndex(ctNetworkUnassigned);
     slotList("listBoxControls", 5).setSelectedItemIndex(ctNetwork);
+    slotList("listBoxControls", 0).setSelectedItemIndex(ctCpu);
     clickCentre(*lobby, slotList("listBoxTeams", 0).getButton2());
     std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
     ASSERT_NE(nullptr, sent);
     ASSERT_EQ(4, sent->getFactionCount());
     EXPECT_EQ(ctNetwork, sent->getFactionControl(sent->getFactionIndexForStartLocation(2)));
     EXPECT_EQ(ctNetworkUnassigned, sent->getFactionControl(sent->getFactionIndexForStartLocation(5)));
+    EXPECT_EQ(ctNetwork, sent->getFactionControl(sent->getFactionIndexForStartLocation(0)));
     lobby->returnToJoinMenu();
 }
 
