@@ -8,8 +8,10 @@
 #include <exception>
 
 #include "facilities/game_util.h"
+#include "global/checked_text_format.h"
 #include "global/config.h"
 #include "global/lang.h"
+#include "network/admin_slot_check.h"
 #include "network/connection_slot_thread.h"
 #include "network/file_transfer_server.h"
 #include "network/network_command_sender_check.h"
@@ -814,6 +816,7 @@ bool ConnectionSlot::handleLaunchRequest(NetworkMessageType type) {
         throw talvor_runtime_error("Invalid networkMessageLaunch.getMessageType() = " +
                                    std::to_string(launch.getMessageType()));
     }
+    if (!joiningRunningMatch && !takesAdminSlots(launch)) return true;
     const int minimumPlayers = Config::getInstance().getInt("MinHeadlessPlayersRequired", "2");
     if (!joiningRunningMatch && type == nmtLaunch && !ready &&
         serverInterface->getConnectedSlotCount(true) < minimumPlayers) {
@@ -850,6 +853,36 @@ bool ConnectionSlot::handleLaunchRequest(NetworkMessageType type) {
         joinLaunchReceived = true;
     }
     return true;
+}
+
+// The administrator's set-up is refused whole when it would close or take
+// over a slot a connected player holds: the administrator is told why and
+// sent the host's settings again, so that its lobby shows them once more.
+bool ConnectionSlot::takesAdminSlots(const NetworkMessageLaunch &launch) {
+    GameSettings received;
+    launch.fillGameSettings(&received);
+    bool connected[GameConstants::maxPlayers];
+    for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
+        connected[slot] = serverInterface->isClientConnected(slot);
+    }
+    const std::string reason = AdminSlotCheck(connected).reasonToRefuse(received);
+    if (reason.empty()) return true;
+    logLine("The administrator's settings from player [" + getName() + "] were refused: " + reason);
+    // Language files come with downloaded content: the text is filled only
+    // through the checked format.
+    const std::string told = CheckedTextFormat::formatLanguageText(
+        Lang::getInstance(), "HeadlessAdminSlotChangeRefused", getLanguage(), "The server refused the change: %s",
+        {reason});
+    NetworkMessageText refusal(told, -1, -1, "");
+    sendMessage(&refusal);
+    GameSettings current;
+    {
+        MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
+        current = *serverInterface->getGameSettings();
+    }
+    NetworkMessageLaunch again(current, nmtBroadCastSetup);
+    sendMessage(&again);
+    return false;
 }
 
 void ConnectionSlot::handleCommandList() {

@@ -15,6 +15,7 @@
 namespace Zorvan { namespace Game {
 
 class ConnectionSlotThread;
+class NetworkMessageLaunch;
 class ServerInterface;
 struct SlotEvent;
 
@@ -153,6 +154,7 @@ private:
     void forgetRejoinSecret();
     void handleReady();
     bool handleLaunchRequest(NetworkMessageType type);
+    bool takesAdminSlots(const NetworkMessageLaunch &launch);
     // Gathers the drops of one list (or one batch of unit checks) for the
     // log: a line for each of the first few, then one line with the count of
     // the rest, so that a flood of bad records cannot flood the log.

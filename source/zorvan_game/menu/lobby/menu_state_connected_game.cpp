@@ -47,8 +47,6 @@ namespace {
 
 const char *const cameraName = "connected-game";
 
-// The controls an administrator may step a computer row through.
-bool isComputerLevel(int control) { return control >= ctCpuEasy && control <= ctCpuMega; }
 const char *const controlKeys[controlTypeCount] = {
     "Closed", "CpuEasy", "Cpu", "CpuUltra", "CpuMega", "Network", "NetworkUnassigned", "Human",
     "NetworkCpuEasy", "NetworkCpu", "NetworkCpuUltra", "NetworkCpuMega"};
@@ -794,8 +792,10 @@ void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
     }
     checkBoxAllowObservers.setEditable(admin);
     for (bool &edited : adminFactionEdited) edited = false;
-    for (bool &edited : adminControlEdited) edited = false;
-    if (!admin) return;
+    if (!admin) {
+        showAdminSlotControls(settings);
+        return;
+    }
     const Config &config = Config::getInstance();
     mapFiles = Shared::Map::MapPreview::listMapFiles(config.getPathListForType(ptMaps, ""), "", false, true);
     tilesetFiles.clear();
@@ -811,8 +811,8 @@ void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
         const int slot = settings.getStartLocationIndex(faction);
         listBoxFactions[slot].setEditable(true);
         listBoxTeams[slot].setEditable(true);
-        listBoxControls[slot].setEditable(isComputerLevel(settings.getFactionControl(faction)));
     }
+    showAdminSlotControls(settings);
 }
 
 // The local names with the host's choice selected; a choice this player
@@ -837,6 +837,7 @@ void MenuStateConnectedGame::markAdminChange() {
 bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
     if (listBoxMap.mouseClick(x, y, "") || listBoxTileset.mouseClick(x, y, "") ||
         listBoxFogOfWar.mouseClick(x, y, "")) {
+        showSlotControlsEditable();
         markAdminChange();
         return true;
     }
@@ -862,21 +863,11 @@ bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
         markAdminChange();
         return true;
     }
+    if (mouseClickAdminControls(x, y)) return true;
     const int own = shownSettings.getThisFactionIndex();
     for (int faction = 0; faction < shownSettings.getFactionCount(); ++faction) {
         if (faction == own || !HostSettingsCheck::isSlotUsable(shownSettings, faction, nullptr)) continue;
         const int slot = shownSettings.getStartLocationIndex(faction);
-        // A computer row changes its level only: the same step again passes
-        // over the controls that would hand the slot to a person or close it.
-        if (isComputerLevel(shownSettings.getFactionControl(faction)) && listBoxControls[slot].mouseClick(x, y, "")) {
-            for (int step = 0; step < controlTypeCount && !isComputerLevel(listBoxControls[slot].getSelectedItemIndex());
-                 ++step) {
-                listBoxControls[slot].mouseClick(x, y, "");
-            }
-            adminControlEdited[slot] = true;
-            markAdminChange();
-            return true;
-        }
         if (listBoxFactions[slot].mouseClick(x, y, "")) {
             // A computer player cannot observe.
             const ControlType control = shownSettings.getFactionControl(faction);
@@ -901,6 +892,7 @@ void MenuStateConnectedGame::sendAdminSettingsToServer(ClientInterface &client) 
     if (!isHeadlessAdmin()) return;
     GameSettings settings = loadedSetup != nullptr ? *loadedSetup : *client.getGameSettings();
     loadedSetup.reset();
+    fitSlotControlsToMap();
     copyToGameSettings(settings);
     client.broadcastGameSetup(&settings);
     // The host's answer is compared afresh.
@@ -924,25 +916,7 @@ void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
         settings.setFlagTypes1(fog == 1 || fog == 2 ? flags | flagMapExplored : flags);
         settings.setAllowObservers(checkBoxAllowObservers.getValue());
     }
-    for (int faction = 0; faction < settings.getFactionCount(); ++faction) {
-        if (!HostSettingsCheck::isSlotUsable(settings, faction, nullptr)) continue;
-        const int slot = settings.getStartLocationIndex(faction);
-        const int team = listBoxTeams[slot].getSelectedItemIndex();
-        if (team >= 0 && team <= GameSettings::slotCount) settings.setTeam(faction, team);
-        const int control = listBoxControls[slot].getSelectedItemIndex();
-        if (adminControlEdited[slot] && isComputerLevel(settings.getFactionControl(faction)) &&
-            isComputerLevel(control)) {
-            settings.setFactionControl(faction, static_cast<ControlType>(control));
-        }
-        // A row without a valid selection, or one nobody chose, keeps the
-        // host's faction.
-        if (!adminFactionEdited[slot]) continue;
-        const int index = listBoxFactions[slot].getSelectedItemIndex();
-        settings.setFactionTypeName(faction, index >= 0 && index < static_cast<int>(factionFiles.size())
-                                                 ? factionFiles[index]
-                                                 : randomFactionName);
-        if (settings.getFactionTypeName(faction) == observerFactionName) settings.setTeam(faction, observerTeamIndex);
-    }
+    copySlotsToGameSettings(settings);
     LobbyContentCheck named;
     named.refresh(settings, factionFiles);
     settings.setMapCRC(named.getMapCRC());

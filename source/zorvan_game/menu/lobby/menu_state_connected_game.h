@@ -146,6 +146,18 @@ private:
     bool mouseClickAdmin(int x, int y);
     void markAdminChange();
     void sendAdminSettingsToServer(ClientInterface &client);
+    // The administrator's slot controls (menu_state_connected_game_admin.cpp).
+    static int defaultResourceMultiplierIndex(int control);
+    // The own slot, or -1 before the host's settings name it.
+    int ownSlot() const;
+    static bool isHeldByPerson(const GameSettings &settings, int slot);
+    void refreshMapPlayerCount();
+    void showAdminSlotControls(const GameSettings &settings);
+    void showSlotControlsEditable();
+    void updateResourceMultiplier(int slot);
+    bool mouseClickAdminControls(int x, int y);
+    void fitSlotControlsToMap();
+    void copySlotsToGameSettings(GameSettings &settings) const;
     bool mouseClickSetups(int x, int y);
     void saveSetupFromLabel();
     void loadSelectedSetup();
@@ -219,8 +231,12 @@ private:
     // The rows whose faction the administrator chose; other rows keep the
     // host's faction, whatever their list shows.
     bool adminFactionEdited[GameSettings::slotCount] = {};
-    // The computer rows whose level the administrator changed.
-    bool adminControlEdited[GameSettings::slotCount] = {};
+    // Per slot, the resource multiplier index the settings get: the host's,
+    // or the default of a control the administrator chose.
+    int slotResourceMultiplier[GameSettings::slotCount] = {};
+    // The player count of the administrator's map, read from its file.
+    int mapPlayers = 0;
+    std::string mapPlayersFile;
     // The local content the administrator chooses from.
     std::vector<std::string> mapFiles;
     std::vector<std::string> tilesetFiles;

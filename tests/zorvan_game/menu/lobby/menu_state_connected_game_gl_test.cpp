@@ -22,6 +22,7 @@
 #include "../../network/test_host.h"
 #include "child_process.h"
 #include "ftp_test_client.h"
+#include "screen_pump.h"
 #include "temp_dir.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_component.h"
@@ -116,18 +117,20 @@ protected:
     }
 
     static GameSettings hostSetup(const std::string &tech = "emberfield") { return twoPlayerSetup(tech); }
+    // A headless server's set-up on the 4-player map that this player (its
+    // session key 77) administers.
+    static GameSettings adminSetup() {
+        GameSettings setup = hostSetup();
+        setup.setMap("four_meres");
+        setup.setMasterserver_admin(77);
+        return setup;
+    }
     void sendSetup(const GameSettings &settings, int8_t type = nmtBroadCastSetup) {
         NetworkMessageLaunch launch(settings, type);
         host.send(launch);
     }
     bool pumpUntil(MenuStateConnectedGame &lobby, const std::function<bool()> &done, int millis = 5000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
-        while (std::chrono::steady_clock::now() < until) {
-            lobby.update();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
+        return ZorvanTest::pumpUntil(lobby, done, millis);
     }
     // The chat texts the host gets, until there are atLeast or the lobby
     // stayed quiet for tries half seconds.
@@ -236,9 +239,11 @@ protected:
         if (found == nullptr) throw std::runtime_error(std::string("no widget ") + name);
         return *found;
     }
-    static void clickCentre(MenuStateConnectedGame &lobby, const GraphicButton &button) {
-        lobby.mouseClick(button.getX() + button.getW() / 2, button.getY() + button.getH() / 2,
-                         Shared::Platform::mbLeft);
+    static void clickCentre(MenuStateConnectedGame &lobby, const GraphicButton &button, int times = 1) {
+        for (int time = 0; time < times; ++time) {
+            lobby.mouseClick(button.getX() + button.getW() / 2, button.getY() + button.getH() / 2,
+                             Shared::Platform::mbLeft);
+        }
     }
     // The next switch request the host gets, skipping other messages.
     std::unique_ptr<SwitchSetupRequest> nextSwitchRequest(MenuStateConnectedGame &lobby) {
@@ -753,12 +758,12 @@ TEST_F(ClientLobbyWindow, ANameThatIsNotPlainIsNeverOfferedForDownload) {
 
 // The first player of a headless server administers it: the shared choices
 // and the other rows answer its clicks, and the edits go to the server once
-// they settle. A row nobody chose keeps the server's faction.
+// they settle. A row nobody chose keeps the server's faction; a computer row
+// steps over the controls only the host gives.
 TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
-    GameSettings setup = hostSetup();
-    setup.setMasterserver_admin(77);
+    GameSettings setup = adminSetup();
     setup.setFactionCount(3);
     setup.setStartLocationIndex(2, 2);
     setup.setFactionControl(2, ctCpu);
@@ -772,22 +777,29 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
     GraphicListBox &maps = *dynamic_cast<GraphicListBox *>(
         GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxMap"));
     ASSERT_GE(maps.getItemCount(), 3);
-    EXPECT_EQ("Twin Fords", maps.getSelectedItem());
-    clickCentre(*lobby, maps.getButton2());
-    const std::string pickedMap = maps.getSelectedItem();
-    EXPECT_NE("Twin Fords", pickedMap);
+    EXPECT_EQ("Four Meres", maps.getSelectedItem());
     clickCentre(*lobby, slotList("listBoxFactions", 0).getButton2());
     EXPECT_EQ("marshfolk", slotList("listBoxFactions", 0).getSelectedItem());
     clickCentre(*lobby, slotList("listBoxTeams", 2).getButton2());
-    // The computer row steps through the computer levels only.
     GraphicListBox &control = slotList("listBoxControls", 2);
     clickCentre(*lobby, control.getButton2());
     EXPECT_EQ(ctCpuUltra, control.getSelectedItemIndex());
+    clickCentre(*lobby, control.getButton2(), 2);
+    EXPECT_EQ(ctNetwork, control.getSelectedItemIndex());
     clickCentre(*lobby, control.getButton2());
-    clickCentre(*lobby, control.getButton2());
-    EXPECT_EQ(ctCpuEasy, control.getSelectedItemIndex()) << "past the network and human controls";
+    EXPECT_EQ(ctNetworkCpuEasy, control.getSelectedItemIndex()) << "past unassigned and human";
     clickCentre(*lobby, control.getButton1());
-    EXPECT_EQ(ctCpuMega, control.getSelectedItemIndex()) << "and past closed";
+    EXPECT_EQ(ctNetwork, control.getSelectedItemIndex()) << "and back";
+    clickCentre(*lobby, control.getButton1());
+    EXPECT_EQ(ctCpuMega, control.getSelectedItemIndex());
+    // A person's row and the own row stay as the host has them.
+    clickCentre(*lobby, slotList("listBoxControls", 0).getButton2());
+    clickCentre(*lobby, slotList("listBoxControls", 1).getButton2());
+    EXPECT_EQ(ctNetwork, slotList("listBoxControls", 0).getSelectedItemIndex());
+    EXPECT_EQ(ctHuman, slotList("listBoxControls", 1).getSelectedItemIndex());
+    clickCentre(*lobby, maps.getButton2());
+    const std::string pickedMap = maps.getSelectedItem();
+    EXPECT_NE("Four Meres", pickedMap);
 
     std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
     ASSERT_NE(nullptr, sent);
@@ -798,7 +810,34 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
     EXPECT_EQ("no_such_faction", sent->getFactionTypeName(2)) << "kept, not the list's first entry";
     EXPECT_EQ(3, sent->getTeam(2));
     EXPECT_EQ(ctCpuMega, sent->getFactionControl(2));
+    EXPECT_EQ(20, sent->getResourceMultiplierIndex(2)) << "the default \"2.5\" of the new level";
     EXPECT_EQ(ctNetwork, sent->getFactionControl(0)) << "a person's row is never changed";
+    EXPECT_EQ(ctNetwork, sent->getFactionControl(1)) << "the own slot, as the host sees it";
+    EXPECT_EQ(1, sent->getThisFactionIndex());
+    lobby->returnToJoinMenu();
+}
+
+// Before the administrator's settings go out, an open seat of the map is
+// "Network" and one beyond the map's four players "NetworkUnassigned"; the
+// slot a connected person holds stays that person's, whatever a loaded setup
+// showed there.
+TEST_F(ClientLobbyWindow, TheAdministratorsSlotsAreFittedToTheMapBeforeTheyAreSent) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = adminSetup();
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    ASSERT_TRUE(lobby->isHeadlessAdmin());
+    slotList("listBoxControls", 2).setSelectedItemIndex(ctNetworkUnassigned);
+    slotList("listBoxControls", 5).setSelectedItemIndex(ctNetwork);
+    slotList("listBoxControls", 0).setSelectedItemIndex(ctCpu);
+    clickCentre(*lobby, slotList("listBoxTeams", 0).getButton2());
+    std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
+    ASSERT_NE(nullptr, sent);
+    ASSERT_EQ(4, sent->getFactionCount());
+    EXPECT_EQ(ctNetwork, sent->getFactionControl(sent->getFactionIndexForStartLocation(2)));
+    EXPECT_EQ(ctNetworkUnassigned, sent->getFactionControl(sent->getFactionIndexForStartLocation(5)));
+    EXPECT_EQ(ctNetwork, sent->getFactionControl(sent->getFactionIndexForStartLocation(0)));
     lobby->returnToJoinMenu();
 }
 
