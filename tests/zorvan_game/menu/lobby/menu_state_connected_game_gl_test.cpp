@@ -1229,6 +1229,39 @@ GameSettings scenarioSetup(const std::string &scenario) {
     return settings;
 }
 
+// The lobby lists the scenarios of this installation that hold a network
+// slot; one that cannot be read is reported in the program's message box and
+// skipped. A host naming one of them shows it at once, asking nothing.
+TEST_F(ClientLobbyWindow, TheScenarioListHoldsTheNetworkScenariosAndReportsOneThatCannotBeRead) {
+    namespace fs = std::filesystem;
+    const std::string scenarios = Config::getInstance().getString("UserData_Root") + "/scenarios";
+    writeNetworkScenario(scenarios, "net_local");
+    fs::create_directories(scenarios + "/net_bad");
+    std::ofstream(scenarios + "/net_bad/net_bad.xml") << "<scenario><players>";
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    EXPECT_EQ(std::vector<std::string>{"net_local"}, lobby->getScenarioFiles())
+        << "the shipped first_watch has no network slot";
+    ASSERT_TRUE(program->isMessageBoxShowing());
+    EXPECT_NE(std::string::npos, program->getMessageBox().getText().find("Error loading scenario [net_bad]"))
+        << program->getMessageBox().getText();
+    SDL_KeyboardEvent escape = {};
+    escape.keysym.sym = SDLK_ESCAPE;
+    program->keyDown(escape);
+    EXPECT_FALSE(program->isMessageBoxShowing());
+    EXPECT_TRUE(lobby->getCheckBoxScenario().getEnabled());
+    EXPECT_FALSE(lobby->getCheckBoxScenario().getValue());
+
+    sendSetup(scenarioSetup("net_local"));
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    EXPECT_TRUE(lobby->getCheckBoxScenario().getValue());
+    EXPECT_EQ("Net Local", lobby->getListBoxScenario().getSelectedItem());
+    EXPECT_FALSE(lobby->getDownloadQuestion().getEnabled());
+    lobby->returnToJoinMenu();
+    fs::remove_all(scenarios + "/net_local");
+    fs::remove_all(scenarios + "/net_bad");
+}
+
 // The player lacks the host's network scenario: the lobby ticks the scenario
 // box and shows it missing, fetches it from the host's file server on the
 // player's word, reads it again and shows its name; the host's launch starts
