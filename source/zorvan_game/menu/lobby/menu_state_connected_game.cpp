@@ -160,7 +160,8 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
       buttonDeleteSetup(containerTitle, "buttonDeleteSetup"),
       checkBoxScenario(containerTitle, "checkBoxScenario"),
       labelScenario(containerTitle, "labelScenario"),
-      listBoxScenario(containerTitle, "listBoxScenario") {
+      listBoxScenario(containerTitle, "listBoxScenario"),
+      mainMessageBox(containerTitle, "mainMessageBox") {
     containerName = containerTitle;
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         const std::string index = std::to_string(slot);
@@ -1088,6 +1089,7 @@ void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam) {
 }
 
 void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseButton) {
+    if (mouseClickErrorBox(x, y)) return;
     if (ftpMessageBox.getEnabled()) {
         int button = -1;
         if (ftpMessageBox.mouseClick(x, y, button)) {
@@ -1124,6 +1126,7 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
 
 void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
     if (ftpMessageBox.getEnabled()) ftpMessageBox.mouseMove(x, y);
+    if (mainMessageBox.getEnabled()) mainMessageBox.mouseMove(x, y);
     buttonDisconnect.mouseMove(x, y);
     buttonCancelDownloads.mouseMove(x, y);
     listBoxPlayerStatus.mouseMove(x, y);
@@ -1211,6 +1214,7 @@ void MenuStateConnectedGame::render() {
     renderer.renderChatManager(&chatManager);
     renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
     if (ftpMessageBox.getEnabled()) renderer.renderMessageBox(&ftpMessageBox);
+    if (mainMessageBox.getEnabled()) renderer.renderMessageBox(&mainMessageBox);
     if (program != nullptr) program->renderProgramMessageBox();
 }
 

@@ -97,6 +97,8 @@ public:
     const std::vector<std::string> &getScenarioFiles() const { return scenarioFiles; }
     const GraphicCheckBox &getCheckBoxScenario() const { return checkBoxScenario; }
     const GraphicListBox &getListBoxScenario() const { return listBoxScenario; }
+    // The lobby's own error box, closed by its one button.
+    const GraphicMessageBox &getErrorBox() const { return mainMessageBox; }
 
 private:
     ClientInterface *clientInterface() const;
@@ -167,6 +169,8 @@ private:
     // with the reason, when it cannot be played here.
     bool prepareScenarioLaunch(GameSettings &launched, std::string &problem);
     void renderScenario();
+    void showErrorBox(const std::string &message);
+    bool mouseClickErrorBox(int x, int y);
 
     GraphicButton buttonDisconnect;
     GraphicListBox listBoxPlayerStatus;
@@ -273,6 +277,7 @@ private:
     GraphicCheckBox checkBoxScenario;
     GraphicLabel labelScenario;
     GraphicListBox listBoxScenario;
+    GraphicMessageBox mainMessageBox;
     std::vector<std::string> scenarioFolders;
     std::vector<std::string> scenarioFiles;
     ScenarioInfo scenarioInfo;

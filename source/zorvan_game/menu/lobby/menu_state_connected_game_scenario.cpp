@@ -11,10 +11,11 @@
 #include "facilities/game_util.h"
 #include "global/checked_text_format.h"
 #include "global/config.h"
+#include "global/core_data.h"
 #include "graphics/renderer.h"
-#include "main/program/program.h"
 #include "menu/lobby/host_settings_check.h"
 #include "platform/common/folder_listing.h"
+#include "sound/sound_renderer.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "world/scenario.h"
@@ -44,6 +45,8 @@ void MenuStateConnectedGame::placeScenarioWidgets() {
     labelScenario.init(410, 302, 70, 20);
     listBoxScenario.init(390, 282, 180, 16);
     listBoxScenario.setEditable(false);
+    mainMessageBox.init(text("Ok"));
+    mainMessageBox.setEnabled(false);
 }
 
 // A scenario that cannot be read is reported and skipped; the others are
@@ -68,7 +71,7 @@ void MenuStateConnectedGame::buildScenarioList() {
             if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
                 SystemFlags::handleDebug(SystemFlags::debugSystem, "%s", message.c_str());
             }
-            if (program != nullptr) program->showMessage(message);
+            showErrorBox(message);
         }
     }
     std::vector<std::string> display;
@@ -160,6 +163,23 @@ bool MenuStateConnectedGame::prepareScenarioLaunch(GameSettings &launched, std::
     launched.setDefaultUnits(scenarioInfo.defaultUnits);
     launched.setDefaultResources(scenarioInfo.defaultResources);
     launched.setDefaultVictoryConditions(scenarioInfo.defaultVictoryConditions);
+    return true;
+}
+
+void MenuStateConnectedGame::showErrorBox(const std::string &message) {
+    mainMessageBox.setHeader("Error");
+    mainMessageBox.setText(message);
+    mainMessageBox.setEnabled(true);
+}
+
+// While the error box shows it takes every click; its button closes it.
+bool MenuStateConnectedGame::mouseClickErrorBox(int x, int y) {
+    if (!mainMessageBox.getEnabled()) return false;
+    int button = -1;
+    if (mainMessageBox.mouseClick(x, y, button)) {
+        SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
+        mainMessageBox.setEnabled(false);
+    }
     return true;
 }
 

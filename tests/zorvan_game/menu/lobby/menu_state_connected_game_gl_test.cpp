@@ -391,9 +391,17 @@ public:
         userRoot = config.getString("UserData_Root");
         return true;
     }
+    // What the player fetched goes too, so that the next test of the same
+    // process lacks it again.
     ~HostContent() {
         Config::getInstance().setBool("EnableFTPXfer", false, true);
         if (fileServer != nullptr) fileServer->shutdownAndWait();
+        namespace fs = std::filesystem;
+        if (userRoot.empty()) return;
+        for (const char *fetched : {"techs/far_tree", "techs/far_tree.7z", "maps/far_fords.qvm", "scenarios/net_far",
+                                    "scenarios/net_far.7z"}) {
+            fs::remove_all(userRoot + fetched);
+        }
     }
 
     // The host's settings naming the content the player lacks, with the
@@ -1230,8 +1238,9 @@ GameSettings scenarioSetup(const std::string &scenario) {
 }
 
 // The lobby lists the scenarios of this installation that hold a network
-// slot; one that cannot be read is reported in the program's message box and
-// skipped. A host naming one of them shows it at once, asking nothing.
+// slot; one that cannot be read is reported in the lobby's error box and
+// skipped. A host naming one of them shows it at once, asking nothing, and
+// its list is drawn while the host's settings name a scenario.
 TEST_F(ClientLobbyWindow, TheScenarioListHoldsTheNetworkScenariosAndReportsOneThatCannotBeRead) {
     namespace fs = std::filesystem;
     const std::string scenarios = Config::getInstance().getString("UserData_Root") + "/scenarios";
@@ -1242,13 +1251,11 @@ TEST_F(ClientLobbyWindow, TheScenarioListHoldsTheNetworkScenariosAndReportsOneTh
     ASSERT_NE(nullptr, lobby);
     EXPECT_EQ(std::vector<std::string>{"net_local"}, lobby->getScenarioFiles())
         << "the shipped first_watch has no network slot";
-    ASSERT_TRUE(program->isMessageBoxShowing());
-    EXPECT_NE(std::string::npos, program->getMessageBox().getText().find("Error loading scenario [net_bad]"))
-        << program->getMessageBox().getText();
-    SDL_KeyboardEvent escape = {};
-    escape.keysym.sym = SDLK_ESCAPE;
-    program->keyDown(escape);
-    EXPECT_FALSE(program->isMessageBoxShowing());
+    const GraphicMessageBox &error = lobby->getErrorBox();
+    ASSERT_TRUE(error.getEnabled());
+    EXPECT_NE(std::string::npos, error.getText().find("Error loading scenario [net_bad]")) << error.getText();
+    clickCentre(*lobby, *error.getButton(0));
+    EXPECT_FALSE(error.getEnabled());
     EXPECT_TRUE(lobby->getCheckBoxScenario().getEnabled());
     EXPECT_FALSE(lobby->getCheckBoxScenario().getValue());
 
@@ -1257,6 +1264,36 @@ TEST_F(ClientLobbyWindow, TheScenarioListHoldsTheNetworkScenariosAndReportsOneTh
     EXPECT_TRUE(lobby->getCheckBoxScenario().getValue());
     EXPECT_EQ("Net Local", lobby->getListBoxScenario().getSelectedItem());
     EXPECT_FALSE(lobby->getDownloadQuestion().getEnabled());
+    // The scenario's box and list are drawn at their place under the
+    // tileset, the list only while the box is ticked: the lobby alone is
+    // drawn over black, and the widget's pixels that are lit are counted.
+    const auto litOver = [&](const GraphicComponent &widget) {
+        // The widgets' fade-in done.
+        for (int step = 0; step < 100; ++step) GraphicComponent::update();
+        program->getState()->render();
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // A message that an earlier match start of this process left open
+        // would cover the widgets: it is hidden while they are read.
+        GraphicComponent *programMessage = GraphicComponent::findRegisteredComponent("Program", "msgBox");
+        if (programMessage != nullptr) programMessage->setVisible(false);
+        lobby->render();
+        if (programMessage != nullptr) programMessage->setVisible(true);
+        const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(
+            widget.getX(), widget.getY(), widget.getX() + widget.getW(), widget.getY() + widget.getH());
+        int lit = 0;
+        for (size_t at = 0; at + 2 < rgb.size(); at += 3) lit += rgb[at] > 40 || rgb[at + 1] > 40 || rgb[at + 2] > 40;
+        return lit;
+    };
+    EXPECT_GT(litOver(lobby->getCheckBoxScenario()), 20);
+    EXPECT_GT(litOver(lobby->getListBoxScenario()), 20);
+    const int before = settingsCount();
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > before; }));
+    lobby->update();
+    EXPECT_FALSE(lobby->getCheckBoxScenario().getValue());
+    EXPECT_GT(litOver(lobby->getCheckBoxScenario()), 20);
+    EXPECT_EQ(0, litOver(lobby->getListBoxScenario())) << "the list shows the scenario only while it is chosen";
     lobby->returnToJoinMenu();
     fs::remove_all(scenarios + "/net_local");
     fs::remove_all(scenarios + "/net_bad");
@@ -1292,23 +1329,6 @@ TEST_F(ClientLobbyWindow, TheHostsNetworkScenarioIsFetchedShownAndPlayed) {
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getListBoxScenario().getSelectedItem() == "Net Far"; }));
     EXPECT_NE(found.end(), std::find(found.begin(), found.end(), "net_far"));
     EXPECT_FALSE(lobby->getDownloadQuestion().getEnabled());
-    // The scenario's list is drawn while its box is ticked, at its place
-    // under the tileset.
-    const auto frame = [&] {
-        program->getState()->render();
-        return ZorvanTest::readFrameRect(392, 284, 568, 296);
-    };
-    const std::vector<unsigned char> ticked = frame();
-    const int before = settingsCount();
-    sendSetup(hostSetup());
-    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > before; }));
-    lobby->update();
-    EXPECT_FALSE(lobby->getCheckBoxScenario().getValue());
-    const std::vector<unsigned char> cleared = frame();
-    ASSERT_EQ(ticked.size(), cleared.size());
-    size_t differing = 0;
-    for (size_t at = 0; at < ticked.size(); ++at) differing += ticked[at] != cleared[at] ? 1 : 0;
-    EXPECT_GT(differing, ticked.size() / 20) << "the list shows the scenario only while it is chosen";
 
     Zorvan::Game::Game *game = launch(*lobby, setup);
     ASSERT_NE(nullptr, game) << testing::PrintToString(consoleTexts(*lobby));
@@ -1318,7 +1338,6 @@ TEST_F(ClientLobbyWindow, TheHostsNetworkScenarioIsFetchedShownAndPlayed) {
     EXPECT_EQ(fs::weakly_canonical(installed + "/net_far.xml"), fs::weakly_canonical(played.getScenarioDir()));
     EXPECT_FALSE(played.getDefaultVictoryConditions()) << "the scenario's rule, not the host's";
     program->setState(new MainMenu(program));
-    fs::remove_all(installed);
 }
 
 // A host naming the scenario "../x" is told to the player and never looked
