@@ -165,8 +165,10 @@ const std::vector<HelpEntry> &helpEntries() {
         {"--disable-opengl-checks", "\n\n%s  ",
          {"Disables opengl capability checks (for corrupt or flaky video", "    drivers)."}},
         {"--create-data-archives", "\n\n%s=x=y  ",
-         {"Creates data archives for game content.", "Where x is one of the following: techtrees, tilesets or all.",
-          "Where y = include_main to include main (non mod) data.", "example: %s %s=all"}},
+         {"Creates data archives for game content.",
+          "Where x is one of the following: techtrees, tilesets, scenarios or all",
+          "(techtrees and tilesets).", "Where y = include_main to include main (non mod) data.",
+          "example: %s %s=all"}},
         {"--steam", "\n\n%s  ", {"Run with Steam Client Integration."}},
         {"--verbose", "\n\n%s  \t\tDisplays verbose information in the console.", {}},
     };

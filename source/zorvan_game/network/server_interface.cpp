@@ -250,6 +250,7 @@ void ServerInterface::startJoinFileServer() {
         config.getBool("EnableFTPServerInternetTilesetXfer", "true"),
         config.getBool("EnableFTPServerInternetTechtreeXfer", "true"), ServerSocket::ftpServerPort, slotCount, this,
         tempFolder, config.getString("FTPServerPassword", Shared::Platform::DEFAULT_FTP_SERVER_PASSWORD));
+    joinFileServer->serveScenarios(folderPair(ptScenarios));
     joinFileServer->start();
 }
 

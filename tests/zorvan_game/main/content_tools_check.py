@@ -522,6 +522,17 @@ def list_cases():
     code, out, _ = fixture.run(["--list-tilesets"])
     check(code == 0 and re.search(r"\n-fen;touch PWNED \[download archive \d+\.\d\dMB\]\nfenland\n", out) is not None,
           "--list-tilesets shows the archive", out[-300:])
+    # A user-data scenario is packed, as a host's file server offers it, with
+    # its own folder inside; the data folder's scenarios are skipped.
+    scenario = os.path.join(fixture.user, "scenarios", "net_pack")
+    write(os.path.join(scenario, "net_pack.xml"), b"<scenario/>\n")
+    code, out, err = fixture.run(["--create-data-archives=scenarios"])
+    check(code == 0 and "Scenarios found:" in out and "Skipping scenario data: [" in out,
+          "--create-data-archives=scenarios ends with 0", out[-800:] + err[-500:])
+    listed = subprocess.run(["7z", "l", "-slt", scenario + ".7z"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    check(listed.returncode == 0 and b"Path = net_pack/net_pack.xml" in listed.stdout,
+          "the scenario's archive holds its folder", listed.stdout.decode()[-400:])
+    check(not os.path.exists(os.path.join(fixture.data, "scenarios", "good.7z")), "the data folder's scenario was skipped")
     code, out, _ = fixture.run(["--create-data-archives=maps"])
     check(code == 1 and out.endswith("Compress item [maps] is not valid!\n"), "an unknown item ends with 1")
     code, out, _ = fixture.run(["--create-data-archives"])

@@ -160,9 +160,12 @@ void packTechTrees(bool includeMain, const ArchiveSettings &settings) {
     printTotal(names.size());
 }
 
-void packTilesets(bool includeMain, const ArchiveSettings &settings) {
-    std::printf("Tilesets found:\n%s", listRule);
-    const std::vector<std::string> folders = contentFoldersOf(ptTilesets);
+// Tilesets and scenarios: each is a folder holding the file of its own name.
+// kindTitle heads the list ("Tilesets"), kindName names one ("tileset").
+void packOwnFileFolders(PathType type, const char *kindTitle, const char *kindName, bool includeMain,
+                        const ArchiveSettings &settings) {
+    std::printf("%s found:\n%s", kindTitle, listRule);
+    const std::vector<std::string> folders = contentFoldersOf(type);
     const std::vector<std::string> names = namesIn(folders);
     for (const std::string &name : names) {
         for (const std::string &folder : folders) {
@@ -171,7 +174,7 @@ void packTilesets(bool includeMain, const ArchiveSettings &settings) {
                 packContentFolder(folder + name, name, settings);
                 break;
             }
-            std::printf("Skipping tileset data: [%s]\n", (folder + name).c_str());
+            std::printf("Skipping %s data: [%s]\n", kindName, (folder + name).c_str());
         }
     }
     printTotal(names.size());
@@ -257,7 +260,13 @@ int runDataArchiveTool(int argc, char **argv) {
         valid = true;
     }
     if (item == "tilesets" || item == "all") {
-        packTilesets(includeMain, settings);
+        packOwnFileFolders(ptTilesets, "Tilesets", "tileset", includeMain, settings);
+        valid = true;
+    }
+    // A host's file server offers these archives to joining players; "all"
+    // stays the tech trees and tilesets it always was.
+    if (item == "scenarios") {
+        packOwnFileFolders(ptScenarios, "Scenarios", "scenario", includeMain, settings);
         valid = true;
     }
     if (!valid) {

@@ -1,5 +1,8 @@
 #include "menu/lobby/lobby_downloads.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "facilities/game_util.h"
 #include "global/config.h"
 #include "network/client_interface.h"
@@ -98,16 +101,27 @@ void LobbyDownloads::request(Kind kind, const std::string &name, const std::stri
     case techTree:
         worker->addTechtreeToRequests(name, url);
         break;
+    case scenario:
+        worker->addScenarioToRequests(name, url);
+        break;
     }
 }
 
 bool LobbyDownloads::checkDownload(FtpClientEventKind kind, const std::string &name, const std::string &path,
                                    std::string &reason) {
-    static const ModCatalogue::Kind catalogueKinds[3] = {ModCatalogue::Kind::maps, ModCatalogue::Kind::tilesets,
-                                                         ModCatalogue::Kind::techTrees};
+    static const ModCatalogue::Kind catalogueKinds[kindCount] = {
+        ModCatalogue::Kind::maps, ModCatalogue::Kind::tilesets, ModCatalogue::Kind::techTrees,
+        ModCatalogue::Kind::scenarios};
     if (kind != Shared::Platform::fceMap && kind != Shared::Platform::fceTileset &&
-        kind != Shared::Platform::fceTechtree) {
+        kind != Shared::Platform::fceTechtree && kind != Shared::Platform::fceScenario) {
         return true;
+    }
+    // A scenario is played from its own file: an archive without it would
+    // replace a working copy with nothing playable.
+    if (kind == Shared::Platform::fceScenario &&
+        !Shared::PlatformCommon::fileExists(path + "/" + name + ".xml")) {
+        reason = "the archive holds no scenario file " + name + ".xml";
+        return false;
     }
     uint32_t expected = 0;
     {
@@ -121,7 +135,8 @@ bool LobbyDownloads::checkDownload(FtpClientEventKind kind, const std::string &n
 
 void LobbyDownloads::discardArchive(Kind kind, const std::string &name) const {
     if (kind == map || archiveExtension.empty() || !Shared::Util::isSafePathComponent(name)) return;
-    const FTPClientThread::FolderPair folders = contentFolders(kind == tileset ? ptTilesets : ptTechs);
+    const FTPClientThread::FolderPair folders =
+        contentFolders(kind == tileset ? ptTilesets : kind == scenario ? ptScenarios : ptTechs);
     if (folders.second.empty()) return;
     std::string folder = folders.second;
     if (folder.back() != '/') folder += '/';
@@ -131,7 +146,7 @@ void LobbyDownloads::discardArchive(Kind kind, const std::string &name) const {
 
 bool LobbyDownloads::hasRunning() const {
     std::lock_guard<std::recursive_mutex> lock(*worker->getCallbackMutex());
-    return running[0] || running[1] || running[2] || !progress.empty();
+    return std::find(std::begin(running), std::end(running), true) != std::end(running) || !progress.empty();
 }
 
 bool LobbyDownloads::isRunning(Kind kind) const {
@@ -177,7 +192,8 @@ void LobbyDownloads::FTPClient_CallbackEvent(const std::string &itemName, FtpCli
     switch (kind) {
     case Shared::Platform::fceMap:
     case Shared::Platform::fceTileset:
-    case Shared::Platform::fceTechtree: {
+    case Shared::Platform::fceTechtree:
+    case Shared::Platform::fceScenario: {
         event.kind = static_cast<Kind>(kind);
         event.success = result.first == Shared::Platform::fcrSuccess;
         event.hostNotAccepting = result.first == Shared::Platform::fcrHostNotAccepting;

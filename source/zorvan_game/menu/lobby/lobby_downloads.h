@@ -25,7 +25,8 @@ class ClientInterface;
 // worker's progress mutex, which the worker holds while it reports.
 class LobbyDownloads : public Shared::Platform::FTPClientCallbackInterface {
 public:
-    enum Kind { map = 0, tileset = 1, techTree = 2 };
+    enum Kind { map = 0, tileset = 1, techTree = 2, scenario = 3 };
+    static constexpr int kindCount = 4;
 
     // What the worker reported, as the lobby takes it.
     struct Event {
@@ -97,7 +98,7 @@ private:
     std::string archiveExtension;
     // name -> percent of each running download, under the worker's mutex.
     std::map<std::string, int> progress;
-    bool running[3] = {false, false, false};
+    bool running[kindCount] = {false, false, false, false};
     std::mutex eventsMutex;
     std::vector<Event> events;
     // (kind, name) -> the CRC the catalogue gives for a queued download.

@@ -84,7 +84,7 @@ struct KindTexts {
     const char *failedSuffix;
 };
 
-const KindTexts kindTexts[3] = {
+const KindTexts kindTexts[LobbyDownloads::kindCount] = {
     {"DataMissingMap", "Player: %s is missing the map: %s", "DownloadMissingMapQuestion",
      "DataMissingMapNowDownloading", "Player: %s is attempting to download the map: %s", "DataMissingMapFailDownload",
      "Player: %s FAILED to download the map: [%s] using CURL version [%s]", "DataMissingMapSuccessDownload",
@@ -96,7 +96,11 @@ const KindTexts kindTexts[3] = {
     {"DataMissingTechtree", "Player: %s is missing the techtree: %s", "DownloadMissingTechtreeQuestion",
      "DataMissingTechtreeNowDownloading", "Player: %s is attempting to download the techtree: %s",
      "DataMissingTechtreeFailDownload", "Player: %s FAILED to download the techtree: [%s] using CURL version [%s]",
-     "DataMissingTechtreeSuccessDownload", "Player: %s SUCCESSFULLY downloaded the techtree: %s", "(.7z)"}};
+     "DataMissingTechtreeSuccessDownload", "Player: %s SUCCESSFULLY downloaded the techtree: %s", "(.7z)"},
+    {"DataMissingScenario", "Player: %s is missing the scenario: %s", "DownloadMissingScenarioQuestion",
+     "DataMissingScenarioNowDownloading", "Player: %s is attempting to download the scenario: %s",
+     "DataMissingScenarioFailDownload", "Player: %s FAILED to download the scenario: [%s] using CURL version [%s]",
+     "DataMissingScenarioSuccessDownload", "Player: %s SUCCESSFULLY downloaded the scenario: %s", "(.7z)"}};
 
 PathType pathTypeOf(LobbyDownloads::Kind kind) {
     switch (kind) {
@@ -104,6 +108,8 @@ PathType pathTypeOf(LobbyDownloads::Kind kind) {
         return ptTilesets;
     case LobbyDownloads::techTree:
         return ptTechs;
+    case LobbyDownloads::scenario:
+        return ptScenarios;
     default:
         return ptMaps;
     }
@@ -149,7 +155,11 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
       labelSaveSetupName(containerTitle, "labelSaveSetupName"),
       buttonSaveSetup(containerTitle, "buttonSaveSetup"),
       buttonLoadSetup(containerTitle, "buttonLoadSetup"),
-      buttonDeleteSetup(containerTitle, "buttonDeleteSetup") {
+      buttonDeleteSetup(containerTitle, "buttonDeleteSetup"),
+      checkBoxScenario(containerTitle, "checkBoxScenario"),
+      labelScenario(containerTitle, "labelScenario"),
+      listBoxScenario(containerTitle, "listBoxScenario"),
+      mainMessageBox(containerTitle, "mainMessageBox") {
     containerName = containerTitle;
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         const std::string index = std::to_string(slot);
@@ -160,7 +170,9 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
         listBoxTeams[slot].registerGraphicComponent(containerTitle, "listBoxTeams" + index);
     }
     placeWidgets();
+    placeScenarioWidgets();
     setTexts();
+    buildScenarioList();
     GraphicComponent::applyAllCustomProperties(containerName);
     chatManager.init(&console, -1, true, "");
     mapPreviewEnabled = Config::getInstance().getBool("MapPreview", "true");
@@ -260,6 +272,7 @@ void MenuStateConnectedGame::setTexts() {
     labelTileset.setText(text("Tileset"));
     labelFogOfWar.setText(text("FogOfWar"));
     labelAllowObservers.setText(text("AllowObservers"));
+    labelScenario.setText(text("NetworkScenarios"));
     const int fog = std::max(0, listBoxFogOfWar.getSelectedItemIndex());
     listBoxFogOfWar.setItems({text("Enabled"), text("Explored"), text("Disabled")});
     listBoxFogOfWar.setSelectedItemIndex(fog, false);
@@ -534,6 +547,10 @@ bool MenuStateConnectedGame::findCatalogueEntry(LobbyDownloads::Kind kind, const
         return modLookup->find(ModCatalogue::Kind::techTrees, name, entry);
     case LobbyDownloads::map:
         break;
+    case LobbyDownloads::scenario:
+        // The lookup leaves the mod server's scenario list unread: a
+        // scenario comes from the host.
+        return false;
     }
     for (const char *extension : {"", ".qvm", ".xqm"}) {
         if (modLookup->find(ModCatalogue::Kind::maps, name + extension, entry)) return true;
@@ -738,6 +755,7 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
         listBoxMap.setItems({text("DataMissing")});
         showMissing(LobbyDownloads::map, settings.getMap());
     }
+    showScenario(settings);
     showAdminLists(settings);
     showMapPreview(settings.getMap());
     showFactionPreview(settings);
@@ -1045,6 +1063,7 @@ void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam) {
 }
 
 void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseButton) {
+    if (mouseClickErrorBox(x, y)) return;
     if (ftpMessageBox.getEnabled()) {
         int button = -1;
         if (ftpMessageBox.mouseClick(x, y, button)) {
@@ -1081,6 +1100,7 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
 
 void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
     if (ftpMessageBox.getEnabled()) ftpMessageBox.mouseMove(x, y);
+    if (mainMessageBox.getEnabled()) mainMessageBox.mouseMove(x, y);
     buttonDisconnect.mouseMove(x, y);
     buttonCancelDownloads.mouseMove(x, y);
     listBoxPlayerStatus.mouseMove(x, y);
@@ -1163,10 +1183,12 @@ void MenuStateConnectedGame::render() {
         renderer.renderLabel(&labelSaveSetupName);
         renderer.renderComboBox(&comboBoxLoadSetup);
     }
+    renderScenario();
     renderDownloads();
     renderer.renderChatManager(&chatManager);
     renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
     if (ftpMessageBox.getEnabled()) renderer.renderMessageBox(&ftpMessageBox);
+    if (mainMessageBox.getEnabled()) renderer.renderMessageBox(&mainMessageBox);
     if (program != nullptr) program->renderProgramMessageBox();
 }
 
@@ -1174,7 +1196,7 @@ void MenuStateConnectedGame::render() {
 // again at once.
 void MenuStateConnectedGame::cancelDownloads() {
     downloads->cancelAll();
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < LobbyDownloads::kindCount; ++kind) {
         askedMissing[kind].clear();
         askedMissingTime[kind] = 0;
     }
@@ -1219,7 +1241,7 @@ void MenuStateConnectedGame::launchMatch() {
     // The settings as the client interface took them from the launch: the
     // own faction index is set there. They are checked as the lobby's are,
     // before anything becomes a folder name.
-    const GameSettings launched = *clientInterface()->getGameSettings();
+    GameSettings launched = *clientInterface()->getGameSettings();
     std::string problem;
     bool usable = HostSettingsCheck::isUsable(launched, &problem);
     for (int faction = 0; usable && faction < launched.getFactionCount(); ++faction) {
@@ -1233,6 +1255,7 @@ void MenuStateConnectedGame::launchMatch() {
             problem = error.what();
         }
     }
+    if (usable) usable = prepareScenarioLaunch(launched, problem);
     launchingNewGame = true;
     if (!usable) {
         // One message, and the connection closes cleanly: no later update

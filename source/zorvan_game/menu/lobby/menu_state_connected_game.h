@@ -19,6 +19,7 @@
 #include "menu/lobby/lobby_mod_lookup.h"
 #include "map/map_preview.h"
 #include "menu/menu_state.h"
+#include "world/scenario_info.h"
 
 namespace Shared { namespace Graphics {
 class Texture2D;
@@ -91,6 +92,13 @@ public:
     bool hasRunningDownloads() const { return downloads != nullptr && downloads->hasRunning(); }
     // The look at the mod server's catalogue, made once per lobby.
     const LobbyModLookup &getModLookup() const { return *modLookup; }
+    // The network scenarios found here, and the widgets that show the
+    // host's choice among them.
+    const std::vector<std::string> &getScenarioFiles() const { return scenarioFiles; }
+    const GraphicCheckBox &getCheckBoxScenario() const { return checkBoxScenario; }
+    const GraphicListBox &getListBoxScenario() const { return listBoxScenario; }
+    // The lobby's own error box, closed by its one button.
+    const GraphicMessageBox &getErrorBox() const { return mainMessageBox; }
 
 private:
     ClientInterface *clientInterface() const;
@@ -163,6 +171,18 @@ private:
     void loadSelectedSetup();
     void deleteSelectedSetup();
     std::string unknownContentOf(const GameSettings &settings) const;
+    // The host's network scenario (menu_state_connected_game_scenario.cpp).
+    void placeScenarioWidgets();
+    void buildScenarioList();
+    void showScenario(const GameSettings &settings);
+    void scenarioRefused(const std::string &name, const std::string &reason);
+    void tellScenarioRefused(const std::string &name, const std::string &reason);
+    // Points a launched scenario match at this installation's copy; false,
+    // with the reason, when it cannot be played here.
+    bool prepareScenarioLaunch(GameSettings &launched, std::string &problem);
+    void renderScenario();
+    void showErrorBox(const std::string &message);
+    bool mouseClickErrorBox(int x, int y);
 
     GraphicButton buttonDisconnect;
     GraphicListBox listBoxPlayerStatus;
@@ -223,9 +243,9 @@ private:
     ModCatalogEntry downloadQuestionEntry;
     // Per kind: the name last asked about and when, and the name last told
     // missing to the others.
-    std::string askedMissing[3];
-    std::time_t askedMissingTime[3] = {0, 0, 0};
-    std::string announcedMissing[3];
+    std::string askedMissing[LobbyDownloads::kindCount];
+    std::time_t askedMissingTime[LobbyDownloads::kindCount] = {};
+    std::string announcedMissing[LobbyDownloads::kindCount];
     // The administrator's edits go to the server once they settle.
     bool adminSettingsPending = false;
     // The rows whose faction the administrator chose; other rows keep the
@@ -268,6 +288,17 @@ private:
     // Whether the faction lists end with the observer entry.
     bool factionsWithObserver = false;
     std::vector<std::string> factionFiles;
+    // The network scenarios of this installation: the list box shows the
+    // host's choice among them, the check box whether there is one.
+    GraphicCheckBox checkBoxScenario;
+    GraphicLabel labelScenario;
+    GraphicListBox listBoxScenario;
+    GraphicMessageBox mainMessageBox;
+    std::vector<std::string> scenarioFolders;
+    std::vector<std::string> scenarioFiles;
+    ScenarioInfo scenarioInfo;
+    // The host's scenario name last refused, told once.
+    std::string refusedScenario;
     // The way into a match already running, while the host's greeting
     // said so.
     std::unique_ptr<JoinInProgress> joinInProgress;

@@ -316,6 +316,35 @@ TEST_F(ContentDownload, ArchivesUnpackOnlyWhenEveryEntryStaysInItsFolder) {
     }
 }
 
+// A joining player fetches the host's scenario from the host's scenario
+// accounts, the user's folder first; a host that offers no scenarios serves
+// none.
+TEST_F(ContentDownload, ScenariosComeFromTheHostsScenarioAccounts) {
+    if (!haveSevenZip()) {
+        GTEST_SKIP() << "7z is not installed (scripts/install-deps installs it)";
+    }
+    for (const char *name : {"custom_one", "installed_one", "early_one"}) {
+        host.write(std::string("work/") + name + "/" + name + ".xml", std::string("<scenario/> ") + name);
+    }
+    mkdirs(host.file("scenarios"));
+    mkdirs(host.file("scenarios_custom"));
+    makeSevenZip(host, "work/custom_one", host.file("scenarios_custom/custom_one.7z"));
+    makeSevenZip(host, "work/installed_one", host.file("scenarios/installed_one.7z"));
+    makeSevenZip(host, "work/early_one", host.file("scenarios_custom/early_one.7z"));
+    startClient();
+    client->addScenarioToRequests("early_one");
+    EXPECT_EQ(recorder.waitFor(fceScenario, "early_one").result, fcrFail) << "not offered yet";
+    EXPECT_FALSE(exists(local.file("scenarios/user/early_one")));
+    server->serveScenarios(FTPServerThread::FolderPair(host.file("scenarios"), host.file("scenarios_custom")));
+    for (const char *name : {"custom_one", "installed_one"}) {
+        client->addScenarioToRequests(name);
+        const Event event = recorder.waitFor(fceScenario, name);
+        EXPECT_EQ(event.result, fcrSuccess) << name << " " << event.text;
+        EXPECT_EQ(ZorvanTest::readFileBytes(local.file(std::string("scenarios/user/") + name + "/" + name + ".xml")),
+                  std::string("<scenario/> ") + name);
+    }
+}
+
 TEST_F(ContentDownload, UrlsAndHostFilesOverHttpAndFtp) {
     host.write("work/web/data.bin", std::string(3000, 'd'));
     host.write("work/web/empty.bin", "");

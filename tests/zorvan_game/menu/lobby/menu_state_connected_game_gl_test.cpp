@@ -259,6 +259,30 @@ protected:
         return nullptr;
     }
 
+    // The host's launch of the settings, answering the player's half of the
+    // ready barrier; the match it started, or null. playerReady (when given)
+    // tells whether the player reached the barrier.
+    Zorvan::Game::Game *launch(MenuStateConnectedGame &lobby, const GameSettings &settings,
+                               std::atomic<bool> *playerReady = nullptr) {
+        std::thread barrier([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (std::chrono::steady_clock::now() < until) {
+                if (!host.hasData(100)) continue;
+                std::unique_ptr<NetworkMessage> message = host.read();
+                if (dynamic_cast<NetworkMessageReady *>(message.get()) != nullptr) {
+                    if (playerReady != nullptr) *playerReady = true;
+                    NetworkMessageReady ready(0);
+                    host.send(ready);
+                    return;
+                }
+            }
+        });
+        sendSetup(settings, nmtLaunch);
+        pumpUntil(lobby, [&] { return dynamic_cast<Zorvan::Game::Game *>(program->getState()) != nullptr; });
+        barrier.join();
+        return dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    }
+
     static ZorvanTest::ProgramWindowStart start;
     static Program *program;
     MainMenu *menu = nullptr;
@@ -276,6 +300,29 @@ int runQuietly(const std::vector<std::string> &argv) {
     int exitCode = -1;
     process.waitForExit(60000, &exitCode);
     return exitCode;
+}
+
+// A zip archive (which 7z reads as well) holding each entry as a small file.
+int writeZip(const std::string &archive, const std::vector<std::string> &entries) {
+    std::vector<std::string> argv = {"python3", "-c",
+                                     "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                     "for entry in sys.argv[2:]: z.writestr(entry,'<x/>')\nz.close()\n",
+                                     archive};
+    argv.insert(argv.end(), entries.begin(), entries.end());
+    return runQuietly(argv);
+}
+
+// A network scenario for the host and the player on the shipped content.
+void writeNetworkScenario(const std::string &folder, const std::string &name) {
+    std::filesystem::create_directories(folder + "/" + name);
+    std::ofstream(folder + "/" + name + "/" + name + ".xml")
+        << "<?xml version=\"1.0\" standalone=\"yes\"?>\n<scenario>\n<difficulty value=\"2\"/>\n<players>\n"
+           "<player control=\"network\" faction=\"highguard\" team=\"1\"/>\n"
+           "<player control=\"network\" faction=\"marshfolk\" team=\"2\"/>\n</players>\n"
+           "<map value=\"twin_fords\"/>\n<tileset value=\"fenland\"/>\n<tech-tree value=\"emberfield\"/>\n"
+           "<default-units value=\"true\"/>\n<default-resources value=\"true\"/>\n"
+           "<default-victory-conditions value=\"false\"/>\n<fog-of-war value=\"true\"/>\n<scripts/>\n"
+           "</scenario>\n";
 }
 
 class TrustLoopback : public Shared::Platform::FTPClientValidationInterface {
@@ -297,7 +344,7 @@ public:
         if (runQuietly({"sh", "-c", "command -v 7z"}) != 0 || std::string(TALVOR_PROGRAM).empty()) return false;
         namespace fs = std::filesystem;
         for (const char *folder : {"maps", "maps_custom", "tilesets", "tilesets_custom", "techtrees",
-                                   "user/techs", "temp", "home/.zorvan"}) {
+                                   "user/techs", "scenarios", "scenarios_custom", "temp", "home/.zorvan"}) {
             fs::create_directories(hostFiles.file(folder));
         }
         const std::string shipped = ZorvanTest::sourceRootDir();
@@ -316,11 +363,18 @@ public:
                                  "--data-path=" + shipped + "/", "--create-data-archives=techtrees"}));
         EXPECT_TRUE(fs::exists(hostFiles.file("user/techs/far_tree.7z")));
         std::ofstream(hostFiles.file("user/techs/broken_tree.7z")) << "this is no archive";
-        EXPECT_EQ(0, runQuietly({"python3", "-c",
-                                 "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
-                                 "z.writestr('climb_tree/factions/a/a.xml','<a/>')\n"
-                                 "z.writestr('../climbed.xml','<x/>')\nz.close()\n",
-                                 hostFiles.file("user/techs/climb_tree.7z")}));
+        EXPECT_EQ(0, writeZip(hostFiles.file("user/techs/climb_tree.7z"),
+                              {"climb_tree/factions/a/a.xml", "../climbed.xml"}));
+        // The network scenario "net_far" the player lacks, packed by the test
+        // with 7z; an archive that is none, one whose entry climbs out of its
+        // folder and one without the scenario's file.
+        writeNetworkScenario(hostFiles.file("scenarios_custom"), "net_far");
+        EXPECT_EQ(0, runQuietly({"7z", "a", "-bd", "-bso0", hostFiles.file("scenarios_custom/net_far.7z"),
+                                 hostFiles.file("scenarios_custom/net_far")}));
+        std::ofstream(hostFiles.file("scenarios_custom/net_broken.7z")) << "this is no archive";
+        EXPECT_EQ(0, writeZip(hostFiles.file("scenarios_custom/net_climb.7z"),
+                              {"net_climb/net_climb.xml", "../climbed.xml"}));
+        EXPECT_EQ(0, writeZip(hostFiles.file("scenarios_custom/net_hollow.7z"), {"net_hollow/readme.xml"}));
         ftpPort = ZorvanTest::freeLoopbackPortBlock(22);
         EXPECT_GT(ftpPort, 0);
         using Shared::Platform::FTPServerThread;
@@ -329,6 +383,8 @@ public:
             FTPServerThread::FolderPair(hostFiles.file("tilesets"), hostFiles.file("tilesets_custom")),
             FTPServerThread::FolderPair(hostFiles.file("techtrees"), hostFiles.file("user/techs")), false,
             true, true, ftpPort, 8, &trust, hostFiles.file("temp"));
+        fileServer->serveScenarios(
+            FTPServerThread::FolderPair(hostFiles.file("scenarios"), hostFiles.file("scenarios_custom")));
         fileServer->start();
         EXPECT_TRUE(ZorvanTest::waitUntilServing(ftpPort));
         Config &config = Config::getInstance();
@@ -340,9 +396,17 @@ public:
         userRoot = config.getString("UserData_Root");
         return true;
     }
+    // What the player fetched goes too, so that the next test of the same
+    // process lacks it again.
     ~HostContent() {
         Config::getInstance().setBool("EnableFTPXfer", false, true);
         if (fileServer != nullptr) fileServer->shutdownAndWait();
+        namespace fs = std::filesystem;
+        if (userRoot.empty()) return;
+        for (const char *fetched : {"techs/far_tree", "techs/far_tree.7z", "maps/far_fords.qvm", "scenarios/net_far",
+                                    "scenarios/net_far.7z"}) {
+            fs::remove_all(userRoot + fetched);
+        }
     }
 
     // The host's settings naming the content the player lacks, with the
@@ -580,24 +644,8 @@ TEST_F(ClientLobbyWindow, TheHostsLaunchStartsTheMatchWithTheOwnFaction) {
     sendSetup(hostSetup());
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
     // The match's start waits for the host's half of the ready barrier.
-    std::thread barrier([this] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < until) {
-            if (!host.hasData(100)) continue;
-            std::unique_ptr<NetworkMessage> message = host.read();
-            if (dynamic_cast<NetworkMessageReady *>(message.get()) != nullptr) {
-                NetworkMessageReady ready(0);
-                host.send(ready);
-                return;
-            }
-        }
-    });
-    sendSetup(hostSetup(), nmtLaunch);
-    const bool started =
-        pumpUntil(*lobby, [&] { return dynamic_cast<Zorvan::Game::Game *>(program->getState()) != nullptr; });
-    barrier.join();
-    ASSERT_TRUE(started);
-    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+    Zorvan::Game::Game *game = launch(*lobby, hostSetup());
+    ASSERT_NE(nullptr, game);
     menu = nullptr;
     const GameSettings &played = *game->getGameSettings();
     EXPECT_EQ("twin_fords", played.getMap());
@@ -680,26 +728,9 @@ TEST_F(ClientLobbyWindow, MissingContentIsFetchedFromTheHostAndTheMatchStarts) {
 
     // The player is ready only once the match loaded the fetched content.
     std::atomic<bool> playerReady(false);
-    std::thread barrier([&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < until) {
-            if (!host.hasData(100)) continue;
-            std::unique_ptr<NetworkMessage> message = host.read();
-            if (dynamic_cast<NetworkMessageReady *>(message.get()) != nullptr) {
-                playerReady = true;
-                NetworkMessageReady ready(0);
-                host.send(ready);
-                return;
-            }
-        }
-    });
-    sendSetup(setup, nmtLaunch);
-    const bool started =
-        pumpUntil(*lobby, [&] { return dynamic_cast<Zorvan::Game::Game *>(program->getState()) != nullptr; });
-    barrier.join();
-    ASSERT_TRUE(started);
+    Zorvan::Game::Game *game = launch(*lobby, setup, &playerReady);
+    ASSERT_NE(nullptr, game);
     EXPECT_TRUE(playerReady);
-    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
     menu = nullptr;
     EXPECT_EQ("far_tree", game->getGameSettings()->getTech());
     EXPECT_EQ("far_fords", game->getGameSettings()->getMap());
@@ -1228,6 +1259,164 @@ TEST_F(ClientLobbyWindow, TheAdministratorSetsFogOfWarAndObservers) {
     EXPECT_TRUE(sent->getAllowObservers());
     EXPECT_EQ("*Observer*", sent->getFactionTypeName(0));
     EXPECT_EQ(8, sent->getTeam(0)) << "the team \"9\"";
+    lobby->returnToJoinMenu();
+}
+
+// ---- The host's network scenario ----
+
+// The host's settings naming a network scenario on the shipped content; the
+// host's own folder and victory rule mean nothing to the player.
+GameSettings scenarioSetup(const std::string &scenario) {
+    GameSettings settings = twoPlayerSetup("emberfield");
+    settings.setScenario(scenario);
+    settings.setScenarioDir("/the/hosts/scenarios/" + scenario + "/" + scenario + ".xml");
+    settings.setDefaultVictoryConditions(true);
+    settings.setNetworkPlayerLanguages(0, "english");
+    settings.setNetworkPlayerLanguages(1, "english");
+    return settings;
+}
+
+// The lobby lists the scenarios of this installation that hold a network
+// slot; one that cannot be read is reported in the lobby's error box and
+// skipped. A host naming one of them shows it at once, asking nothing, and
+// its list is drawn while the host's settings name a scenario.
+TEST_F(ClientLobbyWindow, TheScenarioListHoldsTheNetworkScenariosAndReportsOneThatCannotBeRead) {
+    namespace fs = std::filesystem;
+    const std::string scenarios = Config::getInstance().getString("UserData_Root") + "/scenarios";
+    writeNetworkScenario(scenarios, "net_local");
+    fs::create_directories(scenarios + "/net_bad");
+    std::ofstream(scenarios + "/net_bad/net_bad.xml") << "<scenario><players>";
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    EXPECT_EQ(std::vector<std::string>{"net_local"}, lobby->getScenarioFiles())
+        << "the shipped first_watch has no network slot";
+    const GraphicMessageBox &error = lobby->getErrorBox();
+    ASSERT_TRUE(error.getEnabled());
+    EXPECT_NE(std::string::npos, error.getText().find("Error loading scenario [net_bad]")) << error.getText();
+    clickCentre(*lobby, *error.getButton(0));
+    EXPECT_FALSE(error.getEnabled());
+    EXPECT_TRUE(lobby->getCheckBoxScenario().getEnabled());
+    EXPECT_FALSE(lobby->getCheckBoxScenario().getValue());
+
+    sendSetup(scenarioSetup("net_local"));
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    EXPECT_TRUE(lobby->getCheckBoxScenario().getValue());
+    EXPECT_EQ("Net Local", lobby->getListBoxScenario().getSelectedItem());
+    EXPECT_FALSE(lobby->getDownloadQuestion().getEnabled());
+    // The scenario's box and list are drawn at their place under the
+    // tileset, the list only while the box is ticked: the lobby alone is
+    // drawn over black, and the widget's pixels that are lit are counted.
+    const auto litOver = [&](const GraphicComponent &widget) {
+        // The widgets' fade-in done.
+        for (int step = 0; step < 100; ++step) GraphicComponent::update();
+        program->getState()->render();
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // A message that an earlier match start of this process left open
+        // would cover the widgets: it is hidden while they are read.
+        GraphicComponent *programMessage = GraphicComponent::findRegisteredComponent("Program", "msgBox");
+        if (programMessage != nullptr) programMessage->setVisible(false);
+        lobby->render();
+        if (programMessage != nullptr) programMessage->setVisible(true);
+        const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(
+            widget.getX(), widget.getY(), widget.getX() + widget.getW(), widget.getY() + widget.getH());
+        int lit = 0;
+        for (size_t at = 0; at + 2 < rgb.size(); at += 3) lit += rgb[at] > 40 || rgb[at + 1] > 40 || rgb[at + 2] > 40;
+        return lit;
+    };
+    EXPECT_GT(litOver(lobby->getCheckBoxScenario()), 20);
+    EXPECT_GT(litOver(lobby->getListBoxScenario()), 20);
+    const int before = settingsCount();
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > before; }));
+    lobby->update();
+    EXPECT_FALSE(lobby->getCheckBoxScenario().getValue());
+    EXPECT_GT(litOver(lobby->getCheckBoxScenario()), 20);
+    EXPECT_EQ(0, litOver(lobby->getListBoxScenario())) << "the list shows the scenario only while it is chosen";
+    lobby->returnToJoinMenu();
+    fs::remove_all(scenarios + "/net_local");
+    fs::remove_all(scenarios + "/net_bad");
+}
+
+// The player lacks the host's network scenario: the lobby ticks the scenario
+// box and shows it missing, fetches it from the host's file server on the
+// player's word, reads it again and shows its name; the host's launch starts
+// the match in the player's own copy, with the scenario's rules.
+TEST_F(ClientLobbyWindow, TheHostsNetworkScenarioIsFetchedShownAndPlayed) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
+    namespace fs = std::filesystem;
+    const std::string installed = content.userRoot + "scenarios/net_far";
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    const std::vector<std::string> &found = lobby->getScenarioFiles();
+    EXPECT_EQ(found.end(), std::find(found.begin(), found.end(), "net_far"));
+    const GameSettings setup = scenarioSetup("net_far");
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    EXPECT_TRUE(lobby->getCheckBoxScenario().getValue());
+    EXPECT_EQ(Lang::getInstance().getString("DataMissing"), lobby->getListBoxScenario().getSelectedItem());
+
+    ASSERT_TRUE(acceptDownloadOf(*lobby, setup, "net_far"));
+    const std::vector<std::string> texts = textsUntil(*lobby, "SUCCESSFULLY downloaded the scenario: net_far");
+    EXPECT_TRUE(holds(texts, "Player: Bees is missing the scenario: net_far")) << testing::PrintToString(texts);
+    EXPECT_TRUE(holds(texts, "Player: Bees is attempting to download the scenario: net_far"));
+    EXPECT_TRUE(holds(texts, "Please wait, player: Bees is extracting: net_far"));
+    ASSERT_TRUE(holds(texts, "SUCCESSFULLY downloaded the scenario: net_far")) << testing::PrintToString(texts);
+    EXPECT_TRUE(fs::is_regular_file(installed + "/net_far.xml"));
+
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getListBoxScenario().getSelectedItem() == "Net Far"; }));
+    EXPECT_NE(found.end(), std::find(found.begin(), found.end(), "net_far"));
+    EXPECT_FALSE(lobby->getDownloadQuestion().getEnabled());
+
+    Zorvan::Game::Game *game = launch(*lobby, setup);
+    ASSERT_NE(nullptr, game) << testing::PrintToString(consoleTexts(*lobby));
+    menu = nullptr;
+    const GameSettings &played = *game->getGameSettings();
+    EXPECT_EQ("net_far", played.getScenario());
+    EXPECT_EQ(fs::weakly_canonical(installed + "/net_far.xml"), fs::weakly_canonical(played.getScenarioDir()));
+    EXPECT_FALSE(played.getDefaultVictoryConditions()) << "the scenario's rule, not the host's";
+    program->setState(new MainMenu(program));
+}
+
+// A host naming the scenario "../x" is told to the player and never looked
+// up nor fetched; archives that are damaged, climb out of their folder or
+// hold no scenario file fail with the reason and leave the scenario folder
+// as it was.
+TEST_F(ClientLobbyWindow, AHostileScenarioNameOrArchiveChangesNoFolder) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
+    namespace fs = std::filesystem;
+    const std::string &userRoot = content.userRoot;
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(scenarioSetup("../x"));
+    ASSERT_TRUE(pumpUntil(*lobby, [&] {
+        return holds(consoleTexts(*lobby), "The host's scenario [../x] is not used: it is not a plain folder name");
+    })) << testing::PrintToString(consoleTexts(*lobby));
+    EXPECT_TRUE(holds(hostTextsOf(*lobby), "is missing the scenario: ../x"));
+    EXPECT_FALSE(lobby->getDownloadQuestion().getEnabled()) << "never offered";
+    EXPECT_EQ(Lang::getInstance().getString("DataMissing"), lobby->getListBoxScenario().getSelectedItem());
+
+    for (const char *scenario : {"net_broken", "net_climb", "net_hollow"}) {
+        SCOPED_TRACE(scenario);
+        const std::vector<std::string> consoleBefore = consoleTexts(*lobby);
+        ASSERT_TRUE(acceptDownloadOf(*lobby, scenarioSetup(scenario), scenario));
+        const std::string failed = std::string("FAILED to download the scenario: [") + scenario + "(.7z)]";
+        const std::vector<std::string> texts = textsUntil(*lobby, failed);
+        ASSERT_TRUE(holds(texts, failed)) << testing::PrintToString(texts);
+        // The console keeps its last lines: a new one shifts them.
+        EXPECT_NE(consoleBefore, consoleTexts(*lobby)) << "the player reads why";
+        EXPECT_FALSE(fs::exists(userRoot + "scenarios/" + scenario));
+        EXPECT_FALSE(fs::exists(userRoot + "scenarios/" + scenario + ".7z"));
+        EXPECT_FALSE(fs::exists(userRoot + "climbed.xml"));
+        EXPECT_FALSE(fs::exists(userRoot + "scenarios/climbed.xml"));
+    }
+    EXPECT_TRUE(holds(consoleTexts(*lobby), "the archive holds no scenario file net_hollow.xml"))
+        << testing::PrintToString(consoleTexts(*lobby));
+    EXPECT_FALSE(fs::exists(userRoot + "x"));
+    const std::vector<std::string> &found = lobby->getScenarioFiles();
+    EXPECT_EQ(found.end(), std::find(found.begin(), found.end(), "net_hollow")) << "nothing new to offer";
     lobby->returnToJoinMenu();
 }
 

@@ -41,6 +41,10 @@ public:
     // Without force, a call that changes nothing does nothing.
     void setInternetEnabled(bool value, bool force = false);
     bool getInternetEnabled();
+    // Offers the scenario folders (installed, user) as the accounts
+    // "scenarios" and "scenarios_custom", which a joining player asks for the
+    // host's network scenario; an empty folder is not offered.
+    void serveScenarios(const FolderPair &scenariosPath);
 
     // The address by which a player reaches this host, announced to that
     // player in passive-mode replies.

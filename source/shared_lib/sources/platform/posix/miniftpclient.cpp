@@ -540,7 +540,10 @@ void FTPClientThread::getTechtreeFromServer(const Request &request) {
 }
 
 void FTPClientThread::getScenarioFromServer(const Request &request) {
-    const FtpClientResultPair result = getArchiveItem(fceScenario, request, secondFolder(scenariosPath), {""});
+    // The host's file server keeps scenarios under accounts of their own, as
+    // it does tilesets and tech trees; an address is fetched without one.
+    const FtpClientResultPair result =
+        getArchiveItem(fceScenario, request, secondFolder(scenariosPath), {"scenarios_custom", "scenarios"});
     raiseEvent(request.first, fceScenario, result, nullptr);
 }
 

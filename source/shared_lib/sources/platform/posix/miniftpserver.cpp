@@ -88,7 +88,7 @@ FTPServerThread::~FTPServerThread() {
     ftpServerShutdown();
     // A later file server starts from its own folders, not from these.
     for (const char *name : {"maps", "maps_custom", "temp", "tilesets", "tilesets_custom", "techtrees",
-                             "techtrees_custom"}) {
+                             "techtrees_custom", "scenarios", "scenarios_custom"}) {
         ftpRemoveAccount(name);
     }
     {
@@ -134,6 +134,11 @@ void FTPServerThread::setInternetEnabled(bool value, bool force) {
     applyTransferAccounts(techtrees, "techtrees", "techtrees_custom", techtreesPath);
     printNetworkVerbose(techtrees ? "===> FTP Server thread, techtrees users created\n"
                                   : "===> FTP Server thread, techtrees users deleted\n");
+}
+
+void FTPServerThread::serveScenarios(const FolderPair &scenariosPath) {
+    createAccount("scenarios", scenariosPath.first);
+    createAccount("scenarios_custom", scenariosPath.second);
 }
 
 bool FTPServerThread::getInternetEnabled() {
