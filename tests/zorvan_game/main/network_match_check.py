@@ -12,7 +12,10 @@ variable CI set the matches run a short variant (fewer frames).
 """
 import os
 import pty
+import hashlib
 import queue
+import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -659,11 +662,132 @@ def check_headless_admin():
         report(players)
 
 
+# ---- Content the joining player lacks ----
+
+# 7z as the archive tool of the tests' own settings: the shipped settings
+# name none.
+ARCHIVE_TOOL = {"FileArchiveExtension": ".7z", "FileArchiveCompressCommand": "7z",
+                "FileArchiveCompressCommandParameters": "a -bd -bso0 {archivename} {archivefiles}",
+                "FileArchiveExtractCommand": "7z",
+                "FileArchiveExtractCommandParameters": "x -y -o{outputpath} {archivename}",
+                "FileArchiveExtractCommandSuccessResult": "0"}
+FAR_MAP, FAR_TECH = "far_fords", "far_tree"
+# The downloads the lobby offers one after the other, in the order it asks.
+FAR_CONTENT = (("techtree", FAR_TECH), ("map", FAR_MAP))
+# The Yes of the lobby's download question (a 450 x 200 box in the middle).
+DOWNLOAD_YES = (453, 311)
+# The host lobby's saved set-up list starts at the last launched set-up.
+HOST_LOAD_SETUP = (555, 299)
+
+
+def far_content_home():
+    """A host's home holding a map and a tech tree of the shipped content
+    under new names, the tech tree packed by the game's own
+    --create-data-archives; its last set-up names them."""
+    home = tempfile.mkdtemp(prefix="talvor-alpha-")
+    user = os.path.join(home, ".zorvan")
+    os.makedirs(os.path.join(user, "maps"))
+    shutil.copyfile(os.path.join(SOURCE, "maps", "twin_fords.qvm"), os.path.join(user, "maps", FAR_MAP + ".qvm"))
+    tech = os.path.join(user, "techs", FAR_TECH)
+    shutil.copytree(os.path.join(SOURCE, "techs", "emberfield"), tech)
+    # A tech tree's own file carries its folder's name.
+    os.rename(os.path.join(tech, "emberfield.xml"), os.path.join(tech, FAR_TECH + ".xml"))
+    with open(os.path.join(user, "zorvanuser.ini"), "w") as ini:
+        ini.writelines("%s=%s\n" % entry for entry in ARCHIVE_TOOL.items())
+    packed = subprocess.run([TALVOR, "--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + SOURCE + "/",
+                             "--create-data-archives=techtrees"], cwd=home, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True, timeout=300,
+                            env=dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", ALSOFT_DRIVERS="null"))
+    check(packed.returncode == 0 and os.path.exists(tech + ".7z"),
+          "--create-data-archives=techtrees packs the host's new tech tree", packed.stdout[-800:])
+    setup = read_setup(os.path.join(SOURCE, "data", "defaultNetworkGameSetup.qvg"))
+    setup.update({"Map": FAR_MAP, "TechTree": FAR_TECH, "Description": "Two players on Far Fords"})
+    with open(os.path.join(user, "lastCustomGameSettings.qvg"), "w") as saved:
+        saved.writelines("%s=%s\n" % entry for entry in setup.items())
+    return home
+
+
+def content_files(root):
+    """The files below a content item (a folder or one file) as relative
+    name -> SHA-256."""
+    if os.path.isfile(root):
+        return {"": hashlib.sha256(open(root, "rb").read()).hexdigest()}
+    found = {}
+    for folder, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(folder, name)
+            found[os.path.relpath(path, root)] = hashlib.sha256(open(path, "rb").read()).hexdigest()
+    return found
+
+
+def check_lobby_downloads():
+    """A host whose map and tech tree the joining player lacks: the joiner's
+    lobby tells them missing, fetches both from the host's file server, sums
+    them again, and the match starts with both in step."""
+    if not check(shutil.which("7z") is not None, "7z is installed (the archive tool of the test's settings)"):
+        return
+    home = far_content_home()
+    host = Player("Alpha", ["--starthost"], ARCHIVE_TOOL, home=home)
+    players = [host]
+    try:
+        check(host.wait_for_menu() and wait_until(lambda: port_accepts(host.status_port), 120),
+              "Alpha: --starthost opens the lobby and its server is up", host.out()[-600:])
+        settle()
+        joiner = join_with_connect("Bravo", host, ARCHIVE_TOOL)
+        players.append(joiner)
+        check(joiner.wait_for_output("Connecting to host [127.0.0.1] using port: %d" % host.port, 60),
+              "Bravo connects to the host", joiner.out()[-600:])
+        # The last set-up names the new map and tech tree; the joiner's
+        # lobby tells them missing once the host's settings name them. The
+        # host sends its settings once its changes settled: a click lost
+        # before the widgets faded in is repeated only after a while.
+        missing = ["Lobby: Player: Bravo is missing the %s: %s" % entry for entry in FAR_CONTENT]
+        told = lambda: all(line in joiner.out() for line in missing)  # noqa: E731
+        for _ in range(4):
+            host.click(*HOST_LOAD_SETUP)
+            if wait_until(told, 30):
+                break
+        check(told(), "Alpha loads its last set-up; Bravo's lobby tells the others the map and tech tree are missing",
+              joiner.out()[-1500:])
+        for kind, name in FAR_CONTENT:
+            what = "the %s: %s" % (kind, name)
+            check(click_until(joiner, DOWNLOAD_YES, lambda: "is attempting to download " + what in joiner.out(), 120),
+                  "Bravo answers Yes to the download of %s" % what, joiner.out()[-1500:])
+            check(joiner.wait_for_output("SUCCESSFULLY downloaded " + what, 180),
+                  "... and fetches it from the host's file server", joiner.out()[-1500:])
+        progress = re.findall(r"download progress for \[(\w+)\] is (\d+) %", joiner.out())
+        # A map is one small file: its transfer tells no progress.
+        check(progress != [] and all(percent in ("25", "50", "75", "100") for _, percent in progress) and
+              len(progress) == len(set(progress)) and progress[-1] == (FAR_TECH, "100"),
+              "the tech tree's progress is told once a quarter, up to 100 %", str(progress))
+        check(joiner.wait_for_output("Please wait, player: Bravo is extracting: " + FAR_TECH, 10),
+              "the tech tree's archive is unpacked with the settings' tool")
+        host_user, joiner_user = host.user_folder, joiner.user_folder
+        for folder, item in (("techs", FAR_TECH), ("maps", FAR_MAP + ".qvm")):
+            fetched = content_files(os.path.join(joiner_user, folder, item))
+            check(fetched != {} and fetched == content_files(os.path.join(host_user, folder, item)),
+                  "Bravo's %s/%s is the host's, file by file (%d files)" % (folder, item, len(fetched)))
+        # Summed again, the fetched content agrees with the host's: the
+        # match starts on it in both processes.
+        click_until(host, PLAY_NOW, host.in_match)
+        check(wait_until(lambda: host.in_match() and joiner.in_match(), 180),
+              "Play now starts the match on the fetched content in both processes",
+              "\n".join(player.name + ": " + player.out()[-600:] for player in players))
+        setup = launched_setup(host)
+        check((setup.get("Map"), setup.get("TechTree")) == (FAR_MAP, FAR_TECH),
+              "... on the new map and tech tree", str(setup))
+        wait_for_frames(players, MATCH_FRAMES)
+    finally:
+        stop_all(players)
+        report(players)
+    frames_agree(players, MATCH_FRAMES, "host and downloader")
+
 GROUPS = {
     "milestone": check_milestone,
     "headless-admin": check_headless_admin,
     "join-in-progress": check_join_in_progress,
     "autostart-lastgame": check_autostart_last_game,
+    "lobby-downloads": check_lobby_downloads,
 }
 if GROUP not in GROUPS:
     sys.exit("unknown group %s; the groups: %s" % (GROUP, ", ".join(sorted(GROUPS))))

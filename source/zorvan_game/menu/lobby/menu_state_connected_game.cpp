@@ -125,6 +125,10 @@ void logRefusal(const std::string &text) {
     std::fprintf(stderr, "Lobby: %s\n", text.c_str());
 }
 
+// The notices the lobby tells the others go to the console the program was
+// started from as well: what a player reads whose window is out of sight.
+void logNotice(const std::string &text) { std::fprintf(stderr, "Lobby: %s\n", text.c_str()); }
+
 }  // namespace
 
 MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainMenu, int returnTarget)
@@ -493,6 +497,9 @@ void MenuStateConnectedGame::sendNotice(const char *key, const std::string &engl
         client->sendTextMessage(CheckedTextFormat::formatLanguageText(lang, key, language, english, arguments), -1,
                                 lang.isLanguage(language), language);
     }
+    // Missing content, download progress by the quarter, extracting,
+    // arrived or failed.
+    logNotice(CheckedTextFormat::format(english, english, arguments));
 }
 
 void MenuStateConnectedGame::showMissing(LobbyDownloads::Kind kind, const std::string &name) {
