@@ -65,3 +65,9 @@ TEST(NetworkMatchProcess, AJoinerFetchesTheHostsNewMapAndTechTreeInItsLobbyAndPl
     if (std::system("command -v 7z >/dev/null") != 0) GTEST_SKIP() << "needs 7z";
     runFlow("lobby-downloads");
 }
+
+TEST(NetworkMatchProcess, TheHeadlessServersAdministratorSetsItUpFromItsLobbyScreenAndTheOtherPlayerCannot) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("headless-admin-player");
+}

@@ -146,6 +146,7 @@ private:
     bool mouseClickAdmin(int x, int y);
     void markAdminChange();
     void sendAdminSettingsToServer(ClientInterface &client);
+    void playNow();
     bool mouseClickSetups(int x, int y);
     void saveSetupFromLabel();
     void loadSelectedSetup();
@@ -153,6 +154,8 @@ private:
     std::string unknownContentOf(const GameSettings &settings) const;
 
     GraphicButton buttonDisconnect;
+    // The administrator's start of the server's match.
+    GraphicButton buttonPlayNow;
     GraphicListBox listBoxPlayerStatus;
     // Shown while downloads run.
     GraphicButton buttonCancelDownloads;

@@ -41,6 +41,19 @@ bool endsWith(const std::string &text, const std::string &end) {
 
 double secondsSince(std::time_t then) { return std::difftime(std::time(nullptr), then); }
 
+// What the administrator set, on the headless server's console: the content
+// and every row, so that whoever runs the server sees each edit arrive.
+void printReceivedSettings(const GameSettings &received) {
+    std::printf("received Settings map filter=%d map [%s] tileset [%s] techtree [%s]\n", received.getMapFilterIndex(),
+                received.getMap().c_str(), received.getTileset().c_str(), received.getTech().c_str());
+    for (int faction = 0; faction < received.getFactionCount(); ++faction) {
+        std::printf("  faction %d: slot %d player [%s] control %d faction [%s] team %d\n", faction,
+                    received.getStartLocationIndex(faction), received.getNetworkPlayerName(faction).c_str(),
+                    static_cast<int>(received.getFactionControl(faction)), received.getFactionTypeName(faction).c_str(),
+                    received.getTeam(faction));
+    }
+}
+
 }  // namespace
 
 void MenuStateCustomGame::update() {
@@ -159,7 +172,7 @@ bool MenuStateCustomGame::updateHeadlessFromServer(ServerInterface *server, Task
         lastGameSettingsReceivedCount = updateCount;
         const GameSettings received = copyOfServerSettings(server);
         setupUIFromGameSettings(received);
-        std::printf("received Settings map filter=%d\n", received.getMapFilterIndex());
+        printReceivedSettings(received);
         GameSettings scratch;
         copyToGameSettings(&scratch);
     }
