@@ -924,11 +924,11 @@ def check_headless_admin_player():
         drawn, background = screen_colour(admin, CLIENT_PLAY_NOW_RECT), screen_colour(charlie, CLIENT_PLAY_NOW_RECT)
         check(drawn is not None and background is not None and drawn != background,
               "Play now is drawn on the administrator's screen, not on the other's (%s, %s)" % (drawn, background))
+        # What the server takes from here on up to the administrator's next
+        # map shows whether they did.
+        before_charlie = len(received_settings(server.out()))
         charlie.click(*CLIENT_MAP_FORWARD)
         charlie.click(*CLIENT_MAP_BACK, times=2)
-        check(wait_for_settings(server, lambda map_name, rows: True, 8) is None and
-              "invalid admin sessionid for player [Charlie]" not in server.out(),
-              "the other player's clicks on the map list change nothing the server takes")
 
         # The set-up saved, the map changed, the set-up loaded: the server
         # gets the saved map again.
@@ -938,10 +938,20 @@ def check_headless_admin_player():
               "the administrator saves the set-up in its user folder")
         saved = read_setup(os.path.join(setups, sorted(os.listdir(setups))[0])) if os.path.isdir(setups) and \
             os.listdir(setups) else {}
-        check(saved.get("Map") == picked_map, "... with the map it picked", str(saved))
+        saved_rows = [index for index in range(8) if saved.get("FactionStartLocationForIndex%d" % index) ==
+                      str(charlie_slot)]
+        saved_row = (saved.get("FactionTypeNameForIndex%d" % saved_rows[0]),
+                     int(saved.get("FactionTeamForIndex%d" % saved_rows[0]))) if saved_rows else None
+        check(saved.get("Map") == picked_map and saved_row == chosen[1:],
+              "... with the map, faction and team it picked", str(saved))
         admin.click(*CLIENT_MAP_BACK)
         moved = wait_for_settings(server, lambda map_name, rows: map_name != picked_map)
         check(moved is not None, "another map reaches the server (%s)" % (moved[0] if moved else "-"))
+        taken = received_settings(server.out())[before_charlie:]
+        check(moved is not None and taken[:1] == [moved] and
+              "invalid admin sessionid for player [Charlie]" not in server.out(),
+              "the other player's clicks on the map list changed nothing the server took before that",
+              str(taken[:2]))
         admin.click(*CLIENT_LOAD_SETUP)
         loaded = wait_for_settings(server, lambda map_name, rows: map_name == picked_map)
         check(loaded is not None and loaded[1].get(charlie_slot, ("",))[:2] == chosen[1:],
