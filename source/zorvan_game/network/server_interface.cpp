@@ -328,10 +328,13 @@ ConnectionSlot *ServerInterface::getSlot(int playerIndex, bool lockMutex) {
 void ServerInterface::addSlot(int playerIndex) {
     checkPlayerIndex(playerIndex, "Zorvan::Game::ServerInterface::addSlot");
     // The file transfers serve players only: the listener opens with the
-    // first slot, before any slot's thread can ask for it.
+    // first slot, before any slot's thread can ask for it. So does the file
+    // server whose port every greeting names: a joining player who lacks the
+    // map, tileset or tech tree fetches it from there while in the lobby.
     if (!fileServerStarted) {
         fileServerStarted = true;
         startFileServer();
+        startJoinFileServer();
     }
     ConnectionSlot *old = nullptr;
     {

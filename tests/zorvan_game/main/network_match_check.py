@@ -12,8 +12,12 @@ variable CI set the matches run a short variant (fewer frames).
 """
 import os
 import pty
+import hashlib
 import queue
+import re
+import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -809,12 +813,330 @@ def check_headless_admin():
         report(players)
 
 
+# ---- Content the joining player lacks ----
+
+# 7z as the archive tool of the tests' own settings: the shipped settings
+# name none.
+ARCHIVE_TOOL = {"FileArchiveExtension": ".7z", "FileArchiveCompressCommand": "7z",
+                "FileArchiveCompressCommandParameters": "a -bd -bso0 {archivename} {archivefiles}",
+                "FileArchiveExtractCommand": "7z",
+                "FileArchiveExtractCommandParameters": "x -y -o{outputpath} {archivename}",
+                "FileArchiveExtractCommandSuccessResult": "0"}
+FAR_MAP, FAR_TECH = "far_fords", "far_tree"
+# The downloads the lobby offers one after the other, in the order it asks.
+FAR_CONTENT = (("techtree", FAR_TECH), ("map", FAR_MAP))
+# The Yes of the lobby's download question (a 450 x 200 box in the middle).
+DOWNLOAD_YES = (453, 311)
+# The host lobby's saved set-up list starts at the last launched set-up.
+HOST_LOAD_SETUP = (555, 299)
+
+
+def far_content_home():
+    """A host's home holding a map and a tech tree of the shipped content
+    under new names, the tech tree packed by the game's own
+    --create-data-archives; its last set-up names them."""
+    home = tempfile.mkdtemp(prefix="talvor-alpha-")
+    user = os.path.join(home, ".zorvan")
+    os.makedirs(os.path.join(user, "maps"))
+    shutil.copyfile(os.path.join(SOURCE, "maps", "twin_fords.qvm"), os.path.join(user, "maps", FAR_MAP + ".qvm"))
+    tech = os.path.join(user, "techs", FAR_TECH)
+    shutil.copytree(os.path.join(SOURCE, "techs", "emberfield"), tech)
+    # A tech tree's own file carries its folder's name.
+    os.rename(os.path.join(tech, "emberfield.xml"), os.path.join(tech, FAR_TECH + ".xml"))
+    with open(os.path.join(user, "zorvanuser.ini"), "w") as ini:
+        ini.writelines("%s=%s\n" % entry for entry in ARCHIVE_TOOL.items())
+    packed = subprocess.run([TALVOR, "--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + SOURCE + "/",
+                             "--create-data-archives=techtrees"], cwd=home, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True, timeout=300,
+                            env=dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", ALSOFT_DRIVERS="null"))
+    check(packed.returncode == 0 and os.path.exists(tech + ".7z"),
+          "--create-data-archives=techtrees packs the host's new tech tree", packed.stdout[-800:])
+    setup = read_setup(os.path.join(SOURCE, "data", "defaultNetworkGameSetup.qvg"))
+    setup.update({"Map": FAR_MAP, "TechTree": FAR_TECH, "Description": "Two players on Far Fords"})
+    with open(os.path.join(user, "lastCustomGameSettings.qvg"), "w") as saved:
+        saved.writelines("%s=%s\n" % entry for entry in setup.items())
+    return home
+
+
+def content_files(root):
+    """The files below a content item (a folder or one file) as relative
+    name -> SHA-256."""
+    if os.path.isfile(root):
+        return {"": hashlib.sha256(open(root, "rb").read()).hexdigest()}
+    found = {}
+    for folder, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(folder, name)
+            found[os.path.relpath(path, root)] = hashlib.sha256(open(path, "rb").read()).hexdigest()
+    return found
+
+
+def check_lobby_downloads():
+    """A host whose map and tech tree the joining player lacks: the joiner's
+    lobby tells them missing, fetches both from the host's file server, sums
+    them again, and the match starts with both in step."""
+    if not check(shutil.which("7z") is not None, "7z is installed (the archive tool of the test's settings)"):
+        return
+    home = far_content_home()
+    host = Player("Alpha", ["--starthost"], ARCHIVE_TOOL, home=home)
+    players = [host]
+    try:
+        check(host.wait_for_menu() and wait_until(lambda: port_accepts(host.status_port), 120),
+              "Alpha: --starthost opens the lobby and its server is up", host.out()[-600:])
+        settle()
+        joiner = join_with_connect("Bravo", host, ARCHIVE_TOOL)
+        players.append(joiner)
+        check(joiner.wait_for_output("Connecting to host [127.0.0.1] using port: %d" % host.port, 60),
+              "Bravo connects to the host", joiner.out()[-600:])
+        # The last set-up names the new map and tech tree; the joiner's
+        # lobby tells them missing once the host's settings name them. The
+        # host sends its settings once its changes settled: a click lost
+        # before the widgets faded in is repeated only after a while.
+        missing = ["Lobby: Player: Bravo is missing the %s: %s" % entry for entry in FAR_CONTENT]
+        told = lambda: all(line in joiner.out() for line in missing)  # noqa: E731
+        for _ in range(4):
+            host.click(*HOST_LOAD_SETUP)
+            if wait_until(told, 30):
+                break
+        check(told(), "Alpha loads its last set-up; Bravo's lobby tells the others the map and tech tree are missing",
+              joiner.out()[-1500:])
+        for kind, name in FAR_CONTENT:
+            what = "the %s: %s" % (kind, name)
+            check(click_until(joiner, DOWNLOAD_YES, lambda: "is attempting to download " + what in joiner.out(), 120),
+                  "Bravo answers Yes to the download of %s" % what, joiner.out()[-1500:])
+            check(joiner.wait_for_output("SUCCESSFULLY downloaded " + what, 180),
+                  "... and fetches it from the host's file server", joiner.out()[-1500:])
+        progress = re.findall(r"download progress for \[(\w+)\] is (\d+) %", joiner.out())
+        # A map is one small file: its transfer tells no progress.
+        check(progress != [] and all(percent in ("25", "50", "75", "100") for _, percent in progress) and
+              len(progress) == len(set(progress)) and progress[-1] == (FAR_TECH, "100"),
+              "the tech tree's progress is told once a quarter, up to 100 %", str(progress))
+        check(joiner.wait_for_output("Please wait, player: Bravo is extracting: " + FAR_TECH, 10),
+              "the tech tree's archive is unpacked with the settings' tool")
+        host_user, joiner_user = host.user_folder, joiner.user_folder
+        for folder, item in (("techs", FAR_TECH), ("maps", FAR_MAP + ".qvm")):
+            fetched = content_files(os.path.join(joiner_user, folder, item))
+            check(fetched != {} and fetched == content_files(os.path.join(host_user, folder, item)),
+                  "Bravo's %s/%s is the host's, file by file (%d files)" % (folder, item, len(fetched)))
+        # Summed again, the fetched content agrees with the host's: the
+        # match starts on it in both processes.
+        click_until(host, PLAY_NOW, host.in_match)
+        check(wait_until(lambda: host.in_match() and joiner.in_match(), 180),
+              "Play now starts the match on the fetched content in both processes",
+              "\n".join(player.name + ": " + player.out()[-600:] for player in players))
+        setup = launched_setup(host)
+        check((setup.get("Map"), setup.get("TechTree")) == (FAR_MAP, FAR_TECH),
+              "... on the new map and tech tree", str(setup))
+        wait_for_frames(players, MATCH_FRAMES)
+    finally:
+        stop_all(players)
+        report(players)
+    frames_agree(players, MATCH_FRAMES, "host and downloader")
+
+# ---- The headless server's administrator as a player ----
+
+# The joining lobby: its map list and, for the administrator alone, Play now
+# and the set-up widgets.
+CLIENT_MAP_BACK = list_back(165, 388)
+CLIENT_MAP_FORWARD = list_forward(165, 388, 220)
+CLIENT_PLAY_NOW = (567, 191)
+CLIENT_PLAY_NOW_RECT = (505, 180, 125, 22)
+CLIENT_SAVE_SETUP = (865, 277)
+CLIENT_LOAD_SETUP = (865, 299)
+
+
+def received_settings(output):
+    """The settings a headless server took, in the order its output printed
+    them: (map, {slot: (faction, team, control, player)})."""
+    taken = []
+    for block in output.split("received Settings ")[1:]:
+        lines = block.splitlines()
+        found = re.search(r"map \[([^]]*)\]", lines[0])
+        rows = {}
+        for line in lines[1:]:
+            row = re.match(r"  faction \d+: slot (\d+) player \[([^]]*)\] control (\d+) faction \[([^]]*)\] team (\d+)",
+                           line)
+            if row is None:
+                break
+            rows[int(row.group(1))] = (row.group(4), int(row.group(5)), int(row.group(3)), row.group(2))
+        taken.append((found.group(1) if found else "", rows))
+    return taken
+
+
+def wait_for_settings(server, accept, seconds=60):
+    """The first settings the server takes from now on that accept() takes."""
+    seen = len(received_settings(server.out()))
+    found = []
+
+    def arrived():
+        found[:] = [entry for entry in received_settings(server.out())[seen:] if accept(*entry)][:1]
+        return found != []
+    wait_until(arrived, seconds, 0.2)
+    return found[0] if found else None
+
+
+def screen_colour(player, rect):
+    """The mean colour of a rectangle of the virtual screen (x, y, w, h from
+    the lower left) in the player's window, read back with ImageMagick."""
+    x, y, w, h = rect
+    px, pw = x * WINDOW_W // 1000, w * WINDOW_W // 1000
+    py, ph = WINDOW_H - (y + h) * WINDOW_H // 750, h * WINDOW_H // 750
+    shot = subprocess.run(["timeout", "60", "import", "-window", player.window, "-crop", "%dx%d+%d+%d" % (pw, ph, px, py),
+                           "-resize", "1x1!", "txt:-"], env=player.env, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True).stdout
+    found = re.search(r"\((\d+),(\d+),(\d+)", shot.splitlines()[-1] if shot else "")
+    return tuple(int(part) for part in found.groups()) if found else None
+
+
+def status_report(server):
+    """What the server's status port answers (its connected players)."""
+    try:
+        with socket.create_connection(("127.0.0.1", server.status_port), timeout=10) as sock:
+            report = b""
+            while True:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    return report.decode(errors="replace")
+                report += chunk
+    except OSError:
+        return ""
+
+
+def server_version(port):
+    """The version a server's greeting names (a peer of another build is
+    refused before anything it sends is looked at)."""
+    sock = server_peer.connect("127.0.0.1", port, "", 0)
+    try:
+        return server_peer.unpack(server_peer.INTRO, server_peer.read_message(sock, time.time() + 30)[1])[1]
+    finally:
+        sock.close()
+
+
+def check_headless_admin_player():
+    """A headless server and two players of the game: the first administers
+    it from its lobby screen (map, another player's faction and team, a
+    saved set-up loaded again, Play now); the second's screen stays read-only
+    and a forged edit is refused."""
+    server = Player("Server", ["--headless-server-mode"], {"MinHeadlessPlayersRequired": "2"}, window=False)
+    players = [server]
+    try:
+        check(server.wait_for_output("All commands require you to press ENTER", 120),
+              "the headless server runs and reads its console", server.out()[-800:])
+        admin = join_with_connect("Admin", server)
+        players.append(admin)
+        check(wait_until(lambda: "Player name: Admin" in status_report(server), 60, 0.5),
+              "the administrator is the server's first player (its status report)")
+        # A forged edit of a player who is not the administrator, while a
+        # slot is still free.
+        hostile = subprocess.run([sys.executable, os.path.join(NETWORK_TESTS, "server_peer.py"), "127.0.0.1",
+                                  str(server.port), "--name", "Mallory", "--uuid", "mallory", "--life", "60",
+                                  "--version", server_version(server.port),
+                                  "launch12"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                 timeout=90)
+        check("greeted" in hostile.stdout and hostile.stdout.rstrip().endswith("closed"),
+              "a forged edit of a player who does not administer is refused and its connection closed",
+              hostile.stdout[-600:])
+        check(server.wait_for_output("Client has invalid admin sessionid for player [Mallory]", 10),
+              "... the server says whose", server.out()[-800:])
+        charlie = join_with_connect("Charlie", server)
+        players.append(charlie)
+        # The map: one step back in the administrator's list. Both players
+        # are in once the settings the server takes name them.
+        first = None
+        for _ in range(5):
+            admin.click(*CLIENT_MAP_BACK)
+            first = wait_for_settings(server, lambda map_name, rows: {"Admin", "Charlie"} <=
+                                      {row[3] for row in rows.values()}, 20)
+            if first is not None:
+                break
+        if not check(first is not None, "the administrator's map step reaches the server with both players' rows",
+                     server.out()[-1500:]):
+            return
+        picked_map, rows = first
+        check(picked_map != "twin_fords", "... a map other than the server's first (%s)" % picked_map)
+        charlie_slot = [slot for slot, row in rows.items() if row[3] == "Charlie"][0]
+        faction, team = rows[charlie_slot][:2]
+        # Charlie's faction one step back, then its team one forward.
+        admin.click(*faction_back(charlie_slot))
+        changed = wait_for_settings(server, lambda map_name, rows: rows.get(charlie_slot, (faction,))[0] != faction)
+        check(changed is not None, "the administrator changes the other player's faction (%s to %s)"
+              % (faction, changed[1][charlie_slot][0] if changed else "-"))
+        picked_faction = changed[1][charlie_slot][0] if changed else faction
+        admin.click(*team_forward(charlie_slot))
+        changed = wait_for_settings(server, lambda map_name, rows: rows.get(charlie_slot, (0, team))[1] != team)
+        check(changed is not None and changed[1][charlie_slot][0] == picked_faction,
+              "... and its team (%d to %s)" % (team, changed[1][charlie_slot][1] if changed else "-"))
+        picked_team = changed[1][charlie_slot][1] if changed else team
+        chosen = (picked_map, picked_faction, picked_team)
+
+        # The second player's screen offers no Play now and its clicks on
+        # the map list send nothing.
+        drawn, background = screen_colour(admin, CLIENT_PLAY_NOW_RECT), screen_colour(charlie, CLIENT_PLAY_NOW_RECT)
+        check(drawn is not None and background is not None and drawn != background,
+              "Play now is drawn on the administrator's screen, not on the other's (%s, %s)" % (drawn, background))
+        # What the server takes from here on up to the administrator's next
+        # map shows whether they did.
+        before_charlie = len(received_settings(server.out()))
+        charlie.click(*CLIENT_MAP_FORWARD)
+        charlie.click(*CLIENT_MAP_BACK, times=2)
+
+        # The set-up saved, the map changed, the set-up loaded: the server
+        # gets the saved map again.
+        admin.click(*CLIENT_SAVE_SETUP)
+        setups = os.path.join(admin.user_folder, "setups")
+        check(wait_until(lambda: os.path.isdir(setups) and os.listdir(setups) != [], 30),
+              "the administrator saves the set-up in its user folder")
+        saved = read_setup(os.path.join(setups, sorted(os.listdir(setups))[0])) if os.path.isdir(setups) and \
+            os.listdir(setups) else {}
+        saved_rows = [index for index in range(8) if saved.get("FactionStartLocationForIndex%d" % index) ==
+                      str(charlie_slot)]
+        saved_row = (saved.get("FactionTypeNameForIndex%d" % saved_rows[0]),
+                     int(saved.get("FactionTeamForIndex%d" % saved_rows[0]))) if saved_rows else None
+        check(saved.get("Map") == picked_map and saved_row == chosen[1:],
+              "... with the map, faction and team it picked", str(saved))
+        admin.click(*CLIENT_MAP_BACK)
+        moved = wait_for_settings(server, lambda map_name, rows: map_name != picked_map)
+        check(moved is not None, "another map reaches the server (%s)" % (moved[0] if moved else "-"))
+        taken = received_settings(server.out())[before_charlie:]
+        check(moved is not None and taken[:1] == [moved] and
+              "invalid admin sessionid for player [Charlie]" not in server.out(),
+              "the other player's clicks on the map list changed nothing the server took before that",
+              str(taken[:2]))
+        admin.click(*CLIENT_LOAD_SETUP)
+        loaded = wait_for_settings(server, lambda map_name, rows: map_name == picked_map)
+        check(loaded is not None and loaded[1].get(charlie_slot, ("",))[:2] == chosen[1:],
+              "the loaded set-up brings the saved map, faction and team back to the server",
+              str(loaded))
+
+        click_until(admin, CLIENT_PLAY_NOW, lambda: server.wait_for_output("Starting a new game", 1), 60)
+        check(wait_until(lambda: admin.in_match() and charlie.in_match(), 180),
+              "the administrator's Play now starts the match in both players' processes",
+              "\n".join(player.name + ": " + player.out()[-600:] for player in players))
+        launched = received_settings(server.out().split("Starting a new game")[0])[-1:] or [None]
+        check(launched[0] is not None and launched[0][0] == picked_map and
+              launched[0][1].get(charlie_slot, ("",))[:2] == chosen[1:] and
+              server.wait_for_output("Map: " + picked_map, 60),
+              "... on the chosen map, with the other player's faction and team as the administrator set them",
+              str(launched))
+        wait_for_frames(players, MATCH_FRAMES // 2)
+        server.game.stdin.write(b"quit\n")
+        server.game.stdin.flush()
+        check(wait_until(lambda: server.game.poll() is not None, 120) and server.game.returncode == 0,
+              "quit on standard input ends the server with 0", server.out()[-800:])
+    finally:
+        stop_all(players[1:])
+        stop_all(players[:1])
+        report(players)
+
+
 GROUPS = {
     "milestone": check_milestone,
     "milestone-join-screen": check_milestone_from_the_join_screen,
     "headless-admin": check_headless_admin,
     "join-in-progress": check_join_in_progress,
     "autostart-lastgame": check_autostart_last_game,
+    "lobby-downloads": check_lobby_downloads,
+    "headless-admin-player": check_headless_admin_player,
 }
 if GROUP not in GROUPS:
     sys.exit("unknown group %s; the groups: %s" % (GROUP, ", ".join(sorted(GROUPS))))

@@ -67,3 +67,16 @@ TEST(NetworkMatchProcess, TheLastLaunchedSetupStartsAgainWithAutostartLastgame) 
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
     runFlow("autostart-lastgame");
 }
+
+TEST(NetworkMatchProcess, AJoinerFetchesTheHostsNewMapAndTechTreeInItsLobbyAndPlaysInStep) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v 7z >/dev/null") != 0) GTEST_SKIP() << "needs 7z";
+    runFlow("lobby-downloads");
+}
+
+TEST(NetworkMatchProcess, TheHeadlessServersAdministratorSetsItUpFromItsLobbyScreenAndTheOtherPlayerCannot) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("headless-admin-player");
+}

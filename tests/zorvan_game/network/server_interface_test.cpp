@@ -19,6 +19,7 @@
 #include "../global/test_game_config.h"
 #include "child_process.h"
 #include "facilities/game_util.h"
+#include "ftp_test_client.h"
 #include "network/connection_slot.h"
 #include "network/file_transfer_server.h"
 #include "network/network_message_launch.h"
@@ -428,14 +429,21 @@ TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
 }
 
 // A host that no player can reach (a single-player scenario makes one too)
-// opens no file-transfer listener; it opens with the first slot.
-TEST_F(GameServerTest, TheFileTransferListenerOpensOnlyWithTheFirstSlot) {
+// opens no file-transfer listener; it opens with the first slot. So does the
+// file server whose port the greeting names, which a joining player fetches
+// missing content from while still in the lobby.
+TEST_F(GameServerTest, TheFileTransferListenerAndTheFileServerOpenOnlyWithTheFirstSlot) {
     Config &config = ZorvanTest::testGameConfig();
     const int gamePort = ZorvanTest::freeLoopbackPortBlock(101);
     ASSERT_GT(gamePort, 0);
     config.setString("PortServer", std::to_string(gamePort), true);
+    // The server reads its file server's port as it is made; later servers
+    // read the one before.
+    const int fileServerPortBefore = Shared::Platform::ServerSocket::ftpServerPort;
+    config.setString("FTPServerPort", std::to_string(gamePort + 1), true);
     config.setBool("EnableFTPServer", true, true);
     server.reset(new ServerInterface(false));
+    config.setString("FTPServerPort", std::to_string(fileServerPortBefore), true);
     const auto listening = [&] {
         ClientSocket probe;
         try {
@@ -447,10 +455,12 @@ TEST_F(GameServerTest, TheFileTransferListenerOpensOnlyWithTheFirstSlot) {
     };
     EXPECT_EQ(nullptr, server->getFileTransferServer());
     EXPECT_FALSE(listening());
+    EXPECT_FALSE(ZorvanTest::FtpTestClient(gamePort + 1).isConnected());
     server->addSlot(1);
     ASSERT_NE(nullptr, server->getFileTransferServer());
     EXPECT_EQ(gamePort + 100, server->getFileTransferServer()->getPort());
     EXPECT_TRUE(listening());
+    EXPECT_TRUE(ZorvanTest::waitUntilServing(gamePort + 1)) << "the file server of the lobby";
 }
 
 TEST_F(GameServerTest, SlotOperationsCheckTheirIndexes) {

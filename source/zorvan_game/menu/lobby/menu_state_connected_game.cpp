@@ -129,11 +129,16 @@ void logRefusal(const std::string &text) {
     std::fprintf(stderr, "Lobby: %s\n", text.c_str());
 }
 
+// The notices the lobby tells the others go to the console the program was
+// started from as well: what a player reads whose window is out of sight.
+void logNotice(const std::string &text) { std::fprintf(stderr, "Lobby: %s\n", text.c_str()); }
+
 }  // namespace
 
 MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainMenu, int returnTarget)
     : MenuState(program, mainMenu, cameraName),
       buttonDisconnect(containerTitle, "buttonDisconnect"),
+      buttonPlayNow(containerTitle, "buttonPlayNow"),
       listBoxPlayerStatus(containerTitle, "listBoxPlayerStatus"),
       buttonCancelDownloads(containerTitle, "buttonCancelDownloads"),
       labelStatus(containerTitle, "labelStatus"),
@@ -208,6 +213,7 @@ ClientInterface *MenuStateConnectedGame::clientInterface() const {
 void MenuStateConnectedGame::placeWidgets() {
     listBoxPlayerStatus.init(195, 180, 165, 22, Shared::Graphics::Vec3f(0.0f, 1.0f, 0.0f));
     buttonDisconnect.init(370, 180, 125, 22);
+    buttonPlayNow.init(505, 180, 125, 22);
     buttonCancelDownloads.init(685, 180, 150, 22);
     labelMap.init(165, 408, 70, 20);
     listBoxMap.init(165, 388, 220, 22);
@@ -261,6 +267,7 @@ void MenuStateConnectedGame::placeWidgets() {
 
 void MenuStateConnectedGame::setTexts() {
     buttonDisconnect.setText(text("Return"));
+    buttonPlayNow.setText(text("PlayNow"));
     buttonCancelDownloads.setText(text("CancelDownloads"));
     // A new language keeps the chosen status.
     const int status = listBoxPlayerStatus.getItemCount() > 0 ? listBoxPlayerStatus.getSelectedItemIndex() : 2;
@@ -504,6 +511,9 @@ void MenuStateConnectedGame::sendNotice(const char *key, const std::string &engl
         client->sendTextMessage(CheckedTextFormat::formatLanguageText(lang, key, language, english, arguments), -1,
                                 lang.isLanguage(language), language);
     }
+    // Missing content, download progress by the quarter, extracting,
+    // arrived or failed.
+    logNotice(CheckedTextFormat::format(english, english, arguments));
 }
 
 void MenuStateConnectedGame::showMissing(LobbyDownloads::Kind kind, const std::string &name) {
@@ -917,6 +927,22 @@ void MenuStateConnectedGame::sendAdminSettingsToServer(ClientInterface &client) 
     contentCheck.forget();
 }
 
+// The administrator's start: the server launches with the screen's choices.
+// The screen stays a lobby until the server's launch arrives, so that a start
+// the server refuses (too few players yet) leaves it working.
+void MenuStateConnectedGame::playNow() {
+    ClientInterface *client = clientInterface();
+    if (client == nullptr || !isHeadlessAdmin()) return;
+    SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundC());
+    // The start goes out at once, with the slots fitted to the chosen map.
+    fitSlotControlsToMap();
+    GameSettings settings = loadedSetup != nullptr ? *loadedSetup : *client->getGameSettings();
+    copyToGameSettings(settings);
+    if (adminSettingsPending) sendAdminSettingsToServer(*client);
+    CoreData::getInstance().saveGameSettingsToFile("lastHeadlessGameSettings.qvg", settings, 1);
+    client->broadcastGameStart(&settings);
+}
+
 void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
     const auto chosen = [](const GraphicListBox &list, const std::vector<std::string> &names,
                            const std::string &kept) {
@@ -1084,6 +1110,10 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
     }
     if (!shownSettingsValid) return;
     if (mouseClickPlayerStatus(x, y)) return;
+    if (isHeadlessAdmin() && buttonPlayNow.mouseClick(x, y)) {
+        playNow();
+        return;
+    }
     if (isHeadlessAdmin() && (mouseClickSetups(x, y) || mouseClickAdmin(x, y))) return;
     const int own = shownSettings.getThisFactionIndex();
     if (own < 0 || own >= shownSettings.getFactionCount() ||
@@ -1102,6 +1132,7 @@ void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
     if (ftpMessageBox.getEnabled()) ftpMessageBox.mouseMove(x, y);
     if (mainMessageBox.getEnabled()) mainMessageBox.mouseMove(x, y);
     buttonDisconnect.mouseMove(x, y);
+    buttonPlayNow.mouseMove(x, y);
     buttonCancelDownloads.mouseMove(x, y);
     listBoxPlayerStatus.mouseMove(x, y);
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
@@ -1177,6 +1208,7 @@ void MenuStateConnectedGame::render() {
         }
     }
     if (isHeadlessAdmin()) {
+        renderer.renderButton(&buttonPlayNow);
         renderer.renderButton(&buttonSaveSetup);
         renderer.renderButton(&buttonLoadSetup);
         renderer.renderButton(&buttonDeleteSetup);

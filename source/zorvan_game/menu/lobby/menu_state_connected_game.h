@@ -166,6 +166,7 @@ private:
     bool mouseClickAdminControls(int x, int y);
     void fitSlotControlsToMap();
     void copySlotsToGameSettings(GameSettings &settings) const;
+    void playNow();
     bool mouseClickSetups(int x, int y);
     void saveSetupFromLabel();
     void loadSelectedSetup();
@@ -185,6 +186,8 @@ private:
     bool mouseClickErrorBox(int x, int y);
 
     GraphicButton buttonDisconnect;
+    // The administrator's start of the server's match.
+    GraphicButton buttonPlayNow;
     GraphicListBox listBoxPlayerStatus;
     // Shown while downloads run.
     GraphicButton buttonCancelDownloads;

@@ -3,6 +3,7 @@
 // and the starts the lobby makes by itself.
 #include "menu/lobby/menu_state_custom_game.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -40,6 +41,32 @@ bool endsWith(const std::string &text, const std::string &end) {
 }
 
 double secondsSince(std::time_t then) { return std::difftime(std::time(nullptr), then); }
+
+// A peer's name as the console shows it: control bytes would reach the
+// terminal of whoever runs the server.
+std::string consoleText(const std::string &text) {
+    std::string shown = text;
+    for (char &c : shown) {
+        const unsigned char code = static_cast<unsigned char>(c);
+        if (code < 0x20 || code == 0x7f) c = '?';
+    }
+    return shown;
+}
+
+// What the administrator set, on the headless server's console: the content
+// and every row, so that whoever runs the server sees each edit arrive.
+void printReceivedSettings(const GameSettings &received) {
+    std::printf("received Settings map filter=%d map [%s] tileset [%s] techtree [%s]\n", received.getMapFilterIndex(),
+                consoleText(received.getMap()).c_str(), consoleText(received.getTileset()).c_str(),
+                consoleText(received.getTech()).c_str());
+    const int factions = std::min(std::max(received.getFactionCount(), 0), static_cast<int>(GameSettings::slotCount));
+    for (int faction = 0; faction < factions; ++faction) {
+        std::printf("  faction %d: slot %d player [%s] control %d faction [%s] team %d\n", faction,
+                    received.getStartLocationIndex(faction), consoleText(received.getNetworkPlayerName(faction)).c_str(),
+                    static_cast<int>(received.getFactionControl(faction)),
+                    consoleText(received.getFactionTypeName(faction)).c_str(), received.getTeam(faction));
+    }
+}
 
 }  // namespace
 
@@ -159,7 +186,7 @@ bool MenuStateCustomGame::updateHeadlessFromServer(ServerInterface *server, Task
         lastGameSettingsReceivedCount = updateCount;
         const GameSettings received = copyOfServerSettings(server);
         setupUIFromGameSettings(received);
-        std::printf("received Settings map filter=%d\n", received.getMapFilterIndex());
+        printReceivedSettings(received);
         GameSettings scratch;
         copyToGameSettings(&scratch);
     }

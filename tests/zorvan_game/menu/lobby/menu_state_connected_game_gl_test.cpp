@@ -1420,4 +1420,57 @@ TEST_F(ClientLobbyWindow, AHostileScenarioNameOrArchiveChangesNoFolder) {
     lobby->returnToJoinMenu();
 }
 
+// The administrator's Play now asks the server to start with the screen's
+// choices, even one not yet sent, and keeps them as the last setup; the
+// screen stays a lobby until the server's launch arrives. Any other player
+// has no such button: a click there sends nothing.
+TEST_F(ClientLobbyWindow, TheAdministratorsPlayNowAsksTheServerToStartWithTheScreensChoices) {
+    for (const bool admin : {false, true}) {
+        SCOPED_TRACE(admin ? "the administrator" : "another player");
+        MenuStateConnectedGame *lobby = join();
+        ASSERT_NE(nullptr, lobby);
+        GameSettings setup = hostSetup();
+        setup.setMasterserver_admin(admin ? 77 : 5);
+        sendSetup(setup);
+        ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+        ASSERT_EQ(admin, lobby->isHeadlessAdmin());
+        GraphicListBox &maps = slotList("listBoxMap", -1);
+        clickCentre(*lobby, maps.getButton2());
+        const std::string userRoot = Config::getInstance().getString("UserData_Root");
+        std::filesystem::remove(userRoot + "lastHeadlessGameSettings.qvg");
+        const auto *playNow = dynamic_cast<GraphicButton *>(
+            GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "buttonPlayNow"));
+        ASSERT_NE(nullptr, playNow);
+        clickCentre(*lobby, *playNow);
+        std::unique_ptr<GameSettings> started;
+        for (int tries = 0; tries < 10 && started == nullptr; ++tries) {
+            if (!pumpUntil(*lobby, [&] { return host.hasData(0); }, 300)) continue;
+            std::unique_ptr<NetworkMessage> message = host.read();
+            auto *launch = dynamic_cast<NetworkMessageLaunch *>(message.get());
+            if (launch != nullptr && launch->getMessageType() == nmtLaunch) {
+                started = std::make_unique<GameSettings>();
+                launch->fillGameSettings(started.get());
+            }
+        }
+        if (!admin) {
+            EXPECT_EQ(nullptr, started);
+            EXPECT_EQ("Twin Fords", maps.getSelectedItem());
+            lobby->returnToJoinMenu();
+            continue;
+        }
+        ASSERT_NE(nullptr, started);
+        EXPECT_NE("twin_fords", started->getMap());
+        EXPECT_EQ(maps.getSelectedItem(), formatNameForDisplay(started->getMap()));
+        EXPECT_NE(0u, started->getMapCRC());
+        std::ifstream kept(userRoot + "lastHeadlessGameSettings.qvg");
+        std::string line, keptMap;
+        while (std::getline(kept, line)) {
+            if (line.rfind("Map=", 0) == 0) keptMap = line.substr(4);
+        }
+        EXPECT_EQ(started->getMap(), keptMap);
+        EXPECT_EQ(lobby, menu->getCurrentScreen()) << "a lobby until the server launches";
+        lobby->returnToJoinMenu();
+    }
+}
+
 }  // namespace
