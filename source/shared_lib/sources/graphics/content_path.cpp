@@ -11,35 +11,45 @@ namespace {
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // The name's steps joined with '/', or empty when the name may not be used.
+// Every file a tech tree names passes here: the steps are checked in place.
 std::string confinedName(const std::string &name) {
     if (name.empty() || isSeparator(name[0])) {
         return "";
     }
     std::string result;
+    result.reserve(name.size());
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = start;
         while (end < name.size() && !isSeparator(name[end])) {
             ++end;
         }
-        const std::string step = name.substr(start, end - start);
+        const std::string_view step(name.data() + start, end - start);
         if (!step.empty() && step != ".") {
-            if (!Shared::Util::isSafePathComponent(step)) {
+            if (!Shared::Util::isSafePathStep(step)) {
                 return "";
             }
-            result += result.empty() ? step : "/" + step;
+            if (!result.empty()) {
+                result += '/';
+            }
+            result += step;
         }
         start = end + 1;
     }
     return result;
 }
 
+// The folder with a trailing separator (unless it is empty) and the name.
 std::string joined(const std::string &folder, const std::string &name) {
-    std::string path = folder;
-    if (!path.empty()) {
-        Shared::PlatformCommon::ensureTrailingSlash(path);
+    const bool needsSlash = !folder.empty() && !isSeparator(folder.back());
+    std::string path;
+    path.reserve(folder.size() + (needsSlash ? 1 : 0) + name.size());
+    path += folder;
+    if (needsSlash) {
+        path += '/';
     }
-    return path + name;
+    path += name;
+    return path;
 }
 
 }  // namespace

@@ -51,6 +51,10 @@ bool fileExists(const std::string &path);
 // (the part that does not exist yet taken as written), without a trailing
 // '/'; empty when it cannot be resolved (or path is empty).
 std::string resolvedPath(const std::string &path);
+// The same answer without a copy where one is kept: inside a FileAnswerScope
+// the kept answer itself (valid until the scope's answers are forgotten),
+// else the answer put into storage.
+const std::string &keptResolvedPath(const std::string &path, std::string &storage);
 
 // The size of the file in bytes; 0 when it does not exist.
 int64_t getFileSizeBytes(const std::string &path);
