@@ -340,7 +340,7 @@ std::string FactionType::resolveFactionFile(const std::string &factionName, cons
         std::string linkedTreeName;
         {
             auto tree = std::make_unique<XmlTree>(XmlTree::rapidXmlEngine);
-            tree->load(factionFile, commonDataTagMap(techTreePath));
+            tree->loadWithSharedTags(factionFile, sharedCommonDataTagMap(techTreePath));
             if (tree->getRootNode()->getName() != "link") {
                 recordLoadedFile(loadedFileList, factionFile, factionPath, factionPath);
                 factionTree = std::move(tree);

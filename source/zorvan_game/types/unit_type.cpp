@@ -153,7 +153,7 @@ void UnitType::loaddd(int id, const std::string &dir, const TechTree *techTree, 
         techtreeChecksum->addFile(path);
 
         XmlTree xmlTree(XmlTree::rapidXmlEngine);
-        xmlTree.load(path, commonDataTagMap(techTreePath));
+        xmlTree.loadWithSharedTags(path, sharedCommonDataTagMap(techTreePath));
         loadedFileList[path].push_back(std::make_pair(dir, dir));
         const XmlNode *unitNode = xmlTree.getRootNode();
 
