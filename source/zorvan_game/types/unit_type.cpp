@@ -142,8 +142,7 @@ void UnitType::loaddd(int id, const std::string &dir, const TechTree *techTree, 
                                  extractFileNameFromPath(__FILE__).c_str(), __FUNCTION__, __LINE__);
     }
     folder = dir;
-    currentPath = dir;
-    Shared::PlatformCommon::ensureTrailingSlash(currentPath);
+    currentPath = Shared::PlatformCommon::withTrailingSlash(dir);
     path = currentPath + name + ".xml";
     try {
         this->id = id;

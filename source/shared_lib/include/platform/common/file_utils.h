@@ -27,6 +27,9 @@ std::string folderNameFromPath(const std::string &folderPath);
 
 // Appends '/' unless the path already ends in a separator; "" becomes "/".
 void ensureTrailingSlash(std::string &path);
+// The path with ensureTrailingSlash's ending, made in one piece (a loader
+// makes its folder so for every skill and command it reads).
+std::string withTrailingSlash(const std::string &path);
 
 // Removes every double quote, then folds each "//" into "/" from left to right
 // ("///" therefore becomes "//").

@@ -181,6 +181,14 @@ void ensureTrailingSlash(std::string &path) {
     }
 }
 
+std::string withTrailingSlash(const std::string &path) {
+    std::string result;
+    result.reserve(path.size() + 1);
+    result += path;
+    ensureTrailingSlash(result);
+    return result;
+}
+
 std::string quoteFreePath(const std::string &path) {
     std::string result;
     result.reserve(path.size());
