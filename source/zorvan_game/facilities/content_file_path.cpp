@@ -70,11 +70,15 @@ std::string contentFilePath(const XmlAttribute &pathAttribute, const std::string
     const bool expanded = pathAttribute.getChangedByExpansion() || pathAttribute.getUsesCommonDataPath();
     // Raises for absolute names and ".." steps of plain values.
     const std::string path = expanded ? written : Shared::Graphics::resolveContentPath(folder, written);
-    const std::string real = Shared::PlatformCommon::resolvedPath(path);
+    // A load asks this of thousands of files: the kept answers are compared
+    // where they are rather than copied.
+    std::string realStorage;
+    const std::string &real = Shared::PlatformCommon::keptResolvedPath(path, realStorage);
     if (real.empty()) refuse(written, folder);
     // Nearly every file lies below the folder that names it: that root is
     // tried before the others are worked out.
-    if (isPathInsideFolder(real, Shared::PlatformCommon::resolvedPath(folder))) return path;
+    std::string folderStorage;
+    if (isPathInsideFolder(real, Shared::PlatformCommon::keptResolvedPath(folder, folderStorage))) return path;
     for (const std::string &root : contentRoots(pathAttribute, folder)) {
         if (isPathInsideFolder(real, root)) return path;
     }

@@ -48,8 +48,7 @@ void CommandType::load(int idValue, const XmlNode *n, const std::string &dir, co
     Shared::Graphics::RendererInterface *renderer = Renderer::getLoaderInterface();
     image = renderer != nullptr ? renderer->newTexture2D(Shared::Graphics::rsGame) : nullptr;
 
-    std::string currentPath = dir;
-    Shared::PlatformCommon::ensureTrailingSlash(currentPath);
+    const std::string currentPath = Shared::PlatformCommon::withTrailingSlash(dir);
     const XmlAttribute *imagePath = imageNode->getAttribute("path");
     // Content comes from downloads and other players: the image must stay in
     // the unit's folder or the tech tree's common data.

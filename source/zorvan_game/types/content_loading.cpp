@@ -33,10 +33,10 @@ namespace {
 
 thread_local CommonDataTagScope *threadTagScope = nullptr;
 
-Shared::Util::PathTagMap buildCommonDataTagMap(const std::string &techTreePath) {
+std::shared_ptr<const Shared::Util::PathTagMap> buildCommonDataTagMap(const std::string &techTreePath) {
     Shared::Util::PathTagMap extra;
     extra[commonDataPathTag] = techTreePath + "/commondata/";
-    return Shared::Util::Properties::buildTagReplacementMap(&extra);
+    return std::make_shared<const Shared::Util::PathTagMap>(Shared::Util::Properties::buildTagReplacementMap(&extra));
 }
 
 }  // namespace
@@ -50,6 +50,10 @@ CommonDataTagScope::~CommonDataTagScope() {
 }
 
 Shared::Util::PathTagMap commonDataTagMap(const std::string &techTreePath) {
+    return *sharedCommonDataTagMap(techTreePath);
+}
+
+std::shared_ptr<const Shared::Util::PathTagMap> sharedCommonDataTagMap(const std::string &techTreePath) {
     CommonDataTagScope *scope = threadTagScope;
     if (scope == nullptr) return buildCommonDataTagMap(techTreePath);
     const std::string placeholder = Shared::Util::Properties::getTechtreePath();

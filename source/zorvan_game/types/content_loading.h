@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,14 @@ std::string showLoadingLine(const std::string &languageKey, const std::string &n
 // tech-tree folder followed by "/commondata/" (a slash that ends the folder
 // stays, so the joined text may hold "//").
 Shared::Util::PathTagMap commonDataTagMap(const std::string &techTreePath);
+// The same map, shared and never changed: every file of a tree's load is
+// read with it, and the documents share it rather than each copying it.
+std::shared_ptr<const Shared::Util::PathTagMap> sharedCommonDataTagMap(const std::string &techTreePath);
 
-// While one lives on a thread, commonDataTagMap builds its map once per
-// tech-tree folder (and tech-tree placeholder) and hands out copies: a tree's
-// load asks for it with every unit type. Placeholders and the environment
+// While one lives on a thread, sharedCommonDataTagMap builds its map once per
+// tech-tree folder (and tech-tree placeholder) and hands out that one map
+// (commonDataTagMap copies of it): a tree's load asks for it with every unit
+// type. Placeholders and the environment
 // are not to change inside the scope, save the tech-tree placeholder, which
 // the load itself sets. Scopes nest; the outermost one keeps the maps.
 class CommonDataTagScope {
@@ -48,13 +53,13 @@ public:
     struct KeptMap {
         std::string techTreePath;
         std::string techTreePlaceholder;
-        Shared::Util::PathTagMap tags;
+        std::shared_ptr<const Shared::Util::PathTagMap> tags;
     };
 
 private:
     std::vector<KeptMap> kept;
     bool outermost;
-    friend Shared::Util::PathTagMap commonDataTagMap(const std::string &techTreePath);
+    friend std::shared_ptr<const Shared::Util::PathTagMap> sharedCommonDataTagMap(const std::string &techTreePath);
 };
 
 // The error a loader raises for a failure caught while it loaded path:

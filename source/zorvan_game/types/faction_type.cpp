@@ -165,10 +165,9 @@ const UpgradeType *FactionType::getUpgradeType(int i) const {
 }
 
 const UnitType *FactionType::getUnitType(const std::string &unitTypeName) const {
-    for (const UnitType &unitType : unitTypes) {
-        if (unitType.getName(false) == unitTypeName) {
-            return &unitType;
-        }
+    const auto found = unitTypeIndexByName.find(unitTypeName);
+    if (found != unitTypeIndexByName.end()) {
+        return &unitTypes[found->second];
     }
     printLookupTrace(__FUNCTION__, __LINE__, unitTypeName, unitTypes);
     throw talvor_runtime_error("Unit type not found: [" + unitTypeName + "] in faction type [" + name + "]", true);
@@ -274,7 +273,9 @@ void FactionType::load(const std::string &factionName, const TechTree *techTree,
 
     std::string techTreePath = techTree->getPath();
     std::string factionPath;
-    const std::string factionFile = resolveFactionFile(factionName, techTree, techTreePath, factionPath, loadedFileList);
+    std::unique_ptr<XmlTree> factionTree;
+    const std::string factionFile =
+        resolveFactionFile(factionName, techTree, techTreePath, factionPath, loadedFileList, factionTree);
 
     showLoadingLine("LogScreenGameLoadingFactionType", name);
     if (personalityType == fptObserver) {
@@ -299,9 +300,7 @@ void FactionType::load(const std::string &factionName, const TechTree *techTree,
     if (systemLogOn()) {
         SystemFlags::handleDebug(SystemFlags::debugSystem, "Loading faction xml [%s]\n", factionFile.c_str());
     }
-    XmlTree xmlTree(XmlTree::rapidXmlEngine);
-    xmlTree.load(factionFile, commonDataTagMap(techTreePath));
-    const XmlNode *rootNode = xmlTree.getRootNode();
+    const XmlNode *rootNode = factionTree->getRootNode();
 
     loadStartingResources(rootNode, techTree, validationMode);
     loadStartingUnits(rootNode);
@@ -320,7 +319,7 @@ void FactionType::load(const std::string &factionName, const TechTree *techTree,
 
 std::string FactionType::resolveFactionFile(const std::string &factionName, const TechTree *techTree,
                                             std::string &techTreePath, std::string &factionPath,
-                                            LoadedFileList &loadedFileList) {
+                                            LoadedFileList &loadedFileList, std::unique_ptr<XmlTree> &factionTree) {
     // Each link moves to another tech tree; a tree met twice means the links
     // go round in a circle.
     std::vector<std::string> treeNames(1, techTree->getName(false));
@@ -340,13 +339,19 @@ std::string FactionType::resolveFactionFile(const std::string &factionName, cons
         const std::string factionFile = factionPath + factionName + ".xml";
         std::string linkedTreeName;
         {
+            auto tree = std::make_unique<XmlTree>(XmlTree::rapidXmlEngine);
+            tree->loadWithSharedTags(factionFile, sharedCommonDataTagMap(techTreePath));
+            if (tree->getRootNode()->getName() != "link") {
+                recordLoadedFile(loadedFileList, factionFile, factionPath, factionPath);
+                factionTree = std::move(tree);
+                return factionFile;
+            }
+            // A link names its tree with the built-in placeholders alone, as
+            // it always has: read again that way (a link is a few bytes).
+            tree.reset();
             XmlTree xmlTree(XmlTree::rapidXmlEngine);
             xmlTree.load(factionFile, Shared::Util::Properties::buildTagReplacementMap());
             const XmlNode *rootNode = xmlTree.getRootNode();
-            if (rootNode->getName() != "link") {
-                recordLoadedFile(loadedFileList, factionFile, factionPath, factionPath);
-                return factionFile;
-            }
             if (systemLogOn()) {
                 SystemFlags::handleDebug(SystemFlags::debugSystem, "Faction [%s] is a linked faction\n",
                                          name.c_str());
@@ -391,8 +396,11 @@ void FactionType::preLoadTypes(const std::string &factionPath) {
     // Made once with the final count: the unit types can be neither copied
     // nor moved, and other types point into this list from now on.
     unitTypes = std::vector<UnitType>(unitFolders.size());
+    unitTypeIndexByName.clear();
+    unitTypeIndexByName.reserve(unitFolders.size());
     for (std::size_t i = 0; i < unitFolders.size(); ++i) {
         unitTypes[i].preLoad(factionPath + "units/" + unitFolders[i]);
+        unitTypeIndexByName.emplace(unitTypes[i].getName(false), i);
         pumpLoadingEvents();
     }
 
@@ -666,12 +674,7 @@ const char *const bitRateFindingFormat =
 }  // namespace
 
 bool FactionType::hasUnitTypeNamed(const std::string &unitTypeName) const {
-    for (const UnitType &unitType : unitTypes) {
-        if (unitType.getName(false) == unitTypeName) {
-            return true;
-        }
-    }
-    return false;
+    return unitTypeIndexByName.count(unitTypeName) != 0;
 }
 
 bool FactionType::canSomeUnitUpgradeTo(const std::string &upgradeName, bool classMustBeUpgrade) const {

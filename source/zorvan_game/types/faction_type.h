@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,7 @@ class Checksum;
 }
 namespace Xml {
 class XmlNode;
+class XmlTree;
 }
 namespace Graphics {
 class Texture2D;
@@ -140,9 +143,11 @@ public:
 private:
     // Follows link files from tree to tree; returns the faction file to load
     // (empty for the observer) and sets the tech-tree and faction folders.
+    // The faction file is read once: its tree, read with the placeholders of
+    // the tech tree it belongs to, is handed out in factionTree.
     std::string resolveFactionFile(const std::string &factionName, const TechTree *techTree,
                                    std::string &techTreePath, std::string &factionPath,
-                                   LoadedFileList &loadedFileList);
+                                   LoadedFileList &loadedFileList, std::unique_ptr<Shared::Xml::XmlTree> &factionTree);
     void preLoadTypes(const std::string &factionPath);
     void loadUnitTypes(const std::string &factionPath, const std::string &techTreePath, const TechTree *techTree,
                        Shared::Util::Checksum *checksum, Shared::Util::Checksum *techtreeChecksum,
@@ -173,6 +178,9 @@ private:
 
     std::string name;
     std::vector<UnitType> unitTypes;
+    // The position in unitTypes of each name (the first, should two share
+    // one): every command that names a unit asks by name while loading.
+    std::unordered_map<std::string, std::size_t> unitTypeIndexByName;
     std::vector<UpgradeType> upgradeTypes;
     UnitTypeAmounts startingUnits;
     std::vector<Resource> startingResources;

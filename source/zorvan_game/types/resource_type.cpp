@@ -68,7 +68,7 @@ void ResourceType::load(const std::string &folder, Shared::Util::Checksum *check
         techtreeChecksum->addFile(path);
 
         XmlTree xmlTree(XmlTree::rapidXmlEngine);
-        xmlTree.load(path, commonDataTagMap(techtreePath));
+        xmlTree.loadWithSharedTags(path, sharedCommonDataTagMap(techtreePath));
         registerReference(loadedFileList, path, resourceFolder, resourceFolder);
         const XmlNode *root = xmlTree.getRootNode();
 

@@ -21,7 +21,6 @@
 using Shared::Graphics::Model;
 using Shared::Platform::talvor_runtime_error;
 using Shared::PlatformCommon::Chrono;
-using Shared::PlatformCommon::ensureTrailingSlash;
 using Shared::PlatformCommon::extractFileNameFromPath;
 using Shared::PlatformCommon::isFileReadable;
 using Shared::Sound::StaticSound;
@@ -97,8 +96,7 @@ void SkillType::load(const XmlNode *sn, const XmlNode *attackBoostsNode, const s
     hpCost = intValueInChain(sn, "hp-cost", 0);
     speed = intValueInChain(sn, "speed", 0);
     animSpeed = intValueInChain(sn, "anim-speed", 0);
-    currentPath = dir;
-    ensureTrailingSlash(currentPath);
+    currentPath = Shared::PlatformCommon::withTrailingSlash(dir);
     animationRandomCycleMaxcount = intValueInChain(sn, "animation-random-cycle-maxcount", -1);
 
     loadAnimations(sn, loadedFileList, parentLoader);

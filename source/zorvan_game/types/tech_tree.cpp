@@ -162,7 +162,7 @@ void TechTree::loadTechTreeFile(const std::string &currentPath, const std::strin
     treeChecksum.addFile(path);
 
     XmlTree xmlTree(XmlTree::rapidXmlEngine);
-    xmlTree.load(path, commonDataTagMap(currentPath));
+    xmlTree.loadWithSharedTags(path, sharedCommonDataTagMap(currentPath));
     loadedFileList[path].push_back(std::make_pair(currentPath, currentPath));
 
     Shared::Util::Properties::setTechtreePath(currentPath);

@@ -142,8 +142,7 @@ void UnitType::loaddd(int id, const std::string &dir, const TechTree *techTree, 
                                  extractFileNameFromPath(__FILE__).c_str(), __FUNCTION__, __LINE__);
     }
     folder = dir;
-    currentPath = dir;
-    Shared::PlatformCommon::ensureTrailingSlash(currentPath);
+    currentPath = Shared::PlatformCommon::withTrailingSlash(dir);
     path = currentPath + name + ".xml";
     try {
         this->id = id;
@@ -153,7 +152,7 @@ void UnitType::loaddd(int id, const std::string &dir, const TechTree *techTree, 
         techtreeChecksum->addFile(path);
 
         XmlTree xmlTree(XmlTree::rapidXmlEngine);
-        xmlTree.load(path, commonDataTagMap(techTreePath));
+        xmlTree.loadWithSharedTags(path, sharedCommonDataTagMap(techTreePath));
         loadedFileList[path].push_back(std::make_pair(dir, dir));
         const XmlNode *unitNode = xmlTree.getRootNode();
 

@@ -86,7 +86,7 @@ void UpgradeType::load(const std::string &dir, const TechTree *techTree, const F
         techtreeChecksum->addFile(path);
 
         XmlTree xmlTree;
-        xmlTree.load(path, commonDataTagMap(techTree->getPath()));
+        xmlTree.loadWithSharedTags(path, sharedCommonDataTagMap(techTree->getPath()));
         loadedFileList[path].push_back(std::make_pair(currentPath, currentPath));
         const XmlNode *root = xmlTree.getRootNode();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Shared { namespace Util {
 
@@ -12,6 +13,8 @@ namespace Shared { namespace Util {
 // empty or ".", holds no '/', '\\', ':' (drive prefixes and stream names) or control
 // byte, and no "..".
 bool isSafePathComponent(const std::string &name);
+// The same for a step of a longer name, without copying it out first.
+bool isSafePathStep(std::string_view name);
 
 // True when path is relative and each of its steps (split at '/' and '\\') is a
 // safe path component, so that it stays below the folder it is joined to.

@@ -36,6 +36,13 @@ public:
     // text of an unexpected error).
     std::unique_ptr<XmlDocument> load(const std::string &path, PathTagMap tagMap, bool skipValidation,
                                       bool errorsWithoutStackTrace, bool keepRelativeParts);
+    // The same with a map that is shared and never changed (null or empty:
+    // none), so that the files of one content load share one map instead of
+    // each making its own copy.
+    std::unique_ptr<XmlDocument> loadWithSharedTags(const std::string &path,
+                                                    std::shared_ptr<const PathTagMap> sharedTagMap,
+                                                    bool skipValidation, bool errorsWithoutStackTrace,
+                                                    bool keepRelativeParts);
 
     // Writes the declaration and root (tab-indented, one element per line,
     // leaves self-closed, LF line ends; node texts are not written). The text

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,7 +26,19 @@ public:
     XmlName &intern(std::string_view text);
 
     // Whether the name is that text; quicker than memcmp on short names.
-    static bool sameText(const std::string &name, std::string_view text);
+    // Inline: the loaders ask it of every child they pass looking for one.
+    static bool sameText(const std::string &name, std::string_view text) {
+        if (name.size() != text.size()) {
+            return false;
+        }
+        // Names are short: a plain loop beats a call to memcmp.
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (name[i] != text[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     XmlArena &getArena() const { return arena; }
     // Null when the tree's map is empty.

@@ -45,6 +45,11 @@ public:
     // document instead of being copied once more.
     void load(const std::string &path, PathTagMap tagMap = PathTagMap(), bool skipValidation = false,
               bool skipStackCheck = false, bool errorsWithoutStackTrace = false);
+    // The same with a map that is shared and never changed (null or empty:
+    // none): the many files of a content load share one.
+    void loadWithSharedTags(const std::string &path, std::shared_ptr<const PathTagMap> sharedTagMap,
+                            bool skipValidation = false, bool skipStackCheck = false,
+                            bool errorsWithoutStackTrace = false);
 
     // The same load on a thread of its own; returns at once. The thread shares
     // the ownership of this tree (which must be held by a std::shared_ptr, else

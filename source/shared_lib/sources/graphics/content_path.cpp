@@ -10,53 +10,73 @@ namespace {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
-// The name's steps joined with '/', or empty when the name may not be used.
-std::string confinedName(const std::string &name) {
+// Appends the name's steps joined with '/' to out; false when the name may
+// not be used (out is then of no use). Every file a tech tree names passes
+// here: the steps are checked in place.
+bool appendConfinedName(std::string &out, const std::string &name) {
     if (name.empty() || isSeparator(name[0])) {
-        return "";
+        return false;
     }
-    std::string result;
+    const size_t first = out.size();
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = start;
         while (end < name.size() && !isSeparator(name[end])) {
             ++end;
         }
-        const std::string step = name.substr(start, end - start);
+        const std::string_view step(name.data() + start, end - start);
         if (!step.empty() && step != ".") {
-            if (!Shared::Util::isSafePathComponent(step)) {
-                return "";
+            if (!Shared::Util::isSafePathStep(step)) {
+                return false;
             }
-            result += result.empty() ? step : "/" + step;
+            if (out.size() > first) {
+                out += '/';
+            }
+            out += step;
         }
         start = end + 1;
     }
-    return result;
+    return out.size() > first;
 }
 
-std::string joined(const std::string &folder, const std::string &name) {
-    std::string path = folder;
-    if (!path.empty()) {
-        Shared::PlatformCommon::ensureTrailingSlash(path);
+// The folder with a trailing separator (unless it is empty), with room kept
+// for that many more characters.
+std::string folderPrefix(const std::string &folder, size_t room) {
+    const bool needsSlash = !folder.empty() && !isSeparator(folder.back());
+    std::string path;
+    path.reserve(folder.size() + (needsSlash ? 1 : 0) + room);
+    path += folder;
+    if (needsSlash) {
+        path += '/';
     }
-    return path + name;
+    return path;
+}
+
+// The folder with a trailing separator (unless it is empty) and the name.
+std::string joined(const std::string &folder, const std::string &name) {
+    std::string path = folderPrefix(folder, name.size());
+    path += name;
+    return path;
 }
 
 }  // namespace
 
 std::string resolveContentPath(const std::string &contentFolder, const std::string &name,
                                const std::vector<std::string> &dataRoots) {
-    const std::string relative = confinedName(name);
-    if (relative.empty()) {
+    // The path below the content folder is made in one piece, the name's
+    // steps written straight after the folder.
+    std::string local = folderPrefix(contentFolder, name.size());
+    const size_t folderLength = local.size();
+    if (!appendConfinedName(local, name)) {
         throwGraphicsError(true, "Refused content file name [%s] given in [%s]: it must name a file below that folder",
                            name.c_str(), contentFolder.c_str());
     }
-    const std::string local = joined(contentFolder, relative);
     // Without other roots the answer is the local path either way: asking the
     // file system would only cost a call per content file.
     if (dataRoots.empty() || Shared::PlatformCommon::fileExists(local)) {
         return local;
     }
+    const std::string relative = local.substr(folderLength);
     for (const std::string &root : dataRoots) {
         const std::string candidate = joined(root, relative);
         if (Shared::PlatformCommon::fileExists(candidate)) {

@@ -2,15 +2,20 @@
 
 namespace Shared { namespace Util {
 
-bool isSafePathComponent(const std::string &name) {
-    if (name.empty() || name == "." || name.find("..") != std::string::npos) {
+bool isSafePathComponent(const std::string &name) { return isSafePathStep(name); }
+
+bool isSafePathStep(std::string_view name) {
+    if (name.empty() || name == ".") {
         return false;
     }
+    // One pass: every step of every file name a tech tree gives comes here.
+    char previous = '\0';
     for (const char c : name) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7f) {
+        if (c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7f || (c == '.' && previous == '.')) {
             return false;
         }
+        previous = c;
     }
     return true;
 }

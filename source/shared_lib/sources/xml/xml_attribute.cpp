@@ -17,9 +17,31 @@ namespace {
 const char *const commonDataPathTags[] = {"$COMMONDATAPATH", "%%COMMONDATAPATH%%"};
 
 // Characters of names that mean the same file on every file system.
-const char *const portableCharacters = "abcdefghijklmnopqrstuvwxyz1234567890._-/";
+constexpr char portableCharacters[] = "abcdefghijklmnopqrstuvwxyz1234567890._-/";
 
 const PathTagMap emptyTagMap;
+
+// The position of the first character of value outside portableCharacters,
+// npos when there is none. One table look-up a byte: every file name a tech
+// tree gives is checked, where searching the set for each byte cost more than
+// the rest of the check.
+size_t firstNonPortable(const std::string &value) {
+    struct PortableBytes {
+        bool of[256];
+        constexpr PortableBytes() : of() {
+            for (const char *c = portableCharacters; *c != '\0'; ++c) {
+                of[static_cast<unsigned char>(*c)] = true;
+            }
+        }
+    };
+    static constexpr PortableBytes portableBytes;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (!portableBytes.of[static_cast<unsigned char>(value[i])]) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
 
 // Whether the value holds a character that begins a path placeholder or a
 // common data folder tag; without one, and without a map of its own, the value
@@ -140,12 +162,18 @@ std::string XmlAttribute::getPrefixedValue(const std::string &prefix, bool strip
         return value;
     }
     const bool leadingSlash = !value.empty() && (value[0] == '/' || value[0] == '\\');
-    return prefix + (stripLeadingSlash && leadingSlash ? value.substr(1) : value);
+    const std::size_t skipped = stripLeadingSlash && leadingSlash ? 1 : 0;
+    // Made in one piece: the loaders ask this of every name and number they read.
+    std::string result;
+    result.reserve(prefix.size() + value.size() - skipped);
+    result += prefix;
+    result.append(value, skipped, std::string::npos);
+    return result;
 }
 
 std::string XmlAttribute::getPortableValue(const std::string &prefix, bool stripLeadingSlash) const {
     if (isRelativeValue()) {
-        const size_t bad = value.find_first_not_of(portableCharacters);
+        const size_t bad = firstNonPortable(value);
         if (bad != std::string::npos) {
             throw talvor_runtime_error("The string \"" + value + "\" contains a character that is not allowed: \"" +
                                            value[bad] +

@@ -41,14 +41,16 @@ void logError(const char *text) {
     }
 }
 
-std::unique_ptr<XmlDocument> loadFile(const std::string &path, PathTagMap tagMap, bool keepRelativeParts,
-                                      Chrono &chrono) {
+std::unique_ptr<XmlDocument> loadFile(const std::string &path, std::shared_ptr<const PathTagMap> sharedTagMap,
+                                      bool keepRelativeParts, Chrono &chrono) {
     // The text refuses a folder itself, from the open file's status.
     XmlFileText file(path);
     printTiming(__LINE__, chrono);
-    // The document and the reader share one copy of the map.
-    const std::shared_ptr<const PathTagMap> sharedTagMap =
-        tagMap.empty() ? nullptr : std::make_shared<const PathTagMap>(std::move(tagMap));
+    // The document and the reader share one copy of the map; an empty one
+    // counts as none.
+    if (sharedTagMap != nullptr && sharedTagMap->empty()) {
+        sharedTagMap.reset();
+    }
     auto document = std::make_unique<XmlDocument>(sharedTagMap);
     {
         XmlReader reader(*document, sharedTagMap, keepRelativeParts, XmlIoRapid::maxNestingDepth);
@@ -83,6 +85,14 @@ XmlIoRapid &XmlIoRapid::getInstance() {
 
 std::unique_ptr<XmlDocument> XmlIoRapid::load(const std::string &path, PathTagMap tagMap, bool skipValidation,
                                           bool errorsWithoutStackTrace, bool keepRelativeParts) {
+    return loadWithSharedTags(path, tagMap.empty() ? nullptr : std::make_shared<const PathTagMap>(std::move(tagMap)),
+                              skipValidation, errorsWithoutStackTrace, keepRelativeParts);
+}
+
+std::unique_ptr<XmlDocument> XmlIoRapid::loadWithSharedTags(const std::string &path,
+                                                        std::shared_ptr<const PathTagMap> sharedTagMap,
+                                                        bool skipValidation, bool errorsWithoutStackTrace,
+                                                        bool keepRelativeParts) {
     // The parser only checks that the file is well formed: nothing to skip.
     (void)skipValidation;
     Chrono chrono(true);
@@ -90,7 +100,7 @@ std::unique_ptr<XmlDocument> XmlIoRapid::load(const std::string &path, PathTagMa
         std::printf("Using the XML reader to load file [%s]\n", path.c_str());
     }
     try {
-        return loadFile(path, std::move(tagMap), keepRelativeParts, chrono);
+        return loadFile(path, std::move(sharedTagMap), keepRelativeParts, chrono);
     } catch (const talvor_runtime_error &error) {
         throw talvor_runtime_error("Error loading XML: " + path + "\nMessage: " + error.what(), !error.wantStackTrace());
     } catch (const std::exception &error) {

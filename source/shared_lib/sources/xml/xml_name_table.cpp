@@ -55,19 +55,6 @@ std::size_t XmlNameTable::hashOf(std::string_view text) {
     return static_cast<std::size_t>(hash >> 32);
 }
 
-bool XmlNameTable::sameText(const std::string &name, std::string_view text) {
-    if (name.size() != text.size()) {
-        return false;
-    }
-    // Names are short: a plain loop beats a call to memcmp.
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (name[i] != text[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 XmlName &XmlNameTable::intern(std::string_view text) {
     const std::size_t mask = slots.size() - 1;
     for (std::size_t slot = hashOf(text) & mask;; slot = (slot + 1) & mask) {

@@ -178,7 +178,7 @@ XmlAttribute *XmlNode::addAttribute(std::string attributeName, std::string value
 
 XmlAttribute *XmlNode::getAttribute(const std::string &attributeName, bool mustExist) const {
     for (XmlAttribute *attribute = firstAttribute; attribute != nullptr; attribute = attribute->next) {
-        if (attribute->getName() == attributeName) {
+        if (XmlNameTable::sameText(attribute->getName(), attributeName)) {
             return attribute;
         }
     }
@@ -207,7 +207,7 @@ XmlAttribute *XmlNode::getAttributeAt(unsigned int index) const {
 XmlNode *XmlNode::findChild(const std::string &childName, unsigned int index) const {
     unsigned int seen = 0;
     for (uint32_t i = 0; i < childCount; ++i) {
-        if (children[i]->getName() == childName) {
+        if (XmlNameTable::sameText(children[i]->getName(), childName)) {
             if (seen == index) {
                 return children[i];
             }
@@ -262,7 +262,7 @@ XmlNode *XmlNode::getChildAt(unsigned int index) const {
 std::vector<XmlNode *> XmlNode::getChildList(const std::string &childName) const {
     std::vector<XmlNode *> list;
     for (uint32_t i = 0; i < childCount; ++i) {
-        if (children[i]->getName() == childName) {
+        if (XmlNameTable::sameText(children[i]->getName(), childName)) {
             list.push_back(children[i]);
         }
     }
@@ -292,7 +292,7 @@ int XmlNode::removeChildren(const std::string &childName) {
     noteTreeChanged(nameOf());
     uint32_t kept = 0;
     for (uint32_t i = 0; i < childCount; ++i) {
-        if (children[i]->getName() == childName) {
+        if (XmlNameTable::sameText(children[i]->getName(), childName)) {
             release(children[i]);
         } else {
             children[kept++] = children[i];

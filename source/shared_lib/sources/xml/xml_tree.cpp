@@ -93,6 +93,12 @@ void XmlTree::init(const std::string &rootName) {
 
 void XmlTree::load(const std::string &path, PathTagMap tagMap, bool skipValidation, bool skipStackCheck,
                    bool errorsWithoutStackTrace) {
+    loadWithSharedTags(path, tagMap.empty() ? nullptr : std::make_shared<const PathTagMap>(std::move(tagMap)),
+                       skipValidation, skipStackCheck, errorsWithoutStackTrace);
+}
+
+void XmlTree::loadWithSharedTags(const std::string &path, std::shared_ptr<const PathTagMap> sharedTagMap,
+                                 bool skipValidation, bool skipStackCheck, bool errorsWithoutStackTrace) {
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("In [%s::%s Line: %d] about to load [%s] skipStackCheck = %d\n", __FILE_NAME__, loadFunction,
                     __LINE__, path.c_str(), skipStackCheck);
@@ -105,8 +111,8 @@ void XmlTree::load(const std::string &path, PathTagMap tagMap, bool skipValidati
         joinLoadStack(path);
     }
     try {
-        document = XmlIoRapid::getInstance().load(path, std::move(tagMap), skipValidation, errorsWithoutStackTrace,
-                                                  keepRelativePathParts);
+        document = XmlIoRapid::getInstance().loadWithSharedTags(path, std::move(sharedTagMap), skipValidation,
+                                                                errorsWithoutStackTrace, keepRelativePathParts);
     } catch (...) {
         // A tree without content must not keep others from loading the file.
         if (!skipStackCheck) {

@@ -27,6 +27,9 @@ std::string folderNameFromPath(const std::string &folderPath);
 
 // Appends '/' unless the path already ends in a separator; "" becomes "/".
 void ensureTrailingSlash(std::string &path);
+// The path with ensureTrailingSlash's ending, made in one piece (a loader
+// makes its folder so for every skill and command it reads).
+std::string withTrailingSlash(const std::string &path);
 
 // Removes every double quote, then folds each "//" into "/" from left to right
 // ("///" therefore becomes "//").
@@ -51,6 +54,10 @@ bool fileExists(const std::string &path);
 // (the part that does not exist yet taken as written), without a trailing
 // '/'; empty when it cannot be resolved (or path is empty).
 std::string resolvedPath(const std::string &path);
+// The same answer without a copy where one is kept: inside a FileAnswerScope
+// the kept answer itself (valid until the scope's answers are forgotten),
+// else the answer put into storage.
+const std::string &keptResolvedPath(const std::string &path, std::string &storage);
 
 // The size of the file in bytes; 0 when it does not exist.
 int64_t getFileSizeBytes(const std::string &path);

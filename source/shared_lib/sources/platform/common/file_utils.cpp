@@ -181,6 +181,14 @@ void ensureTrailingSlash(std::string &path) {
     }
 }
 
+std::string withTrailingSlash(const std::string &path) {
+    std::string result;
+    result.reserve(path.size() + 1);
+    result += path;
+    ensureTrailingSlash(result);
+    return result;
+}
+
 std::string quoteFreePath(const std::string &path) {
     std::string result;
     result.reserve(path.size());
@@ -389,7 +397,8 @@ std::string resolvePathByLastStep(const std::string &path, PathAnswers &answers)
     if (mode == 0 || S_ISLNK(mode) || (trailingSlash && !S_ISDIR(mode))) {
         return resolveWholePath(path);
     }
-    const std::string folder = resolvedPath(path.substr(0, slash));
+    std::string folderStorage;
+    const std::string &folder = keptResolvedPath(path.substr(0, slash), folderStorage);
     if (folder.empty()) {
         return resolveWholePath(path);
     }
@@ -405,21 +414,28 @@ std::string resolvePathByLastStep(const std::string &path, PathAnswers &answers)
 
 }  // namespace
 
-std::string resolvedPath(const std::string &path) {
+const std::string &keptResolvedPath(const std::string &path, std::string &storage) {
     if (path.empty()) {
-        return "";
+        storage.clear();
+        return storage;
     }
     // Each answer walks every step of the path through the file system, and a
     // content load asks for the same few folders with every file it names.
     PathAnswers *answers = keptAnswers(path);
     if (answers == nullptr) {
-        return resolveWholePath(path);
+        storage = resolveWholePath(path);
+        return storage;
     }
     if (!answers->resolvedKnown) {
         answers->resolved = resolvePathByLastStep(path, *answers);
         answers->resolvedKnown = true;
     }
     return answers->resolved;
+}
+
+std::string resolvedPath(const std::string &path) {
+    std::string storage;
+    return keptResolvedPath(path, storage);
 }
 
 int64_t getFileSizeBytes(const std::string &path) {
