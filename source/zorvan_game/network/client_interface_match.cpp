@@ -656,7 +656,7 @@ bool ClientInterface::waitUntilReady(Shared::Util::Checksum *checksum) {
         }
         }
         if (!Shared::Util::headlessMode && Shared::Platform::Window::getSDLWindow() != nullptr) {
-            Shared::Platform::Window::handleEvent();
+            Shared::Platform::Window::handleEventKeepingQuit();
         }
         sleepMillis(10);
     }

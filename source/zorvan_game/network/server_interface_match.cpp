@@ -453,7 +453,7 @@ bool ServerInterface::waitUntilReady(Shared::Util::Checksum *checksum) {
             }
         }
         if (!Shared::Util::headlessMode && Shared::Platform::Window::getSDLWindow() != nullptr) {
-            Shared::Platform::Window::handleEvent();
+            Shared::Platform::Window::handleEventKeepingQuit();
         }
     }
     if (serverExiting) {

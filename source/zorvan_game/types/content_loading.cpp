@@ -92,7 +92,7 @@ void pumpLoadingEvents() {
     // Without a window (headless runs, tests) there is nothing to answer.
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
     SDL_PumpEvents();
-    Shared::Platform::Window::handleEvent();
+    Shared::Platform::Window::handleEventKeepingQuit();
 }
 
 }}  // namespace Zorvan::Game

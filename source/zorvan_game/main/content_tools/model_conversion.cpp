@@ -44,7 +44,7 @@ void showProgress(const std::string &text) {
 // Keeps the window responsive between models.
 void dispatchWindowEvents() {
     Shared::PlatformCommon::sleepMillis(0);
-    Shared::Platform::Window::handleEvent();
+    Shared::Platform::Window::handleEventKeepingQuit();
     SDL_PumpEvents();
 }
 

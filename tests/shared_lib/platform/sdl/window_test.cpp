@@ -148,6 +148,21 @@ TEST_F(WindowPumpTest, QuitEndsThePumpAndLeavesLaterEventsQueued) {
     EXPECT_EQ(pump(), (Calls{"sdlkeydown 27 mod 0", "keydown 27 mod 0", "keypress 27 mod 0"}));
 }
 
+// A window closed while a match loads: the loading loop's pump meets the
+// quit, and the main loop must still end the program after the load.
+TEST_F(WindowPumpTest, AQuitMetByALoadingLoopStillEndsTheMainLoop) {
+    pushQuit();
+    pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    Window::handleEventKeepingQuit();
+    EXPECT_EQ(window->calls, Calls{});
+    // SDL ends a drain at the mark it set when the drain began, so the quit
+    // queued again may come one pass of the main loop later.
+    bool ended = false;
+    for (int pass = 0; pass < 3 && !ended; ++pass) ended = !Window::handleEvent();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(window->calls, (Calls{"sdlkeydown 27 mod 0", "keydown 27 mod 0", "keypress 27 mod 0"}));
+}
+
 TEST_F(WindowPumpTest, DestroyEndsTheProgramThroughThePump) {
     window->destroy();
     EXPECT_FALSE(Window::handleEvent());

@@ -52,6 +52,11 @@ public:
     // Drains the SDL event queue into the current window's handlers. False when
     // the program is to end (a quit event, ALT-F4), true once the queue is empty.
     static bool handleEvent();
+    // For loops inside one pass of the program (loading, waiting for peers):
+    // drains the queue as handleEvent does, and a request to end the program
+    // met there is queued again, so that the main loop, which alone ends the
+    // program, still sees it once that loop is done.
+    static void handleEventKeepingQuit();
 
     static SDL_Window *getSDLWindow() { return sdlWindow; }
     static void setSDLWindow(SDL_Window *window) { sdlWindow = window; }

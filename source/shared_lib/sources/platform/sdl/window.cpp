@@ -185,6 +185,13 @@ void Window::logPumpError(const char *variant, const char *message) {
     }
 }
 
+void Window::handleEventKeepingQuit() {
+    if (handleEvent()) return;
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 bool Window::handleEvent() {
     SDL_GetMouseState(&oldMousePos.x, &oldMousePos.y);
     SDL_StartTextInput();
