@@ -1,8 +1,8 @@
 #include "ai/ai.h"
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -31,21 +31,27 @@ namespace Zorvan { namespace Game {
 
 namespace {
 
-int64_t threadCpuMicros() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+// The clock the vDSO serves, read without a system call: rules are timed
+// at every run, and a thread's CPU clock costs a system call per read. A
+// rule's elapsed time is never less than the CPU time it took, so a quick
+// rule is never taken for a slow one; a slow figure from a rule that was
+// only preempted costs one needless hand-over, after which the rule is
+// timed again where it ran.
+int64_t elapsedMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-// Records the thread CPU time of a rule's test and execute at its end,
-// however the rule's turn ends.
+// Records the time a rule's test and execute took at its end, however the
+// rule's turn ends.
 class RuleCostClock {
 public:
     RuleCostClock(std::vector<int64_t> &costs, int ruleIndex, std::size_t ruleCount)
-        : costs(costs), ruleIndex(ruleIndex), start(threadCpuMicros()) {
+        : costs(costs), ruleIndex(ruleIndex), start(elapsedMicros()) {
         if (costs.size() < ruleCount) costs.resize(ruleCount, -1);
     }
-    ~RuleCostClock() { costs[ruleIndex] = threadCpuMicros() - start; }
+    ~RuleCostClock() { costs[ruleIndex] = elapsedMicros() - start; }
     RuleCostClock(const RuleCostClock &) = delete;
     RuleCostClock &operator=(const RuleCostClock &) = delete;
 

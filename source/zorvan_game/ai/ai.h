@@ -51,7 +51,7 @@ public:
     // so that its step raises as usual); without one a step only answers a
     // vote.
     bool hasRuleDueAt(int aiTimer) const;
-    // The thread CPU time a step at that timer value is expected to take, in
+    // The time a step at that timer value is expected to take, in
     // microseconds: the sum of what each due rule's last run took. A due
     // rule that never ran yet counts as unknownRuleCostMicros. Only tells
     // which thread a step should run on: no rule's outcome depends on it.
@@ -179,7 +179,7 @@ private:
 
     AiInterface *aiInterface = nullptr;
     std::vector<AiRule *> rules;
-    // What each rule's last test and execute took (thread CPU microseconds),
+    // What each rule's last test and execute took (elapsed microseconds),
     // -1 before its first run; by rule index.
     std::vector<int64_t> ruleCostMicros;
     int startLoc = -1;

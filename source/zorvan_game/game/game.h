@@ -10,6 +10,7 @@
 
 #include "util/checksum.h"
 
+#include "ai/ai_step_batch.h"
 #include "game/console/chat_manager.h"
 #include "game/client_pace.h"
 #include "game/commander.h"
@@ -878,6 +879,9 @@ public:
     void loadComputerPlayers(const Shared::Xml::XmlNode *gameNode);
 
 private:
+    // The steps of the current world step that went to workers; it outlives
+    // the players, whose workers tell it of a step's end.
+    AiStepBatch computerPlayerSteps;
     std::vector<std::unique_ptr<AiInterface>> aiInterfaces;
     // The players signalled in the current step (kept to allocate nothing).
     std::vector<AiInterface *> signalledComputerPlayers;
@@ -890,6 +894,8 @@ private:
     int64_t computerPlayerWaitLimitMillis = 20000;
     void stepComputerPlayersByController(int frame);
     void waitForComputerPlayers(int frame);
+    // Until every step of computerPlayerSteps ended.
+    void waitForHandedComputerPlayerSteps(int frame);
 
     static Game *instance;
     World *world = nullptr;
