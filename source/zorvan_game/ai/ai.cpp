@@ -1,7 +1,9 @@
 #include "ai/ai.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cinttypes>
+#include <limits>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -124,6 +126,7 @@ void Ai::deleteRules() {
         delete rule;
     }
     rules.clear();
+    forgetQuietSpan();
 }
 
 void Ai::init(AiInterface *value, int useStartLocation) {
@@ -134,9 +137,13 @@ void Ai::init(AiInterface *value, int useStartLocation) {
     randomMinWarriorsReached = false;
     deleteRules();
     createRules();
+    forgetQuietSpan();
 }
 
-void Ai::addRule(AiRule *rule) { rules.push_back(rule); }
+void Ai::addRule(AiRule *rule) {
+    rules.push_back(rule);
+    forgetQuietSpan();
+}
 
 void Ai::applyTuningOverrides() {
     int *const fields[] = {&maxBuildRadius,
@@ -169,6 +176,9 @@ void Ai::update() {
     timer.line(__LINE__, "[START]");
     answerSwitchTeamVote();
     const int aiTimer = aiInterface->getTimer();
+    if (isQuietAt(aiTimer)) {
+        return;
+    }
     for (int ruleIndex = 0; ruleIndex < static_cast<int>(rules.size()); ++ruleIndex) {
         AiRule *rule = rules[ruleIndex];
         timer.line(__LINE__, "[ruleIdx = %d]", ruleIndex);
@@ -192,10 +202,14 @@ void Ai::update() {
         rule->execute();
         timer.line(__LINE__, "[ruleIdx = %d, after rule->execute() [%s]]", ruleIndex, rule->getName().c_str());
     }
+    findQuietSpanAfter(aiTimer);
     timer.line(__LINE__, "[END]");
 }
 
 int64_t Ai::expectedStepMicrosAt(int aiTimer) const {
+    if (isQuietAt(aiTimer)) {
+        return 0;
+    }
     int64_t expected = 0;
     for (int ruleIndex = 0; ruleIndex < static_cast<int>(rules.size()); ++ruleIndex) {
         const AiRule *rule = rules[ruleIndex];
@@ -223,6 +237,27 @@ bool Ai::hasRuleDueAt(int aiTimer) const {
         }
     }
     return false;
+}
+
+void Ai::findQuietSpanAfter(int aiTimer) {
+    quietFrom = static_cast<int64_t>(aiTimer) + 1;
+    quietUntil = std::numeric_limits<int64_t>::max();
+    for (const AiRule *rule : rules) {
+        if (rule == nullptr || aiTimer < 0) {
+            // Walked at every step: a missing rule raises there.
+            quietUntil = quietFrom;
+            return;
+        }
+        const int64_t period = rule->getIntervalMs() * updateFps / 1000;
+        if (period >= 1) {
+            quietUntil = std::min(quietUntil, (aiTimer / period + 1) * period);
+        }
+    }
+}
+
+void Ai::forgetQuietSpan() {
+    quietFrom = 0;
+    quietUntil = 0;
 }
 
 void Ai::answerSwitchTeamVote() {
@@ -387,6 +422,7 @@ void Ai::loadGame(const XmlNode *parent, const Faction *faction) {
     for (AiRule *rule : rules) {
         rule->loadGame(aiNode);
     }
+    forgetQuietSpan();
 }
 
 void Ai::loadTasks(const XmlNode *aiNode, const Faction *faction) {
