@@ -88,8 +88,9 @@ public:
     void handStepToWorker(int frameIndex, AiStepBatch *batch);
     // Raises, on the calling (main) thread, the error a failed step left.
     void raiseStepFailure() const;
-    // The time a step must be expected to take for a worker to take it; waking one and being woken by it cost some tens of
-    // microseconds on a quiet machine, and far more on a loaded one.
+    // The time a step must be expected to take for a worker to take it;
+    // waking one and being woken by it cost some tens of microseconds on a
+    // quiet machine, and far more on a loaded one.
     static constexpr int64_t workerStepMicros = 2000;
     // The step for the frame (0 or more) on the calling thread, as
     // signalWorkerFrame's step without a rule runs: for a caller that would

@@ -867,9 +867,10 @@ public:
     // and waited for (up to 20000 ms), through a thread controller when the
     // setting "EnableNewThreadManager" was on at initComputerPlayers; a
     // player without a worker steps at once on either road. Without the
-    // controller, a step that runs no rule, and the last one that does, are
-    // taken on the calling thread. An error a step left is raised here, on
-    // the main thread.
+    // controller, only steps worth a worker go to workers, all at once, and
+    // are waited for together; the others, and the last one worth a worker,
+    // are taken on the calling thread. An error a step left is raised here,
+    // on the main thread.
     void stepComputerPlayers();
     // After this long waiting for a step the match logs that it still waits.
     void setComputerPlayerWaitLimit(int64_t millis) { computerPlayerWaitLimitMillis = millis; }
@@ -883,7 +884,8 @@ private:
     // the players, whose workers tell it of a step's end.
     AiStepBatch computerPlayerSteps;
     std::vector<std::unique_ptr<AiInterface>> aiInterfaces;
-    // The players signalled in the current step (kept to allocate nothing).
+    // The players signalled, or handed to workers, in the current step (kept
+    // to allocate nothing).
     std::vector<AiInterface *> signalledComputerPlayers;
     // Which players' steps go to their workers in the current step.
     std::vector<bool> computerPlayersToWorkers;

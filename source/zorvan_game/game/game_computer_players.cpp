@@ -1,6 +1,7 @@
 // The match's computer players: made at match start, stepped before every
 // world frame, saved and loaded with the game.
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -145,7 +146,7 @@ void Game::stepComputerPlayers() {
 void Game::waitForHandedComputerPlayerSteps(int frame) {
     // The world never steps while a computer player still reads it: past the
     // limit the wait is logged and goes on.
-    const std::chrono::milliseconds limit(computerPlayerWaitLimitMillis);
+    const std::chrono::milliseconds limit(std::max<int64_t>(1, computerPlayerWaitLimitMillis));
     if (computerPlayerSteps.waitAllEnded(limit)) {
         return;
     }
