@@ -1,10 +1,12 @@
 // A whole match of four computer players, one of each level, on the game's
 // four-player map (128 x 128 cells) with its own tech tree, simulated for 10
 // game minutes (24,000 frames) headless: the wall time of the whole match,
-// the mean and the worst frame (the frame budget is 25 ms), and the CPU time
-// the process spent (the aim is under 30 s of one core). Each frame is the
-// computer players' step (on their worker threads, or inline with Arg 0),
-// the world frame and the key frame that applies their orders.
+// the mean and the worst frame (the frame budget is 25 ms), the CPU time the
+// process spent (the aim is under 30 s of one core), and the wall time of the
+// computer players' steps alone (ai_step_s), which the rest of the match does
+// not blur. Each frame is the computer players' step (on their worker threads
+// when worth it, or inline with Arg 0), the world frame and the key frame
+// that applies their orders.
 
 #include <time.h>
 
@@ -47,11 +49,14 @@ void BM_AiMatchTenMinutes(benchmark::State &state) {
         ZorvanTest::AiMatch match(setup);
         double worstMs = 0.0;
         int overBudget = 0;
+        std::chrono::steady_clock::duration aiStep{};
         const double cpuStart = processSeconds();
         const auto start = std::chrono::steady_clock::now();
         for (int frame = 0; frame < matchFrames; ++frame) {
             const auto frameStart = std::chrono::steady_clock::now();
-            match.step();
+            match.getGame()->stepComputerPlayers();
+            aiStep += std::chrono::steady_clock::now() - frameStart;
+            ZorvanTest::stepWorldFrame(*match.getWorld());
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
             worstMs = std::max(worstMs, ms);
@@ -65,6 +70,7 @@ void BM_AiMatchTenMinutes(benchmark::State &state) {
         }
         state.counters["wall_s"] = wallSeconds;
         state.counters["cpu_s"] = cpuSeconds;
+        state.counters["ai_step_s"] = std::chrono::duration<double>(aiStep).count();
         state.counters["mean_frame_ms"] = wallSeconds * 1e3 / matchFrames;
         state.counters["worst_frame_ms"] = worstMs;
         state.counters["frames_over_25ms"] = overBudget;

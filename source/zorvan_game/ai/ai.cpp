@@ -1,8 +1,10 @@
 #include "ai/ai.h"
 
+#include <chrono>
+#include <algorithm>
 #include <cinttypes>
+#include <limits>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -31,21 +33,27 @@ namespace Zorvan { namespace Game {
 
 namespace {
 
-int64_t threadCpuMicros() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+// The clock the vDSO serves, read without a system call: rules are timed
+// at every run, and a thread's CPU clock costs a system call per read. A
+// rule's elapsed time is never less than the CPU time it took, so a quick
+// rule is never taken for a slow one; a slow figure from a rule that was
+// only preempted costs one needless hand-over, after which the rule is
+// timed again where it ran.
+int64_t elapsedMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-// Records the thread CPU time of a rule's test and execute at its end,
-// however the rule's turn ends.
+// Records the time a rule's test and execute took at its end, however the
+// rule's turn ends.
 class RuleCostClock {
 public:
     RuleCostClock(std::vector<int64_t> &costs, int ruleIndex, std::size_t ruleCount)
-        : costs(costs), ruleIndex(ruleIndex), start(threadCpuMicros()) {
+        : costs(costs), ruleIndex(ruleIndex), start(elapsedMicros()) {
         if (costs.size() < ruleCount) costs.resize(ruleCount, -1);
     }
-    ~RuleCostClock() { costs[ruleIndex] = threadCpuMicros() - start; }
+    ~RuleCostClock() { costs[ruleIndex] = elapsedMicros() - start; }
     RuleCostClock(const RuleCostClock &) = delete;
     RuleCostClock &operator=(const RuleCostClock &) = delete;
 
@@ -118,6 +126,7 @@ void Ai::deleteRules() {
         delete rule;
     }
     rules.clear();
+    forgetQuietSpan();
 }
 
 void Ai::init(AiInterface *value, int useStartLocation) {
@@ -128,9 +137,13 @@ void Ai::init(AiInterface *value, int useStartLocation) {
     randomMinWarriorsReached = false;
     deleteRules();
     createRules();
+    forgetQuietSpan();
 }
 
-void Ai::addRule(AiRule *rule) { rules.push_back(rule); }
+void Ai::addRule(AiRule *rule) {
+    rules.push_back(rule);
+    forgetQuietSpan();
+}
 
 void Ai::applyTuningOverrides() {
     int *const fields[] = {&maxBuildRadius,
@@ -163,6 +176,9 @@ void Ai::update() {
     timer.line(__LINE__, "[START]");
     answerSwitchTeamVote();
     const int aiTimer = aiInterface->getTimer();
+    if (isQuietAt(aiTimer)) {
+        return;
+    }
     for (int ruleIndex = 0; ruleIndex < static_cast<int>(rules.size()); ++ruleIndex) {
         AiRule *rule = rules[ruleIndex];
         timer.line(__LINE__, "[ruleIdx = %d]", ruleIndex);
@@ -186,10 +202,14 @@ void Ai::update() {
         rule->execute();
         timer.line(__LINE__, "[ruleIdx = %d, after rule->execute() [%s]]", ruleIndex, rule->getName().c_str());
     }
+    findQuietSpanAfter(aiTimer);
     timer.line(__LINE__, "[END]");
 }
 
 int64_t Ai::expectedStepMicrosAt(int aiTimer) const {
+    if (isQuietAt(aiTimer)) {
+        return 0;
+    }
     int64_t expected = 0;
     for (int ruleIndex = 0; ruleIndex < static_cast<int>(rules.size()); ++ruleIndex) {
         const AiRule *rule = rules[ruleIndex];
@@ -217,6 +237,27 @@ bool Ai::hasRuleDueAt(int aiTimer) const {
         }
     }
     return false;
+}
+
+void Ai::findQuietSpanAfter(int aiTimer) {
+    quietFrom = static_cast<int64_t>(aiTimer) + 1;
+    quietUntil = std::numeric_limits<int64_t>::max();
+    for (const AiRule *rule : rules) {
+        if (rule == nullptr || aiTimer < 0) {
+            // Walked at every step: a missing rule raises there.
+            quietUntil = quietFrom;
+            return;
+        }
+        const int64_t period = rule->getIntervalMs() * updateFps / 1000;
+        if (period >= 1) {
+            quietUntil = std::min(quietUntil, (aiTimer / period + 1) * period);
+        }
+    }
+}
+
+void Ai::forgetQuietSpan() {
+    quietFrom = 0;
+    quietUntil = 0;
 }
 
 void Ai::answerSwitchTeamVote() {
@@ -381,6 +422,7 @@ void Ai::loadGame(const XmlNode *parent, const Faction *faction) {
     for (AiRule *rule : rules) {
         rule->loadGame(aiNode);
     }
+    forgetQuietSpan();
 }
 
 void Ai::loadTasks(const XmlNode *aiNode, const Faction *faction) {

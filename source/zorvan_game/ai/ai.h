@@ -51,7 +51,7 @@ public:
     // so that its step raises as usual); without one a step only answers a
     // vote.
     bool hasRuleDueAt(int aiTimer) const;
-    // The thread CPU time a step at that timer value is expected to take, in
+    // The time a step at that timer value is expected to take, in
     // microseconds: the sum of what each due rule's last run took. A due
     // rule that never ran yet counts as unknownRuleCostMicros. Only tells
     // which thread a step should run on: no rule's outcome depends on it.
@@ -160,6 +160,12 @@ private:
     // The faction type's AI behaviour static values over the defaults.
     void applyTuningOverrides();
     void answerSwitchTeamVote();
+    bool isQuietAt(int aiTimer) const { return aiTimer >= quietFrom && aiTimer < quietUntil; }
+    // The span after a step at aiTimer that walked every rule, up to the
+    // first turn of any rule (empty with a missing rule).
+    void findQuietSpanAfter(int aiTimer);
+    // For rules that came, went or were loaded: the next step walks them.
+    void forgetQuietSpan();
     void runRules();
     void loadTasks(const Shared::Xml::XmlNode *aiNode, const Faction *faction);
 
@@ -179,9 +185,17 @@ private:
 
     AiInterface *aiInterface = nullptr;
     std::vector<AiRule *> rules;
-    // What each rule's last test and execute took (thread CPU microseconds),
+    // What each rule's last test and execute took (elapsed microseconds),
     // -1 before its first run; by rule index.
     std::vector<int64_t> ruleCostMicros;
+    // The timer values [quietFrom, quietUntil) at which no rule has its
+    // turn: a step there, and the weighing of it, walk no rule. Most steps
+    // fall there, and walking the rules (scattered objects the world's frame
+    // has pushed out of the caches) costs far more than the rest of such a
+    // step. A rule's interval changes only during a step (in its own test or
+    // execute) or a load, after which the span is found again.
+    int64_t quietFrom = 0;
+    int64_t quietUntil = 0;
     int startLoc = -1;
     bool randomMinWarriorsReached = false;
     std::list<Task *> tasks;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/ai_interface_thread.h"
+#include "ai/ai_step_batch.h"
 #include "facilities/game_paths.h"
 #include "game/commander.h"
 #include "game/console/console.h"
@@ -298,7 +299,29 @@ void AiInterface::signalWorkerFrame(int frameIndex) {
 bool AiInterface::nextStepWakesWorker() const { return aiThread != nullptr && ai.hasRuleDueAt(timer + 1); }
 
 bool AiInterface::nextStepPaysForWorker() const {
-    return nextStepWakesWorker() && ai.expectedStepMicrosAt(timer + 1) >= workerStepMicros;
+    // Asked for every player at every world step: the expected time alone
+    // tells whether a rule is due, without a second walk over the rules.
+    return aiThread != nullptr && !aiThread->hasFailed() && ai.expectedStepMicrosAt(timer + 1) >= workerStepMicros;
+}
+
+void AiInterface::handStepToWorker(int frameIndex, AiStepBatch *batch) {
+    if (aiThread != nullptr) {
+        aiThread->signalFrame(frameIndex, batch);
+        return;
+    }
+    // The batch hears of the end however the step ends.
+    const auto tellBatch = [batch] {
+        if (batch != nullptr) {
+            batch->stepEnded();
+        }
+    };
+    try {
+        stepInline();
+    } catch (...) {
+        tellBatch();
+        throw;
+    }
+    tellBatch();
 }
 
 void AiInterface::stepOnCaller(int frameIndex) {
@@ -321,11 +344,15 @@ bool AiInterface::isWorkerFrameDone(int frameIndex) const {
     // Asked in this order: a step records its failure before it marks its
     // frame done, so a done frame is never taken for a good one.
     const bool done = aiThread->isFrameDone(frameIndex);
-    if (aiThread->hasFailed()) {
+    raiseStepFailure();
+    return done;
+}
+
+void AiInterface::raiseStepFailure() const {
+    if (aiThread != nullptr && aiThread->hasFailed()) {
         throw talvor_runtime_error("The computer player of faction " + std::to_string(factionIndex) +
                                    " failed: " + aiThread->getErrorText());
     }
-    return done;
 }
 
 bool AiInterface::waitWorkerFrameDone(int frameIndex, int64_t waitMillis) const {

@@ -26,6 +26,7 @@ class XmlNode;
 namespace Zorvan { namespace Game {
 
 class AiInterfaceThread;
+class AiStepBatch;
 class CommandType;
 class Commander;
 class Console;
@@ -77,14 +78,19 @@ public:
     // Whether signalWorkerFrame would wake the worker: there is one and the
     // next step runs a rule.
     bool nextStepWakesWorker() const;
-    // Whether the next step is worth a worker: it would wake the worker, and
-    // its due rules took long enough at their last runs to pay for waking it
-    // and waiting for it (or have not run yet). A step that is not worth it
-    // costs less on the calling thread.
+    // Whether the next step is worth a worker: there is one that has not
+    // failed, and the step's due rules took long enough at their last runs to
+    // pay for waking it and waiting for it (or have not run yet). A step that
+    // is not worth it costs less on the calling thread.
     bool nextStepPaysForWorker() const;
-    // The thread CPU time a step must be expected to take for a worker to
-    // take it; waking one and being woken by it cost some tens of
-    // microseconds on a quiet machine, and far more on a loaded one.
+    // Gives the frame's step to the worker, which tells the batch when it
+    // ended; without a worker the step runs at once and the batch is told.
+    void handStepToWorker(int frameIndex, AiStepBatch *batch);
+    // Raises, on the calling (main) thread, the error a failed step left.
+    void raiseStepFailure() const;
+    // The time a step must be expected to take for a worker to take it;
+    // waking one and being woken by it cost some tens of microseconds on a
+    // quiet machine, and far more on a loaded one.
     static constexpr int64_t workerStepMicros = 2000;
     // The step for the frame (0 or more) on the calling thread, as
     // signalWorkerFrame's step without a rule runs: for a caller that would

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "ai/ai_interface.h"
+#include "ai/ai_step_batch.h"
 #include "platform/sdl/mutex.h"
 #include "util/system_flags.h"
 
@@ -53,27 +54,36 @@ bool AiInterfaceThread::canShutdown(bool /*deleteSelfIfBusy*/) {
     return !getExecutingTask();
 }
 
-void AiInterfaceThread::signalFrame(int frameIndex) {
+void AiInterfaceThread::signalFrame(int frameIndex, AiStepBatch *batch) {
+    AiStepBatch *replaced = nullptr;
     if (frameIndex >= 0) {
         MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
         signalledFrame = frameIndex;
         frameDone = false;
+        replaced = signalledBatch;
+        signalledBatch = batch;
     }
+    endBatch(replaced);
     frameSemaphore.signal();
 }
 
 void AiInterfaceThread::stepOnCaller(int frameIndex) {
-    if (frameIndex < 0 || !getRunningStatus() || hasFailed()) {
+    if (frameIndex < 0) {
         signalFrame(frameIndex);
         return;
     }
-    {
-        MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
-        signalledFrame = frameIndex;
-        frameDone = false;
+    if (!hasFailed()) {
+        runRecordedStep(frameIndex);
     }
+    // Marked in one go: the body is idle, and only the caller asks for it.
+    MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+    signalledFrame = frameIndex;
+    frameDone = true;
+}
+
+bool AiInterfaceThread::runRecordedStep(int frame) {
     try {
-        runStep(frameIndex);
+        return runStep(frame);
     } catch (const std::exception &ex) {
         logThreadError(__FILE_NAME__, __FUNCTION__, __LINE__, ex.what());
         recordFailure(ex.what());
@@ -81,7 +91,20 @@ void AiInterfaceThread::stepOnCaller(int frameIndex) {
         logThreadError(__FILE_NAME__, __FUNCTION__, __LINE__, "unknown error");
         recordFailure("unknown error");
     }
-    markFrameDone(frameIndex);
+    return false;
+}
+
+AiStepBatch *AiInterfaceThread::takeBatch() {
+    MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
+    AiStepBatch *batch = signalledBatch;
+    signalledBatch = nullptr;
+    return batch;
+}
+
+void AiInterfaceThread::endBatch(AiStepBatch *batch) {
+    if (batch != nullptr) {
+        batch->stepEnded();
+    }
 }
 
 void AiInterfaceThread::markFrameDone(int frameIndex) {
@@ -124,11 +147,6 @@ bool AiInterfaceThread::isFrameDone(int frameIndex) {
     return signalledFrame == frameIndex && frameDone;
 }
 
-bool AiInterfaceThread::hasFailed() {
-    MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
-    return failed;
-}
-
 std::string AiInterfaceThread::getErrorText() {
     MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
     return errorText;
@@ -136,8 +154,8 @@ std::string AiInterfaceThread::getErrorText() {
 
 void AiInterfaceThread::recordFailure(const std::string &text) {
     MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
-    failed = true;
     errorText = text;
+    failed.store(true, std::memory_order_release);
 }
 
 void AiInterfaceThread::setMasterController(SlaveThreadController *master) {
@@ -181,39 +199,32 @@ void AiInterfaceThread::execute() {
             break;
         }
         int frame = 0;
+        AiStepBatch *batch = nullptr;
         {
             MutexLocker locker(frameMutex.get(), CODE_AT_LINE);
             frame = signalledFrame;
+            batch = signalledBatch;
+            signalledBatch = nullptr;
         }
         if (frame < 0) {
             continue;
         }
         Shared::PlatformCommon::ThreadTaskGuard taskGuard(this);
         setExecutingTask(true);
-        bool attached = true;
-        try {
-            attached = runStep(frame);
-        } catch (const std::exception &ex) {
-            logThreadError(__FILE_NAME__, __FUNCTION__, __LINE__, ex.what());
-            // The main thread raises it; the frame counts as done, so the
-            // main thread does not wait the time limit out first.
-            recordFailure(ex.what());
+        // A failed step leaves its failure recorded before its frame is
+        // marked done, and both before its batch hears of its end, so the
+        // main thread never takes a failed step for a good one.
+        const bool stepped = runRecordedStep(frame);
+        if (stepped || hasFailed()) {
             markFrameDone(frame);
-            break;
-        } catch (...) {
-            logThreadError(__FILE_NAME__, __FUNCTION__, __LINE__, "unknown error");
-            recordFailure("unknown error");
-            markFrameDone(frame);
-            break;
         }
-        if (!attached) {
-            break;
-        }
-        markFrameDone(frame);
-        if (getQuitStatus()) {
+        endBatch(batch);
+        if (!stepped || getQuitStatus()) {
             break;
         }
     }
+    // A signal the body never took ends with it.
+    endBatch(takeBatch());
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("In [%s::%s Line: %d] ****************** ENDING worker thread this = %p\n", __FILE_NAME__,
                     __FUNCTION__, __LINE__, static_cast<void *>(this));

@@ -33,6 +33,9 @@ public:
     AiRule(const AiRule &) = delete;
     AiRule &operator=(const AiRule &) = delete;
 
+    // How often the rule is tested. It may change only while the rule is
+    // tested or executed, or when it is loaded: the Ai passes over the steps
+    // in which, by the intervals after its last step, no rule has its turn.
     virtual int getIntervalMs() const = 0;
     virtual std::string getName() const = 0;
     virtual bool test() = 0;

@@ -10,6 +10,7 @@
 
 #include "util/checksum.h"
 
+#include "ai/ai_step_batch.h"
 #include "game/console/chat_manager.h"
 #include "game/client_pace.h"
 #include "game/commander.h"
@@ -866,9 +867,10 @@ public:
     // and waited for (up to 20000 ms), through a thread controller when the
     // setting "EnableNewThreadManager" was on at initComputerPlayers; a
     // player without a worker steps at once on either road. Without the
-    // controller, a step that runs no rule, and the last one that does, are
-    // taken on the calling thread. An error a step left is raised here, on
-    // the main thread.
+    // controller, only steps worth a worker go to workers, all at once, and
+    // are waited for together; the others, and the last one worth a worker,
+    // are taken on the calling thread. An error a step left is raised here,
+    // on the main thread.
     void stepComputerPlayers();
     // After this long waiting for a step the match logs that it still waits.
     void setComputerPlayerWaitLimit(int64_t millis) { computerPlayerWaitLimitMillis = millis; }
@@ -878,8 +880,12 @@ public:
     void loadComputerPlayers(const Shared::Xml::XmlNode *gameNode);
 
 private:
+    // The steps of the current world step that went to workers; it outlives
+    // the players, whose workers tell it of a step's end.
+    AiStepBatch computerPlayerSteps;
     std::vector<std::unique_ptr<AiInterface>> aiInterfaces;
-    // The players signalled in the current step (kept to allocate nothing).
+    // The players signalled, or handed to workers, in the current step (kept
+    // to allocate nothing).
     std::vector<AiInterface *> signalledComputerPlayers;
     // Which players' steps go to their workers in the current step.
     std::vector<bool> computerPlayersToWorkers;
@@ -890,6 +896,8 @@ private:
     int64_t computerPlayerWaitLimitMillis = 20000;
     void stepComputerPlayersByController(int frame);
     void waitForComputerPlayers(int frame);
+    // Until every step of computerPlayerSteps ended.
+    void waitForHandedComputerPlayerSteps(int frame);
 
     static Game *instance;
     World *world = nullptr;

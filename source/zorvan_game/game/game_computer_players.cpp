@@ -1,6 +1,8 @@
 // The match's computer players: made at match start, stepped before every
 // world frame, saved and loaded with the game.
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -101,35 +103,60 @@ void Game::stepComputerPlayers() {
     // run no rule or cheap ones, and cost less on the main thread. Of the
     // players whose step is worth a worker, the main thread, which would
     // only wait for them, takes the last one's step itself once the others
-    // are under way. The players think apart from each other and their
-    // orders wait for the key frame, so no match changes by it.
-    AiInterface *stepsOnCaller = nullptr;
+    // are under way, so that a frame of long steps costs about its longest
+    // step. The players think apart from each other and their orders wait
+    // for the key frame, so no match changes by it.
     std::vector<bool> &toWorker = computerPlayersToWorkers;
     toWorker.assign(aiInterfaces.size(), false);
+    std::vector<AiInterface *> &handed = signalledComputerPlayers;
+    handed.clear();
+    int lastLongStep = -1;
     for (int i = 0; i < static_cast<int>(aiInterfaces.size()); ++i) {
         if (playing(i) && aiInterfaces[i]->nextStepPaysForWorker()) {
-            toWorker[i] = true;
-            stepsOnCaller = aiInterfaces[i].get();
+            if (lastLongStep >= 0) {
+                toWorker[lastLongStep] = true;
+                handed.push_back(aiInterfaces[lastLongStep].get());
+            }
+            lastLongStep = i;
         }
     }
-    std::vector<AiInterface *> &signalled = signalledComputerPlayers;
-    signalled.clear();
-    for (int i = 0; i < static_cast<int>(aiInterfaces.size()); ++i) {
-        if (!playing(i)) {
-            continue;
+    if (!handed.empty()) {
+        computerPlayerSteps.begin(static_cast<int>(handed.size()));
+        for (AiInterface *aiInterface : handed) {
+            aiInterface->handStepToWorker(frame, &computerPlayerSteps);
         }
-        AiInterface *aiInterface = aiInterfaces[i].get();
-        if (toWorker[i] && aiInterface != stepsOnCaller) {
-            aiInterface->signalWorkerFrame(frame);
-        }
-        signalled.push_back(aiInterface);
     }
     for (int i = 0; i < static_cast<int>(aiInterfaces.size()); ++i) {
-        if (playing(i) && (!toWorker[i] || aiInterfaces[i].get() == stepsOnCaller)) {
+        if (playing(i) && !toWorker[i]) {
             aiInterfaces[i]->stepOnCaller(frame);
         }
     }
-    waitForComputerPlayers(frame);
+    if (!handed.empty()) {
+        waitForHandedComputerPlayerSteps(frame);
+    }
+    // Raised here, on the main thread, once no step runs: the first failure
+    // in faction order.
+    for (int i = 0; i < static_cast<int>(aiInterfaces.size()); ++i) {
+        if (playing(i)) {
+            aiInterfaces[i]->raiseStepFailure();
+        }
+    }
+}
+
+void Game::waitForHandedComputerPlayerSteps(int frame) {
+    // The world never steps while a computer player still reads it: past the
+    // limit the wait is logged and goes on.
+    const std::chrono::milliseconds limit(std::max<int64_t>(1, computerPlayerWaitLimitMillis));
+    if (computerPlayerSteps.waitAllEnded(limit)) {
+        return;
+    }
+    SystemFlags::handleDebug(SystemFlags::debugError,
+                             "In [%s::%s Line: %d] The computer players have not ended frame %d after %lld ms; the "
+                             "world waits for them\n",
+                             __FILE_NAME__, __FUNCTION__, __LINE__, frame,
+                             static_cast<long long>(computerPlayerWaitLimitMillis));
+    while (!computerPlayerSteps.waitAllEnded(limit)) {
+    }
 }
 
 void Game::stepComputerPlayersByController(int frame) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ai/ai_interface_thread.h"
+#include "ai/ai_step_batch.h"
 #include "computer_player_fixture.h"
 #include "runtime_error_text.h"
 #include "util/talvor_runtime_error.h"
@@ -175,6 +176,93 @@ TEST_F(AiInterfaceThreadTest, TheLastPlayerWithALongStepDueStepsOnTheMainThread)
         EXPECT_EQ(4, match->game.getAiInterface(i)->getTimer()) << "faction " << i;
     }
     match->game.endComputerPlayers();
+}
+
+// The long steps of one world step run side by side, the main thread's among
+// them: each player's rule waits for the other's to have begun, which only
+// ends well when neither waits for the other to end.
+TEST_F(AiInterfaceThreadTest, TheLongStepsOfAWorldStepRunAtOnce) {
+    useWorkerThreads(true);
+    match->game.initComputerPlayers();
+    ASSERT_EQ(2, match->game.getComputerPlayerCount());
+    std::atomic<int> begun{0};
+    std::atomic<int> metTheOther{0};
+    for (int faction = 0; faction < 2; ++faction) {
+        Ai *ai = match->game.getAiInterface(faction)->getAi();
+        // A rule that has not run yet counts as long.
+        ai->addRule(new ActionRule(ai, [&] {
+            ++begun;
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (begun.load() < 2 && std::chrono::steady_clock::now() < limit) {
+                std::this_thread::yield();
+            }
+            metTheOther += begun.load() == 2 ? 1 : 0;
+        }));
+    }
+    match->game.stepComputerPlayers();
+    EXPECT_EQ(2, metTheOther.load()) << "one step waited for the other to end";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(1, match->game.getAiInterface(i)->getTimer()) << "faction " << i;
+    }
+    match->game.endComputerPlayers();
+}
+
+// The waiter of a batch hears of every step it handed over: of one that
+// ended, of one whose signal a newer one replaced before the worker took it,
+// and of one the worker never took because its player ended.
+TEST_F(AiInterfaceThreadTest, ABatchHearsOfEveryStepItHandedOverEvenOnesThatNeverRan) {
+    useWorkerThreads(true);
+    AiInterface *player = computerPlayer(0);
+    AiInterfaceThread *worker = player->getWorkerThread();
+    ASSERT_NE(nullptr, worker);
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    player->getAi()->addRule(new ActionRule(player->getAi(), [&] {
+        entered = true;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!release && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }));
+    const std::chrono::milliseconds now(0);
+    const std::chrono::milliseconds soon(10000);
+    AiStepBatch running;
+    running.begin(1);
+    worker->signalFrame(7, &running);
+    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    EXPECT_FALSE(running.waitAllEnded(now)) << "the step still runs";
+
+    AiStepBatch replaced;
+    AiStepBatch newer;
+    replaced.begin(1);
+    newer.begin(1);
+    worker->signalFrame(8, &replaced);
+    worker->signalFrame(9, &newer);
+    EXPECT_TRUE(replaced.waitAllEnded(now)) << "its step will never run";
+    EXPECT_FALSE(newer.waitAllEnded(now));
+    release = true;
+    EXPECT_TRUE(running.waitAllEnded(soon));
+    EXPECT_TRUE(newer.waitAllEnded(soon));
+    EXPECT_TRUE(player->isWorkerFrameDone(9));
+
+    // Ended while it steps, with a signal it has not taken yet.
+    entered = false;
+    release = false;
+    AiStepBatch last;
+    AiStepBatch untaken;
+    last.begin(1);
+    untaken.begin(1);
+    worker->signalFrame(10, &last);
+    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    worker->signalFrame(11, &untaken);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    players.clear();
+    releaser.join();
+    EXPECT_TRUE(last.waitAllEnded(now));
+    EXPECT_TRUE(untaken.waitAllEnded(now)) << "its waiter would wait for ever";
 }
 
 // The system shows each worker under the player's faction: a name the

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../type_instances/fixture_match.h"
@@ -143,6 +145,78 @@ TEST_F(AiTest, TheAiNodeHoldsEveryTaskKindAndReadsBackToTheSameState) {
     EXPECT_EQ(12, loaded->getAi()->getMinWarriors());
     EXPECT_EQ(9, loaded->getAi()->getMinMinWarriors());
     EXPECT_EQ(1, loaded->getAi()->getMinBuildSpacing());
+}
+
+// A rule that records the timers it ran at. Its interval changes after the
+// runs its switches name, and to what a loaded game's "testRuleIntervalMs"
+// says.
+class TimedRule : public AiRule {
+public:
+    TimedRule(Ai *ai, int intervalMs, std::map<int, int> switches = {})
+        : AiRule(ai), intervalMs(intervalMs), switches(std::move(switches)) {}
+    int getIntervalMs() const override { return intervalMs; }
+    std::string getName() const override { return "timed test rule"; }
+    bool test() override { return true; }
+    void execute() override {
+        ran.push_back(ai->getAiInterface()->getTimer());
+        const auto found = switches.find(static_cast<int>(ran.size()));
+        if (found != switches.end()) intervalMs = found->second;
+    }
+    void loadGame(const XmlNode *aiNode) override {
+        if (aiNode->hasAttribute("testRuleIntervalMs")) {
+            intervalMs = aiNode->getAttribute("testRuleIntervalMs")->getIntValue();
+        }
+    }
+
+    int intervalMs;
+    // Run count -> the interval from then on, in ms.
+    std::map<int, int> switches;
+    std::vector<int> ran;
+};
+
+// A step tests a rule exactly when the timer is a multiple of the rule's
+// interval in steps (40 a second), by the interval in force: one a rule
+// changed at its last run, one a loaded game set, and a rule added between
+// two steps. Steps between turns pass over the rules, and none of these may
+// make one be passed over at its turn.
+TEST_F(AiTest, RulesRunExactlyAtTheirTurnsAsTheirIntervalsChange) {
+    AiInterface *player = computerPlayer(0);
+    Ai *ai = player->getAi();
+    // 175 ms is 7 steps, 75 ms 3 and 1000 ms 40.
+    const std::map<int, int> switches = {{2, 75}, {5, 1000}};
+    TimedRule *changing = new TimedRule(ai, 175, switches);
+    ai->addRule(changing);
+    std::vector<int> expected;
+    int period = 7;
+    for (int timer = 1; timer <= 40; ++timer) {
+        player->stepInline();
+        if (timer % period == 0) {
+            expected.push_back(timer);
+            const auto found = switches.find(static_cast<int>(expected.size()));
+            period = found != switches.end() ? found->second * 40 / 1000 : period;
+        }
+    }
+    EXPECT_EQ((std::vector<int>{7, 14, 15, 18, 21, 40}), expected) << "the cases the switches make";
+    EXPECT_EQ(expected, changing->ran);
+
+    // Added between turns of every rule; a second after its first run.
+    TimedRule *added = new TimedRule(ai, 25, {{1, 1000}});
+    ai->addRule(added);
+    player->stepInline();
+    EXPECT_EQ(std::vector<int>{41}, added->ran);
+
+    // 125 ms is 5 steps: after step 76 no rule's turn comes before 80. The
+    // game loads at timer 77 with 50 ms (2 steps), so the rules run at 78.
+    TimedRule *loaded = new TimedRule(ai, 125);
+    ai->addRule(loaded);
+    while (player->getTimer() < 76) player->stepInline();
+    EXPECT_EQ((std::vector<int>{45, 50, 55, 60, 65, 70, 75}), loaded->ran);
+    const std::string good = "startLoc=\"0\" randomMinWarriorsReached=\"0\" " + std::string(tuningAttributes);
+    player->loadGame(parsed(gameText(good + " testRuleIntervalMs=\"50\"", "")), northFaction);
+    ASSERT_EQ(77, player->getTimer());
+    loaded->ran.clear();
+    player->stepInline();
+    EXPECT_EQ(std::vector<int>{78}, loaded->ran);
 }
 
 // What decides when the rules act next travels with the game: the warriors

@@ -11,15 +11,21 @@
 
 namespace ZorvanTest {
 
+// The rest of the step once the computer players have thought.
+inline void stepWorldFrame(Zorvan::Game::World &world) {
+    Zorvan::Game::Game *game = world.getGame();
+    world.update();
+    if (game != nullptr) {
+        game->getCommander()->updateNetwork(game);
+    }
+}
+
 inline void stepMatchFrame(Zorvan::Game::World &world) {
     Zorvan::Game::Game *game = world.getGame();
     if (game != nullptr) {
         game->stepComputerPlayers();
     }
-    world.update();
-    if (game != nullptr) {
-        game->getCommander()->updateNetwork(game);
-    }
+    stepWorldFrame(world);
 }
 
 }  // namespace ZorvanTest
