@@ -12,6 +12,7 @@
 
 #include "game/script/unit_highlight.h"
 #include "graphics/gl/base_renderer.h"
+#include "graphics/rasterizer_handoff.h"
 #include "graphics/renderer_interface.h"
 #include "graphics/scoped_resource_renderer.h"
 #include "graphics/terrain_batch_cache.h"
@@ -344,6 +345,9 @@ public:
     void renderWaterSplashes();
     float waveHeightAt(int x, int y);
     const TerrainBatchCache &getTerrainBatchCache() const { return terrainBatchCache; }
+    // Whether the 3D passes flush their draws to the driver's rasterizer
+    // threads as they end, set for the driver when a match's drawing begins.
+    RasterizerHandoff &getRasterizerHandoff() { return rasterizerHandoff; }
     int getTriangleCount() const { return triangleCount; }
     int getPointCount() const { return pointCount; }
 
@@ -702,6 +706,7 @@ private:
     VisibleAreaCache visibleAreaCache;
     std::map<Shared::Graphics::Vec3f, Shared::Graphics::Vec3f, Vec3fBitsLess> screenPositionCache;
     TerrainBatchCache terrainBatchCache;
+    RasterizerHandoff rasterizerHandoff;
     std::vector<const Unit *> unitTitleList;
     std::string unitTitleCameraKey;
     bool allowRenderUnitTitles = false;

@@ -113,6 +113,7 @@ void Renderer::renderObjects() {
     if (begun) {
         modelRenderer->end();
         glPopAttrib();
+        rasterizerHandoff.handOver();
     }
     if (models != nullptr) models->setDuplicateTexCoords(true);
 }
@@ -181,6 +182,7 @@ void Renderer::renderUnits(bool airUnits) {
     if (begun) {
         modelRenderer->end();
         glPopAttrib();
+        rasterizerHandoff.handOver();
     }
     if (Shared::Graphics::Gl::ModelRendererGl *models = glModelRenderer()) models->setDuplicateTexCoords(true);
     glAlphaFunc(GL_GREATER, 0.0f);
