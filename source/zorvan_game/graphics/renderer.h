@@ -591,6 +591,13 @@ private:
     };
 
     void readConstructionSettings();
+    // A dying unit whose skill fades it out.
+    static bool isFading(const Unit *unit);
+    // One unit's model drawn by itself at its place, faded as its skill asks.
+    void drawUnitAlone(Unit *unit);
+    void countDrawn(const Shared::Graphics::Model &model);
+    // What a drawn unit records: that it was seen, and its debug title.
+    void noteUnitDrawn(Unit *unit);
     void createBackEnd();
     void startScreenshotThread();
     void endScope(ResourceScope scope);
@@ -708,6 +715,8 @@ private:
     TerrainBatchCache terrainBatchCache;
     RasterizerHandoff rasterizerHandoff;
     std::vector<const Unit *> unitTitleList;
+    // The units of a pass not drawn in the batch of placed models.
+    std::vector<Unit *> unitsDrawnAlone;
     std::string unitTitleCameraKey;
     bool allowRenderUnitTitles = false;
     // Wave offset and the world frame it was computed for, per surface vertex.
