@@ -29,11 +29,12 @@ public:
     void renderNormals(Model *model) override;
 
     // The model's meshes at placement: the animated ones (streamed from
-    // client memory) gathered with those of other placed models into one
-    // draw per run of equal state, drawn by drawPlaced or end; the others
-    // drawn at once. The caller has set the modelview the placement is
-    // relative to, and has made no draw of its own since the last model
-    // placed; the mesh callback keys its state by batchKey.
+    // client memory) moved into place now, with the model's current
+    // animation frame, and gathered with those of other placed models into
+    // one draw per run of equal state, drawn by drawPlaced or end; the others
+    // drawn at once. The modelview the placements are relative to stays as it
+    // is, and the models live, until the runs are drawn; the mesh callback
+    // keys its state by batchKey.
     void renderPlaced(Model *model, const MeshPlacement &placement);
     // Draws what renderPlaced gathered.
     void drawPlaced();
