@@ -8,7 +8,9 @@
 // frame as the match's 3D pass does.
 //
 // Reported: frames per second (wall time around glFinish, the driver's
-// threads included); the main thread's CPU time of a frame; and of that the
+// threads included); the main thread's CPU time of a frame; the CPU time the
+// other threads (the driver's rasterizer threads) spent on it, which a loaded
+// machine changes less than the wall time; and of the main thread's the
 // share spent in the program's own code (frame preparation, culling, sorting,
 // particle and model updates, the calls it makes), measured apart from the
 // driver's by sampling the main thread's program counter every 100 us of its
@@ -126,7 +128,10 @@ DrawnMatch &battle() {
     return match;
 }
 
-void BM_BattleOf200Units(benchmark::State &state) {
+// handOverEachPass: each pass of the 3D view goes to the driver's rasterizer
+// threads as it ends, as the game draws (where the driver gains from it);
+// otherwise the whole frame goes at once, with the swap.
+void drawBattle(benchmark::State &state, bool handOverEachPass) {
     DrawnMatch &drawn = battle();
     if (!drawn.ready) {
         state.SkipWithError("no display");
@@ -139,14 +144,21 @@ void BM_BattleOf200Units(benchmark::State &state) {
         drawn.renderer->updateParticleManager(rsGame);
     }
     engaged = true;
+    Zorvan::Game::RasterizerHandoff &handoff = drawn.renderer->getRasterizerHandoff();
+    const bool driverGains = handoff.isEnabled();
+    handoff.setEnabled(driverGains && handOverEachPass);
+    ownSamples.store(0);
+    allSamples.store(0);
     OwnCodeSampler sampler;
     std::vector<double> frames;
     std::vector<double> frameCpu;
+    std::vector<double> otherThreadsCpu;
     for (auto _ : state) {
         state.PauseTiming();
         ZorvanTest::stepMatchFrame(*drawn.match.world);
         state.ResumeTiming();
         const double cpuStart = ZorvanBench::threadSeconds();
+        const double processStart = ZorvanBench::processSeconds();
         frames.push_back(ZorvanBench::wallSecondsOf([&] {
             OwnCodeSampler::sample([&] {
                 drawn.renderer->updateParticleManager(rsGame);
@@ -154,16 +166,26 @@ void BM_BattleOf200Units(benchmark::State &state) {
             });
         }));
         frameCpu.push_back(ZorvanBench::threadSeconds() - cpuStart);
+        otherThreadsCpu.push_back(ZorvanBench::processSeconds() - processStart - frameCpu.back());
     }
     const double frame = ZorvanBench::median(frames);
     const double cpu = ZorvanBench::median(frameCpu);
     state.counters["fps"] = frame > 0.0 ? 1.0 / frame : 0.0;
     state.counters["main_thread_cpu_ms"] = cpu * 1000.0;
+    state.counters["other_threads_cpu_ms"] = ZorvanBench::median(otherThreadsCpu) * 1000.0;
     state.counters["own_code_cpu_ms"] = sampler.isRunning() ? cpu * 1000.0 * OwnCodeSampler::ownShare() : -1.0;
     state.counters["units_in_view"] = static_cast<double>(drawn.renderer->getVisibleAreaCache().getQuadUnits().size());
     const Shared::Graphics::ParticleManager *particles = drawn.renderer->getParticleManager(rsGame);
     state.counters["particle_systems"] = particles != nullptr ? particles->getParticleSystemCount() : 0;
+    handoff.setEnabled(driverGains);
 }
+
+void BM_BattleOf200Units(benchmark::State &state) { drawBattle(state, true); }
 BENCHMARK(BM_BattleOf200Units)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The same frames sent to the rasterizer only at the swap: what handing
+// each pass over gains.
+void BM_BattleOf200UnitsHandedOverAtTheSwap(benchmark::State &state) { drawBattle(state, false); }
+BENCHMARK(BM_BattleOf200UnitsHandedOverAtTheSwap)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace

@@ -46,11 +46,15 @@ void setUpCombiners() {
 }  // namespace
 
 void MeshCallbackTeamColor::execute(const Shared::Graphics::Mesh *mesh) {
-    if (mesh->getCustomColor() && teamTexture != nullptr && teamColorsEnabled) {
+    if (batchKey(mesh) != nullptr) {
         applyTeamColor();
     } else {
         applyPlain();
     }
+}
+
+const void *MeshCallbackTeamColor::batchKey(const Shared::Graphics::Mesh *mesh) const {
+    return mesh->getCustomColor() && teamColorsEnabled ? teamTexture : nullptr;
 }
 
 void MeshCallbackTeamColor::applyTeamColor() {

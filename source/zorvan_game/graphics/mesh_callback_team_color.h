@@ -22,6 +22,10 @@ public:
     // With team colours switched off every mesh keeps its own texture.
     void setTeamColorsEnabled(bool value) { teamColorsEnabled = value; }
     void execute(const Shared::Graphics::Mesh *mesh) override;
+    // A team-colour mesh depends on the faction's texture, a plain one on
+    // nothing of the callback's.
+    const void *batchKey(const Shared::Graphics::Mesh *mesh) const override;
+    void restoreForDraw(const void *key) override { teamTexture = static_cast<const Shared::Graphics::Texture *>(key); }
     // For an object kept from one bracket to the next: what it left on the
     // texture units is no longer there.
     void forgetAppliedState() {

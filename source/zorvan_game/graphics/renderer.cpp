@@ -231,6 +231,7 @@ void Renderer::initGame(Game *newGame, GameCamera *newCamera) {
     game = newGame;
     shadowFrame = 0;
     if (Shared::Util::headlessMode) return;
+    rasterizerHandoff.detectDriver();
     checkGlOptionalCaps();
     if (shadows == shadowsProjected || shadows == shadowsShadowMapping) makeShadowTexture();
     initScope(rsGame);

@@ -12,6 +12,7 @@
 
 #include "game/script/unit_highlight.h"
 #include "graphics/gl/base_renderer.h"
+#include "graphics/rasterizer_handoff.h"
 #include "graphics/renderer_interface.h"
 #include "graphics/scoped_resource_renderer.h"
 #include "graphics/terrain_batch_cache.h"
@@ -344,6 +345,9 @@ public:
     void renderWaterSplashes();
     float waveHeightAt(int x, int y);
     const TerrainBatchCache &getTerrainBatchCache() const { return terrainBatchCache; }
+    // Whether the 3D passes flush their draws to the driver's rasterizer
+    // threads as they end, set for the driver when a match's drawing begins.
+    RasterizerHandoff &getRasterizerHandoff() { return rasterizerHandoff; }
     int getTriangleCount() const { return triangleCount; }
     int getPointCount() const { return pointCount; }
 
@@ -587,6 +591,13 @@ private:
     };
 
     void readConstructionSettings();
+    // A dying unit whose skill fades it out.
+    static bool isFading(const Unit *unit);
+    // One unit's model drawn by itself at its place, faded as its skill asks.
+    void drawUnitAlone(Unit *unit);
+    void countDrawn(const Shared::Graphics::Model &model);
+    // What a drawn unit records: that it was seen, and its debug title.
+    void noteUnitDrawn(Unit *unit);
     void createBackEnd();
     void startScreenshotThread();
     void endScope(ResourceScope scope);
@@ -702,7 +713,10 @@ private:
     VisibleAreaCache visibleAreaCache;
     std::map<Shared::Graphics::Vec3f, Shared::Graphics::Vec3f, Vec3fBitsLess> screenPositionCache;
     TerrainBatchCache terrainBatchCache;
+    RasterizerHandoff rasterizerHandoff;
     std::vector<const Unit *> unitTitleList;
+    // The units of a pass not drawn in the batch of placed models.
+    std::vector<Unit *> unitsDrawnAlone;
     std::string unitTitleCameraKey;
     bool allowRenderUnitTitles = false;
     // Wave offset and the world frame it was computed for, per surface vertex.

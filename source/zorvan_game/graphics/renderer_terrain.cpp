@@ -82,6 +82,7 @@ void Renderer::renderSurfaceWith(bool batched) {
     glDisable(GL_TEXTURE_2D);
     glPopAttrib();
     glGetError();
+    rasterizerHandoff.handOver();
 }
 
 void Renderer::renderSurfacePerCell(const VisibleAreaCache &cache) {

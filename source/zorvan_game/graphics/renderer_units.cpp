@@ -9,6 +9,7 @@
 
 #include "game/game.h"
 #include "graphics/gl/model_renderer_gl.h"
+#include "graphics/mesh_placement.h"
 #include "graphics/mesh_callback_team_color.h"
 #include "graphics/model.h"
 #include "graphics/particle_math.h"
@@ -113,6 +114,7 @@ void Renderer::renderObjects() {
     if (begun) {
         modelRenderer->end();
         glPopAttrib();
+        rasterizerHandoff.handOver();
     }
     if (models != nullptr) models->setDuplicateTexCoords(true);
 }
@@ -130,60 +132,94 @@ void Renderer::renderUnits(bool airUnits) {
     if (Shared::Util::headlessMode || game == nullptr || game->getWorld() == nullptr) return;
     unitTitleList.clear();
     const std::vector<Unit *> &units = getVisibleAreaCache().getQuadUnits();
+    Shared::Graphics::Gl::ModelRendererGl *models = glModelRenderer();
     MeshCallbackTeamColor teamColor;
     teamColor.setTeamColorsEnabled(!noTeamColors);
+    unitsDrawnAlone.clear();
     bool begun = false;
     for (Unit *unit : units) {
         if (isAirUnit(unit) != airUnits) continue;
         Model *model = const_cast<Model *>(unit->getCurrentModelPtr());
         if (model == nullptr) continue;
-        teamColor.setTeamTexture(unit->getFaction()->getTexture());
         if (!begun) {
             glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_FOG_BIT | GL_LIGHTING_BIT);
             glEnable(GL_COLOR_MATERIAL);
+            glAlphaFunc(GL_GREATER, 0.02f);
             if (!reducedEffects && shadows == shadowsShadowMapping) bindShadowTextureForModels();
             glActiveTexture(GL_TEXTURE0);
             modelRenderer->begin(true, true, true, false, &teamColor);
             begun = true;
         }
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        const Vec3f pos = unit->getCurrVector();
-        glTranslatef(pos.x, pos.y, pos.z);
-        if (unit->getRotationZ() != 0.0f) glRotatef(unit->getRotationZ(), 0.0f, 0.0f, 1.0f);
-        if (unit->getRotationX() != 0.0f) glRotatef(unit->getRotationX(), 1.0f, 0.0f, 0.0f);
-        glRotatef(unit->getRotation(), 0.0f, 1.0f, 0.0f);
-
-        const SkillType *skill = unit->getCurrSkill();
-        const auto *die = skill != nullptr && skill->getClass() == scDie ? dynamic_cast<const DieSkillType *>(skill)
-                                                                         : nullptr;
-        if (die != nullptr && die->getFade()) {
-            const float alpha = 1.0f - unitAnimationTime(unit);
-            glDisable(GL_COLOR_MATERIAL);
-            setMaterial(GL_AMBIENT, Vec4f(1.0f, 1.0f, 1.0f, alpha));
-            setMaterial(GL_DIFFUSE, Vec4f(1.0f, 1.0f, 1.0f, alpha));
+        // A fading unit is see-through: drawn after the others, it shows
+        // what stands behind it.
+        if (models == nullptr || isFading(unit)) {
+            unitsDrawnAlone.push_back(unit);
         } else {
-            glEnable(GL_COLOR_MATERIAL);
-            glAlphaFunc(GL_GREATER, 0.02f);
+            teamColor.setTeamTexture(unit->getFaction()->getTexture());
+            model->updateInterpolationData(unitAnimationTime(unit), unitAnimationCycles(unit));
+            models->renderPlaced(model, Shared::Graphics::MeshPlacement::at(unit->getCurrVector(),
+                                                                            unit->getRotationZ(),
+                                                                            unit->getRotationX(), unit->getRotation()));
+            countDrawn(*model);
         }
-        model->updateInterpolationData(unitAnimationTime(unit), unitAnimationCycles(unit));
-        modelRenderer->render(model, ModelRenderer::rmNormal);
-        triangleCount += static_cast<int>(model->getTriangleCount());
-        pointCount += static_cast<int>(model->getVertexCount());
-        glPopMatrix();
-        unit->setVisible(true);
-        if (showDebugUI && (debugUILevel & 2) != 0) {
-            unit->setScreenPos(projectToScreen(unit->getCurrVector()));
-            unitTitleList.push_back(unit);
-            if (gameCamera != nullptr) unitTitleCameraKey = gameCamera->getStateKey();
-        }
+        noteUnitDrawn(unit);
+    }
+    if (models != nullptr) models->drawPlaced();
+    for (Unit *unit : unitsDrawnAlone) {
+        teamColor.setTeamTexture(unit->getFaction()->getTexture());
+        drawUnitAlone(unit);
     }
     if (begun) {
         modelRenderer->end();
         glPopAttrib();
+        rasterizerHandoff.handOver();
     }
-    if (Shared::Graphics::Gl::ModelRendererGl *models = glModelRenderer()) models->setDuplicateTexCoords(true);
+    if (models != nullptr) models->setDuplicateTexCoords(true);
     glAlphaFunc(GL_GREATER, 0.0f);
+}
+
+bool Renderer::isFading(const Unit *unit) {
+    const SkillType *skill = unit->getCurrSkill();
+    const auto *die = skill != nullptr && skill->getClass() == scDie ? dynamic_cast<const DieSkillType *>(skill)
+                                                                     : nullptr;
+    return die != nullptr && die->getFade();
+}
+
+void Renderer::drawUnitAlone(Unit *unit) {
+    Model *model = const_cast<Model *>(unit->getCurrentModelPtr());
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    const Vec3f pos = unit->getCurrVector();
+    glTranslatef(pos.x, pos.y, pos.z);
+    if (unit->getRotationZ() != 0.0f) glRotatef(unit->getRotationZ(), 0.0f, 0.0f, 1.0f);
+    if (unit->getRotationX() != 0.0f) glRotatef(unit->getRotationX(), 1.0f, 0.0f, 0.0f);
+    glRotatef(unit->getRotation(), 0.0f, 1.0f, 0.0f);
+    if (isFading(unit)) {
+        const float alpha = 1.0f - unitAnimationTime(unit);
+        glDisable(GL_COLOR_MATERIAL);
+        setMaterial(GL_AMBIENT, Vec4f(1.0f, 1.0f, 1.0f, alpha));
+        setMaterial(GL_DIFFUSE, Vec4f(1.0f, 1.0f, 1.0f, alpha));
+    } else {
+        glEnable(GL_COLOR_MATERIAL);
+    }
+    model->updateInterpolationData(unitAnimationTime(unit), unitAnimationCycles(unit));
+    modelRenderer->render(model, ModelRenderer::rmNormal);
+    countDrawn(*model);
+    glPopMatrix();
+}
+
+void Renderer::countDrawn(const Model &model) {
+    triangleCount += static_cast<int>(model.getTriangleCount());
+    pointCount += static_cast<int>(model.getVertexCount());
+}
+
+void Renderer::noteUnitDrawn(Unit *unit) {
+    unit->setVisible(true);
+    if (showDebugUI && (debugUILevel & 2) != 0) {
+        unit->setScreenPos(projectToScreen(unit->getCurrVector()));
+        unitTitleList.push_back(unit);
+        if (gameCamera != nullptr) unitTitleCameraKey = gameCamera->getStateKey();
+    }
 }
 
 std::vector<Unit *> Renderer::renderUnitsForPicking() {

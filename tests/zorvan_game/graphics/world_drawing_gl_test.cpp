@@ -287,7 +287,8 @@ TEST_F(WorldDrawingGl, AClickOnEmptyGroundGivesItsCell) {
 // The 200-unit battle of the battle view benchmark, drawn as the match's 3D
 // pass does, against the same frame drawn without its units or without its
 // particles: the units show where they stand, each army in its own team's
-// colour, and the burning buildings show fire above them.
+// colour, and the burning buildings show fire above them; handing each pass
+// to the rasterizer as it ends changes no pixel.
 TEST_F(WorldDrawingGl, ABattleShowsItsUnitsInTheirTeamColoursAndItsFires) {
     startMatch("Disabled");
     const ZorvanTest::Battle::Scene battle = ZorvanTest::Battle::placeBattle(*match.world);
@@ -314,6 +315,13 @@ TEST_F(WorldDrawingGl, ABattleShowsItsUnitsInTheirTeamColoursAndItsFires) {
     const std::vector<uint8_t> whole = drawBattle(true, true);
     const std::vector<uint8_t> noUnits = drawBattle(false, true);
     const std::vector<uint8_t> noParticles = drawBattle(true, false);
+    // Each pass handed to llvmpipe's threads as it ends draws the same frame
+    // as the whole frame handed over at its end.
+    ASSERT_TRUE(renderer->getRasterizerHandoff().isEnabled());
+    renderer->getRasterizerHandoff().setEnabled(false);
+    const std::vector<uint8_t> handedOverOnce = drawBattle(true, true);
+    renderer->getRasterizerHandoff().setEnabled(true);
+    EXPECT_TRUE(whole == handedOverOnce) << "the frame differs with one flush at its end";
     // With the factions' colours swapped, what shows a team's colour takes
     // the other's; the models' own reds and blues stay.
     Faction &first = *match.world->getFaction(0);

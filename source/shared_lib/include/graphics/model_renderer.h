@@ -13,6 +13,12 @@ class MeshCallback {
 public:
     virtual ~MeshCallback() = default;
     virtual void execute(const Mesh *mesh) = 0;
+    // For drawing meshes of many models as one: what of the callback's own
+    // state, set for the model now added, execute would use for this mesh
+    // (null: nothing). Meshes of equal keys share a draw, and the key is
+    // given back to restoreForDraw before that draw's execute.
+    virtual const void *batchKey(const Mesh *) const { return nullptr; }
+    virtual void restoreForDraw(const void *) {}
 };
 
 // Draws models. A caller brackets a series of draws with begin and end, and

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "graphics/gl/texture2d_gl.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/graphics_interface.h"
+#include "graphics/mesh_placement.h"
 #include "graphics/pixmap2d.h"
 #include "graphics/texture_manager.h"
 #include "temp_dir.h"
@@ -572,4 +574,102 @@ TEST_F(ModelRendererGlTest, ModelGlLoadsItsFileAndTextures) {
     EXPECT_THROW(ModelGl(dir.file("missing.z3m"), &textures, false, nullptr, nullptr), talvor_runtime_error);
     Shared::Util::headlessMode = true;
     EXPECT_THROW(ModelGl(path, &textures, false, nullptr, nullptr), talvor_runtime_error);
+}
+
+// Models placed by renderPlaced show as each drawn by itself at its own
+// modelview: moved, turned about z, x and y, lit by their turned normals. The
+// animated meshes of all of them make one draw; a single-frame mesh, drawn
+// from its buffer objects, is drawn at once with each.
+TEST_F(ModelRendererGlTest, PlacedModelsShowAsEachDrawnAtItsOwnPlaceAndTheirAnimatedMeshesShareADraw) {
+    auto texture = makeSplitTexture({250, 200, 40, 255}, {40, 120, 230, 255});
+    PlainModel model;
+    Mesh *meshes = model.resetMeshes(2);
+    makeQuad(meshes[0], {{-0.3f, -0.2f, 0.2f, 0.3f}, {-0.2f, -0.3f, 0.3f, 0.2f}});
+    const Vec3f normals[4] = {Vec3f(0, 0, 1), Vec3f(1, 0, 1), Vec3f(0, 1, 1), Vec3f(-1, -1, 0.5f)};
+    for (int j = 0; j < 4; ++j) meshes[0].getNormals()[j] = normals[j];
+    meshes[0].setTexture(0, texture.get());
+    meshes[0].setFlags(true, false, false, false);
+    makeQuad(meshes[1], {{0.2f, 0.2f, 0.35f, 0.35f}});
+    setColor(meshes[1], {90, 200, 120});
+    model.updateInterpolationData(0.5f, false);
+    struct Place {
+        Vec3f origin;
+        float turnZ, turnX, turnY;
+    } places[] = {
+        {Vec3f(-0.5f, -0.5f, 0.0f), 0.0f, 0.0f, 30.0f},
+        {Vec3f(0.5f, -0.4f, 0.0f), 25.0f, 0.0f, -20.0f},
+        {Vec3f(0.0f, 0.5f, 0.0f), -15.0f, 35.0f, 50.0f},
+    };
+
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const GLfloat fromViewer[4] = {0.3f, 0.2f, 1, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, fromViewer);
+    glEnable(GL_TEXTURE_2D);
+    ProbeCallback alone, together;
+    clearWindow(0.0f);
+    renderer.begin(true, true, true, false, &alone);
+    for (const Place &p : places) {
+        glPushMatrix();
+        glTranslatef(p.origin.x, p.origin.y, p.origin.z);
+        glRotatef(p.turnZ, 0, 0, 1);
+        glRotatef(p.turnX, 1, 0, 0);
+        glRotatef(p.turnY, 0, 1, 0);
+        renderer.render(&model);
+        glPopMatrix();
+    }
+    renderer.end();
+    readWindow();
+    const std::vector<uint8_t> eachAlone = frame;
+    clearWindow(0.0f);
+    renderer.begin(true, true, true, false, &together);
+    for (const Place &p : places) {
+        renderer.renderPlaced(&model, MeshPlacement::at(p.origin, p.turnZ, p.turnX, p.turnY));
+    }
+    renderer.drawPlaced();
+    renderer.end();
+    readWindow();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+
+    int covered = 0;
+    int differing = 0;
+    for (size_t i = 0; i < frame.size(); i += 4) {
+        if (eachAlone[i] + eachAlone[i + 1] + eachAlone[i + 2] > 0) ++covered;
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(eachAlone[i + c] - frame[i + c]) > 2) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(covered, width * height / 20) << "the models show";
+    EXPECT_LE(differing, covered / 100) << differing << " of " << covered << " pixels differ";
+    // Alone: two meshes of each model; together: the animated meshes once,
+    // the single-frame mesh with each model.
+    EXPECT_EQ(6u, alone.meshes.size());
+    EXPECT_EQ(4u, together.meshes.size());
+}
+
+// The placement is the modelview that glTranslatef and glRotatef about z, x
+// and y make.
+TEST_F(ModelRendererGlTest, APlacementIsTheMatrixOfTheFixedPipelinesTranslateAndTurns) {
+    const float turns[][3] = {{0, 0, 0}, {0, 0, 90}, {90, 0, 0}, {0, 90, 0}, {25, -40, 130}};
+    for (const auto &t : turns) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(1.5f, -2.0f, 3.0f);
+        glRotatef(t[0], 0, 0, 1);
+        glRotatef(t[1], 1, 0, 0);
+        glRotatef(t[2], 0, 1, 0);
+        GLfloat expected[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, expected);
+        GLfloat placed[16];
+        MeshPlacement::at(Vec3f(1.5f, -2.0f, 3.0f), t[0], t[1], t[2]).toMatrix(placed);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(expected[i], placed[i], 1e-5f)
+                << "turns " << t[0] << " " << t[1] << " " << t[2] << " [" << i << "]";
+        }
+    }
+    glLoadIdentity();
 }

@@ -121,6 +121,7 @@ void ModelRendererGl::begin(bool renderNormals, bool renderTextures, bool render
 }
 
 void ModelRendererGl::end() {
+    drawPlaced();
     if (!colorPickingMode) {
         glPolygonOffset(0.0f, 0.0f);
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -147,6 +148,12 @@ void ModelRendererGl::renderMesh(Mesh &mesh, int renderMode) {
     if (renderMode == rmSelection && mesh.getNoSelect()) {
         return;
     }
+    const bool lightingBefore = setUpMesh(mesh, renderMode);
+    drawTriangles(mesh);
+    finishMesh(mesh, renderMode, lightingBefore);
+}
+
+bool ModelRendererGl::setUpMesh(const Mesh &mesh, int renderMode) {
     setCapability(GL_CULL_FACE, !mesh.getTwoSided());
 
     // A glowing mesh is unlit and adds its light. Lighting comes back as the
@@ -161,11 +168,70 @@ void ModelRendererGl::renderMesh(Mesh &mesh, int renderMode) {
     if (!colorPickingMode) {
         applyMaterial(mesh);
     }
-    drawTriangles(mesh);
-    if (glowing) {
+    return lightingBefore;
+}
+
+void ModelRendererGl::finishMesh(const Mesh &mesh, int renderMode, bool lightingBefore) {
+    if (renderMode == rmNormal && mesh.getGlow()) {
         setCapability(GL_LIGHTING, lightingBefore);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
+}
+
+void ModelRendererGl::renderPlaced(Model *model, const MeshPlacement &placement) {
+    if (model == nullptr) {
+        return;
+    }
+    bool matrixPushed = false;
+    for (uint32_t i = 0; i < model->getMeshCount(); ++i) {
+        Mesh &mesh = *model->getMeshPtr(i);
+        if (colorPickingMode || drawsFromBuffers(mesh)) {
+            if (!matrixPushed) {
+                float matrix[16];
+                placement.toMatrix(matrix);
+                glPushMatrix();
+                glMultMatrixf(matrix);
+                matrixPushed = true;
+            }
+            renderMesh(mesh, rmNormal);
+            continue;
+        }
+        placed.add(mesh, placement, sendNormals, renderTextures,
+                   meshCallback != nullptr ? meshCallback->batchKey(&mesh) : nullptr);
+    }
+    if (matrixPushed) {
+        glPopMatrix();
+    }
+}
+
+void ModelRendererGl::drawPlaced() {
+    for (std::size_t i = 0; i < placed.getRunCount(); ++i) {
+        const MeshBatch::Run &run = placed.getRun(i);
+        // A run whose only mesh was left out has nothing to draw.
+        if (run.indexCount == 0) {
+            continue;
+        }
+        if (meshCallback != nullptr) {
+            meshCallback->restoreForDraw(run.state.callbackKey);
+        }
+        const bool lightingBefore = setUpMesh(*run.firstMesh, rmNormal);
+        drawRun(run);
+        finishMesh(*run.firstMesh, rmNormal, lightingBefore);
+    }
+    placed.clear();
+}
+
+void ModelRendererGl::drawRun(const MeshBatch::Run &run) {
+    glVertexPointer(3, GL_FLOAT, 0, run.positions.data());
+    if (run.state.normals) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, run.normals.data());
+    } else {
+        glDisableClientState(GL_NORMAL_ARRAY);
+    }
+    setTexCoordArrays(run.state.texCoords, run.texCoords.data());
+    glDrawRangeElements(GL_TRIANGLES, 0, run.vertexCount - 1, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
+                        run.indices.data());
 }
 
 void ModelRendererGl::applyMaterial(const Mesh &mesh) {
