@@ -20,7 +20,7 @@
 #include "../../main/program_window_start.h"
 #include "build_paths.h"
 #include "child_process.h"
-#include "screen_pump.h"
+#include "../screen_pump.h"
 #include "temp_dir.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_component.h"

@@ -22,7 +22,7 @@
 #include "../../network/test_host.h"
 #include "child_process.h"
 #include "ftp_test_client.h"
-#include "screen_pump.h"
+#include "../screen_pump.h"
 #include "temp_dir.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_component.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../../main/program_window_start.h"
+#include "../screen_pump.h"
 #include "child_process.h"
 #include "facilities/graphic_component.h"
 #include "facilities/graphic_combo_box.h"
@@ -207,13 +208,7 @@ protected:
         return screen;
     }
     static bool pumpUntil(MenuStateMods &screen, const std::function<bool()> &done, int millis = 30000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
-        while (std::chrono::steady_clock::now() < until) {
-            screen.update();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
+        return ZorvanTest::pumpUntil(screen, done, millis);
     }
     static void clickOn(MenuStateMods &screen, const GraphicComponent &widget) {
         screen.mouseClick(widget.getX() + widget.getW() / 2, widget.getY() + widget.getH() / 2,
