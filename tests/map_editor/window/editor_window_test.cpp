@@ -141,7 +141,17 @@ public:
         }
         runProgram({"xdotool", "windowfocus", "--sync", box});
         runProgram({"xdotool", "key", "Return"});
+        // The keys that follow are meant for the window under the box, and a
+        // second box of the same name must not be taken for this one: wait
+        // until this one has gone, which takes a while on a loaded machine.
+        for (int attempt = 0; attempt < 200 && isShown(box, name); ++attempt) {
+            runProgram({"sleep", "0.1"});
+        }
         return true;
+    }
+    static bool isShown(const std::string &id, const std::string &name) {
+        const std::string shown = runProgram({"xdotool", "search", "--onlyvisible", "--name", name}).output;
+        return ("\n" + shown).find("\n" + id + "\n") != std::string::npos;
     }
     // Waits for the title to hold the text; returns the last title read.
     std::string waitForTitle(const std::string &part) const {
