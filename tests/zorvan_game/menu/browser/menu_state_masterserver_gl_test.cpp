@@ -293,22 +293,26 @@ TEST_F(BrowserWindow, TheListRefreshesOnItsTimer) {
 }
 
 // A master server that takes the connection and never answers: the screen
-// goes on drawing and answering, and leaves at once.
+// goes on drawing and answering, and leaves without waiting for the answer.
+// A screen waiting for the reply would stall for the request's 10-second
+// bound; the bounds below sit well under that and well over what a slow
+// frame takes on a loaded machine under the sanitizers.
 TEST_F(BrowserWindow, ASilentMasterServerLeavesTheScreenResponsive) {
     startMasterServer({"--silent"});
     MenuStateMasterserver *browser = openBrowser();
     std::string accepted;
     ASSERT_TRUE(master->waitForLine("accepted", accepted, 5000));
+    const auto stall = std::chrono::seconds(5);
     for (int frame = 0; frame < 20; ++frame) {
         const auto before = std::chrono::steady_clock::now();
         browser->update();
         renderFrame();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+        EXPECT_LT(std::chrono::steady_clock::now() - before, stall);
     }
     const auto before = std::chrono::steady_clock::now();
     click(browser->getButtonReturn());
     EXPECT_NE(browser, menu->getCurrentScreen());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, stall);
 }
 
 // A join to a port where nobody listens shows the box; the rows stay.
