@@ -927,7 +927,14 @@ int ConnectionSlot::takeKeyFrameRoom(int wanted, int framePeriod) {
         countedKeyFrame = keyFrame;
         recordsThisKeyFrame = 0;
     }
-    const int taken = std::min(wanted, maxRecordsPerKeyFrame - recordsThisKeyFrame);
+    // What still waits for a key frame counts too: a host whose updates fall
+    // behind its slots takes two key frames' worth into one otherwise.
+    int waiting = 0;
+    {
+        MutexLocker lock(pendingCommandsMutex, CODE_AT_LINE);
+        waiting = static_cast<int>(pendingNetworkCommands.size());
+    }
+    const int taken = std::max(0, std::min(wanted, maxRecordsPerKeyFrame - std::max(recordsThisKeyFrame, waiting)));
     recordsThisKeyFrame += taken;
     return taken;
 }

@@ -27,6 +27,17 @@ public:
     // Whether that thread said it is ending: it then deletes itself, and no
     // screen may take it over.
     bool hasThreadEnded();
+    // Runs take unless that thread has ended, and returns whether it ran. An
+    // ending thread reports here before it goes, so it cannot go while take
+    // runs: a take that locks what the attached screen's ending handler
+    // locks keeps the thread there for as long as it holds that lock.
+    template <typename Take>
+    bool whileThreadLasts(Take take) {
+        std::lock_guard<std::mutex> lock(screenMutex);
+        if (threadEnded) return false;
+        take();
+        return true;
+    }
 
     void handleIRCEvent(Shared::Platform::IRCEventKind kind, const char *origin, const char **params,
                         unsigned int count) override;

@@ -132,6 +132,8 @@ private:
     // The chat (menu_state_masterserver_chat.cpp).
     void setUpChat();
     void connectChat();
+    // Takes over the IRC thread an earlier browser of this player kept.
+    bool adoptCachedThread();
     void updateChat();
     void rebuildPeopleButtons(const std::vector<std::string> &nicks);
     void layOutPeopleButtons();

@@ -70,30 +70,40 @@ void MenuStateMasterserver::connectChat() {
     LobbyChatRelay &relay = LobbyChatRelay::instance();
     // Attached first: a kept thread that ends from here on tells this screen.
     relay.attach(this);
-    IRCThread *cached = cachedIrcThread();
-    if (cached != nullptr && relay.hasThreadEnded()) {
-        // It is on its way out and deletes itself; it is not touched.
-        cached = nullptr;
-    } else if (cached != nullptr && cached->getPlayerName() != chatPlayerName) {
-        // A thread made for another player name is not this player's.
-        cached->leaveChannel();
-        cached->signalQuit();
-        setCachedIrcThread(nullptr);
-        cached = nullptr;
-    }
-    std::lock_guard<std::mutex> lock(chatMutex);
-    if (cached != nullptr) {
-        chatClient = cached;
-        chatClient->joinChannel();
-        return;
-    }
+    if (adoptCachedThread()) return;
+    // Not under the chat lock: a replaced thread that is ending holds the
+    // relay while it waits for that lock.
     relay.watchNewThread();
+    std::lock_guard<std::mutex> lock(chatMutex);
     chatClient = new IRCThread(chatConnectArgs, &relay);
     setCachedIrcThread(chatClient);
     chatClient->setThreadName("lobby_chat");
     chatClient->setPlayerName(chatPlayerName);
     chatClient->setVersionString(getGameVersion());
     chatClient->start();
+}
+
+bool MenuStateMasterserver::adoptCachedThread() {
+    IRCThread *cached = cachedIrcThread();
+    LobbyChatRelay &relay = LobbyChatRelay::instance();
+    // One that ended is on its way out and deletes itself; it is not touched.
+    if (cached == nullptr || relay.hasThreadEnded()) return false;
+    if (cached->getPlayerName() != chatPlayerName) {
+        // A thread made for another player name is not this player's.
+        cached->leaveChannel();
+        cached->signalQuit();
+        setCachedIrcThread(nullptr);
+        return false;
+    }
+    // The chat lock is taken while the relay holds back the thread's last
+    // report: from then on the thread, ending, waits for this lock to tell
+    // this screen, so it stays until the lock is let go. Checked apart from
+    // taking it, the thread could end and go between the two.
+    std::unique_lock<std::mutex> lock(chatMutex, std::defer_lock);
+    if (!relay.whileThreadLasts([&lock] { lock.lock(); })) return false;
+    chatClient = cached;
+    chatClient->joinChannel();
+    return true;
 }
 
 void MenuStateMasterserver::detachChat() {
