@@ -163,6 +163,10 @@ std::string XmlAttribute::getPrefixedValue(const std::string &prefix, bool strip
     }
     const bool leadingSlash = !value.empty() && (value[0] == '/' || value[0] == '\\');
     const std::size_t skipped = stripLeadingSlash && leadingSlash ? 1 : 0;
+    // The loaders ask mostly for the value alone: a plain copy then.
+    if (prefix.empty() && skipped == 0) {
+        return value;
+    }
     // Made in one piece: the loaders ask this of every name and number they read.
     std::string result;
     result.reserve(prefix.size() + value.size() - skipped);

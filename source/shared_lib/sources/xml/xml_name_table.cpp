@@ -8,7 +8,9 @@ namespace Shared { namespace Xml {
 
 namespace {
 
-const std::size_t initialSlots = 64;
+// Room for 128 names before the table grows: a unit type's file holds some
+// 70 distinct names, and a table begun smaller was rehashed twice per file.
+const std::size_t initialSlots = 256;
 
 bool everyKeyNeedsPlaceholderByte(const PathTagMap *tagMap) {
     if (tagMap == nullptr) {
