@@ -29,7 +29,8 @@ public:
         bool resolvedKnown = false;
         // The lstat mode of the entry, 0 for none: one answer serves
         // fileExists, isdir and resolvedPath for every path that is not a
-        // link. Kept under the path with '/' for '\\'.
+        // link. Kept under the path with '/' for '\\'. An entry a listing
+        // found holds the type bits alone (see keepListedEntryType).
         unsigned int entryMode = 0;
         // The entry is a file of the effective user with the owner's read
         // bit: the owner's bits alone decide whether the owner may read, so
@@ -40,6 +41,13 @@ public:
     // The kept answers of the thread's outermost scope; null without one.
     using Answers = std::unordered_map<std::string, PathAnswers>;
     static Answers *active();
+    // A folder's listing reads the type of each entry (readdir's d_type,
+    // here as the mode's type bits), which is what lstat would tell of it:
+    // kept for the entry at path unless it was asked already, so that the
+    // load does not ask again of each unit folder it listed. Only the type is
+    // known, so the owner's read bit is asked of the system when needed. A
+    // path holding '\\' is left to lstat.
+    static void keepListedEntryType(const std::string &path, unsigned int typeBits);
     // Drops the thread's kept answers (after something was written).
     static void forget();
     // The effective user of the thread's outermost scope, asked once when it
