@@ -111,6 +111,9 @@ private:
 
     // The index-th child of that name, or null; n counts up to the match.
     XmlNode *findChild(const std::string &childName, unsigned int index) const;
+    // The same for a node of a tree, whose children all bear names of the
+    // tree's table: one name, one text, so the names' addresses are compared.
+    XmlNode *findChildNamed(const XmlName &childName, unsigned int index) const;
     std::string missingChildText(const std::string &childName, unsigned int index) const;
     std::string indexBeyondChildrenText(const std::string &childName, unsigned int index) const;
     void appendTreeString(std::string &out) const;

@@ -205,9 +205,26 @@ XmlAttribute *XmlNode::getAttributeAt(unsigned int index) const {
 }
 
 XmlNode *XmlNode::findChild(const std::string &childName, unsigned int index) const {
+    if (const XmlNameTable *table = nameOf().table) {
+        const XmlName *wanted = table->find(childName);
+        return wanted == nullptr ? nullptr : findChildNamed(*wanted, index);
+    }
     unsigned int seen = 0;
     for (uint32_t i = 0; i < childCount; ++i) {
         if (XmlNameTable::sameText(children[i]->getName(), childName)) {
+            if (seen == index) {
+                return children[i];
+            }
+            ++seen;
+        }
+    }
+    return nullptr;
+}
+
+XmlNode *XmlNode::findChildNamed(const XmlName &childName, unsigned int index) const {
+    unsigned int seen = 0;
+    for (uint32_t i = 0; i < childCount; ++i) {
+        if (&children[i]->nameOf() == &childName) {
             if (seen == index) {
                 return children[i];
             }
@@ -272,6 +289,19 @@ std::vector<XmlNode *> XmlNode::getChildList(const std::string &childName) const
 bool XmlNode::hasChild(const std::string &childName) const { return findChild(childName, 0) != nullptr; }
 
 XmlNode *XmlNode::findChildInChain(const std::string &childName) const {
+    // The enclosing elements belong to the same tree: its name table tells
+    // at once whether any element bears the name (content asks mostly for
+    // optional children that no element has), and names the children by
+    // their one shared name.
+    if (const XmlNameTable *table = nameOf().table) {
+        const XmlName *wanted = table->find(childName);
+        for (const XmlNode *node = this; wanted != nullptr && node != nullptr; node = node->parent) {
+            if (XmlNode *child = node->findChildNamed(*wanted, 0)) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
     for (const XmlNode *node = this; node != nullptr; node = node->parent) {
         if (XmlNode *child = node->findChild(childName, 0)) {
             return child;
