@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -38,8 +40,33 @@ public:
         bool ownReadableFile = false;
         std::string resolved;
     };
+    // The paths of one load share long beginnings (the tech tree's folder)
+    // and differ near their ends: the last 48 bytes and the length are
+    // hashed, whole words first, for a fraction of the cost of hashing every
+    // byte. Equal paths still compare whole.
+    struct PathHash {
+        std::size_t operator()(const std::string &path) const {
+            const char *const end = path.data() + path.size();
+            const char *const begin = end - (path.size() < 48 ? path.size() : 48);
+            uint64_t hash = 0x9E3779B97F4A7C15ull ^ path.size();
+            const char *next = end;
+            for (; next - begin >= 8; next -= 8) {
+                uint64_t word;
+                std::memcpy(&word, next - 8, sizeof word);
+                hash = mixed(hash ^ word);
+            }
+            for (; next != begin; --next) {
+                hash = mixed(hash ^ static_cast<unsigned char>(next[-1]));
+            }
+            return static_cast<std::size_t>(hash);
+        }
+        static uint64_t mixed(uint64_t value) {
+            value *= 0xFF51AFD7ED558CCDull;
+            return value ^ (value >> 32);
+        }
+    };
     // The kept answers of the thread's outermost scope; null without one.
-    using Answers = std::unordered_map<std::string, PathAnswers>;
+    using Answers = std::unordered_map<std::string, PathAnswers, PathHash>;
     static Answers *active();
     // A folder's listing reads the type of each entry (readdir's d_type,
     // here as the mode's type bits), which is what lstat would tell of it:
