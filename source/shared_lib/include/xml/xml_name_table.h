@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,14 +32,27 @@ public:
     const XmlName *find(std::string_view text) const { return slots[slotOf(text)]; }
 
     // Whether the name is that text; quicker than memcmp on short names.
-    // Inline: the loaders ask it of every child they pass looking for one.
+    // Inline: the loaders and the table ask it of every name they look for.
     static bool sameText(const std::string &name, std::string_view text) {
-        if (name.size() != text.size()) {
+        const std::size_t size = text.size();
+        if (name.size() != size) {
             return false;
         }
-        // Names are short: a plain loop beats a call to memcmp.
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (name[i] != text[i]) {
+        const char *const left = name.data();
+        const char *const right = text.data();
+        // Names are short: a call to memcmp would cost more than comparing
+        // them in place, eight bytes at a time; the last word may overlap
+        // the one before it.
+        if (size >= sizeof(uint64_t)) {
+            for (std::size_t at = 0; at + sizeof(uint64_t) < size; at += sizeof(uint64_t)) {
+                if (wordAt(left + at) != wordAt(right + at)) {
+                    return false;
+                }
+            }
+            return wordAt(left + size - sizeof(uint64_t)) == wordAt(right + size - sizeof(uint64_t));
+        }
+        for (std::size_t i = 0; i < size; ++i) {
+            if (left[i] != right[i]) {
                 return false;
             }
         }
@@ -50,6 +64,11 @@ public:
     const PathTagMap *getTagMap() const { return tagMap.get(); }
 
 private:
+    static uint64_t wordAt(const char *bytes) {
+        uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
     static std::size_t hashOf(std::string_view text) {
         // The names of one document are few and differ early, late or in
         // length: those bytes are hashed, which costs far less per name than
