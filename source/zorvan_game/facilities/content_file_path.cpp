@@ -37,8 +37,8 @@ std::string userDataRoot() {
     return config == nullptr ? std::string() : config->getString("UserData_Root", "");
 }
 
-[[noreturn]] void refuse(const std::string &written, const std::string &folder) {
-    throw talvor_runtime_error("Refused content file name [" + written + "] given in [" + folder +
+[[noreturn]] void refuse(std::string_view written, const std::string &folder) {
+    throw talvor_runtime_error("Refused content file name [" + std::string(written) + "] given in [" + folder +
                                "]: it may not leave the content folders");
 }
 
@@ -66,10 +66,12 @@ std::vector<std::string> contentRoots(const XmlAttribute &pathAttribute, const s
 }
 
 std::string contentFilePath(const XmlAttribute &pathAttribute, const std::string &folder, bool stripLeadingSlash) {
-    const std::string written = pathAttribute.getPortableValue("", stripLeadingSlash);
+    // Read in place: a load names thousands of files.
+    const std::string_view written = pathAttribute.getPortableView(stripLeadingSlash);
     const bool expanded = pathAttribute.getChangedByExpansion() || pathAttribute.getUsesCommonDataPath();
     // Raises for absolute names and ".." steps of plain values.
-    const std::string path = expanded ? written : Shared::Graphics::resolveContentPath(folder, written);
+    const std::string path =
+        expanded ? std::string(written) : Shared::Graphics::resolveContentPath(folder, written);
     // A load asks this of thousands of files: the kept answers are compared
     // where they are rather than copied.
     std::string realStorage;

@@ -27,7 +27,7 @@ std::string AttackCommandType::toString(bool translated) const {
 
 void AttackCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,
                              const TechTree *techTree, const FactionType *factionType, const UnitType &unitType,
-                             LoadedFileList &loadedFileList, std::string parentLoader) {
+                             LoadedFileList &loadedFileList, const std::string &parentLoader) {
     CommandType::load(idValue, n, dir, techTree, factionType, unitType, loadedFileList, parentLoader);
     moveSkillType = commandSkillReference<MoveSkillType>(n, "move-skill", unitType, scMove);
     attackSkillType = commandSkillReference<AttackSkillType>(n, "attack-skill", unitType, scAttack);

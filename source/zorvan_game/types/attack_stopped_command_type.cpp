@@ -27,7 +27,7 @@ std::string AttackStoppedCommandType::toString(bool translated) const {
 
 void AttackStoppedCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,
                                     const TechTree *techTree, const FactionType *factionType, const UnitType &unitType,
-                                    LoadedFileList &loadedFileList, std::string parentLoader) {
+                                    LoadedFileList &loadedFileList, const std::string &parentLoader) {
     CommandType::load(idValue, n, dir, techTree, factionType, unitType, loadedFileList, parentLoader);
     stopSkillType = commandSkillReference<StopSkillType>(n, "stop-skill", unitType, scStop);
     attackSkillType = commandSkillReference<AttackSkillType>(n, "attack-skill", unitType, scAttack);

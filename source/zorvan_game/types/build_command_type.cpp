@@ -47,7 +47,7 @@ std::string BuildCommandType::toString(bool translated) const {
 
 void BuildCommandType::load(int idValue, const XmlNode *n, const std::string &dir, const TechTree *techTree,
                             const FactionType *factionType, const UnitType &unitType, LoadedFileList &loadedFileList,
-                            std::string parentLoader) {
+                            const std::string &parentLoader) {
     CommandType::load(idValue, n, dir, techTree, factionType, unitType, loadedFileList, parentLoader);
     moveSkillType = commandSkillReference<MoveSkillType>(n, "move-skill", unitType, scMove);
     buildSkillType = commandSkillReference<BuildSkillType>(n, "build-skill", unitType, scBuild);

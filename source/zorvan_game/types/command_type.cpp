@@ -38,7 +38,7 @@ CommandType::~CommandType() = default;
 
 void CommandType::load(int idValue, const XmlNode *n, const std::string &dir, const TechTree * /*techTree*/,
                        const FactionType *factionType, const UnitType &unitType, LoadedFileList &loadedFileList,
-                       std::string parentLoader) {
+                       const std::string &parentLoader) {
     id = idValue;
     name = portableName(n->getChild("name"), "value");
 

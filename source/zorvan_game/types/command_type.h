@@ -50,7 +50,7 @@ public:
     // loaded. Raises talvor_runtime_error.
     virtual void load(int id, const Shared::Xml::XmlNode *n, const std::string &dir, const TechTree *techTree,
                       const FactionType *factionType, const UnitType &unitType, LoadedFileList &loadedFileList,
-                      std::string parentLoader);
+                      const std::string &parentLoader);
 
     // The panel text for a unit with these upgrades; with translated the
     // labels are in the current language, else in English.

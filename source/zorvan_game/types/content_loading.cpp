@@ -73,17 +73,17 @@ talvor_runtime_error loadingError(const std::string &prefix, const std::string &
     return talvor_runtime_error(prefix + path + "\nMessage: " + caught.what(), noStackTrace);
 }
 
-const Shared::Xml::XmlNode *getChildInChain(const Shared::Xml::XmlNode *node, const std::string &childName) {
+const Shared::Xml::XmlNode *getChildInChain(const Shared::Xml::XmlNode *node, std::string_view childName) {
     if (const Shared::Xml::XmlNode *child = node->findChildInChain(childName)) return child;
     return node->getChild(childName);
 }
 
-int intValueInChain(const Shared::Xml::XmlNode *node, const std::string &childName, int defaultValue) {
+int intValueInChain(const Shared::Xml::XmlNode *node, std::string_view childName, int defaultValue) {
     const Shared::Xml::XmlNode *child = node->findChildInChain(childName);
     return child != nullptr ? child->getAttribute("value")->getIntValue() : defaultValue;
 }
 
-bool boolValueInChain(const Shared::Xml::XmlNode *node, const std::string &childName, bool defaultValue) {
+bool boolValueInChain(const Shared::Xml::XmlNode *node, std::string_view childName, bool defaultValue) {
     const Shared::Xml::XmlNode *child = node->findChildInChain(childName);
     return child != nullptr ? child->getAttribute("value")->getBoolValue() : defaultValue;
 }

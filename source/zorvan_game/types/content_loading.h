@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/properties.h"
@@ -78,10 +79,10 @@ Shared::Platform::talvor_runtime_error loadingError(const std::string &prefix, c
 // always the element's own.
 // The child found that way; without one anywhere, the element's own
 // missing-child error is raised.
-const Shared::Xml::XmlNode *getChildInChain(const Shared::Xml::XmlNode *node, const std::string &childName);
+const Shared::Xml::XmlNode *getChildInChain(const Shared::Xml::XmlNode *node, std::string_view childName);
 // The "value" of an optional child found that way, or defaultValue without one.
-int intValueInChain(const Shared::Xml::XmlNode *node, const std::string &childName, int defaultValue);
-bool boolValueInChain(const Shared::Xml::XmlNode *node, const std::string &childName, bool defaultValue);
+int intValueInChain(const Shared::Xml::XmlNode *node, std::string_view childName, int defaultValue);
+bool boolValueInChain(const Shared::Xml::XmlNode *node, std::string_view childName, bool defaultValue);
 
 // Lets the window answer its pending events while content loads; does nothing
 // without a window.

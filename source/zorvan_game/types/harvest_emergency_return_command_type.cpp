@@ -36,7 +36,7 @@ const HarvestEmergencyReturnCommandType &sharedMadeBeforeMain = HarvestEmergency
 void HarvestEmergencyReturnCommandType::load(int /*idValue*/, const Shared::Xml::XmlNode * /*n*/,
                                              const std::string & /*dir*/, const TechTree * /*techTree*/,
                                              const FactionType * /*factionType*/, const UnitType & /*unitType*/,
-                                             LoadedFileList & /*loadedFileList*/, std::string /*parentLoader*/) {
+                                             LoadedFileList & /*loadedFileList*/, const std::string & /*parentLoader*/) {
     // It has no content of its own: keeps id -10, no name and no image.
 }
 

@@ -28,7 +28,7 @@ std::string MorphCommandType::toString(bool translated) const {
 
 void MorphCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,
                             const TechTree *techTree, const FactionType *factionType, const UnitType &unitType,
-                            LoadedFileList &loadedFileList, std::string parentLoader) {
+                            LoadedFileList &loadedFileList, const std::string &parentLoader) {
     CommandType::load(idValue, n, dir, techTree, factionType, unitType, loadedFileList, parentLoader);
     morphSkillType = commandSkillReference<MorphSkillType>(n, "morph-skill", unitType, scMorph);
     morphUnit = factionType->getUnitType(n->getChild("morph-unit")->getAttribute("name")->getPortableValue());

@@ -15,7 +15,7 @@ public:
     void update(UnitUpdater *unitUpdater, Unit *unit, int frameIndex) const override;
     void load(int id, const Shared::Xml::XmlNode *n, const std::string &dir, const TechTree *techTree,
               const FactionType *factionType, const UnitType &unitType, LoadedFileList &loadedFileList,
-              std::string parentLoader) override;
+              const std::string &parentLoader) override;
     std::string getDesc(const TotalUpgrade *totalUpgrade, bool translated) const override;
     std::string toString(bool translated) const override;
     // The command's own requirement text, a line feed, and the produced type's.

@@ -26,7 +26,7 @@ std::string MoveCommandType::toString(bool translated) const {
 
 void MoveCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir, const TechTree *techTree,
                            const FactionType *factionType, const UnitType &unitType, LoadedFileList &loadedFileList,
-                           std::string parentLoader) {
+                           const std::string &parentLoader) {
     CommandType::load(idValue, n, dir, techTree, factionType, unitType, loadedFileList, parentLoader);
     moveSkillType = commandSkillReference<MoveSkillType>(n, "move-skill", unitType, scMove);
 }

@@ -28,7 +28,7 @@ std::string ProduceCommandType::toString(bool translated) const {
 
 void ProduceCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,
                               const TechTree *techTree, const FactionType *factionType, const UnitType &unitType,
-                              LoadedFileList &loadedFileList, std::string parentLoader) {
+                              LoadedFileList &loadedFileList, const std::string &parentLoader) {
     CommandType::load(idValue, n, dir, techTree, factionType, unitType, loadedFileList, parentLoader);
     produceSkillType = commandSkillReference<ProduceSkillType>(n, "produce-skill", unitType, scProduce);
     producedUnit = factionType->getUnitType(n->getChild("produced-unit")->getAttribute("name")->getPortableValue());

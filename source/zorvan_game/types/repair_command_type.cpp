@@ -29,7 +29,7 @@ std::string RepairCommandType::toString(bool translated) const {
 
 void RepairCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,
                              const TechTree *techTree, const FactionType *factionType, const UnitType &unitType,
-                             LoadedFileList &loadedFileList, std::string parentLoader) {
+                             LoadedFileList &loadedFileList, const std::string &parentLoader) {
     CommandType::load(idValue, n, dir, techTree, factionType, unitType, loadedFileList, parentLoader);
     // A repairer may stand still: its move skill is optional.
     if (n->hasChildInChain("move-skill")) {

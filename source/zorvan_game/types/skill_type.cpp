@@ -110,7 +110,10 @@ void SkillType::loadAnimations(const XmlNode *sn, LoadedFileList &loadedFileList
     if (!sn->hasChildInChain("animation")) {
         return;
     }
-    for (const XmlNode *animationNode : sn->getChildList("animation")) {
+    const std::vector<XmlNode *> animationNodes = sn->getChildList("animation");
+    animations.reserve(animations.size() + animationNodes.size());
+    animationAttributes.reserve(animationAttributes.size() + animationNodes.size());
+    for (const XmlNode *animationNode : animationNodes) {
         const XmlAttribute *pathAttribute = animationNode->getAttribute("path");
         const std::string path = contentFilePath(*pathAttribute, currentPath, false);
         if (!isFileReadable(path)) {

@@ -25,7 +25,7 @@ std::string StopCommandType::toString(bool translated) const {
 
 void StopCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir, const TechTree *techTree,
                            const FactionType *factionType, const UnitType &unitType, LoadedFileList &loadedFileList,
-                           std::string parentLoader) {
+                           const std::string &parentLoader) {
     CommandType::load(idValue, n, dir, techTree, factionType, unitType, loadedFileList, parentLoader);
     stopSkillType = commandSkillReference<StopSkillType>(n, "stop-skill", unitType, scStop);
 }

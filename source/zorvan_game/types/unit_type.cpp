@@ -72,11 +72,11 @@ int clampedSum(int base, int bonus) {
 
 int notBelowZero(int value) { return value < 0 ? 0 : value; }
 
-const XmlAttribute *valueAttribute(const XmlNode *parent, const std::string &childName) {
+const XmlAttribute *valueAttribute(const XmlNode *parent, std::string_view childName) {
     return parent->getChild(childName)->getAttribute("value");
 }
 
-int optionalIntAttribute(const XmlNode *node, const std::string &attributeName) {
+int optionalIntAttribute(const XmlNode *node, std::string_view attributeName) {
     return node->hasAttribute(attributeName) ? node->getAttribute(attributeName)->getIntValue() : 0;
 }
 

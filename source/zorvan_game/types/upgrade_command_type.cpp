@@ -28,7 +28,7 @@ std::string UpgradeCommandType::toString(bool translated) const {
 
 void UpgradeCommandType::load(int idValue, const Shared::Xml::XmlNode *n, const std::string &dir,
                               const TechTree *techTree, const FactionType *factionType, const UnitType &unitType,
-                              LoadedFileList &loadedFileList, std::string parentLoader) {
+                              LoadedFileList &loadedFileList, const std::string &parentLoader) {
     CommandType::load(idValue, n, dir, techTree, factionType, unitType, loadedFileList, parentLoader);
     upgradeSkillType = commandSkillReference<UpgradeSkillType>(n, "upgrade-skill", unitType, scUpgrade);
     producedUpgrade =

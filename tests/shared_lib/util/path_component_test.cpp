@@ -14,7 +14,8 @@ TEST(PathComponent, AcceptsPlainNamesOnly) {
     } cases[] = {{"Corepack", true},      {"my map (2).qvm", true}, {"français", true}, {".hidden", true},
                  {"", false},             {".", false},             {"..", false},      {"a/b", false},
                  {"a\\b", false},         {"/etc", false},          {"C:", false},      {"c:map", false},
-                 {"x..y", false},         {"tab\there", false},     {std::string("nul\0x", 5), false}};
+                 {"x..y", false},         {"tab\there", false},     {std::string("nul\0x", 5), false},
+                 {"del\x7f", false}};
     for (const auto &entry : cases) {
         EXPECT_EQ(isSafePathComponent(entry.name), entry.safe) << "[" << entry.name << "]";
     }

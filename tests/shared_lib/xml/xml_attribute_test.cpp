@@ -118,4 +118,27 @@ TEST_F(XmlAttributeExpansionTest, PortableValueAllowsOnlyPortableCharactersInRel
     EXPECT_EQ(XmlAttribute("f", "{TECHTREEPATH}a.xml", upperCaseFolder).getPortableValue(), "/Games/TT/a.xml");
 }
 
+// Content paths are read through the view: it must give what the copy gives,
+// refusals included, with and without the leading slash stripped.
+TEST_F(XmlAttributeExpansionTest, PortableViewGivesThePortableValueInPlace) {
+    const XmlAttribute attributes[] = {plain("f", "/units/a.xml"), plain("f", "units/a.xml"), plain("f", ""),
+                                       plain("f", "Units/a.xml"), plain("f", "\\units"),
+                                       XmlAttribute("f", "{TECHTREEPATH}/units/A.xml", techTreeMap),
+                                       plain("f", "$COMMONDATAPATH/sounds/a.wav")};
+    const auto outcome = [](auto read) -> std::string {
+        try {
+            return "[" + read() + "]";
+        } catch (const talvor_runtime_error &error) {
+            return error.what();
+        }
+    };
+    for (const XmlAttribute &attribute : attributes) {
+        for (const bool strip : {false, true}) {
+            SCOPED_TRACE(attribute.getValue() + (strip ? " stripped" : ""));
+            EXPECT_EQ(outcome([&] { return std::string(attribute.getPortableView(strip)); }),
+                      outcome([&] { return attribute.getPortableValue("", strip); }));
+        }
+    }
+}
+
 }  // namespace

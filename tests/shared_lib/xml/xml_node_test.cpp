@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "error_text.h"
+#include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
+#include "xml/xml_tree.h"
 
 using Shared::Platform::talvor_runtime_error;
 using Shared::Xml::XmlNode;
+using Shared::Xml::XmlTree;
+using ZorvanTest::TempDir;
 using ZorvanXmlTest::errorText;
 
 namespace {
@@ -138,6 +142,41 @@ TEST(XmlNodeTreeTest, ChainLookupTakesTheNearestElementThatHasTheChild) {
     // getChild stays a direct-child lookup.
     EXPECT_FALSE(skill->hasChild("speed"));
     EXPECT_THROW(skill->getChild("speed"), talvor_runtime_error);
+}
+
+// A loaded tree's nodes are found through the tree's name table, by the one
+// name each text has: children that code adds afterwards, under names the file
+// never held, must be found alike, and a name the file gave only to an
+// attribute names no child.
+TEST(XmlNodeTreeTest, ALoadedTreeFindsChildrenAddedByCodeAndNoneByAnAttributesName) {
+    TempDir folder;
+    const std::string path = folder.write(
+        "unit.xml", "<unit><speed value=\"root\"/><skills><skill><name/></skill><speed/></skills></unit>");
+    XmlTree tree;
+    tree.load(path);
+    XmlNode *root = tree.getRootNode();
+    XmlNode *skills = root->getChild("skills");
+    XmlNode *skill = skills->getChild("skill");
+    XmlNode *name = skill->getChild("name");
+    EXPECT_EQ(name->findChildInChain("speed"), skills->getChildAt(1));
+    EXPECT_EQ(name->findChildInChain("value"), nullptr);
+    EXPECT_FALSE(root->hasChild("value"));
+    EXPECT_EQ(name->findChildInChain("armor"), nullptr);
+
+    XmlNode *rootArmor = root->addChild("armor");
+    EXPECT_EQ(name->findChildInChain("armor"), rootArmor);
+    XmlNode *secondSkill = skills->addChild("skill");
+    XmlNode *skillArmor = secondSkill->addChild("armor");
+    EXPECT_EQ(skills->getChild("skill", 1), secondSkill);
+    EXPECT_EQ(skills->getChildList("skill"), (std::vector<XmlNode *>{skill, secondSkill}));
+    EXPECT_EQ(skillArmor->findChildInChain("armor"), skillArmor);
+    EXPECT_EQ(name->findChildInChain("armor"), rootArmor);
+    EXPECT_EQ(secondSkill->addChild("value")->getParent(), secondSkill);
+    EXPECT_TRUE(secondSkill->hasChild("value"));
+    EXPECT_FALSE(skill->hasChild("value"));
+
+    skills->removeChildren("speed");
+    EXPECT_EQ(name->findChildInChain("speed"), root->getChildAt(0));
 }
 
 TEST(XmlNodeTreeTest, DepthCountsElementLevels) {

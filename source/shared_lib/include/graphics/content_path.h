@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Shared { namespace Graphics {
@@ -16,7 +17,7 @@ namespace Shared { namespace Graphics {
 // reader's error names it. '\\' counts as a separator; empty and "." steps are
 // dropped. An empty name, an absolute one (leading separator or a drive) and
 // any ".." step raise talvor_runtime_error.
-std::string resolveContentPath(const std::string &contentFolder, const std::string &name,
+std::string resolveContentPath(const std::string &contentFolder, std::string_view name,
                                const std::vector<std::string> &dataRoots = {});
 
 }}  // namespace Shared::Graphics

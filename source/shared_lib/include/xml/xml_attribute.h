@@ -47,6 +47,9 @@ public:
     // lower-case letters, digits and "._-/" (names that behave alike on every
     // file system); raises talvor_runtime_error naming the first other one.
     std::string getPortableValue(const std::string &prefix = "", bool stripLeadingSlash = false) const;
+    // getPortableValue("", stripLeadingSlash) without a copy: a view of the
+    // stored value, valid while the attribute is unchanged.
+    std::string_view getPortableView(bool stripLeadingSlash = false) const;
 
     // Exactly "true" or "false"; anything else raises talvor_runtime_error.
     bool getBoolValue() const;
@@ -93,6 +96,10 @@ private:
     bool ownsItsName() const { return (nameBits & ownsName) != 0; }
     void expandValue();
     bool isRelativeValue() const { return (nameBits & (changedByExpansion | usesCommonDataPath)) == 0; }
+    // How many leading characters a relative value loses to stripLeadingSlash.
+    std::size_t strippedLength(bool stripLeadingSlash) const;
+    // Raises talvor_runtime_error unless a relative value is portable.
+    void checkPortable() const;
 
     std::string value;
     std::uintptr_t nameBits;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xml/xml_attribute.h"
@@ -43,31 +44,31 @@ public:
 
     // The first attribute of that name. Without one: raises talvor_runtime_error
     // when mustExist, else gives null.
-    XmlAttribute *getAttribute(const std::string &attributeName, bool mustExist = true) const;
-    bool hasAttribute(const std::string &attributeName) const;
+    XmlAttribute *getAttribute(std::string_view attributeName, bool mustExist = true) const;
+    bool hasAttribute(std::string_view attributeName) const;
     XmlAttribute *getAttributeAt(unsigned int index) const;
 
     // The index-th child (from 0) of that name; raises talvor_runtime_error with
     // the tree of this node when there is none.
-    XmlNode *getChild(const std::string &childName, unsigned int index = 0) const;
+    XmlNode *getChild(std::string_view childName, unsigned int index = 0) const;
     // The index-th child named by the first name of names that has one.
     XmlNode *getChildWithAliases(const std::vector<std::string> &names, unsigned int index = 0) const;
     XmlNode *getChildAt(unsigned int index) const;
     // Every child of that name, in order; the nodes stay owned by this node.
-    std::vector<XmlNode *> getChildList(const std::string &childName) const;
+    std::vector<XmlNode *> getChildList(std::string_view childName) const;
 
-    bool hasChild(const std::string &childName) const;
+    bool hasChild(std::string_view childName) const;
     // Whether this element or one that encloses it has a direct child of that
     // name: content XML takes an optional child an element lacks from there.
-    bool hasChildInChain(const std::string &childName) const { return findChildInChain(childName) != nullptr; }
+    bool hasChildInChain(std::string_view childName) const { return findChildInChain(childName) != nullptr; }
     // The first direct child of that name of the nearest element, from this one
     // outwards, that has one; null when none has.
-    XmlNode *findChildInChain(const std::string &childName) const;
-    bool hasChildAtIndex(const std::string &childName, unsigned int index) const;
+    XmlNode *findChildInChain(std::string_view childName) const;
+    bool hasChildAtIndex(std::string_view childName, unsigned int index) const;
     bool hasChildWithAliases(const std::vector<std::string> &names) const;
 
     // Deletes every child of that name; returns how many went.
-    int removeChildren(const std::string &childName);
+    int removeChildren(std::string_view childName);
 
     // "name (child child ) " for error messages: each child's own tree text
     // followed by a blank, inside parentheses.
@@ -110,9 +111,12 @@ private:
     static void releaseAttribute(XmlAttribute *attribute);
 
     // The index-th child of that name, or null; n counts up to the match.
-    XmlNode *findChild(const std::string &childName, unsigned int index) const;
-    std::string missingChildText(const std::string &childName, unsigned int index) const;
-    std::string indexBeyondChildrenText(const std::string &childName, unsigned int index) const;
+    XmlNode *findChild(std::string_view childName, unsigned int index) const;
+    // The same for a node of a tree, whose children all bear names of the
+    // tree's table: one name, one text, so the names' addresses are compared.
+    XmlNode *findChildNamed(const XmlName &childName, unsigned int index) const;
+    std::string missingChildText(std::string_view childName, unsigned int index) const;
+    std::string indexBeyondChildrenText(std::string_view childName, unsigned int index) const;
     void appendTreeString(std::string &out) const;
 
     std::uintptr_t nameBits;

@@ -13,7 +13,7 @@ bool isSeparator(char c) { return c == '/' || c == '\\'; }
 // Appends the name's steps joined with '/' to out; false when the name may
 // not be used (out is then of no use). Every file a tech tree names passes
 // here: the steps are checked in place.
-bool appendConfinedName(std::string &out, const std::string &name) {
+bool appendConfinedName(std::string &out, std::string_view name) {
     if (name.empty() || isSeparator(name[0])) {
         return false;
     }
@@ -61,7 +61,7 @@ std::string joined(const std::string &folder, const std::string &name) {
 
 }  // namespace
 
-std::string resolveContentPath(const std::string &contentFolder, const std::string &name,
+std::string resolveContentPath(const std::string &contentFolder, std::string_view name,
                                const std::vector<std::string> &dataRoots) {
     // The path below the content folder is made in one piece, the name's
     // steps written straight after the folder.
@@ -69,7 +69,7 @@ std::string resolveContentPath(const std::string &contentFolder, const std::stri
     const size_t folderLength = local.size();
     if (!appendConfinedName(local, name)) {
         throwGraphicsError(true, "Refused content file name [%s] given in [%s]: it must name a file below that folder",
-                           name.c_str(), contentFolder.c_str());
+                           std::string(name).c_str(), contentFolder.c_str());
     }
     // Without other roots the answer is the local path either way: asking the
     // file system would only cost a call per content file.

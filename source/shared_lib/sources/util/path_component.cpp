@@ -8,11 +8,24 @@ bool isSafePathStep(std::string_view name) {
     if (name.empty() || name == ".") {
         return false;
     }
-    // One pass: every step of every file name a tech tree gives comes here.
+    // One pass, one table look-up a byte: every step of every file name a
+    // tech tree gives comes here.
+    struct RefusedBytes {
+        bool of[256];
+        constexpr RefusedBytes() : of() {
+            for (int byte = 0; byte < 0x20; ++byte) {
+                of[byte] = true;
+            }
+            of[0x7f] = true;
+            of[static_cast<unsigned char>('/')] = true;
+            of[static_cast<unsigned char>('\\')] = true;
+            of[static_cast<unsigned char>(':')] = true;
+        }
+    };
+    static constexpr RefusedBytes refused;
     char previous = '\0';
     for (const char c : name) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7f || (c == '.' && previous == '.')) {
+        if (refused.of[static_cast<unsigned char>(c)] || (c == '.' && previous == '.')) {
             return false;
         }
         previous = c;

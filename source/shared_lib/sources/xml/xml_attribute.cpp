@@ -157,12 +157,20 @@ void XmlAttribute::expandValue() {
     }
 }
 
+std::size_t XmlAttribute::strippedLength(bool stripLeadingSlash) const {
+    const bool leadingSlash = !value.empty() && (value[0] == '/' || value[0] == '\\');
+    return stripLeadingSlash && leadingSlash ? 1 : 0;
+}
+
 std::string XmlAttribute::getPrefixedValue(const std::string &prefix, bool stripLeadingSlash) const {
     if (!isRelativeValue()) {
         return value;
     }
-    const bool leadingSlash = !value.empty() && (value[0] == '/' || value[0] == '\\');
-    const std::size_t skipped = stripLeadingSlash && leadingSlash ? 1 : 0;
+    const std::size_t skipped = strippedLength(stripLeadingSlash);
+    // The loaders ask mostly for the value alone: a plain copy then.
+    if (prefix.empty() && skipped == 0) {
+        return value;
+    }
     // Made in one piece: the loaders ask this of every name and number they read.
     std::string result;
     result.reserve(prefix.size() + value.size() - skipped);
@@ -171,19 +179,33 @@ std::string XmlAttribute::getPrefixedValue(const std::string &prefix, bool strip
     return result;
 }
 
-std::string XmlAttribute::getPortableValue(const std::string &prefix, bool stripLeadingSlash) const {
-    if (isRelativeValue()) {
-        const size_t bad = firstNonPortable(value);
-        if (bad != std::string::npos) {
-            throw talvor_runtime_error("The string \"" + value + "\" contains a character that is not allowed: \"" +
-                                           value[bad] +
-                                           "\"\nFor portability reasons the only allowed characters in this "
-                                           "field are: " +
-                                           portableCharacters,
-                                       true);
-        }
+void XmlAttribute::checkPortable() const {
+    if (!isRelativeValue()) {
+        return;
     }
+    const size_t bad = firstNonPortable(value);
+    if (bad != std::string::npos) {
+        throw talvor_runtime_error("The string \"" + value + "\" contains a character that is not allowed: \"" +
+                                       value[bad] +
+                                       "\"\nFor portability reasons the only allowed characters in this "
+                                       "field are: " +
+                                       portableCharacters,
+                                   true);
+    }
+}
+
+std::string XmlAttribute::getPortableValue(const std::string &prefix, bool stripLeadingSlash) const {
+    checkPortable();
     return getPrefixedValue(prefix, stripLeadingSlash);
+}
+
+std::string_view XmlAttribute::getPortableView(bool stripLeadingSlash) const {
+    checkPortable();
+    std::string_view view(value);
+    if (isRelativeValue()) {
+        view.remove_prefix(strippedLength(stripLeadingSlash));
+    }
+    return view;
 }
 
 bool XmlAttribute::getBoolValue() const {

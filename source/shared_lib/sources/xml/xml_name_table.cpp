@@ -8,7 +8,9 @@ namespace Shared { namespace Xml {
 
 namespace {
 
-const std::size_t initialSlots = 64;
+// Room for 128 names before the table grows: a unit type's file holds some
+// 70 distinct names, and a table begun smaller was rehashed twice per file.
+const std::size_t initialSlots = 256;
 
 bool everyKeyNeedsPlaceholderByte(const PathTagMap *tagMap) {
     if (tagMap == nullptr) {
@@ -32,48 +34,29 @@ XmlNameTable::XmlNameTable(XmlArena &arena, std::shared_ptr<const PathTagMap> ta
       slots(initialSlots, nullptr) {}
 
 XmlNameTable::~XmlNameTable() {
-    for (XmlName *name : slots) {
-        if (name != nullptr) {
+    // The table is kept roomy: the walk ends with its last name.
+    for (std::size_t slot = 0, left = used; left > 0; ++slot) {
+        if (XmlName *name = slots[slot]) {
             name->~XmlName();
+            --left;
         }
     }
-}
-
-std::size_t XmlNameTable::hashOf(std::string_view text) {
-    // The names of one document are few and differ early, late or in length:
-    // those bytes are hashed, which costs far less per name than hashing all
-    // of it (the table compares the whole name anyway).
-    const std::size_t size = text.size();
-    if (size == 0) {
-        return 0;
-    }
-    const uint64_t mixed = size ^ (uint64_t(static_cast<unsigned char>(text[0])) << 8) ^
-                           (uint64_t(static_cast<unsigned char>(text[size / 2])) << 16) ^
-                           (uint64_t(static_cast<unsigned char>(text[size - 1])) << 24) ^
-                           (uint64_t(static_cast<unsigned char>(text[size > 1 ? 1 : 0])) << 32);
-    const uint64_t hash = mixed * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(hash >> 32);
 }
 
 XmlName &XmlNameTable::intern(std::string_view text) {
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t slot = hashOf(text) & mask;; slot = (slot + 1) & mask) {
-        XmlName *name = slots[slot];
-        if (name == nullptr) {
-            name = arena.make<XmlName>(XmlName{std::string(text), tagMap});
-            name->treeChanged = treeChanged;
-            name->tagsNeedPlaceholderByte = tagsNeedPlaceholderByte;
-            name->table = this;
-            slots[slot] = name;
-            if (++used * 2 > slots.size()) {
-                grow();
-            }
-            return *name;
-        }
-        if (sameText(name->text, text)) {
-            return *name;
-        }
+    const std::size_t slot = slotOf(text);
+    if (XmlName *known = slots[slot]) {
+        return *known;
     }
+    XmlName *name = arena.make<XmlName>(XmlName{std::string(text), tagMap});
+    name->treeChanged = treeChanged;
+    name->tagsNeedPlaceholderByte = tagsNeedPlaceholderByte;
+    name->table = this;
+    slots[slot] = name;
+    if (++used * 2 > slots.size()) {
+        grow();
+    }
+    return *name;
 }
 
 void XmlNameTable::grow() {

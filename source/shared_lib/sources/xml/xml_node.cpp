@@ -12,7 +12,14 @@ using Shared::Platform::talvor_runtime_error;
 
 namespace {
 
-std::string quoted(const std::string &text) { return "\"" + text + "\""; }
+std::string quoted(std::string_view text) {
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '"';
+    result += text;
+    result += '"';
+    return result;
+}
 
 }  // namespace
 
@@ -176,7 +183,7 @@ XmlAttribute *XmlNode::addAttribute(std::string attributeName, std::string value
     return attribute;
 }
 
-XmlAttribute *XmlNode::getAttribute(const std::string &attributeName, bool mustExist) const {
+XmlAttribute *XmlNode::getAttribute(std::string_view attributeName, bool mustExist) const {
     for (XmlAttribute *attribute = firstAttribute; attribute != nullptr; attribute = attribute->next) {
         if (XmlNameTable::sameText(attribute->getName(), attributeName)) {
             return attribute;
@@ -189,7 +196,7 @@ XmlAttribute *XmlNode::getAttribute(const std::string &attributeName, bool mustE
     return nullptr;
 }
 
-bool XmlNode::hasAttribute(const std::string &attributeName) const {
+bool XmlNode::hasAttribute(std::string_view attributeName) const {
     return getAttribute(attributeName, false) != nullptr;
 }
 
@@ -204,7 +211,11 @@ XmlAttribute *XmlNode::getAttributeAt(unsigned int index) const {
     return attribute;
 }
 
-XmlNode *XmlNode::findChild(const std::string &childName, unsigned int index) const {
+XmlNode *XmlNode::findChild(std::string_view childName, unsigned int index) const {
+    if (const XmlNameTable *table = nameOf().table) {
+        const XmlName *wanted = table->find(childName);
+        return wanted == nullptr ? nullptr : findChildNamed(*wanted, index);
+    }
     unsigned int seen = 0;
     for (uint32_t i = 0; i < childCount; ++i) {
         if (XmlNameTable::sameText(children[i]->getName(), childName)) {
@@ -217,17 +228,30 @@ XmlNode *XmlNode::findChild(const std::string &childName, unsigned int index) co
     return nullptr;
 }
 
-std::string XmlNode::missingChildText(const std::string &childName, unsigned int index) const {
+XmlNode *XmlNode::findChildNamed(const XmlName &childName, unsigned int index) const {
+    unsigned int seen = 0;
+    for (uint32_t i = 0; i < childCount; ++i) {
+        if (&children[i]->nameOf() == &childName) {
+            if (seen == index) {
+                return children[i];
+            }
+            ++seen;
+        }
+    }
+    return nullptr;
+}
+
+std::string XmlNode::missingChildText(std::string_view childName, unsigned int index) const {
     return "Node " + quoted(getName()) + " doesn't have " + std::to_string(index + 1ull) + " children named  " +
            quoted(childName) + "\n\nTree: " + getTreeString();
 }
 
-std::string XmlNode::indexBeyondChildrenText(const std::string &childName, unsigned int index) const {
+std::string XmlNode::indexBeyondChildrenText(std::string_view childName, unsigned int index) const {
     return quoted(getName()) + " node doesn't have " + std::to_string(index + 1ull) + " children named " +
            quoted(childName) + "\n\nTree: " + getTreeString();
 }
 
-XmlNode *XmlNode::getChild(const std::string &childName, unsigned int index) const {
+XmlNode *XmlNode::getChild(std::string_view childName, unsigned int index) const {
     if (index >= childCount) {
         throw talvor_runtime_error(indexBeyondChildrenText(childName, index), true);
     }
@@ -259,7 +283,7 @@ XmlNode *XmlNode::getChildAt(unsigned int index) const {
     return children[index];
 }
 
-std::vector<XmlNode *> XmlNode::getChildList(const std::string &childName) const {
+std::vector<XmlNode *> XmlNode::getChildList(std::string_view childName) const {
     std::vector<XmlNode *> list;
     for (uint32_t i = 0; i < childCount; ++i) {
         if (XmlNameTable::sameText(children[i]->getName(), childName)) {
@@ -269,9 +293,22 @@ std::vector<XmlNode *> XmlNode::getChildList(const std::string &childName) const
     return list;
 }
 
-bool XmlNode::hasChild(const std::string &childName) const { return findChild(childName, 0) != nullptr; }
+bool XmlNode::hasChild(std::string_view childName) const { return findChild(childName, 0) != nullptr; }
 
-XmlNode *XmlNode::findChildInChain(const std::string &childName) const {
+XmlNode *XmlNode::findChildInChain(std::string_view childName) const {
+    // The enclosing elements belong to the same tree: its name table tells
+    // at once whether any element bears the name (content asks mostly for
+    // optional children that no element has), and names the children by
+    // their one shared name.
+    if (const XmlNameTable *table = nameOf().table) {
+        const XmlName *wanted = table->find(childName);
+        for (const XmlNode *node = this; wanted != nullptr && node != nullptr; node = node->parent) {
+            if (XmlNode *child = node->findChildNamed(*wanted, 0)) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
     for (const XmlNode *node = this; node != nullptr; node = node->parent) {
         if (XmlNode *child = node->findChild(childName, 0)) {
             return child;
@@ -280,7 +317,7 @@ XmlNode *XmlNode::findChildInChain(const std::string &childName) const {
     return nullptr;
 }
 
-bool XmlNode::hasChildAtIndex(const std::string &childName, unsigned int index) const {
+bool XmlNode::hasChildAtIndex(std::string_view childName, unsigned int index) const {
     return findChild(childName, index) != nullptr;
 }
 
@@ -288,7 +325,7 @@ bool XmlNode::hasChildWithAliases(const std::vector<std::string> &names) const {
     return std::any_of(names.begin(), names.end(), [this](const std::string &alias) { return hasChild(alias); });
 }
 
-int XmlNode::removeChildren(const std::string &childName) {
+int XmlNode::removeChildren(std::string_view childName) {
     noteTreeChanged(nameOf());
     uint32_t kept = 0;
     for (uint32_t i = 0; i < childCount; ++i) {

@@ -12,12 +12,24 @@
 #include <unistd.h>
 
 #include "platform/common/file_utils.h"
+#include "platform/common/folder_listing.h"
 #include "temp_dir.h"
 
 using namespace Shared::PlatformCommon;
 using ZorvanTest::TempDir;
 
 namespace {
+
+// Lists the folders as a content load lists its unit folders, hidden
+// entries too.
+void listEveryEntryOf(const std::vector<std::string> &folders) {
+    std::vector<std::string> names;
+    for (const std::string &folder : folders) {
+        findAll(folder + "*", names, false, false);
+        ASSERT_FALSE(names.empty()) << folder;
+        findAll(folder + ".*", names, false, false);
+    }
+}
 
 // Changes made behind the program's back (plain C calls) show whether an
 // answer was asked anew or kept.
@@ -103,9 +115,19 @@ TEST(FileAnswerScope, AnswersWhatTheFileSystemAnswersForEveryKindOfPath) {
         walked.push_back({resolvedPath(path), fileExists(path), isdir(path)});
     }
     // Forwards and backwards, so that folders are asked about both before
-    // and after their files.
-    for (const bool backwards : {false, true}) {
+    // and after their files; then once more after the folders that hold them
+    // were listed, whose listing tells the types of their entries (links
+    // among them) before anything is asked.
+    const struct {
+        bool backwards;
+        bool listedFirst;
+    } passes[] = {{false, false}, {true, false}, {false, true}};
+    for (const auto &pass : passes) {
         FileAnswerScope scope;
+        const bool backwards = pass.backwards;
+        if (pass.listedFirst) {
+            listEveryEntryOf({base, folder + "/", tmp.file("folderLink/")});
+        }
         for (std::size_t n = 0; n < walked.size(); ++n) {
             const std::size_t i = backwards ? walked.size() - 1 - n : n;
             SCOPED_TRACE(paths[i]);
@@ -146,14 +168,21 @@ TEST(FileAnswerScope, ReadabilityIsWhatTheSystemAnswers) {
         }
     }
     // 0: the answers agree; 1: they differ; 2: the owner's bits were not heeded.
-    const auto compare = [&paths]() {
+    const auto compare = [&paths, &tmp]() {
         std::vector<bool> plain;
         for (const std::string &path : paths) {
             plain.push_back(isFileReadable(path));
         }
-        FileAnswerScope scope;
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            if (isFileReadable(paths[i]) != plain[i]) return 1;
+        // Asked with the entries' own answers, then with those their
+        // folder's listing gave.
+        for (const bool listedFirst : {false, true}) {
+            FileAnswerScope scope;
+            if (listedFirst) {
+                listEveryEntryOf({tmp.path()});
+            }
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                if (isFileReadable(paths[i]) != plain[i]) return 1;
+            }
         }
         return plain[0] && !plain[2] && !plain[4] && !plain[6] && !plain[7] ? 0 : 2;
     };

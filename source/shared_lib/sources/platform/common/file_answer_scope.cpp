@@ -34,6 +34,18 @@ FileAnswerScope::Answers *FileAnswerScope::active() { return threadAnswers; }
 
 unsigned int FileAnswerScope::effectiveUser() { return threadUser; }
 
+void FileAnswerScope::keepListedEntryType(const std::string &path, unsigned int typeBits) {
+    if (threadAnswers == nullptr || typeBits == 0 || path.find('\\') != std::string::npos) {
+        return;
+    }
+    PathAnswers &entry = (*threadAnswers)[path];
+    if (!entry.entryModeKnown) {
+        entry.entryMode = typeBits;
+        entry.ownReadableFile = false;
+        entry.entryModeKnown = true;
+    }
+}
+
 void FileAnswerScope::forget() {
     if (threadAnswers != nullptr) {
         threadAnswers->clear();

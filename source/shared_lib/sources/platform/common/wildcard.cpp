@@ -1,5 +1,7 @@
 #include "platform/common/wildcard.h"
 
+#include "platform/common/file_answer_scope.h"
+
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -74,6 +76,14 @@ bool isFolderEntry(const std::string &systemFolder, const dirent *entry) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// A content load's scope keeps the entry's type as lstat would tell it,
+// since the load asks next about each entry it listed.
+void keepEntryType(const std::string &folder, const dirent *entry) {
+    if (entry->d_type != DT_UNKNOWN && FileAnswerScope::active() != nullptr) {
+        FileAnswerScope::keepListedEntryType(folder + entry->d_name, DTTOIF(entry->d_type));
+    }
+}
+
 // What the folder search yields: the names that pass, and whether anything
 // matched at all (also entries that were then left out).
 struct SearchOutcome {
@@ -97,6 +107,7 @@ void searchFolder(const PatternParts &parts, bool foldersOnly, SearchOutcome &ou
             if (parts.nameStartsWithWildcard && entry->d_name[0] == '.') {
                 continue;
             }
+            keepEntryType(parts.folder, entry);
             if (foldersOnly && !isFolderEntry(systemFolder, entry)) {
                 continue;
             }
