@@ -10,6 +10,7 @@
 #include "facilities/graphic_component.h"
 #include "global/core_data.h"
 #include "global/metrics.h"
+#include "global/start_moment_report.h"
 #include "graphics/renderer.h"
 #include "game/game.h"
 #include "game/stats.h"
@@ -483,6 +484,7 @@ void Program::openWindow(bool reinitialising) {
     window->makeContextCurrent();
     // The window exists only now; its title is set on it.
     window->setText(applicationName);
+    StartMomentReport::windowOpen().reached();
     const int version = glVersionNumber();
     if (version < 13) {
         const char *text = reinterpret_cast<const char *>(glGetString(GL_VERSION));
