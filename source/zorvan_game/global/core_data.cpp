@@ -509,6 +509,9 @@ Font *CoreData::loadFont(Font *current, const std::string &legacyName, int size,
     font->setSize(size);
     font->setWidth(700);
     font->setFontUniqueId(uniqueId);
+    // A font made after its renderer scope began is not set up by the scope
+    // (the legacy fonts' lists); setting up twice does nothing.
+    font->init();
     triggerFontChangedCallbacks(uniqueId, font);
     return font;
 }

@@ -16,6 +16,7 @@
 #include "game/stats.h"
 #include "global/config.h"
 #include "global/lang.h"
+#include "global/logger.h"
 #include "main/exception_handler.h"
 #include "main/program/frame_drawing.h"
 #include "main/main_window.h"
@@ -449,16 +450,22 @@ int glVersionNumber() {
 void Program::init(Shared::Platform::WindowGl *newWindow, bool initSound, bool reinitialising) {
     window = newWindow;
     Renderer &renderer = Renderer::getInstance();
-    if (!Shared::Util::headlessMode && window != nullptr) {
+    const bool windowed = !Shared::Util::headlessMode && window != nullptr;
+    if (windowed) {
         rendererInitInProgress = true;
         openWindow(reinitialising);
         matchResolutionToWindow();
         renderer.setGammaWindow(window);
-        CoreData::getInstance().load();
     }
     // Headless this reads the renderer's settings only.
     renderer.init();
-    if (!Shared::Util::headlessMode && window != nullptr) {
+    if (windowed) {
+        // The window shows the loading picture, not a black client area,
+        // while the core data load (the fonts take most of it).
+        if (!reinitialising) Logger::getInstance().redrawLoadingScreen();
+        CoreData::getInstance().load();
+        // Set after the core data: their failure still ends the start as
+        // one of the renderer's (its message, exit code 1).
         rendererInitDone = true;
         if (!reinitialising) {
             renderer.loadPlayerColourTextures(CoreData::getDataPath());
