@@ -8,7 +8,9 @@
 // window_ms (its window open, "WindowOpenFile"), first_frame_ms (the first
 // frame of any kind on the window, "FirstFrameFile") and game_ms (the menu
 // frame); first_frame_seen_ms is the time from the spawn until the first
-// frame's file was seen. Recorded, never a pass mark.
+// frame's file was seen. ZORVAN_BENCH_TALVOR names another build of the
+// program to start instead (an older one, run side by side with this one).
+// Recorded, never a pass mark.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -80,8 +82,13 @@ struct StartFolder {
     }
 };
 
+std::string gameProgram() {
+    const char *other = std::getenv("ZORVAN_BENCH_TALVOR");
+    return other != nullptr && other[0] != '\0' ? std::string(other) : std::string(TALVOR_PROGRAM);
+}
+
 pid_t spawnGame(const StartFolder &folder, const std::vector<std::string> &options) {
-    std::vector<std::string> arguments = {TALVOR_PROGRAM, "--ini-path=" + folder.settings,
+    std::vector<std::string> arguments = {gameProgram(), "--ini-path=" + folder.settings,
                                           "--data-path=" + sourceRoot, "--resolution=800x600"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char *> argv;
