@@ -164,6 +164,7 @@ void Program::loopWorker() {
     if (programState == nullptr) {
         return;
     }
+    loadCoreDataStep();
     ProgramState *const state = programState;
     if (returnAfterMessage) {
         // The state whose switch failed is neither updated nor ticked while its
@@ -229,6 +230,22 @@ void Program::updateServices() {
     programState->addPerformanceCount(networkCountKey, millisSince(networkClock));
 }
 
+// ---- Core data behind the first state ----
+
+void Program::loadCoreDataStep() {
+    if (coreDataBehindFirstState && !CoreData::getInstance().loadNextStep()) finishCoreDataLoad();
+}
+
+void Program::finishCoreDataLoad() {
+    if (!coreDataBehindFirstState) return;
+    CoreData &coreData = CoreData::getInstance();
+    while (coreData.loadNextStep()) {
+    }
+    coreDataBehindFirstState = false;
+    // Only now has the renderer's start, with its core data, succeeded.
+    rendererInitDone = true;
+}
+
 // ---- States ----
 
 void Program::initTimers() {
@@ -248,6 +265,8 @@ void Program::setState(ProgramState *newState, bool cleanupOld) {
         // Refused before anything changes: the current state stays and runs on.
         throw talvor_runtime_error("programStateNew == NULL");
     }
+    // Outside the state's own errors: a core data failure ends the start.
+    if (programState != nullptr) finishCoreDataLoad();
     try {
         previousState = programState;
         const bool messageShown = msgBox.getEnabled();
@@ -463,10 +482,16 @@ void Program::init(Shared::Platform::WindowGl *newWindow, bool initSound, bool r
         // The window shows the loading picture, not a black client area,
         // while the core data load (the fonts take most of it).
         if (!reinitialising) Logger::getInstance().redrawLoadingScreen();
-        CoreData::getInstance().load();
-        // Set after the core data: their failure still ends the start as
-        // one of the renderer's (its message, exit code 1).
-        rendererInitDone = true;
+        CoreData &coreData = CoreData::getInstance();
+        if (coreDataBehindFirstState && !reinitialising) {
+            coreData.beginLoad();
+            coreData.loadNextStep();
+        } else {
+            coreData.load();
+            // Set after the core data: their failure still ends the start as
+            // one of the renderer's (its message, exit code 1).
+            rendererInitDone = true;
+        }
         if (!reinitialising) {
             renderer.loadPlayerColourTextures(CoreData::getDataPath());
         }
@@ -521,6 +546,11 @@ void Program::matchResolutionToWindow() {
 }
 
 void Program::initNormal(Shared::Platform::WindowGl *newWindow) {
+    // The intro needs little of the core data (its texts' fonts, when it
+    // draws 2D ones, it looks up as it draws): the window shows the loading
+    // picture and then the intro while they load. Unattended runs (content
+    // tools, the automatic test) have them before they go on.
+    coreDataBehindFirstState = !Shared::Util::headlessMode && newWindow != nullptr && !unattendedRun;
     init(newWindow);
     setState(newIntroState(this));
     // Without the game's own pointer the system's shows.
