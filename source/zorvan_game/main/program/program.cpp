@@ -237,10 +237,10 @@ void Program::loadCoreDataStep() {
 }
 
 void Program::finishCoreDataLoad() {
-    if (!coreDataBehindFirstState) return;
     CoreData &coreData = CoreData::getInstance();
     while (coreData.loadNextStep()) {
     }
+    if (!coreDataBehindFirstState) return;
     coreDataBehindFirstState = false;
     // Only now has the renderer's start, with its core data, succeeded.
     rendererInitDone = true;

@@ -48,9 +48,9 @@ public:
     // The plain start: init, then the first state, the intro, while the core
     // data load behind it.
     void initNormal(Shared::Platform::WindowGl *window);
-    // Loads what is left of the core data behind the first state. The first
-    // state calls it before it makes the next one, whose widgets take the
-    // fonts as they are made; a change of state calls it too.
+    // Loads what is left of the core data's load (behind the first state).
+    // The first state calls it before it makes the next one, whose widgets
+    // take the fonts as they are made; a change of state calls it too.
     void finishCoreDataLoad();
 
     // The other start modes: init, the menus, then the screen the mode opens
