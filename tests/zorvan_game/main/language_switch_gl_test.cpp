@@ -84,6 +84,13 @@ protected:
     }
     // One pass of the main loop: the pending switch happens at its start.
     static void pass() { program->loop(); }
+    // A key for the intro; the menus it leads to, or null.
+    static MainMenu *skipIntroByKey() {
+        SDL_KeyboardEvent space{};
+        space.keysym.sym = SDLK_SPACE;
+        program->keyDown(space);
+        return dynamic_cast<MainMenu *>(program->getState());
+    }
 
     static ZorvanTest::ProgramWindowStart start;
     static ZorvanTest::TempDir *folder;
@@ -141,10 +148,7 @@ TEST_F(LanguageSwitch, TheIntroShowsItsPicturesThenTheMenusAndAKeySkipsIt) {
     altReturn.keysym.mod = KMOD_LALT;
     intro->keyDown(altReturn);
     EXPECT_EQ(intro, program->getState());
-    SDL_KeyboardEvent space{};
-    space.keysym.sym = SDLK_SPACE;
-    program->keyDown(space);
-    menu = dynamic_cast<MainMenu *>(program->getState());
+    menu = skipIntroByKey();
     ASSERT_NE(nullptr, menu);
     menu->render();
     EXPECT_FALSE(isBlack(rect(0, 0, screenW, screenH)));
@@ -164,10 +168,7 @@ TEST_F(LanguageSwitch, AKeyThatSkipsTheIntroWhileTheFontsLoadLeadsToMenusWithThe
     ASSERT_EQ(nullptr, coreData.getMenuFontNormal());
     pass();
     EXPECT_EQ(intro, program->getState());
-    SDL_KeyboardEvent space{};
-    space.keysym.sym = SDLK_SPACE;
-    program->keyDown(space);
-    menu = dynamic_cast<MainMenu *>(program->getState());
+    menu = skipIntroByKey();
     ASSERT_NE(nullptr, menu);
     ASSERT_NE(nullptr, root());
     EXPECT_FALSE(coreData.hasLoadStepsLeft());
