@@ -485,7 +485,6 @@ void Program::init(Shared::Platform::WindowGl *newWindow, bool initSound, bool r
         CoreData &coreData = CoreData::getInstance();
         if (coreDataBehindFirstState && !reinitialising) {
             coreData.beginLoad();
-            coreData.loadNextStep();
         } else {
             coreData.load();
             // Set after the core data: their failure still ends the start as
