@@ -4,8 +4,13 @@
 // and settings plus "FirstMenuFrameFile", and the clock stops when the game
 // has written that file after its first menu frame. The normal start goes
 // through the intro (its 3 seconds included); "--starthost" opens the menus
-// at once. The game's own count, from its main body to the frame, is the
-// counter game_ms. Recorded, never a pass mark.
+// at once. The game's own counts, from its main body, are the counters
+// window_ms (its window open, "WindowOpenFile"), first_frame_ms (the first
+// frame of any kind on the window, "FirstFrameFile") and game_ms (the menu
+// frame); first_frame_seen_ms is the time from the spawn until the first
+// frame's file was seen. ZORVAN_BENCH_TALVOR names another build of the
+// program to start instead (an older one, run side by side with this one).
+// Recorded, never a pass mark.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -53,6 +58,8 @@ struct StartFolder {
     std::string home;
     std::string settings;
     std::string report;
+    std::string windowReport;
+    std::string frameReport;
 
     bool make() {
         char pattern[] = "/tmp/zorvan_start_bench_XXXXXX";
@@ -60,9 +67,12 @@ struct StartFolder {
         home = pattern;
         settings = home + "/settings/";
         report = home + "/first-menu-frame";
+        windowReport = home + "/window-open";
+        frameReport = home + "/first-frame";
         if (mkdir(settings.c_str(), 0700) != 0) return false;
-        std::ofstream(settings + "zorvan.ini")
-            << readFile(sourceRoot + "data/zorvan.ini") << "\nFirstMenuFrameFile=" << report << "\n";
+        std::ofstream(settings + "zorvan.ini") << readFile(sourceRoot + "data/zorvan.ini")
+                                               << "\nFirstMenuFrameFile=" << report << "\nWindowOpenFile="
+                                               << windowReport << "\nFirstFrameFile=" << frameReport << "\n";
         std::ofstream(settings + "zorvankeys.ini") << readFile(sourceRoot + "data/zorvankeys.ini");
         return true;
     }
@@ -72,8 +82,13 @@ struct StartFolder {
     }
 };
 
+std::string gameProgram() {
+    const char *other = std::getenv("ZORVAN_BENCH_TALVOR");
+    return other != nullptr && other[0] != '\0' ? std::string(other) : std::string(TALVOR_PROGRAM);
+}
+
 pid_t spawnGame(const StartFolder &folder, const std::vector<std::string> &options) {
-    std::vector<std::string> arguments = {TALVOR_PROGRAM, "--ini-path=" + folder.settings,
+    std::vector<std::string> arguments = {gameProgram(), "--ini-path=" + folder.settings,
                                           "--data-path=" + sourceRoot, "--resolution=800x600"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char *> argv;
@@ -121,6 +136,9 @@ void BM_ProcessStartToFirstMenuFrame(benchmark::State &state, std::vector<std::s
         return;
     }
     double gameMs = 0.0;
+    double windowMs = 0.0;
+    double frameMs = 0.0;
+    double frameSeenMs = 0.0;
     for (auto _ : state) {
         StartFolder folder;
         if (!folder.make()) {
@@ -136,11 +154,13 @@ void BM_ProcessStartToFirstMenuFrame(benchmark::State &state, std::vector<std::s
         const auto deadline = start + std::chrono::seconds(120);
         int status = 0;
         bool ended = false;
+        auto frameSeen = start;
         while (!exists(folder.report) && std::chrono::steady_clock::now() < deadline) {
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 ended = true;
                 break;
             }
+            if (frameSeen == start && exists(folder.frameReport)) frameSeen = std::chrono::steady_clock::now();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         const auto drawn = std::chrono::steady_clock::now();
@@ -150,10 +170,17 @@ void BM_ProcessStartToFirstMenuFrame(benchmark::State &state, std::vector<std::s
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
+        if (frameSeen == start) frameSeen = drawn;
         gameMs += std::atof(readFile(folder.report).c_str());
+        windowMs += std::atof(readFile(folder.windowReport).c_str());
+        frameMs += std::atof(readFile(folder.frameReport).c_str());
+        frameSeenMs += std::chrono::duration<double, std::milli>(frameSeen - start).count();
         endGame(pid);
     }
     state.counters["game_ms"] = benchmark::Counter(gameMs, benchmark::Counter::kAvgIterations);
+    state.counters["window_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
+    state.counters["first_frame_ms"] = benchmark::Counter(frameMs, benchmark::Counter::kAvgIterations);
+    state.counters["first_frame_seen_ms"] = benchmark::Counter(frameSeenMs, benchmark::Counter::kAvgIterations);
 }
 
 // "--starthost" opens the host lobby over the menus; its own ports in case the

@@ -193,19 +193,34 @@ void CoreData::report(const std::string &message) const {
 }
 
 void CoreData::load() {
-    const std::string dataRoot = getDataPath();
-    // Asked for by the mod centre's task and the lobby chat's thread: loaded
-    // here, before either can run, so that they only ever read them.
-    getCustomTexture();
-    getHighlightSound();
-    loadFonts();
-    if (!Shared::Util::headlessMode && Shared::Graphics::VideoPlayer::hasBackEnd()) {
-        media.load(dataRoot);
+    beginLoad();
+    while (loadNextStep()) {
     }
-    if (this == &getInstance()) {
-        Lang::setFontReloader(&CoreData::reloadSharedFonts);
-        fontReloaderInstalled = true;
+}
+
+void CoreData::beginLoad() { nextLoadStep = 0; }
+
+bool CoreData::loadNextStep() {
+    if (!hasLoadStepsLeft()) return false;
+    const int step = nextLoadStep++;
+    const int lastFontStep = 2 * fontRoleCount;
+    if (step == 0) {
+        // Asked for by the mod centre's task and the lobby chat's thread:
+        // loaded first, before either can run, so that they only ever read them.
+        getCustomTexture();
+        getHighlightSound();
+        // From the first step on, a language switch makes every font again;
+        // the steps still to come make theirs in the new language.
+        if (this == &getInstance()) {
+            Lang::setFontReloader(&CoreData::reloadSharedFonts);
+            fontReloaderInstalled = true;
+        }
+    } else if (step <= lastFontStep) {
+        loadFontOfRole(fontRole((step - 1) / 2), (step - 1) % 2 == 1);
+    } else if (!Shared::Util::headlessMode && Shared::Graphics::VideoPlayer::hasBackEnd()) {
+        media.load(getDataPath());
     }
+    return hasLoadStepsLeft();
 }
 
 // ---- Textures ----
@@ -437,8 +452,8 @@ int CoreData::computeFontSize(int baseSize) const {
     return result;
 }
 
-void CoreData::loadFonts() {
-    static const FontRole roles[] = {
+const CoreData::FontRole &CoreData::fontRole(int index) {
+    static const FontRole roles[fontRoleCount] = {
         {"FontDisplayPrefix", "FontDisplayPostfix", "FontDisplayBaseSize", "FontDisplay", "FontDisplayFamily",
          fontDisplay, fontDisplay3D, "displayFont", "displayFont3D", "displayFontName", "displayFontSize"},
         {"FontDisplayPrefix", "FontDisplayPostfix", "FontDisplaySmallBaseSize", "FontSmallDisplay",
@@ -455,12 +470,17 @@ void CoreData::loadFonts() {
         {"FontConsolePrefix", "FontConsolePostfix", "FontConsoleBaseSize", "FontConsole", "FontConsoleFamily",
          fontConsole, fontConsole3D, "consoleFont", "consoleFont3D", "consoleFontName", "consoleFontNameSize"},
     };
-    for (const FontRole &role : roles) {
-        loadFontRole(role);
+    return roles[index];
+}
+
+void CoreData::loadFonts() {
+    for (int index = 0; index < fontRoleCount; ++index) {
+        loadFontOfRole(fontRole(index), false);
+        loadFontOfRole(fontRole(index), true);
     }
 }
 
-void CoreData::loadFontRole(const FontRole &role) {
+void CoreData::loadFontOfRole(const FontRole &role, bool secondOfPair) {
     const Config &config = Config::getInstance();
     Lang &lang = Lang::getInstance();
     std::string prefix = config.getString(role.prefixKey);
@@ -476,13 +496,16 @@ void CoreData::loadFontRole(const FontRole &role) {
         size = computeFontSize(Shared::Util::parseInt(lang.getString(role.baseSizeKey)));
     }
     const std::string legacyName = prefix + std::to_string(size) + postfix;
-    fonts[role.font2D] =
-        loadFont(fonts[role.font2D], legacyName, size, role.typeKey, role.familyKey, role.uniqueId2D);
+    if (!secondOfPair) {
+        fonts[role.font2D] =
+            loadFont(fonts[role.font2D], legacyName, size, role.typeKey, role.familyKey, role.uniqueId2D);
+        return;
+    }
     fonts[role.font3D] =
         loadFont(fonts[role.font3D], legacyName, size, role.typeKey, role.familyKey, role.uniqueId3D);
     if (systemLogOn()) {
         SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] %s = [%s] %s = %d\n", __FILE__,
-                                 __FUNCTION__, __LINE__, role.nameLabel, legacyName.c_str(), role.sizeLabel, size);
+                                 "loadFontRole", __LINE__, role.nameLabel, legacyName.c_str(), role.sizeLabel, size);
     }
 }
 
@@ -509,6 +532,9 @@ Font *CoreData::loadFont(Font *current, const std::string &legacyName, int size,
     font->setSize(size);
     font->setWidth(700);
     font->setFontUniqueId(uniqueId);
+    // A font made after its renderer scope began is not set up by the scope
+    // (the legacy fonts' lists); setting up twice does nothing.
+    font->init();
     triggerFontChangedCallbacks(uniqueId, font);
     return font;
 }

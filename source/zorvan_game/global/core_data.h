@@ -62,6 +62,13 @@ public:
     // names when videos can be played. Afterwards a language switch that asks
     // for it re-creates the fonts.
     void load();
+    // The same in steps, for a start that shows its first screen meanwhile:
+    // beginLoad, then each loadNextStep loads the next part (the texture and
+    // the sound first, then one font at a time, then the media names) and
+    // tells whether parts remain. Main thread only, as everything of load.
+    void beginLoad();
+    bool loadNextStep();
+    bool hasLoadStepsLeft() const { return nextLoadStep < loadStepCount; }
 
     // Failed loads are reported through this; by default a message on standard
     // error and, with a display, in a message box.
@@ -195,6 +202,9 @@ private:
     };
     struct FontRole;
     static const std::size_t staticSoundCount = cdSonarSound - cdClickSoundA + 1;
+    static const int fontRoleCount = 6;
+    // The texture and the sound, a font each, the media names.
+    static const int loadStepCount = 1 + 2 * fontRoleCount + 1;
 
     Shared::Graphics::Texture2D *getTexture(CoreDataItemId id);
     void loadTextureIfRequired(Shared::Graphics::Texture2D *&slot, const std::string &dataRoot,
@@ -209,7 +219,9 @@ private:
     void openMusic(const std::string &dataRoot, const std::string &folder, const std::string &introFile,
                    const std::string &menuFile);
 
-    void loadFontRole(const FontRole &role);
+    static const FontRole &fontRole(int index);
+    // The role's first font, or with secondOfPair its second.
+    void loadFontOfRole(const FontRole &role, bool secondOfPair);
     Shared::Graphics::Font *loadFont(Shared::Graphics::Font *current, const std::string &legacyName, int size,
                                      const char *typeKey, const char *familyKey, const char *uniqueId);
     void triggerFontChangedCallbacks(const std::string &fontUniqueId, Shared::Graphics::Font *font);
@@ -234,6 +246,8 @@ private:
     CoreDataFontCallbacks registeredFontChangedCallbacks;
     MessageReporter messageReporter;
     bool fontReloaderInstalled = false;
+    // No step is left before a load begins.
+    int nextLoadStep = loadStepCount;
     bool releaseHookInstalled = false;
 };
 

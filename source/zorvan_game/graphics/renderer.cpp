@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "global/config.h"
 #include "global/metrics.h"
+#include "global/start_moment_report.h"
 #include "graphics/factory_registry.h"
 #include "graphics/context.h"
 #include "graphics/font_manager.h"
@@ -340,7 +341,9 @@ void Renderer::clearZBuffer() {
 void Renderer::swapBuffers() {
     if (Shared::Util::headlessMode) return;
     Shared::Graphics::Context *context = GraphicsInterface::getInstance().getCurrentContext();
-    if (context != nullptr) context->swapBuffers();
+    if (context == nullptr) return;
+    context->swapBuffers();
+    StartMomentReport::firstFrame().reached();
 }
 
 void Renderer::reset2d() {

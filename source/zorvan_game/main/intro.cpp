@@ -60,14 +60,16 @@ int languageInt(Lang &lang, const std::string &key) {
     return value.empty() ? 0 : Shared::Util::parseInt(value);
 }
 
-std::pair<Font *, Font *> fontsNamed(const std::string &name) {
+// The core data font of a language font type; the intro draws its texts
+// only in the 2D ones.
+Font *fontNamed(const std::string &name) {
     const CoreData &data = CoreData::getInstance();
-    if (name == "displaynormal") return {data.getDisplayFont(), data.getDisplayFont3D()};
-    if (name == "displaysmall") return {data.getDisplayFontSmall(), data.getDisplayFontSmall3D()};
-    if (name == "menunormal") return {data.getMenuFontNormal(), data.getMenuFontNormal3D()};
-    if (name == "menubig") return {data.getMenuFontBig(), data.getMenuFontBig3D()};
-    if (name == "consolenormal") return {data.getConsoleFont(), data.getConsoleFont3D()};
-    return {data.getMenuFontVeryBig(), data.getMenuFontVeryBig3D()};
+    if (name == "displaynormal") return data.getDisplayFont();
+    if (name == "displaysmall") return data.getDisplayFontSmall();
+    if (name == "menunormal") return data.getMenuFontNormal();
+    if (name == "menubig") return data.getMenuFontBig();
+    if (name == "consolenormal") return data.getConsoleFont();
+    return data.getMenuFontVeryBig();
 }
 
 // Nothing is drawn, and no texture or model made, without a renderer set up
@@ -191,9 +193,7 @@ void Intro::addLanguageItems(int &counter) {
             item.y = lang.hasString(numbered("IntroTextY", n), "", true)
                          ? languagePosition(lang.getString(numbered("IntroTextY", n)), h / 2)
                          : -1;
-            const auto fonts = fontsNamed(lang.getString(numbered("IntroTextFontType", n)));
-            item.font = fonts.first;
-            item.font3D = fonts.second;
+            item.fontType = lang.getString(numbered("IntroTextFontType", n));
         } else {
             item.w = pictureFallbackW;
             item.h = pictureFallbackH;
@@ -297,7 +297,7 @@ void Intro::render() {
         const float alpha = itemAlpha(item, elapsed);
         if (alpha <= 0.0f) continue;
         if (item.texture == nullptr) {
-            auto *font = dynamic_cast<Font2D *>(item.font);
+            auto *font = dynamic_cast<Font2D *>(fontNamed(item.fontType));
             if (item.text.empty() || font == nullptr) continue;
             const int x = item.x < 0 ? metrics.getVirtualW() / 2 : item.x;
             const int y = item.y < 0 ? metrics.getVirtualH() / 2 : item.y;
@@ -357,6 +357,7 @@ void Intro::leaveToMainMenu() {
         std::printf("The intro leads to the menus after %d ms\n", getElapsedMilliseconds());
         std::fflush(stdout);
     }
+    program->finishCoreDataLoad();
     if (Renderer *renderer = Renderer::getInitialised()) renderer->endMenu();
     program->setState(new MainMenu(program));
 }

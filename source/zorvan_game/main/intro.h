@@ -19,16 +19,17 @@ class Texture2D;
 namespace Zorvan { namespace Game {
 
 // One timed element of the intro: a text (x or y -1: centred on that axis)
-// or a picture of the given size.
+// in the core data font of the language's font type, or a picture of the
+// given size. The font is looked up when the text is drawn: the core data
+// may still be loading their fonts while the intro runs.
 struct IntroItem {
     std::string text;
+    std::string fontType;
     int x = 0;
     int y = 0;
     int w = 0;
     int h = 0;
     int startMs = 0;
-    Shared::Graphics::Font *font = nullptr;
-    Shared::Graphics::Font *font3D = nullptr;
     const Shared::Graphics::Texture2D *texture = nullptr;
 };
 

@@ -10,7 +10,8 @@ namespace Zorvan { namespace Game {
 // body to that frame, followed by a line break. A start script, a kiosk
 // launcher or the start-up benchmark waits for the file instead of guessing.
 // The file appears complete or not at all (it is written beside its place and
-// renamed into it), and at most once per process.
+// renamed into it), and at most once per process. The menus' moment of
+// StartMomentReport, which tells of the earlier moments of the start too.
 class FirstMenuFrameReport {
 public:
     // The moment the times are counted from; the main body marks it first.
@@ -18,13 +19,10 @@ public:
     // After a menu frame is on the screen; only the first call of a process
     // writes.
     static void menuFrameDrawn();
-    static bool isWritten() { return written; }
+    static bool isWritten();
     // Writes the report for elapsedMs to file; false when the file cannot be
     // written (the game goes on without it).
     static bool writeReport(const std::string &file, long long elapsedMs);
-
-private:
-    static bool written;
 };
 
 }}  // namespace Zorvan::Game

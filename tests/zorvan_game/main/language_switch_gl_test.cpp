@@ -1,6 +1,7 @@
 // The first screens in the game window (run under Xvfb): the intro shows its
 // pictures and its figures on its timeline and leads to the menus after its
-// time or at once on a key; over the menus Ctrl+Shift with the
+// time or at once on a key (also while the core data still load behind it,
+// into menus with their fonts); over the menus Ctrl+Shift with the
 // "SwitchLanguage" key steps through the shipped languages between two passes
 // of the main loop and the top menu's texts follow; Ctrl alone opens the pop-up listing every
 // language, whose last item only closes it.
@@ -19,6 +20,7 @@
 #include "facilities/game_paths.h"
 #include "facilities/graphic_component.h"
 #include "gl_driver_pin.h"
+#include "global/core_data.h"
 #include "global/lang.h"
 #include "graphics/font.h"
 #include "graphics/renderer.h"
@@ -82,6 +84,13 @@ protected:
     }
     // One pass of the main loop: the pending switch happens at its start.
     static void pass() { program->loop(); }
+    // A key for the intro; the menus it leads to, or null.
+    static MainMenu *skipIntroByKey() {
+        SDL_KeyboardEvent space{};
+        space.keysym.sym = SDLK_SPACE;
+        program->keyDown(space);
+        return dynamic_cast<MainMenu *>(program->getState());
+    }
 
     static ZorvanTest::ProgramWindowStart start;
     static ZorvanTest::TempDir *folder;
@@ -139,13 +148,35 @@ TEST_F(LanguageSwitch, TheIntroShowsItsPicturesThenTheMenusAndAKeySkipsIt) {
     altReturn.keysym.mod = KMOD_LALT;
     intro->keyDown(altReturn);
     EXPECT_EQ(intro, program->getState());
-    SDL_KeyboardEvent space{};
-    space.keysym.sym = SDLK_SPACE;
-    program->keyDown(space);
-    menu = dynamic_cast<MainMenu *>(program->getState());
+    menu = skipIntroByKey();
     ASSERT_NE(nullptr, menu);
     menu->render();
     EXPECT_FALSE(isBlack(rect(0, 0, screenW, screenH)));
+}
+
+// The plain start shows the intro while the core data load behind it: a key
+// that skips the intro before their fonts are there still leads to menus
+// whose widgets have them.
+TEST_F(LanguageSwitch, AKeyThatSkipsTheIntroWhileTheFontsLoadLeadsToMenusWithTheirFonts) {
+    auto *intro = new Zorvan::Game::Intro(program);
+    program->setState(intro);
+    // As the plain start has it under its first state.
+    Zorvan::Game::CoreData &coreData = Zorvan::Game::CoreData::getInstance();
+    coreData.forgetFonts();
+    coreData.beginLoad();
+    ASSERT_TRUE(coreData.loadNextStep()) << "the fonts are still to load";
+    ASSERT_EQ(nullptr, coreData.getMenuFontNormal());
+    pass();
+    EXPECT_EQ(intro, program->getState());
+    menu = skipIntroByKey();
+    ASSERT_NE(nullptr, menu);
+    ASSERT_NE(nullptr, root());
+    EXPECT_FALSE(coreData.hasLoadStepsLeft());
+    const Zorvan::Game::GraphicButton &button = root()->getButtonNewGame();
+    EXPECT_EQ(coreData.getMenuFontNormal(), button.getFont());
+    EXPECT_EQ(coreData.getMenuFontNormal3D(), button.getFont3D());
+    EXPECT_NE(nullptr, button.getFont3D());
+    EXPECT_NE(nullptr, coreData.getConsoleFont3D()) << "the last font too";
 }
 
 // The intro stands each figure 1.4 units below and 7.5 before its camera; the

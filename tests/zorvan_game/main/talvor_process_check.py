@@ -616,19 +616,36 @@ def check_automatic_test():
           "%s %s %s" % (code, out[-600:], err[-400:]))
 
 
-def check_first_menu_frame():
-    """The first menu frame's report for a start script."""
-    shipped_ini = shipped_settings()
-    # The first menu frame reported in the file the settings name, for a start
-    # script to wait on: after the intro's three seconds, the milliseconds
-    # the game counted, the whole file at once.
+def start_report_settings(shipped_ini, reports):
+    """A settings folder of the shipped settings with the start's report
+    files set (a dictionary of setting to file) and the shipped keys."""
     folder = tempfile.mkdtemp(prefix="talvor-ini-")
-    report = os.path.join(folder, "first-menu-frame")
     with open(os.path.join(folder, "zorvan.ini"), "w") as ini:
-        ini.write(shipped_ini + "\nFirstMenuFrameFile=%s\n" % report)
+        ini.write(shipped_ini + "\n" + "".join("%s=%s\n" % entry for entry in reports.items()))
     with open(os.path.join(SOURCE, "data", "zorvankeys.ini")) as keys, \
             open(os.path.join(folder, "zorvankeys.ini"), "w") as copy:
         copy.write(keys.read())
+    return folder
+
+
+def reported_ms(path):
+    """The milliseconds a start report holds, or None without a whole one."""
+    text = open(path).read() if os.path.exists(path) else ""
+    return int(text) if re.match(r"^\d+\n$", text) else None
+
+
+def check_first_menu_frame():
+    """The first menu frame's report for a start script, and the earlier moments'."""
+    shipped_ini = shipped_settings()
+    # The first menu frame reported in the file the settings name, for a start
+    # script to wait on: after the intro's three seconds, the milliseconds
+    # the game counted, the whole file at once. The window's opening and the
+    # first frame on it are told the same way, before.
+    reports_folder = tempfile.mkdtemp(prefix="talvor-reports-")
+    reports = {key: os.path.join(reports_folder, key) for key in
+               ["WindowOpenFile", "FirstFrameFile", "FirstMenuFrameFile"]}
+    report = reports["FirstMenuFrameFile"]
+    folder = start_report_settings(shipped_ini, reports)
     home = tempfile.mkdtemp(prefix="talvor-home-")
     started = time.time()
     game = subprocess.Popen([TALVOR, "--ini-path=" + folder + "/", "--data-path=" + SOURCE + "/",
@@ -643,8 +660,25 @@ def check_first_menu_frame():
         check(3000 <= int(text) <= took * 1000 + 50,
               "... after the intro's time, within the time the process ran (%s ms of %.0f)" % (text.strip(),
                                                                                              took * 1000))
+    moments = [reported_ms(reports[key]) for key in ["WindowOpenFile", "FirstFrameFile", "FirstMenuFrameFile"]]
+    check(None not in moments and moments == sorted(moments),
+          "the window's opening, then its first frame, then the menu frame are reported in that order", moments)
     close_window(game)
-    check(not os.path.exists(report + ".part"), "... and leaves no part of it behind")
+    check(not any(os.path.exists(path + ".part") for path in reports.values()),
+          "... and leave no part of them behind")
+
+    # A font size missing from the settings fails the core data's load: the
+    # start ends with 1 naming it, and the loading picture was on the window
+    # before (the window is not left black while the core data load).
+    frame_report = os.path.join(reports_folder, "broken-first-frame")
+    broken = start_report_settings(re.sub(r"^FontMenuBigBaseSize=.*\n", "", shipped_ini, flags=re.M),
+                                   {"FirstFrameFile": frame_report})
+    code, out, err, _ = run(["--ini-path=" + broken + "/", "--data-path=" + SOURCE + "/", "--resolution=320x240"],
+                            program=TEST_BUILD, extra=dict(without_leak_check(), ZORVAN_TEST_HOOK="no-message-box"),
+                            with_paths=False)
+    check(code == 1 and "FontMenuBigBaseSize" in out + err, "settings without a font size fail naming it, 1",
+          "%s %s" % (code, (out + err)[-400:]))
+    check(reported_ms(frame_report) is not None, "... after the loading picture was drawn on the window")
 
 
 def check_scenario_match():

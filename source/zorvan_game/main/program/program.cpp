@@ -10,11 +10,13 @@
 #include "facilities/graphic_component.h"
 #include "global/core_data.h"
 #include "global/metrics.h"
+#include "global/start_moment_report.h"
 #include "graphics/renderer.h"
 #include "game/game.h"
 #include "game/stats.h"
 #include "global/config.h"
 #include "global/lang.h"
+#include "global/logger.h"
 #include "main/exception_handler.h"
 #include "main/program/frame_drawing.h"
 #include "main/main_window.h"
@@ -162,6 +164,7 @@ void Program::loopWorker() {
     if (programState == nullptr) {
         return;
     }
+    loadCoreDataStep();
     ProgramState *const state = programState;
     if (returnAfterMessage) {
         // The state whose switch failed is neither updated nor ticked while its
@@ -227,6 +230,22 @@ void Program::updateServices() {
     programState->addPerformanceCount(networkCountKey, millisSince(networkClock));
 }
 
+// ---- Core data behind the first state ----
+
+void Program::loadCoreDataStep() {
+    if (coreDataBehindFirstState && !CoreData::getInstance().loadNextStep()) finishCoreDataLoad();
+}
+
+void Program::finishCoreDataLoad() {
+    CoreData &coreData = CoreData::getInstance();
+    while (coreData.loadNextStep()) {
+    }
+    if (!coreDataBehindFirstState) return;
+    coreDataBehindFirstState = false;
+    // Only now has the renderer's start, with its core data, succeeded.
+    rendererInitDone = true;
+}
+
 // ---- States ----
 
 void Program::initTimers() {
@@ -246,6 +265,8 @@ void Program::setState(ProgramState *newState, bool cleanupOld) {
         // Refused before anything changes: the current state stays and runs on.
         throw talvor_runtime_error("programStateNew == NULL");
     }
+    // Outside the state's own errors: a core data failure ends the start.
+    if (programState != nullptr) finishCoreDataLoad();
     try {
         previousState = programState;
         const bool messageShown = msgBox.getEnabled();
@@ -448,17 +469,28 @@ int glVersionNumber() {
 void Program::init(Shared::Platform::WindowGl *newWindow, bool initSound, bool reinitialising) {
     window = newWindow;
     Renderer &renderer = Renderer::getInstance();
-    if (!Shared::Util::headlessMode && window != nullptr) {
+    const bool windowed = !Shared::Util::headlessMode && window != nullptr;
+    if (windowed) {
         rendererInitInProgress = true;
         openWindow(reinitialising);
         matchResolutionToWindow();
         renderer.setGammaWindow(window);
-        CoreData::getInstance().load();
     }
     // Headless this reads the renderer's settings only.
     renderer.init();
-    if (!Shared::Util::headlessMode && window != nullptr) {
-        rendererInitDone = true;
+    if (windowed) {
+        // The window shows the loading picture, not a black client area,
+        // while the core data load (the fonts take most of it).
+        if (!reinitialising) Logger::getInstance().redrawLoadingScreen();
+        CoreData &coreData = CoreData::getInstance();
+        if (coreDataBehindFirstState && !reinitialising) {
+            coreData.beginLoad();
+        } else {
+            coreData.load();
+            // Set after the core data: their failure still ends the start as
+            // one of the renderer's (its message, exit code 1).
+            rendererInitDone = true;
+        }
         if (!reinitialising) {
             renderer.loadPlayerColourTextures(CoreData::getDataPath());
         }
@@ -483,6 +515,7 @@ void Program::openWindow(bool reinitialising) {
     window->makeContextCurrent();
     // The window exists only now; its title is set on it.
     window->setText(applicationName);
+    StartMomentReport::windowOpen().reached();
     const int version = glVersionNumber();
     if (version < 13) {
         const char *text = reinterpret_cast<const char *>(glGetString(GL_VERSION));
@@ -512,6 +545,11 @@ void Program::matchResolutionToWindow() {
 }
 
 void Program::initNormal(Shared::Platform::WindowGl *newWindow) {
+    // The intro needs little of the core data (its texts' fonts, when it
+    // draws 2D ones, it looks up as it draws): the window shows the loading
+    // picture and then the intro while they load. Unattended runs (content
+    // tools, the automatic test) have them before they go on.
+    coreDataBehindFirstState = !Shared::Util::headlessMode && newWindow != nullptr && !unattendedRun;
     init(newWindow);
     setState(newIntroState(this));
     // Without the game's own pointer the system's shows.

@@ -45,8 +45,13 @@ public:
 
     // One-time start with the window: its OpenGL context and the renderer.
     void init(Shared::Platform::WindowGl *window, bool initSound = true, bool reinitialising = false);
-    // The plain start: init, then the first state.
+    // The plain start: init, then the first state, the intro, while the core
+    // data load behind it.
     void initNormal(Shared::Platform::WindowGl *window);
+    // Loads what is left of the core data's load (behind the first state).
+    // The first state calls it before it makes the next one, whose widgets
+    // take the fonts as they are made; a change of state calls it too.
+    void finishCoreDataLoad();
 
     // The other start modes: init, the menus, then the screen the mode opens
     // in them. The host lobby (masterServerMode: the headless server's own).
@@ -132,6 +137,8 @@ private:
     void resetTimers();
     void reportStateError(ProgramState *failedState, const std::string &text);
     MainMenu *initMenus(Shared::Platform::WindowGl *window);
+    // A step of the core data behind the first state, per pass of the loop.
+    void loadCoreDataStep();
 
     Shared::PlatformCommon::SimpleTaskThread *soundThread = nullptr;
     ProgramState *programState = nullptr;
@@ -144,6 +151,9 @@ private:
     ProgramState *previousState = nullptr;
     bool shutdownRequested = false;
     bool stateErrorsEndProgram = false;
+    // The plain start loads the core data behind its intro; the others, and
+    // unattended runs, before their first state.
+    bool coreDataBehindFirstState = false;
     ReleaseCallback releaseCallback = nullptr;
 
     static Program *instance;
