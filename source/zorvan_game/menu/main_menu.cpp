@@ -81,6 +81,13 @@ void MainMenu::setState(MenuState *newScreen) {
     }
 }
 
+void MainMenu::deletePreviousScreen() {
+    if (previousScreen == nullptr || previousScreen == currentScreen) return;
+    MenuState *deleted = previousScreen;
+    previousScreen = nullptr;
+    delete deleted;
+}
+
 void MainMenu::init() {
     // The menus before this one have ended the menu scope by now.
     backdrop.loadResources();

@@ -56,6 +56,11 @@ public:
 
     MenuState *getCurrentScreen() const { return currentScreen; }
     static MenuState *getPreviousScreen() { return previousScreen; }
+    // setState keeps the screen it replaces alive, since the handler that
+    // asked for the change may still be running in it. Once the new screen
+    // runs, that handler is over: the screen may go, and with it every task
+    // thread it still runs.
+    void deletePreviousScreen();
     const MenuBackdrop &getBackdrop() const { return backdrop; }
     MenuBackdrop &getBackdrop() { return backdrop; }
 

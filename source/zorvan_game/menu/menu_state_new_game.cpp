@@ -103,8 +103,10 @@ void MenuStateNewGame::render() {
 // The network of the screen before is ended once this screen is the menu's,
 // not at construction: that screen still lives while this one is built, and a
 // lobby's task threads use its server until its destructor has stopped them.
+// The menu keeps that screen a while longer still, so it goes first.
 void MenuStateNewGame::endPreviousNetwork() {
     if (networkEnded) return;
+    if (mainMenu != nullptr && mainMenu->getCurrentScreen() == this) mainMenu->deletePreviousScreen();
     NetworkManager::getInstance().end();
     networkEnded = true;
 }
