@@ -19,6 +19,7 @@
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
+#include "world/minimap_fog_columns.h"
 #include "world/surface_cell.h"
 #include "world/tileset.h"
 #include "xml/xml_attribute.h"
@@ -39,13 +40,7 @@ namespace {
 const char *const minimapNodeName = "Minimap";
 const char *const fowPixelNodeName = "fowPixmap1";
 
-// A fog value as the pixmaps store it: the value times 255, cut toward
-// zero. Values outside 0..1 are held to it.
-uint8_t fogByte(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 1.0f) return 255;
-    return static_cast<uint8_t>(value * 255.0f);
-}
+uint8_t fogByte(float value) { return MinimapFogColumns::pixelValue(value); }
 
 const uint8_t exploredFog = fogByte(0.5f);
 
@@ -114,13 +109,22 @@ public:
             at += lineBytes;
         }
     }
+    // step() for each of cells walked at once.
+    void advance(std::size_t cells) {
+        walked += cells;
+        while (at < end && walked >= cellsPerLine) {
+            walked -= cellsPerLine;
+            __builtin_prefetch(at);
+            at += lineBytes;
+        }
+    }
 
 private:
     static const int lineBytes = 64;
-    static const int cellsPerLine = 4;
+    static const std::size_t cellsPerLine = 4;
     const char *at;
     const char *end;
-    int walked = 0;
+    std::size_t walked = 0;
 };
 
 // Where a listed cell lies and its alpha: a cell of a unit's own list, or
@@ -178,6 +182,50 @@ void raisePixels(Pixmap2D &first, Pixmap2D *second, const std::vector<Cell> &cel
         if (secondPixels != nullptr && value > secondPixels[at]) {
             secondPixels[at] = value;
         }
+    }
+}
+
+// Raises count pixels one row apart from at, never lowering one, and the
+// same pixels from alsoAt when that is not null.
+void raiseColumn(uint8_t *at, uint8_t *alsoAt, unsigned rowBytes, const uint8_t *values, std::uint32_t count) {
+    if (alsoAt == nullptr) {
+        for (std::uint32_t i = 0; i < count; ++i, at += rowBytes) {
+            *at = std::max(*at, values[i]);
+        }
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i, at += rowBytes, alsoAt += rowBytes) {
+        *at = std::max(*at, values[i]);
+        *alsoAt = std::max(*alsoAt, values[i]);
+    }
+}
+
+// raisePixels for a shared table's columns moved to origin, on pixmaps that
+// raisePixels raises in place together. A column is checked once; one that
+// leaves the pixmap goes cell by cell through raisePixel and its errors.
+void raiseColumns(Pixmap2D &first, Pixmap2D *second, const MinimapFogColumns &columns, const Vec2i &origin,
+                  ListPrefetcher &prefetcher) {
+    uint8_t *firstPixels = first.getPixels();
+    uint8_t *secondPixels = second != nullptr ? second->getPixels() : nullptr;
+    const unsigned w = static_cast<unsigned>(first.getW());
+    const unsigned h = static_cast<unsigned>(first.getH());
+    for (const MinimapFogColumns::Column &column : columns.getColumns()) {
+        prefetcher.advance(column.count);
+        const int x = origin.x + column.dsx;
+        const int y = origin.y + column.firstDsy;
+        const uint8_t *values = columns.valuesOf(column);
+        if (x < 0 || y < 0 || static_cast<unsigned>(x) >= w || static_cast<uint64_t>(y) + column.count > h) {
+            for (std::uint32_t i = 0; i < column.count; ++i) {
+                const Vec2i pos(x, y + static_cast<int>(i));
+                raisePixel(first, pos, values[i]);
+                if (second != nullptr) {
+                    raisePixel(*second, pos, values[i]);
+                }
+            }
+            continue;
+        }
+        const std::size_t at = static_cast<unsigned>(x) + static_cast<std::size_t>(y) * w;
+        raiseColumn(firstPixels + at, secondPixels != nullptr ? secondPixels + at : nullptr, w, values, column.count);
     }
 }
 
@@ -300,18 +348,21 @@ void Minimap::resetFowTex() {
     const uint8_t *finished = fowPixmap0->getPixels();
     uint8_t *target = fowPixmap1->getPixels();
     const std::size_t count = std::min(byteCount(*fowPixmap1), byteCount(*fowTex->getPixmap()));
+    // Without branches in the walks, which the compiler then takes many
+    // bytes at a time.
+    if (!fogOfWar) {
+        for (std::size_t i = 0; i < count; ++i) {
+            target[i] = std::max(finished[i], target[i]);
+        }
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const uint8_t a = finished[i];
         const uint8_t b = target[i];
-        if (!fogOfWar) {
-            target[i] = std::max(a, b);
-        } else if (a > b) {
-            target[i] = a;
-        } else {
-            // What is not seen again fades to "seen before"; the fog
-            // computation raises what is seen now.
-            target[i] = std::min(b, exploredFog);
-        }
+        // What is not seen again fades to "seen before"; the fog
+        // computation raises what is seen now.
+        const uint8_t faded = std::min(b, exploredFog);
+        target[i] = a > b ? a : faded;
     }
 }
 
@@ -350,15 +401,30 @@ void Minimap::raiseFowAlphaLists(const UnitFogCells *const *lists, std::size_t c
         return;
     }
     Pixmap2D *saved = alsoSaved ? fowPixmap1Saved.get() : nullptr;
+    const bool byColumns = raisesInPlace(*fowPixmap1) &&
+                           (saved == nullptr || (raisesInPlace(*saved) && saved->getW() == fowPixmap1->getW() &&
+                                                 saved->getH() == fowPixmap1->getH()));
     for (std::size_t i = 0; i < count; ++i) {
         const UnitFogCells &cells = *lists[i];
         const FogCellAlphas *next = i + 1 < count ? ownListOf(*lists[i + 1]) : nullptr;
-        if (cells.getSharedTable() != nullptr) {
+        if (cells.getSharedTable() != nullptr && byColumns) {
+            ListPrefetcher prefetcher(next);
+            raiseColumns(*fowPixmap1, saved, columnsOf(*cells.getSharedTable()), cells.getSharedOrigin(), prefetcher);
+        } else if (cells.getSharedTable() != nullptr) {
             raisePixels(*fowPixmap1, saved, *cells.getSharedTable(), cells.getSharedOrigin(), next);
         } else {
             raisePixels(*fowPixmap1, saved, cells.getOwnCells(), Vec2i(), next);
         }
     }
+}
+
+const MinimapFogColumns &Minimap::columnsOf(const FogSurfaceOffsets &table) {
+    // Units of one sight and place in their surface cell come in runs.
+    if (lastColumnsTable != &table) {
+        lastColumns = &fogColumns.try_emplace(&table, table).first->second;
+        lastColumnsTable = &table;
+    }
+    return *lastColumns;
 }
 
 void Minimap::updateFowTex(float t) {
