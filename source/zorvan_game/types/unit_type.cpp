@@ -692,6 +692,12 @@ const CommandType *UnitType::getCommandTypeById(int commandTypeId) const {
     if (shared->getId() == commandTypeId) {
         return shared;
     }
+    // A command's id is its place in the list (see loadCommandTypes): every
+    // order given and applied asks for its type by id, some of them twice.
+    const CommandType *atPlace = placedCommandType(commandTypeId);
+    if (atPlace != nullptr && atPlace->getId() == commandTypeId) {
+        return atPlace;
+    }
     for (const CommandType *commandType : commandTypes) {
         if (commandType != nullptr && commandType->getId() == commandTypeId) {
             return commandType;
@@ -707,7 +713,14 @@ bool UnitType::hasCommandType(const CommandType *commandType) const {
     if (commandType == getHarvestEmergencyReturnCommand()) {
         return true;
     }
-    return std::find(commandTypes.begin(), commandTypes.end(), commandType) != commandTypes.end();
+    return placedCommandType(commandType->getId()) == commandType ||
+           std::find(commandTypes.begin(), commandTypes.end(), commandType) != commandTypes.end();
+}
+
+const CommandType *UnitType::placedCommandType(int place) const {
+    return place >= 0 && static_cast<std::size_t>(place) < commandTypes.size()
+               ? commandTypes[static_cast<std::size_t>(place)]
+               : nullptr;
 }
 
 const CommandType *UnitType::getFirstCommandTypeOfClass(CommandClass commandClass) const {

@@ -192,8 +192,11 @@ const UnitType *World::findUnitTypeById(const FactionType *factionType, int id) 
     if (id < 0) {
         return nullptr;
     }
-    if (id < count && factionType->getUnitType(id)->getId() == id) {
-        return factionType->getUnitType(id);
+    if (id < count) {
+        const UnitType *atPlace = factionType->getUnitType(id);
+        if (atPlace->getId() == id) {
+            return atPlace;
+        }
     }
     for (int i = 0; i < count; ++i) {
         if (factionType->getUnitType(i)->getId() == id) {
