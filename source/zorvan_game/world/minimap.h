@@ -7,7 +7,7 @@
 
 #include "world/cell_pos.h"
 #include "world/fog_of_war_minimap.h"
-#include "world/minimap_fog_columns.h"
+#include "world/minimap_fog_rows.h"
 
 namespace Shared {
 namespace Graphics {
@@ -88,13 +88,13 @@ public:
     bool getFogOfWar() const { return fogOfWar; }
 
 private:
-    // The shared table's columns, made the first time the table comes. The
+    // The shared table's rows, made the first time the table comes. The
     // tables live as long as the process, so their addresses stay theirs.
-    const MinimapFogColumns &columnsOf(const FogSurfaceOffsets &table);
+    const MinimapFogRows &rowsOf(const FogSurfaceOffsets &table);
 
-    std::unordered_map<const FogSurfaceOffsets *, MinimapFogColumns> fogColumns;
-    const FogSurfaceOffsets *lastColumnsTable = nullptr;
-    const MinimapFogColumns *lastColumns = nullptr;
+    std::unordered_map<const FogSurfaceOffsets *, MinimapFogRows> fogRows;
+    const FogSurfaceOffsets *lastRowsTable = nullptr;
+    const MinimapFogRows *lastRows = nullptr;
     std::unique_ptr<Shared::Graphics::Pixmap2D> fowPixmap0;
     std::unique_ptr<Shared::Graphics::Pixmap2D> fowPixmap1;
     std::unique_ptr<Shared::Graphics::Pixmap2D> fowPixmap1Cache;
