@@ -688,15 +688,16 @@ const CommandType *UnitType::getHarvestEmergencyReturnCommand() const {
 }
 
 const CommandType *UnitType::getCommandTypeById(int commandTypeId) const {
-    const CommandType *shared = getHarvestEmergencyReturnCommand();
-    if (shared->getId() == commandTypeId) {
-        return shared;
-    }
-    // A command's id is its place in the list (see loadCommandTypes): every
-    // order given and applied asks for its type by id, some of them twice.
+    // A command's id is its place in the list (see loadCommandTypes), and
+    // the shared one's is below every place: every order given and applied
+    // asks for its type by id, some of them twice.
     const CommandType *atPlace = placedCommandType(commandTypeId);
     if (atPlace != nullptr && atPlace->getId() == commandTypeId) {
         return atPlace;
+    }
+    const CommandType *shared = getHarvestEmergencyReturnCommand();
+    if (shared->getId() == commandTypeId) {
+        return shared;
     }
     for (const CommandType *commandType : commandTypes) {
         if (commandType != nullptr && commandType->getId() == commandTypeId) {
@@ -710,11 +711,10 @@ bool UnitType::hasCommandType(const CommandType *commandType) const {
     if (commandType == nullptr) {
         return false;  // never one of the empty entries
     }
-    if (commandType == getHarvestEmergencyReturnCommand()) {
+    if (placedCommandType(commandType->getId()) == commandType || commandType == getHarvestEmergencyReturnCommand()) {
         return true;
     }
-    return placedCommandType(commandType->getId()) == commandType ||
-           std::find(commandTypes.begin(), commandTypes.end(), commandType) != commandTypes.end();
+    return std::find(commandTypes.begin(), commandTypes.end(), commandType) != commandTypes.end();
 }
 
 const CommandType *UnitType::placedCommandType(int place) const {
