@@ -15,18 +15,70 @@ uint64_t AdjacentUnits::keyOf(float distance, int unitId) {
 }
 
 bool AdjacentUnits::add(float distance, int unitId, const Unit *unit) {
-    if (!listedPairs.insert(keyOf(distance, unitId)).second) {
+    if (!insert(listedPairs, keyOf(distance, unitId), unit)) {
         return false;
     }
     entries.push_back(Entry{distance, unitId, unit});
-    listedUnits.emplace(unitId, unit);
+    // The first unit listed under an id stays its unit.
+    insert(listedUnits, static_cast<uint32_t>(unitId), unit);
     ordered = false;
     return true;
 }
 
 bool AdjacentUnits::lists(int unitId, const Unit *unit) const {
-    const auto listed = listedUnits.find(unitId);
-    return listed != listedUnits.end() && listed->second == unit;
+    const Slot *listed = find(listedUnits, static_cast<uint32_t>(unitId));
+    return listed != nullptr && listed->unit == unit;
+}
+
+std::size_t AdjacentUnits::firstSlotOf(uint64_t key, std::size_t slotCount) {
+    // The keys' bits mixed, so that neighbouring ids and equal distances
+    // spread over the table (its size is a power of two).
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return static_cast<std::size_t>(key) & (slotCount - 1);
+}
+
+const AdjacentUnits::Slot *AdjacentUnits::find(const SlotTable &table, uint64_t key) {
+    if (table.slots.empty()) {
+        return nullptr;
+    }
+    const std::size_t mask = table.slots.size() - 1;
+    for (std::size_t at = firstSlotOf(key, table.slots.size());; at = (at + 1) & mask) {
+        const Slot &slot = table.slots[at];
+        if (!slot.used) {
+            return nullptr;
+        }
+        if (slot.key == key) {
+            return &slot;
+        }
+    }
+}
+
+bool AdjacentUnits::insert(SlotTable &table, uint64_t key, const Unit *unit) {
+    // At most half the slots are used, so a search always meets a free one.
+    if (2 * (table.used + 1) > table.slots.size()) {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * table.slots.size()), Slot{0, nullptr, false});
+        old.swap(table.slots);
+        table.used = 0;
+        for (const Slot &slot : old) {
+            if (slot.used) {
+                insert(table, slot.key, slot.unit);
+            }
+        }
+    }
+    const std::size_t mask = table.slots.size() - 1;
+    for (std::size_t at = firstSlotOf(key, table.slots.size());; at = (at + 1) & mask) {
+        Slot &slot = table.slots[at];
+        if (!slot.used) {
+            slot = Slot{key, unit, true};
+            ++table.used;
+            return true;
+        }
+        if (slot.key == key) {
+            return false;
+        }
+    }
 }
 
 const std::vector<AdjacentUnits::Entry> &AdjacentUnits::inOrderOfOrders() {

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace Zorvan { namespace Game {
@@ -16,7 +15,9 @@ class Unit;
 // The gathering asks for every neighbour of every unit of a group whether
 // it is listed at that distance already: a hash of the pairs answers that
 // where a map of maps walked two trees for each question, and the order is
-// made once, when the orders are given.
+// made once, when the orders are given. The pairs and the units are kept in
+// open tables of slots side by side, where hash containers took an
+// allocation for each of the thousands listed in an unblocking.
 class AdjacentUnits {
 public:
     struct Entry {
@@ -35,11 +36,27 @@ public:
     const std::vector<Entry> &inOrderOfOrders();
 
 private:
+    struct Slot {
+        uint64_t key;
+        const Unit *unit;
+        bool used;
+    };
+    struct SlotTable {
+        std::vector<Slot> slots;
+        std::size_t used = 0;
+    };
+
     static uint64_t keyOf(float distance, int unitId);
+    // Keeps the key with the unit unless it is kept already; true when it
+    // was not.
+    static bool insert(SlotTable &table, uint64_t key, const Unit *unit);
+    // The slot of the key, or null.
+    static const Slot *find(const SlotTable &table, uint64_t key);
+    static std::size_t firstSlotOf(uint64_t key, std::size_t slotCount);
 
     std::vector<Entry> entries;
-    std::unordered_set<uint64_t> listedPairs;
-    std::unordered_map<int, const Unit *> listedUnits;
+    SlotTable listedPairs;
+    SlotTable listedUnits;
     bool ordered = true;
 };
 

@@ -585,8 +585,10 @@ bool AiInterface::ordersGoOverNetwork() const {
     if (ordersThroughCommander) {
         return true;
     }
-    const bool networkGame = gameSettings != nullptr && gameSettings->isNetworkMatch();
+    // Whether the match is a network one (a walk over the slots) matters
+    // only with server-controlled computer players; every order asks this.
     const bool serverControlledAi = gameSettings != nullptr && gameSettings->getEnableServerControlledAI();
+    const bool networkGame = serverControlledAi && gameSettings->isNetworkMatch();
     return getMyFaction()->isCpuControlled(serverControlledAi, networkGame,
                                            NetworkManager::getInstance().getRole());
 }

@@ -369,6 +369,9 @@ void Ai::unblockUnits() {
         }
     }
     int commandGroupId = -1;
+    // An order that goes over the network changes nothing before it is
+    // applied, after the step.
+    const bool ordersWait = aiInterface->ordersGoOverNetwork();
     for (const AdjacentUnits::Entry &entry : found.inOrderOfOrders()) {
         const Unit *adjacent = entry.unit;
         const CommandType *move = adjacent->getType()->getFirstCommandTypeOfClass(ccMove);
@@ -377,7 +380,7 @@ void Ai::unblockUnits() {
         }
         // Giving an order moves no unit; given at once (off the network
         // road) it can change whether the unit harvests, so the unit's
-        // step values are read again after each one.
+        // step values are read again after each one given so.
         Map::Stepper stepper(adjacent);
         const Vec2i from = stepper.pos;
         for (int attempt = 0; attempt < villageRadius; ++attempt) {
@@ -389,7 +392,9 @@ void Ai::unblockUnits() {
                     commandGroupId = aiInterface->getNextCommandGroupId();
                 }
                 aiInterface->giveCommand(adjacent, move, target, commandGroupId);
-                stepper = Map::Stepper(adjacent);
+                if (!ordersWait) {
+                    stepper = Map::Stepper(adjacent);
+                }
             }
         }
     }

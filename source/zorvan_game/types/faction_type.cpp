@@ -156,6 +156,26 @@ const UnitType *FactionType::getUnitType(int i) const {
     return &unitTypes[static_cast<std::size_t>(i)];
 }
 
+const UnitType *FactionType::findUnitTypeById(int id) const {
+    // A unit type takes its place as its id when loaded (0 before), so no
+    // id is negative and a type at its id's place is the first of that id.
+    // Every order names a unit type (most of them their unit's own), once
+    // when it is queued and once when it is applied.
+    if (id < 0) {
+        return nullptr;
+    }
+    const std::size_t place = static_cast<std::size_t>(id);
+    if (place < unitTypes.size() && unitTypes[place].getId() == id) {
+        return &unitTypes[place];
+    }
+    for (const UnitType &unitType : unitTypes) {
+        if (unitType.getId() == id) {
+            return &unitType;
+        }
+    }
+    return nullptr;
+}
+
 const UpgradeType *FactionType::getUpgradeType(int i) const {
     if (i < 0 || i >= getUpgradeTypeCount()) {
         throw talvor_runtime_error("Upgrade type index out of range: " + std::to_string(i) + " in faction type [" +

@@ -80,6 +80,8 @@ public:
     int getUnitTypeCount() const;
     // Raises talvor_runtime_error for an index out of range.
     const UnitType *getUnitType(int i) const;
+    // The first unit type of that id, or null (for -1, the id of none).
+    const UnitType *findUnitTypeById(int id) const;
     // The first unit type of exactly that name; raises talvor_runtime_error
     // "Unit type not found: [<name>] in faction type [<faction>]".
     const UnitType *getUnitType(const std::string &unitTypeName) const;

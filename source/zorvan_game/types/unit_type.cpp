@@ -688,6 +688,13 @@ const CommandType *UnitType::getHarvestEmergencyReturnCommand() const {
 }
 
 const CommandType *UnitType::getCommandTypeById(int commandTypeId) const {
+    // A command's id is its place in the list (see loadCommandTypes), and
+    // the shared one's is below every place: every order given and applied
+    // asks for its type by id, some of them twice.
+    const CommandType *atPlace = placedCommandType(commandTypeId);
+    if (atPlace != nullptr && atPlace->getId() == commandTypeId) {
+        return atPlace;
+    }
     const CommandType *shared = getHarvestEmergencyReturnCommand();
     if (shared->getId() == commandTypeId) {
         return shared;
@@ -704,10 +711,16 @@ bool UnitType::hasCommandType(const CommandType *commandType) const {
     if (commandType == nullptr) {
         return false;  // never one of the empty entries
     }
-    if (commandType == getHarvestEmergencyReturnCommand()) {
+    if (placedCommandType(commandType->getId()) == commandType || commandType == getHarvestEmergencyReturnCommand()) {
         return true;
     }
     return std::find(commandTypes.begin(), commandTypes.end(), commandType) != commandTypes.end();
+}
+
+const CommandType *UnitType::placedCommandType(int place) const {
+    return place >= 0 && static_cast<std::size_t>(place) < commandTypes.size()
+               ? commandTypes[static_cast<std::size_t>(place)]
+               : nullptr;
 }
 
 const CommandType *UnitType::getFirstCommandTypeOfClass(CommandClass commandClass) const {

@@ -232,6 +232,9 @@ private:
     void loadCommandTypes(const Shared::Xml::XmlNode *unitNode, const TechTree *techTree,
                           const FactionType *factionType, LoadedFileList &loadedFileList, bool validationMode);
     void computeFirstOfClass();
+    // The command type at that place of the list; null off it or for an
+    // entry left empty.
+    const CommandType *placedCommandType(int place) const;
     Shared::Graphics::Texture2D *loadImage(const Shared::Xml::XmlNode *imageNode, const std::string &attributeName,
                                            LoadedFileList &loadedFileList) const;
     const CommandType *findFirstAttackOfClass(CommandClass commandClass, Field targetField) const;

@@ -19,6 +19,7 @@
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
+#include "world/minimap_fog_rows.h"
 #include "world/surface_cell.h"
 #include "world/tileset.h"
 #include "xml/xml_attribute.h"
@@ -39,13 +40,7 @@ namespace {
 const char *const minimapNodeName = "Minimap";
 const char *const fowPixelNodeName = "fowPixmap1";
 
-// A fog value as the pixmaps store it: the value times 255, cut toward
-// zero. Values outside 0..1 are held to it.
-uint8_t fogByte(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 1.0f) return 255;
-    return static_cast<uint8_t>(value * 255.0f);
-}
+uint8_t fogByte(float value) { return MinimapFogRows::pixelValue(value); }
 
 const uint8_t exploredFog = fogByte(0.5f);
 
@@ -114,13 +109,22 @@ public:
             at += lineBytes;
         }
     }
+    // step() for each of cells walked at once.
+    void advance(std::size_t cells) {
+        walked += cells;
+        while (at < end && walked >= cellsPerLine) {
+            walked -= cellsPerLine;
+            __builtin_prefetch(at);
+            at += lineBytes;
+        }
+    }
 
 private:
     static const int lineBytes = 64;
-    static const int cellsPerLine = 4;
+    static const std::size_t cellsPerLine = 4;
     const char *at;
     const char *end;
-    int walked = 0;
+    std::size_t walked = 0;
 };
 
 // Where a listed cell lies and its alpha: a cell of a unit's own list, or
@@ -177,6 +181,56 @@ void raisePixels(Pixmap2D &first, Pixmap2D *second, const std::vector<Cell> &cel
         }
         if (secondPixels != nullptr && value > secondPixels[at]) {
             secondPixels[at] = value;
+        }
+    }
+}
+
+// A lane of pixels raised at once, as the compiler's vector extension does
+// it on every processor it builds for.
+typedef uint8_t PixelLane __attribute__((vector_size(MinimapFogRows::laneBytes)));
+
+// Raises the run's pixels, side by side from at, never lowering one: whole
+// lanes while they end in the pixmap (its zeros leave the pixels after the
+// run as they are), else cell by cell.
+void raiseRun(uint8_t *at, const uint8_t *pixmapEnd, const MinimapFogRows::Run &run, const uint8_t *values) {
+    const std::size_t laneBytes = MinimapFogRows::laneBytes;
+    if (static_cast<std::size_t>(pixmapEnd - at) < run.laneCount * laneBytes) {
+        for (std::uint32_t i = 0; i < run.count; ++i) {
+            at[i] = std::max(at[i], values[i]);
+        }
+        return;
+    }
+    for (std::uint32_t lane = 0; lane < run.laneCount; ++lane, at += laneBytes, values += laneBytes) {
+        PixelLane pixels;
+        PixelLane raised;
+        std::memcpy(&pixels, at, laneBytes);
+        std::memcpy(&raised, values, laneBytes);
+        pixels = pixels > raised ? pixels : raised;
+        std::memcpy(at, &pixels, laneBytes);
+    }
+}
+
+// Whether the table's reach moved to origin lies on the pixmap.
+bool reachesOnlyPixmap(const MinimapFogRows &rows, const Vec2i &origin, const Pixmap2D &pixmap) {
+    return origin.x + rows.getMinDsx() >= 0 && origin.y + rows.getMinDsy() >= 0 &&
+           origin.x + rows.getMaxDsx() < pixmap.getW() && origin.y + rows.getMaxDsy() < pixmap.getH();
+}
+
+// raisePixels for a shared table's rows moved to origin, on pixmaps that
+// raisePixels raises in place together, the table reaching only the pixmap.
+void raiseRows(Pixmap2D &first, Pixmap2D *second, const MinimapFogRows &rows, const Vec2i &origin,
+               ListPrefetcher &prefetcher) {
+    uint8_t *firstPixels = first.getPixels();
+    uint8_t *secondPixels = second != nullptr ? second->getPixels() : nullptr;
+    const std::size_t w = static_cast<std::size_t>(first.getW());
+    const std::size_t size = byteCount(first);
+    for (const MinimapFogRows::Run &run : rows.getRuns()) {
+        prefetcher.advance(run.count);
+        const std::size_t at = static_cast<std::size_t>(origin.x + run.firstDsx) +
+                               static_cast<std::size_t>(origin.y + run.dsy) * w;
+        raiseRun(firstPixels + at, firstPixels + size, run, rows.valuesOf(run));
+        if (secondPixels != nullptr) {
+            raiseRun(secondPixels + at, secondPixels + size, run, rows.valuesOf(run));
         }
     }
 }
@@ -300,18 +354,26 @@ void Minimap::resetFowTex() {
     const uint8_t *finished = fowPixmap0->getPixels();
     uint8_t *target = fowPixmap1->getPixels();
     const std::size_t count = std::min(byteCount(*fowPixmap1), byteCount(*fowTex->getPixmap()));
-    for (std::size_t i = 0; i < count; ++i) {
+    // A lane of bytes at a time, the bytes past the last whole lane one by
+    // one. What is not seen again fades to "seen before"; the fog
+    // computation raises what is seen now.
+    const std::size_t laneBytes = MinimapFogRows::laneBytes;
+    const PixelLane explored = PixelLane{} + exploredFog;
+    std::size_t i = 0;
+    for (; i + laneBytes <= count; i += laneBytes) {
+        PixelLane a;
+        PixelLane b;
+        std::memcpy(&a, finished + i, laneBytes);
+        std::memcpy(&b, target + i, laneBytes);
+        const PixelLane kept = fogOfWar ? (b < explored ? b : explored) : b;
+        b = a > b ? a : kept;
+        std::memcpy(target + i, &b, laneBytes);
+    }
+    for (; i < count; ++i) {
         const uint8_t a = finished[i];
         const uint8_t b = target[i];
-        if (!fogOfWar) {
-            target[i] = std::max(a, b);
-        } else if (a > b) {
-            target[i] = a;
-        } else {
-            // What is not seen again fades to "seen before"; the fog
-            // computation raises what is seen now.
-            target[i] = std::min(b, exploredFog);
-        }
+        const uint8_t kept = fogOfWar ? std::min(b, exploredFog) : b;
+        target[i] = a > b ? a : kept;
     }
 }
 
@@ -350,15 +412,34 @@ void Minimap::raiseFowAlphaLists(const UnitFogCells *const *lists, std::size_t c
         return;
     }
     Pixmap2D *saved = alsoSaved ? fowPixmap1Saved.get() : nullptr;
+    const bool byRows = raisesInPlace(*fowPixmap1) &&
+                        (saved == nullptr || (raisesInPlace(*saved) && saved->getW() == fowPixmap1->getW() &&
+                                              saved->getH() == fowPixmap1->getH()));
     for (std::size_t i = 0; i < count; ++i) {
         const UnitFogCells &cells = *lists[i];
         const FogCellAlphas *next = i + 1 < count ? ownListOf(*lists[i + 1]) : nullptr;
-        if (cells.getSharedTable() != nullptr) {
+        const MinimapFogRows *rows =
+            cells.getSharedTable() != nullptr && byRows ? &rowsOf(*cells.getSharedTable()) : nullptr;
+        if (rows != nullptr && reachesOnlyPixmap(*rows, cells.getSharedOrigin(), *fowPixmap1)) {
+            ListPrefetcher prefetcher(next);
+            raiseRows(*fowPixmap1, saved, *rows, cells.getSharedOrigin(), prefetcher);
+        } else if (cells.getSharedTable() != nullptr) {
+            // Cell by cell in the table's order, each off the pixmap
+            // failing as raisePixel does.
             raisePixels(*fowPixmap1, saved, *cells.getSharedTable(), cells.getSharedOrigin(), next);
         } else {
             raisePixels(*fowPixmap1, saved, cells.getOwnCells(), Vec2i(), next);
         }
     }
+}
+
+const MinimapFogRows &Minimap::rowsOf(const FogSurfaceOffsets &table) {
+    // Units of one sight and place in their surface cell come in runs.
+    if (lastRowsTable != &table) {
+        lastRows = &fogRows.try_emplace(&table, table).first->second;
+        lastRowsTable = &table;
+    }
+    return *lastRows;
 }
 
 void Minimap::updateFowTex(float t) {

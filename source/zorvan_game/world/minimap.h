@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "world/cell_pos.h"
 #include "world/fog_of_war_minimap.h"
+#include "world/minimap_fog_rows.h"
 
 namespace Shared {
 namespace Graphics {
@@ -86,6 +88,13 @@ public:
     bool getFogOfWar() const { return fogOfWar; }
 
 private:
+    // The shared table's rows, made the first time the table comes. The
+    // tables live as long as the process, so their addresses stay theirs.
+    const MinimapFogRows &rowsOf(const FogSurfaceOffsets &table);
+
+    std::unordered_map<const FogSurfaceOffsets *, MinimapFogRows> fogRows;
+    const FogSurfaceOffsets *lastRowsTable = nullptr;
+    const MinimapFogRows *lastRows = nullptr;
     std::unique_ptr<Shared::Graphics::Pixmap2D> fowPixmap0;
     std::unique_ptr<Shared::Graphics::Pixmap2D> fowPixmap1;
     std::unique_ptr<Shared::Graphics::Pixmap2D> fowPixmap1Cache;

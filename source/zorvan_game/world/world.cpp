@@ -183,24 +183,7 @@ const UnitType *World::findUnitTypeById(const FactionType *factionType, int id) 
     if (factionType == nullptr) {
         throw talvor_runtime_error("factionType == NULL");
     }
-    // A faction type's unit types take their place in it as their id when
-    // loaded (0 before), so no id is negative and a type at its id's place
-    // is the first of that id. Every order names a unit type (most of them
-    // none, -1), and the walk over the types was a share of each order's
-    // cost.
-    const int count = factionType->getUnitTypeCount();
-    if (id < 0) {
-        return nullptr;
-    }
-    if (id < count && factionType->getUnitType(id)->getId() == id) {
-        return factionType->getUnitType(id);
-    }
-    for (int i = 0; i < count; ++i) {
-        if (factionType->getUnitType(i)->getId() == id) {
-            return factionType->getUnitType(i);
-        }
-    }
-    return nullptr;
+    return factionType->findUnitTypeById(id);
 }
 
 const UnitType *World::findUnitTypeByName(const std::string &factionTypeName,

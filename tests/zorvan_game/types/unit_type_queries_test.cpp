@@ -187,7 +187,9 @@ TEST_F(UnitTypeQueriesTest, CommandLookups) {
     EXPECT_EQ(unitType.getFirstAttackCommand(fLand), nullptr);
     EXPECT_EQ(unitType.getFirstAttackStoppedCommand(fAir), nullptr);
     EXPECT_EQ(unitType.getCommandTypeById(0), unitType.getCommandType(0));
+    EXPECT_EQ(unitType.getCommandTypeById(1), unitType.getCommandType(1));
     EXPECT_EQ(unitType.getCommandTypeById(7), nullptr);
+    EXPECT_EQ(unitType.getCommandTypeById(-1), nullptr);
     // The shared emergency return belongs to every unit type.
     const CommandType *shared = other.getHarvestEmergencyReturnCommand();
     EXPECT_EQ(shared, unitType.getHarvestEmergencyReturnCommand());

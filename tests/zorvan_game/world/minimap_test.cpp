@@ -255,15 +255,37 @@ TEST_F(MinimapTest, ListsTogetherRaiseAsTheirCellsOneByOne) {
 }
 
 // The units' kept alphas: shared tables moved to each unit and lists of
-// their own, mixed.
+// their own, mixed. The table has rows with gaps, a seen stretch between
+// fading cells and cells listed twice, the higher value first or last; two
+// moved to the pixmap's last row end there, one of them in its last bytes;
+// one moved off the pixmap fails as its first cell off it does, the cells
+// before it raised.
 TEST_F(MinimapTest, KeptUnitAlphasRaiseAsTheirCellsOneByOne) {
-    const Zorvan::Game::FogSurfaceOffsets table = {{-1, 0, 0.4f}, {0, -1, 1.0f}, {0, 0, 1.0f}, {2, 1, 0.2f}};
-    std::vector<Zorvan::Game::UnitFogCells> kept(4);
+    const Zorvan::Game::FogSurfaceOffsets table = {{-1, 0, 0.4f}, {-1, 0, 0.9f}, {0, -1, 1.0f}, {0, 0, 1.0f},
+                                                   {0, 1, 0.6f},  {0, 3, 0.8f},  {1, 0, 1.0f},  {1, 0, 0.5f},
+                                                   {2, 0, 0.3f},  {2, 1, 0.2f}};
+    std::vector<Zorvan::Game::UnitFogCells> kept(5);
     kept[0].share(table, Vec2i(5, 5));
     kept[1].ownCells() = {{Vec2i(4, 5), 0.9f}, {Vec2i(40, 41), 0.6f}};
     kept[2].share(table, Vec2i(6, 5));
-    kept[3].share(table, Vec2i(1, 61));
+    kept[3].share(table, Vec2i(1, 60));
+    kept[4].share(table, Vec2i(61, 60));
     expectListsRaiseAsTheirCellsOneByOne(kept, Vec2i(5, 4));
+
+    Minimap single;
+    init(minimap);
+    init(single);
+    std::vector<Zorvan::Game::UnitFogCells> offThePixmap(1);
+    offThePixmap[0].share(table, Vec2i(9, 61));
+    const Zorvan::Game::UnitFogCells *handedOver = &offThePixmap[0];
+    const std::string expected = errorOf([&] {
+        for (const auto &cell : offThePixmap[0]) {
+            single.raiseFowAlpha(cell.first, cell.second);
+        }
+    });
+    EXPECT_NE(std::string(""), expected);
+    EXPECT_EQ(expected, errorOf([&] { minimap.raiseFowAlphaLists(&handedOver, 1, false); }));
+    EXPECT_EQ(bytesOf(single.getFowPixmap1()), bytesOf(minimap.getFowPixmap1()));
 }
 
 TEST_F(MinimapTest, TheFogTextureFadesToTheTargetAndReachesIt) {

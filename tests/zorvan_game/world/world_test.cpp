@@ -26,6 +26,7 @@
 #include "type_instances/unit_path.h"
 #include "type_instances/command.h"
 #include "types/command_type.h"
+#include "types/faction_type.h"
 #include "types/fog_of_war_skill_type.h"
 #include "types/resource_type.h"
 #include "types/unit_type.h"
@@ -562,6 +563,12 @@ TEST_F(WorldMatchTest, StoresTeamsAndLostGamesAnswerForTheirIndexesOnly) {
     EXPECT_EQ("factionType == NULL", errorOf([&] { World::findUnitTypeById(nullptr, 0); }));
     EXPECT_EQ(castle->getType(),
               World::findUnitTypeById(world->getFaction(0)->getType(), castle->getType()->getId()));
+    const FactionType *factionType = world->getFaction(0)->getType();
+    for (int id = 0; id < factionType->getUnitTypeCount(); ++id) {
+        EXPECT_EQ(factionType->getUnitType(id), World::findUnitTypeById(factionType, id));
+    }
+    EXPECT_EQ(nullptr, World::findUnitTypeById(factionType, -1));
+    EXPECT_EQ(nullptr, World::findUnitTypeById(factionType, factionType->getUnitTypeCount()));
 
     // A faction counts as beaten once no unit of a type counting for
     // victory (by default: a building) is left.

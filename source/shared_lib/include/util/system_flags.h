@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -122,6 +123,10 @@ private:
     struct TypeSettings {
         std::map<DebugType, SystemFlagsType> known;
         std::map<DebugType, SystemFlagsType> extra;
+        // The records of known by their type's value: code asks whether a
+        // type is on around every order given and applied, thousands of
+        // times a frame.
+        std::array<SystemFlagsType *, debugTypeCount> byValue{};
     };
 
     static TypeSettings *createTypeSettings();

@@ -172,7 +172,8 @@ SystemFlags::TypeSettings *SystemFlags::createTypeSettings() {
     TypeSettings *settings = new TypeSettings();
     for (int value = 0; value < debugTypeCount; ++value) {
         const DebugType type = static_cast<DebugType>(value);
-        settings->known.emplace(type, SystemFlagsType(type));
+        settings->byValue[static_cast<std::size_t>(value)] =
+            &settings->known.emplace(type, SystemFlagsType(type)).first->second;
     }
     return settings;
 }
@@ -249,9 +250,8 @@ SystemFlagsType &SystemFlags::getFlagsForType(DebugType type) {
             throw std::runtime_error("unknown return value for SystemFlagsType!");
         }
     }
-    const auto found = settings->known.find(type);
-    if (found != settings->known.end()) {
-        return found->second;
+    if (type >= 0 && type < debugTypeCount) {
+        return *settings->byValue[static_cast<std::size_t>(type)];
     }
     MutexLocker setupLock(&logSetupMutex(), CODE_AT_LINE);
     return settings->extra.try_emplace(type, type).first->second;
