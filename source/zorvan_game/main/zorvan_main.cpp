@@ -15,6 +15,7 @@
 #include "facilities/game_util.h"
 #include "global/config.h"
 #include "global/lang.h"
+#include "global/start_moment_report.h"
 #include "graphics/base_color_pick_entity.h"
 #include "graphics/renderer.h"
 #include "main/battle_end.h"
@@ -36,7 +37,6 @@
 #include "main/startup_settings.h"
 #include "main/test_hooks.h"
 #include "menu/browser/menu_state_masterserver.h"
-#include "menu/first_menu_frame_report.h"
 #include "platform/common/chrono.h"
 #include "platform/common/crc_cache.h"
 #include "platform/common/file_crc_pre_cache_thread.h"
@@ -226,7 +226,7 @@ public:
 }  // namespace
 
 int zorvanMain(int argc, char **argv) {
-    FirstMenuFrameReport::markProcessStart();
+    StartMomentReport::markProcessStart();
     Shared::Platform::setMainThreadId();
     SystemFlags::VERBOSE_MODE_ENABLED = findCommandOption(argc, argv, "--verbose");
     trace(__LINE__);

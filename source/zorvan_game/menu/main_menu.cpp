@@ -3,10 +3,10 @@
 #include "facilities/graphic_component.h"
 #include "global/config.h"
 #include "global/core_data.h"
+#include "global/start_moment_report.h"
 #include "graphics/renderer.h"
 #include "graphics/video_player.h"
 #include "main/program/program.h"
-#include "menu/first_menu_frame_report.h"
 #include "menu/menu_state.h"
 #include "menu/menu_state_root.h"
 #include "platform/sdl/window_gl.h"
@@ -152,7 +152,7 @@ void MainMenu::render() {
         renderer.renderMouse2d(mouseX, mouseY, mouse2dAnim, 0.0f);
         renderer.renderFps(lastFps);
         renderer.swapBuffers();
-        FirstMenuFrameReport::menuFrameDrawn();
+        StartMomentReport::firstMenuFrame().reached();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "global/core_data.h"
 #include "graphics/renderer.h"
 #include "menu/lobby/host_settings_check.h"
+#include "menu/lobby/network_scenario_list.h"
 #include "platform/common/folder_listing.h"
 #include "sound/sound_renderer.h"
 #include "util/headless_mode.h"
@@ -25,11 +26,6 @@ namespace Zorvan { namespace Game {
 using Shared::Util::SystemFlags;
 
 namespace {
-
-bool hasNetworkSlot(const ScenarioInfo &info) {
-    return std::find(std::begin(info.factionControls), std::end(info.factionControls), ctNetwork) !=
-           std::end(info.factionControls);
-}
 
 void loadSummary(const std::string &file, ScenarioInfo &info) {
     Scenario::loadScenarioInfo(file, &info, Scenario::isTutorialPath(file));
@@ -53,27 +49,9 @@ void MenuStateConnectedGame::placeScenarioWidgets() {
 // still listed.
 void MenuStateConnectedGame::buildScenarioList() {
     scenarioFolders = Config::getInstance().getPathListForType(ptScenarios, "");
-    scenarioFiles.clear();
-    std::vector<std::string> folders;
-    Shared::PlatformCommon::findFoldersInPaths(scenarioFolders, folders, false);
-    for (const std::string &name : folders) {
-        const std::string path = Scenario::getScenarioPath(scenarioFolders, name);
-        if (path.empty()) continue;
-        try {
-            ScenarioInfo info;
-            loadSummary(path, info);
-            if (hasNetworkSlot(info)) scenarioFiles.push_back(name);
-        } catch (const std::exception &error) {
-            const std::string message = "In [" + std::string(__FILE_NAME__) + "::" + __FUNCTION__ + " " +
-                                        std::to_string(__LINE__) + "]\nError loading scenario [" + name + "]:\n" +
-                                        error.what() + "\n";
-            SystemFlags::handleDebug(SystemFlags::debugError, "%s", message.c_str());
-            if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
-                SystemFlags::handleDebug(SystemFlags::debugSystem, "%s", message.c_str());
-            }
-            showErrorBox(message);
-        }
-    }
+    ScenarioInfo info;
+    scenarioFiles =
+        NetworkScenarioList::find(scenarioFolders, info, [this](const std::string &report) { showErrorBox(report); });
     std::vector<std::string> display;
     for (const std::string &name : scenarioFiles) display.push_back(formatNameForDisplay(name));
     listBoxScenario.setItems(display);
@@ -105,7 +83,7 @@ void MenuStateConnectedGame::showScenario(const GameSettings &settings) {
         std::string problem;
         try {
             loadSummary(path, scenarioInfo);
-            if (!hasNetworkSlot(scenarioInfo)) problem = "this installation's copy has no network slot";
+            if (!NetworkScenarioList::hasNetworkSlot(scenarioInfo)) problem = "this installation's copy has no network slot";
         } catch (const std::exception &error) {
             problem = error.what();
         }

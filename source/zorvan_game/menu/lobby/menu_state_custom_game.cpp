@@ -15,6 +15,7 @@
 #include "main/program/program.h"
 #include "menu/browser/menu_state_masterserver.h"
 #include "menu/lobby/menu_state_join_game.h"
+#include "menu/lobby/network_scenario_list.h"
 #include "menu/main_menu.h"
 #include "menu/menu_state_new_game.h"
 #include "network/network_manager.h"
@@ -378,31 +379,12 @@ std::vector<std::string> MenuStateCustomGame::playerStatusItems() {
 }
 
 void MenuStateCustomGame::buildScenarioList() {
-    std::vector<std::string> folders;
-    Shared::PlatformCommon::findFoldersInPaths(scenarioFolders, folders, false);
-    for (const std::string &folder : folders) {
-        const std::string path = Scenario::getScenarioPath(scenarioFolders, folder);
-        if (path.empty()) continue;
-        try {
-            loadScenarioInfo(path, &scenarioInfo);
-            for (ControlType control : scenarioInfo.factionControls) {
-                if (control == ctNetwork) {
-                    scenarioFiles.push_back(folder);
-                    break;
-                }
-            }
-        } catch (const std::exception &error) {
-            char message[8096];
-            std::snprintf(message, sizeof(message), "In [%s::%s %d]\nError loading scenario [%s]:\n%s\n", __FILE__,
-                          __FUNCTION__, __LINE__, folder.c_str(), error.what());
-            SystemFlags::handleDebug(SystemFlags::debugError, "%s", message);
-            if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
-                SystemFlags::handleDebug(SystemFlags::debugSystem, "%s", message);
-            }
+    const std::vector<std::string> found =
+        NetworkScenarioList::find(scenarioFolders, scenarioInfo, [this](const std::string &report) {
             showGeneralError = true;
-            generalErrorToShow = message;
-        }
-    }
+            generalErrorToShow = report;
+        });
+    scenarioFiles.insert(scenarioFiles.end(), found.begin(), found.end());
     std::vector<std::string> items;
     for (const std::string &name : scenarioFiles) items.push_back(formatNameForDisplay(name));
     listBoxScenario.setItems(items);
