@@ -1,12 +1,13 @@
 // The program's own allocations per drawn frame (operator new on the main
 // thread; the GL driver's are not counted) in the game's window at 1000 x 750
-// (run under a display, e.g. xvfb-run): the top menu, the host's lobby and a
-// paused match of the shipped scenario First Watch. After a few frames that
-// settle each screen, every iteration draws one frame as the main loop does
-// (the state's render) and then runs a whole pass of the loop (render,
-// camera, updates and ticks when due): the mean count of each is reported.
-// The steady state's aim is none. With ZORVAN_ALLOCATION_TRACE set, each
-// counted allocation prints its call stack to stderr.
+// (run under a display, e.g. xvfb-run): the top menu and the other menu
+// screens, the host's lobby and a paused match of the shipped scenario First
+// Watch. After a few frames that settle each screen, every iteration draws
+// one frame as the main loop does (the state's render) and then runs a whole
+// pass of the loop (render, camera, updates and ticks when due): the mean
+// count of each is reported. The steady state's aim is none. With
+// ZORVAN_ALLOCATION_TRACE set, each counted allocation prints its call stack
+// to stderr.
 
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "main/program/program.h"
 #include "menu/lobby/menu_state_custom_game.h"
 #include "menu/main_menu.h"
+#include "menu/menu_screens.h"
 #include "child_process.h"
 #include "menu_program.h"
 #include "network/network_manager.h"
@@ -84,6 +86,30 @@ void BM_AllocationsPerFrameTopMenu(benchmark::State &state) {
     countFrames(state, program);
 }
 BENCHMARK(BM_AllocationsPerFrameTopMenu)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// Each of the other menu screens, as the top menu opens it.
+void BM_AllocationsPerFrameMenuScreen(benchmark::State &state, const char *screen) {
+    Program *program = menuProgram().get();
+    if (program == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    registerGameServerInterface();
+    auto *menu = new MainMenu(program);
+    program->setState(menu);
+    menu->setState(makeMenuScreen(screen, program, menu));
+    countFrames(state, program);
+    program->setState(new MainMenu(program));
+    NetworkManager::getInstance().end();
+}
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, NewGame, "new-game")->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, LoadGame, "load-game")->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, Scenario, "scenario")->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, JoinGame, "join-game")->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, InternetGames, "internet-games")->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, Mods, "mods")->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, Options, "options")->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, About, "about")->Iterations(100);
 
 void BM_AllocationsPerFrameHostLobby(benchmark::State &state) {
     Program *program = menuProgram().get();

@@ -3,7 +3,9 @@
 // that sent eight filled slots over the shipped content. Measured: the
 // lobby's frame update, and a drawing frame of the whole menu (also with
 // two downloads in progress), each reported as median and 99th percentile
-// against the 25 ms of one update step. Recorded, never a pass mark.
+// against the 25 ms of one update step, with the program's own allocations
+// of each (of the frames once the first hundred are drawn). Recorded, never
+// a pass mark.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,6 +21,7 @@
 
 #include <GL/glew.h>
 
+#include "allocation_count/allocation_count.h"
 #include "child_process.h"
 #include "menu_program.h"
 #include "facilities/game_util.h"
@@ -125,12 +128,18 @@ void BM_ClientLobbyUpdateWithEightSlots(benchmark::State &state) {
     MenuStateConnectedGame *lobby = joinedLobby(state, host);
     if (lobby == nullptr) return;
     std::vector<double> samples;
+    double allocations = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        lobby->update();
+        {
+            ZorvanTest::AllocationCount count;
+            lobby->update();
+            allocations += static_cast<double>(count.getCount());
+        }
         samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     reportAgainstStep(state, samples);
+    state.counters["allocs_per_update"] = allocations / static_cast<double>(samples.size());
     lobby->returnToJoinMenu();
 }
 BENCHMARK(BM_ClientLobbyUpdateWithEightSlots)->Iterations(2000)->Unit(benchmark::kMicrosecond);
@@ -139,11 +148,22 @@ BENCHMARK(BM_ClientLobbyUpdateWithEightSlots)->Iterations(2000)->Unit(benchmark:
 std::vector<double> drawingFrameTimes(benchmark::State &state) {
     Program *program = window().get();
     std::vector<double> samples;
+    // The first frames compile the driver's draw states (its compiler
+    // allocates on this thread): allocations are counted once they are done.
+    const size_t settlingFrames = 100;
+    double allocations = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        program->getState()->render();
+        {
+            ZorvanTest::AllocationCount count;
+            program->getState()->render();
+            if (samples.size() >= settlingFrames) allocations += static_cast<double>(count.getCount());
+        }
         glFinish();
         samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (samples.size() > settlingFrames) {
+        state.counters["allocs_per_settled_frame"] = allocations / static_cast<double>(samples.size() - settlingFrames);
     }
     return samples;
 }

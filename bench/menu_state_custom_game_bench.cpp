@@ -6,8 +6,8 @@
 // of our own (python3), a drawn frame with eight slots in play, the settings
 // snapshot the broadcast sends, and pointer moves over the open map list (a
 // map read per change of the hovered entry), reported as median and 99th
-// percentile against the 25 ms of one update step. Recorded, never a pass
-// mark.
+// percentile against the 25 ms of one update step, and the update's own
+// allocations. Recorded, never a pass mark.
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "allocation_count/allocation_count.h"
 #include "child_process.h"
 #include "menu_program.h"
 #include "facilities/game_util.h"
@@ -218,17 +219,23 @@ void BM_LobbyUpdateWithSevenClients(benchmark::State &state) {
     }
     state.counters["clients"] = connectedCount();
     std::vector<double> samples;
+    double allocations = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         NetworkManager::getInstance().update();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        lobby->update();
+        {
+            ZorvanTest::AllocationCount count;
+            lobby->update();
+            allocations += static_cast<double>(count.getCount());
+        }
         const double took = millisSince(start);
         samples.push_back(took);
         state.SetIterationTime(took / 1000.0);
     }
     reportPercentiles(state, samples);
+    state.counters["allocs_per_update"] = allocations / static_cast<double>(samples.size());
     for (pid_t pid : peers) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/script/unit_highlight.h"
+#include "global/translated_texts.h"
 #include "graphics/gl/base_renderer.h"
 #include "graphics/rasterizer_handoff.h"
 #include "graphics/renderer_interface.h"
@@ -752,6 +753,8 @@ private:
     PanelText panelInfoText;
     PanelText panelText;
     std::string chatLineText;
+    // The console's and chat line's labels in the current language.
+    TranslatedTexts translatedTexts;
     std::function<int64_t()> wallClock;
     // The performance text as last asked for, and when (-1: not yet).
     std::string performanceText;

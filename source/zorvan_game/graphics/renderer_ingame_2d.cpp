@@ -71,11 +71,13 @@ bool playerColor(int playerIndex, Vec3f &color) {
     if (playerIndex < 0 || playerIndex >= playerIndexCount) return false;
     using Cache = Renderer::PlayerTextureCache;
     using Shared::PlatformCommon::CacheManager;
+    // Asked for each console line with a player: the key is made once, the
+    // cache takes it as a text.
+    static const std::string cacheKey(Renderer::playerTextureCacheName);
     const Texture2D *texture = nullptr;
     {
-        Shared::Platform::MutexLocker lock(CacheManager::getMutexForItem<Cache>(Renderer::playerTextureCacheName),
-                                           CODE_AT_LINE);
-        const Cache &cache = CacheManager::getCachedItem<Cache>(Renderer::playerTextureCacheName);
+        Shared::Platform::MutexLocker lock(CacheManager::getMutexForItem<Cache>(cacheKey), CODE_AT_LINE);
+        const Cache &cache = CacheManager::getCachedItem<Cache>(cacheKey);
         const auto found = cache.find(playerIndex);
         if (found != cache.end()) texture = found->second;
     }
@@ -228,9 +230,8 @@ void Renderer::renderConsoleLineWith(int lineIndex, int xPos, int yPos, int line
     const Vec4f baseColor = consoleBaseColor(lineInfo.color, matchDisplay);
     const int y = lineIndex * lineHeight + yPos;
     int x = xPos;
-    Lang &lang = Lang::getInstance();
     const auto finishHeader = [&]() {
-        if (lineInfo.teamMode) consoleHeaderText.append(" (").append(lang.getString("Team")).append(")");
+        if (lineInfo.teamMode) consoleHeaderText.append(" (").append(translatedTexts.get("Team")).append(")");
         consoleHeaderText.append(": ");
     };
 
@@ -249,7 +250,7 @@ void Renderer::renderConsoleLineWith(int lineIndex, int xPos, int yPos, int line
             if (consoleHeaderText != lineInfo.senderName && !lineInfo.senderName.empty()) {
                 consoleHeaderText = lineInfo.senderName;
             }
-            if (text3D && consoleHeaderText == "???") consoleHeaderText = lang.getString("SystemUser");
+            if (text3D && consoleHeaderText == "???") consoleHeaderText = translatedTexts.get("SystemUser");
             finishHeader();
             Vec3f player;
             if (playerColor(lineInfo.playerIndex, player)) headerColor = Vec4f(player.x, player.y, player.z, baseColor.w);
@@ -276,13 +277,12 @@ void Renderer::renderChatManager(const ChatManager *chatManager, const Display *
     const int y = chatManager->getYPos();
     Font *font = chatManager->getFont();
     Font *font3D = chatManager->getFont3D();
-    Lang &lang = Lang::getInstance();
     if (chatManager->getEditEnabled()) {
         const char *label = chatManager->isCustomInput() ? "CellHint"
                             : chatManager->getInMenu()   ? "Chat"
                             : chatManager->getTeamMode() ? "Team"
                                                          : "All";
-        chatLineText.assign(lang.getString(label)).append(": ").append(chatManager->getText()).append("_");
+        chatLineText.assign(translatedTexts.get(label)).append(": ").append(chatManager->getText()).append("_");
         const Vec4f color = game != nullptr ? (matchDisplay != nullptr ? matchDisplay->getColor()
                                                                        : Vec4f(1.0f, 1.0f, 1.0f, 1.0f))
                                             : Vec4f(1.0f, 1.0f, 1.0f, 0.0f);
@@ -293,7 +293,7 @@ void Renderer::renderChatManager(const ChatManager *chatManager, const Display *
         glPopAttrib();
         renderTextShadowOfPair(chatLineText, font, font3D, color, x, y);
     } else if (chatManager->getInMenu()) {
-        chatLineText.assign("\t\t\t\t\t>> ").append(lang.getString("PressEnterToChat")).append(" <<");
+        chatLineText.assign("\t\t\t\t\t>> ").append(translatedTexts.get("PressEnterToChat")).append(" <<");
         renderTextShadowOfPair(chatLineText, font, font3D, Vec4f(0.5f, 0.5f, 0.5f, 0.5f), x, y);
     }
 }

@@ -209,6 +209,13 @@ std::string ConnectionSlot::getVersionString() const {
     MutexLocker lock(textMutex, CODE_AT_LINE);
     return versionString;
 }
+void ConnectionSlot::copyPeerTextsTo(PeerTexts &texts) const {
+    MutexLocker lock(textMutex, CODE_AT_LINE);
+    texts.language = language;
+    texts.playerUUID = playerUUID;
+    texts.platform = platform;
+    texts.versionString = versionString;
+}
 
 void ConnectionSlot::markJoiningRunningMatch() {
     gotIntro = true;

@@ -9,6 +9,7 @@
 #include "network/network_command.h"
 #include "network/network_command_sender_check.h"
 #include "network/network_interface.h"
+#include "network/peer_texts.h"
 #include "network/sender_identity.h"
 #include "platform/posix/socket.h"
 
@@ -78,6 +79,8 @@ public:
     std::string getPlayerUUID() const;
     std::string getPlatform() const;
     std::string getVersionString() const;
+    // The lobby reads these on every update.
+    void copyPeerTextsTo(PeerTexts &texts) const;
     int getSessionKey() const { return sessionKey.load(); }
     // Whether a returning player's secret is the one this slot gave its last
     // client (kept, like the unique id, after that client left).

@@ -1,6 +1,7 @@
 #include "network/server_interface.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cctype>
 #include <cstdio>
@@ -673,7 +674,9 @@ void ServerInterface::runSlotEvents() {
         // During the match each worker reads its own socket.
         return;
     }
-    std::vector<std::pair<ConnectionSlot *, int64_t>> handed;
+    // A fixed table: this runs on every update of the lobby.
+    std::array<std::pair<ConnectionSlot *, int64_t>, slotCount> handed;
+    int handedCount = 0;
     bool acceptTurnGiven = false;
     for (int index = 0; index < slotCount && !serverExiting; ++index) {
         MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
@@ -696,10 +699,11 @@ void ServerInterface::runSlotEvents() {
             }
             acceptTurnGiven = true;
         }
-        handed.emplace_back(slot, handReceiveEvent(slot, index, hasData));
+        handed[handedCount++] = std::make_pair(slot, handReceiveEvent(slot, index, hasData));
     }
     const int64_t deadline = nowMillis() + slotEventWaitMillis;
-    for (const auto &entry : handed) {
+    for (int entryIndex = 0; entryIndex < handedCount; ++entryIndex) {
+        const auto &entry = handed[entryIndex];
         while (!entry.first->isSlotEventDone(entry.second) && !serverExiting &&
                nowMillis() < deadline) {
             sleepMillis(1);

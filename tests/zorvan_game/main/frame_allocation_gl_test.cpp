@@ -125,18 +125,32 @@ TEST_F(FrameAllocations, PausedMatchFramesAllocateNothingAndTheClockFollowsItsSe
 
 }  // namespace
 
-// A network lobby that nothing changes, publishing on: its update (40 a
-// second) copies its settings, prepares the announcement and takes the task
-// locks, reusing what it kept; a few texts of the announcement and the slot
-// status remain.
-TEST_F(FrameAllocations, HostLobbyUpdatesWithoutChangeAllocateLittle) {
-    auto *menu = new MainMenu(start.program);
-    start.program->setState(menu);
-    auto *lobby = new MenuStateCustomGame(start.program, menu, true);
-    menu->setState(lobby);
-    settle();
-    for (int pass = 0; pass < 10; ++pass) lobby->update();
-    AllocationCount count;
-    for (int pass = 0; pass < 30; ++pass) lobby->update();
-    EXPECT_LE(count.getCount() / 30, 10u) << count.getCount() << " in 30 updates";
+// A lobby that nothing changes: its update (40 a second) copies its settings
+// from the controls, writes the slots' status texts and steps the server's
+// slots, reusing what it kept. The timed announcement to the master server
+// and hand-over of the settings (seconds apart) are events, not the steady
+// state: a window that met one is measured once more. The player's id, a
+// computer player's name and the host's version are the texts it writes.
+TEST_F(FrameAllocations, LobbyUpdatesWithoutChangeAllocateNothing) {
+    Config::getInstance().setString("PlayerId", "3f2b8c1e-9d4a-4e7b-a6c5-1d2e3f4a5b6c", true);
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network lobby" : "local lobby");
+        auto *menu = new MainMenu(start.program);
+        start.program->setState(menu);
+        auto *lobby = new MenuStateCustomGame(start.program, menu, network);
+        menu->setState(lobby);
+        settle();
+        const auto allocationsOfUpdates = [lobby]() {
+            AllocationCount count;
+            for (int pass = 0; pass < 30; ++pass) lobby->update();
+            return count.getCount();
+        };
+        for (int pass = 0; pass < 10; ++pass) lobby->update();
+        const size_t first = allocationsOfUpdates();
+        EXPECT_EQ(0u, first == 0 ? 0 : allocationsOfUpdates()) << first << " in the first 30 updates";
+        EXPECT_EQ(0u, allocationsOfFrames(30, false));
+        start.program->setState(new StartupState(start.program), true);
+        NetworkManager::getInstance().end();
+        registerGameServerInterface();
+    }
 }

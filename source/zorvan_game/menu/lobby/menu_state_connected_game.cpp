@@ -13,6 +13,7 @@
 #include "global/core_data.h"
 #include "global/lang.h"
 #include "graphics/renderer.h"
+#include "graphics/texture2d.h"
 #include "main/program/program.h"
 #include "map/map_preview.h"
 #include "menu/lobby/host_settings_check.h"
@@ -54,8 +55,10 @@ const char *const controlKeys[controlTypeCount] = {
 int rowY(int slot) { return 620 - 22 * slot; }
 
 // The map picture's top-left corner, left of the map's name.
+// The map's picture: its top-left corner and its side.
 const int mapPreviewX = 5;
 const int mapPreviewY = 440;
+const int mapPreviewSize = 128;
 // The own faction's picture.
 const int factionPreviewX = 800;
 const int factionPreviewY = 600;
@@ -197,6 +200,7 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
 }
 
 MenuStateConnectedGame::~MenuStateConnectedGame() {
+    forgetMapPreviewTexture();
     modLookup.reset();
     downloads.reset();
     // Leaving by any road but the launch drops the connection: a lobby that
@@ -790,12 +794,32 @@ void MenuStateConnectedGame::showFactionPreview(const GameSettings &settings) {
     factionTexture = picture.empty() ? nullptr : Renderer::getInstance().findTexture(picture);
 }
 
+void MenuStateConnectedGame::renderMapPreview(Renderer &renderer) {
+    if (previewMapFile.empty()) return;
+    // Without a texture (a driver that cannot draw into one) the picture is
+    // drawn onto the screen on every frame.
+    if (mapPreviewTexture == nullptr) {
+        renderer.renderMapPreview(&mapPreview, true, mapPreviewX, mapPreviewY, &mapPreviewTexture);
+    }
+    if (mapPreviewTexture != nullptr) {
+        renderer.renderTexturedQuad(mapPreviewX, mapPreviewY - mapPreviewSize, mapPreviewSize, mapPreviewSize,
+                                    mapPreviewTexture, 1.0f);
+    }
+}
+
+void MenuStateConnectedGame::forgetMapPreviewTexture() {
+    if (mapPreviewTexture == nullptr) return;
+    Renderer::getInstance().endTexture(Shared::Graphics::rsGlobal, mapPreviewTexture, false);
+    mapPreviewTexture = nullptr;
+}
+
 // A map file is read once, when the shown map changes; a map this player
 // lacks shows no picture.
 void MenuStateConnectedGame::showMapPreview(const std::string &map) {
     const std::string file = mapPreviewEnabled ? Config::getMapPath(map, "", false) : std::string();
     if (file == previewMapFile) return;
     previewMapFile.clear();
+    forgetMapPreviewTexture();
     if (file.empty()) return;
     try {
         mapPreview.readMapFile(file);
@@ -1192,7 +1216,7 @@ void MenuStateConnectedGame::render() {
     renderer.renderLabel(&labelFogOfWar);
     renderer.renderLabel(&labelAllowObservers);
     renderer.renderCheckBox(&checkBoxAllowObservers);
-    if (!previewMapFile.empty()) renderer.renderMapPreview(&mapPreview, true, mapPreviewX, mapPreviewY);
+    renderMapPreview(renderer);
     if (factionTexture != nullptr) {
         renderer.renderTexturedQuad(factionPreviewX, factionPreviewY, factionPreviewWidth, factionPreviewHeight,
                                     factionTexture, 1.0f);

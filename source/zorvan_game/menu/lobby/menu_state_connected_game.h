@@ -29,6 +29,7 @@ namespace Zorvan { namespace Game {
 
 class ClientInterface;
 class JoinInProgress;
+class Renderer;
 
 // The lobby of a player who joined a game hosted elsewhere. It shows the
 // host's set-up as the host sends it, lets the player change only the own
@@ -148,6 +149,8 @@ private:
     void renderDownloads();
     void cancelDownloads();
     void showMapPreview(const std::string &map);
+    void renderMapPreview(Renderer &renderer);
+    void forgetMapPreviewTexture();
     void showFactionPreview(const GameSettings &settings);
     void showAdminLists(const GameSettings &settings);
     static void showLocalList(GraphicListBox &list, const std::vector<std::string> &names, const std::string &chosen);
@@ -274,10 +277,13 @@ private:
     GraphicLabel *activeInputLabel = nullptr;
     std::vector<std::string> savedSetupNames;
     // The picture of the shown map, read once per map file; drawn only while
-    // a file is read and the "MapPreview" setting is on.
+    // a file is read and the "MapPreview" setting is on. Drawn cell by cell
+    // it costs a large map's every cell each frame: it is drawn once into a
+    // texture of its own where the driver can, and shown as one quad.
     Shared::Map::MapPreview mapPreview;
     std::string previewMapFile;
     bool mapPreviewEnabled = true;
+    Shared::Graphics::Texture2D *mapPreviewTexture = nullptr;
     // The own faction's picture ("preview_screen*.*", else
     // "loading_screen*.*"), owned by the renderer's texture cache; drawn
     // while the "FactionPreview" setting is on and a picture was found.

@@ -18,6 +18,7 @@
 #include "global/config_change_watch.h"
 #include "global/game_settings.h"
 #include "map/map_preview.h"
+#include "network/peer_texts.h"
 #include "menu/menu_state.h"
 #include "platform/common/simple_task_thread.h"
 #include "util/random_gen.h"
@@ -357,11 +358,14 @@ private:
     void setupSlotFromFaction(const GameSettings &gameSettings, int factionIndex);
 
     // update, in its parts.
+    GameSettings &settingsOfControls();
+    const std::string &ownStatusText();
     void showPendingMessages();
     bool updateHeadlessFromServer(ServerInterface *server, TaskLocks &locks);
     void updateSlotStatus(const GameSettings &gameSettings, ServerInterface *server, bool &hasNetworkSlot,
                           int &readyClients);
-    std::string clientStatusSuffix(ConnectionSlot *slot);
+    // Appends to a connected client's status what its content checks say.
+    void appendClientStatus(std::string &status, ConnectionSlot *slot);
     void lockControls(ServerInterface *server);
     void updatePublishingControls(ServerInterface *server, bool hasNetworkSlot);
     void updateTimers(ServerInterface *server);
@@ -504,6 +508,18 @@ private:
     bool needToRepublishToMasterserver = false;
     bool needToBroadcastServerSettings = false;
     std::unique_ptr<GameSettings> broadcastSnapshot;
+    // The settings the update copies from the controls, 40 times a second:
+    // one record written over, so its texts keep their storage.
+    GameSettings updateSettings;
+    // The host's own status text (its version), made once.
+    std::string ownVersionStatus;
+    std::string slotStatusText;
+    PeerTexts peerTexts;
+    WatchedSetting<bool> allowDownloadDataSynch{"AllowDownloadDataSynch", "false"};
+    WatchedSetting<bool> allowGameDataSynchCheck{"AllowGameDataSynchCheck", "false"};
+    // The player's id as the settings last gave it.
+    ConfigChangeWatch playerIdWatch;
+    std::string playerId;
     std::time_t lastMasterserverPublishing = 0;
     std::time_t lastNetworkPing = 0;
     int lastConnectedClientCount = 0;

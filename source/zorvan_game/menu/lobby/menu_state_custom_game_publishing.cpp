@@ -22,6 +22,16 @@ using Shared::Util::SystemFlags;
 
 namespace Zorvan { namespace Game {
 
+namespace {
+
+// The keys too long to be kept inside a text: made once, so that filling the
+// record again while it waits for the task allocates nothing.
+const std::string compileDateKey = "binaryCompileDate";
+const std::string connectedClientsKey = "connectedClients";
+const std::string externalPortKey = "externalconnectport";
+
+}  // namespace
+
 void MenuStateCustomGame::publishToMasterserver() {
     ServerInterface *server = NetworkManager::getInstance().getServerInterface();
     MutexLocker lock(publishToMasterserverThread != nullptr ? publishToMasterserverThread->getOwnerValid() : nullptr,
@@ -54,7 +64,7 @@ void MenuStateCustomGame::publishToMasterserver() {
     publishToServerInfo["zorvanVersion"] = getGameVersion();
     if (publishedPlatform.empty()) publishedPlatform = getPlatformNameString() + "-" + getRevisionString();
     publishToServerInfo["platform"] = publishedPlatform;
-    publishToServerInfo["binaryCompileDate"] = getCompileDateTime();
+    publishToServerInfo[compileDateKey] = getCompileDateTime();
     // The record's game name and identifier are these two, as the settings
     // copy takes them.
     publishToServerInfo["serverTitle"] = labelGameName.getText();
@@ -63,8 +73,8 @@ void MenuStateCustomGame::publishToMasterserver() {
     publishToServerInfo["tileset"] = selectedEntry(listBoxTileset, tilesetFiles);
     publishToServerInfo["activeSlots"] = std::to_string(activeSlots);
     publishToServerInfo["networkSlots"] = std::to_string(networkSlots);
-    publishToServerInfo["connectedClients"] = std::to_string(connectedClients);
-    publishToServerInfo["externalconnectport"] =
+    publishToServerInfo[connectedClientsKey] = std::to_string(connectedClients);
+    publishToServerInfo[externalPortKey] =
         config.getString("PortExternal", config.getString("PortServer", "61357").c_str());
     publishToServerInfo["privacyPlease"] = config.getBool("PrivacyPlease", "false") ? "1" : "0";
     publishToServerInfo["gameStatus"] = networkSlots <= connectedClients ? "1" : "0";

@@ -275,12 +275,17 @@ void MenuStateCustomGame::copySlotsToGameSettings(GameSettings *gameSettings, bo
         if (control == ctHuman) {
             gameSettings->setThisFactionIndex(faction);
             gameSettings->setNetworkPlayerName(faction, getHumanPlayerName(slot));
-            gameSettings->setNetworkPlayerUUID(faction, Config::getInstance().getString("PlayerId", ""));
+            if (playerIdWatch.readDue()) playerId = Config::getInstance().getString("PlayerId", "");
+            gameSettings->setNetworkPlayerUUID(faction, playerId);
             gameSettings->setNetworkPlayerPlatform(faction, getPlatformNameString());
             gameSettings->setNetworkPlayerStatuses(faction, getSelectedPlayerStatus());
             gameSettings->setNetworkPlayerLanguages(faction, lang.getLanguage());
-        } else if (ConnectionSlot *connection = server != nullptr ? server->getSlot(slot, true) : nullptr) {
-            gameSettings->setNetworkPlayerLanguages(faction, connection->getLanguage());
+        }
+        // The slot's texts, read once for this update.
+        ConnectionSlot *const slotConnection = server != nullptr ? server->getSlot(slot, true) : nullptr;
+        if (slotConnection != nullptr) slotConnection->copyPeerTextsTo(peerTexts);
+        if (control != ctHuman && slotConnection != nullptr) {
+            gameSettings->setNetworkPlayerLanguages(faction, peerTexts.language);
         }
         gameSettings->setResourceMultiplierIndex(faction, listBoxRMultiplier[slot].getSelectedItemIndex());
         const int factionIndex = listBoxFactions[slot].getSelectedItemIndex();
@@ -304,8 +309,6 @@ void MenuStateCustomGame::copySlotsToGameSettings(GameSettings *gameSettings, bo
                 // label, stays; the connection's own name fills an empty one.
                 if (labelPlayerNames[slot].getText().empty()) labelPlayerNames[slot].setText(connection->getName());
                 gameSettings->setNetworkPlayerName(faction, labelPlayerNames[slot].getText());
-                gameSettings->setNetworkPlayerUUID(faction, connection->getPlayerUUID());
-                gameSettings->setNetworkPlayerPlatform(faction, connection->getPlatform());
             } else {
                 gameSettings->setNetworkPlayerName(faction, unknownPlayerName);
                 labelPlayerNames[slot].setText("");
@@ -316,9 +319,9 @@ void MenuStateCustomGame::copySlotsToGameSettings(GameSettings *gameSettings, bo
             labelPlayerNames[slot].setText("");
         }
         if (control == ctHuman) makeSlotHuman(slot);
-        if (ConnectionSlot *connection = server != nullptr ? server->getSlot(slot, true) : nullptr) {
-            gameSettings->setNetworkPlayerUUID(faction, connection->getPlayerUUID());
-            gameSettings->setNetworkPlayerPlatform(faction, connection->getPlatform());
+        if (slotConnection != nullptr) {
+            gameSettings->setNetworkPlayerUUID(faction, peerTexts.playerUUID);
+            gameSettings->setNetworkPlayerPlatform(faction, peerTexts.platform);
         }
         ++factionCount;
     }

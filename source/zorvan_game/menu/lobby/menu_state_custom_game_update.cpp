@@ -117,8 +117,7 @@ void MenuStateCustomGame::update() {
         switchSetupForSlots(requests, server, 0, mapInfo.players, false);
         switchSetupForSlots(requests, server, mapInfo.players, slotCount, true);
 
-        GameSettings gameSettings;
-        copyToGameSettings(&gameSettings);
+        GameSettings &gameSettings = settingsOfControls();
         listBoxAISwitchTeamAcceptPercent.setVisible(checkBoxEnableSwitchTeamMode.getValue());
         labelAISwitchTeamAcceptPercent.setVisible(checkBoxEnableSwitchTeamMode.getValue());
 
@@ -159,6 +158,15 @@ void MenuStateCustomGame::update() {
     }
 }
 
+GameSettings &MenuStateCustomGame::settingsOfControls() {
+    // Copied over rather than replaced: a new record would allocate its
+    // texts again on every update.
+    static const GameSettings blank;
+    updateSettings = blank;
+    copyToGameSettings(&updateSettings);
+    return updateSettings;
+}
+
 void MenuStateCustomGame::showPendingMessages() {
     if (showMasterserverError) {
         Lang &lang = Lang::getInstance();
@@ -197,23 +205,26 @@ bool MenuStateCustomGame::updateHeadlessFromServer(ServerInterface *server, Task
     return true;
 }
 
-std::string MenuStateCustomGame::clientStatusSuffix(ConnectionSlot *slot) {
-    Config &config = Config::getInstance();
-    const bool download = config.getBool("AllowDownloadDataSynch", "false");
-    const bool check = config.getBool("AllowGameDataSynchCheck", "false");
+void MenuStateCustomGame::appendClientStatus(std::string &status, ConnectionSlot *slot) {
+    const bool download = allowDownloadDataSynch.get();
+    const bool check = allowGameDataSynchCheck.get();
     const bool map = slot->getMapCRCMatches();
     const bool tile = slot->getTilesetCRCMatches();
     const bool tech = slot->getTechCRCMatches();
     if (download && check) {
-        if (map && tile && tech) return " - data synch is ok";
-        return std::string(" -waiting to synch:") + (map ? "" : " map") + (tile ? "" : " tile") +
-               (tech ? "" : " techtree");
+        if (map && tile && tech) {
+            status.append(" - data synch is ok");
+        } else {
+            status.append(" -waiting to synch:").append(map ? "" : " map").append(tile ? "" : " tile");
+            status.append(tech ? "" : " techtree");
+        }
+        return;
     }
-    if (!check || (map && tile && tech)) return "";
+    if (!check || (map && tile && tech)) return;
     ServerInterface *server = NetworkManager::getInstance().getServerInterface(true);
-    std::string suffix = " -synch mismatch:";
+    status += " -synch mismatch:";
     if (!map) {
-        suffix += " map";
+        status += " map";
         const std::string report = "map CRC mismatch, " + comboBoxMap.getSelectedItem();
         if (report != lastMapDataSynchError) {
             lastMapDataSynchError = report;
@@ -221,7 +232,7 @@ std::string MenuStateCustomGame::clientStatusSuffix(ConnectionSlot *slot) {
         }
     }
     if (!tile) {
-        suffix += " tile";
+        status += " tile";
         const std::string report = "tile CRC mismatch, " + listBoxTileset.getSelectedItem();
         if (report != lastTileDataSynchError) {
             lastTileDataSynchError = report;
@@ -234,7 +245,7 @@ std::string MenuStateCustomGame::clientStatusSuffix(ConnectionSlot *slot) {
         const GameSettings before = serverSettings;
         refreshStaleContentCRCs(&serverSettings);
         if (serverSettings != before) server->setGameSettings(&serverSettings, false);
-        suffix += " techtree";
+        status += " techtree";
         const std::string report = slot->getTechMismatchReport();
         if ("techtree CRC mismatch" + report != lastTechtreeDataSynchError) {
             lastTechtreeDataSynchError = "techtree CRC mismatch" + report;
@@ -248,7 +259,6 @@ std::string MenuStateCustomGame::clientStatusSuffix(ConnectionSlot *slot) {
             for (const std::string &line : lines) server->sendTextMessage(line, -1, true, "");
         }
     }
-    return suffix;
 }
 
 void MenuStateCustomGame::updateSlotStatus(const GameSettings &gameSettings, ServerInterface *server,
@@ -283,7 +293,10 @@ void MenuStateCustomGame::updateSlotStatus(const GameSettings &gameSettings, Ser
                 ++faction;
             }
         }
-        std::string status;
+        // Kept between updates, as the labels keep theirs: most updates
+        // write the same texts again.
+        std::string &status = slotStatusText;
+        status.clear();
         if (control == ctNetwork || control == ctNetworkUnassigned) {
             hasNetworkSlot = true;
             ConnectionSlot *connection = server->getSlot(slot, true);
@@ -295,17 +308,26 @@ void MenuStateCustomGame::updateSlotStatus(const GameSettings &gameSettings, Ser
                                                                                      : coreData.getStatusNotReadyTexture());
                 }
                 if (connection->isHandshakeComplete()) ++readyClients;
-                status = connection->getVersionString() + clientStatusSuffix(connection);
+                connection->copyPeerTextsTo(peerTexts);
+                status.assign(peerTexts.versionString);
+                appendClientStatus(status, connection);
             } else {
-                status = "--- (" + port + ")";
+                status.assign("--- (").append(port).append(")");
             }
         } else if (control == ctHuman) {
-            status = getGameVersion();
-            if (endsWith(status, "-dev")) status += " [" + getRevisionString() + "]";
+            status.assign(ownStatusText());
         }
         if (status.size() > statusTextLimit) status.resize(statusTextLimit);
         labelNetStatus[slot].setText(status);
     }
+}
+
+const std::string &MenuStateCustomGame::ownStatusText() {
+    if (ownVersionStatus.empty()) {
+        ownVersionStatus = getGameVersion();
+        if (endsWith(ownVersionStatus, "-dev")) ownVersionStatus += " [" + getRevisionString() + "]";
+    }
+    return ownVersionStatus;
 }
 
 void MenuStateCustomGame::lockControls(ServerInterface *server) {

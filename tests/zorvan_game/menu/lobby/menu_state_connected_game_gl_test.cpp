@@ -1012,9 +1012,22 @@ TEST_F(ClientLobbyWindow, TheHostsMapIsPictured) {
     lobby->update();
     const std::vector<unsigned char> with = frame();
     ASSERT_EQ(without.size(), with.size());
-    size_t differing = 0;
-    for (size_t at = 0; at < with.size(); ++at) differing += with[at] != without[at] ? 1 : 0;
-    EXPECT_GT(differing, with.size() / 4) << "the map is drawn over most of its rectangle";
+    const auto differingBytes = [](const std::vector<unsigned char> &one, const std::vector<unsigned char> &other) {
+        size_t differing = 0;
+        for (size_t at = 0; at < one.size() && at < other.size(); ++at) differing += one[at] != other[at] ? 1 : 0;
+        return differing;
+    };
+    EXPECT_GT(differingBytes(with, without), with.size() / 4) << "the map is drawn over most of its rectangle";
+    // The picture, made once, is the same on the frames after it.
+    for (int again = 0; again < 3; ++again) {
+        EXPECT_EQ(0u, differingBytes(frame(), with)) << "frame " << again << " after the first picture";
+    }
+    // A map this player lacks takes the picture away.
+    const int withMap = settingsCount();
+    sendSetup(missing);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > withMap; }));
+    lobby->update();
+    EXPECT_LT(differingBytes(frame(), without), with.size() / 20) << "no map, no picture";
     lobby->returnToJoinMenu();
 }
 
