@@ -102,14 +102,14 @@ void BM_AllocationsPerFrameMenuScreen(benchmark::State &state, const char *scree
     program->setState(new MainMenu(program));
     NetworkManager::getInstance().end();
 }
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, NewGame, "new-game")->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, LoadGame, "load-game")->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, Scenario, "scenario")->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, JoinGame, "join-game")->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, InternetGames, "internet-games")->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, Mods, "mods")->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, Options, "options")->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, About, "about")->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, NewGame, "new-game")->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, LoadGame, "load-game")->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, Scenario, "scenario")->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, JoinGame, "join-game")->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, InternetGames, "internet-games")->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, Mods, "mods")->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, Options, "options")->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, About, "about")->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_AllocationsPerFrameHostLobby(benchmark::State &state) {
     Program *program = menuProgram().get();
@@ -127,7 +127,7 @@ void BM_AllocationsPerFrameHostLobby(benchmark::State &state) {
 }
 BENCHMARK(BM_AllocationsPerFrameHostLobby)->Unit(benchmark::kMillisecond)->Iterations(100);
 
-void BM_AllocationsPerFramePausedMatch(benchmark::State &state) {
+void BM_AllocationsPerFrameMatch(benchmark::State &state) {
     Program *program = menuProgram().get();
     if (program == nullptr) {
         state.SkipWithError("no display");
@@ -143,11 +143,12 @@ void BM_AllocationsPerFramePausedMatch(benchmark::State &state) {
         return;
     }
     settle(program);
-    game->setPaused(true, true);
+    if (state.range(0) == 0) game->setPaused(true, true);
     countFrames(state, program);
     program->setState(new MainMenu(program));
     NetworkManager::getInstance().end();
 }
-BENCHMARK(BM_AllocationsPerFramePausedMatch)->Unit(benchmark::kMillisecond)->Iterations(100);
+// Arg 0: paused; Arg 1: running (a pass then also steps the world).
+BENCHMARK(BM_AllocationsPerFrameMatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace

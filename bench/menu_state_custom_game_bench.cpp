@@ -192,13 +192,21 @@ void BM_LobbyUpdateWithSevenClients(benchmark::State &state) {
     const std::string port = std::to_string(server->getGamePort());
     const std::string script = contentRoot + "tests/zorvan_game/network/server_peer.py";
     std::vector<pid_t> peers;
+    // The peers write the messages they keep (the launch) into a folder of
+    // the run's own.
+    char peerFolder[] = "/tmp/zorvan_lobby_bench_peers_XXXXXX";
+    if (mkdtemp(peerFolder) == nullptr) {
+        state.SkipWithError("no folder for the peers");
+        return;
+    }
     for (int i = 0; i < clientCount; ++i) {
         const pid_t pid = fork();
         if (pid == 0) {
             const std::string uuid = "bench" + std::to_string(i);
             const std::string version = getNetworkVersionString();
             execlp("python3", "python3", script.c_str(), "127.0.0.1", port.c_str(), "--version", version.c_str(),
-                   "--uuid", uuid.c_str(), "--name", uuid.c_str(), "--life", "120", static_cast<char *>(nullptr));
+                   "--uuid", uuid.c_str(), "--name", uuid.c_str(), "--life", "120", "--out", peerFolder,
+                   static_cast<char *>(nullptr));
             _exit(127);
         }
         peers.push_back(pid);
@@ -241,6 +249,8 @@ void BM_LobbyUpdateWithSevenClients(benchmark::State &state) {
         waitpid(pid, nullptr, 0);
     }
     lobby->returnToParentMenu();
+    std::error_code ignored;
+    std::filesystem::remove_all(peerFolder, ignored);
 }
 BENCHMARK(BM_LobbyUpdateWithSevenClients)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 

@@ -753,6 +753,8 @@ private:
     PanelText panelInfoText;
     PanelText panelText;
     std::string chatLineText;
+    // One line of a word-wrapped label as it is drawn.
+    std::string labelLineText;
     // The console's and chat line's labels in the current language.
     TranslatedTexts translatedTexts;
     std::function<int64_t()> wallClock;

@@ -405,7 +405,8 @@ void Renderer::renderLabelLook(const LabelLook &look) {
     std::size_t start = 0;
     for (int index = 0;; ++index) {
         const std::size_t end = shown.find('\n', start);
-        drawLine(shown.substr(start, end == std::string::npos ? std::string::npos : end - start), index);
+        labelLineText.assign(shown, start, end == std::string::npos ? std::string::npos : end - start);
+        drawLine(labelLineText, index);
         if (end == std::string::npos) break;
         start = end + 1;
     }

@@ -164,9 +164,10 @@ void MenuStateAbout::centreLabelAt(GraphicLabel &label, int anchorX) {
 }
 
 void MenuStateAbout::centreMembersUnderCharacters() {
+    // Asked on every frame: the key is made once, the cache takes it as a text.
+    static const std::string positionsKey = Renderer::characterScreenPositionCacheName;
     const std::vector<Shared::Graphics::Vec3f> &places =
-        Shared::PlatformCommon::CacheManager::getCachedItem<std::vector<Shared::Graphics::Vec3f>>(
-            Renderer::characterScreenPositionCacheName);
+        Shared::PlatformCommon::CacheManager::getCachedItem<std::vector<Shared::Graphics::Vec3f>>(positionsKey);
     for (int i = 0; i < memberCount; ++i) {
         const size_t index = static_cast<size_t>(i % 5);
         if (index >= places.size()) continue;

@@ -1,9 +1,9 @@
 // The program's own allocations of a drawn frame in the game's window (under
 // Xvfb), counted with an operator new of this program's own: once the top
-// menu, the host's lobby or a paused match of the shipped scenario First
-// Watch have settled, their frames allocate nothing. What the frames keep
-// instead of looking up again (the clock line of the match) follows a change
-// of the settings at once.
+// menu, the other menu screens, the lobbies or a paused match of the shipped
+// scenario First Watch have settled, their frames allocate nothing. What the
+// frames keep instead of looking up again (the clock line of the match)
+// follows a change of the settings at once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +20,7 @@
 #include "main/program/startup_state.h"
 #include "menu/lobby/menu_state_custom_game.h"
 #include "menu/main_menu.h"
+#include "menu/menu_screens.h"
 #include "network/network_manager.h"
 #include "program_window_start.h"
 #include "world/scenario.h"
@@ -87,6 +88,19 @@ TEST_F(FrameAllocations, TopMenuFramesAndPassesAllocateNothing) {
     settle();
     EXPECT_EQ(0u, allocationsOfFrames(30, false));
     EXPECT_EQ(0u, allocationsOfFrames(30, true));
+}
+
+TEST_F(FrameAllocations, EveryMenuScreensFramesAndPassesAllocateNothing) {
+    for (const char *screen :
+         {"new-game", "load-game", "scenario", "join-game", "internet-games", "mods", "options", "about"}) {
+        SCOPED_TRACE(screen);
+        auto *menu = new MainMenu(start.program);
+        start.program->setState(menu);
+        menu->setState(makeMenuScreen(screen, start.program, menu));
+        settle();
+        EXPECT_EQ(0u, allocationsOfSettledFrames(false));
+        EXPECT_EQ(0u, allocationsOfSettledFrames(true));
+    }
 }
 
 TEST_F(FrameAllocations, HostLobbyFramesAllocateNothing) {

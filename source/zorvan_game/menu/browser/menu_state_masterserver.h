@@ -199,6 +199,8 @@ private:
     std::string chatPlayerName;
     std::mutex chatLinesMutex;
     std::deque<ChatLine> arrivedChatLines;
+    // The lines the main thread took over, kept empty between its updates.
+    std::deque<ChatLine> takenChatLines;
     std::vector<std::string> shownNicks;
     const Shared::Platform::IRCThread *shownNicksOf = nullptr;
     unsigned long shownNicksVersion = 0;

@@ -145,17 +145,18 @@ bool MenuStateMasterserver::isChatLive() const {
 }
 
 void MenuStateMasterserver::updateChat() {
-    std::deque<ChatLine> lines;
     {
+        // Swapped with a kept queue: a queue made anew allocates even empty.
         std::lock_guard<std::mutex> lock(chatLinesMutex);
-        lines.swap(arrivedChatLines);
+        takenChatLines.swap(arrivedChatLines);
     }
-    for (const ChatLine &line : lines) {
+    for (const ChatLine &line : takenChatLines) {
         if (ownChatNick.empty() || line.text.find(ownChatNick) != std::string::npos) {
             SoundRenderer::getInstance().playFx(CoreData::getInstance().getHighlightSound());
         }
         messageConsole.addLine(line.text, false, -1, Console::white());
     }
+    takenChatLines.clear();
     std::lock_guard<std::mutex> lock(chatMutex);
     if (chatClient == nullptr) return;
     // Copied only when they changed: this runs every update step.
