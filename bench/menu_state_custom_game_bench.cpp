@@ -176,6 +176,9 @@ void BM_LobbyUpdateWithSevenClients(benchmark::State &state) {
         state.SkipWithError("no display");
         return;
     }
+    // An installed game has its player id, which the update and the
+    // announcement copy.
+    Config::getInstance().setString("PlayerId", "3f2b8c1e-9d4a-4e7b-a6c5-1d2e3f4a5b6c", true);
     MenuStateCustomGame *lobby = host.openLobby(true);
     // Eight slots: the host and seven network players.
     auto find = [](const std::string &name) { return GraphicComponent::findRegisteredComponent("CustomGame", name); };

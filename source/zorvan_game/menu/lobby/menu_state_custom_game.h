@@ -360,6 +360,8 @@ private:
     // update, in its parts.
     GameSettings &settingsOfControls();
     const std::string &ownStatusText();
+    // The player's id, read again only after the settings changed.
+    const std::string &currentPlayerId();
     void showPendingMessages();
     bool updateHeadlessFromServer(ServerInterface *server, TaskLocks &locks);
     void updateSlotStatus(const GameSettings &gameSettings, ServerInterface *server, bool &hasNetworkSlot,

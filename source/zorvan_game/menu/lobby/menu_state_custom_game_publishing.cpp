@@ -60,7 +60,7 @@ void MenuStateCustomGame::publishToMasterserver() {
         const int index = list.getSelectedItemIndex();
         return index >= 0 && index < static_cast<int>(files.size()) ? files[index] : std::string();
     };
-    publishToServerInfo["uuid"] = config.getString("PlayerId", "");
+    publishToServerInfo["uuid"] = currentPlayerId();
     publishToServerInfo["zorvanVersion"] = getGameVersion();
     if (publishedPlatform.empty()) publishedPlatform = getPlatformNameString() + "-" + getRevisionString();
     publishToServerInfo["platform"] = publishedPlatform;

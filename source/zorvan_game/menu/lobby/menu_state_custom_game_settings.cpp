@@ -193,6 +193,11 @@ void MenuStateCustomGame::copyToGameSettings(GameSettings *gameSettings, bool fo
     if (headlessServerMode) electHeadlessAdmin(gameSettings, server);
 }
 
+const std::string &MenuStateCustomGame::currentPlayerId() {
+    if (playerIdWatch.readDue()) playerId = Config::getInstance().getString("PlayerId", "");
+    return playerId;
+}
+
 void MenuStateCustomGame::copyOptionsToGameSettings(GameSettings *gameSettings) {
     gameSettings->setGameUUID(gameUUID);
     gameSettings->setMapFilterIndex(listBoxMapFilter.getSelectedItemIndex());
@@ -275,8 +280,7 @@ void MenuStateCustomGame::copySlotsToGameSettings(GameSettings *gameSettings, bo
         if (control == ctHuman) {
             gameSettings->setThisFactionIndex(faction);
             gameSettings->setNetworkPlayerName(faction, getHumanPlayerName(slot));
-            if (playerIdWatch.readDue()) playerId = Config::getInstance().getString("PlayerId", "");
-            gameSettings->setNetworkPlayerUUID(faction, playerId);
+            gameSettings->setNetworkPlayerUUID(faction, currentPlayerId());
             gameSettings->setNetworkPlayerPlatform(faction, getPlatformNameString());
             gameSettings->setNetworkPlayerStatuses(faction, getSelectedPlayerStatus());
             gameSettings->setNetworkPlayerLanguages(faction, lang.getLanguage());
