@@ -87,8 +87,9 @@ void BM_AllocationsPerFrameTopMenu(benchmark::State &state) {
 }
 BENCHMARK(BM_AllocationsPerFrameTopMenu)->Unit(benchmark::kMillisecond)->Iterations(100);
 
-// Each of the other menu screens, as the top menu opens it.
-void BM_AllocationsPerFrameMenuScreen(benchmark::State &state, const char *screen) {
+// A screen of the top menu, made by makeScreen, as the top menu opens it.
+template <typename MakeScreen>
+void countScreenFrames(benchmark::State &state, MakeScreen makeScreen) {
     Program *program = menuProgram().get();
     if (program == nullptr) {
         state.SkipWithError("no display");
@@ -97,33 +98,34 @@ void BM_AllocationsPerFrameMenuScreen(benchmark::State &state, const char *scree
     registerGameServerInterface();
     auto *menu = new MainMenu(program);
     program->setState(menu);
-    menu->setState(makeMenuScreen(screen, program, menu));
+    menu->setState(makeScreen(program, menu));
     countFrames(state, program);
     program->setState(new MainMenu(program));
     NetworkManager::getInstance().end();
 }
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, NewGame, "new-game")->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, LoadGame, "load-game")->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, Scenario, "scenario")->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, JoinGame, "join-game")->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, InternetGames, "internet-games")->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, Mods, "mods")->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, Options, "options")->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK_CAPTURE(BM_AllocationsPerFrameMenuScreen, About, "about")->Unit(benchmark::kMillisecond)->Iterations(100);
 
-void BM_AllocationsPerFrameHostLobby(benchmark::State &state) {
-    Program *program = menuProgram().get();
-    if (program == nullptr) {
-        state.SkipWithError("no display");
-        return;
+// Each of the other menu screens.
+void BM_AllocationsPerFrameMenuScreen(benchmark::State &state, const char *screen) {
+    countScreenFrames(state, [screen](Program *program, MainMenu *menu) {
+        return makeMenuScreen(screen, program, menu);
+    });
+}
+const bool menuScreenBenchmarksRegistered = [] {
+    for (const char *screen :
+         {"new-game", "load-game", "scenario", "join-game", "internet-games", "mods", "options", "about"}) {
+        benchmark::RegisterBenchmark(("BM_AllocationsPerFrameMenuScreen/" + std::string(screen)).c_str(),
+                                     BM_AllocationsPerFrameMenuScreen, screen)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(100);
     }
-    registerGameServerInterface();
-    auto *menu = new MainMenu(program);
-    program->setState(menu);
-    menu->setState(new MenuStateCustomGame(program, menu, true));
-    countFrames(state, program);
-    program->setState(new MainMenu(program));
-    NetworkManager::getInstance().end();
+    return true;
+}();
+
+// The host's lobby with its network slots open.
+void BM_AllocationsPerFrameHostLobby(benchmark::State &state) {
+    countScreenFrames(state, [](Program *program, MainMenu *menu) {
+        return new MenuStateCustomGame(program, menu, true);
+    });
 }
 BENCHMARK(BM_AllocationsPerFrameHostLobby)->Unit(benchmark::kMillisecond)->Iterations(100);
 
