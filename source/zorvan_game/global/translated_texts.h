@@ -12,8 +12,8 @@ namespace Zorvan { namespace Game {
 // nothing.
 class TranslatedTexts {
 public:
-    // The text of key in the current language. The key is kept by address:
-    // it must outlive the object (literals do).
+    // The text of key in the current language, valid until the next call.
+    // The key is kept by address: it must outlive the object (literals do).
     const std::string &get(const char *key);
 
 private:
