@@ -13,7 +13,7 @@ thread_local bool inTrace = false;
 thread_local std::size_t counted = 0;
 thread_local std::size_t countedBytes = 0;
 
-const bool traceRequested = std::getenv("ZORVAN_ALLOCATION_TRACE") != nullptr;
+bool traceRequested = std::getenv("ZORVAN_ALLOCATION_TRACE") != nullptr;
 
 void note(std::size_t size) {
     if (!counting || inTrace) return;
@@ -93,5 +93,7 @@ std::size_t AllocationCount::getCount() const { return counted; }
 std::size_t AllocationCount::getBytes() const { return countedBytes; }
 
 bool AllocationCount::tracing() { return traceRequested; }
+
+void AllocationCount::setTracing(bool on) { traceRequested = on; }
 
 }  // namespace ZorvanTest

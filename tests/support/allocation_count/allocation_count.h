@@ -23,6 +23,10 @@ public:
     // With ZORVAN_ALLOCATION_TRACE set in the environment, each counted
     // allocation writes its call stack to stderr, to find where it is made.
     static bool tracing();
+    // Switches that tracing on or off for the rest of the run: a test that
+    // found allocations traces a count once more, so that its log says where.
+    // Set only while no other thread counts.
+    static void setTracing(bool on);
 };
 
 }  // namespace ZorvanTest

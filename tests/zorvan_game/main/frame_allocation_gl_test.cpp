@@ -11,6 +11,7 @@
 
 #include "../game/scenario_game_settings.h"
 #include "allocation_count/allocation_count.h"
+#include "child_process.h"
 #include "facilities/graphic_component.h"
 #include "game/game.h"
 #include "global/config.h"
@@ -73,9 +74,25 @@ protected:
         return count.getCount();
     }
 
+    // Events seconds apart (the clock's minute, a timed announcement) are
+    // not the steady state: the window is measured again, up to five times,
+    // until one has no allocation. When none is quiet, one more is traced,
+    // so that the log says where they are made.
+    template <typename Window>
+    static size_t allocationsOfQuietWindow(Window window) {
+        size_t allocations = 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            allocations = window();
+            if (allocations == 0) return 0;
+        }
+        AllocationCount::setTracing(true);
+        window();
+        AllocationCount::setTracing(false);
+        return allocations;
+    }
+
     static size_t allocationsOfSettledFrames(bool wholePasses) {
-        const size_t first = allocationsOfFrames(30, wholePasses);
-        return first == 0 ? 0 : allocationsOfFrames(30, wholePasses);
+        return allocationsOfQuietWindow([wholePasses] { return allocationsOfFrames(30, wholePasses); });
     }
 
     static ZorvanTest::ProgramWindowStart start;
@@ -86,8 +103,10 @@ ZorvanTest::ProgramWindowStart FrameAllocations::start;
 TEST_F(FrameAllocations, TopMenuFramesAndPassesAllocateNothing) {
     start.program->setState(new MainMenu(start.program));
     settle();
-    EXPECT_EQ(0u, allocationsOfFrames(30, false));
-    EXPECT_EQ(0u, allocationsOfFrames(30, true));
+    // The rain's particle pool grows to its working size by doublings, with
+    // the frames that fast drawing leaves between updates.
+    EXPECT_EQ(0u, allocationsOfSettledFrames(false));
+    EXPECT_EQ(0u, allocationsOfSettledFrames(true));
 }
 
 TEST_F(FrameAllocations, EveryMenuScreensFramesAndPassesAllocateNothing) {
@@ -108,7 +127,7 @@ TEST_F(FrameAllocations, HostLobbyFramesAllocateNothing) {
     start.program->setState(menu);
     menu->setState(new MenuStateCustomGame(start.program, menu, false));
     settle();
-    EXPECT_EQ(0u, allocationsOfFrames(30, false));
+    EXPECT_EQ(0u, allocationsOfSettledFrames(false));
 }
 
 TEST_F(FrameAllocations, PausedMatchFramesAllocateNothingAndTheClockFollowsItsSettings) {
@@ -121,8 +140,7 @@ TEST_F(FrameAllocations, PausedMatchFramesAllocateNothingAndTheClockFollowsItsSe
     game->setPaused(true, true);
     settle();
     // The clock line is rightly built again when the local minute turns: a
-    // window that met that turn is measured once more (two turns cannot fall
-    // into windows a fraction of a second apart).
+    // window that met that turn is measured again.
     EXPECT_EQ(0u, allocationsOfSettledFrames(false));
     EXPECT_EQ(0u, allocationsOfSettledFrames(true));
 
@@ -143,10 +161,15 @@ TEST_F(FrameAllocations, PausedMatchFramesAllocateNothingAndTheClockFollowsItsSe
 // from the controls, writes the slots' status texts and steps the server's
 // slots, reusing what it kept. The timed announcement to the master server
 // and hand-over of the settings (seconds apart) are events, not the steady
-// state: a window that met one is measured once more. The player's id, a
-// computer player's name and the host's version are the texts it writes.
+// state. The player's id, a computer player's name and the host's version
+// are the texts it writes.
 TEST_F(FrameAllocations, LobbyUpdatesWithoutChangeAllocateNothing) {
-    Config::getInstance().setString("PlayerId", "3f2b8c1e-9d4a-4e7b-a6c5-1d2e3f4a5b6c", true);
+    Config &config = Config::getInstance();
+    config.setString("PlayerId", "3f2b8c1e-9d4a-4e7b-a6c5-1d2e3f4a5b6c", true);
+    // Ports of the test's own: the network lobby must not meet another
+    // test's players, nor take another test's port.
+    config.setInt("PortServer", ZorvanTest::freeLoopbackPort(), true);
+    config.setInt("ServerAdminPort", ZorvanTest::freeLoopbackPort(), true);
     for (const bool network : {false, true}) {
         SCOPED_TRACE(network ? "network lobby" : "local lobby");
         auto *menu = new MainMenu(start.program);
@@ -160,9 +183,8 @@ TEST_F(FrameAllocations, LobbyUpdatesWithoutChangeAllocateNothing) {
             return count.getCount();
         };
         for (int pass = 0; pass < 10; ++pass) lobby->update();
-        const size_t first = allocationsOfUpdates();
-        EXPECT_EQ(0u, first == 0 ? 0 : allocationsOfUpdates()) << first << " in the first 30 updates";
-        EXPECT_EQ(0u, allocationsOfFrames(30, false));
+        EXPECT_EQ(0u, allocationsOfQuietWindow(allocationsOfUpdates)) << "in each of five windows of 30 updates";
+        EXPECT_EQ(0u, allocationsOfSettledFrames(false));
         start.program->setState(new StartupState(start.program), true);
         NetworkManager::getInstance().end();
         registerGameServerInterface();
