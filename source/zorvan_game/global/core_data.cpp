@@ -505,7 +505,7 @@ void CoreData::loadFontOfRole(const FontRole &role, bool secondOfPair) {
         loadFont(fonts[role.font3D], legacyName, size, role.typeKey, role.familyKey, role.uniqueId3D);
     if (systemLogOn()) {
         SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] %s = [%s] %s = %d\n", __FILE__,
-                                 "loadFontRole", __LINE__, role.nameLabel, legacyName.c_str(), role.sizeLabel, size);
+                                 __FUNCTION__, __LINE__, role.nameLabel, legacyName.c_str(), role.sizeLabel, size);
     }
 }
 
