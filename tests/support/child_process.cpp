@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <fstream>
+#include <mutex>
+#include <random>
 #include <thread>
 
 namespace ZorvanTest {
@@ -22,6 +25,77 @@ int64_t nowMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+bool loopbackPortBindable(int port, bool udp) {
+    const int handle = ::socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = ::bind(handle, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(handle);
+    return free;
+}
+
+bool portsBindable(int first, int count, bool udp) {
+    for (int port = first; port < first + count; ++port) {
+        if (!loopbackPortBindable(port, udp)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The lowest port the system gives the local ends of outgoing connections.
+int lowestOutgoingPort() {
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 0;
+    int high = 0;
+    return range >> low >> high ? low : 32768;
+}
+
+// count free ports in a row below the system's range for outgoing
+// connections, or 0. A port picked from that range can be taken by any
+// connection a process makes before the test's server binds it; below it
+// only another test can take it, and the random start keeps test programs
+// running side by side apart.
+int portBelowOutgoingRange(int count, bool udp) {
+    const int low = 10000;
+    const int high = lowestOutgoingPort() - count;
+    if (high - low < 1000) {
+        return 0;
+    }
+    static std::mt19937 generator(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+    static std::mutex generatorMutex;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        int first = 0;
+        {
+            std::lock_guard<std::mutex> lock(generatorMutex);
+            first = std::uniform_int_distribution<int>(low, high)(generator);
+        }
+        if (portsBindable(first, count, udp)) {
+            return first;
+        }
+    }
+    return 0;
+}
+
+// A port the system hands out for a bind to port 0.
+int portTheSystemHandsOut(bool udp) {
+    const int handle = ::socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (::bind(handle, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
+        ::getsockname(handle, reinterpret_cast<sockaddr *>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(handle);
+    return port;
 }
 
 }  // namespace
@@ -133,19 +207,8 @@ void ChildProcess::terminate() {
 }
 
 int freeLoopbackPort(bool udp) {
-    const int handle = ::socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (::bind(handle, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
-        ::getsockname(handle, reinterpret_cast<sockaddr *>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(handle);
-    return port;
+    const int picked = portBelowOutgoingRange(1, udp);
+    return picked > 0 ? picked : portTheSystemHandsOut(udp);
 }
 
 int listenOnLoopback(int backlog, int &port) {
@@ -165,34 +228,14 @@ int listenOnLoopback(int backlog, int &port) {
     return listener;
 }
 
-namespace {
-
-bool loopbackPortBindable(int port) {
-    const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool free = ::bind(handle, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-    ::close(handle);
-    return free;
-}
-
-}  // namespace
-
 int freeLoopbackPortBlock(int count) {
-    // Blocks start at a port the system just handed out, so that test programs
-    // running side by side land in different places.
+    const int picked = portBelowOutgoingRange(count, false);
+    if (picked > 0) {
+        return picked;
+    }
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const int first = freeLoopbackPort();
-        if (first <= 0 || first + count > 65535) {
-            continue;
-        }
-        bool allFree = true;
-        for (int port = first; port < first + count && allFree; ++port) {
-            allFree = loopbackPortBindable(port);
-        }
-        if (allFree) {
+        const int first = portTheSystemHandsOut(false);
+        if (first > 0 && first + count <= 65536 && portsBindable(first, count, false)) {
             return first;
         }
     }

@@ -43,7 +43,9 @@ std::string ownProgramPath();
 // Whether the environment variable names this role.
 bool inTestRole(const char *variable, const char *role);
 
-// A TCP (or UDP) port on 127.0.0.1 that was free a moment ago.
+// A TCP (or UDP) port on 127.0.0.1 that was free a moment ago, below the
+// system's range for the local ends of outgoing connections where there is
+// room, so that no connection made meanwhile takes it.
 int freeLoopbackPort(bool udp = false);
 // A TCP socket listening on a free port of 127.0.0.1 (the port in `port`), or
 // -1; backlog 0 with the queue filled makes a host that never answers a

@@ -351,3 +351,28 @@ TEST(IRCThreadServer, ALostServerEndsTheThreadWithItsEvent) {
         30000));
     EXPECT_TRUE(waitFor([thread]() { return BaseThread::isThreadDeleted(thread); }, 30000));
 }
+
+// A thread that gets no connection still goes by itself: one whose server is
+// refused at once (a secure connection, which the library here cannot make)
+// or later (no one listens) tells its end, so that no screen takes it over;
+// one told to quit before it began tells nothing.
+TEST(IRCThreadServer, AThreadWithoutAConnectionEndsAndGoes) {
+    for (const std::string server : {"#127.0.0.1", "127.0.0.1"}) {
+        SCOPED_TRACE(server);
+        IRCThread::serverPort = ZorvanTest::freeLoopbackPort();
+        EventRecorder recorder;
+        auto *thread = new IRCThread({server, threadNick, channel, threadNick, ""}, &recorder);
+        thread->start();
+        EXPECT_TRUE(waitFor([thread]() { return BaseThread::isThreadDeleted(thread); }, 30000));
+        const std::vector<RecordedEvent> events = recorder.copy();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, Shared::Platform::threadEnding);
+    }
+
+    EventRecorder quitRecorder;
+    auto *quit = new IRCThread({"127.0.0.1", threadNick, channel, threadNick, ""}, &quitRecorder);
+    quit->signalQuit();
+    quit->start();
+    EXPECT_TRUE(waitFor([quit]() { return BaseThread::isThreadDeleted(quit); }, 30000));
+    EXPECT_TRUE(quitRecorder.copy().empty());
+}

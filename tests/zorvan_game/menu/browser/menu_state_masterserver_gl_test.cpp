@@ -24,6 +24,7 @@
 #include "menu/main_menu.h"
 #include "menu/menu_screens.h"
 #include "network/network_message_intro.h"
+#include "platform/common/cache_manager.h"
 #include "platform/posix/irc_thread.h"
 #include "temp_dir.h"
 
@@ -606,6 +607,33 @@ TEST_F(BrowserChat, TheNextBrowserKeepsTheConnectionOfTheSamePlayer) {
     EXPECT_TRUE(heard(firstNick, " PART ")) << bot->transcript();
     ASSERT_TRUE(pumpUntil(*browser, [&] { return peopleShown(*browser, 2); }));
     for (const GraphicButton *button : browser->getPeopleButtons()) EXPECT_NE(firstNick, button->getText());
+}
+
+// A chat that found no server gives way: the next browser connects anew
+// instead of taking over the thread that could not connect.
+TEST_F(BrowserChat, AChatThatFoundNoServerIsMadeAnewByTheNextBrowser) {
+    std::unique_ptr<ChildProcess> bot = member("lobbybot");
+    ASSERT_NE(nullptr, bot);
+    const auto keptThread = [] {
+        return Shared::PlatformCommon::CacheManager::getCachedItem<Shared::Platform::IRCThread *>(
+            MenuStateMasterserver::ircCacheName);
+    };
+    // A connection of an earlier test ends with its server.
+    for (int wait = 0; wait < 600 && keptThread() != nullptr; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(nullptr, keptThread());
+    Config &config = Config::getInstance();
+    // A secure connection, which the library here cannot make: refused as the
+    // connection is made, as a name that does not resolve is.
+    config.setString("IRCServer", "#127.0.0.1", true);
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return keptThread() == nullptr; }, 30000))
+        << "the thread that could not connect is still kept";
+    EXPECT_FALSE(browser->isChatLive());
+    config.setString("IRCServer", "127.0.0.1", true);
+    browser = openBrowser();
+    EXPECT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
 }
 
 }  // namespace

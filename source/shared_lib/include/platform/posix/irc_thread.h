@@ -88,6 +88,9 @@ public:
     void commonHandling(const char *event, const char *origin, const char **params, unsigned int count);
 
 private:
+    // Connects and runs the session until it ends or the thread is told to
+    // quit.
+    void runChat();
     int runSession();
     bool connectSession(const char *realName);
     void callCallback(IRCEventKind kind, const char *origin, const char **params, unsigned int count);

@@ -246,22 +246,28 @@ void IRCThread::execute() {
     Shared::PlatformCommon::ThreadRunningGuard runningGuard(this);
     NETWORK_LOG("In [%s::%s Line: %d] argv.size() = %d", __FILE_NAME__, __FUNCTION__, __LINE__,
                 static_cast<int>(argv.size()));
+    if (argv.size() != 5) {
+        // A thread its own code made wrongly: it is left to its maker.
+        printNetworkVerbose("===> IRC Usage: <server> <nick> <channel> : got params [%ld]\n", static_cast<long>(argv.size()));
+        return;
+    }
+    runChat();
+    printNetworkVerbose("===> IRC exiting IRC CLient!\n");
+    NETWORK_LOG("In [%s::%s Line: %d] IRC thread is exiting", __FILE_NAME__, __FUNCTION__, __LINE__);
+    // However the chat ended (a server that could not be reached, one lost,
+    // a quit), the thread goes by itself: its owner handed it to the cache
+    // and never deletes it. Its end is told, so that no screen takes over a
+    // thread that is gone; a quit has dropped the callback already.
+    callCallback(threadEnding, nullptr, nullptr, 0);
+    setDeleteAfterExecute(true);
+}
+
+void IRCThread::runChat() {
     if (getQuitStatus()) {
         return;
     }
     NETWORK_LOG("IRC thread is running");
-    {
-        std::lock_guard<std::recursive_mutex> lock(sessionMutex);
-        ircSession = nullptr;
-    }
-    if (argv.size() != 5) {
-        printNetworkVerbose("===> IRC Usage: <server> <nick> <channel> : got params [%ld]\n", static_cast<long>(argv.size()));
-        return;
-    }
     irc_callbacks_t callbacks = eventHandlers();
-    if (getQuitStatus()) {
-        return;
-    }
     irc_session_t *session = irc_create_session(&callbacks);
     if (session == nullptr) {
         printNetworkVerbose("===> IRC Could not create session\n");
@@ -274,7 +280,7 @@ void IRCThread::execute() {
         // the rest as a command of its own.
         nick = withoutLineBreaks(argv[1]);
         channel = withoutLineBreaks(argv[2]);
-        username = withoutLineBreaks(argv.size() >= 4 ? argv[3] : argv[1]);
+        username = withoutLineBreaks(argv[3]);
         irc_set_ctx(session, this);
         std::lock_guard<std::mutex> nickLock(nickListMutex);
         publishedNick = nick;
@@ -289,9 +295,6 @@ void IRCThread::execute() {
             return;
         }
     }
-    if (getQuitStatus()) {
-        return;
-    }
     for (int run = 0; run < maxSessionRuns && !getQuitStatus(); ++run) {
         const int result = runSession();
         if (result != 0 && !getQuitStatus()) {
@@ -299,11 +302,6 @@ void IRCThread::execute() {
                         irc_strerror(irc_errno(session)), result);
         }
     }
-    printNetworkVerbose("===> IRC exiting IRC CLient!\n");
-    NETWORK_LOG("In [%s::%s Line: %d] IRC thread is exiting", __FILE_NAME__, __FUNCTION__, __LINE__);
-    callCallback(threadEnding, nullptr, nullptr, 0);
-    printNetworkVerbose("In IRCThread() calling delete ...\n");
-    setDeleteAfterExecute(true);
 }
 
 int IRCThread::runSession() {
@@ -456,8 +454,11 @@ void IRCThread::leaveChannel() {
 void IRCThread::signalQuit() {
     std::unique_lock<std::recursive_mutex> lock(sessionMutex);
     printNetworkVerbose("===> IRC: signalQuit [%p]\n", static_cast<void *>(ircSession));
+    // Dropped with or without a session: a thread told to quit before its
+    // session exists would otherwise still tell its end to whoever listens
+    // now, such as the screen of the thread that replaced it.
+    setCallbackInterface(nullptr);
     if (ircSession != nullptr) {
-        setCallbackInterface(nullptr);
         printNetworkVerbose("===> IRC: Quitting Channel\n");
         irc_cmd_quit(ircSession, quitText);
         joinedChannel = false;
