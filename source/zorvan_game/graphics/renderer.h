@@ -82,6 +82,7 @@ class Object;
 class Program;
 class ResourceType;
 class Selection;
+class TranslatedTexts;
 class Unit;
 class UnitType;
 struct ConsoleLineInfo;
@@ -480,6 +481,16 @@ public:
     // "InGameClock", "InGameLocalClock" and "InGameFrameCounter" settings ask.
     void renderClock(const Display &display);
     std::string clockLineText(int worldFrameCount) const;
+    // Which parts the clock line shows.
+    struct ClockLineParts {
+        bool clock = false;
+        bool localClock = false;
+        bool frameCounter = false;
+    };
+    // Appends the clock line of those parts to line; the language's texts
+    // come through texts, which keeps them.
+    void appendClockLine(std::string &line, int worldFrameCount, const ClockLineParts &parts,
+                         TranslatedTexts &texts) const;
     // clockLineText as last built, built again only when it would read otherwise.
     const std::string &cachedClockLine(int worldFrameCount) const;
     // The frame counter and the match's performance warnings, which

@@ -20,6 +20,7 @@
 #include "global/game_settings.h"
 #include "global/lang.h"
 #include "global/metrics.h"
+#include "global/translated_texts.h"
 #include "facilities/game_paths.h"
 #include "platform/common/file_utils.h"
 #include "graphics/font2d.h"
@@ -57,6 +58,8 @@ constexpr int playerIndexCount = 8;
 constexpr int worldFramesPerSecond = GameConstants::updateFps;
 // The frame counters show world frames in twentieths.
 constexpr int frameCounterDivisor = 20;
+// The bytes the kept clock line has room for before it grows.
+constexpr std::size_t clockLineRoom = 128;
 // The chat line's band: 830 units from 6 below to 16 above the line.
 constexpr int chatBandWidth = 830;
 constexpr int chatBandBelow = 6;
@@ -300,28 +303,44 @@ void Renderer::renderChatManager(const ChatManager *chatManager, const Display *
 
 std::string Renderer::clockLineText(int worldFrameCount) const {
     const Config &config = Config::getInstance();
-    Lang &lang = Lang::getInstance();
-    // Joined as texts: a language text is never a format, and has no length
-    // limit here.
+    TranslatedTexts texts;
     std::string line;
-    const auto addPart = [&line](const std::string &part) {
+    appendClockLine(line, worldFrameCount,
+                    ClockLineParts{config.getBool("InGameClock", "true"), config.getBool("InGameLocalClock", "true"),
+                                   config.getBool("InGameFrameCounter", "false")},
+                    texts);
+    return line;
+}
+
+void Renderer::appendClockLine(std::string &line, int worldFrameCount, const ClockLineParts &parts,
+                               TranslatedTexts &texts) const {
+    // Joined as texts: a language text is never a format, and has no length
+    // limit here. Appended piece by piece, so that a line whose room is made
+    // already allocates nothing.
+    const auto startPart = [&line] {
         if (!line.empty()) line += ' ';
-        line += part;
     };
-    if (config.getBool("InGameClock", "true")) {
-        addPart(lang.getString("GameDurationTime") + " " +
-                Shared::Util::formatElapsedTime(worldFrameCount, worldFramesPerSecond));
+    if (parts.clock) {
+        startPart();
+        line += texts.get("GameDurationTime");
+        line += ' ';
+        line += Shared::Util::formatElapsedTime(worldFrameCount, worldFramesPerSecond);
     }
-    if (config.getBool("InGameLocalClock", "true")) {
+    if (parts.localClock) {
         const struct tm local = Shared::PlatformCommon::localTime(wallTime());
         char time[16];
         std::strftime(time, sizeof(time), "%H:%M", &local);
-        addPart(lang.getString("LocalTime") + " " + time);
+        startPart();
+        line += texts.get("LocalTime");
+        line += ' ';
+        line += time;
     }
-    if (config.getBool("InGameFrameCounter", "false")) {
-        addPart("Frame: " + std::to_string(worldFrameCount / frameCounterDivisor));
+    if (parts.frameCounter) {
+        char frame[24];
+        std::snprintf(frame, sizeof(frame), "Frame: %d", worldFrameCount / frameCounterDivisor);
+        startPart();
+        line += frame;
     }
-    return line;
 }
 
 namespace {
@@ -331,9 +350,8 @@ namespace {
 // another value, or after a change of the settings or of the language.
 struct ClockLineCache {
     ConfigChangeWatch settingsWatch;
-    bool showsClock = false;
-    bool showsLocalClock = false;
-    bool showsFrameCounter = false;
+    Renderer::ClockLineParts parts;
+    TranslatedTexts texts;
     bool built = false;
     const Renderer *builtBy = nullptr;
     uint64_t builtAtLanguageLoad = 0;
@@ -347,18 +365,22 @@ const std::string &Renderer::cachedClockLine(int worldFrameCount) const {
     thread_local ClockLineCache cache;
     if (cache.settingsWatch.readDue()) {
         const Config &config = Config::getInstance();
-        cache.showsClock = config.getBool("InGameClock", "true");
-        cache.showsLocalClock = config.getBool("InGameLocalClock", "true");
-        cache.showsFrameCounter = config.getBool("InGameFrameCounter", "false");
+        cache.parts.clock = config.getBool("InGameClock", "true");
+        cache.parts.localClock = config.getBool("InGameLocalClock", "true");
+        cache.parts.frameCounter = config.getBool("InGameFrameCounter", "false");
         cache.built = false;
     }
-    const int64_t shown[3] = {cache.showsClock ? worldFrameCount / worldFramesPerSecond : 0,
-                              cache.showsLocalClock ? wallTime() / 60 : 0,
-                              cache.showsFrameCounter ? worldFrameCount / frameCounterDivisor : 0};
+    const int64_t shown[3] = {cache.parts.clock ? worldFrameCount / worldFramesPerSecond : 0,
+                              cache.parts.localClock ? wallTime() / 60 : 0,
+                              cache.parts.frameCounter ? worldFrameCount / frameCounterDivisor : 0};
     const uint64_t languageLoad = Lang::getChangeCount();
     if (!cache.built || cache.builtBy != this || cache.builtAtLanguageLoad != languageLoad ||
         !std::equal(shown, shown + 3, cache.builtFrom)) {
-        cache.line = clockLineText(worldFrameCount);
+        // Written over the kept line: its room stays, made once with space
+        // for the longer values of later seconds.
+        cache.line.clear();
+        cache.line.reserve(clockLineRoom);
+        appendClockLine(cache.line, worldFrameCount, cache.parts, cache.texts);
         std::copy(shown, shown + 3, cache.builtFrom);
         cache.builtAtLanguageLoad = languageLoad;
         cache.builtBy = this;

@@ -437,4 +437,41 @@ TEST_F(LuaScriptTest, CallsOfMissingAndFailingFunctions) {
     EXPECT_EQ(0, lua_gettop(L));
 }
 
+LuaScript *nestingScript = nullptr;
+std::string nestedCallError;
+
+// An engine function that raises an event: its handler runs as a call of
+// its own inside the running one, and its error stays with the engine.
+int raiseNestedEvent(lua_State *) {
+    try {
+        nestingScript->beginCall("innerHandlerWithALongName");
+        nestingScript->endCall();
+    } catch (const talvor_runtime_error &error) {
+        nestedCallError = error.what();
+    }
+    return 0;
+}
+
+// The calls raised inside a call do not take its name, even when they fail,
+// and a failed call leaves the next one its own.
+TEST_F(LuaScriptTest, ACallRaisedInsideACallLeavesItItsName) {
+    LuaScript script;
+    nestingScript = &script;
+    script.registerFunction(raiseNestedEvent, "raiseEvent");
+    script.loadCode("function innerHandlerWithALongName() error('inner') end\n"
+                    "function outerHandlerWithALongName() raiseEvent() raiseEvent() error('outer') end",
+                    "events");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        nestedCallError.clear();
+        const std::string error = callError(script, "outerHandlerWithALongName");
+        EXPECT_EQ(0u, error.find("Error calling lua function [outerHandlerWithALongName] error: ")) << error;
+        EXPECT_NE(std::string::npos, error.find("outer")) << error;
+        EXPECT_EQ(0u, nestedCallError.find("Error calling lua function [innerHandlerWithALongName] error: "))
+            << nestedCallError;
+    }
+    EXPECT_EQ(0, lua_gettop(script.getLuaState()));
+    nestingScript = nullptr;
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The program's own allocations of a drawn frame in the game's window (under
 // Xvfb), counted with an operator new of this program's own: once the top
 // menu, the other menu screens, the lobbies or a paused match of the shipped
-// scenario First Watch have settled, their frames allocate nothing. What the
+// scenario First Watch have settled, their frames allocate nothing, nor do
+// the match's once-a-second clock line and script timer call. What the
 // frames keep instead of looking up again (the clock line of the match)
 // follows a change of the settings at once.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "global/config.h"
 #include "global/game_settings.h"
 #include "graphics/renderer.h"
+#include "lua/lua_script.h"
 #include "main/platform_services/game_server_registration.h"
 #include "main/program/startup_state.h"
 #include "menu/lobby/menu_state_custom_game.h"
@@ -153,6 +155,43 @@ TEST_F(FrameAllocations, PausedMatchFramesAllocateNothingAndTheClockFollowsItsSe
     EXPECT_EQ(renderer.clockLineText(frame), renderer.cachedClockLine(frame));
     config.setBool("InGameFrameCounter", false, true);
     EXPECT_EQ(std::string::npos, renderer.cachedClockLine(frame).find("Frame: "));
+}
+
+// What a running match does once a second: the clock line of the new
+// second, every part shown, and a call of the scripts' timer handler, whose
+// name is longer than a text holds in place.
+TEST_F(FrameAllocations, ANewSecondsClockLineAndTimerCallAllocateNothing) {
+    Config &config = Config::getInstance();
+    config.setBool("InGameFrameCounter", true, true);
+    Renderer &renderer = Renderer::getInstance();
+    const int framesPerSecond = 40;
+    const std::string firstLine = renderer.cachedClockLine(0);
+    size_t allocations = 0;
+    {
+        AllocationCount count;
+        for (int second = 1; second <= 30; ++second) renderer.cachedClockLine(second * framesPerSecond);
+        allocations = count.getCount();
+    }
+    EXPECT_EQ(0u, allocations);
+    const int lastFrame = 30 * framesPerSecond;
+    EXPECT_NE(firstLine, renderer.cachedClockLine(lastFrame));
+    EXPECT_EQ(renderer.clockLineText(lastFrame), renderer.cachedClockLine(lastFrame));
+    config.setBool("InGameFrameCounter", false, true);
+
+    Shared::Lua::LuaScript script;
+    script.loadCode("calls = 0 function timerTriggerEvent() calls = calls + 1 end", "timers");
+    const std::string handler = "timerTriggerEvent";
+    script.beginCall(handler);
+    script.endCall();
+    {
+        AllocationCount count;
+        for (int call = 0; call < 10; ++call) {
+            script.beginCall(handler);
+            script.endCall();
+        }
+        allocations = count.getCount();
+    }
+    EXPECT_EQ(0u, allocations);
 }
 
 }  // namespace

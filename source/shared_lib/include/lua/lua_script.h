@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,12 @@ private:
     int argumentCount = -1;
     std::string currentLuaFunction;
     bool currentLuaFunctionIsValid = false;
+    // The names of the calls that run, one per depth of nested calls: each
+    // keeps its room, so that a call (a timer event every second) allocates
+    // nothing for its name. A deque, as a nested call must not move the
+    // names of the calls around it.
+    std::deque<std::string> runningCallNames;
+    std::size_t runningCallDepth = 0;
     bool sandboxed = true;
 };
 

@@ -128,7 +128,14 @@ void LuaScript::endCall() {
     FpuDoubleModeGuard guard;
     // The function may raise events whose handlers call beginCall again: the
     // name of this call is kept before it runs.
-    const std::string functionName = currentLuaFunction;
+    if (runningCallNames.size() <= runningCallDepth) runningCallNames.emplace_back();
+    std::string &functionName = runningCallNames[runningCallDepth];
+    functionName = currentLuaFunction;
+    struct DepthGuard {
+        std::size_t &depth;
+        explicit DepthGuard(std::size_t &depth) : depth(depth) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } depthGuard(runningCallDepth);
     if (luaLogEnabled()) {
         SystemFlags::handleDebug(SystemFlags::debugLUA,
                                  "In [%s::%s Line: %d] currentLuaFunction [%s], currentLuaFunctionIsValid = %d\n",
