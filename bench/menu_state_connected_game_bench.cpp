@@ -210,6 +210,12 @@ bool acceptDownload(MenuStateConnectedGame &lobby, BenchHost &host, const std::s
 }
 
 void BM_ClientLobbyDrawingFrameWithTwoDownloads(benchmark::State &state) {
+    // The program of the window sets the settings up: it comes first also
+    // when this benchmark runs alone.
+    if (window().get() == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
     Config::getInstance().setBool("EnableFTPXfer", true, true);
     SilentFileServer files;
     BenchHost host;
