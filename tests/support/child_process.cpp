@@ -47,12 +47,16 @@ bool portsBindable(int first, int count, bool udp) {
     return true;
 }
 
-// The lowest port the system gives the local ends of outgoing connections.
+// The lowest port the system gives the local ends of outgoing connections,
+// read once: it holds for the whole run.
 int lowestOutgoingPort() {
-    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
-    int low = 0;
-    int high = 0;
-    return range >> low >> high ? low : 32768;
+    static const int lowest = [] {
+        std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+        int low = 0;
+        int high = 0;
+        return range >> low >> high ? low : 32768;
+    }();
+    return lowest;
 }
 
 // count free ports in a row below the system's range for outgoing

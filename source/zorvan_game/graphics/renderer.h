@@ -82,7 +82,6 @@ class Object;
 class Program;
 class ResourceType;
 class Selection;
-class TranslatedTexts;
 class Unit;
 class UnitType;
 struct ConsoleLineInfo;
@@ -487,10 +486,6 @@ public:
         bool localClock = false;
         bool frameCounter = false;
     };
-    // Appends the clock line of those parts to line; the language's texts
-    // come through texts, which keeps them.
-    void appendClockLine(std::string &line, int worldFrameCount, const ClockLineParts &parts,
-                         TranslatedTexts &texts) const;
     // clockLineText as last built, built again only when it would read otherwise.
     const std::string &cachedClockLine(int worldFrameCount) const;
     // The frame counter and the match's performance warnings, which
@@ -597,6 +592,8 @@ public:
     static bool hasParticleSystem(const Shared::Graphics::ParticleSystem *particleSystem);
 
 private:
+    // Appends the clock line of those parts to line.
+    void appendClockLine(std::string &line, int worldFrameCount, const ClockLineParts &parts) const;
     struct QueuedScreenshot {
         std::string path;
         std::unique_ptr<Shared::Graphics::Pixmap2D> pixmap;
@@ -766,8 +763,9 @@ private:
     std::string chatLineText;
     // One line of a word-wrapped label as it is drawn.
     std::string labelLineText;
-    // The console's and chat line's labels in the current language.
-    TranslatedTexts translatedTexts;
+    // The labels the console, the chat line and the clock draw, in the
+    // current language: a cache, so also kept by const drawing code.
+    mutable TranslatedTexts translatedTexts;
     std::function<int64_t()> wallClock;
     // The performance text as last asked for, and when (-1: not yet).
     std::string performanceText;

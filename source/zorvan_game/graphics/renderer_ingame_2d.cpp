@@ -20,7 +20,6 @@
 #include "global/game_settings.h"
 #include "global/lang.h"
 #include "global/metrics.h"
-#include "global/translated_texts.h"
 #include "facilities/game_paths.h"
 #include "platform/common/file_utils.h"
 #include "graphics/font2d.h"
@@ -303,17 +302,14 @@ void Renderer::renderChatManager(const ChatManager *chatManager, const Display *
 
 std::string Renderer::clockLineText(int worldFrameCount) const {
     const Config &config = Config::getInstance();
-    TranslatedTexts texts;
     std::string line;
     appendClockLine(line, worldFrameCount,
                     ClockLineParts{config.getBool("InGameClock", "true"), config.getBool("InGameLocalClock", "true"),
-                                   config.getBool("InGameFrameCounter", "false")},
-                    texts);
+                                   config.getBool("InGameFrameCounter", "false")});
     return line;
 }
 
-void Renderer::appendClockLine(std::string &line, int worldFrameCount, const ClockLineParts &parts,
-                               TranslatedTexts &texts) const {
+void Renderer::appendClockLine(std::string &line, int worldFrameCount, const ClockLineParts &parts) const {
     // Joined as texts: a language text is never a format, and has no length
     // limit here. Appended piece by piece, so that a line whose room is made
     // already allocates nothing.
@@ -322,7 +318,7 @@ void Renderer::appendClockLine(std::string &line, int worldFrameCount, const Clo
     };
     if (parts.clock) {
         startPart();
-        line += texts.get("GameDurationTime");
+        line += translatedTexts.get("GameDurationTime");
         line += ' ';
         line += Shared::Util::formatElapsedTime(worldFrameCount, worldFramesPerSecond);
     }
@@ -331,7 +327,7 @@ void Renderer::appendClockLine(std::string &line, int worldFrameCount, const Clo
         char time[16];
         std::strftime(time, sizeof(time), "%H:%M", &local);
         startPart();
-        line += texts.get("LocalTime");
+        line += translatedTexts.get("LocalTime");
         line += ' ';
         line += time;
     }
@@ -351,7 +347,6 @@ namespace {
 struct ClockLineCache {
     ConfigChangeWatch settingsWatch;
     Renderer::ClockLineParts parts;
-    TranslatedTexts texts;
     bool built = false;
     const Renderer *builtBy = nullptr;
     uint64_t builtAtLanguageLoad = 0;
@@ -380,7 +375,7 @@ const std::string &Renderer::cachedClockLine(int worldFrameCount) const {
         // for the longer values of later seconds.
         cache.line.clear();
         cache.line.reserve(clockLineRoom);
-        appendClockLine(cache.line, worldFrameCount, cache.parts, cache.texts);
+        appendClockLine(cache.line, worldFrameCount, cache.parts);
         std::copy(shown, shown + 3, cache.builtFrom);
         cache.builtAtLanguageLoad = languageLoad;
         cache.builtBy = this;

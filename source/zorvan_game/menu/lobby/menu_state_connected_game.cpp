@@ -54,8 +54,7 @@ const char *const controlKeys[controlTypeCount] = {
 
 int rowY(int slot) { return 620 - 22 * slot; }
 
-// The map picture's top-left corner, left of the map's name.
-// The map's picture: its top-left corner and its side.
+// The map's picture, left of the map's name: its top-left corner and its side.
 const int mapPreviewX = 5;
 const int mapPreviewY = 440;
 const int mapPreviewSize = 128;

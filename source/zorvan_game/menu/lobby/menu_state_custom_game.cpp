@@ -655,9 +655,11 @@ void MenuStateCustomGame::simpleTaskForClients(BaseThread *callingThread) {
 
 void MenuStateCustomGame::prepareBroadcastSnapshot() {
     if (!needToBroadcastServerSettings) return;
-    auto snapshot = std::make_unique<GameSettings>();
-    copyToGameSettings(snapshot.get(), false);
-    broadcastSnapshot = std::move(snapshot);
+    // Built on every update until the broadcast task takes it, so that it
+    // carries the latest controls: the one still waiting is written over,
+    // and a record is made only after the task took the last one.
+    if (broadcastSnapshot == nullptr) broadcastSnapshot = std::make_unique<GameSettings>();
+    copyControlsOver(*broadcastSnapshot);
 }
 
 // ---- Errors and messages ----

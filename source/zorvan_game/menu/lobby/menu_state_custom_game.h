@@ -359,6 +359,8 @@ private:
 
     // update, in its parts.
     GameSettings &settingsOfControls();
+    // Writes the controls over a kept record, whose texts keep their storage.
+    void copyControlsOver(GameSettings &record);
     const std::string &ownStatusText();
     // The player's id, read again only after the settings changed.
     const std::string &currentPlayerId();

@@ -159,12 +159,16 @@ void MenuStateCustomGame::update() {
 }
 
 GameSettings &MenuStateCustomGame::settingsOfControls() {
+    copyControlsOver(updateSettings);
+    return updateSettings;
+}
+
+void MenuStateCustomGame::copyControlsOver(GameSettings &record) {
     // Copied over rather than replaced: a new record would allocate its
     // texts again on every update.
     static const GameSettings blank;
-    updateSettings = blank;
-    copyToGameSettings(&updateSettings);
-    return updateSettings;
+    record = blank;
+    copyToGameSettings(&record);
 }
 
 void MenuStateCustomGame::showPendingMessages() {
