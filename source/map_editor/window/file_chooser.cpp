@@ -27,9 +27,18 @@ std::string FileChooser::ask(wxFileDialog &dialog) {
         }
     }
     ++answersUsed;
-    if (!line.empty()) {
-        dialog.SetPath(wxString::FromUTF8(line));
+    if (line.empty()) {
+        return line;
     }
+    if (line.find('/') == std::string::npos) {
+        // A bare name is typed into the folder the dialog shows.
+        std::string folder(dialog.GetDirectory().utf8_str());
+        if (!folder.empty() && folder.back() != '/') {
+            folder += '/';
+        }
+        line = folder + line;
+    }
+    dialog.SetPath(wxString::FromUTF8(line));
     return line;
 }
 

@@ -12,8 +12,9 @@ namespace MapEditor {
 // Where the editor's file dialogs get their answers. A session answers
 // through the toolkit's dialogs; a scripted session (the environment
 // variable "TALVOR_EDITOR_FILE_ANSWERS" names a text file) takes one line of
-// that file per dialog, an empty line meaning Cancel, so that a whole editing
-// session can run without anyone at the screen.
+// that file per dialog, an empty line meaning Cancel and a name without a
+// folder meaning that name typed into the folder the dialog shows, so that a
+// whole editing session can run without anyone at the screen.
 class FileChooser {
 public:
     FileChooser();

@@ -24,6 +24,7 @@
 #include "window/msg_dialog.h"
 #include "window/tool_images.h"
 
+using Shared::PlatformCommon::extractDirectoryPath;
 using Shared::PlatformCommon::extractFileNameFromPath;
 using Shared::PlatformCommon::isFileReadable;
 using Shared::Util::stripExtension;
@@ -115,7 +116,10 @@ void MainWindow::initWindow(const std::string &startFile) {
     createMenus();
     fileName = "New (unsaved) map";
     CreateStatusBar(9, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
-    const int widths[] = {10, -25, -6, -20, -14, -20, -10, -25, 0};
+    // The position field gets the width of its longest text: with none it
+    // would only get what the others leave, which is nothing.
+    const int positionWidth = GetStatusBar()->GetTextExtent("Pos (Ingame): 8888,8888 (88888,88888)").GetWidth() + 16;
+    const int widths[] = {10, -25, -6, -20, -14, -20, -10, -25, positionWidth};
     GetStatusBar()->SetStatusWidths(9, widths);
     setStatus(1, "File: " + fileName);
     setStatus(2, ".qvm");
@@ -533,6 +537,58 @@ void MainWindow::runCommand(void (MainWindow::*handler)(wxCommandEvent &), int i
     (this->*handler)(event);
 }
 
+bool MainWindow::chooseBrushByKey(int key) {
+    if (brushGroup == 2 && key >= '1' && key <= '5') {
+        surface = key - '0';
+        runCommand(&MainWindow::onMenuBrushSurface, idSurfaceBase + surface);
+        return true;
+    }
+    if (brushGroup == 3 && ((key >= '0' && key <= '9') || key == '-')) {
+        object = key == '-' ? 0 : key == '0' ? 10 : key - '0';
+        runCommand(&MainWindow::onMenuBrushObject, idObjectFirst + object);
+        return true;
+    }
+    if (brushGroup == 4 && key >= '0' && key <= '5') {
+        resource = key - '0';
+        runCommand(&MainWindow::onMenuBrushResource, idResourceBase + resource);
+        return true;
+    }
+    if (brushGroup == 5 && key >= '1' && key <= '8') {
+        startLocation = key - '0';
+        runCommand(&MainWindow::onMenuBrushStartLocation, idPlayerBase + startLocation);
+        return true;
+    }
+    switch (key) {
+    case 'H':
+        runCommand(&MainWindow::onMenuBrushHeight, idHeightZero + height);
+        return true;
+    case 'G':
+        runCommand(&MainWindow::onMenuBrushGradient, idGradientZero + height);
+        return true;
+    case 'S':
+        runCommand(&MainWindow::onMenuBrushSurface, idSurfaceBase + surface);
+        return true;
+    case 'O':
+        runCommand(&MainWindow::onMenuBrushObject, idObjectFirst + object);
+        return true;
+    case 'R':
+        runCommand(&MainWindow::onMenuBrushResource, idResourceBase + resource);
+        return true;
+    case 'L':
+        runCommand(&MainWindow::onMenuBrushStartLocation, idPlayerBase + startLocation);
+        return true;
+    case ' ':
+        if (resourceUnderMouse != 0) {
+            runCommand(&MainWindow::onMenuBrushResource, idResourceBase + resourceUnderMouse);
+        } else {
+            runCommand(&MainWindow::onMenuBrushObject, idObjectFirst + objectUnderMouse);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 void MainWindow::onKeyDown(wxKeyEvent &event) {
     if (program == nullptr) {
         return;
@@ -542,54 +598,10 @@ void MainWindow::onKeyDown(wxKeyEvent &event) {
     if (modifiers == wxMOD_CONTROL || modifiers == wxMOD_ALT) {
         event.Skip();
     }
-    if (brushGroup == 2 && key >= '1' && key <= '5') {
-        surface = key - '0';
-        runCommand(&MainWindow::onMenuBrushSurface, idSurfaceBase + surface);
+    // With Ctrl or Alt a letter or digit belongs to a menu's accelerator
+    // (Ctrl+S saves, Alt+3 sets the radius): it must not change the brush.
+    if ((modifiers & (wxMOD_CONTROL | wxMOD_ALT)) == 0 && chooseBrushByKey(key)) {
         return;
-    }
-    if (brushGroup == 3 && ((key >= '0' && key <= '9') || key == '-')) {
-        object = key == '-' ? 0 : key == '0' ? 10 : key - '0';
-        runCommand(&MainWindow::onMenuBrushObject, idObjectFirst + object);
-        return;
-    }
-    if (brushGroup == 4 && key >= '0' && key <= '5') {
-        resource = key - '0';
-        runCommand(&MainWindow::onMenuBrushResource, idResourceBase + resource);
-        return;
-    }
-    if (brushGroup == 5 && key >= '1' && key <= '8') {
-        startLocation = key - '0';
-        runCommand(&MainWindow::onMenuBrushStartLocation, idPlayerBase + startLocation);
-        return;
-    }
-    switch (key) {
-    case 'H':
-        runCommand(&MainWindow::onMenuBrushHeight, idHeightZero + height);
-        return;
-    case 'G':
-        runCommand(&MainWindow::onMenuBrushGradient, idGradientZero + height);
-        return;
-    case 'S':
-        runCommand(&MainWindow::onMenuBrushSurface, idSurfaceBase + surface);
-        return;
-    case 'O':
-        runCommand(&MainWindow::onMenuBrushObject, idObjectFirst + object);
-        return;
-    case 'R':
-        runCommand(&MainWindow::onMenuBrushResource, idResourceBase + resource);
-        return;
-    case 'L':
-        runCommand(&MainWindow::onMenuBrushStartLocation, idPlayerBase + startLocation);
-        return;
-    case ' ':
-        if (resourceUnderMouse != 0) {
-            runCommand(&MainWindow::onMenuBrushResource, idResourceBase + resourceUnderMouse);
-        } else {
-            runCommand(&MainWindow::onMenuBrushObject, idObjectFirst + objectUnderMouse);
-        }
-        return;
-    default:
-        break;
     }
     if (modifiers == wxMOD_SHIFT &&
         (key == WXK_LEFT || key == WXK_RIGHT || key == WXK_UP || key == WXK_DOWN)) {
@@ -691,10 +703,21 @@ bool MainWindow::saveAs() {
     const std::string chosen = fileChooser.ask(dialog);
     bool saved = false;
     if (!chosen.empty()) {
+        const std::string previousFile = currentFile;
+        const std::string previousName = fileName;
         currentFile = chosen;
-        fileDialog->SetPath(wxString::FromUTF8(chosen));
         fileName = displayName(withMapExtension(currentFile));
         saved = saveCurrentFile();
+        if (saved) {
+            // Only now the file exists: a file dialog drops a path to a file
+            // that is missing, and the next Save As would start elsewhere.
+            fileDialog->SetDirectory(wxString::FromUTF8(extractDirectoryPath(currentFile)));
+            fileDialog->SetFilename(wxString::FromUTF8(extractFileNameFromPath(currentFile)));
+        } else {
+            // Title, status line and Save keep naming the file the map came from.
+            currentFile = previousFile;
+            fileName = previousName;
+        }
     }
     SetTitle(wxString::FromUTF8(winHeader + "; " + currentFile));
     return saved;

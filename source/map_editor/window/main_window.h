@@ -50,6 +50,9 @@ private:
     void createCanvas();
     void setupProgram();
     void applyBrush(int x, int y);
+    // A digit chooses a value of the brush's group, a letter or the space bar
+    // a brush; false for any other key.
+    bool chooseBrushByKey(int key);
     void uncheckBrushMenus();
     void setModified(bool value);
     void ensureMapExtension();

@@ -14,6 +14,7 @@
 #include "program/brush_names.h"
 #include "program/program.h"
 #include "util/conversion.h"
+#include "window/heightmap_file.h"
 #include "window/main_window.h"
 #include "window/menu_ids.h"
 #include "window/msg_dialog.h"
@@ -45,12 +46,6 @@ const char *const helpText =
     "needs an open area for the tower and the starting units\n";
 
 std::string number(int value) { return formatInt64(value); }
-
-// Height to grey: 0 is black, 20 white.
-unsigned char greyOf(float height) {
-    const float scaled = height * 255.0f / 20.0f;
-    return static_cast<unsigned char>(static_cast<long long>(static_cast<double>(scaled) + 0.5) & 0xff);
-}
 
 }  // namespace
 
@@ -337,23 +332,8 @@ void MainWindow::onMenuEditExportHeightmap(wxCommandEvent &) {
     dialog.SetDirectory(defaultDirectory);
     const std::string chosen = fileChooser.ask(dialog);
     if (!chosen.empty()) {
-        const Shared::Map::MapPreview &map = *program->getMap();
-        wxImage image(map.getW(), map.getH());
-        for (int x = 0; x < map.getW(); ++x) {
-            for (int y = 0; y < map.getH(); ++y) {
-                const unsigned char grey = greyOf(map.getHeight(x, y));
-                image.SetRGB(x, y, grey, grey, grey);
-            }
-        }
-        bool saved = false;
-        {
-            wxLogNull quiet;  // the failure is reported below, once
-            saved = image.SaveFile(wxString::FromUTF8(chosen));
-        }
-        if (!saved) {
-            showMessage(this, wxString::FromUTF8("The heightmap could not be saved to " + chosen), "Exception",
-                        wxOK | wxICON_ERROR);
-        }
+        // No undo point and no change mark: the map itself is not touched.
+        guarded([&] { HeightmapFile::write(*program->getMap(), chosen); });
     }
     defaultDirectory = dialog.GetDirectory();
 }

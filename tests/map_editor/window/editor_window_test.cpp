@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "../../shared_lib/graphics/program_run.h"
 #include "child_process.h"
+#include "file_size_limit.h"
 #include "map/map_preview.h"
 #include "temp_dir.h"
 
@@ -94,8 +96,10 @@ public:
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         process.reset(new ZorvanTest::ChildProcess(argv, true));
         window = findWindow("Talvor Map Editor");
-        return !window.empty() &&
-               (!waitForFrame || waitForPixel(800, 300, [](const Pixel &p) { return p.r == 128 && p.b == 128; }));
+        return !window.empty() && (!waitForFrame || waitForFirstFrame());
+    }
+    bool waitForFirstFrame() const {
+        return waitForPixel(800, 300, [](const Pixel &p) { return p.r == 128 && p.b == 128; });
     }
 
     // The id of the first window whose name holds the text, waited for.
@@ -350,19 +354,24 @@ TEST_F(EditorWindowTest, StrokesUndoRedoAndSaveAsMakeAMapTheModelReads) {
 
 namespace {
 
-// A 64 x 64 map of many heights and a road across row 10, written by the
-// model's own writer.
-MapPreview terrainMap(const std::string &path) {
+// A 64 x 64 map of the heights step(x, y) * 0.5, written by the model's own
+// writer.
+MapPreview mapOfHeights(const std::string &path, int (*step)(int x, int y)) {
     MapPreview made;
     made.resetGrid(64, 64, 10.0f, 1);
     made.resetStartLocations(2);
     for (int x = 0; x < 64; ++x) {
         for (int y = 0; y < 64; ++y) {
-            made.setHeight(x, y, static_cast<float>((x * 5 + y * 3) % 41) * 0.5f);
+            made.setHeight(x, y, static_cast<float>(step(x, y)) * 0.5f);
         }
     }
     made.writeMapFile(path);
     return made;
+}
+
+// A map of many heights in even slopes.
+MapPreview terrainMap(const std::string &path) {
+    return mapOfHeights(path, [](int x, int y) { return (x * 5 + y * 3) % 41; });
 }
 
 }  // namespace
@@ -410,6 +419,102 @@ TEST_F(EditorWindowTest, HeightmapsExportAndImportWithinHalfAGreyStep) {
                 << x << "," << y;
         }
     }
+}
+
+namespace {
+
+// A map whose heights jump from cell to cell, so that no image format packs
+// its heightmap into a few bytes.
+MapPreview roughMap(const std::string &path) {
+    return mapOfHeights(path, [](int x, int y) { return (x * 37 + y * 91 + x * y * 13) % 41; });
+}
+
+// Every name pattern the heightmap dialogs' filter offers.
+const char *const offeredExtensions[] = {"bmp", "png", "jpg", "jpeg", "gif", "tga", "tiff", "tif"};
+
+std::string grey8(const std::string &image) {
+    return runProgram({"convert", image, "-depth", "8", "gray:-"}).output;
+}
+
+std::vector<std::string> folderNames(const std::string &folder) {
+    const std::string listed = runProgram({"ls", "-A", folder}).output;
+    std::vector<std::string> names;
+    for (size_t start = 0, end; (end = listed.find('\n', start)) != std::string::npos; start = end + 1) {
+        names.push_back(listed.substr(start, end - start));
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST_F(EditorWindowTest, HeightmapsExportInEveryOfferedFormat) {
+    const std::string mapPath = temp.file("rough.qvm");
+    const MapPreview made = roughMap(mapPath);
+    std::string answers;
+    for (const char *extension : offeredExtensions) {
+        answers += temp.file(std::string("rough.") + extension) + "\n";
+    }
+    EditorSession editor(temp);
+    editor.answer(answers);
+    ASSERT_TRUE(editor.start({mapPath}));
+    for (const char *extension : offeredExtensions) {
+        SCOPED_TRACE(extension);
+        const std::string image = temp.file(std::string("rough.") + extension);
+        editor.menuItem("alt+e", 10);  // Export Heightsmap
+        ASSERT_TRUE(editor.waitForFile(image));
+        // Written whole, then renamed into place: readable once it is there.
+        const std::string grey = grey8(image);
+        ASSERT_EQ(64u * 64u, grey.size()) << runProgram({"identify", image}).output;
+        // A JPEG file keeps the greys only nearly.
+        const bool lossy = std::string(extension).find("jp") == 0;
+        int worst = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const int expected = static_cast<int>(made.getHeight(x, y) * 255.0f / 20.0f + 0.5f);
+                const int read = static_cast<unsigned char>(grey[static_cast<size_t>(y * 64 + x)]);
+                worst = std::max(worst, std::abs(read - expected));
+            }
+        }
+        EXPECT_LE(worst, lossy ? 3 : 0);
+    }
+    EXPECT_TRUE(editor.running());
+}
+
+TEST_F(EditorWindowTest, AFailedHeightmapExportLeavesTheExistingFileOfEveryFormat) {
+    const std::string mapPath = temp.file("rough.qvm");
+    roughMap(mapPath);
+    const std::string folder = temp.file("images/");
+    runProgram({"mkdir", "-p", folder});
+    std::string answers;
+    std::vector<std::string> before;
+    for (const char *extension : offeredExtensions) {
+        const std::string image = folder + "old." + extension;
+        runProgram({"convert", "-size", "16x16", "gradient:", image});
+        before.push_back(ZorvanTest::readFileBytes(image));
+        ASSERT_FALSE(before.back().empty()) << image;
+        answers += image + "\n";
+    }
+    const std::vector<std::string> namesBefore = folderNames(folder);
+    EditorSession editor(temp);
+    editor.answer(answers);
+    {
+        // The editor may write no file beyond 1 KiB: every heightmap of the
+        // rough map is larger, so each export fails while writing. The
+        // screen grabs after the start write files of their own.
+        ZorvanTest::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.isApplied());
+        ASSERT_TRUE(editor.start({mapPath}, false));
+    }
+    ASSERT_TRUE(editor.waitForFirstFrame());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(offeredExtensions[i]);
+        editor.menuItem("alt+e", 10);  // Export Heightsmap
+        ASSERT_TRUE(EditorSession::answerBox("Exception"));
+        const std::string after = ZorvanTest::readFileBytes(folder + "old." + offeredExtensions[i]);
+        EXPECT_TRUE(before[i] == after) << before[i].size() << " bytes became " << after.size();
+    }
+    EXPECT_EQ(namesBefore, folderNames(folder)) << "a temporary file was left behind";
+    EXPECT_TRUE(editor.running());
 }
 
 TEST_F(EditorWindowTest, AFailedOpenKeepsTheFileTheTitleAndTheHistory) {
@@ -559,6 +664,101 @@ TEST_F(EditorWindowTest, HeightmapFailuresAreReportedAndChangeNothing) {
     }
     EXPECT_TRUE(strokeGone);
     EXPECT_EQ(64, saved.getW());
+}
+
+namespace {
+
+// Reads the map file, waiting for the editor to have written it.
+bool readSavedMap(MapPreview &map, const std::string &path) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        try {
+            map.readMapFile(path);
+            return true;
+        } catch (const std::exception &) {
+            runProgram({"sleep", "0.1"});
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(EditorWindowTest, CtrlAndAltKeysLeaveTheBrushAlone) {
+    EditorSession editor(temp);
+    const std::string saved = temp.file("first") + ".qvm";
+    editor.answer(temp.file("first") + "\n\n");  // Save As, a cancelled Open
+    ASSERT_TRUE(editor.start({}));
+    int left = 0, top = 0;
+    ASSERT_TRUE(findNewMapOrigin(left, top));
+    editor.key("O");
+    editor.key("1");      // the tree brush
+    editor.key("alt+3");  // radius 3, by its accelerator
+    editor.key("ctrl+s");  // no file yet: Save As
+    ASSERT_TRUE(editor.waitForFile(saved));
+    editor.key("ctrl+o");
+    editor.key("ctrl+shift+s");
+    editor.click(left + 20 * 5 + 2, top + 20 * 5 + 2);
+    runProgram({"rm", "-f", saved});
+    editor.key("ctrl+s");
+    ASSERT_TRUE(editor.waitForFile(saved));
+    MapPreview map;
+    ASSERT_TRUE(readSavedMap(map, saved));
+    EXPECT_EQ(1, map.getObject(20, 20)) << "not a tree";
+    EXPECT_EQ(1, map.getObject(22, 20)) << "not radius 3";
+    EXPECT_EQ(0, map.getObject(23, 20));
+}
+
+TEST_F(EditorWindowTest, TheNextSaveAsStartsAtTheFileSavedAsAndAFailedOneKeepsIt) {
+    const std::string folder = temp.file("my maps/");
+    runProgram({"mkdir", "-p", folder});
+    EditorSession editor(temp);
+    // The second answer is a name typed into the folder the dialog shows.
+    editor.answer(folder + "first\nsecond\n" + temp.file("gone/third") + "\n");
+    ASSERT_TRUE(editor.start({}));
+    editor.menuItem("alt+f", 3);  // Save As
+    ASSERT_TRUE(editor.waitForFile(folder + "first.qvm"));
+    editor.menuItem("alt+f", 3);
+    const std::string title = editor.waitForTitle("second.qvm");
+    EXPECT_NE(std::string::npos, title.find("; " + folder + "second.qvm")) << title;
+    EXPECT_TRUE(editor.waitForFile(folder + "second.qvm"));
+
+    // A Save As that fails keeps the file the map came from, in the title too.
+    editor.menuItem("alt+f", 3);
+    ASSERT_TRUE(EditorSession::answerBox("Exception"));
+    runProgram({"sleep", "0.5"});
+    EXPECT_EQ(title, EditorSession::windowName(editor.window));
+}
+
+TEST_F(EditorWindowTest, TheStatusLineShowsTheCellUnderTheMouse) {
+    EditorSession editor(temp);
+    ASSERT_TRUE(editor.start({}));
+    int left = 0, top = 0;
+    ASSERT_TRUE(findNewMapOrigin(left, top));
+    // The status line lies below the canvas, whose clear grey is beside the map.
+    Screen screen;
+    ASSERT_TRUE(screen.grab());
+    int statusTop = screen.height - 1;
+    while (statusTop > 400 && !(screen.at(800, statusTop).r == 128 && screen.at(800, statusTop).b == 128)) {
+        --statusTop;
+    }
+    ASSERT_GT(statusTop, 400);
+    const auto statusAt = [&](int cellX, int cellY, Screen &grabbed) {
+        runProgram({"xdotool", "mousemove", std::to_string(left + cellX * 5 + 2), std::to_string(top + cellY * 5 + 2)});
+        runProgram({"sleep", "0.5"});
+        return grabbed.grab();
+    };
+    Screen first, second;
+    ASSERT_TRUE(statusAt(1, 1, first));
+    ASSERT_TRUE(statusAt(100, 100, second));
+    // Only the position field's text changes between the two cells.
+    int changed = 0;
+    for (int y = statusTop + 1; y < first.height; ++y) {
+        for (int x = 0; x < first.width; ++x) {
+            const Pixel a = first.at(x, y), b = second.at(x, y);
+            changed += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 20);
 }
 
 TEST_F(EditorWindowTest, PathsStayUtf8FromTheCommandLineToTheTitle) {

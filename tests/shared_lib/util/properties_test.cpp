@@ -1,9 +1,7 @@
 #include "util/properties.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -15,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/font_settings.h"
+#include "file_size_limit.h"
 #include "temp_dir.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
@@ -326,17 +325,12 @@ protected:
 TEST_F(SaveFailureTest, WriteCutShortLeavesTheOldFileAndReportsFailure) {
     // The file-size limit makes the write fail after its first kilobyte, as a
     // full disk would.
-    rlimit saved{};
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 1024;
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
-
-    const bool saved_ok = properties.save(oldFile);
-
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved_ok = true;
+    {
+        ZorvanTest::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.isApplied());
+        saved_ok = properties.save(oldFile);
+    }
     EXPECT_FALSE(saved_ok);
     expectOldFileAlone();
 }

@@ -1,8 +1,5 @@
 #include "xml/xml_tree.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "error_text.h"
+#include "file_size_limit.h"
 #include "platform/common/shell_commands.h"
 #include "temp_dir.h"
 #include "util/talvor_runtime_error.h"
@@ -477,15 +475,12 @@ TEST_F(XmlTreeTest, AFailedSaveKeepsTheOldFile) {
     for (int i = 0; i < 1000; ++i) {
         large.getRootNode()->addChild("unit")->addAttribute("value", std::to_string(i));
     }
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const std::string error = errorText([&] { large.save(path); });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    std::string error;
+    {
+        ZorvanTest::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.isApplied());
+        error = errorText([&] { large.save(path); });
+    }
 
     EXPECT_EQ(error.rfind("Exception while saving [" + path + "] msg: ", 0), 0u) << error;
     EXPECT_EQ(readFileBytes(path), oldBytes);
