@@ -14,14 +14,17 @@ def mix(a, b, t):
 
 def skin(colour, accent, size=32):
     """A unit or building skin: bands of the base colour with an accent stripe.
-    The lower-right quarter is transparent: meshes that take the team colour
-    map their faces there, and the renderer shows the team colour through the
-    transparent pixels."""
+    The upper-right quarter (as an image viewer shows it) is transparent:
+    meshes that take the team colour map their faces there, and the renderer
+    shows the team colour through the transparent pixels. The game reads a
+    skin with its bottom row at t = 0, so that quarter is the texture
+    coordinates (0.5, 0.5) to (1, 1), and the opaque lower-right quarter is
+    (0.5, 0) to (1, 0.5)."""
     picture = Picture(size, size, 4)
     noise = Noise(sum(colour) * 7 + sum(accent))
 
     def shade(x, y):
-        if x >= size // 2 and y >= size // 2:
+        if x >= size // 2 and y < size // 2:
             return (255, 255, 255, 0)
         grain = 0.85 + 0.15 * noise.next()
         base = accent if (y // 4) % 4 == 1 else colour

@@ -92,7 +92,7 @@ def banner(width, height, uv=(0.5, 0.5, 1.0, 1.0)):
     return quads(faces, [(u0, v0), (u1, v0), (u1, v1), (u0, v1)])
 
 
-TEAM_UV = (0.5, 0.5, 1.0, 1.0)   # the transparent quarter of a skin
+TEAM_UV = (0.5, 0.5, 1.0, 1.0)   # the transparent quarter of a skin (its upper right: t grows upward)
 
 
 # ---- posing --------------------------------------------------------------------

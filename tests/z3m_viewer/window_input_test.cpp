@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "viewer_process.h"
 
@@ -276,6 +277,75 @@ TEST_F(ViewerWindow, DigitKeysChooseTheTeamColour) {
     ASSERT_TRUE(blue.valid());
     EXPECT_GT(pixelsLeaningTo(blue, 2), pixelsLeaningTo(red, 2) + 40);
     EXPECT_LT(pixelsLeaningTo(blue, 0) + 40, pixelsLeaningTo(red, 0));
+}
+
+namespace {
+
+// A pixel of the model: neither the background's clear grey nor the white
+// grid. Dark faces of a model come near the grey, so only the grey itself is
+// taken for the background.
+bool isModelPixel(const uint8_t *p) {
+    const bool background = std::abs(p[0] - 77) <= 2 && std::abs(p[1] - 77) <= 2 && std::abs(p[2] - 77) <= 2;
+    const bool grid = p[0] > 240 && p[1] > 240 && p[2] > 240;
+    return !background && !grid;
+}
+
+int modelPixels(const DecodedImage &image) {
+    int count = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) count += isModelPixel(image.at(x, y)) ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+// Every part of a shipped unit shows: the team-coloured parts cover a real
+// share of it in each team colour, and the head, the weapon and the roofs
+// are drawn as they are with a skin that has no transparent pixel at all.
+TEST_F(ViewerWindow, ShippedUnitsShowTheirTeamColourAndEveryPart) {
+    struct Unit {
+        const char *faction;
+        const char *name;
+        const char *zoom;  // people are small: near enough that a head is more than its edges
+    };
+    const Unit units[] = {{"highguard", "crossbowman", "3"},
+                          {"marshfolk", "slinger", "3"},
+                          {"highguard", "kestrel_rider", "1"},
+                          {"highguard", "granary", "1"}};
+    ZorvanTest::TempDir copies;
+    for (const Unit &unit : units) {
+        SCOPED_TRACE(unit.name);
+        const std::string shipped = ViewerTest::shippedUnit(unit.faction, unit.name);
+        const std::string zoom = std::string("--zoom-value=") + unit.zoom;
+        ASSERT_NO_FATAL_FAILURE(open({"--load-unit=" + shipped + ",stop_skill", zoom}));
+        DecodedImage colours[2];
+        for (const char *colour : {"0", "1"}) {  // red, blue
+            key(colour);
+            redraw();
+            colours[colour[0] - '0'] = screenshot();
+            ASSERT_TRUE(colours[colour[0] - '0'].valid());
+        }
+        const int drawn = modelPixels(colours[0]);
+        const int teamColoured = ViewerTest::differingPixels(colours[0], colours[1]);
+        EXPECT_GT(drawn, 1000);
+        EXPECT_GE(teamColoured * 10, drawn) << teamColoured << " of " << drawn << " pixels take the team colour";
+        viewer.reset();
+
+        // The same unit with every pixel of its skin opaque: the transparent
+        // ones turn purple, which neither the grid nor the background is.
+        const std::string copy = copies.file(unit.name);
+        ASSERT_EQ(0, std::system(("cp -r '" + shipped + "' '" + copy + "'").c_str()));
+        const std::string skin = copy + "/models/skin.tga";
+        ASSERT_EQ(0, std::system(("convert '" + skin + "' -background '#a040c0' -alpha remove -alpha opaque '" + skin + "'").c_str()));
+        ASSERT_NO_FATAL_FAILURE(open({"--load-unit=" + copy + ",stop_skill", zoom}));
+        key("0");
+        redraw();
+        const DecodedImage opaque = screenshot();
+        ASSERT_TRUE(opaque.valid());
+        EXPECT_GE(drawn * 100, modelPixels(opaque) * 98) << drawn << " against " << modelPixels(opaque);
+        viewer.reset();
+    }
 }
 
 TEST_F(ViewerWindow, ClearAllEmptiesTheSceneButShowsAStartUpUnitAgain) {
