@@ -293,6 +293,14 @@ void Renderer::saveScreen(const std::string &path) const {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixmap.getPixels());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (alpha >= 1.0f) {
+        // Blended faces and particles leave alpha below 1 in the frame
+        // buffer; over an opaque background the picture is opaque everywhere.
+        uint8_t *pixels = pixmap.getPixels();
+        for (uint64_t i = 3; i < pixmap.getPixelByteCount(); i += 4) {
+            pixels[i] = 255;
+        }
+    }
     pixmap.save(path);
 }
 

@@ -130,7 +130,8 @@ TEST_F(ViewerAutoScreenshot, TransparentBackgroundHasAlphaZero) {
         ASSERT_TRUE(image.valid());
         ASSERT_EQ(image.channels, 4);
         EXPECT_EQ(image.at(3, image.height - 3)[3], transparent ? 0 : 255);
-        // The model itself stays opaque where its textures are.
+        // The model itself stays opaque where its textures are; over an
+        // opaque background every pixel is.
         int opaque = 0;
         for (int y = image.height / 3; y < image.height * 2 / 3; ++y) {
             for (int x = image.width / 3; x < image.width * 2 / 3; ++x) {
@@ -138,6 +139,13 @@ TEST_F(ViewerAutoScreenshot, TransparentBackgroundHasAlphaZero) {
             }
         }
         EXPECT_GT(opaque, 300);
+        int translucent = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) translucent += image.at(x, y)[3] < 255 ? 1 : 0;
+        }
+        if (!transparent) {
+            EXPECT_EQ(translucent, 0);
+        }
     }
 }
 
