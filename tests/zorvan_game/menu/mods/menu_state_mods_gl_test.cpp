@@ -194,6 +194,9 @@ protected:
         config.setString("Masterserver", masterServer, true);
         config.setInt("PortServer", ZorvanTest::freeLoopbackPort(), true);
         config.setInt("ServerAdminPort", ZorvanTest::freeLoopbackPort(), true);
+        // The download bounds at their defaults unless a test sets its own.
+        config.setInt("DownloadMaxMegabytes", 0, true);
+        config.setInt("DownloadLowSpeedSeconds", 0, true);
         // Each test starts with nothing installed in the user data folder.
         for (const char *folder : {"techs", "tilesets", "maps", "scenarios"}) {
             fs::remove_all(userData(folder));
@@ -627,6 +630,81 @@ TEST_F(ModCenterWindow, LeavingWhileTheServerHoldsItsAnswerReturnsWithinTheBound
     const auto took = std::chrono::steady_clock::now() - before;
     EXPECT_NE(nullptr, dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen()));
     EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+// A hostile catalogue of the test's own, with small bounds set: a 2 GiB tech
+// tree, a trickling map, a scenario archive that unpacks to 24 MB, and an
+// honest tileset, one of each column queued at once. Each hostile one ends
+// with its reason in the console, the refused archive is gone, the honest one
+// arrives, held by the trickle no longer than the speed bound (2 s here), and
+// the user's content folders never hold more than the size bound.
+TEST_F(ModCenterWindow, AHostileCatalogueCannotFillTheUserFolderNorHoldUpTheQueue) {
+    Config &config = Config::getInstance();
+    config.setInt("DownloadMaxMegabytes", 1, true);
+    config.setInt("DownloadLowSpeedSeconds", 2, true);
+    Publisher hostile;
+    hostile.packedWithSevenZip(Kind::tilesets, "fine", {"fine.xml"});
+    ZorvanTest::ChildProcess zipper({"python3", "-c",
+                                     "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                                     "z.writestr('bomb/bomb.xml', bytes(24 << 20))\nz.close()\n",
+                                     hostile.root.path() + "files/bomb.7z"},
+                                    true);
+    int code = -1;
+    ASSERT_TRUE(zipper.waitForExit(60000, &code));
+    ASSERT_EQ(0, code) << zipper.transcript();
+    ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
+                                  "--root", hostile.root.path()});
+    std::string port;
+    ASSERT_TRUE(web.waitForLine("port ", port, 10000));
+    const std::string host = "http://127.0.0.1:" + port;
+    hostile.catalogue("showTechsForZorvan.php", "huge_tree|2|0|d|" + host + "/huge/huge_tree.7z|\n");
+    hostile.catalogue("showTilesetsForZorvan.php", "fine|0|d|" + host + "/files/fine.7z|\n");
+    hostile.catalogue("showMapsForZorvan.php", "trickle.qvm|2|0|d|" + host + "/trickle/trickle.qvm|\n");
+    hostile.catalogue("showScenariosForZorvan.php", "bomb|0|d|" + host + "/files/bomb.7z|\n");
+    config.setString("Masterserver", host + "/", true);
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    const std::pair<Kind, const char *> items[] = {
+        {Kind::maps, "trickle.qvm"}, {Kind::tilesets, "fine"}, {Kind::techTrees, "huge_tree"}, {Kind::scenarios, "bomb"}};
+    for (const auto &item : items) {
+        select(*screen, item.first, item.second);
+        clickOn(*screen, screen->getColumn(item.first).buttonInstall);
+    }
+    ASSERT_EQ(4u, screen->getDownloadCount());
+    const auto userBytes = [&] {
+        unsigned long long bytes = 0;
+        for (const char *folder : {"techs", "tilesets", "maps", "scenarios"}) {
+            for (const auto &entry : fs::recursive_directory_iterator(userData(folder))) {
+                if (entry.is_regular_file()) bytes += entry.file_size();
+            }
+        }
+        return bytes;
+    };
+    // Every line the console showed meanwhile, oldest first.
+    std::vector<std::string> shown;
+    unsigned long long largest = 0;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pumpUntil(*screen, [&] {
+        largest = std::max(largest, userBytes());
+        for (int i = screen->getConsole().getLineCount() - 1; i >= 0; --i) {
+            const std::string line = screen->getConsole().getLineItem(i).text;
+            if (std::find(shown.begin(), shown.end(), line) == shown.end()) shown.push_back(line);
+        }
+        return screen->getDownloadCount() == 0;
+    }));
+    std::string console;
+    for (const std::string &line : shown) console += line + " ";
+    EXPECT_LE(largest, 1u << 20);
+    EXPECT_TRUE(fs::is_regular_file(userData("tilesets/fine/fine.xml")));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    for (const char *reason : {"the download is larger than 1048576 bytes",
+                               "slower than 1024 bytes a second for 2 seconds", "the archive unpacks to more than"}) {
+        EXPECT_NE(std::string::npos, console.find(reason)) << reason << " in: " << console;
+    }
+    for (const char *folder : {"techs", "maps", "scenarios"}) {
+        EXPECT_TRUE(fs::is_empty(userData(folder))) << folder;
+    }
+    screen->cleanUp();
 }
 
 TEST_F(ModCenterWindow, LeavingWhileADownloadRunsAsksFirstAndThenCancelsIt) {
