@@ -4,6 +4,7 @@
 #include "game/game.h"
 #include "game/console/peer_languages.h"
 #include "global/config.h"
+#include "global/download_limits.h"
 #include "global/game_settings.h"
 #include "global/lang.h"
 #include "network/client_interface.h"
@@ -88,6 +89,7 @@ void JoinInProgress::requestSave() {
                                        this, "", "", "", 0, saveFolder(),
                                        config.getString("FTPServerPassword",
                                                         Shared::Platform::DEFAULT_FTP_SERVER_PASSWORD)));
+    download->setDownloadLimits(downloadLimits(config));
     download->start();
     download->addFileToRequests(fetchedSaveName, hostSaveName);
     stage = fetchingSave;

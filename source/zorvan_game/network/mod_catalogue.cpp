@@ -169,8 +169,10 @@ std::string ModCatalogue::itemFolderSearchPath(const std::string &folder, const 
 
 std::string ModCatalogue::localCrc(Kind kind, const std::string &name, const ModContentFolders &folders,
                                    bool useCaches) {
+    // The game's own data folder first, as the game looks for content: the
+    // state shown is that of the copy a match uses.
     if (kind == Kind::maps) {
-        for (const std::string *folder : {&folders.user, &folders.installed}) {
+        for (const std::string *folder : {&folders.installed, &folders.user}) {
             uint32_t sum = 0;
             if (!folder->empty() && mapFileSum(withoutTrailingSlash(*folder) + "/" + name, name, sum)) {
                 return std::to_string(sum);
@@ -179,7 +181,7 @@ std::string ModCatalogue::localCrc(Kind kind, const std::string &name, const Mod
         return "";
     }
     uint32_t sum = 0;
-    for (const std::string *folder : {&folders.user, &folders.installed}) {
+    for (const std::string *folder : {&folders.installed, &folders.user}) {
         if (folder->empty()) continue;
         const std::string searchPath = itemFolderSearchPath(*folder, name);
         if (useCaches) {
@@ -213,6 +215,11 @@ uint32_t ModCatalogue::contentCrc(Kind kind, const std::string &path, const std:
         sum += fileSum.getSum();
     }
     return sum;
+}
+
+bool ModCatalogue::differsFromServer(const ModCatalogEntry &entry) {
+    uint32_t crc = 0;
+    return serverCrc(entry.crc, crc) && entry.localCrc != std::to_string(crc);
 }
 
 bool ModCatalogue::matchesServerCrc(Kind kind, const std::string &path, const std::string &name, uint32_t expected,

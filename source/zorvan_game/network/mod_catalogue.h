@@ -63,12 +63,15 @@ public:
     // anything that is not an unsigned 32-bit decimal number.
     static bool serverCrc(const std::string &crcText, uint32_t &value);
 
-    // The CRC of the installed copy as text: for folders the sum of the ".xml"
-    // files below the user's copy, else below the installed copy, "0" when
-    // neither holds any; for maps the sum of the map file (user folder first),
-    // empty when there is none. useCaches lets the folder sums come from the
-    // CRC caches.
+    // The CRC of the copy the game uses, as text: for folders the sum of the
+    // ".xml" files below the installed (shipped) copy, else below the user's
+    // copy, "0" when neither holds any; for maps the sum of the map file
+    // (installed folder first), empty when there is none. useCaches lets the
+    // folder sums come from the CRC caches.
     static std::string localCrc(Kind kind, const std::string &name, const ModContentFolders &folders, bool useCaches);
+    // Whether the entry's local copy differs from the server's: never when
+    // the server gives no CRC ("0" or no number).
+    static bool differsFromServer(const ModCatalogEntry &entry);
     // The same sum over one copy, never cached: a folder (tech tree, tileset,
     // scenario) or a map file, summed as the item named name. Used on a
     // download before it replaces anything.

@@ -26,7 +26,11 @@ ListedServerEntry ListedServerEntry::fromFields(const std::vector<std::string> &
     entry.connectedClients = parseInt(fields[10]);
     entry.externalConnectPort = parseInt(fields[11]);
     entry.country = fields[12];
-    entry.status = parseInt(fields[13]);
+    // A list written with Windows line ends keeps a carriage return at the
+    // end of each line's last field.
+    std::string status = fields[13];
+    if (fields.size() == fieldCount && !status.empty() && status.back() == '\r') status.pop_back();
+    entry.status = parseInt(status);
     return entry;
 }
 

@@ -19,6 +19,7 @@
 #include "network/network_manager.h"
 #include "platform/posix/socket.h"
 #include "sound/sound_renderer.h"
+#include "util/error_reason.h"
 #include "util/headless_mode.h"
 #include "util/string_utils.h"
 #include "util/system_flags.h"
@@ -66,6 +67,14 @@ std::vector<std::string> splitKeepingEmpty(const std::string &text, char separat
 }
 
 bool isBlank(const std::string &line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+
+// A text for the title, which holds one line.
+std::string oneLine(std::string text) {
+    for (char &c : text) {
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -273,14 +282,16 @@ void MenuStateMasterserver::rebuildServerLines(const std::string &serverInfo) {
                                 ListedServerEntry::fieldCount);
                 }
                 if (fields.size() < ListedServerEntry::fieldCount) {
+                    // The offending line alone, on one line: the whole reply
+                    // would run over the screen, and goes to the log.
                     labelTitle.setText("*** " + text("AvailableServers") + "[" + std::to_string(fields.size()) +
-                                       "][" + std::to_string(ListedServerEntry::fieldCount) + "] [" + serverInfo +
-                                       "]");
+                                       "][" + std::to_string(ListedServerEntry::fieldCount) + "] [" +
+                                       oneLine(line) + "]");
                     if (!noMasterServerErrorLogged) {
                         noMasterServerErrorLogged = true;
                         SystemFlags::handleDebug(SystemFlags::debugError,
-                                                 "In [%s::%s Line: %d] error, no masterserver defined!\n", __FILE__,
-                                                 __FUNCTION__, __LINE__);
+                                                 "In [%s::%s Line: %d] error, no masterserver defined! [%s]\n",
+                                                 __FILE__, __FUNCTION__, __LINE__, serverInfo.c_str());
                     }
                     continue;
                 }
@@ -296,7 +307,7 @@ void MenuStateMasterserver::rebuildServerLines(const std::string &serverInfo) {
                     new ServerLine(entry, static_cast<int>(i), firstRowY, rowHeight, containerName));
             }
         } catch (const std::exception &error) {
-            labelTitle.setText("*** " + text("AvailableServers") + " [" + error.what() + "]");
+            labelTitle.setText("*** " + text("AvailableServers") + " [" + oneLine(Shared::Util::errorReason(error.what())) + "]");
             SystemFlags::handleDebug(SystemFlags::debugError,
                                      "In [%s::%s Line: %d] error during Internet game status update: [%s]\n",
                                      __FILE__, __FUNCTION__, __LINE__, error.what());

@@ -108,6 +108,9 @@ private:
     struct ChatLine {
         std::string text;
         bool highlight = false;
+        // The server refused every nick: told in the player's words, which
+        // only the main thread reads.
+        bool nickRefused = false;
     };
 
     void buildWidgets();

@@ -124,6 +124,11 @@ void MenuStateMasterserver::handleIRCEvent(Shared::Platform::IRCEventKind kind, 
         chatClient = nullptr;
         return;
     }
+    if (kind == Shared::Platform::nickRefused) {
+        std::lock_guard<std::mutex> lock(chatLinesMutex);
+        arrivedChatLines.push_back(ChatLine{"", false, true});
+        return;
+    }
     if (kind != Shared::Platform::channelMessage) return;
     const std::string sender = origin != nullptr ? IRCThread::nickOfOrigin(origin) : "someone";
     const std::string said = count > 1 && params[1] != nullptr ? params[1] : "";
@@ -151,6 +156,10 @@ void MenuStateMasterserver::updateChat() {
         takenChatLines.swap(arrivedChatLines);
     }
     for (const ChatLine &line : takenChatLines) {
+        if (line.nickRefused) {
+            messageConsole.addLine(text("IRCNickRefused"), false, -1, Console::white());
+            continue;
+        }
         if (ownChatNick.empty() || line.text.find(ownChatNick) != std::string::npos) {
             SoundRenderer::getInstance().playFx(CoreData::getInstance().getHighlightSound());
         }

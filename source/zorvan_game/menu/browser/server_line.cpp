@@ -1,5 +1,6 @@
 #include "menu/browser/server_line.h"
 
+#include "facilities/fitted_text.h"
 #include "facilities/game_paths.h"
 #include "facilities/game_util.h"
 #include "global/config.h"
@@ -21,6 +22,8 @@ namespace {
 
 const int labelW = 70;
 const int labelH = 20;
+// The room kept free between a text and the next column.
+const int columnGap = 5;
 
 std::string langText(const std::string &key) { return Lang::getInstance().getString(key); }
 
@@ -61,11 +64,11 @@ ServerLine::ServerLine(const ListedServerEntry &entry, int lineIndex, int baseY,
     mapColumnLabel.init(565, y, labelW, labelH, false, color);
     slotsLabel.init(695, y, labelW, labelH, false, color);
     statusColumnLabel.init(765, y, labelW, labelH, false, color);
+    joinButton.init(930, y, 35, lineHeight - 5);
     setTexts();
     versionLabel.setText(" " + entry.gameVersion);
     loadCountryTexture();
 
-    joinButton.init(930, y, 35, lineHeight - 5);
     joinButton.setText(">");
     joinButton.setAlwaysLighted(true);
     compatible = Shared::Util::checkVersionComptability(getGameVersion(), entry.gameVersion);
@@ -76,16 +79,22 @@ ServerLine::ServerLine(const ListedServerEntry &entry, int lineIndex, int baseY,
 ServerLine::~ServerLine() { releaseCountryTexture(); }
 
 void ServerLine::setTexts() {
+    // Each text is cut to the room before the next column starts.
+    const auto setFitted = [](GraphicLabel &label, const std::string &text, int columnEnd) {
+        label.setText(fittedText(label, text, columnEnd - label.getX() - columnGap));
+    };
     versionLabel.setText(entry.gameVersion);
-    platformColumnLabel.setText(entry.platformShown());
-    titleLabel.setText(entry.serverTitle);
-    countryColumnLabel.setText(entry.country);
-    incompatibleLabel.setText(langText("IncompatibleVersion"));
-    techColumnLabel.setText(entry.tech);
-    mapColumnLabel.setText(entry.map);
-    slotsLabel.setText(std::to_string(entry.activeSlots) + "/" + std::to_string(entry.networkSlots) + "/" +
-                       std::to_string(entry.connectedClients));
-    statusColumnLabel.setText(langText("QVGameStatus" + std::to_string(entry.status)));
+    setFitted(platformColumnLabel, entry.platformShown(), titleLabel.getX());
+    setFitted(titleLabel, entry.serverTitle, countryColumnLabel.getX());
+    setFitted(countryColumnLabel, entry.country, techColumnLabel.getX());
+    setFitted(incompatibleLabel, langText("IncompatibleVersion"), slotsLabel.getX());
+    setFitted(techColumnLabel, entry.tech, mapColumnLabel.getX());
+    setFitted(mapColumnLabel, entry.map, slotsLabel.getX());
+    setFitted(slotsLabel,
+              std::to_string(entry.activeSlots) + "/" + std::to_string(entry.networkSlots) + "/" +
+                  std::to_string(entry.connectedClients),
+              statusColumnLabel.getX());
+    setFitted(statusColumnLabel, langText("QVGameStatus" + std::to_string(entry.status)), joinButton.getX());
 }
 
 std::string ServerLine::flagFolder() {

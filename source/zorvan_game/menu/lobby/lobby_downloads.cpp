@@ -5,6 +5,7 @@
 
 #include "facilities/game_util.h"
 #include "global/config.h"
+#include "global/download_limits.h"
 #include "network/client_interface.h"
 #include "network/mod_catalogue.h"
 #include "platform/common/file_utils.h"
@@ -41,6 +42,7 @@ void LobbyDownloads::startWorker() {
         config.getString("FileArchiveExtractCommandParameters", ""),
         config.getInt("FileArchiveExtractCommandSuccessResult", "0"), getUpdateTempFolder(),
         config.getString("FTPServerPassword", Shared::Platform::DEFAULT_FTP_SERVER_PASSWORD)));
+    worker->setDownloadLimits(downloadLimits(config));
     worker->setDownloadCheck([this](FtpClientEventKind kind, const std::string &name, const std::string &path,
                                     std::string &reason) { return checkDownload(kind, name, path, reason); });
     worker->start();

@@ -1,10 +1,13 @@
 #include "menu/mods/menu_state_mods.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "facilities/game_paths.h"
+#include "facilities/fitted_text.h"
 #include "global/config.h"
 #include "global/core_data.h"
+#include "global/download_limits.h"
 #include "global/lang.h"
 #include "graphics/font2d.h"
 #include "graphics/font3d.h"
@@ -31,6 +34,8 @@ namespace {
 
 const int taskMillis = 200;
 const int messageBoxWidth = 450;
+// The room between a console line's end and the Return button's column.
+const int consoleReturnGap = 10;
 
 std::string folderAt(const std::vector<std::string> &list, std::size_t index) {
     return index < list.size() ? list[index] : std::string();
@@ -197,6 +202,7 @@ void MenuStateMods::startWorkers() {
         archiveExtension, config.getString("FileArchiveExtractCommand", ""),
         config.getString("FileArchiveExtractCommandParameters", ""),
         config.getInt("FileArchiveExtractCommandSuccessResult", "0"), tempFilesPath);
+    ftpClientThread->setDownloadLimits(downloadLimits(config));
     ftpClientThread->setDownloadCheck([this](Shared::Platform::FtpClientEventKind kind, const std::string &name,
                                              const std::string &path, std::string &reason) {
         return checkDownload(kind, name, path, reason);
@@ -375,6 +381,33 @@ void MenuStateMods::render() {
     }
 }
 
+void MenuStateMods::addConsoleLine(const std::string &line, bool playSound) {
+    const Shared::Graphics::Font *font =
+        font3DRenderingEnabled ? static_cast<const Shared::Graphics::Font *>(console.getFont3D())
+                               : static_cast<const Shared::Graphics::Font *>(console.getFont());
+    const int width = lineReturn.getX() - consoleReturnGap - console.getXPos();
+    if (font == nullptr || font->getMetrics() == nullptr || width <= 0) {
+        console.addLine(line, playSound);
+        return;
+    }
+    std::string wrapped;
+    try {
+        wrapped = font->getMetrics()->wordWrapText(line, width);
+    } catch (const std::exception &) {
+        wrapped = line;
+    }
+    std::size_t start = 0;
+    bool first = true;
+    while (start <= wrapped.size()) {
+        const std::size_t end = std::min(wrapped.find('\n', start), wrapped.size());
+        std::string piece = wrapped.substr(start, end - start);
+        while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+        if (!piece.empty() || first) console.addLine(fittedText(font, piece, width), playSound && first);
+        first = false;
+        start = end + 1;
+    }
+}
+
 void MenuStateMods::renderColumn(ModColumn &column) {
     Renderer &renderer = Renderer::getInstance();
     CoreData &coreData = CoreData::getInstance();
@@ -385,7 +418,7 @@ void MenuStateMods::renderColumn(ModColumn &column) {
     const Shared::Graphics::Vec4f installedColour(1.0f, 1.0f, 1.0f, 0.75f);
     for (int i = column.firstVisibleRow(); i < column.endVisibleRow(); ++i) {
         GraphicButton &row = *column.rows[i];
-        const std::string &name = row.getText();
+        const std::string &name = column.rowNames[i];
         if (name == column.selected) {
             const bool lit = true;
             renderer.renderButton(&row, &selectedColour, &lit);
@@ -395,8 +428,8 @@ void MenuStateMods::renderColumn(ModColumn &column) {
         } else {
             const ModCatalogEntry *entry = column.catalogue.find(name);
             row.setCustomTexture(entry == nullptr                  ? coreData.getNotOnServerTexture()
-                                 : entry->crc == entry->localCrc ? coreData.getOnServerInstalledTexture()
-                                                                 : coreData.getOnServerDifferentTexture());
+                                 : !ModCatalogue::differsFromServer(*entry) ? coreData.getOnServerInstalledTexture()
+                                                                            : coreData.getOnServerDifferentTexture());
             renderer.renderButton(&row, &installedColour);
         }
         if (column.hasCountLabels && i < static_cast<int>(column.countLabels.size())) {

@@ -131,6 +131,9 @@ private:
                            const std::string &reply);
     std::string localItemCount(Kind kind, const std::string &name) const;
     void postConsoleLine(const std::string &line);
+    // A line of the console, broken into lines that end before the Return
+    // button's column (a word too long for one is cut).
+    void addConsoleLine(const std::string &line, bool playSound);
     void takeHandOvers();
     void takeSnapshot(ModCatalogueSnapshot &snapshot);
     void addRow(ModColumn &column, const std::string &name, const std::string &count);
@@ -154,6 +157,9 @@ private:
     void leaveScreen();
     void install(Kind kind);
     bool installedCopyDiffers(Kind kind, const ModCatalogEntry &entry);
+    // Whether the game's own data folder holds an item of that name, which
+    // the game uses before any of the user's.
+    bool isShipped(Kind kind, const std::string &name) const;
     void askRemoval(Kind kind);
     void remove(Kind kind);
     bool selectRow(int x, int y);

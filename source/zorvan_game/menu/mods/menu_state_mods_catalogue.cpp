@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "facilities/fitted_text.h"
 #include "global/checked_text_format.h"
 #include "global/core_data.h"
 #include "menu/main_menu.h"
@@ -22,6 +23,9 @@ using Shared::Util::SystemFlags;
 namespace Zorvan { namespace Game {
 
 namespace {
+
+// The room a row keeps free around its text.
+const int rowTextMargin = 10;
 
 // The order the lists are requested in, and their console numbers.
 const MasterServerRequests::Catalogue requestOrder[] = {
@@ -190,7 +194,7 @@ void MenuStateMods::takeHandOvers() {
         std::swap(toolNotice, pendingToolNotice);
     }
     if (toolNotice) showNotice(text("ModRequires7z"));
-    for (const std::string &line : lines) console.addLine(line, true);
+    for (const std::string &line : lines) addConsoleLine(line, true);
     if (snapshot != nullptr) {
         takeSnapshot(*snapshot);
         catalogueState = 0;
@@ -213,14 +217,16 @@ void MenuStateMods::takeSnapshot(ModCatalogueSnapshot &snapshot) {
 void MenuStateMods::addRow(ModColumn &shown, const std::string &name, const std::string &count) {
     auto row = std::make_unique<GraphicButton>(containerTitle, "", false);
     row->init(shown.x, listTopY, shown.buttonWidth, listRowHeight);
-    row->setText(name);
+    row->setText(fittedText(*row, name, shown.buttonWidth - rowTextMargin));
     row->setUseCustomTexture(true);
     row->setCustomTexture(CoreData::getInstance().getCustomTexture());
     shown.rows.push_back(std::move(row));
+    shown.rowNames.push_back(name);
     if (!shown.hasCountLabels) return;
     auto label = std::make_unique<GraphicLabel>(containerTitle, "", false);
     label->init(shown.x + shown.buttonWidth + 10, listTopY, titleLabelWidth, 20, false, menuTextColor, false);
-    label->setText(count);
+    // The room up to the column's scroll bar.
+    label->setText(fittedText(*label, count, titleLabelWidth + 10));
     shown.countLabels.push_back(std::move(label));
 }
 

@@ -125,6 +125,10 @@ bool MenuStateMods::answerMessageBox(int x, int y) {
     const int action = messageBoxAction;
     messageBoxAction = 0;
     if (action == 9) {
+        // The screen left behind lives on until the next switch: its
+        // downloads are cancelled now, or they would install what the
+        // player has just cancelled.
+        cleanUp();
         mainMenu->setState(makeMenuScreen("root", program, mainMenu));
         return true;
     }
@@ -156,19 +160,34 @@ void MenuStateMods::install(Kind kind) {
     }
     const ModCatalogEntry *entry = shown.catalogue.find(shown.selected);
     if (entry == nullptr) return;
-    if (installedCopyDiffers(kind, *entry)) {
+    const bool differs = installedCopyDiffers(kind, *entry);
+    if (differs && isShipped(kind, entry->name)) {
+        // The game uses its own copy of a shipped name: a download into the
+        // user's folder would be shown installed and never be used.
+        showNotice(languageText("ModShippedItemKept", {shown.selected}));
+    } else if (differs) {
         showQuestion(texts.replaceAction, languageText("ModLocalRemoteMismatch", {shown.selected}), text("Notice"));
     } else {
         showNotice(languageText(texts.alreadyInstalled, {shown.selected}));
     }
 }
 
+bool MenuStateMods::isShipped(Kind kind, const std::string &name) const {
+    const ModContentFolders &kindFolders = folders[static_cast<int>(kind)];
+    if (kindFolders.user.empty() || kindFolders.installed.empty() || !ModCatalogue::isPlainName(name)) return false;
+    std::string path = kindFolders.installed;
+    Shared::PlatformCommon::ensureTrailingSlash(path);
+    path += name;
+    return kind == Kind::maps ? Shared::PlatformCommon::fileExists(path) : Shared::PlatformCommon::isdir(path);
+}
+
 // The same rule as the row's icon: the server's CRC against the CRC of the
-// ".xml" files of the user's copy, else the installed one. A CRC the server
-// does not give (or gives in a form that is no number) never differs.
+// ".xml" files of the copy the game uses (the shipped one, else the user's).
+// A CRC the server does not give ("0", or a form that is no number) never
+// differs.
 bool MenuStateMods::installedCopyDiffers(Kind kind, const ModCatalogEntry &entry) {
     uint32_t serverCrc = 0;
-    if (!ModCatalogue::serverCrc(entry.crc, serverCrc)) return kind == Kind::maps && entry.crc != entry.localCrc;
+    if (!ModCatalogue::serverCrc(entry.crc, serverCrc)) return false;
     const ModContentFolders kindFolders = contentFolders(kind);
     const std::string searchPath = ModCatalogue::itemFolderSearchPath(userFolder(kind), entry.name);
     const bool useCaches = crcCheckedPaths.count(searchPath) > 0;
@@ -213,8 +232,9 @@ void MenuStateMods::remove(Kind kind) {
     }
     if (shown.catalogue.find(name) == nullptr) {
         for (std::size_t i = 0; i < shown.rows.size(); ++i) {
-            if (shown.rows[i]->getText() != name) continue;
+            if (shown.rowNames[i] != name) continue;
             shown.rows.erase(shown.rows.begin() + static_cast<long>(i));
+            shown.rowNames.erase(shown.rowNames.begin() + static_cast<long>(i));
             if (shown.hasCountLabels && i < shown.countLabels.size()) {
                 shown.countLabels.erase(shown.countLabels.begin() + static_cast<long>(i));
             }
@@ -235,7 +255,7 @@ bool MenuStateMods::selectRow(int x, int y) {
         for (int i = shown.firstVisibleRow(); i < shown.endVisibleRow(); ++i) {
             GraphicButton &row = *shown.rows[i];
             if (!row.getEnabled() || !row.mouseClick(x, y)) continue;
-            const std::string name = row.getText();
+            const std::string name = shown.rowNames[i];
             for (const auto &other : columns) other->selected.clear();
             if (name.empty()) return true;
             shown.selected = name;
@@ -249,7 +269,7 @@ bool MenuStateMods::selectRow(int x, int y) {
                 try {
                     loadMapPreview(name);
                 } catch (const std::exception &error) {
-                    console.addLine(error.what(), true);
+                    addConsoleLine(error.what(), true);
                 }
             }
             return true;

@@ -87,9 +87,9 @@ void MenuStateMods::FTPClient_CallbackEvent(const std::string &itemName, FtpClie
 void MenuStateMods::finishDownload(const WorkerReport &report) {
     if (report.kind == Shared::Platform::fceExtractProgress) {
         if (report.line.empty()) {
-            console.addLine(languageText("DataMissingExtractDownloadMod", {report.itemName}), true);
+            addConsoleLine(languageText("DataMissingExtractDownloadMod", {report.itemName}), true);
         } else {
-            console.addLine(report.line);
+            addConsoleLine(report.line, false);
         }
         return;
     }
@@ -111,13 +111,13 @@ void MenuStateMods::finishContentDownload(Kind kind, const WorkerReport &report)
     }
     const std::string keyBase = std::string("ModDownload") + kindKey(kind);
     if (report.result.first != Shared::Platform::fcrSuccess) {
-        console.addLine(languageText(keyBase + "Fail", {report.itemName, curl_version(), report.result.second}), true);
+        addConsoleLine(languageText(keyBase + "Fail", {report.itemName, curl_version(), report.result.second}), true);
         return;
     }
     // The copy just placed replaces what the caches know of the old one.
     resetCrcCaches(kind, report.itemName);
     reparseCatalogue(kind);
-    console.addLine(languageText(keyBase + "Success", {report.itemName}), true);
+    addConsoleLine(languageText(keyBase + "Success", {report.itemName}), true);
 }
 
 void MenuStateMods::resetCrcCaches(Kind kind, const std::string &name) {

@@ -28,6 +28,7 @@ int ModColumn::endVisibleRow() const {
 void ModColumn::deleteRows() {
     scrollBar.setElementCount(0);
     while (!rows.empty()) rows.pop_back();
+    rowNames.clear();
     while (!countLabels.empty()) countLabels.pop_back();
 }
 

@@ -29,7 +29,10 @@ struct ModColumn {
     std::vector<std::string> installed;
     std::vector<std::string> user;
     std::string selected;
+    // Each row shows its item's name cut to the row's width; the whole name
+    // is kept beside it.
     std::vector<std::unique_ptr<GraphicButton>> rows;
+    std::vector<std::string> rowNames;
     std::vector<std::unique_ptr<GraphicLabel>> countLabels;
     GraphicScrollBar scrollBar;
     GraphicLabel title1;

@@ -140,6 +140,42 @@ TEST_F(Unpacking, AnyOtherArchiveReplacesOnlyWhatItNames) {
     EXPECT_EQ(installed("fresh.txt"), "fresh");
 }
 
+// An archive of a few kilobytes that unpacks to megabytes: refused before
+// anything is written when its listing gives the sizes, and stopped while the
+// tool writes when it is not read first (the same tool behind "env", which is
+// no tool of the 7z family). The installed content stays and nothing of the
+// tool's work is left.
+TEST_F(Unpacking, AnArchiveThatUnpacksPastItsBoundIsRefused) {
+    const std::string archive = dir.file("bomb.zip");
+    std::vector<std::string> argv = {"python3", "-c",
+                                     "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                                     "z.writestr('foo/zeros.bin', bytes(24 << 20))\nz.close()\n",
+                                     archive};
+    ChildProcess writer(argv, true);
+    int exitCode = -1;
+    ASSERT_TRUE(writer.waitForExit(60000, &exitCode));
+    ASSERT_EQ(exitCode, 0);
+    const unsigned long long bound = 1 << 20;
+    const ArchiveUnpacker unlisted("env", "7z x -y -o{outputpath} {archivename}", 0);
+    for (const ArchiveUnpacker *unpacker : {&sevenZip, &unlisted}) {
+        std::string reason;
+        EXPECT_FALSE(unpacker->unpack(archive, dir.file("installed"), "foo", nullptr, reason,
+                                      ArchiveUnpacker::ItemCheck(), bound));
+        EXPECT_EQ(reason, ArchiveUnpacker::tooLargeReason(bound));
+        EXPECT_EQ(installed("foo/old.txt"), "foo before");
+        EXPECT_FALSE(exists(dir.file("installed/foo/zeros.bin")));
+        std::vector<std::string> left;
+        ChildProcess ls({"ls", "-A", dir.file("installed")});
+        std::string line;
+        while (ls.readLine(line, 10000)) left.push_back(line);
+        EXPECT_EQ(left, (std::vector<std::string>{"bar", "foo", "mods", "other.txt"}));
+    }
+    std::string reason;
+    EXPECT_TRUE(sevenZip.unpack(archive, dir.file("installed"), "foo", nullptr, reason, ArchiveUnpacker::ItemCheck(),
+                                32ull << 20))
+        << reason;
+}
+
 // The archive tool prints a long name in several pieces: the whole name is
 // checked, and a ".." far into it is refused before anything is unpacked.
 TEST_F(Unpacking, ParentStepsFarIntoALongEntryNameAreFound) {

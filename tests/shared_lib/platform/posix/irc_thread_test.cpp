@@ -152,10 +152,11 @@ std::function<bool(const std::string &)> contains(const std::string &text) {
 }
 
 // An ngircd of the test's own on a free loopback port, with its own settings:
-// any number of connections from one address and long nicks.
+// any number of connections from one address and long nicks (or the given
+// limit).
 class IrcServer {
 public:
-    IrcServer() {
+    explicit IrcServer(int maxNickLength = 30) {
         port = ZorvanTest::freeLoopbackPort();
         const std::string config = dir.write("ngircd.conf",
                                              "[Global]\n"
@@ -169,7 +170,7 @@ public:
                                              "MaxConnections = 0\n"
                                              "MaxConnectionsIP = 0\n"
                                              "MaxJoins = 0\n"
-                                             "MaxNickLength = 30\n"
+                                             "MaxNickLength = " + std::to_string(maxNickLength) + "\n"
                                              "MaxPenaltyTime = 0\n"
                                              "PingTimeout = 120\n"
                                              "PongTimeout = 60\n"
@@ -225,6 +226,23 @@ TEST(IRCThreadText, NicksAndChatTextsAreMadeSafeForTheWire) {
     EXPECT_EQ(IRCThread::nickOfOrigin("@op!user@host"), "op");
     EXPECT_EQ(IRCThread::nickOfOrigin("+voiced"), "+voiced");
     EXPECT_EQ(IRCThread::nickOfOrigin(std::string(200, 'n').c_str()).size(), 127u);
+}
+
+TEST(IRCThreadText, ARefusedNickIsCutToNineCharactersThenNumbered) {
+    const std::string wanted = "QV_Tester_12345";
+    EXPECT_EQ(IRCThread::alternativeNick(wanted, 0, 7), wanted);
+    EXPECT_EQ(IRCThread::alternativeNick(wanted, 1, 7), "QV_Tester");
+    std::vector<std::string> numbered;
+    for (int attempt = 2; attempt <= 5; ++attempt) {
+        const std::string nick = IRCThread::alternativeNick(wanted, attempt, 7);
+        EXPECT_EQ(nick.size(), 9u) << nick;
+        EXPECT_EQ(nick.rfind("QV_Te_", 0), 0u) << nick;
+        EXPECT_EQ(std::count(numbered.begin(), numbered.end(), nick), 0) << nick;
+        numbered.push_back(nick);
+    }
+    EXPECT_EQ(IRCThread::alternativeNick(wanted, 6, 7), "");
+    // A nick within the limit is numbered at once.
+    EXPECT_EQ(IRCThread::alternativeNick("QV_Al_3", 1, 7).rfind("QV_Al_", 0), 0u);
 }
 
 TEST(IRCThreadText, AWrongArgumentListEndsTheThreadWithoutAnEvent) {
@@ -334,6 +352,42 @@ TEST(IRCThreadServer, JoinsKeepsEveryNameChatsLeavesAndQuits) {
     EXPECT_EQ(CacheManager::manageCachedItem<IRCThread *>("ircClientCache"), nullptr);
     IRCThread::globalCacheContainerName.clear();
     EXPECT_EQ(recorder.copy().size(), 1u) << "after quitting the callback hears nothing more";
+}
+
+// A server with the common 9-character nick limit refuses the lobby's long
+// nick, and another client holds its 9-character form: the thread tries the
+// shortened nick, then a numbered one, and joins under that. A nick of which
+// the server takes no form (one beginning with a digit) is told to the
+// chat, and the thread goes.
+TEST(IRCThreadServer, ARefusedOrTakenNickIsShortenedThenNumbered) {
+    IrcServer server(9);
+    ASSERT_TRUE(server.ready) << server.process->transcript();
+    const std::string longNick = "QV_Tester_12345";
+    RawIrcClient holder;
+    ASSERT_TRUE(holder.connectTo(server.port, longNick.substr(0, 9)));
+    holder.send("JOIN " + channel);
+    ASSERT_TRUE(holder.readUntil(contains(" 366 "), 30000));
+    IRCThread::serverPort = server.port;
+    EventRecorder recorder;
+    auto *thread = new IRCThread({"127.0.0.1", longNick, channel, "tester", ""}, &recorder);
+    thread->start();
+    ASSERT_TRUE(waitFor([thread]() { return thread->hasJoinedChannel(); }, 30000));
+    const std::string nick = thread->getNick();
+    EXPECT_EQ(nick.size(), 9u) << nick;
+    EXPECT_EQ(nick.rfind("QV_Te_", 0), 0u) << nick;
+    ASSERT_TRUE(holder.readUntil(contains(":" + nick + "!"), 30000));
+    EXPECT_NE(holder.lastMatch.find("JOIN"), std::string::npos) << holder.lastMatch;
+    thread->signalQuit();
+    EXPECT_TRUE(waitFor([thread]() { return BaseThread::isThreadDeleted(thread); }, 30000));
+
+    EventRecorder refusedRecorder;
+    auto *refused = new IRCThread({"127.0.0.1", "1_Tester_12345", channel, "tester", ""}, &refusedRecorder);
+    refused->start();
+    EXPECT_TRUE(waitFor([refused]() { return BaseThread::isThreadDeleted(refused); }, 30000));
+    const std::vector<RecordedEvent> events = refusedRecorder.copy();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, Shared::Platform::nickRefused);
+    EXPECT_EQ(events[1].kind, Shared::Platform::threadEnding);
 }
 
 TEST(IRCThreadServer, ALostServerEndsTheThreadWithItsEvent) {

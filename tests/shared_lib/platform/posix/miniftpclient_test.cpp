@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -166,13 +168,17 @@ protected:
         server.reset();
     }
 
-    void startClient(const std::string &serverAddress = "127.0.0.1") {
+    void startClient(const std::string &serverAddress = "127.0.0.1",
+                     const FTPClientThread::DownloadLimits &limits = FTPClientThread::DownloadLimits(),
+                     const FTPClientThread::DownloadCheck &check = FTPClientThread::DownloadCheck()) {
         client = std::make_unique<FTPClientThread>(
             port, serverAddress, FTPClientThread::FolderPair(local.file("maps/data"), local.file("maps/user")),
             FTPClientThread::FolderPair(local.file("tilesets/data"), local.file("tilesets/user")),
             FTPClientThread::FolderPair(local.file("techtrees/data"), local.file("techtrees/user")),
             FTPClientThread::FolderPair(local.file("scenarios/data"), local.file("scenarios/user")), &recorder,
             ".7z", "7z", "x -y -o{outputpath} {archivename}", 0, local.file("temp"), password);
+        client->setDownloadLimits(limits);
+        if (check) client->setDownloadCheck(check);
         client->start();
     }
 
@@ -297,15 +303,15 @@ TEST_F(ContentDownload, ArchivesUnpackOnlyWhenEveryEntryStaysInItsFolder) {
             EXPECT_GT(recorder.count(fceExtractProgress, c.name, true), 0) << c.name;
         } else {
             EXPECT_EQ(event.text, "failed to extract archive!") << c.name;
-            // Only the downloaded archive stays.
+            // A refused archive holds nothing worth keeping: it goes too.
             const std::string folder = c.kind == fceTileset ? "tilesets/user/" : "techtrees/user/";
-            EXPECT_TRUE(exists(local.file(folder + c.name + ".7z"))) << c.name;
+            EXPECT_FALSE(exists(local.file(folder + c.name + ".7z"))) << c.name;
             EXPECT_FALSE(exists(local.file(folder + c.name))) << c.name;
         }
     }
     std::vector<std::string> tilesets = entriesOf(local.file("tilesets/user"));
     std::sort(tilesets.begin(), tilesets.end());
-    EXPECT_EQ(tilesets, (std::vector<std::string>{"climb.7z", "good", "good.7z", odd, odd + ".7z", "rooted.7z"}));
+    EXPECT_EQ(tilesets, (std::vector<std::string>{"good", "good.7z", odd, odd + ".7z"}));
     EXPECT_FALSE(exists(local.file("climbed.txt")));
     EXPECT_FALSE(exists(local.file("tilesets/climbed.txt")));
     EXPECT_FALSE(exists("/tmp/rooted-entry.txt"));
@@ -425,6 +431,90 @@ TEST_F(ContentDownload, UrlsAndHostFilesOverHttpAndFtp) {
         }
     }
     EXPECT_FALSE(exists(local.file("climb.bin")));
+}
+
+// The sum of the sizes of the files below a folder.
+unsigned long long folderBytes(const std::string &folder) {
+    ChildProcess du({"du", "-sb", "--apparent-size", folder});
+    std::string line;
+    return du.readLine(line, 10000) ? std::stoull(line) : 0;
+}
+
+// A content server of the test's own that serves what no honest one does:
+// a 2 GiB item, an endless one without a length, a trickle, an answer that
+// never comes, an archive that unpacks to far more than it weighs, and one
+// that its check refuses. Each ends with its reason; the user folder never
+// grows past the size bound; the refused archives are gone; and the honest
+// item behind them all arrives, held up only as long as the speed bound says.
+TEST_F(ContentDownload, AHostileServerCannotFillTheDiskNorHoldUpTheQueue) {
+    if (!haveSevenZip()) {
+        GTEST_SKIP() << "7z is not installed (scripts/install-deps installs it)";
+    }
+    host.write("work/good/a.txt", "tile a");
+    makeSevenZip(host, "work/good", host.file("web/files/good.7z"));
+    host.write("work/refused/a.txt", "tile a");
+    makeSevenZip(host, "work/refused", host.file("web/files/refused.7z"));
+    ASSERT_EQ(runQuietly({"python3", "-c",
+                          "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                          "z.writestr('bomb/zeros.bin', bytes(24 << 20))\nz.close()\n",
+                          host.file("web/files/bomb.7z")}),
+              0);
+    ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py", "--root",
+                      host.file("web")});
+    std::string webPort;
+    ASSERT_TRUE(web.waitForLine("port ", webPort, 30000)) << web.transcript();
+    const std::string base = "http://127.0.0.1:" + webPort + "/";
+
+    FTPClientThread::DownloadLimits limits;
+    limits.maxBytes = 1 << 20;
+    limits.lowSpeedBytesPerSecond = 1024;
+    limits.lowSpeedSeconds = 2;
+    limits.unpackedSizeFactor = 20;
+    limits.maxUnpackedBytes = 4 << 20;
+    startClient("127.0.0.1", limits,
+                [](FtpClientEventKind, const std::string &name, const std::string &, std::string &reason) {
+                    reason = "refused by its check";
+                    return name != "refused";
+                });
+    std::atomic<bool> watching{true};
+    std::atomic<unsigned long long> largest{0};
+    std::thread watcher([&] {
+        while (watching) {
+            largest = std::max<unsigned long long>(largest, folderBytes(local.file("tilesets/user")));
+            usleep(5000);
+        }
+    });
+    const std::string tooLarge = "the download is larger than 1048576 bytes";
+    const std::string tooSlow = "the download was slower than 1024 bytes a second for 2 seconds";
+    const struct {
+        std::string name;
+        std::string path;
+        FtpClientResult result;
+        std::string text;
+    } cases[] = {
+        {"huge", "huge/huge.7z", fcrFail, tooLarge},
+        {"endless", "endless/endless.7z", fcrPartialFail, tooLarge},
+        {"trickle", "trickle/trickle.7z", fcrPartialFail, tooSlow},
+        {"stalled", "hold/stalled.7z", fcrFail, tooSlow},
+        {"bomb", "files/bomb.7z", fcrFail, "the archive unpacks to more than"},
+        {"refused", "files/refused.7z", fcrFail, "refused by its check"},
+        {"good", "files/good.7z", fcrSuccess, ""},
+    };
+    for (const auto &c : cases) {
+        client->addTilesetToRequests(c.name, base + c.path);
+    }
+    for (const auto &c : cases) {
+        const Event event = recorder.waitFor(fceTileset, c.name);
+        EXPECT_EQ(event.result, c.result) << c.name << ": " << event.text;
+        EXPECT_EQ(event.text.substr(0, c.text.size()), c.text) << c.name;
+    }
+    watching = false;
+    watcher.join();
+    EXPECT_LE(largest, limits.maxBytes + (64u << 10));
+    EXPECT_EQ(ZorvanTest::readFileBytes(local.file("tilesets/user/good/a.txt")), "tile a");
+    std::vector<std::string> tilesets = entriesOf(local.file("tilesets/user"));
+    std::sort(tilesets.begin(), tilesets.end());
+    EXPECT_EQ(tilesets, (std::vector<std::string>{"good", "good.7z"}));
 }
 
 TEST_F(ContentDownload, AQuitBeforeTheStartServesNothing) {

@@ -36,8 +36,10 @@ TEST(ListedServerEntry, TheFieldsFillTheRecordInOrder) {
 }
 
 TEST(ListedServerEntry, BadNumbersAndShortLinesAreRefused) {
-    // A carriage return left at the end of the status field is no number.
-    EXPECT_THROW(ListedServerEntry::fromFields(fields("2", "61357", "1\r")), Shared::Platform::talvor_runtime_error);
+    // A list with Windows line ends: the carriage return ending the line
+    // is no part of the status.
+    EXPECT_EQ(1, ListedServerEntry::fromFields(fields("2", "61357", "1\r")).status);
+    EXPECT_THROW(ListedServerEntry::fromFields(fields("2", "61357", "1\r2")), Shared::Platform::talvor_runtime_error);
     EXPECT_THROW(ListedServerEntry::fromFields(fields("x", "61357", "1")), Shared::Platform::talvor_runtime_error);
     std::vector<std::string> thirteen = fields("2", "61357", "1");
     thirteen.pop_back();

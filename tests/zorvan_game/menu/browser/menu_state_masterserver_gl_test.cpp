@@ -18,6 +18,8 @@
 #include "child_process.h"
 #include "facilities/game_util.h"
 #include "global/config.h"
+#include "graphics/font.h"
+#include "graphics/scoped_resource_renderer.h"
 #include "menu/browser/menu_state_masterserver.h"
 #include "menu/browser/server_line.h"
 #include "menu/lobby/menu_state_connected_game.h"
@@ -236,6 +238,48 @@ TEST_F(BrowserWindow, AShortLineShowsItsFieldCountInTheTitle) {
     EXPECT_TRUE(browser->getGameRows().empty());
     EXPECT_EQ("*** Available games[13][14] [" + shortLine + "]", browser->getLabelTitle().getText());
     EXPECT_EQ(2, browser->getListRequestsMade());
+}
+
+// A list written with Windows line ends shows every game; a number that is
+// none shows the reason in the title on one line, without a stack trace.
+TEST_F(BrowserWindow, AListWithWindowsLineEndsShowsEveryGame) {
+    const std::string longTitle = "A title far too long for its column of the internet game browser";
+    const std::string longTech = "a_tech_tree_named_far_too_long";
+    writeFile(listFile, gameLine("first", 4, 1, 61357) + "\r\n" + gameLine("second", 4, 0, 61358) + "\r\n" +
+                            gameLine(longTitle, 4, 1, 61359, longTech) + "\r\n");
+    startMasterServer();
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(waitForList(*browser, 0));
+    ASSERT_EQ(3u, browser->getGameRows().size());
+    const ServerLine &third = *browser->getGameRows()[2];
+    EXPECT_EQ(longTitle, third.getEntry().serverTitle);
+    // Long texts are cut with an ellipsis before the next column begins.
+    const struct {
+        const GraphicLabel &label;
+        const GraphicLabel &next;
+    } columns[] = {{third.getTitleLabel(), third.getCountryColumnLabel()},
+                   {third.getTechColumnLabel(), third.getMapColumnLabel()}};
+    for (const auto &column : columns) {
+        const std::string &shown = column.label.getText();
+        EXPECT_EQ(shown.size() - 3, shown.rfind("\xe2\x80\xa6")) << shown;
+        const Shared::Graphics::Font *font = font3DRenderingEnabled ? column.label.getFont3D() : column.label.getFont();
+        EXPECT_LT(column.label.getX() + font->getMetrics()->getTextWidth(shown), column.next.getX()) << shown;
+    }
+    EXPECT_EQ("second", browser->getGameRows()[1]->getTitleLabel().getText());
+    EXPECT_EQ(0, third.getEntry().status);
+    EXPECT_EQ("Available games", browser->getLabelTitle().getText());
+
+    std::string broken = gameLine("fourth", 4, 1, 61360);
+    broken.replace(broken.rfind('|') + 1, std::string::npos, "x");
+    writeFile(listFile, gameLine("first", 4, 1, 61357) + "\r\n" + broken + "\r\n");
+    browser->update();
+    click(browser->getButtonRefresh());
+    ASSERT_TRUE(waitForList(*browser, 1));
+    EXPECT_EQ(1u, browser->getGameRows().size());
+    const std::string title = browser->getLabelTitle().getText();
+    EXPECT_EQ(0u, title.find("*** Available games [")) << title;
+    EXPECT_EQ(std::string::npos, title.find_first_of("\r\n")) << title;
+    EXPECT_EQ(std::string::npos, title.find("Stack Trace")) << title;
 }
 
 // 500 games make 500 rows; a reply of 1,500 keeps the first 1,000.

@@ -27,6 +27,12 @@
 #include "game/game.h"
 #include "world/world.h"
 #include "global/config.h"
+#include "global/core_data.h"
+#include "graphics/font.h"
+#include "graphics/font2d.h"
+#include "graphics/font3d.h"
+#include "graphics/scoped_resource_renderer.h"
+#include "graphics/texture2d.h"
 #include "main/content_tools/content_lists.h"
 #include "main/platform_services/game_server_registration.h"
 #include "menu/lobby/menu_state_custom_game.h"
@@ -42,6 +48,14 @@ using Kind = ModCatalogue::Kind;
 namespace fs = std::filesystem;
 
 namespace {
+
+const std::string longScenario = "a_scenario_named_far_too_long_for_its_column_of_the_mod_center";
+
+// The width of a text in the font a widget draws it with.
+float textWidth(const GraphicComponent &widget, const std::string &text) {
+    const Shared::Graphics::Font *font = font3DRenderingEnabled ? widget.getFont3D() : widget.getFont();
+    return font->getMetrics()->getTextWidth(text);
+}
 
 const int screenW = 1000;
 const int screenH = 750;
@@ -139,6 +153,7 @@ protected:
         p.packedWithSevenZip(Kind::scenarios, "mod_quest", {"mod_quest.xml", "readme.txt"});
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/four_meres.qvm", p.root.path() + "files/mod_one.qvm");
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", p.root.path() + "files/mod_two.qvm");
+        fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", p.root.path() + "files/slow_map.qvm");
 
         server = std::make_unique<ZorvanTest::ChildProcess>(std::vector<std::string>{
             "python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py", "--root", p.root.path()});
@@ -162,10 +177,13 @@ protected:
                         "/png/ff0000/preview.png\n" + "mod_two.qvm|2|" + p.crcOf(Kind::maps, "mod_two.qvm") +
                         "|Two|" + files + "mod_two.qvm|" + host + "/png/0000ff/preview.png\n" +
                         "wrong_map.qvm|4|12345|Its sum is not its content's|" + files + "mod_one.qvm|\n" +
-                        "slow_map.qvm|2|0|Never arrives|" + host + "/hold/slow_map.qvm|\n" +
-                        "four_meres.qvm|4|0|Shipped with the game|" + files + "mod_one.qvm|\n");
+                        "slow_map.qvm|2|0|Arrives over two seconds|" + host + "/slow/slow_map.qvm|\n" +
+                        "four_meres.qvm|4|0|Shipped with the game|" + files + "mod_one.qvm|\n" +
+                        "twin_fords.qvm|4|" + p.crcOf(Kind::maps, "mod_one.qvm") + "|A shipped name|" + files +
+                        "mod_one.qvm|\n");
         p.catalogue("showScenariosForZorvan.php",
-                    "mod_quest|" + p.crcOf(Kind::scenarios, "mod_quest") + "|Quest|" + files + "mod_quest.7z|\n");
+                    "mod_quest|" + p.crcOf(Kind::scenarios, "mod_quest") + "|Quest|" + files + "mod_quest.7z|\n" +
+                        longScenario + "|0|Long|" + files + "none.7z|\n");
     }
 
     void SetUp() override {
@@ -176,6 +194,9 @@ protected:
         config.setString("Masterserver", masterServer, true);
         config.setInt("PortServer", ZorvanTest::freeLoopbackPort(), true);
         config.setInt("ServerAdminPort", ZorvanTest::freeLoopbackPort(), true);
+        // The download bounds at their defaults unless a test sets its own.
+        config.setInt("DownloadMaxMegabytes", 0, true);
+        config.setInt("DownloadLowSpeedSeconds", 0, true);
         // Each test starts with nothing installed in the user data folder.
         for (const char *folder : {"techs", "tilesets", "maps", "scenarios"}) {
             fs::remove_all(userData(folder));
@@ -215,15 +236,14 @@ protected:
                           Shared::Platform::mbLeft);
     }
     static const GraphicButton *rowOf(const MenuStateMods &screen, Kind kind, const std::string &name) {
-        for (const auto &row : screen.getColumn(kind).rows) {
-            if (row->getText() == name) return row.get();
+        const ModColumn &shown = screen.getColumn(kind);
+        for (std::size_t i = 0; i < shown.rows.size(); ++i) {
+            if (shown.rowNames[i] == name) return shown.rows[i].get();
         }
         return nullptr;
     }
     static std::vector<std::string> rowNames(const MenuStateMods &screen, Kind kind) {
-        std::vector<std::string> names;
-        for (const auto &row : screen.getColumn(kind).rows) names.push_back(row->getText());
-        return names;
+        return screen.getColumn(kind).rowNames;
     }
     void select(MenuStateMods &screen, Kind kind, const std::string &name) {
         const GraphicButton *row = rowOf(screen, kind, name);
@@ -244,9 +264,13 @@ protected:
         ASSERT_TRUE(pumpUntil(screen, [&] { return screen.getColumn(kind).buttonInstall.getEnabled(); }))
             << name << " download never ended";
     }
+    // The console's lines, oldest first, joined: a long line is shown broken
+    // into several.
     static std::string lastConsoleLine(const MenuStateMods &screen) {
         const Console &console = screen.getConsole();
-        return console.getLineCount() > 0 ? console.getLineItem(0).text : "";
+        std::string text;
+        for (int i = console.getLineCount() - 1; i >= 0; --i) text += (text.empty() ? "" : " ") + console.getLineItem(i).text;
+        return text;
     }
     // The colour at the middle of the preview area, after a frame.
     std::vector<unsigned char> previewColour() {
@@ -283,14 +307,21 @@ TEST_F(ModCenterWindow, TheFourColumnsListTheSoundEntriesWithTheirInstalledState
     EXPECT_EQ(std::vector<std::string>({"mod_tree", "wrong_crc"}), rowNames(*screen, Kind::techTrees));
     EXPECT_EQ(std::vector<std::string>({"mod_fen", "mod_marsh"}), rowNames(*screen, Kind::tilesets));
     EXPECT_EQ(std::vector<std::string>(
-                  {"mod_one.qvm", "mod_two.qvm", "wrong_map.qvm", "slow_map.qvm", "four_meres.qvm"}),
+                  {"mod_one.qvm", "mod_two.qvm", "wrong_map.qvm", "slow_map.qvm", "four_meres.qvm", "twin_fords.qvm"}),
               rowNames(*screen, Kind::maps));
-    EXPECT_EQ(std::vector<std::string>({"mod_quest"}), rowNames(*screen, Kind::scenarios));
+    EXPECT_EQ(std::vector<std::string>({"mod_quest", longScenario}), rowNames(*screen, Kind::scenarios));
+    // A name too long for its row is shown cut, and its row is still its own.
+    const GraphicButton &longRow = *rowOf(*screen, Kind::scenarios, longScenario);
+    EXPECT_EQ(longRow.getText().size() - 3, longRow.getText().rfind("\xe2\x80\xa6")) << longRow.getText();
+    EXPECT_LE(textWidth(longRow, longRow.getText()), longRow.getW());
+    select(*screen, Kind::scenarios, longScenario);
+    EXPECT_EQ("Long", screen->getDescription());
     EXPECT_EQ("2", screen->getColumn(Kind::techTrees).countLabels[0]->getText());
     EXPECT_EQ("4", screen->getColumn(Kind::maps).countLabels[0]->getText());
     for (Kind kind : {Kind::techTrees, Kind::tilesets, Kind::maps, Kind::scenarios}) {
         for (const std::string &name : rowNames(*screen, kind)) {
-            EXPECT_EQ(name == "four_meres.qvm", screen->getColumn(kind).isInstalled(name)) << name;
+            EXPECT_EQ(name == "four_meres.qvm" || name == "twin_fords.qvm", screen->getColumn(kind).isInstalled(name))
+                << name;
         }
     }
     // A map that only the game's own data holds shows its preview from there.
@@ -303,6 +334,39 @@ TEST_F(ModCenterWindow, TheFourColumnsListTheSoundEntriesWithTheirInstalledState
     // The description's "\n" is a line break.
     select(*screen, Kind::techTrees, "mod_tree");
     EXPECT_EQ("A tree\nof two", screen->getDescription());
+}
+
+// A match takes a shipped map before the user's copy of the same name: the
+// row shows the shipped copy's state, even when the user's copy is the
+// server's, and a server's copy of a shipped name is refused with a line,
+// never downloaded where it would not be used. A catalogue CRC of "0" gives
+// no CRC: such a row is not shown as differing and offers no replacement.
+TEST_F(ModCenterWindow, ItemsOfShippedNamesShowTheCopyTheGameUses) {
+    fs::copy_file(publisher->root.path() + "files/mod_one.qvm", userData("maps/twin_fords.qvm"));
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    CoreData &coreData = CoreData::getInstance();
+    menu->render();
+    EXPECT_EQ(coreData.getOnServerDifferentTexture(), rowOf(*screen, Kind::maps, "twin_fords.qvm")->getCustomTexture());
+    EXPECT_EQ(coreData.getOnServerInstalledTexture(), rowOf(*screen, Kind::maps, "four_meres.qvm")->getCustomTexture());
+    const struct {
+        const char *map;
+        const char *notice;
+    } cases[] = {
+        {"twin_fords.qvm", "twin_fords.qvm is shipped with the game, which uses its own copy"},
+        {"four_meres.qvm", "The map four_meres.qvm is already installed."},
+    };
+    for (const auto &c : cases) {
+        select(*screen, Kind::maps, c.map);
+        clickOn(*screen, screen->getColumn(Kind::maps).buttonInstall);
+        EXPECT_EQ(0u, screen->getDownloadCount()) << c.map;
+        ASSERT_TRUE(screen->getMessageBox().getEnabled()) << c.map;
+        EXPECT_EQ(0, screen->getMessageBoxAction()) << c.map << ": a notice, no question";
+        EXPECT_EQ(0u, screen->getMessageBox().getText().find(c.notice)) << screen->getMessageBox().getText();
+        answerYes(*screen);
+    }
+    EXPECT_FALSE(fs::exists(userData("maps/four_meres.qvm")));
+    EXPECT_TRUE(strayEntries(userData("maps")).empty());
 }
 
 TEST_F(ModCenterWindow, EachOfTwoMapsWhosePicturesShareAFileNameShowsItsOwnPreview) {
@@ -471,6 +535,19 @@ TEST_F(ModCenterWindow, ADownloadThatDoesNotMatchTheCataloguesChecksumReplacesNo
     // A map is checked before its file takes its name.
     install(*screen, Kind::maps, "wrong_map.qvm");
     EXPECT_NE(std::string::npos, lastConsoleLine(*screen).find("checksum")) << lastConsoleLine(*screen);
+    // The failure line (with the library's long version) is broken into
+    // lines that end before the Return button.
+    const Console &console = screen->getConsole();
+    ASSERT_GT(console.getLineCount(), 1);
+    const Shared::Graphics::Font *consoleFont =
+        font3DRenderingEnabled ? static_cast<const Shared::Graphics::Font *>(console.getFont3D())
+                               : static_cast<const Shared::Graphics::Font *>(console.getFont());
+    for (int i = 0; i < console.getLineCount(); ++i) {
+        const std::string &line = console.getLineItem(i).text;
+        EXPECT_LT(console.getXPos() + consoleFont->getMetrics()->getTextWidth(line),
+                  screen->getButtonReturn().getX() - 10)
+            << line;
+    }
     EXPECT_FALSE(fs::exists(userData("maps/wrong_map.qvm")));
     EXPECT_TRUE(strayEntries(userData("maps")).empty());
 }
@@ -506,7 +583,7 @@ TEST_F(ModCenterWindow, TenRowsShowAndTheWheelOverARowScrollsItsColumnAtOnce) {
     MenuStateMods *screen = openModCenter();
     ASSERT_NE(nullptr, screen);
     const ModColumn &scenarios = screen->getColumn(Kind::scenarios);
-    ASSERT_EQ(13, scenarios.scrollBar.getElementCount());
+    ASSERT_EQ(14, scenarios.scrollBar.getElementCount());
     screen->update();
     EXPECT_EQ(700, scenarios.rows[0]->getY());
     EXPECT_EQ(520, scenarios.rows[9]->getY());
@@ -531,10 +608,10 @@ TEST_F(ModCenterWindow, AMasterServerThatRefusesTheFirstListIsAskedNoMoreAndTheO
     ASSERT_TRUE(pumpUntil(*screen, [&] { return screen->getColumn(Kind::scenarios).scrollBar.getElementCount() > 0; }));
     EXPECT_EQ(std::vector<std::string>({"local_only"}), rowNames(*screen, Kind::scenarios));
     EXPECT_TRUE(rowNames(*screen, Kind::techTrees).empty());
-    const Console &console = screen->getConsole();
-    ASSERT_EQ(1, console.getLineCount()) << "the other three lists are not asked for";
-    const std::string line = console.getLineItem(0).text;
+    // One line, which the console may show broken in two.
+    const std::string line = lastConsoleLine(*screen);
     EXPECT_EQ(0u, line.find("#1 Error getting the content list: ")) << line;
+    EXPECT_EQ(std::string::npos, line.find("Error getting", 5)) << "the other three lists are not asked for: " << line;
 }
 
 TEST_F(ModCenterWindow, LeavingWhileTheServerHoldsItsAnswerReturnsWithinTheBound) {
@@ -555,6 +632,81 @@ TEST_F(ModCenterWindow, LeavingWhileTheServerHoldsItsAnswerReturnsWithinTheBound
     EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+// A hostile catalogue of the test's own, with small bounds set: a 2 GiB tech
+// tree, a trickling map, a scenario archive that unpacks to 24 MB, and an
+// honest tileset, one of each column queued at once. Each hostile one ends
+// with its reason in the console, the refused archive is gone, the honest one
+// arrives, held by the trickle no longer than the speed bound (2 s here), and
+// the user's content folders never hold more than the size bound.
+TEST_F(ModCenterWindow, AHostileCatalogueCannotFillTheUserFolderNorHoldUpTheQueue) {
+    Config &config = Config::getInstance();
+    config.setInt("DownloadMaxMegabytes", 1, true);
+    config.setInt("DownloadLowSpeedSeconds", 2, true);
+    Publisher hostile;
+    hostile.packedWithSevenZip(Kind::tilesets, "fine", {"fine.xml"});
+    ZorvanTest::ChildProcess zipper({"python3", "-c",
+                                     "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                                     "z.writestr('bomb/bomb.xml', bytes(24 << 20))\nz.close()\n",
+                                     hostile.root.path() + "files/bomb.7z"},
+                                    true);
+    int code = -1;
+    ASSERT_TRUE(zipper.waitForExit(60000, &code));
+    ASSERT_EQ(0, code) << zipper.transcript();
+    ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
+                                  "--root", hostile.root.path()});
+    std::string port;
+    ASSERT_TRUE(web.waitForLine("port ", port, 10000));
+    const std::string host = "http://127.0.0.1:" + port;
+    hostile.catalogue("showTechsForZorvan.php", "huge_tree|2|0|d|" + host + "/huge/huge_tree.7z|\n");
+    hostile.catalogue("showTilesetsForZorvan.php", "fine|0|d|" + host + "/files/fine.7z|\n");
+    hostile.catalogue("showMapsForZorvan.php", "trickle.qvm|2|0|d|" + host + "/trickle/trickle.qvm|\n");
+    hostile.catalogue("showScenariosForZorvan.php", "bomb|0|d|" + host + "/files/bomb.7z|\n");
+    config.setString("Masterserver", host + "/", true);
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    const std::pair<Kind, const char *> items[] = {
+        {Kind::maps, "trickle.qvm"}, {Kind::tilesets, "fine"}, {Kind::techTrees, "huge_tree"}, {Kind::scenarios, "bomb"}};
+    for (const auto &item : items) {
+        select(*screen, item.first, item.second);
+        clickOn(*screen, screen->getColumn(item.first).buttonInstall);
+    }
+    ASSERT_EQ(4u, screen->getDownloadCount());
+    const auto userBytes = [&] {
+        unsigned long long bytes = 0;
+        for (const char *folder : {"techs", "tilesets", "maps", "scenarios"}) {
+            for (const auto &entry : fs::recursive_directory_iterator(userData(folder))) {
+                if (entry.is_regular_file()) bytes += entry.file_size();
+            }
+        }
+        return bytes;
+    };
+    // Every line the console showed meanwhile, oldest first.
+    std::vector<std::string> shown;
+    unsigned long long largest = 0;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pumpUntil(*screen, [&] {
+        largest = std::max(largest, userBytes());
+        for (int i = screen->getConsole().getLineCount() - 1; i >= 0; --i) {
+            const std::string line = screen->getConsole().getLineItem(i).text;
+            if (std::find(shown.begin(), shown.end(), line) == shown.end()) shown.push_back(line);
+        }
+        return screen->getDownloadCount() == 0;
+    }));
+    std::string console;
+    for (const std::string &line : shown) console += line + " ";
+    EXPECT_LE(largest, 1u << 20);
+    EXPECT_TRUE(fs::is_regular_file(userData("tilesets/fine/fine.xml")));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    for (const char *reason : {"the download is larger than 1048576 bytes",
+                               "slower than 1024 bytes a second for 2 seconds", "the archive unpacks to more than"}) {
+        EXPECT_NE(std::string::npos, console.find(reason)) << reason << " in: " << console;
+    }
+    for (const char *folder : {"techs", "maps", "scenarios"}) {
+        EXPECT_TRUE(fs::is_empty(userData(folder))) << folder;
+    }
+    screen->cleanUp();
+}
+
 TEST_F(ModCenterWindow, LeavingWhileADownloadRunsAsksFirstAndThenCancelsIt) {
     MenuStateMods *screen = openModCenter();
     ASSERT_NE(nullptr, screen);
@@ -569,9 +721,12 @@ TEST_F(ModCenterWindow, LeavingWhileADownloadRunsAsksFirstAndThenCancelsIt) {
     const auto before = std::chrono::steady_clock::now();
     answerYes(*screen);
     ASSERT_NE(nullptr, dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen()));
-    // The next switch deletes the mod center, which stops its worker mid-download.
-    menu->setState(new MenuStateRoot(program, menu));
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    // One switch, as the player makes it: the mod center is left behind but
+    // not yet deleted, and its download, which would have arrived within
+    // two seconds, must be cancelled already.
+    EXPECT_TRUE(strayEntries(userData("maps")).empty());
+    std::this_thread::sleep_for(std::chrono::seconds(4));
     EXPECT_FALSE(fs::exists(userData("maps/slow_map.qvm")));
     EXPECT_TRUE(strayEntries(userData("maps")).empty());
 }

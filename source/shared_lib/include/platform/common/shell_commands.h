@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,10 @@ std::string commandArgumentsText(const CommandArguments &arguments);
 // True when the program ran and its exit code equals expectedExitCode, or
 // expectedExitCode is kAnyExitCode; a program killed by signal N exits with
 // 128 + N. False when it could not be started. Blocks until the program ends.
+// keepRunning, when given, is asked every few milliseconds while the program
+// runs; once it answers false the program is killed and the result is false.
 bool runShellCommand(const CommandArguments &arguments, int expectedExitCode,
-                     ShellCommandOutputCallbackInterface *callback);
+                     ShellCommandOutputCallbackInterface *callback,
+                     const std::function<bool()> &keepRunning = std::function<bool()>());
 
 }}  // namespace Shared::PlatformCommon

@@ -15,11 +15,13 @@ namespace Shared { namespace Platform {
 // item's archive (a tileset, tech tree or scenario) must hold the item's own
 // folder alone, which replaces the installed one; any other archive is merged
 // into the folder, replacing only what it names. On any failure the content
-// folder stays as it was.
+// folder stays as it was. What the tool writes may be bounded: it is measured
+// while the tool runs, which is stopped once it passes the bound.
 //
 // With a tool of the 7z family the archive's entry names are also checked
 // before anything is unpacked, since such a tool quietly strips "../" and
-// absolute names that no honest archive holds.
+// absolute names that no honest archive holds, and the sizes the archive
+// gives for its entries must stay within the bound.
 class ArchiveUnpacker {
 public:
     // Asked about an item's unpacked folder before it replaces the installed
@@ -34,10 +36,14 @@ public:
     // Unpacks the archive into outputFolder: as the item named itemName, or,
     // when itemName is empty, merged. The receiver (may be null) gets the
     // tool's output lines. An item is handed to check (when given) before it
-    // is moved into place. False with a reason when refused or failed.
+    // is moved into place. maxBytes (0: none) bounds what the archive may
+    // unpack to; the tool is stopped once it has written more. False with a
+    // reason when refused or failed.
     bool unpack(const std::string &archivePath, const std::string &outputFolder, const std::string &itemName,
                 Shared::PlatformCommon::ShellCommandOutputCallbackInterface *receiver, std::string &reason,
-                const ItemCheck &check = ItemCheck()) const;
+                const ItemCheck &check = ItemCheck(), unsigned long long maxBytes = 0) const;
+    // The reason of an archive refused for what it unpacks to.
+    static std::string tooLargeReason(unsigned long long maxBytes);
 
     // Whether an entry name of an archive stays below the folder it is
     // unpacked into: relative, without ".." steps.
@@ -50,7 +56,8 @@ public:
 
 private:
     // False with the reason when the listing cannot be had or is refused.
-    bool listEntryNames(const std::string &archivePath, std::vector<std::string> &names, std::string &reason) const;
+    bool listEntryNames(const std::string &archivePath, std::vector<std::string> &names,
+                        unsigned long long &totalSize, std::string &reason) const;
     bool hasSevenZipListing() const;
 
     std::string command;

@@ -71,6 +71,10 @@ public:
     static std::string withoutLineBreaks(const std::string &text);
     // The nick of an origin "nick!user@host" (one leading "@" removed).
     static std::string nickOfOrigin(const char *origin);
+    // The nick to try after the server refused attempt - 1 of them (the
+    // first is the nick asked for): cut to the common limit of 9
+    // characters, then cut further with a number; empty once none is left.
+    static std::string alternativeNick(const std::string &nick, int attempt, unsigned int number);
 
     // The server's port (6667 unless start-up or a test says otherwise).
     static int serverPort;
@@ -94,11 +98,19 @@ private:
     int runSession();
     bool connectSession(const char *realName);
     void callCallback(IRCEventKind kind, const char *origin, const char **params, unsigned int count);
+    // A nick refused or taken while registering: the next form is asked for,
+    // or, when none is left, the chat is told and the connection given up.
+    void tryAnotherNick();
 
     std::vector<std::string> argv;
     IRCCallbackInterface *callbackObj;
     irc_session_s *ircSession = nullptr;
     std::string nick;
+    // The nick the thread was made with, and how many forms of it the server
+    // refused while registering.
+    std::string wantedNick;
+    int refusedNicks = 0;
+    bool registered = false;
     // The nick as getNick reads it, under nickListMutex.
     std::string publishedNick;
     std::string username;

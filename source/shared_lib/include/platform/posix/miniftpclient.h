@@ -25,6 +25,12 @@ namespace Shared { namespace Platform {
 // every download stays inside its content folder. A download is written to a
 // temporary file beside its destination and renamed into place once complete,
 // so that a failed one never leaves a partial file nor removes an existing one.
+//
+// A server cannot turn a download against the player: each one is bounded in
+// size (and by the free space), ends when it stays too slow for too long, and
+// an archive may unpack to a bounded multiple of its size only. A refused or
+// failed archive is deleted. The worker serves one request at a time, so the
+// speed bound is also how long a stalled item holds up the ones behind it.
 class FTPClientThread : public Shared::PlatformCommon::BaseThread,
                         public Shared::PlatformCommon::ShellCommandOutputCallbackInterface {
 public:
@@ -36,6 +42,17 @@ public:
     typedef std::function<bool(FtpClientEventKind kind, const std::string &itemName, const std::string &path,
                                std::string &reason)>
         DownloadCheck;
+    // What one download may take. Zero in a field leaves that bound off.
+    struct DownloadLimits {
+        unsigned long long maxBytes = 512ull << 20;
+        // Slower than this many bytes a second for lowSpeedSeconds ends it.
+        long lowSpeedBytesPerSecond = 1024;
+        long lowSpeedSeconds = 30;
+        // An archive unpacks to at most this multiple of its own size (yet
+        // always to 1 MiB), and never to more than maxUnpackedBytes.
+        unsigned long long unpackedSizeFactor = 50;
+        unsigned long long maxUnpackedBytes = 2048ull << 20;
+    };
 
     FTPClientThread(int portNumber, const std::string &serverUrl, const FolderPair &mapsPath,
                     const FolderPair &tilesetsPath, const FolderPair &techtreesPath, const FolderPair &scenariosPath,
@@ -56,6 +73,10 @@ public:
     void addScenarioToRequests(const std::string &scenarioName, const std::string &url = "");
     void addUrlFileToRequests(const std::string &destinationPath, const std::string &url);
     void addFileToRequests(const std::string &fileName, const std::string &source);
+
+    // Set before the worker starts.
+    void setDownloadLimits(const DownloadLimits &value) { limits = value; }
+    const DownloadLimits &getDownloadLimits() const { return limits; }
 
     void setCallbackInterface(FTPClientCallbackInterface *value);
     FTPClientCallbackInterface *getCallbackInterface();
@@ -101,6 +122,10 @@ private:
     // alone, with extraction events; any other archive is merged in quietly.
     FtpClientResultPair unpack(FtpClientEventKind kind, const std::string &itemName, const std::string &archive,
                                const std::string &folder, bool asItem);
+    // Unpacks the request's archive, which is deleted when it is refused.
+    FtpClientResultPair unpackDownload(FtpClientEventKind kind, const std::string &itemName,
+                                       const std::string &archive, const std::string &folder, bool asItem);
+    unsigned long long unpackedBound(const std::string &archive) const;
     bool passesDownloadCheck(FtpClientEventKind kind, const std::string &itemName, const std::string &path,
                              std::string &reason);
 
@@ -140,6 +165,7 @@ private:
     std::mutex downloadCheckMutex;
     DownloadCheck downloadCheck;
     std::string extractItemName;
+    DownloadLimits limits;
 };
 
 }}  // namespace Shared::Platform

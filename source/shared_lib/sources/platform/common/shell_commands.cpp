@@ -1,6 +1,8 @@
 #include "platform/common/shell_commands.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,38 +121,79 @@ int spawnWithOutputPipe(const CommandArguments &arguments, pid_t &child) {
     return pipeEnds[0];
 }
 
-// Bytes up to each line break, whatever they hold: a zero byte in a line
-// must reach a receiver that checks it, never end the line early.
-void readOutputLines(FILE *output, const std::string &commandText, ShellCommandOutputCallbackInterface *callback) {
-    const std::size_t pieceSize = 4094;
-    std::string piece;
-    for (int c = std::fgetc(output); c != EOF; c = std::fgetc(output)) {
-        piece.push_back(static_cast<char>(c));
-        if (c != '\n' && piece.size() < pieceSize) {
-            continue;
-        }
-        trace("%s", piece.c_str());
-        if (callback != nullptr) {
-            void *userData = callback->userDataForCommand(commandText);
-            callback->onCommandOutputBytes(commandText, piece, userData);
-        }
-        piece.clear();
-    }
-    if (!piece.empty()) {
-        trace("%s", piece.c_str());
-        if (callback != nullptr) {
-            void *userData = callback->userDataForCommand(commandText);
-            callback->onCommandOutputBytes(commandText, piece, userData);
-        }
+// Hands one piece of output to the trace and the receiver.
+void deliverPiece(const std::string &piece, const std::string &commandText,
+                  ShellCommandOutputCallbackInterface *callback) {
+    trace("%s", piece.c_str());
+    if (callback != nullptr) {
+        void *userData = callback->userDataForCommand(commandText);
+        callback->onCommandOutputBytes(commandText, piece, userData);
     }
 }
 
-// False when the program's end could not be learned.
-bool waitForExitCode(pid_t child, int &exitCode) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
+// Bytes up to each line break, whatever they hold: a zero byte in a line
+// must reach a receiver that checks it, never end the line early. The watch,
+// when given, is asked at least every watchMillis, also while the program
+// prints nothing; false ends the reading early.
+bool readOutputLines(int output, const std::string &commandText, ShellCommandOutputCallbackInterface *callback,
+                     const std::function<bool()> &keepRunning) {
+    const std::size_t pieceSize = 4094;
+    const int watchMillis = 20;
+    std::string piece;
+    char buffer[4096];
+    for (;;) {
+        if (keepRunning && !keepRunning()) {
             return false;
+        }
+        struct pollfd ready = {output, POLLIN, 0};
+        const int polled = poll(&ready, 1, keepRunning ? watchMillis : -1);
+        if (polled < 0 && errno != EINTR) {
+            break;
+        }
+        if (polled <= 0) {
+            continue;
+        }
+        const ssize_t count = read(output, buffer, sizeof buffer);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            piece.push_back(buffer[i]);
+            if (buffer[i] == '\n' || piece.size() >= pieceSize) {
+                deliverPiece(piece, commandText, callback);
+                piece.clear();
+            }
+        }
+    }
+    if (!piece.empty()) {
+        deliverPiece(piece, commandText, callback);
+    }
+    return true;
+}
+
+// Waits for the program's end; a watch that answers false meanwhile (a
+// program may close its output and go on writing) kills it. False when the
+// end could not be learned or the watch stopped the program.
+bool waitForExitCode(pid_t child, int &exitCode, const std::function<bool()> &keepRunning = {}) {
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, keepRunning ? WNOHANG : 0);
+        if (ended == child) {
+            break;
+        }
+        if (ended < 0 && errno != EINTR) {
+            return false;
+        }
+        if (ended == 0) {
+            if (!keepRunning()) {
+                kill(child, SIGKILL);
+                waitForExitCode(child, exitCode);
+                return false;
+            }
+            usleep(20000);
         }
     }
     if (WIFEXITED(status)) {
@@ -225,7 +268,7 @@ std::string commandArgumentsText(const CommandArguments &arguments) {
 }
 
 bool runShellCommand(const CommandArguments &arguments, int expectedExitCode,
-                     ShellCommandOutputCallbackInterface *callback) {
+                     ShellCommandOutputCallbackInterface *callback, const std::function<bool()> &keepRunning) {
     const std::string commandText = commandArgumentsText(arguments);
     trace("About to run [%s]\n", commandText.c_str());
     if (arguments.empty() || arguments[0].empty()) {
@@ -233,20 +276,17 @@ bool runShellCommand(const CommandArguments &arguments, int expectedExitCode,
     }
     pid_t child = -1;
     const int outputPipe = spawnWithOutputPipe(arguments, child);
-    FILE *output = outputPipe < 0 ? nullptr : fdopen(outputPipe, "r");
-    trace("file = [%p]\n", static_cast<void *>(output));
-    if (output == nullptr) {
-        if (outputPipe >= 0) {
-            close(outputPipe);
-            int ignored;
-            waitForExitCode(child, ignored);
-        }
+    if (outputPipe < 0) {
         return false;
     }
-    readOutputLines(output, commandText, callback);
-    fclose(output);
+    const bool ranToItsEnd = readOutputLines(outputPipe, commandText, callback, keepRunning);
+    if (!ranToItsEnd) {
+        trace("Stopping [%s]\n", commandText.c_str());
+        kill(child, SIGKILL);
+    }
+    close(outputPipe);
     int exitCode = -1;
-    if (!waitForExitCode(child, exitCode)) {
+    if (!waitForExitCode(child, exitCode, ranToItsEnd ? keepRunning : std::function<bool()>()) || !ranToItsEnd) {
         return false;
     }
     trace("Process returned %d\n", exitCode);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,8 @@ public:
         }
     }
     std::vector<std::string> names;
+    // The sum of the entries' unpacked sizes as the listing gives them.
+    unsigned long long totalSize = 0;
     bool holdsZeroByte = false;
 
 private:
@@ -68,8 +71,12 @@ private:
             pending.pop_back();
         }
         const std::string prefix = "Path = ";
+        const std::string sizePrefix = "Size = ";
         if (pending.compare(0, prefix.size(), prefix) == 0) {
             names.push_back(pending.substr(prefix.size()));
+        } else if (pending.compare(0, sizePrefix.size(), sizePrefix) == 0) {
+            const unsigned long long size = std::strtoull(pending.c_str() + sizePrefix.size(), nullptr, 10);
+            totalSize = size > ~0ull - totalSize ? ~0ull : totalSize + size;
         }
         pending.clear();
     }
@@ -79,6 +86,27 @@ private:
 
 int removeEntry(const char *path, const struct stat *, int type, struct FTW *) {
     return (type == FTW_DP ? rmdir(path) : unlink(path)) == 0 ? 0 : -1;
+}
+
+// What a tree unpacks to: each file's length (a sparse file counts whole),
+// and every entry at least a small share, so that a great many empty files
+// do not pass for nothing.
+const unsigned long long entryMinimumBytes = 512;
+unsigned long long treeSizeSum = 0;
+int addEntrySize(const char *, const struct stat *st, int type, struct FTW *) {
+    const unsigned long long length = type == FTW_F ? static_cast<unsigned long long>(st->st_size) : 0;
+    treeSizeSum += length > entryMinimumBytes ? length : entryMinimumBytes;
+    return 0;
+}
+
+unsigned long long treeSize(const std::string &root) {
+    // nftw takes no context: the sum is kept in this file, and the walks
+    // of several unpackers at once take turns.
+    static std::mutex walkMutex;
+    std::lock_guard<std::mutex> lock(walkMutex);
+    treeSizeSum = 0;
+    nftw(root.c_str(), addEntrySize, 16, FTW_PHYS);
+    return treeSizeSum;
 }
 
 // The entries directly inside a folder, without "." and "..".
@@ -302,7 +330,7 @@ bool ArchiveUnpacker::hasSevenZipListing() const {
 }
 
 bool ArchiveUnpacker::listEntryNames(const std::string &archivePath, std::vector<std::string> &names,
-                                     std::string &reason) const {
+                                     unsigned long long &totalSize, std::string &reason) const {
     CommandArguments listing = splitCommandTemplate(command);
     listing.insert(listing.end(), {"l", "-slt", "-ba", "--", archivePath});
     ListingCollector collector;
@@ -316,17 +344,23 @@ bool ArchiveUnpacker::listEntryNames(const std::string &archivePath, std::vector
         return false;
     }
     names = collector.names;
+    totalSize = collector.totalSize;
     return true;
+}
+
+std::string ArchiveUnpacker::tooLargeReason(unsigned long long maxBytes) {
+    return "the archive unpacks to more than " + std::to_string(maxBytes) + " bytes";
 }
 
 bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &outputFolder,
                              const std::string &itemName, ShellCommandOutputCallbackInterface *receiver,
-                             std::string &reason, const ItemCheck &check) const {
+                             std::string &reason, const ItemCheck &check, unsigned long long maxBytes) const {
     std::string folder = outputFolder;
     ensureTrailingSlash(folder);
     if (hasSevenZipListing()) {
         std::vector<std::string> names;
-        if (!listEntryNames(archivePath, names, reason)) {
+        unsigned long long listedSize = 0;
+        if (!listEntryNames(archivePath, names, listedSize, reason)) {
             return false;
         }
         for (const std::string &name : names) {
@@ -334,6 +368,11 @@ bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &
                 reason = "the archive holds an entry outside its folder: " + name;
                 return false;
             }
+        }
+        // Refused before anything is written when the archive says so itself.
+        if (maxBytes > 0 && listedSize > maxBytes) {
+            reason = tooLargeReason(maxBytes);
+            return false;
         }
     }
     createDirectoryPaths(folder);
@@ -354,9 +393,19 @@ bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &
     if (ok) {
         const CommandArguments extract = makeArchiveExtractCommand(command, parameters, staging, archivePath);
         NETWORK_LOG("Extracting [%s]", commandArgumentsText(extract).c_str());
-        ok = runShellCommand(extract, successResult, receiver);
+        // An archive's headers may lie about its sizes: what the tool writes
+        // is measured while it runs, and the tool is stopped at the bound.
+        bool tooLarge = false;
+        std::function<bool()> watch;
+        if (maxBytes > 0) {
+            watch = [&]() {
+                tooLarge = tooLarge || treeSize(staging) > maxBytes;
+                return !tooLarge;
+            };
+        }
+        ok = runShellCommand(extract, successResult, receiver, watch) && !(watch && !watch());
         if (!ok) {
-            reason = "the archive tool failed";
+            reason = tooLarge ? tooLargeReason(maxBytes) : "the archive tool failed";
         }
     }
     if (ok) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -196,6 +197,48 @@ std::string IRCThread::nickOfOrigin(const char *origin) {
     return nick;
 }
 
+std::string IRCThread::alternativeNick(const std::string &nick, int attempt, unsigned int number) {
+    const std::size_t commonLimit = 9;
+    const int numberedForms = 4;
+    if (attempt <= 0) {
+        return nick;
+    }
+    if (attempt == 1 && nick.size() > commonLimit) {
+        return nick.substr(0, commonLimit);
+    }
+    const int numbered = attempt - (nick.size() > commonLimit ? 1 : 0);
+    if (numbered > numberedForms) {
+        return "";
+    }
+    // Three digits that differ from one form to the next.
+    const std::string digits = std::to_string(100 + (number + static_cast<unsigned int>(numbered) * 337u) % 900u);
+    return nick.substr(0, commonLimit - digits.size() - 1) + "_" + digits;
+}
+
+void IRCThread::tryAnotherNick() {
+    ++refusedNicks;
+    const std::string next =
+        alternativeNick(wantedNick, refusedNicks, static_cast<unsigned int>(std::time(nullptr)) ^
+                                                      static_cast<unsigned int>(reinterpret_cast<uintptr_t>(this)));
+    if (next.empty()) {
+        printNetworkVerbose("===> IRC: every nick was refused\n");
+        NETWORK_LOG("IRC: the server refused the nick [%s] and every other form of it", wantedNick.c_str());
+        callCallback(nickRefused, nullptr, nullptr, 0);
+        // The session ends as a quit does, and the thread tells its end: the
+        // callback stays for that.
+        irc_cmd_quit(ircSession, quitText);
+        BaseThread::signalQuit();
+        return;
+    }
+    NETWORK_LOG("IRC: nick [%s] refused, trying [%s]", nick.c_str(), next.c_str());
+    nick = next;
+    {
+        std::lock_guard<std::mutex> lock(nickListMutex);
+        publishedNick = nick;
+    }
+    irc_cmd_nick(ircSession, nick.c_str());
+}
+
 void IRCThread::setCallbackInterface(IRCCallbackInterface *cb) {
     std::lock_guard<std::recursive_mutex> lock(callbackMutex);
     callbackObj = cb;
@@ -233,6 +276,8 @@ bool IRCThread::connectSession(const char *realName) {
         std::printf("===> IRC Could not connect: no descriptor below %d is free\n", FD_SETSIZE);
         return false;
     }
+    registered = false;
+    refusedNicks = 0;
     if (irc_connect(ircSession, argv[0].c_str(), static_cast<unsigned short>(serverPort), nullptr, nick.c_str(),
                     username.c_str(), realName) != 0) {
         printNetworkVerbose("===> IRC Could not connect: %s\n", irc_strerror(irc_errno(ircSession)));
@@ -279,6 +324,7 @@ void IRCThread::runChat() {
         // Line breaks in a name would end the registration line early and send
         // the rest as a command of its own.
         nick = withoutLineBreaks(argv[1]);
+        wantedNick = nick;
         channel = withoutLineBreaks(argv[2]);
         username = withoutLineBreaks(argv[3]);
         irc_set_ctx(session, this);
@@ -422,6 +468,8 @@ void IRCThread::joinChannel() {
     {
         std::lock_guard<std::recursive_mutex> lock(sessionMutex);
         if (ircSession != nullptr && irc_is_connected(ircSession) == 0) {
+            registered = false;
+            refusedNicks = 0;
             if (irc_connect(ircSession, argv[0].c_str(), static_cast<unsigned short>(serverPort), nullptr,
                             nick.c_str(), username.c_str(), "talvor") != 0) {
                 printNetworkVerbose("===> IRC Could not connect: %s\n", irc_strerror(irc_errno(ircSession)));
@@ -510,6 +558,15 @@ void IRCThread::commonHandling(const char *event, const char *origin, const char
 
 void IRCThread::onConnect(const char *event, const char *origin, const char **params, unsigned int count) {
     commonHandling(event, origin, params, count);
+    registered = true;
+    refusedNicks = 0;
+    // The welcome names the nick as the server took it, which a server may
+    // have cut to its limit.
+    if (count > 0 && params[0] != nullptr && params[0][0] != '\0') {
+        nick = withoutLineBreaks(params[0]);
+        std::lock_guard<std::mutex> lock(nickListMutex);
+        publishedNick = nick;
+    }
     irc_cmd_join(ircSession, channel.c_str(), nullptr);
 }
 
@@ -589,7 +646,11 @@ void IRCThread::onNotice(const char *event, const char *origin, const char **par
 
 void IRCThread::onNumeric(unsigned int event, const char *origin, const char **params, unsigned int count) {
     printNetworkVerbose("===> IRC: Line: %d event = %u\n", __LINE__, event);
-    if (event == LIBIRC_RFC_RPL_NAMREPLY) {
+    const bool nickRefusedReply = event == LIBIRC_RFC_ERR_ERRONEUSNICKNAME || event == LIBIRC_RFC_ERR_NICKNAMEINUSE ||
+                                  event == LIBIRC_RFC_ERR_NICKCOLLISION || event == LIBIRC_RFC_ERR_UNAVAILRESOURCE;
+    if (nickRefusedReply && !registered) {
+        tryAnotherNick();
+    } else if (event == LIBIRC_RFC_RPL_NAMREPLY) {
         printNetworkVerbose("===> IRC: LIBIRC_RFC_RPL_NAMREPLY count = %u\n", count);
         std::vector<std::string> names;
         for (unsigned int i = 3; i < count; ++i) {

@@ -1,6 +1,7 @@
 #include "platform/posix/miniftpclient.h"
 
 #include <curl/curl.h>
+#include <sys/statvfs.h>
 
 #include <cstdio>
 #include <exception>
@@ -39,7 +40,34 @@ struct FtpTransferTarget {
     // Whether the receiver hears of the transfer's progress; the check for
     // a quit request runs either way.
     bool reportProgress = false;
+    // The most this transfer may write (when bounded), what it wrote, and
+    // why it was stopped when a bound stopped it.
+    bool sizeBounded = false;
+    unsigned long long maxBytes = 0;
+    unsigned long long written = 0;
+    std::string boundReason;
 };
+
+std::string sizeBoundReason(unsigned long long maxBytes) {
+    return "the download is larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+// The bytes a download into folder may take: the bound (0: none), and never
+// more than the free space there. False when neither bounds it.
+bool downloadBound(const std::string &folder, unsigned long long bound, unsigned long long &result) {
+    bool bounded = bound > 0;
+    result = bound;
+    struct statvfs space;
+    if (statvfs(folder.empty() ? "." : folder.c_str(), &space) == 0) {
+        const unsigned long long available =
+            static_cast<unsigned long long>(space.f_bavail) * static_cast<unsigned long long>(space.f_frsize);
+        if (!bounded || available < result) {
+            result = available;
+        }
+        bounded = true;
+    }
+    return bounded;
+}
 
 size_t writeToFile(void *data, size_t size, size_t count, void *userData) {
     FtpTransferTarget *target = static_cast<FtpTransferTarget *>(userData);
@@ -66,6 +94,13 @@ size_t writeToFile(void *data, size_t size, size_t count, void *userData) {
         }
         target->isValidXfer = true;
     }
+    // A server that sends no length, or a wrong one, is stopped here.
+    if (target->sizeBounded && static_cast<unsigned long long>(count) * size > target->maxBytes - target->written) {
+        target->boundReason = sizeBoundReason(target->maxBytes);
+        NETWORK_LOG("===> FTP Client thread stopped [%s]: %s", target->fileName.c_str(), target->boundReason.c_str());
+        return 0;
+    }
+    target->written += static_cast<unsigned long long>(count) * size;
     const size_t written = fwrite(data, size, count, target->stream);
     if (written < count) {
         NETWORK_ERROR_LOG("===> FTP Client thread FAILED to write data chunk to file [%s] nmemb = %zu, result = %zu",
@@ -380,9 +415,26 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &target);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, transferTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_FTP_RESPONSE_TIMEOUT, ftpResponseTimeoutSeconds);
+    target.sizeBounded = downloadBound(folder, limits.maxBytes, target.maxBytes);
+    if (target.sizeBounded) {
+        // A length announced above the bound ends the transfer before any data.
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(target.maxBytes));
+    }
+    if (limits.lowSpeedBytesPerSecond > 0 && limits.lowSpeedSeconds > 0) {
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    }
     curl_easy_setopt(handle, CURLOPT_VERBOSE, SystemFlags::VERBOSE_MODE_ENABLED ? 1L : 0L);
     const CURLcode code = curl_easy_perform(handle);
+    double seconds = 0;
+    curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME, &seconds);
     SystemFlags::cleanupHTTP(&handle);
+    if (code == CURLE_FILESIZE_EXCEEDED) {
+        target.boundReason = sizeBoundReason(target.maxBytes);
+    } else if (code == CURLE_OPERATION_TIMEDOUT && seconds < transferTimeoutSeconds && limits.lowSpeedSeconds > 0) {
+        target.boundReason = "the download was slower than " + std::to_string(limits.lowSpeedBytesPerSecond) +
+                             " bytes a second for " + std::to_string(limits.lowSpeedSeconds) + " seconds";
+    }
     if (code == CURLE_OK && target.stream == nullptr && !getQuitStatus()) {
         // A complete transfer of nothing is an empty file.
         target.stream = fopen(target.fileName.c_str(), "wb");
@@ -402,7 +454,9 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
         return result;
     }
     removeFile(target.fileName);
-    result.second = code == CURLE_OK ? "the downloaded file cannot be written" : curl_easy_strerror(code);
+    result.second = !target.boundReason.empty() ? target.boundReason
+                    : code == CURLE_OK          ? "the downloaded file cannot be written"
+                                                : curl_easy_strerror(code);
     std::printf("curl FAILED with: %d [%s] attempting to remove folder contents [%s] szBuf [%s] ftpfile.isValidXfer = "
                 "%d, pathCreated = %d\n",
                 static_cast<int>(code), result.second.c_str(), folder.c_str(), address.c_str(), target.isValidXfer,
@@ -445,12 +499,48 @@ FtpClientResultPair FTPClientThread::unpack(FtpClientEventKind kind, const std::
         if (!passes) refusal = checkReason;
         return passes;
     };
+    const unsigned long long bound = unpackedBound(archive);
     if (!unpacker.unpack(archive, folder, asItem ? itemName : std::string(), asItem ? this : nullptr, reason,
-                         asItem ? check : ArchiveUnpacker::ItemCheck())) {
+                         asItem ? check : ArchiveUnpacker::ItemCheck(), bound)) {
         NETWORK_LOG("Archive [%s] not unpacked: %s", archive.c_str(), reason.c_str());
+        if (refusal.empty() && reason == ArchiveUnpacker::tooLargeReason(bound)) {
+            refusal = reason;
+        }
         return FtpClientResultPair(fcrFail, refusal.empty() ? extractFailedText : refusal);
     }
     return FtpClientResultPair(fcrSuccess, "");
+}
+
+unsigned long long FTPClientThread::unpackedBound(const std::string &archive) const {
+    // A small archive may always unpack to this much: its own headers can
+    // outweigh what it holds.
+    const unsigned long long smallArchiveBytes = 1ull << 20;
+    const int64_t archiveSize = getFileSizeBytes(archive);
+    unsigned long long bound = limits.maxUnpackedBytes;
+    if (limits.unpackedSizeFactor > 0 && archiveSize >= 0) {
+        const unsigned long long size = static_cast<unsigned long long>(archiveSize);
+        unsigned long long multiple =
+            size > ~0ull / limits.unpackedSizeFactor ? ~0ull : size * limits.unpackedSizeFactor;
+        if (multiple < smallArchiveBytes) {
+            multiple = smallArchiveBytes;
+        }
+        if (bound == 0 || multiple < bound) {
+            bound = multiple;
+        }
+    }
+    return bound;
+}
+
+// A refused archive holds nothing worth keeping: it goes with whatever the
+// tool wrote, and a new request fetches it afresh.
+FtpClientResultPair FTPClientThread::unpackDownload(FtpClientEventKind kind, const std::string &itemName,
+                                                    const std::string &archive, const std::string &folder,
+                                                    bool asItem) {
+    const FtpClientResultPair result = unpack(kind, itemName, archive, folder, asItem);
+    if (result.first != fcrSuccess) {
+        removeFile(archive);
+    }
+    return result;
 }
 
 FtpClientResultPair FTPClientThread::getMapAttempt(const Request &request, const std::string &fileName,
@@ -522,7 +612,7 @@ FtpClientResultPair FTPClientThread::getArchiveItem(FtpClientEventKind kind, con
         }
     }
     if (result.first == fcrSuccess) {
-        result = unpack(kind, request.first, transfer.destination, folder, true);
+        result = unpackDownload(kind, request.first, transfer.destination, folder, true);
     }
     return result;
 }
@@ -561,7 +651,7 @@ void FTPClientThread::getUrlFileFromServer(const Request &request) {
         transfer.destination = destination;
         result = transfer.url.empty() ? FtpClientResultPair(fcrFail, "no address") : getFileFromServer(transfer);
         if (result.first == fcrSuccess && archive) {
-            result = unpack(fceUrlFile, destination, destination, extractDirectoryPath(destination), false);
+            result = unpackDownload(fceUrlFile, destination, destination, extractDirectoryPath(destination), false);
         }
     }
     raiseEvent(destination, fceUrlFile, result, nullptr);
@@ -596,7 +686,7 @@ void FTPClientThread::getTempFileFromServer(const Request &request) {
         }
         result = getFileFromServer(transfer);
         if (result.first == fcrSuccess && archive) {
-            result = unpack(fceTempFile, fileName, transfer.destination, folder, false);
+            result = unpackDownload(fceTempFile, fileName, transfer.destination, folder, false);
         }
     }
     raiseEvent(fileName, fceTempFile, result, nullptr);
