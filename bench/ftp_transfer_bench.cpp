@@ -28,7 +28,7 @@ namespace {
 const std::size_t fileBytes = 4u * 1024u * 1024u;
 
 bool trustEveryone(uint32_t) { return true; }
-bool allowEveryFile(uint32_t, const char *, const char *) { return true; }
+bool allowEveryFile(uint32_t, const char *, const char *, const char *) { return true; }
 
 bool portFree(int port) {
     const int handle = socket(AF_INET, SOCK_STREAM, 0);

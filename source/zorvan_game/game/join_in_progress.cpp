@@ -81,15 +81,13 @@ void JoinInProgress::askToBeLetIn() {
 }
 
 void JoinInProgress::requestSave() {
-    const Config &config = Config::getInstance();
     const FTPClientThread::FolderPair none("", "");
     // Only the host's temporary files are asked for: the content folders and
-    // the unpacking tool stay unused.
+    // the unpacking tool stay unused. The host serves the save to this
+    // session alone: the login's password is the secret its greeting gave.
     download.reset(new FTPClientThread(client.getServerFTPPort(), client.getServerIpAddress(), none, none, none, none,
-                                       this, "", "", "", 0, saveFolder(),
-                                       config.getString("FTPServerPassword",
-                                                        Shared::Platform::DEFAULT_FTP_SERVER_PASSWORD)));
-    download->setDownloadLimits(downloadLimits(config));
+                                       this, "", "", "", 0, saveFolder(), client.getRejoinSecret()));
+    download->setDownloadLimits(downloadLimits(Config::getInstance()));
     download->start();
     download->addFileToRequests(fetchedSaveName, hostSaveName);
     stage = fetchingSave;

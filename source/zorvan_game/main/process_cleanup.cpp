@@ -8,6 +8,7 @@
 
 #include "global/core_data.h"
 #include "graphics/renderer.h"
+#include "network/network_manager.h"
 #include "platform/common/base_thread.h"
 #include "platform/common/cache_manager.h"
 #include "platform/common/chrono.h"
@@ -135,6 +136,10 @@ void cleanupProcessObjects() {
         SDL_ShowCursor(SDL_ENABLE);
     }
     cleanupCRCThread();
+    // The network role ends while the process still has all it needs: a
+    // published host's last announcement is an HTTP request, which must not
+    // wait for the static destructors (by then the HTTP library is gone).
+    NetworkManager::getInstance().end();
     endLobbyChat();
     // Ended already with the program on a normal exit; an exit on an error
     // path ends it here.

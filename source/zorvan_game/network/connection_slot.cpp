@@ -57,6 +57,17 @@ namespace {
 // layer's retries keep a client that stops reading to their 3 seconds.
 const int blockingSendSliceMillis = 250;
 const double lagWaitStartSeconds = 15.0;
+const int lagWaitSliceMicroseconds = 10000;
+
+// A peer's text with every control character made a space.
+std::string printableText(std::string text) {
+    for (char &character : text) {
+        if (static_cast<unsigned char>(character) < 0x20 || character == 0x7f) {
+            character = ' ';
+        }
+    }
+    return text;
+}
 
 void logLine(const std::string &text) {
     std::printf("%s\n", text.c_str());
@@ -158,6 +169,15 @@ void ConnectionSlot::sendMessage(NetworkMessage *networkMessage) {
 }
 
 void ConnectionSlot::close() {
+    // The stream is cut first: a pass of the worker that waits for the
+    // client's bytes (the rest of a record, a lagging client) then ends within
+    // a readiness slice instead of keeping the caller waiting for its lock.
+    {
+        MutexLocker lock(socketMutex, CODE_AT_LINE);
+        if (socket != nullptr) {
+            socket->disconnectSocket();
+        }
+    }
     // Never while a pass of another thread reads the socket.
     MutexLocker updateLock(updateMutex, CODE_AT_LINE);
     gotIntro = false;
@@ -334,12 +354,23 @@ void ConnectionSlot::update(bool acceptNewClient, int lockedSlotIndex) {
         } else {
             close();
         }
+    } catch (const talvor_runtime_error &error) {
+        // A record the checks refused (or one that left the stream out of
+        // step with the messages): the connection cannot go on. One line says
+        // who and why; a peer that sends such records by the hundred must not
+        // fill the log with stack traces.
+        refuseClient(error.what());
     } catch (const std::exception &error) {
-        // Whatever failed while a client's bytes were read leaves the stream
-        // out of step with the messages: the connection cannot go on.
         logError(__FUNCTION__, __LINE__, error.what());
         protocolError(error.what());
     }
+}
+
+void ConnectionSlot::refuseClient(const std::string &errorText) {
+    const std::string reason = printableText(errorText.substr(0, errorText.find("\nStack Trace:")));
+    SystemFlags::handleDebug(SystemFlags::debugError, "Refused the client [%s] on slot %d: %s\n",
+                             getIpAddress(true).c_str(), getPlayerIndex(), reason.c_str());
+    close();
 }
 
 void ConnectionSlot::checkHandshakeTimeout() {
@@ -409,6 +440,7 @@ void ConnectionSlot::acceptClient(bool acceptNewClient) {
     networkPlayerStatus = 1;
     ready = false;
     dataCheckAcknowledged = false;
+    dataCheckMismatchUnreported = false;
     gotIntro = false;
     lagWarningSent = false;
     removalPending = false;
@@ -467,8 +499,10 @@ void ConnectionSlot::readMessages(int lockedSlotIndex) {
         if (getSocket(true) == nullptr) {
             break;
         }
+        // The lag wait waits for the client's bytes a slice at a time rather
+        // than spinning a core.
+        const NetworkMessageType type = getNextMessageType(waitForLag ? lagWaitSliceMicroseconds : 0);
         waitForLag = false;
-        const NetworkMessageType type = getNextMessageType(0);
         textContinue = false;
         cellContinue = false;
         if (!handleMessage(type, lockedSlotIndex, textContinue, cellContinue)) {
@@ -671,6 +705,11 @@ void ConnectionSlot::handleIntro(int lockedSlotIndex) {
         close();
         return;
     }
+    if (!intro.hasTerminatedVersion()) {
+        logLine("Client sent a version text without its end for player [" + printableText(clientName) + "]");
+        close();
+        return;
+    }
     if (!checkClientVersion(intro.getVersionString(), clientName, lockedSlotIndex)) {
         close();
         return;
@@ -722,13 +761,22 @@ bool ConnectionSlot::checkClientVersion(const std::string &clientVersion, const 
                                  hostVersion.c_str(), clientVersion.c_str(), clientName.c_str());
         return true;
     }
+    // The stranger's texts are its own words: shown as such, cut to their
+    // fields' lengths, without control characters.
+    const std::string peerVersion =
+        printableText(clientVersion.substr(0, NetworkMessageIntro::maxVersionStringSize - 1));
+    const std::string peerName = printableText(clientName.substr(0, NetworkMessageIntro::maxNameSize - 1));
+    const std::string address = getIpAddress(true);
     std::printf("%s\n", ("Server and client binary mismatch!\nYou have to use the exactly same binaries!\n\nServer: " +
-                         hostVersion + "\nClient: " + clientVersion + " player [" + clientName + "]")
+                         hostVersion + "\nClient: " + peerVersion + " player [" + peerName + "]")
                             .c_str());
-    serverInterface->sendTextMessage("Server and client binary mismatch!!", -1, true, "", lockedSlotIndex);
-    serverInterface->sendTextMessage(" Server:" + hostVersion, -1, true, "", lockedSlotIndex);
-    serverInterface->sendTextMessage(" Client: " + clientVersion, -1, true, "", lockedSlotIndex);
-    serverInterface->sendTextMessage(" Client player [" + clientName + "]", -1, true, "", lockedSlotIndex);
+    if (serverInterface->takeVersionMismatchNotice(address)) {
+        serverInterface->sendTextMessage("Server and client binary mismatch!!", -1, true, "", lockedSlotIndex);
+        serverInterface->sendTextMessage(" Server:" + hostVersion, -1, true, "", lockedSlotIndex);
+        const std::string peer = " Refused client [" + address + "] says: ";
+        serverInterface->sendRefusedPeerText(peer + "version \"" + peerVersion + "\"", lockedSlotIndex);
+        serverInterface->sendRefusedPeerText(peer + "player \"" + peerName + "\"", lockedSlotIndex);
+    }
     return !Config::getInstance().getBool("PlatformConsistencyChecks", "true");
 }
 
@@ -739,6 +787,12 @@ void ConnectionSlot::registerClientAddress() {
     }
     serverInterface->registerClientAddress(getPlayerIndex(), current->getIpAddressAsNumber(current->getIpAddress()),
                                            clientReportedAddress.load());
+    std::string secret;
+    {
+        MutexLocker lock(textMutex, CODE_AT_LINE);
+        secret = rejoinSecret;
+    }
+    serverInterface->setSlotSessionSecret(getPlayerIndex(), secret);
 }
 
 void ConnectionSlot::handleRejoin(const std::string &uuid, const std::string &returnedSecret) {
@@ -1059,6 +1113,7 @@ void ConnectionSlot::handleGameDataStatus() {
         threadErrors.push_back(error.what());
         return;
     }
+    dataCheckMismatchUnreported = !allCRCsMatch();
     setDataCheckReceived(true);
     dataCheckAcknowledged = true;
 }

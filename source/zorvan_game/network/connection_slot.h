@@ -102,6 +102,10 @@ public:
     bool isReady() const { return ready.load(); }
     void setReady(bool value) { ready = value; }
     bool getDataCheckAcknowledged() const { return dataCheckAcknowledged.load(); }
+    // True once for each content status of the client that arrived with a
+    // mismatch: the host's lobby tells the players of each, and of nothing
+    // before the status came.
+    bool takeDataCheckMismatchReport() { return dataCheckMismatchUnreported.exchange(false); }
     void setDataCheckAcknowledged(bool value) { dataCheckAcknowledged = value; }
     bool getAcceptsConnections() const { return acceptsConnections.load(); }
     void setAcceptsConnections(bool value) { acceptsConnections = value; }
@@ -189,6 +193,9 @@ private:
     // The bad-attempt reaction: logs, reports the address, closes.
     void badAttempt(NetworkMessageType type);
     // A stream out of step: the slot is closed, the text noted.
+    // Logs one line (the peer's address and the reason, without the
+    // error's stack trace) and closes the connection.
+    void refuseClient(const std::string &errorText);
     void protocolError(const std::string &text);
     void sendFileCheck(int fileIndex);
     bool isAdminSession() const;
@@ -220,6 +227,7 @@ private:
     std::atomic<bool> ready{false};
     DataCheckFileList dataCheckFiles;
     std::atomic<bool> dataCheckAcknowledged{false};
+    std::atomic<bool> dataCheckMismatchUnreported{false};
     std::atomic<int64_t> connectedTime{0};
     std::atomic<bool> gotIntro{false};
     std::vector<NetworkCommand> pendingNetworkCommands;

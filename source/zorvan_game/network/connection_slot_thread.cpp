@@ -150,6 +150,12 @@ bool ConnectionSlotThread::runSocketReadStep() {
     // Only the handle is waited on: the socket object may be replaced by the
     // slot's update meanwhile, the handle wait touches no object.
     const Shared::Platform::PLATFORM_SOCKET handle = slot->getSocketHandle();
+    if (handle < 0) {
+        // A socket closed under the slot (its peer went or stalled in a
+        // record) stays until the server's update removes the slot; the
+        // worker waits for that instead of spinning.
+        Shared::PlatformCommon::sleepMillis(socketWaitMicroseconds / 1000);
+    }
     const bool hasData = handle >= 0 && Socket::hasDataToReadWithWait(handle, socketWaitMicroseconds);
     if (getQuitStatus()) {
         return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "global/config.h"
 #include "network/network_message.h"
 #include "platform/common/chrono.h"
 #include "platform/posix/socket.h"
@@ -20,6 +21,24 @@ namespace Zorvan { namespace Game {
 NetworkInterface::DisplayMessageFunction NetworkInterface::errorDisplayCallback = nullptr;
 
 namespace {
+
+// The bounds of the record time-out setting, in seconds: below one second a
+// busy link would drop honest players, above the lag limits' default a peer
+// that stalls in a record would outlast them.
+const int minRecordTimeoutSeconds = 1;
+const int maxRecordTimeoutSeconds = 20;
+
+// Every endpoint of the game reads its peers' records within this bound, the
+// host's slots and the client alike.
+void applyRecordTimeoutSetting() {
+    const Config *config = Config::findInstance();
+    if (config == nullptr) {
+        return;
+    }
+    const int seconds = std::max(minRecordTimeoutSeconds,
+                                 std::min(maxRecordTimeoutSeconds, config->getInt("IncompleteRecordTimeoutSeconds", "5")));
+    Socket::receiveLimitMillis = seconds * 1000;
+}
 
 bool networkLogOn() { return SystemFlags::getFlagsForType(SystemFlags::debugNetwork).enabled; }
 
@@ -47,7 +66,9 @@ NetworkMarkedCell makeNetworkMarkedCell(const Shared::Graphics::Vec2i &targetPos
 }
 
 NetworkInterface::NetworkInterface()
-    : inboxMutex(new Mutex(CODE_AT_LINE)), factionCRCMutex(new Mutex(CODE_AT_LINE)) {}
+    : inboxMutex(new Mutex(CODE_AT_LINE)), factionCRCMutex(new Mutex(CODE_AT_LINE)) {
+    applyRecordTimeoutSetting();
+}
 
 NetworkInterface::~NetworkInterface() {
     delete inboxMutex;
@@ -72,6 +93,8 @@ NetworkMessageType NetworkInterface::getNextMessageType(int waitMicroseconds) {
         return nmtInvalid;
     }
     unsigned char typeByte = 0;
+    // The type byte and the body after it are read within one bound.
+    socket->beginRecord();
     if (socket->getDataToRead() > 0) {
         socket->receive(&typeByte, 1, true);
     }

@@ -4,6 +4,7 @@
 #include "network/game_network_interface.h"
 #include "network/network_message.h"
 #include "network/server_interface.h"
+#include "network/server_publishing.h"
 #include "util/talvor_runtime_error.h"
 
 using Shared::Platform::talvor_runtime_error;
@@ -41,7 +42,13 @@ NetworkManager &NetworkManager::getInstance() {
     return instance;
 }
 
-NetworkManager::~NetworkManager() { end(); }
+NetworkManager::~NetworkManager() {
+    // Only the static destructors of an ending process get here with a role
+    // left (start-up ends it before): no request may start now, the HTTP
+    // library may already be gone.
+    ServerPublishing::refuseRequests();
+    end();
+}
 
 void NetworkManager::setServerInterfaceFactory(ServerInterfaceFactory factory) {
     serverInterfaceFactory() = std::move(factory);

@@ -27,6 +27,7 @@ bool NetworkMessageFixedRecord::receive(Socket *socket) {
     if (!NetworkMessage::receive(socket, buffer.data() + 1, static_cast<int>(buffer.size() - 1), true)) {
         return false;
     }
+    inspectRawRecord(buffer.data());
     readRawFields(buffer.data(), fields());
     return true;
 }

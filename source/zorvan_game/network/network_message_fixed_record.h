@@ -32,6 +32,10 @@ protected:
     // leaves a warning on the network log before it is cut.
     static void copyPlayerTextToField(char *field, std::size_t width, const std::string &text);
 
+    // Sees a raw record as it came, type byte first, before the fields are
+    // read from it (and each text field's last byte made zero).
+    virtual void inspectRawRecord(const unsigned char *) {}
+
     // The record's fields in wire order, messageType first.
     virtual NetworkMessageFields fields() = 0;
     NetworkMessageFields constFields() const { return const_cast<NetworkMessageFixedRecord *>(this)->fields(); }

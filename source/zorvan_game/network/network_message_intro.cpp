@@ -71,6 +71,12 @@ void NetworkMessageIntro::setRejoinSecret(const std::string &secret) {
     }
 }
 
+void NetworkMessageIntro::inspectRawRecord(const unsigned char *message) {
+    // The version field follows the type byte and the session id.
+    const unsigned char *field = message + 1 + sizeof(data.sessionId);
+    versionTerminated = std::memchr(field, 0, maxVersionStringSize) != nullptr;
+}
+
 NetworkMessageFields NetworkMessageIntro::fields() {
     return {NetworkMessageField(&messageType),      NetworkMessageField(&data.sessionId),
             NetworkMessageField(data.versionString), NetworkMessageField(data.name),

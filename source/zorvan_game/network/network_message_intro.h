@@ -62,11 +62,16 @@ public:
     // tail, leaves the tail zero-filled: the player then cannot rejoin.
     void setRejoinSecret(const std::string &secret);
 
+    // False when the received version field held no zero within its width:
+    // its text was cut, and what is left of it must not pass for a version.
+    bool hasTerminatedVersion() const { return versionTerminated; }
+
     // Every field on one line, for logs; never the rejoin secret.
     std::string toString() const;
 
 protected:
     NetworkMessageFields fields() override;
+    void inspectRawRecord(const unsigned char *message) override;
 
 private:
     struct Data {
@@ -83,6 +88,8 @@ private:
         char platform[maxPlatformStringSize] = {};
     };
     Data data;
+    // A packed text carries its length, always within the field.
+    bool versionTerminated = true;
 };
 
 }}  // namespace Zorvan::Game

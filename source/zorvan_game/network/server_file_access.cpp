@@ -57,8 +57,20 @@ void ServerFileAccess::setSlotAddress(int slotIndex, uint32_t ip) {
     std::lock_guard<std::mutex> lock(slotMutex[slotIndex]);
     if (slotAddress[slotIndex] != ip) {
         offeredTempFiles[slotIndex].clear();
+        slotSessionSecret[slotIndex].clear();
     }
     slotAddress[slotIndex] = ip;
+}
+
+void ServerFileAccess::setSlotSessionSecret(int slotIndex, const std::string &secret) {
+    if (slotIndex < 0 || slotIndex >= SLOT_COUNT) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(slotMutex[slotIndex]);
+    if (slotSessionSecret[slotIndex] != secret) {
+        offeredTempFiles[slotIndex].clear();
+    }
+    slotSessionSecret[slotIndex] = secret;
 }
 
 void ServerFileAccess::setTempFolder(const std::string &folder) {
@@ -74,10 +86,11 @@ void ServerFileAccess::offerTempFile(int slotIndex, const std::string &fileName)
     offeredTempFiles[slotIndex].insert(fileName);
 }
 
-bool ServerFileAccess::isOfferedTempFile(uint32_t clientIp, const std::string &realPath) {
+bool ServerFileAccess::isOfferedTempFile(uint32_t clientIp, const std::string &loginPassword,
+                                         const std::string &realPath) {
     const std::string plain = plainPath(realPath);
     const std::size_t slash = plain.rfind('/');
-    if (slash == std::string::npos || clientIp == 0) {
+    if (slash == std::string::npos || clientIp == 0 || loginPassword.empty()) {
         return false;
     }
     {
@@ -90,7 +103,10 @@ bool ServerFileAccess::isOfferedTempFile(uint32_t clientIp, const std::string &r
     const std::string name = plain.substr(slash + 1);
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         std::lock_guard<std::mutex> lock(slotMutex[slot]);
-        if (slotAddress[slot] == clientIp && offeredTempFiles[slot].count(name) > 0) {
+        // Another program behind the player's address (the same machine, the
+        // same NAT) lacks the session's secret.
+        if (slotAddress[slot] == clientIp && slotSessionSecret[slot] == loginPassword &&
+            offeredTempFiles[slot].count(name) > 0) {
             return true;
         }
     }
@@ -130,7 +146,7 @@ bool ServerFileAccess::isClientAllowedToGetFile(uint32_t clientIp, const char *a
     NETWORK_LOG("In [%s::%s] Line: %d username [%s] file [%s]", __FILE_NAME__, __FUNCTION__, __LINE__,
                 account.c_str(), path.c_str());
     if (account == "temp") {
-        return isOfferedTempFile(clientIp, path);
+        return false;
     }
     if (account.empty() || path.empty()) {
         return true;
@@ -142,6 +158,14 @@ bool ServerFileAccess::isClientAllowedToGetFile(uint32_t clientIp, const char *a
         return false;
     }
     return isOnLocalNetwork(dotted(clientIp));
+}
+
+bool ServerFileAccess::isSessionAllowedToGetFile(uint32_t clientIp, const char *accountName, const char *loginPassword,
+                                                 const char *realPath) {
+    if (accountName != nullptr && std::string(accountName) == "temp") {
+        return isOfferedTempFile(clientIp, loginPassword ? loginPassword : "", realPath ? realPath : "");
+    }
+    return isClientAllowedToGetFile(clientIp, accountName, realPath);
 }
 
 }}  // namespace Zorvan::Game

@@ -23,12 +23,17 @@ public:
 
     // The IPv4 address (host byte order) of the player connected on a slot; 0
     // for a slot without a connection. Another address (another player)
-    // takes back what the slot was offered.
+    // takes back what the slot was offered, and the session's secret.
     void setSlotAddress(int slotIndex, uint32_t ip);
+    // The secret the host gave the session on the slot (its greeting's), which
+    // that player alone knows: its logins to the "temp" account give it as
+    // their password.
+    void setSlotSessionSecret(int slotIndex, const std::string &secret);
     // The folder the "temp" account serves.
     void setTempFolder(const std::string &folder);
     // The host put the file (a plain name in the temp folder) there for the
-    // player on the slot; the "temp" account serves that player no other.
+    // player on the slot; the "temp" account serves it only to that slot's
+    // session (its address and its secret), and no other file.
     void offerTempFile(int slotIndex, const std::string &fileName);
 
     // True when the address is that of one of the slots' players.
@@ -39,18 +44,23 @@ public:
     // host's addresses), and to nobody when the setting says so; everything
     // else is served.
     bool isClientAllowedToGetFile(uint32_t clientIp, const char *accountName, const char *realPath) override;
+    // As above; of the "temp" account only with the login password of the
+    // session the file was offered to (without one nothing of it is served).
+    bool isSessionAllowedToGetFile(uint32_t clientIp, const char *accountName, const char *loginPassword,
+                                   const char *realPath) override;
 
     // Whether the dotted address shares its first three parts with one of the
     // host's own addresses.
     static bool isOnLocalNetwork(const std::string &clientIp);
 
 private:
-    bool isOfferedTempFile(uint32_t clientIp, const std::string &realPath);
+    bool isOfferedTempFile(uint32_t clientIp, const std::string &loginPassword, const std::string &realPath);
 
     const bool disableUncompressedTilesetXfer;
     std::mutex slotMutex[SLOT_COUNT];
     uint32_t slotAddress[SLOT_COUNT] = {};
     std::set<std::string> offeredTempFiles[SLOT_COUNT];
+    std::string slotSessionSecret[SLOT_COUNT];
     std::mutex tempFolderMutex;
     std::string tempFolder;
 };

@@ -48,6 +48,7 @@ namespace {
 
 const int slotCount = GameConstants::maxPlayers;
 const int64_t listenerSlotCheckSeconds = 7;
+const int64_t versionMismatchNoticeSeconds = 60;
 
 void logError(const char *function, int line, const std::string &text) {
     SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE__, function, line,
@@ -521,6 +522,18 @@ void ServerInterface::notifyBadClientConnectAttempt(const std::string &address) 
     }
 }
 
+bool ServerInterface::takeVersionMismatchNotice(const std::string &address) {
+    const int64_t now = currentTime();
+    MutexLocker lock(badAttemptsMutex, CODE_AT_LINE);
+    // The table forgets addresses told of more than a minute ago, so that
+    // it stays as small as the strangers of the last minute.
+    for (auto entry = versionMismatchNoticeTimes.begin(); entry != versionMismatchNoticeTimes.end();) {
+        entry = now - entry->second >= versionMismatchNoticeSeconds ? versionMismatchNoticeTimes.erase(entry)
+                                                                    : std::next(entry);
+    }
+    return versionMismatchNoticeTimes.emplace(address, now).second;
+}
+
 int ServerInterface::getSlotCount() {
     int count = 0;
     for (int index = 0; index < slotCount && !serverExiting; ++index) {
@@ -861,6 +874,12 @@ void ServerInterface::sendTextMessage(const std::string &text, int teamIndex, bo
     if (echoLocal) {
         addChatInfo(NetworkChatEntry(text, teamIndex, message.getPlayerIndex(), targetLanguage));
     }
+}
+
+void ServerInterface::sendRefusedPeerText(const std::string &text, int lockedSlotIndex) {
+    NetworkMessageText message(text, -1, -1, "");
+    broadcastMessage(&message, -1, lockedSlotIndex);
+    addChatInfo(NetworkChatEntry(text, -1, -1, ""));
 }
 
 void ServerInterface::quitGame(bool) {

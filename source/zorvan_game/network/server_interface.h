@@ -123,6 +123,9 @@ public:
                          const std::string &targetLanguage) override;
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal, const std::string &targetLanguage,
                          int lockedSlotIndex);
+    // A text to all players that quotes a peer the host refused: sent as no
+    // player's (index -1), so that no one reads it as the host's own words.
+    void sendRefusedPeerText(const std::string &text, int lockedSlotIndex);
     void quitGame(bool userManuallyQuit) override;
     void sendMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex, const std::string &note,
                              int playerIndex) override;
@@ -148,6 +151,10 @@ public:
     void updateListenerBacklog();
     void checkListenerSlots();
     void notifyBadClientConnectAttempt(const std::string &address);
+    // Whether the players are to be told of a peer at this address whose
+    // binary differs: once a minute for each address, so that a stranger who
+    // reconnects again and again cannot fill their chat.
+    bool takeVersionMismatchNotice(const std::string &address);
     // The host's own blocking of a player's address, and its undoing.
     void blockAddress(const std::string &address) { serverSocket.addIPAddressToBlockedList(address); }
     void clearBlockedAddresses() { serverSocket.clearBlockedIPAddressList(); }
@@ -328,6 +335,8 @@ private:
     std::vector<std::string> tilesetFiles;
     Shared::Platform::Mutex *badAttemptsMutex;
     std::map<std::string, BadConnectAttemptRecord> badClientConnectAttempts;
+    // Address to the time the players were last told of its other binary.
+    std::map<std::string, int64_t> versionMismatchNoticeTimes;
     std::unique_ptr<Shared::Platform::ServerSocket> adminSocket;
     std::unique_ptr<ServerPublishing> publishing;
     std::atomic<bool> matchStarted{false};

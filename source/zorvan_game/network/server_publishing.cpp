@@ -65,6 +65,8 @@ bool anyVictory(const Stats &stats) {
 
 }  // namespace
 
+std::atomic<bool> ServerPublishing::requestsRefused{false};
+
 ServerPublishing::ServerPublishing(ServerInterface &server)
     : server(server),
       masterServerThreadMutex(new Mutex(CODE_AT_LINE)),
@@ -179,6 +181,9 @@ void ServerPublishing::simpleTask(BaseThread *callingThread, void *) {
 }
 
 void ServerPublishing::publish() {
+    if (requestsRefused) {
+        return;
+    }
     const std::string base = Config::getInstance().getString("Masterserver", "");
     if (base.empty()) {
         SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line %d] error, no masterserver defined!\n",

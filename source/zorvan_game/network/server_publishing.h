@@ -61,6 +61,9 @@ public:
     // one last run on the calling thread announces "gameOver".
     void finish();
     void setNeedToRepublish(bool value) { needToRepublish = value; }
+    // From now on no publishing of any server of the process sends a request:
+    // the process is in its static destructors.
+    static void refuseRequests() { requestsRefused = true; }
     bool getNeedToRepublish() const { return needToRepublish.load(); }
     // Seconds since the epoch; tests give a clock of their own.
     void setClock(const std::function<int64_t()> &clock);
@@ -92,6 +95,8 @@ private:
     void answerAdminRequest();
     void writeHeadlessLog(const std::string &text);
     int64_t now();
+
+    static std::atomic<bool> requestsRefused;
 
     ServerInterface &server;
     Shared::Platform::Mutex *masterServerThreadMutex;

@@ -37,7 +37,7 @@ bool trustedClient(uint32_t) { return trustPeers; }
 std::mutex askedPathMutex;
 std::string askedPath;  // the path the file hook was last asked about
 
-bool fileAllowed(uint32_t clientIp, const char *accountName, const char *realPath) {
+bool fileAllowed(uint32_t clientIp, const char *accountName, const char *, const char *realPath) {
     const std::string path = realPath;
     {
         std::lock_guard<std::mutex> lock(askedPathMutex);

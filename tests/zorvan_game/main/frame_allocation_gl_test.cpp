@@ -25,6 +25,7 @@
 #include "menu/main_menu.h"
 #include "menu/menu_screens.h"
 #include "network/network_manager.h"
+#include "private_network.h"
 #include "program_window_start.h"
 #include "world/scenario.h"
 #include "world/world.h"
@@ -112,6 +113,8 @@ TEST_F(FrameAllocations, TopMenuFramesAndPassesAllocateNothing) {
 }
 
 TEST_F(FrameAllocations, EveryMenuScreensFramesAndPassesAllocateNothing) {
+    // The lobby hosts and the join screen searches on the network.
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     for (const char *screen :
          {"new-game", "load-game", "scenario", "join-game", "internet-games", "mods", "options", "about"}) {
         SCOPED_TRACE(screen);
@@ -125,6 +128,8 @@ TEST_F(FrameAllocations, EveryMenuScreensFramesAndPassesAllocateNothing) {
 }
 
 TEST_F(FrameAllocations, HostLobbyFramesAllocateNothing) {
+    // The lobby hosts and the join screen searches on the network.
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     auto *menu = new MainMenu(start.program);
     start.program->setState(menu);
     menu->setState(new MenuStateCustomGame(start.program, menu, false));
@@ -203,6 +208,8 @@ TEST_F(FrameAllocations, ANewSecondsClockLineAndTimerCallAllocateNothing) {
 // state. The player's id, a computer player's name and the host's version
 // are the texts it writes.
 TEST_F(FrameAllocations, LobbyUpdatesWithoutChangeAllocateNothing) {
+    // The lobby hosts and the join screen searches on the network.
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     Config &config = Config::getInstance();
     config.setString("PlayerId", "3f2b8c1e-9d4a-4e7b-a6c5-1d2e3f4a5b6c", true);
     // Ports of the test's own: the network lobby must not meet another

@@ -474,6 +474,32 @@ def frames_agree(players, frames, what):
     return logs[first]
 
 
+class MasterServer:
+    """The tests' master server (master_server.py) on 127.0.0.1: the paths
+    it was asked for, as they arrive."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([sys.executable, os.path.join(NETWORK_TESTS, "master_server.py")],
+                                        stdout=subprocess.PIPE, text=True)
+        self.port = int(self.process.stdout.readline().split()[1])
+        self.address = "http://127.0.0.1:%d/" % self.port
+        self.paths = []
+        self.reader = threading.Thread(target=self.read_requests, daemon=True)
+        self.reader.start()
+
+    def read_requests(self):
+        for line in self.process.stdout:
+            if line.startswith("GET "):
+                self.paths.append(line[4:].strip())
+
+    def announced(self):
+        return any(path.startswith("/addServerInfo.php?") for path in self.paths)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
 def stop_all(players):
     # The joiners first: a client whose host is gone plays its last frames
     # without the host's orders, and its checksums of them are not the
@@ -753,7 +779,11 @@ def check_headless_admin():
     settings are refused with its connection; the administrator changes the
     map and launches once two players are in; quit on standard input ends
     the server."""
-    server = Player("Server", ["--headless-server-mode"], {"MinHeadlessPlayersRequired": "2"}, window=False)
+    # Published: its end mid-match sends a last announcement, which must
+    # not crash the ending process.
+    master = MasterServer()
+    server = Player("Server", ["--headless-server-mode"],
+                    {"MinHeadlessPlayersRequired": "2", "Masterserver": master.address}, window=False)
     players = [server]
     admin = None
     try:
@@ -802,15 +832,18 @@ def check_headless_admin():
               "the administrator's launch starts the match on that map")
         admin.ready()
         check(wait_until(charlie.in_match, 180), "the other player plays it", charlie.log()[-600:])
+        check(wait_until(master.announced, 60), "the server announces its game to the master server",
+              str(master.paths))
         server.game.stdin.write(b"quit\n")
         server.game.stdin.flush()
         check(wait_until(lambda: server.game.poll() is not None, 120) and server.game.returncode == 0,
-              "quit on standard input ends the server with 0", server.out()[-800:])
+              "quit on standard input ends the published server mid-match with 0", server.out()[-800:])
     finally:
         if admin is not None:
             admin.close()
         stop_all(players)
         report(players)
+        master.close()
 
 
 # ---- Content the joining player lacks ----
@@ -878,7 +911,10 @@ def check_lobby_downloads():
     if not check(shutil.which("7z") is not None, "7z is installed (the archive tool of the test's settings)"):
         return
     home = far_content_home()
-    host = Player("Alpha", ["--starthost"], ARCHIVE_TOOL, home=home)
+    # Published: the end of the match by SIGTERM sends a last announcement,
+    # which must not crash the ending process.
+    master = MasterServer()
+    host = Player("Alpha", ["--starthost"], dict(ARCHIVE_TOOL, Masterserver=master.address), home=home)
     players = [host]
     try:
         check(host.wait_for_menu() and wait_until(lambda: port_accepts(host.status_port), 120),
@@ -928,9 +964,12 @@ def check_lobby_downloads():
         check((setup.get("Map"), setup.get("TechTree")) == (FAR_MAP, FAR_TECH),
               "... on the new map and tech tree", str(setup))
         wait_for_frames(players, MATCH_FRAMES)
+        check(master.announced(), "the host announced its game to the master server", str(master.paths))
     finally:
+        # SIGTERM ends each process mid-match, the published host too.
         stop_all(players)
         report(players)
+        master.close()
     frames_agree(players, MATCH_FRAMES, "host and downloader")
 
 # ---- The headless server's administrator as a player ----

@@ -430,6 +430,57 @@ TEST_F(LockstepMatchTest, PeersWithDifferentDayLengthsAreToldAtTheStartAndTheCli
     hostPeer->terminate();
 }
 
+// A player of our own sends the first 20 bytes of a command list once the
+// match runs and then goes silent, its connection open. Its slot's worker waits
+// for the rest without holding what the host's match needs: the host and the
+// honest client step on in step, the slot is closed once the record stayed
+// incomplete for its bound (the setting's default, 5 s), the computer takes
+// the faction over and the match ends normally.
+TEST_F(LockstepMatchTest, APlayerThatStallsInTheMiddleOfARecordIsDroppedWithinItsBoundAndTheOthersPlayOn) {
+    const int frames = 1500;
+    // The host does not wait for the stalled player's frames (the test
+    // peer's own pacing would hold it back otherwise).
+    std::unique_ptr<ChildProcess> hostPeer =
+        host(2, frames, {"--pace-ms", "10", "--max-ahead", "0", "--replace-dropped"});
+    std::unique_ptr<ChildProcess> honest = client(1, frames);
+    const std::string partialList = "05" + std::string(38, '0');
+    std::unique_ptr<ChildProcess> stalled = rawPlayer("stalled", {"sleep:1", "raw:" + partialList, "stall"});
+    std::string rest;
+    ASSERT_TRUE(stalled->waitForLine("greeted ", rest, 30000)) << stalled->transcript();
+    const std::string slot = std::to_string(std::atoi(rest.substr(rest.find(' ') + 1).c_str()));
+    ASSERT_TRUE(stalled->waitForLine("sent raw", rest, 60000)) << stalled->transcript() << hostPeer->transcript();
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(hostPeer->waitForLine("slot " + slot + " closed at frame ", rest, 30000)) << hostPeer->transcript();
+    const auto closed = std::chrono::steady_clock::now();
+    const int closedAt = std::atoi(rest.c_str());
+    EXPECT_GE(closed - sent, std::chrono::seconds(4)) << "closed before its bound";
+    EXPECT_LT(closed - sent, std::chrono::seconds(8)) << "closed long after its bound";
+    ASSERT_TRUE(hostPeer->waitForLine("faction " + slot + " replaced as ", rest, 10000)) << hostPeer->transcript();
+    EXPECT_EQ(0, finish(*honest, 120000)) << honest->transcript();
+    stalled->terminate();
+    ASSERT_EQ(0, finish(*hostPeer, 120000)) << hostPeer->transcript();
+    // The host stepped on while the slot waited: at the pace of 10 ms a frame
+    // it was well past the frame it had when the record began.
+    EXPECT_GT(closedAt, 300) << hostPeer->transcript();
+    const std::vector<std::string> hostCRCs = readLines(folder.file("host.txt"));
+    ASSERT_EQ(static_cast<std::size_t>(frames), hostCRCs.size());
+    EXPECT_EQ(-1, firstDifference(hostCRCs, readLines(folder.file("client1.txt"))));
+}
+
+// Each peer keeps its settings and logs in a folder of its own, inside the
+// test's folder, and removes it when it ends.
+TEST_F(LockstepMatchTest, APeersOwnFolderIsInsideTheTestsFolderAndGoneWhenItEnds) {
+    std::ofstream(folder.file("none.bin"), std::ios::binary).close();
+    std::unique_ptr<ChildProcess> child =
+        start("replay", {"--records", folder.file("none.bin"), "--frames", "5", "--out", folder.file("replay.txt")});
+    std::string rest;
+    ASSERT_TRUE(child->waitForLine("folder ", rest, 30000)) << child->transcript();
+    const std::string own = rest.substr(0, rest.find_first_of("\r\n"));
+    EXPECT_EQ(0, own.rfind(folder.file("lockstep_peer_"), 0)) << own;
+    EXPECT_EQ(0, finish(*child, 60000)) << child->transcript();
+    EXPECT_NE(0, access(own.c_str(), F_OK)) << own << " is left";
+}
+
 TEST_F(LockstepMatchTest, AKilledClientsSlotIsClosedAndRemovedAndTheOthersGoOnInStep) {
     const int frames = 400;
     std::unique_ptr<ChildProcess> hostPeer = host(2, frames, {"--pace-ms", "5"});

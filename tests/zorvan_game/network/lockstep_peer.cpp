@@ -49,6 +49,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -56,6 +57,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -172,14 +174,21 @@ void say(const std::string &line) {
 // says so and the test reads it.
 void showNetworkError(const char *text, bool) { say(std::string("error: ") + text); }
 
-std::string makeTempFolder() {
-    char pattern[] = "/tmp/lockstep_peer_XXXXXX";
-    const char *made = mkdtemp(pattern);
-    return made != nullptr ? std::string(made) + "/" : std::string("/tmp/");
+// The peer's own folder (its settings, user data and logs): beside its
+// output file, in the test's folder, so that a peer killed on purpose leaves
+// nothing behind either; removed when the peer ends.
+std::string makePeerFolder(const Options &options) {
+    const std::size_t slash = options.out.rfind('/');
+    std::string pattern = (slash == std::string::npos ? std::string("/tmp") : options.out.substr(0, slash)) +
+                          "/lockstep_peer_XXXXXX";
+    const char *made = mkdtemp(&pattern[0]);
+    if (made == nullptr) {
+        throw std::runtime_error("no folder of its own for the peer: " + pattern);
+    }
+    return std::string(made) + "/";
 }
 
-void setUpProcess(const Options &options) {
-    const std::string folder = makeTempFolder();
+void setUpProcess(const Options &options, const std::string &folder) {
     {
         std::ofstream ini(folder + "game.ini");
         ini << "Windowed=true\nNetworkConsistencyChecks=true\nDisableUPNP=true\n";
@@ -745,11 +754,10 @@ int runReplay(const Options &options) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    const Options options = parse(argc, argv);
+int runPeer(const Options &options, const std::string &folder) {
     try {
         Shared::Platform::setMainThreadId();
-        setUpProcess(options);
+        setUpProcess(options, folder);
         if (options.mode == "host") {
             return runHost(options);
         }
@@ -767,4 +775,20 @@ int main(int argc, char **argv) {
         say(std::string("error: ") + error.what());
     }
     return 1;
+}
+
+int main(int argc, char **argv) {
+    const Options options = parse(argc, argv);
+    std::string folder;
+    try {
+        folder = makePeerFolder(options);
+    } catch (const std::exception &error) {
+        say(std::string("error: ") + error.what());
+        return 1;
+    }
+    say("folder " + folder);
+    const int code = runPeer(options, folder);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return code;
 }

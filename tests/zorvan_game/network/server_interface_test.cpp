@@ -30,6 +30,7 @@
 #include "private_network.h"
 #include "server_pump.h"
 #include "temp_dir.h"
+#include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 
 using namespace Zorvan::Game;
@@ -172,6 +173,83 @@ TEST_F(GameServerTest, EightPlayersJoinRefusedOnesStayOutAndAllGetOneSettingsBlo
 
 // Orders and requests that act for another player, or that only the host or
 // the administrating player may send, are dropped at the slot they came on.
+// Strangers of another build connect again and again: the players are told
+// of each address once a minute, the host's lines as the host's, the
+// stranger's name and version as its own words (no player's line), cut and
+// without control characters.
+TEST_F(GameServerTest, AStrangerOfAnotherBuildIsToldOfOnceAMinuteForEachAddressInItsOwnWords) {
+    for (int index = 0; index < 8; ++index) {
+        server->addSlot(index);
+    }
+    startPump();
+    std::string rest;
+    const std::vector<std::pair<const char *, int>> strangers = {
+        {"127.0.0.3", 3}, {"127.0.0.4", 1}};
+    for (const auto &stranger : strangers) {
+        for (int attempt = 0; attempt < stranger.second; ++attempt) {
+            std::unique_ptr<ChildProcess> other = peer({"--bind", stranger.first, "--version", "0.0.1-another-build",
+                                                        "--uuid", "other", "--name", "Mallory\nHost: leave now"});
+            EXPECT_TRUE(other->waitForLine("closed", rest, 8000)) << other->transcript();
+        }
+    }
+    std::vector<NetworkChatEntry> told;
+    for (const NetworkChatEntry &entry : server->getChatTextList(false)) {
+        EXPECT_EQ(std::string::npos, entry.text.find('\n')) << entry.text;
+        told.push_back(entry);
+    }
+    ASSERT_EQ(8u, told.size()) << "four lines for each of the two addresses";
+    for (std::size_t first = 0; first < told.size(); first += 4) {
+        const std::string address = strangers[first / 4].first;
+        EXPECT_EQ("Server and client binary mismatch!!", told[first].text);
+        EXPECT_EQ(" Server:" + getNetworkVersionString(), told[first + 1].text);
+        EXPECT_EQ(" Refused client [" + address + "] says: version \"0.0.1-another-build\"", told[first + 2].text);
+        EXPECT_EQ(" Refused client [" + address + "] says: player \"Mallory Host: leave now\"", told[first + 3].text);
+        EXPECT_EQ(-1, told[first + 2].playerIndex);
+        EXPECT_EQ(-1, told[first + 3].playerIndex);
+    }
+}
+
+// Hostile records after the handshake (type bytes no message has): each
+// refusal is one line of the error log with the peer's address and the
+// reason, and no stack trace.
+TEST_F(GameServerTest, ARefusedRecordWritesOneLogLineWithThePeersAddressAndNoStackTrace) {
+    server->addSlot(0);
+    startPump();
+    Shared::Util::SystemFlagsType &errorLog = Shared::Util::SystemFlags::getFlagsForType(Shared::Util::SystemFlags::debugError);
+    const bool errorLogWasOn = errorLog.enabled;
+    errorLog.enabled = true;
+    testing::internal::CaptureStdout();
+    std::string rest;
+    for (const char *record : {"raw:7f", "raw:13"}) {
+        std::unique_ptr<ChildProcess> hostile = peer({"--bind", "127.0.0.5", "--uuid", "hostile", record});
+        EXPECT_TRUE(hostile->waitForLine("closed", rest, 15000)) << hostile->transcript();
+        EXPECT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(false) == 0; }, 10000));
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    errorLog.enabled = errorLogWasOn;
+    EXPECT_EQ(std::string::npos, log.find("Stack Trace")) << log;
+    int refusals = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Refused the client [127.0.0.5] on slot 0: ") != std::string::npos) {
+            ++refusals;
+        }
+    }
+    EXPECT_EQ(2, refusals) << log;
+}
+
+// A version field of 128 bytes without a zero that begins with the host's
+// version is no version: the client is refused.
+TEST_F(GameServerTest, AVersionFieldWithoutItsEndIsRefused) {
+    server->addSlot(0);
+    startPump();
+    std::string rest;
+    std::unique_ptr<ChildProcess> unended = peer({"--unterminated", "--uuid", "unended", "--life", "10"});
+    EXPECT_NE(-1, greeting(*unended).second) << unended->transcript();
+    EXPECT_TRUE(unended->waitForLine("closed", rest, 8000)) << unended->transcript();
+    EXPECT_EQ(0, server->getConnectedSlotCount(false));
+}
+
 TEST_F(GameServerTest, AHostileClientsOrdersAreDroppedAndItsSettingsChangeClosesItsSlot) {
     for (int index = 0; index < 3; ++index) {
         server->addSlot(index);

@@ -8,7 +8,9 @@ Options: --bind ADDR (source address), --version TEXT, --uuid TEXT, --name TEXT,
 written there), --life SECONDS, --rcvbuf BYTES, --bad N (N connections that each
 send a chat text before the handshake; prints "attempt <i> greeted|refused"),
 --secret HEX (the rejoin secret returned in the tail of the reply's version
-field, bytes 95..126, after the version text's zero).
+field, bytes 95..126, after the version text's zero), --unterminated (the
+version field is the version text followed by "x" up to all its 128 bytes,
+without a zero).
 Actions, run in order after the handshake: await:TEXT (until a chat text TEXT
 arrives), cmds:R;R;... (a command list, each R 14 comma-separated numbers in the
 record's field order), launch12 (a settings change), raw:HEX, stall (stop
@@ -44,9 +46,11 @@ SECRET_AT = 95
 SECRET_LENGTH = 32
 
 
-def version_field(version, secret):
+def version_field(version, secret, unterminated=False):
     """The reply's 128-byte version field: the text, its zero, and the secret
     (if any) in the field's tail."""
+    if unterminated:
+        return (version.encode() + b'x' * 128)[:128]
     field = bytearray(version.encode()[:SECRET_AT - 1].ljust(128, b'\0'))
     field[SECRET_AT:SECRET_AT + len(secret)] = secret.encode()
     return bytes(field)
@@ -158,12 +162,15 @@ def main():
     args = sys.argv[1:]
     host, port = args[0], int(args[1])
     opts = {'--bind': '', '--version': '', '--uuid': 'peer-uuid', '--name': 'peer', '--key-delta': '0',
-            '--out': '', '--life': '15', '--rcvbuf': '0', '--bad': '0', '--factions': '3', '--secret': ''}
+            '--out': '', '--life': '15', '--rcvbuf': '0', '--bad': '0', '--factions': '3', '--secret': '',
+            '--unterminated': ''}
     actions = []
     rest = args[2:]
     while rest:
         item = rest.pop(0)
-        if item in opts:
+        if item == '--unterminated':
+            opts[item] = 'yes'
+        elif item in opts:
             opts[item] = rest.pop(0)
         else:
             actions.append(item)
@@ -184,7 +191,7 @@ def main():
         head = pack('cl', [1, key + int(opts['--key-delta'])])
         others = pack('32shcLL60sc60s60s',
                       [opts['--name'], -1, 1, 0, intro[6], 'english', 0, opts['--uuid'], 'Linux-test'])
-        reply = head + version_field(opts['--version'], opts['--secret']) + others
+        reply = head + version_field(opts['--version'], opts['--secret'], bool(opts['--unterminated'])) + others
         sock.sendall(reply)
         for action in actions:
             name, _, value = action.partition(':')

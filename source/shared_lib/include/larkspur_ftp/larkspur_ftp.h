@@ -32,7 +32,10 @@ const int FTP_DEFAULT_SESSION_TIMEOUT_SECONDS = 600;
 typedef uint32_t (*FtpServerAddressForClientHook)(uint32_t clientIp);
 typedef void (*FtpPortForwardHook)(int internalPort, int externalPort);
 typedef bool (*FtpTrustedClientHook)(uint32_t clientIp);
-typedef bool (*FtpFileAllowedHook)(uint32_t clientIp, const char *accountName, const char *realPath);
+// loginPassword: what the session logged in with (an account without a
+// password of its own takes any and lets this hook judge it).
+typedef bool (*FtpFileAllowedHook)(uint32_t clientIp, const char *accountName, const char *loginPassword,
+                                   const char *realPath);
 
 // The open transfer of a session.
 struct FtpTransfer {
@@ -49,6 +52,9 @@ struct FtpSession {
     // The account's name when the login succeeded: a session whose account slot
     // has since been freed or given to another account is no longer logged in.
     std::string accountName;
+    // The password the login gave: a credential of its own where the account
+    // has none.
+    std::string loginPassword;
     int rxLength = 0;
     char rxBuffer[FTP_RX_BUFFER_SIZE] = {};
     std::string workingDir;

@@ -25,6 +25,7 @@ int ftpCmdUser(int sessionId, const std::string &args) {
     ftpSendReply(sessionId, 331, "Please specify the password");
     session.loggedIn = false;
     session.accountName.clear();
+    session.loginPassword.clear();
     session.accountId = 0;
     const std::string name = args.substr(0, FTP_ACCOUNT_NAME_LENGTH);
     std::lock_guard<std::recursive_mutex> lock(core().accountMutex);
@@ -48,6 +49,7 @@ int ftpCmdPass(int sessionId, const std::string &args) {
                        (account.password.empty() || account.password == args.substr(0, FTP_ACCOUNT_NAME_LENGTH));
             if (accepted) {
                 session.accountName = account.name;
+                session.loginPassword = args.substr(0, FTP_ACCOUNT_NAME_LENGTH);
             }
         }
     }

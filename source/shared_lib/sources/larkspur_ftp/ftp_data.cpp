@@ -445,7 +445,8 @@ int ftpCmdRetr(int sessionId, const std::string &args) {
         return 0;
     }
     // No file leaves unless the owner allows it.
-    if (c.fileAllowed == nullptr || !c.fileAllowed(session.remoteIp, session.accountName.c_str(), realPath.c_str())) {
+    if (c.fileAllowed == nullptr || !c.fileAllowed(session.remoteIp, session.accountName.c_str(), session.loginPassword.c_str(),
+                                                realPath.c_str())) {
         trace("ERROR In ftpCmdRetr FILE DISALLOWED By QVserver [file not available] args [%s] realPath [%s]\n",
               args.c_str(), realPath.c_str());
         ftpSendReply(sessionId, 550, "Invalid path");

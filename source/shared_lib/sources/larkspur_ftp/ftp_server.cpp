@@ -388,6 +388,10 @@ int ftpExecute() {
         }
     }
     if (tracked.empty()) {
+        if (!transferRan) {
+            // Nothing to wait on: the wait a caller's loop relies on is here.
+            poll(nullptr, 0, 1);
+        }
         return transferRan ? 1 : 0;
     }
     const int ready = poll(tracked.data(), tracked.size(), c.openTransfers > 0 ? 0 : 1);

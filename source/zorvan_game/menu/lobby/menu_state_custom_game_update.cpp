@@ -224,24 +224,20 @@ void MenuStateCustomGame::appendClientStatus(std::string &status, ConnectionSlot
         }
         return;
     }
-    if (!check || (map && tile && tech)) return;
+    // Nothing is known of the client's content before its status came.
+    if (!check || !slot->getDataCheckReceived() || (map && tile && tech)) return;
     ServerInterface *server = NetworkManager::getInstance().getServerInterface(true);
+    // Each status that came with a mismatch is told once, however often
+    // this client's content was told of before.
+    const bool tell = slot->takeDataCheckMismatchReport();
     status += " -synch mismatch:";
     if (!map) {
         status += " map";
-        const std::string report = "map CRC mismatch, " + comboBoxMap.getSelectedItem();
-        if (report != lastMapDataSynchError) {
-            lastMapDataSynchError = report;
-            server->sendTextMessage(report, -1, true, "");
-        }
+        if (tell) server->sendTextMessage("map CRC mismatch, " + comboBoxMap.getSelectedItem(), -1, true, "");
     }
     if (!tile) {
         status += " tile";
-        const std::string report = "tile CRC mismatch, " + listBoxTileset.getSelectedItem();
-        if (report != lastTileDataSynchError) {
-            lastTileDataSynchError = report;
-            server->sendTextMessage(report, -1, true, "");
-        }
+        if (tell) server->sendTextMessage("tile CRC mismatch, " + listBoxTileset.getSelectedItem(), -1, true, "");
     }
     if (!tech) {
         // The server's own record is worked on as a copy and handed back whole.
@@ -250,9 +246,8 @@ void MenuStateCustomGame::appendClientStatus(std::string &status, ConnectionSlot
         refreshStaleContentCRCs(&serverSettings);
         if (serverSettings != before) server->setGameSettings(&serverSettings, false);
         status += " techtree";
-        const std::string report = slot->getTechMismatchReport();
-        if ("techtree CRC mismatch" + report != lastTechtreeDataSynchError) {
-            lastTechtreeDataSynchError = "techtree CRC mismatch" + report;
+        if (tell) {
+            const std::string report = slot->getTechMismatchReport();
             if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
                 SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] report: %s\n", __FILE__,
                                          __FUNCTION__, __LINE__, report.c_str());

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "child_process.h"
 #include "ftp_test_client.h"
@@ -94,7 +101,10 @@ TEST_F(FileServer, ServesEveryFolderReadOnlyOnTheLan) {
     for (const char *account : {"maps", "maps_custom", "tilesets", "tilesets_custom", "techtrees",
                                 "techtrees_custom", "temp"}) {
         EXPECT_EQ(login(account), "230 Login successful") << account;
-        EXPECT_EQ(login(account, "wrong"), "530 Login failed") << account;
+        // The temp account takes any password: it names the session, whose
+        // files the owner judges one by one.
+        EXPECT_EQ(login(account, "wrong"), std::string(account) == "temp" ? "230 Login successful" : "530 Login failed")
+            << account;
         TempDir out;
         ChildProcess curl({"curl", "-sS", "--max-time", "30", "-u", std::string(account) + ":" + password,
                            "ftp://127.0.0.1:" + std::to_string(port) + "/" + account + ".bin", "-o",
@@ -169,3 +179,61 @@ TEST_F(FileServer, PassiveRepliesAnnounceTheAddressAPlayerReachedTheHostBy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The CPU time of this process so far, in clock ticks (user and system).
+long processCpuTicks() {
+    std::ifstream in("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) utime = std::stol(field);
+        if (index == 15) {
+            stime = std::stol(field);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+}  // namespace
+
+// Another program holds the file server's port: the server says once that
+// downloads from this host are off, and its thread waits instead of spinning
+// a core (this process is otherwise asleep while its CPU time is taken).
+TEST_F(FileServer, APortTakenByAnotherProgramIsReportedOnceAndCostsNoCore) {
+    const int taker = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(taker, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(0, ::bind(taker, reinterpret_cast<sockaddr *>(&address), sizeof address));
+    ASSERT_EQ(0, ::listen(taker, 1));
+    testing::internal::CaptureStdout();
+    server = std::make_unique<FTPServerThread>(
+        FTPServerThread::FolderPair(dir.file("maps"), dir.file("maps_custom")),
+        FTPServerThread::FolderPair(dir.file("tilesets"), dir.file("tilesets_custom")),
+        FTPServerThread::FolderPair(dir.file("techtrees"), dir.file("techtrees_custom")), false, false, false, port,
+        8, &validation, dir.file("temp"), password);
+    server->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long before = processCpuTicks();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long used = processCpuTicks() - before;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    server->shutdownAndWait();
+    server.reset();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ::close(taker);
+    // A spinning thread takes all three seconds; a waiting one next to none.
+    EXPECT_LT(used, ticksPerSecond * 3 / 4) << used << " ticks in 3 s";
+    const std::string told = "The file server cannot listen on port " + std::to_string(port) +
+                             " (taken by another program?): downloads from this host are off.";
+    const std::size_t first = out.find(told);
+    EXPECT_NE(std::string::npos, first) << out;
+    EXPECT_EQ(std::string::npos, out.find(told, first + 1)) << "told more than once:\n" << out;
+}

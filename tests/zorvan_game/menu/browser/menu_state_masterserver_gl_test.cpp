@@ -28,6 +28,7 @@
 #include "network/network_message_intro.h"
 #include "platform/common/cache_manager.h"
 #include "platform/posix/irc_thread.h"
+#include "private_network.h"
 #include "temp_dir.h"
 
 using namespace Zorvan::Game;
@@ -72,6 +73,8 @@ protected:
         program = nullptr;
     }
     void SetUp() override {
+        // The screens host, announce and search on the network.
+        ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
         if (program == nullptr) GTEST_SKIP() << "no display";
         menu = start.topMenu();
         ASSERT_NE(nullptr, menu);

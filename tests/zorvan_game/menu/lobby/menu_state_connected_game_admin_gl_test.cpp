@@ -21,6 +21,7 @@
 #include "build_paths.h"
 #include "child_process.h"
 #include "../screen_pump.h"
+#include "private_network.h"
 #include "temp_dir.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_component.h"
@@ -112,6 +113,8 @@ protected:
         program = nullptr;
     }
     void SetUp() override {
+        // The screens host, announce and search on the network.
+        ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
         if (program == nullptr) GTEST_SKIP() << "no display";
         if (std::string(TALVOR_PROGRAM).empty()) GTEST_SKIP() << "the game program is not built";
         menu = start.topMenu();

@@ -137,6 +137,15 @@ protected:
         }
     }
 
+    // A network lobby on Twin Fords: the host and one network slot.
+    MenuStateCustomGame *openLobbyForOneJoiner() {
+        MenuStateCustomGame *lobby = open(true);
+        chooseMap(*lobby, "Twin Fords");
+        setSlots(*lobby, {ctHuman, ctNetwork});
+        lobby->updateNetworkSlots();
+        return lobby;
+    }
+
     // A network lobby on Eight Hollows: the host, a computer and network
     // slots 2 to 4.
     MenuStateCustomGame *openWithThreeNetworkSlots() {
@@ -1756,18 +1765,18 @@ std::string slotState(ConnectionSlot *slot) {
            std::to_string(slot->getTechCRCMatches()) + "\n";
 }
 
+// The host's content check, on for one test.
+struct HostContentCheck {
+    HostContentCheck() { Config::getInstance().setBool("AllowGameDataSynchCheck", true, true); }
+    ~HostContentCheck() { Config::getInstance().setBool("AllowGameDataSynchCheck", false, true); }
+};
+
 // With the host's own content check on at both ends, a joined player whose
 // tech tree differs stops Play now with "Data Mismatch Error"; once the
 // player there has the host's copy, the launch is no longer refused for it.
 TEST_F(LobbyWindow, AJoinedPlayerWithOtherContentStopsPlayNowUntilItsCopyMatches) {
-    struct HostCheck {
-        HostCheck() { Config::getInstance().setBool("AllowGameDataSynchCheck", true, true); }
-        ~HostCheck() { Config::getInstance().setBool("AllowGameDataSynchCheck", false, true); }
-    } hostCheck;
-    MenuStateCustomGame *lobby = open(true);
-    chooseMap(*lobby, "Twin Fords");
-    setSlots(*lobby, {ctHuman, ctNetwork});
-    lobby->updateNetworkSlots();
+    const HostContentCheck hostCheck;
+    MenuStateCustomGame *lobby = openLobbyForOneJoiner();
     ServerInterface *server = NetworkManager::getInstance().getServerInterface();
     const auto checked = [&](bool wantMatch) {
         ConnectionSlot *slot = server->getSlot(1, true);
@@ -1794,6 +1803,75 @@ TEST_F(LobbyWindow, AJoinedPlayerWithOtherContentStopsPlayNowUntilItsCopyMatches
     JoiningProgram same(port, false);
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return checked(true); }, 60000))
         << "the player joins with the host's copy: " << slotState(server->getSlot(1, true)) << same.output();
+}
+
+// Every line the lobby's console showed while it was watched: a line leaves
+// the console after its time-out, so the lines are gathered on every pass.
+class ConsoleLog {
+public:
+    explicit ConsoleLog(const MenuStateCustomGame &lobby) : lobby(lobby) {}
+    void gather() {
+        for (const auto &line : lobby.getConsole().getLines()) seen.insert(std::make_pair(line.timeStamp, line.text));
+    }
+    int linesWith(const std::string &text) const {
+        int count = 0;
+        for (const auto &line : seen) count += line.second.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    // How often the one line with the part that came most often came.
+    int mostRepeatsOfALineWith(const std::string &part) const {
+        std::map<std::string, int> repeats;
+        int most = 0;
+        for (const auto &line : seen) {
+            if (line.second.find(part) != std::string::npos) most = std::max(most, ++repeats[line.second]);
+        }
+        return most;
+    }
+    std::string text() const {
+        std::string all;
+        for (const auto &line : seen) all += line.second + "\n";
+        return all;
+    }
+
+private:
+    const MenuStateCustomGame &lobby;
+    std::set<std::pair<float, std::string>> seen;
+};
+
+// With the content check on, the players are told of what a joined player's
+// status says, for each status: nothing of the map or the tileset (which
+// match) while the status is still on its way, and the tech tree's mismatch
+// again for a player who joins again with the same copy. (The console keeps
+// the last lines of a report, each a file that differs.)
+TEST_F(LobbyWindow, EachContentMismatchAJoinedPlayerReportsIsToldAndNothingElse) {
+    const HostContentCheck hostCheck;
+    MenuStateCustomGame *lobby = openLobbyForOneJoiner();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    ConsoleLog console(*lobby);
+    const auto watch = [&](const std::function<bool()> &done) {
+        return [&console, done] {
+            console.gather();
+            return done();
+        };
+    };
+    const auto slotGone = [&] {
+        ConnectionSlot *slot = server->getSlot(1, true);
+        return slot == nullptr || !slot->isConnected();
+    };
+    const std::string fileLine = " file [";
+    int reportsBefore = 0;
+    for (int join = 1; join <= 2; ++join) {
+        ASSERT_TRUE(pumpUntil(*lobby, watch(slotGone), 30000)) << "the last player left";
+        JoiningProgram differing(port, true);
+        ASSERT_TRUE(pumpUntil(*lobby, watch([&] { return console.mostRepeatsOfALineWith(fileLine) > reportsBefore; }),
+                              60000))
+            << "join " << join << ": " << slotState(server->getSlot(1, true)) << console.text()
+            << differing.output();
+        pumpUntil(*lobby, watch([] { return false; }), 2000);
+        reportsBefore = console.mostRepeatsOfALineWith(fileLine);
+        EXPECT_EQ(0, console.linesWith("map CRC mismatch")) << console.text();
+        EXPECT_EQ(0, console.linesWith("tile CRC mismatch")) << console.text();
+    }
 }
 
 // As shipped, with the content check off at both ends, the host never asks a

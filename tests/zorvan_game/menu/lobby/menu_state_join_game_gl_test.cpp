@@ -33,6 +33,7 @@
 #include "network/network_message_intro.h"
 #include "platform/posix/client_socket.h"
 #include "platform/posix/socket.h"
+#include "private_network.h"
 #include "temp_dir.h"
 
 using namespace Zorvan::Game;
@@ -165,6 +166,10 @@ protected:
         program = nullptr;
     }
     void SetUp() override {
+        // The screens host, announce and search on the network: only in a
+        // network of loopback alone, or in the one the LAN test made for
+        // its role.
+        if (!ZorvanTest::inTestRole("ZORVAN_LAN_ROLE", "join")) ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
         if (program == nullptr) GTEST_SKIP() << "no display";
         menu = start.topMenu();
         ASSERT_NE(nullptr, menu);

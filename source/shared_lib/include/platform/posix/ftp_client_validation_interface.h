@@ -13,6 +13,14 @@ public:
     virtual bool isTrustedClient(uint32_t clientIp) = 0;
     // Asked before a file is sent to a peer logged in under the account.
     virtual bool isClientAllowedToGetFile(uint32_t clientIp, const char *accountName, const char *realPath) = 0;
+    // The same with the password the peer's session logged in with, which
+    // names the session where an account has no password of its own (the
+    // "temp" account); by default the password plays no part.
+    virtual bool isSessionAllowedToGetFile(uint32_t clientIp, const char *accountName, const char *loginPassword,
+                                           const char *realPath) {
+        (void)loginPassword;
+        return isClientAllowedToGetFile(clientIp, accountName, realPath);
+    }
     virtual ~FTPClientValidationInterface() = default;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -23,7 +24,11 @@ struct SocketTimeout {
 // One IPv4 TCP stream endpoint. Failures are reported by the result and by
 // closing the handle (isConnected and isHandleValid then answer false); only
 // creating a handle and switching its blocking mode throw talvor_runtime_error.
-// Every wait is bounded: 3 seconds of retries in send, receive and peek.
+// Every wait is bounded: 3 seconds of retries in send and peek, and
+// receiveLimitMillis in receive (or what is left of the record's, see
+// beginRecord). A read never blocks in the system: it waits for readiness
+// without holding readMutex, so a peer that stalls in the middle of a record
+// keeps no other thread from the socket.
 //
 // One socket is shared by threads: the owner's reader thread reads while the main
 // thread sends, asks isConnected or closes it. readMutex guards every read and
@@ -60,10 +65,15 @@ public:
     // socket and answers -1, so no caller mistakes a cut stream for a sent one.
     int send(const void *data, int dataSize);
     // Bytes read: up to dataSize, or with tryReceiveUntilDataSizeMet all of
-    // them unless the 3 seconds run out first. 0 when the peer closed or the
+    // them unless the time runs out first. 0 when the peer closed or the
     // handle is invalid, negative after an error; both close the socket, and so
     // does a shortfall of an until-size-met receive (which answers what it got).
     int receive(void *data, int dataSize, bool tryReceiveUntilDataSizeMet = false);
+    // The reads from now on belong to one record of the peer's: together they
+    // get receiveLimitMillis from this call, so a peer that sends a record a
+    // byte at a time cannot stretch it beyond that bound. Lasts until the
+    // next call.
+    void beginRecord();
     // Bytes available without removing them; with mustGetData the peek retries
     // for 3 seconds. A "would block" without mustGetData answers -1 and keeps
     // the socket open.
@@ -105,6 +115,9 @@ public:
     static bool disableNagle;
     static int defaultSendBufferSize;
     static int defaultReceiveBufferSize;
+    // The longest a receive (or a record, see beginRecord) waits for the
+    // bytes it misses before the socket is closed.
+    static std::atomic<int> receiveLimitMillis;
 
 protected:
     // A new IPv4 TCP handle (close-on-exec); throws "Error creating socket".
@@ -120,7 +133,8 @@ private:
     static std::string describeErrorNumber(const std::string &prefix, int number);
     void applyProcessOptions();
     int sendWithRetries(const char *data, int dataSize);
-    // Waits, within the deadline, for the handle to become readable.
+    // Waits, within the deadline and at most one slice, for the handle to
+    // become readable; holds no lock while it waits.
     bool waitReadable(int64_t deadlineMillis);
     int peekOnce(void *data, int dataSize, int &error);
     void logWriteTimeout();
@@ -131,6 +145,8 @@ private:
     Mutex *destructorMutex;
     bool inSocketDestructor = false;
     bool isBlocking = true;
+    // 0 while no record is begun.
+    std::atomic<int64_t> recordDeadlineMillis{0};
     time_t lastWriteTimeoutLogTime = 0;
 };
 

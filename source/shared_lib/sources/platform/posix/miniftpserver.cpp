@@ -1,9 +1,12 @@
 #include "platform/posix/miniftpserver.h"
 
+#include <cstdio>
 #include <exception>
 #include <map>
+#include <string>
 
 #include "larkspur_ftp/larkspur_ftp.h"
+#include "platform/common/chrono.h"
 #include "platform/posix/network_log.h"
 #include "platform/posix/server_socket.h"
 #include "platform/posix/upnp_tools.h"
@@ -37,10 +40,10 @@ bool isTrustedClientHook(uint32_t clientIp) {
 }
 
 // Without an owner to ask, no file leaves.
-bool isFileAllowedHook(uint32_t clientIp, const char *accountName, const char *realPath) {
+bool isFileAllowedHook(uint32_t clientIp, const char *accountName, const char *loginPassword, const char *realPath) {
     std::lock_guard<std::mutex> lock(validationMutex());
     return validationInterface != nullptr &&
-           validationInterface->isClientAllowedToGetFile(clientIp, accountName, realPath);
+           validationInterface->isSessionAllowedToGetFile(clientIp, accountName, loginPassword, realPath);
 }
 
 void addPortForwardHook(int internalPort, int externalPort) {
@@ -53,6 +56,18 @@ void removePortForwardHook(int internalPort, int externalPort) {
 void announce(const char *text) {
     printNetworkVerbose("%s\n", text);
     NETWORK_LOG("%s", text);
+}
+
+// How long the loop of a server that could not listen sleeps between looks
+// at its quit flag.
+const unsigned int refusedPortWaitMillis = 100;
+
+void reportRefusedPort(int port) {
+    const std::string text = "The file server cannot listen on port " + std::to_string(port) +
+                             " (taken by another program?): downloads from this host are off.";
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    SystemFlags::handleDebug(SystemFlags::debugError, "%s\n", text.c_str());
 }
 
 }  // namespace
@@ -172,15 +187,27 @@ void FTPServerThread::execute() {
         NETWORK_LOG("FTP Server thread is running");
         createAccount("maps", mapsPath.first);
         createAccount("maps_custom", mapsPath.second);
-        createAccount("temp", tempFilesPath);
+        // The temp files are each for one player's session: the login's
+        // password is that session's secret, judged file by file by the
+        // owner, so the account takes any.
+        if (!tempFilesPath.empty()) {
+            ftpAddAccount("temp", "", tempFilesPath.c_str(), ACCOUNT_RIGHTS);
+        }
         if (getQuitStatus()) {
             return;
         }
-        // A core that cannot listen has printed why; the loop then serves nobody
-        // until it is told to quit.
-        ftpServerStart(portNumber);
+        // A server that cannot listen says so once; its loop then serves
+        // nobody and only waits until it is told to quit.
+        const bool listening = ftpServerStart(portNumber) == 0;
+        if (!listening) {
+            reportRefusedPort(portNumber);
+        }
         while (!getQuitStatus()) {
-            ftpExecute();
+            if (listening) {
+                ftpExecute();
+            } else {
+                Shared::PlatformCommon::sleepMillis(refusedPortWaitMillis);
+            }
         }
         ftpServerShutdown();
         announce("===> FTP Server exiting!");

@@ -33,14 +33,15 @@ int Socket::broadcastPort = 61357;
 bool Socket::disableNagle = false;
 int Socket::defaultSendBufferSize = -1;
 int Socket::defaultReceiveBufferSize = -1;
+std::atomic<int> Socket::receiveLimitMillis{3000};
 
 namespace {
 
 const int64_t retryLimitMillis = 3000;
 const int64_t dataToReadLimitMillis = 1000;
 const int64_t destructorWaitMillis = 2000;
-// The longest a retry loop sleeps in one readiness wait while it holds a lock,
-// so that a thread closing the socket waits no longer than this.
+// The longest one readiness wait of a retry loop lasts before the loop looks
+// again whether the socket was closed meanwhile.
 const int readinessSliceMillis = 50;
 const std::size_t maxWatchedHandles = 64;
 // A stream send never raises SIGPIPE and never blocks: every wait of a send is a
@@ -295,22 +296,37 @@ bool Socket::waitReadable(int64_t deadlineMillis) {
     if (remaining <= 0) {
         return false;
     }
-    MutexLocker locker(readMutex, CODE_AT_LINE);
-    if (!isHandleValid()) {
+    PLATFORM_SOCKET handle;
+    {
+        MutexLocker locker(readMutex, CODE_AT_LINE);
+        handle = sock;
+    }
+    if (!isHandleValid(&handle)) {
         return false;
     }
+    // Waited on without the lock: a reader that waits for a stalled peer's
+    // bytes must not keep the other threads from the socket. Were the handle
+    // closed meanwhile, the wait ends at once (or, reused, within the slice)
+    // and the caller finds the socket closed.
     short revents = 0;
-    return pollOne(sock, POLLIN, static_cast<int>(std::min<int64_t>(remaining, readinessSliceMillis)), revents) > 0 &&
+    return pollOne(handle, POLLIN, static_cast<int>(std::min<int64_t>(remaining, readinessSliceMillis)), revents) >
+               0 &&
            (revents & readableEvents) != 0;
 }
+
+void Socket::beginRecord() { recordDeadlineMillis = nowMillis() + receiveLimitMillis.load(); }
 
 int Socket::receive(void *data, int dataSize, bool tryReceiveUntilDataSizeMet) {
     char *buffer = static_cast<char *>(data);
     int total = 0;
     int last = 0;
-    const int64_t deadline = nowMillis() + retryLimitMillis;
+    bool timedOut = false;
+    const int64_t recordDeadline = recordDeadlineMillis.load();
+    const int64_t deadline = recordDeadline > 0 ? recordDeadline : nowMillis() + receiveLimitMillis.load();
     // One loop with one deadline: partial chunks of an until-size-met receive and
-    // "would block" answers wait here rather than in nested calls.
+    // "would block" answers wait here rather than in nested calls. The read
+    // itself never waits, whatever the socket's blocking mode: a blocking
+    // read would hold readMutex for as long as the peer stays silent.
     while (isHandleValid()) {
         int error;
         {
@@ -318,7 +334,7 @@ int Socket::receive(void *data, int dataSize, bool tryReceiveUntilDataSizeMet) {
             if (!isHandleValid()) {
                 break;
             }
-            last = static_cast<int>(::recv(sock, buffer + total, dataSize - total, 0));
+            last = static_cast<int>(::recv(sock, buffer + total, dataSize - total, MSG_DONTWAIT));
             error = last < 0 ? lastError() : 0;
         }
         if (last > 0) {
@@ -335,15 +351,20 @@ int Socket::receive(void *data, int dataSize, bool tryReceiveUntilDataSizeMet) {
             break;
         }
         if (nowMillis() > deadline) {
+            timedOut = true;
             break;
         }
         waitReadable(deadline);
     }
     if (total > 0) {
-        NETWORK_ERROR_LOG("In [%s::%s Line: %d] additionalBytes == %d", __FILE_NAME__, __FUNCTION__, __LINE__,
-                          last);
+        NETWORK_ERROR_LOG("In [%s::%s Line: %d] %d of %d bytes of a record from [%s], the rest missing; closed",
+                          __FILE_NAME__, __FUNCTION__, __LINE__, total, dataSize, ipAddress.c_str());
         disconnectSocket();
         return total;
+    }
+    if (timedOut) {
+        NETWORK_ERROR_LOG("In [%s::%s Line: %d] none of %d bytes of a record from [%s] in time; closed",
+                          __FILE_NAME__, __FUNCTION__, __LINE__, dataSize, ipAddress.c_str());
     }
     disconnectSocket();
     return last > 0 ? 0 : last;
@@ -452,8 +473,13 @@ bool Socket::hasDataToRead() {
 }
 
 bool Socket::hasDataToReadWithWait(int waitMicroseconds) {
-    MutexLocker locker(readMutex, CODE_AT_LINE);
-    return hasDataToReadWithWait(sock, waitMicroseconds);
+    PLATFORM_SOCKET handle;
+    {
+        MutexLocker locker(readMutex, CODE_AT_LINE);
+        handle = sock;
+    }
+    // Waited on without the lock, as in waitReadable.
+    return hasDataToReadWithWait(handle, waitMicroseconds);
 }
 
 bool Socket::isReadable(bool lockMutex) {
