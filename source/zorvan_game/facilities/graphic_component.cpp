@@ -148,10 +148,15 @@ void GraphicComponent::setFont3D(Font *value) {
     font3DName = value != nullptr ? value->getFontUniqueId() : "";
 }
 
+// The kind of core font is known by its name: after a language change the
+// core data has made each kind anew, and a slot number stays very big, a
+// header big.
 void GraphicComponent::reloadFonts() {
-    CoreData &coreData = CoreData::getInstance();
-    setFont(coreData.getMenuFontNormal());
-    setFont3D(coreData.getMenuFontNormal3D());
+    const CoreData &coreData = CoreData::getInstance();
+    Font *kept = fontName.empty() ? nullptr : coreData.findFont(fontName);
+    Font *kept3D = font3DName.empty() ? nullptr : coreData.findFont(font3DName);
+    setFont(kept != nullptr ? kept : coreData.getMenuFontNormal());
+    setFont3D(kept3D != nullptr ? kept3D : coreData.getMenuFontNormal3D());
 }
 
 bool GraphicComponent::isInside(int px, int py, int width, int height) const {

@@ -77,7 +77,8 @@ public:
     virtual void setEditable(bool value) { editable = value; }
     virtual void setVisible(bool value) { visible = value; }
 
-    // The core data's normal menu fonts.
+    // The core data's fonts of the kinds this widget was given (the normal
+    // menu fonts for a widget given none, or a font of its own).
     virtual void reloadFonts();
 
     // Points are virtual coordinates; a point on an edge is outside.

@@ -539,6 +539,13 @@ Font *CoreData::loadFont(Font *current, const std::string &legacyName, int size,
     return font;
 }
 
+Font *CoreData::findFont(const std::string &fontUniqueId) const {
+    for (Font *font : fonts) {
+        if (font != nullptr && font->getFontUniqueId() == fontUniqueId) return font;
+    }
+    return nullptr;
+}
+
 void CoreData::registerFontChangedCallback(const std::string &entityName,
                                            Shared::Graphics::FontChangedCallbackInterface *callback) {
     registeredFontChangedCallbacks.registerCallback(entityName, callback);

@@ -187,6 +187,9 @@ public:
     Shared::Graphics::Font *getMenuFontBig3D() const { return fonts[fontMenuBig3D]; }
     Shared::Graphics::Font *getMenuFontVeryBig3D() const { return fonts[fontMenuVeryBig3D]; }
     Shared::Graphics::Font *getConsoleFont3D() const { return fonts[fontConsole3D]; }
+    // The font of the given unique id ("menuFontBig", "menuFontBig3D"...),
+    // or null.
+    Shared::Graphics::Font *findFont(const std::string &fontUniqueId) const;
 
     // Holders of these fonts register under an entity name of their own and
     // unregister it before they are destroyed; see CoreDataFontCallbacks.

@@ -541,9 +541,12 @@ public:
     // render to textures (not with "LegacyMapPreviewRendering"); the texture
     // is the caller's from then on (end and delete it), and a slot left
     // empty (a frame buffer that could not be completed) means the picture
-    // was drawn onto the screen and is asked for again next frame.
+    // was drawn onto the screen, screenSide units square, and is asked for
+    // again next frame.
+    static constexpr int defaultMapPreviewSide = 128;
     void renderMapPreview(const Shared::Map::MapPreview *map, bool renderAll, int screenX, int screenY,
-                          Shared::Graphics::Texture2D **renderToTexture = nullptr);
+                          Shared::Graphics::Texture2D **renderToTexture = nullptr,
+                          int screenSide = defaultMapPreviewSide);
     // The seconds clock whose parity blinks the warnings (the local time's
     // seconds unless a test gives another).
     void setCalendarClock(std::function<int()> clock) { calendarClock = std::move(clock); }

@@ -174,12 +174,12 @@ void renderPreviewStartLocations(const MapPreview &map, float size, float cell, 
 }  // namespace
 
 void Renderer::renderMapPreview(const MapPreview *map, bool renderAll, int screenX, int screenY,
-                                Texture2D **renderToTexture) {
+                                Texture2D **renderToTexture, int screenSide) {
     if (Shared::Util::headlessMode || map == nullptr || map->getW() <= 0 || map->getH() <= 0) return;
     const bool supported = canRenderToTexture();
     const int largest = std::max(map->getW(), map->getH());
-    float size = 128.0f;
-    float cell = 128.0f / static_cast<float>(largest);
+    float size = static_cast<float>(std::max(1, screenSide));
+    float cell = size / static_cast<float>(largest);
     Texture2D *target = nullptr;
     if (supported && renderToTexture != nullptr) {
         const Metrics &metrics = Metrics::getInstance();

@@ -62,6 +62,10 @@ bool fitsLabelColumn(const std::string &text, const Font *font) {
     return font == nullptr || font->getMetrics()->getTextWidth(text) <= labelColumnWidth;
 }
 
+// How far above its row a replaced player's three control lines begin, so
+// that they end above the faction row.
+constexpr int replacedControlRaise = 10;
+
 std::string oneDecimal(float value) {
     const int tenths = static_cast<int>(value * 10.0f + (value >= 0 ? 0.5f : -0.5f));
     return std::to_string(tenths / 10) + "." + std::to_string(std::abs(tenths % 10));
@@ -267,6 +271,8 @@ void BattleEnd::drawTable() const {
     Lang &lang = Lang::getInstance();
     Font *normal = coreData.getMenuFontNormal();
     Font *normal3d = coreData.getMenuFontNormal3D();
+    Font *small = coreData.getDisplayFontSmall();
+    Font *small3d = coreData.getDisplayFontSmall3D();
     const int count = std::min(matchStats.getFactionCount(), static_cast<int>(Stats::slotCount));
     const int fps = ProgramRates::updateFps > 0 ? ProgramRates::updateFps : GameConstants::updateFps;
 
@@ -310,12 +316,19 @@ void BattleEnd::drawTable() const {
         drawText(lang.getString(result), normal, normal3d, victory && entry.personalityType != 1 ? highlight : white,
                  x, 460);
         std::string control = matchStats.controlText(i);
-        if (entry.control != 7 && entry.control != 5) {
+        const bool personControl = entry.control == 7 || entry.control == 5;
+        if (!personControl) {
             control += "\nx " + oneDecimal(entry.resourceMultiplier);
+            drawText(control, normal, normal3d, white, x, 420);
         } else if (leftAt >= 0) {
+            // The player, the computer that took over and its multiplier:
+            // three lines, which in the row's font would run down over the
+            // faction names.
             control += "\n" + lang.getString("CpuUltra") + "\nx " + oneDecimal(entry.resourceMultiplier);
+            drawText(control, small, small3d, white, x, 420 + replacedControlRaise);
+        } else {
+            drawText(control, normal, normal3d, white, x, 420);
         }
-        drawText(control, normal, normal3d, white, x, 420);
         drawText(entry.factionTypeName, normal, normal3d, white, x, 380);
         drawText(std::to_string(entry.teamIndex + 1), normal, normal3d, white, x, 340);
         drawText(std::to_string(matchStats.getKills(i)), normal, normal3d, colourFor(matchStats.getKills(i), bestKills),
@@ -336,8 +349,6 @@ void BattleEnd::drawTable() const {
                                                    {"Team", 340},          {"Kills", 300},   {"EnemyKills", 280},
                                                    {"Deaths", 260},        {"UnitsProduced", 220},
                                                    {"ResourcesHarvested", 180}, {"Score", 120}};
-    Font *small = coreData.getDisplayFontSmall();
-    Font *small3d = coreData.getDisplayFontSmall3D();
     for (const auto &label : labels) {
         const std::string text = lang.getString(label.first);
         // A label wider than its column (long in some languages) takes the

@@ -364,6 +364,36 @@ std::string Scenario::getControlTypeText(ControlType controlType) {
     return Lang::getInstance().getString(key);
 }
 
+namespace {
+
+talvor_runtime_error loadError(const std::string &file, const char *what) {
+    char header[300];
+    std::snprintf(header, sizeof(header), "In [%s::%s %d]\n", __FILE_NAME__, "Scenario::load", __LINE__);
+    const std::string text = std::string(header) + "Error loading scenario [" + file + "]:\n" + what + "\n";
+    SystemFlags::handleDebug(SystemFlags::debugError, "%s", text.c_str());
+    if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
+        SystemFlags::handleDebug(SystemFlags::debugSystem, "%s", text.c_str());
+    }
+    return talvor_runtime_error(text);
+}
+
+}  // namespace
+
+void Scenario::checkLoads(const std::string &file) {
+    Scenario scenario;
+    Checksum unused;
+    try {
+        scenario.read(file, unused);
+    } catch (const std::exception &error) {
+        throw loadError(file, error.what());
+    }
+}
+
+void Scenario::read(const std::string &file, Checksum &result) {
+    loadScenarioInfo(file, &info, isTutorialPath(file));
+    loadScripts(file, withSlash(extractDirectoryPathNoSlash(quoteFreePath(file))), result);
+}
+
 Checksum Scenario::load(const std::string &file) {
     Checksum result;
     try {
@@ -383,18 +413,9 @@ Checksum Scenario::load(const std::string &file) {
             std::printf(isTutorial ? "==> Set tutorial path to [%s]\n" : "==> Set scenario path to [%s]\n",
                         folder.c_str());
         }
-        loadScenarioInfo(file, &info, isTutorial);
-        loadScripts(file, folder, result);
+        read(file, result);
     } catch (const std::exception &error) {
-        char header[300];
-        std::snprintf(header, sizeof(header), "In [%s::%s %d]\n", __FILE_NAME__, "Scenario::load", __LINE__);
-        const std::string text =
-            std::string(header) + "Error loading scenario [" + file + "]:\n" + error.what() + "\n";
-        SystemFlags::handleDebug(SystemFlags::debugError, "%s", text.c_str());
-        if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
-            SystemFlags::handleDebug(SystemFlags::debugSystem, "%s", text.c_str());
-        }
-        throw talvor_runtime_error(text);
+        throw loadError(file, error.what());
     }
     return result;
 }

@@ -69,6 +69,10 @@ public:
     // its files. Every failure is raised as talvor_runtime_error "Error loading
     // scenario [file]: ...".
     Shared::Util::Checksum load(const std::string &file);
+    // Reads the scenario file as load does, without announcing it on the
+    // loading screen or making it the current scenario's folder: raises
+    // what load would raise.
+    static void checkLoads(const std::string &file);
 
     const ScenarioInfo &getInfo() const { return info; }
     int getScriptCount() const { return static_cast<int>(scripts.size()); }
@@ -78,6 +82,8 @@ public:
     const Shared::Util::Checksum &getChecksumValue() const { return checksumValue; }
 
 private:
+    // The summary and the scripts, into this object.
+    void read(const std::string &file, Shared::Util::Checksum &result);
     void loadScripts(const std::string &file, const std::string &folder, Shared::Util::Checksum &result);
 
     ScenarioInfo info;

@@ -292,17 +292,30 @@ TEST_F(ProgramWindow, TheScreenshotKeySkipsANameTheRendererHasQueued) {
     EXPECT_TRUE(Shared::PlatformCommon::isFileReadable(screens + "screen2.tga"));
 }
 
-// The battle-end screen of a finished match: its table, drawn in full and
-// then from its picture, and its exit button to the main menu's stand-in.
-// Column k of the table starts at x = 80 + 100 k; a row's text sits on its y.
-TEST_F(ProgramWindow, TheBattleEndScreenShowsTheMatchAndHighlightsTheBest) {
+namespace {
+
+// The statistics of a match on twin_fords: a human (entry 0) on team 1
+// against a computer player on team 2.
+Stats humanAgainstComputer(const std::string &human, const std::string &computer) {
     Stats stats;
     stats.init(2, 0, "Twin fords", "emberfield");
     for (int i = 0; i < 2; ++i) {
         stats.setControl(i, i == 0 ? 7 : 2);
         stats.setTeam(i, i);
+        stats.setPlayerName(i, i == 0 ? human : computer);
+    }
+    return stats;
+}
+
+}  // namespace
+
+// The battle-end screen of a finished match: its table, drawn in full and
+// then from its picture, and its exit button to the main menu's stand-in.
+// Column k of the table starts at x = 80 + 100 k; a row's text sits on its y.
+TEST_F(ProgramWindow, TheBattleEndScreenShowsTheMatchAndHighlightsTheBest) {
+    Stats stats = humanAgainstComputer("Winner", "Loser");
+    for (int i = 0; i < 2; ++i) {
         stats.setFactionTypeName(i, "highguard");
-        stats.setPlayerName(i, i == 0 ? "Winner" : "Loser");
         stats.setPlayerColor(i, Shared::Graphics::Vec3f(1.0f, 0.0f, 0.0f));
     }
     stats.setVictory(0, true);
@@ -347,6 +360,28 @@ TEST_F(ProgramWindow, TheBattleEndScreenShowsTheMatchAndHighlightsTheBest) {
     MainMenu *menu = dynamic_cast<MainMenu *>(program->getState());
     ASSERT_NE(nullptr, menu);
     EXPECT_NE(nullptr, dynamic_cast<MenuStateRoot *>(menu->getCurrentScreen())) << "the menus open on the top menu";
+    program->setState(new StartupState(program));
+}
+
+
+// A human player the computer replaced shows three control lines (the
+// control, the computer that took over, its multiplier); they stay in the
+// gap between the result and the faction rows, so that nothing of them is
+// drawn over the faction names (here the replaced player's is empty).
+TEST_F(ProgramWindow, AReplacedPlayersControlLinesStayAboveTheFactionRow) {
+    Stats stats = humanAgainstComputer("Leaver", "Stayer");
+    for (int i = 0; i < 2; ++i) stats.setResourceMultiplier(i, 1.0f);
+    stats.setFactionTypeName(1, "highguard");
+    stats.setPlayerLeftBeforeEnd(0, 400);
+    BattleEnd *screen = new BattleEnd(program, stats, nullptr);
+    program->setState(screen);
+    for (int frame = 0; frame < 3; ++frame) screen->render();
+
+    // Column 1 starts at x 180; the faction row's text sits on y 380, the
+    // result row's on 460.
+    EXPECT_EQ(0, pixelsNear(180, 372, 275, 400, 255, 255, 255)) << "nothing over the faction row";
+    EXPECT_GT(pixelsNear(180, 402, 275, 456, 255, 255, 255), 40) << "the three control lines";
+    EXPECT_GT(pixelsNear(280, 372, 375, 400, 255, 255, 255), 10) << "the other column's faction";
     program->setState(new StartupState(program));
 }
 

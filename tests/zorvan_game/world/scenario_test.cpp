@@ -246,6 +246,39 @@ TEST_F(ScenarioTest, ScriptsBecomeLuaFunctionsWithCheckedNames) {
         << error;
 }
 
+// The lobby's check before a launch reads a scenario as the match's load
+// does: what loads passes, and what fails fails with the load's own text.
+TEST_F(ScenarioTest, TheCheckFailsWhereTheLoadFails) {
+    const std::string human = "<player control=\"human\" faction=\"highguard\" team=\"1\" />";
+    const struct {
+        const char *name;
+        const char *scripts;
+        const char *error;
+    } cases[] = {
+        {"whole", "<scripts><startup>x = 1</startup></scripts>", ""},
+        {"scriptless", "", "scripts"},
+        {"external", "<scripts external=\"true\" />", "script.lua"},
+        {"misnamed", "<scripts><unitCreatedOfType type=\"a b\">y = 2</unitCreatedOfType></scripts>",
+         "Invalid script name"},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const std::string file = writeScenario(entry.name, human, entry.scripts);
+        std::string checked;
+        try {
+            Scenario::checkLoads(file);
+        } catch (const talvor_runtime_error &error) {
+            checked = error.what();
+        }
+        Scenario loaded;
+        const std::string loadText = loadError(loaded, file);
+        EXPECT_EQ(loadText.empty(), checked.empty()) << checked;
+        if (entry.error[0] == '\0') continue;
+        EXPECT_NE(std::string::npos, checked.find("Error loading scenario [" + file + "]:")) << checked;
+        EXPECT_NE(std::string::npos, checked.find(entry.error)) << checked;
+    }
+}
+
 TEST_F(ScenarioTest, ScenarioNamesAreSinglePathComponents) {
     writeScenario("plain", "<player control=\"human\" faction=\"a\" team=\"1\" />");
     // Files that names with folder steps would reach from the listed folder.

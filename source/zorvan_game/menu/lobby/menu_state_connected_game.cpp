@@ -806,6 +806,10 @@ void MenuStateConnectedGame::renderMapPreview(Renderer &renderer) {
     }
 }
 
+std::array<int, 4> MenuStateConnectedGame::getMapPreviewArea() const {
+    return {mapPreviewX, mapPreviewY - mapPreviewSize, mapPreviewSize, mapPreviewSize};
+}
+
 void MenuStateConnectedGame::forgetMapPreviewTexture() {
     if (mapPreviewTexture == nullptr) return;
     Renderer::getInstance().endTexture(Shared::Graphics::rsGlobal, mapPreviewTexture, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -100,6 +101,8 @@ public:
     const GraphicListBox &getListBoxScenario() const { return listBoxScenario; }
     // The lobby's own error box, closed by its one button.
     const GraphicMessageBox &getErrorBox() const { return mainMessageBox; }
+    // Where the map's picture is drawn: left, bottom, width and height.
+    std::array<int, 4> getMapPreviewArea() const;
 
 private:
     ClientInterface *clientInterface() const;

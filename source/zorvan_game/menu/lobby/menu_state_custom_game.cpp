@@ -818,9 +818,6 @@ void MenuStateCustomGame::reloadUI() {
     for (GraphicListBox &list : listBoxControls) refillKeepingSelection(list, controls);
     const std::string defaultTitle = buildServerTitle("");
     if (labelGameName.getText().empty()) labelGameName.setText(defaultTitle);
-    for (GraphicLabel *header : {&labelGameName, &labelControl, &labelRMultiplier, &labelFaction, &labelTeam}) {
-        useBigMenuFont(*header);
-    }
     TaskLocks locks = lockTaskThreads(CODE_AT_LINE);
     try {
         reloadFactions(true, selectedScenarioName());
@@ -830,6 +827,8 @@ void MenuStateCustomGame::reloadUI() {
     releaseLocks(locks);
     addMusicHintLine();
     chatManager.init(&console, -1, true, "");
+    // Each widget takes its own kind of font made for the new language: the
+    // headers stay big, the slot numbers very big.
     GraphicComponent::reloadFontsForRegisteredComponents(containerName);
 }
 

@@ -379,6 +379,7 @@ private:
     int drawRandomFactions();
     bool refuseUnassignedSlots(ServerInterface *server);
     bool refuseWithoutHuman(ServerInterface *server);
+    bool refuseScenarioThatDoesNotLoad();
     // The client of a network slot, when one is connected there.
     ConnectionSlot *connectedClientOf(ServerInterface *server, int slot) const;
     // Blocks the address of the slot's client, tells the players and closes it.

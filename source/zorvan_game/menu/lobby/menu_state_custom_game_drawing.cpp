@@ -47,7 +47,8 @@ void MenuStateCustomGame::render() {
         readPlayerColours();
         const bool boxShown = mainMessageBox.getEnabled();
         if (!boxShown && factionTexture != nullptr) {
-            renderer.renderQuad(factionPreviewX, factionPreviewY, factionPreviewW, factionPreviewH, factionTexture);
+            renderer.renderTexturedQuad(factionPreviewX, factionPreviewY, factionPreviewW, factionPreviewH,
+                                        factionTexture, 1.0f);
         }
         if (boxShown) {
             // Nothing else of the screen shows under the box.
@@ -55,7 +56,8 @@ void MenuStateCustomGame::render() {
             renderer.renderButton(&buttonReturn);
         } else {
             if (mapPreviewTexture != nullptr) {
-                renderer.renderQuad(mapPreviewX, mapPreviewY, mapPreviewW, mapPreviewH, mapPreviewTexture);
+                renderer.renderTexturedQuad(mapPreviewX, mapPreviewY, mapPreviewW, mapPreviewH, mapPreviewTexture,
+                                            1.0f);
                 // The enlarged map is all there is.
                 if (zoomedMap) return;
             }
@@ -202,11 +204,14 @@ void MenuStateCustomGame::renderOptions() {
 }
 
 // Drawn into a texture once per map where the driver can, and shown as one
-// quad from the next frame on; else drawn straight onto the screen.
+// quad from the next frame on; else drawn straight onto the screen into the
+// same square (the renderer takes its top-left corner; the rectangle here
+// is kept by its bottom-left one).
 void MenuStateCustomGame::renderMapPreviewOnce(Renderer &renderer) {
     if (!enableMapPreview || !mapPreview.hasFileLoaded() || mapPreviewTexture != nullptr) return;
+    const int side = std::min(mapPreviewW, mapPreviewH);
     renderer.renderMapPreview(&mapPreview, listBoxFogOfWar.getSelectedItemIndex() == fogOfWarDisabledIndex,
-                              mapPreviewX, mapPreviewY, &mapPreviewTexture);
+                              mapPreviewX, mapPreviewY + side, &mapPreviewTexture, side);
 }
 
 }}  // namespace Zorvan::Game

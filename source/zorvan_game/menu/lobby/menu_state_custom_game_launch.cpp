@@ -20,6 +20,7 @@
 #include "sound/sound_renderer.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
+#include "world/scenario.h"
 
 using Shared::Platform::MutexLocker;
 using Shared::Platform::talvor_runtime_error;
@@ -50,6 +51,7 @@ void MenuStateCustomGame::PlayNow(bool saveLastSettings) {
         showMessageBox(message, "", false);
         return;
     }
+    if (refuseScenarioThatDoesNotLoad()) return;
     TaskLocks locks = lockTaskThreads(CODE_AT_LINE);
     if (saveLastSettings) saveGameSettings("lastCustomGameSettings.qvg");
     forceWaitForShutdown = false;
@@ -188,6 +190,30 @@ bool MenuStateCustomGame::refuseUnassignedSlots(ServerInterface *server) {
         return true;
     }
     return false;
+}
+
+// The lobby read only the scenario's summary; the match reads it whole,
+// scripts and all. One that cannot load is refused here, before the joined
+// players are told to start a match that would fail for everyone.
+bool MenuStateCustomGame::refuseScenarioThatDoesNotLoad() {
+    if (!checkBoxScenario.getValue()) return false;
+    try {
+        Scenario::checkLoads(selectedScenarioPath());
+        return false;
+    } catch (const std::exception &error) {
+        // The reason for the player: the log has the trace line that heads
+        // it and the stack that follows it.
+        std::string reason = error.what();
+        const size_t stack = reason.find("\nStack Trace:");
+        if (stack != std::string::npos) reason.erase(stack);
+        const size_t traced = reason.find("]\n");
+        if (reason.rfind("In [", 0) == 0 && traced != std::string::npos) reason.erase(0, traced + 2);
+        Lang &lang = Lang::getInstance();
+        showMessageBox(lang.getString("NetworkScenarioDoesNotLoad") + "\n" + reason, "", false);
+        sendToEveryLanguage(NetworkManager::getInstance().getServerInterface(true), "NetworkScenarioDoesNotLoad",
+                            "The game cannot start: the network scenario does not load.");
+        return true;
+    }
 }
 
 bool MenuStateCustomGame::refuseWithoutHuman(ServerInterface *server) {

@@ -495,8 +495,10 @@ void MenuStateJoinGame::updateStatus() {
     buttonConnect.setText(text(connected ? "Disconnect" : "Connect"));
     if (connected) {
         std::string status = text("ConnectedToServer");
+        // Until the host's greeting names it, the host is the address joined.
         const std::string serverName = client().getServerName();
-        if (!serverName.empty()) status += " " + serverName;
+        const std::string &shown = serverName.empty() ? pendingHistoryValue : serverName;
+        if (!shown.empty()) status += " " + shown;
         if (awaitingGreeting) status += " - " + text("WaitingHost");
         labelStatus.setText(status);
         return;

@@ -30,11 +30,13 @@
 #include "temp_dir.h"
 #include "hex_text.h"
 #include "private_network.h"
+#include "lobby_screen_checks.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_component.h"
 #include "game/game.h"
 #include "global/config.h"
 #include "global/lang.h"
+#include "main/main_window.h"
 #include "main/platform_services/game_server_registration.h"
 #include "map/map_preview.h"
 #include "platform/common/file_utils.h"
@@ -107,6 +109,16 @@ protected:
         menu->setState(lobby);
         return lobby;
     }
+    // The lobby as a player opens it: Custom game clicked in the new-game chooser.
+    MenuStateCustomGame *openFromCustomGame() {
+        menu->setState(new MenuStateNewGame(program, menu));
+        auto *chooser = dynamic_cast<MenuStateNewGame *>(menu->getCurrentScreen());
+        if (chooser == nullptr) return nullptr;
+        for (int step = 0; step < 100; ++step) GraphicComponent::update();
+        const GraphicComponent &button = chooser->getButtonCustomGame();
+        ZorvanTest::pushLeftClick(button.getX() + button.getW() / 2, button.getY() + button.getH() / 2, screenH);
+        return current();
+    }
     MenuStateCustomGame *current() const {
         MainMenu *mainMenu = dynamic_cast<MainMenu *>(program->getState());
         return mainMenu != nullptr ? dynamic_cast<MenuStateCustomGame *>(mainMenu->getCurrentScreen()) : nullptr;
@@ -155,6 +167,23 @@ protected:
         lobby->updateNetworkSlots();
         return lobby;
     }
+    // A network lobby with the one network scenario of the user's folder
+    // ticked and put onto the controls; null when that failed.
+    MenuStateCustomGame *openWithTheOnlyScenario(const std::string &name) {
+        MenuStateCustomGame *lobby = open(true);
+        if (lobby->getScenarioFiles() != std::vector<std::string>{name}) {
+            ADD_FAILURE() << "the scenarios listed are not just " << name;
+            return nullptr;
+        }
+        list("listBoxScenario").setSelectedItemIndex(0);
+        widget<GraphicCheckBox>("checkBoxScenario").setValue(true);
+        lobby->processScenario();
+        if (lobby->getMainMessageBox().getEnabled()) {
+            ADD_FAILURE() << lobby->getMainMessageBox().getText();
+            return nullptr;
+        }
+        return lobby;
+    }
     // A player has joined the slot and finished its greeting.
     static bool connected(int slot) {
         ConnectionSlot *connection = NetworkManager::getInstance().getServerInterface()->getSlot(slot, true);
@@ -197,13 +226,7 @@ Program *LobbyWindow::program = nullptr;
 // its two task threads, eight control entries without the network computer
 // players, and a game identifier of the standard form.
 TEST_F(LobbyWindow, TheChooserOpensTheLobbyWithTheShippedSetup) {
-    menu->setState(new MenuStateNewGame(program, menu));
-    auto *chooser = dynamic_cast<MenuStateNewGame *>(menu->getCurrentScreen());
-    ASSERT_NE(nullptr, chooser);
-    for (int step = 0; step < 100; ++step) GraphicComponent::update();
-    const GraphicComponent &button = chooser->getButtonCustomGame();
-    ZorvanTest::pushLeftClick(button.getX() + button.getW() / 2, button.getY() + button.getH() / 2, screenH);
-    MenuStateCustomGame *lobby = current();
+    MenuStateCustomGame *lobby = openFromCustomGame();
     ASSERT_NE(nullptr, lobby);
     EXPECT_TRUE(lobby->hasTaskThreads());
     EXPECT_FALSE(lobby->getServerInitError()) << lobby->getGeneralErrorToShow();
@@ -1547,21 +1570,21 @@ namespace {
 
 // The pixels the lobby alone draws over a widget's place: the menu's frame
 // sets up the drawing, its picture is cleared, then only the lobby draws.
-std::vector<unsigned char> lobbyPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby,
-                                           const GraphicComponent &widget) {
+std::vector<unsigned char> lobbyPixelsIn(MainMenu &menu, MenuStateCustomGame &lobby, int x, int y, int w, int h) {
     menu.render();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     lobby.render();
-    return ZorvanTest::readFrameRect(widget.getX(), widget.getY(), widget.getX() + widget.getW(),
-                                     widget.getY() + widget.getH());
+    return ZorvanTest::readFrameRect(x, y, x + w, y + h);
+}
+
+std::vector<unsigned char> lobbyPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby,
+                                           const GraphicComponent &widget) {
+    return lobbyPixelsIn(menu, lobby, widget.getX(), widget.getY(), widget.getW(), widget.getH());
 }
 
 int litPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget) {
-    const std::vector<unsigned char> rgb = lobbyPixelsOver(menu, lobby, widget);
-    int lit = 0;
-    for (size_t i = 0; i < rgb.size(); i += 3) lit += rgb[i] > 40 || rgb[i + 1] > 40 || rgb[i + 2] > 40;
-    return lit;
+    return ZorvanTest::litPixels(lobbyPixelsOver(menu, lobby, widget));
 }
 
 // Network scenarios of the user's folder, there while the object lives.
@@ -1569,13 +1592,15 @@ class UserScenarios {
 public:
     UserScenarios() : root(Config::getInstance().getString("UserData_Root", "") + "/scenarios/") {}
     ~UserScenarios() {
+        for (const std::string &file : files) std::remove(file.c_str());
         for (const std::string &name : names) {
             std::remove((root + name + "/" + name + ".xml").c_str());
             rmdir((root + name).c_str());
         }
     }
+    // tail: what follows the settings in the file (the scripts).
     void add(const std::string &name, const std::string &players, const std::string &tileset,
-             const std::string &fog) {
+             const std::string &fog, const std::string &tail = "") {
         Shared::PlatformCommon::createDirectoryPaths(root + name);
         std::ofstream(root + name + "/" + name + ".xml")
             << "<?xml version=\"1.0\" standalone=\"yes\"?>\n<scenario>\n<difficulty value=\"2\"/>\n<players>\n"
@@ -1583,13 +1608,21 @@ public:
             << "\"/>\n<tech-tree value=\"emberfield\"/>\n<default-units value=\"true\"/>\n"
                "<default-resources value=\"true\"/>\n<default-victory-conditions value=\"true\"/>\n"
                "<fog-of-war value=\""
-            << fog << "\"/>\n<shared-team-units value=\"true\"/>\n</scenario>\n";
+            << fog << "\"/>\n<shared-team-units value=\"true\"/>\n"
+            << tail << "</scenario>\n";
         names.push_back(name);
     }
+    // A file beside the scenario's, gone with it.
+    void addFile(const std::string &name, const std::string &file, const std::string &bytes) {
+        std::ofstream(root + name + "/" + file, std::ios::binary) << bytes;
+        files.push_back(root + name + "/" + file);
+    }
+
 
 private:
     std::string root;
     std::vector<std::string> names;
+    std::vector<std::string> files;
 };
 
 }  // namespace
@@ -2070,4 +2103,193 @@ TEST_F(LobbyWindow, JoinersTakeTheLowestFreeSlot) {
     EXPECT_TRUE(pumpUntil(*lobby, [&] { return connected(2); }, 20000)) << joiners.back()->transcript();
     EXPECT_FALSE(connected(5));
     for (auto &joiner : joiners) joiner->terminate();
+}
+
+namespace {
+
+// An uncompressed 24-bit TGA of the given size, its left half one colour and
+// its right half another.
+std::string halvedPicture(int w, int h, Rgb left, Rgb right) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(w & 0xff);
+    bytes[13] = static_cast<char>(w >> 8);
+    bytes[14] = static_cast<char>(h & 0xff);
+    bytes[15] = static_cast<char>(h >> 8);
+    bytes[16] = 24;
+    for (int row = 0; row < h; ++row) {
+        for (int column = 0; column < w; ++column) {
+            const Rgb &colour = column < w / 2 ? left : right;
+            bytes += static_cast<char>(colour.b);
+            bytes += static_cast<char>(colour.g);
+            bytes += static_cast<char>(colour.r);
+        }
+    }
+    return bytes;
+}
+
+int pixelsNearIn(const std::vector<unsigned char> &rgb, Rgb colour) {
+    int near = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        near += std::abs(rgb[i] - colour.r) < 40 && std::abs(rgb[i + 1] - colour.g) < 40 &&
+                std::abs(rgb[i + 2] - colour.b) < 40;
+    }
+    return near;
+}
+
+// The map preview's square beside the slots, 150 units from (5, 260).
+constexpr int previewX = 5;
+constexpr int previewY = 260;
+constexpr int previewSide = 150;
+
+// The map picture drawn in that square: the map's surfaces in several
+// colours, no plain white; and nothing of it below the square.
+void expectMapPictureInItsSquare(MainMenu &menu, MenuStateCustomGame &lobby) {
+    const std::vector<unsigned char> inside = lobbyPixelsIn(menu, lobby, previewX, previewY, previewSide, previewSide);
+    EXPECT_GE(ZorvanTest::coloursCovering(inside, 0.02), 3) << "the map's surfaces";
+    EXPECT_LT(ZorvanTest::nearWhiteShare(inside), 0.3);
+    EXPECT_GT(ZorvanTest::litPixels(inside), previewSide * previewSide * 3 / 4) << "the square is filled";
+    // (Above the console's lines, which start at the bottom.)
+    EXPECT_EQ(0, ZorvanTest::litPixels(lobbyPixelsIn(menu, lobby, previewX, previewY - 110, previewSide, 108)))
+        << "nothing of the map below its square";
+}
+
+}  // namespace
+
+// Opened from Custom game, the lobby draws the map of its shipped setup in
+// the preview's square, and the own faction's picture (here a network
+// scenario's) at 800, 600.
+TEST_F(LobbyWindow, TheMapPreviewAndTheFactionPictureShowTheirPictures) {
+    MenuStateCustomGame *lobby = openFromCustomGame();
+    ASSERT_NE(nullptr, lobby);
+    ASSERT_EQ("twin_fords", lobby->getCurrentMapFile());
+    lobby->update();
+    settleWidgets();
+    menu->render();
+    expectMapPictureInItsSquare(*menu, *lobby);
+    lobby->returnToParentMenu();
+
+    constexpr Rgb red{220, 30, 30};
+    constexpr Rgb blue{30, 70, 230};
+    UserScenarios scenarios;
+    scenarios.add("net_pictured",
+                  "<player control=\"human\" faction=\"highguard\" team=\"1\"/>\n"
+                  "<player control=\"network\" faction=\"marshfolk\" team=\"2\"/>\n"
+                  "<player control=\"closed\"/>\n<player control=\"closed\"/>\n",
+                  "fenland", "true", "<scripts/>\n");
+    scenarios.addFile("net_pictured", "preview_screen.tga", halvedPicture(64, 32, red, blue));
+    MenuStateCustomGame *pictured = openWithTheOnlyScenario("net_pictured");
+    ASSERT_NE(nullptr, pictured);
+    pictured->update();
+    settleWidgets();
+    const std::vector<unsigned char> left = lobbyPixelsIn(*menu, *pictured, 800, 600, 100, 150);
+    const std::vector<unsigned char> right = lobbyPixelsIn(*menu, *pictured, 900, 600, 100, 150);
+    EXPECT_GT(pixelsNearIn(left, red), 100 * 150 * 3 / 4) << "the picture's left half";
+    EXPECT_GT(pixelsNearIn(right, blue), 100 * 150 * 3 / 4) << "the picture's right half";
+}
+
+namespace {
+
+const char *const previewRoleVariable = "ZORVAN_PREVIEW_ROLE";
+
+}  // namespace
+
+// Run only in a process of its own (the test below): whether the driver
+// draws previews into textures is decided at the first preview of a process.
+// With "LegacyMapPreviewRendering" the map is drawn straight onto the screen
+// every frame, into the same square.
+TEST_F(LobbyWindow, LegacyRoleDrawsTheMapIntoItsSquare) {
+    if (!ZorvanTest::inTestRole(previewRoleVariable, "legacy")) GTEST_SKIP() << "runs only inside the legacy test";
+    Config::getInstance().setBool("LegacyMapPreviewRendering", true, true);
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Twin Fords");
+    lobby->update();
+    settleWidgets();
+    menu->render();
+    expectMapPictureInItsSquare(*menu, *lobby);
+}
+
+TEST(LegacyMapPreview, TheHostLobbyDrawsTheMapIntoItsSquare) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    ZorvanTest::ChildProcess run({"env", std::string(previewRoleVariable) + "=legacy", ZorvanTest::ownProgramPath(),
+                                  "--gtest_filter=LobbyWindow.LegacyRoleDrawsTheMapIntoItsSquare"},
+                                 true);
+    std::string line;
+    while (run.readLine(line, 300000)) {
+    }
+    int exitCode = -1;
+    EXPECT_TRUE(run.waitForExit(30000, &exitCode)) << run.transcript();
+    EXPECT_EQ(0, exitCode) << run.transcript();
+    EXPECT_NE(std::string::npos, run.transcript().find("[  PASSED  ] 1 test")) << run.transcript();
+}
+
+// A language switch and back: every widget keeps the kind of font it was
+// given, made anew in the language; the slot number stays as tall on the
+// screen (in both languages), the column header too.
+TEST_F(LobbyWindow, ALanguageSwitchAndBackKeepsEveryWidgetsFont) {
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Four Meres");
+    lobby->update();
+    settleWidgets();
+    const GraphicComponent &number = widget<GraphicComponent>("labelPlayers0");
+    const GraphicComponent &header = widget<GraphicComponent>("labelControl");
+    const auto heightOf = [&](const GraphicComponent &label, int w) {
+        return ZorvanTest::litRows(lobbyPixelsIn(*menu, *lobby, label.getX(), label.getY() - 10, w, 40), w);
+    };
+    const std::map<std::string, std::string> before = ZorvanTest::fontKindsOf("CustomGame");
+    ASSERT_EQ("menuFontVeryBig / menuFontVeryBig3D", before.at("labelPlayers0"));
+    ASSERT_EQ("menuFontBig / menuFontBig3D", before.at("labelControl"));
+    const int numberHeight = heightOf(number, 25);
+    const int headerHeight = heightOf(header, 120);
+    ASSERT_GT(numberHeight, 10);
+
+    start.window->switchLanguage("deutsch");
+    ASSERT_EQ("deutsch", Lang::getInstance().getLanguage());
+    ASSERT_EQ(lobby, current());
+    EXPECT_EQ("", ZorvanTest::fontKindChanges(before, ZorvanTest::fontKindsOf("CustomGame")));
+    EXPECT_EQ(numberHeight, heightOf(number, 25)) << "the slot number in German";
+
+    start.window->switchLanguage("english");
+    ASSERT_EQ("english", Lang::getInstance().getLanguage());
+    EXPECT_EQ("", ZorvanTest::fontKindChanges(before, ZorvanTest::fontKindsOf("CustomGame")));
+    EXPECT_EQ(numberHeight, heightOf(number, 25));
+    EXPECT_EQ(headerHeight, heightOf(header, 120));
+}
+
+// A network scenario is listed by its summary; one the match cannot load (no
+// scripts) is refused at Play now, before the joined player hears of a
+// launch: the host reads why, the player that a game cannot start.
+TEST_F(LobbyWindow, ANetworkScenarioThatDoesNotLoadIsRefusedBeforeTheLaunch) {
+    UserScenarios scenarios;
+    scenarios.add("net_scriptless",
+                  "<player control=\"human\" faction=\"highguard\" team=\"1\"/>\n"
+                  "<player control=\"network\" faction=\"marshfolk\" team=\"2\"/>\n"
+                  "<player control=\"closed\"/>\n<player control=\"closed\"/>\n",
+                  "fenland", "true");
+    MenuStateCustomGame *lobby = openWithTheOnlyScenario("net_scriptless");
+    ASSERT_NE(nullptr, lobby);
+    auto joiner = peer("scripted");
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return connected(1); }, 20000)) << joiner->transcript();
+
+    lobby->PlayNow(false);
+    ASSERT_EQ(lobby, current()) << "the launch was refused";
+    ASSERT_TRUE(lobby->getMainMessageBox().getEnabled());
+    const std::string &box = lobby->getMainMessageBox().getText();
+    EXPECT_EQ(0u, box.find(Lang::getInstance().getString("NetworkScenarioDoesNotLoad"))) << box;
+    EXPECT_NE(std::string::npos, box.find("scripts")) << box;
+    EXPECT_EQ(std::string::npos, box.find("In [")) << "no trace line: " << box;
+    EXPECT_EQ(std::string::npos, box.find("Stack Trace")) << box;
+    std::string line;
+    bool told = false;
+    bool launched = false;
+    pumpUntil(*lobby, [&] {
+        while (joiner->readLine(line, 1)) {
+            told = told || (line.rfind("text ", 0) == 0 && line.find("does not load") != std::string::npos);
+            launched = launched || line.rfind("launch 4 ", 0) == 0;
+        }
+        return told;
+    }, 10000);
+    EXPECT_TRUE(told) << joiner->transcript();
+    EXPECT_FALSE(launched) << joiner->transcript();
+    joiner->terminate();
 }

@@ -5,6 +5,7 @@
 // 127.0.0.1, speaking the host's side message by message.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "../../network/test_host.h"
 #include "build_paths.h"
 #include "child_process.h"
+#include "lobby_screen_checks.h"
 #include "facilities/game_util.h"
 #include "global/config.h"
 #include "main/platform_services/game_server_registration.h"
@@ -238,7 +240,28 @@ protected:
             host.send(intro);
         });
     }
+    // The lobby reached by typing the host's address and Connect, the host
+    // greeting under the given name; null when it was not reached.
+    MenuStateConnectedGame *joinThroughTheField(TestHost &host, const std::string &serverName) {
+        MenuStateJoinGame *screen = openJoinScreen();
+        type("127.0.0.1:" + std::to_string(host.port));
+        greetOnce(host, serverName);
+        click(screen->getButtonConnect());
+        const bool joined = pumpUntil([&] { return current<MenuStateConnectedGame>() != nullptr; });
+        greeter.join();
+        if (!joined) ADD_FAILURE() << screen->getConnectError();
+        return current<MenuStateConnectedGame>();
+    }
     static ClientInterface *client() { return NetworkManager::getInstance().getClientInterface(false); }
+    // A rectangle of what the screen alone draws: the menu's frame sets up
+    // the drawing, its picture is cleared, then only the screen draws.
+    std::vector<unsigned char> lobbyPixelsIn(MenuState &screen, int x, int y, int w, int h) {
+        menu->render();
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        screen.render();
+        return ZorvanTest::readFrameRect(x, y, x + w, y + h);
+    }
 
     static ZorvanTest::ProgramWindowStart start;
     static Program *program;
@@ -294,13 +317,7 @@ TEST_F(JoinWindow, TheFieldTakesAddressCharactersUpToItsLimitAndBackspaceKeepsTh
 // screen, the history lists it and choosing it puts its address in the field.
 TEST_F(JoinWindow, ATypedAddressLeadsToTheLobbyAndIsRemembered) {
     TestHost host;
-    MenuStateJoinGame *screen = openJoinScreen();
-    type("127.0.0.1:" + std::to_string(host.port));
-    greetOnce(host, ";lan host");
-    click(screen->getButtonConnect());
-    EXPECT_TRUE(pumpUntil([&] { return current<MenuStateConnectedGame>() != nullptr; }))
-        << screen->getConnectError();
-    greeter.join();
+    ASSERT_NE(nullptr, joinThroughTheField(host, ";lan host"));
     const std::string expected = "; === propertyMap File === \n\n_lan host=127.0.0.1:" + std::to_string(host.port) + "\n";
     EXPECT_EQ(expected, fileText(historyPath()));
     EXPECT_EQ("127.0.0.1", Config::getInstance().getString("ServerIp"));
@@ -321,8 +338,8 @@ TEST_F(JoinWindow, ATypedAddressLeadsToTheLobbyAndIsRemembered) {
 }
 
 // A host that takes the connection and never greets: the window goes on
-// drawing between short steps, and Return leaves at once with the connection
-// closed.
+// drawing between short steps, the status names the address joined, and
+// Return leaves at once with the connection closed.
 TEST_F(JoinWindow, TheWaitForTheGreetingKeepsTheWindowAnswering) {
     TestHost host;
     MenuStateJoinGame *screen = openJoinScreen();
@@ -336,8 +353,9 @@ TEST_F(JoinWindow, TheWaitForTheGreetingKeepsTheWindowAnswering) {
     EXPECT_LT(longestStep, std::chrono::seconds(2))
         << std::chrono::duration_cast<std::chrono::milliseconds>(longestStep).count() << " ms";
     EXPECT_EQ(screen, menu->getCurrentScreen());
-    EXPECT_NE(std::string::npos, screen->getLabelStatus().getText().find("Connected"))
-        << screen->getLabelStatus().getText();
+    // The host has not named itself yet: its address stands for it.
+    EXPECT_EQ("Connected to 127.0.0.1:" + std::to_string(host.port) + " - Waiting for the host",
+              screen->getLabelStatus().getText());
     click(screen->getButtonReturn());
     EXPECT_NE(nullptr, current<MenuStateNewGame>());
     EXPECT_FALSE(client() != nullptr && client()->isConnected());
@@ -446,6 +464,26 @@ TEST_F(JoinWindow, ALanguageChangeResetsTheTypeListAndKeepsTheField) {
     EXPECT_EQ(field, screen->getLabelServerIp().getText());
 }
 
+// In the joining player's lobby a language switch and back leaves every
+// widget the kind of font it was given (the big information line's too),
+// made anew in the language.
+TEST_F(JoinWindow, TheJoinedLobbyKeepsEveryWidgetsFontOverALanguageSwitch) {
+    TestHost host;
+    MenuStateConnectedGame *lobby = joinThroughTheField(host, "font host");
+    ASSERT_NE(nullptr, lobby);
+    const auto fonts = [] { return ZorvanTest::fontKindsOf(MenuStateConnectedGame::containerTitle); };
+    const std::map<std::string, std::string> before = fonts();
+    ASSERT_EQ("menuFontBig / menuFontBig3D", before.at("labelInfo"));
+    start.window->switchLanguage("deutsch");
+    ASSERT_EQ("deutsch", Lang::getInstance().getLanguage());
+    ASSERT_EQ(lobby, current<MenuStateConnectedGame>());
+    EXPECT_EQ("", ZorvanTest::fontKindChanges(before, fonts()));
+    start.window->switchLanguage("english");
+    EXPECT_EQ("", ZorvanTest::fontKindChanges(before, fonts()));
+    lobby->returnToJoinMenu();
+    menu->update();
+}
+
 // Host game opens the host's lobby, whose Return leads back here.
 TEST_F(JoinWindow, HostGameOpensALobbyThatReturnsToTheJoinScreen) {
     MenuStateJoinGame *screen = openJoinScreen();
@@ -530,10 +568,19 @@ TEST_F(JoinWindow, APlayerJoinsARealHostFromTheMenus) {
     ASSERT_NE(nullptr, current<MenuStateConnectedGame>())
         << screen->getConnectError() << " after " << attempts << " attempts\n"
         << hostProgram.transcript();
-    // The host's set-up arrives in the lobby.
+    // The host's set-up arrives in the lobby, and its map is drawn where the
+    // lobby puts its picture: the map's surfaces, not one plain colour.
     auto *lobby = current<MenuStateConnectedGame>();
     EXPECT_TRUE(pumpUntil([&] { return lobby->getShownSettingsValid(); }, 30000))
         << lobby->getStatusText() << "\n" << hostLog(home);
+    const std::array<int, 4> area = lobby->getMapPreviewArea();
+    std::vector<unsigned char> preview;
+    EXPECT_TRUE(pumpUntil([&] {
+        preview = lobbyPixelsIn(*lobby, area[0], area[1], area[2], area[3]);
+        return ZorvanTest::coloursCovering(preview, 0.02) >= 3;
+    }, 20000)) << ZorvanTest::coloursCovering(preview, 0.02) << " colours";
+    EXPECT_LT(ZorvanTest::nearWhiteShare(preview), 0.3);
+    EXPECT_GT(ZorvanTest::litPixels(preview), area[2] * area[3] * 3 / 4) << "the square is filled";
     EXPECT_NE(std::string::npos,
               fileText(historyPath()).find("=127.0.0.1:" + std::to_string(gamePort) + "\n"));
     lobby->returnToJoinMenu();

@@ -1,0 +1,84 @@
+#pragma once
+
+// What the lobbies' tests read back: the colours of a map preview (a map's
+// surfaces, heights and start marks come out in several colours, a quad
+// drawn without its texture as one plain white) and the fonts of a screen's
+// widgets.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "facilities/graphic_component.h"
+#include "graphics/font.h"
+
+namespace ZorvanTest {
+
+// The colours (each channel in eight steps) that each cover at least the
+// given share of the RGB pixels.
+inline int coloursCovering(const std::vector<unsigned char> &rgb, double share) {
+    std::map<int, int> counts;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) ++counts[(rgb[i] >> 5) << 6 | (rgb[i + 1] >> 5) << 3 | rgb[i + 2] >> 5];
+    const double pixels = static_cast<double>(rgb.size() / 3);
+    int covering = 0;
+    for (const auto &count : counts) covering += count.second >= share * pixels;
+    return covering;
+}
+
+// The share of the pixels that are near white.
+inline double nearWhiteShare(const std::vector<unsigned char> &rgb) {
+    int white = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) white += rgb[i] > 230 && rgb[i + 1] > 230 && rgb[i + 2] > 230;
+    return rgb.empty() ? 0.0 : white / static_cast<double>(rgb.size() / 3);
+}
+
+// The pixels that are not black.
+inline int litPixels(const std::vector<unsigned char> &rgb) {
+    int lit = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) lit += rgb[i] > 40 || rgb[i + 1] > 40 || rgb[i + 2] > 40;
+    return lit;
+}
+
+// The rows of an RGB rectangle of the given width that hold a lit pixel.
+inline int litRows(const std::vector<unsigned char> &rgb, int width) {
+    int rows = 0;
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    for (size_t row = 0; row + rowBytes <= rgb.size(); row += rowBytes) {
+        rows += litPixels(std::vector<unsigned char>(rgb.begin() + row, rgb.begin() + row + rowBytes)) > 0;
+    }
+    return rows;
+}
+
+// The fonts (2D and 3D, by their unique ids) of every widget registered
+// under the container, by instance name.
+inline std::map<std::string, std::string> fontKindsOf(const std::string &container) {
+    const auto idOf = [](const Shared::Graphics::Font *font) {
+        return font != nullptr ? font->getFontUniqueId() : std::string("none");
+    };
+    std::map<std::string, std::string> kinds;
+    const auto &registered = Zorvan::Game::GraphicComponent::getRegisteredComponents();
+    const auto found = registered.find(container);
+    if (found == registered.end()) return kinds;
+    for (const auto &entry : found->second) {
+        if (entry.second == nullptr) continue;
+        kinds[entry.first] = idOf(entry.second->getFont()) + " / " + idOf(entry.second->getFont3D());
+    }
+    return kinds;
+}
+
+// The widgets of both readings whose fonts differ, each as
+// "name: before -> after", one a line; empty when none do. (A message box's
+// buttons are named after their texts, which a language change renames.)
+inline std::string fontKindChanges(const std::map<std::string, std::string> &before,
+                                   const std::map<std::string, std::string> &after) {
+    std::string changes;
+    for (const auto &entry : before) {
+        const auto now = after.find(entry.first);
+        if (now != after.end() && now->second != entry.second) {
+            changes += entry.first + ": " + entry.second + " -> " + now->second + "\n";
+        }
+    }
+    return changes;
+}
+
+}  // namespace ZorvanTest
