@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/checksum.h"
@@ -917,9 +919,16 @@ private:
     void resetMatchState();
     void endMatch();
     void initCamera();
+    // The interface, the scripts and the computer players, each from its
+    // node when the match comes from a saved game.
+    void initInterfaceScriptsAndComputerPlayers();
+    // The content of the match (tileset, tech tree, map, scenario).
+    void loadContent(int loadTypes);
     // The error a world that failed to load ends the match with: it names
     // the saved game the world came from.
     std::string worldLoadFailureText(const std::string &reason) const;
+    // Logs the error and throws it on as the failure of the match's load.
+    [[noreturn]] void throwLoadFailure(const char *function, const std::exception &error) const;
     void updateWorldSteps(int steps);
     void followCameraUnit();
     void reportUpdateError(const std::string &text);

@@ -80,35 +80,14 @@ std::string Game::worldLoadFailureText(const std::string &reason) const {
     return "The match cannot start: " + Shared::Util::errorReason(reason);
 }
 
-void Game::init(bool /*initForPreviewOnly*/) {
-    Logger &logger = Logger::getInstance();
-    // The name of a player the computer took over starts with this.
-    setComputerPlayerNamePrefix(buildComputerPlayerNamePrefix(languageText("AI")));
-    logger.setState(languageText("Initializing"));
-    setWorld(world);
-    if (ownedWorld != nullptr && world->getScriptManager() == nullptr) {
-        ownedScriptManager.reset(new ScriptManager());
-        world->setScriptManager(ownedScriptManager.get());
-    }
-    // The units of a saved game hand their fire, smoke, damage and skill
-    // effects to the match's particle manager as they are read, so it is the
-    // match's before the world loads; the renderer's game scope then ends
-    // with the match, after its units, also when the world fails.
-    Renderer *const matchRenderer = Renderer::getInitialised();
-    if (matchRenderer != nullptr && !Shared::Util::headlessMode) {
-        Renderer::setGameParticleManager(matchRenderer->getParticleManager(rsGame));
-        initialised = true;
-    }
-    try {
-        world->init(this, gameSettings.getDefaultUnits(), true);
-    } catch (const std::exception &error) {
-        // A world that did not load whole never runs: half made, it lacks
-        // what its first update needs (the path finder, its placed units).
-        // The reason goes on to the player; its stack, to the system log.
-        SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__,
-                                 __FUNCTION__, __LINE__, error.what());
-        throw talvor_runtime_error(worldLoadFailureText(error.what()), true);
-    }
+void Game::throwLoadFailure(const char *function, const std::exception &error) const {
+    // The reason goes on to the player; its stack, to the system log.
+    SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s] Error [%s]\n", __FILE_NAME__, function,
+                             error.what());
+    throw talvor_runtime_error(worldLoadFailureText(error.what()), true);
+}
+
+void Game::initInterfaceScriptsAndComputerPlayers() {
     gui.init(this);
     buildInGameMenu(false);
     chatManager.init(&console, world->getThisTeamIndex(), false, "");
@@ -135,6 +114,44 @@ void Game::init(bool /*initForPreviewOnly*/) {
     }
     if (loadGameNode != nullptr) {
         loadComputerPlayers(loadGameNode);
+    }
+}
+
+void Game::init(bool /*initForPreviewOnly*/) {
+    Logger &logger = Logger::getInstance();
+    // The name of a player the computer took over starts with this.
+    setComputerPlayerNamePrefix(buildComputerPlayerNamePrefix(languageText("AI")));
+    logger.setState(languageText("Initializing"));
+    setWorld(world);
+    if (ownedWorld != nullptr && world->getScriptManager() == nullptr) {
+        ownedScriptManager.reset(new ScriptManager());
+        world->setScriptManager(ownedScriptManager.get());
+    }
+    // The units of a saved game hand their fire, smoke, damage and skill
+    // effects to the match's particle manager as they are read, so it is the
+    // match's before the world loads; the renderer's game scope then ends
+    // with the match, after its units, also when the world fails.
+    Renderer *const matchRenderer = Renderer::getInitialised();
+    if (matchRenderer != nullptr && !Shared::Util::headlessMode) {
+        Renderer::setGameParticleManager(matchRenderer->getParticleManager(rsGame));
+        initialised = true;
+    }
+    try {
+        world->init(this, gameSettings.getDefaultUnits(), true);
+    } catch (const std::exception &error) {
+        // A world that did not load whole never runs: half made, it lacks
+        // what its first update needs (the path finder, its placed units).
+        throwLoadFailure(__FUNCTION__, error);
+    }
+    try {
+        initInterfaceScriptsAndComputerPlayers();
+    } catch (const std::exception &error) {
+        if (loadGameNode == nullptr) {
+            throw;
+        }
+        // The nodes read after the world (interface, scripts, computer
+        // players) refuse the file as the world's do.
+        throwLoadFailure(__FUNCTION__, error);
     }
     initWeather();
     if (Renderer *renderer = Renderer::getInitialised()) {

@@ -103,6 +103,18 @@ void Game::checkContentNames(GameSettings &settings) {
 }
 
 void Game::load(int loadTypes) {
+    try {
+        loadContent(loadTypes);
+    } catch (const std::exception &error) {
+        if (loadGameTree == nullptr) {
+            throw;
+        }
+        // A saved game whose content is not here is refused by its name.
+        throwLoadFailure(__FUNCTION__, error);
+    }
+}
+
+void Game::loadContent(int loadTypes) {
     checkContentNames(gameSettings);
     // The background checksum work waits while a match runs.
     if (preCacheThread != nullptr) {
@@ -141,8 +153,7 @@ void Game::load(int loadTypes) {
         world->loadTech(config.getPathListForType(ptTechs, scenarioFolder), gameSettings.getTech(), factions,
                         &checksum, loadedFiles, false);
         if (world->getTechTree() == nullptr || world->getTechTree()->getName().empty()) {
-            throw talvor_runtime_error("Line ref: 1234, ERROR: Cannot find techtree: [" + gameSettings.getTech() + "]",
-                                       true);
+            throw talvor_runtime_error("Cannot find techtree: [" + gameSettings.getTech() + "]", true);
         }
     }
     pumpWindowEvents();

@@ -236,9 +236,21 @@ int refusalExitCode() { return exitCodeAfterRefusal; }
 
 // ---- ExceptionHandler ----
 
+namespace {
+
+// The crash report as the installed handler writes it.
+std::string crashDumpPath() {
+    const Shared::Platform::PlatformExceptionHandler *handler =
+        Shared::Platform::PlatformExceptionHandler::getInstalledHandler();
+    return handler != nullptr && !handler->getDumpFileName().empty() ? handler->getDumpFileName()
+                                                                      : getCrashDumpFileName();
+}
+
+}  // namespace
+
 std::string ExceptionHandler::firstNotice() {
     return std::string("#1 An error occurred and ") + applicationName + " will close.\nPlease report this bug to: " +
-           bugReportAddress() + ", attaching the generated " + getCrashDumpFileName() + " file.";
+           bugReportAddress() + ", attaching the generated " + crashDumpPath() + " file.";
 }
 
 void ExceptionHandler::handle(const Shared::Platform::ExceptionPointers &pointers) {
@@ -290,7 +302,7 @@ int ExceptionHandler::handleRuntimeError(const char *text, bool getStackTrace) {
         shown += " will close.\nError msg = [" + message + "]\n\n";
         if (!isSdlShutDown()) {
             shown += "Please report this bug to " + bugReportAddress() + ", attaching the generated " +
-                     getCrashDumpFileName() + " file.";
+                     crashDumpPath() + " file.";
         }
         showSystemMessage(shown);
     }

@@ -14,7 +14,9 @@ bool testHookActive(const char *name);
 // zorvanTestCrashHook on the main thread, "thread-crash" on a thread of its
 // own, "uncaught" throws an exception nobody catches; "runtime-error" (tested
 // in the main body) fails the start-up with the game's own error (a
-// refusal), "start-up-fault" with a library's exception (a fault).
+// refusal), "start-up-fault" with a library's exception (a fault),
+// "crash-after-start-up" (tested in the main body) faults once the user
+// folders are known.
 void runCrashTestHooks();
 // Writes through a null pointer; kept out of line so that its frame names it.
 void zorvanTestCrashHook();

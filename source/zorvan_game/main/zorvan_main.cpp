@@ -297,6 +297,10 @@ int zorvanMain(int argc, char **argv) {
         applyNetworkDebugOptions(argc, argv, config);
         prepareUserFolders(config);
         const std::string root = userDataRoot(config);
+        // A crash report belongs with the logs, not in whatever folder the
+        // game was started from (the start-up above had no user folder yet).
+        exceptionHandler.install(root + getCrashDumpFileName());
+        if (testHookActive("crash-after-start-up")) zorvanTestCrashHook();
         Shared::PlatformCommon::setCrcCacheFolder(root + "cache/");
         if (applyUsePorts(argc, argv, config) != continueStartup) return 1;
         if (findCommandOption(argc, argv, "--headless-server-status")) {

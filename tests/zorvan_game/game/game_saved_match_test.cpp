@@ -34,6 +34,9 @@
 #include "main/program/startup_state.h"
 #include "network/network_manager.h"
 #include "recording_network_interface.h"
+#include "scenario_game_settings.h"
+#include "lua/lua_script.h"
+#include "types/unit_type.h"
 #include "platform/common/cache_manager.h"
 #include "platform/common/shell_commands.h"
 #include "platform/sdl/thread.h"
@@ -141,6 +144,25 @@ protected:
             frames.push_back(game.getWorld()->getFrameCRC());
         }
         return frames;
+    }
+
+    // A damaged saved game and what its refusal must give as the reason.
+    struct RefusedFile {
+        const char *name;
+        std::string path;
+        std::string reason;
+    };
+    // Each file is refused in one line that names it and gives the reason,
+    // and leaves no match behind.
+    static void expectEachRefusedNamingItsFile(const std::vector<RefusedFile> &files) {
+        for (const RefusedFile &file : files) {
+            SCOPED_TRACE(file.name);
+            const std::string error = errorOf([&] { fromSavedGame(file.path); });
+            EXPECT_THAT(error, testing::StartsWith("The saved game [" + file.path + "] cannot be loaded: "));
+            EXPECT_THAT(error, HasSubstr(file.reason));
+            EXPECT_EQ(std::string::npos, error.find('\n')) << "one line: " << error;
+            EXPECT_EQ(nullptr, Game::getInstance()) << "no match is left behind";
+        }
     }
 
     ZorvanTest::HeadlessFor headless{true};
@@ -494,6 +516,110 @@ TEST_F(GameSavedMatchTest, FirstWatchSavedMidWayIsWonByHoldingAfterItsLoad) {
     EXPECT_LE(resumed->getWorld()->getFrameCount(), framesPerMinute + 80) << "won on time";
 }
 
+// Every shipped scenario and tutorial goes on after a load as it went on
+// before: what its script must remember lives in the engine's saved script
+// data. Each one is saved before each of its steps and played on in a new
+// match from the file alone: the step's action brings the next message and,
+// after the last, the end of the match.
+TEST_F(GameSavedMatchTest, TheShippedScenariosSavedBeforeEachStepReachTheirNextMessageAndTheirEnd) {
+    typedef std::function<void(Game &)> Action;
+    const auto runLua = [](const std::string &code) {
+        return [code](Game &game) { game.getWorld()->getScriptManager()->getLuaScript().loadCode(code, "test"); };
+    };
+    // A delver walks a few cells.
+    const Action moveADelver = [](Game &game) {
+        const Faction *own = game.getWorld()->getFaction(0);
+        for (int i = 0; i < own->getUnitCount(); ++i) {
+            const Unit *unit = own->getUnit(i);
+            if (unit->getType()->getName(false) != "delver") continue;
+            for (int dx = 2; dx < 8; ++dx) {
+                try {
+                    game.getWorld()->setUnitPosition(unit->getId(), unit->getPos() + Vec2i(dx, 0));
+                    return;
+                } catch (const std::exception &) {
+                    // Taken: one cell further.
+                }
+            }
+        }
+        FAIL() << "no delver could move";
+    };
+    const Action harvest = [](Game &game) { game.getWorld()->getScriptManager()->onResourceHarvested(); };
+    // The Highguard's citadels fall.
+    const Action citadelFalls = [](Game &game) {
+        const Faction *own = game.getWorld()->getFaction(0);
+        std::vector<Unit *> citadels;
+        for (int i = 0; i < own->getUnitCount(); ++i) {
+            if (own->getUnit(i)->getType()->getName(false) == "citadel") citadels.push_back(own->getUnit(i));
+        }
+        ASSERT_FALSE(citadels.empty());
+        for (Unit *citadel : citadels) {
+            // As a blow that kills does: the hp go, then the death is told.
+            citadel->decHp(citadel->getHp());
+            citadel->recordDeath(Unit::causeAttack);
+        }
+    };
+    struct Step {
+        const char *action;
+        Action act;
+        const char *message;
+    };
+    const struct {
+        const char *name;
+        PathType folder;
+        const char *firstMessage;
+        std::vector<Step> steps;
+    } shipped[] = {
+        {"first_steps",
+         ptTutorials,
+         "SelectAndMove",
+         {{"a delver moves", moveADelver, "Harvest"},
+          {"a delver harvests", harvest, "Build"},
+          {"a granary goes up", runLua("local at = startLocation(0) createUnit('granary', 0, {at[1] + 8, at[2] + 8})"),
+           "Done"}}},
+        {"first_watch",
+         ptScenarios,
+         "WatchBegins",
+         {{"the citadel falls", citadelFalls, "CitadelLost"}}},
+    };
+    // Two seconds of the match: the scripts look at the world once a second,
+    // the match for its end once a second too.
+    const auto playOn = [](Game &game) {
+        game.setPaused(false, true);
+        for (int frame = 0; frame < 82; ++frame) game.update();
+        game.tick();
+    };
+    for (const auto &scenario : shipped) {
+        SCOPED_TRACE(scenario.name);
+        std::unique_ptr<Game> game = started(std::unique_ptr<Game>(
+            new Game(nullptr, ZorvanTest::settingsOfScenario(scenario.name, scenario.folder), false)));
+        ScriptManager *script = game->getWorld()->getScriptManager();
+        ASSERT_NE(nullptr, script);
+        ASSERT_FALSE(script->getMessageQueue().empty());
+        EXPECT_EQ(scenario.firstMessage, script->getMessageQueue().back().text);
+        for (std::size_t i = 0; i < scenario.steps.size(); ++i) {
+            const Step &step = scenario.steps[i];
+            SCOPED_TRACE(step.action);
+            playOn(*game);
+            const std::string path =
+                game->saveGame(std::string(scenario.name) + "_" + std::to_string(i) + ".xml", "saved/");
+            game.reset();
+            game = fromSavedGame(path);
+            script = game->getWorld()->getScriptManager();
+            ASSERT_NE(nullptr, script);
+            // The player has read what was shown so far.
+            while (!script->getMessageQueue().empty()) script->onMessageBoxOk(true);
+            step.act(*game);
+            playOn(*game);
+
+            ASSERT_FALSE(script->getMessageQueue().empty()) << "no message after the load";
+            EXPECT_EQ(step.message, script->getMessageQueue().back().text);
+            EXPECT_EQ(i + 1 == scenario.steps.size(), script->getGameOver());
+            EXPECT_EQ(0, script->getErrorCount());
+        }
+        EXPECT_TRUE(game->getGameOver()) << "the match has ended";
+    }
+}
+
 // A saved game whose world fails to load is refused whole, its error naming
 // the file: a half-made world (the units read, no path finder yet) must
 // never take a step. The same set-up reads the join save a host sends.
@@ -520,11 +646,7 @@ TEST_F(GameSavedMatchTest, ASavedGameWhoseWorldFailsToLoadNeverRunsAndItsErrorNa
         return path;
     };
     const std::size_t secondUnit = saved.find("<Unit ", firstUnit + 1);
-    const struct {
-        const char *name;
-        std::string path;
-        std::string reason;
-    } cases[] = {
+    const std::vector<RefusedFile> cases = {
         {"a unit without its last attacker", edited("lastAttackerUnitId", "", firstUnit), "lastAttackerUnitId"},
         {"hp that is no number", edited("hp", "abc", firstUnit), "[abc]"},
         {"a position far outside the map", edited("pos", "x [100000] y [100000]", firstUnit), "does not fit on the map"},
@@ -533,14 +655,46 @@ TEST_F(GameSavedMatchTest, ASavedGameWhoseWorldFailsToLoadNeverRunsAndItsErrorNa
         {"hp below the unit's range", edited("hp", "-2147483648", firstUnit), "hp is out of range"},
     };
     ASSERT_NE(firstId, secondId);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string error = errorOf([&] { fromSavedGame(c.path); });
-        EXPECT_THAT(error, testing::StartsWith("The saved game [" + c.path + "] cannot be loaded: "));
-        EXPECT_THAT(error, HasSubstr(c.reason));
-        EXPECT_EQ(std::string::npos, error.find('\n')) << "one line: " << error;
-        EXPECT_EQ(nullptr, Game::getInstance()) << "no match is left behind";
-    }
+    expectEachRefusedNamingItsFile(cases);
+}
+
+// What is read after the world refuses a damaged file the same way: the
+// computer player's, the interface's, the selection's and the panel's nodes,
+// the script's state without its code (the scenario could never go on), and
+// settings that name a tech tree that is not installed.
+TEST_F(GameSavedMatchTest, ASavedGameWhoseLaterNodesAreDamagedIsRefusedNamingTheFile) {
+    std::unique_ptr<Game> game = started(
+        std::unique_ptr<Game>(new Game(nullptr, ZorvanTest::settingsOfScenario("first_watch"), false)));
+    playFrames(*game, 20);
+    const std::string saved = readText(game->saveGame("later.xml", "saved/"));
+    game.reset();
+    int files = 0;
+    // The saved file with an attribute of the first element of that name
+    // removed, or given another value.
+    const auto edited = [&](const std::string &element, const std::string &attribute, const std::string &value) {
+        std::string text = saved;
+        const std::size_t elementAt = text.find("<" + element + " ");
+        EXPECT_NE(std::string::npos, elementAt) << element;
+        const std::size_t at = text.find(" " + attribute + "=\"", elementAt);
+        EXPECT_NE(std::string::npos, at) << attribute;
+        if (elementAt != std::string::npos && at != std::string::npos) {
+            EXPECT_LT(at, text.find('>', elementAt)) << attribute << " is an attribute of " << element;
+            const std::size_t end = text.find('"', at + attribute.size() + 3);
+            text.replace(at, end + 1 - at, value.empty() ? std::string() : " " + attribute + "=\"" + value + "\"");
+        }
+        const std::string path = logs.path() + "saved/later" + std::to_string(++files) + ".xml";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    const std::vector<RefusedFile> cases = {
+        {"a computer player without its timer", edited("AiInterface", "timer", ""), "timer"},
+        {"an interface without its building site", edited("Gui", "posObjWorld", ""), "posObjWorld"},
+        {"a selection without its team", edited("Selection", "teamIndex", ""), "teamIndex"},
+        {"a panel without its progress bar", edited("Display", "progressBar", ""), "progressBar"},
+        {"a script's state without its code", edited("ScriptManager", "code", ""), "code"},
+        {"a tech tree that is not installed", edited("GameSettings", "tech", "fixture_tree"), "fixture_tree"},
+    };
+    expectEachRefusedNamingItsFile(cases);
 }
 
 // The host's join save arrives as a zlib stream: one that is no stream or is

@@ -1,7 +1,8 @@
 #pragma once
 
-// The settings of a match of an installed scenario, as the scenario screen
-// builds them: the scenario found in the settings' scenario folders.
+// The settings of a match of an installed scenario (or tutorial), as the
+// scenario screen builds them: the scenario found in the settings' scenario
+// (or tutorial) folders.
 #include <string>
 #include <vector>
 
@@ -11,9 +12,10 @@
 
 namespace ZorvanTest {
 
-inline Zorvan::Game::GameSettings settingsOfScenario(const std::string &name) {
+inline Zorvan::Game::GameSettings settingsOfScenario(const std::string &name,
+                                                    Zorvan::Game::PathType folderType = Zorvan::Game::ptScenarios) {
     using namespace Zorvan::Game;
-    const std::vector<std::string> folders = Config::getInstance().getPathListForType(ptScenarios);
+    const std::vector<std::string> folders = Config::getInstance().getPathListForType(folderType);
     ScenarioInfo info;
     Scenario::loadScenarioInfo(Scenario::getScenarioPath(folders, name), &info, false);
     GameSettings settings;

@@ -417,6 +417,11 @@ def scenario_cases():
     golden("validate_scenario", fixture.shown(tool_output(out)))
     code, out, _ = fixture.run(["--validate-scenario=nosuch"])
     check("\nWARNING, the scenario [nosuch] was NOT FOUND!\n" in out, "an unknown scenario is reported")
+    write(os.path.join(fixture.data, "tutorials", "lesson", "lesson.xml"),
+          '<?xml version="1.0"?>\n<scenario>\n    <tech-tree value="fixtree" />\n</scenario>\n')
+    code, out, err = fixture.run(["--validate-scenario=lesson"])
+    check(code == 0 and "Found Scenario [lesson] with techtree [fixtree] validating..." in out
+          and "NOT FOUND" not in out, "a tutorial is validated as a scenario", out[-800:] + err[-500:])
     write(os.path.join(fixture.data, "scenarios", "treeless", "treeless.xml"),
           '<?xml version="1.0"?>\n<scenario>\n    <players />\n</scenario>\n')
     broken_content_ends_the_tool(fixture, ["--validate-scenario=treeless"], "tech-tree",

@@ -527,6 +527,19 @@ def check_crash_reports():
                 check("zorvanTestCrashHook" in resolved, hook + ": addr2line resolves the frame to the same function",
                       resolved)
 
+    # Once the user data folder is known, the crash report is written there,
+    # not into the folder the game was started from.
+    if "ASAN_OPTIONS" not in os.environ:
+        code, out, err, home = run([], program=TEST_BUILD,
+                                   extra={"ZORVAN_TEST_HOOK": "crash-after-start-up,no-message-box"})
+        check(code == 1, "a later crash ends with 1", str(code) + err[-500:])
+        user_dumps = [name for name in os.listdir(os.path.join(home, ".zorvan")) if name.endswith(".dmp")]
+        started_dumps = [name for name in os.listdir(home) if name.endswith(".dmp")]
+        check(len(user_dumps) == 1 and not started_dumps, "the crash report lies in the user data folder",
+              "%s %s" % (user_dumps, started_dumps))
+        report = open(os.path.join(home, ".zorvan", user_dumps[0])).read() if user_dumps else ""
+        check("zorvanTestCrashHook" in report, "... holding the crash's stack", report[:800])
+
     # A fault nobody expected is reported once, with its stack.
     code, out, err, home = run([], program=TEST_BUILD, extra={"ZORVAN_TEST_HOOK": "start-up-fault,no-message-box"})
     log_path = os.path.join(home, ".zorvan", "error.log")

@@ -585,6 +585,11 @@ TEST_F(MenuWindow, TheScenarioScreenShowsTheShippedScenarioItsPreviewAndPlaysIt)
     EXPECT_FALSE(isRiver(pixelAt(centreX, centreY))) << "no picture yet";
     EXPECT_GT(whiteInRect(50, 680, 340, 702), 20) << "the list's selected name";
     EXPECT_GT(whiteInRect(500, 700, 800, 730), 20) << "the scenario's name";
+    // Its description is wrapped before the screen's right edge.
+    const std::string &description = scenario->getLabelInfo().getText();
+    EXPECT_NE(std::string::npos, description.find("ten minutes.")) << description;
+    EXPECT_GT(whiteInRect(500, 600, 900, 670), 100) << "the description";
+    EXPECT_EQ(0, whiteInRect(990, 560, 1000, 690)) << "nothing runs off the right edge";
 
     const auto deadline = opened + std::chrono::seconds(15);
     while (scenario->getPreviewTexture() == nullptr && std::chrono::steady_clock::now() < deadline) {

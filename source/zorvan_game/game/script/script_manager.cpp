@@ -20,6 +20,7 @@
 #include "util/talvor_runtime_error.h"
 #include "world/scenario.h"
 #include "world/world.h"
+#include "xml/xml_node.h"
 
 namespace Zorvan { namespace Game {
 
@@ -296,6 +297,9 @@ void ScriptManager::init(World *matchWorld, GameCamera *matchCamera, const Share
 
     registerEngineFunctions(luaScript);
     if (world != nullptr) {
+        if (rootNode != nullptr) {
+            requireSavedScriptState(*rootNode, *world->getScenario());
+        }
         loadScenarioCode(*world->getScenario());
         // The script's math.random starts from the scenario and the frame,
         // the same on every machine of the match; a saved game brings its
@@ -331,6 +335,18 @@ void ScriptManager::init(World *matchWorld, GameCamera *matchCamera, const Share
         onMessageBoxOk(false);
     }
     traceLua(__FUNCTION__, __LINE__);
+}
+
+void ScriptManager::requireSavedScriptState(const Shared::Xml::XmlNode &gameNode, const Scenario &scenario) {
+    // A node that is missing whole is told in the script's error box as
+    // every other damage of the script's state is.
+    if ((scenario.getExternalScript() == nullptr && scenario.getScriptCount() == 0) ||
+        !gameNode.hasChild("ScriptManager")) {
+        return;
+    }
+    if (!gameNode.getChild("ScriptManager")->hasAttribute("code")) {
+        throw talvor_runtime_error("The saved \"ScriptManager\" node has no \"code\"", true);
+    }
 }
 
 void ScriptManager::loadScenarioCode(const Scenario &scenario) {

@@ -63,7 +63,9 @@ public:
     // loads the scenario's code (a failure to compile or run it is thrown to
     // the caller), then calls "global" and "startup" (or "onLoad" for a saved
     // game, savedGameNode being its root). An error of those calls is shown in
-    // an "error" box and the match goes on.
+    // an "error" box and the match goes on. A saved game of a scripted
+    // scenario whose "ScriptManager" node lacks its "code" is thrown to the
+    // caller: the scenario could never go on as it was.
     void init(World *world, GameCamera *gameCamera, const Shared::Xml::XmlNode *savedGameNode = nullptr);
 
     // Registers every engine function in the given state.
@@ -352,6 +354,7 @@ private:
     void storeSaveGameData(const std::string &name, const std::string &value);
     std::string loadSaveGameData(const std::string &name);
     void loadSavedState(const Shared::Xml::XmlNode &managerNode);
+    static void requireSavedScriptState(const Shared::Xml::XmlNode &gameNode, const Scenario &scenario);
     void loadSavedTriggers(const Shared::Xml::XmlNode &managerNode);
     // The id of a new cell trigger or timer.
     int takeEventId();

@@ -91,7 +91,10 @@ void validateScenario(const std::vector<std::string> &pieces) {
     const auto report = [&](const std::string &folder) {
         validateScenarioFolder(folder, scenarioName, *world, removeUnused, removedMegabytes);
     };
-    const bool found = reportEachFolderHolding(contentFoldersOf(ptScenarios), scenarioName, report);
+    // Tutorials are scenarios kept in folders of their own.
+    std::vector<std::string> folders = contentFoldersOf(ptScenarios);
+    for (const std::string &folder : contentFoldersOf(ptTutorials)) folders.push_back(folder);
+    const bool found = reportEachFolderHolding(folders, scenarioName, report);
     if (!found) std::printf("\nWARNING, the scenario [%s] was NOT FOUND!\n", scenarioName.c_str());
     std::printf("\n====== Finished Validation ======\n");
 }

@@ -9,6 +9,9 @@
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/game_settings.h"
+#include "global/metrics.h"
+#include "graphics/font.h"
+#include "graphics/font_metrics.h"
 #include "graphics/renderer.h"
 #include "graphics/texture2d.h"
 #include "main/program/program.h"
@@ -34,6 +37,20 @@ const char *const container = "Scenario";
 const int missingTechTreeReference = 417;
 
 void playClick(Shared::Sound::StaticSound *sound) { SoundRenderer::getInstance().playFx(sound); }
+
+// The wrapped text without the blanks the wrapping leaves at its lines' ends.
+std::string withoutTrailingBlanks(const std::string &text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n') {
+            while (!result.empty() && result.back() == ' ') result.pop_back();
+        }
+        result += c;
+    }
+    while (!result.empty() && result.back() == ' ') result.pop_back();
+    return result;
+}
 
 }  // namespace
 
@@ -132,7 +149,13 @@ void MenuStateScenario::loadScenarioInfo(const std::string &path, ScenarioInfo *
 }
 
 void MenuStateScenario::showScenarioLabels(const std::string &listText) {
-    labelInfo.setText(scenarioInfo.description);
+    // A scenario's own description may be one long line: it is wrapped to
+    // what is left of the screen right of the label's start.
+    const Shared::Graphics::Font *font = font3DRenderingEnabled ? labelInfo.getFont3D() : labelInfo.getFont();
+    const int width = Metrics::getInstance().getVirtualW() - labelInfo.getX() - infoRightMargin;
+    labelInfo.setText(font != nullptr
+                          ? withoutTrailingBlanks(font->getMetrics()->wordWrapText(scenarioInfo.description, width))
+                          : scenarioInfo.description);
     labelScenarioName.setText(!scenarioInfo.displayName.empty() ? scenarioInfo.displayName : listText);
 }
 

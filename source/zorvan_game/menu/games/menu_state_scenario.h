@@ -74,6 +74,8 @@ public:
     static constexpr int previewY = 200;
     static constexpr int previewW = 533;
     static constexpr int previewH = 400;
+    // The description's lines end this far from the screen's right edge.
+    static constexpr int infoRightMargin = 20;
 
 private:
     bool isSelectionValid() const;
