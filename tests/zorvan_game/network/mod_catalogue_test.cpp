@@ -130,17 +130,14 @@ protected:
     ModCatalogue::CheckedPaths noCachedPaths;
 };
 
-TEST_F(InstalledContent, FolderCrcSumsTheXmlFilesOfTheUserCopyFirst) {
-    root.write("data/techs/a/a.xml", "<a/>");
-    ModCatalogue techs(Kind::techTrees);
-    techs.setReply("a|1|1|d|http://h/a.7z|");
-    techs.reparse(folders, noCachedPaths);
-    EXPECT_EQ(std::to_string(crcOf("a.xml<a/>")), techs.find("a")->localCrc);
-
-    // Layout and other files do not count; the user's copy hides the installed one.
+// The sum is that of the copy a match uses: the game's own before the user's.
+TEST_F(InstalledContent, FolderCrcSumsTheXmlFilesOfTheGamesCopyFirst) {
+    // Layout and other files do not count.
     root.write("user/techs/a/a.xml", "<a>\n  <b/>\n</a>\n");
     root.write("user/techs/a/f/u.xml", "<u/>");
     root.write("user/techs/a/readme.txt", "ignored");
+    ModCatalogue techs(Kind::techTrees);
+    techs.setReply("a|1|1|d|http://h/a.7z|");
     techs.reparse(folders, noCachedPaths);
     const uint32_t expected = crcOf("a.xml<a><b/></a>") + crcOf("u.xml<u/>");
     EXPECT_EQ(std::to_string(expected), techs.find("a")->localCrc);
@@ -150,6 +147,12 @@ TEST_F(InstalledContent, FolderCrcSumsTheXmlFilesOfTheUserCopyFirst) {
     EXPECT_EQ(crcOf("a.xml<a><b/></a>") + crcOf("u.xml<v/>"),
               ModCatalogue::contentCrc(Kind::techTrees, root.path() + "user/techs/a", "a"));
 
+    // The game's own copy hides the user's.
+    root.write("data/techs/a/a.xml", "<a/>");
+    Shared::Util::resetFolderCrcCaches();
+    techs.reparse(folders, noCachedPaths);
+    EXPECT_EQ(std::to_string(crcOf("a.xml<a/>")), techs.find("a")->localCrc);
+
     techs.parseLine("b|1|1|d|http://h/b.7z|", folders, noCachedPaths);
     EXPECT_EQ("0", techs.find("b")->localCrc);
 }
@@ -158,16 +161,22 @@ TEST_F(InstalledContent, MapCrcIsTheFileSumAndEmptyWhenAbsent) {
     folders.installed = root.path() + "data/maps";
     folders.user = root.path() + "user/maps/";
     root.write("data/maps/m.qvm", "installed");
+    root.write("user/maps/o.qvm", "own");
     ModCatalogue maps(Kind::maps);
-    maps.setReply("m.qvm|2|5|d|http://h/m.qvm|\nn.qvm|2|5|d|http://h/n.qvm|");
+    maps.setReply("m.qvm|2|5|d|http://h/m.qvm|\nn.qvm|2|5|d|http://h/n.qvm|\no.qvm|2|5|d|http://h/o.qvm|");
     maps.reparse(folders, noCachedPaths);
     EXPECT_EQ(std::to_string(crcOf("m.qvminstalled")), maps.find("m.qvm")->localCrc);
     EXPECT_EQ("", maps.find("n.qvm")->localCrc);
+    EXPECT_EQ(std::to_string(crcOf("o.qvmown")), maps.find("o.qvm")->localCrc);
 
-    // A replaced file is summed afresh.
+    // A user's copy of a shipped map is never the one a match uses.
     root.write("user/maps/m.qvm", "downloaded");
     maps.reparse(folders, noCachedPaths);
-    EXPECT_EQ(std::to_string(crcOf("m.qvmdownloaded")), maps.find("m.qvm")->localCrc);
+    EXPECT_EQ(std::to_string(crcOf("m.qvminstalled")), maps.find("m.qvm")->localCrc);
+    // A replaced file is summed afresh.
+    root.write("user/maps/o.qvm", "replaced");
+    maps.reparse(folders, noCachedPaths);
+    EXPECT_EQ(std::to_string(crcOf("o.qvmreplaced")), maps.find("o.qvm")->localCrc);
     // A download is summed under the map's name, not its temporary one.
     EXPECT_EQ(crcOf("m.qvmdownloaded"),
               ModCatalogue::contentCrc(Kind::maps, root.write("user/maps/m.qvm.download", "downloaded"), "m.qvm"));

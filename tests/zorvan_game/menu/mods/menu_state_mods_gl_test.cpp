@@ -671,11 +671,17 @@ TEST_F(ModCenterWindow, AHostileCatalogueCannotFillTheUserFolderNorHoldUpTheQueu
         clickOn(*screen, screen->getColumn(item.first).buttonInstall);
     }
     ASSERT_EQ(4u, screen->getDownloadCount());
+    // Read while the worker makes and removes its staging folders: an entry
+    // that goes meanwhile is passed over.
     const auto userBytes = [&] {
         unsigned long long bytes = 0;
         for (const char *folder : {"techs", "tilesets", "maps", "scenarios"}) {
-            for (const auto &entry : fs::recursive_directory_iterator(userData(folder))) {
-                if (entry.is_regular_file()) bytes += entry.file_size();
+            std::error_code error;
+            for (fs::recursive_directory_iterator entry(userData(folder), error), end; !error && entry != end;
+                 entry.increment(error)) {
+                std::error_code sizeError;
+                const auto size = entry->is_regular_file(sizeError) ? entry->file_size(sizeError) : 0;
+                if (!sizeError) bytes += size;
             }
         }
         return bytes;
