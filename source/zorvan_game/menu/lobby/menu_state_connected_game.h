@@ -103,6 +103,9 @@ public:
 
 private:
     ClientInterface *clientInterface() const;
+    // A refused message of the host, or a failure on this side: the log and
+    // the console the program was started from.
+    static void logRefusal(const std::string &text);
     void placeWidgets();
     void setTexts();
     void takeOverSettings(const GameSettings &settings);
