@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <memory>
 
+#include "game/console/peer_languages.h"
 #include "game/join_in_progress.h"
+#include "global/checked_text_format.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/lang.h"
 #include "graphics/renderer.h"
-#include "menu/lobby/menu_state_join_game.h"
 #include "menu/main_menu.h"
+#include "menu/menu_screens.h"
 #include "network/client_interface.h"
 #include "network/network_manager.h"
+#include "types/tech_tree.h"
 #include "util/system_flags.h"
 
 namespace Zorvan { namespace Game {
@@ -33,6 +36,10 @@ const char *const controlKeys[controlTypeCount] = {
     "NetworkCpuEasy", "NetworkCpu", "NetworkCpuUltra", "NetworkCpuMega"};
 
 int rowY(int slot) { return 620 - 22 * slot; }
+
+// What the host takes as a player's name, and the room it has on a row.
+const int maxPlayerNameCharacters = 16;
+const int playerNameRenderWidth = 127;
 
 }  // namespace
 
@@ -74,12 +81,42 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
         listBoxControls[slot].registerGraphicComponent(containerTitle, "listBoxControls" + index);
         listBoxFactions[slot].registerGraphicComponent(containerTitle, "listBoxFactions" + index);
         listBoxTeams[slot].registerGraphicComponent(containerTitle, "listBoxTeams" + index);
+        labelNetStatus[slot].registerGraphicComponent(containerTitle, "labelNetStatus" + index);
+        grabSlotButton[slot].registerGraphicComponent(containerTitle, "grabSlotButton" + index);
+        listBoxRMultiplier[slot].registerGraphicComponent(containerTitle, "listBoxRMultiplier" + index);
+        labelPlayerStatus[slot].registerGraphicComponent(containerTitle, "labelPlayerStatus" + index);
     }
+    for (auto named : std::initializer_list<std::pair<GraphicComponent *, const char *>>{
+             {&labelControl, "labelControl"},
+             {&labelRMultiplier, "labelRMultiplier"},
+             {&labelFaction, "labelFaction"},
+             {&labelTeam, "labelTeam"},
+             {&labelMapFilter, "labelMapFilter"},
+             {&listBoxMapFilter, "listBoxMapFilter"},
+             {&labelMapInfo, "labelMapInfo"},
+             // Registered under the name of the info line it lies over.
+             {&labelWaitingForPlayers, "labelInfo"},
+             {&labelEnableSwitchTeamMode, "labelEnableSwitchTeamMode"},
+             {&checkBoxEnableSwitchTeamMode, "checkBoxEnableSwitchTeamMode"},
+             {&labelAISwitchTeamAcceptPercent, "labelAISwitchTeamAcceptPercent"},
+             {&listBoxAISwitchTeamAcceptPercent, "listBoxAISwitchTeamAcceptPercent"},
+             {&labelAllowTeamUnitSharing, "labelAllowTeamUnitSharing"},
+             {&checkBoxAllowTeamUnitSharing, "checkBoxAllowTeamUnitSharing"},
+             {&labelAllowTeamResourceSharing, "labelAllowTeamResourceSharing"},
+             {&checkBoxAllowTeamResourceSharing, "checkBoxAllowTeamResourceSharing"},
+             {&labelFallbackCpuMultiplier, "labelFallbackCpuMultiplier"},
+             {&listBoxFallbackCpuMultiplier, "listBoxFallbackCpuMultiplier"},
+             {&labelAllowNativeLanguageTechtree, "labelAllowNativeLanguageTechtree"},
+             {&checkBoxAllowNativeLanguageTechtree, "checkBoxAllowNativeLanguageTechtree"}}) {
+        named.first->registerGraphicComponent(containerTitle, named.second);
+    }
+    techTree = std::make_unique<TechTree>(Config::getInstance().getPathListForType(ptTechs, ""));
     placeWidgets();
     placeScenarioWidgets();
     setTexts();
     buildScenarioList();
     GraphicComponent::applyAllCustomProperties(containerName);
+    console.addLine(musicHintLine(), false, -1, Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f));
     chatManager.init(&console, -1, true, "");
     mapPreviewEnabled = Config::getInstance().getBool("MapPreview", "true");
     factionPreviewEnabled = Config::getInstance().getBool("FactionPreview", "true");
@@ -140,6 +177,14 @@ void MenuStateConnectedGame::placeWidgets() {
         labelPlayers[slot].init(4, y + 2);
         labelPlayers[slot].setText(std::to_string(slot + 1));
         labelPlayerNames[slot].init(35, y);
+        labelPlayerNames[slot].setMaxEditWidth(maxPlayerNameCharacters);
+        labelPlayerNames[slot].setMaxEditRenderWidth(playerNameRenderWidth);
+        labelNetStatus[slot].init(628, y, 60, 20);
+        labelNetStatus[slot].setText("V");
+        labelNetStatus[slot].setFont(CoreData::getInstance().getDisplayFontSmall());
+        labelNetStatus[slot].setFont3D(CoreData::getInstance().getDisplayFontSmall3D());
+        grabSlotButton[slot].init(631, y, 35, 17);
+        grabSlotButton[slot].setText(">");
         listBoxControls[slot].init(165, y, 174, 22);
         listBoxFactions[slot].init(416, y, 147, 22);
         listBoxFactions[slot].setArrowsAtLeft(true);
@@ -154,17 +199,18 @@ void MenuStateConnectedGame::placeWidgets() {
         list->setEditable(false);
     }
     checkBoxAllowObservers.setEditable(false);
-    comboBoxLoadSetup.init(700, 310, 220, 22);
-    buttonDeleteSetup.init(700, 288, 110, 22);
-    buttonLoadSetup.init(810, 288, 110, 22);
-    labelSaveSetupName.init(700, 266, 110, 20);
+    comboBoxLoadSetup.init(390, 310, 220, 22);
+    buttonDeleteSetup.init(390, 288, 110, 22);
+    buttonLoadSetup.init(500, 288, 110, 22);
+    labelSaveSetupName.init(390, 266, 110, 20);
     labelSaveSetupName.setEditable(true);
     labelSaveSetupName.setMaxEditWidth(16);
     labelSaveSetupName.setMaxEditRenderWidth(110);
     labelSaveSetupName.setRenderBackground(true);
     const float grey = 230.0f / 255.0f;
     labelSaveSetupName.setBackgroundColor(Shared::Graphics::Vec4f(grey, grey, grey, 0.4f));
-    buttonSaveSetup.init(810, 266, 110, 22);
+    buttonSaveSetup.init(500, 266, 110, 22);
+    placeOptionWidgets();
 }
 
 void MenuStateConnectedGame::setTexts() {
@@ -189,6 +235,7 @@ void MenuStateConnectedGame::setTexts() {
     buttonLoadSetup.setText(text("Load"));
     buttonSaveSetup.setText(text("Save"));
     refreshSavedSetupNames();
+    setOptionTexts();
     std::vector<std::string> controls;
     for (const char *key : controlKeys) controls.push_back(text(key));
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
@@ -214,10 +261,33 @@ bool MenuStateConnectedGame::hasNetworkGameSettings() const {
     return false;
 }
 
+void MenuStateConnectedGame::disconnectFromServer() {
+    ClientInterface *client = clientInterface();
+    if (client == nullptr) return;
+    if (client->isConnected()) {
+        Lang &lang = Lang::getInstance();
+        for (const std::string &language : PeerLanguages::ofSettings(lang, *client->getGameSettings())) {
+            client->sendTextMessage(
+                CheckedTextFormat::formatLanguageText(lang, "QuitGame", language, "has left the lobby", {}), -1,
+                false, language);
+        }
+    }
+    client->close();
+}
+
+// Once: a lobby that left stays a screen of the menu until the next switch,
+// and a second leave would delete it under its own call.
 void MenuStateConnectedGame::returnToJoinMenu() {
+    if (left) return;
+    left = true;
     launchingNewGame = true;
-    if (ClientInterface *client = clientInterface()) client->close();
-    mainMenu->setState(new MenuStateJoinGame(program, mainMenu, false, "0.0.0.0", -1));
+    disconnectFromServer();
+    MenuState *next = makeMenuScreen(returnTarget == 0 ? "join-game" : "internet-games", program, mainMenu);
+    if (!leaveReason.empty()) {
+        logRefusal("the lobby was left: " + leaveReason);
+        next->consoleAddLine(leaveReason);
+    }
+    mainMenu->setState(next);
 }
 
 void MenuStateConnectedGame::logRefusal(const std::string &text) {

@@ -81,9 +81,7 @@ bool MenuStateConnectedGame::isHeldByPerson(const GameSettings &settings, int sl
 // map): only that many slots may hold players. The header is read once per
 // map file.
 void MenuStateConnectedGame::refreshMapPlayerCount() {
-    const int chosen = listBoxMap.getSelectedItemIndex();
-    const std::string map =
-        chosen >= 0 && chosen < static_cast<int>(mapFiles.size()) ? mapFiles[chosen] : shownSettings.getMap();
+    const std::string map = chosenMapFile();
     const std::string file = HostSettingsCheck::isPlainContentName(map) ? Config::getMapPath(map, "", false) : "";
     if (file == mapPlayersFile) return;
     mapPlayersFile = file;
@@ -102,7 +100,10 @@ void MenuStateConnectedGame::showAdminSlotControls(const GameSettings &settings)
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         const int faction = factionAtSlot(settings, slot);
         const int multiplier = faction >= 0 ? settings.getResourceMultiplierIndex(faction) : multiplierIndexOfOne;
-        slotResourceMultiplier[slot] = multiplier >= 0 ? multiplier : multiplierIndexOfOne;
+        slotResourceMultiplier[slot] =
+            multiplier >= 0 && multiplier < listBoxRMultiplier[slot].getItemCount() ? multiplier : multiplierIndexOfOne;
+        listBoxRMultiplier[slot].setSelectedItemIndex(slotResourceMultiplier[slot]);
+        listBoxRMultiplier[slot].setVisible(faction >= 0 && isComputerControl(settings.getFactionControl(faction)));
     }
     showSlotControlsEditable();
 }
@@ -112,7 +113,8 @@ void MenuStateConnectedGame::showAdminSlotControls(const GameSettings &settings)
 // refuses such a change too).
 void MenuStateConnectedGame::showSlotControlsEditable() {
     const bool admin = isHeadlessAdmin();
-    if (admin) refreshMapPlayerCount();
+    // The map's player count also bounds the seats anyone may take.
+    refreshMapPlayerCount();
     const int own = ownSlot();
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         listBoxControls[slot].setEditable(admin && slot < mapPlayers && slot != own &&
@@ -122,6 +124,8 @@ void MenuStateConnectedGame::showSlotControlsEditable() {
 
 void MenuStateConnectedGame::updateResourceMultiplier(int slot) {
     slotResourceMultiplier[slot] = defaultResourceMultiplierIndex(listBoxControls[slot].getSelectedItemIndex());
+    listBoxRMultiplier[slot].setSelectedItemIndex(slotResourceMultiplier[slot]);
+    listBoxRMultiplier[slot].setVisible(isComputerControl(listBoxControls[slot].getSelectedItemIndex()));
 }
 
 // A click on another slot's control row. The same arrow is clicked again to
@@ -262,8 +266,14 @@ void MenuStateConnectedGame::markAdminChange() {
 
 // An administrator's click on the shared choices or on another player's row.
 bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
-    if (listBoxMap.mouseClick(x, y, "") || listBoxTileset.mouseClick(x, y, "") ||
-        listBoxFogOfWar.mouseClick(x, y, "")) {
+    if (listBoxMap.mouseClick(x, y, "")) {
+        showMapInfo(chosenMapFile());
+        showSlotControlsEditable();
+        markAdminChange();
+        return true;
+    }
+    if (mouseClickAdminOptions(x, y)) return true;
+    if (listBoxTileset.mouseClick(x, y, "") || listBoxFogOfWar.mouseClick(x, y, "")) {
         showSlotControlsEditable();
         markAdminChange();
         return true;
@@ -321,6 +331,7 @@ void MenuStateConnectedGame::sendAdminSettingsToServer(ClientInterface &client) 
     loadedSetup.reset();
     fitSlotControlsToMap();
     copyToGameSettings(settings);
+    sentAdminMap = settings.getMap();
     client.broadcastGameSetup(&settings);
     // The host's answer is compared afresh.
     contentCheck.forget();
@@ -349,7 +360,7 @@ void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
         return index >= 0 && index < static_cast<int>(names.size()) ? names[index] : kept;
     };
     if (isHeadlessAdmin()) {
-        settings.setMap(chosen(listBoxMap, mapFiles, settings.getMap()));
+        settings.setMap(chosenMapFile());
         settings.setDescription(formatNameForDisplay(settings.getMap()));
         settings.setTileset(chosen(listBoxTileset, tilesetFiles, settings.getTileset()));
         settings.setTech(chosen(listBoxTechTree, techTreeFiles, settings.getTech()));
@@ -358,6 +369,7 @@ void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
         const uint32_t flags = settings.getFlagTypes1() & ~static_cast<uint32_t>(flagMapExplored);
         settings.setFlagTypes1(fog == 1 || fog == 2 ? flags | flagMapExplored : flags);
         settings.setAllowObservers(checkBoxAllowObservers.getValue());
+        copyOptionsToGameSettings(settings);
     }
     copySlotsToGameSettings(settings);
     LobbyContentCheck named;

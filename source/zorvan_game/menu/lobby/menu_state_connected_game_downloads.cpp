@@ -3,6 +3,7 @@
 // the lists once it arrived.
 #include "menu/lobby/menu_state_connected_game.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include <curl/curl.h>
 
 #include "global/config.h"
+#include "graphics/font.h"
+#include "graphics/font_metrics.h"
+#include "graphics/scoped_resource_renderer.h"
 #include "global/core_data.h"
 #include "menu/lobby/host_settings_check.h"
 #include "network/client_interface.h"
@@ -56,6 +60,20 @@ const KindTexts kindTexts[LobbyDownloads::kindCount] = {
      "DataMissingScenarioFailDownload", "Player: %s FAILED to download the scenario: [%s] using CURL version [%s]",
      "DataMissingScenarioSuccessDownload", "Player: %s SUCCESSFULLY downloaded the scenario: %s", "(.7z)"}};
 
+// Each answer as wide as its text needs: "From the mod server" and "From
+// the host" do not fit the box's usual width.
+void fitAnswersToTexts(GraphicMessageBox &box) {
+    const int padding = 16;
+    for (int index = 0; index < box.getButtonCount(); ++index) {
+        GraphicButton *button = box.getButton(index);
+        const Shared::Graphics::Font *font = font3DRenderingEnabled ? button->getFont3D() : button->getFont();
+        if (font == nullptr || font->getMetrics() == nullptr) continue;
+        const int needed = static_cast<int>(font->getMetrics()->getTextWidth(button->getText())) + padding;
+        button->setW(std::max(button->getW(), needed));
+    }
+    box.arrangeButtons();
+}
+
 PathType pathTypeOf(LobbyDownloads::Kind kind) {
     switch (kind) {
     case LobbyDownloads::tileset:
@@ -98,6 +116,7 @@ void MenuStateConnectedGame::askDownload(LobbyDownloads::Kind kind, const std::s
     } else {
         ftpMessageBox.init2(text("Yes"), text("NoDownload"), 450, 200);
     }
+    fitAnswersToTexts(ftpMessageBox);
     ftpMessageBox.setHeader(text("Question"));
     ftpMessageBox.setText(text(kindTexts[kind].question) + " " + name + " ?");
     ftpMessageBox.setEnabled(true);

@@ -8,16 +8,13 @@
 #include "graphics/renderer.h"
 #include "graphics/texture2d.h"
 #include "main/program/program.h"
+#include "network/client_interface.h"
 #include "util/headless_mode.h"
 
 namespace Zorvan { namespace Game {
 
 namespace {
 
-// The map's picture, left of the map's name: its top-left corner and its side.
-const int mapPreviewX = 5;
-const int mapPreviewY = 440;
-const int mapPreviewSize = 128;
 // The own faction's picture.
 const int factionPreviewX = 800;
 const int factionPreviewY = 600;
@@ -30,11 +27,18 @@ const int downloadBarsTop = 700;
 const int downloadBarWidth = 300;
 const int downloadBarStep = 25;
 
+const Shared::Graphics::Vec3f white(1.0f, 1.0f, 1.0f);
+
 }  // namespace
 
 void MenuStateConnectedGame::render() {
     if (Shared::Util::headlessMode) return;
     Renderer &renderer = Renderer::getInstance();
+    if (zoomedMapPreview && mapPreviewTexture != nullptr) {
+        // The enlarged map is all there is.
+        renderMapPreview(renderer);
+        return;
+    }
     if (joinInProgress == nullptr) renderer.renderListBox(&listBoxPlayerStatus);
     renderer.renderButton(&buttonDisconnect);
     for (const GraphicLabel *label :
@@ -52,18 +56,14 @@ void MenuStateConnectedGame::render() {
         renderer.renderTexturedQuad(factionPreviewX, factionPreviewY, factionPreviewWidth, factionPreviewHeight,
                                     factionTexture, 1.0f);
     }
+    readPlayerColours();
+    renderOptions(renderer);
     const int shownSlots = shownSettingsValid ? GameSettings::slotCount : 1;
-    for (int slot = 0; slot < shownSlots; ++slot) {
-        renderer.renderLabel(&labelPlayers[slot]);
-        renderer.renderLabel(&labelPlayerNames[slot]);
-        renderer.renderListBox(&listBoxControls[slot]);
-        if (listBoxControls[slot].getSelectedItemIndex() != ctClosed) {
-            renderer.renderListBox(&listBoxFactions[slot]);
-            renderer.renderListBox(&listBoxTeams[slot]);
-        }
-    }
+    for (int slot = 0; slot < shownSlots; ++slot) renderSlotRow(renderer, slot);
+    ClientInterface *client = clientInterface();
+    const bool joiningMatch = client != nullptr && client->isJoiningGameInProgress();
+    if (isHeadlessAdmin() || (joiningMatch && joinInProgress == nullptr)) renderer.renderButton(&buttonPlayNow);
     if (isHeadlessAdmin()) {
-        renderer.renderButton(&buttonPlayNow);
         renderer.renderButton(&buttonSaveSetup);
         renderer.renderButton(&buttonLoadSetup);
         renderer.renderButton(&buttonDeleteSetup);
@@ -73,22 +73,58 @@ void MenuStateConnectedGame::render() {
     renderScenario();
     renderDownloads();
     renderer.renderChatManager(&chatManager);
-    renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
+    renderer.renderConsole(&console,
+                           showFullConsole ? Renderer::consoleStoredLinesOnBand : Renderer::consoleVisibleLines, -1);
     if (ftpMessageBox.getEnabled()) renderer.renderMessageBox(&ftpMessageBox);
     if (mainMessageBox.getEnabled()) renderer.renderMessageBox(&mainMessageBox);
     if (program != nullptr) program->renderProgramMessageBox();
+}
+
+// The colours are loaded with the program and stay; looking them up in the
+// cache by name would cost a frame its allocations.
+void MenuStateConnectedGame::readPlayerColours() {
+    if (playerColoursRead) return;
+    playerColoursRead = true;
+    for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
+        playerColourKnown[slot] = Renderer::findPlayerColour(slot, playerColours[slot]);
+    }
+}
+
+// An open seat shows its take-over button in place of its player's name.
+void MenuStateConnectedGame::renderSlotRow(Renderer &renderer, int slot) {
+    const int control = listBoxControls[slot].getSelectedItemIndex();
+    if (control != ctClosed) renderer.renderLabelWithBackground(&labelPlayerStatus[slot]);
+    renderer.renderLabelRgb(&labelPlayers[slot], playerColourKnown[slot] ? &playerColours[slot] : nullptr);
+    const bool held = control == ctNetwork || control == ctNetworkUnassigned || control == ctHuman;
+    const bool open = held && labelNetStatus[slot].getText() == "???";
+    if (!open) renderer.renderLabel(&labelPlayerNames[slot]);
+    renderer.renderListBox(&listBoxControls[slot]);
+    if (control == ctClosed) return;
+    renderer.renderListBox(&listBoxRMultiplier[slot]);
+    renderer.renderListBox(&listBoxFactions[slot]);
+    // A team shows in the colour of the player of its number; the
+    // observers' team has none and stays white.
+    const int team = listBoxTeams[slot].getSelectedItemIndex();
+    const bool teamColoured = team >= 0 && team < GameSettings::slotCount && playerColourKnown[team];
+    listBoxTeams[slot].setTextColor(teamColoured ? playerColours[team] : white);
+    renderer.renderListBox(&listBoxTeams[slot]);
+    if (canGrabSlot(slot)) {
+        renderer.renderButton(&grabSlotButton[slot]);
+    } else if (held && control != ctHuman) {
+        renderer.renderLabel(&labelNetStatus[slot]);
+    }
 }
 
 void MenuStateConnectedGame::renderMapPreview(Renderer &renderer) {
     if (previewMapFile.empty()) return;
     // Without a texture (a driver that cannot draw into one) the picture is
     // drawn onto the screen on every frame.
+    // Drawn onto the screen its top-left corner is given.
     if (mapPreviewTexture == nullptr) {
-        renderer.renderMapPreview(&mapPreview, true, mapPreviewX, mapPreviewY, &mapPreviewTexture);
+        renderer.renderMapPreview(&mapPreview, true, mapPreviewX, mapPreviewY + mapPreviewH, &mapPreviewTexture);
     }
     if (mapPreviewTexture != nullptr) {
-        renderer.renderTexturedQuad(mapPreviewX, mapPreviewY - mapPreviewSize, mapPreviewSize, mapPreviewSize,
-                                    mapPreviewTexture, 1.0f);
+        renderer.renderTexturedQuad(mapPreviewX, mapPreviewY, mapPreviewW, mapPreviewH, mapPreviewTexture, 1.0f);
     }
 }
 

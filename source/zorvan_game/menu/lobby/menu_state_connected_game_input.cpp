@@ -8,9 +8,21 @@
 #include "global/lang.h"
 #include "menu/lobby/host_settings_check.h"
 #include "network/client_interface.h"
+#include "network/switch_setup_request.h"
 #include "sound/sound_renderer.h"
 
 namespace Zorvan { namespace Game {
+
+namespace {
+
+// The map picture's small rectangle, and the virtual screen it may fill.
+const int smallMapPreviewX = 5;
+const int smallMapPreviewY = 260;
+const int smallMapPreviewSide = 150;
+const int virtualScreenW = 1000;
+const int virtualScreenH = 750;
+
+}  // namespace
 
 int MenuStateConnectedGame::getSelectedPlayerStatus() const {
     switch (listBoxPlayerStatus.getSelectedItemIndex()) {
@@ -60,7 +72,7 @@ bool MenuStateConnectedGame::mouseClickPlayerStatus(int x, int y) {
     return true;
 }
 
-void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam) {
+void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam, int toSlot) {
     ClientInterface *client = clientInterface();
     if (client == nullptr || !shownSettingsValid) return;
     // The host's faction list holds the names as they are shown
@@ -71,15 +83,111 @@ void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam) {
     const std::string factionName = faction >= 0 && faction < static_cast<int>(factionFiles.size())
                                         ? formatNameForDisplay(factionFiles[faction])
                                         : std::string();
+    client->sendSwitchSetupRequest(factionName, ownSlot(), toSlot, toTeam, ownPlayerName(), getSelectedPlayerStatus(),
+                                   switchRequestFlags, Lang::getInstance().getLanguage());
+    switchRequestFlags = 0;
+}
+
+std::string MenuStateConnectedGame::ownPlayerName() const {
+    const int slot = ownSlot();
+    std::string typed = slot >= 0 ? labelPlayerNames[slot].getText() : std::string();
+    // The label being edited shows its cursor after the text.
+    if (slot >= 0 && activeInputLabel == &labelPlayerNames[slot] && !typed.empty() && typed.back() == cursorMark) {
+        typed.pop_back();
+    }
+    if (!typed.empty()) return typed;
     const int own = shownSettings.getThisFactionIndex();
-    const std::string name = own >= 0 && own < shownSettings.getFactionCount()
-                                 ? shownSettings.getNetworkPlayerName(own)
-                                 : client->getHumanPlayerName();
-    client->sendSwitchSetupRequest(factionName, slot, -1, toTeam, name, getSelectedPlayerStatus(), 0,
-                                   Lang::getInstance().getLanguage());
+    if (slot >= 0 && !shownSettings.getNetworkPlayerName(own).empty()) return shownSettings.getNetworkPlayerName(own);
+    ClientInterface *client = clientInterface();
+    return client != nullptr ? client->getHumanPlayerName() : std::string();
+}
+
+bool MenuStateConnectedGame::canGrabSlot(int slot) const {
+    const int own = ownSlot();
+    if (own < 0 || slot == own || slot >= mapPlayers) return false;
+    const int control = listBoxControls[slot].getSelectedItemIndex();
+    if (control == ctNetwork && labelNetStatus[slot].getText() == "???") return true;
+    ClientInterface *client = clientInterface();
+    return client != nullptr && client->isJoiningGameInProgress() && control != ctClosed && control != ctNetwork &&
+           control != ctHuman;
+}
+
+// The own row: faction, team and the name; another open seat is taken with
+// its button. Every change is a request: the host's next settings show it.
+bool MenuStateConnectedGame::mouseClickOwnSlot(int x, int y) {
+    const int own = ownSlot();
+    if (own < 0) return false;
+    if (listBoxFactions[own].getEditable() && listBoxFactions[own].mouseClick(x, y, "")) {
+        SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
+        requestOwnSlotChange(own, -1);
+        return true;
+    }
+    if (listBoxTeams[own].getEditable() && listBoxTeams[own].mouseClick(x, y, "")) {
+        SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
+        requestOwnSlotChange(own, listBoxTeams[own].getSelectedItemIndex());
+        return true;
+    }
+    for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
+        if (!canGrabSlot(slot) || !grabSlotButton[slot].mouseClick(x, y)) continue;
+        SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundB());
+        requestOwnSlotChange(own, listBoxTeams[own].getSelectedItemIndex(), slot);
+        if (activeInputLabel == &labelPlayerNames[own]) switchActiveInputLabel(nullptr, &activeInputLabel);
+        labelPlayerNames[own].setText("");
+        labelPlayerNames[slot].setText("");
+        return true;
+    }
+    if (activeInputLabel != &labelPlayerNames[own] && labelPlayerNames[own].mouseClick(x, y)) {
+        switchActiveInputLabel(&labelPlayerNames[own], &activeInputLabel);
+        return true;
+    }
+    return false;
+}
+
+// Sent at the next update after the own name changed: no faction and no
+// team, so that only the name changes at the host.
+void MenuStateConnectedGame::sendNameChange(ClientInterface &client) {
+    if ((switchRequestFlags & SwitchSetupRequest::ssrft_NetworkPlayerName) == 0 || !shownSettingsValid ||
+        !client.getIntroReplySent() || ownSlot() < 0) {
+        return;
+    }
+    client.sendSwitchSetupRequest("", ownSlot(), -1, -1, ownPlayerName(), getSelectedPlayerStatus(),
+                                  switchRequestFlags, Lang::getInstance().getLanguage());
+    switchRequestFlags = 0;
+}
+
+// A running match is joined only on the player's word, and only with the
+// host's content: a CRC this player has that differs from the host's stops
+// it.
+void MenuStateConnectedGame::requestJoinPlay() {
+    SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundC());
+    contentCheck.refresh(shownSettings, factionFiles);
+    const auto differs = [](uint32_t local, uint32_t host) { return local != 0 && local != host; };
+    if (differs(contentCheck.getMapCRC(), shownSettings.getMapCRC()) ||
+        differs(contentCheck.getTilesetCRC(), shownSettings.getTilesetCRC()) ||
+        differs(contentCheck.getTechCRC(), shownSettings.getTechCRC())) {
+        showErrorBox("You cannot start the game because\none or more clients do not have the same game data!");
+        mainMessageBox.setHeader("Data Mismatch Error");
+        return;
+    }
+    joinPlayRequested = true;
+}
+
+bool MenuStateConnectedGame::mouseClickMapPreview(int x, int y) {
+    if (mapPreviewTexture == nullptr) return false;
+    const bool inside =
+        x >= mapPreviewX && x <= mapPreviewX + mapPreviewW && y >= mapPreviewY && y <= mapPreviewY + mapPreviewH;
+    // While enlarged, nothing under the picture takes a click.
+    if (!inside) return zoomedMapPreview;
+    zoomedMapPreview = !zoomedMapPreview;
+    mapPreviewX = zoomedMapPreview ? 0 : smallMapPreviewX;
+    mapPreviewY = zoomedMapPreview ? 0 : smallMapPreviewY;
+    mapPreviewW = zoomedMapPreview ? virtualScreenW : smallMapPreviewSide;
+    mapPreviewH = zoomedMapPreview ? virtualScreenH : smallMapPreviewSide;
+    return true;
 }
 
 void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseButton) {
+    if (mouseClickMapPreview(x, y)) return;
     if (mouseClickErrorBox(x, y)) return;
     if (ftpMessageBox.getEnabled()) {
         int button = -1;
@@ -100,23 +208,23 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
         return;
     }
     if (!shownSettingsValid) return;
+    const bool admin = isHeadlessAdmin();
+    if (activeInputLabel != nullptr && !activeInputLabel->mouseClick(x, y)) {
+        switchActiveInputLabel(nullptr, &activeInputLabel);
+    }
     if (mouseClickPlayerStatus(x, y)) return;
-    if (isHeadlessAdmin() && buttonPlayNow.mouseClick(x, y)) {
+    if (admin && buttonPlayNow.mouseClick(x, y)) {
         playNow();
         return;
     }
-    if (isHeadlessAdmin() && (mouseClickSetups(x, y) || mouseClickAdmin(x, y))) return;
-    const int own = shownSettings.getThisFactionIndex();
-    if (own < 0 || own >= shownSettings.getFactionCount() ||
-        !HostSettingsCheck::isSlotUsable(shownSettings, own, nullptr)) {
+    ClientInterface *client = clientInterface();
+    if (!admin && client != nullptr && client->isJoiningGameInProgress() && joinInProgress == nullptr &&
+        buttonPlayNow.mouseClick(x, y)) {
+        requestJoinPlay();
         return;
     }
-    const int slot = shownSettings.getStartLocationIndex(own);
-    if (listBoxFactions[slot].mouseClick(x, y, "")) {
-        requestOwnSlotChange(slot, -1);
-    } else if (listBoxTeams[slot].mouseClick(x, y, "")) {
-        requestOwnSlotChange(slot, listBoxTeams[slot].getSelectedItemIndex());
-    }
+    if (admin && (mouseClickSetups(x, y) || mouseClickAdmin(x, y))) return;
+    mouseClickOwnSlot(x, y);
 }
 
 void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
@@ -127,21 +235,33 @@ void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
     buttonCancelDownloads.mouseMove(x, y);
     listBoxPlayerStatus.mouseMove(x, y);
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
+        listBoxControls[slot].mouseMove(x, y);
         listBoxFactions[slot].mouseMove(x, y);
         listBoxTeams[slot].mouseMove(x, y);
+        grabSlotButton[slot].mouseMove(x, y);
+        listBoxRMultiplier[slot].mouseMove(x, y);
+    }
+    for (GraphicComponent *widget : std::initializer_list<GraphicComponent *>{
+             &listBoxMap, &listBoxMapFilter, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar,
+             &checkBoxAllowObservers, &checkBoxEnableSwitchTeamMode, &listBoxAISwitchTeamAcceptPercent,
+             &listBoxFallbackCpuMultiplier, &checkBoxAllowTeamUnitSharing, &checkBoxAllowTeamResourceSharing,
+             &checkBoxAllowNativeLanguageTechtree, &buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) {
+        widget->mouseMove(x, y);
     }
 }
 
 bool MenuStateConnectedGame::textInput(const std::string &typed) {
     if (chatManager.getEditEnabled()) return chatManager.textInput(typed);
-    return activeInputLabel != nullptr && editLabelTextInput(typed, &activeInputLabel);
+    if (activeInputLabel == nullptr || !editLabelTextInput(typed, &activeInputLabel)) return false;
+    switchRequestFlags |= SwitchSetupRequest::ssrft_NetworkPlayerName;
+    return true;
 }
 
 // The setup name being typed takes the keys first, then an open chat line;
 // otherwise the exit key leaves and the chat key opens the chat line.
 void MenuStateConnectedGame::keyDown(SDL_KeyboardEvent key) {
     if (activeInputLabel != nullptr) {
-        editLabelKeyDown(key, &activeInputLabel);
+        if (editLabelKeyDown(key, &activeInputLabel)) switchRequestFlags |= SwitchSetupRequest::ssrft_NetworkPlayerName;
         return;
     }
     if (chatManager.getEditEnabled()) {
@@ -154,18 +274,29 @@ void MenuStateConnectedGame::keyDown(SDL_KeyboardEvent key) {
     }
     if (handleLayoutSaveKey(key)) return;
     chatManager.keyDown(key);
+    if (chatManager.getEditEnabled() || (SDL_GetModState() & KMOD_SHIFT) != 0) return;
+    if (isBoundKey("ShowFullConsole", key)) {
+        showFullConsole = true;
+    } else if (isBoundKey("ToggleMusic", key)) {
+        const std::string line = toggleMenuMusic();
+        if (!line.empty()) console.addLine(line, false, -1, Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f));
+    }
 }
 
 void MenuStateConnectedGame::keyPress(SDL_KeyboardEvent key) {
     if (activeInputLabel != nullptr) {
-        editLabelKeyPress(key, &activeInputLabel);
+        if (editLabelKeyPress(key, &activeInputLabel)) {
+            switchRequestFlags |= SwitchSetupRequest::ssrft_NetworkPlayerName;
+        }
         return;
     }
     chatManager.keyPress(key);
 }
 
 void MenuStateConnectedGame::keyUp(SDL_KeyboardEvent key) {
-    if (activeInputLabel == nullptr) chatManager.keyUp(key);
+    if (activeInputLabel != nullptr) return;
+    chatManager.keyUp(key);
+    if (!chatManager.getEditEnabled() && isBoundKey("ShowFullConsole", key)) showFullConsole = false;
 }
 
 }}  // namespace Zorvan::Game

@@ -20,8 +20,13 @@ namespace Zorvan { namespace Game {
 bool MenuStateConnectedGame::updateJoinInProgress(ClientInterface &client) {
     if (joinInProgress == nullptr) {
         if (!client.isJoiningGameInProgress() || !shownSettingsValid) return false;
+        if (!joinWelcomeSent) {
+            joinWelcomeSent = true;
+            sendJoinWelcome(client);
+        }
+        // The player looks at the match's set-up first; Play now asks in.
+        if (!joinPlayRequested) return false;
         joinInProgress = std::make_unique<JoinInProgress>(client);
-        sendJoinWelcome(client);
     }
     joinInProgress->update();
     switch (joinInProgress->getStage()) {

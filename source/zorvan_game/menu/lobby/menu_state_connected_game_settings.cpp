@@ -15,6 +15,8 @@
 #include "network/client_interface.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
+#include "types/tech_tree.h"
+#include "util/string_utils.h"
 
 namespace Zorvan { namespace Game {
 
@@ -54,7 +56,11 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         listBoxControls[slot].setSelectedItemIndex(ctClosed);
         listBoxFactions[slot].setSelectedItemIndex(listBoxFactions[slot].getItemCount() > 0 ? 0 : -1, false);
-        labelPlayerNames[slot].setText("");
+        // The name being typed stays as it is typed.
+        if (activeInputLabel != &labelPlayerNames[slot]) labelPlayerNames[slot].setText("");
+        labelPlayerNames[slot].setEditable(false);
+        labelNetStatus[slot].setText("");
+        labelPlayerStatus[slot].setTexture(nullptr);
     }
     for (int factionIndex = 0; factionIndex < settings.getFactionCount(); ++factionIndex) {
         if (!HostSettingsCheck::isSlotUsable(settings, factionIndex, &problem)) {
@@ -78,7 +84,11 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
         showMissing(LobbyDownloads::map, settings.getMap());
     }
     showScenario(settings);
+    showOptions(settings);
     showAdminLists(settings);
+    showMapInfo(settings.getMap());
+    refreshWaitingForPlayers();
+    tellMapKeptByServer(settings.getMap());
     showMapPreview(settings.getMap());
     showFactionPreview(settings);
 }
@@ -137,7 +147,8 @@ void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
     Shared::PlatformCommon::findFoldersInPaths(config.getPathListForType(ptTilesets, ""), tilesetFiles, false);
     techTreeFiles.clear();
     Shared::PlatformCommon::findFoldersInPaths(config.getPathListForType(ptTechs, ""), techTreeFiles, false);
-    showLocalList(listBoxMap, mapFiles, settings.getMap());
+    buildMapGroups();
+    showMapGroup(settings.getMapFilterIndex(), settings.getMap());
     showLocalList(listBoxTileset, tilesetFiles, settings.getTileset());
     showLocalList(listBoxTechTree, techTreeFiles, settings.getTech());
     const int own = settings.getThisFactionIndex();
@@ -170,7 +181,15 @@ void MenuStateConnectedGame::showSlot(const GameSettings &settings, int factionI
     if (own && control == ctNetwork) control = ctHuman;
     listBoxControls[slot].setSelectedItemIndex(control);
     listBoxTeams[slot].setSelectedItemIndex(settings.getTeam(factionIndex));
-    labelPlayerNames[slot].setText(settings.getNetworkPlayerName(factionIndex));
+    const std::string &name = settings.getNetworkPlayerName(factionIndex);
+    const ControlType sent = settings.getFactionControl(factionIndex);
+    if (sent == ctNetwork || sent == ctNetworkUnassigned) labelNetStatus[slot].setText(name);
+    if (sent == ctNetwork || sent == ctNetworkUnassigned || sent == ctHuman) {
+        showPlayerStatusIcon(slot, settings.getNetworkPlayerStatuses(factionIndex));
+    }
+    // An open seat's "???" is its status, not a name.
+    if (activeInputLabel != &labelPlayerNames[slot] && name != "???") labelPlayerNames[slot].setText(name);
+    labelPlayerNames[slot].setEditable(own);
     const std::string faction = settings.getFactionTypeName(factionIndex);
     const auto found = std::find(factionFiles.begin(), factionFiles.end(), faction);
     if (found != factionFiles.end()) {
@@ -201,8 +220,16 @@ void MenuStateConnectedGame::reloadFactions(const std::string &tech) {
             if (!factionFiles.empty()) break;
         }
     }
+    // A faction whose tech tree names it otherwise in this language shows
+    // both names.
     std::vector<std::string> display;
-    for (const std::string &faction : factionFiles) display.push_back(formatNameForDisplay(faction));
+    for (const std::string &faction : factionFiles) {
+        const std::string shown = formatNameForDisplay(faction);
+        const std::string translated = techTree->getTranslatedFactionName(tech, faction);
+        display.push_back(translated.empty() || Shared::Util::toLowerCase(translated) == Shared::Util::toLowerCase(shown)
+                              ? shown
+                              : shown + " (" + translated + ")");
+    }
     factionFiles.push_back(randomFactionName);
     display.push_back("*" + text("Random") + "*");
     if (withObserver) {
