@@ -110,6 +110,9 @@ public:
     const GraphicLabel &getWaitingForPlayersLabel() const { return labelWaitingForPlayers; }
     const GraphicLabel &getMapInfoLabel() const { return labelMapInfo; }
     bool isMapPreviewZoomed() const { return zoomedMapPreview; }
+    // False while no picture was drawn, or where the driver draws it onto
+    // the screen each frame.
+    bool hasMapPreviewTexture() const { return mapPreviewTexture != nullptr; }
 
 private:
     ClientInterface *clientInterface() const;

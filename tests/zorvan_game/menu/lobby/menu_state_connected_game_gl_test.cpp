@@ -462,6 +462,9 @@ TEST_F(ClientLobbyWindow, TheHostsSetupIsShownAndTheOwnSlotsChoicesGoToTheHost) 
     EXPECT_EQ(ctClosed, slotList("listBoxControls", 2).getSelectedItemIndex());
     EXPECT_EQ("marshfolk", slotList("listBoxFactions", 1).getSelectedItem());
     EXPECT_EQ("highguard", slotList("listBoxFactions", 0).getSelectedItem());
+    EXPECT_EQ("Marshfolk (The Marshfolk)", slotList("listBoxFactions", 1).getTranslatedText())
+        << "the tech tree's name for it beside the folder's";
+    EXPECT_TRUE(holds(consoleTexts(*lobby), "To switch off the music press - \""));
 
     // The host's row is not the player's to change.
     GraphicListBox &hostFactions = slotList("listBoxFactions", 0);
@@ -1247,6 +1250,19 @@ TEST_F(ClientLobbyWindow, TheHostsMapIsPictured) {
     for (int again = 0; again < 3; ++again) {
         EXPECT_EQ(0u, differingBytes(frame(), with)) << "frame " << again << " after the first picture";
     }
+    // A click on the picture fills the screen with it; the next click, on
+    // it wherever it lands, makes it small again.
+    const auto beside = [&] {
+        program->getState()->render();
+        return ZorvanTest::readFrameRect(600, 500, 700, 600);
+    };
+    const std::vector<unsigned char> unzoomed = beside();
+    lobby->mouseClick(80, 335, Shared::Platform::mbLeft);
+    ASSERT_TRUE(lobby->isMapPreviewZoomed());
+    EXPECT_GT(differingBytes(beside(), unzoomed), unzoomed.size() / 4) << "the map lies over the options";
+    lobby->mouseClick(995, 5, Shared::Platform::mbLeft);
+    EXPECT_FALSE(lobby->isMapPreviewZoomed());
+    EXPECT_EQ(0u, differingBytes(frame(), with)) << "small again at its place";
     // A map this player lacks takes the picture away.
     const int withMap = settingsCount();
     sendSetup(missing);
@@ -1333,6 +1349,18 @@ TEST_F(ClientLobbyWindow, MissingContentTheModServerListsIsFetchedFromThereAndCh
     ASSERT_EQ(3, question.getButtonCount()) << "mod server, host, none";
     EXPECT_EQ("From the mod server", question.getButton(0)->getText());
     EXPECT_EQ("From the host", question.getButton(1)->getText());
+    // Each answer as wide as its text, side by side within the box.
+    const Shared::Graphics::Font *font = question.getButton(0)->getFont();
+    ASSERT_NE(nullptr, font);
+    int right = question.getX();
+    for (int answer = 0; answer < 3; ++answer) {
+        const GraphicButton &button = *question.getButton(answer);
+        const std::string &label = button.getText();
+        EXPECT_GE(button.getW(), static_cast<int>(font->getMetrics()->getTextWidth(label))) << label;
+        EXPECT_GE(button.getX(), right) << label;
+        right = button.getX() + button.getW();
+    }
+    EXPECT_LE(right, question.getX() + question.getW());
     clickCentre(*lobby, *question.getButton(0));
     texts = textsUntil(*lobby, "SUCCESSFULLY downloaded the map: far_fords.qvm");
     ASSERT_TRUE(holds(texts, "SUCCESSFULLY downloaded the map: far_fords.qvm")) << testing::PrintToString(texts);
