@@ -134,6 +134,8 @@ void MenuStateConnectedGame::showOptions(const GameSettings &settings) {
     if (percent >= 0 && percent % percentStep == 0 && percent / percentStep < percentItemCount) {
         listBoxAISwitchTeamAcceptPercent.setSelectedItemIndex(percent / percentStep);
     }
+    const int group = settings.getMapFilterIndex();
+    if (group >= 0 && group < mapGroupCount) listBoxMapFilter.setSelectedItemIndex(group);
     const int fallback = settings.getFallbackCpuMultiplier();
     if (fallback >= 0 && fallback < listBoxFallbackCpuMultiplier.getItemCount()) {
         listBoxFallbackCpuMultiplier.setSelectedItemIndex(fallback);

@@ -1009,6 +1009,7 @@ TEST_F(ClientLobbyWindow, ThePlayerSeesTheHostsOptionsReadOnlyAndTheRowsOfTheMap
     setup.setAiAcceptSwitchTeamPercentChance(40);
     setup.setFallbackCpuMultiplier(3);
     setup.setNetworkAllowNativeLanguageTechtree(true);
+    setup.setMapFilterIndex(4);
     sendSetup(setup);
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
     EXPECT_TRUE(box("checkBoxEnableSwitchTeamMode").getValue());
@@ -1016,6 +1017,7 @@ TEST_F(ClientLobbyWindow, ThePlayerSeesTheHostsOptionsReadOnlyAndTheRowsOfTheMap
     EXPECT_FALSE(box("checkBoxAllowTeamResourceSharing").getValue());
     EXPECT_TRUE(box("checkBoxAllowNativeLanguageTechtree").getValue());
     EXPECT_EQ("40", slotList("listBoxAISwitchTeamAcceptPercent", -1).getSelectedItem());
+    EXPECT_EQ("4", slotList("listBoxMapFilter", -1).getSelectedItem());
     EXPECT_EQ("0.8", slotList("listBoxFallbackCpuMultiplier", -1).getSelectedItem());
     EXPECT_EQ("1.5", slotList("listBoxRMultiplier", 2).getSelectedItem());
     EXPECT_TRUE(slotList("listBoxRMultiplier", 2).getVisible()) << "a computer's multiplier shows";
