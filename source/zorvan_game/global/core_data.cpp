@@ -9,6 +9,7 @@
 #include "facilities/game_paths.h"
 #include "global/config.h"
 #include "global/core_data_files.h"
+#include "global/game_settings.h"
 #include "global/game_settings_file.h"
 #include "global/lang.h"
 #include "graphics/font.h"
@@ -560,5 +561,18 @@ void CoreData::triggerFontChangedCallbacks(const std::string &fontUniqueId, Font
 }
 
 void CoreData::reloadSharedFonts() { getInstance().loadFonts(); }
+
+Shared::Graphics::Texture2D *CoreData::getPlayerStatusTexture(int status) {
+    switch (status) {
+    case npstSetup:
+        return getStatusNotReadyTexture();
+    case npstBeRightBack:
+        return getStatusBRBTexture();
+    case npstReady:
+        return getStatusReadyTexture();
+    default:
+        return nullptr;
+    }
+}
 
 }}  // namespace Zorvan::Game

@@ -107,6 +107,9 @@ public:
     Shared::Graphics::Texture2D *getStatusReadyTexture() { return getTexture(cdStatusReadyTexture); }
     Shared::Graphics::Texture2D *getStatusNotReadyTexture() { return getTexture(cdStatusNotReadyTexture); }
     Shared::Graphics::Texture2D *getStatusBRBTexture() { return getTexture(cdStatusBRBTexture); }
+    // The lobbies' icon of a player status (setting up, be right back,
+    // ready); none for any other value.
+    Shared::Graphics::Texture2D *getPlayerStatusTexture(int status);
     Shared::Graphics::Texture2D *getHealthbarTexture() { return getTexture(cdHealthbarTexture); }
     Shared::Graphics::Texture2D *getHealthbarBackgroundTexture() { return getTexture(cdHealthbarBackgroundTexture); }
 

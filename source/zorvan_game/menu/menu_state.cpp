@@ -66,6 +66,24 @@ MenuState::MenuState(Program *program, MainMenu *mainMenu, const std::string &sc
 // could neither be applied nor saved.
 MenuState::~MenuState() = default;
 
+std::string MenuState::musicHintLine() {
+    const Config &keys = Config::getInstance(Config::TypePair(cfgMainKeys, cfgUserKeys),
+                                             Config::FileNamePair("zorvankeys.ini", "zorvanuserkeys.ini"));
+    // No default: a key file without the binding is a broken installation.
+    return text("ToSwitchOffMusicPress") + " - \"" + keys.getString("ToggleMusic") + "\"";
+}
+
+std::string MenuState::toggleMenuMusic() {
+    Shared::Sound::StrSound *music = CoreData::getInstance().getMenuMusic();
+    if (music == nullptr) return "";
+    if (music->getVolume() > 0.0f) {
+        music->setVolume(0.0f);
+        return text("GameMusic") + " " + text("Off");
+    }
+    music->setVolume(static_cast<float>(Config::getInstance().getInt("SoundVolumeMusic", "90")) / 100.0f);
+    return text("GameMusic");
+}
+
 void MenuState::consoleAddLine(const std::string &line) {
     // Menu lines belong to nobody, yet they are kept in the history.
     const bool onlyChat = console.getOnlyChatMessagesInStoredLines();

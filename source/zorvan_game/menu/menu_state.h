@@ -87,6 +87,12 @@ protected:
     // shown is closed instead.
     static void showMessageBox(GraphicMessageBox &box, const std::string &message, const std::string &header,
                                bool toggle);
+    // The console line that names the key silencing the menu music.
+    static std::string musicHintLine();
+    // Silences the menu music, or plays it at the configured volume again
+    // (not the one it had before it was off); the console line saying
+    // which, empty without music.
+    static std::string toggleMenuMusic();
 
     Program *program;
     MainMenu *mainMenu;

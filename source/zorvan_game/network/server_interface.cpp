@@ -982,7 +982,11 @@ void ServerInterface::validateGameSettings(GameSettings *settings) {
     }
     const std::vector<std::string> &maps = mapsByPlayerCount[filter];
     if (!contains(maps, settings->getMap())) {
-        const std::string chosen = replacementMap(maps, settings->getMap());
+        // A map this server lacks leaves the one it has, so that the
+        // administrator who asked sees what is played; another map is taken
+        // only when the server's own is not in the group asked for.
+        const std::string &own = getGameSettings()->getMap();
+        const std::string chosen = contains(maps, own) ? own : replacementMap(maps, settings->getMap());
         std::printf("map %s not found on this server. Switching to map %s\n", settings->getMap().c_str(),
                     chosen.c_str());
         settings->setMap(chosen);

@@ -652,7 +652,8 @@ def check_join_in_progress():
         wait_for_frames(players, 200)
         joiner = join_with_connect("Delta", host)
         players.append(joiner)
-        check(wait_until(joiner.in_match, 240), "Delta joins the running match from its lobby",
+        # The lobby shows the running match's set-up; Play now asks in.
+        check(click_until(joiner, PLAY_NOW, joiner.in_match, 240), "Delta joins the running match from its lobby",
               joiner.out()[-1500:])
         wait_for_frames(players, MATCH_FRAMES // 2)
     finally:
@@ -980,8 +981,8 @@ CLIENT_MAP_BACK = list_back(165, 388)
 CLIENT_MAP_FORWARD = list_forward(165, 388, 220)
 CLIENT_PLAY_NOW = (567, 191)
 CLIENT_PLAY_NOW_RECT = (505, 180, 125, 22)
-CLIENT_SAVE_SETUP = (865, 277)
-CLIENT_LOAD_SETUP = (865, 299)
+CLIENT_SAVE_SETUP = (555, 277)
+CLIENT_LOAD_SETUP = (555, 299)
 
 
 def received_settings(output):
@@ -1168,7 +1169,63 @@ def check_headless_admin_player():
         report(players)
 
 
+def joiner_in_a_headless_servers_lobby(name):
+    """A headless server and a player joined to it with --connect, in its
+    lobby (the join screen no longer shown)."""
+    server = Player("Server", ["--headless-server-mode"], window=False)
+    check(server.wait_for_output("All commands require you to press ENTER", 120),
+          "the headless server runs", server.out()[-800:])
+    joiner = join_with_connect(name, server)
+    check(joiner.wait_for_output("Connecting to host [127.0.0.1] using port: %d" % server.port, 60),
+          "%s connects to the server" % name, joiner.out()[-600:])
+    in_lobby = wait_until(lambda: not join_screen_shown(joiner), 30, 0.5) and \
+        wait_until(lambda: not join_screen_shown(joiner), 3, 0.5)
+    check(in_lobby, "%s is in the server's lobby" % name)
+    return server, joiner
+
+
+LEFT_LOBBY = "Lobby: the lobby was left: "
+
+
+def check_silent_host():
+    """A server stopped with SIGSTOP: its joiner gives it up once it was
+    silent for 30 seconds, tells it so, and is back on the join screen; a
+    server killed outright sends its joiner back at once."""
+    server, joiner = joiner_in_a_headless_servers_lobby("Bravo")
+    players = [server, joiner]
+    try:
+        time.sleep(6)
+        stopped = time.time()
+        server.game.send_signal(signal.SIGSTOP)
+        timed_out = joiner.wait_for_output(LEFT_LOBBY + "The connection to the host timed out", 90)
+        waited = time.time() - stopped
+        check(timed_out and 25 <= waited <= 50,
+              "the joiner gives the stopped server up after it was silent for 30 s (%.0f s after the stop)" % waited,
+              joiner.out()[-800:])
+        check(wait_until(lambda: join_screen_shown(joiner), 20, 0.5), "... and is back on the join screen")
+    finally:
+        server.game.send_signal(signal.SIGCONT)
+        stop_all(players[1:])
+        # The server was stopped under its match's clock: only the joiner's
+        # end is this flow's to check.
+        print("the stopped server ended with %s" % server.end())
+        report(players)
+    server, joiner = joiner_in_a_headless_servers_lobby("Charlie")
+    players = [server, joiner]
+    try:
+        server.game.kill()
+        server.game.wait()
+        check(joiner.wait_for_output(LEFT_LOBBY + "Disconnected from the host", 30),
+              "a killed server sends its joiner out of the lobby", joiner.out()[-800:])
+        check(wait_until(lambda: join_screen_shown(joiner), 20, 0.5), "... back to the join screen")
+    finally:
+        stop_all(players[1:])
+        server.end()
+        report(players)
+
+
 GROUPS = {
+    "silent-host": check_silent_host,
     "milestone": check_milestone,
     "milestone-join-screen": check_milestone_from_the_join_screen,
     "headless-admin": check_headless_admin,

@@ -35,6 +35,15 @@ bool toolsAvailable() { return std::system("command -v Xvfb >/dev/null && comman
         if (!toolsAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool"; \
     } while (0)
 
+// A joiner whose server stops answering leaves its lobby after 30 s; one
+// whose server is killed leaves at once; both back on the join screen.
+TEST(NetworkMatchProcess, AJoinerLeavesTheLobbyOfAStoppedOrKilledServerForTheJoinScreen) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("silent-host");
+}
+
 TEST(NetworkMatchProcess, ThreePlayersFromTheMenusPlayInStepAndOneLeaves) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "../global/test_game_config.h"
+#include "build_paths.h"
 #include "child_process.h"
 #include "facilities/game_util.h"
 #include "ftp_test_client.h"
@@ -566,6 +568,31 @@ TEST_F(GameServerTest, AMapFilterOutsideTheListsMeansEveryMap) {
         server->validateGameSettings(&settings);
         EXPECT_EQ(0, settings.getMapFilterIndex()) << filter;
     }
+}
+
+// Asked for a map it lacks, the server keeps the map it has, not the first
+// name after the one asked for.
+TEST_F(GameServerTest, AMapTheServerLacksLeavesItsOwnMap) {
+    ZorvanTest::TempDir user;
+    std::filesystem::create_directories(user.file("maps"));
+    for (const char *map : {"four_meres", "twin_fords"}) {
+        std::filesystem::copy_file(ZorvanTest::sourceRootDir() + std::string("/maps/") + map + ".qvm",
+                                   user.file(std::string("maps/") + map + ".qvm"));
+    }
+    Config &config = ZorvanTest::testGameConfig();
+    const std::string root = config.getString("UserData_Root", "");
+    config.setString("UserData_Root", user.path() + "/", true);
+    server.reset(new ServerInterface(false));
+    config.setString("UserData_Root", root, true);
+    GameSettings own = networkMatch(2);
+    own.setMap("twin_fords");
+    server->validateGameSettings(&own);
+    ASSERT_EQ("twin_fords", own.getMap());
+    *server->getGameSettings() = own;
+    GameSettings asked = own;
+    asked.setMap("a_map_not_here");
+    server->validateGameSettings(&asked);
+    EXPECT_EQ("twin_fords", asked.getMap());
 }
 
 TEST_F(GameServerTest, TextsQueuedDuringABroadcastGoOutAtTheNextUpdate) {

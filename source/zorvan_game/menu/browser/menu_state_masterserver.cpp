@@ -415,13 +415,7 @@ void MenuStateMasterserver::addNewsLines(const std::string &announcement, const 
     }
 }
 
-void MenuStateMasterserver::addMusicHintLine() {
-    const Config &keys = Config::getInstance(Config::TypePair(cfgMainKeys, cfgUserKeys),
-                                             Config::FileNamePair("zorvankeys.ini", "zorvanuserkeys.ini"));
-    // No default: a key file without the binding is a broken installation.
-    const std::string key = keys.getString("ToggleMusic");
-    addTextLine(text("ToSwitchOffMusicPress") + " - \"" + key + "\"", white, false);
-}
+void MenuStateMasterserver::addMusicHintLine() { addTextLine(musicHintLine(), white, false); }
 
 // ---- Joining a listed game ----
 
@@ -607,14 +601,8 @@ void MenuStateMasterserver::keyUp(SDL_KeyboardEvent key) {
 }
 
 void MenuStateMasterserver::toggleMusic() {
-    Shared::Sound::StrSound *music = CoreData::getInstance().getMenuMusic();
-    if (music->getVolume() > 0.0f) {
-        music->setVolume(0.0f);
-        addTextLine(text("GameMusic") + " " + text("Off"), white, false);
-    } else {
-        music->setVolume(static_cast<float>(Config::getInstance().getInt("SoundVolumeMusic")) / 100.0f);
-        addTextLine(text("GameMusic"), white, false);
-    }
+    const std::string line = toggleMenuMusic();
+    if (!line.empty()) addTextLine(line, white, false);
 }
 
 // ---- Drawing ----

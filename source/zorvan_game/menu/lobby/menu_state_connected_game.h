@@ -30,6 +30,7 @@ namespace Zorvan { namespace Game {
 
 class ClientInterface;
 class JoinInProgress;
+class TechTree;
 class Renderer;
 
 // The lobby of a player who joined a game hosted elsewhere. It shows the
@@ -46,7 +47,8 @@ public:
     // change, once the host's settings have followed it.
     static constexpr int adminSettleSeconds = 2;
 
-    // returnTarget 0: back to the join screen; otherwise the game browser.
+    // returnTarget 0: back to the join screen; otherwise the internet game
+    // list.
     MenuStateConnectedGame(Program *program, MainMenu *mainMenu, int returnTarget = 0);
     ~MenuStateConnectedGame() override;
     MenuStateConnectedGame(const MenuStateConnectedGame &) = delete;
@@ -64,7 +66,9 @@ public:
     bool isCapturingKeys() override { return activeInputLabel != nullptr || chatManager.getEditEnabled(); }
     void reloadUI() override;
 
+    // Leaves for the screen the lobby came from, telling the others.
     void returnToJoinMenu();
+    const std::string &getLeaveReason() const { return leaveReason; }
     bool hasNetworkGameSettings() const;
     // The player administers a headless server: its session key is the one
     // the server's settings name.
@@ -103,10 +107,43 @@ public:
     const GraphicMessageBox &getErrorBox() const { return mainMessageBox; }
     // Where the map's picture is drawn: left, bottom, width and height.
     std::array<int, 4> getMapPreviewArea() const;
+    const GraphicButton &getGrabSlotButton(int slot) const { return grabSlotButton[slot]; }
+    const GraphicLabel &getPlayerNameLabel(int slot) const { return labelPlayerNames[slot]; }
+    const GraphicButton &getPlayNowButton() const { return buttonPlayNow; }
+    const GraphicLabel &getWaitingForPlayersLabel() const { return labelWaitingForPlayers; }
+    const GraphicLabel &getMapInfoLabel() const { return labelMapInfo; }
+    bool isMapPreviewZoomed() const { return zoomedMapPreview; }
+    // False while no picture was drawn, or where the driver draws it onto
+    // the screen each frame.
+    bool hasMapPreviewTexture() const { return mapPreviewTexture != nullptr; }
 
 private:
     ClientInterface *clientInterface() const;
+    // A refused message of the host, or a failure on this side: the log and
+    // the console the program was started from.
+    static void logRefusal(const std::string &text);
     void placeWidgets();
+    void placeOptionWidgets();
+    void setOptionTexts();
+    // The host's options beside the map: read-only but for the
+    // administrator of a headless server.
+    void showOptions(const GameSettings &settings);
+    void setOptionsEditable(bool editable);
+    bool mouseClickAdminOptions(int x, int y);
+    void copyOptionsToGameSettings(GameSettings &settings) const;
+    void renderOptions(Renderer &renderer);
+    void showPlayerStatusIcon(int slot, int status);
+    void refreshWaitingForPlayers();
+    // The map groups by player count (0: all maps) and the administrator's
+    // step through them.
+    void buildMapGroups();
+    void showMapGroup(int group, const std::string &chosen);
+    void stepMapFilter(int before);
+    std::string chosenMapFile() const;
+    void showMapInfo(const std::string &map);
+    // The server keeps its own map when it lacks the administrator's: the
+    // administrator is told.
+    void tellMapKeptByServer(const std::string &serverMap);
     void setTexts();
     void takeOverSettings(const GameSettings &settings);
     void showSlot(const GameSettings &settings, int factionIndex);
@@ -114,7 +151,21 @@ private:
     // The index of an observer's team, "9".
     static constexpr int observerTeamIndex = GameSettings::slotCount;
     void showContentName(GraphicListBox &list, const std::string &name);
-    void requestOwnSlotChange(int slot, int toTeam);
+    // A switch request for the own slot: its faction as the slot's list
+    // shows it, the team (-1: keep), the slot wanted (-1: stay), the own
+    // name and status and the pending flags, which it clears.
+    void requestOwnSlotChange(int slot, int toTeam, int toSlot = -1);
+    // The name this player goes by: the one typed into the own row, else
+    // the host's, else the settings'.
+    std::string ownPlayerName() const;
+    bool mouseClickOwnSlot(int x, int y);
+    // A click on the map's picture enlarges it or makes it small again.
+    bool mouseClickMapPreview(int x, int y);
+    // An open network slot of the map, or while joining a running match a
+    // seat the computer holds, may be taken over.
+    bool canGrabSlot(int slot) const;
+    void sendNameChange(ClientInterface &client);
+    void requestJoinPlay();
     // The status the player list chooses as sent to the host: setting up 1,
     // be right back 2, ready 3.
     int getSelectedPlayerStatus() const;
@@ -125,6 +176,11 @@ private:
     void sendJoinWelcome(ClientInterface &client);
     void refuseJoin(ClientInterface &client, const std::string &error);
     void setStatus(const std::string &text);
+    void pingHost(ClientInterface &client);
+    void announceJoinedPlayers();
+    // Tells the others this player left, in their languages, and closes the
+    // connection.
+    void disconnectFromServer();
     void showDataSynch(const ClientInterface &client);
     static bool hostChecksContent();
     static bool hostSendsContent();
@@ -153,6 +209,8 @@ private:
     void cancelDownloads();
     void showMapPreview(const std::string &map);
     void renderMapPreview(Renderer &renderer);
+    void renderSlotRow(Renderer &renderer, int slot);
+    void readPlayerColours();
     void forgetMapPreviewTexture();
     void showFactionPreview(const GameSettings &settings);
     void showAdminLists(const GameSettings &settings);
@@ -211,13 +269,56 @@ private:
     GraphicListBox listBoxFogOfWar;
     GraphicLabel labelAllowObservers;
     GraphicCheckBox checkBoxAllowObservers;
+    // The column headers over the slot rows.
+    GraphicLabel labelControl;
+    GraphicLabel labelRMultiplier;
+    GraphicLabel labelFaction;
+    GraphicLabel labelTeam;
+    GraphicLabel labelMapFilter;
+    GraphicListBox listBoxMapFilter;
+    // The shown map's player count and size.
+    GraphicLabel labelMapInfo;
+    // The administrator's hint while no other player is in.
+    GraphicLabel labelWaitingForPlayers;
+    GraphicLabel labelEnableSwitchTeamMode;
+    GraphicCheckBox checkBoxEnableSwitchTeamMode;
+    GraphicLabel labelAISwitchTeamAcceptPercent;
+    GraphicListBox listBoxAISwitchTeamAcceptPercent;
+    GraphicLabel labelAllowTeamUnitSharing;
+    GraphicCheckBox checkBoxAllowTeamUnitSharing;
+    GraphicLabel labelAllowTeamResourceSharing;
+    GraphicCheckBox checkBoxAllowTeamResourceSharing;
+    GraphicLabel labelFallbackCpuMultiplier;
+    GraphicListBox listBoxFallbackCpuMultiplier;
+    GraphicLabel labelAllowNativeLanguageTechtree;
+    GraphicCheckBox checkBoxAllowNativeLanguageTechtree;
     GraphicLabel labelPlayers[GameSettings::slotCount];
+    // The player's status icon (setting up, away, ready).
+    GraphicLabel labelPlayerStatus[GameSettings::slotCount];
     GraphicLabel labelPlayerNames[GameSettings::slotCount];
     GraphicListBox listBoxControls[GameSettings::slotCount];
+    GraphicListBox listBoxRMultiplier[GameSettings::slotCount];
     GraphicListBox listBoxFactions[GameSettings::slotCount];
     GraphicListBox listBoxTeams[GameSettings::slotCount];
+    // A slot's player as the host names it ("???" for an open seat).
+    GraphicLabel labelNetStatus[GameSettings::slotCount];
+    GraphicButton grabSlotButton[GameSettings::slotCount];
 
     int returnTarget;
+    // Sent with the next switch request; the name bit is set while the own
+    // name is typed.
+    int switchRequestFlags = 0;
+    // The player asked to be let into the running match.
+    bool joinPlayRequested = false;
+    bool joinWelcomeSent = false;
+    // Why the lobby is left, shown on the screen it returns to.
+    std::string leaveReason;
+    bool left = false;
+    std::time_t lastPingTime = 0;
+    // The pings sent to the host.
+    int pingCount = 0;
+    // The players holding a network seat at the last look.
+    int joinedPlayerCount = 0;
     bool launchingNewGame = false;
     int appliedSettingsCount = 0;
     bool shownSettingsValid = false;
@@ -257,6 +358,9 @@ private:
     std::string announcedMissing[LobbyDownloads::kindCount];
     // The administrator's edits go to the server once they settle.
     bool adminSettingsPending = false;
+    // The map the administrator's last settings named, until the server's
+    // answer came.
+    std::string sentAdminMap;
     // The rows whose faction the administrator chose; other rows keep the
     // host's faction, whatever their list shows.
     bool adminFactionEdited[GameSettings::slotCount] = {};
@@ -266,8 +370,10 @@ private:
     // The player count of the administrator's map, read from its file.
     int mapPlayers = 0;
     std::string mapPlayersFile;
-    // The local content the administrator chooses from.
+    // The local content the administrator chooses from; the maps of the
+    // shown group.
     std::vector<std::string> mapFiles;
+    std::vector<std::string> mapGroups[GameSettings::slotCount + 1];
     std::vector<std::string> tilesetFiles;
     std::vector<std::string> techTreeFiles;
     // A loaded setup waiting to go to the server in place of its settings.
@@ -287,18 +393,33 @@ private:
     std::string previewMapFile;
     bool mapPreviewEnabled = true;
     Shared::Graphics::Texture2D *mapPreviewTexture = nullptr;
+    // The picture's rectangle: left of the slot rows, or the whole screen
+    // while a click enlarged it.
+    int mapPreviewX = 5;
+    int mapPreviewY = 260;
+    int mapPreviewW = 150;
+    int mapPreviewH = 150;
+    bool zoomedMapPreview = false;
     // The own faction's picture ("preview_screen*.*", else
     // "loading_screen*.*"), owned by the renderer's texture cache; drawn
     // while the "FactionPreview" setting is on and a picture was found.
     Shared::Graphics::Texture2D *factionTexture = nullptr;
     std::string factionPreviewFile;
     bool factionPreviewEnabled = true;
+    // The players' colours, read once from the renderer's cache.
+    bool playerColoursRead = false;
+    bool playerColourKnown[GameSettings::slotCount] = {};
+    Shared::Graphics::Vec3f playerColours[GameSettings::slotCount];
     // Kept between frames, so that drawing the progress allocates nothing.
     std::vector<LobbyDownloads::Progress> shownProgress;
     GameSettings shownSettings;
     std::string currentFactionName;
     // Whether the faction lists end with the observer entry.
     bool factionsWithObserver = false;
+    // Only asked for the factions' names in the player's language.
+    std::unique_ptr<TechTree> techTree;
+    // The whole console history while its key is held.
+    bool showFullConsole = false;
     std::vector<std::string> factionFiles;
     // The network scenarios of this installation: the list box shows the
     // host's choice among them, the check box whether there is one.

@@ -1,17 +1,19 @@
-// The headless server's administrator opens, closes and hands over the
-// server's slots from the joining player's lobby: the slot control rows, the
-// resource multipliers that follow them, and the slot table written into the
-// settings sent to the server.
+// The headless server's administrator edits the server's settings from the
+// joining player's lobby: the shared choices, the slot control rows with the
+// resource multipliers that follow them, the slot table written into the
+// settings sent to the server, and the start.
 #include "menu/lobby/menu_state_connected_game.h"
 
 #include <exception>
 
 #include "facilities/game_util.h"
 #include "global/config.h"
+#include "global/core_data.h"
 #include "global/lang.h"
 #include "map/map_preview.h"
 #include "menu/lobby/host_settings_check.h"
 #include "network/client_interface.h"
+#include "sound/sound_renderer.h"
 #include "util/system_flags.h"
 
 namespace Zorvan { namespace Game {
@@ -79,9 +81,7 @@ bool MenuStateConnectedGame::isHeldByPerson(const GameSettings &settings, int sl
 // map): only that many slots may hold players. The header is read once per
 // map file.
 void MenuStateConnectedGame::refreshMapPlayerCount() {
-    const int chosen = listBoxMap.getSelectedItemIndex();
-    const std::string map =
-        chosen >= 0 && chosen < static_cast<int>(mapFiles.size()) ? mapFiles[chosen] : shownSettings.getMap();
+    const std::string map = chosenMapFile();
     const std::string file = HostSettingsCheck::isPlainContentName(map) ? Config::getMapPath(map, "", false) : "";
     if (file == mapPlayersFile) return;
     mapPlayersFile = file;
@@ -100,7 +100,10 @@ void MenuStateConnectedGame::showAdminSlotControls(const GameSettings &settings)
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         const int faction = factionAtSlot(settings, slot);
         const int multiplier = faction >= 0 ? settings.getResourceMultiplierIndex(faction) : multiplierIndexOfOne;
-        slotResourceMultiplier[slot] = multiplier >= 0 ? multiplier : multiplierIndexOfOne;
+        slotResourceMultiplier[slot] =
+            multiplier >= 0 && multiplier < listBoxRMultiplier[slot].getItemCount() ? multiplier : multiplierIndexOfOne;
+        listBoxRMultiplier[slot].setSelectedItemIndex(slotResourceMultiplier[slot]);
+        listBoxRMultiplier[slot].setVisible(faction >= 0 && isComputerControl(settings.getFactionControl(faction)));
     }
     showSlotControlsEditable();
 }
@@ -110,7 +113,8 @@ void MenuStateConnectedGame::showAdminSlotControls(const GameSettings &settings)
 // refuses such a change too).
 void MenuStateConnectedGame::showSlotControlsEditable() {
     const bool admin = isHeadlessAdmin();
-    if (admin) refreshMapPlayerCount();
+    // The map's player count also bounds the seats anyone may take.
+    refreshMapPlayerCount();
     const int own = ownSlot();
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
         listBoxControls[slot].setEditable(admin && slot < mapPlayers && slot != own &&
@@ -120,6 +124,8 @@ void MenuStateConnectedGame::showSlotControlsEditable() {
 
 void MenuStateConnectedGame::updateResourceMultiplier(int slot) {
     slotResourceMultiplier[slot] = defaultResourceMultiplierIndex(listBoxControls[slot].getSelectedItemIndex());
+    listBoxRMultiplier[slot].setSelectedItemIndex(slotResourceMultiplier[slot]);
+    listBoxRMultiplier[slot].setVisible(isComputerControl(listBoxControls[slot].getSelectedItemIndex()));
 }
 
 // A click on another slot's control row. The same arrow is clicked again to
@@ -245,6 +251,133 @@ void MenuStateConnectedGame::copySlotsToGameSettings(GameSettings &settings) con
     for (int index = 0; index < occupied; ++index) {
         if (settings.getFactionControl(index) == ctHuman) settings.setFactionControl(index, ctNetwork);
     }
+}
+
+bool MenuStateConnectedGame::isHeadlessAdmin() const {
+    ClientInterface *client = clientInterface();
+    return client != nullptr && client->isConnected() && client->getGameSettingsReceived() &&
+           client->isMasterserverAdmin();
+}
+
+void MenuStateConnectedGame::markAdminChange() {
+    adminSettingsPending = true;
+    adminChangeTime = std::time(nullptr);
+}
+
+// An administrator's click on the shared choices or on another player's row.
+bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
+    if (listBoxMap.mouseClick(x, y, "")) {
+        showMapInfo(chosenMapFile());
+        showSlotControlsEditable();
+        markAdminChange();
+        return true;
+    }
+    if (mouseClickAdminOptions(x, y)) return true;
+    if (listBoxTileset.mouseClick(x, y, "") || listBoxFogOfWar.mouseClick(x, y, "")) {
+        showSlotControlsEditable();
+        markAdminChange();
+        return true;
+    }
+    if (checkBoxAllowObservers.mouseClick(x, y)) {
+        // The faction lists gain or lose the observer entry; an observer
+        // row nobody changed goes back to the server's faction.
+        const std::string tech = currentFactionName;
+        std::vector<int> selected;
+        for (const GraphicListBox &list : listBoxFactions) selected.push_back(list.getSelectedItemIndex());
+        reloadFactions(tech);
+        for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
+            if (selected[slot] >= 0 && selected[slot] < static_cast<int>(factionFiles.size())) {
+                listBoxFactions[slot].setSelectedItemIndex(selected[slot]);
+            }
+        }
+        markAdminChange();
+        return true;
+    }
+    if (listBoxTechTree.mouseClick(x, y, "")) {
+        const int chosen = listBoxTechTree.getSelectedItemIndex();
+        if (chosen >= 0 && chosen < static_cast<int>(techTreeFiles.size())) reloadFactions(techTreeFiles[chosen]);
+        for (bool &edited : adminFactionEdited) edited = true;
+        markAdminChange();
+        return true;
+    }
+    if (mouseClickAdminControls(x, y)) return true;
+    const int own = shownSettings.getThisFactionIndex();
+    for (int faction = 0; faction < shownSettings.getFactionCount(); ++faction) {
+        if (faction == own || !HostSettingsCheck::isSlotUsable(shownSettings, faction, nullptr)) continue;
+        const int slot = shownSettings.getStartLocationIndex(faction);
+        if (listBoxFactions[slot].mouseClick(x, y, "")) {
+            // A computer player cannot observe.
+            const ControlType control = shownSettings.getFactionControl(faction);
+            if (listBoxFactions[slot].getSelectedItem() == observerFactionName && control >= ctCpuEasy &&
+                control <= ctCpuMega) {
+                listBoxFactions[slot].setSelectedItemIndex(0);
+            }
+            adminFactionEdited[slot] = true;
+            markAdminChange();
+            return true;
+        }
+        if (listBoxTeams[slot].mouseClick(x, y, "")) {
+            markAdminChange();
+            return true;
+        }
+    }
+    return false;
+}
+
+void MenuStateConnectedGame::sendAdminSettingsToServer(ClientInterface &client) {
+    adminSettingsPending = false;
+    if (!isHeadlessAdmin()) return;
+    GameSettings settings = loadedSetup != nullptr ? *loadedSetup : *client.getGameSettings();
+    loadedSetup.reset();
+    fitSlotControlsToMap();
+    copyToGameSettings(settings);
+    sentAdminMap = settings.getMap();
+    client.broadcastGameSetup(&settings);
+    // The host's answer is compared afresh.
+    contentCheck.forget();
+}
+
+// The administrator's start: the server launches with the screen's choices.
+// The screen stays a lobby until the server's launch arrives, so that a start
+// the server refuses (too few players yet) leaves it working.
+void MenuStateConnectedGame::playNow() {
+    ClientInterface *client = clientInterface();
+    if (client == nullptr || !isHeadlessAdmin()) return;
+    SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundC());
+    // The start goes out at once, with the slots fitted to the chosen map.
+    fitSlotControlsToMap();
+    GameSettings settings = loadedSetup != nullptr ? *loadedSetup : *client->getGameSettings();
+    copyToGameSettings(settings);
+    if (adminSettingsPending) sendAdminSettingsToServer(*client);
+    CoreData::getInstance().saveGameSettingsToFile("lastHeadlessGameSettings.qvg", settings, 1);
+    client->broadcastGameStart(&settings);
+}
+
+void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
+    const auto chosen = [](const GraphicListBox &list, const std::vector<std::string> &names,
+                           const std::string &kept) {
+        const int index = list.getSelectedItemIndex();
+        return index >= 0 && index < static_cast<int>(names.size()) ? names[index] : kept;
+    };
+    if (isHeadlessAdmin()) {
+        settings.setMap(chosenMapFile());
+        settings.setDescription(formatNameForDisplay(settings.getMap()));
+        settings.setTileset(chosen(listBoxTileset, tilesetFiles, settings.getTileset()));
+        settings.setTech(chosen(listBoxTechTree, techTreeFiles, settings.getTech()));
+        const int fog = listBoxFogOfWar.getSelectedItemIndex();
+        settings.setFogOfWar(fog == 0 || fog == 1);
+        const uint32_t flags = settings.getFlagTypes1() & ~static_cast<uint32_t>(flagMapExplored);
+        settings.setFlagTypes1(fog == 1 || fog == 2 ? flags | flagMapExplored : flags);
+        settings.setAllowObservers(checkBoxAllowObservers.getValue());
+        copyOptionsToGameSettings(settings);
+    }
+    copySlotsToGameSettings(settings);
+    LobbyContentCheck named;
+    named.refresh(settings, factionFiles);
+    settings.setMapCRC(named.getMapCRC());
+    settings.setTilesetCRC(named.getTilesetCRC());
+    settings.setTechCRC(named.getTechCRC());
+    settings.setFactionCRCList(named.getFactionCRCList());
 }
 
 }}  // namespace Zorvan::Game

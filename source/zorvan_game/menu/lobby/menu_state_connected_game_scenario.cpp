@@ -33,13 +33,13 @@ void loadSummary(const std::string &file, ScenarioInfo &info) {
 
 }  // namespace
 
-// Under the tileset, away from the administrator's setup controls.
+// In the options column, under the team options.
 void MenuStateConnectedGame::placeScenarioWidgets() {
-    checkBoxScenario.init(390, 304, 16, 16);
+    checkBoxScenario.init(750, 304, 16, 16);
     checkBoxScenario.setValue(false);
     checkBoxScenario.setEditable(false);
-    labelScenario.init(410, 302, 70, 20);
-    listBoxScenario.init(390, 282, 180, 16);
+    labelScenario.init(770, 302, 70, 20);
+    listBoxScenario.init(750, 284, 190, 16);
     listBoxScenario.setEditable(false);
     mainMessageBox.init(text("Ok"));
     mainMessageBox.setEnabled(false);

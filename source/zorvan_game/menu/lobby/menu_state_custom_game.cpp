@@ -493,12 +493,7 @@ void MenuStateCustomGame::setInitialSlots(bool openNetworkSlots) {
 }
 
 void MenuStateCustomGame::addMusicHintLine() {
-    const Config &keys = Config::getInstance(Config::TypePair(cfgMainKeys, cfgUserKeys),
-                                             Config::FileNamePair("zorvankeys.ini", "zorvanuserkeys.ini"));
-    // No default: a key file without the binding is a broken installation.
-    const std::string key = keys.getString("ToggleMusic");
-    console.addLine(text("ToSwitchOffMusicPress") + " - \"" + key + "\"", false, -1,
-                    Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f));
+    console.addLine(musicHintLine(), false, -1, Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f));
 }
 
 void MenuStateCustomGame::loadDefaultSetup(bool openNetworkSlots) {

@@ -328,7 +328,6 @@ private:
     void keepOneHumanSlot(int slot);
     void markScenarioChange();
     void leaveScenario();
-    void toggleMenuMusic();
     void simpleTaskForClients(Shared::PlatformCommon::BaseThread *callingThread);
     // Sends the announcement publishToMasterserver prepared; no lock is held
     // while the request is on the wire.

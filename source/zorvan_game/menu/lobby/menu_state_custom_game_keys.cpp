@@ -40,24 +40,12 @@ void MenuStateCustomGame::keyDown(SDL_KeyboardEvent key) {
     if (isBoundKey("ShowFullConsole", key)) {
         showFullConsole = true;
     } else if (isBoundKey("ToggleMusic", key)) {
-        toggleMenuMusic();
+        const std::string line = toggleMenuMusic();
+        if (!line.empty()) console.addLine(line, false, -1, consoleWhite);
     } else if (isBoundKey("SaveGUILayout", key)) {
         const bool saved = GraphicComponent::saveAllCustomProperties(containerName);
         console.addLine(text("GUILayoutSaved") + " [" + text(saved ? "Yes" : "No") + "]", false, -1, consoleWhite);
     }
-}
-
-void MenuStateCustomGame::toggleMenuMusic() {
-    Shared::Sound::StrSound *music = CoreData::getInstance().getMenuMusic();
-    if (music == nullptr) return;
-    if (music->getVolume() > 0.0f) {
-        music->setVolume(0.0f);
-        console.addLine(text("GameMusic") + " " + text("Off"), false, -1, consoleWhite);
-        return;
-    }
-    // The configured volume, not the one the music had before it was off.
-    music->setVolume(static_cast<float>(Config::getInstance().getInt("SoundVolumeMusic", "90")) / 100.0f);
-    console.addLine(text("GameMusic"), false, -1, consoleWhite);
 }
 
 void MenuStateCustomGame::keyPress(SDL_KeyboardEvent key) {

@@ -272,23 +272,9 @@ void MenuStateCustomGame::updateSlotStatus(const GameSettings &gameSettings, Ser
             if (control == ctClosed) {
                 labelPlayerStatus[slot].setTexture(nullptr);
             } else {
-                Shared::Graphics::Texture2D *icon = nullptr;
-                if (control == ctHuman) {
-                    switch (gameSettings.getNetworkPlayerStatuses(faction)) {
-                        case npstSetup:
-                            icon = coreData.getStatusNotReadyTexture();
-                            break;
-                        case npstBeRightBack:
-                            icon = coreData.getStatusBRBTexture();
-                            break;
-                        case npstReady:
-                            icon = coreData.getStatusReadyTexture();
-                            break;
-                        default:
-                            break;
-                    }
-                }
-                labelPlayerStatus[slot].setTexture(icon);
+                labelPlayerStatus[slot].setTexture(
+                    control == ctHuman ? coreData.getPlayerStatusTexture(gameSettings.getNetworkPlayerStatuses(faction))
+                                       : nullptr);
                 ++faction;
             }
         }

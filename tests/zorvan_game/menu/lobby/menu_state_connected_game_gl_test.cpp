@@ -29,6 +29,7 @@
 #include "game/game.h"
 #include "global/config.h"
 #include "global/lang.h"
+#include "menu/browser/menu_state_masterserver.h"
 #include "menu/lobby/menu_state_connected_game.h"
 #include "menu/lobby/menu_state_join_game.h"
 #include "menu/main_menu.h"
@@ -147,7 +148,7 @@ protected:
         }
         return texts;
     }
-    static std::vector<std::string> consoleTexts(const MenuStateConnectedGame &lobby) {
+    static std::vector<std::string> consoleTexts(const MenuState &lobby) {
         std::vector<std::string> lines;
         const Console &console = lobby.getConsole();
         for (int line = 0; line < console.getLineCount(); ++line) lines.push_back(console.getLineItem(line).text);
@@ -237,6 +238,12 @@ protected:
         auto *found = dynamic_cast<GraphicListBox *>(GraphicComponent::findRegisteredComponent(
             MenuStateConnectedGame::containerTitle, slot < 0 ? std::string(name) : name + std::to_string(slot)));
         if (found == nullptr) throw std::runtime_error(std::string("no widget ") + name);
+        return *found;
+    }
+    static GraphicCheckBox &box(const char *name) {
+        auto *found = dynamic_cast<GraphicCheckBox *>(
+            GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, name));
+        if (found == nullptr) throw std::runtime_error(std::string("no check box ") + name);
         return *found;
     }
     static void clickCentre(MenuStateConnectedGame &lobby, const GraphicButton &button, int times = 1) {
@@ -455,6 +462,9 @@ TEST_F(ClientLobbyWindow, TheHostsSetupIsShownAndTheOwnSlotsChoicesGoToTheHost) 
     EXPECT_EQ(ctClosed, slotList("listBoxControls", 2).getSelectedItemIndex());
     EXPECT_EQ("marshfolk", slotList("listBoxFactions", 1).getSelectedItem());
     EXPECT_EQ("highguard", slotList("listBoxFactions", 0).getSelectedItem());
+    EXPECT_EQ("Marshfolk (The Marshfolk)", slotList("listBoxFactions", 1).getTranslatedText())
+        << "the tech tree's name for it beside the folder's";
+    EXPECT_TRUE(holds(consoleTexts(*lobby), "To switch off the music press - \""));
 
     // The host's row is not the player's to change.
     GraphicListBox &hostFactions = slotList("listBoxFactions", 0);
@@ -581,19 +591,65 @@ TEST_F(ClientLobbyWindow, TheFactionReportReachesEachPlayerInTheirLanguage) {
     lobby->returnToJoinMenu();
 }
 
-// A host that goes away: the lobby says so and closes its side, so that the
-// client interface's step does not report the loss again and again.
-TEST_F(ClientLobbyWindow, AHostThatLeavesIsToldOnceAndClosedOnThisSide) {
+// A host that goes away: the player is back on the join screen the lobby
+// came from, and reads there why.
+TEST_F(ClientLobbyWindow, AHostThatLeavesReturnsThePlayerToTheJoinScreenWithTheReason) {
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
     sendSetup(hostSetup());
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
     host.connection.reset();
-    ClientInterface *client = NetworkManager::getInstance().getClientInterface();
-    ASSERT_TRUE(pumpUntil(*lobby, [&] { return !client->isHandshakeComplete(); }));
-    EXPECT_EQ("Disconnected from the host", lobby->getStatusText());
-    EXPECT_EQ(lobby, menu->getCurrentScreen());
-    lobby->returnToJoinMenu();
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return menu->getCurrentScreen() != lobby; }));
+    auto *joinScreen = dynamic_cast<MenuStateJoinGame *>(menu->getCurrentScreen());
+    ASSERT_NE(nullptr, joinScreen);
+    EXPECT_FALSE(joinScreen->getConnect()) << "the join screen does not connect again by itself";
+    EXPECT_TRUE(holds(consoleTexts(*joinScreen), "Disconnected from the host"));
+    EXPECT_FALSE(NetworkManager::getInstance().getClientInterface()->isConnected());
+    joinScreen->render();
+}
+
+// Return tells the others, in each player's language, that this player left,
+// and closes the connection; the join screen follows.
+TEST_F(ClientLobbyWindow, LeavingTellsEveryLanguageOfThePlayersAndClosesTheConnection) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setNetworkPlayerLanguages(0, "deutsch");
+    setup.setNetworkPlayerLanguages(1, "english");
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    const GraphicButton *leave =
+        dynamic_cast<GraphicButton *>(GraphicComponent::findRegisteredComponent(
+            MenuStateConnectedGame::containerTitle, "buttonDisconnect"));
+    ASSERT_NE(nullptr, leave);
+    clickCentre(*lobby, *leave);
+    EXPECT_NE(nullptr, dynamic_cast<MenuStateJoinGame *>(menu->getCurrentScreen()));
+    std::vector<std::pair<std::string, std::string>> told;
+    while (host.hasData(1000)) {
+        std::unique_ptr<NetworkMessage> message = host.read();
+        if (message == nullptr) break;
+        if (auto *chat = dynamic_cast<NetworkMessageText *>(message.get())) {
+            told.emplace_back(chat->getTargetLanguage(), chat->getText());
+        }
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"deutsch", "hat die Lobby verlassen"}, {"english", "has left the lobby"}};
+    EXPECT_EQ(expected, told);
+    EXPECT_FALSE(NetworkManager::getInstance().getClientInterface()->isConnected());
+}
+
+// A lobby entered from the internet game list returns there.
+TEST_F(ClientLobbyWindow, ALobbyFromTheInternetGameListReturnsThere) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    // The screen the internet list opens, on the same connection.
+    auto *listLobby = new MenuStateConnectedGame(program, menu, 1);
+    menu->setState(listLobby);
+    listLobby->returnToJoinMenu();
+    EXPECT_NE(nullptr, dynamic_cast<MenuStateMasterserver *>(menu->getCurrentScreen()));
+    menu->setState(new MenuStateJoinGame(program, menu, false, "0.0.0.0", -1));
 }
 
 TEST_F(ClientLobbyWindow, HostileSettingsAreRefusedAndTheLobbyStaysUp) {
@@ -664,26 +720,108 @@ TEST_F(ClientLobbyWindow, AJoinWhoseSaveCannotBeFetchedEndsWithOneMessageAndNoMa
     ClientInterface *client = NetworkManager::getInstance().getClientInterface();
     ASSERT_TRUE(client->isJoiningGameInProgress());
     sendSetup(hostSetup());
-    // The host lets the player in once it asks (its start message).
+    // The host lets the player in once it asks (its start message); the
+    // player asks with Play now, and not before.
     bool asked = false;
     std::vector<std::string> texts;
-    for (int tries = 0; tries < 40 && !asked; ++tries) {
-        pumpUntil(*lobby, [&] { return host.hasData(0); }, 500);
-        std::unique_ptr<NetworkMessage> message = host.read();
-        if (auto *chat = dynamic_cast<NetworkMessageText *>(message.get())) texts.push_back(chat->getText());
-        auto *launch = dynamic_cast<NetworkMessageLaunch *>(message.get());
-        asked = launch != nullptr && launch->getMessageType() == nmtLaunch;
-    }
-    ASSERT_TRUE(asked) << "the lobby asks to be let into the running match";
+    const auto readHost = [&](int tries) {
+        for (; tries > 0 && !asked; --tries) {
+            // The host's socket is read only once data waits.
+            if (!pumpUntil(*lobby, [&] { return host.hasData(0); }, 500)) continue;
+            std::unique_ptr<NetworkMessage> message = host.read();
+            if (auto *chat = dynamic_cast<NetworkMessageText *>(message.get())) texts.push_back(chat->getText());
+            auto *launch = dynamic_cast<NetworkMessageLaunch *>(message.get());
+            asked = launch != nullptr && launch->getMessageType() == nmtLaunch;
+        }
+    };
+    readHost(4);
+    ASSERT_FALSE(asked) << "nothing is asked before Play now";
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ("Player: Bees has connected to the game and would like to join.", texts.front());
+    // Settings without the host's CRCs differ from this player's content:
+    // Play now says so and asks nothing.
+    clickCentre(*lobby, lobby->getPlayNowButton());
+    ASSERT_TRUE(lobby->getErrorBox().getEnabled());
+    EXPECT_EQ("Data Mismatch Error", lobby->getErrorBox().getHeader());
+    readHost(2);
+    ASSERT_FALSE(asked);
+    clickCentre(*lobby, *lobby->getErrorBox().getButton(0));
+    const int before = settingsCount();
+    sendSetup(checkedHostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > before; }));
+    clickCentre(*lobby, lobby->getPlayNowButton());
+    readHost(40);
+    ASSERT_TRUE(asked) << "Play now asks to be let into the running match";
+    EXPECT_TRUE(holds(texts, "Player Bees is about to join the game, please wait..."));
     NetworkMessageReady ready(0);
     host.send(ready);
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return !client->isConnected(); }, 20000));
     lobby->update();
     EXPECT_FALSE(lobby->getStatusText().empty()) << "the player is told why";
     EXPECT_EQ(menu, program->getState()) << "no match was loaded";
-    EXPECT_EQ(lobby, menu->getCurrentScreen()) << "the lobby stays up";
+    auto *joinScreen = dynamic_cast<MenuStateJoinGame *>(menu->getCurrentScreen());
+    ASSERT_NE(nullptr, joinScreen) << "back on the join screen";
+    EXPECT_TRUE(holds(consoleTexts(*joinScreen), lobby->getStatusText()));
+}
+
+// A joining player takes the open seat of the map through the host: the
+// request names the own slot, the seat and the own faction and team.
+TEST_F(ClientLobbyWindow, TheGrabButtonAsksTheHostForAnOpenSeat) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMap("four_meres");
+    setup.setFactionCount(3);
+    setup.setStartLocationIndex(2, 3);
+    setup.setFactionControl(2, ctNetwork);
+    setup.setFactionTypeName(2, "highguard");
+    setup.setTeam(2, 2);
+    setup.setNetworkPlayerName(2, "???");
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    lobby->render();
+    // The seat shows no name; the own and the host's rows have no button.
+    EXPECT_EQ("", lobby->getPlayerNameLabel(3).getText());
+    clickCentre(*lobby, lobby->getGrabSlotButton(0));
+    clickCentre(*lobby, lobby->getGrabSlotButton(3));
+    std::unique_ptr<SwitchSetupRequest> request = nextSwitchRequest(*lobby);
+    ASSERT_NE(nullptr, request);
+    EXPECT_EQ(1, request->getCurrentSlotIndex());
+    EXPECT_EQ(3, request->getToSlotIndex()) << "the host's own row is never asked for";
+    EXPECT_EQ("Marshfolk", request->getSelectedFactionName());
+    EXPECT_EQ(1, request->getToTeam());
+    EXPECT_EQ("Bees", request->getNetworkPlayerName());
+    lobby->returnToJoinMenu();
+}
+
+// The own name is typed into the own row; the host gets it with the name
+// flag and nothing else to change.
+TEST_F(ClientLobbyWindow, TheOwnNameIsEditedAndSentToTheHost) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    const GraphicLabel &hostName = lobby->getPlayerNameLabel(0);
+    lobby->mouseClick(hostName.getX() + 5, hostName.getY() + 5, Shared::Platform::mbLeft);
+    EXPECT_FALSE(lobby->isCapturingKeys()) << "another player's name is not the player's to edit";
+    const GraphicLabel &own = lobby->getPlayerNameLabel(1);
+    lobby->mouseClick(own.getX() + 5, own.getY() + 5, Shared::Platform::mbLeft);
+    ASSERT_TRUE(lobby->isCapturingKeys());
+    lobby->textInput("Wasps");
+    std::unique_ptr<SwitchSetupRequest> request = nextSwitchRequest(*lobby);
+    ASSERT_NE(nullptr, request);
+    EXPECT_EQ("BeesWasps", request->getNetworkPlayerName());
+    EXPECT_EQ(SwitchSetupRequest::ssrft_NetworkPlayerName, request->getSwitchFlags());
+    EXPECT_EQ("", request->getSelectedFactionName());
+    EXPECT_EQ(-1, request->getToTeam());
+    EXPECT_EQ(-1, request->getToSlotIndex());
+    // The host's next settings, still with the old name, leave the typing
+    // as it is.
+    const int before = settingsCount();
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > before; }));
+    lobby->update();
+    EXPECT_EQ("BeesWasps" + std::string(1, MenuState::cursorMark), own.getText());
     lobby->returnToJoinMenu();
 }
 
@@ -852,6 +990,98 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
 // "Network" and one beyond the map's four players "NetworkUnassigned"; the
 // slot a connected person holds stays that person's, whatever a loaded setup
 // showed there.
+// The host's options beside the map show for every player, read-only; the
+// rows end at the map's player count, a computer's row shows its resource
+// multiplier and a person's its status icon.
+TEST_F(ClientLobbyWindow, ThePlayerSeesTheHostsOptionsReadOnlyAndTheRowsOfTheMap) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMap("four_meres");
+    setup.setFactionCount(3);
+    setup.setStartLocationIndex(2, 2);
+    setup.setFactionControl(2, ctCpuUltra);
+    setup.setFactionTypeName(2, "highguard");
+    setup.setTeam(2, 2);
+    setup.setResourceMultiplierIndex(2, 10);
+    setup.setNetworkPlayerStatuses(0, npstReady);
+    setup.setFlagTypes1(flagAllowTeamSwitching | flagSharedTeamUnits);
+    setup.setAiAcceptSwitchTeamPercentChance(40);
+    setup.setFallbackCpuMultiplier(3);
+    setup.setNetworkAllowNativeLanguageTechtree(true);
+    setup.setMapFilterIndex(4);
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    EXPECT_TRUE(box("checkBoxEnableSwitchTeamMode").getValue());
+    EXPECT_TRUE(box("checkBoxAllowTeamUnitSharing").getValue());
+    EXPECT_FALSE(box("checkBoxAllowTeamResourceSharing").getValue());
+    EXPECT_TRUE(box("checkBoxAllowNativeLanguageTechtree").getValue());
+    EXPECT_EQ("40", slotList("listBoxAISwitchTeamAcceptPercent", -1).getSelectedItem());
+    EXPECT_EQ("4", slotList("listBoxMapFilter", -1).getSelectedItem());
+    EXPECT_EQ("0.8", slotList("listBoxFallbackCpuMultiplier", -1).getSelectedItem());
+    EXPECT_EQ("1.5", slotList("listBoxRMultiplier", 2).getSelectedItem());
+    EXPECT_TRUE(slotList("listBoxRMultiplier", 2).getVisible()) << "a computer's multiplier shows";
+    EXPECT_FALSE(slotList("listBoxRMultiplier", 0).getVisible()) << "a person's has none";
+    EXPECT_NE(std::string::npos, lobby->getMapInfoLabel().getText().find("4")) << lobby->getMapInfoLabel().getText();
+    EXPECT_TRUE(slotList("listBoxControls", 3).getVisible());
+    EXPECT_FALSE(slotList("listBoxControls", 4).getVisible()) << "four players, four rows";
+    const auto *status = dynamic_cast<GraphicLabel *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "labelPlayerStatus0"));
+    ASSERT_NE(nullptr, status);
+    EXPECT_NE(nullptr, status->getTexture()) << "the host's ready icon";
+    // Clicks change nothing for a player who is not the administrator.
+    clickCentre(*lobby, slotList("listBoxFallbackCpuMultiplier", -1).getButton2());
+    lobby->mouseClick(box("checkBoxAllowTeamUnitSharing").getX() + 8, box("checkBoxAllowTeamUnitSharing").getY() + 8,
+                      Shared::Platform::mbLeft);
+    EXPECT_EQ("0.8", slotList("listBoxFallbackCpuMultiplier", -1).getSelectedItem());
+    EXPECT_TRUE(box("checkBoxAllowTeamUnitSharing").getValue());
+    EXPECT_TRUE(lobby->getWaitingForPlayersLabel().getText().empty()) << "the administrator's hint only";
+    lobby->render();
+    lobby->returnToJoinMenu();
+}
+
+// The administrator changes the options and steps the map groups; the server
+// gets them with the rest of the settings. A map the server lacks and does not
+// take is told in the console.
+TEST_F(ClientLobbyWindow, TheAdministratorSetsTheOptionsAndTheMapGroup) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    // The server's other seat is open: the administrator waits for players.
+    GameSettings setup = adminSetup();
+    setup.setNetworkPlayerName(0, "???");
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    ASSERT_TRUE(lobby->isHeadlessAdmin());
+    EXPECT_EQ("Waiting for players to join", lobby->getWaitingForPlayersLabel().getText());
+    for (const char *name : {"checkBoxEnableSwitchTeamMode", "checkBoxAllowTeamResourceSharing"}) {
+        GraphicCheckBox &option = box(name);
+        lobby->mouseClick(option.getX() + 8, option.getY() + 8, Shared::Platform::mbLeft);
+    }
+    clickCentre(*lobby, slotList("listBoxAISwitchTeamAcceptPercent", -1).getButton2());
+    clickCentre(*lobby, slotList("listBoxFallbackCpuMultiplier", -1).getButton2());
+    GraphicListBox &filter = slotList("listBoxMapFilter", -1);
+    clickCentre(*lobby, filter.getButton1());
+    const int group = filter.getSelectedItemIndex();
+    EXPECT_GT(group, 0) << "from all maps back to the largest player count that has maps";
+    const std::string groupMap = slotList("listBoxMap", -1).getSelectedItem();
+    std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
+    ASSERT_NE(nullptr, sent);
+    EXPECT_NE(0u, sent->getFlagTypes1() & flagAllowTeamSwitching);
+    EXPECT_NE(0u, sent->getFlagTypes1() & flagSharedTeamResources);
+    EXPECT_EQ(0u, sent->getFlagTypes1() & flagSharedTeamUnits);
+    EXPECT_EQ(40, sent->getAiAcceptSwitchTeamPercentChance());
+    EXPECT_EQ(2, sent->getFallbackCpuMultiplier()) << "one step from the server's";
+    EXPECT_EQ(group, sent->getMapFilterIndex());
+    EXPECT_EQ(groupMap, formatNameForDisplay(sent->getMap()));
+    // The server keeps its map: the administrator reads why.
+    const int before = settingsCount();
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > before; }));
+    lobby->update();
+    EXPECT_TRUE(holds(consoleTexts(*lobby), "The server does not have the chosen map"));
+    lobby->returnToJoinMenu();
+}
+
 TEST_F(ClientLobbyWindow, TheAdministratorsSlotsAreFittedToTheMapBeforeTheyAreSent) {
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
@@ -1000,10 +1230,10 @@ TEST_F(ClientLobbyWindow, TheHostsMapIsPictured) {
     missing.setMap("no_such_map");
     sendSetup(missing);
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
-    // The picture's rectangle: 128 units below its top-left corner (5, 440).
+    // The picture's rectangle: 150 units square from (5, 260).
     const auto frame = [&] {
         program->getState()->render();
-        return ZorvanTest::readFrameRect(8, 316, 130, 436);
+        return ZorvanTest::readFrameRect(8, 263, 152, 407);
     };
     const std::vector<unsigned char> without = frame();
     const int before = settingsCount();
@@ -1022,6 +1252,19 @@ TEST_F(ClientLobbyWindow, TheHostsMapIsPictured) {
     for (int again = 0; again < 3; ++again) {
         EXPECT_EQ(0u, differingBytes(frame(), with)) << "frame " << again << " after the first picture";
     }
+    // A click on the picture fills the screen with it; the next click, on
+    // it wherever it lands, makes it small again.
+    const auto beside = [&] {
+        program->getState()->render();
+        return ZorvanTest::readFrameRect(600, 500, 700, 600);
+    };
+    const std::vector<unsigned char> unzoomed = beside();
+    lobby->mouseClick(80, 335, Shared::Platform::mbLeft);
+    ASSERT_TRUE(lobby->isMapPreviewZoomed());
+    EXPECT_GT(differingBytes(beside(), unzoomed), unzoomed.size() / 4) << "the map lies over the options";
+    lobby->mouseClick(995, 5, Shared::Platform::mbLeft);
+    EXPECT_FALSE(lobby->isMapPreviewZoomed());
+    EXPECT_EQ(0u, differingBytes(frame(), with)) << "small again at its place";
     // A map this player lacks takes the picture away.
     const int withMap = settingsCount();
     sendSetup(missing);
@@ -1108,6 +1351,18 @@ TEST_F(ClientLobbyWindow, MissingContentTheModServerListsIsFetchedFromThereAndCh
     ASSERT_EQ(3, question.getButtonCount()) << "mod server, host, none";
     EXPECT_EQ("From the mod server", question.getButton(0)->getText());
     EXPECT_EQ("From the host", question.getButton(1)->getText());
+    // Each answer as wide as its text, side by side within the box.
+    const Shared::Graphics::Font *font = question.getButton(0)->getFont();
+    ASSERT_NE(nullptr, font);
+    int right = question.getX();
+    for (int answer = 0; answer < 3; ++answer) {
+        const GraphicButton &button = *question.getButton(answer);
+        const std::string &label = button.getText();
+        EXPECT_GE(button.getW(), static_cast<int>(font->getMetrics()->getTextWidth(label))) << label;
+        EXPECT_GE(button.getX(), right) << label;
+        right = button.getX() + button.getW();
+    }
+    EXPECT_LE(right, question.getX() + question.getW());
     clickCentre(*lobby, *question.getButton(0));
     texts = textsUntil(*lobby, "SUCCESSFULLY downloaded the map: far_fords.qvm");
     ASSERT_TRUE(holds(texts, "SUCCESSFULLY downloaded the map: far_fords.qvm")) << testing::PrintToString(texts);

@@ -1,0 +1,167 @@
+// The joining player's lobby on screen: what is drawn and in which order, the
+// map picture made once per map, and the bars of running downloads.
+#include "menu/lobby/menu_state_connected_game.h"
+
+#include <algorithm>
+
+#include "global/core_data.h"
+#include "graphics/font2d.h"
+#include "graphics/font3d.h"
+#include "graphics/renderer.h"
+#include "graphics/texture2d.h"
+#include "main/program/program.h"
+#include "network/client_interface.h"
+#include "util/headless_mode.h"
+
+namespace Zorvan { namespace Game {
+
+namespace {
+
+// The own faction's picture.
+const int factionPreviewX = 800;
+const int factionPreviewY = 600;
+const int factionPreviewWidth = 200;
+const int factionPreviewHeight = 150;
+
+// The download bars: the first one's place, their width and their spacing.
+const int downloadBarsLeft = 10;
+const int downloadBarsTop = 700;
+const int downloadBarWidth = 300;
+const int downloadBarStep = 25;
+
+const Shared::Graphics::Vec3f white(1.0f, 1.0f, 1.0f);
+
+}  // namespace
+
+void MenuStateConnectedGame::render() {
+    if (Shared::Util::headlessMode) return;
+    Renderer &renderer = Renderer::getInstance();
+    if (zoomedMapPreview && mapPreviewTexture != nullptr) {
+        // The enlarged map is all there is.
+        renderMapPreview(renderer);
+        return;
+    }
+    if (joinInProgress == nullptr) renderer.renderListBox(&listBoxPlayerStatus);
+    renderer.renderButton(&buttonDisconnect);
+    for (const GraphicLabel *label :
+         {&labelMap, &labelTechTree, &labelTileset, &labelStatus, &labelInfo, &labelDataSynchInfo}) {
+        renderer.renderLabel(label);
+    }
+    for (const GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
+        renderer.renderListBox(list);
+    }
+    renderer.renderLabel(&labelFogOfWar);
+    renderer.renderLabel(&labelAllowObservers);
+    renderer.renderCheckBox(&checkBoxAllowObservers);
+    renderMapPreview(renderer);
+    if (factionTexture != nullptr) {
+        renderer.renderTexturedQuad(factionPreviewX, factionPreviewY, factionPreviewWidth, factionPreviewHeight,
+                                    factionTexture, 1.0f);
+    }
+    readPlayerColours();
+    renderOptions(renderer);
+    const int shownSlots = shownSettingsValid ? GameSettings::slotCount : 1;
+    for (int slot = 0; slot < shownSlots; ++slot) renderSlotRow(renderer, slot);
+    ClientInterface *client = clientInterface();
+    const bool joiningMatch = client != nullptr && client->isJoiningGameInProgress();
+    if (isHeadlessAdmin() || (joiningMatch && joinInProgress == nullptr)) renderer.renderButton(&buttonPlayNow);
+    if (isHeadlessAdmin()) {
+        renderer.renderButton(&buttonSaveSetup);
+        renderer.renderButton(&buttonLoadSetup);
+        renderer.renderButton(&buttonDeleteSetup);
+        renderer.renderLabel(&labelSaveSetupName);
+        renderer.renderComboBox(&comboBoxLoadSetup);
+    }
+    renderScenario();
+    renderDownloads();
+    renderer.renderChatManager(&chatManager);
+    renderer.renderConsole(&console,
+                           showFullConsole ? Renderer::consoleStoredLinesOnBand : Renderer::consoleVisibleLines, -1);
+    if (ftpMessageBox.getEnabled()) renderer.renderMessageBox(&ftpMessageBox);
+    if (mainMessageBox.getEnabled()) renderer.renderMessageBox(&mainMessageBox);
+    if (program != nullptr) program->renderProgramMessageBox();
+}
+
+// The colours are loaded with the program and stay; looking them up in the
+// cache by name would cost a frame its allocations.
+void MenuStateConnectedGame::readPlayerColours() {
+    if (playerColoursRead) return;
+    playerColoursRead = true;
+    for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
+        playerColourKnown[slot] = Renderer::findPlayerColour(slot, playerColours[slot]);
+    }
+}
+
+// An open seat shows its take-over button in place of its player's name.
+void MenuStateConnectedGame::renderSlotRow(Renderer &renderer, int slot) {
+    const int control = listBoxControls[slot].getSelectedItemIndex();
+    if (control != ctClosed) renderer.renderLabelWithBackground(&labelPlayerStatus[slot]);
+    renderer.renderLabelRgb(&labelPlayers[slot], playerColourKnown[slot] ? &playerColours[slot] : nullptr);
+    const bool held = control == ctNetwork || control == ctNetworkUnassigned || control == ctHuman;
+    const bool open = held && labelNetStatus[slot].getText() == "???";
+    if (!open) renderer.renderLabel(&labelPlayerNames[slot]);
+    renderer.renderListBox(&listBoxControls[slot]);
+    if (control == ctClosed) return;
+    renderer.renderListBox(&listBoxRMultiplier[slot]);
+    renderer.renderListBox(&listBoxFactions[slot]);
+    // A team shows in the colour of the player of its number; the
+    // observers' team has none and stays white.
+    const int team = listBoxTeams[slot].getSelectedItemIndex();
+    const bool teamColoured = team >= 0 && team < GameSettings::slotCount && playerColourKnown[team];
+    listBoxTeams[slot].setTextColor(teamColoured ? playerColours[team] : white);
+    renderer.renderListBox(&listBoxTeams[slot]);
+    if (canGrabSlot(slot)) {
+        renderer.renderButton(&grabSlotButton[slot]);
+    } else if (held && control != ctHuman) {
+        renderer.renderLabel(&labelNetStatus[slot]);
+    }
+}
+
+void MenuStateConnectedGame::renderMapPreview(Renderer &renderer) {
+    if (previewMapFile.empty()) return;
+    // Without a texture (a driver that cannot draw into one) the picture is
+    // drawn onto the screen on every frame, into the same square: the
+    // renderer takes its top-left corner.
+    if (mapPreviewTexture == nullptr) {
+        const int side = std::min(mapPreviewW, mapPreviewH);
+        renderer.renderMapPreview(&mapPreview, true, mapPreviewX, mapPreviewY + side, &mapPreviewTexture, side);
+    }
+    if (mapPreviewTexture != nullptr) {
+        renderer.renderTexturedQuad(mapPreviewX, mapPreviewY, mapPreviewW, mapPreviewH, mapPreviewTexture, 1.0f);
+    }
+}
+
+std::array<int, 4> MenuStateConnectedGame::getMapPreviewArea() const {
+    return {mapPreviewX, mapPreviewY, mapPreviewW, mapPreviewH};
+}
+
+void MenuStateConnectedGame::forgetMapPreviewTexture() {
+    if (mapPreviewTexture == nullptr) return;
+    Renderer::getInstance().endTexture(Shared::Graphics::rsGlobal, mapPreviewTexture, false);
+    mapPreviewTexture = nullptr;
+}
+
+// One bar per running download, under the status lines.
+void MenuStateConnectedGame::renderDownloads() {
+    if (downloads == nullptr) return;
+    downloads->copyProgress(shownProgress);
+    if (!shownProgress.empty()) Renderer::getInstance().renderButton(&buttonCancelDownloads);
+    // The menus draw with 2D or 3D fonts, as the settings choose.
+    Shared::Graphics::Font *font = CoreData::getInstance().getDisplayFontSmall();
+    auto *font2D = dynamic_cast<Shared::Graphics::Font2D *>(font);
+    auto *font3D = dynamic_cast<Shared::Graphics::Font3D *>(font);
+    Renderer &renderer = Renderer::getInstance();
+    int y = downloadBarsTop;
+    for (const LobbyDownloads::Progress &running : shownProgress) {
+        if (font2D != nullptr) {
+            renderer.renderProgressBar(running.percent, downloadBarsLeft, y, font2D, downloadBarWidth, running.name,
+                                       false);
+        } else if (font3D != nullptr) {
+            renderer.renderProgressBar3D(running.percent, downloadBarsLeft, y, font3D, downloadBarWidth,
+                                         running.name, false);
+        }
+        y -= downloadBarStep;
+    }
+}
+
+}}  // namespace Zorvan::Game
