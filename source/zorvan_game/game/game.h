@@ -276,6 +276,9 @@ public:
     // without a player) is told that the match is over.
     void showWinMessage();
     void showLoseMessage();
+    // The outcome box waits while the scenario's box still shows a message
+    // (its last words come with its end): it comes up once that is closed.
+    bool isEndOfBattleQuestionHeld() const { return !heldEndOfBattleQuestion.first.empty(); }
     GraphicMessageBox &getMainMessageBox() { return mainMessageBox; }
     bool isPhotoModeEnabled() const { return photoModeEnabled; }
     // A copy of the world's statistics, marked when the match ran on a host
@@ -409,6 +412,8 @@ private:
     void renderDebugText();
     void renderScenarioMessages(Renderer &renderer);
     void renderNetworkStatusText();
+    // The connections' first line lies this far below the screen's top.
+    static constexpr int networkStatusDrop = 190;
     void drawMatchText(const std::string &text, Shared::Graphics::Font *font, const Shared::Graphics::Vec4f &colour,
                        int x, int y);
     Shared::Graphics::Font *matchNormalFont() const;
@@ -514,9 +519,15 @@ public:
 
 private:
     bool isInputReady() const;
-    // The left click past the menus: the scenario's box, the minimap, the
-    // panel or the view, and the marks the click places.
+    // The left click past the menus and boxes: the minimap, the panel or the
+    // view, and the marks the click places.
     void mouseDownLeftOnMatch(int x, int y, bool placeArmed, bool removeArmed);
+    // The scenario's box is up while a message waits and no box of the
+    // match's own stands over it.
+    bool scenarioMessageBoxShown() const;
+    bool clickScenarioMessageBox(int x, int y);
+    void showEndOfBattleQuestion(const std::string &text);
+    void releaseHeldEndOfBattleQuestion();
     bool minimapCellAt(int x, int y, Vec2i &cell) const;
     bool isCellOnMap(const Vec2i &cell) const;
     NetworkMarkedCell ownMarkedCell(const Vec2i &target, const char *note) const;
@@ -671,6 +682,10 @@ public:
     // boxes (after it). True when a widget took the click.
     virtual bool clickInGameMenus(int x, int y);
     bool clickMatchMessageBoxes(int x, int y);
+    // Whether a shown menu or box (the scenario's too) lies under the point:
+    // a click there, of either button, on a button of it or not, reaches
+    // nothing behind it.
+    bool menuOrBoxCovers(int x, int y);
     // The pointer over the widgets (their buttons light up).
     void mouseMoveInGameMenus(int x, int y);
     const PopupMenu &getInGameMenu() const { return popupMenu; }
@@ -950,6 +965,9 @@ private:
     bool loadedFromSavedGame = false;
     bool quitPendingIndicator = false;
     bool quitTriggeredIndicator = false;
+    // The outcome box's text and header while it waits for the scenario's
+    // messages; empty when none waits.
+    std::pair<std::string, std::string> heldEndOfBattleQuestion;
     bool quitGameDone = false;
     bool inGameMenuOpen = false;
     // The slot of the key set-up's menu, which its screen clears when it

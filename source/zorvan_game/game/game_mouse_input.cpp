@@ -123,7 +123,8 @@ void Game::mouseDownLeft(int x, int y) {
         const bool removeArmed = unmarkCellPending;
         // A click a menu or a box takes goes no further: the world behind
         // them never sees it.
-        if (clickInGameMenus(x, y) || clickMatchMessageBoxes(x, y)) {
+        if (clickInGameMenus(x, y) || clickMatchMessageBoxes(x, y) || clickScenarioMessageBox(x, y) ||
+            menuOrBoxCovers(x, y)) {
             return;
         }
         mouseDownLeftOnMatch(x, y, placeArmed, removeArmed);
@@ -132,16 +133,43 @@ void Game::mouseDownLeft(int x, int y) {
     }
 }
 
-void Game::mouseDownLeftOnMatch(int x, int y, bool placeArmed, bool removeArmed) {
+bool Game::scenarioMessageBoxShown() const {
+    const ScriptManager *scripts = world != nullptr ? world->getScriptManager() : nullptr;
+    return scripts != nullptr && !scripts->getMessageQueue().empty() && scripts->getMessageBox().getEnabled() &&
+           !mainMessageBox.getEnabled() && getErrorMessage().empty();
+}
+
+bool Game::clickScenarioMessageBox(int x, int y) {
+    if (!scenarioMessageBoxShown()) {
+        return false;
+    }
     ScriptManager *scripts = world->getScriptManager();
-    if (getErrorMessage().empty() && !mainMessageBox.getEnabled() && scripts != nullptr &&
-        scripts->getMessageBox().getEnabled()) {
-        int button = 0;
-        if (scripts->getMessageBox().mouseClick(x, y, button)) {
-            scripts->onMessageBoxOk(true);
-            return;
+    int button = 0;
+    if (!scripts->getMessageBox().mouseClick(x, y, button)) {
+        return false;
+    }
+    scripts->onMessageBoxOk(true);
+    releaseHeldEndOfBattleQuestion();
+    return true;
+}
+
+bool Game::menuOrBoxCovers(int x, int y) {
+    for (const PopupMenu *menu : {&popupMenu, &popupMenuSwitchTeams, &popupMenuDisconnectPlayer}) {
+        if (menu->covers(x, y)) {
+            return true;
         }
     }
+    syncErrorMessageBox();
+    for (const GraphicMessageBox *box :
+         {&switchTeamConfirmMessageBox, &disconnectPlayerConfirmMessageBox, &mainMessageBox, &errorMessageBox}) {
+        if (box->getEnabled() && box->covers(x, y)) {
+            return true;
+        }
+    }
+    return scenarioMessageBoxShown() && world->getScriptManager()->getMessageBox().covers(x, y);
+}
+
+void Game::mouseDownLeftOnMatch(int x, int y, bool placeArmed, bool removeArmed) {
     const Metrics &metrics = Metrics::getInstance();
     if (metrics.isInMinimap(x, y)) {
         Vec2i cell;
@@ -182,6 +210,9 @@ void Game::mouseDownRight(int x, int y) {
         if (routeToKeySetup([x, y](MainMenu &menu) { menu.mouseDownRight(x, y); })) return;
         if (!isInputReady()) {
             Logger::getInstance().handleMouseClick(x, y);
+            return;
+        }
+        if (menuOrBoxCovers(x, y)) {
             return;
         }
         if (Metrics::getInstance().isInMinimap(x, y)) {
@@ -226,6 +257,7 @@ void Game::mouseDoubleClickLeft(int x, int y) {
     if (headlessServerMode || !isInputReady()) return;
     try {
         if (routeToKeySetup([x, y](MainMenu &menu) { menu.mouseDoubleClickLeft(x, y); })) return;
+        if (menuOrBoxCovers(x, y)) return;
         const Metrics &metrics = Metrics::getInstance();
         if (metrics.isInMinimap(x, y)) return;
         if (metrics.isInDisplay(x, y) && !gui.isSelectingPos() &&

@@ -310,9 +310,8 @@ void Game::renderScenarioMessages(Renderer &renderer) {
     if (scripts == nullptr) {
         return;
     }
-    const bool matchBoxShown = mainMessageBox.getEnabled() || !getErrorMessage().empty();
     if (!scripts->getMessageQueue().empty()) {
-        if (!matchBoxShown && scripts->getMessageBox().getEnabled()) {
+        if (scenarioMessageBoxShown()) {
             renderer.renderMessageBox(&scripts->getMessageBox());
         }
         return;
@@ -323,9 +322,12 @@ void Game::renderScenarioMessages(Renderer &renderer) {
     }
 }
 
-// The connections' state beside the minimap while its key has it on.
+// The connections' state of a network match while its key has it on: right
+// of the minimap's column, below the clock line (virtual height - 160) and
+// the resource bar, so that both stay readable. A match of this machine
+// alone has no connections to show.
 void Game::renderNetworkStatusText() {
-    if (!renderNetworkStatus) {
+    if (!renderNetworkStatus || !gameSettings.isNetworkMatch()) {
         return;
     }
     GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false);
@@ -335,7 +337,7 @@ void Game::renderNetworkStatusText() {
     }
     const Metrics &metrics = Metrics::getInstance();
     drawMatchText(network->getStatusText(), font, gui.getDisplay()->getColor(),
-                  metrics.getMinimapX() + metrics.getMinimapW() + 5, metrics.getVirtualH() - 50);
+                  metrics.getMinimapX() + metrics.getMinimapW() + 5, metrics.getVirtualH() - networkStatusDrop);
 }
 
 // The debug text at the top left over the minimap's height while the

@@ -38,6 +38,7 @@ void Game::update() {
     routeToKeySetup([](MainMenu &menu) { menu.update(); });
     try {
         showQueuedErrorMessages();
+        releaseHeldEndOfBattleQuestion();
         GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false);
         const bool networkQuits = network != nullptr && network->getQuitRequested();
         if ((quitPendingIndicator || networkQuits) && (headlessServerMode || getErrorMessage().empty())) {

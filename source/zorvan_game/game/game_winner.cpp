@@ -240,15 +240,39 @@ void Game::decideWinnersOnExit() {
 // faction at all) are told that the match is over, not that they won.
 void Game::showWinMessage() {
     const bool watching = headlessServerMode || localFaction() == nullptr || isObserver(localFaction());
-    showMessageBox(joinedLangTexts(watching ? "GameOver" : "YouWin", "ExitBattleQuestion"),
-                   Lang::getInstance().getString("BattleOver"), false);
+    showEndOfBattleQuestion(joinedLangTexts(watching ? "GameOver" : "YouWin", "ExitBattleQuestion"));
 }
 
 void Game::showLoseMessage() {
     NetworkManager &network = NetworkManager::getInstance();
     const bool host = network.isNetworkGame() && network.getRole() == nrServer;
-    showMessageBox(joinedLangTexts("YouLose", host ? "ExitBattleServerQuestion" : "ExitBattleQuestion"),
-                   Lang::getInstance().getString("BattleOver"), false);
+    showEndOfBattleQuestion(joinedLangTexts("YouLose", host ? "ExitBattleServerQuestion" : "ExitBattleQuestion"));
+}
+
+// A scenario ends in the same call that queues its last words: the player
+// reads them first, and the question comes when the last one is closed.
+void Game::showEndOfBattleQuestion(const std::string &text) {
+    const std::string header = Lang::getInstance().getString("BattleOver");
+    const ScriptManager *scripts = world->getScriptManager();
+    if (scripts != nullptr && !scripts->getMessageQueue().empty() && scripts->getMessageBox().getEnabled()) {
+        heldEndOfBattleQuestion = std::make_pair(text, header);
+        mainMessageBox.setEnabled(false);
+        return;
+    }
+    showMessageBox(text, header, false);
+}
+
+void Game::releaseHeldEndOfBattleQuestion() {
+    if (!isEndOfBattleQuestionHeld()) {
+        return;
+    }
+    const ScriptManager *scripts = world != nullptr ? world->getScriptManager() : nullptr;
+    if (scripts != nullptr && !scripts->getMessageQueue().empty() && scripts->getMessageBox().getEnabled()) {
+        return;
+    }
+    const std::pair<std::string, std::string> question = heldEndOfBattleQuestion;
+    heldEndOfBattleQuestion = std::pair<std::string, std::string>();
+    showMessageBox(question.first, question.second, false);
 }
 
 }}  // namespace Zorvan::Game

@@ -367,6 +367,9 @@ public:
     // Loads each queued system's deferred texture and model and hands it to
     // its scope's manager.
     void flushQueuedParticleSystems();
+    // Gives a system read from a saved game the texture and model its file
+    // names (each only when the system has none yet).
+    void attachDeferredResources(Shared::Graphics::ParticleSystem *particleSystem, ResourceScope scope);
     // The readable file a saved game names, inside the game's data or content
     // folders (found there through Config::findLocalDataFile when the name
     // is another installation's); empty for anything else.

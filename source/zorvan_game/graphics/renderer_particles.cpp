@@ -78,22 +78,22 @@ Texture2D *Renderer::loadDeferredTexture(ParticleSystem *particleSystem, Resourc
     return texture;
 }
 
+void Renderer::attachDeferredResources(ParticleSystem *particleSystem, ResourceScope scope) {
+    if (!particleSystem->getTextureFileLoadDeferred().empty() && particleSystem->getTexture() == nullptr) {
+        if (Texture2D *texture = loadDeferredTexture(particleSystem, scope)) particleSystem->setTexture(texture);
+    }
+    auto *gameSystem = dynamic_cast<GameParticleSystem *>(particleSystem);
+    if (gameSystem != nullptr && !gameSystem->getModelFileLoadDeferred().empty() && gameSystem->getModel() == nullptr) {
+        const std::string path = savedGameFilePath(gameSystem->getModelFileLoadDeferred());
+        Shared::Graphics::Model *model = path.empty() ? nullptr : newModel(rsGame, path, false, nullptr, nullptr);
+        if (model != nullptr) gameSystem->setModel(model);
+    }
+}
+
 void Renderer::flushQueuedParticleSystems() {
     for (const auto &queued : deferredParticleSystems) {
-        ParticleSystem *particleSystem = queued.first;
-        const ResourceScope scope = queued.second;
-        if (!particleSystem->getTextureFileLoadDeferred().empty() && particleSystem->getTexture() == nullptr) {
-            if (Texture2D *texture = loadDeferredTexture(particleSystem, scope)) particleSystem->setTexture(texture);
-        }
-        auto *gameSystem = dynamic_cast<GameParticleSystem *>(particleSystem);
-        if (gameSystem != nullptr && !gameSystem->getModelFileLoadDeferred().empty() &&
-            gameSystem->getModel() == nullptr) {
-            const std::string path = savedGameFilePath(gameSystem->getModelFileLoadDeferred());
-            Shared::Graphics::Model *model =
-                path.empty() ? nullptr : newModel(rsGame, path, false, nullptr, nullptr);
-            if (model != nullptr) gameSystem->setModel(model);
-        }
-        particleManager[scope]->manage(particleSystem);
+        attachDeferredResources(queued.first, queued.second);
+        particleManager[queued.second]->manage(queued.first);
     }
     deferredParticleSystems.clear();
 }

@@ -514,6 +514,11 @@ System *Unit::adoptLoadedParticleSystem(const XmlNode *node) {
     std::unique_ptr<System> particleSystem(new System(loadedParticleCount));
     particleSystem->loadGame(node);
     particleSystem->setParticleOwner(this);
+    // The file names its texture (and model) only; without them the effect
+    // would be drawn as flat squares.
+    if (Renderer *renderer = Renderer::getInitialised()) {
+        renderer->attachDeferredResources(particleSystem.get(), rsGame);
+    }
     particleManager()->manage(particleSystem.get());
     return particleSystem.release();
 }

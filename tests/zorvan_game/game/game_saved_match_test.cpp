@@ -34,6 +34,7 @@
 #include "main/program/startup_state.h"
 #include "network/network_manager.h"
 #include "recording_network_interface.h"
+#include "fallen_units.h"
 #include "scenario_game_settings.h"
 #include "lua/lua_script.h"
 #include "types/unit_type.h"
@@ -546,17 +547,7 @@ TEST_F(GameSavedMatchTest, TheShippedScenariosSavedBeforeEachStepReachTheirNextM
     const Action harvest = [](Game &game) { game.getWorld()->getScriptManager()->onResourceHarvested(); };
     // The Highguard's citadels fall.
     const Action citadelFalls = [](Game &game) {
-        const Faction *own = game.getWorld()->getFaction(0);
-        std::vector<Unit *> citadels;
-        for (int i = 0; i < own->getUnitCount(); ++i) {
-            if (own->getUnit(i)->getType()->getName(false) == "citadel") citadels.push_back(own->getUnit(i));
-        }
-        ASSERT_FALSE(citadels.empty());
-        for (Unit *citadel : citadels) {
-            // As a blow that kills does: the hp go, then the death is told.
-            citadel->decHp(citadel->getHp());
-            citadel->recordDeath(Unit::causeAttack);
-        }
+        EXPECT_GT(ZorvanTest::unitsOfTypeFall(*game.getWorld()->getFaction(0), "citadel"), 0);
     };
     struct Step {
         const char *action;

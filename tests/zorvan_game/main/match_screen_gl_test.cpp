@@ -2,11 +2,14 @@
 // through the program's own event pump with synthetic SDL keys and clicks
 // and read back from the drawn frames: the scenario's objective box shows at
 // the start, closes on its button and leaves no dead spot behind; its
-// display text shows once the box is gone; the held console key shows the
-// history over its dark band, the performance key the frame line, the debug
-// key legible lines above the minimap; clicks that a menu or a box takes
-// leave the world alone; the player's chat line is headed in faction 0's
-// colour; the panel's texts stay inside the window.
+// display text shows once the box is gone; its last words come before the
+// leave question; the held console key shows the history over its dark band,
+// the performance key the frame line, the network key the connections of a
+// network match clear of the bars, the debug key legible lines above the
+// minimap; every click on a shown menu or box leaves the world alone; a
+// loaded burning site is drawn as the saved match drew it; the player's chat
+// line is headed in faction 0's colour; the panel's texts stay inside the
+// window.
 
 #include <GL/glew.h>
 #include <gmock/gmock.h>
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "../game/fallen_units.h"
 #include "../game/scenario_game_settings.h"
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_component.h"
@@ -33,6 +37,9 @@
 #include "global/metrics.h"
 #include "graphics/font.h"
 #include "graphics/font_metrics.h"
+#include "graphics/particle_system.h"
+#include "graphics/texture2d.h"
+#include "graphics/unit_particle_system.h"
 #include "graphics/renderer.h"
 #include "gui/display.h"
 #include "gui/selection.h"
@@ -41,7 +48,9 @@
 #include "network/network_manager.h"
 #include "platform/sdl/thread.h"
 #include "program_window_start.h"
+#include "type_instances/command.h"
 #include "type_instances/faction.h"
+#include "types/command_type.h"
 #include "type_instances/unit.h"
 #include "types/unit_type.h"
 #include "world/map.h"
@@ -210,6 +219,16 @@ protected:
         }
         return nullptr;
     }
+    // A unit's orders as text: how many, and the current one's kind and
+    // target cell; none for a unit that only stands.
+    static std::string ordersOf(const Unit &unit) {
+        const Command *command = unit.getCurrCommand();
+        // An idle unit is given a stop of its own accord.
+        if (command == nullptr || command->getCommandType()->getClass() == ccStop) return std::string();
+        return std::to_string(unit.getCommandSize()) + " " +
+               (command != nullptr ? command->getCommandType()->getName(false) + " " + command->getPos().getString()
+                                   : std::string());
+    }
     Vec2i screenOf(const Unit *unit) {
         const Shared::Graphics::Vec3f screen = Renderer::getInstance().projectToScreen(unit->getCurrMidHeightVector());
         return Vec2i(static_cast<int>(screen.x), static_cast<int>(screen.y));
@@ -259,6 +278,36 @@ TEST_F(MatchScreen, TheObjectiveShowsAtTheStartClosesAndLeavesNoDeadSpotWhereIts
     EXPECT_EQ(unit, game->getSelection()->getUnit(0));
 }
 
+// The scenario ends in the call that queues its last words: the player reads
+// them first, and "Leave the battle?" comes when their box is closed.
+TEST_F(MatchScreen, AtTheEndOfFirstWatchThePlayerReadsTheLastWordsBeforeTheLeaveQuestion) {
+    scripts->onMessageBoxOk(true);
+    ASSERT_GT(ZorvanTest::unitsOfTypeFall(*game->getWorld()->getFaction(0), "citadel"), 0) << "the citadel falls";
+    // The match goes on a little; it looks for its end once a second.
+    for (int update = 0; update < 40; ++update) game->update();
+    game->tick();
+    ASSERT_TRUE(game->getGameOver());
+    ASSERT_TRUE(scripts->getMessageBox().getEnabled());
+    EXPECT_EQ("The citadel has fallen.", scripts->getMessageBox().getText());
+    EXPECT_FALSE(game->getMainMessageBox().getEnabled()) << "the question waits";
+    const Rect box = rectOf(scripts->getMessageBox());
+    const Rect button = boxButton();
+    const Rect body{box.left + 5, button.top + 5, box.right - 5, box.top - 5};
+    frame();
+    EXPECT_GT(FrameRect(body).count(isWhite), 100) << "the last words are drawn";
+
+    click((button.left + button.right) / 2, (button.bottom + button.top) / 2);
+    EXPECT_FALSE(scripts->getMessageBox().getEnabled());
+    ASSERT_TRUE(game->getMainMessageBox().getEnabled()) << "then the question";
+    EXPECT_THAT(game->getMainMessageBox().getText(), testing::HasSubstr("Leave the battle?"));
+    frame();
+    const Rect question = rectOf(game->getMainMessageBox());
+    EXPECT_GT(FrameRect(Rect{question.left + 5, question.top - 60, question.right - 5, question.top - 30})
+                  .count(isWhite),
+              30)
+        << "drawn";
+}
+
 TEST_F(MatchScreen, TheDisplayTextShowsOnceTheBoxIsClosed) {
     const Rect text{200, 650, 700, 700};
     runScript("setDisplayText('WatchHeld')");
@@ -306,12 +355,13 @@ TEST_F(MatchScreen, HeldKeysShowTheHistoryTheFrameLineTheConnectionsAndLegibleDe
     pushKey(SDL_KEYUP, boundKey("RenderInGamePerformance"));
     EXPECT_GT(performance.changedFrom(frameLineBefore), 40) << "the \"Frame:\" line at y 570";
 
-    // The host's slots ("0: Not connected", ...) beside the minimap.
+    // The host's slots ("0: Not connected", ...) right of the minimap, below
+    // the clock line, in a network match only.
     const Metrics &metrics = Metrics::getInstance();
     const int statusX = metrics.getMinimapX() + metrics.getMinimapW() + 5;
-    const Rect status{statusX, metrics.getVirtualH() - 200, statusX + 300, metrics.getVirtualH() - 30};
-    frame();
-    const FrameRect statusBefore(status);
+    const Rect status{statusX, metrics.getVirtualH() - 320, statusX + 300, metrics.getVirtualH() - 175};
+    const Rect clockLine{10, metrics.getVirtualH() - 170, 500, metrics.getVirtualH() - 145};
+    const Rect resourceBar{190, metrics.getVirtualH() - 50, 800, metrics.getVirtualH() - 5};
     // A letter reaches the match as SDL sends it: its key, then its text.
     const auto pressLetter = [](SDL_Keycode key) {
         pushKey(SDL_KEYDOWN, key);
@@ -319,11 +369,23 @@ TEST_F(MatchScreen, HeldKeysShowTheHistoryTheFrameLineTheConnectionsAndLegibleDe
         pushText(text);
         pushKey(SDL_KEYUP, key);
     };
-    pressLetter(boundKey("RenderNetworkStatus"));
-    frame();
-    const FrameRect statusShown(status);
-    pressLetter(boundKey("RenderNetworkStatus"));
-    EXPECT_GT(statusShown.count(isWhite), statusBefore.count(isWhite) + 100) << "the connections' lines";
+    const auto connectionsShownBy = [&](int &barsChanged) {
+        frame();
+        const FrameRect statusBefore(status), clockBefore(clockLine), resourcesBefore(resourceBar);
+        pressLetter(boundKey("RenderNetworkStatus"));
+        frame();
+        const FrameRect statusShown(status), clockShown(clockLine), resourcesShown(resourceBar);
+        pressLetter(boundKey("RenderNetworkStatus"));
+        barsChanged = clockShown.changedFrom(clockBefore) + resourcesShown.changedFrom(resourcesBefore);
+        return statusShown.count(isWhite) - statusBefore.count(isWhite);
+    };
+    int barsChanged = 0;
+    EXPECT_LT(connectionsShownBy(barsChanged), 10) << "none in a match of this machine alone";
+    const ControlType computer = game->getGameSettings()->getFactionControl(1);
+    game->getGameSettings()->setFactionControl(1, ctNetwork);
+    EXPECT_GT(connectionsShownBy(barsChanged), 100) << "the connections' lines of a network match";
+    EXPECT_LT(barsChanged, 40) << "the clock line and the resource bar stay clear";
+    game->getGameSettings()->setFactionControl(1, computer);
 
     pushKey(SDL_KEYDOWN, boundKey("HotKeyShowDebug"));
     pushKey(SDL_KEYUP, boundKey("HotKeyShowDebug"));
@@ -336,26 +398,203 @@ TEST_F(MatchScreen, HeldKeysShowTheHistoryTheFrameLineTheConnectionsAndLegibleDe
     EXPECT_LT(edge.changedFrom(edgeBefore), 10) << "nothing on the bottom edge";
 }
 
-TEST_F(MatchScreen, ClicksThatTheMenuOrItsQuestionTakeLeaveTheSelectionAlone) {
-    scripts->onMessageBoxOk(true);
-    Unit *citadel = game->getWorld()->getFaction(0)->getUnit(0);
-    game->getSelection()->select(citadel, false);
-    ASSERT_EQ(1, game->getSelection()->getCount());
-    game->showInGameMenu(true);
-    for (int step = 0; step < 100; ++step) GraphicComponent::update();
-    const std::vector<GraphicButton> &items = game->getInGameMenu().getButtons();
-    ASSERT_GE(game->getExitGameMenuIndex(), 0);
-    ASSERT_LT(game->getExitGameMenuIndex(), static_cast<int>(items.size()));
-    const GraphicButton &leave = items[static_cast<size_t>(game->getExitGameMenuIndex())];
-    click(leave.getX() + leave.getW() / 2, leave.getY() + leave.getH() / 2);
-    ASSERT_TRUE(game->getMainMessageBox().getEnabled()) << "the leave question";
-    EXPECT_EQ(1, game->getSelection()->getCount()) << "the menu took the click";
+// A shown box or menu takes every click inside it, of either button, on its
+// face as on its buttons: the selection behind it stays as it was and gets
+// no order. A left click that went through would select the unit that
+// stands under it, a right click would send the selection to the ground.
+TEST_F(MatchScreen, ClicksOnAShownBoxOrMenuLeaveTheSelectionAndItsOrdersAlone) {
+    enum Widget { scenarioBox, endOfBattleBox, inGameMenu };
+    const struct {
+        const char *name;
+        Widget widget;
+    } widgets[] = {{"the scenario's box", scenarioBox},
+                   {"the end-of-battle box", endOfBattleBox},
+                   {"the in-game menu", inGameMenu}};
+    const struct {
+        const char *name;
+        Uint8 button;
+    } buttons[] = {{"left", SDL_BUTTON_LEFT}, {"right", SDL_BUTTON_RIGHT}};
+    bool fresh = true;
+    for (const auto &widget : widgets) {
+        for (const auto &mouseButton : buttons) {
+            for (const bool onAButton : {false, true}) {
+                SCOPED_TRACE(std::string(widget.name) + ", " + mouseButton.name + " click on " +
+                             (onAButton ? "a button" : "its face"));
+                // Each case in a match of its own.
+                if (!fresh) {
+                    TearDown();
+                    SetUp();
+                }
+                fresh = false;
+                // Shows the widget; its rectangle and the button to click.
+                const GraphicComponent *shown = nullptr;
+                const GraphicComponent *target = nullptr;
+                if (widget.widget == scenarioBox) {
+                    shown = &scripts->getMessageBox();
+                    target = scripts->getMessageBox().getButton(0);
+                } else if (widget.widget == endOfBattleBox) {
+                    scripts->onMessageBoxOk(true);
+                    game->showWinMessage();
+                    shown = &game->getMainMessageBox();
+                    target = game->getMainMessageBox().getButton(1);
+                } else {
+                    scripts->onMessageBoxOk(true);
+                    game->showInGameMenu(true);
+                    const std::vector<GraphicButton> &items = game->getInGameMenu().getButtons();
+                    ASSERT_GE(game->getExitGameMenuIndex(), 0);
+                    ASSERT_LT(game->getExitGameMenuIndex(), static_cast<int>(items.size()));
+                    shown = &game->getInGameMenu();
+                    target = &items[static_cast<size_t>(game->getExitGameMenuIndex())];
+                }
+                for (int step = 0; step < 100; ++step) GraphicComponent::update();
+                ASSERT_NE(nullptr, target);
+                const Rect face = rectOf(*shown);
+                const Rect button = rectOf(*target);
+                // The face: a box's left margin halfway up, the menu's title
+                // (its entries span its width).
+                int x = (button.left + button.right) / 2;
+                int y = (button.bottom + button.top) / 2;
+                if (!onAButton && widget.widget == inGameMenu) {
+                    x = (face.left + face.right) / 2;
+                    y = face.top - 8;
+                } else if (!onAButton) {
+                    x = face.left + 8;
+                    y = (face.bottom + face.top) / 2;
+                }
+                ASSERT_TRUE(onAButton || !(x >= button.left && x < button.right && y >= button.bottom &&
+                                           y < button.top));
 
-    const GraphicButton *no = game->getMainMessageBox().getButton(1);
-    ASSERT_NE(nullptr, no);
-    click(no->getX() + no->getW() / 2, no->getY() + no->getH() / 2);
-    EXPECT_FALSE(game->getMainMessageBox().getEnabled());
-    EXPECT_EQ(1, game->getSelection()->getCount()) << "the question took the click";
+                // Under the point, for a left click a unit to select, for a
+                // right click the ground to send the selection to; another
+                // unit is selected.
+                frame();
+                Unit *behind = nullptr;
+                if (mouseButton.button == SDL_BUTTON_LEFT) {
+                    behind = unitStandingAt(x, y);
+                    ASSERT_NE(nullptr, behind);
+                }
+                // The pikeman: a warrior is given no work of its own.
+                Unit *selected = nullptr;
+                Faction *own = game->getWorld()->getFaction(0);
+                for (int i = 0; i < own->getUnitCount() && selected == nullptr; ++i) {
+                    Unit *unit = own->getUnit(i);
+                    if (unit != behind && unit->getType()->getName(false) == "pikeman") selected = unit;
+                }
+                ASSERT_NE(nullptr, selected);
+                game->getSelection()->clear();
+                game->getSelection()->select(selected, false);
+                // An idle unit is given its stop first.
+                for (int update = 0; update < 10; ++update) game->update();
+                const std::string ordersBefore = ordersOf(*selected);
+
+                pushMouseMove(x, y);
+                frame();
+                ZorvanTest::pushClick(mouseButton.button, x, y, screenH);
+                // An order given reaches the unit within a network frame.
+                for (int update = 0; update < 10; ++update) game->update();
+                ASSERT_EQ(1, game->getSelection()->getCount()) << "the selection stays";
+                EXPECT_EQ(selected, game->getSelection()->getUnit(0));
+                EXPECT_EQ(ordersBefore, ordersOf(*selected)) << "and gets no order";
+            }
+        }
+    }
+}
+
+namespace {
+
+// How a unit's fire and smoke look in a frame: the pixels they change, and
+// how many neighbours along a row differ in that change by a hard step. The
+// effects' sprite fades to its edges; drawn without it, each particle is a
+// square of one colour, with a hard step all round.
+struct FireLook {
+    int pixels = 0;
+    int hardSteps = 0;
+    double stepsPerPixel() const { return pixels > 0 ? static_cast<double>(hardSteps) / pixels : 1.0; }
+};
+
+FireLook fireLook(const FrameRect &burning, const FrameRect &hidden) {
+    FireLook look;
+    const int width = burning.width();
+    const int count = static_cast<int>(burning.rgb.size() / 3);
+    std::vector<int> change(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(i) * 3;
+        change[static_cast<size_t>(i)] = std::abs(burning.rgb[at] - hidden.rgb[at]) +
+                                         std::abs(burning.rgb[at + 1] - hidden.rgb[at + 1]) +
+                                         std::abs(burning.rgb[at + 2] - hidden.rgb[at + 2]);
+        look.pixels += change[static_cast<size_t>(i)] > 30;
+    }
+    for (int i = 0; i + 1 < count; ++i) {
+        if ((i + 1) % width != 0) {
+            look.hardSteps += std::abs(change[static_cast<size_t>(i)] - change[static_cast<size_t>(i) + 1]) > 120;
+        }
+    }
+    return look;
+}
+
+}  // namespace
+
+// A burning site of a loaded match is drawn as in the match that was saved:
+// its fire and smoke carry the effects' sprite, not flat squares.
+TEST_F(MatchScreen, ALoadedBurningSiteLooksAsTheSavedMatchDrewIt) {
+    scripts->onMessageBoxOk(true);
+    Unit *citadel = nullptr;
+    const Faction *own = game->getWorld()->getFaction(0);
+    for (int i = 0; i < own->getUnitCount() && citadel == nullptr; ++i) {
+        if (own->getUnit(i)->getType()->getName(false) == "citadel") citadel = own->getUnit(i);
+    }
+    ASSERT_NE(nullptr, citadel);
+    citadel->decHp(citadel->getHp() * 7 / 10);
+    ASSERT_NE(nullptr, citadel->getFire()) << "below half its hp, the citadel burns";
+    const int citadelId = citadel->getId();
+    const Vec2i cell = citadel->getPos();
+    game->getGameCamera()->setPosXZ(Shared::Graphics::Vec2f(static_cast<float>(cell.x),
+                                                            static_cast<float>(cell.y) + 10.0f));
+    // The fire as it looks after some seconds, against the frame without it.
+    const auto lookOfTheFire = [this](int unitId) {
+        for (int update = 0; update < 160; ++update) game->update();
+        for (int step = 0; step < 100; ++step) game->getGameCamera()->update();
+        const Unit *unit = game->getWorld()->findUnitById(unitId);
+        EXPECT_NE(nullptr, unit);
+        if (unit == nullptr || unit->getFire() == nullptr) return FireLook();
+        frame();
+        const Shared::Graphics::Vec3f at = Renderer::getInstance().projectToScreen(unit->getFire()->getPos());
+        const Rect around{std::max(0, static_cast<int>(at.x) - 90), std::max(0, static_cast<int>(at.y) - 40),
+                          std::min(screenW, static_cast<int>(at.x) + 90), std::min(screenH, static_cast<int>(at.y) + 140)};
+        frame();
+        const FrameRect burning(around);
+        std::vector<Shared::Graphics::ParticleSystem *> effects = unit->getFireParticleSystems();
+        effects.insert(effects.end(), unit->getSmokeParticleSystems().begin(), unit->getSmokeParticleSystems().end());
+        // Drawing sets the effects of a unit in view visible: they are held
+        // back as inactive instead.
+        for (Shared::Graphics::ParticleSystem *effect : effects) effect->setActive(false);
+        frame();
+        const FrameRect hidden(around);
+        for (Shared::Graphics::ParticleSystem *effect : effects) effect->setActive(true);
+        return fireLook(burning, hidden);
+    };
+    const FireLook saved = lookOfTheFire(citadelId);
+    ASSERT_GT(saved.pixels, 200) << "the fire is in view";
+    const std::string path = game->saveGame("burning.xml", "saved/");
+    ASSERT_FALSE(path.empty());
+
+    Game::loadGame(path, start.program, false);
+    game = dynamic_cast<Game *>(start.program->getState());
+    ASSERT_NE(nullptr, game);
+    scripts = game->getWorld()->getScriptManager();
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    game->setPaused(false, true);
+    frame();
+    const Unit *loaded = game->getWorld()->findUnitById(citadelId);
+    ASSERT_NE(nullptr, loaded);
+    ASSERT_NE(nullptr, loaded->getFire()) << "the loaded citadel burns on";
+    EXPECT_EQ(static_cast<const Shared::Graphics::Texture *>(CoreData::getInstance().getFireTexture()),
+              loaded->getFire()->getTexture());
+    const FireLook resumed = lookOfTheFire(citadelId);
+    EXPECT_GT(resumed.pixels, saved.pixels / 3) << "the loaded fire is drawn";
+    EXPECT_LT(resumed.stepsPerPixel(), saved.stepsPerPixel() * 2 + 0.001)
+        << "soft sprites, not flat squares: " << resumed.hardSteps << " hard steps in " << resumed.pixels
+        << " pixels; the saved match: " << saved.hardSteps << " in " << saved.pixels;
 }
 
 TEST_F(MatchScreen, ThePlayersChatLineIsHeadedByTheirNameInFactionZerosColour) {

@@ -130,13 +130,13 @@ inline void pushKeyDown(SDL_Keycode key, SDL_Keymod modifiers = KMOD_NONE) {
     SDL_SetModState(KMOD_NONE);
 }
 
-// A left click at a virtual position (y from the bottom) of a screen of the
-// given height, pressed and released through the pump.
-inline void pushLeftClick(int x, int y, int screenH) {
+// A click of a mouse button at a virtual position (y from the bottom) of a
+// screen of the given height, pressed and released through the pump.
+inline void pushClick(Uint8 button, int x, int y, int screenH) {
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event event{};
         event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
+        event.button.button = button;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
         event.button.x = x;
@@ -145,5 +145,7 @@ inline void pushLeftClick(int x, int y, int screenH) {
         EXPECT_TRUE(Shared::Platform::Window::handleEvent());
     }
 }
+
+inline void pushLeftClick(int x, int y, int screenH) { pushClick(SDL_BUTTON_LEFT, x, y, screenH); }
 
 }  // namespace ZorvanTest
