@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "viewer_process.h"
 
@@ -190,8 +191,11 @@ protected:
 // that fits a 1,024 x 768 screen with its button on it (a stack trace once
 // made it 6,983 pixels tall); the whole text, trace and all, is on the output.
 TEST_F(ViewerWindow, ADamagedModelsErrorBoxFitsTheScreen) {
+    // The shipped granary cut short: its header reads, its meshes do not.
     const std::string broken = settings.file("broken.z3m");
-    std::ofstream(broken, std::ios::binary) << std::string(600, '\x7f');
+    std::ifstream whole(granaryModel(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(broken, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
     {
         ViewerTest::ScopedEnvironment environment(
             ViewerTest::viewerEnvironment({{"RAVAVEZORI", settings.path()}, {"DISPLAY", display.getName()}}));
@@ -214,7 +218,8 @@ TEST_F(ViewerWindow, ADamagedModelsErrorBoxFitsTheScreen) {
     xdotool("key Return");
     std::string rest;
     viewer->readLine(rest, 2000);
-    EXPECT_NE(std::string::npos, viewer->transcript().find("Stack Trace")) << viewer->transcript();
+    EXPECT_NE(std::string::npos, viewer->transcript().find("Stack Trace"))
+        << "the whole text is on the output\n" << viewer->transcript();
     viewer->terminate();
 }
 

@@ -715,8 +715,9 @@ TEST_F(OptionsWindow, EveryRefusalShowsItsReasonAloneWithTheButtonsInTheWindow) 
         const Zorvan::Game::GraphicMessageBox *box = refusal.second();
         ASSERT_NE(nullptr, box) << refusal.first;
         ASSERT_TRUE(box->getEnabled()) << refusal.first;
-        // Drawn once, so that the box fits itself to its text.
-        program->getState()->render();
+        // Drawn once, so that the box fits itself to its text (a match that
+        // did not start is left undrawn: only its box is shown).
+        if (dynamic_cast<MainMenu *>(program->getState()) != nullptr) program->getState()->render();
         program->renderProgramMessageBox();
         const std::string &text = box->getText();
         EXPECT_FALSE(text.empty()) << refusal.first;
