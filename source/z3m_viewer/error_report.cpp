@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 
 #include "startup_settings.h"
+#include "util/error_reason.h"
 
 namespace Shared { namespace Z3mViewer {
 
@@ -15,7 +16,10 @@ void reportError(const std::string &caption, const std::string &text, bool fails
         settings.unattendedRunFailed = settings.unattendedRunFailed || failsUnattendedRun;
         return;
     }
-    wxMessageDialog box(nullptr, wxString::FromUTF8(text.c_str()), wxString::FromUTF8(caption.c_str()),
+    // The box gives the reason alone, sized to the screen; the whole text,
+    // trace and all, went to the output above.
+    const std::string shown = Shared::Util::textForToolBox(Shared::Util::errorReason(text));
+    wxMessageDialog box(nullptr, wxString::FromUTF8(shown.c_str()), wxString::FromUTF8(caption.c_str()),
                         wxOK | wxICON_ERROR);
     box.ShowModal();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """An update server of the tests' own on 127.0.0.1: serves the files of the
 folder given as its argument by name. A request for "stall" is held for a
-minute without an answer. Its first line is "port <n>"; each request prints
+minute without an answer; one for "slow/<name>" gets the file in four
+parts that end at its quarters, 0.4 seconds apart. Its first line is "port <n>"; each request prints
 "GET <path>"."""
 import http.server
 import os
@@ -18,6 +19,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if name == 'stall':
             time.sleep(60)
             return
+        slow = name.startswith('slow/')
         path = os.path.join(FOLDER, os.path.basename(name))
         if not os.path.isfile(path):
             self.send_error(404)
@@ -27,7 +29,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(200)
         self.send_header('Content-Length', str(len(body)))
         self.end_headers()
-        self.wfile.write(body)
+        if not slow:
+            self.wfile.write(body)
+            return
+        start = 0
+        for quarter in range(1, 5):
+            end = -(-len(body) * quarter // 4)
+            self.wfile.write(body[start:end])
+            self.wfile.flush()
+            start = end
+            time.sleep(0.4)
 
     def log_message(self, *args):
         pass

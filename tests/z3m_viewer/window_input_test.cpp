@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "viewer_process.h"
 
@@ -185,6 +187,42 @@ protected:
     int shots = 0;
     int redrawShift = 0;
 };
+
+// A model that cannot be read: the error box gives the reason in a window
+// that fits a 1,024 x 768 screen with its button on it (a stack trace once
+// made it 6,983 pixels tall); the whole text, trace and all, is on the output.
+TEST_F(ViewerWindow, ADamagedModelsErrorBoxFitsTheScreen) {
+    // The shipped granary cut short: its header reads, its meshes do not.
+    const std::string broken = settings.file("broken.z3m");
+    std::ifstream whole(granaryModel(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(broken, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    {
+        ViewerTest::ScopedEnvironment environment(
+            ViewerTest::viewerEnvironment({{"RAVAVEZORI", settings.path()}, {"DISPLAY", display.getName()}}));
+        viewer.reset(new ZorvanTest::ChildProcess(ViewerTest::viewerCommand({"--load-model=" + broken}), true));
+    }
+    const std::string box = xdotool("search --sync --onlyvisible --name '^Error$' | head -1");
+    ASSERT_FALSE(box.empty()) << viewer->transcript();
+    const std::string geometry = xdotool("getwindowgeometry " + box);
+    int x = -1, y = -1, width = 0, height = 0;
+    const size_t position = geometry.find("Position: ");
+    const size_t size = geometry.find("Geometry: ");
+    ASSERT_TRUE(position != std::string::npos && size != std::string::npos) << geometry;
+    std::sscanf(geometry.c_str() + position, "Position: %d,%d", &x, &y);
+    std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &width, &height);
+    EXPECT_GT(width, 0) << geometry;
+    EXPECT_LE(width, 1024) << geometry;
+    EXPECT_LE(height, 768) << geometry;
+    EXPECT_GE(y, 0) << geometry;
+    xdotool("windowfocus --sync " + box);
+    xdotool("key Return");
+    std::string rest;
+    viewer->readLine(rest, 2000);
+    EXPECT_NE(std::string::npos, viewer->transcript().find("Stack Trace"))
+        << "the whole text is on the output\n" << viewer->transcript();
+    viewer->terminate();
+}
 
 TEST_F(ViewerWindow, CtrlVWritesNumberedScreenshotsUnderTheUserDataRoot) {
     ASSERT_NO_FATAL_FAILURE(open({"--load-model=" + granaryModel()}));

@@ -6,6 +6,7 @@
 #include <wx/stdpaths.h>
 
 #include "facilities/game_util.h"
+#include "util/error_reason.h"
 #include "util/system_flags.h"
 #include "window/main_window.h"
 #include "window/msg_dialog.h"
@@ -55,8 +56,9 @@ int App::OnRun() {
     try {
         return wxApp::OnRun();
     } catch (const std::exception &error) {
-        const std::string text = error.what();
-        showMessage(nullptr, wxString::FromUTF8(text.substr(0, text.find("\nStack Trace:"))), "Exception",
+        std::fprintf(stderr, "%s\n", error.what());
+        const std::string text = Shared::Util::textForToolBox(Shared::Util::errorReason(error));
+        showMessage(nullptr, wxString::FromUTF8(text), "Exception",
                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxOK | wxCENTRE);
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include <cstdio>
 #include <exception>
 #include <new>
 
@@ -18,6 +19,7 @@
 #include "program/brush_names.h"
 #include "program/map_file_names.h"
 #include "program/program.h"
+#include "util/error_reason.h"
 #include "util/string_utils.h"
 #include "window/gl_canvas.h"
 #include "window/menu_ids.h"
@@ -391,8 +393,10 @@ void MainWindow::setStatus(int field, const std::string &text) {
 }
 
 void MainWindow::showError(const std::string &message) {
-    // Error texts carry the program's stack trace after their message.
-    const std::string shown = message.substr(0, message.find("\nStack Trace:"));
+    // Error texts carry the program's stack trace, source places and errno:
+    // those go to standard error, the box gives the reason alone.
+    std::fprintf(stderr, "%s\n", message.c_str());
+    const std::string shown = Shared::Util::textForToolBox(Shared::Util::errorReason(message));
     showMessage(this, wxString::FromUTF8(shown), "Exception", wxOK | wxICON_ERROR);
 }
 

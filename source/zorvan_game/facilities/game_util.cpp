@@ -248,7 +248,10 @@ std::string getCompilerNameString() {
 }
 
 std::string getCompileDateTime() {
-    static const std::string text;
+    // When this build was made ("Dec 19 2026 10:30:00"), for the master
+    // server's list; the network version leaves it out, so builds of one
+    // version made at other times still play together.
+    static const std::string text = std::string(__DATE__) + " " + __TIME__;
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "facilities/graphic_message_box.h"
 
 #include "global/core_data.h"
+#include "facilities/text_fit.h"
 #include "graphics/font_metrics.h"
 
 namespace Zorvan { namespace Game {
@@ -16,6 +17,21 @@ constexpr int buttonWidth = 90;
 constexpr int buttonHeight = 22;
 constexpr int buttonGap = 5;
 constexpr int buttonRowLift = 25;
+// Above the text the header's strip; below it the button row.
+constexpr int textTop = 50;
+constexpr int textBottom = buttonRowLift + buttonHeight + 10;
+constexpr int screenMargin = 10;
+const char *const cutMark = "\xe2\x80\xa6";
+
+// The line with "…" after it, characters taken off its end until it fits.
+std::string cutLine(const Shared::Graphics::FontMetrics &metrics, std::string line, int maxWidth) {
+    while (!line.empty() && metrics.getTextWidth(line + cutMark) > static_cast<float>(maxWidth)) {
+        size_t last = line.size() - 1;
+        while (last > 0 && (static_cast<unsigned char>(line[last]) & 0xC0) == 0x80) --last;
+        line.erase(last);
+    }
+    return line + cutMark;
+}
 }  // namespace
 
 GraphicMessageBox::GraphicMessageBox(const std::string &containerName, const std::string &instanceName)
@@ -28,6 +44,8 @@ void GraphicMessageBox::removeButtons() {
 }
 
 void GraphicMessageBox::centre(int width, int height) {
+    grown = false;
+    fittedWidth = -1;
     CoreData &coreData = CoreData::getInstance();
     setFont(coreData.getMenuFontNormal());
     setFont3D(coreData.getMenuFontNormal3D());
@@ -79,6 +97,12 @@ void GraphicMessageBox::setX(int value) {
 }
 
 void GraphicMessageBox::setY(int value) {
+    // A box placed anew is fitted to its text again from its own size.
+    if (grown) {
+        grown = false;
+        h = ownH;
+    }
+    fittedWidth = -1;
     y = value;
     arrangeButtons();
 }
@@ -107,15 +131,47 @@ bool GraphicMessageBox::mouseClick(int px, int py, int &clickedButtonIndex) {
     return false;
 }
 
-const std::string &GraphicMessageBox::getWrappedText(const Shared::Graphics::FontMetrics &metrics, int maxWidth) const {
+const std::string &GraphicMessageBox::fitText(const Shared::Graphics::FontMetrics &metrics, float lineHeight) {
     const std::string &current = getText();
-    if (wrappedMetrics != &metrics || wrappedWidth != maxWidth || wrappedFrom != current) {
-        wrappedText = metrics.wordWrapText(current, maxWidth);
-        wrappedFrom = current;
-        wrappedWidth = maxWidth;
-        wrappedMetrics = &metrics;
+    if (fittedMetrics == &metrics && fittedLineHeight == lineHeight && fittedFrom == current &&
+        fittedWidth == getTextWidth()) {
+        return fittedText;
     }
-    return wrappedText;
+    if (grown) {
+        grown = false;
+        h = ownH;
+        y = ownY;
+    }
+    const float step = lineHeight > 1.0f ? lineHeight : 1.0f;
+    std::vector<std::string> lines = fittedLines(metrics, current, getTextWidth());
+    const int needed = textTop + textBottom + static_cast<int>(step * static_cast<float>(lines.size()) + 0.5f);
+    if (needed > h) {
+        grown = true;
+        ownH = h;
+        ownY = y;
+        const int tallest = virtualScreenH - 2 * screenMargin;
+        const int centreY = y + h / 2;
+        h = needed < tallest ? needed : tallest;
+        y = centreY - h / 2;
+        if (y < screenMargin) y = screenMargin;
+        if (y + h > virtualScreenH - screenMargin) y = virtualScreenH - screenMargin - h;
+    }
+    const size_t room = static_cast<size_t>(static_cast<float>(h - textTop - textBottom) / step);
+    if (lines.size() > room && room > 0) {
+        lines.resize(room);
+        lines.back() = cutLine(metrics, lines.back(), getTextWidth());
+    }
+    fittedText.clear();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) fittedText += '\n';
+        fittedText += lines[i];
+    }
+    arrangeButtons();
+    fittedFrom = current;
+    fittedMetrics = &metrics;
+    fittedLineHeight = lineHeight;
+    fittedWidth = getTextWidth();
+    return fittedText;
 }
 
 GraphicButton *GraphicMessageBox::getButton(int index) const {

@@ -46,11 +46,17 @@ public:
     const std::string &getHeader() const { return header; }
     void setHeader(const std::string &value) { header = value; }
     bool getAutoWordWrap() const { return autoWordWrap; }
-    // The text wrapped to maxWidth in the metrics' font. Kept until the text,
-    // the width or the metrics change: the box is drawn every frame, and
-    // wrapping measures every word.
-    const std::string &getWrappedText(const Shared::Graphics::FontMetrics &metrics, int maxWidth) const;
     void setAutoWordWrap(bool on) { autoWordWrap = on; }
+    // The text as the box shows it: wrapped to the box's text width (a word
+    // too long for a line is broken), the box grown about its centre to hold
+    // it and its buttons, up to the virtual screen less a margin; what still
+    // does not fit ends with "…". Lines are lineHeight apart. Kept until the
+    // text, the width or the metrics change: the box is drawn every frame, and
+    // wrapping measures every word. A new text gives the box back its own size
+    // first.
+    const std::string &fitText(const Shared::Graphics::FontMetrics &metrics, float lineHeight);
+    // The width the text is wrapped to.
+    int getTextWidth() const { return static_cast<int>(w * 0.9f); }
     int getButtonCount() const { return static_cast<int>(buttons.size()); }
     // Null for an index outside the row.
     GraphicButton *getButton(int index) const;
@@ -62,10 +68,15 @@ private:
     std::vector<std::unique_ptr<GraphicButton>> buttons;
     std::string header;
     bool autoWordWrap = true;
-    mutable std::string wrappedText;
-    mutable std::string wrappedFrom;
-    mutable int wrappedWidth = -1;
-    mutable const Shared::Graphics::FontMetrics *wrappedMetrics = nullptr;
+    std::string fittedText;
+    std::string fittedFrom;
+    const Shared::Graphics::FontMetrics *fittedMetrics = nullptr;
+    float fittedLineHeight = 0.0f;
+    int fittedWidth = -1;
+    // The box's own place and height while it is grown for a long text.
+    bool grown = false;
+    int ownY = 0;
+    int ownH = 0;
 };
 
 }}  // namespace Zorvan::Game

@@ -20,6 +20,7 @@
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "util/text_search.h"
+#include "util/error_reason.h"
 
 using Shared::Graphics::FontSettings;
 using Shared::Platform::MutexLocker;
@@ -130,12 +131,31 @@ struct FontKey {
     FontKeyApply apply;
 };
 
-void setBaseSize(const std::string &value) { FontSettings::baseSize = parseInt(value); }
-void setScale(const std::string &value) { FontSettings::scaleFontValue = parseFloat(value); }
-void setCenterFactor(const std::string &value) { FontSettings::scaleFontValueCenterHFactor = parseFloat(value); }
-void setCharCount(const std::string &value) { FontSettings::charCount = parseInt(value); }
+// A number of a language file's font keys, refused outside the range a font
+// can be made with (a downloaded file may hold anything).
+int boundedInt(const std::string &value, int lowest, int highest) {
+    const int number = parseInt(value);
+    if (number < lowest || number > highest) {
+        throw talvor_runtime_error("not between " + std::to_string(lowest) + " and " + std::to_string(highest), true);
+    }
+    return number;
+}
+float boundedFloat(const std::string &value, float lowest, float highest) {
+    const float number = parseFloat(value);
+    if (!(number >= lowest && number <= highest)) {
+        throw talvor_runtime_error("not between " + std::to_string(lowest) + " and " + std::to_string(highest), true);
+    }
+    return number;
+}
+
+void setBaseSize(const std::string &value) { FontSettings::baseSize = boundedInt(value, -10, 64); }
+void setScale(const std::string &value) { FontSettings::scaleFontValue = boundedFloat(value, 0.1f, 8.0f); }
+void setCenterFactor(const std::string &value) {
+    FontSettings::scaleFontValueCenterHFactor = boundedFloat(value, 0.1f, 100.0f);
+}
+void setCharCount(const std::string &value) { FontSettings::charCount = boundedInt(value, 1, 65536); }
 void setTypeName(const std::string &value) { FontSettings::fontTypeName = value; }
-void setCharSet(const std::string &value) { PlatformContextGl::charSet = parseInt(value); }
+void setCharSet(const std::string &value) { PlatformContextGl::charSet = boundedInt(value, 0, 255); }
 void setMultibyte(const std::string &value) { FontSettings::fontIsMultibyte = parseBool(value); }
 void setRightToLeft(const std::string &value) { FontSettings::fontIsRightToLeft = parseBool(value); }
 void setRightToLeftMixed(const std::string &value) { FontSettings::fontIsRightToLeftMixed = parseBool(value); }
@@ -302,9 +322,24 @@ void Lang::loadLanguage(const std::string &requestedLanguage, bool loadFonts, bo
                         defaultLanguage);
             language = defaultLanguage;
         }
-        changed = language != currentLanguage;
-        currentLanguage = language;
-        loadGameStringProperties(language, stringsByLanguage[language], true, fallbackToDefault);
+        const std::string previous = currentLanguage;
+        try {
+            currentLanguage = language;
+            loadGameStringProperties(language, stringsByLanguage[language], true, fallbackToDefault);
+        } catch (const std::exception &error) {
+            if (!fallbackToDefault || language == defaultLanguage) throw;
+            // A language file that cannot be read (damaged, or downloaded)
+            // never keeps the game from starting: English is used.
+            std::printf("The language [%s] cannot be loaded, English is used instead: %s\n", language.c_str(),
+                        Shared::Util::errorReason(error).c_str());
+            SystemFlags::handleDebug(SystemFlags::debugError, "The language [%s] cannot be loaded: %s\n",
+                                     language.c_str(), error.what());
+            stringsByLanguage.erase(language);
+            language = defaultLanguage;
+            currentLanguage = language;
+            loadGameStringProperties(language, stringsByLanguage[language], true, false);
+        }
+        changed = currentLanguage != previous;
         if (!changed) {
             return;
         }
@@ -393,8 +428,17 @@ std::string Lang::getLanguage() const {
 // ---- Language fonts ----
 
 void Lang::applyFontKey(const std::string &key, FontKeyApply apply) {
-    if (hasString(key)) {
-        apply(getString(key));
+    if (!hasString(key)) return;
+    const std::string value = getString(key);
+    try {
+        apply(value);
+    } catch (const std::exception &error) {
+        // A bad key is skipped, the others still apply: a translation, which
+        // may come from a download, never keeps the game from starting.
+        const std::string line = "The language file [" + languageFilePath(currentLanguage) + "] has a bad value for " +
+                                 key + ": [" + value + "] (" + Shared::Util::errorReason(error) + "); it is skipped";
+        std::printf("%s\n", line.c_str());
+        SystemFlags::handleDebug(SystemFlags::debugError, "%s\n", line.c_str());
     }
 }
 

@@ -53,6 +53,10 @@ public:
     // fallbackToDefault, else the property file's error. A name that is not a
     // single path component is refused: with fallbackToDefault English is made
     // current instead, else talvor_runtime_error is raised and nothing changes.
+    // A file that cannot be read gives English with a console line under
+    // fallbackToDefault (the start: a language never keeps the game from
+    // starting). A font key with a bad value is skipped with a line naming the
+    // file, the key and the value; the other keys apply.
     void loadLanguage(const std::string &language, bool loadFonts, bool fallbackToDefault);
     // Grows whenever a language is loaded, even the current one again: a
     // reader that keeps a text it asked for may keep it while the count stays.

@@ -546,6 +546,14 @@ void Renderer::renderScrollBar(const GraphicScrollBar *scrollBar) {
 
 // ---- Message boxes and popup menus ----
 
+namespace {
+// The distance of a text's lines as the text renderers put them: the back
+// end's line height, or twice the legacy fonts' height.
+float lineStep(const Shared::Graphics::FontMetrics &metrics) {
+    return metrics.getTextHandler() != nullptr ? metrics.getHeight("Ag") : 2.0f * metrics.getHeight("W");
+}
+}  // namespace
+
 void Renderer::renderMessageBox(GraphicMessageBox *messageBox) {
     if (Shared::Util::headlessMode || messageBox == nullptr || !messageBox->getVisible()) return;
     try {
@@ -556,11 +564,13 @@ void Renderer::renderMessageBox(GraphicMessageBox *messageBox) {
             messageBox->setFont(coreData.getMenuFontNormal());
             messageBox->setFont3D(coreData.getMenuFontNormal3D());
         }
-        const int x = messageBox->getX(), y = messageBox->getY(), w = messageBox->getW(), h = messageBox->getH();
         Font *textFont = font3DRenderingEnabled ? messageBox->getFont3D() : messageBox->getFont();
-        const std::string &text = messageBox->getAutoWordWrap() && textFont != nullptr
-                                      ? messageBox->getWrappedText(*textFont->getMetrics(), static_cast<int>(w * 0.9f))
-                                      : messageBox->getText();
+        // Fitting may grow the box, so its place is read after.
+        const std::string &text =
+            messageBox->getAutoWordWrap() && textFont != nullptr
+                ? messageBox->fitText(*textFont->getMetrics(), lineStep(*textFont->getMetrics()))
+                : messageBox->getText();
+        const int x = messageBox->getX(), y = messageBox->getY(), w = messageBox->getW(), h = messageBox->getH();
         glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
         drawFlatQuad(x, y, x + w, y + h - 25, boxBodyColor);
         drawFlatQuad(x, y + h - 25, x + w, y + h, boxBodyColor);

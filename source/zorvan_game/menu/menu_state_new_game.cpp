@@ -12,6 +12,7 @@
 #include "network/network_manager.h"
 #include "sound/sound_renderer.h"
 #include "util/headless_mode.h"
+#include "util/error_reason.h"
 
 namespace Zorvan { namespace Game {
 
@@ -75,7 +76,7 @@ void MenuStateNewGame::mouseClick(int x, int y, Shared::Platform::MouseButton) {
     } catch (const std::exception &error) {
         // A screen that could not be built (the lobby stops all it started
         // first) leaves the chooser in place, which says why.
-        program->showMessage(error.what());
+        program->showMessage(Shared::Util::errorReason(error));
         return;
     }
     SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundB());

@@ -21,6 +21,7 @@
 #include "sound/sound_renderer.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
+#include "util/error_reason.h"
 
 using Shared::Util::SystemFlags;
 
@@ -96,7 +97,16 @@ MenuStateRoot::MenuStateRoot(Program *program, MainMenu *mainMenu)
     GraphicComponent::applyAllCustomProperties(containerName);
 }
 
-MenuStateRoot::~MenuStateRoot() { updateCheck.reset(); }
+MenuStateRoot::~MenuStateRoot() {
+    // Leaving the top menu ends a running update download: the player is
+    // told so on the next screen rather than left waiting for it.
+    if (updateCheck != nullptr && updateCheck->isDownloading()) {
+        const char *const notice = "The update download was cancelled: the top menu was left.";
+        std::printf("%s\n", notice);
+        if (program != nullptr && !program->isShutdownRequested()) program->showMessage(notice);
+    }
+    updateCheck.reset();
+}
 
 bool MenuStateRoot::hasStartedUpdateCheck() { return updateCheckStarted; }
 
@@ -171,7 +181,7 @@ void MenuStateRoot::mouseClick(int x, int y, Shared::Platform::MouseButton) {
         std::snprintf(line, sizeof(line), "In [%s::%s Line: %d]\nError in menu event:\n%s\n", __FILE__,
                       __FUNCTION__, __LINE__, error.what());
         SystemFlags::handleDebug(SystemFlags::debugError, "%s", line);
-        showErrorMessageBox(line, "", true);
+        showErrorMessageBox(Shared::Util::errorReason(error), "", true);
     }
 }
 

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../shared_lib/graphics/program_run.h"
@@ -152,6 +154,15 @@ public:
             runProgram({"sleep", "0.1"});
         }
         return true;
+    }
+    // The window's width and height as the X server has them.
+    static std::pair<int, int> windowSize(const std::string &id) {
+        const std::string shown = runProgram({"xdotool", "getwindowgeometry", id}).output;
+        const size_t at = shown.find("Geometry: ");
+        if (at == std::string::npos) return {0, 0};
+        int width = 0, height = 0;
+        std::sscanf(shown.c_str() + at, "Geometry: %dx%d", &width, &height);
+        return {width, height};
     }
     static bool isShown(const std::string &id, const std::string &name) {
         const std::string shown = runProgram({"xdotool", "search", "--onlyvisible", "--name", name}).output;
@@ -551,6 +562,12 @@ TEST_F(EditorWindowTest, AFailedOpenKeepsTheFileTheTitleAndTheHistory) {
     editor.click(roadX, roadY);
 
     editor.key("ctrl+o");
+    // The refusal's box gives the reason in a box that fits a 1,024 x 768
+    // screen (the source place and errno stay out of it).
+    const std::pair<int, int> boxSize = EditorSession::windowSize(EditorSession::findWindow("Exception"));
+    EXPECT_GT(boxSize.first, 0);
+    EXPECT_LE(boxSize.first, 1024);
+    EXPECT_LE(boxSize.second, 768);
     ASSERT_TRUE(EditorSession::answerBox("Exception"));
     EXPECT_NE(std::string::npos, editor.waitForTitle(mapPath + " - Talvor").find(mapPath + " - Talvor"));
     editor.key("ctrl+s");

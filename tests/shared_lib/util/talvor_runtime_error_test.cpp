@@ -1,5 +1,7 @@
 #include "util/talvor_runtime_error.h"
 
+#include "util/error_reason.h"
+
 #include <gtest/gtest.h>
 
 using Shared::Platform::captureStackTrace;
@@ -62,4 +64,39 @@ TEST_F(BacktraceSwitch, IsAStandardRuntimeError) {
     } catch (const std::runtime_error &caught) {
         EXPECT_STREQ("boom", caught.what());
     }
+}
+
+// What a player reads of an error: the message alone, even when a handler put
+// a caught error's text, trace and all, in the middle of its own.
+TEST(ErrorReason, IsTheMessageWithoutTracesSourcePlacesOrErrno) {
+    using Shared::Util::errorReason;
+    const talvor_runtime_error inner("header.version is 7, not a version this program reads");
+    const talvor_runtime_error outer(std::string("Error loading map: m.zmp\nMessage: ") + inner.what());
+    EXPECT_NE(std::string::npos, std::string(outer.what()).find("Stack Trace:")) << "what() stays whole";
+    EXPECT_EQ(std::string("Error loading map: m.zmp\nMessage: ") + inner.what(), outer.message());
+
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a nested error's traces", errorReason(outer),
+         "Error loading map: m.zmp\nMessage: header.version is 7, not a version this program reads"},
+        {"a trace in the middle, text after it",
+         "first\nStack Trace:\n55a1c0ffee00 00000000 00000000 00000000 f!talvor (0) +12\n"
+         "00007f0000000000 00000000 00000000 00000000 g!libc.so.6 (0) +3\nafter",
+         "first\nafter"},
+        {"a disabled trace", "refused\nStack Trace:\ndisabled...", "refused"},
+        {"a handler's source place",
+         "In [../../source/zorvan_game/main/program/program.cpp::Zorvan::Game::Program::setState Line: 303]\n"
+         "The match cannot start: not every player is ready",
+         "The match cannot start: not every player is ready"},
+        {"an errno with its words",
+         "Error loading map file: [maps/a.zmp] msg: bad header errno [11] [Resource temporarily unavailable]",
+         "Error loading map file: [maps/a.zmp] msg: bad header"},
+        {"brackets that are no source place", "Cannot load '[x]' In [the lobby]", "Cannot load '[x]' In [the lobby]"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.reason, errorReason(c.text)) << c.what;
+    EXPECT_EQ("plain", errorReason(std::runtime_error("plain\n")));
 }

@@ -49,8 +49,11 @@ TEST(GameVersionTexts, NameThisVersionPlatformAndCompiler) {
     EXPECT_EQ(Game::getGameVersion(), "v3.13-dev");
     EXPECT_EQ(Game::getCrashDumpFileName(), "talvorv3.13-dev.dmp");
     EXPECT_EQ(Game::getCompilerNameString(), "g++: " + firstLineOf("g++ -dumpfullversion") + " [64bit]");
-    EXPECT_EQ(Game::getVersionInfoString(), "v3.13-dev-" + Game::getCompilerNameString() + "-");
-    EXPECT_EQ(Game::getCompileDateTime(), "");
+    EXPECT_EQ(Game::getVersionInfoString(), "v3.13-dev-" + Game::getCompilerNameString() + "-" +
+                                                Game::getCompileDateTime());
+    EXPECT_THAT(Game::getCompileDateTime(), testing::MatchesRegex("[A-Z][a-z][a-z] [ 0-9][0-9] 20[0-9][0-9] "
+                                                                  "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]"))
+        << "the build's date and time";
 
     struct utsname system;
     ASSERT_EQ(uname(&system), 0);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,21 +239,67 @@ TEST_F(WidgetFontReload, ReplacedAndCopiedButtonsLeaveTheOriginalsFollowingTheFo
               }());
 }
 
-// The box keeps its wrapped text between frames: it is wrapped again when the
+// The box keeps its fitted text between frames: it is fitted again when the
 // text, the width or the metrics change, and only then.
 TEST_F(WidgetTest, MessageBoxWrapsItsTextAgainOnlyAfterAChange) {
     Shared::Graphics::FontMetrics metrics;
     for (int c = 0; c < 128; ++c) metrics.setWidth(c, 10.0f);
     GraphicMessageBox box("Wrap", "wrapBox");
-    box.init("Ok");
+    box.init("Ok", 100);
     box.setText("aaa bbb ccc");
-    EXPECT_EQ("aaa bbb \nccc ", box.getWrappedText(metrics, 85));
-    const std::string *kept = &box.getWrappedText(metrics, 85);
-    EXPECT_EQ(kept, &box.getWrappedText(metrics, 85));
-    EXPECT_EQ("aaa \nbbb \nccc ", box.getWrappedText(metrics, 45));
+    EXPECT_EQ("aaa bbb\nccc", box.fitText(metrics, 20.0f)) << "wrapped to 90";
+    const std::string *kept = &box.fitText(metrics, 20.0f);
+    EXPECT_EQ(kept, &box.fitText(metrics, 20.0f));
+    box.init("Ok", 50);
+    box.setText("aaa bbb ccc");
+    EXPECT_EQ("aaa\nbbb\nccc", box.fitText(metrics, 20.0f));
     box.setText("aaa bbbbbbb");
-    EXPECT_EQ("aaa \nbbbbbbb ", box.getWrappedText(metrics, 45));
+    EXPECT_EQ("aaa\nbbbb\nbbb", box.fitText(metrics, 20.0f)) << "a word too long for a line is broken";
     Shared::Graphics::FontMetrics narrow;
     for (int c = 0; c < 128; ++c) narrow.setWidth(c, 1.0f);
-    EXPECT_EQ("aaa bbbbbbb ", box.getWrappedText(narrow, 45));
+    EXPECT_EQ("aaa bbbbbbb", box.fitText(narrow, 20.0f));
+}
+
+// A text longer than the box grows it about its centre, up to the virtual
+// screen less a margin, with its buttons inside; what still does not fit ends
+// with "…"; the next short text gives the box back its own size.
+TEST_F(WidgetTest, MessageBoxGrowsToItsTextAndCutsWhatTheScreenCannotHold) {
+    Shared::Graphics::FontMetrics metrics;
+    for (int c = 0; c < 256; ++c) metrics.setWidth(c, 10.0f);
+    GraphicMessageBox box("Fit", "fitBox");
+    box.init("Ok");
+    const auto words = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "word ";
+        return text;
+    };
+    const auto lineCount = [](const std::string &text) { return 1 + std::count(text.begin(), text.end(), '\n'); };
+    const auto expectInsideTheScreen = [&](const char *what) {
+        EXPECT_GE(box.getY(), 0) << what;
+        EXPECT_LE(box.getY() + box.getH(), 750) << what;
+        const GraphicButton &ok = *box.getButton(0);
+        EXPECT_GE(ok.getY(), box.getY()) << what;
+        EXPECT_LE(ok.getY() + ok.getH(), box.getY() + box.getH()) << what;
+    };
+    box.setText(words(100));
+    const std::string grown = box.fitText(metrics, 20.0f);
+    EXPECT_EQ(17, lineCount(grown)) << "six words a line of 315";
+    EXPECT_EQ(50 + 57 + 17 * 20, box.getH()) << "the header strip, the lines and the button row";
+    EXPECT_EQ(375, box.getY() + box.getH() / 2) << "about the centre";
+    expectInsideTheScreen("grown");
+
+    box.setText(words(1000));
+    const std::string cut = box.fitText(metrics, 20.0f);
+    EXPECT_EQ(730, box.getH());
+    EXPECT_EQ(10, box.getY());
+    EXPECT_EQ((730 - 107) / 20, lineCount(cut));
+    EXPECT_EQ("\xe2\x80\xa6", cut.substr(cut.size() - 3)) << cut;
+    EXPECT_LE(metrics.getTextWidth(cut.substr(cut.rfind('\n') + 1)), 315.0f);
+    expectInsideTheScreen("cut");
+
+    box.setText("short");
+    EXPECT_EQ("short", box.fitText(metrics, 20.0f));
+    EXPECT_EQ(280, box.getH());
+    EXPECT_EQ(235, box.getY());
+    EXPECT_EQ(260, box.getButton(0)->getY());
 }

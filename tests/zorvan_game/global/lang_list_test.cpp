@@ -197,17 +197,28 @@ TEST_F(LanguageFonts, PlatformKeysWinAndOtherPlatformsKeysAreIgnored) {
     EXPECT_EQ("/platform.ttf", environment("TALVOR_FONT"));
 }
 
-TEST_F(LanguageFonts, BadValueFailsTheSwitchAndKeepsWhatWasApplied) {
-    writeLanguage("broken", "FONT_BASE_SIZE=7\nFONT_MULTIBYTE=yes\nFONT_RIGHTTOLEFT=1\n");
-    try {
-        lang.loadLanguage("broken", true, false);
-        FAIL() << "no error";
-    } catch (const std::runtime_error &error) {
-        EXPECT_THAT(error.what(), HasSubstr("yes"));
+// A translation may come from a download: a font key it spoils (not a number,
+// a size no font can be made in, a word for a flag) is skipped with a line
+// naming the file, the key and the value, and the other keys still apply.
+TEST_F(LanguageFonts, BadFontValuesAreSkippedWithALineAndTheOthersApply) {
+    writeLanguage("broken",
+                  "FONT_BASE_SIZE=abc\nFONT_CHARCOUNT=2000000000\nFONT_SCALE_SIZE=1e30\nFONT_MULTIBYTE=yes\n"
+                  "FONT_RIGHTTOLEFT=1\nFONT_SCALE_CENTERH_FACTOR=2.5\n");
+    testing::internal::CaptureStdout();
+    EXPECT_NO_THROW(lang.loadLanguage("broken", true, false));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(3, FontSettings::baseSize) << "the default stays";
+    EXPECT_EQ(256, FontSettings::charCount);
+    EXPECT_FLOAT_EQ(0.8f, FontSettings::scaleFontValue);
+    EXPECT_FALSE(FontSettings::fontIsMultibyte);
+    EXPECT_TRUE(FontSettings::fontIsRightToLeft) << "the good keys apply";
+    EXPECT_FLOAT_EQ(2.5f, FontSettings::scaleFontValueCenterHFactor);
+    EXPECT_EQ(1, reloads);
+    EXPECT_TRUE(lang.isLanguage("broken"));
+    for (const char *told : {"broken.lng] has a bad value for FONT_BASE_SIZE: [abc]",
+                             "FONT_CHARCOUNT: [2000000000]", "FONT_SCALE_SIZE: [1e30]", "FONT_MULTIBYTE: [yes]"}) {
+        EXPECT_THAT(printed, HasSubstr(told));
     }
-    EXPECT_EQ(7, FontSettings::baseSize);
-    EXPECT_FALSE(FontSettings::fontIsRightToLeft);
-    EXPECT_EQ(0, reloads);
 }
 
 TEST_F(LanguageFonts, OnlyAChangeOfLanguageTouchesTheFonts) {

@@ -9,8 +9,10 @@
 
 #include <SDL.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -418,19 +420,46 @@ TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
     EXPECT_TRUE(list->getLoadButton().getEnabled());
     EXPECT_NE(nullptr, list->getPreviewTexture()) << "the match's own picture";
 
+    // The texts of the preview column end inside the window, in lines.
+    const auto linesEndInTheWindow = [&](const Zorvan::Game::GraphicLabel &label) {
+        const Shared::Graphics::FontMetrics &metrics = *label.getFont()->getMetrics();
+        const std::string &text = label.getText();
+        for (size_t from = 0; from <= text.size();) {
+            const size_t end = std::min(text.find('\n', from), text.size());
+            EXPECT_LE(label.getX() + metrics.getTextWidth(text.substr(from, end - from)), screenW) << text;
+            from = end + 1;
+        }
+    };
+    // A text without its blanks and line breaks: lines break at a blank or
+    // inside a long word.
+    const auto unbroken = [](std::string text) {
+        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == ' '; }),
+                   text.end());
+        return text;
+    };
     selectAndWait(0);
-    EXPECT_NE(std::string::npos, list->getVersionWarningLabel().getText().find("v9.8.7-old"))
+    EXPECT_NE(std::string::npos, unbroken(list->getVersionWarningLabel().getText()).find("v9.8.7-old"))
         << list->getVersionWarningLabel().getText();
+    linesEndInTheWindow(list->getVersionWarningLabel());
     ASSERT_NE(nullptr, list->getPreviewTexture());
     settle();
     drawFrame();
+    // The warning in its label's light red.
+    const std::vector<unsigned char> warning = rect(550, 300, 990, 375);
+    int lightRed = 0;
+    for (size_t i = 0; i + 2 < warning.size(); i += 3) {
+        lightRed += warning[i] > 200 && warning[i + 1] > 90 && warning[i + 1] < 170 && warning[i + 2] > 90 &&
+                    warning[i + 2] < 170;
+    }
+    EXPECT_GT(lightRed, 20) << "the version warning is drawn in light red";
     const Pixel picture = pixelAt(750, 530);
     EXPECT_GT(picture.r, 150) << picture.r << "," << picture.g << "," << picture.b << ": the saved game's picture";
     EXPECT_LT(picture.g, 80);
 
     selectAndWait(2);
-    EXPECT_EQ("Invalid XML saved game file: [" + saved + "talvor-saved_20260101_000001.xml]",
-              list->getInfoTextLabel().getText());
+    EXPECT_EQ(unbroken("Invalid XML saved game file: [" + saved + "talvor-saved_20260101_000001.xml]"),
+              unbroken(list->getInfoTextLabel().getText()));
+    linesEndInTheWindow(list->getInfoTextLabel());
     EXPECT_TRUE(list->getSlotButtons()[0]->getEnabled()) << "the list stays usable";
     clickButton(list->getDeleteButton());
     EXPECT_FALSE(std::filesystem::exists(saved + "talvor-saved_20260101_000001.xml"));
@@ -469,6 +498,37 @@ TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
     for (int frame = 0; frame < 5; ++frame) loaded->update();
     EXPECT_TRUE(loaded->getErrorMessage().empty()) << loaded->getErrorMessage();
     program->setState(new MainMenu(program));
+}
+
+// A pipe (or a stalled device) named like a saved game or its picture is no
+// saved game: the list leaves it out and choosing a game never opens one, so
+// the screen never waits for a writer that does not come.
+TEST_F(MenuWindow, TheSavedGameListListsAndReadsOnlyRegularFiles) {
+    clickButton(root()->getButtonLoadGame());
+    auto *list = current<Zorvan::Game::MenuStateLoadGame>();
+    ASSERT_NE(nullptr, list);
+    const std::string saved = list->getSavedGamesFolder();
+    clickButton(list->getAbortButton());
+    std::filesystem::remove_all(saved);
+    std::filesystem::create_directories(saved);
+    const std::string game = saved + "talvor-saved_20260101_000007.xml";
+    std::ofstream(game) << "<?xml version=\"1.0\"?><talvor-saved-game";
+    ASSERT_EQ(0, ::mkfifo((game + ".jpg").c_str(), 0600));
+    ASSERT_EQ(0, ::mkfifo((saved + "talvor-saved_20260101_000008.xml").c_str(), 0600));
+    EXPECT_EQ(std::vector<std::string>{"talvor-saved_20260101_000007"},
+              Zorvan::Game::MenuStateLoadGame::listSavedGameNames(saved));
+
+    clickButton(root()->getButtonLoadGame());
+    list = current<Zorvan::Game::MenuStateLoadGame>();
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(1u, list->getSlotButtons().size());
+    settle();
+    const Zorvan::Game::GraphicButton &slot = *list->getSlotButtons()[0];
+    click(slot.getX() + 20, slot.getY() + 10);
+    EXPECT_EQ(&slot, list->getSelectedSlot()) << "chosen without opening the pipe beside it";
+    EXPECT_EQ(nullptr, list->getPreviewTexture());
+    clickButton(list->getAbortButton());
+    std::filesystem::remove_all(saved);
 }
 
 TEST_F(MenuWindow, ClicksWaitForTheNewScreenToFadeIn) {

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 // The records of the HTTP client whose requests SystemFlags makes
@@ -42,6 +44,10 @@ struct HttpLimits {
     // ends at the library's next progress report, about once a second even
     // while nothing arrives, instead of running to its other limits.
     const std::atomic<bool> *cancel = nullptr;
+    // When given, told the bytes received and the whole size (0 while the
+    // server has not said) at each of the library's progress reports, on the
+    // thread that makes the request.
+    std::function<void(std::int64_t received, std::int64_t total)> progress;
 
     // Each value brought into the range it may take: at least 1 byte per second
     // and 1 second, at most a day in all, and a body cap of 1 KiB to 1 GiB.

@@ -23,8 +23,12 @@ public:
 
     // True when the message already carries a stack trace.
     bool wantStackTrace() const { return !noStackTrace; }
+    // The message as it was raised, without the stack trace what() appends:
+    // what a player reads (what() stays whole for logs and reports).
+    const std::string &message() const { return bareMessage; }
 
 private:
+    std::string bareMessage;
     bool noStackTrace;
 };
 

@@ -81,9 +81,13 @@ std::size_t appendChunk(char *data, std::size_t size, std::size_t count, void *t
     return length;
 }
 
-// Asked by the library while a transfer runs: non-zero ends it.
-int cancelIfAsked(void *flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return flag != nullptr && static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0;
+// Asked by the library while a transfer runs (its data: the request's
+// limits): tells the progress and ends the transfer when cancelled (non-zero).
+int reportProgress(void *data, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+    if (data == nullptr) return 0;
+    const HttpLimits &limits = *static_cast<const HttpLimits *>(data);
+    if (limits.progress) limits.progress(static_cast<std::int64_t>(received), static_cast<std::int64_t>(total));
+    return limits.cancel != nullptr && limits.cancel->load() ? 1 : 0;
 }
 
 // Sets every option of one request; the first option the library refuses fails
@@ -125,9 +129,9 @@ CURLcode setRequestOptions(CURL *handle, const std::string &url, ResponseBuffer 
     options.set(CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
     options.set(CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
     options.set(CURLOPT_TIMEOUT, limits.maxTransferSeconds);
-    if (limits.cancel != nullptr) {
-        options.set(CURLOPT_XFERINFOFUNCTION, &cancelIfAsked);
-        options.set(CURLOPT_XFERINFODATA, const_cast<void *>(static_cast<const void *>(limits.cancel)));
+    if (limits.cancel != nullptr || limits.progress) {
+        options.set(CURLOPT_XFERINFOFUNCTION, &reportProgress);
+        options.set(CURLOPT_XFERINFODATA, const_cast<void *>(static_cast<const void *>(&limits)));
         options.set(CURLOPT_NOPROGRESS, 0L);
     }
     return options.getResult();

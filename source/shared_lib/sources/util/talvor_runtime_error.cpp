@@ -59,6 +59,8 @@ std::string captureStackTrace() {
 }
 
 talvor_runtime_error::talvor_runtime_error(const std::string &message, bool noStackTrace)
-    : std::runtime_error(noStackTrace ? message : message + captureStackTrace()), noStackTrace(noStackTrace) {}
+    : std::runtime_error(noStackTrace ? message : message + captureStackTrace()),
+      bareMessage(message),
+      noStackTrace(noStackTrace) {}
 
 }}  // namespace Shared::Platform

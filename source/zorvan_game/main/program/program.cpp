@@ -32,6 +32,7 @@
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
+#include "util/error_reason.h"
 
 using Shared::Platform::talvor_runtime_error;
 using Shared::PlatformCommon::Chrono;
@@ -311,7 +312,7 @@ void Program::reportStateError(ProgramState *failedState, const std::string &tex
     }
     SystemFlags::handleDebug(SystemFlags::debugError, "%s", line);
     returnAfterMessage = true;
-    showMessage(line);
+    showMessage(Shared::Util::errorReason(text));
 }
 
 void Program::returnAfterStateError() {

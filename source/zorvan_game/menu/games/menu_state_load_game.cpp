@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 #include "facilities/game_paths.h"
 #include "facilities/game_util.h"
+#include "facilities/text_fit.h"
 #include "game/game.h"
 #include "global/auto_test.h"
 #include "global/checked_text_format.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/lang.h"
+#include "graphics/font.h"
 #include "graphics/renderer.h"
 #include "graphics/scoped_resource_renderer.h"
 #include "graphics/texture2d.h"
@@ -25,12 +28,20 @@
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "util/version_compare.h"
+#include "util/error_reason.h"
 
 using Shared::Util::SystemFlags;
 
 namespace Zorvan { namespace Game {
 
 namespace {
+
+bool isRegularFile(const std::string &path) {
+    // Asked of the file's kind, which opens nothing: opening a pipe or a
+    // device would wait for a writer on the main thread.
+    std::error_code failure;
+    return std::filesystem::is_regular_file(path, failure);
+}
 
 const char *const container = "LoadGame";
 const Shared::Graphics::Vec4f selectedColour(1.0f, 1.0f, 0.0f, 1.0f);
@@ -44,10 +55,20 @@ std::string filled(const std::string &key, const std::string &english, const Che
 
 void playClick(Shared::Sound::StaticSound *sound) { SoundRenderer::getInstance().playFx(sound); }
 
+// The right of the preview column: its texts (a long path, a long warning)
+// are broken into lines that end before it, inside the window.
+constexpr int columnRight = 985;
+
+std::string inColumn(const GraphicLabel &label, const std::string &text) {
+    const Shared::Graphics::Font *font = label.getFont();
+    return font == nullptr ? text : fittedText(*font->getMetrics(), text, columnRight - label.getX());
+}
+
 }  // namespace
 
 MenuStateLoadGame::MenuStateLoadGame(Program *program, MainMenu *mainMenu)
     : MenuState(program, mainMenu, "root"),
+      autoTest(Config::getInstance().getBool("AutoTest")),
       headerLabel(container, "headerLabel"),
       noSavedGamesLabel(container, "noSavedGamesLabel"),
       savedGamesLabel(container, "savedGamesLabel"),
@@ -115,8 +136,12 @@ void MenuStateLoadGame::deleteSlotButtons() {
 }
 
 std::vector<std::string> MenuStateLoadGame::listSavedGameNames(const std::string &folder) {
+    std::vector<std::string> found;
+    Shared::PlatformCommon::findAllInPaths({folder}, "*.xml", found, true, false);
     std::vector<std::string> names;
-    Shared::PlatformCommon::findAllInPaths({folder}, "*.xml", names, true, false);
+    for (const std::string &name : found) {
+        if (isRegularFile(folder + name + ".xml")) names.push_back(name);
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -148,7 +173,7 @@ void MenuStateLoadGame::enableSlots(bool enabled) {
 }
 
 void MenuStateLoadGame::update() {
-    if (Config::getInstance().getBool("AutoTest")) {
+    if (autoTest) {
         AutoTest::getInstance().updateNewGame(program, mainMenu);
         return;
     }
@@ -163,16 +188,17 @@ void MenuStateLoadGame::showSummary(const SavedGamePreview::Summary &summary) {
     if (!summary.valid) {
         SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] saved game [%s]: %s\n", __FILE__,
                                  __FUNCTION__, __LINE__, summary.path.c_str(), summary.error.c_str());
-        infoTextLabel.setText("Invalid XML saved game file: [" + summary.path + "]");
+        infoTextLabel.setText(inColumn(infoTextLabel, "Invalid XML saved game file: [" + summary.path + "]"));
         enableSlots(true);
         return;
     }
     const std::string gameVersion = getGameVersion();
     if (summary.version != gameVersion && !Shared::Util::checkVersionComptability(summary.version, gameVersion)) {
-        versionWarningLabel.setText(filled("SavedGameBadVersion",
-                                           "This saved game was written by version %s and cannot be loaded by "
-                                           "version %s.",
-                                           {summary.version, gameVersion}));
+        versionWarningLabel.setText(inColumn(versionWarningLabel,
+                                             filled("SavedGameBadVersion",
+                                                    "This saved game was written by version %s and cannot be loaded "
+                                                    "by version %s.",
+                                                    {summary.version, gameVersion})));
     } else {
         versionWarningLabel.setText("");
     }
@@ -192,17 +218,17 @@ void MenuStateLoadGame::select(GraphicButton *slot) {
     enableSlots(false);
     const std::string path = pathOf(slot->getText());
     const std::string image = path + ".jpg";
-    if (Shared::PlatformCommon::isFileReadable(image) && !Shared::Util::headlessMode) {
+    if (isRegularFile(image) && Shared::PlatformCommon::isFileReadable(image) && !Shared::Util::headlessMode) {
         try {
             previewTexture = Renderer::getInstance().findTexture(image);
         } catch (const std::exception &error) {
             SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] %s\n", __FILE__, __FUNCTION__,
                                      __LINE__, error.what());
             endPreviewTexture();
-            openMessageBox(error.what(), text("Notice"), false);
+            openMessageBox(Shared::Util::errorReason(error), text("Notice"), false);
         }
     }
-    if (Shared::PlatformCommon::isFileReadable(path)) {
+    if (isRegularFile(path) && Shared::PlatformCommon::isFileReadable(path)) {
         versionWarningLabel.setText("");
         infoTextLabel.setText("Loading...");
         preview.start(path);
@@ -236,7 +262,7 @@ void MenuStateLoadGame::loadSelected() {
     } catch (const std::exception &error) {
         SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d]\nError [%s]\n", __FILE__,
                                  __FUNCTION__, __LINE__, error.what());
-        openMessageBox(error.what(), text("Notice"), false);
+        openMessageBox(Shared::Util::errorReason(error), text("Notice"), false);
     }
 }
 
@@ -313,7 +339,10 @@ void MenuStateLoadGame::render() {
     renderer.renderLabel(&savedGamesLabel);
     renderer.renderLabel(&infoHeaderLabel);
     renderer.renderLabel(&infoTextLabel);
-    if (!versionWarningLabel.getText().empty()) renderer.renderLabel(&versionWarningLabel);
+    // In its own light red, not the widgets' colour.
+    if (!versionWarningLabel.getText().empty()) {
+        renderer.renderLabelRgb(&versionWarningLabel, &versionWarningLabel.getTextColor());
+    }
     renderer.renderButton(&abortButton);
     renderer.renderButton(&deleteButton);
     renderer.renderButton(&loadButton);

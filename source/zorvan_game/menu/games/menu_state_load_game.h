@@ -42,7 +42,7 @@ public:
     void reloadUI() override;
 
     // The saved games of a folder: its "*.xml" names without the extension,
-    // sorted.
+    // sorted; only regular files (a pipe or a device of that name is left out).
     static std::vector<std::string> listSavedGameNames(const std::string &folder);
 
     const std::string &getSavedGamesFolder() const { return savedGamesFolder; }
@@ -74,6 +74,9 @@ private:
     void openMessageBox(const std::string &text, const std::string &header, bool toggle);
     std::string pathOf(const std::string &name) const { return savedGamesFolder + name + ".xml"; }
 
+    // Read once: the automatic test's setting does not change while the
+    // screen is shown.
+    const bool autoTest;
     GraphicLabel headerLabel;
     GraphicLabel noSavedGamesLabel;
     GraphicLabel savedGamesLabel;

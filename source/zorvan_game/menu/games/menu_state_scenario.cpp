@@ -25,6 +25,7 @@
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/scenario.h"
+#include "util/error_reason.h"
 
 using Shared::Util::SystemFlags;
 
@@ -189,7 +190,7 @@ void MenuStateScenario::showError(const char *function, int line, const std::exc
                                  line, error.what());
     }
     mainMessageBoxState = 1;
-    showMessageBox(std::string("Error: ") + error.what(), "Error detected", false);
+    showMessageBox(std::string("Error: ") + Shared::Util::errorReason(error), "Error detected", false);
 }
 
 void MenuStateScenario::returnToNewGame() { mainMenu->setState(makeMenuScreen("new-game", program, mainMenu)); }

@@ -15,6 +15,7 @@
 #include "graphics/font_metrics.h"
 #include "graphics/scoped_resource_renderer.h"
 #include "global/core_data.h"
+#include "global/text_key.h"
 #include "menu/lobby/host_settings_check.h"
 #include "network/client_interface.h"
 #include "platform/common/folder_checksum.h"
@@ -43,19 +44,19 @@ struct KindTexts {
 };
 
 const KindTexts kindTexts[LobbyDownloads::kindCount] = {
-    {"DataMissingMap", "Player: %s is missing the map: %s", "DownloadMissingMapQuestion",
+    {"DataMissingMap", "Player: %s is missing the map: %s", textKey("DownloadMissingMapQuestion"),
      "DataMissingMapNowDownloading", "Player: %s is attempting to download the map: %s", "DataMissingMapFailDownload",
      "Player: %s FAILED to download the map: [%s] using CURL version [%s]", "DataMissingMapSuccessDownload",
      "Player: %s SUCCESSFULLY downloaded the map: %s", ""},
-    {"DataMissingTileset", "Player: %s is missing the tileset: %s", "DownloadMissingTilesetQuestion",
+    {"DataMissingTileset", "Player: %s is missing the tileset: %s", textKey("DownloadMissingTilesetQuestion"),
      "DataMissingTilesetNowDownloading", "Player: %s is attempting to download the tileset: %s",
      "DataMissingTilesetFailDownload", "Player: %s FAILED to download the tileset: [%s] using CURL version [%s]",
      "DataMissingTilesetSuccessDownload", "Player: %s SUCCESSFULLY downloaded the tileset: %s", "(.7z)"},
-    {"DataMissingTechtree", "Player: %s is missing the techtree: %s", "DownloadMissingTechtreeQuestion",
+    {"DataMissingTechtree", "Player: %s is missing the techtree: %s", textKey("DownloadMissingTechtreeQuestion"),
      "DataMissingTechtreeNowDownloading", "Player: %s is attempting to download the techtree: %s",
      "DataMissingTechtreeFailDownload", "Player: %s FAILED to download the techtree: [%s] using CURL version [%s]",
      "DataMissingTechtreeSuccessDownload", "Player: %s SUCCESSFULLY downloaded the techtree: %s", "(.7z)"},
-    {"DataMissingScenario", "Player: %s is missing the scenario: %s", "DownloadMissingScenarioQuestion",
+    {"DataMissingScenario", "Player: %s is missing the scenario: %s", textKey("DownloadMissingScenarioQuestion"),
      "DataMissingScenarioNowDownloading", "Player: %s is attempting to download the scenario: %s",
      "DataMissingScenarioFailDownload", "Player: %s FAILED to download the scenario: [%s] using CURL version [%s]",
      "DataMissingScenarioSuccessDownload", "Player: %s SUCCESSFULLY downloaded the scenario: %s", "(.7z)"}};

@@ -36,6 +36,7 @@
 #include "util/talvor_runtime_error.h"
 #include "util/time_based_uuid.h"
 #include "world/scenario.h"
+#include "util/error_reason.h"
 
 using Shared::Platform::MutexLocker;
 using Shared::Platform::talvor_runtime_error;
@@ -171,7 +172,7 @@ MenuStateCustomGame::MenuStateCustomGame(Program *program, MainMenu *mainMenu, b
             }
             serverInitError = true;
             showGeneralError = true;
-            generalErrorToShow = message;
+            generalErrorToShow = "Network init error:\n" + Shared::Util::errorReason(error);
         }
         const std::string serverPort = config.getString("PortServer", "61357");
         Shared::Platform::ServerSocket::externalPort = config.getInt("PortExternal", serverPort.c_str());
@@ -643,7 +644,7 @@ void MenuStateCustomGame::simpleTaskForClients(BaseThread *callingThread) {
         reportError(__FUNCTION__, __LINE__, error.what());
         if (!callingThread->getQuitStatus()) {
             showGeneralError = true;
-            generalErrorToShow = error.what();
+            generalErrorToShow = Shared::Util::errorReason(error);
         }
     }
 }
@@ -671,7 +672,8 @@ std::string MenuStateCustomGame::reportError(const char *function, int line, con
 }
 
 void MenuStateCustomGame::storeGeneralError(const char *function, int line, const std::string &what) {
-    generalErrorToShow = reportError(function, line, what);
+    reportError(function, line, what);
+    generalErrorToShow = Shared::Util::errorReason(what);
     showGeneralError = true;
 }
 

@@ -217,7 +217,7 @@ void MenuStateCustomGame::addLanInformationLine() {
     const Config &config = Config::getInstance();
     const std::string port = config.getString("PortServer", "61357");
     const std::string external = config.getString("PortExternal", port.c_str());
-    console.addLine(Lang::getInstance().getString("LanIP") + joined + "  ( " + port + " / " + external + " )");
+    console.addLine(Lang::getInstance().getString("LanIP") + " " + joined + "  ( " + port + " / " + external + " )");
 }
 
 // Slot by slot, under the locks for one slot at a time; the first widget of

@@ -15,6 +15,7 @@
 #include "platform/sdl/thread.h"
 #include "util/http_client.h"
 #include "util/system_flags.h"
+#include "util/error_reason.h"
 
 using Shared::Platform::MutexLocker;
 using Shared::PlatformCommon::BaseThread;
@@ -143,7 +144,7 @@ void MenuStateCustomGame::simpleTaskForMasterServer(BaseThread *callingThread) {
         reportError(__FUNCTION__, __LINE__, error.what());
         if (!callingThread->getQuitStatus()) {
             showGeneralError = true;
-            generalErrorToShow = error.what();
+            generalErrorToShow = Shared::Util::errorReason(error);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/scenario.h"
+#include "util/error_reason.h"
 
 using Shared::Platform::talvor_runtime_error;
 using Shared::Util::SystemFlags;
@@ -40,7 +41,8 @@ void MenuStateCustomGame::processScenario() {
         SetupUIForScenarios();
     } catch (const std::exception &error) {
         // What the steps before the error set stays; nothing is locked.
-        showMessageBox(reportError(__FUNCTION__, __LINE__, error.what()), "Error detected", false);
+        reportError(__FUNCTION__, __LINE__, error.what());
+        showMessageBox(Shared::Util::errorReason(error), "Error detected", false);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/common/folder_listing.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
+#include "util/error_reason.h"
 
 using Shared::Platform::MutexLocker;
 using Shared::Util::SystemFlags;
@@ -110,7 +111,7 @@ MenuStateCustomGame::SetupLoad MenuStateCustomGame::loadGameSettingsFromFile(con
     } catch (const std::exception &error) {
         SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE__,
                                  __FUNCTION__, __LINE__, error.what());
-        showMessageBox(error.what(), "Error", false);
+        showMessageBox("Cannot load '" + fileName + "': " + Shared::Util::errorReason(error), "Error", false);
         setupUIFromGameSettings(backup);
         settings = backup;
         return SetupLoad::restored;

@@ -22,6 +22,7 @@
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/scenario.h"
+#include "util/error_reason.h"
 
 using Shared::Platform::talvor_runtime_error;
 using Shared::Util::SystemFlags;
@@ -458,7 +459,7 @@ void MenuStateCustomGame::updateNetworkSlots() {
                     generalErrorToShow = socket != nullptr && !socket->isPortBound()
                                              ? Lang::getInstance().getString("ErrorBindingPort") + " : " +
                                                    std::to_string(socket->getBindPort())
-                                             : error.what();
+                                             : Shared::Util::errorReason(error);
                     listBoxControls[slot].setSelectedItemIndex(ctCpu);
                 }
                 continue;

@@ -5,6 +5,7 @@
 
 #include "platform/common/folder_listing.h"
 #include "util/system_flags.h"
+#include "util/error_reason.h"
 
 namespace Zorvan { namespace Game {
 
@@ -34,7 +35,7 @@ std::vector<std::string> NetworkScenarioList::find(const std::vector<std::string
             if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
                 SystemFlags::handleDebug(SystemFlags::debugSystem, "%s", report.c_str());
             }
-            onFailure(report);
+            onFailure("Error loading scenario [" + name + "]: " + Shared::Util::errorReason(error));
         }
     }
     return names;

@@ -12,8 +12,8 @@ namespace Zorvan { namespace Game {
 // with at least one network slot, by folder name. Both lobbies list them.
 class NetworkScenarioList {
 public:
-    // What a scenario that cannot be read comes with: its report, already
-    // written to the error log.
+    // What a scenario that cannot be read comes with: the reason a player
+    // reads; the whole report, trace and all, is already in the error log.
     typedef std::function<void(const std::string &report)> ReadFailure;
 
     static bool hasNetworkSlot(const ScenarioInfo &info);

@@ -111,7 +111,8 @@ void MenuStateMods::finishContentDownload(Kind kind, const WorkerReport &report)
     }
     const std::string keyBase = std::string("ModDownload") + kindKey(kind);
     if (report.result.first != Shared::Platform::fcrSuccess) {
-        addConsoleLine(languageText(keyBase + "Fail", {report.itemName, curl_version(), report.result.second}), true);
+        // The reason before the library's version, so that it shows first.
+        addConsoleLine(languageText(keyBase + "Fail", {report.itemName, report.result.second, curl_version()}), true);
         return;
     }
     // The copy just placed replaces what the caches know of the old one.

@@ -15,6 +15,7 @@
 #include "sound/sound_renderer.h"
 #include "platform/common/file_utils.h"
 #include "util/headless_mode.h"
+#include "util/error_reason.h"
 #include "util/system_flags.h"
 
 using Shared::Util::SystemFlags;
@@ -103,7 +104,16 @@ void MenuStateKeysetup::buildRows() {
 
 std::string MenuStateKeysetup::displayName(const std::string &value) {
     if (value.empty()) return value;
-    int code = Config::translateKeyName(value);
+    int code = 0;
+    try {
+        code = Config::translateKeyName(value);
+    } catch (const std::exception &error) {
+        // A key text the bindings cannot read (a hand-edited file) is listed
+        // as it is written, so that the player sees it and can bind the key.
+        SystemFlags::handleDebug(SystemFlags::debugError, "The key set-up lists the key text [%s] as written: %s\n",
+                                 value.c_str(), Shared::Util::errorReason(error).c_str());
+        return value;
+    }
     std::string name;
     if (code >= 1 && code <= 511) {
         if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
@@ -125,7 +135,8 @@ void MenuStateKeysetup::setTexts() {
 }
 
 int MenuStateKeysetup::visibleEnd() const {
-    return std::min(static_cast<int>(mergedBindings.size()), keyScrollBar.getVisibleStart() + visibleRowCount);
+    // The rows built, which are every binding's unless building them failed.
+    return std::min(getRowCount(), keyScrollBar.getVisibleStart() + visibleRowCount);
 }
 
 void MenuStateKeysetup::update() {
@@ -252,7 +263,7 @@ void MenuStateKeysetup::keyDown(SDL_KeyboardEvent key) {
 
 void MenuStateKeysetup::keyUp(SDL_KeyboardEvent key) {
     if (selectedBindingIndex < 0) return;
-    if (hotkeyChar != 0 && selectedBindingIndex < static_cast<int>(mergedBindings.size())) {
+    if (hotkeyChar != 0 && selectedBindingIndex < getRowCount()) {
         std::string name = SDL_GetKeyName(key.keysym.sym);
         // Keypad keys keep their own names rather than the character they make.
         if (name.compare(0, 7, "Keypad ") != 0) name = SDL_GetKeyName(hotkeyChar);

@@ -35,7 +35,7 @@ public:
     void reloadUI() override;
 
     // The name a binding's key text shows: SDL's name of its key code, else
-    // the text itself.
+    // the text itself (also for a text that names no key, which is logged).
     static std::string displayName(const std::string &value);
     // What the key file stores for a captured key name: a digit between
     // apostrophes, any other name as it is.

@@ -388,8 +388,11 @@ void MenuStateOptions::saveConfig() {
     const int languageIndex = listBoxLang.getSelectedItemIndex();
     auto language = discoveredLanguages.begin();
     for (int i = 0; i < languageIndex && language != discoveredLanguages.end(); ++i) ++language;
-    if (language != discoveredLanguages.end()) config.setString("Lang", language->first);
-    Lang::getInstance().loadLanguage(config.getString("Lang"), true, false);
+    // The language is stored only once it has loaded: a file that cannot be
+    // read must not become the language of every later start.
+    const std::string chosen = language != discoveredLanguages.end() ? language->first : config.getString("Lang");
+    Lang::getInstance().loadLanguage(chosen, true, false);
+    config.setString("Lang", chosen);
     config.setString("FontSizeAdjustment", listFontSizeAdjustment.getSelectedItem());
     config.setString("ScreenShotFileType", listBoxScreenShotType.getSelectedItem());
     config.setBool("DisableScreenshotConsoleText", !checkBoxDisableScreenshotConsoleText.getValue());

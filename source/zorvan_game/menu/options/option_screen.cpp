@@ -12,6 +12,7 @@
 #include "sound/sound_renderer.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
+#include "util/error_reason.h"
 
 using Shared::Util::SystemFlags;
 
@@ -63,7 +64,7 @@ void OptionScreen::initFrame() {
 }
 
 void OptionScreen::setFrameTexts() {
-    for (int tab = 0; tab < tabKeyboard; ++tab) tabButtons[tab].setText(text(tabTextKeys[tab]));
+    for (int tab = 0; tab < tabCount; ++tab) tabButtons[tab].setText(text(tabTextKeys[tab]));
     buttonOk.setText(text("Save"));
     buttonReturn.setText(text("Return"));
     const bool shown = mainMessageBox.getEnabled();
@@ -158,7 +159,7 @@ void OptionScreen::showMainMessageBox(const std::string &message, const std::str
 void OptionScreen::showError(const std::exception &error) {
     SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error detected:\n%s\n", __FILE__,
                              __FUNCTION__, __LINE__, error.what());
-    showMainMessageBox(std::string("Error: ") + error.what(), "Error detected");
+    showMainMessageBox(std::string("Error: ") + Shared::Util::errorReason(error), "Error detected");
 }
 
 void OptionScreen::reportSaved() {

@@ -38,7 +38,7 @@ protected:
     // Places Save, Return, the tab row (the own tab lower and taller) and the
     // message box with its one "Ok" button, hidden.
     void initFrame();
-    // The texts of the frame's widgets; the key set-up tab keeps its own.
+    // The texts of the frame's widgets, every tab's among them.
     void setFrameTexts();
     void renderTabs() const;
     void renderSaveAndReturn() const;

@@ -135,6 +135,17 @@ void UpdateCheck::startDownload() {
     updateDownloadThread = std::thread([shared] { runDownload(shared); });
 }
 
+bool UpdateCheck::isDownloading() const {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->downloading;
+}
+
+int UpdateCheck::progressToTell(int lastTold, std::int64_t received, std::int64_t total) {
+    if (total <= 0 || received < 0) return 0;
+    const int percent = static_cast<int>(received >= total ? 100 : received * 100 / total);
+    return percent > lastTold && percent % 25 == 0 ? percent : 0;
+}
+
 std::vector<UpdateCheck::Event> UpdateCheck::takeEvents() {
     std::lock_guard<std::mutex> lock(state->mutex);
     std::vector<Event> taken;
@@ -191,8 +202,16 @@ void UpdateCheck::runDownload(const std::shared_ptr<State> &state) {
         state->post(EventKind::error, text);
     };
     state->post(EventKind::consoleLine, "Downloading update: " + offer.archiveName);
-    const HttpResponse archive = SystemFlags::getHTTP(
-        offer.archiveUrl, nullptr, checkSeconds, limitsFor(state->cancel, downloadSeconds, maxArchiveBytes));
+    HttpLimits limits = limitsFor(state->cancel, downloadSeconds, maxArchiveBytes);
+    int lastTold = 0;
+    limits.progress = [&](std::int64_t received, std::int64_t total) {
+        const int percent = progressToTell(lastTold, received, total);
+        if (percent == 0) return;
+        lastTold = percent;
+        state->post(EventKind::consoleLine,
+                    "Downloaded " + std::to_string(percent) + "% of file: " + offer.archiveName);
+    };
+    const HttpResponse archive = SystemFlags::getHTTP(offer.archiveUrl, nullptr, checkSeconds, limits);
     if (state->cancel) return;
     if (!archive.succeeded()) {
         fail(archive.transferred() ? "the server answered " + std::to_string(archive.httpStatus) : archive.errorText);

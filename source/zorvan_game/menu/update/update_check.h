@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,7 +14,8 @@ namespace Zorvan { namespace Game {
 // version is current and, when the user accepts, downloads the signed archive
 // for this platform, checks its signature and installs it. Both run on worker
 // threads that never touch the screen: what they find reaches the main thread
-// as events that the top menu takes in its update and shows. Every request is
+// as events that the top menu takes in its update and shows, the download's
+// progress among them ("Downloaded 25% of file: ..."). Every request is
 // bounded in time, and leaving the top menu ends a request in progress within
 // about a second.
 class UpdateCheck {
@@ -57,6 +59,13 @@ public:
     void startDownload();
     // The events since the last call, in order (main thread).
     std::vector<Event> takeEvents();
+    // Whether a download is running (leaving the top menu ends it).
+    bool isDownloading() const;
+
+    // The percentage a download's progress line tells once it has received
+    // that much of total, or 0 for none: a multiple of 25 above the last one
+    // told, so that a player sees at most the lines for 25, 50, 75 and 100.
+    static int progressToTell(int lastTold, std::int64_t received, std::int64_t total);
 
     // The check and the install, as the workers run them (shared state only).
     struct State;

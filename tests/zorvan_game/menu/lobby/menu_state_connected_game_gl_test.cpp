@@ -266,23 +266,30 @@ protected:
         return nullptr;
     }
 
-    // The host's launch of the settings, answering the player's half of the
-    // ready barrier; the match it started, or null. playerReady (when given)
-    // tells whether the player reached the barrier.
-    Zorvan::Game::Game *launch(MenuStateConnectedGame &lobby, const GameSettings &settings,
-                               std::atomic<bool> *playerReady = nullptr) {
-        std::thread barrier([&] {
+    // The host's side of the ready barrier, on a thread of its own: at the
+    // player's ready message (within a minute) it does atReady.
+    std::thread answerBarrier(const std::function<void()> &atReady) {
+        return std::thread([this, atReady] {
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (std::chrono::steady_clock::now() < until) {
                 if (!host.hasData(100)) continue;
                 std::unique_ptr<NetworkMessage> message = host.read();
                 if (dynamic_cast<NetworkMessageReady *>(message.get()) != nullptr) {
-                    if (playerReady != nullptr) *playerReady = true;
-                    NetworkMessageReady ready(0);
-                    host.send(ready);
+                    atReady();
                     return;
                 }
             }
+        });
+    }
+    // The host's launch of the settings, answering the player's half of the
+    // ready barrier; the match it started, or null. playerReady (when given)
+    // tells whether the player reached the barrier.
+    Zorvan::Game::Game *launch(MenuStateConnectedGame &lobby, const GameSettings &settings,
+                               std::atomic<bool> *playerReady = nullptr) {
+        std::thread barrier = answerBarrier([&] {
+            if (playerReady != nullptr) *playerReady = true;
+            NetworkMessageReady ready(0);
+            host.send(ready);
         });
         sendSetup(settings, nmtLaunch);
         pumpUntil(lobby, [&] { return dynamic_cast<Zorvan::Game::Game *>(program->getState()) != nullptr; });
@@ -1739,6 +1746,34 @@ TEST_F(ClientLobbyWindow, TheAdministratorsPlayNowAsksTheServerToStartWithTheScr
         EXPECT_EQ(lobby, menu->getCurrentScreen()) << "a lobby until the server launches";
         lobby->returnToJoinMenu();
     }
+}
+
+// The host goes at the start barrier: the match does not start, and the
+// program's box gives the reason alone (no source place, no trace) with its
+// button inside the window; the box's button leads back to the menus.
+TEST_F(ClientLobbyWindow, AStartRefusedAtTheBarrierShowsTheReasonAloneInTheProgramsBox) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(hostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    std::thread barrier = answerBarrier([&] { host.connection.reset(); });
+    sendSetup(hostSetup(), nmtLaunch);
+    pumpUntil(*lobby, [&] { return program->isMessageBoxShowing(); });
+    barrier.join();
+    ASSERT_TRUE(program->isMessageBoxShowing());
+    program->renderProgramMessageBox();
+    const GraphicMessageBox &box = program->getMessageBox();
+    const std::string &text = box.getText();
+    EXPECT_EQ(0u, text.find("The match cannot start")) << text;
+    for (const char *internal : {"Stack Trace", "In [", ".cpp", "Line: "}) {
+        EXPECT_EQ(std::string::npos, text.find(internal)) << internal << " in:\n" << text;
+    }
+    ASSERT_EQ(1, box.getButtonCount());
+    const GraphicButton &ok = *box.getButton(0);
+    EXPECT_TRUE(ok.getX() >= 0 && ok.getX() + ok.getW() <= 1000 && ok.getY() >= 0 && ok.getY() + ok.getH() <= 750);
+    ZorvanTest::pushKeyDown(SDLK_ESCAPE);
+    EXPECT_FALSE(program->isMessageBoxShowing());
+    program->setState(new MainMenu(program));
 }
 
 }  // namespace

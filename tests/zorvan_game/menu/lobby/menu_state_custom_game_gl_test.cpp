@@ -597,7 +597,8 @@ TEST_F(LobbyWindow, AServerThatCannotStartLeavesTheLobbyUpWithItsError) {
     EXPECT_TRUE(lobby->getServerInitError());
     lobby->update();
     EXPECT_TRUE(lobby->getMainMessageBox().getEnabled());
-    EXPECT_NE(std::string::npos, lobby->getMainMessageBox().getText().find("Network init error:\nthe game port is taken"));
+    EXPECT_EQ("Network init error:\nthe game port is taken", lobby->getMainMessageBox().getText())
+        << "the reason alone, no source place";
     lobby->update();
     menu->render();
     // The box is closed first, then any click leaves.
@@ -849,6 +850,12 @@ TEST_F(LobbyWindow, ASetupThatCannotBeAppliedLeavesTheControls) {
     writeWhole(file, badFaction);
     clickOn(*lobby, widget<GraphicComponent>("buttonLoadSetup"));
     EXPECT_TRUE(lobby->getMainMessageBox().getEnabled());
+    // The box names the file and gives the reason alone, no trace.
+    const std::string &shown = lobby->getMainMessageBox().getText();
+    EXPECT_EQ(0u, shown.find("Cannot load 'setups/base.qvg': ")) << shown;
+    for (const char *internal : {"Stack Trace", "In [", ".cpp", "Line: "}) {
+        EXPECT_EQ(std::string::npos, shown.find(internal)) << internal << " in:\n" << shown;
+    }
     EXPECT_FALSE(consoleHasLineStartingWith(*lobby, "<-- "));
     GameSettings restored;
     lobby->copyToGameSettings(&restored);

@@ -506,8 +506,11 @@ TEST_F(ModCenterWindow, AReplacementWhoseDownloadFailsLeavesTheInstalledCopyWhol
     answerYes(*screen);
     EXPECT_TRUE(fs::is_regular_file(installedFile)) << "nothing is removed before the download";
     ASSERT_TRUE(pumpUntil(*screen, [&] { return screen->getColumn(Kind::tilesets).buttonInstall.getEnabled(); }));
-    EXPECT_NE(std::string::npos, lastConsoleLine(*screen).find("mod_marsh could not be installed"))
-        << lastConsoleLine(*screen);
+    // The reason first, the library's version after it in brackets.
+    const std::string failure = lastConsoleLine(*screen);
+    EXPECT_EQ(0u, failure.find("The tileset mod_marsh could not be installed: ")) << failure;
+    EXPECT_EQ(failure.size() - 1, failure.rfind(')')) << failure;
+    EXPECT_NE(std::string::npos, failure.find(" (libcurl/")) << failure;
     EXPECT_EQ("<old_marsh/>", ZorvanTest::readFileBytes(installedFile));
     EXPECT_TRUE(strayEntries(userData("tilesets")).empty());
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <fstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "../../main/program_window_start.h"
 #include "child_process.h"
 #include "facilities/graphic_component.h"
+#include "facilities/graphic_message_box.h"
 #include "game/game.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -40,11 +42,13 @@
 #include "menu/options/menu_state_options_network.h"
 #include "menu/options/menu_state_options_sound.h"
 #include "platform/sdl/window_gl.h"
+#include "util/system_flags.h"
 
 using Zorvan::Game::Config;
 using Zorvan::Game::GraphicComponent;
 using Zorvan::Game::MainMenu;
 using Zorvan::Game::OptionScreen;
+using Shared::Util::SystemFlags;
 
 namespace {
 
@@ -62,6 +66,10 @@ protected:
         config.setInt("PortServer", port, true);
         config.setInt("FTPServerPort", port + 1, true);
         config.setInt("ServerAdminPort", port + 2, true);
+        // The error log of the run, which keeps what the boxes leave out.
+        Shared::Util::SystemFlagsType &errors = SystemFlags::getFlagsForType(SystemFlags::debugError);
+        errors.enabled = true;
+        errors.logFilePath = start.folder->file("error.log");
         start.open();
         start.program->setState(new MainMenu(start.program));
     }
@@ -152,6 +160,94 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    // A fresh top menu, faded in (after a match or the program's box too).
+    Zorvan::Game::MenuStateRoot *topMenu() {
+        menu = dynamic_cast<MainMenu *>(program->getState());
+        if (menu == nullptr) {
+            program->setState(new MainMenu(program));
+            menu = dynamic_cast<MainMenu *>(program->getState());
+        }
+        menu->setState(new Zorvan::Game::MenuStateRoot(program, menu));
+        settle();
+        return current<Zorvan::Game::MenuStateRoot>();
+    }
+    // The refusals of the error box table, each caused as a player causes
+    // it; each gives the box that then shows, or null when the screen did not
+    // come.
+    const Zorvan::Game::GraphicMessageBox *badScreenSize() {
+        Config &config = Config::getInstance();
+        // A stored size the display does not list: Save has no mode to apply.
+        config.setInt("ScreenWidth", 1001, true);
+        config.setInt("ScreenHeight", 701, true);
+        auto *graphics = openTab<Zorvan::Game::MenuStateOptionsGraphics>(OptionScreen::tabVideo);
+        config.setInt("ScreenWidth", screenW, true);
+        config.setInt("ScreenHeight", screenH, true);
+        if (graphics == nullptr || graphics->getListBoxScreenModes().getSelectedItem() != "1001x701-32") return nullptr;
+        clickOn(graphics->getCheckBoxFullscreenWindowed());
+        clickOn(graphics->getButtonOk());
+        return &graphics->getMainMessageBox();
+    }
+    const Zorvan::Game::GraphicMessageBox *unwritableSettings() {
+        Config &config = Config::getInstance();
+        auto *network = openTab<Zorvan::Game::MenuStateOptionsNetwork>(OptionScreen::tabNetwork);
+        if (network == nullptr) return nullptr;
+        const std::string userFile = config.getFileName(true);
+        const std::string kept = fileText(userFile);
+        std::filesystem::remove(userFile);
+        std::filesystem::create_directory(userFile);
+        clickOn(network->getButtonOk());
+        std::filesystem::remove(userFile);
+        std::ofstream(userFile) << kept;
+        return &network->getMainMessageBox();
+    }
+    const Zorvan::Game::GraphicMessageBox *mistypedSetting() {
+        Config &config = Config::getInstance();
+        const std::string kept = config.getString("FontSizeAdjustment", "0");
+        config.setString("FontSizeAdjustment", "two", true);
+        Zorvan::Game::MenuStateRoot *root = topMenu();
+        clickOn(root->getButtonOptions());
+        config.setString("FontSizeAdjustment", kept, true);
+        root = current<Zorvan::Game::MenuStateRoot>();
+        return root == nullptr ? nullptr : &root->getErrorMessageBox();
+    }
+    // A match whose map this installation lacks: its start is refused in
+    // the program's own box.
+    const Zorvan::Game::GraphicMessageBox *refusedStart() {
+        topMenu();
+        Zorvan::Game::GameSettings settings;
+        settings.setTech("emberfield");
+        settings.setTileset("fenland");
+        settings.setMap("no_such_map");
+        settings.setFactionCount(2);
+        settings.setThisFactionIndex(0);
+        settings.setDefaultUnits(true);
+        settings.setDefaultResources(true);
+        const char *factions[] = {"highguard", "marshfolk"};
+        const Zorvan::Game::ControlType controls[] = {Zorvan::Game::ctHuman, Zorvan::Game::ctCpu};
+        for (int i = 0; i < 2; ++i) {
+            settings.setFactionTypeName(i, factions[i]);
+            settings.setFactionControl(i, controls[i]);
+            settings.setTeam(i, i);
+            settings.setStartLocationIndex(i, i);
+        }
+        program->setState(new Zorvan::Game::Game(program, settings, false));
+        return program->isMessageBoxShowing() ? &program->getMessageBox() : nullptr;
+    }
+
+    // The platform account and the language asked for, typed into the
+    // general tab's translation fields.
+    void typeTranslationAccount(const Zorvan::Game::MenuStateOptions &general) {
+        const std::pair<const GraphicComponent *, const char *> fields[] = {
+            {&general.getLabelTransifexUser(), "tester"},
+            {&general.getLabelTransifexPwd(), "s3cret-pw"},
+            {&general.getLabelTransifexI18N(), "pt_BR"}};
+        for (const auto &field : fields) {
+            clickOn(*field.first);
+            for (int i = 0; i < 30; ++i) pushKey(SDL_KEYDOWN, SDLK_BACKSPACE);
+            typeText(field.second);
+        }
+    }
+
     static ZorvanTest::ProgramWindowStart start;
     Zorvan::Game::Program *program = nullptr;
     MainMenu *menu = nullptr;
@@ -188,6 +284,9 @@ TEST_F(OptionsWindow, TheGeneralTabSavesLanguageAndNameIntoTheUserFileAndRedraws
     EXPECT_FALSE(Shared::Lua::LuaScript::sandboxDisabled) << "the switch of this run stays as start-up set it";
     EXPECT_EQ(shipped, fileText(ZorvanTest::shippedRoot() + "data/zorvan.ini")) << "the shipped file is untouched";
     EXPECT_EQ("Grafik", general->getTabButton(OptionScreen::tabVideo).getText()) << "the screen speaks German";
+    EXPECT_EQ(Zorvan::Game::Lang::getInstance().getString("Keyboardsetup", "deutsch"),
+              general->getTabButton(OptionScreen::tabKeyboard).getText())
+        << "every tab, the keys' too";
     EXPECT_EQ("Speichern", general->getButtonOk().getText());
     settle();
     menu->render();
@@ -338,20 +437,43 @@ TEST_F(OptionsWindow, TheKeySetupStoresKeysByTheirNamesAndDefaultsDropsTheUserFi
     EXPECT_EQ(main, fresh->getMergedBindings());
 }
 
-TEST_F(OptionsWindow, AKeyTextTheBindingsCannotReadStopsTheListWithAnErrorInTheBox) {
+// Key texts that name no key (a hand-edited file: the first binding, one past
+// the first screenful of rows, and one of the user's own) are listed as they
+// are written; every row is there to move over, scroll to, click, bind and draw.
+TEST_F(OptionsWindow, KeyTextsThatNameNoKeyAreListedAsWrittenAndEveryRowWorks) {
     Config &keys = Config::getInstance(Config::TypePair(Zorvan::Game::cfgMainKeys, Zorvan::Game::cfgUserKeys));
     const size_t mainCount = keys.getMainEntries().size();
-    std::ofstream(keysFile()) << "ZzUnreadable=vkNoSuchKey\n";
+    ASSERT_GT(mainCount, 15u);
+    const std::string first = keys.getMainEntries()[0].first;
+    const std::string past = keys.getMainEntries()[14].first;
+    std::ofstream(keysFile()) << first << "=vkHome\n" << past << "=vkNoSuchKey\nZzUnreadable=vkAlsoNone\n";
     keys.reload();
     auto *screen = new Zorvan::Game::MenuStateKeysetup(program, menu, nullptr);
     menu->setState(screen);
-    ASSERT_TRUE(screen->getMainMessageBox().getEnabled());
-    EXPECT_EQ(0u, screen->getMainMessageBox().getText().find("Error: ")) << screen->getMainMessageBox().getText();
-    EXPECT_EQ("Error detected", screen->getMainMessageBox().getHeader());
-    EXPECT_EQ(mainCount + 1, screen->getMergedBindings().size());
-    EXPECT_EQ(mainCount, screen->getRowCount()) << "the rows before the failing entry are there";
-    clickOn(*screen->getMainMessageBox().getButton(0));
-    EXPECT_FALSE(screen->getMainMessageBox().getEnabled());
+    EXPECT_FALSE(screen->getMainMessageBox().getEnabled()) << screen->getMainMessageBox().getText();
+    ASSERT_EQ(mainCount + 1, screen->getMergedBindings().size());
+    ASSERT_EQ(static_cast<int>(mainCount + 1), screen->getRowCount()) << "a row for every binding";
+    EXPECT_EQ("  vkHome", screen->getBindingLabel(0).getText());
+    EXPECT_EQ("  vkNoSuchKey", screen->getBindingLabel(14).getText());
+    EXPECT_EQ("  vkAlsoNone", screen->getBindingLabel(static_cast<int>(mainCount)).getText());
+
+    settle();
+    const Zorvan::Game::GraphicButton &top = screen->getBindingButton(0);
+    screen->mouseMove(top.getX() + 5, top.getY() + 5, nullptr);
+    clickOn(top);
+    EXPECT_EQ(0, screen->getSelectedBindingIndex());
+    pressCharacterKey(SDLK_7, "7");
+    EXPECT_EQ("7", screen->getBindingLabel(0).getText()) << "the row takes a new key";
+    // To the end of the list: the rows past the first screenful move up.
+    screen->eventMouseWheel(0, 0, -120 * 100);
+    settle();
+    const Zorvan::Game::GraphicButton &last = screen->getBindingButton(static_cast<int>(mainCount));
+    screen->mouseMove(last.getX() + 5, last.getY() + 5, nullptr);
+    clickOn(last);
+    EXPECT_EQ(static_cast<int>(mainCount), screen->getSelectedBindingIndex());
+    pressCharacterKey(SDLK_8, "8");
+    screen->render();
+    EXPECT_EQ("8", screen->getBindingLabel(static_cast<int>(mainCount)).getText());
     clickOn(screen->getButtonDefaults());
     EXPECT_EQ(mainCount, current<Zorvan::Game::MenuStateKeysetup>()->getMergedBindings().size());
 }
@@ -454,59 +576,61 @@ TEST_F(OptionsWindow, ReturnOverAMatchOnlyClearsTheMatchsSlotOnEveryTab) {
 }
 
 TEST_F(OptionsWindow, AnErrorInAClickIsShownInTheScreensBoxAndTheScreenStays) {
-    Config &config = Config::getInstance();
-    // A stored size the display does not list, then only the window mode
-    // changed: there is no mode to apply.
-    config.setInt("ScreenWidth", 1001, true);
-    config.setInt("ScreenHeight", 701, true);
-    auto *graphics = openTab<Zorvan::Game::MenuStateOptionsGraphics>(OptionScreen::tabVideo);
-    config.setInt("ScreenWidth", screenW, true);
-    config.setInt("ScreenHeight", screenH, true);
+    const Zorvan::Game::GraphicMessageBox *shown = badScreenSize();
+    auto *graphics = current<Zorvan::Game::MenuStateOptionsGraphics>();
     ASSERT_NE(nullptr, graphics);
-    ASSERT_EQ("1001x701-32", graphics->getListBoxScreenModes().getSelectedItem());
-    clickOn(graphics->getCheckBoxFullscreenWindowed());
-    clickOn(graphics->getButtonOk());
-    EXPECT_EQ(graphics, current<Zorvan::Game::MenuStateOptionsGraphics>());
-    ASSERT_TRUE(graphics->getMainMessageBox().getEnabled());
-    EXPECT_NE(std::string::npos, graphics->getMainMessageBox().getText().find("selectedMode == NULL"))
-        << graphics->getMainMessageBox().getText();
+    ASSERT_EQ(&graphics->getMainMessageBox(), shown);
+    ASSERT_TRUE(shown->getEnabled());
+    EXPECT_NE(std::string::npos, shown->getText().find("selectedMode == NULL")) << shown->getText();
     EXPECT_EQ(screenW, program->getWindow()->getClientWidth()) << "the window was left alone";
 
-    // A settings file that cannot be written.
-    auto *network = openTab<Zorvan::Game::MenuStateOptionsNetwork>(OptionScreen::tabNetwork);
+    shown = unwritableSettings();
+    auto *network = current<Zorvan::Game::MenuStateOptionsNetwork>();
     ASSERT_NE(nullptr, network);
-    const std::string userFile = config.getFileName(true);
-    const std::string kept = fileText(userFile);
-    std::filesystem::remove(userFile);
-    std::filesystem::create_directory(userFile);
-    clickOn(network->getButtonOk());
-    std::filesystem::remove(userFile);
-    std::ofstream(userFile) << kept;
-    EXPECT_EQ(network, current<Zorvan::Game::MenuStateOptionsNetwork>());
-    EXPECT_TRUE(network->getMainMessageBox().getEnabled()) << "the failed save is shown";
-    clickOn(*network->getMainMessageBox().getButton(0));
-    EXPECT_FALSE(network->getMainMessageBox().getEnabled());
+    EXPECT_EQ(&network->getMainMessageBox(), shown);
+    EXPECT_TRUE(shown->getEnabled()) << "the failed save is shown";
+    clickOn(*shown->getButton(0));
+    EXPECT_FALSE(shown->getEnabled());
 }
 
-TEST_F(OptionsWindow, TheTranslationControlsShowWhileTickedAndADownloadKeepsThePasswordOutOfTheFile) {
+// The translation platform's stand-in on loopback, in one of its modes, and
+// the settings that lead the general tab's download to it.
+class TranslationPlatform {
+public:
+    explicit TranslationPlatform(const char *mode)
+        : platform({"python3", ZorvanTest::testSourceDir() + "/zorvan_game/menu/options/translation_platform.py",
+                    server.path(), mode, "Portuguese (Brazil)"},
+                   true) {}
+
+    // False when the stand-in did not come up.
+    bool serve() {
+        std::string ready;
+        if (!platform.waitForLine("READY ", ready, 60000)) return false;
+        std::istringstream words(ready);
+        int port = 0;
+        std::string authority;
+        words >> port >> authority;
+        const std::string base = "https://127.0.0.1:" + std::to_string(port);
+        Config &config = Config::getInstance();
+        config.setString("TranslationGetURL", base + "/content/$language/$file", true);
+        config.setString("TranslationGetURLDetails", base + "/details/$file", true);
+        config.setString("TranslationGetURLFileList", "lang", true);
+        config.setString("TranslationGetURLFileListMapping", "data/lang/$language.lng", true);
+        config.setString("TranslationGetURLCAFile", authority, true);
+        return true;
+    }
+    std::string transcript() const { return platform.transcript(); }
+    std::string requests() const { return ZorvanTest::readFileBytes(server.file("requests.log")); }
+
+private:
     ZorvanTest::TempDir server;
-    ZorvanTest::ChildProcess platform({"python3",
-                                       ZorvanTest::testSourceDir() + "/zorvan_game/menu/options/translation_platform.py",
-                                       server.path(), "answer", "Portuguese (Brazil)"},
-                                      true);
-    std::string ready;
-    ASSERT_TRUE(platform.waitForLine("READY ", ready, 60000)) << platform.transcript();
-    std::istringstream words(ready);
-    int port = 0;
-    std::string authority;
-    words >> port >> authority;
-    const std::string base = "https://127.0.0.1:" + std::to_string(port);
+    ZorvanTest::ChildProcess platform;
+};
+
+TEST_F(OptionsWindow, TheTranslationControlsShowWhileTickedAndADownloadKeepsThePasswordOutOfTheFile) {
+    TranslationPlatform platform("answer");
+    ASSERT_TRUE(platform.serve()) << platform.transcript();
     Config &config = Config::getInstance();
-    config.setString("TranslationGetURL", base + "/content/$language/$file", true);
-    config.setString("TranslationGetURLDetails", base + "/details/$file", true);
-    config.setString("TranslationGetURLFileList", "lang", true);
-    config.setString("TranslationGetURLFileListMapping", "data/lang/$language.lng", true);
-    config.setString("TranslationGetURLCAFile", authority, true);
 
     auto *general = openTab<Zorvan::Game::MenuStateOptions>(OptionScreen::tabMisc);
     ASSERT_NE(nullptr, general);
@@ -516,15 +640,7 @@ TEST_F(OptionsWindow, TheTranslationControlsShowWhileTickedAndADownloadKeepsTheP
     EXPECT_FALSE(general->getMainMessageBox().getEnabled()) << "a hidden button takes no click";
     clickOn(general->getCheckBoxCustomTranslation());
     ASSERT_TRUE(general->getButtonGetNewLanguageFiles().getEnabled());
-    const std::pair<const GraphicComponent *, const char *> fields[] = {
-        {&general->getLabelTransifexUser(), "tester"},
-        {&general->getLabelTransifexPwd(), "s3cret-pw"},
-        {&general->getLabelTransifexI18N(), "pt_BR"}};
-    for (const auto &field : fields) {
-        clickOn(*field.first);
-        for (int i = 0; i < 30; ++i) pushKey(SDL_KEYDOWN, SDLK_BACKSPACE);
-        typeText(field.second);
-    }
+    typeTranslationAccount(*general);
     clickOn(general->getButtonGetNewLanguageFiles());
     ASSERT_TRUE(general->getMainMessageBox().getEnabled());
     EXPECT_NE(std::string::npos, general->getMainMessageBox().getText().find("\nPortuguese-Brazil"))
@@ -533,7 +649,101 @@ TEST_F(OptionsWindow, TheTranslationControlsShowWhileTickedAndADownloadKeepsTheP
     EXPECT_EQ("tester", userSetting("TranslationGetURLUser"));
     EXPECT_EQ("pt_BR", userSetting("TranslationGetURLLanguage"));
     EXPECT_EQ(std::string::npos, fileText(config.getFileName(true)).find("s3cret-pw")) << "the password is not stored";
-    EXPECT_NE(std::string::npos, ZorvanTest::readFileBytes(server.file("requests.log")).find("/content/pt_BR/lang auth"));
+    EXPECT_NE(std::string::npos, platform.requests().find("/content/pt_BR/lang auth"));
+}
+
+// A downloaded translation whose font keys no font can be made from (a size
+// that is no number, a huge count, a flag that is no boolean) is chosen and
+// saved, and the next start still reaches the top menu in that language: the
+// bad keys are skipped, the others and the texts apply.
+TEST_F(OptionsWindow, ATranslationWithBrokenFontKeysIsChosenAndTheNextStartReachesTheTopMenu) {
+    TranslationPlatform platform("broken-fonts");
+    ASSERT_TRUE(platform.serve()) << platform.transcript();
+    auto *general = openTab<Zorvan::Game::MenuStateOptions>(OptionScreen::tabMisc);
+    ASSERT_NE(nullptr, general);
+    if (!general->getCheckBoxCustomTranslation().getValue()) clickOn(general->getCheckBoxCustomTranslation());
+    typeTranslationAccount(*general);
+    clickOn(general->getButtonGetNewLanguageFiles());
+    const std::string downloaded = start.folder->file("data/lang/portuguese-brazil.lng");
+    ASSERT_NE(std::string::npos, fileText(downloaded).find("FONT_BASE_SIZE=abc")) << fileText(downloaded);
+    clickOn(*general->getMainMessageBox().getButton(0));
+
+    general = openTab<Zorvan::Game::MenuStateOptions>(OptionScreen::tabMisc);
+    ASSERT_NE(nullptr, general);
+    const Zorvan::Game::GraphicListBox &languages = general->getListBoxLang();
+    for (size_t i = 0; i < languages.getItems().size() && languages.getSelectedItem().find("portuguese-brazil") != 0;
+         ++i) {
+        clickOn(languages.getButton2());
+    }
+    ASSERT_EQ(0u, languages.getSelectedItem().find("portuguese-brazil")) << languages.getSelectedItem();
+    clickOn(general->getButtonOk());
+    EXPECT_FALSE(general->getMainMessageBox().getEnabled()) << general->getMainMessageBox().getText();
+    EXPECT_EQ("portuguese-brazil", userSetting("Lang"));
+
+    // The next start: the stored language loaded as the main body loads it,
+    // then the top menu, drawn.
+    Zorvan::Game::Lang &lang = Zorvan::Game::Lang::getInstance();
+    lang.loadLanguage("english", true, false);
+    lang.loadLanguage(userSetting("Lang"), true, true);
+    EXPECT_TRUE(lang.isLanguage("portuguese-brazil"));
+    EXPECT_EQ("Tudo bem", lang.getString("Ok"));
+    menu->setState(new Zorvan::Game::MenuStateRoot(program, menu));
+    settle();
+    menu->render();
+    EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateRoot>());
+    EXPECT_GT(whiteInRect(0, 0, 1000, 750), 100) << "the top menu is drawn";
+    Config::getInstance().setString("Lang", "english", true);
+    lang.loadLanguage("english", true, false);
+    std::filesystem::remove(downloaded);
+}
+
+// The screens' refusals: each box, once drawn, gives the reason alone (no
+// stack trace, source place or address) and holds its buttons inside the
+// 1,024 x 768 window; the error log still gets the trace.
+TEST_F(OptionsWindow, EveryRefusalShowsItsReasonAloneWithTheButtonsInTheWindow) {
+    typedef std::function<const Zorvan::Game::GraphicMessageBox *()> Cause;
+    const std::pair<const char *, Cause> refusals[] = {
+        {"an option screen: a stored screen size the display lacks", [this] { return badScreenSize(); }},
+        {"an option screen: a settings file that cannot be written", [this] { return unwritableSettings(); }},
+        {"the top menu: a mistyped setting", [this] { return mistypedSetting(); }},
+        {"the program: a refused match start", [this] { return refusedStart(); }},
+    };
+    const std::regex address("[0-9a-f]{8,}");
+    const std::string errorLog = start.folder->file("error.log");
+    for (const auto &refusal : refusals) {
+        const size_t logBefore = fileText(errorLog).size();
+        const Zorvan::Game::GraphicMessageBox *box = refusal.second();
+        ASSERT_NE(nullptr, box) << refusal.first;
+        ASSERT_TRUE(box->getEnabled()) << refusal.first;
+        // Drawn once, so that the box fits itself to its text (a match that
+        // did not start is left undrawn: only its box is shown).
+        if (dynamic_cast<MainMenu *>(program->getState()) != nullptr) program->getState()->render();
+        program->renderProgramMessageBox();
+        const std::string &text = box->getText();
+        EXPECT_FALSE(text.empty()) << refusal.first;
+        for (const char *internal : {"Stack Trace", "In [", ".cpp", "source/", "Line: ", "errno"}) {
+            EXPECT_EQ(std::string::npos, text.find(internal)) << refusal.first << " shows " << internal << ":\n" << text;
+        }
+        EXPECT_FALSE(std::regex_search(text, address)) << refusal.first << " shows an address:\n" << text;
+        EXPECT_GE(box->getY(), 0) << refusal.first;
+        EXPECT_LE(box->getY() + box->getH(), 750) << refusal.first;
+        ASSERT_GT(box->getButtonCount(), 0) << refusal.first;
+        for (int i = 0; i < box->getButtonCount(); ++i) {
+            const Zorvan::Game::GraphicButton &button = *box->getButton(i);
+            EXPECT_TRUE(button.getX() >= 0 && button.getX() + button.getW() <= 1000 && button.getY() >= 0 &&
+                        button.getY() + button.getH() <= 750)
+                << refusal.first << ": button " << i << " at " << button.getX() << "," << button.getY();
+        }
+        const std::string logged = fileText(errorLog).substr(logBefore);
+        EXPECT_NE(std::string::npos, logged.find("Stack Trace")) << refusal.first << ": the error log keeps the trace\n"
+                                                                 << logged;
+        // The box answers its button as a player closes it.
+        clickOn(*box->getButton(0));
+        if (program->isMessageBoxShowing()) {
+            ZorvanTest::pushKeyDown(SDLK_ESCAPE);
+        }
+    }
+    topMenu();
 }
 
 }  // namespace

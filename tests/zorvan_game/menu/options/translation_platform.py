@@ -10,7 +10,9 @@ FOLDER, then serves https on a free port of 127.0.0.1 and prints
 and to /content/<language>/<file> with a file text; MODE "silent" takes
 the connection and never answers; MODE "redirect" answers /details/<file>
 with a redirection to the same path on 127.0.0.2, where a second server
-with the same certificate answers as "answer" does. Each request's host,
+with the same certificate answers as "answer" does; MODE "broken-fonts"
+answers as "answer" does with a file whose font keys a font cannot be made
+from (a size that is no number, a huge count, a flag that is no boolean). Each request's host,
 path and whether it came with the expected basic authentication ("tester"
 / "s3cret-pw") is appended to FOLDER/requests.log.
 """
@@ -56,6 +58,9 @@ class Platform(http.server.BaseHTTPRequestHandler):
             return
         if self.path.startswith("/details/"):
             body = '{"languages": [{"code": "pt_BR", "name": "%s", "x": 1}]}' % language_name
+        elif self.path.startswith("/content/") and mode == "broken-fonts":
+            body = ('{"content": "Ok=Tudo bem\\nFONT_BASE_SIZE=abc\\nFONT_CHARCOUNT=2000000000\\n'
+                    'FONT_MULTIBYTE=talvez\\n"}')
         elif self.path.startswith("/content/"):
             body = '{"x": 2, "content": "Ok=Tudo bem\\nSave=Salvar\\nLine=a\\\\nb\\n",\n"y": 3}'
         else:

@@ -154,6 +154,46 @@ TEST_F(UpdateCheckTest, ASignedNewerVersionIsOfferedInstalledAndItsOldProgramRem
     EXPECT_EQ("the new program", readFile(programFolder + "talvor"));
 }
 
+// The download tells its progress in the console: at most the lines for 25,
+// 50, 75 and 100 per cent, each once and in order, before the install.
+TEST_F(UpdateCheckTest, TheDownloadTellsItsProgressByQuarters) {
+    serveReply(address("slow/talvor-9.1.0.7z"), signatureOf(serveFolder + "talvor-9.1.0.7z"));
+    UpdateCheck check(settings(address("check.txt")));
+    check.start();
+    std::vector<UpdateCheck::Event> seen;
+    ASSERT_TRUE(waitFor(check, UpdateCheck::EventKind::askDownload, seen)) << describe(seen);
+    EXPECT_FALSE(check.isDownloading());
+    check.startDownload();
+    EXPECT_TRUE(check.isDownloading());
+    seen.clear();
+    ASSERT_TRUE(waitFor(check, UpdateCheck::EventKind::consoleLine, seen, "Successfully updated")) << describe(seen);
+    std::vector<std::string> progress;
+    for (const UpdateCheck::Event &event : seen) {
+        if (event.text.compare(0, 11, "Downloaded ") == 0) progress.push_back(event.text);
+    }
+    EXPECT_EQ((std::vector<std::string>{"Downloaded 25% of file: talvor-9.1.0.7z",
+                                        "Downloaded 50% of file: talvor-9.1.0.7z",
+                                        "Downloaded 75% of file: talvor-9.1.0.7z",
+                                        "Downloaded 100% of file: talvor-9.1.0.7z"}),
+              progress)
+        << describe(seen);
+    EXPECT_FALSE(check.isDownloading());
+
+    // The library's reports in between: lines only at the quarters reached
+    // exactly and above the last told; nothing while the size is unknown.
+    const struct {
+        long long received, total;
+        int told;
+    } reports[] = {{10, 100, 0}, {25, 100, 25}, {25, 100, 0}, {60, 100, 0}, {75, 100, 75},
+                   {100, 100, 100}, {500, 0, 0}};
+    int last = 0;
+    for (const auto &report : reports) {
+        const int told = UpdateCheck::progressToTell(last, report.received, report.total);
+        EXPECT_EQ(report.told, told) << report.received << " of " << report.total;
+        if (told != 0) last = told;
+    }
+}
+
 TEST_F(UpdateCheckTest, AnArchiveWithABadOrMissingSignatureIsDeletedAndNothingChanges) {
     writeFile(folder.path() + "other", "other bytes");
     const struct {

@@ -1,0 +1,86 @@
+// Every language key the game's code asks for is in the English file: the
+// keys are read from the code itself (the literal arguments of its text
+// lookups, and the keys its tables mark with textKey), not from a list kept
+// beside it, so that a new screen cannot ship a "???Key???" unnoticed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "build_paths.h"
+
+namespace {
+
+// The keys of a language file ("Key=text" lines; '#' starts a comment).
+std::set<std::string> languageFileKeys(const std::string &path) {
+    std::set<std::string> keys;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string key = line.substr(0, equals);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+        keys.insert(key);
+    }
+    return keys;
+}
+
+// Key -> the first place in the code that asks for it.
+std::map<std::string, std::string> keysTheCodeAsksFor(const std::string &sourceFolder) {
+    // The game's lookups whose first argument is a key: the language's own
+    // lookup, and the screens' and modules' short forms of it.
+    const std::regex firstArgument(
+        "(?:Lang::getInstance\\(\\)\\.getString|\\blang\\.getString|\\blang->getString|[^A-Za-z_.>:]text|"
+        "\\blanguageText|\\blangText|\\blabel|\\blanguageLine|\\baddLangLine|\\bfilled|\\btextKey|"
+        "\\bjoinedLangTexts|\\bdescLabel)\\(\\s*\"([A-Za-z][A-Za-z0-9_]*)\"");
+    // Lookups that take the key second, or a second key.
+    const std::regex secondArgument(
+        "(?:\\bpaddedLanguageText\\([^,()]+|\\bjoinedLangTexts\\(\\s*\"[A-Za-z0-9_]+\"),\\s*\"([A-Za-z][A-Za-z0-9_]*)\"");
+    std::map<std::string, std::string> keys;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(sourceFolder)) {
+        const std::string path = entry.path().string();
+        if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+        // Line by line (a call broken after its "(" joined with the next
+        // line), and only the lines with a text literal: the patterns are slow
+        // over whole files.
+        std::ifstream in(path);
+        std::string line, next;
+        while (std::getline(in, line)) {
+            while (!line.empty() && line.back() == '(' && std::getline(in, next)) line += next;
+            if (line.find('"') == std::string::npos) continue;
+            for (const std::regex *pattern : {&firstArgument, &secondArgument}) {
+                for (auto match = std::sregex_iterator(line.begin(), line.end(), *pattern);
+                     match != std::sregex_iterator(); ++match) {
+                    keys.emplace((*match)[1].str(), path.substr(sourceFolder.size()));
+                }
+            }
+        }
+    }
+    return keys;
+}
+
+}  // namespace
+
+TEST(LanguageKeys, EveryKeyTheCodeAsksForIsInTheEnglishFile) {
+    const std::string root = ZorvanTest::sourceRootDir();
+    const std::set<std::string> english = languageFileKeys(root + "/data/lang/english.lng");
+    ASSERT_GT(english.size(), 100u);
+    const std::map<std::string, std::string> asked = keysTheCodeAsksFor(root + "/source/zorvan_game/");
+    ASSERT_GT(asked.size(), 200u) << "the lookups are found";
+    // Keys the lobbies ask a player with; seen missing before.
+    for (const char *key : {"DownloadMissingMapQuestion", "DownloadMissingTilesetQuestion",
+                            "DownloadMissingTechtreeQuestion"}) {
+        EXPECT_EQ(1u, asked.count(key)) << key << " is found in the code";
+    }
+    std::string missing;
+    for (const auto &entry : asked) {
+        if (english.count(entry.first) == 0) missing += entry.first + " (" + entry.second + ")\n";
+    }
+    EXPECT_EQ("", missing) << "keys the code asks for that data/lang/english.lng lacks";
+}
