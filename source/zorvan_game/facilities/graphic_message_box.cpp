@@ -143,7 +143,7 @@ const std::string &GraphicMessageBox::fitText(const Shared::Graphics::FontMetric
         y = ownY;
     }
     const float step = lineHeight > 1.0f ? lineHeight : 1.0f;
-    std::vector<std::string> lines = fittedLines(metrics, current, getTextWidth());
+    std::vector<std::string> lines = wrappedLines(metrics, current, getTextWidth());
     const int needed = textTop + textBottom + static_cast<int>(step * static_cast<float>(lines.size()) + 0.5f);
     if (needed > h) {
         grown = true;

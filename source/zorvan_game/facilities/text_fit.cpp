@@ -1,15 +1,24 @@
 #include "facilities/text_fit.h"
 
+#include <exception>
+
+#include "facilities/graphic_component.h"
+#include "graphics/font.h"
 #include "graphics/font_metrics.h"
+#include "graphics/scoped_resource_renderer.h"
 
 namespace Zorvan { namespace Game {
 
 namespace {
 
+const char *const ellipsis = "\xe2\x80\xa6";
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
 // The byte length of the UTF-8 character that starts at text[at].
 size_t characterLength(const std::string &text, size_t at) {
     size_t length = 1;
-    while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) ++length;
+    while (at + length < text.size() && isContinuationByte(text[at + length])) ++length;
     return length;
 }
 
@@ -31,10 +40,28 @@ void appendBrokenLine(const Shared::Graphics::FontMetrics &metrics, const std::s
     lines.push_back(current);
 }
 
+// The byte count of the first `characters` characters.
+std::size_t bytesOfCharacters(const std::string &text, std::size_t characters) {
+    std::size_t bytes = 0;
+    for (std::size_t counted = 0; bytes < text.size() && counted < characters; ++counted) {
+        ++bytes;
+        while (bytes < text.size() && isContinuationByte(text[bytes])) ++bytes;
+    }
+    return bytes;
+}
+
+std::size_t characterCount(const std::string &text) {
+    std::size_t count = 0;
+    for (char c : text) {
+        if (!isContinuationByte(c)) ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
-std::vector<std::string> fittedLines(const Shared::Graphics::FontMetrics &metrics, const std::string &text,
-                                     int maxWidth) {
+std::vector<std::string> wrappedLines(const Shared::Graphics::FontMetrics &metrics, const std::string &text,
+                                      int maxWidth) {
     const std::string wrapped = metrics.wordWrapText(text, maxWidth);
     std::vector<std::string> lines;
     size_t from = 0;
@@ -54,14 +81,41 @@ std::vector<std::string> fittedLines(const Shared::Graphics::FontMetrics &metric
     return lines;
 }
 
-std::string fittedText(const Shared::Graphics::FontMetrics &metrics, const std::string &text, int maxWidth) {
-    const std::vector<std::string> lines = fittedLines(metrics, text, maxWidth);
+std::string wrappedText(const Shared::Graphics::FontMetrics &metrics, const std::string &text, int maxWidth) {
+    const std::vector<std::string> lines = wrappedLines(metrics, text, maxWidth);
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) joined += '\n';
         joined += lines[i];
     }
     return joined;
+}
+
+std::string cutToWidth(const GraphicComponent &widget, const std::string &text, int maxWidth) {
+    return cutToWidth(font3DRenderingEnabled ? widget.getFont3D() : widget.getFont(), text, maxWidth);
+}
+
+std::string cutToWidth(const Shared::Graphics::Font *font, const std::string &text, int maxWidth) {
+    if (font == nullptr || font->getMetrics() == nullptr || maxWidth <= 0) return text;
+    const Shared::Graphics::FontMetrics &metrics = *font->getMetrics();
+    try {
+        if (metrics.getTextWidth(text) <= maxWidth) return text;
+        // The longest start that fits with the ellipsis after it.
+        std::size_t fits = 0;
+        std::size_t tooLong = characterCount(text);
+        while (tooLong - fits > 1) {
+            const std::size_t middle = (fits + tooLong) / 2;
+            if (metrics.getTextWidth(text.substr(0, bytesOfCharacters(text, middle)) + ellipsis) <= maxWidth) {
+                fits = middle;
+            } else {
+                tooLong = middle;
+            }
+        }
+        return text.substr(0, bytesOfCharacters(text, fits)) + ellipsis;
+    } catch (const std::exception &) {
+        // A font that cannot measure the text draws it as it is.
+        return text;
+    }
 }
 
 }}  // namespace Zorvan::Game

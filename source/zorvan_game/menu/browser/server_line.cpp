@@ -1,6 +1,6 @@
 #include "menu/browser/server_line.h"
 
-#include "facilities/fitted_text.h"
+#include "facilities/text_fit.h"
 #include "facilities/game_paths.h"
 #include "facilities/game_util.h"
 #include "global/config.h"
@@ -81,7 +81,7 @@ ServerLine::~ServerLine() { releaseCountryTexture(); }
 void ServerLine::setTexts() {
     // Each text is cut to the room before the next column starts.
     const auto setFitted = [](GraphicLabel &label, const std::string &text, int columnEnd) {
-        label.setText(fittedText(label, text, columnEnd - label.getX() - columnGap));
+        label.setText(cutToWidth(label, text, columnEnd - label.getX() - columnGap));
     };
     versionLabel.setText(entry.gameVersion);
     setFitted(platformColumnLabel, entry.platformShown(), titleLabel.getX());

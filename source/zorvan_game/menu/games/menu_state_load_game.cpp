@@ -61,7 +61,7 @@ constexpr int columnRight = 985;
 
 std::string inColumn(const GraphicLabel &label, const std::string &text) {
     const Shared::Graphics::Font *font = label.getFont();
-    return font == nullptr ? text : fittedText(*font->getMetrics(), text, columnRight - label.getX());
+    return font == nullptr ? text : wrappedText(*font->getMetrics(), text, columnRight - label.getX());
 }
 
 }  // namespace

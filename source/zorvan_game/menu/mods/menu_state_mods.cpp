@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "facilities/game_paths.h"
-#include "facilities/fitted_text.h"
+#include "facilities/text_fit.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/download_limits.h"
@@ -390,22 +390,14 @@ void MenuStateMods::addConsoleLine(const std::string &line, bool playSound) {
         console.addLine(line, playSound);
         return;
     }
-    std::string wrapped;
+    std::vector<std::string> lines;
     try {
-        wrapped = font->getMetrics()->wordWrapText(line, width);
+        lines = wrappedLines(*font->getMetrics(), line, width);
     } catch (const std::exception &) {
-        wrapped = line;
+        lines = {line};
     }
-    std::size_t start = 0;
-    bool first = true;
-    while (start <= wrapped.size()) {
-        const std::size_t end = std::min(wrapped.find('\n', start), wrapped.size());
-        std::string piece = wrapped.substr(start, end - start);
-        while (!piece.empty() && piece.back() == ' ') piece.pop_back();
-        if (!piece.empty() || first) console.addLine(fittedText(font, piece, width), playSound && first);
-        first = false;
-        start = end + 1;
-    }
+    if (lines.empty()) lines.emplace_back();
+    for (std::size_t i = 0; i < lines.size(); ++i) console.addLine(lines[i], playSound && i == 0);
 }
 
 void MenuStateMods::renderColumn(ModColumn &column) {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "facilities/fitted_text.h"
+#include "facilities/text_fit.h"
 #include "global/checked_text_format.h"
 #include "global/core_data.h"
 #include "menu/main_menu.h"
@@ -217,7 +217,7 @@ void MenuStateMods::takeSnapshot(ModCatalogueSnapshot &snapshot) {
 void MenuStateMods::addRow(ModColumn &shown, const std::string &name, const std::string &count) {
     auto row = std::make_unique<GraphicButton>(containerTitle, "", false);
     row->init(shown.x, listTopY, shown.buttonWidth, listRowHeight);
-    row->setText(fittedText(*row, name, shown.buttonWidth - rowTextMargin));
+    row->setText(cutToWidth(*row, name, shown.buttonWidth - rowTextMargin));
     row->setUseCustomTexture(true);
     row->setCustomTexture(CoreData::getInstance().getCustomTexture());
     shown.rows.push_back(std::move(row));
@@ -226,7 +226,7 @@ void MenuStateMods::addRow(ModColumn &shown, const std::string &name, const std:
     auto label = std::make_unique<GraphicLabel>(containerTitle, "", false);
     label->init(shown.x + shown.buttonWidth + 10, listTopY, titleLabelWidth, 20, false, menuTextColor, false);
     // The room up to the column's scroll bar.
-    label->setText(fittedText(*label, count, titleLabelWidth + 10));
+    label->setText(cutToWidth(*label, count, titleLabelWidth + 10));
     shown.countLabels.push_back(std::move(label));
 }
 
