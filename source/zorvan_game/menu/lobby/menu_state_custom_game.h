@@ -539,9 +539,6 @@ private:
     std::string generalErrorToShow = "---";
     ChatManager chatManager;
     bool showFullConsole = false;
-    std::string lastMapDataSynchError;
-    std::string lastTileDataSynchError;
-    std::string lastTechtreeDataSynchError;
 
     // Previews.
     bool enableFactionTexturePreview = true;
