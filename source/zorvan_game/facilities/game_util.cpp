@@ -247,7 +247,7 @@ std::string getCompilerNameString() {
     return text;
 }
 
-std::string getCompileDateTime() {
+const std::string &getCompileDateTime() {
     // When this build was made ("Dec 19 2026 10:30:00"), for the master
     // server's list; the network version leaves it out, so builds of one
     // version made at other times still play together.

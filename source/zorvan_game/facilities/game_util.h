@@ -27,7 +27,7 @@ std::string getRevisionString();
 // The compiler with its version and word size, for "--version" and logs.
 std::string getCompilerNameString();
 // Empty: builds are reproducible, so no build stamps the time it was made.
-std::string getCompileDateTime();
+const std::string &getCompileDateTime();
 // The text client and server compare when a client joins: game version,
 // revision text and the compiler family with its word size. The compiler's own
 // version stays out, so that builds of one revision made with different patch
