@@ -19,6 +19,7 @@
 #include <iterator>
 #include <cstdlib>
 #include <thread>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -66,6 +67,7 @@
 #include "graphics/scoped_resource_renderer.h"
 #include "facilities/graphic_label.h"
 #include "util/headless_mode.h"
+#include "util/system_flags.h"
 #include "private_network.h"
 
 using Zorvan::Game::Config;
@@ -181,6 +183,40 @@ protected:
         EXPECT_GT(whiteInRect(350, note.getY() - 5, 650, note.getY() + 25), 40) << "the note is drawn";
         clickButton(standIn->getButtonReturn());
         EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateRoot>()) << "Return leads to the top menu";
+    }
+
+    // The saved-games folder, emptied, from the load screen left again.
+    std::string emptiedSavedGamesFolder() {
+        clickButton(root()->getButtonLoadGame());
+        auto *list = current<Zorvan::Game::MenuStateLoadGame>();
+        if (list == nullptr) throw std::runtime_error("Load Game opens no saved game list");
+        const std::string saved = list->getSavedGamesFolder();
+        std::filesystem::remove_all(saved);
+        clickButton(list->getAbortButton());
+        return saved;
+    }
+    // A match to save: the shipped scenario, a few frames in, from the top
+    // menu; the match stays the program's state.
+    Zorvan::Game::Game *playTheShippedScenarioAWhile() {
+        clickButton(root()->getButtonNewGame());
+        clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonScenario());
+        clickButton(current<Zorvan::Game::MenuStateScenario>()->getButtonPlayNow());
+        auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+        if (game == nullptr) throw std::runtime_error("Play Now starts no match");
+        for (int frame = 0; frame < 10; ++frame) game->update();
+        return game;
+    }
+    // A click on the list's row, then the updates until its preview is read.
+    void selectAndWait(Zorvan::Game::MenuStateLoadGame &list, size_t row) {
+        const Zorvan::Game::GraphicButton &slot = *list.getSlotButtons()[row];
+        menu->update();
+        click(slot.getX() + 20, slot.getY() + 10);
+        EXPECT_EQ(&slot, list.getSelectedSlot());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (list.getInfoTextLabel().getText() == "Loading..." && std::chrono::steady_clock::now() < until) {
+            menu->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     // The first picture of a match puts the pointer back where it was when
@@ -353,27 +389,17 @@ TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
 // leave the list usable, Delete takes a game's companion files with it, a read
 // left behind changes nothing, and Load resumes the match.
 TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
+    const std::string saved = emptiedSavedGamesFolder();
     clickButton(root()->getButtonLoadGame());
     auto *list = current<Zorvan::Game::MenuStateLoadGame>();
     ASSERT_NE(nullptr, list);
-    const std::string saved = list->getSavedGamesFolder();
-    std::filesystem::remove_all(saved);
-    clickButton(list->getAbortButton());
-    clickButton(root()->getButtonLoadGame());
-    list = current<Zorvan::Game::MenuStateLoadGame>();
     ASSERT_TRUE(list->getSlotButtons().empty());
     settle();
     drawFrame();
     EXPECT_GT(whiteInRect(20, 400, 400, 425), 20) << "the empty list's notice";
     clickButton(list->getAbortButton());
 
-    // A match to save: the shipped scenario, a few frames in.
-    clickButton(root()->getButtonNewGame());
-    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonScenario());
-    clickButton(current<Zorvan::Game::MenuStateScenario>()->getButtonPlayNow());
-    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
-    ASSERT_NE(nullptr, game);
-    for (int frame = 0; frame < 10; ++frame) game->update();
+    Zorvan::Game::Game *game = playTheShippedScenarioAWhile();
     const std::string path = game->saveGame("talvor-saved_20260101_000002.xml", "saved/");
     ASSERT_EQ(saved + "talvor-saved_20260101_000002.xml", path);
     const std::string savedMap = game->getGameSettings()->getMap();
@@ -401,17 +427,7 @@ TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
     EXPECT_EQ("talvor-saved_20260101_000003", list->getSlotButtons()[0]->getText()) << "the newest on top";
     EXPECT_EQ("talvor-saved_20260101_000001", list->getSlotButtons()[2]->getText());
     settle();
-    const auto selectAndWait = [&](size_t row) {
-        const Zorvan::Game::GraphicButton &slot = *list->getSlotButtons()[row];
-        menu->update();
-        click(slot.getX() + 20, slot.getY() + 10);
-        EXPECT_EQ(&slot, list->getSelectedSlot());
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (list->getInfoTextLabel().getText() == "Loading..." && std::chrono::steady_clock::now() < until) {
-            menu->update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    };
+    const auto selectAndWait = [&](size_t row) { this->selectAndWait(*list, row); };
 
     selectAndWait(1);
     EXPECT_NE(std::string::npos, list->getInfoTextLabel().getText().find("Map: " + savedMap))
@@ -498,6 +514,73 @@ TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
     for (int frame = 0; frame < 5; ++frame) loaded->update();
     EXPECT_TRUE(loaded->getErrorMessage().empty()) << loaded->getErrorMessage();
     program->setState(new MainMenu(program));
+}
+
+// A saved game that lists and previews but is refused at Load: the screen's
+// box gives the reason alone (no stack trace, source place or address) and
+// holds its button inside the window; the error log still gets the trace.
+TEST_F(MenuWindow, ARefusedLoadShowsItsReasonAloneWithItsButtonInTheWindow) {
+    const std::string saved = emptiedSavedGamesFolder();
+    const std::string path = playTheShippedScenarioAWhile()->saveGame("talvor-saved_20260101_000002.xml", "saved/");
+    std::string bytes = ZorvanTest::readFileBytes(path);
+    std::filesystem::remove(path);
+    const size_t versionAt = bytes.find("version=\"", bytes.find("<talvor-saved-game"));
+    ASSERT_NE(std::string::npos, versionAt);
+    bytes.replace(versionAt + 9, bytes.find('"', versionAt + 9) - (versionAt + 9), "v9.8.7-old");
+    const std::string refused = saved + "talvor-saved_20260101_000004.xml";
+    std::ofstream(refused, std::ios::binary) << bytes;
+    program->setState(new MainMenu(program));
+    menu = dynamic_cast<MainMenu *>(program->getState());
+    settle();
+
+    clickButton(root()->getButtonLoadGame());
+    auto *list = current<Zorvan::Game::MenuStateLoadGame>();
+    ASSERT_EQ(1u, list->getSlotButtons().size());
+    settle();
+    selectAndWait(*list, 0);
+    ASSERT_TRUE(list->getLoadButton().getEnabled()) << "it lists and previews";
+    // The error log of the run, which keeps what the box leaves out.
+    Shared::Util::SystemFlagsType &errors =
+        Shared::Util::SystemFlags::getFlagsForType(Shared::Util::SystemFlags::debugError);
+    const bool errorsWereOn = errors.enabled;
+    const std::string errorLog = folder->file("error.log");
+    errors.enabled = true;
+    errors.logFilePath = errorLog;
+    clickButton(list->getLoadButton());
+    ASSERT_EQ(list, current<Zorvan::Game::MenuStateLoadGame>()) << "the load is refused on the screen";
+    const Zorvan::Game::GraphicMessageBox &box = list->getMainMessageBox();
+    ASSERT_TRUE(box.getEnabled());
+    drawFrame();
+    const std::string &text = box.getText();
+    EXPECT_NE(std::string::npos, text.find("v9.8.7-old")) << text;
+    for (const char *internal : {"Stack Trace", "In [", ".cpp", "../../source", "source/", "Line: ", "errno"}) {
+        EXPECT_EQ(std::string::npos, text.find(internal)) << "the box shows " << internal << ":\n" << text;
+    }
+    // (The file's name holds a date of eight digits, inside a word.)
+    EXPECT_FALSE(std::regex_search(text, std::regex(R"(\b(0x)?[0-9a-f]{8,}\b)"))) << "an address:\n" << text;
+    EXPECT_GE(box.getY(), 0);
+    EXPECT_LE(box.getY() + box.getH(), screenH);
+    ASSERT_GT(box.getButtonCount(), 0);
+    for (int i = 0; i < box.getButtonCount(); ++i) {
+        const Zorvan::Game::GraphicButton &button = *box.getButton(i);
+        EXPECT_TRUE(button.getX() >= 0 && button.getX() + button.getW() <= screenW && button.getY() >= 0 &&
+                    button.getY() + button.getH() <= screenH)
+            << "button " << i << " at " << button.getX() << "," << button.getY();
+    }
+    // The log, which may be written by its own thread, keeps the refusal
+    // with its source place.
+    const auto logged = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ZorvanTest::readFileBytes(errorLog).find("v9.8.7-old") == std::string::npos &&
+           std::chrono::steady_clock::now() < logged) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string log = ZorvanTest::readFileBytes(errorLog);
+    EXPECT_TRUE(log.find("v9.8.7-old") != std::string::npos && log.find(".cpp") != std::string::npos) << log;
+    errors.enabled = errorsWereOn;
+    clickButton(*box.getButton(0));
+    EXPECT_FALSE(box.getEnabled()) << "the box closes at its button";
+    std::filesystem::remove(refused);
+    clickButton(list->getAbortButton());
 }
 
 // A pipe (or a stalled device) named like a saved game or its picture is no
