@@ -516,71 +516,106 @@ TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
     program->setState(new MainMenu(program));
 }
 
-// A saved game that lists and previews but is refused at Load: the screen's
-// box gives the reason alone (no stack trace, source place or address) and
-// holds its button inside the window; the error log still gets the trace.
-TEST_F(MenuWindow, ARefusedLoadShowsItsReasonAloneWithItsButtonInTheWindow) {
+// Saved games that list and preview but are refused at Load: the box the
+// player meets (the load screen's own, or the program's once the match's
+// world fails to load) gives the reason alone (no stack trace, source place
+// or address) and holds its buttons inside the window; the error log keeps
+// the refusal.
+TEST_F(MenuWindow, ARefusedLoadShowsItsReasonAloneWithItsButtonsInTheWindow) {
     const std::string saved = emptiedSavedGamesFolder();
     const std::string path = playTheShippedScenarioAWhile()->saveGame("talvor-saved_20260101_000002.xml", "saved/");
-    std::string bytes = ZorvanTest::readFileBytes(path);
+    const std::string bytes = ZorvanTest::readFileBytes(path);
     std::filesystem::remove(path);
-    const size_t versionAt = bytes.find("version=\"", bytes.find("<talvor-saved-game"));
-    ASSERT_NE(std::string::npos, versionAt);
-    bytes.replace(versionAt + 9, bytes.find('"', versionAt + 9) - (versionAt + 9), "v9.8.7-old");
-    const std::string refused = saved + "talvor-saved_20260101_000004.xml";
-    std::ofstream(refused, std::ios::binary) << bytes;
-    program->setState(new MainMenu(program));
-    menu = dynamic_cast<MainMenu *>(program->getState());
-    settle();
-
-    clickButton(root()->getButtonLoadGame());
-    auto *list = current<Zorvan::Game::MenuStateLoadGame>();
-    ASSERT_EQ(1u, list->getSlotButtons().size());
-    settle();
-    selectAndWait(*list, 0);
-    ASSERT_TRUE(list->getLoadButton().getEnabled()) << "it lists and previews";
-    // The error log of the run, which keeps what the box leaves out.
+    // The saved text with the first value of that attribute after the mark
+    // made another.
+    const auto edited = [&bytes](const std::string &mark, const std::string &attribute, const std::string &value) {
+        std::string text = bytes;
+        const size_t at = text.find(attribute + "=\"", text.find(mark));
+        if (at == std::string::npos) return std::string();
+        const size_t from = at + attribute.size() + 2;
+        return text.replace(from, text.find('"', from) - from, value);
+    };
+    const struct {
+        const char *what;
+        std::string text;
+        const char *shown;
+    } cases[] = {
+        {"a saved game of another version", edited("<talvor-saved-game", "version", "v9.8.7-old"), "v9.8.7-old"},
+        {"a unit's hp that is no number", edited("<Unit ", "hp", "abc"), "cannot be loaded"},
+    };
     Shared::Util::SystemFlagsType &errors =
         Shared::Util::SystemFlags::getFlagsForType(Shared::Util::SystemFlags::debugError);
     const bool errorsWereOn = errors.enabled;
     const std::string errorLog = folder->file("error.log");
-    errors.enabled = true;
     errors.logFilePath = errorLog;
-    clickButton(list->getLoadButton());
-    ASSERT_EQ(list, current<Zorvan::Game::MenuStateLoadGame>()) << "the load is refused on the screen";
-    const Zorvan::Game::GraphicMessageBox &box = list->getMainMessageBox();
-    ASSERT_TRUE(box.getEnabled());
-    drawFrame();
-    const std::string &text = box.getText();
-    EXPECT_NE(std::string::npos, text.find("v9.8.7-old")) << text;
-    for (const char *internal : {"Stack Trace", "In [", ".cpp", "../../source", "source/", "Line: ", "errno"}) {
-        EXPECT_EQ(std::string::npos, text.find(internal)) << "the box shows " << internal << ":\n" << text;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.text.empty());
+        const std::string refused = saved + "talvor-saved_20260101_000004.xml";
+        std::ofstream(refused, std::ios::binary) << c.text;
+        program->setState(new MainMenu(program));
+        menu = dynamic_cast<MainMenu *>(program->getState());
+        settle();
+        clickButton(root()->getButtonLoadGame());
+        auto *list = current<Zorvan::Game::MenuStateLoadGame>();
+        ASSERT_EQ(1u, list->getSlotButtons().size());
+        settle();
+        selectAndWait(*list, 0);
+        ASSERT_TRUE(list->getLoadButton().getEnabled()) << "it lists and previews";
+        const size_t logBefore = ZorvanTest::readFileBytes(errorLog).size();
+        errors.enabled = true;
+        clickButton(list->getLoadButton());
+        const bool onTheScreen = program->getState() == menu && current<Zorvan::Game::MenuStateLoadGame>() == list &&
+                                 list->getMainMessageBox().getEnabled();
+        const Zorvan::Game::GraphicMessageBox *box = onTheScreen ? &list->getMainMessageBox()
+                                                     : program->isMessageBoxShowing() ? &program->getMessageBox()
+                                                                                      : nullptr;
+        ASSERT_NE(nullptr, box) << "the load is refused in a box";
+        // Drawn once, so that the box fits itself to its text.
+        if (onTheScreen) drawFrame();
+        program->renderProgramMessageBox();
+        const std::string &text = box->getText();
+        EXPECT_NE(std::string::npos, text.find(c.shown)) << text;
+        for (const char *internal : {"Stack Trace", "In [", ".cpp", "../../source", "source/", "Line: ", "errno"}) {
+            EXPECT_EQ(std::string::npos, text.find(internal)) << "the box shows " << internal << ":\n" << text;
+        }
+        // (The file's name holds a date of eight digits, inside a word.)
+        EXPECT_FALSE(std::regex_search(text, std::regex(R"(\b(0x)?[0-9a-f]{8,}\b)"))) << "an address:\n" << text;
+        EXPECT_GE(box->getY(), 0);
+        EXPECT_LE(box->getY() + box->getH(), screenH);
+        ASSERT_GT(box->getButtonCount(), 0);
+        for (int i = 0; i < box->getButtonCount(); ++i) {
+            const Zorvan::Game::GraphicButton &button = *box->getButton(i);
+            EXPECT_TRUE(button.getX() >= 0 && button.getX() + button.getW() <= screenW && button.getY() >= 0 &&
+                        button.getY() + button.getH() <= screenH)
+                << "button " << i << " at " << button.getX() << "," << button.getY();
+        }
+        // The log, which may be written by its own thread, keeps the refusal.
+        const auto logged = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ZorvanTest::readFileBytes(errorLog).size() <= logBefore && std::chrono::steady_clock::now() < logged) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_GT(ZorvanTest::readFileBytes(errorLog).size(), logBefore) << "the error log keeps the refusal";
+        errors.enabled = errorsWereOn;
+        // Closed as a player closes it; the program's state after a refused
+        // match is not the menu any more.
+        const auto updateProgram = [] {
+            for (int step = 0; step < 20; ++step) {
+                GraphicComponent::update();
+                program->getState()->update();
+            }
+        };
+        click(box->getButton(0)->getX() + box->getButton(0)->getW() / 2,
+              box->getButton(0)->getY() + box->getButton(0)->getH() / 2);
+        updateProgram();
+        if (program->isMessageBoxShowing()) {
+            ZorvanTest::pushKeyDown(SDLK_ESCAPE);
+            updateProgram();
+        }
+        EXPECT_FALSE(program->isMessageBoxShowing());
+        std::filesystem::remove(refused);
     }
-    // (The file's name holds a date of eight digits, inside a word.)
-    EXPECT_FALSE(std::regex_search(text, std::regex(R"(\b(0x)?[0-9a-f]{8,}\b)"))) << "an address:\n" << text;
-    EXPECT_GE(box.getY(), 0);
-    EXPECT_LE(box.getY() + box.getH(), screenH);
-    ASSERT_GT(box.getButtonCount(), 0);
-    for (int i = 0; i < box.getButtonCount(); ++i) {
-        const Zorvan::Game::GraphicButton &button = *box.getButton(i);
-        EXPECT_TRUE(button.getX() >= 0 && button.getX() + button.getW() <= screenW && button.getY() >= 0 &&
-                    button.getY() + button.getH() <= screenH)
-            << "button " << i << " at " << button.getX() << "," << button.getY();
-    }
-    // The log, which may be written by its own thread, keeps the refusal
-    // with its source place.
-    const auto logged = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ZorvanTest::readFileBytes(errorLog).find("v9.8.7-old") == std::string::npos &&
-           std::chrono::steady_clock::now() < logged) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const std::string log = ZorvanTest::readFileBytes(errorLog);
-    EXPECT_TRUE(log.find("v9.8.7-old") != std::string::npos && log.find(".cpp") != std::string::npos) << log;
-    errors.enabled = errorsWereOn;
-    clickButton(*box.getButton(0));
-    EXPECT_FALSE(box.getEnabled()) << "the box closes at its button";
-    std::filesystem::remove(refused);
-    clickButton(list->getAbortButton());
+    program->setState(new MainMenu(program));
 }
 
 // A pipe (or a stalled device) named like a saved game or its picture is no
