@@ -694,6 +694,72 @@ def check_first_menu_frame():
     check(reported_ms(frame_report) is not None, "... after the loading picture was drawn on the window")
 
 
+def reaches_top_menu_with_user_language(language, prepare):
+    """Starts the game with the user's settings naming that language, after
+    prepare(user data folder) laid its files; returns whether the first menu
+    frame was reported, the exit code once the window is closed, and the
+    output."""
+    reports_folder = tempfile.mkdtemp(prefix="talvor-reports-")
+    report = os.path.join(reports_folder, "FirstMenuFrameFile")
+    folder = start_report_settings(shipped_settings(), {"FirstMenuFrameFile": report})
+    home = tempfile.mkdtemp(prefix="talvor-home-")
+    user_data = os.path.join(home, ".zorvan")
+    os.makedirs(os.path.join(user_data, "data", "lang"))
+    # As the options screen's Save stores the choice.
+    with open(os.path.join(user_data, "zorvanuser.ini"), "w") as user_ini:
+        user_ini.write("Lang=%s\n" % language)
+    prepare(user_data)
+    game = subprocess.Popen([TALVOR, "--ini-path=" + folder + "/", "--data-path=" + SOURCE + "/",
+                             "--resolution=320x240"], cwd=home, env=environment(home, without_leak_check()),
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    seen = []
+    reader = threading.Thread(target=lambda: seen.extend(game.stdout), daemon=True)
+    reader.start()
+    deadline = time.time() + 180
+    while time.time() < deadline and game.poll() is None and reported_ms(report) is None:
+        time.sleep(0.1)
+    reached = reported_ms(report) is not None
+    close_window(game)
+    reader.join(timeout=10)
+    return reached, game.returncode, "".join(seen)
+
+
+def check_broken_user_language():
+    """A downloaded translation with broken font keys, and one that cannot be
+    read, chosen in the user's settings: the next start reaches the top menu."""
+    broken_keys = [("FONT_BASE_SIZE", "abc"), ("FONT_CHARCOUNT", "2000000000"), ("FONT_SCALE_SIZE", "1e30"),
+                   ("FONT_MULTIBYTE", "talvez")]
+
+    def downloaded_deutsch(user_data):
+        with open(os.path.join(SOURCE, "data", "lang", "deutsch.lng")) as shipped, \
+                open(os.path.join(user_data, "data", "lang", "deutsch.lng"), "w") as downloaded:
+            downloaded.write(shipped.read() + "\n" + "".join("%s=%s\n" % key for key in broken_keys))
+
+    reached, code, out = reaches_top_menu_with_user_language("deutsch", downloaded_deutsch)
+    check(reached and code == 0, "a downloaded deutsch.lng with broken font keys: the start reaches the top menu, "
+          "closing ends with 0", "%s %s %s" % (reached, code, out[-800:]))
+    for key, value in broken_keys:
+        check(re.search(r"\.zorvan/data/lang/deutsch\.lng\] has a bad value for %s: \[%s\].*skipped" %
+                        (key, value), out) is not None,
+              "... its log names the downloaded file, %s and [%s] as skipped" % (key, value), out[-800:])
+
+    # A file of that name that is no file to read (here a link to a folder),
+    # and a language whose file is gone: English, told on the console.
+    def folder_in_place(user_data):
+        os.makedirs(os.path.join(user_data, "elsewhere"))
+        os.symlink(os.path.join(user_data, "elsewhere"), os.path.join(user_data, "data", "lang", "klingon.lng"))
+
+    for language, prepare, what in [("klingon", folder_in_place, "a language file that cannot be read"),
+                                    ("vanished", lambda user_data: None, "a language whose file is gone")]:
+        reached, code, out = reaches_top_menu_with_user_language(language, prepare)
+        check(reached and code == 0, what + ": the start reaches the top menu, closing ends with 0",
+              "%s %s %s" % (reached, code, out[-800:]))
+        told = re.search(r"^(The language \[%s\] cannot be loaded, English is used instead|"
+                         r"Language file NOT FOUND, can't open file: .*%s\.lng\] switching to default language: "
+                         r"english)" % (language, language), out, re.M)
+        check(told is not None, "... in English, told on the console", out[-800:])
+
+
 def check_scenario_match():
     """A scenario named on the command line, played in the window as the host."""
     # A scenario named on the command line: the scenario screen starts it on
@@ -767,6 +833,7 @@ GROUPS = {
     "window": (check_window, True),
     "automatic-test": (check_automatic_test, True),
     "first-menu-frame": (check_first_menu_frame, True),
+    "broken-user-language": (check_broken_user_language, True),
     "scenario-match": (check_scenario_match, True),
 }
 if GROUP not in GROUPS:

@@ -80,6 +80,11 @@ TEST(TalvorProcess, FirstMenuFrameReport) {
     runCheckGroup("first-menu-frame");
 }
 
+TEST(TalvorProcess, BrokenOrUnreadableUserLanguageStillReachesTheTopMenu) {
+    ZORVAN_SKIP_WITHOUT_DISPLAY();
+    runCheckGroup("broken-user-language");
+}
+
 TEST(TalvorProcess, ScenarioMatchInAWindow) {
     ZORVAN_SKIP_WITHOUT_DISPLAY();
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <cstdlib>
 #include <thread>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -66,6 +67,7 @@
 #include "graphics/scoped_resource_renderer.h"
 #include "facilities/graphic_label.h"
 #include "util/headless_mode.h"
+#include "util/system_flags.h"
 #include "private_network.h"
 
 using Zorvan::Game::Config;
@@ -181,6 +183,40 @@ protected:
         EXPECT_GT(whiteInRect(350, note.getY() - 5, 650, note.getY() + 25), 40) << "the note is drawn";
         clickButton(standIn->getButtonReturn());
         EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateRoot>()) << "Return leads to the top menu";
+    }
+
+    // The saved-games folder, emptied, from the load screen left again.
+    std::string emptiedSavedGamesFolder() {
+        clickButton(root()->getButtonLoadGame());
+        auto *list = current<Zorvan::Game::MenuStateLoadGame>();
+        if (list == nullptr) throw std::runtime_error("Load Game opens no saved game list");
+        const std::string saved = list->getSavedGamesFolder();
+        std::filesystem::remove_all(saved);
+        clickButton(list->getAbortButton());
+        return saved;
+    }
+    // A match to save: the shipped scenario, a few frames in, from the top
+    // menu; the match stays the program's state.
+    Zorvan::Game::Game *playTheShippedScenarioAWhile() {
+        clickButton(root()->getButtonNewGame());
+        clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonScenario());
+        clickButton(current<Zorvan::Game::MenuStateScenario>()->getButtonPlayNow());
+        auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
+        if (game == nullptr) throw std::runtime_error("Play Now starts no match");
+        for (int frame = 0; frame < 10; ++frame) game->update();
+        return game;
+    }
+    // A click on the list's row, then the updates until its preview is read.
+    void selectAndWait(Zorvan::Game::MenuStateLoadGame &list, size_t row) {
+        const Zorvan::Game::GraphicButton &slot = *list.getSlotButtons()[row];
+        menu->update();
+        click(slot.getX() + 20, slot.getY() + 10);
+        EXPECT_EQ(&slot, list.getSelectedSlot());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (list.getInfoTextLabel().getText() == "Loading..." && std::chrono::steady_clock::now() < until) {
+            menu->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     // The first picture of a match puts the pointer back where it was when
@@ -353,27 +389,17 @@ TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
 // leave the list usable, Delete takes a game's companion files with it, a read
 // left behind changes nothing, and Load resumes the match.
 TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
+    const std::string saved = emptiedSavedGamesFolder();
     clickButton(root()->getButtonLoadGame());
     auto *list = current<Zorvan::Game::MenuStateLoadGame>();
     ASSERT_NE(nullptr, list);
-    const std::string saved = list->getSavedGamesFolder();
-    std::filesystem::remove_all(saved);
-    clickButton(list->getAbortButton());
-    clickButton(root()->getButtonLoadGame());
-    list = current<Zorvan::Game::MenuStateLoadGame>();
     ASSERT_TRUE(list->getSlotButtons().empty());
     settle();
     drawFrame();
     EXPECT_GT(whiteInRect(20, 400, 400, 425), 20) << "the empty list's notice";
     clickButton(list->getAbortButton());
 
-    // A match to save: the shipped scenario, a few frames in.
-    clickButton(root()->getButtonNewGame());
-    clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonScenario());
-    clickButton(current<Zorvan::Game::MenuStateScenario>()->getButtonPlayNow());
-    auto *game = dynamic_cast<Zorvan::Game::Game *>(program->getState());
-    ASSERT_NE(nullptr, game);
-    for (int frame = 0; frame < 10; ++frame) game->update();
+    Zorvan::Game::Game *game = playTheShippedScenarioAWhile();
     const std::string path = game->saveGame("talvor-saved_20260101_000002.xml", "saved/");
     ASSERT_EQ(saved + "talvor-saved_20260101_000002.xml", path);
     const std::string savedMap = game->getGameSettings()->getMap();
@@ -401,17 +427,7 @@ TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
     EXPECT_EQ("talvor-saved_20260101_000003", list->getSlotButtons()[0]->getText()) << "the newest on top";
     EXPECT_EQ("talvor-saved_20260101_000001", list->getSlotButtons()[2]->getText());
     settle();
-    const auto selectAndWait = [&](size_t row) {
-        const Zorvan::Game::GraphicButton &slot = *list->getSlotButtons()[row];
-        menu->update();
-        click(slot.getX() + 20, slot.getY() + 10);
-        EXPECT_EQ(&slot, list->getSelectedSlot());
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (list->getInfoTextLabel().getText() == "Loading..." && std::chrono::steady_clock::now() < until) {
-            menu->update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    };
+    const auto selectAndWait = [&](size_t row) { this->selectAndWait(*list, row); };
 
     selectAndWait(1);
     EXPECT_NE(std::string::npos, list->getInfoTextLabel().getText().find("Map: " + savedMap))
@@ -497,6 +513,108 @@ TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
     EXPECT_EQ(savedMap, loaded->getGameSettings()->getMap());
     for (int frame = 0; frame < 5; ++frame) loaded->update();
     EXPECT_TRUE(loaded->getErrorMessage().empty()) << loaded->getErrorMessage();
+    program->setState(new MainMenu(program));
+}
+
+// Saved games that list and preview but are refused at Load: the box the
+// player meets (the load screen's own, or the program's once the match's
+// world fails to load) gives the reason alone (no stack trace, source place
+// or address) and holds its buttons inside the window; the error log keeps
+// the refusal.
+TEST_F(MenuWindow, ARefusedLoadShowsItsReasonAloneWithItsButtonsInTheWindow) {
+    const std::string saved = emptiedSavedGamesFolder();
+    const std::string path = playTheShippedScenarioAWhile()->saveGame("talvor-saved_20260101_000002.xml", "saved/");
+    const std::string bytes = ZorvanTest::readFileBytes(path);
+    std::filesystem::remove(path);
+    // The saved text with the first value of that attribute after the mark
+    // made another.
+    const auto edited = [&bytes](const std::string &mark, const std::string &attribute, const std::string &value) {
+        std::string text = bytes;
+        const size_t at = text.find(attribute + "=\"", text.find(mark));
+        if (at == std::string::npos) return std::string();
+        const size_t from = at + attribute.size() + 2;
+        return text.replace(from, text.find('"', from) - from, value);
+    };
+    const struct {
+        const char *what;
+        std::string text;
+        const char *shown;
+    } cases[] = {
+        {"a saved game of another version", edited("<talvor-saved-game", "version", "v9.8.7-old"), "v9.8.7-old"},
+        {"a unit's hp that is no number", edited("<Unit ", "hp", "abc"), "cannot be loaded"},
+    };
+    Shared::Util::SystemFlagsType &errors =
+        Shared::Util::SystemFlags::getFlagsForType(Shared::Util::SystemFlags::debugError);
+    const bool errorsWereOn = errors.enabled;
+    const std::string errorLog = folder->file("error.log");
+    errors.logFilePath = errorLog;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.text.empty());
+        const std::string refused = saved + "talvor-saved_20260101_000004.xml";
+        std::ofstream(refused, std::ios::binary) << c.text;
+        program->setState(new MainMenu(program));
+        menu = dynamic_cast<MainMenu *>(program->getState());
+        settle();
+        clickButton(root()->getButtonLoadGame());
+        auto *list = current<Zorvan::Game::MenuStateLoadGame>();
+        ASSERT_EQ(1u, list->getSlotButtons().size());
+        settle();
+        selectAndWait(*list, 0);
+        ASSERT_TRUE(list->getLoadButton().getEnabled()) << "it lists and previews";
+        const size_t logBefore = ZorvanTest::readFileBytes(errorLog).size();
+        errors.enabled = true;
+        clickButton(list->getLoadButton());
+        const bool onTheScreen = program->getState() == menu && current<Zorvan::Game::MenuStateLoadGame>() == list &&
+                                 list->getMainMessageBox().getEnabled();
+        const Zorvan::Game::GraphicMessageBox *box = onTheScreen ? &list->getMainMessageBox()
+                                                     : program->isMessageBoxShowing() ? &program->getMessageBox()
+                                                                                      : nullptr;
+        ASSERT_NE(nullptr, box) << "the load is refused in a box";
+        // Drawn once, so that the box fits itself to its text.
+        if (onTheScreen) drawFrame();
+        program->renderProgramMessageBox();
+        const std::string &text = box->getText();
+        EXPECT_NE(std::string::npos, text.find(c.shown)) << text;
+        for (const char *internal : {"Stack Trace", "In [", ".cpp", "../../source", "source/", "Line: ", "errno"}) {
+            EXPECT_EQ(std::string::npos, text.find(internal)) << "the box shows " << internal << ":\n" << text;
+        }
+        // (The file's name holds a date of eight digits, inside a word.)
+        EXPECT_FALSE(std::regex_search(text, std::regex(R"(\b(0x)?[0-9a-f]{8,}\b)"))) << "an address:\n" << text;
+        EXPECT_GE(box->getY(), 0);
+        EXPECT_LE(box->getY() + box->getH(), screenH);
+        ASSERT_GT(box->getButtonCount(), 0);
+        for (int i = 0; i < box->getButtonCount(); ++i) {
+            const Zorvan::Game::GraphicButton &button = *box->getButton(i);
+            EXPECT_TRUE(button.getX() >= 0 && button.getX() + button.getW() <= screenW && button.getY() >= 0 &&
+                        button.getY() + button.getH() <= screenH)
+                << "button " << i << " at " << button.getX() << "," << button.getY();
+        }
+        // The log, which may be written by its own thread, keeps the refusal.
+        const auto logged = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ZorvanTest::readFileBytes(errorLog).size() <= logBefore && std::chrono::steady_clock::now() < logged) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_GT(ZorvanTest::readFileBytes(errorLog).size(), logBefore) << "the error log keeps the refusal";
+        errors.enabled = errorsWereOn;
+        // Closed as a player closes it; the program's state after a refused
+        // match is not the menu any more.
+        const auto updateProgram = [] {
+            for (int step = 0; step < 20; ++step) {
+                GraphicComponent::update();
+                program->getState()->update();
+            }
+        };
+        click(box->getButton(0)->getX() + box->getButton(0)->getW() / 2,
+              box->getButton(0)->getY() + box->getButton(0)->getH() / 2);
+        updateProgram();
+        if (program->isMessageBoxShowing()) {
+            ZorvanTest::pushKeyDown(SDLK_ESCAPE);
+            updateProgram();
+        }
+        EXPECT_FALSE(program->isMessageBoxShowing());
+        std::filesystem::remove(refused);
+    }
     program->setState(new MainMenu(program));
 }
 
