@@ -59,11 +59,22 @@ protected:
         renderer->setScreenshotWriter([this](const Pixmap2D &pixmap, const std::string &path) {
             while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             pixmap.save(path);
+            ++written;
         });
+    }
+
+    // Whether the held writer finished `count` files: the queue empties when
+    // the last is taken, and a busy machine may take a while to write it.
+    bool waitForWritten(int count) {
+        for (int i = 0; i < 3000 && written < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return written >= count;
     }
 
     ZorvanTest::TempDir folder;
     std::atomic<bool> released{false};
+    std::atomic<int> written{0};
 };
 
 }  // namespace
@@ -115,7 +126,7 @@ TEST_F(Screenshots, AQueuedNameIsKnownAndNeverTakenTwice) {
     glRecti(0, 0, 1000, 750);
     EXPECT_FALSE(renderer->saveScreen(folder.file("screen2.png")));
     released = true;
-    ASSERT_TRUE(waitForEmptyQueue());
+    ASSERT_TRUE(waitForWritten(static_cast<int>(names.size())));
     for (const std::string &name : names) {
         Pixmap2D written;
         written.load(folder.file(name));
@@ -136,7 +147,7 @@ TEST_F(Screenshots, AFullQueueRefusesKeyPressShotsButNotThumbnails) {
     EXPECT_LE(taken, Renderer::maxQueuedScreenshots + 1);
     EXPECT_TRUE(renderer->saveScreen(folder.file("saved.jpg"), 80, 60)) << "a saved game's thumbnail";
     released = true;
-    ASSERT_TRUE(waitForEmptyQueue());
+    ASSERT_TRUE(waitForWritten(static_cast<int>(taken) + 1));
     EXPECT_TRUE(Shared::PlatformCommon::fileExists(folder.file("saved.jpg")));
 }
 
