@@ -121,6 +121,10 @@ void Game::ReplaceDisconnectedNetworkPlayersWithAI(bool isNetworkGame, int role)
         disconnectHandled[i] = true;
         if (!observer) {
             aiInterfaces[i].reset(new AiInterface(this, i, faction->getTeam(), slot));
+            // The faction stays the player's until the replace record below
+            // applies at a key frame on every peer; orders given to the units
+            // at once before then would move them on this peer alone.
+            aiInterfaces[i]->setOrdersThroughCommander(true);
             Logger::getInstance().add(substitutePlaceholder(
                                           Lang::getInstance().getString("LogScreenGameLoadingCreatingAIFaction"),
                                           "%d", std::to_string(i)),

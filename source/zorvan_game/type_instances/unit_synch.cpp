@@ -55,6 +55,9 @@ std::string vecText(const Shared::Graphics::Vec3f &value) {
 
 }  // namespace
 
+// The effects a unit shows (fire, smoke, damage and attack particles) stay
+// out of the sum: a headless server and a player who turned effects off make
+// none of them, and their worlds must still agree with everyone else's.
 Checksum Unit::getCRC() const {
     Checksum crc;
     for (int32_t value : {id, hp, ep, loadCount, deadCount}) {
@@ -90,9 +93,6 @@ Checksum Unit::getCRC() const {
     }
     crc.addInt(static_cast<int32_t>(toBeUndertaken));
     crc.addInt(static_cast<int32_t>(alive));
-    if (fire != nullptr) {
-        crc.addInt(static_cast<int32_t>(fire->getActive()));
-    }
     addSum(crc, totalUpgrade.getCRC());
     if (unitPath != nullptr) {
         addSum(crc, unitPath->getCRC());
@@ -104,7 +104,6 @@ Checksum Unit::getCRC() const {
             addSum(crc, command->getCRC());
         }
     }
-    crc.addInt(static_cast<int32_t>(damageParticleSystems.size()));
     crc.addInt(static_cast<int32_t>(modelFacing));
     crc.addInt(static_cast<int32_t>(inBailOutAttempt));
     crc.addInt(static_cast<int32_t>(badHarvestPosList.size()));
@@ -121,14 +120,6 @@ Checksum Unit::getCRC() const {
     const std::string particleInfo = getParticleInfo();
     if (!particleInfo.empty()) {
         crc.addString(particleInfo);
-    }
-    crc.addInt(static_cast<int32_t>(attackParticleSystems.size()));
-    if (synchDiagnostics()) {
-        for (const Shared::Graphics::ParticleSystem *particleSystem : attackParticleSystems) {
-            if (particleSystem != nullptr && Renderer::hasParticleSystem(particleSystem)) {
-                addSum(crc, particleSystem->getCRC());
-            }
-        }
     }
     const std::string &particleLog = getNetworkCRCParticleLogInfo();
     if (!particleLog.empty()) {

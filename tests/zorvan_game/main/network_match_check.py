@@ -1169,6 +1169,95 @@ def check_headless_admin_player():
         report(players)
 
 
+class StalledPlayer:
+    """A joining player of our own (server_peer.py) that readies for the
+    match, and once it runs sends the first 20 bytes of a command list and
+    goes silent with its connection open: when each step was done, as the
+    lines it printed arrived."""
+
+    # The command list's type byte and 19 of its header's 38 bytes.
+    PARTIAL_COMMAND_LIST = "05" + "00" * 19
+
+    def __init__(self, server, name):
+        self.process = subprocess.Popen([sys.executable, os.path.join(NETWORK_TESTS, "server_peer.py"), "127.0.0.1",
+                                         str(server.port), "--name", name, "--uuid", name.lower(), "--life", "300",
+                                         "--version", server_version(server.port), "awaitmsg:4", "ready",
+                                         "awaitmsg:3", "sleep:3", "raw:" + self.PARTIAL_COMMAND_LIST, "stall"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.lines = []
+        threading.Thread(target=self.read_lines, daemon=True).start()
+
+    def read_lines(self):
+        for line in self.process.stdout:
+            self.lines.append((time.time(), line.rstrip("\n")))
+
+    def when(self, prefix):
+        """When a line of that beginning came, and the line; (None, "") before."""
+        return next(((at, line) for at, line in self.lines if line.startswith(prefix)), (None, ""))
+
+    def transcript(self):
+        return "\n".join(line for _, line in self.lines)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+
+
+# A record must come whole within this many seconds (the setting's default).
+RECORD_BOUND_SECONDS = 5
+
+
+def check_stalled_record():
+    """A headless server, a player of the game as its administrator and a
+    player of our own that stalls in the middle of a record once the match
+    runs: the server closes that slot within the record's bound and the
+    computer takes its faction over, while the server and the administrator
+    step on in step; quit ends the match normally."""
+    server = Player("Server", ["--headless-server-mode"], {"MinHeadlessPlayersRequired": "2"}, window=False)
+    players = [server]
+    stalled = None
+    try:
+        check(server.wait_for_output("All commands require you to press ENTER", 120),
+              "the headless server runs and reads its console", server.out()[-800:])
+        admin = join_with_connect("Admin", server)
+        players.append(admin)
+        check(wait_until(lambda: "Player name: Admin" in status_report(server), 60, 0.5),
+              "the administrator is the server's first player (its status report)")
+        stalled = StalledPlayer(server, "Stall")
+        check(wait_until(lambda: "Player name: Stall" in status_report(server), 60, 0.5),
+              "the stalling player takes a slot beside the administrator", stalled.transcript()[-600:])
+        slot = int(stalled.when("greeted ")[1].split()[2])
+        click_until(admin, CLIENT_PLAY_NOW, lambda: server.wait_for_output("Starting a new game", 1), 60)
+        check(wait_until(admin.in_match, 180) and wait_until(lambda: stalled.when("sent raw")[0] is not None, 60),
+              "the administrator's Play now starts the match, and the other player sends part of a record in it",
+              stalled.transcript()[-600:] + "\n" + admin.out()[-600:])
+        sent = stalled.when("sent raw")[0] or time.time()
+        closing = "of a record from [127.0.0.1], the rest missing; closed"
+        closed = wait_until(lambda: closing in server.out(), 60, 0.1)
+        waited = time.time() - sent
+        check(closed and RECORD_BOUND_SECONDS - 1 <= waited <= RECORD_BOUND_SECONDS + 3,
+              "the server closes the stalled slot within the record's bound (%.1f s after the part)" % waited,
+              server.out()[-1500:])
+        check(server.wait_for_output("Disconnecting socket for slot: %d" % slot, 10) and
+              wait_until(lambda: "Creating a computer player for faction %d" % slot in server.log(), 30),
+              "... and the computer takes its faction over", server.log()[-800:])
+        wait_for_frames(players, MATCH_FRAMES // 2)
+        check("Timeout waiting for message" not in admin.out() and admin.game.poll() is None,
+              "the administrator plays on", admin.out()[-800:])
+        server.game.stdin.write(b"quit\n")
+        server.game.stdin.flush()
+        check(wait_until(lambda: server.game.poll() is not None, 120) and server.game.returncode == 0,
+              "quit on standard input ends the server with 0", server.out()[-800:])
+    finally:
+        if stalled is not None:
+            stalled.close()
+        stop_all(players[1:])
+        stop_all(players[:1])
+        report(players)
+    frames_agree(players, MATCH_FRAMES // 2, "the server and the administrator")
+
+
 def joiner_in_a_headless_servers_lobby(name):
     """A headless server and a player joined to it with --connect, in its
     lobby (the join screen no longer shown)."""
@@ -1233,6 +1322,7 @@ GROUPS = {
     "autostart-lastgame": check_autostart_last_game,
     "lobby-downloads": check_lobby_downloads,
     "headless-admin-player": check_headless_admin_player,
+    "stalled-record": check_stalled_record,
 }
 if GROUP not in GROUPS:
     sys.exit("unknown group %s; the groups: %s" % (GROUP, ", ".join(sorted(GROUPS))))

@@ -89,3 +89,13 @@ TEST(NetworkMatchProcess, TheHeadlessServersAdministratorSetsItUpFromItsLobbyScr
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
     runFlow("headless-admin-player");
 }
+
+// A player of our own that sends part of a record once the match runs and
+// goes silent: the headless server closes its slot within the record's bound,
+// the computer takes its faction over, and the server and its administrator
+// play on in step until quit ends the match.
+TEST(NetworkMatchProcess, APlayerThatStallsInTheMiddleOfARecordIsDroppedWithinItsBoundAndTheOthersPlayOnInStep) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("stalled-record");
+}

@@ -94,6 +94,17 @@ TEST_F(UnitParticlesTest, DamageEffectsFireAndSmokeAppearBelowHalfTheMaximum) {
     }
 }
 
+// A headless server draws no effects while its players' programs do: the
+// same unit must give the same checksum on both.
+TEST_F(UnitParticlesTest, EffectsAUnitWearsLeaveItsChecksumAsItIs) {
+    Unit *unit = archer(10);
+    const uint32_t plain = unit->getCRC().getSum();
+    unit->showDamageParticles();
+    ASSERT_NE(nullptr, unit->getFire());
+    ASSERT_FALSE(unit->getDamageParticleSystems().empty());
+    EXPECT_EQ(plain, unit->getCRC().getSum());
+}
+
 TEST_F(UnitParticlesTest, FireAndSmokeTakeTheirSizesFromTheUnitType) {
     Unit *unit = archer(10);
     unit->showDamageParticles();

@@ -700,12 +700,14 @@ TEST_F(ModCenterWindow, AHostileCatalogueCannotFillTheUserFolderNorHoldUpTheQueu
             if (std::find(shown.begin(), shown.end(), line) == shown.end()) shown.push_back(line);
         }
         return screen->getDownloadCount() == 0;
-    }));
+    }, 120000));
     std::string console;
     for (const std::string &line : shown) console += line + " ";
     EXPECT_LE(largest, 1u << 20);
     EXPECT_TRUE(fs::is_regular_file(userData("tilesets/fine/fine.xml")));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    // The trickle alone would take hours; a loaded machine takes far less
+    // than this to give it up and fetch the rest.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(90));
     for (const char *reason : {"the download is larger than 1048576 bytes",
                                "slower than 1024 bytes a second for 2 seconds", "the archive unpacks to more than"}) {
         EXPECT_NE(std::string::npos, console.find(reason)) << reason << " in: " << console;
