@@ -474,6 +474,13 @@ void ClientInterface::handleIntro() {
         return;
     }
     gotIntro = true;
+    if (!intro.hasTerminatedVersion()) {
+        // A field without its end would be compared (and shown) as far as
+        // the bytes go: a prefix of this version would pass for it.
+        DisplayErrorMessage("The host sent a version text without its end; the connection is closed.");
+        giveUp();
+        return;
+    }
     sessionKey = intro.getSessionId();
     versionString = intro.getVersionString();
     serverName = intro.getName();

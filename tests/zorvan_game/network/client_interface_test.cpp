@@ -309,6 +309,31 @@ TEST_F(ClientLobbyTest, AGreetingWithABadIndexOrNoFreeSlotGetsNoReply) {
     EXPECT_FALSE(clientInterface.getIntroReplySent());
 }
 
+// A greeting whose version field has no end, the host's version followed by
+// other bytes up to the field's size, is refused unanswered.
+TEST_F(ClientLobbyTest, AGreetingWithAnUnendedVersionIsRefused) {
+    connect();
+    NetworkInterface::setErrorDisplayCallback(showError);
+    NetworkMessageIntro intro = greeting(1);
+    ZorvanTest::LoopbackPair capture;
+    intro.send(capture.a.get());
+    std::string bytes = capture.receive(1 + sizeof(int32_t) + NetworkMessageIntro::maxVersionStringSize);
+    while (capture.moreWaiting()) {
+        bytes += capture.receive(capture.b->getDataToRead());
+    }
+    const std::size_t field = 1 + sizeof(int32_t);
+    const std::string version = getNetworkVersionString();
+    for (std::size_t i = field + version.size(); i < field + NetworkMessageIntro::maxVersionStringSize; ++i) {
+        bytes[i] = 'x';
+    }
+    host.connection->send(bytes.data(), static_cast<int>(bytes.size()));
+    pumpUntil([&] { return clientInterface.getSocket() == nullptr; });
+    EXPECT_EQ(std::vector<std::string>{"The host sent a version text without its end; the connection is closed."},
+              shownErrors);
+    EXPECT_FALSE(clientInterface.getIntroReplySent());
+    EXPECT_EQ(nullptr, host.read()) << "the connection ends without a reply";
+}
+
 // Each connection of a player to a host returns the rejoin secret that host
 // gave its last one (a new ClientInterface, as after a drop, included), and
 // never hands one host's secret to another.
