@@ -272,9 +272,16 @@ std::vector<NetworkCommand> ConnectionSlot::getPendingNetworkCommands(bool clear
     MutexLocker lock(pendingCommandsMutex, CODE_AT_LINE);
     std::vector<NetworkCommand> copy = pendingNetworkCommands;
     if (clearList) {
+        gatheredRecords += static_cast<int>(pendingNetworkCommands.size());
         pendingNetworkCommands.clear();
     }
     return copy;
+}
+
+void ConnectionSlot::noteKeyFrameSent() {
+    MutexLocker lock(pendingCommandsMutex, CODE_AT_LINE);
+    unsentRecords = std::max(0, unsentRecords - gatheredRecords);
+    gatheredRecords = 0;
 }
 
 std::vector<std::string> ConnectionSlot::copyThreadErrorList() {
@@ -448,12 +455,12 @@ void ConnectionSlot::acceptClient(bool acceptNewClient) {
     {
         MutexLocker lock(pendingCommandsMutex, CODE_AT_LINE);
         pendingNetworkCommands.clear();
+        unsentRecords = 0;
+        gatheredRecords = 0;
     }
     currentFrameCount = 0;
     currentLagCount = 0;
     lastCommandListTime = 0;
-    countedKeyFrame = -1;
-    recordsThisKeyFrame = 0;
     serverInterface->updateListenerBacklog();
     if (!isConnected()) {
         return;
@@ -964,7 +971,7 @@ void ConnectionSlot::handleCommandList() {
     MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
     const GameSettings &settings = *serverInterface->getGameSettings();
     const NetworkCommandSenderCheck check(settings, ownFactionIndex(), isAdminSession());
-    const int taken = takeKeyFrameRoom(list.getCommandCount(), settings.getNetworkFramePeriod());
+    const int taken = takeKeyFrameRoom(list.getCommandCount());
     DroppedCommandLog dropped(*this);
     std::vector<NetworkCommand> accepted;
     for (int index = 0; index < taken; ++index) {
@@ -979,24 +986,15 @@ void ConnectionSlot::handleCommandList() {
     serverLock.releaseLock();
     dropped.addOverflow(list.getCommandCount() - taken);
     MutexLocker lock(pendingCommandsMutex, CODE_AT_LINE);
+    // Records the checks dropped never reach a key frame.
+    unsentRecords -= taken - static_cast<int>(accepted.size());
     pendingNetworkCommands.insert(pendingNetworkCommands.end(), accepted.begin(), accepted.end());
 }
 
-int ConnectionSlot::takeKeyFrameRoom(int wanted, int framePeriod) {
-    const int keyFrame = serverInterface->getCurrentFrameCount() / std::max(1, framePeriod);
-    if (keyFrame != countedKeyFrame) {
-        countedKeyFrame = keyFrame;
-        recordsThisKeyFrame = 0;
-    }
-    // What still waits for a key frame counts too: a host whose updates fall
-    // behind its slots takes two key frames' worth into one otherwise.
-    int waiting = 0;
-    {
-        MutexLocker lock(pendingCommandsMutex, CODE_AT_LINE);
-        waiting = static_cast<int>(pendingNetworkCommands.size());
-    }
-    const int taken = std::max(0, std::min(wanted, maxRecordsPerKeyFrame - std::max(recordsThisKeyFrame, waiting)));
-    recordsThisKeyFrame += taken;
+int ConnectionSlot::takeKeyFrameRoom(int wanted) {
+    MutexLocker lock(pendingCommandsMutex, CODE_AT_LINE);
+    const int taken = std::max(0, std::min(wanted, maxRecordsPerKeyFrame - unsentRecords));
+    unsentRecords += taken;
     return taken;
 }
 

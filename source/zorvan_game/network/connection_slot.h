@@ -137,6 +137,9 @@ public:
     void setSocketBlocking(bool value);
     // With clearList the orders are taken in the same hold.
     std::vector<NetworkCommand> getPendingNetworkCommands(bool clearList);
+    // The records gathered since the last key frame went out with this one:
+    // their room is free again.
+    void noteKeyFrameSent();
     // The unit orders among the commands whose unit this player may order,
     // and that unit can carry out; the others are logged and dropped. On the
     // match's thread only: the lookup reads its world.
@@ -183,9 +186,9 @@ private:
     };
 
     void handleCommandList();
-    // How many of wanted records still fit into the current key frame's
-    // room (counted from this slot's thread alone); those are taken.
-    int takeKeyFrameRoom(int wanted, int framePeriod);
+    // How many of wanted records still fit into the next key frame's room;
+    // those are taken.
+    int takeKeyFrameRoom(int wanted);
     void handleGameDataStatus();
     void handleFileCheck();
     void handleFileRequest();
@@ -248,8 +251,13 @@ private:
     std::atomic<int> autoPauseCount{0};
     std::atomic<bool> removalPending{false};
     std::atomic<int> droppedCommandCount{0};
-    int countedKeyFrame = -1;
-    int recordsThisKeyFrame = 0;
+    // Under pendingCommandsMutex: the records taken from this slot's lists
+    // that no key frame carried yet, and those of them the host gathered
+    // since its last key frame. The room of a key frame is what those leave:
+    // a list counted before one key frame but gathered after it shares the
+    // next one with the lists that follow.
+    int unsentRecords = 0;
+    int gatheredRecords = 0;
     std::vector<std::string> threadErrors;
     Shared::Platform::Mutex *threadErrorsMutex;
 };

@@ -270,6 +270,8 @@ private:
     // ---- The match (server_interface_match.cpp) ----
     void checkHandshakeTimeouts();
     void gatherClientCommands();
+    // Every slot's gathered records went out with this key frame.
+    void noteKeyFrameSentToSlots();
     void dispatchPendingMessages();
     void handOverAdmin();
     void refreshLoadingStatus(int64_t elapsedMillis, const std::string &waiting);

@@ -129,6 +129,16 @@ void ServerInterface::gatherClientCommands() {
     }
 }
 
+void ServerInterface::noteKeyFrameSentToSlots() {
+    // The slots are deleted only on this thread (see checkHandshakeTimeouts).
+    for (int index = 0; index < slotCount && !serverExiting; ++index) {
+        ConnectionSlot *slot = getSlot(index, true);
+        if (slot != nullptr) {
+            slot->noteKeyFrameSent();
+        }
+    }
+}
+
 void ServerInterface::dispatchPendingMessages() {
     // Each slot's entries are taken (and its lists emptied) under its lock;
     // they are sent to the other players once it is let go, so that the
@@ -241,6 +251,7 @@ void ServerInterface::updateKeyframe(int frameCount) {
                                 requestedCommands.begin() + static_cast<std::ptrdiff_t>(taken));
         left = requestedCommands.size();
     }
+    noteKeyFrameSentToSlots();
     if (left > 0) {
         SystemFlags::handleDebug(SystemFlags::debugError,
                                  "In [%s::%s Line: %d] WARNING / ERROR, requestedCommands.size() = %d\n", __FILE__,
