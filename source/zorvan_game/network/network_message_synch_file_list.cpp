@@ -35,6 +35,24 @@ const std::pair<std::string, uint32_t> *findEntry(const FileChecksumList &list, 
     return nullptr;
 }
 
+// A file's name from its tech tree's folder on ("tree/units/a.xml"): each
+// peer lists the files where its own content lies, so the folders above the
+// tree's differ from peer to peer. A name outside such a folder stays whole.
+std::string nameWithinTree(const std::string &name, const std::string &techName) {
+    const std::string folder = "/" + techName + "/";
+    const std::size_t at = techName.empty() ? std::string::npos : name.rfind(folder);
+    return at == std::string::npos ? name : name.substr(at + 1);
+}
+
+FileChecksumList namedWithinTree(const FileChecksumList &files, const std::string &techName) {
+    FileChecksumList named;
+    named.reserve(files.size());
+    for (const auto &entry : files) {
+        named.emplace_back(nameWithinTree(entry.first, techName), entry.second);
+    }
+    return named;
+}
+
 // A line for every entry of from that to lacks or holds with another CRC.
 void appendDifferences(std::string &report, const char *side, const FileChecksumList &from,
                        const FileChecksumList &to, const char *missing) {
@@ -155,8 +173,10 @@ std::string NetworkMessageSynchFileList::mismatchReport(const std::string &techN
     for (std::size_t i = 0; i < remoteCount; ++i) {
         remote.emplace_back(fileNames[i], fileCRCs[i]);
     }
-    appendDifferences(report, "local", local, remote, "missing remotely");
-    appendDifferences(report, "remote", remote, local, "missing locally");
+    const FileChecksumList localNamed = namedWithinTree(local, techName);
+    const FileChecksumList remoteNamed = namedWithinTree(remote, techName);
+    appendDifferences(report, "local", localNamed, remoteNamed, "missing remotely");
+    appendDifferences(report, "remote", remoteNamed, localNamed, "missing locally");
     return report;
 }
 

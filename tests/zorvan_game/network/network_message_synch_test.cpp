@@ -54,6 +54,19 @@ TEST(SynchMessages, MismatchReportNamesEachDifferenceFromBothSides) {
               "Techtree: [tree] Filecount local: 2 remote: 0\nRemote player has no files.\n");
 }
 
+// Each peer names the files where its own content lies: the folders above
+// the tree's own are not a difference.
+TEST(SynchMessages, MismatchReportComparesNamesFromTheTreesFolderOn) {
+    const NetworkMessageSynchNetworkGameDataStatus remote(
+        1, 2, 3, {{"/srv/game/techs/tree/a.xml", 2}, {"/srv/game/techs/tree/units/c.xml", 5}});
+    const FileChecksumList local = {{"/home/p/.zorvan/techs/tree/a.xml", 2},
+                                    {"/home/p/.zorvan/techs/tree/units/c.xml", 6}};
+    EXPECT_EQ(remote.getTechFileMismatchReport("tree", local),
+              "Techtree: [tree] Filecount local: 2 remote: 2\n"
+              "local file [tree/units/c.xml] CRC mismatch.\n"
+              "remote file [tree/units/c.xml] CRC mismatch.\n");
+}
+
 TEST(SynchMessages, ListsKeepTheFirst1500EntriesWithNamesCut) {
     FileChecksumList files;
     for (int i = 0; i < 1700; ++i) {
