@@ -25,6 +25,7 @@
 #include "main/content_tools/duplicate_content_check.h"
 #include "main/exception_handler.h"
 #include "main/platform_services/game_server_registration.h"
+#include "main/end_signal.h"
 #include "main/headless_console.h"
 #include "main/main_window.h"
 #include "main/content_tools/navtive_language_name_list_cache_generator.h"
@@ -160,6 +161,10 @@ void runMainLoop(MainWindow &window, HeadlessConsole *console) {
         if (window.getProgram() == nullptr) break;
         window.getProgram()->loop();
         if (console != nullptr && console->poll()) break;
+        if (EndSignal::received()) {
+            std::printf("\nA termination signal arrived: the server quits.\n");
+            break;
+        }
     }
 }
 
@@ -380,6 +385,7 @@ int zorvanMain(int argc, char **argv) {
             console->discardPending();
         }
         if (Shared::Util::headlessMode) {
+            EndSignal::catchTerminationSignals();
             std::printf("Headless server is now running...\n");
             std::printf("To shutdown type: quit\n");
             std::printf("All commands require you to press ENTER\n");

@@ -1295,9 +1295,9 @@ def check_silent_host():
     finally:
         server.game.send_signal(signal.SIGCONT)
         stop_all(players[1:])
-        # The server was stopped under its match's clock: only the joiner's
-        # end is this flow's to check.
-        print("the stopped server ended with %s" % server.end())
+        # SIGTERM, as a service manager ends it, once it runs again.
+        ended = server.end()
+        check(ended == 0, "the server, run on and sent SIGTERM, quits with 0 (%s)" % ended, server.out()[-600:])
         report(players)
     server, joiner = joiner_in_a_headless_servers_lobby("Charlie")
     players = [server, joiner]
