@@ -271,6 +271,10 @@ bool Game::ordersBeforeJoinPauseApplied(ServerInterface &server) {
         MutexLocker lock(server.getServerAccessMutex(), CODE_AT_LINE);
         applied = server.getRequestedCommands().empty();
     }
+    // The computer players' last orders wait in the commander until its next
+    // update sends them with this key frame: a save taken before then would
+    // lack what every other peer applies.
+    applied = applied && commander.getWaitingComputerPlayerCommandCount() == 0;
     for (int i = 0; i < GameConstants::maxPlayers && applied; ++i) {
         MutexLocker lock(server.getSlotMutex(i), CODE_AT_LINE);
         ConnectionSlot *slot = server.getSlot(i, false);

@@ -209,6 +209,10 @@ void Unit::saveGame(XmlNode *factionNode) const {
         effect->saveGame(node);
     }
     addBool(node, "changedActiveCommand", changedActiveCommand);
+    // With the flag, the frames of the last two switches decide whether the
+    // interrupted cycle ends quickly: a loaded match must step it alike.
+    node->addAttribute("lastChangedActiveCommandFrame", formatUint64(lastChangedActiveCommandFrame));
+    node->addAttribute("changedActiveCommandFrame", formatUint64(changedActiveCommandFrame));
     addInt(node, "lastAttackerUnitId", lastAttackerUnitId);
     addInt(node, "lastAttackedUnitId", lastAttackedUnitId);
     addInt(node, "causeOfDeath", causeOfDeath);
@@ -399,6 +403,11 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
     }
     if (node->hasAttribute("pathFindRefreshCellCount")) {
         pathFindRefreshCellCount = readInt(node, "pathFindRefreshCellCount");
+    }
+    // Files written before the frames were kept read them as a new unit has.
+    if (node->hasAttribute("changedActiveCommandFrame")) {
+        lastChangedActiveCommandFrame = node->getAttribute("lastChangedActiveCommandFrame")->getUintValue();
+        changedActiveCommandFrame = node->getAttribute("changedActiveCommandFrame")->getUintValue();
     }
     Vec2i savedLastHarvestedResourcePos;
     if (node->hasAttribute("lastHarvestedResourcePos")) {

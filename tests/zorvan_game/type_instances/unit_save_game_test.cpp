@@ -269,6 +269,27 @@ TEST_F(UnitSaveGameFrames, FramesAfterALoadSumUpAsWithoutIt) {
     EXPECT_EQ(straight, resumed);
 }
 
+// A switch between attacking and another order, long after the last one,
+// ends the cut cycle quickly; the frames of those switches travel with the
+// save, so a loaded unit (a player joining a running match) steps alike.
+TEST_F(UnitSaveGameStates, ACycleCutShortByASwitchEndsAsQuicklyAfterALoad) {
+    startMatch();
+    Unit *knight = born(1, unitType(north, "knight"), northFaction, Vec2i(4, 4));
+    match->world.setFrameCount(300);
+    ASSERT_EQ(crSuccess, give(knight, "attack", Vec2i(12, 12)).code);
+    knight->setCurrSkill(scAttack);
+    ASSERT_EQ(crSuccess, give(knight, "move", Vec2i(9, 4)).code);
+    ASSERT_TRUE(knight->getChangedActiveCommand());
+    const std::unique_ptr<XmlNode> saved = saveUnits();
+    knight->update();
+    const int64_t straight = knight->getProgress();
+
+    loadUnits(saved.get());
+    match->world.setFrameCount(300);
+    unit(1)->update();
+    EXPECT_EQ(straight, unit(1)->getProgress());
+}
+
 TEST_F(UnitSaveGameStates, ALoadedUnitStandsWhereItWasAndCarriesOn) {
     moving();
     const std::unique_ptr<XmlNode> saved = saveUnits();
