@@ -210,6 +210,11 @@ bool GraphicComboBox::mouseDrag(int px, int py) {
     return true;
 }
 
+void GraphicComboBox::mouseMoveOrDrag(int px, int py, bool leftHeld) {
+    mouseMove(px, py);
+    if (dropDownOpen && leftHeld) mouseDrag(px, py);
+}
+
 void GraphicComboBox::mouseUp(int px, int py) { scrollBar.mouseUp(px, py); }
 
 }}  // namespace Zorvan::Game

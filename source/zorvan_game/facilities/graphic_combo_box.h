@@ -37,6 +37,9 @@ public:
     bool mouseWheel(int px, int py, int zDelta) override;
     bool mouseClick(int px, int py) override;
     virtual bool mouseDrag(int px, int py);
+    // A pointer move; with the left button held while the list is open, its
+    // scroll bar follows the pointer.
+    void mouseMoveOrDrag(int px, int py, bool leftHeld);
     virtual void mouseUp(int px, int py);
     virtual const std::string &getTranslatedItem(int index) const;
     virtual void toggleDropDown();

@@ -169,14 +169,7 @@ protected:
         ASSERT_EQ(1, SDL_PushEvent(&event));
         EXPECT_TRUE(Shared::Platform::Window::handleEvent());
     }
-    static void pushMouseMove(int x, int y) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.x = x;
-        event.motion.y = screenH - y;
-        ASSERT_EQ(1, SDL_PushEvent(&event));
-        EXPECT_TRUE(Shared::Platform::Window::handleEvent());
-    }
+    static void pushMouseMove(int x, int y) { ZorvanTest::pushPointerMove(x, y, screenH); }
     // A left click at a virtual point as a player gives it: the pointer
     // goes there, a frame is drawn, then the button goes down and up.
     void click(int x, int y) {

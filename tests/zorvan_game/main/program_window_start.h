@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../graphics/renderer_fixture.h"
@@ -147,5 +148,37 @@ inline void pushClick(Uint8 button, int x, int y, int screenH) {
 }
 
 inline void pushLeftClick(int x, int y, int screenH) { pushClick(SDL_BUTTON_LEFT, x, y, screenH); }
+
+// A pointer move to a virtual position (y from the bottom) through the pump,
+// no button held.
+inline void pushPointerMove(int x, int y, int screenH) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = screenH - y;
+    ASSERT_EQ(1, SDL_PushEvent(&event));
+    EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+}
+
+// Wheel notches (up when positive) with the pointer put at a virtual
+// position first: the window reads the wheel's place from SDL's own pointer,
+// which only a real move sets. False when the pointer did not get there.
+inline bool pushWheelAt(int x, int y, int notches, int screenH) {
+    SDL_WarpMouseInWindow(SDL_GL_GetCurrentWindow(), x, screenH - y);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int atX = -1, atY = -1;
+    while (std::chrono::steady_clock::now() < until) {
+        Shared::Platform::Window::handleEvent();
+        SDL_GetMouseState(&atX, &atY);
+        if (atX == x && atY == screenH - y) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (atX != x || atY != screenH - y) return false;
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = notches;
+    if (SDL_PushEvent(&event) != 1) return false;
+    return Shared::Platform::Window::handleEvent();
+}
 
 }  // namespace ZorvanTest

@@ -195,7 +195,8 @@ void MenuStateConnectedGame::placeWidgets() {
             list->setEditable(false);
         }
     }
-    for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
+    for (GraphicComponent *list :
+         std::initializer_list<GraphicComponent *>{&listBoxMap, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
         list->setEditable(false);
     }
     checkBoxAllowObservers.setEditable(false);

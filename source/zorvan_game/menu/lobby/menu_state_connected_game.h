@@ -57,6 +57,9 @@ public:
     void mouseClick(int x, int y, Shared::Platform::MouseButton button) override;
     void mouseDoubleClick(int, int, Shared::Platform::MouseButton) override {}
     void mouseMove(int x, int y, const void *mouseState) override;
+    // The wheel scrolls an open list and previews the map it brings under
+    // the pointer.
+    void eventMouseWheel(int x, int y, int zDelta) override;
     void render() override;
     void update() override;
     void keyDown(SDL_KeyboardEvent key) override;
@@ -112,6 +115,9 @@ public:
     const GraphicButton &getPlayNowButton() const { return buttonPlayNow; }
     const GraphicLabel &getWaitingForPlayersLabel() const { return labelWaitingForPlayers; }
     const GraphicLabel &getMapInfoLabel() const { return labelMapInfo; }
+    // The map whose picture and summary show: the one last under the
+    // pointer in the open map list, else the chosen one.
+    const std::string &getLastPreviewedMapFile() const { return lastPreviewedMapFile; }
     bool isMapPreviewZoomed() const { return zoomedMapPreview; }
     // False while no picture was drawn, or where the driver draws it onto
     // the screen each frame.
@@ -140,7 +146,18 @@ private:
     void showMapGroup(int group, const std::string &chosen);
     void stepMapFilter(int before);
     std::string chosenMapFile() const;
-    void showMapInfo(const std::string &map);
+    // The map's summary in labelMapInfo; with fitRows, the rows beyond its
+    // player count are hidden.
+    void showMapInfo(const std::string &map, bool fitRows = true);
+    // The administrator's map list: opened, closed or chosen from; while it
+    // is open every click is its own.
+    bool mouseClickMapList(int x, int y);
+    // The map under the pointer in the open list is pictured and summed up;
+    // it is not chosen.
+    void previewHoveredMap();
+    // While the map list is open, the summary moves out from under its
+    // lines.
+    void placeMapInfo();
     // The server keeps its own map when it lacks the administrator's: the
     // administrator is told.
     void tellMapKeptByServer(const std::string &serverMap);
@@ -150,7 +167,8 @@ private:
     void reloadFactions(const std::string &tech);
     // The index of an observer's team, "9".
     static constexpr int observerTeamIndex = GameSettings::slotCount;
-    void showContentName(GraphicListBox &list, const std::string &name);
+    template <class List>
+    void showContentName(List &list, const std::string &name);
     // A switch request for the own slot: its faction as the slot's list
     // shows it, the team (-1: keep), the slot wanted (-1: stay), the own
     // name and status and the pending flags, which it clears.
@@ -191,9 +209,10 @@ private:
                            std::string &sentNotice);
     void checkContent(ClientInterface &client);
     void announceMismatch(ClientInterface &client, const char *key, const std::string &english,
-                          const GraphicListBox &list, std::string &sentNotice, bool withFactionReport);
+                          const std::string &shown, std::string &sentNotice, bool withFactionReport);
     void sendFactionReport(ClientInterface &client);
-    bool showsContent(const GraphicListBox &list) const;
+    // The content's shown name is one to tell the others.
+    bool showsContent(const std::string &shown) const;
     void sendNotice(const char *key, const std::string &english, const CheckedTextFormat::Arguments &arguments);
     // Missing content: told to the others once per name, and offered for
     // download from the host when its name is plain.
@@ -214,7 +233,8 @@ private:
     void forgetMapPreviewTexture();
     void showFactionPreview(const GameSettings &settings);
     void showAdminLists(const GameSettings &settings);
-    static void showLocalList(GraphicListBox &list, const std::vector<std::string> &names, const std::string &chosen);
+    template <class List>
+    static void showLocalList(List &list, const std::vector<std::string> &names, const std::string &chosen);
     bool mouseClickAdmin(int x, int y);
     void markAdminChange();
     void sendAdminSettingsToServer(ClientInterface &client);
@@ -261,7 +281,8 @@ private:
     GraphicLabel labelMap;
     GraphicLabel labelTechTree;
     GraphicLabel labelTileset;
-    GraphicListBox listBoxMap;
+    // A combo box: its open list lies over the widgets below it.
+    GraphicComboBox listBoxMap;
     GraphicListBox listBoxTechTree;
     GraphicListBox listBoxTileset;
     // Fog of war: 0 on, 1 on over an explored map, 2 off.
@@ -391,6 +412,9 @@ private:
     // texture of its own where the driver can, and shown as one quad.
     Shared::Map::MapPreview mapPreview;
     std::string previewMapFile;
+    // The map last pictured from the open map list: a move over the same
+    // entry reads nothing.
+    std::string lastPreviewedMapFile;
     bool mapPreviewEnabled = true;
     Shared::Graphics::Texture2D *mapPreviewTexture = nullptr;
     // The picture's rectangle: left of the slot rows, or the whole screen

@@ -266,12 +266,6 @@ void MenuStateConnectedGame::markAdminChange() {
 
 // An administrator's click on the shared choices or on another player's row.
 bool MenuStateConnectedGame::mouseClickAdmin(int x, int y) {
-    if (listBoxMap.mouseClick(x, y, "")) {
-        showMapInfo(chosenMapFile());
-        showSlotControlsEditable();
-        markAdminChange();
-        return true;
-    }
     if (mouseClickAdminOptions(x, y)) return true;
     if (listBoxTileset.mouseClick(x, y, "") || listBoxFogOfWar.mouseClick(x, y, "")) {
         showSlotControlsEditable();

@@ -92,9 +92,8 @@ void MenuStateConnectedGame::announceHostCheck(ClientInterface &client, bool mis
     client.sendTextMessage(notice, -1, true, "");
 }
 
-bool MenuStateConnectedGame::showsContent(const GraphicListBox &list) const {
-    return list.getItemCount() > 0 && list.getSelectedItemIndex() >= 0 &&
-           list.getSelectedItem() != text("DataMissing");
+bool MenuStateConnectedGame::showsContent(const std::string &shown) const {
+    return !shown.empty() && shown != text("DataMissing");
 }
 
 // This player's own check of the host's CRCs (the host does not check): the
@@ -118,20 +117,20 @@ void MenuStateConnectedGame::checkContent(ClientInterface &client) {
     }
     contentCheckDue = false;
     std::string notice = text("DataNotSynchedTitle");
-    if (contentCheck.mapDiffers(shownSettings) && showsContent(listBoxMap)) {
+    if (contentCheck.mapDiffers(shownSettings) && showsContent(listBoxMap.getSelectedItem())) {
         notice += " " + text("Map");
-        announceMismatch(client, "DataNotSynchedMap", "The map differs from the host's:", listBoxMap,
-                         sentMapSynchNotice, false);
+        announceMismatch(client, "DataNotSynchedMap", "The map differs from the host's:",
+                         listBoxMap.getSelectedItem(), sentMapSynchNotice, false);
     }
-    if (contentCheck.tilesetDiffers(shownSettings) && showsContent(listBoxTileset)) {
+    if (contentCheck.tilesetDiffers(shownSettings) && showsContent(listBoxTileset.getSelectedItem())) {
         notice += " " + text("Tileset");
-        announceMismatch(client, "DataNotSynchedTileset", "The tileset differs from the host's:", listBoxTileset,
-                         sentTilesetSynchNotice, false);
+        announceMismatch(client, "DataNotSynchedTileset", "The tileset differs from the host's:",
+                         listBoxTileset.getSelectedItem(), sentTilesetSynchNotice, false);
     }
-    if (contentCheck.techDiffers(shownSettings) && showsContent(listBoxTechTree)) {
+    if (contentCheck.techDiffers(shownSettings) && showsContent(listBoxTechTree.getSelectedItem())) {
         notice += " " + text("TechTree");
-        announceMismatch(client, "DataNotSynchedTechtree", "The tech tree differs from the host's:", listBoxTechTree,
-                         sentTechtreeSynchNotice, true);
+        announceMismatch(client, "DataNotSynchedTechtree", "The tech tree differs from the host's:",
+                         listBoxTechTree.getSelectedItem(), sentTechtreeSynchNotice, true);
     }
     synchTextsPending = false;
     labelDataSynchInfo.setText(notice);
@@ -140,16 +139,16 @@ void MenuStateConnectedGame::checkContent(ClientInterface &client) {
 // Language files come with downloaded content: each text is filled through
 // the checked format and never used as a format itself.
 void MenuStateConnectedGame::announceMismatch(ClientInterface &client, const char *key, const std::string &english,
-                                              const GraphicListBox &list, std::string &sentNotice,
+                                              const std::string &shown, std::string &sentNotice,
                                               bool withFactionReport) {
     if (!synchTextsPending) return;
     Lang &lang = Lang::getInstance();
-    const std::string notice = CheckedTextFormat::format(text(key), english, {}) + " " + list.getSelectedItem();
+    const std::string notice = CheckedTextFormat::format(text(key), english, {}) + " " + shown;
     if (notice == sentNotice) return;
     sentNotice = notice;
     for (const std::string &language : PeerLanguages::ofSettings(lang, *client.getGameSettings())) {
         const std::string translated =
-            CheckedTextFormat::formatLanguageText(lang, key, language, english, {}) + " " + list.getSelectedItem();
+            CheckedTextFormat::formatLanguageText(lang, key, language, english, {}) + " " + shown;
         client.sendTextMessage(translated, -1, lang.isLanguage(language), language);
     }
     if (withFactionReport) sendFactionReport(client);

@@ -47,7 +47,7 @@ void MenuStateConnectedGame::render() {
          {&labelMap, &labelTechTree, &labelTileset, &labelStatus, &labelInfo, &labelDataSynchInfo}) {
         renderer.renderLabel(label);
     }
-    for (const GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
+    for (const GraphicListBox *list : {&listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
         renderer.renderListBox(list);
     }
     renderer.renderLabel(&labelFogOfWar);
@@ -70,10 +70,12 @@ void MenuStateConnectedGame::render() {
         renderer.renderButton(&buttonLoadSetup);
         renderer.renderButton(&buttonDeleteSetup);
         renderer.renderLabel(&labelSaveSetupName);
-        renderer.renderComboBox(&comboBoxLoadSetup);
     }
     renderScenario();
     renderDownloads();
+    // Late, so that an open list lies over the other widgets.
+    renderer.renderComboBox(&listBoxMap);
+    if (isHeadlessAdmin()) renderer.renderComboBox(&comboBoxLoadSetup);
     renderer.renderChatManager(&chatManager);
     renderer.renderConsole(&console,
                            showFullConsole ? Renderer::consoleStoredLinesOnBand : Renderer::consoleVisibleLines, -1);

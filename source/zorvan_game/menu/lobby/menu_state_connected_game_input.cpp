@@ -173,7 +173,8 @@ void MenuStateConnectedGame::requestJoinPlay() {
 }
 
 bool MenuStateConnectedGame::mouseClickMapPreview(int x, int y) {
-    if (mapPreviewTexture == nullptr) return false;
+    // While the map list is open, the click is the list's: it closes.
+    if (mapPreviewTexture == nullptr || listBoxMap.getDropDownOpen()) return false;
     const bool inside =
         x >= mapPreviewX && x <= mapPreviewX + mapPreviewW && y >= mapPreviewY && y <= mapPreviewY + mapPreviewH;
     // While enlarged, nothing under the picture takes a click.
@@ -197,6 +198,8 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
         }
         return;
     }
+    // The open map list lies over what is under it.
+    if (mouseClickMapList(x, y)) return;
     if (hasRunningDownloads() && buttonCancelDownloads.mouseClick(x, y)) {
         SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA());
         cancelDownloads();
@@ -227,9 +230,14 @@ void MenuStateConnectedGame::mouseClick(int x, int y, Shared::Platform::MouseBut
     mouseClickOwnSlot(x, y);
 }
 
-void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
+void MenuStateConnectedGame::mouseMove(int x, int y, const void *mouseState) {
+    const auto *buttons = static_cast<const Shared::Platform::MouseState *>(mouseState);
+    const bool leftHeld = buttons != nullptr && buttons->get(Shared::Platform::mbLeft);
     if (ftpMessageBox.getEnabled()) ftpMessageBox.mouseMove(x, y);
     if (mainMessageBox.getEnabled()) mainMessageBox.mouseMove(x, y);
+    listBoxMap.mouseMoveOrDrag(x, y, leftHeld);
+    previewHoveredMap();
+    comboBoxLoadSetup.mouseMoveOrDrag(x, y, leftHeld);
     buttonDisconnect.mouseMove(x, y);
     buttonPlayNow.mouseMove(x, y);
     buttonCancelDownloads.mouseMove(x, y);
@@ -242,12 +250,18 @@ void MenuStateConnectedGame::mouseMove(int x, int y, const void *) {
         listBoxRMultiplier[slot].mouseMove(x, y);
     }
     for (GraphicComponent *widget : std::initializer_list<GraphicComponent *>{
-             &listBoxMap, &listBoxMapFilter, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar,
+             &listBoxMapFilter, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar,
              &checkBoxAllowObservers, &checkBoxEnableSwitchTeamMode, &listBoxAISwitchTeamAcceptPercent,
              &listBoxFallbackCpuMultiplier, &checkBoxAllowTeamUnitSharing, &checkBoxAllowTeamResourceSharing,
              &checkBoxAllowNativeLanguageTechtree, &buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) {
         widget->mouseMove(x, y);
     }
+}
+
+void MenuStateConnectedGame::eventMouseWheel(int x, int y, int zDelta) {
+    listBoxMap.mouseWheel(x, y, zDelta);
+    comboBoxLoadSetup.mouseWheel(x, y, zDelta);
+    previewHoveredMap();
 }
 
 bool MenuStateConnectedGame::textInput(const std::string &typed) {

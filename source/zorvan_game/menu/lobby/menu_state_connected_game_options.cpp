@@ -17,6 +17,7 @@
 #include "graphics/renderer.h"
 #include "map/map_preview.h"
 #include "menu/lobby/host_settings_check.h"
+#include "menu/lobby/map_list_hover.h"
 #include "menu/lobby/menu_state_custom_game.h"
 #include "network/client_interface.h"
 
@@ -32,6 +33,12 @@ const char *const defaultAcceptPercent = "30";
 const char *const defaultFallbackMultiplier = "1.5";
 const char *const defaultResourceMultiplier = "1.0";
 const int mapGroupCount = GameSettings::slotCount + 1;
+// The map summary's place, and where it goes while the open map list lies
+// over that place.
+const int mapInfoX = 165;
+const int mapInfoY = 356;
+const int mapInfoBesideListX = 0;
+const int mapInfoBesideListY = 220;
 
 void useFont(GraphicComponent &widget, Shared::Graphics::Font *font, Shared::Graphics::Font *font3D) {
     widget.setFont(font);
@@ -64,7 +71,7 @@ void MenuStateConnectedGame::placeOptionWidgets() {
     listBoxMapFilter.init(325, 410, 60, 22);
     listBoxMapFilter.setItems({"-", "1", "2", "3", "4", "5", "6", "7", "8"});
     listBoxMapFilter.setSelectedItemIndex(0);
-    labelMapInfo.init(165, 356, 200, 40);
+    labelMapInfo.init(mapInfoX, mapInfoY, 200, 40);
     labelWaitingForPlayers.init(0, 703);
     useFont(labelWaitingForPlayers, data.getMenuFontBig(), data.getMenuFontBig3D());
     labelWaitingForPlayers.setTextColor(yellow);
@@ -225,7 +232,7 @@ std::string MenuStateConnectedGame::chosenMapFile() const {
 
 // The summary's two lines, read from the map's header; a map this player
 // lacks has none.
-void MenuStateConnectedGame::showMapInfo(const std::string &map) {
+void MenuStateConnectedGame::showMapInfo(const std::string &map, bool fitRows) {
     const std::string file = HostSettingsCheck::isPlainContentName(map) ? Config::getMapPath(map, "", false) : "";
     if (file.empty()) {
         labelMapInfo.setText(text("DataMissing"));
@@ -235,6 +242,7 @@ void MenuStateConnectedGame::showMapInfo(const std::string &map) {
         Shared::Map::MapInfo info;
         if (Shared::Map::MapPreview::loadMapInfo(file, &info, text("MaxPlayers"), text("Size"), false)) {
             labelMapInfo.setText(info.desc);
+            if (!fitRows) return;
             for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
                 const bool shown = slot < info.players;
                 for (GraphicComponent *widget : std::initializer_list<GraphicComponent *>{
@@ -253,6 +261,39 @@ void MenuStateConnectedGame::showMapInfo(const std::string &map) {
         logRefusal("the map's header could not be read: " + std::string(error.what()));
     }
     labelMapInfo.setText("???");
+}
+
+void MenuStateConnectedGame::placeMapInfo() {
+    const bool open = listBoxMap.getDropDownOpen();
+    labelMapInfo.setX(open ? mapInfoBesideListX : mapInfoX);
+    labelMapInfo.setY(open ? mapInfoBesideListY : mapInfoY);
+}
+
+// Opening, choosing and closing all end with the chosen map's picture and
+// summary, whatever the hover showed; only a new choice goes to the server.
+bool MenuStateConnectedGame::mouseClickMapList(int x, int y) {
+    if (!shownSettingsValid || !isHeadlessAdmin()) return false;
+    const bool wasOpen = listBoxMap.getDropDownOpen();
+    const int before = listBoxMap.getSelectedItemIndex();
+    if (!listBoxMap.mouseClick(x, y)) return wasOpen;
+    placeMapInfo();
+    const std::string map = chosenMapFile();
+    lastPreviewedMapFile = map;
+    showMapInfo(map);
+    showMapPreview(map);
+    if (listBoxMap.getSelectedItemIndex() != before) {
+        showSlotControlsEditable();
+        markAdminChange();
+    }
+    return true;
+}
+
+void MenuStateConnectedGame::previewHoveredMap() {
+    const std::string map = MapListHover::takeNewHover(listBoxMap, mapGroups, mapGroupCount,
+                                                       listBoxMapFilter.getSelectedItemIndex(), lastPreviewedMapFile);
+    if (map.empty()) return;
+    showMapPreview(map);
+    showMapInfo(map, false);
 }
 
 void MenuStateConnectedGame::tellMapKeptByServer(const std::string &serverMap) {

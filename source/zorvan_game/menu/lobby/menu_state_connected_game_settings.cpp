@@ -45,7 +45,11 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
     hostError.clear();
     synchTextsPending = true;
     contentCheckDue = true;
-    showContentName(listBoxMap, settings.getMap());
+    // The open map list is the administrator's until it closes: refilled,
+    // it would lose the entry under the pointer, and the hovered map's
+    // picture and summary stay.
+    const bool mapListOpen = listBoxMap.getDropDownOpen();
+    if (!mapListOpen) showContentName(listBoxMap, settings.getMap());
     showContentName(listBoxTileset, settings.getTileset());
     showContentName(listBoxTechTree, settings.getTech());
     listBoxFogOfWar.setSelectedItemIndex(!settings.getFogOfWar()                          ? 2
@@ -80,16 +84,19 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
         showMissing(LobbyDownloads::tileset, settings.getTileset());
     }
     if (Config::getMapPath(settings.getMap(), "", false).empty()) {
-        listBoxMap.setItems({text("DataMissing")});
+        if (!mapListOpen) listBoxMap.setItems({text("DataMissing")});
         showMissing(LobbyDownloads::map, settings.getMap());
     }
     showScenario(settings);
     showOptions(settings);
     showAdminLists(settings);
-    showMapInfo(settings.getMap());
+    if (!mapListOpen) showMapInfo(settings.getMap());
     refreshWaitingForPlayers();
     tellMapKeptByServer(settings.getMap());
-    showMapPreview(settings.getMap());
+    if (!mapListOpen) {
+        showMapPreview(settings.getMap());
+        lastPreviewedMapFile = settings.getMap();
+    }
     showFactionPreview(settings);
 }
 
@@ -132,8 +139,14 @@ void MenuStateConnectedGame::showMapPreview(const std::string &map) {
 // the host's choice.
 void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
     const bool admin = isHeadlessAdmin();
-    for (GraphicListBox *list : {&listBoxMap, &listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
+    for (GraphicComponent *list : std::initializer_list<GraphicComponent *>{&listBoxMap, &listBoxTechTree,
+                                                                             &listBoxTileset, &listBoxFogOfWar}) {
         list->setEditable(admin);
+    }
+    // A player no longer the administrator sees the list closed.
+    if (!admin && listBoxMap.getDropDownOpen()) {
+        listBoxMap.toggleDropDown();
+        placeMapInfo();
     }
     checkBoxAllowObservers.setEditable(admin);
     for (bool &edited : adminFactionEdited) edited = false;
@@ -142,13 +155,15 @@ void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
         return;
     }
     const Config &config = Config::getInstance();
-    mapFiles = Shared::Map::MapPreview::listMapFiles(config.getPathListForType(ptMaps, ""), "", false, true);
+    if (!listBoxMap.getDropDownOpen()) {
+        mapFiles = Shared::Map::MapPreview::listMapFiles(config.getPathListForType(ptMaps, ""), "", false, true);
+        buildMapGroups();
+        showMapGroup(settings.getMapFilterIndex(), settings.getMap());
+    }
     tilesetFiles.clear();
     Shared::PlatformCommon::findFoldersInPaths(config.getPathListForType(ptTilesets, ""), tilesetFiles, false);
     techTreeFiles.clear();
     Shared::PlatformCommon::findFoldersInPaths(config.getPathListForType(ptTechs, ""), techTreeFiles, false);
-    buildMapGroups();
-    showMapGroup(settings.getMapFilterIndex(), settings.getMap());
     showLocalList(listBoxTileset, tilesetFiles, settings.getTileset());
     showLocalList(listBoxTechTree, techTreeFiles, settings.getTech());
     const int own = settings.getThisFactionIndex();
@@ -163,7 +178,8 @@ void MenuStateConnectedGame::showAdminLists(const GameSettings &settings) {
 
 // The local names with the host's choice selected; a choice this player
 // lacks stays shown as missing, after the local names.
-void MenuStateConnectedGame::showLocalList(GraphicListBox &list, const std::vector<std::string> &names,
+template <class List>
+void MenuStateConnectedGame::showLocalList(List &list, const std::vector<std::string> &names,
                                            const std::string &chosen) {
     std::vector<std::string> display;
     for (const std::string &name : names) display.push_back(formatNameForDisplay(name));
@@ -199,11 +215,18 @@ void MenuStateConnectedGame::showSlot(const GameSettings &settings, int factionI
     listBoxTeams[slot].setEditable(own);
 }
 
-void MenuStateConnectedGame::showContentName(GraphicListBox &list, const std::string &name) {
+template <class List>
+void MenuStateConnectedGame::showContentName(List &list, const std::string &name) {
     const bool present = !name.empty() && HostSettingsCheck::isPlainContentName(name);
     list.setItems({present ? formatNameForDisplay(name) : text("DataMissing")});
     list.setSelectedItemIndex(0);
 }
+
+// The map list is a combo box, the other content lists step.
+template void MenuStateConnectedGame::showLocalList(GraphicListBox &, const std::vector<std::string> &,
+                                                    const std::string &);
+template void MenuStateConnectedGame::showLocalList(GraphicComboBox &, const std::vector<std::string> &,
+                                                    const std::string &);
 
 void MenuStateConnectedGame::reloadFactions(const std::string &tech) {
     const bool withObserver = checkBoxAllowObservers.getValue();

@@ -14,6 +14,7 @@
 #include "graphics/texture2d.h"
 #include "main/program/program.h"
 #include "menu/browser/menu_state_masterserver.h"
+#include "menu/lobby/map_list_hover.h"
 #include "menu/lobby/menu_state_join_game.h"
 #include "menu/lobby/network_scenario_list.h"
 #include "menu/main_menu.h"
@@ -743,22 +744,16 @@ void MenuStateCustomGame::stepToNonEmptyMapFilter(int direction) {
 }
 
 std::string MenuStateCustomGame::hoveredMapFile() const {
-    const int filter = listBoxMapFilter.getSelectedItemIndex();
-    if (filter < 0 || filter >= mapFilterCount) return "";
-    const std::vector<std::string> &maps = playerSortedMaps[filter];
-    int index = comboBoxMap.getHoveredItemIndex();
-    if (index < 0) index = comboBoxMap.getSelectedItemIndex();
-    return index >= 0 && index < static_cast<int>(maps.size()) ? maps[index] : std::string();
+    return MapListHover::hoveredMap(comboBoxMap, playerSortedMaps, mapFilterCount,
+                                    listBoxMapFilter.getSelectedItemIndex());
 }
 
 // The map under the pointer goes into a record of its own: the chosen map's
 // information is what the update, the launch and the broadcast read, and a
-// hover chooses nothing. Each map is read once per change of the hover.
+// hover chooses nothing.
 void MenuStateCustomGame::previewHoveredMap() {
-    if (!comboBoxMap.getDropDownOpen()) return;
-    const std::string map = hoveredMapFile();
-    if (map == lastPreviewedMapFile) return;
-    lastPreviewedMapFile = map;
+    const std::string map = MapListHover::takeNewHover(comboBoxMap, playerSortedMaps, mapFilterCount,
+                                                       listBoxMapFilter.getSelectedItemIndex(), lastPreviewedMapFile);
     if (map.empty()) return;
     try {
         loadMapInfo(Config::getMapPath(map, "", false), &hoveredMapInfo, true, false);
@@ -775,13 +770,9 @@ void MenuStateCustomGame::mouseMove(int x, int y, const void *mouseState) {
     if (mainMessageBox.getEnabled()) mainMessageBox.mouseMove(x, y);
     buttonReturn.mouseMove(x, y);
     buttonPlayNow.mouseMove(x, y);
-    comboBoxMap.mouseMove(x, y);
-    if (comboBoxMap.getDropDownOpen()) {
-        if (leftHeld) comboBoxMap.mouseDrag(x, y);
-        previewHoveredMap();
-    }
-    comboBoxLoadSetup.mouseMove(x, y);
-    if (comboBoxLoadSetup.getDropDownOpen() && leftHeld) comboBoxLoadSetup.mouseDrag(x, y);
+    comboBoxMap.mouseMoveOrDrag(x, y, leftHeld);
+    previewHoveredMap();
+    comboBoxLoadSetup.mouseMoveOrDrag(x, y, leftHeld);
     for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) button->mouseMove(x, y);
     for (int slot = 0; slot < slotCount; ++slot) {
         listBoxControls[slot].mouseMove(x, y);

@@ -225,11 +225,14 @@ protected:
     // The administrator picks the 4-player map; the server and the second
     // player follow.
     bool chooseFourPlayerMap(MenuStateConnectedGame &lobby) {
-        GraphicListBox &maps = widgetList("listBoxMap");
-        for (int step = 0; step < maps.getItemCount() && maps.getSelectedItem() != "Four Meres"; ++step) {
-            click(lobby, maps.getButton2());
+        auto *maps = dynamic_cast<GraphicComboBox *>(
+            GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxMap"));
+        if (maps == nullptr) return false;
+        click(lobby, maps->getButton());
+        for (int line = 0; line < maps->getPopupButtonCount() && maps->getDropDownOpen(); ++line) {
+            if (maps->getPopupButton(line).getText() == "Four Meres") click(lobby, maps->getPopupButton(line));
         }
-        if (maps.getSelectedItem() != "Four Meres") return false;
+        if (maps->getSelectedItem() != "Four Meres") return false;
         return !watchFor(&lobby, holdsAll({" four_meres ", " 0:5:Admin ", " 1:5:Watch "})).empty() &&
                pumpUntil(lobby, [&] { return lobby.getShownSettings().getMap() == "four_meres"; }, 10000);
     }

@@ -23,6 +23,7 @@
 #include "child_process.h"
 #include "ftp_test_client.h"
 #include "../screen_pump.h"
+#include "lobby_screen_checks.h"
 #include "temp_dir.h"
 #include "facilities/game_util.h"
 #include "facilities/graphic_component.h"
@@ -239,6 +240,31 @@ protected:
             MenuStateConnectedGame::containerTitle, slot < 0 ? std::string(name) : name + std::to_string(slot)));
         if (found == nullptr) throw std::runtime_error(std::string("no widget ") + name);
         return *found;
+    }
+    static GraphicComboBox &mapList() {
+        auto *found = dynamic_cast<GraphicComboBox *>(
+            GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxMap"));
+        if (found == nullptr) throw std::runtime_error("no map list");
+        return *found;
+    }
+    // The line of the open map list that shows the name, or -1.
+    static int mapLine(const std::string &name) {
+        const GraphicComboBox &maps = mapList();
+        const GraphicScrollBar &bar = maps.getScrollBar();
+        for (int line = bar.getVisibleStart(); line < bar.getVisibleEnd(); ++line) {
+            if (maps.getPopupButton(line).getText() == name) return line;
+        }
+        return -1;
+    }
+    // Opens the map list and picks the named map; false when the list does
+    // not open or lacks it.
+    static bool chooseMap(MenuStateConnectedGame &lobby, const std::string &name) {
+        GraphicComboBox &maps = mapList();
+        clickCentre(lobby, maps.getButton());
+        if (!maps.getDropDownOpen()) return false;
+        const int line = mapLine(name);
+        clickCentre(lobby, line < 0 ? maps.getButton() : maps.getPopupButton(line));
+        return line >= 0 && !maps.getDropDownOpen() && maps.getSelectedItem() == name;
     }
     static GraphicCheckBox &box(const char *name) {
         auto *found = dynamic_cast<GraphicCheckBox *>(
@@ -950,8 +976,7 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
     ASSERT_TRUE(lobby->isHeadlessAdmin());
 
-    GraphicListBox &maps = *dynamic_cast<GraphicListBox *>(
-        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxMap"));
+    GraphicComboBox &maps = mapList();
     ASSERT_GE(maps.getItemCount(), 3);
     EXPECT_EQ("Four Meres", maps.getSelectedItem());
     clickCentre(*lobby, slotList("listBoxFactions", 0).getButton2());
@@ -973,7 +998,7 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
     clickCentre(*lobby, slotList("listBoxControls", 1).getButton2());
     EXPECT_EQ(ctNetwork, slotList("listBoxControls", 0).getSelectedItemIndex());
     EXPECT_EQ(ctHuman, slotList("listBoxControls", 1).getSelectedItemIndex());
-    clickCentre(*lobby, maps.getButton2());
+    ASSERT_TRUE(chooseMap(*lobby, "Twin Fords"));
     const std::string pickedMap = maps.getSelectedItem();
     EXPECT_NE("Four Meres", pickedMap);
 
@@ -1070,7 +1095,7 @@ TEST_F(ClientLobbyWindow, TheAdministratorSetsTheOptionsAndTheMapGroup) {
     clickCentre(*lobby, filter.getButton1());
     const int group = filter.getSelectedItemIndex();
     EXPECT_GT(group, 0) << "from all maps back to the largest player count that has maps";
-    const std::string groupMap = slotList("listBoxMap", -1).getSelectedItem();
+    const std::string groupMap = mapList().getSelectedItem();
     std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
     ASSERT_NE(nullptr, sent);
     EXPECT_NE(0u, sent->getFlagTypes1() & flagAllowTeamSwitching);
@@ -1118,10 +1143,14 @@ TEST_F(ClientLobbyWindow, APlayerWhoIsNotTheAdministratorCannotEdit) {
     sendSetup(setup);
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
     EXPECT_FALSE(lobby->isHeadlessAdmin());
-    GraphicListBox &maps = *dynamic_cast<GraphicListBox *>(
-        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxMap"));
+    GraphicComboBox &maps = mapList();
     EXPECT_FALSE(maps.getEditable());
-    clickCentre(*lobby, maps.getButton2());
+    EXPECT_FALSE(chooseMap(*lobby, "Four Meres"));
+    // Nor does a real click through the program's pump open it.
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    const GraphicButton &opener = maps.getButton();
+    ZorvanTest::pushLeftClick(opener.getX() + opener.getW() / 2, opener.getY() + opener.getH() / 2, 750);
+    EXPECT_FALSE(maps.getDropDownOpen());
     EXPECT_EQ("Twin Fords", maps.getSelectedItem());
     clickCentre(*lobby, slotList("listBoxFactions", 0).getButton2());
     EXPECT_EQ("highguard", slotList("listBoxFactions", 0).getSelectedItem());
@@ -1156,8 +1185,8 @@ TEST_F(ClientLobbyWindow, TheAdministratorSavesAndLoadsSetups) {
     EXPECT_EQ("--> setups/_my_setup.qvg", consoleTexts(*lobby).front()) << "the newest line";
 
     // Another map, then the setup again: the server gets the saved map.
-    GraphicListBox &maps = *dynamic_cast<GraphicListBox *>(widget("listBoxMap"));
-    clickCentre(*lobby, maps.getButton2());
+    GraphicComboBox &maps = mapList();
+    ASSERT_TRUE(chooseMap(*lobby, "Four Meres"));
     std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
     ASSERT_NE(nullptr, sent);
     EXPECT_NE("twin_fords", sent->getMap());
@@ -1278,6 +1307,138 @@ TEST_F(ClientLobbyWindow, TheHostsMapIsPictured) {
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > withMap; }));
     lobby->update();
     EXPECT_LT(differingBytes(frame(), without), with.size() / 20) << "no map, no picture";
+    lobby->returnToJoinMenu();
+}
+
+// Copies of a shipped map in the user's maps, there while the object lives:
+// more maps than the open map list shows at once.
+class UserMapCopies {
+public:
+    UserMapCopies(const std::string &shipped, const std::string &prefix, int count)
+        : folder(Config::getInstance().getString("UserData_Root") + "maps/") {
+        std::filesystem::create_directories(folder);
+        for (int copy = 1; copy <= count; ++copy) {
+            char name[64];
+            std::snprintf(name, sizeof(name), "%s_%02d.qvm", prefix.c_str(), copy);
+            files.push_back(folder + name);
+            std::filesystem::copy_file(std::string(ZorvanTest::sourceRootDir()) + "/maps/" + shipped + ".qvm",
+                                       files.back(), std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    ~UserMapCopies() {
+        for (const std::string &file : files) std::filesystem::remove(file);
+    }
+
+private:
+    std::string folder;
+    std::vector<std::string> files;
+};
+
+// The administrator's map list drops down over the widgets below it. The map
+// under the pointer in the open list is pictured (the square shows what it
+// shows when that map is the host's) and summed up, and the wheel previews
+// the map it brings under the pointer; neither chooses. A click on an entry
+// chooses it and sends it to the server.
+TEST_F(ClientLobbyWindow, TheOpenMapListPreviewsTheMapUnderThePointer) {
+    // Fourteen copies of the 8-player map after the shipped three: more
+    // than the list's fifteen lines.
+    UserMapCopies copies("eight_hollows", "wet_hollows", 14);
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    const auto preview = [&] {
+        program->getState()->render();
+        return ZorvanTest::readFrameRect(8, 263, 152, 407);
+    };
+    const auto differingShare = [](const std::vector<unsigned char> &one, const std::vector<unsigned char> &other) {
+        size_t differing = 0;
+        for (size_t at = 0; at < one.size() && at < other.size(); ++at) differing += one[at] != other[at] ? 1 : 0;
+        return one.empty() ? 1.0 : static_cast<double>(differing) / one.size();
+    };
+    // What the square and the summary show for each map as the host's.
+    const auto showHostMap = [&](const std::string &map) {
+        GameSettings setup = adminSetup();
+        setup.setMap(map);
+        const int before = settingsCount();
+        sendSetup(setup);
+        EXPECT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > before && lobby->getShownSettingsValid(); }));
+        lobby->update();
+    };
+    showHostMap("eight_hollows");
+    ASSERT_TRUE(lobby->isHeadlessAdmin());
+    const std::vector<unsigned char> hollows = preview();
+    const std::string hollowsInfo = lobby->getMapInfoLabel().getText();
+    showHostMap("twin_fords");
+    const std::vector<unsigned char> fords = preview();
+    const std::string fordsInfo = lobby->getMapInfoLabel().getText();
+    ASSERT_GT(differingShare(hollows, fords), 0.25) << "two maps, two pictures";
+    ASSERT_NE(hollowsInfo, fordsInfo);
+    GraphicComboBox &maps = mapList();
+    ASSERT_EQ(17, maps.getItemCount());
+    ASSERT_EQ("Twin Fords", maps.getSelectedItem());
+
+    // The fog-of-war list lies where the open list's lines will be.
+    GraphicListBox &fog = slotList("listBoxFogOfWar", -1);
+    const auto overFog = [&] {
+        program->getState()->render();
+        return ZorvanTest::readFrameRect(fog.getX(), fog.getY(), fog.getX() + fog.getW(), fog.getY() + fog.getH());
+    };
+    const std::vector<unsigned char> closed = overFog();
+
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    const GraphicButton &opener = maps.getButton();
+    ZorvanTest::pushLeftClick(opener.getX() + opener.getW() / 2, opener.getY() + opener.getH() / 2, 750);
+    ASSERT_TRUE(maps.getDropDownOpen());
+    // The third map heads the open list, the copies follow.
+    ASSERT_EQ(2, maps.getScrollBar().getVisibleStart());
+    const int line = mapLine("Wet Hollows 02");
+    ASSERT_EQ(4, line);
+    const GraphicButton &entry = maps.getPopupButton(line);
+    const int pointerX = entry.getX() + entry.getW() / 2, pointerY = entry.getY() + entry.getH() / 2;
+    ZorvanTest::pushPointerMove(pointerX, pointerY, 750);
+    EXPECT_EQ("wet_hollows_02", lobby->getLastPreviewedMapFile());
+    EXPECT_LT(differingShare(preview(), hollows), 0.05) << "the square shows the map under the pointer";
+    EXPECT_EQ(hollowsInfo, lobby->getMapInfoLabel().getText());
+    EXPECT_EQ("Twin Fords", maps.getSelectedItem()) << "a hover chooses nothing";
+    EXPECT_EQ(0, lobby->getMapInfoLabel().getX()) << "the summary moves out from under the list";
+
+    // The open list's lines lie over the fog-of-war list: their white
+    // lettering shows there whole, as it does with that list hidden, and
+    // not dimmed as it is when that list is drawn over them.
+    const std::vector<unsigned char> open = overFog();
+    EXPECT_GT(differingShare(open, closed), 0.25) << "the open list is drawn there";
+    fog.setVisible(false);
+    const double lettering = ZorvanTest::nearWhiteShare(overFog());
+    fog.setVisible(true);
+    program->getState()->render();
+    Renderer::getInstance().renderListBox(&fog);
+    const std::vector<unsigned char> fogOver =
+        ZorvanTest::readFrameRect(fog.getX(), fog.getY(), fog.getX() + fog.getW(), fog.getY() + fog.getH());
+    EXPECT_GT(lettering, 0.05);
+    EXPECT_NEAR(lettering, ZorvanTest::nearWhiteShare(open), 0.01);
+    EXPECT_LT(ZorvanTest::nearWhiteShare(fogOver), lettering - 0.03) << "the check tells the order apart";
+
+    // Two notches up bring the first maps into view: Twin Fords is now
+    // under the pointer, and pictured.
+    ASSERT_TRUE(ZorvanTest::pushWheelAt(pointerX, pointerY, 2, 750)) << "the pointer could not be put there";
+    EXPECT_EQ(0, maps.getScrollBar().getVisibleStart());
+    EXPECT_EQ(2, maps.getHoveredItemIndex());
+    EXPECT_EQ("twin_fords", lobby->getLastPreviewedMapFile());
+    EXPECT_LT(differingShare(preview(), fords), 0.05);
+    EXPECT_EQ(fordsInfo, lobby->getMapInfoLabel().getText());
+
+    // A click on Four Meres chooses it: the list closes, its picture and
+    // summary stay, and the server is asked for it.
+    const int fourMeres = mapLine("Four Meres");
+    ASSERT_GE(fourMeres, 0);
+    const GraphicButton &chosen = maps.getPopupButton(fourMeres);
+    ZorvanTest::pushLeftClick(chosen.getX() + chosen.getW() / 2, chosen.getY() + chosen.getH() / 2, 750);
+    EXPECT_FALSE(maps.getDropDownOpen());
+    EXPECT_EQ("Four Meres", maps.getSelectedItem());
+    EXPECT_EQ("four_meres", lobby->getLastPreviewedMapFile());
+    EXPECT_EQ(165, lobby->getMapInfoLabel().getX());
+    std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
+    ASSERT_NE(nullptr, sent);
+    EXPECT_EQ("four_meres", sent->getMap());
     lobby->returnToJoinMenu();
 }
 
@@ -1709,8 +1870,8 @@ TEST_F(ClientLobbyWindow, TheAdministratorsPlayNowAsksTheServerToStartWithTheScr
         sendSetup(setup);
         ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
         ASSERT_EQ(admin, lobby->isHeadlessAdmin());
-        GraphicListBox &maps = slotList("listBoxMap", -1);
-        clickCentre(*lobby, maps.getButton2());
+        GraphicComboBox &maps = mapList();
+        EXPECT_EQ(admin, chooseMap(*lobby, "Four Meres"));
         const std::string userRoot = Config::getInstance().getString("UserData_Root");
         std::filesystem::remove(userRoot + "lastHeadlessGameSettings.qvg");
         const auto *playNow = dynamic_cast<GraphicButton *>(

@@ -1405,16 +1405,6 @@ TEST_F(LobbyWindow, APlayerClicksTheMatchTogetherAndPlaysIt) {
 
 namespace {
 
-// A pointer move through the program's pump, no button held.
-void movePointerTo(int x, int y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = 750 - y;
-    ASSERT_EQ(1, SDL_PushEvent(&event));
-    EXPECT_TRUE(Shared::Platform::Window::handleEvent());
-}
-
 // The widgets' fade-in, after which they take clicks.
 void settleWidgets() {
     for (int step = 0; step < 100; ++step) GraphicComponent::update();
@@ -1444,7 +1434,7 @@ TEST_F(LobbyWindow, HoveringTheMapListPreviewsWithoutChoosing) {
     const int line = popupLineOf(maps, "Eight Hollows");
     ASSERT_GE(line, 0);
     const GraphicButton &entry = maps.getPopupButton(line);
-    movePointerTo(entry.getX() + entry.getW() / 2, entry.getY() + entry.getH() / 2);
+    ZorvanTest::pushPointerMove(entry.getX() + entry.getW() / 2, entry.getY() + entry.getH() / 2, 750);
 
     EXPECT_EQ("eight_hollows", lobby->hoveredMapFile());
     EXPECT_EQ(8, lobby->getHoveredMapInfo().players);
