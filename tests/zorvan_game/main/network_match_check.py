@@ -977,8 +977,22 @@ def check_lobby_downloads():
 
 # The joining lobby: its map list and, for the administrator alone, Play now
 # and the set-up widgets.
-CLIENT_MAP_BACK = list_back(165, 388)
-CLIENT_MAP_FORWARD = list_forward(165, 388, 220)
+# The map list drops down below its button (at 165, 388, 220 wide): line i
+# of the open list, 20 high each, from the top.
+CLIENT_MAP_BUTTON = (165 + 220 - 11, 388 + 11)
+
+
+def client_map_line(line):
+    return 250, 388 - 10 - 20 * line
+
+
+def pick_client_map(player, line):
+    """Opens the joining lobby's map list and clicks that line of it."""
+    player.click(*CLIENT_MAP_BUTTON)
+    time.sleep(0.5)
+    player.click(*client_map_line(line))
+
+
 CLIENT_PLAY_NOW = (567, 191)
 CLIENT_PLAY_NOW_RECT = (505, 180, 125, 22)
 CLIENT_SAVE_SETUP = (555, 277)
@@ -1080,13 +1094,14 @@ def check_headless_admin_player():
               "... the server says whose", server.out()[-800:])
         charlie = join_with_connect("Charlie", server)
         players.append(charlie)
-        # The map: one step back in the administrator's list. Both players
-        # are in once the settings the server takes name them.
+        # The map: the first or the second of the administrator's drop-down
+        # list, whichever the server does not stand on. Both players are in
+        # once the settings the server takes name them.
         first = None
-        for _ in range(5):
-            admin.click(*CLIENT_MAP_BACK)
-            first = wait_for_settings(server, lambda map_name, rows: {"Admin", "Charlie"} <=
-                                      {row[3] for row in rows.values()}, 20)
+        for attempt in range(6):
+            pick_client_map(admin, attempt % 2)
+            first = wait_for_settings(server, lambda map_name, rows: map_name != "twin_fords" and
+                                      {"Admin", "Charlie"} <= {row[3] for row in rows.values()}, 20)
             if first is not None:
                 break
         if not check(first is not None, "the administrator's map step reaches the server with both players' rows",
@@ -1117,8 +1132,8 @@ def check_headless_admin_player():
         # What the server takes from here on up to the administrator's next
         # map shows whether they did.
         before_charlie = len(received_settings(server.out()))
-        charlie.click(*CLIENT_MAP_FORWARD)
-        charlie.click(*CLIENT_MAP_BACK, times=2)
+        pick_client_map(charlie, 1)
+        pick_client_map(charlie, 2)
 
         # The set-up saved, the map changed, the set-up loaded: the server
         # gets the saved map again.
@@ -1134,8 +1149,12 @@ def check_headless_admin_player():
                      int(saved.get("FactionTeamForIndex%d" % saved_rows[0]))) if saved_rows else None
         check(saved.get("Map") == picked_map and saved_row == chosen[1:],
               "... with the map, faction and team it picked", str(saved))
-        admin.click(*CLIENT_MAP_BACK)
-        moved = wait_for_settings(server, lambda map_name, rows: map_name != picked_map)
+        moved = None
+        for attempt in range(4):
+            pick_client_map(admin, attempt % 3)
+            moved = wait_for_settings(server, lambda map_name, rows: map_name != picked_map, 15)
+            if moved is not None:
+                break
         check(moved is not None, "another map reaches the server (%s)" % (moved[0] if moved else "-"))
         taken = received_settings(server.out())[before_charlie:]
         check(moved is not None and taken[:1] == [moved] and
