@@ -140,6 +140,7 @@ void SoundRenderer::playFx(StaticSound *sound, bool force) {
     MutexLocker locker(lockToTake(), CODE_AT_LINE);
     if (player != nullptr) {
         player->play(sound, force);
+        if (fxListener) fxListener(*sound);
     }
 }
 

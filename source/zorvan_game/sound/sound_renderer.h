@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "graphics/vec.h"
 #include "platform/common/simple_task_thread.h"
@@ -82,6 +84,10 @@ public:
     Shared::Sound::SoundPlayer *getPlayer() const { return player; }
     // The lock of every player call; held by its holder only through MutexLocker.
     Shared::Platform::Mutex *getMutex() const { return mutex; }
+    // Told of each 2D effect handed to the player, on the thread that plays
+    // it: what a screen's checks hear. None by default.
+    using FxListener = std::function<void(const Shared::Sound::StaticSound &)>;
+    void setFxListener(FxListener listener) { fxListener = std::move(listener); }
 
 private:
     SoundRenderer();
@@ -92,6 +98,7 @@ private:
     Shared::Platform::Mutex *lockToTake() const { return runThreadSafe ? mutex : nullptr; }
 
     Shared::Sound::SoundPlayer *player = nullptr;
+    FxListener fxListener;
     float volumeFx = 0.0f;
     float volumeMusic = 0.0f;
     float volumeAmbient = 0.0f;

@@ -12,6 +12,7 @@
 #include "global/core_data.h"
 #include "global/lang.h"
 #include "graphics/renderer.h"
+#include "menu/browser/menu_state_masterserver.h"
 #include "menu/main_menu.h"
 #include "menu/menu_screens.h"
 #include "network/client_interface.h"
@@ -166,10 +167,16 @@ void MenuStateConnectedGame::placeWidgets() {
     checkBoxAllowObservers.init(750, 358, 16, 16);
     checkBoxAllowObservers.setValue(true);
     labelStatus.init(30, 728);
-    labelInfo.init(30, 758);
+    // The info line is drawn in the row of the administrator's waiting line,
+    // which takes its place while shown; above the status line it would lie
+    // off the screen.
+    labelInfo.init(30, 703);
     labelDataSynchInfo.init(30, 668);
-    labelInfo.setFont(CoreData::getInstance().getMenuFontBig());
-    labelInfo.setFont3D(CoreData::getInstance().getMenuFontBig3D());
+    for (GraphicLabel *label : {&labelInfo, &labelDataSynchInfo}) {
+        label->setFont(CoreData::getInstance().getMenuFontBig());
+        label->setFont3D(CoreData::getInstance().getMenuFontBig3D());
+    }
+    blinkStartTime = std::time(nullptr);
     std::vector<std::string> teams;
     for (int team = 1; team <= GameSettings::slotCount + 1; ++team) teams.push_back(std::to_string(team));
     for (int slot = 0; slot < GameSettings::slotCount; ++slot) {
@@ -249,6 +256,7 @@ void MenuStateConnectedGame::setTexts() {
 void MenuStateConnectedGame::reloadUI() {
     console.resetFonts();
     setTexts();
+    infoLineKey = nullptr;
     GraphicComponent::reloadFontsForRegisteredComponents(containerName);
 }
 
@@ -286,7 +294,12 @@ void MenuStateConnectedGame::returnToJoinMenu() {
     MenuState *next = makeMenuScreen(returnTarget == 0 ? "join-game" : "internet-games", program, mainMenu);
     if (!leaveReason.empty()) {
         logRefusal("the lobby was left: " + leaveReason);
-        next->consoleAddLine(leaveReason);
+        // The internet list draws no menu console: its box tells why.
+        if (auto *list = dynamic_cast<MenuStateMasterserver *>(next)) {
+            list->showMessageBox(leaveReason, text("LobbyLeft"), false);
+        } else {
+            next->consoleAddLine(leaveReason);
+        }
     }
     mainMenu->setState(next);
 }

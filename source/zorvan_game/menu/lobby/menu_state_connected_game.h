@@ -114,6 +114,7 @@ public:
     const GraphicLabel &getPlayerNameLabel(int slot) const { return labelPlayerNames[slot]; }
     const GraphicButton &getPlayNowButton() const { return buttonPlayNow; }
     const GraphicLabel &getWaitingForPlayersLabel() const { return labelWaitingForPlayers; }
+    const GraphicLabel &getInfoLabel() const { return labelInfo; }
     const GraphicLabel &getMapInfoLabel() const { return labelMapInfo; }
     // The map whose picture and summary show: the one last under the
     // pointer in the open map list, else the chosen one.
@@ -140,6 +141,13 @@ private:
     void renderOptions(Renderer &renderer);
     void showPlayerStatusIcon(int slot, int status);
     void refreshWaitingForPlayers();
+    // The lines that want the player's eye blink: coloured in the first
+    // second of every three, white in the other two.
+    bool blinkLit() const;
+    void renderStatusLabels(Renderer &renderer);
+    // A slot's number in its player's colour; the administrator's of a
+    // headless server fades in the unlit seconds.
+    void renderPlayerNumber(Renderer &renderer, int slot);
     // The map groups by player count (0: all maps) and the administrator's
     // step through them.
     void buildMapGroups();
@@ -194,6 +202,8 @@ private:
     void sendJoinWelcome(ClientInterface &client);
     void refuseJoin(ClientInterface &client, const std::string &error);
     void setStatus(const std::string &text);
+    // What the player waits for, once the host's greeting was answered.
+    void showInfoLine(ClientInterface &client);
     void pingHost(ClientInterface &client);
     void announceJoinedPlayers();
     // Tells the others this player left, in their languages, and closes the
@@ -340,6 +350,8 @@ private:
     int pingCount = 0;
     // The players holding a network seat at the last look.
     int joinedPlayerCount = 0;
+    // The start of the current blink cycle, set when the widgets are placed.
+    std::time_t blinkStartTime = 0;
     bool launchingNewGame = false;
     int appliedSettingsCount = 0;
     bool shownSettingsValid = false;
@@ -355,6 +367,8 @@ private:
     // When the headless server's administrator last changed its settings
     // from here: a mismatch is told only once they settle.
     std::time_t adminChangeTime = 0;
+    // The key the info line shows; looked up again only when it changes.
+    const char *infoLineKey = nullptr;
     // A refusal of the host's messages stays on the status line.
     std::string hostError;
     LobbyContentCheck contentCheck;

@@ -3,6 +3,7 @@
 #include "menu/lobby/menu_state_connected_game.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "global/core_data.h"
 #include "graphics/font2d.h"
@@ -31,6 +32,15 @@ const int downloadBarStep = 25;
 
 const Shared::Graphics::Vec3f white(1.0f, 1.0f, 1.0f);
 
+// The blink cycle: lit while less than a second passed since its start, begun
+// anew once more than two did.
+const int blinkLitSeconds = 1;
+const int blinkCycleSeconds = 2;
+const Shared::Graphics::Vec4f litDataSynchColour(1.0f, 0.0f, 0.0f, 1.0f);
+const Shared::Graphics::Vec4f litWaitingColour(1.0f, 1.0f, 0.0f, 1.0f);
+const Shared::Graphics::Vec4f unlitColour(1.0f, 1.0f, 1.0f, 1.0f);
+const float unlitAdminNumberAlpha = 0.45f;
+
 }  // namespace
 
 void MenuStateConnectedGame::render() {
@@ -44,7 +54,7 @@ void MenuStateConnectedGame::render() {
     if (joinInProgress == nullptr) renderer.renderListBox(&listBoxPlayerStatus);
     renderer.renderButton(&buttonDisconnect);
     for (const GraphicLabel *label :
-         {&labelMap, &labelTechTree, &labelTileset, &labelStatus, &labelInfo, &labelDataSynchInfo}) {
+         {&labelMap, &labelTechTree, &labelTileset, &labelStatus}) {
         renderer.renderLabel(label);
     }
     for (const GraphicListBox *list : {&listBoxTechTree, &listBoxTileset, &listBoxFogOfWar}) {
@@ -60,6 +70,7 @@ void MenuStateConnectedGame::render() {
     }
     readPlayerColours();
     renderOptions(renderer);
+    renderStatusLabels(renderer);
     const int shownSlots = shownSettingsValid ? GameSettings::slotCount : 1;
     for (int slot = 0; slot < shownSlots; ++slot) renderSlotRow(renderer, slot);
     ClientInterface *client = clientInterface();
@@ -98,7 +109,7 @@ void MenuStateConnectedGame::readPlayerColours() {
 void MenuStateConnectedGame::renderSlotRow(Renderer &renderer, int slot) {
     const int control = listBoxControls[slot].getSelectedItemIndex();
     if (control != ctClosed) renderer.renderLabelWithBackground(&labelPlayerStatus[slot]);
-    renderer.renderLabelRgb(&labelPlayers[slot], playerColourKnown[slot] ? &playerColours[slot] : nullptr);
+    renderPlayerNumber(renderer, slot);
     const bool held = control == ctNetwork || control == ctNetworkUnassigned || control == ctHuman;
     const bool open = held && labelNetStatus[slot].getText() == "???";
     if (!open) renderer.renderLabel(&labelPlayerNames[slot]);
@@ -117,6 +128,32 @@ void MenuStateConnectedGame::renderSlotRow(Renderer &renderer, int slot) {
     } else if (held && control != ctHuman) {
         renderer.renderLabel(&labelNetStatus[slot]);
     }
+}
+
+bool MenuStateConnectedGame::blinkLit() const { return std::time(nullptr) - blinkStartTime < blinkLitSeconds; }
+
+void MenuStateConnectedGame::renderStatusLabels(Renderer &renderer) {
+    const bool lit = blinkLit();
+    renderer.renderLabel(&labelDataSynchInfo, lit ? &litDataSynchColour : &unlitColour);
+    renderer.renderLabel(&labelWaitingForPlayers, lit ? &litWaitingColour : &unlitColour);
+    // The administrator's waiting line lies over the info line.
+    if (!labelWaitingForPlayers.getVisible()) renderer.renderLabel(&labelInfo);
+    const std::time_t now = std::time(nullptr);
+    if (now - blinkStartTime > blinkCycleSeconds) blinkStartTime = now;
+}
+
+void MenuStateConnectedGame::renderPlayerNumber(Renderer &renderer, int slot) {
+    const Shared::Graphics::Vec3f *colour = playerColourKnown[slot] ? &playerColours[slot] : nullptr;
+    const bool adminSlot = shownSettings.getMasterserver_admin() > 0 &&
+                           shownSettings.getMasterserver_admin_factionIndex() == slot;
+    if (colour == nullptr || !adminSlot || blinkLit()) {
+        renderer.renderLabelRgb(&labelPlayers[slot], colour);
+        return;
+    }
+    // Faint within the screen's own fade-in as well.
+    const Shared::Graphics::Vec4f faded(colour->x, colour->y, colour->z,
+                                        unlitAdminNumberAlpha * GraphicComponent::getFade());
+    renderer.renderLabel(&labelPlayers[slot], &faded);
 }
 
 void MenuStateConnectedGame::renderMapPreview(Renderer &renderer) {

@@ -356,7 +356,7 @@ void MenuStateConnectedGame::renderOptions(Renderer &renderer) {
     for (const GraphicLabel *label :
          {&labelControl, &labelRMultiplier, &labelFaction, &labelTeam, &labelMapFilter, &labelMapInfo,
           &labelFallbackCpuMultiplier, &labelEnableSwitchTeamMode, &labelAllowTeamUnitSharing,
-          &labelAllowTeamResourceSharing, &labelAllowNativeLanguageTechtree, &labelWaitingForPlayers}) {
+          &labelAllowTeamResourceSharing, &labelAllowNativeLanguageTechtree}) {
         renderer.renderLabel(label);
     }
     renderer.renderListBox(&listBoxMapFilter);

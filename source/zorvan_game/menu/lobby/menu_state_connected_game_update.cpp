@@ -74,6 +74,7 @@ void MenuStateConnectedGame::update() {
     for (const std::string &line : modLookup->takeConsoleLines()) console.addLine(line, true);
     if (contentCheckDue && !hostChecksContent()) checkContent(*client);
     sendNameChange(*client);
+    showInfoLine(*client);
     announceJoinedPlayers();
     chatManager.updateNetwork();
     console.update();
@@ -111,6 +112,14 @@ void MenuStateConnectedGame::pingHost(ClientInterface &client) {
     leaveReason = text("ConnectionTimedOut") + seconds;
     logRefusal(CheckedTextFormat::format(timedOutEnglish, timedOutEnglish, {}) + seconds);
     client.close();
+}
+
+void MenuStateConnectedGame::showInfoLine(ClientInterface &client) {
+    if (!client.getIntroReplySent()) return;
+    const char *key = client.isJoiningGameInProgress() ? "QVGameStatus2" : "WaitingHost";
+    if (key == infoLineKey) return;
+    infoLineKey = key;
+    labelInfo.setText(text(key));
 }
 
 // A player who took a seat is heard; one who left is not, so the next

@@ -29,7 +29,9 @@
 #include "facilities/graphic_component.h"
 #include "game/game.h"
 #include "global/config.h"
+#include "global/core_data.h"
 #include "global/lang.h"
+#include "global/metrics.h"
 #include "menu/browser/menu_state_masterserver.h"
 #include "menu/lobby/menu_state_connected_game.h"
 #include "menu/lobby/menu_state_join_game.h"
@@ -45,6 +47,7 @@
 #include "network/switch_setup_request.h"
 #include "platform/common/folder_checksum.h"
 #include "platform/posix/miniftpserver.h"
+#include "sound/sound_renderer.h"
 #include "util/checksum.h"
 
 using namespace Zorvan::Game;
@@ -100,25 +103,50 @@ protected:
     MenuStateConnectedGame *join(bool matchRunning = false, int fileServerPort = 61358) {
         auto *joinScreen = new MenuStateJoinGame(program, menu, true, "127.0.0.1", host.port);
         menu->setState(joinScreen);
-        std::thread greeter([=] {
+        std::thread greeter = greet(matchRunning, fileServerPort);
+        MenuStateConnectedGame *lobby = awaitLobby(*joinScreen, greeter);
+        if (lobby == nullptr) ADD_FAILURE() << "no lobby: " << joinScreen->getConnectError();
+        return lobby;
+    }
+    // The host's side of the greeting, on a thread of its own.
+    std::thread greet(bool matchRunning = false, int fileServerPort = 61358) {
+        return std::thread([=] {
             if (!host.accept()) return;
             NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0, fileServerPort,
                                       "english", matchRunning ? 1 : 0, "host-uuid", getPlatformNameString());
             host.send(intro);
         });
-        // The greeting is awaited over the updates that follow the connect.
+    }
+    // The lobby the screen that connected opens; the greeting is awaited
+    // over the updates that follow the connect.
+    MenuStateConnectedGame *awaitLobby(MenuState &connecting, std::thread &greeter) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (menu->getCurrentScreen() == joinScreen && std::chrono::steady_clock::now() < until) {
-            joinScreen->update();
+        while (menu->getCurrentScreen() == &connecting && std::chrono::steady_clock::now() < until) {
+            connecting.update();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         greeter.join();
-        auto *lobby = dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen());
-        if (lobby == nullptr) ADD_FAILURE() << "no lobby: " << joinScreen->getConnectError();
-        return lobby;
+        return dynamic_cast<MenuStateConnectedGame *>(menu->getCurrentScreen());
     }
 
     static GameSettings hostSetup(const std::string &tech = "emberfield") { return twoPlayerSetup(tech); }
+    // A third faction, of team 3, in the slot.
+    static void addThirdFaction(GameSettings &settings, int slot, ControlType control, const std::string &faction) {
+        settings.setFactionCount(3);
+        settings.setStartLocationIndex(2, slot);
+        settings.setFactionControl(2, control);
+        settings.setFactionTypeName(2, faction);
+        settings.setTeam(2, 2);
+    }
+    // The screen the player is on once the host, its set-up shown, went
+    // away; null when the set-up never showed.
+    MenuState *screenAfterTheHostLeft(MenuStateConnectedGame &lobby) {
+        sendSetup(hostSetup());
+        if (!pumpUntil(lobby, [&] { return lobby.getShownSettingsValid(); })) return nullptr;
+        host.connection.reset();
+        pumpUntil(lobby, [&] { return menu->getCurrentScreen() != &lobby; });
+        return menu->getCurrentScreen();
+    }
     // A headless server's set-up on the 4-player map that this player (its
     // session key 77) administers.
     static GameSettings adminSetup() {
@@ -629,11 +657,7 @@ TEST_F(ClientLobbyWindow, TheFactionReportReachesEachPlayerInTheirLanguage) {
 TEST_F(ClientLobbyWindow, AHostThatLeavesReturnsThePlayerToTheJoinScreenWithTheReason) {
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
-    sendSetup(hostSetup());
-    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
-    host.connection.reset();
-    ASSERT_TRUE(pumpUntil(*lobby, [&] { return menu->getCurrentScreen() != lobby; }));
-    auto *joinScreen = dynamic_cast<MenuStateJoinGame *>(menu->getCurrentScreen());
+    auto *joinScreen = dynamic_cast<MenuStateJoinGame *>(screenAfterTheHostLeft(*lobby));
     ASSERT_NE(nullptr, joinScreen);
     EXPECT_FALSE(joinScreen->getConnect()) << "the join screen does not connect again by itself";
     EXPECT_TRUE(holds(consoleTexts(*joinScreen), "Disconnected from the host"));
@@ -682,6 +706,26 @@ TEST_F(ClientLobbyWindow, ALobbyFromTheInternetGameListReturnsThere) {
     menu->setState(listLobby);
     listLobby->returnToJoinMenu();
     EXPECT_NE(nullptr, dynamic_cast<MenuStateMasterserver *>(menu->getCurrentScreen()));
+    menu->setState(new MenuStateJoinGame(program, menu, false, "0.0.0.0", -1));
+}
+
+// A host that goes away from a lobby joined from the internet game list:
+// the player is back on the list, whose box says why (the list draws no menu
+// console).
+TEST_F(ClientLobbyWindow, AHostLeavingALobbyOfTheInternetListIsToldInTheListsBox) {
+    auto *list = new MenuStateMasterserver(program, menu);
+    menu->setState(list);
+    std::thread greeter = greet();
+    ASSERT_TRUE(list->connectToServer("127.0.0.1", host.port));
+    MenuStateConnectedGame *lobby = awaitLobby(*list, greeter);
+    ASSERT_NE(nullptr, lobby);
+    auto *back = dynamic_cast<MenuStateMasterserver *>(screenAfterTheHostLeft(*lobby));
+    ASSERT_NE(nullptr, back);
+    const GraphicMessageBox &box = back->getMessageBox();
+    EXPECT_TRUE(box.getEnabled());
+    EXPECT_EQ("Left the lobby", box.getHeader());
+    EXPECT_EQ("Disconnected from the host", box.getText());
+    back->render();
     menu->setState(new MenuStateJoinGame(program, menu, false, "0.0.0.0", -1));
 }
 
@@ -804,11 +848,7 @@ TEST_F(ClientLobbyWindow, TheGrabButtonAsksTheHostForAnOpenSeat) {
     ASSERT_NE(nullptr, lobby);
     GameSettings setup = hostSetup();
     setup.setMap("four_meres");
-    setup.setFactionCount(3);
-    setup.setStartLocationIndex(2, 3);
-    setup.setFactionControl(2, ctNetwork);
-    setup.setFactionTypeName(2, "highguard");
-    setup.setTeam(2, 2);
+    addThirdFaction(setup, 3, ctNetwork, "highguard");
     setup.setNetworkPlayerName(2, "???");
     sendSetup(setup);
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
@@ -966,11 +1006,7 @@ TEST_F(ClientLobbyWindow, TheHeadlessServersAdministratorEditsItsSettings) {
     MenuStateConnectedGame *lobby = join();
     ASSERT_NE(nullptr, lobby);
     GameSettings setup = adminSetup();
-    setup.setFactionCount(3);
-    setup.setStartLocationIndex(2, 2);
-    setup.setFactionControl(2, ctCpu);
-    setup.setFactionTypeName(2, "no_such_faction");
-    setup.setTeam(2, 2);
+    addThirdFaction(setup, 2, ctCpu, "no_such_faction");
     setup.setResourceMultiplierIndex(2, 5);
     sendSetup(setup);
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
@@ -1030,11 +1066,7 @@ TEST_F(ClientLobbyWindow, ThePlayerSeesTheHostsOptionsReadOnlyAndTheRowsOfTheMap
     ASSERT_NE(nullptr, lobby);
     GameSettings setup = hostSetup();
     setup.setMap("four_meres");
-    setup.setFactionCount(3);
-    setup.setStartLocationIndex(2, 2);
-    setup.setFactionControl(2, ctCpuUltra);
-    setup.setFactionTypeName(2, "highguard");
-    setup.setTeam(2, 2);
+    addThirdFaction(setup, 2, ctCpuUltra, "highguard");
     setup.setResourceMultiplierIndex(2, 10);
     setup.setNetworkPlayerStatuses(0, npstReady);
     setup.setFlagTypes1(flagAllowTeamSwitching | flagSharedTeamUnits);
@@ -1628,6 +1660,128 @@ TEST_F(ClientLobbyWindow, ThePlayerStatusGoesToTheHostAndShowsItsColour) {
         EXPECT_EQ(1, request->getToTeam());
     }
     lobby->render();
+    lobby->returnToJoinMenu();
+}
+
+// The data-synch line and the administrator's waiting line blink, red and
+// yellow in the first second of every three and white in the others, and
+// the administrator's number fades with them. Frames are read until each
+// look was seen, within a bound well over two cycles.
+TEST_F(ClientLobbyWindow, TheSynchAndWaitingLinesAndTheAdministratorsNumberBlink) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = checkedHostSetup();
+    setup.setTechCRC(setup.getTechCRC() + 1);
+    setup.setMasterserver_admin(77);
+    setup.setMasterserver_admin_factionIndex(1);
+    // A seat still open: the administrator waits for a player.
+    setup.setNetworkPlayerName(0, "???");
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] {
+        return !lobby->getDataSynchText().empty() && !lobby->getWaitingForPlayersLabel().getText().empty();
+    }));
+    // The screen's fade-in over, as the program's loop would have it.
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    Shared::Graphics::Vec3f own;
+    ASSERT_TRUE(Renderer::findPlayerColour(1, own));
+    const auto count = [](const std::vector<unsigned char> &rgb, const std::function<bool(int, int, int)> &is) {
+        int found = 0;
+        for (size_t at = 0; at + 2 < rgb.size(); at += 3) found += is(rgb[at], rgb[at + 1], rgb[at + 2]);
+        return found;
+    };
+    const auto red = [](int r, int g, int b) { return r > 180 && g < 80 && b < 80; };
+    const auto yellow = [](int r, int g, int b) { return r > 180 && g > 180 && b < 80; };
+    const auto white = [](int r, int g, int b) { return r > 180 && g > 180 && b > 180; };
+    // Each look of each line: lit, unlit. The number's brightness (the sum
+    // of its pixels in its colour's strongest channel) at its brightest in
+    // a lit frame and at its faintest in an unlit one.
+    bool synchSeen[2] = {}, waitingSeen[2] = {};
+    long brightestLit = 0, faintestUnlit = -1;
+    const int channel = own.x >= own.y && own.x >= own.z ? 0 : own.y >= own.z ? 1 : 2;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    while (!(synchSeen[0] && synchSeen[1] && waitingSeen[0] && waitingSeen[1] && faintestUnlit >= 0) &&
+           std::chrono::steady_clock::now() < until) {
+        lobby->update();
+        program->getState()->render();
+        // Left of the fallback multiplier's list, below the status line.
+        const std::vector<unsigned char> synch = ZorvanTest::readFrameRect(30, 668, 340, 692);
+        const std::vector<unsigned char> waiting = ZorvanTest::readFrameRect(0, 703, 280, 726);
+        const std::vector<unsigned char> number = ZorvanTest::readFrameRect(2, 600, 19, 621);
+        const bool synchLit = count(synch, red) > 50 && count(synch, white) == 0;
+        const bool synchUnlit = count(synch, white) > 50 && count(synch, red) == 0;
+        const bool waitingLit = count(waiting, yellow) > 50 && count(waiting, white) == 0;
+        const bool waitingUnlit = count(waiting, white) > 50 && count(waiting, yellow) == 0;
+        ASSERT_TRUE(synchLit || synchUnlit) << "red or white, nothing between";
+        ASSERT_TRUE(waitingLit || waitingUnlit) << "yellow or white, nothing between";
+        long strength = 0;
+        for (size_t at = channel; at < number.size(); at += 3) strength += number[at];
+        synchSeen[synchLit ? 0 : 1] = true;
+        waitingSeen[waitingLit ? 0 : 1] = true;
+        if (synchLit && waitingLit) brightestLit = std::max(brightestLit, strength);
+        if (synchUnlit && waitingUnlit && (faintestUnlit < 0 || strength < faintestUnlit)) faintestUnlit = strength;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(synchSeen[0] && synchSeen[1]) << "the synch line red and white";
+    EXPECT_TRUE(waitingSeen[0] && waitingSeen[1]) << "the waiting line yellow and white";
+    EXPECT_GT(brightestLit, 0) << "the administrator's number is drawn";
+    EXPECT_LT(faintestUnlit, brightestLit * 6 / 10) << "and fades between its lit seconds";
+    lobby->returnToJoinMenu();
+}
+
+// Once the host's greeting was answered the info line says what the player
+// waits for, on the screen, in white.
+TEST_F(ClientLobbyWindow, TheInfoLineSaysWhatThePlayerWaitsForOnTheScreen) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    sendSetup(checkedHostSetup());
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return !lobby->getInfoLabel().getText().empty(); }));
+    const GraphicLabel &info = lobby->getInfoLabel();
+    EXPECT_EQ("Waiting for the host", info.getText());
+    EXPECT_LE(info.getY() + info.getH(), Metrics::getInstance().getVirtualH()) << "inside the screen";
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    program->getState()->render();
+    const std::vector<unsigned char> line = ZorvanTest::readFrameRect(info.getX(), info.getY(), 300, info.getY() + 23);
+    int white = 0;
+    for (size_t at = 0; at + 2 < line.size(); at += 3) white += line[at] > 180 && line[at + 1] > 180 && line[at + 2] > 180;
+    EXPECT_GT(white, 50) << "drawn where it is placed";
+    lobby->returnToJoinMenu();
+}
+
+// A player who takes a seat is heard once, with the attention sound: the
+// first settings (the host and this player), a newcomer, not one who leaves,
+// and the next newcomer again.
+TEST_F(ClientLobbyWindow, APlayerWhoTakesASeatIsHeardOnce) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    // The program's window opens without sound: OpenAL's null output here.
+    SoundRenderer &sound = SoundRenderer::getInstance();
+    ASSERT_TRUE(sound.init(nullptr));
+    const Shared::Sound::StaticSound *attention = CoreData::getInstance().getAttentionSound();
+    ASSERT_NE(nullptr, attention);
+    int heard = 0;
+    sound.setFxListener([&](const Shared::Sound::StaticSound &played) { heard += &played == attention; });
+    const std::unique_ptr<SoundRenderer, void (*)(SoundRenderer *)> silenced(&sound, [](SoundRenderer *renderer) {
+        renderer->setFxListener(nullptr);
+        renderer->cleanup();
+    });
+    const struct {
+        const char *step;
+        const char *thirdSeat;
+        int heard;
+    } steps[] = {{"the host and this player", "???", 1}, {"the same seats again", "???", 0},
+                 {"a newcomer", "Wasps", 1},            {"the newcomer leaves", "???", 0},
+                 {"another newcomer", "Moths", 1}};
+    for (const auto &step : steps) {
+        GameSettings setup = hostSetup();
+        addThirdFaction(setup, 2, ctNetwork, "highguard");
+        setup.setNetworkPlayerName(2, step.thirdSeat);
+        const int heardBefore = heard;
+        const int before = settingsCount();
+        sendSetup(setup);
+        ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > before; })) << step.step;
+        for (int update = 0; update < 5; ++update) lobby->update();
+        EXPECT_EQ(step.heard, heard - heardBefore) << step.step;
+    }
     lobby->returnToJoinMenu();
 }
 

@@ -471,13 +471,24 @@ TEST_F(JoinWindow, TheJoinedLobbyKeepsEveryWidgetsFontOverALanguageSwitch) {
     TestHost host;
     MenuStateConnectedGame *lobby = joinThroughTheField(host, "font host");
     ASSERT_NE(nullptr, lobby);
-    const auto fonts = [] { return ZorvanTest::fontKindsOf(MenuStateConnectedGame::containerTitle); };
+    // The info line shares its name with the administrator's waiting line,
+    // which the registry holds under it: the line itself is read too.
+    const auto fonts = [lobby] {
+        std::map<std::string, std::string> kinds = ZorvanTest::fontKindsOf(MenuStateConnectedGame::containerTitle);
+        const GraphicLabel &info = lobby->getInfoLabel();
+        kinds["info line"] = info.getFont()->getFontUniqueId() + " / " + info.getFont3D()->getFontUniqueId();
+        return kinds;
+    };
     const std::map<std::string, std::string> before = fonts();
     ASSERT_EQ("menuFontBig / menuFontBig3D", before.at("labelInfo"));
+    ASSERT_EQ("menuFontBig / menuFontBig3D", before.at("info line"));
+    ASSERT_EQ("menuFontBig / menuFontBig3D", before.at("labelDataSynchInfo"));
     start.window->switchLanguage("deutsch");
     ASSERT_EQ("deutsch", Lang::getInstance().getLanguage());
     ASSERT_EQ(lobby, current<MenuStateConnectedGame>());
     EXPECT_EQ("", ZorvanTest::fontKindChanges(before, fonts()));
+    lobby->update();
+    EXPECT_EQ("Warte auf den Host", lobby->getInfoLabel().getText()) << "the info line in the new language";
     start.window->switchLanguage("english");
     EXPECT_EQ("", ZorvanTest::fontKindChanges(before, fonts()));
     lobby->returnToJoinMenu();
