@@ -160,23 +160,15 @@ inline void pushPointerMove(int x, int y, int screenH) {
     EXPECT_TRUE(Shared::Platform::Window::handleEvent());
 }
 
-// Wheel notches (up when positive) with the pointer put at a virtual
-// position first: the window reads the wheel's place from SDL's own pointer,
-// which only a real move sets. False when the pointer did not get there.
+// Wheel notches (up when positive) turned with the pointer at a virtual
+// position, which the event carries (the shared display's real pointer is
+// left alone: tests run side by side on it).
 inline bool pushWheelAt(int x, int y, int notches, int screenH) {
-    SDL_WarpMouseInWindow(SDL_GL_GetCurrentWindow(), x, screenH - y);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int atX = -1, atY = -1;
-    while (std::chrono::steady_clock::now() < until) {
-        Shared::Platform::Window::handleEvent();
-        SDL_GetMouseState(&atX, &atY);
-        if (atX == x && atY == screenH - y) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (atX != x || atY != screenH - y) return false;
     SDL_Event event{};
     event.type = SDL_MOUSEWHEEL;
     event.wheel.y = notches;
+    event.wheel.mouseX = x;
+    event.wheel.mouseY = screenH - y;
     if (SDL_PushEvent(&event) != 1) return false;
     return Shared::Platform::Window::handleEvent();
 }

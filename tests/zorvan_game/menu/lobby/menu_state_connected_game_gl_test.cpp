@@ -1451,7 +1451,7 @@ TEST_F(ClientLobbyWindow, TheOpenMapListPreviewsTheMapUnderThePointer) {
 
     // Two notches up bring the first maps into view: Twin Fords is now
     // under the pointer, and pictured.
-    ASSERT_TRUE(ZorvanTest::pushWheelAt(pointerX, pointerY, 2, 750)) << "the pointer could not be put there";
+    ASSERT_TRUE(ZorvanTest::pushWheelAt(pointerX, pointerY, 2, 750));
     EXPECT_EQ(0, maps.getScrollBar().getVisibleStart());
     EXPECT_EQ(2, maps.getHoveredItemIndex());
     EXPECT_EQ("twin_fords", lobby->getLastPreviewedMapFile());

@@ -514,6 +514,7 @@ TEST_F(OptionsWindow, TheKeySetupOverAMatchHasNoTabsAndItsReturnGivesTheMatchIts
         SDL_Event event{};
         event.type = SDL_MOUSEWHEEL;
         event.wheel.y = -1;
+        SDL_GetMouseState(&event.wheel.mouseX, &event.wheel.mouseY);
         ASSERT_EQ(1, SDL_PushEvent(&event));
         EXPECT_TRUE(Shared::Platform::Window::handleEvent());
         game->update();

@@ -402,9 +402,10 @@ void Window::handleMouseUp(const SDL_Event &event) {
 
 void Window::handleMouseWheel(const SDL_Event &event) {
     if (currentWindow == nullptr) return;
-    int x = 0;
-    int y = 0;
-    SDL_GetMouseState(&x, &y);
+    // The pointer's place when the wheel turned, as the event carries it:
+    // the pointer may have moved on before the event is handled.
+    const int x = event.wheel.mouseX;
+    const int y = event.wheel.mouseY;
     currentWindow->eventMouseWheel(x, y, event.wheel.y * wheelDeltaPerNotch);
 }
 
