@@ -142,8 +142,9 @@ private:
     void showPlayerStatusIcon(int slot, int status);
     void refreshWaitingForPlayers();
     // The lines that want the player's eye blink: coloured in the first
-    // second of every three, white in the other two.
-    bool blinkLit() const;
+    // second of every three, white in the other two. Read once a frame, so
+    // that every blinking widget of a frame shows the same phase.
+    void stepBlink();
     void renderStatusLabels(Renderer &renderer);
     // A slot's number in its player's colour; the administrator's of a
     // headless server fades in the unlit seconds.
@@ -352,6 +353,7 @@ private:
     int joinedPlayerCount = 0;
     // The start of the current blink cycle, set when the widgets are placed.
     std::time_t blinkStartTime = 0;
+    bool blinkLit = false;
     bool launchingNewGame = false;
     int appliedSettingsCount = 0;
     bool shownSettingsValid = false;

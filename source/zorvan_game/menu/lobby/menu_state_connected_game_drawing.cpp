@@ -69,6 +69,7 @@ void MenuStateConnectedGame::render() {
                                     factionTexture, 1.0f);
     }
     readPlayerColours();
+    stepBlink();
     renderOptions(renderer);
     renderStatusLabels(renderer);
     const int shownSlots = shownSettingsValid ? GameSettings::slotCount : 1;
@@ -130,23 +131,25 @@ void MenuStateConnectedGame::renderSlotRow(Renderer &renderer, int slot) {
     }
 }
 
-bool MenuStateConnectedGame::blinkLit() const { return std::time(nullptr) - blinkStartTime < blinkLitSeconds; }
+void MenuStateConnectedGame::stepBlink() {
+    const std::time_t now = std::time(nullptr);
+    blinkLit = now - blinkStartTime < blinkLitSeconds;
+    // The next cycle begins with the frame after the last unlit one.
+    if (now - blinkStartTime > blinkCycleSeconds) blinkStartTime = now;
+}
 
 void MenuStateConnectedGame::renderStatusLabels(Renderer &renderer) {
-    const bool lit = blinkLit();
-    renderer.renderLabel(&labelDataSynchInfo, lit ? &litDataSynchColour : &unlitColour);
-    renderer.renderLabel(&labelWaitingForPlayers, lit ? &litWaitingColour : &unlitColour);
+    renderer.renderLabel(&labelDataSynchInfo, blinkLit ? &litDataSynchColour : &unlitColour);
+    renderer.renderLabel(&labelWaitingForPlayers, blinkLit ? &litWaitingColour : &unlitColour);
     // The administrator's waiting line lies over the info line.
     if (!labelWaitingForPlayers.getVisible()) renderer.renderLabel(&labelInfo);
-    const std::time_t now = std::time(nullptr);
-    if (now - blinkStartTime > blinkCycleSeconds) blinkStartTime = now;
 }
 
 void MenuStateConnectedGame::renderPlayerNumber(Renderer &renderer, int slot) {
     const Shared::Graphics::Vec3f *colour = playerColourKnown[slot] ? &playerColours[slot] : nullptr;
     const bool adminSlot = shownSettings.getMasterserver_admin() > 0 &&
                            shownSettings.getMasterserver_admin_factionIndex() == slot;
-    if (colour == nullptr || !adminSlot || blinkLit()) {
+    if (colour == nullptr || !adminSlot || blinkLit) {
         renderer.renderLabelRgb(&labelPlayers[slot], colour);
         return;
     }
