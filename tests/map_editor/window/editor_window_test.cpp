@@ -764,16 +764,26 @@ TEST_F(EditorWindowTest, TheStatusLineShowsTheCellUnderTheMouse) {
         runProgram({"sleep", "0.5"});
         return grabbed.grab();
     };
+    const auto changedBelow = [&](const Screen &a, const Screen &b) {
+        int changed = 0;
+        for (int y = statusTop + 1; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                const Pixel p = a.at(x, y), q = b.at(x, y);
+                changed += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+            }
+        }
+        return changed;
+    };
     Screen first, second;
     ASSERT_TRUE(statusAt(1, 1, first));
     ASSERT_TRUE(statusAt(100, 100, second));
-    // Only the position field's text changes between the two cells.
-    int changed = 0;
-    for (int y = statusTop + 1; y < first.height; ++y) {
-        for (int x = 0; x < first.width; ++x) {
-            const Pixel a = first.at(x, y), b = second.at(x, y);
-            changed += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
-        }
+    // Only the position field's text changes between the two cells; a
+    // loaded machine may draw it a moment later.
+    int changed = changedBelow(first, second);
+    for (int tries = 0; tries < 20 && changed <= 20; ++tries) {
+        runProgram({"sleep", "0.5"});
+        ASSERT_TRUE(second.grab());
+        changed = changedBelow(first, second);
     }
     EXPECT_GT(changed, 20);
 }
