@@ -999,6 +999,19 @@ CLIENT_SAVE_SETUP = (555, 277)
 CLIENT_LOAD_SETUP = (555, 299)
 
 
+def administrator_joins(server, players):
+    """Once the headless server reads its console, a player of the game
+    joins it with --connect and is its first player, its administrator
+    (added to players, for the clean-up)."""
+    check(server.wait_for_output("All commands require you to press ENTER", 120),
+          "the headless server runs and reads its console", server.out()[-800:])
+    admin = join_with_connect("Admin", server)
+    players.append(admin)
+    check(wait_until(lambda: "Player name: Admin" in status_report(server), 60, 0.5),
+          "the administrator is the server's first player (its status report)")
+    return admin
+
+
 def received_settings(output):
     """The settings a headless server took, in the order its output printed
     them: (map, {slot: (faction, team, control, player)})."""
@@ -1074,12 +1087,7 @@ def check_headless_admin_player():
     server = Player("Server", ["--headless-server-mode"], {"MinHeadlessPlayersRequired": "2"}, window=False)
     players = [server]
     try:
-        check(server.wait_for_output("All commands require you to press ENTER", 120),
-              "the headless server runs and reads its console", server.out()[-800:])
-        admin = join_with_connect("Admin", server)
-        players.append(admin)
-        check(wait_until(lambda: "Player name: Admin" in status_report(server), 60, 0.5),
-              "the administrator is the server's first player (its status report)")
+        admin = administrator_joins(server, players)
         # A forged edit of a player who is not the administrator, while a
         # slot is still free.
         hostile = subprocess.run([sys.executable, os.path.join(NETWORK_TESTS, "server_peer.py"), "127.0.0.1",
@@ -1237,12 +1245,7 @@ def check_stalled_record():
     players = [server]
     stalled = None
     try:
-        check(server.wait_for_output("All commands require you to press ENTER", 120),
-              "the headless server runs and reads its console", server.out()[-800:])
-        admin = join_with_connect("Admin", server)
-        players.append(admin)
-        check(wait_until(lambda: "Player name: Admin" in status_report(server), 60, 0.5),
-              "the administrator is the server's first player (its status report)")
+        admin = administrator_joins(server, players)
         stalled = StalledPlayer(server, "Stall")
         check(wait_until(lambda: "Player name: Stall" in status_report(server), 60, 0.5),
               "the stalling player takes a slot beside the administrator", stalled.transcript()[-600:])
