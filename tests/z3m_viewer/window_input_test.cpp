@@ -357,17 +357,23 @@ TEST_F(ViewerWindow, ShippedUnitsShowTheirTeamColourAndEveryPart) {
         const std::string shipped = ViewerTest::shippedUnit(unit.faction, unit.name);
         const std::string zoom = std::string("--zoom-value=") + unit.zoom;
         ASSERT_NO_FATAL_FAILURE(open({"--load-unit=" + shipped + ",stop_skill", zoom}));
-        DecodedImage colours[2];
-        for (const char *colour : {"0", "1"}) {  // red, blue
-            key(colour);
+        // Keys 0 to 7: red, blue, green, yellow, white, cyan, orange, pink.
+        constexpr int colourCount = 8;
+        DecodedImage colours[colourCount];
+        for (int colour = 0; colour < colourCount; ++colour) {
+            key(std::string(1, char('0' + colour)));
             redraw();
-            colours[colour[0] - '0'] = screenshot();
-            ASSERT_TRUE(colours[colour[0] - '0'].valid());
+            colours[colour] = screenshot();
+            ASSERT_TRUE(colours[colour].valid());
         }
         const int drawn = modelPixels(colours[0]);
-        const int teamColoured = ViewerTest::differingPixels(colours[0], colours[1]);
         EXPECT_GT(drawn, 1000);
-        EXPECT_GE(teamColoured * 10, drawn) << teamColoured << " of " << drawn << " pixels take the team colour";
+        // Each colour against the next: the pixels that change are the team's.
+        for (int colour = 0; colour < colourCount; ++colour) {
+            const int teamColoured = ViewerTest::differingPixels(colours[colour], colours[(colour + 1) % colourCount]);
+            EXPECT_GE(teamColoured * 10, drawn)
+                << "colour " << colour << ": " << teamColoured << " of " << drawn << " pixels take the team colour";
+        }
         viewer.reset();
 
         // The same unit with every pixel of its skin opaque: the transparent

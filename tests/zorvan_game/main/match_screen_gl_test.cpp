@@ -7,9 +7,9 @@
 // the performance key the frame line, the network key the connections of a
 // network match clear of the bars, the debug key legible lines above the
 // minimap; every click on a shown menu or box leaves the world alone; a
-// loaded burning site is drawn as the saved match drew it; the player's chat
-// line is headed in faction 0's colour; the panel's texts stay inside the
-// window.
+// loaded burning site is drawn as the saved match drew it; the two armies
+// wear their team colours; the player's chat line is headed in faction 0's
+// colour; the panel's texts stay inside the window.
 
 #include <GL/glew.h>
 #include <gmock/gmock.h>
@@ -187,12 +187,13 @@ protected:
         return button != nullptr ? rectOf(*button) : Rect{0, 0, 0, 0};
     }
 
-    // Puts one of the player's units on the cell under a virtual point, or
-    // on the nearest free cell; null when none takes it.
-    Unit *unitStandingAt(int x, int y) {
+    // Puts one of a faction's units (the player's by default) on the cell
+    // under a virtual point, or on the nearest free cell; null when none
+    // takes it.
+    Unit *unitStandingAt(int x, int y, int factionIndex = 0) {
         Vec2i under(-1, -1);
         Renderer::getInstance().screenToCell(Vec2i(x, y), under);
-        Faction *own = game->getWorld()->getFaction(0);
+        Faction *own = game->getWorld()->getFaction(factionIndex);
         Unit *unit = nullptr;
         for (int i = 0; i < own->getUnitCount() && unit == nullptr; ++i) {
             if (own->getUnit(i)->getType()->hasSkillClass(scMove)) unit = own->getUnit(i);
@@ -610,6 +611,43 @@ TEST_F(MatchScreen, ThePlayersChatLineIsHeadedByTheirNameInFactionZerosColour) {
     EXPECT_EQ("HELLO", console.getLines().front().text);
     frame();
     EXPECT_GT(FrameRect(line).count(red), redBefore + 60) << "\"WWWWWW: \" in red";
+}
+
+// The two armies of First Watch side by side, the camera near: each unit
+// wears its team's colour (faction0.tga's red, faction1.tga's blue) over a
+// real share of its picture, and not the other team's.
+TEST_F(MatchScreen, TheArmiesOfFirstWatchWearTheirTeamColours) {
+    scripts->onMessageBoxOk(true);
+    Unit *own = unitStandingAt(330, 250, 0);
+    Unit *enemy = unitStandingAt(420, 250, 1);
+    ASSERT_NE(nullptr, own);
+    ASSERT_NE(nullptr, enemy);
+    const int ownId = own->getId(), enemyId = enemy->getId();
+    // Some steps, so that the player's unit sees the other one.
+    for (int update = 0; update < 10; ++update) game->update();
+    own = game->getWorld()->findUnitById(ownId);
+    enemy = game->getWorld()->findUnitById(enemyId);
+    ASSERT_TRUE(own != nullptr && enemy != nullptr);
+    const Vec2i between = own->getPos() + enemy->getPos();
+    game->getGameCamera()->setPosXZ(Shared::Graphics::Vec2f(between.x / 2.0f, between.y / 2.0f + 6.0f));
+    game->getGameCamera()->zoom(5.0f);
+    for (int step = 0; step < 100; ++step) game->getGameCamera()->update();
+    frame();
+    frame();
+    const auto around = [this](const Unit *unit) {
+        const Vec2i at = screenOf(unit);
+        return FrameRect(Rect{std::max(0, at.x - 30), std::max(0, at.y - 30), std::min(screenW, at.x + 30),
+                              std::min(screenH, at.y + 40)});
+    };
+    // The night darkens both colours; the ground is a dark brown.
+    const auto red = [](int r, int g, int b) { return r > 60 && r > 2 * g && r > 2 * b; };
+    const auto blue = [](int r, int g, int b) { return b > 60 && b > 2 * r && b > 2 * g; };
+    const FrameRect ownPixels = around(own), enemyPixels = around(enemy);
+    const std::string ownName = own->getType()->getName(false), enemyName = enemy->getType()->getName(false);
+    EXPECT_GT(ownPixels.count(red), 60) << ownName << " in red";
+    EXPECT_GT(enemyPixels.count(blue), 60) << enemyName << " in blue";
+    EXPECT_LT(ownPixels.count(blue) * 4, ownPixels.count(red)) << ownName;
+    EXPECT_LT(enemyPixels.count(red) * 4, enemyPixels.count(blue)) << enemyName;
 }
 
 TEST_F(MatchScreen, ThePanelsTextsStayInsideTheWindow) {

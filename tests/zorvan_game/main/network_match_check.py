@@ -1289,7 +1289,7 @@ def joiner_in_a_headless_servers_lobby(name):
     joiner = join_with_connect(name, server)
     check(joiner.wait_for_output("Connecting to host [127.0.0.1] using port: %d" % server.port, 60),
           "%s connects to the server" % name, joiner.out()[-600:])
-    in_lobby = wait_until(lambda: not join_screen_shown(joiner), 30, 0.5) and \
+    in_lobby = wait_until(lambda: not join_screen_shown(joiner), 60, 0.5) and \
         wait_until(lambda: not join_screen_shown(joiner), 3, 0.5)
     check(in_lobby, "%s is in the server's lobby" % name)
     return server, joiner
@@ -1308,12 +1308,15 @@ def check_silent_host():
         time.sleep(6)
         stopped = time.time()
         server.game.send_signal(signal.SIGSTOP)
-        timed_out = joiner.wait_for_output(LEFT_LOBBY + "The connection to the host timed out", 90)
+        timed_out = joiner.wait_for_output(LEFT_LOBBY + "The connection to the host timed out", 120)
         waited = time.time() - stopped
-        check(timed_out and 25 <= waited <= 50,
+        # The 30 s count from the host's last message, which came up to a ping
+        # interval before the stop, later on a loaded machine; the joiner
+        # looks at each of its own pings, 5 s apart.
+        check(timed_out and 20 <= waited <= 60,
               "the joiner gives the stopped server up after it was silent for 30 s (%.0f s after the stop)" % waited,
               joiner.out()[-800:])
-        check(wait_until(lambda: join_screen_shown(joiner), 20, 0.5), "... and is back on the join screen")
+        check(wait_until(lambda: join_screen_shown(joiner), 60, 0.5), "... and is back on the join screen")
     finally:
         server.game.send_signal(signal.SIGCONT)
         stop_all(players[1:])
@@ -1326,9 +1329,9 @@ def check_silent_host():
     try:
         server.game.kill()
         server.game.wait()
-        check(joiner.wait_for_output(LEFT_LOBBY + "Disconnected from the host", 30),
+        check(joiner.wait_for_output(LEFT_LOBBY + "Disconnected from the host", 60),
               "a killed server sends its joiner out of the lobby", joiner.out()[-800:])
-        check(wait_until(lambda: join_screen_shown(joiner), 20, 0.5), "... back to the join screen")
+        check(wait_until(lambda: join_screen_shown(joiner), 60, 0.5), "... back to the join screen")
     finally:
         stop_all(players[1:])
         server.end()

@@ -576,6 +576,7 @@ TEST_F(MenuWindow, ARefusedLoadShowsItsReasonAloneWithItsButtonsInTheWindow) {
         program->renderProgramMessageBox();
         const std::string &text = box->getText();
         EXPECT_NE(std::string::npos, text.find(c.shown)) << text;
+        EXPECT_FALSE(box->getHeader().empty()) << "the box is titled";
         for (const char *internal : {"Stack Trace", "In [", ".cpp", "../../source", "source/", "Line: ", "errno"}) {
             EXPECT_EQ(std::string::npos, text.find(internal)) << "the box shows " << internal << ":\n" << text;
         }

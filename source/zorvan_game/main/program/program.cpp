@@ -52,10 +52,14 @@ bool configBool(const char *key, const char *defaultText) {
     return config != nullptr ? config->getBool(key, defaultText) : std::string(defaultText) == "true";
 }
 
-std::string okText() {
-    const std::string text = Lang::getInstance().getString("Ok");
-    return text.empty() || text[0] == '?' ? std::string("Ok") : text;
+// The player's language's text of the key, or the English one before a
+// language is loaded.
+std::string translatedOr(const char *key, const char *english) {
+    const std::string text = Lang::getInstance().getString(key);
+    return text.empty() || text[0] == '?' ? std::string(english) : text;
 }
+
+std::string okText() { return translatedOr("Ok", "Ok"); }
 
 // The keys of the loop's performance counts, made once: a count is added in
 // every pass of the loop.
@@ -312,7 +316,7 @@ void Program::reportStateError(ProgramState *failedState, const std::string &tex
     }
     SystemFlags::handleDebug(SystemFlags::debugError, "%s", line);
     returnAfterMessage = true;
-    showMessage(Shared::Util::errorReason(text));
+    showMessage(Shared::Util::errorReason(text), translatedOr("Error", "Error"));
 }
 
 void Program::returnAfterStateError() {
@@ -381,11 +385,12 @@ void Program::eventMouseMove(int x, int y, const void *mouseState) {
 
 // ---- Messages ----
 
-void Program::showMessage(const std::string &message) {
+void Program::showMessage(const std::string &message, const std::string &header) {
     if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
         SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s %d] msg [%s]\n", __FILE__, __FUNCTION__,
                                  __LINE__, message.c_str());
     }
+    msgBox.setHeader(header);
     msgBox.setText(message);
     msgBox.setEnabled(true);
     if (Shared::Util::headlessMode) {

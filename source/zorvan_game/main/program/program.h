@@ -96,7 +96,7 @@ public:
     void mouseDownLeft(int x, int y);
     void eventMouseMove(int x, int y, const void *mouseState);
 
-    void showMessage(const std::string &message);
+    void showMessage(const std::string &message, const std::string &header = "");
     bool isMessageBoxShowing() const { return msgBox.getEnabled(); }
     const GraphicMessageBox &getMessageBox() const { return msgBox; }
     void renderProgramMessageBox();

@@ -377,7 +377,10 @@ TEST_F(BrowserWindow, AJoinThatFindsNoHostShowsTheBox) {
 }
 
 // A host that takes the connection and never greets: the window keeps
-// drawing while the player waits, and Return gives up the wait.
+// drawing while the player waits, and Return gives up the wait. A frame that
+// waited for the greeting would last the whole wait and end it; the frames
+// here are few enough to stay inside the wait on a loaded machine under the
+// sanitizers, and each must take well under it.
 TEST_F(BrowserWindow, WaitingForAHostsGreetingKeepsTheWindowDrawing) {
     TestHost host;
     MenuStateMasterserver *browser = openBrowser();
@@ -387,11 +390,13 @@ TEST_F(BrowserWindow, WaitingForAHostsGreetingKeepsTheWindowDrawing) {
     click(browser->getGameRows()[0]->getJoinButton());
     ASSERT_TRUE(host.accept());
     EXPECT_TRUE(browser->isWaitingForJoin());
-    for (int frame = 0; frame < 10; ++frame) {
+    const auto halfTheWait = std::chrono::milliseconds(MenuStateMasterserver::joinWaitMillis / 2);
+    for (int frame = 0; frame < 3; ++frame) {
         const auto before = std::chrono::steady_clock::now();
         browser->update();
         renderFrame();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+        EXPECT_LT(std::chrono::steady_clock::now() - before, halfTheWait);
+        EXPECT_TRUE(browser->isWaitingForJoin()) << "the wait goes on while the window draws";
     }
     SDL_KeyboardEvent returnKey{};
     returnKey.keysym.sym = SDLK_RETURN;

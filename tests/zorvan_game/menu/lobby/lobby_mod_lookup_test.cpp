@@ -209,10 +209,12 @@ TEST_F(LobbyModLookupTest, GoingAwayWhileTheServerHoldsItsAnswerReturnsWithinThe
     auto lookup = lookupAt(host + "/");
     std::string request;
     ASSERT_TRUE(server->waitForLine("GET ", request, 10000));
-    // While the request is held the tables stay readable at once.
+    // While the request is held the tables stay readable: a read that waited
+    // for the held request would last its whole bound.
     const auto readStart = std::chrono::steady_clock::now();
     EXPECT_FALSE(has(*lookup, Kind::maps, "any.qvm"));
-    EXPECT_LT(std::chrono::steady_clock::now() - readStart, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - readStart,
+              std::chrono::seconds(MasterServerRequests::requestTimeLimitSeconds / 4));
     EXPECT_FALSE(lookup->isFinished());
     const auto before = std::chrono::steady_clock::now();
     lookup.reset();

@@ -2080,6 +2080,7 @@ TEST_F(ClientLobbyWindow, AStartRefusedAtTheBarrierShowsTheReasonAloneInTheProgr
     const GraphicMessageBox &box = program->getMessageBox();
     const std::string &text = box.getText();
     EXPECT_EQ(0u, text.find("The match cannot start")) << text;
+    EXPECT_EQ("Error", box.getHeader());
     for (const char *internal : {"Stack Trace", "In [", ".cpp", "Line: "}) {
         EXPECT_EQ(std::string::npos, text.find(internal)) << internal << " in:\n" << text;
     }
