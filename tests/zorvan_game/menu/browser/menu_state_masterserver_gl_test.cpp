@@ -18,6 +18,7 @@
 #include "child_process.h"
 #include "facilities/game_util.h"
 #include "global/config.h"
+#include "global/lang.h"
 #include "graphics/font.h"
 #include "graphics/scoped_resource_renderer.h"
 #include "menu/browser/menu_state_masterserver.h"
@@ -495,14 +496,15 @@ TEST_F(BrowserWindow, AGameHostedByTheGameProgramIsListedAndJoined) {
 // An ngircd of the test's own on a free loopback port.
 class IrcServer {
 public:
-    IrcServer() {
+    explicit IrcServer(int maxNickLength = 30) {
         port = ZorvanTest::freeLoopbackPort();
         const std::string config = dir.write("ngircd.conf",
                                              "[Global]\nName = z.t\nInfo = Zorvan test server\nListen = 127.0.0.1\n"
                                              "Ports = " + std::to_string(port) + "\nMotdPhrase = \"test\"\n"
                                              "PidFile = " + dir.file("ngircd.pid") + "\n"
                                              "[Limits]\nMaxConnections = 0\nMaxConnectionsIP = 0\nMaxJoins = 0\n"
-                                             "MaxNickLength = 30\nMaxPenaltyTime = 0\n"
+                                             "MaxNickLength = " + std::to_string(maxNickLength) +
+                                             "\nMaxPenaltyTime = 0\n"
                                              "[Options]\nPAM = no\nDNS = no\nIdent = no\n");
         process = std::make_unique<ChildProcess>(std::vector<std::string>{"ngircd", "-n", "-f", config}, true);
     }
@@ -513,6 +515,7 @@ public:
 
 class BrowserChat : public BrowserWindow {
 protected:
+    explicit BrowserChat(int maxNickLength = 30) : irc(maxNickLength) {}
     void SetUp() override {
         BrowserWindow::SetUp();
         if (program == nullptr) return;
@@ -549,8 +552,27 @@ protected:
         }
         return false;
     }
+    // The connection a browser left for the next one, if any.
+    static Shared::Platform::IRCThread *keptThread() {
+        return Shared::PlatformCommon::CacheManager::getCachedItem<Shared::Platform::IRCThread *>(
+            MenuStateMasterserver::ircCacheName);
+    }
+    // Until a connection of an earlier test has ended with its server.
+    static bool noThreadKept() {
+        for (int wait = 0; wait < 600 && keptThread() != nullptr; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return keptThread() == nullptr;
+    }
 
     IrcServer irc;
+};
+
+// A server that takes no nick longer than four characters: the lobby's nick,
+// its shortened and its numbered forms are all refused.
+class BrowserChatWithoutAnyNickTaken : public BrowserChat {
+protected:
+    BrowserChatWithoutAnyNickTaken() : BrowserChat(4) {}
 };
 
 // The player's nick in the people list, a line both ways with a member, and
@@ -666,15 +688,7 @@ TEST_F(BrowserChat, TheNextBrowserKeepsTheConnectionOfTheSamePlayer) {
 TEST_F(BrowserChat, AChatThatFoundNoServerIsMadeAnewByTheNextBrowser) {
     std::unique_ptr<ChildProcess> bot = member("lobbybot");
     ASSERT_NE(nullptr, bot);
-    const auto keptThread = [] {
-        return Shared::PlatformCommon::CacheManager::getCachedItem<Shared::Platform::IRCThread *>(
-            MenuStateMasterserver::ircCacheName);
-    };
-    // A connection of an earlier test ends with its server.
-    for (int wait = 0; wait < 600 && keptThread() != nullptr; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_EQ(nullptr, keptThread());
+    ASSERT_TRUE(noThreadKept());
     Config &config = Config::getInstance();
     // A secure connection, which the library here cannot make: refused as the
     // connection is made, as a name that does not resolve is.
@@ -686,6 +700,24 @@ TEST_F(BrowserChat, AChatThatFoundNoServerIsMadeAnewByTheNextBrowser) {
     config.setString("IRCServer", "127.0.0.1", true);
     browser = openBrowser();
     EXPECT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+}
+
+// When the server takes the nick in no form, the chat says so in its own
+// line, and the screen goes on drawing and leaves on its Return button.
+TEST_F(BrowserChatWithoutAnyNickTaken, TheChatSaysTheNickWasRefused) {
+    // A member of a short nick tells that the server listens.
+    std::unique_ptr<ChildProcess> bot = member("bot");
+    ASSERT_NE(nullptr, bot);
+    ASSERT_TRUE(noThreadKept());
+    MenuStateMasterserver *browser = openBrowser();
+    const std::string refused = "The chat server refused the chat name and every shorter or numbered form of it.";
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return consoleHas(*browser, refused); }, 30000));
+    EXPECT_EQ(refused, Lang::getInstance().getString("IRCNickRefused"));
+    EXPECT_FALSE(browser->isChatLive());
+    EXPECT_TRUE(pumpUntil(*browser, [&] { return keptThread() == nullptr; }, 30000)) << "the refused chat is kept";
+    renderFrame();
+    click(browser->getButtonReturn());
+    EXPECT_NE(browser, menu->getCurrentScreen());
 }
 
 }  // namespace
