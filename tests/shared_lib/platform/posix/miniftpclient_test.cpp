@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -515,6 +518,48 @@ TEST_F(ContentDownload, AHostileServerCannotFillTheDiskNorHoldUpTheQueue) {
     std::vector<std::string> tilesets = entriesOf(local.file("tilesets/user"));
     std::sort(tilesets.begin(), tilesets.end());
     EXPECT_EQ(tilesets, (std::vector<std::string>{"good", "good.7z"}));
+}
+
+// A folder with less free space than the size bound bounds a download to its
+// free space: a length announced above it ends the download before any data,
+// one without a length ends when it would fill the folder; each says why and
+// leaves nothing behind. The folder is a 4 MiB tmpfs in a mount namespace of
+// a thread of the test's own, which the download thread it starts shares.
+TEST_F(ContentDownload, ADownloadLargerThanTheFreeSpaceEndsBeforeItFillsTheFolder) {
+    ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py", "--root",
+                      host.file("web")});
+    std::string webPort;
+    ASSERT_TRUE(web.waitForLine("port ", webPort, 30000)) << web.transcript();
+    const std::string base = "http://127.0.0.1:" + webPort + "/";
+    const std::string userFolder = local.file("tilesets/user");
+    std::string noSmallFolder;
+    std::thread inSmallFolder([&] {
+        // Private, so that the mount stays inside this namespace.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", userFolder.c_str(), "tmpfs", 0, "size=4m") != 0) {
+            noSmallFolder = std::strerror(errno);
+            return;
+        }
+        FTPClientThread::DownloadLimits limits;
+        limits.maxBytes = 8ull << 30;
+        startClient("127.0.0.1", limits);
+        for (const char *name : {"huge", "endless"}) {
+            client->addTilesetToRequests(name, base + name + "/" + name + ".7z");
+        }
+        for (const char *name : {"huge", "endless"}) {
+            const Event event = recorder.waitFor(fceTileset, name);
+            EXPECT_NE(event.result, fcrSuccess) << name;
+            EXPECT_EQ(event.text, "the download is larger than 4194304 bytes") << name;
+        }
+        EXPECT_EQ(entriesOf(userFolder), std::vector<std::string>{});
+        client->setCallbackInterface(nullptr);
+        client->shutdownAndWait();
+        client.reset();
+    });
+    inSmallFolder.join();
+    if (!noSmallFolder.empty()) {
+        GTEST_SKIP() << "no mount namespace of the test's own for a small folder: " << noSmallFolder;
+    }
 }
 
 TEST_F(ContentDownload, AQuitBeforeTheStartServesNothing) {
