@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "accessibility_bus.h"
 #include "viewer_process.h"
 
 namespace {
@@ -197,6 +198,8 @@ TEST_F(ViewerWindow, ADamagedModelsErrorBoxFitsTheScreen) {
     std::ifstream whole(granaryModel(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
     std::ofstream(broken, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    const ZorvanTest::AccessibilityBus screenReader;
+    ASSERT_TRUE(screenReader.ready()) << screenReader.failure();
     {
         ViewerTest::ScopedEnvironment environment(
             ViewerTest::viewerEnvironment({{"RAVAVEZORI", settings.path()}, {"DISPLAY", display.getName()}}));
@@ -215,6 +218,12 @@ TEST_F(ViewerWindow, ADamagedModelsErrorBoxFitsTheScreen) {
     EXPECT_LE(width, 1024) << geometry;
     EXPECT_LE(height, 768) << geometry;
     EXPECT_GE(y, 0) << geometry;
+    // What the box says, as a screen reader reads it: the reason alone.
+    const std::string shown = screenReader.windowTexts("Error");
+    EXPECT_NE(std::string::npos, shown.find("fread returned wrong size")) << shown;
+    for (const char *internal : {"Stack Trace", "In [", ".cpp", "Line: ", "errno"}) {
+        EXPECT_EQ(std::string::npos, shown.find(internal)) << internal << " in the box:\n" << shown;
+    }
     xdotool("windowfocus --sync " + box);
     xdotool("key Return");
     std::string rest;

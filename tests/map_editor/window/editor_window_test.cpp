@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../shared_lib/graphics/program_run.h"
+#include "accessibility_bus.h"
 #include "child_process.h"
 #include "file_size_limit.h"
 #include "map/map_preview.h"
@@ -542,6 +543,8 @@ TEST_F(EditorWindowTest, AFailedOpenKeepsTheFileTheTitleAndTheHistory) {
         file.put(3);
     }
     const std::string newerBytes = ZorvanTest::readFileBytes(newer);
+    const ZorvanTest::AccessibilityBus screenReader;
+    ASSERT_TRUE(screenReader.ready()) << screenReader.failure();
     EditorSession editor(temp);
     editor.answer(newer + "\n");
     ASSERT_TRUE(editor.start({mapPath}));
@@ -568,6 +571,14 @@ TEST_F(EditorWindowTest, AFailedOpenKeepsTheFileTheTitleAndTheHistory) {
     EXPECT_GT(boxSize.first, 0);
     EXPECT_LE(boxSize.first, 1024);
     EXPECT_LE(boxSize.second, 768);
+    // What it says, as a screen reader reads it: the file and the version
+    // check it failed.
+    const std::string shown = screenReader.windowTexts("Exception");
+    EXPECT_NE(std::string::npos, shown.find(newer)) << shown;
+    EXPECT_NE(std::string::npos, shown.find("header.version")) << shown;
+    for (const char *internal : {"Stack Trace", "In [", ".cpp", "Line: ", "errno"}) {
+        EXPECT_EQ(std::string::npos, shown.find(internal)) << internal << " in the box:\n" << shown;
+    }
     ASSERT_TRUE(EditorSession::answerBox("Exception"));
     EXPECT_NE(std::string::npos, editor.waitForTitle(mapPath + " - Talvor").find(mapPath + " - Talvor"));
     editor.key("ctrl+s");
