@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/common/file_utils.h"
 #include "platform/common/folder_checksum.h"
 #include "util/checksum.h"
 #include "util/path_component.h"
@@ -165,6 +166,12 @@ bool ModCatalogue::serverCrc(const std::string &crcText, uint32_t &value) {
 
 std::string ModCatalogue::itemFolderSearchPath(const std::string &folder, const std::string &name) {
     return withoutTrailingSlash(folder) + "/" + name + "/*";
+}
+
+bool ModCatalogue::isShipped(Kind kind, const std::string &name, const ModContentFolders &folders) {
+    if (folders.user.empty() || folders.installed.empty() || !isPlainName(name)) return false;
+    const std::string path = withoutTrailingSlash(folders.installed) + "/" + name;
+    return kind == Kind::maps ? Shared::PlatformCommon::fileExists(path) : Shared::PlatformCommon::isdir(path);
 }
 
 std::string ModCatalogue::localCrc(Kind kind, const std::string &name, const ModContentFolders &folders,
