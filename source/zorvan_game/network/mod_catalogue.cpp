@@ -171,7 +171,10 @@ std::string ModCatalogue::itemFolderSearchPath(const std::string &folder, const 
 bool ModCatalogue::isShipped(Kind kind, const std::string &name, const ModContentFolders &folders) {
     if (folders.user.empty() || folders.installed.empty() || !isPlainName(name)) return false;
     const std::string path = withoutTrailingSlash(folders.installed) + "/" + name;
-    return kind == Kind::maps ? Shared::PlatformCommon::fileExists(path) : Shared::PlatformCommon::isdir(path);
+    if (kind != Kind::maps) return Shared::PlatformCommon::isdir(path);
+    // The catalogue names a map by its file name, a match by the name alone.
+    using Shared::PlatformCommon::fileExists;
+    return fileExists(path) || fileExists(path + ".qvm") || fileExists(path + ".xqm");
 }
 
 std::string ModCatalogue::localCrc(Kind kind, const std::string &name, const ModContentFolders &folders,

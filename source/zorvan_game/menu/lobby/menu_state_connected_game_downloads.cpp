@@ -110,10 +110,8 @@ ModCatalogue::Kind catalogueKindOf(LobbyDownloads::Kind kind) {
 bool MenuStateConnectedGame::isShipped(LobbyDownloads::Kind kind, const std::string &name) {
     if (!HostSettingsCheck::isPlainContentName(name)) return false;
     const ModCatalogue::Kind catalogueKind = catalogueKindOf(kind);
-    const ModContentFolders folders = LobbyModLookup::foldersFromSettings()[static_cast<int>(catalogueKind)];
-    if (kind != LobbyDownloads::map) return ModCatalogue::isShipped(catalogueKind, name, folders);
-    return ModCatalogue::isShipped(catalogueKind, name + ".qvm", folders) ||
-           ModCatalogue::isShipped(catalogueKind, name + ".xqm", folders);
+    return ModCatalogue::isShipped(catalogueKind, name,
+                                   LobbyModLookup::foldersFromSettings()[static_cast<int>(catalogueKind)]);
 }
 
 // Told once per name: the player keeps the shipped copy and cannot play the
