@@ -1,5 +1,6 @@
 #include "network/client_interface.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "global/lang.h"
 #include "network/file_transfer_paths.h"
 #include "network/file_transfer_socket_thread.h"
+#include "network/mod_catalogue.h"
 #include "network/network_message_command_list.h"
 #include "network/network_message_highlight_cell.h"
 #include "network/network_message_intro.h"
@@ -62,6 +64,20 @@ std::string contentSearchText(const std::string &name) { return "/" + name + "/*
 
 std::string withSlash(const std::string &folder) {
     return folder.empty() || folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/";
+}
+
+// The content roots a host's file of the item may be written below. The game
+// always uses its own copy of an item its data folder ships, so the user's
+// folder is left out for one: a file written there would never be used.
+std::vector<std::string> writableRoots(PathType type, ModCatalogue::Kind kind, const std::string &item,
+                                       const std::string &scenarioFolder) {
+    const Config &config = Config::getInstance();
+    std::vector<std::string> roots = config.getPathListForType(type, scenarioFolder);
+    const std::vector<std::string> own = config.getPathListForType(type, "");
+    if (own.size() >= 2 && ModCatalogue::isShipped(kind, item, ModContentFolders{own[0], own[1]})) {
+        roots.erase(std::remove(roots.begin(), roots.end(), own[1]), roots.end());
+    }
+    return roots;
 }
 
 bool isPlayerIndex(int index) { return static_cast<unsigned>(index) < static_cast<unsigned>(GameConstants::maxPlayers); }
@@ -675,14 +691,15 @@ void ClientInterface::writablePlaces(std::vector<std::string> &folders, std::vec
     if (checkedTileset.empty() || checkedTech.empty()) {
         return;
     }
-    const Config &config = Config::getInstance();
-    for (const std::string &root : config.getPathListForType(ptTilesets, checkedScenarioFolder)) {
+    for (const std::string &root :
+         writableRoots(ptTilesets, ModCatalogue::Kind::tilesets, checkedTileset, checkedScenarioFolder)) {
         folders.push_back(withSlash(root) + checkedTileset);
     }
-    for (const std::string &root : config.getPathListForType(ptTechs, checkedScenarioFolder)) {
+    for (const std::string &root :
+         writableRoots(ptTechs, ModCatalogue::Kind::techTrees, checkedTech, checkedScenarioFolder)) {
         folders.push_back(withSlash(root) + checkedTech);
     }
-    for (const std::string &root : config.getPathListForType(ptMaps, checkedScenarioFolder)) {
+    for (const std::string &root : writableRoots(ptMaps, ModCatalogue::Kind::maps, checkedMap, checkedScenarioFolder)) {
         files.push_back(withSlash(root) + checkedMap + ".qvm");
         files.push_back(withSlash(root) + checkedMap + ".xqm");
     }

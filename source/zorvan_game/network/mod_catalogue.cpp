@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/common/file_utils.h"
 #include "platform/common/folder_checksum.h"
 #include "util/checksum.h"
 #include "util/path_component.h"
@@ -165,6 +166,15 @@ bool ModCatalogue::serverCrc(const std::string &crcText, uint32_t &value) {
 
 std::string ModCatalogue::itemFolderSearchPath(const std::string &folder, const std::string &name) {
     return withoutTrailingSlash(folder) + "/" + name + "/*";
+}
+
+bool ModCatalogue::isShipped(Kind kind, const std::string &name, const ModContentFolders &folders) {
+    if (folders.user.empty() || folders.installed.empty() || !isPlainName(name)) return false;
+    const std::string path = withoutTrailingSlash(folders.installed) + "/" + name;
+    if (kind != Kind::maps) return Shared::PlatformCommon::isdir(path);
+    // The catalogue names a map by its file name, a match by the name alone.
+    using Shared::PlatformCommon::fileExists;
+    return fileExists(path) || fileExists(path + ".qvm") || fileExists(path + ".xqm");
 }
 
 std::string ModCatalogue::localCrc(Kind kind, const std::string &name, const ModContentFolders &folders,

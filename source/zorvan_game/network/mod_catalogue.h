@@ -69,6 +69,11 @@ public:
     // (installed folder first), empty when there is none. useCaches lets the
     // folder sums come from the CRC caches.
     static std::string localCrc(Kind kind, const std::string &name, const ModContentFolders &folders, bool useCaches);
+    // Whether the game's data folder holds the item (a map by its file name,
+    // or by its name without ".qvm" or ".xqm") while downloads go to the
+    // user's folder: the game then always uses its own copy, and a download
+    // of another would never be used.
+    static bool isShipped(Kind kind, const std::string &name, const ModContentFolders &folders);
     // Whether the entry's local copy differs from the server's: never when
     // the server gives no CRC ("0" or no number).
     static bool differsFromServer(const ModCatalogEntry &entry);

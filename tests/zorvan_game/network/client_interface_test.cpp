@@ -142,6 +142,18 @@ protected:
                                                   tilesetSum, techSum, hostTechFiles);
     }
 
+    // The host's check of the first of nine files, named so: the client asks
+    // only for the next file and fetches nothing.
+    void expectNothingFetchedFor(const std::string &name) {
+        NetworkMessageSynchNetworkGameDataFileCRCCheck fileCheck(9, 1, 12345, name);
+        host.send(fileCheck);
+        ASSERT_TRUE(pumpUntilAnswered()) << name;
+        std::unique_ptr<NetworkMessageSynchNetworkGameDataFileCRCCheck> next =
+            host.readAs<NetworkMessageSynchNetworkGameDataFileCRCCheck>();
+        ASSERT_NE(nullptr, next) << name << ": only the next file is asked for, nothing fetched";
+        EXPECT_EQ(2u, next->getFileIndex());
+    }
+
     void writeContent(const TempDir &root, const std::string &hpValue) {
         root.write("techs/ember/a.xml", "<unit>\n  <hp value=\"" + hpValue + "\"/>\n</unit>\n");
         root.write("techs/ember/b.xml", "<unit>\n  <speed value=\"3\"/>\n</unit>\n");
@@ -246,13 +258,7 @@ TEST_F(ClientLobbyTest, NamesOfAHostileHostAreRefused) {
     const std::string names[] = {climb + secret.substr(1), secret, "techs/ember/up/zorvanuser.ini",
                                  "techs\\ember\\..\\..\\zorvanuser.ini", "techs/other/a.xml"};
     for (const std::string &name : names) {
-        NetworkMessageSynchNetworkGameDataFileCRCCheck fileCheck(9, 1, 12345, name);
-        host.send(fileCheck);
-        ASSERT_TRUE(pumpUntilAnswered()) << name;
-        std::unique_ptr<NetworkMessageSynchNetworkGameDataFileCRCCheck> next =
-            host.readAs<NetworkMessageSynchNetworkGameDataFileCRCCheck>();
-        ASSERT_NE(nullptr, next) << name << ": only the next file is asked for, nothing fetched";
-        EXPECT_EQ(2u, next->getFileIndex());
+        expectNothingFetchedFor(name);
     }
     EXPECT_EQ(0, clientInterface.getRunningTransferCount());
     EXPECT_EQ("Password=x\n", readFileBytes(secret));
@@ -275,6 +281,32 @@ TEST_F(ClientLobbyTest, NamesOfAHostileHostAreRefused) {
     EXPECT_THAT(shownErrors[0], HasSubstr("not a plain name: [../x]"));
     EXPECT_FALSE(clientInterface.getDataCheckReceived());
     EXPECT_FALSE(clientInterface.allCRCsMatch());
+}
+
+// The match's tileset, tech tree and map lie in the game's own data folder,
+// which the game always uses: a host's file for the user's copy of one would
+// never be used and is not fetched, while the data folder's copy still is.
+TEST_F(ClientLobbyTest, AFileForTheUsersCopyOfShippedContentIsNotFetched) {
+    writeContent(client, "10");
+    user.write("techs/ember/a.xml", "<unit/>\n");
+    user.write("tilesets/fen/fen.xml", "<tileset/>\n");
+    handshake();
+    NetworkMessageSynchNetworkGameData check = hostDataCheck(client.path());
+    host.send(check);
+    ASSERT_TRUE(pumpUntilAnswered());
+    ASSERT_NE(nullptr, host.readAs<NetworkMessageSynchNetworkGameDataStatus>());
+    for (const char *file : {"maps/m1.qvm", "maps/m1.xqm", "techs/ember/a.xml", "tilesets/fen/fen.xml"}) {
+        expectNothingFetchedFor(user.path() + file);
+    }
+    EXPECT_EQ(0, clientInterface.getRunningTransferCount());
+
+    NetworkMessageSynchNetworkGameDataFileCRCCheck shipped(9, 1, 12345, "maps/m1.qvm");
+    host.send(shipped);
+    ASSERT_TRUE(pumpUntilAnswered());
+    std::unique_ptr<NetworkMessageSynchNetworkGameDataFileGet> get =
+        host.readAs<NetworkMessageSynchNetworkGameDataFileGet>();
+    ASSERT_NE(nullptr, get) << "the copy the game uses is fetched";
+    EXPECT_EQ("maps/m1.qvm", get->getFileName());
 }
 
 TEST_F(ClientLobbyTest, APlayerIndexOutsideTheSlotsIsRefused) {

@@ -229,6 +229,11 @@ private:
     // download from the host when its name is plain.
     void showMissing(LobbyDownloads::Kind kind, const std::string &name);
     void askDownload(LobbyDownloads::Kind kind, const std::string &name);
+    // Content whose name the game ships in its data folder, which it always
+    // uses: a host's differing copy is never fetched, and told once per name
+    // in the console (shown is its shown name).
+    static bool isShipped(LobbyDownloads::Kind kind, const std::string &name);
+    void tellShippedDiffers(LobbyDownloads::Kind kind, const std::string &name, const std::string &shown);
     // The mod server's entry of missing content; a map may be listed under
     // its file name.
     bool findCatalogueEntry(LobbyDownloads::Kind kind, const std::string &name, ModCatalogEntry &entry) const;
@@ -393,6 +398,8 @@ private:
     std::string askedMissing[LobbyDownloads::kindCount];
     std::time_t askedMissingTime[LobbyDownloads::kindCount] = {};
     std::string announcedMissing[LobbyDownloads::kindCount];
+    // Per kind: the shipped name whose differing host copy was told.
+    std::string toldShipped[LobbyDownloads::kindCount];
     // The administrator's edits go to the server once they settle.
     bool adminSettingsPending = false;
     // The map the administrator's last settings named, until the server's

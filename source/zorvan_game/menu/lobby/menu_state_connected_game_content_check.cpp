@@ -121,16 +121,19 @@ void MenuStateConnectedGame::checkContent(ClientInterface &client) {
         notice += " " + text("Map");
         announceMismatch(client, "DataNotSynchedMap", "The map differs from the host's:",
                          listBoxMap.getSelectedItem(), sentMapSynchNotice, false);
+        tellShippedDiffers(LobbyDownloads::map, shownSettings.getMap(), listBoxMap.getSelectedItem());
     }
     if (contentCheck.tilesetDiffers(shownSettings) && showsContent(listBoxTileset.getSelectedItem())) {
         notice += " " + text("Tileset");
         announceMismatch(client, "DataNotSynchedTileset", "The tileset differs from the host's:",
                          listBoxTileset.getSelectedItem(), sentTilesetSynchNotice, false);
+        tellShippedDiffers(LobbyDownloads::tileset, shownSettings.getTileset(), listBoxTileset.getSelectedItem());
     }
     if (contentCheck.techDiffers(shownSettings) && showsContent(listBoxTechTree.getSelectedItem())) {
         notice += " " + text("TechTree");
         announceMismatch(client, "DataNotSynchedTechtree", "The tech tree differs from the host's:",
                          listBoxTechTree.getSelectedItem(), sentTechtreeSynchNotice, true);
+        tellShippedDiffers(LobbyDownloads::techTree, shownSettings.getTech(), listBoxTechTree.getSelectedItem());
     }
     synchTextsPending = false;
     labelDataSynchInfo.setText(notice);
@@ -170,12 +173,17 @@ void MenuStateConnectedGame::sendFactionReport(ClientInterface &client) {
 void MenuStateConnectedGame::showDataSynch(const ClientInterface &client) {
     dataSynchShown = true;
     std::string info;
-    if (!client.getMapCRCMatches()) info += text("DataNotSynchedMap") + " " + shownSettings.getMap() + "\n";
+    if (!client.getMapCRCMatches()) {
+        info += text("DataNotSynchedMap") + " " + shownSettings.getMap() + "\n";
+        tellShippedDiffers(LobbyDownloads::map, shownSettings.getMap(), listBoxMap.getSelectedItem());
+    }
     if (!client.getTilesetCRCMatches()) {
         info += text("DataNotSynchedTileset") + " " + shownSettings.getTileset() + "\n";
+        tellShippedDiffers(LobbyDownloads::tileset, shownSettings.getTileset(), listBoxTileset.getSelectedItem());
     }
     if (!client.getTechCRCMatches()) {
         info += text("DataNotSynchedTechtree") + " " + shownSettings.getTech() + "\n" + client.getTechMismatchReport();
+        tellShippedDiffers(LobbyDownloads::techTree, shownSettings.getTech(), listBoxTechTree.getSelectedItem());
     }
     labelDataSynchInfo.setText(info);
 }

@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include "global/checked_text_format.h"
 #include "global/config.h"
 #include "graphics/font.h"
 #include "graphics/font_metrics.h"
@@ -88,7 +89,43 @@ PathType pathTypeOf(LobbyDownloads::Kind kind) {
     }
 }
 
+ModCatalogue::Kind catalogueKindOf(LobbyDownloads::Kind kind) {
+    switch (kind) {
+    case LobbyDownloads::tileset:
+        return ModCatalogue::Kind::tilesets;
+    case LobbyDownloads::techTree:
+        return ModCatalogue::Kind::techTrees;
+    case LobbyDownloads::scenario:
+        return ModCatalogue::Kind::scenarios;
+    default:
+        return ModCatalogue::Kind::maps;
+    }
+}
+
 }  // namespace
+
+// The game looks in its data folder first: a host's copy of content shipped
+// there would land in the user's folder and never be used, so it is neither
+// offered nor fetched.
+bool MenuStateConnectedGame::isShipped(LobbyDownloads::Kind kind, const std::string &name) {
+    if (!HostSettingsCheck::isPlainContentName(name)) return false;
+    const ModCatalogue::Kind catalogueKind = catalogueKindOf(kind);
+    return ModCatalogue::isShipped(catalogueKind, name,
+                                   LobbyModLookup::foldersFromSettings()[static_cast<int>(catalogueKind)]);
+}
+
+// Told once per name: the player keeps the shipped copy and cannot play the
+// host's.
+void MenuStateConnectedGame::tellShippedDiffers(LobbyDownloads::Kind kind, const std::string &name,
+                                                const std::string &shown) {
+    if (toldShipped[kind] == name || !isShipped(kind, name)) return;
+    toldShipped[kind] = name;
+    consoleAddLine(CheckedTextFormat::format(
+        text("HostShippedItemDiffers"),
+        "%s is shipped with the game, which always uses its own copy: the host's differs from it and is not "
+        "downloaded.",
+        {shown}));
+}
 
 void MenuStateConnectedGame::showMissing(LobbyDownloads::Kind kind, const std::string &name) {
     ClientInterface *client = clientInterface();
@@ -103,7 +140,9 @@ void MenuStateConnectedGame::showMissing(LobbyDownloads::Kind kind, const std::s
 }
 
 void MenuStateConnectedGame::askDownload(LobbyDownloads::Kind kind, const std::string &name) {
-    if (downloads == nullptr || downloads->isRunning(kind) || ftpMessageBox.getEnabled()) return;
+    if (downloads == nullptr || downloads->isRunning(kind) || ftpMessageBox.getEnabled() || isShipped(kind, name)) {
+        return;
+    }
     const std::time_t now = std::time(nullptr);
     if (askedMissing[kind] == name && now - askedMissingTime[kind] <= askAgainSeconds) return;
     askedMissing[kind] = name;
@@ -125,18 +164,10 @@ void MenuStateConnectedGame::askDownload(LobbyDownloads::Kind kind, const std::s
 
 bool MenuStateConnectedGame::findCatalogueEntry(LobbyDownloads::Kind kind, const std::string &name,
                                                 ModCatalogEntry &entry) const {
-    switch (kind) {
-    case LobbyDownloads::tileset:
-        return modLookup->find(ModCatalogue::Kind::tilesets, name, entry);
-    case LobbyDownloads::techTree:
-        return modLookup->find(ModCatalogue::Kind::techTrees, name, entry);
-    case LobbyDownloads::map:
-        break;
-    case LobbyDownloads::scenario:
-        // The lookup leaves the mod server's scenario list unread: a
-        // scenario comes from the host.
-        return false;
-    }
+    // The lookup leaves the mod server's scenario list unread: a scenario
+    // comes from the host.
+    if (kind == LobbyDownloads::scenario) return false;
+    if (kind != LobbyDownloads::map) return modLookup->find(catalogueKindOf(kind), name, entry);
     for (const char *extension : {"", ".qvm", ".xqm"}) {
         if (modLookup->find(ModCatalogue::Kind::maps, name + extension, entry)) return true;
     }

@@ -173,12 +173,7 @@ void MenuStateMods::install(Kind kind) {
 }
 
 bool MenuStateMods::isShipped(Kind kind, const std::string &name) const {
-    const ModContentFolders &kindFolders = folders[static_cast<int>(kind)];
-    if (kindFolders.user.empty() || kindFolders.installed.empty() || !ModCatalogue::isPlainName(name)) return false;
-    std::string path = kindFolders.installed;
-    Shared::PlatformCommon::ensureTrailingSlash(path);
-    path += name;
-    return kind == Kind::maps ? Shared::PlatformCommon::fileExists(path) : Shared::PlatformCommon::isdir(path);
+    return ModCatalogue::isShipped(kind, name, folders[static_cast<int>(kind)]);
 }
 
 // The same rule as the row's icon: the server's CRC against the CRC of the

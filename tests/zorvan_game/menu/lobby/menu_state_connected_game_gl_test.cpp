@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -995,6 +996,53 @@ TEST_F(ClientLobbyWindow, ANameThatIsNotPlainIsNeverOfferedForDownload) {
     EXPECT_FALSE(question.getEnabled());
     EXPECT_FALSE(holds(hostTextsOf(*lobby), "is attempting to download")) << "declined";
     EXPECT_TRUE(acceptDownloadOf(*lobby, content.farSetup(), "far_tree"));
+    lobby->returnToJoinMenu();
+}
+
+// A host whose map and tileset carry shipped names but differ from the
+// shipped copies, which the game always uses: the player is told so once in
+// the console, is offered no download and fetches nothing into the user's
+// folders, and the content still reads as differing.
+TEST_F(ClientLobbyWindow, AHostsCopyOfShippedContentIsNeverOfferedForDownload) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
+    namespace fs = std::filesystem;
+    // The host's "twin_fords" is another map under the shipped name, on
+    // offer from its file server.
+    const std::string hostMap = content.hostFiles.file("maps_custom/twin_fords.qvm");
+    fs::copy_file(std::string(ZorvanTest::sourceRootDir()) + "/maps/four_meres.qvm", hostMap);
+    GameSettings setup = checkedHostSetup();
+    Shared::Util::Checksum map;
+    map.addFile(hostMap);
+    setup.setMapCRC(map.getSum());
+    setup.setTilesetCRC(setup.getTilesetCRC() + 1);
+    setup.setNetworkPlayerLanguages(0, "english");
+    setup.setNetworkPlayerLanguages(1, "english");
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    ASSERT_TRUE(lobby->hasDownloads());
+    // Counted in the console's history: its shown lines fade.
+    const auto shippedLines = [&](const std::string &name) {
+        const std::deque<ConsoleLineInfo> &lines = lobby->getConsole().getStoredLines();
+        return std::count_if(lines.begin(), lines.end(), [&](const ConsoleLineInfo &line) {
+            return line.text == name + " is shipped with the game, which always uses its own copy: the host's "
+                                       "differs from it and is not downloaded.";
+        });
+    };
+    // Past the time after which a missing item is asked about again.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(9);
+    while (std::chrono::steady_clock::now() < until) {
+        sendSetup(setup);
+        pumpUntil(*lobby, [&] { return lobby->getDownloadQuestion().getEnabled(); }, 500);
+        ASSERT_FALSE(lobby->getDownloadQuestion().getEnabled()) << lobby->getDownloadQuestion().getText();
+    }
+    EXPECT_EQ(1, shippedLines("Twin Fords"));
+    EXPECT_EQ(1, shippedLines("Fenland"));
+    EXPECT_FALSE(holds(hostTextsOf(*lobby), "is attempting to download"));
+    EXPECT_FALSE(lobby->hasRunningDownloads());
+    EXPECT_FALSE(fs::exists(content.userRoot + "maps/twin_fords.qvm"));
+    EXPECT_FALSE(fs::exists(content.userRoot + "tilesets/fenland"));
+    EXPECT_EQ("Your content differs from the host's: Map Tileset", lobby->getDataSynchText());
     lobby->returnToJoinMenu();
 }
 
