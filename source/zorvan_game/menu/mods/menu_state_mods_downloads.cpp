@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <mutex>
+
 #include "global/checked_text_format.h"
 #include "global/lang.h"
 #include "platform/common/folder_checksum.h"
@@ -55,8 +57,8 @@ const char *kindKey(ModCatalogue::Kind kind) {
 
 }  // namespace
 
-// On the worker's thread, which holds its callback mutex: the progress table
-// is changed here, everything else waits in the hand-over queue.
+// On the worker's thread, which holds its callback mutex: progress is written
+// here, everything else waits in the hand-over queue.
 void MenuStateMods::FTPClient_CallbackEvent(const std::string &itemName, FtpClientEventKind kind,
                                             const FtpClientResultPair &result, void *userData) {
     if (kind == Shared::Platform::fceDownloadProgress) {
@@ -73,8 +75,6 @@ void MenuStateMods::FTPClient_CallbackEvent(const std::string &itemName, FtpClie
         if (userData != nullptr) report.line = static_cast<const char *>(userData);
     } else if (kind == Shared::Platform::fceTempFile || kind > Shared::Platform::fceExtractProgress) {
         return;
-    } else {
-        downloadProgress.erase(itemName);
     }
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("Got FTP Callback for [%s] result = %d [%s]\n", itemName.c_str(), result.first,
@@ -92,6 +92,16 @@ void MenuStateMods::finishDownload(const WorkerReport &report) {
             addConsoleLine(report.line, false);
         }
         return;
+    }
+    // A download counts as running until its result is taken here, so that
+    // its row and the line that tells how it ended go in the same frame, and
+    // leaving meanwhile still asks first.
+    {
+        std::unique_lock<std::recursive_mutex> lock;
+        if (ftpClientThread != nullptr) {
+            lock = std::unique_lock<std::recursive_mutex>(*ftpClientThread->getCallbackMutex());
+        }
+        downloadProgress.erase(report.itemName);
     }
     if (report.kind == Shared::Platform::fceUrlFile) {
         if (report.result.first == Shared::Platform::fcrSuccess) readyPreviewImages[report.itemName] = true;
