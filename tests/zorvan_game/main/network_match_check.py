@@ -1282,14 +1282,17 @@ def check_stalled_record():
 
 def joiner_in_a_headless_servers_lobby(name):
     """A headless server and a player joined to it with --connect, in its
-    lobby (the join screen no longer shown)."""
+    lobby: the server counts the player, and the join screen is gone (a
+    window still fading in shows no join screen either, so that alone says
+    nothing on a slow machine)."""
     server = Player("Server", ["--headless-server-mode"], window=False)
     check(server.wait_for_output("All commands require you to press ENTER", 120),
           "the headless server runs", server.out()[-800:])
     joiner = join_with_connect(name, server)
     check(joiner.wait_for_output("Connecting to host [127.0.0.1] using port: %d" % server.port, 60),
           "%s connects to the server" % name, joiner.out()[-600:])
-    in_lobby = wait_until(lambda: not join_screen_shown(joiner), 60, 0.5) and \
+    in_lobby = wait_until(lambda: "Player name: %s" % name in status_report(server), 60, 0.5) and \
+        wait_until(lambda: not join_screen_shown(joiner), 60, 0.5) and \
         wait_until(lambda: not join_screen_shown(joiner), 3, 0.5)
     check(in_lobby, "%s is in the server's lobby" % name)
     return server, joiner
