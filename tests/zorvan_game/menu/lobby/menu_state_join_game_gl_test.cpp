@@ -614,6 +614,10 @@ TEST_F(JoinWindow, LanRoleJoin) {
     auto *screen = new MenuStateJoinGame(program, menu, true);
     menu->setState(screen);
     menu->update();
+    // The screen takes clicks once faded in, which this test's own pump does
+    // not advance: a search again, after one that ended before the host
+    // announced, would never start.
+    fadeIn();
     ASSERT_TRUE(screen->isSearching());
     // Announcements no game can be joined at: port 0, a port that is no
     // number and one beyond 65535, from the host's own address.
