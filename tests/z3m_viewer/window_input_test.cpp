@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -84,13 +85,27 @@ protected:
         // The first frame has loaded the content once the title names it.
         window = xdotool("search --sync --onlyvisible --name '^stop.z3m - Z3M viewer' | head -1");
         ASSERT_FALSE(window.empty()) << viewer->transcript();
-        xdotool("windowfocus " + window);
+        xdotool("windowfocus --sync " + window);
         xdotool("mousemove --window " + window + " 320 240");
-        sync();
+        firstSync();
     }
 
     std::string xdotool(const std::string &arguments) {
         return commandOutput("DISPLAY=" + display.getName() + " timeout 120 xdotool " + arguments);
+    }
+
+    // On a loaded machine the first key after the window shows can come
+    // before the canvas holds the focus, and is lost: it goes again until the
+    // canvas reports it. It is a key of its own (X, which does nothing), so
+    // that a late second report cannot pass for a later sync.
+    void firstSync() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ViewerTest::viewerRunMillis);
+        std::string rest;
+        while (std::chrono::steady_clock::now() < until) {
+            xdotool("key x");
+            if (viewer->waitForLine("pressed 88", rest, 5000)) return;
+        }
+        FAIL() << "the canvas never reported a key\n" << viewer->transcript();
     }
 
     // Every input sent before is handled once the canvas reports this key.
