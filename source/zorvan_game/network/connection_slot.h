@@ -25,6 +25,13 @@ struct SlotEvent;
 // and keeps what the server needs to know of that player. Each slot has one
 // worker thread (ConnectionSlotThread) that runs its update.
 //
+// The class is split over files by concern: the pass over the connection and
+// the message loop (connection_slot_reading.cpp), the handshake
+// (connection_slot_handshake.cpp), a returning or joining player and its
+// Ready (connection_slot_join.cpp), launch, set-up and switch requests
+// (connection_slot_requests.cpp), command lists (connection_slot_commands.cpp)
+// and the content check (connection_slot_content_check.cpp).
+//
 // Everything a client sends is outside input: a message the slot cannot read
 // whole, or one it does not take at that point, puts the stream out of step,
 // so the slot closes the connection (a failed check of the host's own files

@@ -48,11 +48,17 @@ public:
 // removes a slot: it marks a dropped one, and update removes marked slots with
 // no slot mutex held.
 //
-// In the match (server_interface_match.cpp) the server gathers every slot's
-// orders and sends each key frame's command list to every player, relays
-// chat and markers, holds the start barrier, and watches the clients' lag
-// (server_lag_control.cpp). ServerPublishing announces the game to the
-// master server and reports its state.
+// The class is split over files by concern: the slot table
+// (server_interface_slots.cpp), the slots' reading in the lobby
+// (server_interface_slot_events.cpp), the refused peers' blocking and notices
+// (server_interface_strangers.cpp), broadcasting and the queues
+// (server_interface_broadcast.cpp), the content offered, the lobby settings
+// and the launch (server_interface_settings.cpp), and the join of a running
+// match (server_interface_join.cpp). In the match (server_interface_match.cpp)
+// the server gathers every slot's orders and sends each key frame's command
+// list to every player, relays chat and markers, holds the start barrier, and
+// watches the clients' lag (server_lag_control.cpp). ServerPublishing
+// announces the game to the master server and reports its state.
 class ServerInterface : public GameNetworkInterface,
                         public ConnectionSlotCallbackInterface,
                         public ServerFileAccess {
