@@ -244,8 +244,8 @@ TEST_F(BrowserWindow, AShortLineShowsItsFieldCountInTheTitle) {
     EXPECT_EQ(2, browser->getListRequestsMade());
 }
 
-// A list written with Windows line ends shows every game; a number that is
-// none shows the reason in the title on one line, without a stack trace.
+// A list written with Windows line ends shows every game; a row with a number
+// that is none is skipped.
 TEST_F(BrowserWindow, AListWithWindowsLineEndsShowsEveryGame) {
     const std::string longTitle = "A title far too long for its column of the internet game browser";
     const std::string longTech = "a_tech_tree_named_far_too_long";
@@ -273,17 +273,21 @@ TEST_F(BrowserWindow, AListWithWindowsLineEndsShowsEveryGame) {
     EXPECT_EQ(0, third.getEntry().status);
     EXPECT_EQ("Available games", browser->getLabelTitle().getText());
 
-    std::string broken = gameLine("fourth", 4, 1, 61360);
-    broken.replace(broken.rfind('|') + 1, std::string::npos, "x");
-    writeFile(listFile, gameLine("first", 4, 1, 61357) + "\r\n" + broken + "\r\n");
+    // A row whose count, port or status is no number is left out; every
+    // game after it is still listed.
+    std::string badStatus = gameLine("fourth", 4, 1, 61360);
+    badStatus.replace(badStatus.rfind('|') + 1, std::string::npos, "x");
+    std::string badCount = gameLine("fifth", 4, 1, 61361);
+    badCount.replace(badCount.find("|2|4|1|"), 7, "|2|four|1|");
+    writeFile(listFile, gameLine("first", 4, 1, 61357) + "\r\n" + badStatus + "\r\n" + badCount + "\r\n" +
+                            gameLine("last", 4, 1, 61362) + "\r\n");
     browser->update();
     click(browser->getButtonRefresh());
     ASSERT_TRUE(waitForList(*browser, 1));
-    EXPECT_EQ(1u, browser->getGameRows().size());
-    const std::string title = browser->getLabelTitle().getText();
-    EXPECT_EQ(0u, title.find("*** Available games [")) << title;
-    EXPECT_EQ(std::string::npos, title.find_first_of("\r\n")) << title;
-    EXPECT_EQ(std::string::npos, title.find("Stack Trace")) << title;
+    ASSERT_EQ(2u, browser->getGameRows().size());
+    EXPECT_EQ("first", browser->getGameRows()[0]->getEntry().serverTitle);
+    EXPECT_EQ("last", browser->getGameRows()[1]->getEntry().serverTitle);
+    EXPECT_EQ("Available games", browser->getLabelTitle().getText());
 }
 
 // 500 games make 500 rows; a reply of 1,500 keeps the first 1,000.
