@@ -16,6 +16,7 @@
 #include "../../main/program_window_start.h"
 #include "../../network/test_host.h"
 #include "child_process.h"
+#include "irc_script_server.h"
 #include "facilities/game_util.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -704,6 +705,43 @@ TEST_F(BrowserChat, AChatThatFoundNoServerIsMadeAnewByTheNextBrowser) {
     config.setString("IRCServer", "127.0.0.1", true);
     browser = openBrowser();
     EXPECT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+}
+
+// An IRC server that sends a numeric 000 (which crashed the program), a
+// message of 2 KB (which silenced the chat for good) and a names reply of
+// 400 names: the browser runs on, its chat shows the long message cut and
+// every message after it, and the player's line still goes out.
+TEST_F(BrowserChat, TheChatGoesOnAfterLinesTheLibraryCannotTake) {
+    ASSERT_TRUE(noThreadKept());
+    using ZorvanTest::IrcScriptServer;
+    const std::string channel = "#talvor-lobby";
+    const std::string fromPeer = ":peer!p@h PRIVMSG " + channel + " :";
+    const std::vector<std::string> names = IrcScriptServer::manyNamesReply(channel);
+    IrcScriptServer script({"000 x", fromPeer + IrcScriptServer::longMessage(), fromPeer + "a short one", names[0],
+                            names[1], fromPeer + "after the names"});
+    ASSERT_NE(0, script.port) << script.process->transcript();
+    Shared::Platform::IRCThread::serverPort = script.port;
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return consoleHas(*browser, "peer: script done"); }, 30000))
+        << script.process->transcript();
+    EXPECT_TRUE(consoleHas(*browser, "peer: a short one"));
+    EXPECT_TRUE(consoleHas(*browser, "peer: after the names"));
+    const Console &console = browser->getMessageConsole();
+    bool longShown = false;
+    for (int i = 0; i < console.getStoredLineCount(); ++i) {
+        const std::string &text = console.getStoredLineItem(i).text;
+        if (text.rfind("peer: \xc3\xa4", 0) == 0) longShown = text.size() < 512 && text.size() > 400;
+    }
+    EXPECT_TRUE(longShown) << "the long message, cut";
+    EXPECT_TRUE(browser->isChatLive());
+    renderFrame();
+
+    key(*browser, SDLK_RETURN);
+    EXPECT_TRUE(browser->textInput("still here"));
+    key(*browser, SDLK_RETURN);
+    std::string said;
+    EXPECT_TRUE(script.process->waitForLine("said ", said, 10000)) << script.process->transcript();
+    EXPECT_EQ("still here", said);
 }
 
 // When the server takes the nick in no form, the chat says so in its own
