@@ -6,6 +6,7 @@
 #include "graphics/font.h"
 #include "graphics/font_metrics.h"
 #include "graphics/scoped_resource_renderer.h"
+#include "util/string_utils.h"
 
 namespace Zorvan { namespace Game {
 
@@ -38,16 +39,6 @@ void appendBrokenLine(const Shared::Graphics::FontMetrics &metrics, const std::s
         at += length;
     }
     lines.push_back(current);
-}
-
-// The byte count of the first `characters` characters.
-std::size_t bytesOfCharacters(const std::string &text, std::size_t characters) {
-    std::size_t bytes = 0;
-    for (std::size_t counted = 0; bytes < text.size() && counted < characters; ++counted) {
-        ++bytes;
-        while (bytes < text.size() && isContinuationByte(text[bytes])) ++bytes;
-    }
-    return bytes;
 }
 
 std::size_t characterCount(const std::string &text) {
@@ -105,13 +96,13 @@ std::string cutToWidth(const Shared::Graphics::Font *font, const std::string &te
         std::size_t tooLong = characterCount(text);
         while (tooLong - fits > 1) {
             const std::size_t middle = (fits + tooLong) / 2;
-            if (metrics.getTextWidth(text.substr(0, bytesOfCharacters(text, middle)) + ellipsis) <= maxWidth) {
+            if (metrics.getTextWidth(text.substr(0, Shared::Util::utf8PrefixBytes(text, middle)) + ellipsis) <= maxWidth) {
                 fits = middle;
             } else {
                 tooLong = middle;
             }
         }
-        return text.substr(0, bytesOfCharacters(text, fits)) + ellipsis;
+        return text.substr(0, Shared::Util::utf8PrefixBytes(text, fits)) + ellipsis;
     } catch (const std::exception &) {
         // A font that cannot measure the text draws it as it is.
         return text;

@@ -39,6 +39,7 @@
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "util/version_compare.h"
+#include "network/player_name.h"
 
 using Shared::Platform::ClientSocket;
 using Shared::Platform::IpAddress;
@@ -187,7 +188,9 @@ std::string ClientInterface::getIpAddress(bool) {
 // ---- Identity and status ----
 
 std::string ClientInterface::getHumanPlayerName(int index) {
-    const std::string ownName = Config::getInstance().getString("NetPlayerName", Socket::getHostName().c_str());
+    // The intro carries the name as every lobby takes it.
+    const std::string ownName =
+        fittedPlayerName(Config::getInstance().getString("NetPlayerName", Socket::getHostName().c_str()));
     if (index < 0) {
         index = getGameSettings()->getThisFactionIndex();
     }

@@ -58,6 +58,10 @@ std::u16string utf8ToWidePath(const std::string &path);
 // after the conversion (unpaired surrogates become U+FFFD).
 std::string wideToUtf8Path(const std::u16string &wide);
 
+// The byte count of the first `characters` UTF-8 characters of the text (all
+// of it when it has fewer), so that a cut there never splits a character.
+std::size_t utf8PrefixBytes(const std::string &text, std::size_t characters);
+
 // A zero-terminated wide copy of an ANSI (Latin-1) text, terminator included.
 // A null text gives just the terminator; a failed allocation gives null.
 std::unique_ptr<char16_t[]> ansiToWideArray(const char *text);

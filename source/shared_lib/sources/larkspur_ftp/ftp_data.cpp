@@ -462,7 +462,8 @@ int ftpCmdRetr(int sessionId, const std::string &args) {
               realPath.c_str());
         return 0;
     }
-    ftpSendReply(sessionId, 150, "Sending file...");
+    // The size in the opening reply lets the client show how far it is.
+    ftpSendReply(sessionId, 150, "Sending file (" + std::to_string(info.size) + " bytes)");
     const int file = open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0) {
         trace("ERROR in ftpCmdRetr could not open realPath [%s] for sessionId = %d for socket = %d\n", realPath.c_str(),

@@ -135,6 +135,16 @@ std::string extractDirectoryPathNoSlash(const std::string &path) {
     return separator == std::string::npos ? path : path.substr(0, separator);
 }
 
+std::size_t utf8PrefixBytes(const std::string &text, std::size_t characters) {
+    const auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80; };
+    std::size_t bytes = 0;
+    for (std::size_t counted = 0; bytes < text.size() && counted < characters; ++counted) {
+        ++bytes;
+        while (bytes < text.size() && continues(bytes)) ++bytes;
+    }
+    return bytes;
+}
+
 std::string extractLastPathComponent(const std::string &path) {
     const size_t separator = path.find_last_of(pathSeparators);
     if (separator == std::string::npos) {

@@ -19,6 +19,7 @@
 #include "network/network_manager.h"
 #include "types/tech_tree.h"
 #include "util/system_flags.h"
+#include "network/player_name.h"
 
 namespace Zorvan { namespace Game {
 
@@ -38,8 +39,7 @@ const char *const controlKeys[controlTypeCount] = {
 
 int rowY(int slot) { return 620 - 22 * slot; }
 
-// What the host takes as a player's name, and the room it has on a row.
-const int maxPlayerNameCharacters = 16;
+// The room a player's name has on a row.
 const int playerNameRenderWidth = 127;
 
 }  // namespace
@@ -225,6 +225,7 @@ void MenuStateConnectedGame::setTexts() {
     buttonDisconnect.setText(text("Return"));
     buttonPlayNow.setText(text("PlayNow"));
     buttonCancelDownloads.setText(text("CancelDownloads"));
+    downloadingText = text("ModDownloading");
     // A new language keeps the chosen status.
     const int status = listBoxPlayerStatus.getItemCount() > 0 ? listBoxPlayerStatus.getSelectedItemIndex() : 2;
     listBoxPlayerStatus.setItems({text("PlayerStatusSetup"), text("PlayerStatusBeRightBack"), text("PlayerStatusReady")});

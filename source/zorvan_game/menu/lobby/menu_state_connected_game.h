@@ -20,6 +20,7 @@
 #include "menu/lobby/lobby_mod_lookup.h"
 #include "map/map_preview.h"
 #include "menu/menu_state.h"
+#include "network/switch_setup_request.h"
 #include "world/scenario_info.h"
 
 namespace Shared { namespace Graphics {
@@ -79,6 +80,7 @@ public:
     // The screen's choices written over the host's settings: what the
     // administrator edited, and the CRCs of the content now named.
     void copyToGameSettings(GameSettings &settings) const;
+    void setContentChecksums(GameSettings &settings) const;
 
     // The administrator's saved setups: the same folder and name rule as the
     // host's lobby. Names are "setups/" + name + ".qvg" below the user data
@@ -168,8 +170,8 @@ private:
     // lines.
     void placeMapInfo();
     // The server keeps its own map when it lacks the administrator's: the
-    // administrator is told.
-    void tellMapKeptByServer(const std::string &serverMap);
+    // administrator is told, by the settings that answer the edit only.
+    void tellMapKeptByServer(const GameSettings &settings);
     void setTexts();
     void takeOverSettings(const GameSettings &settings);
     void showSlot(const GameSettings &settings, int factionIndex);
@@ -343,8 +345,10 @@ private:
 
     int returnTarget;
     // Sent with the next switch request; the name bit is set while the own
-    // name is typed.
-    int switchRequestFlags = 0;
+    // name is typed, and from the start, so that the first settings bring
+    // the host this player's name and status (a joiner is ready until it
+    // says otherwise).
+    int switchRequestFlags = SwitchSetupRequest::ssrft_NetworkPlayerName;
     // The player asked to be let into the running match.
     bool joinPlayRequested = false;
     bool joinWelcomeSent = false;
@@ -402,9 +406,12 @@ private:
     std::string toldShipped[LobbyDownloads::kindCount];
     // The administrator's edits go to the server once they settle.
     bool adminSettingsPending = false;
-    // The map the administrator's last settings named, until the server's
-    // answer came.
+    // The map and the description the administrator's last settings named,
+    // until the server's answer came. The server keeps the description as
+    // sent even where it keeps its own map, so it tells the answer from a
+    // broadcast the server made before it read the edit.
     std::string sentAdminMap;
+    std::string sentAdminDescription;
     // The rows whose faction the administrator chose; other rows keep the
     // host's faction, whatever their list shows.
     bool adminFactionEdited[GameSettings::slotCount] = {};
@@ -459,6 +466,9 @@ private:
     Shared::Graphics::Vec3f playerColours[GameSettings::slotCount];
     // Kept between frames, so that drawing the progress allocates nothing.
     std::vector<LobbyDownloads::Progress> shownProgress;
+    std::vector<std::string> shownCaptions;
+    // "Downloading" in the player's language, read with the other texts.
+    std::string downloadingText;
     GameSettings shownSettings;
     std::string currentFactionName;
     // Whether the faction lists end with the observer entry.

@@ -326,6 +326,7 @@ void MenuStateConnectedGame::sendAdminSettingsToServer(ClientInterface &client) 
     fitSlotControlsToMap();
     copyToGameSettings(settings);
     sentAdminMap = settings.getMap();
+    sentAdminDescription = settings.getDescription();
     client.broadcastGameSetup(&settings);
     // The host's answer is compared afresh.
     contentCheck.forget();
@@ -366,6 +367,11 @@ void MenuStateConnectedGame::copyToGameSettings(GameSettings &settings) const {
         copyOptionsToGameSettings(settings);
     }
     copySlotsToGameSettings(settings);
+    setContentChecksums(settings);
+}
+
+// The checksums of the content the settings name, as this player has it.
+void MenuStateConnectedGame::setContentChecksums(GameSettings &settings) const {
     LobbyContentCheck named;
     named.refresh(settings, factionFiles);
     settings.setMapCRC(named.getMapCRC());

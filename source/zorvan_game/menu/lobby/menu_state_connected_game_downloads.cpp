@@ -45,22 +45,26 @@ struct KindTexts {
 };
 
 const KindTexts kindTexts[LobbyDownloads::kindCount] = {
-    {"DataMissingMap", "Player: %s is missing the map: %s", textKey("DownloadMissingMapQuestion"),
-     "DataMissingMapNowDownloading", "Player: %s is attempting to download the map: %s", "DataMissingMapFailDownload",
-     "Player: %s FAILED to download the map: [%s] using CURL version [%s]", "DataMissingMapSuccessDownload",
-     "Player: %s SUCCESSFULLY downloaded the map: %s", ""},
-    {"DataMissingTileset", "Player: %s is missing the tileset: %s", textKey("DownloadMissingTilesetQuestion"),
-     "DataMissingTilesetNowDownloading", "Player: %s is attempting to download the tileset: %s",
-     "DataMissingTilesetFailDownload", "Player: %s FAILED to download the tileset: [%s] using CURL version [%s]",
-     "DataMissingTilesetSuccessDownload", "Player: %s SUCCESSFULLY downloaded the tileset: %s", "(.7z)"},
-    {"DataMissingTechtree", "Player: %s is missing the techtree: %s", textKey("DownloadMissingTechtreeQuestion"),
-     "DataMissingTechtreeNowDownloading", "Player: %s is attempting to download the techtree: %s",
-     "DataMissingTechtreeFailDownload", "Player: %s FAILED to download the techtree: [%s] using CURL version [%s]",
-     "DataMissingTechtreeSuccessDownload", "Player: %s SUCCESSFULLY downloaded the techtree: %s", "(.7z)"},
-    {"DataMissingScenario", "Player: %s is missing the scenario: %s", textKey("DownloadMissingScenarioQuestion"),
-     "DataMissingScenarioNowDownloading", "Player: %s is attempting to download the scenario: %s",
-     "DataMissingScenarioFailDownload", "Player: %s FAILED to download the scenario: [%s] using CURL version [%s]",
-     "DataMissingScenarioSuccessDownload", "Player: %s SUCCESSFULLY downloaded the scenario: %s", "(.7z)"}};
+    {textKey("DataMissingMap"), "Player: %s is missing the map: %s", textKey("DownloadMissingMapQuestion"),
+     textKey("DataMissingMapNowDownloading"), "Player: %s is attempting to download the map: %s",
+     textKey("DataMissingMapFailDownload"),
+     "Player: %s FAILED to download the map: [%s] using CURL version [%s]",
+     textKey("DataMissingMapSuccessDownload"), "Player: %s SUCCESSFULLY downloaded the map: %s", ""},
+    {textKey("DataMissingTileset"), "Player: %s is missing the tileset: %s", textKey("DownloadMissingTilesetQuestion"),
+     textKey("DataMissingTilesetNowDownloading"), "Player: %s is attempting to download the tileset: %s",
+     textKey("DataMissingTilesetFailDownload"),
+     "Player: %s FAILED to download the tileset: [%s] using CURL version [%s]",
+     textKey("DataMissingTilesetSuccessDownload"), "Player: %s SUCCESSFULLY downloaded the tileset: %s", "(.7z)"},
+    {textKey("DataMissingTechtree"), "Player: %s is missing the techtree: %s", textKey("DownloadMissingTechtreeQuestion"),
+     textKey("DataMissingTechtreeNowDownloading"), "Player: %s is attempting to download the techtree: %s",
+     textKey("DataMissingTechtreeFailDownload"),
+     "Player: %s FAILED to download the techtree: [%s] using CURL version [%s]",
+     textKey("DataMissingTechtreeSuccessDownload"), "Player: %s SUCCESSFULLY downloaded the techtree: %s", "(.7z)"},
+    {textKey("DataMissingScenario"), "Player: %s is missing the scenario: %s", textKey("DownloadMissingScenarioQuestion"),
+     textKey("DataMissingScenarioNowDownloading"), "Player: %s is attempting to download the scenario: %s",
+     textKey("DataMissingScenarioFailDownload"),
+     "Player: %s FAILED to download the scenario: [%s] using CURL version [%s]",
+     textKey("DataMissingScenarioSuccessDownload"), "Player: %s SUCCESSFULLY downloaded the scenario: %s", "(.7z)"}};
 
 // Each answer as wide as its text needs: "From the mod server" and "From
 // the host" do not fit the box's usual width.

@@ -24,11 +24,11 @@ const int factionPreviewY = 600;
 const int factionPreviewWidth = 200;
 const int factionPreviewHeight = 150;
 
-// The download bars: the first one's place, their width and their spacing.
-const int downloadBarsLeft = 10;
-const int downloadBarsTop = 700;
+// The download bars stand above Cancel downloads, each the next one's step
+// lower, so that they never cover the status lines.
+const int downloadBarsAboveCancel = 20;
 const int downloadBarWidth = 300;
-const int downloadBarStep = 25;
+const int downloadBarStep = 20;
 
 const Shared::Graphics::Vec3f white(1.0f, 1.0f, 1.0f);
 
@@ -193,14 +193,21 @@ void MenuStateConnectedGame::renderDownloads() {
     auto *font2D = dynamic_cast<Shared::Graphics::Font2D *>(font);
     auto *font3D = dynamic_cast<Shared::Graphics::Font3D *>(font);
     Renderer &renderer = Renderer::getInstance();
-    int y = downloadBarsTop;
-    for (const LobbyDownloads::Progress &running : shownProgress) {
+    const int x = buttonCancelDownloads.getX();
+    int y = buttonCancelDownloads.getY() - downloadBarsAboveCancel;
+    // The captions' strings are kept, so that a frame only copies into them.
+    if (shownCaptions.size() < shownProgress.size()) shownCaptions.resize(shownProgress.size());
+    for (size_t at = 0; at < shownProgress.size(); ++at) {
+        const LobbyDownloads::Progress &running = shownProgress[at];
+        std::string &caption = shownCaptions[at];
+        caption.assign(downloadingText);
+        caption += ' ';
+        caption += running.name;
+        caption += ' ';
         if (font2D != nullptr) {
-            renderer.renderProgressBar(running.percent, downloadBarsLeft, y, font2D, downloadBarWidth, running.name,
-                                       false);
+            renderer.renderProgressBar(running.percent, x, y, font2D, downloadBarWidth, caption, false);
         } else if (font3D != nullptr) {
-            renderer.renderProgressBar3D(running.percent, downloadBarsLeft, y, font3D, downloadBarWidth,
-                                         running.name, false);
+            renderer.renderProgressBar3D(running.percent, x, y, font3D, downloadBarWidth, caption, false);
         }
         y -= downloadBarStep;
     }

@@ -10,6 +10,7 @@
 #include "network/client_interface.h"
 #include "network/switch_setup_request.h"
 #include "sound/sound_renderer.h"
+#include "network/player_name.h"
 
 namespace Zorvan { namespace Game {
 
@@ -95,11 +96,13 @@ std::string MenuStateConnectedGame::ownPlayerName() const {
     if (slot >= 0 && activeInputLabel == &labelPlayerNames[slot] && !typed.empty() && typed.back() == cursorMark) {
         typed.pop_back();
     }
-    if (!typed.empty()) return typed;
+    if (!typed.empty()) return fittedPlayerName(typed);
     const int own = shownSettings.getThisFactionIndex();
-    if (slot >= 0 && !shownSettings.getNetworkPlayerName(own).empty()) return shownSettings.getNetworkPlayerName(own);
+    if (slot >= 0 && !shownSettings.getNetworkPlayerName(own).empty()) {
+        return fittedPlayerName(shownSettings.getNetworkPlayerName(own));
+    }
     ClientInterface *client = clientInterface();
-    return client != nullptr ? client->getHumanPlayerName() : std::string();
+    return client != nullptr ? fittedPlayerName(client->getHumanPlayerName()) : std::string();
 }
 
 bool MenuStateConnectedGame::canGrabSlot(int slot) const {

@@ -296,9 +296,11 @@ void MenuStateConnectedGame::previewHoveredMap() {
     showMapInfo(map, false);
 }
 
-void MenuStateConnectedGame::tellMapKeptByServer(const std::string &serverMap) {
+void MenuStateConnectedGame::tellMapKeptByServer(const GameSettings &settings) {
     if (sentAdminMap.empty() || !isHeadlessAdmin()) return;
-    if (serverMap != sentAdminMap) {
+    const bool answer = settings.getMap() == sentAdminMap || settings.getDescription() == sentAdminDescription;
+    if (!answer) return;
+    if (settings.getMap() != sentAdminMap) {
         console.addLine(text("HeadlessServerDoesNotHaveMap"), false, -1, Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f));
     }
     sentAdminMap.clear();

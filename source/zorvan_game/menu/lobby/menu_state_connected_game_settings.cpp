@@ -92,7 +92,7 @@ void MenuStateConnectedGame::takeOverSettings(const GameSettings &settings) {
     showAdminLists(settings);
     if (!mapListOpen) showMapInfo(settings.getMap());
     refreshWaitingForPlayers();
-    tellMapKeptByServer(settings.getMap());
+    tellMapKeptByServer(settings);
     if (!mapListOpen) {
         showMapPreview(settings.getMap());
         lastPreviewedMapFile = settings.getMap();

@@ -67,6 +67,9 @@ bool MenuStateConnectedGame::loadGameSettings(const std::string &fileName) {
         return false;
     }
     loaded.setThisFactionIndex(client->getGameSettings()->getThisFactionIndex());
+    // A set-up file holds no checksums: those of the settings it was loaded
+    // over belong to their map and would read as a mismatch.
+    setContentChecksums(loaded);
     takeOverSettings(loaded);
     loadedSetup = std::make_unique<GameSettings>(loaded);
     markAdminChange();

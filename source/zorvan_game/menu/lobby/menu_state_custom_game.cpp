@@ -38,6 +38,7 @@
 #include "util/time_based_uuid.h"
 #include "world/scenario.h"
 #include "util/error_reason.h"
+#include "network/player_name.h"
 
 using Shared::Platform::MutexLocker;
 using Shared::Platform::talvor_runtime_error;
@@ -450,7 +451,7 @@ void MenuStateCustomGame::fillItemLists() {
         labelPlayerStatus[slot].setH(16);
         labelPlayers[slot].setText(std::to_string(slot + 1));
         labelPlayerNames[slot].setText("*");
-        labelPlayerNames[slot].setMaxEditWidth(16);
+        labelPlayerNames[slot].setMaxEditWidth(maxPlayerNameCharacters);
         labelPlayerNames[slot].setMaxEditRenderWidth(127);
         listBoxTeams[slot].setItems(teams);
         listBoxTeams[slot].setSelectedItemIndex(slot);

@@ -60,8 +60,6 @@ public:
     static constexpr int mapFilterCount = 9;
     // The team list's "9": the observers.
     static constexpr int observerTeamIndex = 8;
-    // What a slot's name label holds.
-    static constexpr std::size_t maxPlayerNameLength = 16;
     // "0.5" to "4.9" in steps of 0.1; "1.0" is the neutral entry.
     static constexpr int multiplierItemCount = 45;
     static constexpr int neutralMultiplierIndex = 5;
@@ -338,6 +336,7 @@ private:
     bool isSwitchRequestInScope(int slot, bool onlyNetworkUnassigned) const;
     static std::string requestedFaction(const SwitchSetupRequest &request, ConnectionSlot *slot);
     void applySwitchRequest(int slot, const SwitchSetupRequest &request);
+    std::string hostedPlayerName(const std::string &asked, int slot, int fromSlot) const;
 
     // Saved setups, in their parts.
     enum class SetupLoad { applied, refused, restored };

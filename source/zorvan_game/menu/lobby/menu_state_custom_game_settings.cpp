@@ -311,7 +311,9 @@ void MenuStateCustomGame::copySlotsToGameSettings(GameSettings *gameSettings, bo
                 gameSettings->setNetworkPlayerStatuses(faction, connection->getNetworkPlayerStatus());
                 // A name the player asked for, once the host took it into the
                 // label, stays; the connection's own name fills an empty one.
-                if (labelPlayerNames[slot].getText().empty()) labelPlayerNames[slot].setText(connection->getName());
+                if (labelPlayerNames[slot].getText().empty()) {
+                    labelPlayerNames[slot].setText(hostedPlayerName(connection->getName(), slot, slot));
+                }
                 gameSettings->setNetworkPlayerName(faction, labelPlayerNames[slot].getText());
             } else {
                 gameSettings->setNetworkPlayerName(faction, unknownPlayerName);

@@ -13,6 +13,7 @@
 #include "global/lang.h"
 #include "network/connection_slot.h"
 #include "network/network_manager.h"
+#include "network/player_name.h"
 #include "network/server_interface.h"
 #include "network/switch_setup_request.h"
 #include "platform/common/file_utils.h"
@@ -249,17 +250,18 @@ void MenuStateCustomGame::switchSetupForSlots(SwitchSetupRequest **switchSetupRe
 void MenuStateCustomGame::applySwitchRequest(int slot, const SwitchSetupRequest &request) {
     ServerInterface *server = NetworkManager::getInstance().getServerInterface(true);
     const int target = request.getToSlotIndex() == -1 ? slot : request.getToSlotIndex();
-    if (target < 0 || target >= slotCount) throw Shared::Platform::talvor_runtime_error("slot out of range");
+    // A peer's request that the controls cannot hold is one line in the log,
+    // not a program fault with its stack.
+    if (target < 0 || target >= slotCount) throw Shared::Platform::talvor_runtime_error("slot out of range", true);
     const std::string faction = requestedFaction(request, server->getSlot(slot, true));
     if (!faction.empty() && !listBoxFactions[target].hasItem(faction)) {
-        throw Shared::Platform::talvor_runtime_error("faction not in the list: " + faction);
+        throw Shared::Platform::talvor_runtime_error("faction not in the list: " + faction, true);
     }
     const int team = request.getToTeam();
     if (team != -1 && (team < 0 || team >= listBoxTeams[target].getItemCount())) {
-        throw Shared::Platform::talvor_runtime_error("team out of range: " + std::to_string(team));
+        throw Shared::Platform::talvor_runtime_error("team out of range: " + std::to_string(team), true);
     }
-    const std::string name = request.getNetworkPlayerName();
-    if (name.size() > maxPlayerNameLength) throw Shared::Platform::talvor_runtime_error("player name too long");
+    const std::string name = hostedPlayerName(request.getNetworkPlayerName(), target, slot);
 
     if (target != slot) {
         if (!isNetworkControl(target) || !server->switchSlot(slot, target)) return;
@@ -276,8 +278,26 @@ void MenuStateCustomGame::applySwitchRequest(int slot, const SwitchSetupRequest 
     if (!faction.empty()) listBoxFactions[slot].setSelectedItem(faction);
     if (team != -1) listBoxTeams[slot].setSelectedItemIndex(team);
     if ((request.getSwitchFlags() & SwitchSetupRequest::ssrft_NetworkPlayerName) != 0) {
-        labelPlayerNames[slot].setText(name == "???" ? "" : name);
+        labelPlayerNames[slot].setText(request.getNetworkPlayerName() == "???" ? "" : name);
     }
+}
+
+// A name a joiner asks for or brings, as the host shows it: within the name
+// rule, and numbered when another player's row already shows it (the row the
+// player moves from is its own).
+std::string MenuStateCustomGame::hostedPlayerName(const std::string &asked, int slot, int fromSlot) const {
+    std::vector<std::string> others;
+    for (int other = 0; other < slotCount; ++other) {
+        if (other != slot && other != fromSlot && !labelPlayerNames[other].getText().empty()) {
+            others.push_back(labelPlayerNames[other].getText());
+        }
+    }
+    const std::string hosted = distinctPlayerName(asked, others);
+    if (hosted != asked) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "Player name [%s] of slot %d shown as [%s]\n", asked.c_str(),
+                                 slot, hosted.c_str());
+    }
+    return hosted;
 }
 
 // A headless server whose last client left starts the next group of players

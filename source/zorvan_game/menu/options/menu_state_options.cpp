@@ -14,6 +14,7 @@
 #include "platform/posix/socket.h"
 #include "util/headless_mode.h"
 #include "util/string_utils.h"
+#include "network/player_name.h"
 
 using Shared::Platform::Socket;
 
@@ -241,7 +242,7 @@ void MenuStateOptions::placeRows() {
     }
     labelPlayerName.init(400, 620);
     labelPlayerName.setEditable(true);
-    labelPlayerName.setMaxEditWidth(16);
+    labelPlayerName.setMaxEditWidth(maxPlayerNameCharacters);
     labelPlayerName.setMaxEditRenderWidth(200);
     labelPlayerName.setRenderBackground(true);
     labelPlayerName.setFont(CoreData::getInstance().getMenuFontBig());

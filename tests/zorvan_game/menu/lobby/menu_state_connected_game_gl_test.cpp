@@ -321,6 +321,14 @@ protected:
         return nullptr;
     }
 
+    // The request the first settings bring the host before the player does
+    // anything: its name and status.
+    std::unique_ptr<SwitchSetupRequest> greetingRequest(MenuStateConnectedGame &lobby) {
+        std::unique_ptr<SwitchSetupRequest> request = nextSwitchRequest(lobby);
+        if (request == nullptr) ADD_FAILURE() << "no greeting request";
+        return request;
+    }
+
     // The host's side of the ready barrier, on a thread of its own: at the
     // player's ready message (within a minute) it does atReady.
     std::thread answerBarrier(const std::function<void()> &atReady) {
@@ -527,6 +535,7 @@ TEST_F(ClientLobbyWindow, TheHostsSetupIsShownAndTheOwnSlotsChoicesGoToTheHost) 
     EXPECT_EQ("Marshfolk (The Marshfolk)", slotList("listBoxFactions", 1).getTranslatedText())
         << "the tech tree's name for it beside the folder's";
     EXPECT_TRUE(holds(consoleTexts(*lobby), "To switch off the music press - \""));
+    greetingRequest(*lobby);
 
     // The host's row is not the player's to change.
     GraphicListBox &hostFactions = slotList("listBoxFactions", 0);
@@ -854,6 +863,7 @@ TEST_F(ClientLobbyWindow, TheGrabButtonAsksTheHostForAnOpenSeat) {
     sendSetup(setup);
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
     lobby->render();
+    greetingRequest(*lobby);
     // The seat shows no name; the own and the host's rows have no button.
     EXPECT_EQ("", lobby->getPlayerNameLabel(3).getText());
     clickCentre(*lobby, lobby->getGrabSlotButton(0));
@@ -875,6 +885,7 @@ TEST_F(ClientLobbyWindow, TheOwnNameIsEditedAndSentToTheHost) {
     ASSERT_NE(nullptr, lobby);
     sendSetup(hostSetup());
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    greetingRequest(*lobby);
     const GraphicLabel &hostName = lobby->getPlayerNameLabel(0);
     lobby->mouseClick(hostName.getX() + 5, hostName.getY() + 5, Shared::Platform::mbLeft);
     EXPECT_FALSE(lobby->isCapturingKeys()) << "another player's name is not the player's to edit";
@@ -1185,12 +1196,22 @@ TEST_F(ClientLobbyWindow, TheAdministratorSetsTheOptionsAndTheMapGroup) {
     EXPECT_EQ(2, sent->getFallbackCpuMultiplier()) << "one step from the server's";
     EXPECT_EQ(group, sent->getMapFilterIndex());
     EXPECT_EQ(groupMap, formatNameForDisplay(sent->getMap()));
-    // The server keeps its map: the administrator reads why.
-    const int before = settingsCount();
-    sendSetup(setup);
-    ASSERT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > before; }));
-    lobby->update();
-    EXPECT_TRUE(holds(consoleTexts(*lobby), "The server does not have the chosen map"));
+    // A broadcast the server made before it read the edit is no answer to
+    // it; the answer, with the server's own map kept, is: the administrator
+    // reads why.
+    const auto show = [&](const GameSettings &settings) {
+        const int before = settingsCount();
+        sendSetup(settings);
+        EXPECT_TRUE(pumpUntil(*lobby, [&] { return settingsCount() > before; }));
+        lobby->update();
+    };
+    const std::string keptMap = "The server does not have the chosen map";
+    show(setup);
+    EXPECT_FALSE(holds(consoleTexts(*lobby), keptMap));
+    GameSettings answer = *sent;
+    answer.setMap(setup.getMap());
+    show(answer);
+    EXPECT_TRUE(holds(consoleTexts(*lobby), keptMap));
     lobby->returnToJoinMenu();
 }
 
@@ -1270,12 +1291,24 @@ TEST_F(ClientLobbyWindow, TheAdministratorSavesAndLoadsSetups) {
     std::unique_ptr<GameSettings> sent = nextSentSettings(*lobby, 8000);
     ASSERT_NE(nullptr, sent);
     EXPECT_NE("twin_fords", sent->getMap());
+    // The server took it, with the checksum of its map.
+    const int answered = settingsCount();
+    sendSetup(*sent);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] {
+        return settingsCount() > answered && lobby->getShownSettings().getMap() == sent->getMap();
+    }));
+    ASSERT_NE(0u, lobby->getShownSettings().getMapCRC());
     auto *setups = dynamic_cast<GraphicComboBox *>(widget("comboBoxLoadSetup"));
     ASSERT_NE(nullptr, setups);
     setups->setSelectedItem("_my_setup");
     clickCentre(*lobby, *dynamic_cast<GraphicButton *>(widget("buttonLoadSetup")));
     EXPECT_EQ("<-- setups/_my_setup.qvg", consoleTexts(*lobby).front());
     EXPECT_EQ("Twin Fords", maps.getSelectedItem());
+    // The loaded map is checked by its own checksum: no player is told of a
+    // difference.
+    EXPECT_EQ(checkedHostSetup().getMapCRC(), lobby->getShownSettings().getMapCRC());
+    for (int pass = 0; pass < 20; ++pass) lobby->update();
+    EXPECT_FALSE(holds(consoleTexts(*lobby), "differs")) << consoleTexts(*lobby).front();
     sent = nextSentSettings(*lobby, 8000);
     ASSERT_NE(nullptr, sent);
     EXPECT_EQ("twin_fords", sent->getMap());
@@ -1687,6 +1720,14 @@ TEST_F(ClientLobbyWindow, ThePlayerStatusGoesToTheHostAndShowsItsColour) {
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
     GraphicListBox &status = slotList("listBoxPlayerStatus", -1);
     EXPECT_EQ("Ready", status.getSelectedItem());
+    // Untouched, the player is ready at the host too: the first settings
+    // bring it the name and the status.
+    std::unique_ptr<SwitchSetupRequest> greeting = greetingRequest(*lobby);
+    ASSERT_NE(nullptr, greeting);
+    EXPECT_EQ(npstReady, greeting->getNetworkPlayerStatus());
+    EXPECT_EQ(SwitchSetupRequest::ssrft_NetworkPlayerName, greeting->getSwitchFlags());
+    EXPECT_EQ("Bees", greeting->getNetworkPlayerName());
+    EXPECT_EQ(1, greeting->getCurrentSlotIndex());
     const struct {
         const char *shown;
         int sent;

@@ -933,11 +933,10 @@ TEST_F(LobbyWindow, ClientsSwitchSlotsOnlyForThemselves) {
     EXPECT_EQ("Highguard", lobby->getListBoxFactions(freeSlot).getSelectedItem());
     EXPECT_EQ(5, lobby->getListBoxTeams(freeSlot).getSelectedItemIndex());
 
-    // In place, with a team or a name the controls cannot hold: nothing,
+    // In place, with a team or a faction the controls cannot hold: nothing,
     // not even the faction it also names.
     const int teamBefore = lobby->getListBoxTeams(other).getSelectedItemIndex();
     request(other, -1, 40, "Marshfolk", "");
-    request(other, -1, 1, "Marshfolk", "a name far beyond sixteen", SwitchSetupRequest::ssrft_NetworkPlayerName);
     request(other, -1, 1, "Nonesuch", "");
     EXPECT_EQ(factionBefore, lobby->getListBoxFactions(other).getSelectedItem());
     EXPECT_EQ(teamBefore, lobby->getListBoxTeams(other).getSelectedItemIndex());
@@ -948,6 +947,63 @@ TEST_F(LobbyWindow, ClientsSwitchSlotsOnlyForThemselves) {
     EXPECT_EQ(2, lobby->getListBoxTeams(other).getSelectedItemIndex());
     first->terminate();
     second->terminate();
+}
+
+// Whatever name a joiner sends, its request is taken: the host's row shows the
+// name within sixteen characters (never cut inside one), numbered when the
+// host already shows it, its control characters made spaces; and the
+// faction, team or seat asked for with it.
+TEST_F(LobbyWindow, EveryRequestIsTakenWithTheNameAsTheHostShowsIt) {
+    MenuStateCustomGame *lobby = openWithThreeNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    auto joiner = peer("joiner");
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return connected(2); }, 20000)) << joiner->transcript();
+    const std::string hostName = lobby->getLabelPlayerNames(0).getText();
+    ASSERT_FALSE(hostName.empty());
+    struct Name {
+        std::string sent;
+        std::string shown;
+    };
+    const std::string cyrillic16 = "АБВГДЕЖЗИЙКЛМНОП";
+    const Name names[] = {{"abcdefghijklmnop", "abcdefghijklmnop"},
+                          {cyrillic16, cyrillic16},
+                          {"abcdefghijklmnopq", "abcdefghijklmnop"},
+                          {"Jürgen Жук 中文", "Jürgen Жук 中文"},
+                          {hostName, hostName + " 2"},
+                          {"tab\there\nline", "tab here line"}};
+    enum Action { faction, team, grab };
+    int seat = 2;
+    for (const Name &name : names) {
+        for (Action action : {faction, team, grab}) {
+            SCOPED_TRACE(name.sent + " / " + std::to_string(action));
+            const std::string factionBefore = lobby->getListBoxFactions(seat).getSelectedItem();
+            const std::string otherFaction = factionBefore == "Highguard" ? "Marshfolk" : "Highguard";
+            const int otherTeam = lobby->getListBoxTeams(seat).getSelectedItemIndex() == 3 ? 4 : 3;
+            const int to = action == grab ? (seat == 2 ? 3 : 2) : -1;
+            server->setSwitchSetupRequest(
+                seat, new SwitchSetupRequest(action == faction ? otherFaction : "", seat, to,
+                                             action == team ? otherTeam : -1, name.sent, 0,
+                                             SwitchSetupRequest::ssrft_NetworkPlayerName, "english"));
+            for (int pass = 0; pass < 3; ++pass) lobby->update();
+            if (action == grab) {
+                EXPECT_TRUE(pumpUntil(*lobby, [&] { return connected(to) && !connected(seat); }, 5000));
+                seat = to;
+            }
+            EXPECT_EQ(name.shown, lobby->getLabelPlayerNames(seat).getText());
+            if (action == faction) EXPECT_EQ(otherFaction, lobby->getListBoxFactions(seat).getSelectedItem());
+            if (action == team) EXPECT_EQ(otherTeam, lobby->getListBoxTeams(seat).getSelectedItemIndex());
+            GameSettings settings;
+            lobby->copyToGameSettings(&settings);
+            bool inSettings = false;
+            for (int index = 0; index < settings.getFactionCount(); ++index) {
+                inSettings |= settings.getStartLocationIndex(index) == seat &&
+                              settings.getNetworkPlayerName(index) == name.shown;
+            }
+            EXPECT_TRUE(inSettings) << "the settings the joiners get name the row as shown";
+        }
+    }
+    EXPECT_EQ(hostName, lobby->getLabelPlayerNames(0).getText()) << "the host keeps its own name";
+    joiner->terminate();
 }
 
 namespace {
