@@ -1341,6 +1341,39 @@ def check_silent_host():
         report(players)
 
 
+def check_unknown_key_name():
+    """A key name the program does not know in the player's key file: one
+    line about it, and the game goes on with the shipped key at the top menu
+    and in a match."""
+    home = tempfile.mkdtemp(prefix="talvor-keys-")
+    os.makedirs(os.path.join(home, ".zorvan"))
+    with open(os.path.join(home, ".zorvan", "zorvanuserkeys.ini"), "w") as keys:
+        keys.write("ExitKey=vkHome\n")
+    player = Player("Alpha", [], home=home)
+    told = "ExitKey=vkHome"
+    try:
+        check(player.wait_for_menu(), "the top menu is drawn", player.out()[-600:])
+        for name in ["a", "Home", "F1"]:
+            player.key(name)
+        check(wait_until(lambda: told in player.out(), 10) and player.game.poll() is None,
+              "keys at the top menu: a line about the binding, and the program runs on", player.out()[-800:])
+        host_from_menus(player, 0)
+        player.click(*PLAY_NOW)
+        check(wait_until(player.in_match, 180), "Play now starts the match", player.log()[-600:])
+        wait_for_frames([player], 40)
+        for name in ["a", "Home", "Escape", "Escape"]:
+            player.key(name)
+        time.sleep(3)
+        check(player.game.poll() is None, "keys in the match: the match runs on", player.out()[-800:])
+        # The error log, which goes to standard output without a log file,
+        # carries the line too.
+        told_lines = [line for line in player.out().splitlines() if told in line and "*ERROR*" not in line]
+        check(len(told_lines) == 1, "... the binding was told once", player.out()[-800:])
+    finally:
+        stop_all([player])
+        report([player])
+
+
 GROUPS = {
     "silent-host": check_silent_host,
     "milestone": check_milestone,
@@ -1351,6 +1384,7 @@ GROUPS = {
     "lobby-downloads": check_lobby_downloads,
     "headless-admin-player": check_headless_admin_player,
     "stalled-record": check_stalled_record,
+    "unknown-key-name": check_unknown_key_name,
 }
 if GROUP not in GROUPS:
     sys.exit("unknown group %s; the groups: %s" % (GROUP, ", ".join(sorted(GROUPS))))

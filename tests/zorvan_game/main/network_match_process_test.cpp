@@ -99,3 +99,11 @@ TEST(NetworkMatchProcess, APlayerThatStallsInTheMiddleOfARecordIsDroppedWithinIt
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
     runFlow("stalled-record");
 }
+
+// A key name the program does not know in the player's key file ends
+// nothing: the shipped key stands in at the top menu and in a match.
+TEST(NetworkMatchProcess, AnUnknownKeyNameInThePlayersKeyFileIsToldOnceAndTheGamePlaysOn) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("unknown-key-name");
+}

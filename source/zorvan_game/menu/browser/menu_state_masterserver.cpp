@@ -413,7 +413,7 @@ void MenuStateMasterserver::addNewsLines(const std::string &announcement, const 
         SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE__,
                                  __FUNCTION__, __LINE__, error.what());
         if (displayMessageCallback == nullptr) throw;
-        displayMessageCallback(error.what(), false);
+        displayMessageCallback(Shared::Util::errorReason(error).c_str(), false);
     }
 }
 

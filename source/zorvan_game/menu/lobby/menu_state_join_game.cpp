@@ -19,6 +19,7 @@
 #include "platform/posix/ip_address.h"
 #include "platform/posix/socket.h"
 #include "sound/sound_renderer.h"
+#include "util/error_reason.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 
@@ -329,7 +330,7 @@ void MenuStateJoinGame::updateGreetingWait() {
         if (joining.isConnected()) joining.updateLobby();
     } catch (const std::exception &error) {
         joining.close();
-        failAttempt(firstLine(error.what()));
+        failAttempt(firstLine(Shared::Util::errorReason(error)));
         return;
     }
     if (!joining.isConnected()) {
