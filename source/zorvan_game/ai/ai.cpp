@@ -373,6 +373,12 @@ void Ai::saveGame(XmlNode *parent) const {
     // Raised as the computer player expands: the resumed player must not
     // start again from the minimum.
     aiNode->addAttribute("minWarriors", std::to_string(minWarriors));
+    // Each requesting faction's third vote is always refused.
+    for (const auto &entry : switchTeamRequestCount) {
+        XmlNode *countNode = aiNode->addChild("switchTeamRequestCount");
+        countNode->addAttribute("factionIndex", std::to_string(entry.first));
+        countNode->addAttribute("count", std::to_string(entry.second));
+    }
     for (const AiRule *rule : rules) {
         rule->saveGame(aiNode);
     }
@@ -418,6 +424,11 @@ void Ai::loadGame(const XmlNode *parent, const Faction *faction) {
                                        " is negative");
         }
         minWarriors = savedMinWarriors;
+    }
+    switchTeamRequestCount.clear();
+    for (const XmlNode *countNode : aiNode->getChildList("switchTeamRequestCount")) {
+        const int requesting = countNode->getAttribute("factionIndex")->getIntValueInRange(0, GameConstants::maxPlayers - 1);
+        switchTeamRequestCount[requesting] = countNode->getAttribute("count")->getIntValueInRange(0, 2147483647);
     }
     for (AiRule *rule : rules) {
         rule->loadGame(aiNode);

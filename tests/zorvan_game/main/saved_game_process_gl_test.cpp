@@ -89,8 +89,7 @@ std::vector<std::string> autoSavedGames(const std::string &folder) {
 }
 
 // What a saved game holds of the player's interface and the match's
-// settings, as text. The settings leave out the two lists a load does not
-// read back (the players' platforms, the factions' checksums).
+// settings, as text.
 struct SavedInterface {
     std::string selection;
     std::string camera;
@@ -114,10 +113,7 @@ SavedInterface savedInterface(const std::string &path) {
         saved.settings += settings->getAttributeAt(i)->getName() + "=" + settings->getAttributeAt(i)->getValue() + " ";
     }
     for (unsigned int i = 0; i < settings->getChildCount(); ++i) {
-        const Shared::Xml::XmlNode *child = settings->getChildAt(i);
-        if (child->getName() != "networkPlayerPlatform" && child->getName() != "factionCRCList") {
-            saved.settings += ZorvanTest::xmlNodeText(child);
-        }
+        saved.settings += ZorvanTest::xmlNodeText(settings->getChildAt(i));
     }
     return saved;
 }
