@@ -345,7 +345,6 @@ void MainWindow::onMenuEditImportHeightmap(wxCommandEvent &) {
     fileDialog->SetMessage("Select heigthmap image to load");
     fileDialog->SetWildcard(imageFilter);
     const wxString remembered = fileDialog->GetDirectory();
-    const wxString rememberedPath = fileDialog->GetPath();
     fileDialog->SetDirectory(defaultDirectory);
     const std::string chosen = fileChooser.ask(*fileDialog);
     if (!chosen.empty()) {
@@ -373,9 +372,6 @@ void MainWindow::onMenuEditImportHeightmap(wxCommandEvent &) {
     }
     defaultDirectory = fileDialog->GetDirectory();
     fileDialog->SetDirectory(remembered);
-    if (!rememberedPath.empty()) {
-        fileDialog->SetPath(rememberedPath);
-    }
 }
 
 // --- Brushes ---
