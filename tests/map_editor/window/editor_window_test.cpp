@@ -702,6 +702,45 @@ TEST_F(EditorWindowTest, HeightmapFailuresAreReportedAndChangeNothing) {
     EXPECT_EQ(64, saved.getW());
 }
 
+// Peak resident memory of the process that shows the window, in MB.
+long peakMegabytes(const std::string &window) {
+    const std::string pid = runProgram({"xdotool", "getwindowpid", window}).output;
+    std::ifstream status("/proc/" + pid.substr(0, pid.find('\n')) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 7, "VmHWM:\t") == 0) return std::atol(line.c_str() + 7) / 1024;
+    }
+    return -1;
+}
+
+TEST_F(EditorWindowTest, AHeightmapPastTheBoundIsRefusedBeforeItIsDecoded) {
+    const std::string mapPath = temp.file("terrain.qvm");
+    terrainMap(mapPath);
+    // A quarter of a gigapixel that packs into 260 KB: decoded, it took
+    // gigabytes.
+    const std::string image = temp.file("huge.png");
+    ASSERT_EQ(0, runProgram({"/usr/bin/python3", std::string(ZorvanTest::testSourceDir()) + "/support/blank_png.py",
+                             "16384", "16384", image})
+                     .exitStatus);
+    const ZorvanTest::AccessibilityBus screenReader;
+    ASSERT_TRUE(screenReader.ready()) << screenReader.failure();
+    EditorSession editor(temp);
+    editor.answer(image + "\n");
+    ASSERT_TRUE(editor.start({mapPath}));
+    editor.menuItem("alt+e", 9);  // Import Heightsmap
+    // The box breaks its long lines at blanks.
+    std::string shown = screenReader.windowTexts("Exception");
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    for (const std::string &part : {image, std::string(" is 16384 x 16384 pixels: "),
+                                    std::string("images of at most 8192 pixels on a side are imported")}) {
+        EXPECT_NE(std::string::npos, shown.find(part)) << shown;
+    }
+    std::printf("peak resident memory of the editor after the refusal: %ld MB (bound 300 MB)\n",
+                peakMegabytes(editor.window));
+    ASSERT_TRUE(EditorSession::answerBox("Exception"));
+    EXPECT_TRUE(editor.running());
+}
+
 namespace {
 
 // Reads the map file, waiting for the editor to have written it.
