@@ -361,7 +361,7 @@ void MainWindow::setupProgram() {
         // so a later Save cannot overwrite it with the new map.
         if (openMap(currentFile)) {
             fileName = displayName(currentFile);
-            fileDialog->SetPath(wxString::FromUTF8(currentFile));
+            dialogFile = currentFile;
         } else {
             currentFile.clear();
         }
@@ -659,6 +659,9 @@ void MainWindow::onMenuFileLoad(wxCommandEvent &) {
     }
     fileDialog->SetMessage("Select Zorvanmap to load");
     fileDialog->SetWildcard(openFilter);
+    if (!dialogFile.empty()) {
+        fileDialog->SetPath(wxString::FromUTF8(dialogFile));
+    }
     const std::string chosen = fileChooser.ask(*fileDialog);
     if (chosen.empty() || !openMap(chosen)) {
         // A failed open keeps the file, its name, the title and the history
@@ -666,6 +669,7 @@ void MainWindow::onMenuFileLoad(wxCommandEvent &) {
         return;
     }
     currentFile = chosen;
+    dialogFile = chosen;
     fileName = displayName(currentFile);
     setModified(false);
     ensureMapExtension();
@@ -699,8 +703,11 @@ void MainWindow::onMenuFileSave(wxCommandEvent &) {
 bool MainWindow::saveAs() {
     wxFileDialog dialog(this, "Select file", "", "", saveFilter, wxFD_SAVE, wxDefaultPosition, wxDefaultSize,
                         "filedlg");
-    if (!fileDialog->GetPath().empty()) {
-        dialog.SetPath(fileDialog->GetPath());
+    if (!dialogFile.empty()) {
+        // Folder first: the toolkit's save dialog keeps the typed name when
+        // its folder changes, not the other way round.
+        dialog.SetDirectory(wxString::FromUTF8(extractDirectoryPath(dialogFile)));
+        dialog.SetFilename(wxString::FromUTF8(extractFileNameFromPath(dialogFile)));
     } else {
         dialog.SetDirectory(wxString::FromUTF8(userMapsFolder()));
     }
@@ -713,10 +720,7 @@ bool MainWindow::saveAs() {
         fileName = displayName(withMapExtension(currentFile));
         saved = saveCurrentFile();
         if (saved) {
-            // Only now the file exists: a file dialog drops a path to a file
-            // that is missing, and the next Save As would start elsewhere.
-            fileDialog->SetDirectory(wxString::FromUTF8(extractDirectoryPath(currentFile)));
-            fileDialog->SetFilename(wxString::FromUTF8(extractFileNameFromPath(currentFile)));
+            dialogFile = currentFile;
         } else {
             // Title, status line and Save keep naming the file the map came from.
             currentFile = previousFile;

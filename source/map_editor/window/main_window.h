@@ -131,6 +131,10 @@ private:
     wxFileDialog *fileDialog = nullptr;
     FileChooser fileChooser;
     std::string currentFile;  // UTF-8
+    // The map last named at start-up, opened or saved (UTF-8), where Open and
+    // Save As start. Kept here: the toolkit's dialog forgets its own path
+    // once its folder and name are set while it is hidden.
+    std::string dialogFile;
     wxString defaultDirectory;
     int brushGroup = 0;
     int height = 0;

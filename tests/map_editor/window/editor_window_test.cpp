@@ -1,7 +1,8 @@
 // The map editor as a user meets it: the built program under the X display of
 // the test run, driven by synthetic input (xdotool), its frames read back
 // from the screen, its files read by the map model and by ImageMagick. The
-// file dialogs answer from a file of our own (TALVOR_EDITOR_FILE_ANSWERS).
+// file dialogs answer from a file of our own (TALVOR_EDITOR_FILE_ANSWERS),
+// or, where a test says so, through the toolkit's own dialog.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,8 @@ public:
 
     // Replaces the dialog answers: one line per dialog.
     void answer(const std::string &lines) const { std::ofstream(temp.file("answers.txt")) << lines; }
+    // The editor started next shows the toolkit's own file dialogs.
+    void answerInTheDialogs() const { unsetenv("TALVOR_EDITOR_FILE_ANSWERS"); }
 
     // Starts the editor and, unless told otherwise, waits for its first
     // frame (the clear grey beside the map), so that input reaches a window
@@ -140,13 +143,18 @@ public:
         }
         return count;
     }
-    // Waits for a window of the name and answers it with Return.
-    static bool answerBox(const std::string &name) {
+    // Waits for a window of the name and answers it with Return, after
+    // typing the text over what its focused field holds when there is one.
+    static bool answerBox(const std::string &name, const std::string &typed = "") {
         const std::string box = findWindow(name);
         if (box.empty()) {
             return false;
         }
         runProgram({"xdotool", "windowfocus", "--sync", box});
+        if (!typed.empty()) {
+            runProgram({"xdotool", "key", "ctrl+a"});
+            runProgram({"xdotool", "type", "--delay", "30", typed});
+        }
         runProgram({"xdotool", "key", "Return"});
         // The keys that follow are meant for the window under the box, and a
         // second box of the same name must not be taken for this one: wait
@@ -694,6 +702,45 @@ TEST_F(EditorWindowTest, HeightmapFailuresAreReportedAndChangeNothing) {
     EXPECT_EQ(64, saved.getW());
 }
 
+// Peak resident memory of the process that shows the window, in MB.
+long peakMegabytes(const std::string &window) {
+    const std::string pid = runProgram({"xdotool", "getwindowpid", window}).output;
+    std::ifstream status("/proc/" + pid.substr(0, pid.find('\n')) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 7, "VmHWM:\t") == 0) return std::atol(line.c_str() + 7) / 1024;
+    }
+    return -1;
+}
+
+TEST_F(EditorWindowTest, AHeightmapPastTheBoundIsRefusedBeforeItIsDecoded) {
+    const std::string mapPath = temp.file("terrain.qvm");
+    terrainMap(mapPath);
+    // A quarter of a gigapixel that packs into 260 KB: decoded, it took
+    // gigabytes.
+    const std::string image = temp.file("huge.png");
+    ASSERT_EQ(0, runProgram({"/usr/bin/python3", std::string(ZorvanTest::testSourceDir()) + "/support/blank_png.py",
+                             "16384", "16384", image})
+                     .exitStatus);
+    const ZorvanTest::AccessibilityBus screenReader;
+    ASSERT_TRUE(screenReader.ready()) << screenReader.failure();
+    EditorSession editor(temp);
+    editor.answer(image + "\n");
+    ASSERT_TRUE(editor.start({mapPath}));
+    editor.menuItem("alt+e", 9);  // Import Heightsmap
+    // The box breaks its long lines at blanks.
+    std::string shown = screenReader.windowTexts("Exception");
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    for (const std::string &part : {image, std::string(" is 16384 x 16384 pixels: "),
+                                    std::string("images of at most 8192 pixels on a side are imported")}) {
+        EXPECT_NE(std::string::npos, shown.find(part)) << shown;
+    }
+    std::printf("peak resident memory of the editor after the refusal: %ld MB (bound 300 MB)\n",
+                peakMegabytes(editor.window));
+    ASSERT_TRUE(EditorSession::answerBox("Exception"));
+    EXPECT_TRUE(editor.running());
+}
+
 namespace {
 
 // Reads the map file, waiting for the editor to have written it.
@@ -755,6 +802,40 @@ TEST_F(EditorWindowTest, TheNextSaveAsStartsAtTheFileSavedAsAndAFailedOneKeepsIt
     ASSERT_TRUE(EditorSession::answerBox("Exception"));
     runProgram({"sleep", "0.5"});
     EXPECT_EQ(title, EditorSession::windowName(editor.window));
+}
+
+TEST_F(EditorWindowTest, FourSaveAsInARowEachStartAtTheFileSavedLast) {
+    const std::string start = temp.file("start/terrain.qvm");
+    const std::string hills = temp.file("hills/");
+    const std::string coast = temp.file("coast maps/");
+    for (const std::string &folder : {temp.file("start/"), hills, coast}) {
+        runProgram({"mkdir", "-p", folder});
+    }
+    terrainMap(start);
+    const ZorvanTest::AccessibilityBus screenReader;
+    ASSERT_TRUE(screenReader.ready()) << screenReader.failure();
+    EditorSession editor(temp);
+    editor.answerInTheDialogs();
+    ASSERT_TRUE(editor.start({start}));
+    // What is typed into the dialog's name field, and the file it makes: a
+    // bare name goes to the folder the dialog opened in.
+    const std::pair<std::string, std::string> saves[] = {
+        {hills + "one.qvm", hills + "one.qvm"},
+        {"two.qvm", hills + "two.qvm"},
+        {coast + "three.qvm", coast + "three.qvm"},
+        {"four.qvm", coast + "four.qvm"}};
+    std::string last = start;
+    for (const auto &save : saves) {
+        SCOPED_TRACE(save.second);
+        editor.menuItem("alt+f", 3);  // Save As
+        // The name field, the dialog's first text, offers the last file.
+        const std::string shown = screenReader.windowTexts("Select file");
+        EXPECT_EQ(last.substr(last.rfind('/') + 1), shown.substr(0, shown.find('\n'))) << shown;
+        ASSERT_TRUE(EditorSession::answerBox("^Select file$", save.first));
+        ASSERT_TRUE(editor.waitForFile(save.second));
+        EXPECT_NE(std::string::npos, editor.waitForTitle("; " + save.second).find("; " + save.second));
+        last = save.second;
+    }
 }
 
 TEST_F(EditorWindowTest, TheStatusLineShowsTheCellUnderTheMouse) {
