@@ -311,17 +311,23 @@ int Ai::getSwitchTeamRequestCount(int factionIndex) const {
 
 void Ai::addTask(Task *task) {
     tasks.push_back(task);
-    aiInterface->writeLog(2, "Task added: " + task->toText());
+    if (aiInterface->isLoggingAt(2)) {
+        aiInterface->writeLog(2, "Task added: " + task->toText());
+    }
 }
 
 void Ai::addPriorityTask(Task *task) {
     deleteTasks();
     tasks.push_back(task);
-    aiInterface->writeLog(2, "Priority Task added: " + task->toText());
+    if (aiInterface->isLoggingAt(2)) {
+        aiInterface->writeLog(2, "Priority Task added: " + task->toText());
+    }
 }
 
 void Ai::removeTask(Task *task) {
-    aiInterface->writeLog(2, "Task removed: " + task->toText());
+    if (aiInterface->isLoggingAt(2)) {
+        aiInterface->writeLog(2, "Task removed: " + task->toText());
+    }
     tasks.remove(task);
     delete task;
 }
