@@ -552,7 +552,10 @@ const Unit *AiInterface::findEnemyNearHome(Vec2i *pos, Field *field, int radius)
             if (!(Map::cellDistance(home, unitPos) < static_cast<float>(radius))) {
                 continue;
             }
-            writeLog(2, "Being attacked at pos " + std::to_string(unitPos.x) + "," + std::to_string(unitPos.y) + "\n");
+            if (isLoggingAt(2)) {
+                writeLog(2, "Being attacked at pos " + std::to_string(unitPos.x) + "," + std::to_string(unitPos.y) +
+                                "\n");
+            }
             if (countEnemiesAround(unitPos, *field) >= alertEnemyCount) {
                 bool known = false;
                 for (const Vec2i &alert : enemyAlertPositions) {

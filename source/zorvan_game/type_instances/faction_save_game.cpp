@@ -230,10 +230,10 @@ void Faction::readSavedUnitLists(const XmlNode *node) {
     unitsMovingList.clear();
     unitsPathfindingList.clear();
     for (const XmlNode *entry : node->getChildList("unitsMovingList")) {
-        unitsMovingList[readInt(entry, "key")] = readInt(entry, "value");
+        unitsMovingList.set(readInt(entry, "key"), readInt(entry, "value"));
     }
     for (const XmlNode *entry : node->getChildList("unitsPathfindingList")) {
-        unitsPathfindingList[readInt(entry, "key")] = readInt(entry, "value");
+        unitsPathfindingList.set(readInt(entry, "key"), readInt(entry, "value"));
     }
 }
 
