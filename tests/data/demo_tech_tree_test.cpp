@@ -218,7 +218,9 @@ TEST_F(DemoTechTree, TheScenarioNamesTheShippedContent) {
     for (auto it = std::sregex_iterator(script.begin(), script.end(), message); it != std::sregex_iterator(); ++it) {
         ++messages;
         EXPECT_TRUE(texts.hasKey((*it)[1])) << (*it)[1];
-        if ((*it)[2].matched) EXPECT_TRUE(texts.hasKey((*it)[2])) << (*it)[2];
+        if ((*it)[2].matched) {
+            EXPECT_TRUE(texts.hasKey((*it)[2])) << (*it)[2];
+        }
     }
     // The opening, a war band, the time left; the watch held, the longhouse
     // razed, the citadel lost.

@@ -1012,8 +1012,12 @@ TEST_F(LobbyWindow, EveryRequestIsTakenWithTheNameAsTheHostShowsIt) {
                 seat = to;
             }
             EXPECT_EQ(name.shown, lobby->getLabelPlayerNames(seat).getText());
-            if (action == faction) EXPECT_EQ(otherFaction, lobby->getListBoxFactions(seat).getSelectedItem());
-            if (action == team) EXPECT_EQ(otherTeam, lobby->getListBoxTeams(seat).getSelectedItemIndex());
+            if (action == faction) {
+                EXPECT_EQ(otherFaction, lobby->getListBoxFactions(seat).getSelectedItem());
+            }
+            if (action == team) {
+                EXPECT_EQ(otherTeam, lobby->getListBoxTeams(seat).getSelectedItemIndex());
+            }
             GameSettings settings;
             lobby->copyToGameSettings(&settings);
             bool inSettings = false;
