@@ -190,7 +190,9 @@ def setup_text(description, slots):
              ('EnableObserverModeAtEndGame', 1), ('AiAcceptSwitchTeamPercentChance', 30),
              ('FallbackCpuMultiplier', 5), ('PathFinderType', 0), ('EnableServerControlledAI', 1),
              ('NetworkFramePeriod', 20), ('NetworkPauseGameForLaggedClients', 0), ('FactionThisFactionIndex', 0),
-             ('FactionCount', len(slots)), ('NetworkAllowNativeLanguageTechtree', 0)]
+             ('FactionCount', len(slots)),
+             # The tech tree's own names ("Train Pikeman"), as in the scenarios.
+             ('NetworkAllowNativeLanguageTechtree', 1)]
     for i in range(8):
         control, faction, team = slots[i] if i < len(slots) else (0, 'highguard', i)
         lines += [('FactionControlForIndex%d' % i, control), ('ResourceMultiplierIndex%d' % i, 5),

@@ -430,8 +430,13 @@ TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
     const auto selectAndWait = [&](size_t row) { this->selectAndWait(*list, row); };
 
     selectAndWait(1);
-    EXPECT_NE(std::string::npos, list->getInfoTextLabel().getText().find("Map: " + savedMap))
-        << list->getInfoTextLabel().getText();
+    // The content's names as the other screens show them.
+    ASSERT_EQ("twin_fords", savedMap);
+    for (const char *shown : {"Map: Twin Fords\n", "Tileset: Fenland\n", "Techtree: Emberfield\n",
+                              "Scenario: First Watch\n", "Faction: Highguard"}) {
+        EXPECT_NE(std::string::npos, list->getInfoTextLabel().getText().find(shown))
+            << shown << " in " << list->getInfoTextLabel().getText();
+    }
     EXPECT_TRUE(list->getVersionWarningLabel().getText().empty());
     EXPECT_TRUE(list->getLoadButton().getEnabled());
     EXPECT_NE(nullptr, list->getPreviewTexture()) << "the match's own picture";
