@@ -10,8 +10,8 @@ from .tileset import TILESET
 SCENARIO = 'first_watch'
 SETUP_FILES = ('defaultGameSetup.qvg', 'defaultNetworkGameSetup.qvg')
 
-# The scenario screen's preview and the match's loading picture: an evening
-# sky over the fenland, with the ford's river as a flat band across the
+# The scenario screen's preview and the match's loading picture: a night-blue
+# evening sky over the fenland, with the ford's river as a flat band across the
 # middle rows (the colour the screen's test looks for).
 PREVIEW_SIZE = (320, 240)
 RIVER_ROWS = (0.42, 0.60)
@@ -152,7 +152,9 @@ def loading_screen():
     def shade(x, y):
         if y < top:
             t = y / float(top)
-            return (clamp_byte(120 + 110 * t), clamp_byte(150 + 40 * t), clamp_byte(215 - 60 * t), 255)
+            # Dark at the top, where the scenario screen writes its lines
+            # over the picture in white.
+            return (clamp_byte(20 + 50 * t), clamp_byte(25 + 55 * t), clamp_byte(60 + 70 * t), 255)
         if y < bottom:
             return RIVER_COLOUR + (255,)
         # Furrows of the fen, one shade a row, which keeps the file small.
