@@ -18,9 +18,10 @@ RIVER_ROWS = (0.42, 0.60)
 RIVER_COLOUR = (40, 90, 170)
 
 # The Marshfolk's war bands: the minute each sets out from their camp and the
-# clubbers in it. The computer player keeps its camp and its workers, but its
-# own war plans stay off, so the watch a newcomer keeps meets the same bands
-# in every match.
+# clubbers in it. The script switches the computer player's own plans off (its
+# camp stands, its workers idle, its warriors still fight what comes near), so
+# the watch a newcomer keeps meets the same bands in every match; with its
+# plans on, a newcomer who did as the message asked won or lost by chance.
 WAVES = [(2.5, 1), (5.0, 2), (7.5, 2)]
 # The post on the road from the citadel to the crossing where the bands come
 # over: the opening message sends the pikemen there, a marker shows it.
@@ -109,15 +110,16 @@ function timerTriggerEvent()
     end
 end
 
--- Only the Highguard (player 0) build citadels, only the Marshfolk (player 1)
--- longhouses: the match is lost with the last citadel, won with the last
--- longhouse.
+-- The game ended the match (a player left, say): the time left goes too.
 function gameOver()
     decided = true
     stopTimerEvent(watchTimer)
     clearDisplayText()
 end
 
+-- Only the Highguard (player 0) build citadels, only the Marshfolk (player 1)
+-- longhouses: the match is lost with the last citadel, won with the last
+-- longhouse.
 function unitDied()
     if over() then return end
     if lastDeadUnitName() == 'citadel' and unitCountOfType(0, 'citadel') == 0 then
