@@ -81,15 +81,16 @@ function timerTriggerEvent()
     end
 end
 
--- Only the Highguard (player 0) build citadels, only the Marshfolk (player 1)
--- longhouses: the match is lost with the last citadel, won with the last
--- longhouse.
+-- The game ended the match (a player left, say): the time left goes too.
 function gameOver()
     decided = true
     stopTimerEvent(watchTimer)
     clearDisplayText()
 end
 
+-- Only the Highguard (player 0) build citadels, only the Marshfolk (player 1)
+-- longhouses: the match is lost with the last citadel, won with the last
+-- longhouse.
 function unitDied()
     if over() then return end
     if lastDeadUnitName() == 'citadel' and unitCountOfType(0, 'citadel') == 0 then

@@ -10,17 +10,18 @@ from .tileset import TILESET
 SCENARIO = 'first_watch'
 SETUP_FILES = ('defaultGameSetup.qvg', 'defaultNetworkGameSetup.qvg')
 
-# The scenario screen's preview and the match's loading picture: an evening
-# sky over the fenland, with the ford's river as a flat band across the
+# The scenario screen's preview and the match's loading picture: a night-blue
+# evening sky over the fenland, with the ford's river as a flat band across the
 # middle rows (the colour the screen's test looks for).
 PREVIEW_SIZE = (320, 240)
 RIVER_ROWS = (0.42, 0.60)
 RIVER_COLOUR = (40, 90, 170)
 
 # The Marshfolk's war bands: the minute each sets out from their camp and the
-# clubbers in it. The computer player keeps its camp and its workers, but its
-# own war plans stay off, so the watch a newcomer keeps meets the same bands
-# in every match.
+# clubbers in it. The script switches the computer player's own plans off (its
+# camp stands, its workers idle, its warriors still fight what comes near), so
+# the watch a newcomer keeps meets the same bands in every match; with its
+# plans on, a newcomer who did as the message asked won or lost by chance.
 WAVES = [(2.5, 1), (5.0, 2), (7.5, 2)]
 # The post on the road from the citadel to the crossing where the bands come
 # over: the opening message sends the pikemen there, a marker shows it.
@@ -109,15 +110,16 @@ function timerTriggerEvent()
     end
 end
 
--- Only the Highguard (player 0) build citadels, only the Marshfolk (player 1)
--- longhouses: the match is lost with the last citadel, won with the last
--- longhouse.
+-- The game ended the match (a player left, say): the time left goes too.
 function gameOver()
     decided = true
     stopTimerEvent(watchTimer)
     clearDisplayText()
 end
 
+-- Only the Highguard (player 0) build citadels, only the Marshfolk (player 1)
+-- longhouses: the match is lost with the last citadel, won with the last
+-- longhouse.
 function unitDied()
     if over() then return end
     if lastDeadUnitName() == 'citadel' and unitCountOfType(0, 'citadel') == 0 then
@@ -152,7 +154,9 @@ def loading_screen():
     def shade(x, y):
         if y < top:
             t = y / float(top)
-            return (clamp_byte(120 + 110 * t), clamp_byte(150 + 40 * t), clamp_byte(215 - 60 * t), 255)
+            # Dark at the top, where the scenario screen writes its lines
+            # over the picture in white.
+            return (clamp_byte(20 + 50 * t), clamp_byte(25 + 55 * t), clamp_byte(60 + 70 * t), 255)
         if y < bottom:
             return RIVER_COLOUR + (255,)
         # Furrows of the fen, one shade a row, which keeps the file small.
@@ -190,7 +194,9 @@ def setup_text(description, slots):
              ('EnableObserverModeAtEndGame', 1), ('AiAcceptSwitchTeamPercentChance', 30),
              ('FallbackCpuMultiplier', 5), ('PathFinderType', 0), ('EnableServerControlledAI', 1),
              ('NetworkFramePeriod', 20), ('NetworkPauseGameForLaggedClients', 0), ('FactionThisFactionIndex', 0),
-             ('FactionCount', len(slots)), ('NetworkAllowNativeLanguageTechtree', 0)]
+             ('FactionCount', len(slots)),
+             # The tech tree's own names ("Train Pikeman"), as in the scenarios.
+             ('NetworkAllowNativeLanguageTechtree', 1)]
     for i in range(8):
         control, faction, team = slots[i] if i < len(slots) else (0, 'highguard', i)
         lines += [('FactionControlForIndex%d' % i, control), ('ResourceMultiplierIndex%d' % i, 5),

@@ -146,6 +146,8 @@ TEST_F(DemoTechTree, DefaultSetUpsNameTheShippedContent) {
         EXPECT_TRUE(fs::is_regular_file(dataRoot + "tilesets/" + settings.getTileset() + "/" + settings.getTileset() +
                                         ".xml"));
         EXPECT_EQ("emberfield", settings.getTech());
+        EXPECT_TRUE(settings.getNetworkAllowNativeLanguageTechtree())
+            << "a custom game names commands as the tech tree does (Train Pikeman), as the scenarios do";
         ASSERT_EQ(2, settings.getFactionCount());
         EXPECT_EQ(ctHuman, settings.getFactionControl(0));
         for (int i = 0; i < settings.getFactionCount(); ++i) {

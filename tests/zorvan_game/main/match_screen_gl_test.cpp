@@ -10,7 +10,8 @@
 // loaded burning site is drawn as the saved match drew it; the two armies
 // wear their team colours; the player's chat line is headed in faction 0's
 // colour; the panel's texts stay inside the window; the build menu shows
-// each building in a picture of its own; the field stays readable at night.
+// each building in a picture of its own; the field stays readable at night;
+// a raid on the citadel shows its warning on the minimap.
 
 #include <GL/glew.h>
 #include <gmock/gmock.h>
@@ -57,6 +58,7 @@
 #include "world/map.h"
 #include "world/scenario.h"
 #include "world/time_flow.h"
+#include "world/water_effects.h"
 #include "world/world.h"
 #include "xml/xml_node.h"
 
@@ -377,6 +379,29 @@ TEST_F(MatchScreen, AtMidnightTheFieldKeepsAThirdOfItsNoonBrightness) {
     const double midnight = meanAt(0.5f);
     ASSERT_GT(noon, 40.0) << "the field is drawn";
     EXPECT_GE(midnight, noon / 3) << "noon " << noon << ", midnight " << midnight;
+}
+
+// A Marshfolk raider at the citadel raises an attack warning: the yellow
+// mark on the minimap where the raider stands.
+TEST_F(MatchScreen, ARaidOnTheCitadelShowsItsWarningOnTheMinimap) {
+    scripts->onMessageBoxOk(true);
+    const Metrics &metrics = Metrics::getInstance();
+    const Rect minimapRect{metrics.getMinimapX(), metrics.getMinimapY(), metrics.getMinimapX() + metrics.getMinimapW(),
+                           metrics.getMinimapY() + metrics.getMinimapH()};
+    const auto isYellow = [](int r, int g, int b) { return r > 150 && g > 150 && b < 90; };
+    frame();
+    const int before = FrameRect(minimapRect).count(isYellow);
+    Unit *raider = unitStandingAt(screenW / 2 + 60, screenH / 2, 1);
+    ASSERT_NE(nullptr, raider);
+    int frames = 0;
+    while (game->getWorld()->getAttackEffects()->getSplashes().empty() && frames < 200) {
+        game->update();
+        ++frames;
+    }
+    ASSERT_FALSE(game->getWorld()->getAttackEffects()->getSplashes().empty()) << "no warning raised";
+    for (int update = 0; update < 20; ++update) game->update();
+    frame();
+    EXPECT_GT(FrameRect(minimapRect).count(isYellow), before + 3) << "the warning on the minimap";
 }
 
 TEST_F(MatchScreen, TheDisplayTextShowsOnceTheBoxIsClosed) {

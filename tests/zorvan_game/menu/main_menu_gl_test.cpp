@@ -430,8 +430,13 @@ TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
     const auto selectAndWait = [&](size_t row) { this->selectAndWait(*list, row); };
 
     selectAndWait(1);
-    EXPECT_NE(std::string::npos, list->getInfoTextLabel().getText().find("Map: " + savedMap))
-        << list->getInfoTextLabel().getText();
+    // The content's names as the other screens show them.
+    ASSERT_EQ("twin_fords", savedMap);
+    for (const char *shown : {"Map: Twin Fords\n", "Tileset: Fenland\n", "Techtree: Emberfield\n",
+                              "Scenario: First Watch\n", "Faction: Highguard"}) {
+        EXPECT_NE(std::string::npos, list->getInfoTextLabel().getText().find(shown))
+            << shown << " in " << list->getInfoTextLabel().getText();
+    }
     EXPECT_TRUE(list->getVersionWarningLabel().getText().empty());
     EXPECT_TRUE(list->getLoadButton().getEnabled());
     EXPECT_NE(nullptr, list->getPreviewTexture()) << "the match's own picture";
@@ -766,7 +771,7 @@ TEST_F(MenuWindow, TheScenarioScreenShowsTheShippedScenarioItsPreviewAndPlaysIt)
     EXPECT_GT(whiteInRect(500, 700, 800, 730), 20) << "the scenario's name";
     // Its description is wrapped before the screen's right edge.
     const std::string &description = scenario->getLabelInfo().getText();
-    EXPECT_NE(std::string::npos, description.find("ten minutes.")) << description;
+    EXPECT_NE(std::string::npos, description.find("raze their longhouse.")) << description;
     EXPECT_GT(whiteInRect(500, 600, 900, 670), 100) << "the description";
     // (The backdrop's rain may light a pixel there.)
     EXPECT_LT(whiteInRect(983, 560, 1000, 690), 6) << "nothing runs off the right edge";
@@ -785,7 +790,12 @@ TEST_F(MenuWindow, TheScenarioScreenShowsTheShippedScenarioItsPreviewAndPlaysIt)
     const Pixel sky = pixelAt(centreX, Zorvan::Game::MenuStateScenario::previewY +
                                            Zorvan::Game::MenuStateScenario::previewH * 9 / 10);
     EXPECT_GT(sky.b, sky.r) << "the sky at the picture's top";
-    EXPECT_GT(sky.r, centre.r + 40);
+    EXPECT_LT(sky.r + sky.g + sky.b, 3 * 100) << "dark under the white lines";
+    // The tech tree, description and its text lines that fall on the
+    // picture's top stand out of it.
+    const int lines = whiteInRect(500, 520, 980, 598);
+    EXPECT_GT(lines, 100) << "the lines over the picture";
+    EXPECT_LT(lines, 480 * 78 / 4) << "the picture under them is no white of its own";
 
     // The pointer rests in the middle of the window, where the display has
     // it; SDL has had no pointer event of it.
