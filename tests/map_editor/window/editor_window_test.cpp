@@ -783,9 +783,11 @@ TEST_F(EditorWindowTest, CtrlAndAltKeysLeaveTheBrushAlone) {
     EXPECT_EQ(0, map.getObject(23, 20));
 }
 
-TEST_F(EditorWindowTest, TheNextSaveAsStartsAtTheFileSavedAsAndAFailedOneKeepsIt) {
+TEST_F(EditorWindowTest, TheNextSaveAsStartsAtTheFileSavedAsAndAFailedOneSaysWhyAndKeepsIt) {
     const std::string folder = temp.file("my maps/");
     runProgram({"mkdir", "-p", folder});
+    const ZorvanTest::AccessibilityBus screenReader;
+    ASSERT_TRUE(screenReader.ready()) << screenReader.failure();
     EditorSession editor(temp);
     // The second answer is a name typed into the folder the dialog shows.
     editor.answer(folder + "first\nsecond\n" + temp.file("gone/third") + "\n");
@@ -797,8 +799,14 @@ TEST_F(EditorWindowTest, TheNextSaveAsStartsAtTheFileSavedAsAndAFailedOneKeepsIt
     EXPECT_NE(std::string::npos, title.find("; " + folder + "second.qvm")) << title;
     EXPECT_TRUE(editor.waitForFile(folder + "second.qvm"));
 
-    // A Save As that fails keeps the file the map came from, in the title too.
+    // A Save As that fails says that the file could not be written, and
+    // keeps the file the map came from, in the title too.
     editor.menuItem("alt+f", 3);
+    std::string shown = screenReader.windowTexts("Exception");
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_NE(std::string::npos,
+              shown.find("Could not write the map file " + temp.file("gone/third.qvm") + ": it cannot be created there"))
+        << shown;
     ASSERT_TRUE(EditorSession::answerBox("Exception"));
     runProgram({"sleep", "0.5"});
     EXPECT_EQ(title, EditorSession::windowName(editor.window));
