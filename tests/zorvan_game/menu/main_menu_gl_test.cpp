@@ -286,6 +286,15 @@ TEST_F(MenuWindow, TheMenuStateDrawsTheBackdropUnderTheTopMenu) {
     EXPECT_GT(ground.r + ground.g + ground.b, 60) << ground.r << "," << ground.g << "," << ground.b;
     EXPECT_GT(coloursInRect(100, 20, 900, 170), 20u);
     EXPECT_GT(whiteInRect(400, 440, 700, 460), 10) << "the version";
+    // The version line lies on the logo's plate below its mark: none of the
+    // mark's cream is under it, nor the gold of the frame, which begins at
+    // the logo's right end (700).
+    const std::vector<unsigned char> underVersion = rect(400, 438, 690, 460);
+    int markOrFrame = 0;
+    for (size_t i = 0; i < underVersion.size(); i += 3) {
+        markOrFrame += underVersion[i] > 150 && underVersion[i] > underVersion[i + 2] + 25 ? 1 : 0;
+    }
+    EXPECT_EQ(0, markOrFrame);
 }
 
 TEST_F(MenuWindow, NewMenusThatReplaceTheMenusKeepTheirOwnBackdrop) {
