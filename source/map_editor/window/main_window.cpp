@@ -117,12 +117,8 @@ MainWindow::~MainWindow() {
 void MainWindow::initWindow(const std::string &startFile) {
     createMenus();
     fileName = "New (unsaved) map";
-    CreateStatusBar(9, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
-    // The position field gets the width of its longest text: with none it
-    // would only get what the others leave, which is nothing.
-    const int positionWidth = GetStatusBar()->GetTextExtent("Pos (Ingame): 8888,8888 (88888,88888)").GetWidth() + 16;
-    const int widths[] = {10, -25, -6, -20, -14, -20, -10, -25, positionWidth};
-    GetStatusBar()->SetStatusWidths(9, widths);
+    CreateStatusBar(statusFieldCount, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
+    sizeStatusFields();
     setStatus(1, "File: " + fileName);
     setStatus(2, ".qvm");
     setStatus(3, "Object: None (Erase)");
@@ -386,10 +382,33 @@ bool MainWindow::openMap(const std::string &path) {
     return false;
 }
 
+void MainWindow::sizeStatusFields() {
+    // The position changes with every mouse motion: its field keeps the width
+    // of its longest text inside a map, so that the others stay in place.
+    statusWidths[8] = statusTextWidth("Pos (Ingame): 1023,1023 (2046,2046)");
+    GetStatusBar()->SetStatusWidths(statusFieldCount, statusWidths);
+}
+
+int MainWindow::statusTextWidth(const std::string &text) const {
+    return GetStatusBar()->GetTextExtent(wxString::FromUTF8(text)).GetWidth() + 10;  // the field's margins
+}
+
 void MainWindow::setStatus(int field, const std::string &text) {
-    if (wxStatusBar *bar = GetStatusBar()) {
-        bar->SetStatusText(wxString::FromUTF8(text), field);
+    wxStatusBar *bar = GetStatusBar();
+    if (bar == nullptr) {
+        return;
     }
+    // Shares of the width cut the brush and value names at the window's
+    // first size: each field but the file's (which takes the rest) and the
+    // position's is as wide as its text.
+    if (field >= 2 && field <= 7) {
+        const int width = statusTextWidth(text);
+        if (width != statusWidths[field]) {
+            statusWidths[field] = width;
+            bar->SetStatusWidths(statusFieldCount, statusWidths);
+        }
+    }
+    bar->SetStatusText(wxString::FromUTF8(text), field);
 }
 
 void MainWindow::showError(const std::string &message) {

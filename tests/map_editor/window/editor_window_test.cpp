@@ -783,9 +783,11 @@ TEST_F(EditorWindowTest, CtrlAndAltKeysLeaveTheBrushAlone) {
     EXPECT_EQ(0, map.getObject(23, 20));
 }
 
-TEST_F(EditorWindowTest, TheNextSaveAsStartsAtTheFileSavedAsAndAFailedOneKeepsIt) {
+TEST_F(EditorWindowTest, TheNextSaveAsStartsAtTheFileSavedAsAndAFailedOneSaysWhyAndKeepsIt) {
     const std::string folder = temp.file("my maps/");
     runProgram({"mkdir", "-p", folder});
+    const ZorvanTest::AccessibilityBus screenReader;
+    ASSERT_TRUE(screenReader.ready()) << screenReader.failure();
     EditorSession editor(temp);
     // The second answer is a name typed into the folder the dialog shows.
     editor.answer(folder + "first\nsecond\n" + temp.file("gone/third") + "\n");
@@ -797,8 +799,14 @@ TEST_F(EditorWindowTest, TheNextSaveAsStartsAtTheFileSavedAsAndAFailedOneKeepsIt
     EXPECT_NE(std::string::npos, title.find("; " + folder + "second.qvm")) << title;
     EXPECT_TRUE(editor.waitForFile(folder + "second.qvm"));
 
-    // A Save As that fails keeps the file the map came from, in the title too.
+    // A Save As that fails says that the file could not be written, and
+    // keeps the file the map came from, in the title too.
     editor.menuItem("alt+f", 3);
+    std::string shown = screenReader.windowTexts("Exception");
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_NE(std::string::npos,
+              shown.find("Could not write the map file " + temp.file("gone/third.qvm") + ": it cannot be created there"))
+        << shown;
     ASSERT_TRUE(EditorSession::answerBox("Exception"));
     runProgram({"sleep", "0.5"});
     EXPECT_EQ(title, EditorSession::windowName(editor.window));
@@ -878,6 +886,68 @@ TEST_F(EditorWindowTest, TheStatusLineShowsTheCellUnderTheMouse) {
         changed = changedBelow(first, second);
     }
     EXPECT_GT(changed, 20);
+}
+
+namespace {
+
+// The columns of text in the status bar's rows (a run of columns with a dark
+// pixel each), as [first, last] pairs.
+std::vector<std::pair<int, int>> statusInk(const Screen &screen, int top, int bottom, int right) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < right; ++x) {
+        bool ink = false;
+        for (int y = top; y < bottom && !ink; ++y) {
+            const Pixel p = screen.at(x, y);
+            ink = p.r + p.g + p.b < 3 * 128;
+        }
+        if (ink && (runs.empty() || runs.back().second != x - 1)) {
+            runs.push_back({x, x});
+        } else if (ink) {
+            runs.back().second = x;
+        }
+    }
+    return runs;
+}
+
+}  // namespace
+
+TEST_F(EditorWindowTest, TheStatusFieldsShowTheirWholeTextsAtTheFirstSize) {
+    // A short file name, which fits beside the longest brush name.
+    const std::string mapPath = temp.file("a.qvm");
+    terrainMap(mapPath);
+    EditorSession editor(temp);
+    ASSERT_TRUE(editor.start({mapPath}));
+    editor.key("L");  // "Brush: Start Locations", the longest brush name
+    runProgram({"xdotool", "mousemove", "1270", "1010"});  // off the window: the texts stay
+    runProgram({"sleep", "1"});
+    const std::pair<int, int> first = EditorSession::windowSize(editor.window);
+    Screen narrow, wide;
+    ASSERT_TRUE(narrow.grab());
+    int statusTop = first.second - 1;
+    while (statusTop > 400 && !(narrow.at(800, statusTop).r == 128 && narrow.at(800, statusTop).b == 128)) {
+        --statusTop;
+    }
+    ASSERT_GT(statusTop, 400);
+    runProgram({"xdotool", "windowsize", "--sync", editor.window, "1280", std::to_string(first.second)});
+    runProgram({"sleep", "1"});
+    ASSERT_TRUE(wide.grab());
+    // The file's field takes what the window gains; every other field keeps
+    // its width and its text, so each piece of text is where it was or moved
+    // by the gain. A text cut at the first size would read differently.
+    const int gain = EditorSession::windowSize(editor.window).first - first.first;
+    ASSERT_GT(gain, 100);
+    const auto before = statusInk(narrow, statusTop + 1, first.second, first.first);
+    const auto after = statusInk(wide, statusTop + 1, first.second, first.first + gain);
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_GT(before.size(), 20u);
+    size_t moved = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const int shift = after[i].first - before[i].first;
+        EXPECT_TRUE(shift == 0 || shift == gain) << "text at x " << before[i].first << " moved by " << shift;
+        EXPECT_EQ(before[i].second - before[i].first, after[i].second - after[i].first) << "at x " << before[i].first;
+        moved += shift == gain ? 1 : 0;
+    }
+    EXPECT_GT(moved, 0u);
 }
 
 TEST_F(EditorWindowTest, PathsStayUtf8FromTheCommandLineToTheTitle) {

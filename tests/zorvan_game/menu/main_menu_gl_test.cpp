@@ -286,6 +286,37 @@ TEST_F(MenuWindow, TheMenuStateDrawsTheBackdropUnderTheTopMenu) {
     EXPECT_GT(ground.r + ground.g + ground.b, 60) << ground.r << "," << ground.g << "," << ground.b;
     EXPECT_GT(coloursInRect(100, 20, 900, 170), 20u);
     EXPECT_GT(whiteInRect(400, 440, 700, 460), 10) << "the version";
+    // The version line lies on the logo's plate below its mark: none of the
+    // mark's cream is under it, nor the gold of the frame, which begins at
+    // the logo's right end (700).
+    const std::vector<unsigned char> underVersion = rect(400, 438, 690, 460);
+    int markOrFrame = 0;
+    for (size_t i = 0; i < underVersion.size(); i += 3) {
+        markOrFrame += underVersion[i] > 150 && underVersion[i] > underVersion[i + 2] + 25 ? 1 : 0;
+    }
+    EXPECT_EQ(0, markOrFrame);
+}
+
+// A new screen draws the pointer where it rests, not at a first place of its
+// own until the mouse moves.
+TEST_F(MenuWindow, ANewScreenDrawsThePointerWhereItRests) {
+    // 750 pixels from the left, 200 from the top: (750, 550) in virtual units.
+    SDL_WarpMouseInWindow(Shared::Platform::Window::getSDLWindow(), 750, 200);
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    program->setState(new MainMenu(program));
+    menu = dynamic_cast<MainMenu *>(program->getState());
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(750, menu->getMouseX());
+    EXPECT_EQ(550, menu->getMouseY());
+    settle();
+    drawFrame();
+    // The arrow's orange-red outline runs from its tip down to the right.
+    const std::vector<unsigned char> arrow = rect(748, 528, 772, 552);
+    int outline = 0;
+    for (size_t i = 0; i < arrow.size(); i += 3) {
+        outline += arrow[i] > 150 && arrow[i] > arrow[i + 1] + 60 && arrow[i] > arrow[i + 2] + 80 ? 1 : 0;
+    }
+    EXPECT_GT(outline, 10) << "the arrow is drawn where the pointer rests";
 }
 
 TEST_F(MenuWindow, NewMenusThatReplaceTheMenusKeepTheirOwnBackdrop) {
