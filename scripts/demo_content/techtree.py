@@ -34,6 +34,9 @@ COMMON = '$COMMONDATAPATH/'
 COMMAND_GLYPHS = {'stop': 'square', 'move': 'arrow', 'attack': 'sword', 'build': 'hammer', 'harvest': 'pick',
                   'repair': 'cross', 'produce': 'disc', 'upgrade': 'chevron', 'morph': 'ring', 'hold': 'shield',
                   'cancel': 'x', 'meeting_point': 'flag'}
+# Commands of these kinds show the unit or upgrade they make, never the
+# common picture of their kind.
+PICTURED_BY_WHAT_THEY_MAKE = ('produce', 'morph', 'upgrade')
 COMMAND_COLOUR = (70, 80, 110)
 UPGRADE_COLOUR = (140, 105, 40)
 UPGRADE_GLYPHS = {'attack': 'sword', 'armor': 'shield'}
@@ -386,13 +389,14 @@ def write_upgrades(faction_dir, plan):
     melee, ranged, elite = (unit_name(plan, r) for r in ('melee', 'ranged', 'elite'))
     buildings = [unit_name(plan, b) for b in BUILDINGS]
     for index, (upgrade, title, kind) in enumerate(plan['upgrades']):
-        media.save_picture(os.path.join(faction_dir, 'upgrades', upgrade, 'images', 'upgrade.tga'),
-                           upgrade_picture(kind))
         bonus = (E('attack-strenght', {'value': 15, 'value-percent-multiplier': 'true'}) if kind == 'attack'
                  else E('armor', {'value': 3}))
         affected = [melee, ranged, elite] if kind == 'attack' else buildings + [melee]
         write_xml(os.path.join(faction_dir, 'upgrades', upgrade, upgrade + '.xml'), E('upgrade', None,
-                  E('image', {'path': 'images/upgrade.tga'}),
+                  # The game never loads an upgrade's own image: it names the
+                  # picture its research command shows.
+                  E('image', {'path': '../../units/%s/%s' % (unit_name(plan, 'study'),
+                                                             command_picture('research_' + upgrade))}),
                   E('image-cancel', {'path': COMMON + 'icons/cancel.tga'}),
                   value('time', 60 + 30 * index),
                   name_list('unit-requirements', 'unit', [unit_name(plan, 'study')]),
@@ -518,6 +522,8 @@ def write_texts(tree_dir):
 def write_common(tree_dir):
     common = os.path.join(tree_dir, 'commondata')
     for name, glyph in COMMAND_GLYPHS.items():
+        if name in PICTURED_BY_WHAT_THEY_MAKE:
+            continue
         media.save_picture(os.path.join(common, 'icons', name + '.tga'), media.icon(COMMAND_COLOUR, glyph))
     sounds = {
         'select.wav': media.tone_sound(660, 0.12, 20), 'order.wav': media.tone_sound(520, 0.12, 20),
