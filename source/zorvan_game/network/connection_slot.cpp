@@ -99,12 +99,15 @@ void ConnectionSlot::close() {
     // Never while a pass of another thread reads the socket.
     MutexLocker updateLock(updateMutex, CODE_AT_LINE);
     gotIntro = false;
+    greeted = false;
     lagCheckExempt = false;
     joiningRunningMatch = false;
     readyToResume = false;
     joinReadySent = false;
     rejoinedSlot = false;
     ready = false;
+    startBarrierReady = false;
+    startBarrierUnexpectedType = nmtInvalid;
     connectedTime = 0;
     if (slotThread != nullptr) {
         slotThread->completeAllEvents();
@@ -162,6 +165,11 @@ Shared::Platform::PLATFORM_SOCKET ConnectionSlot::getSocketHandle() {
     return socket != nullptr ? socket->getSocketId() : Shared::Platform::INVALID_PLATFORM_SOCKET;
 }
 
+bool ConnectionSlot::hasDataToRead() {
+    const Shared::Platform::PLATFORM_SOCKET handle = getSocketHandle();
+    return handle != Shared::Platform::INVALID_PLATFORM_SOCKET && Socket::hasDataToRead(handle);
+}
+
 void ConnectionSlot::setSocketBlocking(bool value) {
     MutexLocker lock(socketMutex, CODE_AT_LINE);
     if (socket != nullptr) {
@@ -185,6 +193,11 @@ void ConnectionSlot::queueSlotEvent(const SlotEvent *event) {
     if (slotThread != nullptr) {
         slotThread->queueEvent(event);
     }
+}
+
+bool ConnectionSlot::hasOpenSlotEvent() {
+    return slotThread != nullptr && !slotThread->getQuitStatus() && slotThread->getRunningStatus() &&
+           slotThread->hasOpenEvent();
 }
 
 bool ConnectionSlot::isSlotEventDone(int64_t eventId) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "network/connection_slot.h"
+#include "network/host_log.h"
 #include "network/network_command_sender_check.h"
 #include "network/network_message_command_list.h"
 #include "network/server_interface.h"
-#include "network/host_log.h"
 #include "platform/common/chrono.h"
 
 using Shared::Platform::MutexLocker;
@@ -39,7 +39,7 @@ void ConnectionSlot::handleCommandList() {
     }
     NetworkMessageCommandList list;
     if (!receiveMessage(&list)) {
-        badAttempt(nmtCommandList);
+        closeForIncompleteRecord(nmtCommandList);
         return;
     }
     currentFrameCount = list.getFrameCount();

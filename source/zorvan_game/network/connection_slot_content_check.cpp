@@ -6,12 +6,12 @@
 #include "global/config.h"
 #include "network/connection_slot.h"
 #include "network/file_transfer_server.h"
+#include "network/host_log.h"
 #include "network/network_message_synch_network_game_data_file_crc_check.h"
 #include "network/network_message_synch_network_game_data_file_get.h"
 #include "network/network_message_synch_network_game_data_status.h"
 #include "network/scenario_folder.h"
 #include "network/server_interface.h"
-#include "network/host_log.h"
 #include "platform/common/folder_checksum.h"
 #include "util/checksum.h"
 #include "util/system_flags.h"
@@ -24,7 +24,7 @@ namespace Zorvan { namespace Game {
 void ConnectionSlot::handleGameDataStatus() {
     NetworkMessageSynchNetworkGameDataStatus status;
     if (!receiveMessage(&status)) {
-        badAttempt(nmtSynchNetworkGameDataStatus);
+        closeForIncompleteRecord(nmtSynchNetworkGameDataStatus);
         return;
     }
     setTechMismatchReport("");
@@ -103,7 +103,7 @@ void ConnectionSlot::sendFileCheck(int fileIndex) {
 void ConnectionSlot::handleFileCheck() {
     NetworkMessageSynchNetworkGameDataFileCRCCheck request;
     if (!receiveMessage(&request)) {
-        badAttempt(nmtSynchNetworkGameDataFileCRCCheck);
+        closeForIncompleteRecord(nmtSynchNetworkGameDataFileCRCCheck);
         return;
     }
     sendFileCheck(static_cast<int>(std::min<uint32_t>(request.getFileIndex(), 0x7fffffffu)));
@@ -112,7 +112,7 @@ void ConnectionSlot::handleFileCheck() {
 void ConnectionSlot::handleFileRequest() {
     NetworkMessageSynchNetworkGameDataFileGet request;
     if (!receiveMessage(&request)) {
-        badAttempt(nmtSynchNetworkGameDataFileGet);
+        closeForIncompleteRecord(nmtSynchNetworkGameDataFileGet);
         return;
     }
     FileTransferServer *files = serverInterface->getFileTransferServer();

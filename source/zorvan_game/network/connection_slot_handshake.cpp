@@ -8,11 +8,11 @@
 #include "facilities/game_util.h"
 #include "global/config.h"
 #include "network/connection_slot.h"
+#include "network/host_log.h"
 #include "network/network_message_intro.h"
 #include "network/network_message_synch_network_game_data.h"
 #include "network/server_interface.h"
 #include "network/session_key.h"
-#include "network/host_log.h"
 #include "platform/common/chrono.h"
 #include "platform/posix/server_socket.h"
 #include "util/system_flags.h"
@@ -80,6 +80,7 @@ void ConnectionSlot::acceptClient(bool acceptNewClient) {
     dataCheckAcknowledged = false;
     dataCheckMismatchUnreported = false;
     gotIntro = false;
+    greeted = false;
     lagWarningSent = false;
     removalPending = false;
     dataCheckFiles.clear();
@@ -112,6 +113,9 @@ void ConnectionSlot::acceptClient(bool acceptNewClient) {
                                  Config::getInstance().getString("PlayerId", ""), getPlatformNameString());
     greeting.setRejoinSecret(secret);
     sendMessage(&greeting);
+    // From here on the host's broadcasts reach the client too: none may come
+    // before the greeting, which the client reads first.
+    greeted = true;
     if (serverInterface->getMatchStarted()) {
         setSocketReadMode(true);
     }
@@ -122,7 +126,7 @@ void ConnectionSlot::acceptClient(bool acceptNewClient) {
 void ConnectionSlot::handleIntro(int lockedSlotIndex) {
     NetworkMessageIntro intro;
     if (!receiveMessage(&intro)) {
-        badAttempt(nmtIntro);
+        closeForIncompleteRecord(nmtIntro);
         return;
     }
     const std::string clientName = intro.getName();

@@ -1,10 +1,10 @@
 // A player who comes back or joins a running match: the return to its old
 // slot, the join marks, and the Ready of the start barrier or of a joiner.
 #include "network/connection_slot.h"
-#include "network/network_message_ready.h"
-#include "network/session_key.h"
-#include "network/server_interface.h"
 #include "network/host_log.h"
+#include "network/network_message_ready.h"
+#include "network/server_interface.h"
+#include "network/session_key.h"
 #include "platform/common/chrono.h"
 
 using Shared::Platform::MutexLocker;
@@ -71,7 +71,7 @@ void ConnectionSlot::forgetRejoinSecret() {
 void ConnectionSlot::handleReady() {
     NetworkMessageReady readyMessage;
     if (!receiveMessage(&readyMessage)) {
-        badAttempt(nmtReady);
+        closeForIncompleteRecord(nmtReady);
         return;
     }
     if (joiningRunningMatch) {

@@ -7,14 +7,15 @@
 #include "global/config.h"
 #include "network/connection_slot.h"
 #include "network/connection_slot_thread.h"
+#include "network/host_log.h"
 #include "network/network_message_highlight_cell.h"
 #include "network/network_message_loading_status.h"
 #include "network/network_message_mark_cell.h"
 #include "network/network_message_ping.h"
+#include "network/network_message_ready.h"
 #include "network/network_message_text.h"
 #include "network/network_message_un_mark_cell.h"
 #include "network/server_interface.h"
-#include "network/host_log.h"
 #include "platform/common/chrono.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
@@ -122,6 +123,13 @@ void ConnectionSlot::badAttempt(NetworkMessageType type) {
     close();
 }
 
+void ConnectionSlot::closeForIncompleteRecord(NetworkMessageType type) {
+    SystemFlags::handleDebug(SystemFlags::debugError,
+                             "Slot %d [%s]: a record of type %d did not arrive whole; its connection is closed\n",
+                             getPlayerIndex(), getIpAddress(true).c_str(), static_cast<int>(type));
+    close();
+}
+
 // ---- The message loop ----
 
 void ConnectionSlot::readMessages(int lockedSlotIndex) {
@@ -205,7 +213,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
     case nmtPing: {
         NetworkMessagePing ping;
         if (!receiveMessage(&ping)) {
-            badAttempt(type);
+            closeForIncompleteRecord(type);
             return false;
         }
         setLastPing(ping);
@@ -223,7 +231,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
     case nmtText: {
         NetworkMessageText text;
         if (!receiveMessage(&text)) {
-            badAttempt(type);
+            closeForIncompleteRecord(type);
             return false;
         }
         if (identity().mayChatAs(text.getPlayerIndex())) {
@@ -239,7 +247,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
     case nmtMarkCell: {
         NetworkMessageMarkCell mark;
         if (!receiveMessage(&mark)) {
-            badAttempt(type);
+            closeForIncompleteRecord(type);
             return false;
         }
         if (identity().mayMarkAs(mark.getPlayerIndex(), mark.getFactionIndex())) {
@@ -252,7 +260,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
     case nmtUnMarkCell: {
         NetworkMessageUnMarkCell unmark;
         if (!receiveMessage(&unmark)) {
-            badAttempt(type);
+            closeForIncompleteRecord(type);
             return false;
         }
         if (identity().mayChangeCellsOf(unmark.getFactionIndex())) {
@@ -267,7 +275,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
     case nmtHighlightCell: {
         NetworkMessageHighlightCell highlight;
         if (!receiveMessage(&highlight)) {
-            badAttempt(type);
+            closeForIncompleteRecord(type);
             return false;
         }
         if (identity().mayChangeCellsOf(highlight.getFactionIndex())) {
@@ -291,7 +299,7 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
     case nmtLoadingStatus: {
         NetworkMessageLoadingStatus status;
         if (!receiveMessage(&status)) {
-            badAttempt(type);
+            closeForIncompleteRecord(type);
             return false;
         }
         return true;
@@ -326,6 +334,49 @@ bool ConnectionSlot::isAdminSession() const {
     MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);
     const int admin = serverInterface->getGameSettings()->getMasterserver_admin();
     return admin > 0 && sessionKey.load() == admin;
+}
+
+// ---- The start barrier ----
+
+void ConnectionSlot::readAtStartBarrier(int lockedSlotIndex) {
+    MutexLocker updateLock(updateMutex, CODE_AT_LINE);
+    try {
+        if (serverInterface == nullptr || ready || !isConnected()) {
+            return;
+        }
+        // The type byte and the body are read here, on the worker, within the
+        // record's bound: a peer that sends half a record holds this thread,
+        // never the host's.
+        const NetworkMessageType type = getNextMessageType(0);
+        if (serverInterface->shouldDiscardNetworkMessage(type, this, lockedSlotIndex, identity())) {
+            if (!isConnected()) {
+                closeForIncompleteRecord(type);
+            }
+            return;
+        }
+        NetworkMessageReady readyMessage;
+        if (type == nmtReady && receiveMessage(&readyMessage)) {
+            startBarrierReady = true;
+        } else if (type == nmtReady && !isConnected()) {
+            // The Ready did not arrive whole: the slot is gone, and the barrier
+            // waits no longer for it.
+            closeForIncompleteRecord(type);
+        } else if (type != nmtInvalid) {
+            startBarrierUnexpectedType = type;
+        }
+    } catch (const talvor_runtime_error &error) {
+        refuseClient(error.what());
+    } catch (const std::exception &error) {
+        logNetworkError(__FILE__, __FUNCTION__, __LINE__, error.what());
+        protocolError(error.what());
+    }
+}
+
+ConnectionSlot::StartBarrierOutcome ConnectionSlot::takeStartBarrierOutcome() {
+    StartBarrierOutcome outcome;
+    outcome.ready = startBarrierReady.exchange(false);
+    outcome.unexpectedType = static_cast<NetworkMessageType>(startBarrierUnexpectedType.exchange(nmtInvalid));
+    return outcome;
 }
 
 }}  // namespace Zorvan::Game

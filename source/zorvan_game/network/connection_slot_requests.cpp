@@ -6,11 +6,11 @@
 #include "global/lang.h"
 #include "network/admin_slot_check.h"
 #include "network/connection_slot.h"
+#include "network/host_log.h"
 #include "network/network_message_launch.h"
 #include "network/network_message_text.h"
 #include "network/network_text_format.h"
 #include "network/server_interface.h"
-#include "network/host_log.h"
 #include "network/switch_setup_request.h"
 #include "util/talvor_runtime_error.h"
 
@@ -28,7 +28,7 @@ bool ConnectionSlot::handleLaunchRequest(NetworkMessageType type) {
     }
     NetworkMessageLaunch launch;
     if (!receiveMessage(&launch, type)) {
-        badAttempt(type);
+        closeForIncompleteRecord(type);
         return false;
     }
     if (launch.getMessageType() != nmtLaunch && launch.getMessageType() != nmtBroadCastSetup) {
@@ -107,7 +107,7 @@ bool ConnectionSlot::takesAdminSlots(const NetworkMessageLaunch &launch) {
 void ConnectionSlot::handleSwitchRequest() {
     SwitchSetupRequest received;
     if (!receiveMessage(&received)) {
-        badAttempt(nmtSwitchSetupRequest);
+        closeForIncompleteRecord(nmtSwitchSetupRequest);
         return;
     }
     MutexLocker serverLock(serverInterface->getServerAccessMutex(), CODE_AT_LINE);

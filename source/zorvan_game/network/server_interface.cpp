@@ -186,6 +186,7 @@ void ServerInterface::update() {
     try {
         checkHandshakeTimeouts();
         processTextMessageQueue();
+        tellUnsaidVersionMismatches();
         processBroadCastMessageQueue();
         removeMarkedSlots();
         autoResumeAfterLagPause();

@@ -29,7 +29,7 @@ void ServerInterface::sendToSlot(int index, NetworkMessage *message, int exclude
     if (slot == nullptr) {
         return;
     }
-    if (index != excludedSlotIndex && slot->isConnected()) {
+    if (index != excludedSlotIndex && slot->isConnected() && slot->isGreeted()) {
         slot->sendMessage(message);
     }
     if (matchStarted && !allowInGameJoin && !slot->isConnected()) {
@@ -75,7 +75,7 @@ void ServerInterface::broadcastMessageToConnectedClients(NetworkMessage *message
         for (int index = 0; index < slotCount && !serverExiting; ++index) {
             MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
             ConnectionSlot *slot = slots[index];
-            if (index != excludedSlotIndex && slot != nullptr && slot->isConnected()) {
+            if (index != excludedSlotIndex && slot != nullptr && slot->isConnected() && slot->isGreeted()) {
                 slot->sendMessage(message);
             }
         }

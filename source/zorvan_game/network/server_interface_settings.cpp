@@ -8,6 +8,7 @@
 #include "global/config.h"
 #include "map/map_preview.h"
 #include "network/connection_slot.h"
+#include "network/connection_slot_thread.h"
 #include "network/file_transfer_server.h"
 #include "network/host_log.h"
 #include "network/network_message_launch.h"
@@ -153,7 +154,7 @@ void ServerInterface::waitForDataCheckAcks() {
                 (lastEvent[index] > 0 && !slot->isSlotEventDone(lastEvent[index]))) {
                 continue;
             }
-            lastEvent[index] = handReceiveEvent(slot, index, true);
+            lastEvent[index] = handSlotEvent(slot, index, SlotEvent::receive, true);
         }
         sleepMillis(5);
     }

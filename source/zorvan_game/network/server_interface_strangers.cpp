@@ -58,7 +58,32 @@ bool ServerInterface::takeVersionMismatchNotice(const std::string &address) {
         entry = now - entry->second >= versionMismatchNoticeSeconds ? versionMismatchNoticeTimes.erase(entry)
                                                                     : std::next(entry);
     }
-    return versionMismatchNoticeTimes.emplace(address, now).second;
+    if (versionMismatchNoticeTimes.count(address) != 0) {
+        return false;
+    }
+    if (lastVersionMismatchNoticeTime > 0 && now - lastVersionMismatchNoticeTime < versionMismatchNoticeIntervalSeconds) {
+        ++unsaidVersionMismatches;
+        return false;
+    }
+    versionMismatchNoticeTimes.emplace(address, now);
+    lastVersionMismatchNoticeTime = now;
+    return true;
+}
+
+void ServerInterface::tellUnsaidVersionMismatches() {
+    int unsaid = 0;
+    {
+        MutexLocker lock(badAttemptsMutex, CODE_AT_LINE);
+        const int64_t now = currentTime();
+        if (unsaidVersionMismatches == 0 || now - lastVersionMismatchNoticeTime < versionMismatchNoticeIntervalSeconds) {
+            return;
+        }
+        unsaid = unsaidVersionMismatches;
+        unsaidVersionMismatches = 0;
+        lastVersionMismatchNoticeTime = now;
+    }
+    sendTextMessage("Server and client binary mismatch: " + std::to_string(unsaid) + " more clients refused", -1,
+                    true, "");
 }
 
 }}  // namespace Zorvan::Game
