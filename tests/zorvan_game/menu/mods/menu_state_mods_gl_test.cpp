@@ -113,12 +113,8 @@ class ModCenterWindow : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!start.beginSettings(screenW, screenH)) return;
+        // The archive tool is the one the shipped settings name.
         Config &config = ZorvanTest::shippedGameConfig();
-        // The shipped settings name no archive tool; the tests' do.
-        config.setString("FileArchiveExtension", ".7z", true);
-        config.setString("FileArchiveExtractCommand", "7z", true);
-        config.setString("FileArchiveExtractCommandParameters", "x -y -bd -o{outputpath} {archivename}", true);
-        config.setInt("FileArchiveExtractCommandSuccessResult", 0, true);
         config.setBool("EnableFTPServer", false, true);
         start.open();
         registerGameServerInterface();
