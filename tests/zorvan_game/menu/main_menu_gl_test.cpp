@@ -663,6 +663,25 @@ TEST_F(MenuWindow, ClicksWaitForTheNewScreenToFadeIn) {
     EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>());
 }
 
+// The start-up warning (the program's box) and an update error at once: the
+// error waits behind the warning, undrawn, and each OK closes its own box.
+TEST_F(MenuWindow, TwoBoxesAtOnceAreReadOneAfterTheOther) {
+    auto *root = current<Zorvan::Game::MenuStateRoot>();
+    ASSERT_NE(nullptr, root);
+    program->showMessage("Warning invalid maps were detected (will be ignored):\nmap [cut]\n");
+    root->showErrorMessageBox("An error was detected while checking for new updates\nCould not connect", "ERROR",
+                              false);
+    EXPECT_EQ(nullptr, root->frontBox()) << "the error waits for the warning";
+    drawFrame();
+    clickButton(*program->getMessageBox().getButton(0));
+    EXPECT_FALSE(program->isMessageBoxShowing());
+    ASSERT_TRUE(root->getErrorMessageBox().getEnabled()) << "the warning's OK closed the error too";
+    EXPECT_EQ(&root->getErrorMessageBox(), root->frontBox());
+    clickButton(*root->getErrorMessageBox().getButton(0));
+    EXPECT_FALSE(root->getErrorMessageBox().getEnabled());
+    EXPECT_EQ(root, menu->getCurrentScreen());
+}
+
 TEST_F(MenuWindow, TheExitKeyAsksBeforeQuittingAndAskingAgainCloses) {
     auto *root = current<Zorvan::Game::MenuStateRoot>();
     ASSERT_NE(nullptr, root);
