@@ -103,7 +103,7 @@ MenuStateRoot::~MenuStateRoot() {
     if (updateCheck != nullptr && updateCheck->isDownloading()) {
         const char *const notice = "The update download was cancelled: the top menu was left.";
         std::printf("%s\n", notice);
-        if (program != nullptr && !program->isShutdownRequested()) program->showMessage(notice);
+        if (program != nullptr && !program->isShutdownRequested()) program->showMessage(notice, "Update");
     }
     updateCheck.reset();
 }
