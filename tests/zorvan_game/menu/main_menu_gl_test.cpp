@@ -650,6 +650,28 @@ TEST_F(MenuWindow, TheSavedGameListListsAndReadsOnlyRegularFiles) {
     std::filesystem::remove_all(saved);
 }
 
+// The wheel over the saved-game list scrolls it a row a notch.
+TEST_F(MenuWindow, TheWheelOverTheSavedGameListScrollsIt) {
+    const std::string saved = emptiedSavedGamesFolder();
+    std::filesystem::create_directories(saved);
+    for (int i = 10; i < 35; ++i) {
+        std::ofstream(saved + "talvor-saved_20260101_0000" + std::to_string(i) + ".xml") << "<talvor-saved-game/>";
+    }
+    clickButton(root()->getButtonLoadGame());
+    auto *list = current<Zorvan::Game::MenuStateLoadGame>();
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(25u, list->getSlotButtons().size());
+    settle();
+    const Zorvan::Game::GraphicButton &first = *list->getSlotButtons()[0];
+    const int topY = first.getY();
+    ASSERT_NE(topY, list->getSlotButtons()[1]->getY());
+    menu->eventMouseWheel(first.getX() + 20, first.getY() + 10, -120);
+    settle();
+    EXPECT_EQ(topY, list->getSlotButtons()[1]->getY()) << "the second row moved to the top";
+    clickButton(list->getAbortButton());
+    std::filesystem::remove_all(saved);
+}
+
 TEST_F(MenuWindow, ClicksWaitForTheNewScreenToFadeIn) {
     auto *root = current<Zorvan::Game::MenuStateRoot>();
     ASSERT_NE(nullptr, root);
