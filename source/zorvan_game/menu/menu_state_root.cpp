@@ -133,7 +133,9 @@ void MenuStateRoot::takeUpdateEvents() {
             showFTPMessageBox(event.text, "Update", false, true);
             break;
         case UpdateCheck::EventKind::consoleLine:
-            console.addLine(event.text, true);
+            // Broken at the window's edge: an update's lines can be long.
+            addWrappedConsoleLine(event.text, true,
+                                  Metrics::getInstance().getVirtualW() - 2 * console.getXPos());
             break;
         }
     }

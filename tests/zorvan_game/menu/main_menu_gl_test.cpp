@@ -364,7 +364,7 @@ TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
     ASSERT_NE(nullptr, browser);
     settle();
     drawFrame();
-    EXPECT_EQ("*** Available games", browser->getLabelTitle().getText()) << "no master server is set";
+    EXPECT_EQ("*** Available games - no master server is set (Masterserver)", browser->getLabelTitle().getText());
     clickButton(browser->getButtonReturn());
     ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>()) << "the browser leads back to the chooser";
     clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonReturn());
