@@ -4,9 +4,12 @@ folder given as its argument by name. A request for "stall" is held for a
 minute without an answer; one for "slow/<name>" gets the file in four
 parts that end at its quarters, 0.4 seconds apart; one for "hold/<name>"
 gets its first half, then nothing more until the client ends the connection
-(for up to a minute), which prints "ended <path>". Its first line is
+(for up to a minute), which prints "ended <path>"; one for "uneven/<name>"
+gets it in pieces of uneven sizes, none of which ends at a quarter, 0.3
+seconds apart. Its first line is
 "port <n>"; each request prints "GET <path>"."""
 import http.server
+import math
 import os
 import select
 import sys
@@ -24,6 +27,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         slow = name.startswith('slow/')
         hold = name.startswith('hold/')
+        uneven = name.startswith('uneven/')
         path = os.path.join(FOLDER, os.path.basename(name))
         if not os.path.isfile(path):
             self.send_error(404)
@@ -38,16 +42,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.waitForTheClientToEnd()
             return
-        if not slow:
+        if uneven:
+            self.send_pieces(body, [0.13, 0.31, 0.46, 0.58, 0.71, 0.88, 1.0], 0.3)
+        elif slow:
+            self.send_pieces(body, [0.25, 0.5, 0.75, 1.0], 0.4)
+        else:
             self.wfile.write(body)
-            return
+
+    # The body in pieces that end at these shares of it, a pause after each.
+    def send_pieces(self, body, shares, pause):
         start = 0
-        for quarter in range(1, 5):
-            end = -(-len(body) * quarter // 4)
+        for share in shares:
+            end = min(len(body), math.ceil(len(body) * share))
             self.wfile.write(body[start:end])
             self.wfile.flush()
             start = end
-            time.sleep(0.4)
+            time.sleep(pause)
 
     # The client sends nothing after its request: the socket reads as ready
     # only once the client has closed (or reset) it.

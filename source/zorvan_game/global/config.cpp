@@ -104,7 +104,8 @@ mode_t existingModeOr(const std::string &path, mode_t mode) {
 // enter, and then renamed over target: no one else can open it while its
 // permissions are still those of a new file, and a failed write leaves the old
 // file whole.
-bool writeSettingsFile(const Properties &values, const std::string &target, mode_t mode) {
+// errorNumber: why it failed (errno), when it did.
+bool writeSettingsFile(const Properties &values, const std::string &target, mode_t mode, int &errorNumber) {
     std::string folder = extractDirectoryPath(target);
     if (folder.empty()) {
         folder = "./";
@@ -112,13 +113,16 @@ bool writeSettingsFile(const Properties &values, const std::string &target, mode
     std::string stagingTemplate = folder + ".zorvan-save-XXXXXX";
     std::vector<char> buffer(stagingTemplate.begin(), stagingTemplate.end());
     buffer.push_back('\0');
+    errno = 0;
     if (mkdtemp(buffer.data()) == nullptr) {
+        errorNumber = errno;
         return false;
     }
     const std::string stagingFolder(buffer.data());
     const std::string staged = stagingFolder + "/" + extractFileNameFromPath(target);
     const bool written = values.save(staged) && chmod(staged.c_str(), mode) == 0 && renameFile(staged, target);
     if (!written) {
+        errorNumber = errno;
         removeFile(staged);
     }
     rmdir(stagingFolder.c_str());
@@ -328,12 +332,17 @@ void Config::save(const std::string &file) {
     if (verbose()) {
         std::printf("In [%s::%s Line: %d] save file [%s]\n", __FILE__, __FUNCTION__, __LINE__, target.c_str());
     }
-    const bool written = toUserFile ? writeSettingsFile(userValues, target, privateFileMode)
-                                    : writeSettingsFile(mainValues, target, existingModeOr(target, privateFileMode));
+    int errorNumber = 0;
+    const bool written =
+        toUserFile ? writeSettingsFile(userValues, target, privateFileMode, errorNumber)
+                   : writeSettingsFile(mainValues, target, existingModeOr(target, privateFileMode), errorNumber);
     if (!written) {
         SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error saving settings to [%s]\n",
                                  __FILE__, __FUNCTION__, __LINE__, target.c_str());
-        throw talvor_runtime_error("Could not save the settings file [" + target + "]");
+        // Why, as the player can mend it: a full disk, a folder without
+        // write access.
+        const std::string why = errorNumber != 0 ? std::string(": ") + std::strerror(errorNumber) : std::string();
+        throw talvor_runtime_error("Could not save the settings file [" + target + "]" + why);
     }
 }
 

@@ -139,8 +139,9 @@ void MainWindow::eventMouseDown(int x, int y, MouseButton button) {
         int vx = 0, vy = 0;
         toVirtual(x, y, vx, vy);
         if (clickLanguageMenu(vx, vy)) return;
-        // A click on the program's message box first.
-        owner->mouseDownLeft(vx, vy);
+        // A click on the program's message box first: its OK closes that
+        // box alone, not a box of the screen that lies under it too.
+        if (owner->mouseDownLeft(vx, vy)) return;
     }
     forwardMouseButton("eventMouseDown", x, y, button,
                        {&ProgramState::mouseDownLeft, &ProgramState::mouseDownCenter, &ProgramState::mouseDownRight});

@@ -26,6 +26,7 @@
 #include "platform/posix/upnp_tools.h"
 #include "platform/sdl/gl_wrap.h"
 #include "platform/sdl/window.h"
+#include "util/error_reason.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "util/time_based_uuid.h"
@@ -202,7 +203,14 @@ bool ensurePlayerId(Config &config) {
         return false;
     }
     config.setString("PlayerId", Shared::Util::TimeBasedUuid::create().toText());
-    config.save();
+    try {
+        config.save();
+    } catch (const std::exception &error) {
+        // A full disk or a read-only folder: the run goes on with the id it
+        // made, and the next start makes another.
+        std::fprintf(stderr, "The settings could not be saved, so this run's player id is not kept: %s\n",
+                     Shared::Util::errorReason(error).c_str());
+    }
     return true;
 }
 

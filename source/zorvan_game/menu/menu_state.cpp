@@ -1,14 +1,20 @@
 #include "menu/menu_state.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <vector>
 
 #include "facilities/graphic_component.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_message_box.h"
+#include "facilities/text_fit.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/lang.h"
+#include "graphics/font2d.h"
+#include "graphics/font3d.h"
+#include "graphics/scoped_resource_renderer.h"
 #include "menu/menu_description_file.h"
 #include "platform/sdl/key_codes.h"
 #include "sound/str_sound.h"
@@ -65,6 +71,24 @@ MenuState::MenuState(Program *program, MainMenu *mainMenu, const std::string &sc
 // container name (a new top menu after a return to it), whose layout then
 // could neither be applied nor saved.
 MenuState::~MenuState() = default;
+
+void MenuState::addWrappedConsoleLine(const std::string &line, bool playSound, int width) {
+    const Shared::Graphics::Font *font =
+        font3DRenderingEnabled ? static_cast<const Shared::Graphics::Font *>(console.getFont3D())
+                               : static_cast<const Shared::Graphics::Font *>(console.getFont());
+    if (font == nullptr || font->getMetrics() == nullptr || width <= 0) {
+        console.addLine(line, playSound);
+        return;
+    }
+    std::vector<std::string> lines;
+    try {
+        lines = wrappedLines(*font->getMetrics(), line, width);
+    } catch (const std::exception &) {
+        lines = {line};
+    }
+    if (lines.empty()) lines.emplace_back();
+    for (std::size_t i = 0; i < lines.size(); ++i) console.addLine(lines[i], playSound && i == 0);
+}
 
 std::string MenuState::musicHintLine() {
     const Config &keys = Config::getInstance(Config::TypePair(cfgMainKeys, cfgUserKeys),

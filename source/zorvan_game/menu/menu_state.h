@@ -87,6 +87,10 @@ protected:
     // shown is closed instead.
     static void showMessageBox(GraphicMessageBox &box, const std::string &message, const std::string &header,
                                bool toggle);
+    // A console line broken into lines of at most width units in the
+    // console's font (at a blank where there is one); the sound with the
+    // first.
+    void addWrappedConsoleLine(const std::string &line, bool playSound, int width);
     // The console line that names the key silencing the menu music.
     static std::string musicHintLine();
     // Silences the menu music, or plays it at the configured volume again

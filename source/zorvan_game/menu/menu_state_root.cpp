@@ -103,7 +103,7 @@ MenuStateRoot::~MenuStateRoot() {
     if (updateCheck != nullptr && updateCheck->isDownloading()) {
         const char *const notice = "The update download was cancelled: the top menu was left.";
         std::printf("%s\n", notice);
-        if (program != nullptr && !program->isShutdownRequested()) program->showMessage(notice);
+        if (program != nullptr && !program->isShutdownRequested()) program->showMessage(notice, "Update");
     }
     updateCheck.reset();
 }
@@ -133,7 +133,9 @@ void MenuStateRoot::takeUpdateEvents() {
             showFTPMessageBox(event.text, "Update", false, true);
             break;
         case UpdateCheck::EventKind::consoleLine:
-            console.addLine(event.text, true);
+            // Broken at the window's edge: an update's lines can be long.
+            addWrappedConsoleLine(event.text, true,
+                                  Metrics::getInstance().getVirtualW() - 2 * console.getXPos());
             break;
         }
     }
@@ -192,6 +194,8 @@ void MenuStateRoot::handleClick(int x, int y) {
         return;
     }
     int button = -1;
+    // The program's box (a start-up warning) comes before the screen's own.
+    if (program != nullptr && program->isMessageBoxShowing()) return;
     if (mainMessageBox.getEnabled()) {
         if (mainMessageBox.mouseClick(x, y, button)) {
             if (button == 0) {
@@ -299,10 +303,17 @@ void MenuStateRoot::render() {
     renderer.renderLabel(&labelGreeting);
     renderer.renderConsole(&console, Renderer::consoleVisibleLines, -1);
     renderer.renderPopupMenu(&popupMenu);
-    if (mainMessageBox.getEnabled()) renderer.renderMessageBox(&mainMessageBox);
-    if (errorMessageBox.getEnabled()) renderer.renderMessageBox(&errorMessageBox);
-    if (ftpMessageBox.getEnabled()) renderer.renderMessageBox(&ftpMessageBox);
+    // One box at a time: each waits for the one before it to be closed.
+    if (GraphicMessageBox *box = frontBox()) renderer.renderMessageBox(box);
     if (program != nullptr) program->renderProgramMessageBox();
+}
+
+GraphicMessageBox *MenuStateRoot::frontBox() {
+    if (program != nullptr && program->isMessageBoxShowing()) return nullptr;
+    for (GraphicMessageBox *box : {&mainMessageBox, &errorMessageBox, &ftpMessageBox}) {
+        if (box->getEnabled()) return box;
+    }
+    return nullptr;
 }
 
 void MenuStateRoot::update() {

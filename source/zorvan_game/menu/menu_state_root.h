@@ -38,6 +38,10 @@ public:
 
     // With toggle a second error while the box shows closes it.
     void showErrorMessageBox(const std::string &text, const std::string &header, bool toggle);
+    // The screen's box that is shown and takes the clicks, or null: the
+    // exit question, then an error, then the update box, and none while the
+    // program's own box is shown.
+    GraphicMessageBox *frontBox();
     // The update box: the question with Yes and No, or with okOnly a notice.
     void showFTPMessageBox(const std::string &text, const std::string &header, bool toggle, bool okOnly);
     // Whether this run has started its update check (once per process).

@@ -64,7 +64,11 @@ void DownloadedContentCheck::readTechTree(const std::string &folder, const std::
 void DownloadedContentCheck::readScenario(const std::string &folder, const std::string &name) {
     // A scenario is played from its own file: an archive without it would
     // replace a working copy with nothing playable.
-    readXml(folder + "/" + name + ".xml");
+    const std::string path = folder + "/" + name + ".xml";
+    if (!Shared::PlatformCommon::fileExists(path)) {
+        throw talvor_runtime_error("the archive holds no scenario file " + name + ".xml", true);
+    }
+    readXml(path);
 }
 
 void DownloadedContentCheck::readXml(const std::string &path) {

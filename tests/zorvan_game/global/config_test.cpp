@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -279,6 +280,7 @@ TEST_F(ConfigFiles, FailedSaveIsReportedAndKeepsTheOldFile) {
     } catch (const Shared::Platform::talvor_runtime_error &error) {
         raised = true;
         EXPECT_THAT(error.what(), HasSubstr(userPath));
+        EXPECT_THAT(error.what(), HasSubstr(std::strerror(EFBIG))) << "it says why";
     }
     setrlimit(RLIMIT_FSIZE, &original);
     signal(SIGXFSZ, previousHandler);

@@ -846,7 +846,7 @@ def check_headless_admin():
 # ---- Content the joining player lacks ----
 
 # 7z as the archive tool of the tests' own settings: the shipped settings
-# name none.
+# name it for unpacking only.
 ARCHIVE_TOOL = {"FileArchiveExtension": ".7z", "FileArchiveCompressCommand": "7z",
                 "FileArchiveCompressCommandParameters": "a -bd -bso0 {archivename} {archivefiles}",
                 "FileArchiveExtractCommand": "7z",

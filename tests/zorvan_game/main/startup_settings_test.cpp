@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 
 #include "../global/test_game_config.h"
@@ -131,6 +134,27 @@ TEST(StartupPlayerId, IsMadeOnceAsALowerCaseUuid) {
     std::ifstream saved(config.getFileName(true));
     const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find(id), std::string::npos);
+}
+
+// A first start where the settings cannot be written (here their folder is
+// gone; a full disk or a read-only folder alike): the run goes on with an id
+// of its own and says that the settings could not be saved.
+TEST(StartupPlayerId, ASettingsFileThatCannotBeWrittenLeavesTheRunItsId) {
+    TempDir mainFolder;
+    std::unique_ptr<TempDir> userFolder = std::make_unique<TempDir>();
+    Config config(Config::TypePair(Zorvan::Game::cfgMainGame, Zorvan::Game::cfgUserGame),
+                  Config::FileNamePair(mainFolder.write("game.ini", "Windowed=true\n"),
+                                       userFolder->write("gameuser.ini", "")),
+                  Config::FlagPair(true, false), "");
+    userFolder.reset();
+    testing::internal::CaptureStderr();
+    bool made = false;
+    EXPECT_NO_THROW(made = ensurePlayerId(config));
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(made);
+    EXPECT_EQ(36u, config.getString("PlayerId").size());
+    EXPECT_NE(std::string::npos, told.find("The settings could not be saved")) << told;
+    EXPECT_NE(std::string::npos, told.find(std::strerror(ENOENT))) << "it says why: " << told;
 }
 
 TEST(StartupLogSettings, FilesFollowTheLogFolderAndAFolderNameWritesToStandardOutput) {

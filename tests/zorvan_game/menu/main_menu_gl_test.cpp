@@ -395,7 +395,7 @@ TEST_F(MenuWindow, EveryScreenStillToComeSaysSoAndLeadsBack) {
     ASSERT_NE(nullptr, browser);
     settle();
     drawFrame();
-    EXPECT_EQ("*** Available games", browser->getLabelTitle().getText()) << "no master server is set";
+    EXPECT_EQ("*** Available games - no master server is set (Masterserver)", browser->getLabelTitle().getText());
     clickButton(browser->getButtonReturn());
     ASSERT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>()) << "the browser leads back to the chooser";
     clickButton(current<Zorvan::Game::MenuStateNewGame>()->getButtonReturn());
@@ -686,6 +686,28 @@ TEST_F(MenuWindow, TheSavedGameListListsAndReadsOnlyRegularFiles) {
     std::filesystem::remove_all(saved);
 }
 
+// The wheel over the saved-game list scrolls it a row a notch.
+TEST_F(MenuWindow, TheWheelOverTheSavedGameListScrollsIt) {
+    const std::string saved = emptiedSavedGamesFolder();
+    std::filesystem::create_directories(saved);
+    for (int i = 10; i < 35; ++i) {
+        std::ofstream(saved + "talvor-saved_20260101_0000" + std::to_string(i) + ".xml") << "<talvor-saved-game/>";
+    }
+    clickButton(root()->getButtonLoadGame());
+    auto *list = current<Zorvan::Game::MenuStateLoadGame>();
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(25u, list->getSlotButtons().size());
+    settle();
+    const Zorvan::Game::GraphicButton &first = *list->getSlotButtons()[0];
+    const int topY = first.getY();
+    ASSERT_NE(topY, list->getSlotButtons()[1]->getY());
+    menu->eventMouseWheel(first.getX() + 20, first.getY() + 10, -120);
+    settle();
+    EXPECT_EQ(topY, list->getSlotButtons()[1]->getY()) << "the second row moved to the top";
+    clickButton(list->getAbortButton());
+    std::filesystem::remove_all(saved);
+}
+
 TEST_F(MenuWindow, ClicksWaitForTheNewScreenToFadeIn) {
     auto *root = current<Zorvan::Game::MenuStateRoot>();
     ASSERT_NE(nullptr, root);
@@ -697,6 +719,25 @@ TEST_F(MenuWindow, ClicksWaitForTheNewScreenToFadeIn) {
     GraphicComponent::update();
     click(button.getX() + 10, button.getY() + 10);
     EXPECT_NE(nullptr, current<Zorvan::Game::MenuStateNewGame>());
+}
+
+// The start-up warning (the program's box) and an update error at once: the
+// error waits behind the warning, undrawn, and each OK closes its own box.
+TEST_F(MenuWindow, TwoBoxesAtOnceAreReadOneAfterTheOther) {
+    auto *root = current<Zorvan::Game::MenuStateRoot>();
+    ASSERT_NE(nullptr, root);
+    program->showMessage("Warning invalid maps were detected (will be ignored):\nmap [cut]\n");
+    root->showErrorMessageBox("An error was detected while checking for new updates\nCould not connect", "ERROR",
+                              false);
+    EXPECT_EQ(nullptr, root->frontBox()) << "the error waits for the warning";
+    drawFrame();
+    clickButton(*program->getMessageBox().getButton(0));
+    EXPECT_FALSE(program->isMessageBoxShowing());
+    ASSERT_TRUE(root->getErrorMessageBox().getEnabled()) << "the warning's OK closed the error too";
+    EXPECT_EQ(&root->getErrorMessageBox(), root->frontBox());
+    clickButton(*root->getErrorMessageBox().getButton(0));
+    EXPECT_FALSE(root->getErrorMessageBox().getEnabled());
+    EXPECT_EQ(root, menu->getCurrentScreen());
 }
 
 TEST_F(MenuWindow, TheExitKeyAsksBeforeQuittingAndAskingAgainCloses) {

@@ -31,6 +31,7 @@ TEST(UpdateCancelWindow, LeavingTheTopMenuEndsTheDownloadAndTheProgramsBoxSaysSo
     ASSERT_TRUE(run.stepUntil([&] { return program.isMessageBoxShowing(); }))
         << "the top menu is left: " << (run.menu->getCurrentScreen() != run.top);
     EXPECT_EQ("The update download was cancelled: the top menu was left.", program.getMessageBox().getText());
+    EXPECT_EQ("Update", program.getMessageBox().getHeader()) << "the box has a title";
     EXPECT_TRUE(update.server->waitForLine("ended /hold/talvor-9.9.0.7z", rest, 10000))
         << "the download's connection is closed\n" << update.transcript();
     EXPECT_EQ("the old program", ZorvanTest::readFileBytes(update.program));

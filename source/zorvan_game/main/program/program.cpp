@@ -382,11 +382,13 @@ bool Program::textInput(const std::string &text) {
     return programState->textInput(text);
 }
 
-void Program::mouseDownLeft(int x, int y) {
+bool Program::mouseDownLeft(int x, int y) {
     int button = 0;
     if (msgBox.getEnabled() && msgBox.mouseClick(x, y, button)) {
         hideMessageAfterInput();
+        return true;
     }
+    return false;
 }
 
 void Program::eventMouseMove(int x, int y, const void *mouseState) {

@@ -93,7 +93,9 @@ public:
     void keyPress(SDL_KeyboardEvent key);
     bool sdlKeyDown(SDL_KeyboardEvent key);
     bool textInput(const std::string &text);
-    void mouseDownLeft(int x, int y);
+    // True when the click answered the program's message box: it then
+    // belongs to no widget under the box.
+    bool mouseDownLeft(int x, int y);
     void eventMouseMove(int x, int y, const void *mouseState);
 
     void showMessage(const std::string &message, const std::string &header = "");

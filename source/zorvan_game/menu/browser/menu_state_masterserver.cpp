@@ -5,8 +5,10 @@
 #include <thread>
 
 #include "facilities/game_util.h"
+#include "global/checked_text_format.h"
 #include "global/config.h"
 #include "global/core_data.h"
+#include "global/lang.h"
 #include "graphics/font2d.h"
 #include "graphics/font3d.h"
 #include "graphics/renderer.h"
@@ -196,7 +198,11 @@ void MenuStateMasterserver::buildWidgets() {
 
 std::string MenuStateMasterserver::titleText() const {
     const std::string title = text("AvailableServers");
-    return Config::getInstance().getString("Masterserver", "").empty() ? "*** " + title : title;
+    if (!Config::getInstance().getString("Masterserver", "").empty()) return title;
+    // Nothing is asked for without one: the player reads why no game shows.
+    return "*** " + title + " - " +
+           CheckedTextFormat::formatLanguageText(Lang::getInstance(), "NoMasterServerSet", "",
+                                                 "no master server is set (Masterserver)", {});
 }
 
 void MenuStateMasterserver::setWidgetTexts() {

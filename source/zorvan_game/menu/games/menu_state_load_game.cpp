@@ -325,6 +325,16 @@ void MenuStateLoadGame::mouseUp(int x, int y, Shared::Platform::MouseButton butt
     if (button == Shared::Platform::mbLeft) slotsScrollBar.mouseUp(x, y);
 }
 
+void MenuStateLoadGame::eventMouseWheel(int x, int y, int zDelta) {
+    bool overList = false;
+    const int end = std::min(static_cast<int>(slotButtons.size()), slotsScrollBar.getVisibleEnd());
+    for (int i = slotsScrollBar.getVisibleStart(); i < end && !overList; ++i) {
+        const GraphicButton &row = *slotButtons[i];
+        overList = x >= row.getX() && x < row.getX() + row.getW() && y >= row.getY() && y < row.getY() + row.getH();
+    }
+    slotsScrollBar.mouseWheel(x, y, zDelta, overList);
+}
+
 void MenuStateLoadGame::mouseMove(int x, int y, const void *) {
     abortButton.mouseMove(x, y);
     deleteButton.mouseMove(x, y);

@@ -36,6 +36,8 @@ public:
     void mouseDoubleClick(int x, int y, Shared::Platform::MouseButton button) override;
     void mouseUp(int x, int y, Shared::Platform::MouseButton button) override;
     void mouseMove(int x, int y, const void *mouseState) override;
+    // The wheel over the list or its scroll bar scrolls the list.
+    void eventMouseWheel(int x, int y, int zDelta) override;
     void render() override;
     void update() override;
     void keyDown(SDL_KeyboardEvent key) override;

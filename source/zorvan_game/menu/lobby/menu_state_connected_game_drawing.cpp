@@ -91,8 +91,13 @@ void MenuStateConnectedGame::render() {
     renderer.renderChatManager(&chatManager);
     renderer.renderConsole(&console,
                            showFullConsole ? Renderer::consoleStoredLinesOnBand : Renderer::consoleVisibleLines, -1);
-    if (ftpMessageBox.getEnabled()) renderer.renderMessageBox(&ftpMessageBox);
-    if (mainMessageBox.getEnabled()) renderer.renderMessageBox(&mainMessageBox);
+    // One box at a time, the one that takes the clicks: the error box, and
+    // the download question once it is closed.
+    if (mainMessageBox.getEnabled()) {
+        renderer.renderMessageBox(&mainMessageBox);
+    } else if (ftpMessageBox.getEnabled()) {
+        renderer.renderMessageBox(&ftpMessageBox);
+    }
     if (program != nullptr) program->renderProgramMessageBox();
 }
 

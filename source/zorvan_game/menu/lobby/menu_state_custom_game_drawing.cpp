@@ -51,8 +51,8 @@ void MenuStateCustomGame::render() {
                                         factionTexture, 1.0f);
         }
         if (boxShown) {
-            // Nothing else of the screen shows under the box.
-            renderer.renderMessageBox(&mainMessageBox);
+            // Nothing else of the screen shows under the box, which is drawn
+            // last, over every widget.
             renderer.renderButton(&buttonReturn);
         } else {
             if (mapPreviewTexture != nullptr) {
@@ -69,14 +69,16 @@ void MenuStateCustomGame::render() {
                                showFullConsole ? Renderer::consoleStoredLinesOnBand
                                                : Renderer::consoleVisibleThenStoredLines,
                                -1);
-        if (program != nullptr) program->renderProgramMessageBox();
         if (!boxShown && hasNetworkGameSettings()) renderer.renderChatManager(&chatManager);
-        // Last, so that an open list lies over the console and the chat line.
-        if (!serverInitError) {
+        // An open list lies over the console and the chat line; the boxes
+        // lie over everything.
+        if (!boxShown && !serverInitError) {
             renderer.renderComboBox(&comboBoxMap);
             renderer.renderComboBox(&comboBoxLoadSetup);
         }
         renderMapPreviewOnce(renderer);
+        if (boxShown) renderer.renderMessageBox(&mainMessageBox);
+        if (program != nullptr) program->renderProgramMessageBox();
     } catch (const std::exception &error) {
         storeGeneralError(__FUNCTION__, __LINE__, error.what());
     }

@@ -382,22 +382,7 @@ void MenuStateMods::render() {
 }
 
 void MenuStateMods::addConsoleLine(const std::string &line, bool playSound) {
-    const Shared::Graphics::Font *font =
-        font3DRenderingEnabled ? static_cast<const Shared::Graphics::Font *>(console.getFont3D())
-                               : static_cast<const Shared::Graphics::Font *>(console.getFont());
-    const int width = lineReturn.getX() - consoleReturnGap - console.getXPos();
-    if (font == nullptr || font->getMetrics() == nullptr || width <= 0) {
-        console.addLine(line, playSound);
-        return;
-    }
-    std::vector<std::string> lines;
-    try {
-        lines = wrappedLines(*font->getMetrics(), line, width);
-    } catch (const std::exception &) {
-        lines = {line};
-    }
-    if (lines.empty()) lines.emplace_back();
-    for (std::size_t i = 0; i < lines.size(); ++i) console.addLine(lines[i], playSound && i == 0);
+    addWrappedConsoleLine(line, playSound, lineReturn.getX() - consoleReturnGap - console.getXPos());
 }
 
 void MenuStateMods::renderColumn(ModColumn &column) {

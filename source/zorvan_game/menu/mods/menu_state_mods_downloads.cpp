@@ -122,8 +122,15 @@ void MenuStateMods::finishContentDownload(Kind kind, const WorkerReport &report)
     }
     const std::string keyBase = std::string("ModDownload") + kindKey(kind);
     if (report.result.first != Shared::Platform::fcrSuccess) {
-        // The reason before the library's version, so that it shows first.
-        addConsoleLine(languageText(keyBase + "Fail", {report.itemName, report.result.second, curl_version()}), true);
+        // The reason before the library's version, so that it shows first;
+        // the version's first word is enough on the console, the log has it
+        // whole.
+        const std::string version = curl_version();
+        SystemFlags::handleDebug(SystemFlags::debugError, "Mod download [%s] failed: %s (%s)\n",
+                                 report.itemName.c_str(), report.result.second.c_str(), version.c_str());
+        addConsoleLine(languageText(keyBase + "Fail",
+                                    {report.itemName, report.result.second, version.substr(0, version.find(' '))}),
+                       true);
         return;
     }
     // The copy just placed replaces what the caches know of the old one.

@@ -143,7 +143,9 @@ bool UpdateCheck::isDownloading() const {
 int UpdateCheck::progressToTell(int lastTold, std::int64_t received, std::int64_t total) {
     if (total <= 0 || received < 0) return 0;
     const int percent = static_cast<int>(received >= total ? 100 : received * 100 / total);
-    return percent > lastTold && percent % 25 == 0 ? percent : 0;
+    // Pieces of any size pass the quarters without landing on them.
+    const int quarter = percent / 25 * 25;
+    return quarter > lastTold ? quarter : 0;
 }
 
 std::vector<UpdateCheck::Event> UpdateCheck::takeEvents() {
@@ -206,10 +208,12 @@ void UpdateCheck::runDownload(const std::shared_ptr<State> &state) {
     int lastTold = 0;
     limits.progress = [&](std::int64_t received, std::int64_t total) {
         const int percent = progressToTell(lastTold, received, total);
-        if (percent == 0) return;
-        lastTold = percent;
-        state->post(EventKind::consoleLine,
-                    "Downloaded " + std::to_string(percent) + "% of file: " + offer.archiveName);
+        // One report may pass more than one quarter: each gets its line.
+        for (int quarter = lastTold + 25; percent != 0 && quarter <= percent; quarter += 25) {
+            state->post(EventKind::consoleLine,
+                        "Downloaded " + std::to_string(quarter) + "% of file: " + offer.archiveName);
+        }
+        if (percent != 0) lastTold = percent;
     };
     const HttpResponse archive = SystemFlags::getHTTP(offer.archiveUrl, nullptr, checkSeconds, limits);
     if (state->cancel) return;

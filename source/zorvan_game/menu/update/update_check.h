@@ -62,9 +62,9 @@ public:
     // Whether a download is running (leaving the top menu ends it).
     bool isDownloading() const;
 
-    // The percentage a download's progress line tells once it has received
-    // that much of total, or 0 for none: a multiple of 25 above the last one
-    // told, so that a player sees at most the lines for 25, 50, 75 and 100.
+    // The last quarter (25, 50, 75 or 100) a download has passed once it has
+    // received that much of total, when it is above the last one told; else
+    // 0. The player sees the lines for 25, 50, 75 and 100, each once.
     static int progressToTell(int lastTold, std::int64_t received, std::int64_t total);
 
     // The check and the install, as the workers run them (shared state only).

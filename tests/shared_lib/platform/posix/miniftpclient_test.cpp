@@ -235,6 +235,37 @@ TEST_F(ContentDownload, MapsComeFromThePeersAccountsInTheirOrder) {
     EXPECT_EQ(recorder.count(fceMap, "only_x"), 1);
 }
 
+// A host's file port that takes the connection and never answers: the wait
+// for its answer ends with the speed bound, the request is not tried on the
+// host's other accounts, and the reason says why.
+TEST_F(ContentDownload, AHostThatAcceptsAndNeverAnswersEndsTheDownloadWithinTheSpeedBound) {
+    ChildProcess silent({"python3", "-c",
+                         "import socket,sys,time\ns=socket.socket()\ns.bind(('127.0.0.1',0))\ns.listen(8)\n"
+                         "print('port', s.getsockname()[1], flush=True)\nheld=[]\ns.settimeout(60)\n"
+                         "try:\n  while True:\n    c,_=s.accept(); held.append(c); print('accepted', flush=True)\n"
+                         "except OSError:\n  pass\n"},
+                        true);
+    std::string line;
+    ASSERT_TRUE(silent.waitForLine("port ", line, 10000));
+    port = std::stoi(line);
+    FTPClientThread::DownloadLimits limits;
+    limits.lowSpeedSeconds = 2;
+    startClient("127.0.0.1", limits);
+    const auto started = std::chrono::steady_clock::now();
+    client->addMapToRequests("silent");
+    const Event event = recorder.waitFor(fceMap, "silent");
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(fcrHostNotAccepting, event.result) << event.text;
+    EXPECT_NE(std::string::npos, event.text.find("did not answer within 2 seconds")) << event.text;
+    // Far below the four attempts of two minutes each it took before.
+    EXPECT_LT(waited, std::chrono::seconds(60));
+    EXPECT_TRUE(entriesOf(local.file("maps/user")).empty());
+    int accepted = 0;
+    while (silent.readLine(line, 200)) accepted += line == "accepted";
+    EXPECT_EQ(1, accepted) << "one attempt only";
+    silent.terminate();
+}
+
 // A catalogue gives an address: only http and https are fetched from it, even
 // when the address names an FTP server that would serve the file.
 TEST_F(ContentDownload, AGivenAddressIsFetchedOnlyOverHttpOrHttps) {

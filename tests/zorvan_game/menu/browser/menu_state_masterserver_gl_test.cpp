@@ -228,6 +228,14 @@ TEST_F(BrowserWindow, TheMasterServersGamesAndNewsAreShown) {
 
 // A line of 13 fields makes no row and shows the count and the reply in the
 // title; the refresh button fetches only the list again.
+// Without a master server nothing is asked for, and the title says why no
+// game shows.
+TEST_F(BrowserWindow, WithoutAMasterServerTheTitleSaysNoneIsSet) {
+    Config::getInstance().setString("Masterserver", "", true);
+    MenuStateMasterserver *browser = openBrowser();
+    EXPECT_EQ("*** Available games - no master server is set (Masterserver)", browser->getLabelTitle().getText());
+}
+
 TEST_F(BrowserWindow, AShortLineShowsItsFieldCountInTheTitle) {
     writeFile(listFile, gameLine("first", 4, 1, 61357) + "\n");
     startMasterServer();

@@ -671,6 +671,29 @@ TEST_F(LobbyWindow, ALaunchTheServerRefusesSaysWhy) {
         << lobby->getMainMessageBox().getText();
 }
 
+// The lobby's box lies over every widget of the screen: the set-up list, which
+// lies where the box is drawn, does not show through it.
+TEST_F(LobbyWindow, TheMessageBoxLiesOverTheListsUnderIt) {
+    Config &config = Config::getInstance();
+    config.setString("NetworkSendFrameCount", "0", true);
+    MenuStateCustomGame *lobby = open();
+    lobby->PlayNow(false);
+    config.setString("NetworkSendFrameCount", "20", true);
+    ASSERT_TRUE(lobby->getMainMessageBox().getEnabled());
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    GraphicComboBox &setups = widget<GraphicComboBox>("comboBoxLoadSetup");
+    const auto drawn = [&] {
+        menu->render();
+        return ZorvanTest::readFrameRect(setups.getX(), setups.getY(), setups.getX() + setups.getW(),
+                                         setups.getY() + setups.getH());
+    };
+    const std::vector<unsigned char> withList = drawn();
+    setups.setVisible(false);
+    const std::vector<unsigned char> withoutList = drawn();
+    setups.setVisible(true);
+    EXPECT_TRUE(withList == withoutList) << "the set-up list is drawn over the box";
+}
+
 // The lobby draws its tileset from a generator of its own: the process's
 // generator goes on where it was.
 TEST_F(LobbyWindow, TheLobbysDrawsLeaveTheProcessGeneratorAlone) {

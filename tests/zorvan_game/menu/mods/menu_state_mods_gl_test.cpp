@@ -113,12 +113,8 @@ class ModCenterWindow : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!start.beginSettings(screenW, screenH)) return;
+        // The archive tool is the one the shipped settings name.
         Config &config = ZorvanTest::shippedGameConfig();
-        // The shipped settings name no archive tool; the tests' do.
-        config.setString("FileArchiveExtension", ".7z", true);
-        config.setString("FileArchiveExtractCommand", "7z", true);
-        config.setString("FileArchiveExtractCommandParameters", "x -y -bd -o{outputpath} {archivename}", true);
-        config.setInt("FileArchiveExtractCommandSuccessResult", 0, true);
         config.setBool("EnableFTPServer", false, true);
         start.open();
         registerGameServerInterface();
@@ -511,6 +507,8 @@ TEST_F(ModCenterWindow, AReplacementWhoseDownloadFailsLeavesTheInstalledCopyWhol
     EXPECT_EQ(0u, failure.find("The tileset mod_marsh could not be installed: ")) << failure;
     EXPECT_EQ(failure.size() - 1, failure.rfind(')')) << failure;
     EXPECT_NE(std::string::npos, failure.find(" (libcurl/")) << failure;
+    EXPECT_EQ(failure.find(' ', failure.find(" (libcurl/") + 2), std::string::npos)
+        << "the library's version is its first word alone: " << failure;
     EXPECT_EQ("<old_marsh/>", ZorvanTest::readFileBytes(installedFile));
     EXPECT_TRUE(strayEntries(userData("tilesets")).empty());
 }
@@ -779,7 +777,8 @@ TEST_F(ModCenterWindow, LeavingWhileADownloadRunsAsksFirstAndThenCancelsIt) {
     clickOn(*screen, screen->getButtonReturn());
     EXPECT_EQ(screen, menu->getCurrentScreen()) << "a running download holds the screen";
     EXPECT_EQ(9, screen->getMessageBoxAction());
-    EXPECT_NE(std::string::npos, screen->getMessageBox().getText().find("1 downloads"))
+    // A count that reads right for one download as for many.
+    EXPECT_EQ(0u, screen->getMessageBox().getText().find("Downloads still running: 1."))
         << screen->getMessageBox().getText();
     const auto before = std::chrono::steady_clock::now();
     answerYes(*screen);

@@ -154,10 +154,11 @@ TEST_F(UpdateCheckTest, ASignedNewerVersionIsOfferedInstalledAndItsOldProgramRem
     EXPECT_EQ("the new program", readFile(programFolder + "talvor"));
 }
 
-// The download tells its progress in the console: at most the lines for 25,
-// 50, 75 and 100 per cent, each once and in order, before the install.
+// The download tells its progress in the console: the lines for 25, 50, 75
+// and 100 per cent, each once and in order, before the install, however
+// unevenly the pieces come (none of them ends at a quarter here).
 TEST_F(UpdateCheckTest, TheDownloadTellsItsProgressByQuarters) {
-    serveReply(address("slow/talvor-9.1.0.7z"), signatureOf(serveFolder + "talvor-9.1.0.7z"));
+    serveReply(address("uneven/talvor-9.1.0.7z"), signatureOf(serveFolder + "talvor-9.1.0.7z"));
     UpdateCheck check(settings(address("check.txt")));
     check.start();
     std::vector<UpdateCheck::Event> seen;
@@ -179,13 +180,13 @@ TEST_F(UpdateCheckTest, TheDownloadTellsItsProgressByQuarters) {
         << describe(seen);
     EXPECT_FALSE(check.isDownloading());
 
-    // The library's reports in between: lines only at the quarters reached
-    // exactly and above the last told; nothing while the size is unknown.
+    // The library's reports in between: the last quarter passed, when it is
+    // above the last told; nothing while the size is unknown.
     const struct {
         long long received, total;
         int told;
-    } reports[] = {{10, 100, 0}, {25, 100, 25}, {25, 100, 0}, {60, 100, 0}, {75, 100, 75},
-                   {100, 100, 100}, {500, 0, 0}};
+    } reports[] = {{10, 100, 0},  {25, 100, 25}, {25, 100, 0},    {60, 100, 50}, {74, 100, 0},
+                   {99, 100, 75}, {99, 100, 0},  {100, 100, 100}, {500, 0, 0}};
     int last = 0;
     for (const auto &report : reports) {
         const int told = UpdateCheck::progressToTell(last, report.received, report.total);

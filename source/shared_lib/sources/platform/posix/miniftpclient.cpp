@@ -414,7 +414,13 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, reportProgress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &target);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, transferTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_FTP_RESPONSE_TIMEOUT, ftpResponseTimeoutSeconds);
+    // A server that accepts and then says nothing is given no longer than
+    // the speed bound gives a server that sends too little.
+    const long answerSeconds = limits.lowSpeedSeconds > 0 && limits.lowSpeedSeconds < ftpResponseTimeoutSeconds
+                                   ? limits.lowSpeedSeconds
+                                   : ftpResponseTimeoutSeconds;
+    curl_easy_setopt(handle, CURLOPT_FTP_RESPONSE_TIMEOUT, answerSeconds);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, answerSeconds);
     target.sizeBounded = downloadBound(folder, limits.maxBytes, target.maxBytes);
     if (target.sizeBounded) {
         // A length announced above the bound ends the transfer before any data.
@@ -429,8 +435,14 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
     double seconds = 0;
     curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME, &seconds);
     SystemFlags::cleanupHTTP(&handle);
+    // Nothing came: for the host's file server that is a host that does not
+    // answer, which no other account of it will do either.
+    const bool unanswered = code == CURLE_OPERATION_TIMEDOUT && transfer.url.empty() && target.written == 0;
     if (code == CURLE_FILESIZE_EXCEEDED) {
         target.boundReason = sizeBoundReason(target.maxBytes);
+    } else if (unanswered) {
+        target.boundReason =
+            "the host's file server did not answer within " + std::to_string(answerSeconds) + " seconds";
     } else if (code == CURLE_OPERATION_TIMEDOUT && seconds < transferTimeoutSeconds && limits.lowSpeedSeconds > 0) {
         target.boundReason = "the download was slower than " + std::to_string(limits.lowSpeedBytesPerSecond) +
                              " bytes a second for " + std::to_string(limits.lowSpeedSeconds) + " seconds";
@@ -467,7 +479,7 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
                 pathCreated);
     if (code == CURLE_PARTIAL_FILE || (transfer.countWrittenAsPartial && target.isValidXfer)) {
         result.first = fcrPartialFail;
-    } else if (code == CURLE_COULDNT_CONNECT) {
+    } else if (code == CURLE_COULDNT_CONNECT || unanswered) {
         result.first = fcrHostNotAccepting;
     }
     return result;
