@@ -96,7 +96,8 @@ void Game::update() {
 
 void Game::noteLostHost() {
     NetworkManager &manager = NetworkManager::getInstance();
-    if (endedByLostHost || quitPendingIndicator || headlessServerMode || manager.getRole() != nrClient) {
+    // A match already decided keeps its result whatever its host does after.
+    if (endedByLostHost || gameOver || quitPendingIndicator || headlessServerMode || manager.getRole() != nrClient) {
         return;
     }
     ClientInterface *client = manager.getClientInterface(false);
