@@ -78,7 +78,10 @@ void countGame(PlayerAchievementsInterface &store, int statistic, const CountAch
 
 void pushOnlineStats(const Stats &stats, Steam &steam) {
     const int own = stats.getThisFactionIndex();
-    addToStat(steam, getStatName(stats.getVictory(own) ? statOnlineWins : statOnlineLoses), 1);
+    // A match its host left unfinished is neither won nor lost.
+    if (!stats.getEndedByLostHost()) {
+        addToStat(steam, getStatName(stats.getVictory(own) ? statOnlineWins : statOnlineLoses), 1);
+    }
     addToStat(steam, getStatName(statOnlineKills), stats.getKills(own));
     addToStat(steam, getStatName(statOnlineKillsEnemy), stats.getEnemyKills(own));
     addToStat(steam, getStatName(statOnlineDeaths), stats.getDeaths(own));

@@ -18,6 +18,7 @@
 #include "game/commander.h"
 #include "game/console/console.h"
 #include "game/game_camera.h"
+#include "game/join_stage_watch.h"
 #include "game/console/performance_warnings.h"
 #include "game/script/unit_highlight.h"
 #include "game/world_checksum_log.h"
@@ -849,6 +850,10 @@ private:
     // left before loading, the others' match goes on.
     std::vector<int> joinPauseSlots;
     bool joinersAllLeft(ServerInterface &server);
+    // A joining player past the bound of its stage of the join is dropped,
+    // with a line to the others; the match then goes on without it.
+    JoinStageWatch joinStageWatch;
+    void dropOverdueJoiners(ServerInterface &server);
     // At the join pause, on every peer alike: the factions that the network
     // settings now give to a player (not one the computer replaced) leave
     // the computer's control. Control changes what the world's rules do
@@ -945,6 +950,9 @@ private:
     // Logs the error and throws it on as the failure of the match's load.
     [[noreturn]] void throwLoadFailure(const char *function, const std::exception &error) const;
     void updateWorldSteps(int steps);
+    // A player whose host went (or dropped it) is told why in the error box,
+    // and the match is marked as ended by the lost host.
+    void noteLostHost();
     void followCameraUnit();
     void reportUpdateError(const std::string &text);
     void reportSlotError(const char *function, int line, const std::string &text);
@@ -965,6 +973,8 @@ private:
     bool loadedFromSavedGame = false;
     bool quitPendingIndicator = false;
     bool quitTriggeredIndicator = false;
+    // The match ended with the connection to the host: nobody won or lost.
+    bool endedByLostHost = false;
     // The outcome box's text and header while it waits for the scenario's
     // messages; empty when none waits.
     std::pair<std::string, std::string> heldEndOfBattleQuestion;

@@ -25,6 +25,7 @@ namespace Zorvan { namespace Game {
 Stats Game::buildEndStats() const {
     Stats endStats = world != nullptr ? *world->getStats() : Stats();
     endStats.setHostedHeadless(headlessServerMode);
+    endStats.setEndedByLostHost(endedByLostHost);
     return endStats;
 }
 

@@ -98,6 +98,11 @@ void Game::initInterfaceScriptsAndComputerPlayers() {
         if (loadGameNode->hasChild("Gui")) {
             gui.loadGame(loadGameNode, world);
         }
+        // The host's camera was not read: a joining player looks at its own
+        // base, over this map.
+        if (inJoinGameLoading) {
+            initCamera();
+        }
     } else {
         initCamera();
     }

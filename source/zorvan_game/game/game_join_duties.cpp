@@ -4,6 +4,7 @@
 // has loaded it.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ai/ai_interface.h"
 #include "game/game.h"
 #include "game/join_in_progress.h"
+#include "global/config.h"
 #include "global/lang.h"
 #include "network/connection_slot.h"
 #include "network/network_manager.h"
@@ -90,6 +92,7 @@ bool Game::updateJoinDuties(ServerInterface *server) {
     if (server == nullptr || world == nullptr) {
         return false;
     }
+    dropOverdueJoiners(*server);
     if (anySlot(*server, &JoinSlotState::pauseRequested)) {
         setUpJoiningSlots(*server);
     } else if (anySlot(*server, &JoinSlotState::readyToLaunch)) {
@@ -116,9 +119,11 @@ bool Game::updateJoinDuties(ServerInterface *server) {
         } else if (anySlot(*server, &JoinSlotState::readyToLaunch)) {
             sendSavedGameToJoiners(*server);
         } else if (!joinPauseSlots.empty() && joinersAllLeft(*server)) {
-            SystemFlags::handleDebug(SystemFlags::debugSystem,
-                                     "In [%s::%s Line: %d] the joining players left; the match resumes\n",
-                                     __FILE_NAME__, __FUNCTION__, __LINE__);
+            // Said on the console too: a server's administrator sees why the
+            // match went on.
+            SystemFlags::handleDebug(SystemFlags::debugSystem, "Join: the joining players left; the match resumes\n");
+            std::printf("Join: the joining players left; the match resumes\n");
+            std::fflush(stdout);
             joinPauseSlots.clear();
             if (!pausedBeforeJoinGame && !joinResumeRequestSent) {
                 commander.tryResumeGame(true, true);
@@ -216,6 +221,8 @@ bool Game::takeOverJoiningFactions(ServerInterface &server) {
         }
     }
     if (mustPause && !pausedForJoinGame && !joinPauseRequestSent) {
+        // Each join pause bounds its joiners by the settings of the moment.
+        joinStageWatch = JoinStageWatch(JoinStageWatch::readBounds(Config::getInstance()));
         commander.tryPauseGame(true, true);
         // In the pause's list: a player whom the computer replaced is marked
         // so on every peer, and the pause alone would leave the faction to the
@@ -249,6 +256,58 @@ void Game::handJoinedFactionsToTheirPlayers() {
         }
         faction->setControlType(ctNetwork);
         gameSettings.setFactionControl(i, ctNetwork);
+    }
+}
+
+namespace {
+
+// What the host sees of a joiner's fetch: the file server was asked for the
+// save, and the joiner's first Ready says it has loaded it.
+JoinStageWatch::Fetch fetchSeen(ServerInterface &server, int slot, const JoinSlotState &state) {
+    if (!state.joining) {
+        return JoinStageWatch::fetchDone;
+    }
+    return server.getTempFileFetchBegun(slot) ? JoinStageWatch::fetchBegun : JoinStageWatch::notFetched;
+}
+
+int64_t steadyMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void Game::dropOverdueJoiners(ServerInterface &server) {
+    // Once the others are asked to go on, nothing waits for the joiners.
+    if (joinResumeRequestSent) {
+        return;
+    }
+    const int64_t now = steadyMillis();
+    for (int slot : joinPauseSlots) {
+        const JoinSlotState state = readSlot(server, slot);
+        if (!state.connected || state.unpauseRequested) {
+            joinStageWatch.finish(slot);
+            continue;
+        }
+        const int bound = joinStageWatch.overdueSeconds(slot, fetchSeen(server, slot, state), now);
+        if (bound == 0) {
+            continue;
+        }
+        joinStageWatch.finish(slot);
+        std::string name;
+        changeSlot(server, slot, [&name](ConnectionSlot &s) { name = s.getName(); });
+        SystemFlags::handleDebug(SystemFlags::debugError, "Join: the joining player [%s] of slot %d took longer than "
+                                 "its %d seconds; dropped\n", name.c_str(), slot, bound);
+        std::printf("Join: the joining player [%s] of slot %d took longer than its %d seconds; dropped\n",
+                    name.c_str(), slot, bound);
+        std::fflush(stdout);
+        sendToEveryLanguage("JoinStageTimedOut",
+                            "Player %s did not finish joining within %d seconds and was dropped; the game goes on.",
+                            {name, bound}, 0);
+        // Closed with the slot's lock let go, as the lag check closes one.
+        if (ConnectionSlot *connection = server.getSlot(slot, true)) {
+            connection->close();
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "global/auto_test.h"
 #include "graphics/particle_system.h"
 #include "graphics/renderer.h"
+#include "network/client_interface.h"
 #include "network/network_manager.h"
 #include "platform/common/chrono.h"
 #include "type_instances/faction.h"
@@ -38,6 +39,7 @@ void Game::update() {
     routeToKeySetup([](MainMenu &menu) { menu.update(); });
     try {
         showQueuedErrorMessages();
+        noteLostHost();
         releaseHeldEndOfBattleQuestion();
         GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false);
         const bool networkQuits = network != nullptr && network->getQuitRequested();
@@ -45,15 +47,18 @@ void Game::update() {
             quitTriggeredIndicator = true;
             return;
         }
+        // A match that ends waits only for its box to be closed: its world
+        // stands, with nobody's orders left to play.
+        const bool ending = quitPendingIndicator || networkQuits;
         ++updateCallsThisSecond;
         console.update();
         Chrono paceClock(true);
-        const int steps = paceClientSteps(getWorldStepsPerUpdate());
+        const int steps = ending ? 0 : paceClientSteps(getWorldStepsPerUpdate());
         addPerformanceSample("CalculateNetworkUpdateLoops", paceClock.getMillis());
         Chrono clock(true);
         if (steps <= 0) {
             // Orders and the pause and resume records still arrive.
-            if (!quitPendingIndicator) {
+            if (!ending) {
                 commander.updateNetwork(this);
             }
         } else {
@@ -68,6 +73,9 @@ void Game::update() {
             buildInGameMenu(true);
         }
         updateNetworkDuties();
+        // A loss found during the steps is shown before the match may end.
+        showQueuedErrorMessages();
+        noteLostHost();
         if (network != nullptr && network->getQuitRequested() && getErrorMessage().empty()) {
             quitTriggeredIndicator = true;
             return;
@@ -84,6 +92,27 @@ void Game::update() {
     } catch (const std::exception &error) {
         reportUpdateError(error.what());
     }
+}
+
+void Game::noteLostHost() {
+    NetworkManager &manager = NetworkManager::getInstance();
+    // A match already decided keeps its result whatever its host does after.
+    if (endedByLostHost || gameOver || quitPendingIndicator || headlessServerMode || manager.getRole() != nrClient) {
+        return;
+    }
+    ClientInterface *client = manager.getClientInterface(false);
+    if (client == nullptr || !client->getQuitRequested() || !client->isHostLost()) {
+        return;
+    }
+    endedByLostHost = true;
+    // A reason the network gave (a check value that differs, say) stays.
+    if (getErrorMessage().empty()) {
+        showErrorMessage(client->hostLossText(), true);
+    }
+    SystemFlags::handleDebug(SystemFlags::debugError, "Match: the match was stopped: %s\n", getErrorMessage().c_str());
+    std::fprintf(stderr, "Match: the match was stopped: %s\n", getErrorMessage().c_str());
+    // The world stands from here: its frames are final.
+    worldChecksumLog.write();
 }
 
 void Game::updateNetworkDuties() {

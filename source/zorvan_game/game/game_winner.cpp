@@ -207,6 +207,10 @@ void Game::checkWinnerForPlayer() {
 }
 
 void Game::decideWinnersOnExit() {
+    // Without its host the match was never decided.
+    if (endedByLostHost) {
+        return;
+    }
     const int localIndex = world->getThisFactionIndex();
     const bool leaveOutLocal = headlessServerMode || isObserver(localFaction());
     std::map<int, int> teams;

@@ -92,6 +92,10 @@ public:
     // The match ran on a host without a player (not saved).
     void setHostedHeadless(bool value) { hostedHeadless = value; }
     bool getHostedHeadless() const { return hostedHeadless; }
+    // The match ended with the connection to its host, unfinished: it has
+    // no winner and no loser (not saved).
+    void setEndedByLostHost(bool value) { endedByLostHost = value; }
+    bool getEndedByLostHost() const { return endedByLostHost; }
 
     // --- Play time ---
     // World steps played, counted by the match's frame update and saved with
@@ -127,6 +131,7 @@ private:
     int factionCount = 0;
     int thisFactionIndex = 0;
     bool hostedHeadless = false;
+    bool endedByLostHost = false;
     float worldTimeElapsed = 0.0f;
     int framesPlayed = 0;
     int framesToCalculatePlaytime = 0;

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "facilities/game_constants.h"
 #include "game/game.h"
@@ -86,6 +87,10 @@ BattleEnd::BattleEnd(Program *program, const Stats &stats, ProgramState *finishe
     setUpTexts();
     exitConfirmBox.setEnabled(false);
     releaseInternetGames();
+    // Also on the console: a player's outcome is read there when the window
+    // is gone.
+    std::printf("Battle end: %s\n", getHeading().c_str());
+    std::fflush(stdout);
     startBackgroundVideo();
     startEndMusic();
 }
@@ -131,6 +136,27 @@ void BattleEnd::releaseInternetGames() const {
         config.setBool("InternetGamesAllowed", true);
         config.save();
     }
+}
+
+const char *BattleEnd::resultKey(const Stats &stats, int factionIndex) {
+    if (stats.getEndedByLostHost()) {
+        return "MatchUnfinished";
+    }
+    if (stats.getPlayer(factionIndex).personalityType == 1) {
+        return "GameOver";
+    }
+    return stats.getVictory(factionIndex) ? "Victory" : "Defeat";
+}
+
+std::string BattleEnd::getHeading() const {
+    Lang &lang = Lang::getInstance();
+    const int local = matchStats.getThisFactionIndex();
+    const bool observer =
+        local < 0 || local >= Stats::slotCount || matchStats.getPlayer(local).teamIndex == observerTeam;
+    const std::string outcome = matchStats.getEndedByLostHost() ? lang.getString("HostConnectionLostResult")
+                                : observer                     ? "Observer"
+                                : lang.getString(matchStats.getVictory(local) ? "Victory" : "Defeat");
+    return matchStats.getDescription() + " - " + outcome;
 }
 
 int64_t BattleEnd::scoreOf(const Stats &stats, int factionIndex) {
@@ -312,8 +338,7 @@ void BattleEnd::drawTable() const {
                                                     : entry.playerName.substr(0, 11);
         if (leftAt >= 0) name += "\n(" + Shared::Util::formatElapsedTime(leftAt, fps) + ")";
         drawText(name, normal, normal3d, entry.playerColor, x, 500);
-        const char *result = entry.personalityType == 1 ? "GameOver" : victory ? "Victory" : "Defeat";
-        drawText(lang.getString(result), normal, normal3d, victory && entry.personalityType != 1 ? highlight : white,
+        drawText(lang.getString(resultKey(matchStats, i)), normal, normal3d, victory && entry.personalityType != 1 ? highlight : white,
                  x, 460);
         std::string control = matchStats.controlText(i);
         const bool personControl = entry.control == 7 || entry.control == 5;
@@ -359,11 +384,7 @@ void BattleEnd::drawTable() const {
 
     Font *big = coreData.getMenuFontVeryBig();
     Font *big3d = coreData.getMenuFontVeryBig3D();
-    const int local = matchStats.getThisFactionIndex();
-    const bool observer = local < 0 || local >= Stats::slotCount || matchStats.getPlayer(local).teamIndex == observerTeam;
-    const std::string outcome =
-        observer ? "Observer" : lang.getString(matchStats.getVictory(local) ? "Victory" : "Defeat");
-    drawText(matchStats.getDescription() + " - " + outcome, big, big3d, white, 270, 650);
+    drawText(getHeading(), big, big3d, white, 270, 650);
     drawText(lang.getString("GameDurationTime") + ": " +
                  Shared::Util::formatElapsedTime(matchStats.getFramesToCalculatePlaytime(), fps),
              big, big3d, white, 270, 630);

@@ -55,6 +55,12 @@ public:
     static void setQuitAfterGame(bool value) { quitAfterGame = value; }
     // The score shown for an entry.
     static int64_t scoreOf(const Stats &stats, int factionIndex);
+    // The language key of an entry's result: none of victory or defeat for a
+    // match whose host was lost.
+    static const char *resultKey(const Stats &stats, int factionIndex);
+    // The table's heading: the match's description and the local player's
+    // outcome.
+    std::string getHeading() const;
 
 private:
     // What a faction's definition names for the end (an attribute of its

@@ -127,6 +127,10 @@ ClientInterface::~ClientInterface() {
 void ClientInterface::connect(const IpAddress &address, int port) {
     serverAddress = address;
     serverPort = port;
+    // A new session: how the last one ended says nothing of this one.
+    hostQuitReceived = false;
+    leftByOwnChoice = false;
+    closedAfterGreeting = false;
     {
         MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
         shutdownNetworkCommandListThread(lock);
@@ -154,6 +158,9 @@ void ClientInterface::close(bool lockMutex) {
     }
     lock.releaseLock();
     connectedTime = 0;
+    if (gotIntro) {
+        closedAfterGreeting = true;
+    }
     gotIntro = false;
     MutexLocker flagsLock(flagsMutex, CODE_AT_LINE);
     joiningGameInProgress = false;
@@ -341,6 +348,7 @@ void ClientInterface::quitGame(bool userManuallyQuit) {
     if (clientSocket == nullptr || !userManuallyQuit) {
         return;
     }
+    leftByOwnChoice = true;
     sendLeaveNotice(true);
     sleepMillis(1);
     close();
@@ -350,6 +358,7 @@ void ClientInterface::sendLeaveNoticeAndClose() {
     if (getSocket() == nullptr) {
         return;
     }
+    leftByOwnChoice = true;
     sendLeaveNotice(false);
     close();
 }

@@ -107,6 +107,13 @@ public:
     int64_t getTimeClientWaitedForLastMessage() const { return timeClientWaitedForLastMessage; }
     // The frame of the last command list the server sent (-1: none yet).
     int64_t getLastServerFrameCount();
+    // The connection, once greeted, ended without the host's quit or this
+    // player's leaving: the host went, dropped this player, or a check
+    // failed here.
+    bool isHostLost();
+    // What the player is told of it: dropped for lag when the host had run
+    // far ahead of this player's frame, else the host lost.
+    std::string hostLossText();
     bool hasReceiverThread();
 
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
@@ -212,6 +219,11 @@ private:
     int serverPort = 0;
     // Set by the match's thread, read by the receiver's silence timeout.
     std::atomic<int> currentFrameCount{0};
+    // The host's quit came in the match, or this player left: the end is no
+    // loss. A connection once greeted stays noted after its close.
+    std::atomic<bool> hostQuitReceived{false};
+    std::atomic<bool> leftByOwnChoice{false};
+    std::atomic<bool> closedAfterGreeting{false};
     std::string versionString;
     int sessionKey = 0;
     int serverFTPPort = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "facilities/game_constants.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "global/logger.h"
@@ -58,6 +59,10 @@ const int64_t loadingStatusRefreshMillis = 100;
 const int64_t connectionCheckMillis = 250;
 const int factionSlots = 8;
 const int spinningMisses = 200;
+// A host whose lists ran this far beyond this player's frame when it closed
+// the connection had dropped the player for lag: a host that merely ends or
+// dies is a key frame or two ahead at most.
+const int64_t droppedForLagLeadFrames = GameConstants::updateFps * 5;
 
 
 void logNetworkError(const char *function, int line, const char *what) {
@@ -71,10 +76,9 @@ void logNetworkError(const char *function, int line, const char *what) {
 void ClientInterface::update() {
     const bool wasConnected = isConnected();
     if (gotIntro && !wasConnected) {
-        Lang &lang = Lang::getInstance();
-        const std::string text = substitutePlaceholder(lang.getString("PlayerDisconnected"), "%s",
-                                                       getHumanPlayerName(-1));
-        DisplayErrorMessage(text);
+        if (!getQuitRequested()) {
+            DisplayErrorMessage(hostLossText());
+        }
         setQuitRequested(true);
         return;
     }
@@ -246,6 +250,15 @@ int64_t ClientInterface::getLastServerFrameCount() {
     return cachedLastPendingFrameCount;
 }
 
+bool ClientInterface::isHostLost() {
+    return (gotIntro || closedAfterGreeting) && !hostQuitReceived && !leftByOwnChoice && !isConnected();
+}
+
+std::string ClientInterface::hostLossText() {
+    const bool lagged = getLastServerFrameCount() - currentFrameCount.load() > droppedForLagLeadFrames;
+    return Lang::getInstance().getString(lagged ? "DroppedForLag" : "HostConnectionLost");
+}
+
 void ClientInterface::cacheCommandList(const NetworkMessageCommandList &list) {
     MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
     const int frame = list.getFrameCount();
@@ -337,6 +350,7 @@ void ClientInterface::updateFrame() {
                     return;
                 }
             }
+            hostQuitReceived = true;
             setQuitRequested(true);
             endsPass = true;
             break;
@@ -525,7 +539,7 @@ NetworkMessageType ClientInterface::waitForMessage(int waitMicroseconds) {
         }
         if (lost) {
             if (!getQuitRequested()) {
-                DisplayErrorMessage("Server has Disconnected.");
+                DisplayErrorMessage(hostLossText());
                 setQuitRequested(true);
             }
             close();

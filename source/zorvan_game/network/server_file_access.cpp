@@ -84,20 +84,29 @@ void ServerFileAccess::offerTempFile(int slotIndex, const std::string &fileName)
     }
     std::lock_guard<std::mutex> lock(slotMutex[slotIndex]);
     offeredTempFiles[slotIndex].insert(fileName);
+    tempFileFetchBegun[slotIndex] = false;
 }
 
-bool ServerFileAccess::isOfferedTempFile(uint32_t clientIp, const std::string &loginPassword,
-                                         const std::string &realPath) {
+bool ServerFileAccess::getTempFileFetchBegun(int slotIndex) {
+    if (slotIndex < 0 || slotIndex >= SLOT_COUNT) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(slotMutex[slotIndex]);
+    return tempFileFetchBegun[slotIndex];
+}
+
+int ServerFileAccess::offeredTempFileSlot(uint32_t clientIp, const std::string &loginPassword,
+                                          const std::string &realPath) {
     const std::string plain = plainPath(realPath);
     const std::size_t slash = plain.rfind('/');
     if (slash == std::string::npos || clientIp == 0 || loginPassword.empty()) {
-        return false;
+        return -1;
     }
     {
         std::lock_guard<std::mutex> lock(tempFolderMutex);
         // Only a file right in the folder: never one below it.
         if (tempFolder.empty() || plain.substr(0, slash) != tempFolder) {
-            return false;
+            return -1;
         }
     }
     const std::string name = plain.substr(slash + 1);
@@ -107,10 +116,10 @@ bool ServerFileAccess::isOfferedTempFile(uint32_t clientIp, const std::string &l
         // same NAT) lacks the session's secret.
         if (slotAddress[slot] == clientIp && slotSessionSecret[slot] == loginPassword &&
             offeredTempFiles[slot].count(name) > 0) {
-            return true;
+            return slot;
         }
     }
-    return false;
+    return -1;
 }
 
 bool ServerFileAccess::isTrustedClient(uint32_t clientIp) {
@@ -163,7 +172,13 @@ bool ServerFileAccess::isClientAllowedToGetFile(uint32_t clientIp, const char *a
 bool ServerFileAccess::isSessionAllowedToGetFile(uint32_t clientIp, const char *accountName, const char *loginPassword,
                                                  const char *realPath) {
     if (accountName != nullptr && std::string(accountName) == "temp") {
-        return isOfferedTempFile(clientIp, loginPassword ? loginPassword : "", realPath ? realPath : "");
+        const int slot = offeredTempFileSlot(clientIp, loginPassword ? loginPassword : "", realPath ? realPath : "");
+        if (slot < 0) {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(slotMutex[slot]);
+        tempFileFetchBegun[slot] = true;
+        return true;
     }
     return isClientAllowedToGetFile(clientIp, accountName, realPath);
 }

@@ -35,6 +35,9 @@ public:
     // player on the slot; the "temp" account serves it only to that slot's
     // session (its address and its secret), and no other file.
     void offerTempFile(int slotIndex, const std::string &fileName);
+    // Whether the player on a slot has asked for what it was last offered
+    // (the file server has begun to send it).
+    bool getTempFileFetchBegun(int slotIndex);
 
     // True when the address is that of one of the slots' players.
     bool isTrustedClient(uint32_t clientIp) override;
@@ -54,13 +57,15 @@ public:
     static bool isOnLocalNetwork(const std::string &clientIp);
 
 private:
-    bool isOfferedTempFile(uint32_t clientIp, const std::string &loginPassword, const std::string &realPath);
+    // The slot whose session was offered the file; -1 for none.
+    int offeredTempFileSlot(uint32_t clientIp, const std::string &loginPassword, const std::string &realPath);
 
     const bool disableUncompressedTilesetXfer;
     std::mutex slotMutex[SLOT_COUNT];
     uint32_t slotAddress[SLOT_COUNT] = {};
     std::set<std::string> offeredTempFiles[SLOT_COUNT];
     std::string slotSessionSecret[SLOT_COUNT];
+    bool tempFileFetchBegun[SLOT_COUNT] = {};
     std::mutex tempFolderMutex;
     std::string tempFolder;
 };

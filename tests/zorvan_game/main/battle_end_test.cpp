@@ -13,6 +13,7 @@
 #include "../type_instances/fixture_match.h"
 #include "game/game.h"
 #include "global/core_data.h"
+#include "global/lang.h"
 #include "main/battle_end.h"
 #include "main/program/program.h"
 #include "menu/main_menu.h"
@@ -106,6 +107,24 @@ TEST_F(BattleEndMusic, WithoutAFinishedMatchTheDefaultsServe) {
     BattleEnd screen(nullptr, stats, nullptr);
     EXPECT_EQ(nullptr, screen.getMatchSettings());
     EXPECT_EQ(CoreData::getInstance().getBattleEndWinMusicFilename(), screen.findEndMusic(true));
+}
+
+// A match whose host was lost was decided by nobody: neither its heading nor
+// any player's row says victory or defeat.
+TEST_F(BattleEndMusic, AMatchEndedByItsLostHostClaimsNoResult) {
+    Lang &lang = Lang::getInstance();
+    Stats stats;
+    stats.init(2, 0, "fixture", "fixture_tree");
+    stats.setVictory(1, true);
+    const std::string lost = BattleEnd(nullptr, stats, nullptr).getHeading();
+    EXPECT_EQ(" - " + lang.getString("Defeat"), lost.substr(lost.size() - lang.getString("Defeat").size() - 3));
+    stats.setEndedByLostHost(true);
+    const std::string heading = BattleEnd(nullptr, stats, nullptr).getHeading();
+    const std::string outcome = lang.getString("HostConnectionLostResult");
+    EXPECT_EQ(" - " + outcome, heading.substr(heading.size() - outcome.size() - 3));
+    for (int faction = 0; faction < 2; ++faction) {
+        EXPECT_STREQ("MatchUnfinished", BattleEnd::resultKey(stats, faction)) << faction;
+    }
 }
 
 TEST(BattleEndScore, EnemyKillsProductionAndHarvestMakeTheScore) {

@@ -10,6 +10,7 @@ and settings folder and its own ports. The clicks and keys are X input events
 of xdotool, which the game reads as any other input. With the environment
 variable CI set the matches run a short variant (fewer frames).
 """
+import ftplib
 import os
 import pty
 import hashlib
@@ -637,11 +638,122 @@ def check_milestone_from_the_join_screen():
     play_three_in_step(join_from_the_join_screen, joined_by_address, False)
 
 
+# The joining lobby's player status list (165 x 22 at 195, 180).
+PLAYER_STATUS_LIST = (195, 180)
+# The world view between the minimap, the panel and the console, as a grid
+# of points; the minimap's square (window pixels).
+VIEW_POINTS = [(x, y) for x in range(160, 780, 20) for y in range(120, 560, 20)]
+MINIMAP_PIXELS = (6, 6, 68, 68)
+
+
+def is_status_list_face(colour):
+    """The lobby's list boxes: a dark blue grey, darker than the water
+    behind them."""
+    return all(abs(value - face) <= 12 for value, face in zip(colour, (24, 37, 52)))
+
+
+def player_status_list_shown(player):
+    x, y = PLAYER_STATUS_LIST
+    return WindowFrame(player).mostly([(x + 25, y + 4), (x + 45, y + 16), (x + 125, y + 4), (x + 140, y + 16)],
+                                      is_status_list_face)
+
+
+def view_colours(frame):
+    return [frame.pixel(*point) for point in VIEW_POINTS]
+
+
+def lit_share(colours):
+    """The share of the view's points that show something (not black)."""
+    return sum(1 for colour in colours if colour is not None and max(colour) > 40) / len(colours)
+
+
+def changed_share(before, after):
+    """The share of the view's points whose colour changed clearly."""
+    changed = sum(1 for a, b in zip(before, after) if a is None or b is None or
+                  sum(abs(x - y) for x, y in zip(a, b)) > 60)
+    return changed / len(before)
+
+
+def camera_marker(frame):
+    """Where the minimap draws the camera (the middle of its bright grey
+    wedge), in window pixels; None without one."""
+    if len(frame.rgb) != WINDOW_W * WINDOW_H * 3:
+        return None
+    left, top, right, bottom = MINIMAP_PIXELS
+    found = []
+    for py in range(top, bottom):
+        for px in range(left, right):
+            at = (py * WINDOW_W + px) * 3
+            colour = frame.rgb[at:at + 3]
+            if min(colour) > 150 and max(colour) - min(colour) < 16:
+                found.append((px, py))
+    if not found:
+        return None
+    return sum(p[0] for p in found) / len(found), sum(p[1] for p in found) / len(found)
+
+
+def distance(a, b):
+    return ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5 if a is not None and b is not None else -1
+
+
+def settled_frame(player, seconds=60):
+    """A frame of the view once it stopped fading in: two frames in a row
+    alike."""
+    last = WindowFrame(player)
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        time.sleep(1.5)
+        frame = WindowFrame(player)
+        if changed_share(view_colours(last), view_colours(frame)) < 0.2:
+            return last, frame
+        last = frame
+    return last, WindowFrame(player)
+
+
+def check_joined_view(joiner):
+    """The joiner's view shows its base and follows the arrow keys and a
+    click on the minimap (its camera marker goes there)."""
+    resting, still = settled_frame(joiner)
+    save_frame(joiner, "joined-view")
+    check(lit_share(view_colours(still)) >= 0.6, "Delta's view of the match shows its base (%.0f %% of it lit)"
+          % (100 * lit_share(view_colours(still))))
+    start = camera_marker(still)
+    joiner.xdotool("windowfocus", "--sync", joiner.window)
+    joiner.xdotool("mousemove", "--window", joiner.window, str(WINDOW_W // 2), str(WINDOW_H // 2))
+    for direction in ("Right", "Down"):
+        joiner.xdotool("keydown", direction)
+        time.sleep(2.5)
+        joiner.xdotool("keyup", direction)
+    time.sleep(1)
+    moved = WindowFrame(joiner)
+    save_frame(joiner, "after-arrow-keys")
+    baseline = changed_share(view_colours(resting), view_colours(still))
+    check(baseline < 0.2 and changed_share(view_colours(still), view_colours(moved)) >= 0.3 and
+          distance(start, camera_marker(moved)) >= 3,
+          "the arrow keys move Delta's camera (%.0f %% of the view changed, %.0f %% without a key; the minimap's "
+          "marker from %s to %s)" % (100 * changed_share(view_colours(still), view_colours(moved)), 100 * baseline,
+                                     start, camera_marker(moved)))
+    # A click on the minimap's quarter across from the camera.
+    before = camera_marker(moved) or (0, 0)
+    left, top, right, bottom = MINIMAP_PIXELS
+    target = (right - 12 if before[0] < (left + right) / 2 else left + 12,
+              bottom - 12 if before[1] < (top + bottom) / 2 else top + 12)
+    joiner.xdotool("mousemove", "--window", joiner.window, str(target[0]), str(target[1]))
+    joiner.xdotool("click", "1")
+    time.sleep(2)
+    jumped = WindowFrame(joiner)
+    save_frame(joiner, "after-minimap-click")
+    check(distance(camera_marker(jumped), target) <= 10 and distance(camera_marker(jumped), before) >= 15,
+          "a click on the minimap at %s moves the camera there (its marker from %s to %s)"
+          % (target, before, camera_marker(jumped)))
+
+
 def check_join_in_progress():
     """A match of the host against the computer, on a host that lets players
     join ("join a running game" ticked in its lobby); a player who joins it
     with --connect takes the computer's seat from its lobby and is in step
-    with the host from its first frame."""
+    with the host from its first frame; its view shows its base and its
+    camera moves."""
     host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
     players = [host]
     try:
@@ -653,9 +765,17 @@ def check_join_in_progress():
         wait_for_frames(players, 200)
         joiner = join_with_connect("Delta", host)
         players.append(joiner)
-        # The lobby shows the running match's set-up; Play now asks in.
+        # The lobby shows the running match's set-up, without the status
+        # list of a lobby that waits for its players.
+        wait_until(lambda: "Connecting to host [127.0.0.1] using port: %d" % host.port in joiner.out(), 60, 0.5)
+        for _ in range(4):
+            settle()
+        save_frame(joiner, "joining-lobby")
+        check(not player_status_list_shown(joiner), "Delta's lobby of the running match shows no player status list")
+        # Play now asks in.
         check(click_until(joiner, PLAY_NOW, joiner.in_match, 240), "Delta joins the running match from its lobby",
               joiner.out()[-1500:])
+        check_joined_view(joiner)
         wait_for_frames(players, MATCH_FRAMES // 2)
     finally:
         stop_all(players)
@@ -667,6 +787,216 @@ def check_join_in_progress():
     differing = [frame for frame in sorted(joined) if host_log.get(frame) != joined[frame]]
     check(joined != {} and not differing, "... and agrees with the host's from its first frame on",
           "first differing frame %s" % differing[:1])
+
+
+# The bounds of the join's stages the host of the silent joiners has, in
+# seconds: the request until the saved game's fetch begins, the fetch, and
+# the fetched save until the joiner's ready.
+JOIN_BOUNDS = {"JoinRequestTimeoutSeconds": 20, "JoinTransferTimeoutSeconds": 30, "JoinReadyTimeoutSeconds": 15}
+JOIN_RESUMES = "Join: the joining players left; the match resumes"
+# The host's saved match as the file server's "temp" account serves it.
+JOIN_SAVE = "talvor-saved-server.zip"
+
+
+def fetch_half_of_the_save(joiner):
+    """Logs in to the host's file server with the session's secret and
+    reads about half of the saved match through a small receive window, then
+    stops reading with the connection open. The sockets, kept open; the
+    bytes read and the file's size."""
+    ftp = ftplib.FTP()
+    ftp.connect("127.0.0.1", joiner.ftp_port, timeout=30)
+    ftp.login("temp", joiner.secret)
+    ftp.voidcmd("TYPE I")
+    size = ftp.size(JOIN_SAVE) or 0
+    reply = ftp.sendcmd("PASV")
+    numbers = [int(n) for n in re.search(r"(\d+),(\d+),(\d+),(\d+),(\d+),(\d+)", reply).groups()]
+    data = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    data.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    data.connect(("127.0.0.1", numbers[4] * 256 + numbers[5]))
+    ftp.putcmd("RETR " + JOIN_SAVE)
+    ftp.getresp()
+    got = 0
+    data.settimeout(30)
+    while got < size // 2:
+        chunk = data.recv(min(4096, size // 2 - got))
+        if not chunk:
+            break
+        got += len(chunk)
+    return (ftp, data), got, size
+
+
+def check_silent_joiners():
+    """A running match of a host and a player, open to joiners, and two
+    joiners of our own that go silent: one after its request, one halfway
+    through the saved match's fetch. Each pauses the match only within the
+    bound of its stage; the host drops it with a line to the players, the
+    match resumes, and the host and the player stay in step."""
+    settings = {"EnableJoinInProgressGame": "true"}
+    settings.update((key, str(value)) for key, value in JOIN_BOUNDS.items())
+    host = Player("Alpha", [], settings)
+    players = [host]
+    silent = []
+    try:
+        host_from_menus(host, 1)
+        # The third slot to the computer: the seat the joiners ask for.
+        host.click(*control_forward(2), times=2)
+        settle()
+        host.click(*ALLOW_IN_GAME_JOIN)
+        bravo = join_with_connect("Bravo", host)
+        players.append(bravo)
+        check(wait_until(lambda: "Connecting to host [127.0.0.1] using port: %d" % host.port in bravo.out(), 60, 0.2),
+              "Bravo connects to the host", bravo.out()[-600:])
+        for _ in range(3):
+            settle()
+        click_until(host, PLAY_NOW, lambda: host.in_match() and bravo.in_match(), 180)
+        check(host.in_match() and bravo.in_match(), "Play now starts the match of Alpha and Bravo",
+              host.log()[-600:])
+        wait_for_frames(players, 200)
+        for name, stage, bound in (("Quiet", "after its request", JOIN_BOUNDS["JoinRequestTimeoutSeconds"]),
+                                   ("Stuck", "halfway through the saved match",
+                                    JOIN_BOUNDS["JoinTransferTimeoutSeconds"])):
+            resumed_before = host.out().count(JOIN_RESUMES)
+            # The running match listens again for the computer's seat within
+            # seconds of its start and of each player's leaving.
+            joiner = None
+            until = time.time() + 60
+            while joiner is None and time.time() < until:
+                try:
+                    joiner = AdminPeer(host.port, name)
+                except ConnectionRefusedError:
+                    time.sleep(1)
+            if not check(joiner is not None, "%s connects to the running match" % name):
+                return
+            silent.append(joiner)
+            shown = joiner.settings(lambda kind, values: True, 60)
+            if not check(shown is not None, "%s, joining the running match, gets the host's settings" % name):
+                return
+            joiner.send_settings(4, shown)
+            asked = time.time()
+            if name == "Stuck":
+                if not check(joiner.await_kind(3, 60), "the host answers Stuck's request: its saved match is ready"):
+                    return
+                kept, got, size = fetch_half_of_the_save(joiner)
+                silent.append(kept[0])
+                silent.append(kept[1])
+                check(0 < got < size, "Stuck reads %d of the saved match's %d bytes and stops" % (got, size))
+                asked = time.time()
+            # Silent from here: it neither reads nor sends.
+            joiner.ping = lambda: None
+            dropped = wait_until(lambda: host.out().count(JOIN_RESUMES) > resumed_before, bound + 60, 0.2)
+            waited = time.time() - asked
+            check(dropped and bound - 2 <= waited <= bound + 15,
+                  "a joiner silent %s is dropped and the match resumes within its stage's bound of %d s "
+                  "(%.0f s)" % (stage, bound, waited), host.out()[-1200:])
+            check("[%s] of slot" % name in host.out() and "took longer than its %d seconds" % bound in host.out(),
+                  "... the host says whom it dropped, past which bound", host.out()[-800:])
+            joiner.close()
+        wait_for_frames(players, MATCH_FRAMES // 2)
+        check(bravo.game.poll() is None and host.game.poll() is None, "Alpha and Bravo play on")
+    finally:
+        for item in silent:
+            try:
+                item.close()
+            except Exception:
+                pass
+        stop_all(players)
+        report(players)
+    frames_agree(players, MATCH_FRAMES // 2, "Alpha and Bravo after the silent joiners")
+
+
+# What a joiner's match says when its host went, or dropped it for lag; the
+# end screen's heading of such a match.
+MATCH_STOPPED = "Match: the match was stopped: "
+HOST_LOST = "The connection to the host was lost."
+DROPPED_FOR_LAG = "The host dropped you for lag"
+BATTLE_END = "Battle end: "
+# The Ok of the match's error box (the 350 x 280 box in the middle).
+ERROR_BOX_OK = (500, 271)
+
+
+def error_box_shown(player):
+    return WindowFrame(player).mostly(button_ends(ERROR_BOX_OK, 45), is_button_face)
+
+
+def battle_end_heading(player):
+    lines = [line for line in player.out().splitlines() if line.startswith(BATTLE_END)]
+    return lines[-1][len(BATTLE_END):] if lines else None
+
+
+def check_stopped_match(player, reason):
+    """The player's match says why it stopped, in its box; once the box is
+    closed the end screen claims no result."""
+    check(player.wait_for_output(MATCH_STOPPED + reason, 90),
+          "%s's match stops and says: %s" % (player.name, reason), player.out()[-1200:])
+    check(wait_until(lambda: error_box_shown(player), 30, 0.5) and battle_end_heading(player) is None,
+          "... in a box with its Ok, over the match")
+    save_frame(player, "stopped-match")
+    click_until(player, ERROR_BOX_OK, lambda: battle_end_heading(player) is not None, 60)
+    heading = battle_end_heading(player) or ""
+    check(heading.endswith(" - Host lost"), "%s's end screen claims no victory or defeat (%s)" % (player.name, heading))
+
+
+def play_from_menus(names):
+    """Alpha hosts from the menus, the named players join with --connect
+    and Alpha starts the match; the players, Alpha first."""
+    host = Player("Alpha", [])
+    players = [host]
+    host_from_menus(host, len(names))
+    for name in names:
+        player = join_with_connect(name, host)
+        players.append(player)
+        check(wait_until(lambda: "Connecting to host [127.0.0.1] using port: %d" % host.port in player.out(), 60,
+                         0.2), "%s connects to the host" % name, player.out()[-600:])
+    for _ in range(3):
+        settle()
+    click_until(host, PLAY_NOW, lambda: all(player.in_match() for player in players), 180)
+    check(all(player.in_match() for player in players), "Play now starts the match of %s" % ", ".join(
+        player.name for player in players), host.log()[-600:])
+    wait_for_frames(players, 200)
+    return players
+
+
+def check_lost_host():
+    """Three players from the menus; the host killed mid-match: each joiner
+    is told the connection to the host was lost, and no end screen claims a
+    result. Then a joiner stopped until the host drops it for lag and resumed:
+    it says it was dropped for lag, and its world stands still."""
+    players = []
+    try:
+        players = play_from_menus(["Bravo", "Charlie"])
+        host = players[0]
+        host.game.kill()
+        host.game.wait()
+        for joiner in players[1:]:
+            check_stopped_match(joiner, HOST_LOST)
+    finally:
+        stop_all(players[1:])
+        report(players)
+    players = []
+    try:
+        players = play_from_menus(["Charlie"])
+        host, charlie = players
+        charlie.game.send_signal(signal.SIGSTOP)
+        # The host drops a player 25 s without its lists, looking every 4 s.
+        time.sleep(45)
+        charlie.game.send_signal(signal.SIGCONT)
+        check(charlie.wait_for_output(MATCH_STOPPED + DROPPED_FOR_LAG, 90),
+              "the player, resumed, says it was dropped for lag", charlie.out()[-1200:])
+        stopped_at = max(charlie.checksums() or {0: 0})
+        check(wait_until(lambda: error_box_shown(charlie), 30, 0.5), "... in a box with its Ok")
+        time.sleep(10)
+    finally:
+        stop_all(players)
+        report(players)
+    if len(players) == 2:
+        host_log, charlie_log = players[0].checksums(), players[1].checksums()
+        last = max(charlie_log or {0: 0})
+        check(last == stopped_at and max(host_log or {0: 0}) > last + 400,
+              "its world stands still from the stop (frame %d then, %d at its end; the host played to %d)"
+              % (stopped_at, last, max(host_log or {0: 0})))
+        differing = [frame for frame in sorted(charlie_log) if host_log.get(frame) != charlie_log[frame]]
+        check(charlie_log != {} and not differing, "... and agrees with the host's up to there",
+              "first differing frame %s" % differing[:1])
 
 
 def check_autostart_last_game():
@@ -714,8 +1044,11 @@ class AdminPeer:
         self.sock = server_peer.connect("127.0.0.1", port, "", 0)
         self.deadline = time.time() + 300
         # The greeting names the host's version; a peer of another build is refused.
-        intro = server_peer.answer_greeting(self.sock, self.deadline, name, name.lower())[0]
-        self.key, self.index, self.version = intro[0], intro[3], intro[1]
+        intro, body = server_peer.answer_greeting(self.sock, self.deadline, name, name.lower())
+        self.key, self.index, self.version, self.ftp_port = intro[0], intro[3], intro[1], intro[6]
+        # The session's secret, the password of its file server account.
+        self.secret = body[4 + server_peer.SECRET_AT:4 + server_peer.SECRET_AT + server_peer.SECRET_LENGTH] \
+            .split(b"\0")[0].decode()
         self.texts = []
         self.last_ping = 0
         # A reader of its own: a message is read whole or not at all.
@@ -729,9 +1062,9 @@ class AdminPeer:
         except (server_peer.Closed, OSError):
             self.messages.put((None, None))
 
-    def settings(self, accept, seconds=60):
-        """The first settings (or launch) block from the host that accept()
-        takes, as its field values; None when none came in time."""
+    def first_message(self, accept, seconds):
+        """The first message (kind, body) from the host that accept() takes,
+        pinging meanwhile; None when none came in time or the host closed."""
         until = time.time() + seconds
         while time.time() < until:
             self.ping()
@@ -743,11 +1076,18 @@ class AdminPeer:
                 return None
             if kind == 6:
                 self.texts.append(server_peer.unpack("500scc60s", body)[0])
-            if kind in (4, 12) and len(body) == server_peer.LAUNCH_BLOCK:
-                values = read_fields(BLOCK_FORMAT, body, False)[0]
-                if accept(kind, values):
-                    return values
+            if accept(kind, body):
+                return kind, body
         return None
+
+    def settings(self, accept, seconds=60):
+        """The first settings (or launch) block from the host that accept()
+        takes, as its field values; None when none came in time."""
+        def block(kind, body):
+            return kind in (4, 12) and len(body) == server_peer.LAUNCH_BLOCK and \
+                accept(kind, read_fields(BLOCK_FORMAT, body, False)[0])
+        found = self.first_message(block, seconds)
+        return read_fields(BLOCK_FORMAT, found[1], False)[0] if found else None
 
     def ping(self):
         # The lobby's own client pings; a silent one looks lost.
@@ -764,6 +1104,11 @@ class AdminPeer:
 
     def close(self):
         self.sock.close()
+
+
+    def await_kind(self, wanted, seconds):
+        """Until a message of that kind came (True), pinging meanwhile."""
+        return self.first_message(lambda kind, body: kind == wanted, seconds) is not None
 
 
 def block_field(name):
@@ -1531,6 +1876,8 @@ GROUPS = {
     "headless-admin-player": check_headless_admin_player,
     "stalled-record": check_stalled_record,
     "unknown-key-name": check_unknown_key_name,
+    "silent-joiners": check_silent_joiners,
+    "lost-host": check_lost_host,
 }
 if GROUP not in GROUPS:
     sys.exit("unknown group %s; the groups: %s" % (GROUP, ", ".join(sorted(GROUPS))))

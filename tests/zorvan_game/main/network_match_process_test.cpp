@@ -65,9 +65,12 @@ TEST(NetworkMatchProcess, TheHeadlessServersFirstClientAdministersItAndNoOtherMa
     runFlow("headless-admin");
 }
 
-TEST(NetworkMatchProcess, APlayerJoinsARunningMatchFromItsLobbyInStep) {
+// The joiner sees its base and moves its camera; its lobby shows no status
+// list while it waits.
+TEST(NetworkMatchProcess, APlayerJoinsARunningMatchFromItsLobbyInStepAndSeesAndMovesItsView) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
     runFlow("join-in-progress");
 }
 
@@ -116,4 +119,22 @@ TEST(NetworkMatchProcess, AnUnknownKeyNameInThePlayersKeyFileIsToldOnceAndTheGam
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
     runFlow("unknown-key-name");
+}
+
+// Joiners of our own that go silent after their request and halfway through
+// the saved match's fetch: the host drops each within its stage's bound, the
+// match resumes, and the host and its player stay in step.
+TEST(NetworkMatchProcess, ASilentJoinerHoldsTheRunningMatchOnlyWithinTheBoundOfItsStage) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("silent-joiners");
+}
+
+// The host killed mid-match: its joiners say the connection was lost, stop
+// their worlds and claim no result; a joiner dropped for lag says so.
+TEST(NetworkMatchProcess, AJoinerWhoseHostIsLostOrWhoWasDroppedForLagIsToldWhyAndItsWorldStops) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("lost-host");
 }

@@ -122,6 +122,28 @@ TEST(ServerFileAccess, TheTempAccountServesOnlyTheSlotsOwnSessionTheFilesOffered
                                                   "/home/p/.zorvan/temp/save.zip"));
 }
 
+// The host's join watch reads when a joiner began to fetch its save: only
+// its own allowed fetch counts, and a new offer starts over.
+TEST(ServerFileAccess, AFetchOfTheOfferedFileByTheSlotsSessionIsNotedForThatSlotAlone) {
+    const uint32_t joiner = address("192.168.1.20");
+    const std::string secret = "0123456789abcdef0123456789abcdef";
+    const char *const save = "/home/p/.zorvan/temp/save.zip";
+    ServerFileAccess server;
+    server.setSlotAddress(2, joiner);
+    server.setSlotSessionSecret(2, secret);
+    server.setTempFolder("/home/p/.zorvan/temp/");
+    server.offerTempFile(2, "save.zip");
+    EXPECT_FALSE(server.isSessionAllowedToGetFile(joiner, "temp", "wrong", save));
+    server.isSessionAllowedToGetFile(joiner, "maps", secret.c_str(), save);
+    EXPECT_FALSE(server.getTempFileFetchBegun(2)) << "a refused fetch, or one of another account, is no beginning";
+    EXPECT_TRUE(server.isSessionAllowedToGetFile(joiner, "temp", secret.c_str(), save));
+    EXPECT_TRUE(server.getTempFileFetchBegun(2));
+    EXPECT_FALSE(server.getTempFileFetchBegun(3));
+    EXPECT_FALSE(server.getTempFileFetchBegun(-1));
+    server.offerTempFile(2, "save.zip");
+    EXPECT_FALSE(server.getTempFileFetchBegun(2));
+}
+
 // The same through the real file server, asked by python3's FTP client: the
 // session that logs in with its secret gets the offered save and nothing else
 // of the temp folder; a login from the same address with the server's

@@ -20,7 +20,10 @@ namespace Zorvan { namespace Game {
 
 bool MenuStateConnectedGame::updateJoinInProgress(ClientInterface &client) {
     if (joinInProgress == nullptr) {
-        if (!client.isJoiningGameInProgress() || !shownSettingsValid) return false;
+        if (!client.isJoiningGameInProgress()) return false;
+        // A running match waits for no lobby status.
+        listBoxPlayerStatus.setVisible(false);
+        if (!shownSettingsValid) return false;
         if (!joinWelcomeSent) {
             joinWelcomeSent = true;
             sendJoinWelcome(client);
