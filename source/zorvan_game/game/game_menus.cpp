@@ -268,7 +268,7 @@ void Game::carryOutMenuEntry(int itemIndex) {
     }
     Lang &lang = Lang::getInstance();
     if (itemIndex == exitGameMenuIndex) {
-        showMessageBox(lang.getString("ExitBattleQuestion"), "", true);
+        showMessageBox(lang.getString("ExitBattleQuestion"), lang.getString("ExitGameMenu"), true);
     } else if (itemIndex == joinTeamMenuIndex) {
         showSwitchTeamsMenu();
     } else if (itemIndex == disconnectPlayerMenuIndex) {
