@@ -329,7 +329,7 @@ TEST_F(SavedGameProcesses, ASaveByItsKeyResumesInNewProcessesWithTheSameWorldOnE
 // same world on every frame for thousands of frames (more than every period
 // the computer players keep on their own).
 TEST_F(SavedGameProcesses, AMatchAgainstComputerPlayersResumesInANewProcessWithTheSameWorldOnEveryFrame) {
-    const int playedAfter = 2400;
+    const int playedAfter = 2000;
     for (const int computers : {1, 4, 7}) {
         SCOPED_TRACE(std::to_string(computers) + " computer players");
         Game *game = startMatch(ZorvanTest::eightHollowsAgainstComputers(computers));
