@@ -334,6 +334,9 @@ void AiInterface::stepOnCaller(int frameIndex) {
 
 void AiInterface::stepInline() {
     ++timer;
+    // A provisional group id serves the orders of one step: the world ids
+    // they took need not be kept for the rest of the match.
+    directCommandGroupIds.clear();
     ai.update();
 }
 

@@ -113,6 +113,9 @@ public:
 protected:
     // The base hit test over a rectangle of this widget's position.
     bool isInside(int px, int py, int width, int height) const;
+    // The widget's rectangle with the frame drawn on its edges (x to x + w,
+    // y to y + h, both included).
+    bool isOnOrInside(int px, int py) const { return x <= px && px <= x + w && y <= py && py <= y + h; }
 
     int x = 0;
     int y = 0;

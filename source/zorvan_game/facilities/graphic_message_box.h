@@ -39,9 +39,10 @@ public:
     bool mouseClick(int px, int py) override;
     // Also tells which button took the click; left alone on a miss.
     bool mouseClick(int px, int py, int &clickedButtonIndex);
-    // Whether a click there lands on the box (its face, its header or a
-    // button): whoever shows the box passes no such click on behind it.
-    bool covers(int px, int py) const { return visible && isInside(px, py, w, h); }
+    // Whether a click there lands on the box (its frame, its face, its
+    // header or a button): whoever shows the box passes no such click on
+    // behind it.
+    bool covers(int px, int py) const { return visible && isOnOrInside(px, py); }
 
     const std::string &getHeader() const { return header; }
     void setHeader(const std::string &value) { header = value; }

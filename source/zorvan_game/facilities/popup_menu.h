@@ -29,9 +29,10 @@ public:
     void setY(int value) override;
     bool mouseMove(int px, int py) override;
     bool mouseClick(int px, int py) override;
-    // Whether a click there lands on the shown menu (its title, its face or
-    // an entry): whoever shows the menu passes no such click on behind it.
-    bool covers(int px, int py) const { return visible && enabled && isInside(px, py, w, h); }
+    // Whether a click there lands on the shown menu (its frame, its title,
+    // its face or an entry): whoever shows the menu passes no such click on
+    // behind it.
+    bool covers(int px, int py) const { return visible && enabled && isOnOrInside(px, py); }
     // The first entry hit, with its text; (0, "") on a miss. The menu's own
     // visibility is the caller's to test.
     MenuItem mouseClickedMenuItem(int px, int py);

@@ -550,6 +550,16 @@ private:
     NetworkMarkedCell markCellData;
     Vec2i markCellPos{0, 0};
     bool minimapCameraDrag = false;
+    // The last left press a menu or box took, for the second press of its
+    // double click (which then is taken too, with the double click).
+    struct TakenPress {
+        bool held = false;
+        int x = 0;
+        int y = 0;
+        uint32_t ticks = 0;
+    };
+    TakenPress takenPress;
+    bool doubleClickTaken = false;
     bool mouseMovedWhileCaptured = false;
     bool cameraLeftKeyDown = false;
     bool cameraRightKeyDown = false;
@@ -687,6 +697,9 @@ public:
     // a click there, of either button, on a button of it or not, reaches
     // nothing behind it.
     bool menuOrBoxCovers(int x, int y);
+    // Whether the press is the second of a double click whose first press a
+    // menu or box took; forgets that first press either way.
+    bool isSecondPressOfTakenClick(int x, int y);
     // The pointer over the widgets (their buttons light up).
     void mouseMoveInGameMenus(int x, int y);
     const PopupMenu &getInGameMenu() const { return popupMenu; }

@@ -5,6 +5,7 @@
 // screen edges and places and removes the map markers and highlights the
 // keys armed.
 
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "global/metrics.h"
 #include "graphics/renderer.h"
 #include "network/network_manager.h"
+#include "platform/common/chrono.h"
 #include "platform/sdl/window.h"
 #include "type_instances/faction.h"
 #include "util/system_flags.h"
@@ -121,16 +123,32 @@ void Game::mouseDownLeft(int x, int y) {
         }
         const bool placeArmed = markCellPending;
         const bool removeArmed = unmarkCellPending;
+        doubleClickTaken = false;
         // A click a menu or a box takes goes no further: the world behind
         // them never sees it.
         if (clickInGameMenus(x, y) || clickMatchMessageBoxes(x, y) || clickScenarioMessageBox(x, y) ||
             menuOrBoxCovers(x, y)) {
+            takenPress = TakenPress{true, x, y, Shared::PlatformCommon::Chrono::getTickCount()};
+            return;
+        }
+        // The second press of a double click whose first a box took (and
+        // closed) belongs to that click, and so does its double click.
+        if (isSecondPressOfTakenClick(x, y)) {
+            doubleClickTaken = true;
             return;
         }
         mouseDownLeftOnMatch(x, y, placeArmed, removeArmed);
     } catch (const std::exception &error) {
         reportSlotError("Zorvan::Game::Game::mouseDownLeft", __LINE__, error.what());
     }
+}
+
+bool Game::isSecondPressOfTakenClick(int x, int y) {
+    const TakenPress taken = takenPress;
+    takenPress = TakenPress();
+    using Shared::Platform::Window;
+    return taken.held && Shared::PlatformCommon::Chrono::getTickCount() - taken.ticks < Window::doubleClickMillis &&
+           std::abs(x - taken.x) <= Window::doubleClickPixels && std::abs(y - taken.y) <= Window::doubleClickPixels;
 }
 
 bool Game::scenarioMessageBoxShown() const {
@@ -257,6 +275,10 @@ void Game::mouseDoubleClickLeft(int x, int y) {
     if (headlessServerMode || !isInputReady()) return;
     try {
         if (routeToKeySetup([x, y](MainMenu &menu) { menu.mouseDoubleClickLeft(x, y); })) return;
+        if (doubleClickTaken) {
+            doubleClickTaken = false;
+            return;
+        }
         if (menuOrBoxCovers(x, y)) return;
         const Metrics &metrics = Metrics::getInstance();
         if (metrics.isInMinimap(x, y)) return;

@@ -62,7 +62,6 @@ void Game::update() {
                 commander.updateNetwork(this);
             }
         } else {
-            world->getStats()->addFrameToCalculatePlaytime();
             updateWorldSteps(steps);
         }
         addPerformanceSample("ProcessWorldSteps", clock.getMillis());
@@ -150,6 +149,12 @@ void Game::stepWorld() {
     clock.reset();
     if (!quitPendingIndicator) {
         world->update();
+        // The match's duration is its world time up to its decision, at
+        // whatever speed it ran and however long its end question stayed
+        // open.
+        if (!gameOver) {
+            world->getStats()->addFrameToCalculatePlaytime();
+        }
     }
     addPerformanceSample("ProcessWorldUpdate", clock.getMillis());
     if (cameraFollowUnit != nullptr) {

@@ -222,6 +222,12 @@ void Game::decideWinnersOnExit() {
         ++teams[faction->getTeam()];
     }
     if (teams.size() > 1) {
+        // The player leaves a match still undecided: the end screen tells
+        // when.
+        const Faction *local = localFaction();
+        if (!gameOver && !leaveOutLocal && local != nullptr && !factionLostGame(local)) {
+            world->getStats()->setPlayerLeftBeforeEnd(localIndex, world->getFrameCount());
+        }
         return;
     }
     for (int i = 0; i < world->getFactionCount(); ++i) {

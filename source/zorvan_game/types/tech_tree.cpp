@@ -146,6 +146,10 @@ void TechTree::load(const std::string &folder, const std::set<std::string> &fact
 void TechTree::loadResourceTypes(const std::string &currentPath, Checksum *checksum, LoadedFileList &loadedFileList) {
     std::vector<std::string> entries;
     Shared::PlatformCommon::findAll(currentPath + "resources/*.", entries);
+    // The listing comes in the file system's order, which differs between
+    // machines: the types' order decides the factions' records, the saved
+    // games and the world, so it is the names' bytes on every machine.
+    std::sort(entries.begin(), entries.end());
     resourceTypes = std::vector<ResourceType>(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         resourceTypes[i].load(currentPath + "resources/" + entries[i], checksum, &treeChecksum, loadedFileList,

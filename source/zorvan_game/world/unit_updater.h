@@ -197,6 +197,13 @@ public:
     // Forgets the cached cells; they belong to the map that ends or is
     // replaced.
     void clearRangeCellsCache();
+    // Between two frames, on the main thread (no search holds an entry):
+    // forgets the cached cells once they hold more than
+    // maxRangeCacheCellPointers. Units roam a large map over a long match,
+    // and a cache of every place they stood would grow all match long.
+    void boundRangeCellsCache();
+    static constexpr int64_t maxRangeCacheCellPointers = 1 << 20;
+    int64_t getRangeCacheCellPointers() const { return rangeCacheCellPointers; }
     // Lookups of the range-cells cache since the updater was made.
     int64_t getRangeCacheHits() const { return rangeCacheHits; }
     int64_t getRangeCacheMisses() const { return rangeCacheMisses; }
@@ -347,6 +354,8 @@ private:
     };
     std::unordered_map<RangeCellsKey, RangeCells, RangeCellsKeyHash> unitRangeCellsLookupItemCache;
     bool rangeCacheEnabled = true;
+    // The cell pointers the cache's entries hold together.
+    int64_t rangeCacheCellPointers = 0;
     int64_t rangeCacheHits = 0;
     int64_t rangeCacheMisses = 0;
     std::unique_ptr<Shared::Graphics::ParticleManager> headlessParticles;

@@ -165,7 +165,11 @@ const UnitUpdater::RangeCells &UnitUpdater::rangeCells(const Vec2i &pos, int siz
     }
     MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
     // Another thread may have stored the same cells meanwhile: keep those.
-    return unitRangeCellsLookupItemCache.emplace(RangeCellsKey{pos, size, range}, scratch).first->second;
+    const auto stored = unitRangeCellsLookupItemCache.emplace(RangeCellsKey{pos, size, range}, scratch);
+    if (stored.second) {
+        rangeCacheCellPointers += static_cast<int64_t>(scratch.size());
+    }
+    return stored.first->second;
 }
 
 std::size_t UnitUpdater::RangeCellsKeyHash::operator()(const RangeCellsKey &key) const {
@@ -405,6 +409,13 @@ void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Uni
 void UnitUpdater::clearRangeCellsCache() {
     MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
     unitRangeCellsLookupItemCache.clear();
+    rangeCacheCellPointers = 0;
+}
+
+void UnitUpdater::boundRangeCellsCache() {
+    if (rangeCacheCellPointers > maxRangeCacheCellPointers) {
+        clearRangeCellsCache();
+    }
 }
 
 std::string UnitUpdater::getUnitRangeCellsLookupItemCacheStats() const {

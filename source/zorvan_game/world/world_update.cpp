@@ -39,6 +39,7 @@ void World::update() {
     // A dump a computer player asked for runs here, between two frames,
     // where it sees a whole frame and no worker changes what it reads.
     runQueuedWorldDump();
+    unitUpdater.boundRangeCellsCache();
     FramePerformanceReport report;
     // The match's update runs the computer players before the frame and the
     // key frame that applies their orders after it.

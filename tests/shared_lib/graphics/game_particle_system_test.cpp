@@ -275,6 +275,16 @@ TEST(GameParticleSystem, SavedModelPathIsKeptAsANameOnly) {
     restored.loadGame(&root);
     EXPECT_EQ(restored.getModelFileLoadDeferred(), "/etc/../etc/shadow");
     EXPECT_EQ(restored.getModel(), nullptr);
+
+    // Given its model from this machine's folders, a restored effect names
+    // it again as its saved game did.
+    element->getAttribute("model")->setValue("techs/emberfield/effect.z3m");
+    Effect resumed;
+    resumed.loadGame(&root);
+    resumed.setModel(&model);
+    XmlNode again("root");
+    resumed.saveGame(&again);
+    EXPECT_EQ("techs/emberfield/effect.z3m", again.getChild("GameParticleSystem")->getAttribute("model")->getValue());
 }
 
 TEST(GameParticleSystem, LoadingWithoutItsElementRaises) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "graphics/particle_math.h"
+#include "model_test_tools.h"
 #include "particle_test_tools.h"
 #include "util/talvor_runtime_error.h"
 #include "xml/xml_node.h"
@@ -387,6 +388,23 @@ TEST_F(ParticleSystemSaveTest, KeepsTheTexturePathAsAName) {
     EXPECT_EQ(loaded.getTextureFileLoadDeferredFormat(), 4);
     EXPECT_EQ(loaded.getTextureFileLoadDeferredComponents(), 0);
     EXPECT_EQ(loaded.getTexture(), nullptr);
+}
+
+// A loaded system draws with a texture read from this installation's
+// folders (a path of this machine); saved again, it names the file as the
+// save it came from did, relative to the content roots.
+TEST_F(ParticleSystemSaveTest, ALoadedSystemSavesItsTextureByTheNameItWasLoadedWith) {
+    BaseSystem(4).saveGame(&root);
+    root.getChild("ParticleSystem")->addAttribute("texture", "techs/emberfield/flame.tga");
+    for (const char *name : {"textureid", "textureFormat"}) root.getChild("ParticleSystem")->addAttribute(name, "0");
+    BaseSystem loaded(4);
+    loaded.loadGame(&root);
+    ZorvanTest::CpuTexture2D texture;
+    texture.setPath("/opt/zorvan/techs/emberfield/flame.tga");
+    loaded.setTexture(&texture);
+    XmlNode again("root");
+    loaded.saveGame(&again);
+    EXPECT_EQ("techs/emberfield/flame.tga", again.getChild("ParticleSystem")->getAttribute("texture")->getValue());
 }
 
 TEST_F(ParticleSystemSaveTest, MissingAttributeRaises) {

@@ -17,16 +17,12 @@
 
 #include "../../data/demo_content_fixture.h"
 #include "../world/settings_match.h"
+#include "eight_hollows_computers.h"
 #include "match_test_settings.h"
-#include "ai/ai_interface.h"
 #include "game/game.h"
 #include "global/config.h"
 #include "platform/sdl/thread.h"
-#include "type_instances/faction.h"
-#include "type_instances/unit.h"
-#include "types/skill_type.h"
 #include "util/headless_mode.h"
-#include "world/world.h"
 
 using namespace Zorvan::Game;
 
@@ -67,29 +63,6 @@ protected:
         Config::getInstance().setBool("SaveCommandsForReplay", false, true);
     }
 
-    // Slot 0 is a player who gives no order; the computer players follow in
-    // the levels' turn (easy, normal, ultra, mega), each on a team of its own.
-    static GameSettings eightHollowsAgainst(int computers) {
-        const ControlType levels[] = {ctCpuEasy, ctCpu, ctCpuUltra, ctCpuMega};
-        const char *factions[] = {"highguard", "marshfolk"};
-        GameSettings settings;
-        settings.setTech("emberfield");
-        settings.setTileset("fenland");
-        settings.setMap("eight_hollows");
-        settings.setFactionCount(computers + 1);
-        settings.setThisFactionIndex(0);
-        settings.setDefaultUnits(true);
-        settings.setDefaultResources(true);
-        settings.setNetworkFramePeriod(5);
-        for (int i = 0; i <= computers; ++i) {
-            settings.setFactionTypeName(i, factions[i % 2]);
-            settings.setFactionControl(i, i == 0 ? ctHuman : computers == 1 ? ctCpuMega : levels[(i - 1) % 4]);
-            settings.setTeam(i, i);
-            settings.setStartLocationIndex(i, i);
-        }
-        return settings;
-    }
-
     static std::unique_ptr<Game> started(std::unique_ptr<Game> game) {
         game->load();
         game->init();
@@ -111,25 +84,6 @@ protected:
         return frames;
     }
 
-    // Whether a computer player's unit is producing and one is attacking,
-    // and a computer player has seen enemies gather near its home.
-    static bool producesAndFights(const Game &game, bool alertNeeded) {
-        const World &world = *game.getWorld();
-        bool produces = false;
-        bool fights = false;
-        bool alerted = false;
-        for (int f = 1; f < world.getFactionCount(); ++f) {
-            alerted = alerted || !game.getAiInterface(f)->getEnemyAlertPositions().empty();
-            const Faction *faction = world.getFaction(f);
-            for (int i = 0; i < faction->getUnitCount(); ++i) {
-                const SkillClass skill = faction->getUnit(i)->getCurrSkill()->getClass();
-                produces = produces || skill == scProduce;
-                fights = fights || skill == scAttack;
-            }
-        }
-        return produces && fights && (alerted || !alertNeeded);
-    }
-
     ZorvanTest::HeadlessFor headless{true};
     ZorvanTest::SavedGamesInTempFolder savedGames;
 };
@@ -144,15 +98,15 @@ TEST_F(ComputerPlayersSavedMatchTest, ASaveDuringProductionAndFightsResumesAsThe
     } matches[] = {{1, 4000}, {4, 4000}, {7, 4000}};
     for (const auto &m : matches) {
         SCOPED_TRACE(std::to_string(m.computers) + " computer players");
-        std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, eightHollowsAgainst(m.computers), false)));
+        std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, ZorvanTest::eightHollowsAgainstComputers(m.computers), false)));
         playFrames(*game, m.atLeast);
         // Into a frame where a computer player produces and fights, on a
         // frame the periods of their rules have not reached yet.
         const int limit = m.atLeast + 80000;
-        while (!producesAndFights(*game, m.computers > 1) && game->getWorld()->getFrameCount() < limit) {
+        while (!ZorvanTest::computersProduceAndFight(*game, m.computers > 1) && game->getWorld()->getFrameCount() < limit) {
             game->stepWorld();
         }
-        ASSERT_TRUE(producesAndFights(*game, m.computers > 1)) << "no fight by frame " << limit << ", at " << game->getWorld()->getFrameCount();
+        ASSERT_TRUE(ZorvanTest::computersProduceAndFight(*game, m.computers > 1)) << "no fight by frame " << limit << ", at " << game->getWorld()->getFrameCount();
         playFrames(*game, 7);
         const int savedAt = game->getWorld()->getFrameCount();
         // Paused as a loaded match starts, so that the round trip compares

@@ -26,6 +26,7 @@
 #include "match_test_settings.h"
 #include "ai/ai_interface.h"
 #include "child_process.h"
+#include "game/stats.h"
 #include "global/auto_test.h"
 #include "global/logger.h"
 #include "network/network_manager.h"
@@ -210,6 +211,32 @@ TEST_F(GameMatchTest, WhenASideIsDefeatedTheWinnerIsMarkedAndTheMatchQuits) {
     EXPECT_TRUE(stats.getVictory(0));
     EXPECT_FALSE(stats.getVictory(1));
     EXPECT_TRUE(stats.getHostedHeadless());
+}
+
+// The match's duration counts its world frames, at slow and fast speed as
+// at normal, and ends with the match's decision: the end question may stay
+// open while the world goes on.
+TEST_F(GameMatchTest, TheDurationIsTheWorldTimeUpToTheDecision) {
+    std::unique_ptr<Game> game = startMatch("twin_fords", {ctCpuMega, ctCpuEasy});
+    const auto played = [&game] { return game->getWorld()->getStats()->getFramesToCalculatePlaytime(); };
+    game->tick();
+    for (const int raises : {0, 1, 4}) {
+        SCOPED_TRACE(raises);
+        game->lowerSpeed();
+        game->lowerSpeed();
+        for (int i = 0; i < raises; ++i) game->raiseSpeed();
+        const int framesBefore = frameCount(*game);
+        const int playedBefore = played();
+        for (int i = 0; i < 40; ++i) game->update();
+        EXPECT_GT(frameCount(*game), framesBefore);
+        EXPECT_EQ(frameCount(*game) - framesBefore, played() - playedBefore);
+    }
+    defeat(*game, 1);
+    game->tick();
+    ASSERT_TRUE(game->getGameOver());
+    const int atTheDecision = played();
+    for (int i = 0; i < 40; ++i) game->update();
+    EXPECT_EQ(atTheDecision, played()) << "the decided match's clock stands";
 }
 
 // The speed table: Slow runs a step on every other call, x3 three a call,

@@ -150,6 +150,18 @@ TEST_F(WinnerRules, AScenarioDeclaresTheEndAndItsWinners) {
     EXPECT_EQ(std::vector<std::string>{at("lost")}, notes());
 }
 
+// A player who leaves an undecided match is told on the end screen when.
+TEST_F(WinnerRules, LeavingAnUndecidedMatchRecordsWhenThePlayerLeft) {
+    startScript("");
+    Game &game = match->game;
+    unit(100, northFaction, "castle", Vec2i(2, 2));
+    unit(101, southFaction, "hut", Vec2i(2, 10));
+    match->world.setFrameCount(480);
+    game.decideWinnersOnExit();
+    EXPECT_EQ(480, match->world.getStats()->getPlayerLeftBeforeEndFrame(0));
+    EXPECT_EQ(-1, match->world.getStats()->getPlayerLeftBeforeEndFrame(1));
+}
+
 TEST_F(WinnerRules, AScenarioThatHasNotEndedTheMatchLeavesItRunning) {
     startScript("<gameOver>note('over')</gameOver>");
     Game &game = match->game;

@@ -14,6 +14,7 @@
 #include "facilities/graphic_message_box.h"
 #include "facilities/popup_menu.h"
 #include "game/game.h"
+#include "global/lang.h"
 #include "global/core_data.h"
 #include "global/lang.h"
 #include "network/network_command.h"
@@ -160,6 +161,7 @@ TEST_F(GameMenusGl, TheLocalMatchsMenuIsDrawnPausesResumesAndLeaves) {
     clickMenuItem(menu, game->getExitGameMenuIndex());
     const GraphicMessageBox &question = game->getMainMessageBox();
     ASSERT_TRUE(question.getEnabled());
+    EXPECT_EQ(Lang::getInstance().getString("ExitGameMenu"), question.getHeader()) << "the question is titled";
     const std::vector<uint8_t> asked = drawInterface();
     EXPECT_GT(changedPixels(without, asked, question.getX(), question.getY(), question.getW(), question.getH()),
               (question.getW() / 3) * (question.getH() / 3) / 2)

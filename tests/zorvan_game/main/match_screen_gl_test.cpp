@@ -494,10 +494,12 @@ TEST_F(MatchScreen, HeldKeysShowTheHistoryTheFrameLineTheConnectionsAndLegibleDe
     EXPECT_LT(edge.changedFrom(edgeBefore), 10) << "nothing on the bottom edge";
 }
 
-// A shown box or menu takes every click inside it, of either button, on its
-// face as on its buttons: the selection behind it stays as it was and gets
-// no order. A left click that went through would select the unit that
-// stands under it, a right click would send the selection to the ground.
+// A shown box or menu takes every click on it, of either button, on its
+// face, its buttons and the lines of its frame: the selection behind it
+// stays as it was and gets no order. A left click that went through would
+// select the unit that stands under it (or clear the selection), a right
+// click would send the selection to the ground. A double click on a button
+// ends with the box's click, though the first press closed the box.
 TEST_F(MatchScreen, ClicksOnAShownBoxOrMenuLeaveTheSelectionAndItsOrdersAlone) {
     enum Widget { scenarioBox, endOfBattleBox, inGameMenu };
     const struct {
@@ -510,12 +512,22 @@ TEST_F(MatchScreen, ClicksOnAShownBoxOrMenuLeaveTheSelectionAndItsOrdersAlone) {
         const char *name;
         Uint8 button;
     } buttons[] = {{"left", SDL_BUTTON_LEFT}, {"right", SDL_BUTTON_RIGHT}};
+    enum Spot { onItsFace, aButton, leftFrameLine, topFrameLine, doubleClickOnAButton };
+    const struct {
+        const char *name;
+        Spot spot;
+    } spots[] = {{"its face", onItsFace},
+                 {"a button", aButton},
+                 {"its frame's left line", leftFrameLine},
+                 {"its frame's top line", topFrameLine},
+                 {"a button, twice", doubleClickOnAButton}};
     bool fresh = true;
     for (const auto &widget : widgets) {
         for (const auto &mouseButton : buttons) {
-            for (const bool onAButton : {false, true}) {
-                SCOPED_TRACE(std::string(widget.name) + ", " + mouseButton.name + " click on " +
-                             (onAButton ? "a button" : "its face"));
+            for (const auto &at : spots) {
+                if (at.spot == doubleClickOnAButton && mouseButton.button != SDL_BUTTON_LEFT) continue;
+                const bool onAButton = at.spot == aButton || at.spot == doubleClickOnAButton;
+                SCOPED_TRACE(std::string(widget.name) + ", " + mouseButton.name + " click on " + at.name);
                 // Each case in a match of its own.
                 if (!fresh) {
                     TearDown();
@@ -553,9 +565,16 @@ TEST_F(MatchScreen, ClicksOnAShownBoxOrMenuLeaveTheSelectionAndItsOrdersAlone) {
                 if (!onAButton && widget.widget == inGameMenu) {
                     x = (face.left + face.right) / 2;
                     y = face.top - 8;
-                } else if (!onAButton) {
+                } else if (at.spot == onItsFace) {
                     x = face.left + 8;
                     y = (face.bottom + face.top) / 2;
+                }
+                if (at.spot == leftFrameLine) {
+                    x = face.left;
+                    y = (face.bottom + face.top) / 2;
+                } else if (at.spot == topFrameLine) {
+                    x = (face.left + face.right) / 2;
+                    y = face.top;
                 }
                 ASSERT_TRUE(onAButton || !(x >= button.left && x < button.right && y >= button.bottom &&
                                            y < button.top));
@@ -565,9 +584,11 @@ TEST_F(MatchScreen, ClicksOnAShownBoxOrMenuLeaveTheSelectionAndItsOrdersAlone) {
                 // unit is selected.
                 frame();
                 Unit *behind = nullptr;
+                // On the frame's lines the world may hold no unit: a click
+                // that went through would then clear the selection.
                 if (mouseButton.button == SDL_BUTTON_LEFT) {
                     behind = unitStandingAt(x, y);
-                    ASSERT_NE(nullptr, behind);
+                    ASSERT_TRUE(behind != nullptr || at.spot == leftFrameLine || at.spot == topFrameLine);
                 }
                 // The pikeman: a warrior is given no work of its own.
                 Unit *selected = nullptr;
@@ -586,6 +607,7 @@ TEST_F(MatchScreen, ClicksOnAShownBoxOrMenuLeaveTheSelectionAndItsOrdersAlone) {
                 pushMouseMove(x, y);
                 frame();
                 ZorvanTest::pushClick(mouseButton.button, x, y, screenH);
+                if (at.spot == doubleClickOnAButton) ZorvanTest::pushClick(mouseButton.button, x, y, screenH);
                 // An order given reaches the unit within a network frame.
                 for (int update = 0; update < 10; ++update) game->update();
                 ASSERT_EQ(1, game->getSelection()->getCount()) << "the selection stays";

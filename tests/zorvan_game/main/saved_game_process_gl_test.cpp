@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "../../shared_lib/graphics/image_test_tools.h"
+#include "../game/eight_hollows_computers.h"
 #include "../world/settings_match.h"
 #include "build_paths.h"
 #include "child_process.h"
@@ -349,6 +350,39 @@ void orderAGranary(Game &game) {
         }
     }
     FAIL() << "no free site for a granary";
+}
+
+// Matches against 1, 4 and 7 computer players of every level, saved while
+// they produce and fight, resume in a new process with the
+// same world on every frame for thousands of frames (more than every period
+// the computer players keep on their own).
+TEST_F(SavedGameProcesses, AMatchAgainstComputerPlayersResumesInANewProcessWithTheSameWorldOnEveryFrame) {
+    const int playedAfter = 2000;
+    for (const int computers : {1, 4, 7}) {
+        SCOPED_TRACE(std::to_string(computers) + " computer players");
+        Game *game = startMatch(ZorvanTest::eightHollowsAgainstComputers(computers));
+        ASSERT_NE(nullptr, game);
+        const int limit = 90000;
+        while (!ZorvanTest::computersProduceAndFight(*game, computers > 1) &&
+               game->getWorld()->getFrameCount() < limit) {
+            game->update();
+        }
+        ASSERT_LT(game->getWorld()->getFrameCount(), limit) << "no fight";
+        const int savedAt = game->getWorld()->getFrameCount();
+        const std::string path = game->quickSaveGame();
+        ASSERT_NE("", path) << game->getConsole()->getLines().front().text;
+        const FrameChecksums uninterrupted = playUpdates(*game, playedAfter);
+
+        GameRun resumed("WorldChecksumLogFile=frames.log\nAutoTestMaxGameFrames=" +
+                        std::to_string(savedAt + playedAfter) + "\nMouseMoveScrollsWorld=false\n");
+        resumed.run({"--load-saved-game=" + path, "--auto-test=600,,exit"}, 900);
+        EXPECT_EQ(0, resumed.exitCode) << resumed.output;
+        const FrameChecksums frames = readChecksumLog(resumed.logs() + "frames.log");
+        ASSERT_EQ(uninterrupted.size(), frames.size()) << resumed.output;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_EQ(uninterrupted[i], frames[i]) << "the first frame that differs (saved at " << savedAt << ")";
+        }
+    }
 }
 
 // The shipped scenario with its script, saved deep into the match while a

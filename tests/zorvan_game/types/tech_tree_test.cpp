@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "global/logger.h"
@@ -144,6 +148,42 @@ TEST_F(TechTreeLoad, LookupsByNameAndPosition) {
             EXPECT_FALSE(e.wantStackTrace()) << miss.message;
         }
     }
+}
+
+// The same tree with its resource folders made in one order and in the
+// other: a memory file system lists them as they were made (newest first),
+// another by a hash of the names. Either way the types come in the order of
+// their names' bytes.
+TEST_F(TechTreeLoad, ResourceTypesComeInTheOrderOfTheirNamesWhateverTheFolderListing) {
+    const std::string memory = "/dev/shm";
+    std::string root = (std::filesystem::is_directory(memory) ? memory : std::string("/tmp")) + "/tree_order_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(&root[0]));
+    struct Remove {
+        std::string path;
+        ~Remove() { std::filesystem::remove_all(path); }
+    } remove{root};
+    const std::vector<std::pair<std::string, std::string>> resources = {
+        {"wood", tilesetResourceXml()}, {"Stone", staticResourceXml()}, {"gold", techResourceXml(1)},
+        {"housing", staticResourceXml()}};
+    std::vector<std::vector<std::string>> orders;
+    for (const bool reversed : {false, true}) {
+        const std::string tree = root + (reversed ? "/reversed/" : "/made/");
+        const std::string folder = tree + "war/";
+        std::filesystem::create_directories(folder + "resources");
+        std::ofstream(folder + "war.xml") << techTreeXml("");
+        for (std::size_t i = 0; i < resources.size(); ++i) {
+            const auto &resource = resources[reversed ? resources.size() - 1 - i : i];
+            std::filesystem::create_directory(folder + "resources/" + resource.first);
+            std::ofstream(folder + "resources/" + resource.first + "/" + resource.first + ".xml") << resource.second;
+        }
+        TechTree techTree({tree});
+        techTree.loadByName("war", {}, &callerChecksum, loadedFiles);
+        std::vector<std::string> names;
+        for (int i = 0; i < techTree.getResourceTypeCount(); ++i) names.push_back(techTree.getResourceType(i)->getName());
+        orders.push_back(names);
+    }
+    EXPECT_EQ((std::vector<std::string>{"Stone", "gold", "housing", "wood"}), orders[0]);
+    EXPECT_EQ(orders[0], orders[1]);
 }
 
 TEST_F(TechTreeLoad, TechResourcesByNumberFallBackToNumberOne) {

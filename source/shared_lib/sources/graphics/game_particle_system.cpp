@@ -127,7 +127,9 @@ void GameParticleSystem::saveGame(XmlNode *parentNode) const {
     }
     node->addAttribute("primitive", std::to_string(primitive));
     if (model != nullptr) {
-        node->addAttribute("model", model->getFileName());
+        // As the texture: a system read from a saved game keeps the name the
+        // file gave, not this machine's path of the model.
+        node->addAttribute("model", modelFileLoadDeferred.empty() ? model->getFileName() : modelFileLoadDeferred);
     }
     node->addAttribute("modelCycle", formatFloat(modelCycle, 6));
     node->addAttribute("offset", offset.getString());

@@ -343,7 +343,10 @@ void ParticleSystem::saveGame(XmlNode *parentNode) const {
     node->addAttribute("aliveParticleCount", intText(aliveParticleCount));
     node->addAttribute("particleCount", intText(particleCount));
     if (texture != nullptr) {
-        node->addAttribute("texture", texture->getPath());
+        // A system read from a saved game was given its texture from this
+        // machine's folders: it keeps the name the file gave, relative to the
+        // content roots, so that no save carries the install folder.
+        node->addAttribute("texture", textureFileLoadDeferred.empty() ? texture->getPath() : textureFileLoadDeferred);
         node->addAttribute("textureid", intText(texture->getTextureSystemId()));
         node->addAttribute("textureFormat", intText(texture->getFormat()));
         if (const Texture2D *texture2D = dynamic_cast<const Texture2D *>(texture)) {

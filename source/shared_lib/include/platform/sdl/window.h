@@ -46,6 +46,11 @@ private:
 // thread only; nothing is locked.
 class Window {
 public:
+    // A second press of the same button within this time and distance is a
+    // double click.
+    static constexpr uint32_t doubleClickMillis = 500;
+    static constexpr int doubleClickPixels = 4;
+
     Window();
     virtual ~Window();
 

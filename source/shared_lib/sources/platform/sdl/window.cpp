@@ -19,9 +19,6 @@ namespace Shared { namespace Platform {
 
 namespace {
 
-// A second press of the same button within this time and distance is a double click.
-constexpr uint32_t doubleClickMillis = 500;
-constexpr int doubleClickPixels = 4;
 // ALT-ENTER presses closer together than this toggle only once.
 constexpr int64_t fullscreenToggleGuardMillis = 100;
 // The wheel delta of one notch, as the handlers expect it.
