@@ -84,7 +84,7 @@ void MenuStateCustomGame::render() {
 
 void MenuStateCustomGame::renderScreen(Renderer &renderer) {
     renderer.renderButton(&buttonPlayNow);
-    renderer.renderLabel(&labelSaveSetupName);
+    renderer.renderLabelWithBackground(&labelSaveSetupName);
     for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) {
         renderer.renderButton(button);
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../main/program_window_start.h"
 #include "facilities/graphic_component.h"
 #include "graphics/font.h"
 
@@ -47,6 +48,22 @@ inline int litRows(const std::vector<unsigned char> &rgb, int width) {
         rows += litPixels(std::vector<unsigned char>(rgb.begin() + row, rgb.begin() + row + rowBytes)) > 0;
     }
     return rows;
+}
+
+// The pixels a lobby alone draws over a rectangle: the menu's frame sets up
+// the drawing, its picture is cleared, then only the lobby draws.
+template <typename Menu, typename Lobby>
+std::vector<unsigned char> lobbyPixelsIn(Menu &menu, Lobby &lobby, int x, int y, int w, int h) {
+    menu.render();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    lobby.render();
+    return readFrameRect(x, y, x + w, y + h);
+}
+
+template <typename Menu, typename Lobby>
+std::vector<unsigned char> lobbyPixelsOver(Menu &menu, Lobby &lobby, const Zorvan::Game::GraphicComponent &widget) {
+    return lobbyPixelsIn(menu, lobby, widget.getX(), widget.getY(), widget.getW(), widget.getH());
 }
 
 // The fonts (2D and 3D, by their unique ids) of every widget registered

@@ -785,6 +785,11 @@ TEST_F(LobbyWindow, SetupsAreSavedListedLoadedAndDeletedInTheUserFolder) {
     GameSettings saved;
     lobby->copyToGameSettings(&saved);
     GraphicLabel &name = widget<GraphicLabel>("labelSaveSetupName");
+    // The empty name field is seen before it is clicked: its background.
+    name.setText("");
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    const std::vector<unsigned char> field = ZorvanTest::lobbyPixelsOver(*menu, *lobby, name);
+    EXPECT_GT(ZorvanTest::litPixels(field), static_cast<int>(field.size() / 3 * 3 / 4));
     for (const char *typed : {"b duel", "A/duel"}) {
         name.setText(typed);
         clickOn(*lobby, widget<GraphicComponent>("buttonSaveSetup"));
@@ -1423,9 +1428,16 @@ TEST_F(LobbyWindow, APlayerClicksTheMatchTogetherAndPlaysIt) {
     EXPECT_EQ(gameName, name.getText());
     GameSettings switched;
     lobby->copyToGameSettings(&switched, true);
-    // Only the host's own language follows the switch.
+    // Only the host's own language follows the switch, and the names of the
+    // computer players that it gives.
     EXPECT_EQ("deutsch", switched.getNetworkPlayerLanguages(0));
     switched.setNetworkPlayerLanguages(0, shown.getNetworkPlayerLanguages(0));
+    for (int faction = 0; faction < switched.getFactionCount(); ++faction) {
+        const std::string computerName = shown.getNetworkPlayerName(faction);
+        if (computerName.rfind("AI", 0) != 0) continue;
+        EXPECT_EQ("KI" + computerName.substr(2), switched.getNetworkPlayerName(faction));
+        switched.setNetworkPlayerName(faction, computerName);
+    }
     EXPECT_EQ(shown, switched) << shown.toString() << "\n----\n" << switched.toString();
     ZorvanTest::pushKeyDown(SDLK_F2, static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_LSHIFT));
     program->loop();
@@ -1621,23 +1633,8 @@ TEST_F(LobbyWindow, ALocalLobbyHasNoChatLineAndItsKeysAreHotKeys) {
 
 namespace {
 
-// The pixels the lobby alone draws over a widget's place: the menu's frame
-// sets up the drawing, its picture is cleared, then only the lobby draws.
-std::vector<unsigned char> lobbyPixelsIn(MainMenu &menu, MenuStateCustomGame &lobby, int x, int y, int w, int h) {
-    menu.render();
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    lobby.render();
-    return ZorvanTest::readFrameRect(x, y, x + w, y + h);
-}
-
-std::vector<unsigned char> lobbyPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby,
-                                           const GraphicComponent &widget) {
-    return lobbyPixelsIn(menu, lobby, widget.getX(), widget.getY(), widget.getW(), widget.getH());
-}
-
 int litPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget) {
-    return ZorvanTest::litPixels(lobbyPixelsOver(menu, lobby, widget));
+    return ZorvanTest::litPixels(ZorvanTest::lobbyPixelsOver(menu, lobby, widget));
 }
 
 // Network scenarios of the user's folder, there while the object lives.
@@ -1992,7 +1989,7 @@ struct Rgb {
 // Pixels the lobby alone draws over a widget's place whose colour is near
 // the given one (the text's full-strength pixels; its edges blend).
 int pixelsNear(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget, Rgb colour) {
-    const std::vector<unsigned char> rgb = lobbyPixelsOver(menu, lobby, widget);
+    const std::vector<unsigned char> rgb = ZorvanTest::lobbyPixelsOver(menu, lobby, widget);
     int near = 0;
     for (size_t i = 0; i < rgb.size(); i += 3) {
         near += std::abs(rgb[i] - colour.r) < 40 && std::abs(rgb[i + 1] - colour.g) < 40 &&
@@ -2198,12 +2195,12 @@ constexpr int previewSide = 150;
 // The map picture drawn in that square: the map's surfaces in several
 // colours, no plain white; and nothing of it below the square.
 void expectMapPictureInItsSquare(MainMenu &menu, MenuStateCustomGame &lobby) {
-    const std::vector<unsigned char> inside = lobbyPixelsIn(menu, lobby, previewX, previewY, previewSide, previewSide);
+    const std::vector<unsigned char> inside = ZorvanTest::lobbyPixelsIn(menu, lobby, previewX, previewY, previewSide, previewSide);
     EXPECT_GE(ZorvanTest::coloursCovering(inside, 0.02), 3) << "the map's surfaces";
     EXPECT_LT(ZorvanTest::nearWhiteShare(inside), 0.3);
     EXPECT_GT(ZorvanTest::litPixels(inside), previewSide * previewSide * 3 / 4) << "the square is filled";
     // (Above the console's lines, which start at the bottom.)
-    EXPECT_EQ(0, ZorvanTest::litPixels(lobbyPixelsIn(menu, lobby, previewX, previewY - 110, previewSide, 108)))
+    EXPECT_EQ(0, ZorvanTest::litPixels(ZorvanTest::lobbyPixelsIn(menu, lobby, previewX, previewY - 110, previewSide, 108)))
         << "nothing of the map below its square";
 }
 
@@ -2235,8 +2232,8 @@ TEST_F(LobbyWindow, TheMapPreviewAndTheFactionPictureShowTheirPictures) {
     ASSERT_NE(nullptr, pictured);
     pictured->update();
     settleWidgets();
-    const std::vector<unsigned char> left = lobbyPixelsIn(*menu, *pictured, 800, 600, 100, 150);
-    const std::vector<unsigned char> right = lobbyPixelsIn(*menu, *pictured, 900, 600, 100, 150);
+    const std::vector<unsigned char> left = ZorvanTest::lobbyPixelsIn(*menu, *pictured, 800, 600, 100, 150);
+    const std::vector<unsigned char> right = ZorvanTest::lobbyPixelsIn(*menu, *pictured, 900, 600, 100, 150);
     EXPECT_GT(pixelsNearIn(left, red), 100 * 150 * 3 / 4) << "the picture's left half";
     EXPECT_GT(pixelsNearIn(right, blue), 100 * 150 * 3 / 4) << "the picture's right half";
 }
@@ -2287,7 +2284,7 @@ TEST_F(LobbyWindow, ALanguageSwitchAndBackKeepsEveryWidgetsFont) {
     const GraphicComponent &number = widget<GraphicComponent>("labelPlayers0");
     const GraphicComponent &header = widget<GraphicComponent>("labelControl");
     const auto heightOf = [&](const GraphicComponent &label, int w) {
-        return ZorvanTest::litRows(lobbyPixelsIn(*menu, *lobby, label.getX(), label.getY() - 10, w, 40), w);
+        return ZorvanTest::litRows(ZorvanTest::lobbyPixelsIn(*menu, *lobby, label.getX(), label.getY() - 10, w, 40), w);
     };
     const std::map<std::string, std::string> before = ZorvanTest::fontKindsOf("CustomGame");
     ASSERT_EQ("menuFontVeryBig / menuFontVeryBig3D", before.at("labelPlayers0"));
