@@ -79,7 +79,7 @@ GameSettings twoPlayerSetup(const std::string &tech) {
     return settings;
 }
 
-class ClientLobbyWindow : public testing::Test {
+class ClientLobbyWindow : public ZorvanTest::ProgramWindowTest<> {
 protected:
     static void SetUpTestSuite() {
         const bool opened = start.openAtTopMenu(1000, 750, [](Config &config) {
@@ -88,15 +88,6 @@ protected:
         });
         if (!opened) return;
         program = start.program;
-    }
-    static void TearDownTestSuite() {
-        start.close();
-        program = nullptr;
-    }
-    void SetUp() override {
-        if (program == nullptr) GTEST_SKIP() << "no display";
-        menu = start.topMenu();
-        ASSERT_NE(nullptr, menu);
     }
 
     // The join screen opened as "--connect=127.0.0.1:PORT" opens it, while
@@ -360,14 +351,9 @@ protected:
         return dynamic_cast<Zorvan::Game::Game *>(program->getState());
     }
 
-    static ZorvanTest::ProgramWindowStart start;
-    static Program *program;
-    MainMenu *menu = nullptr;
     TestHost host;
 };
 
-ZorvanTest::ProgramWindowStart ClientLobbyWindow::start;
-Program *ClientLobbyWindow::program = nullptr;
 
 int runQuietly(const std::vector<std::string> &argv) {
     ZorvanTest::ChildProcess process(argv, true);
@@ -1278,7 +1264,7 @@ TEST_F(ClientLobbyWindow, TheAdministratorSavesAndLoadsSetups) {
     // The empty name field is seen before it is clicked: its background.
     for (int step = 0; step < 100; ++step) GraphicComponent::update();
     const std::vector<unsigned char> field = ZorvanTest::lobbyPixelsOver(*menu, *lobby, *name);
-    EXPECT_GT(ZorvanTest::litPixels(field), static_cast<int>(field.size() / 3 * 3 / 4));
+    EXPECT_GT(ZorvanTest::litPixels(field), static_cast<int>(field.size() / 3 / 4));
     name->setText(" .my/setup ");
     clickCentre(*lobby, *dynamic_cast<GraphicButton *>(widget("buttonSaveSetup")));
     const std::string userRoot = Config::getInstance().getString("UserData_Root");

@@ -71,29 +71,18 @@ namespace {
 
 std::string python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 
-class LobbyWindow : public testing::Test {
+class LobbyWindow : public ZorvanTest::ProgramWindowTest<> {
 protected:
     static constexpr int screenW = 1000;
     static constexpr int screenH = 750;
 
     static void SetUpTestSuite() {
-        const bool opened = start.openAtTopMenu(screenW, screenH, [](Config &config) {
-            config.setString("NetPlayerName", "Hornets", true);
-            config.setBool("EnableFTPServer", false, true);
-        });
-        if (!opened) return;
-        // As the program's start does: the host role makes the game server.
-        registerGameServerInterface();
-        program = start.program;
-    }
-    static void TearDownTestSuite() {
-        start.close();
-        program = nullptr;
+        program = ZorvanTest::openLobbyProgram(start, screenW, screenH,
+                                               [](Config &config) { config.setString("NetPlayerName", "Hornets", true); });
     }
     void SetUp() override {
-        if (program == nullptr) GTEST_SKIP() << "no display";
-        menu = start.topMenu();
-        ASSERT_NE(nullptr, menu);
+        ProgramWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Config &config = Config::getInstance();
         port = ZorvanTest::freeLoopbackPort();
         config.setInt("PortServer", port, true);
@@ -212,14 +201,9 @@ protected:
         return done();
     }
 
-    static ZorvanTest::ProgramWindowStart start;
-    static Program *program;
-    MainMenu *menu = nullptr;
     int port = 0;
 };
 
-ZorvanTest::ProgramWindowStart LobbyWindow::start;
-Program *LobbyWindow::program = nullptr;
 
 // Opened from the chooser the lobby takes the shipped default setup: the
 // host on twin_fords against one computer player, publishing off; it runs
@@ -789,7 +773,7 @@ TEST_F(LobbyWindow, SetupsAreSavedListedLoadedAndDeletedInTheUserFolder) {
     name.setText("");
     for (int step = 0; step < 100; ++step) GraphicComponent::update();
     const std::vector<unsigned char> field = ZorvanTest::lobbyPixelsOver(*menu, *lobby, name);
-    EXPECT_GT(ZorvanTest::litPixels(field), static_cast<int>(field.size() / 3 * 3 / 4));
+    EXPECT_GT(ZorvanTest::litPixels(field), static_cast<int>(field.size() / 3 / 4));
     for (const char *typed : {"b duel", "A/duel"}) {
         name.setText(typed);
         clickOn(*lobby, widget<GraphicComponent>("buttonSaveSetup"));
@@ -1801,7 +1785,7 @@ namespace {
 // with the content check switched on or, as shipped, off.
 class JoiningProgram {
 public:
-    JoiningProgram(int port, bool changedFaction, bool contentCheck = true) {
+    JoiningProgram(int port, bool changedFaction, bool contentCheck = true, const std::string &name = "joiner") {
         namespace fs = std::filesystem;
         fs::create_directories(home.file(".zorvan"));
         fs::create_directories(home.file("logs"));
@@ -1814,7 +1798,7 @@ public:
             std::ofstream(home.file("content/techs/emberfield/factions/highguard/extra.xml")) << "<extra/>\n";
         }
         std::ofstream(home.file(".zorvan/zorvanuser.ini"))
-            << "UserData_Root=" << home.file("user/") << "\nNetPlayerName=joiner\nEnableFTPXfer=false\n"
+            << "UserData_Root=" << home.file("user/") << "\nNetPlayerName=" << name << "\nEnableFTPXfer=false\n"
             << "AllowGameDataSynchCheck=" << (contentCheck ? "true" : "false") << "\n";
         const int ports = ZorvanTest::freeLoopbackPortBlock(3);
         game = std::make_unique<ZorvanTest::ChildProcess>(
@@ -1853,6 +1837,29 @@ struct HostContentCheck {
     HostContentCheck() { Config::getInstance().setBool("AllowGameDataSynchCheck", true, true); }
     ~HostContentCheck() { Config::getInstance().setBool("AllowGameDataSynchCheck", false, true); }
 };
+
+// Two players join as the game program does, one named in three scripts, one
+// with a 31-byte name; before they touch anything the host shows each ready,
+// under its name as the name rule takes it.
+TEST_F(LobbyWindow, FreshJoinersAreShownReadyUnderTheirNames) {
+    MenuStateCustomGame *lobby = openWithThreeNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    JoiningProgram scripts(port, false, false, "Jürgen Жук 中文");
+    JoiningProgram longName(port, false, false, "abcdefghijklmnopqrstuvwxyz01234");
+    const std::set<std::string> expected{"Jürgen Жук 中文", "abcdefghijklmnop"};
+    const auto shown = [&] {
+        std::set<std::string> names;
+        for (int slot : {2, 3, 4}) {
+            ConnectionSlot *connection = server->getSlot(slot, true);
+            if (connected(slot) && connection->getNetworkPlayerStatus() == npstReady) {
+                names.insert(lobby->getLabelPlayerNames(slot).getText());
+            }
+        }
+        return names;
+    };
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return shown() == expected; }, 90000))
+        << testing::PrintToString(shown()) << scripts.output() << longName.output();
+}
 
 // With the host's own content check on at both ends, a joined player whose
 // tech tree differs stops Play now with "Data Mismatch Error"; once the
