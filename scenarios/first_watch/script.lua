@@ -1,36 +1,101 @@
--- First Watch: hold the ford for ten minutes, or drive the Marshfolk out.
--- The game calls these functions by name.
+-- First Watch: hold the citadel for ten minutes, or drive the Marshfolk out by
+-- razing their longhouse. The game calls these functions by name.
 
 local watchTimer = 0
 local minutesToHold = 10
+local post = {36, 36}
+-- The war bands: the minute each sets out and its clubbers.
+local waves = {{2.5, 1}, {5, 2}, {7.5, 2}}
+local wavesSent = 0
+local shownSeconds = -1
+local decided = false
+
+-- The match is decided by this script or by the game (the gameOver event);
+-- the engine's flag comes back with a saved game.
+local function over()
+    local flag = isGameOver()
+    return decided or flag == true or flag == 1
+end
+
+local function keep()
+    -- A saved game keeps the engine's timers, not this script's locals: what
+    -- the script must remember goes into the saved script data and comes
+    -- back in onLoad.
+    storeSaveGameData('watchTimer', tostring(watchTimer))
+    storeSaveGameData('wavesSent', tostring(wavesSent))
+end
+
+-- Once the match is decided the script says nothing more: no time left, no
+-- war band and no second result.
+local function decide(winner, message)
+    decided = true
+    stopTimerEvent(watchTimer)
+    clearDisplayText()
+    showMessage(message, 'FirstWatch')
+    setPlayerAsWinner(winner)
+    endGame()
+end
 
 function startup()
     showMessage('WatchBegins', 'FirstWatch')
     giveResource('ore', 0, 200)
+    giveResource('timber', 0, 200)
+    disableAi(1)
+    addCellMarker(0, 'Post your Pikemen here', '', post)
     watchTimer = startTimerEvent()
-    -- A saved game keeps the engine's timers, not this script's locals: the
-    -- timer's id goes into the saved script data and comes back in onLoad.
-    storeSaveGameData('watchTimer', tostring(watchTimer))
+    keep()
 end
 
 function onLoad()
     watchTimer = tonumber(loadSaveGameData('watchTimer')) or 0
+    wavesSent = tonumber(loadSaveGameData('wavesSent')) or 0
 end
 
-function timerTriggerEvent()
-    if triggeredTimerEventId() == watchTimer and timerEventSecondsElapsed(watchTimer) >= minutesToHold * 60 then
-        stopTimerEvent(watchTimer)
-        showMessage('WatchHeld', 'FirstWatch')
-        setPlayerAsWinner(0)
-        endGame()
+local function sendWave(clubbers)
+    local camp = startLocation(1)
+    local citadel = startLocation(0)
+    for i = 1, clubbers do
+        createUnit('clubber', 1, {camp[1] - 4, camp[2] - 4})
+        givePositionCommand(lastCreatedUnit(), 'attack', citadel)
     end
 end
 
--- Only the Highguard (player 0) build citadels; the match is lost with the last one.
+function timerTriggerEvent()
+    if over() or triggeredTimerEventId() ~= watchTimer then return end
+    local elapsed = timerEventSecondsElapsed(watchTimer)
+    if elapsed >= minutesToHold * 60 then
+        decide(0, 'WatchHeld')
+        return
+    end
+    local wave = waves[wavesSent + 1]
+    if wave ~= nil and elapsed >= wave[1] * 60 then
+        wavesSent = wavesSent + 1
+        keep()
+        sendWave(wave[2])
+        addConsoleText('BandComing')
+    end
+    local left = minutesToHold * 60 - elapsed
+    if left ~= shownSeconds then
+        shownSeconds = left
+        displayFormattedLangText('TimeLeft', string.format('%d:%02d', math.floor(left / 60), left % 60))
+    end
+end
+
+-- The game ended the match (a player left, say): the time left goes too.
+function gameOver()
+    decided = true
+    stopTimerEvent(watchTimer)
+    clearDisplayText()
+end
+
+-- Only the Highguard (player 0) build citadels, only the Marshfolk (player 1)
+-- longhouses: the match is lost with the last citadel, won with the last
+-- longhouse.
 function unitDied()
+    if over() then return end
     if lastDeadUnitName() == 'citadel' and unitCountOfType(0, 'citadel') == 0 then
-        showMessage('CitadelLost', 'FirstWatch')
-        setPlayerAsWinner(1)
-        endGame()
+        decide(1, 'CitadelLost')
+    elseif lastDeadUnitName() == 'longhouse' and unitCountOfType(1, 'longhouse') == 0 then
+        decide(0, 'MarshfolkDrivenOut')
     end
 end

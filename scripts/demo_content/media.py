@@ -33,31 +33,117 @@ def skin(colour, accent, size=32):
     return picture
 
 
+def _glyph_inside(glyph, dx, dy):
+    """Whether the point (dx, dy), both -1..1 with y down, lies on the glyph."""
+    return {
+        'disc': dx * dx + dy * dy < 0.35,
+        'bar': abs(dy) < 0.2,
+        'cross': abs(dx) < 0.18 or abs(dy) < 0.18,
+        'arrow': abs(dx) < 0.6 - dy * 0.6 and dy > -0.6,
+        'square': max(abs(dx), abs(dy)) < 0.55,
+        'ring': 0.2 < dx * dx + dy * dy < 0.45,
+        'diamond': abs(dx) + abs(dy) < 0.7,
+        'slash': abs(dx - dy) < 0.25,
+        # A sword: a blade from the upper right, a cross guard and a grip.
+        'sword': (abs(dx + dy) < 0.16 and -0.75 < dx < 0.45) or (abs(dx - dy - 0.55) < 0.12 and abs(dx + dy) < 0.5),
+        # A house: a gable over a wall.
+        'house': (abs(dx) < 0.5 and -0.1 < dy < 0.65) or (dy <= -0.1 and dy > -0.7 + abs(dx)),
+        # A hammer: a head across the top, a handle down the middle.
+        'hammer': (abs(dy + 0.45) < 0.18 and abs(dx) < 0.6) or (abs(dx) < 0.1 and -0.45 < dy < 0.75),
+        # Two crossing strokes: an X.
+        'x': abs(abs(dx) - abs(dy)) < 0.2 and max(abs(dx), abs(dy)) < 0.7,
+        # A pick: a bent head over a handle.
+        'pick': (0.25 < dx * dx + (dy + 0.9) ** 2 < 0.5 and dy > -0.65) or (abs(dx) < 0.1 and -0.4 < dy < 0.75),
+        # A flag on a pole.
+        'flag': (abs(dx + 0.45) < 0.09 and abs(dy) < 0.75) or (-0.45 < dx < 0.55 and -0.75 < dy < -0.1),
+        # An upward chevron.
+        'chevron': abs(dy + 0.3 - abs(dx) * 0.9) < 0.2 and abs(dx) < 0.7,
+        # A shield with a bar across: hold position.
+        'shield': (abs(dx) < 0.55 and -0.65 < dy < 0.1) or (dy >= 0.1 and dx * dx + (dy - 0.1) ** 2 < 0.3),
+    }[glyph]
+
+
 def icon(colour, glyph, size=32):
-    """A command or unit picture: a framed square with a simple glyph."""
+    """A command or resource picture: a framed square with a simple glyph."""
     picture = Picture(size, size, 4)
     centre = (size - 1) / 2.0
-
-    def inside(x, y):
-        dx, dy = (x - centre) / centre, (y - centre) / centre
-        return {
-            'disc': dx * dx + dy * dy < 0.35,
-            'bar': abs(dy) < 0.2,
-            'cross': abs(dx) < 0.18 or abs(dy) < 0.18,
-            'arrow': abs(dx) < 0.6 - dy * 0.6 and dy > -0.6,
-            'square': max(abs(dx), abs(dy)) < 0.55,
-            'ring': 0.2 < dx * dx + dy * dy < 0.45,
-            'diamond': abs(dx) + abs(dy) < 0.7,
-            'slash': abs(dx - dy) < 0.25,
-        }[glyph]
 
     def shade(x, y):
         if x in (0, size - 1) or y in (0, size - 1):
             return (30, 30, 30, 255)
-        if inside(x, y):
+        if _glyph_inside(glyph, (x - centre) / centre, (y - centre) / centre):
             return (240, 235, 210, 255)
         return mix(colour, (20, 20, 20), y / (2.0 * size)) + (255,)
     picture.paint(shade)
+    return picture
+
+
+# The light of a portrait: from the upper left and in front.
+PORTRAIT_LIGHT = (-0.45, 0.75, 0.5)
+# The colour the team-coloured parts show in a portrait (the game tints the
+# model itself, not its picture).
+PORTRAIT_TEAM = (200, 60, 50)
+
+
+def portrait(model, colour, accent, background, size=32, badge=None):
+    """A unit's or building's picture: its own model at rest, seen from the
+    front and a little above, drawn small with flat light over a framed
+    background. badge, a glyph, is drawn in the lower right corner (a
+    command's kind over the unit it makes)."""
+    from .models import apply_normal, apply_point, chain, rotate_x, rotate_y
+    view = chain(rotate_x(0.45), rotate_y(0.6))
+    triangles = []
+    for part in model.parts:
+        place = chain(view, part.place)
+        positions, normals, texcoords, faces = part.shape
+        points = [apply_point(place, p) for p in positions]
+        for a, b, c in faces:
+            normal = apply_normal(place, normals[a])
+            u = (texcoords[a][0] + texcoords[b][0] + texcoords[c][0]) / 3.0
+            v = (texcoords[a][1] + texcoords[b][1] + texcoords[c][1]) / 3.0
+            base = PORTRAIT_TEAM if part.team else (accent if u >= 0.5 else colour)
+            light = 0.45 + 0.55 * max(0.0, sum(n * l for n, l in zip(normal, PORTRAIT_LIGHT)))
+            triangles.append(((points[a], points[b], points[c]), tuple(clamp_byte(k * light) for k in base)))
+    xs = [p[0] for t, _ in triangles for p in t]
+    ys = [p[1] for t, _ in triangles for p in t]
+    span = max(max(xs) - min(xs), max(ys) - min(ys)) or 1.0
+    inner = size - 6
+    scale = inner / span
+    mid_x, mid_y = (max(xs) + min(xs)) / 2.0, (max(ys) + min(ys)) / 2.0
+    depth = [[-1e9] * size for _ in range(size)]
+    pixels = {}
+    for corners, shade in triangles:
+        screen = [((p[0] - mid_x) * scale + size / 2.0, size / 2.0 - (p[1] - mid_y) * scale, p[2]) for p in corners]
+        (x0, y0, z0), (x1, y1, z1), (x2, y2, z2) = screen
+        area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0)
+        if abs(area) < 1e-9:
+            continue
+        for y in range(max(0, int(min(y0, y1, y2))), min(size, int(max(y0, y1, y2)) + 1)):
+            for x in range(max(0, int(min(x0, x1, x2))), min(size, int(max(x0, x1, x2)) + 1)):
+                px, py = x + 0.5, y + 0.5
+                w0 = ((x1 - px) * (y2 - py) - (x2 - px) * (y1 - py)) / area
+                w1 = ((x2 - px) * (y0 - py) - (x0 - px) * (y2 - py)) / area
+                w2 = 1.0 - w0 - w1
+                if min(w0, w1, w2) < 0:
+                    continue
+                z = w0 * z0 + w1 * z1 + w2 * z2
+                if z > depth[y][x]:
+                    depth[y][x] = z
+                    pixels[(x, y)] = shade
+    picture = Picture(size, size, 4)
+    centre = (size - 1) / 2.0
+
+    def paint(x, y):
+        if x in (0, size - 1) or y in (0, size - 1):
+            return (30, 30, 30, 255)
+        if badge is not None:
+            bx, by = (x - size * 0.78) / (size * 0.2), (y - size * 0.78) / (size * 0.2)
+            if max(abs(bx), abs(by)) <= 1.0:
+                return (240, 235, 210, 255) if _glyph_inside(badge, bx, by) else (30, 30, 30, 255)
+        if (x, y) in pixels:
+            return pixels[(x, y)] + (255,)
+        return mix(background, (20, 20, 20), abs(y - centre) / size) + (255,)
+    picture.paint(paint)
     return picture
 
 

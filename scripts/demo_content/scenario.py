@@ -10,57 +10,138 @@ from .tileset import TILESET
 SCENARIO = 'first_watch'
 SETUP_FILES = ('defaultGameSetup.qvg', 'defaultNetworkGameSetup.qvg')
 
-# The scenario screen's preview and the match's loading picture: an evening
-# sky over the fenland, with the ford's river as a flat band across the
+# The scenario screen's preview and the match's loading picture: a night-blue
+# evening sky over the fenland, with the ford's river as a flat band across the
 # middle rows (the colour the screen's test looks for).
 PREVIEW_SIZE = (320, 240)
 RIVER_ROWS = (0.42, 0.60)
 RIVER_COLOUR = (40, 90, 170)
 
-SCRIPT = """-- First Watch: hold the ford for ten minutes, or drive the Marshfolk out.
--- The game calls these functions by name.
+# The Marshfolk's war bands: the minute each sets out from their camp and the
+# clubbers in it. The script switches the computer player's own plans off (its
+# camp stands, its workers idle, its warriors still fight what comes near), so
+# the watch a newcomer keeps meets the same bands in every match; with its
+# plans on, a newcomer who did as the message asked won or lost by chance.
+WAVES = [(2.5, 1), (5.0, 2), (7.5, 2)]
+# The post on the road from the citadel to the crossing where the bands come
+# over: the opening message sends the pikemen there, a marker shows it.
+POST = (36, 36)
+
+SCRIPT = """-- First Watch: hold the citadel for ten minutes, or drive the Marshfolk out by
+-- razing their longhouse. The game calls these functions by name.
 
 local watchTimer = 0
 local minutesToHold = 10
+local post = {%(post_x)d, %(post_y)d}
+-- The war bands: the minute each sets out and its clubbers.
+local waves = {%(waves)s}
+local wavesSent = 0
+local shownSeconds = -1
+local decided = false
+
+-- The match is decided by this script or by the game (the gameOver event);
+-- the engine's flag comes back with a saved game.
+local function over()
+    local flag = isGameOver()
+    return decided or flag == true or flag == 1
+end
+
+local function keep()
+    -- A saved game keeps the engine's timers, not this script's locals: what
+    -- the script must remember goes into the saved script data and comes
+    -- back in onLoad.
+    storeSaveGameData('watchTimer', tostring(watchTimer))
+    storeSaveGameData('wavesSent', tostring(wavesSent))
+end
+
+-- Once the match is decided the script says nothing more: no time left, no
+-- war band and no second result.
+local function decide(winner, message)
+    decided = true
+    stopTimerEvent(watchTimer)
+    clearDisplayText()
+    showMessage(message, 'FirstWatch')
+    setPlayerAsWinner(winner)
+    endGame()
+end
 
 function startup()
     showMessage('WatchBegins', 'FirstWatch')
     giveResource('ore', 0, 200)
+    giveResource('timber', 0, 200)
+    disableAi(1)
+    addCellMarker(0, 'Post your Pikemen here', '', post)
     watchTimer = startTimerEvent()
-    -- A saved game keeps the engine's timers, not this script's locals: the
-    -- timer's id goes into the saved script data and comes back in onLoad.
-    storeSaveGameData('watchTimer', tostring(watchTimer))
+    keep()
 end
 
 function onLoad()
     watchTimer = tonumber(loadSaveGameData('watchTimer')) or 0
+    wavesSent = tonumber(loadSaveGameData('wavesSent')) or 0
+end
+
+local function sendWave(clubbers)
+    local camp = startLocation(1)
+    local citadel = startLocation(0)
+    for i = 1, clubbers do
+        createUnit('clubber', 1, {camp[1] - 4, camp[2] - 4})
+        givePositionCommand(lastCreatedUnit(), 'attack', citadel)
+    end
 end
 
 function timerTriggerEvent()
-    if triggeredTimerEventId() == watchTimer and timerEventSecondsElapsed(watchTimer) >= minutesToHold * 60 then
-        stopTimerEvent(watchTimer)
-        showMessage('WatchHeld', 'FirstWatch')
-        setPlayerAsWinner(0)
-        endGame()
+    if over() or triggeredTimerEventId() ~= watchTimer then return end
+    local elapsed = timerEventSecondsElapsed(watchTimer)
+    if elapsed >= minutesToHold * 60 then
+        decide(0, 'WatchHeld')
+        return
+    end
+    local wave = waves[wavesSent + 1]
+    if wave ~= nil and elapsed >= wave[1] * 60 then
+        wavesSent = wavesSent + 1
+        keep()
+        sendWave(wave[2])
+        addConsoleText('BandComing')
+    end
+    local left = minutesToHold * 60 - elapsed
+    if left ~= shownSeconds then
+        shownSeconds = left
+        displayFormattedLangText('TimeLeft', string.format('%%d:%%02d', math.floor(left / 60), left %% 60))
     end
 end
 
--- Only the Highguard (player 0) build citadels; the match is lost with the last one.
+-- The game ended the match (a player left, say): the time left goes too.
+function gameOver()
+    decided = true
+    stopTimerEvent(watchTimer)
+    clearDisplayText()
+end
+
+-- Only the Highguard (player 0) build citadels, only the Marshfolk (player 1)
+-- longhouses: the match is lost with the last citadel, won with the last
+-- longhouse.
 function unitDied()
+    if over() then return end
     if lastDeadUnitName() == 'citadel' and unitCountOfType(0, 'citadel') == 0 then
-        showMessage('CitadelLost', 'FirstWatch')
-        setPlayerAsWinner(1)
-        endGame()
+        decide(1, 'CitadelLost')
+    elseif lastDeadUnitName() == 'longhouse' and unitCountOfType(1, 'longhouse') == 0 then
+        decide(0, 'MarshfolkDrivenOut')
     end
 end
-"""
+""" % {'post_x': POST[0], 'post_y': POST[1],
+       'waves': ', '.join('{%g, %d}' % wave for wave in WAVES)}
 
 TEXTS = {
     'SCENARIO_NAME': 'First Watch',
-    'DESCRIPTION': 'The Marshfolk cross the Twin Fords. Hold your citadel for ten minutes.',
+    'DESCRIPTION': 'The Marshfolk cross the Twin Fords. Hold your citadel for ten minutes, or raze their longhouse.',
     'FirstWatch': 'First Watch',
-    'WatchBegins': 'Scouts report Marshfolk camps across the river. Hold the citadel for ten minutes.',
+    'WatchBegins': 'Scouts report Marshfolk war bands across the river. Train four Pikemen at the citadel and post '
+                   'them with your Pikeman at the marker on the road to the fords. Hold the citadel for ten minutes, '
+                   'or raze the Marshfolk longhouse.',
+    'BandComing': 'A Marshfolk war band crosses the river.',
+    'TimeLeft': 'Hold the citadel: %s left',
     'WatchHeld': 'The watch is held: the Marshfolk fall back across the fords.',
+    'MarshfolkDrivenOut': 'The longhouse burns: the Marshfolk are driven out.',
     'CitadelLost': 'The citadel has fallen.',
 }
 
@@ -73,7 +154,9 @@ def loading_screen():
     def shade(x, y):
         if y < top:
             t = y / float(top)
-            return (clamp_byte(120 + 110 * t), clamp_byte(150 + 40 * t), clamp_byte(215 - 60 * t), 255)
+            # Dark at the top, where the scenario screen writes its lines
+            # over the picture in white.
+            return (clamp_byte(20 + 50 * t), clamp_byte(25 + 55 * t), clamp_byte(60 + 70 * t), 255)
         if y < bottom:
             return RIVER_COLOUR + (255,)
         # Furrows of the fen, one shade a row, which keeps the file small.
@@ -111,7 +194,9 @@ def setup_text(description, slots):
              ('EnableObserverModeAtEndGame', 1), ('AiAcceptSwitchTeamPercentChance', 30),
              ('FallbackCpuMultiplier', 5), ('PathFinderType', 0), ('EnableServerControlledAI', 1),
              ('NetworkFramePeriod', 20), ('NetworkPauseGameForLaggedClients', 0), ('FactionThisFactionIndex', 0),
-             ('FactionCount', len(slots)), ('NetworkAllowNativeLanguageTechtree', 0)]
+             ('FactionCount', len(slots)),
+             # The tech tree's own names ("Train Pikeman"), as in the scenarios.
+             ('NetworkAllowNativeLanguageTechtree', 1)]
     for i in range(8):
         control, faction, team = slots[i] if i < len(slots) else (0, 'highguard', i)
         lines += [('FactionControlForIndex%d' % i, control), ('ResourceMultiplierIndex%d' % i, 5),

@@ -29,9 +29,17 @@ resource_list = tree_xml.resource_list
 parameters = tree_xml.parameters
 
 COMMON = '$COMMONDATAPATH/'
-COMMAND_GLYPHS = {'stop': 'square', 'move': 'arrow', 'attack': 'slash', 'build': 'cross', 'harvest': 'diamond',
-                  'repair': 'cross', 'produce': 'disc', 'upgrade': 'ring', 'morph': 'diamond', 'hold': 'bar',
-                  'cancel': 'slash', 'meeting_point': 'disc'}
+# A shape per command kind, so that no two kinds look alike; the commands
+# that make a unit or an upgrade show what they make (see command_picture).
+COMMAND_GLYPHS = {'stop': 'square', 'move': 'arrow', 'attack': 'sword', 'build': 'hammer', 'harvest': 'pick',
+                  'repair': 'cross', 'produce': 'disc', 'upgrade': 'chevron', 'morph': 'ring', 'hold': 'shield',
+                  'cancel': 'x', 'meeting_point': 'flag'}
+# Commands of these kinds show the unit or upgrade they make, never the
+# common picture of their kind.
+PICTURED_BY_WHAT_THEY_MAKE = ('produce', 'morph', 'upgrade')
+COMMAND_COLOUR = (70, 80, 110)
+UPGRADE_COLOUR = (140, 105, 40)
+UPGRADE_GLYPHS = {'attack': 'sword', 'armor': 'shield'}
 
 
 # ---- the two factions ----------------------------------------------------------
@@ -178,8 +186,16 @@ def building_skills(plan, role):
 
 # ---- commands ------------------------------------------------------------------------
 
-def cmd(class_word, name, *children, glyph=None, **requirements):
-    return C(class_word, name, *children, image=COMMON + 'icons/%s.tga' % (glyph or class_word), **requirements)
+def cmd(class_word, name, *children, glyph=None, image=None, **requirements):
+    return C(class_word, name, *children, image=image or COMMON + 'icons/%s.tga' % (glyph or class_word),
+             **requirements)
+
+
+# The pictures of the commands that make something, beside the unit that
+# gives them: the made unit's portrait with the command's shape in a corner,
+# or the upgrade's picture.
+def command_picture(name):
+    return 'images/%s.tga' % name
 
 
 # What a worker carries home in one trip, a unit a hit. The veins and woods
@@ -215,7 +231,7 @@ def mobile_commands(plan, role):
         elite = unit_name(plan, 'elite')
         commands.append(cmd('morph', 'become_' + elite, value('morph-skill', 'morph_skill'),
                             E('morph-unit', {'name': elite}), value('discount', 0),
-                            units=[unit_name(plan, 'study')], upgrades=[plan['upgrades'][0][0]]))
+                            image=command_picture('become_' + elite), units=[unit_name(plan, 'study')], upgrades=[plan['upgrades'][0][0]]))
     return E('commands', None, *commands)
 
 
@@ -225,11 +241,11 @@ def building_commands(plan, role):
     for made in produced:
         name = unit_name(plan, made)
         commands.append(cmd('produce', 'produce_' + name, value('produce-skill', 'produce_skill'),
-                            E('produced-unit', {'name': name})))
+                            E('produced-unit', {'name': name}), image=command_picture('produce_' + name)))
     if role == 'study':
         for upgrade, _, _ in plan['upgrades']:
             commands.append(cmd('upgrade', 'research_' + upgrade, value('upgrade-skill', 'upgrade_skill'),
-                                E('produced-upgrade', {'name': upgrade})))
+                                E('produced-upgrade', {'name': upgrade}), image=command_picture('research_' + upgrade)))
     if role == 'tower':
         commands.append(cmd('attack_stopped', 'attack', value('stop-skill', 'stop_skill'),
                             value('attack-skill', 'attack_skill'), glyph='attack'))
@@ -321,6 +337,30 @@ def unit_figure(plan, role, name):
                             bulk=1.2 if role in ('melee', 'elite') else 1.0)
 
 
+def unit_portrait(plan, role, badge=None):
+    accent = plan['accent'] if role in MOBILE else tuple(min(255, c + 40) for c in plan['accent'])
+    background = media.mix(plan['colour'], (40, 60, 90), 0.7)
+    return media.portrait(unit_figure(plan, role, unit_name(plan, role)), plan['colour'], accent, background,
+                          badge=badge)
+
+
+def upgrade_picture(kind):
+    return media.icon(UPGRADE_COLOUR, UPGRADE_GLYPHS[kind])
+
+
+def write_command_pictures(folder, plan, role):
+    made = {'main': ('worker', 'melee'), 'study': ('ranged', 'air')}.get(role, ())
+    for made_role in made:
+        media.save_picture(os.path.join(folder, command_picture('produce_' + unit_name(plan, made_role))),
+                           unit_portrait(plan, made_role, badge=COMMAND_GLYPHS['produce']))
+    if role == 'melee':
+        media.save_picture(os.path.join(folder, command_picture('become_' + unit_name(plan, 'elite'))),
+                           unit_portrait(plan, 'elite', badge=COMMAND_GLYPHS['morph']))
+    if role == 'study':
+        for upgrade, _, kind in plan['upgrades']:
+            media.save_picture(os.path.join(folder, command_picture('research_' + upgrade)), upgrade_picture(kind))
+
+
 def write_unit(converter, faction_dir, plan, role, particles):
     name, title = plan[role]
     folder = os.path.join(faction_dir, 'units', name)
@@ -335,9 +375,9 @@ def write_unit(converter, faction_dir, plan, role, particles):
     write_xml(os.path.join(folder, name + '.xml'), root, 'The %s of %s.' % (title, plan['title']))
     accent = plan['accent'] if role in MOBILE else tuple(min(255, c + 40) for c in plan['accent'])
     media.save_picture(os.path.join(folder, 'models', 'skin.tga'), media.skin(plan['colour'], accent))
-    media.save_picture(os.path.join(folder, 'images', 'unit.tga'),
-                       media.icon(plan['accent'], 'disc' if role in MOBILE else 'square'))
     figure = unit_figure(plan, role, name)
+    media.save_picture(os.path.join(folder, 'images', 'unit.tga'), unit_portrait(plan, role))
+    write_command_pictures(folder, plan, role)
     for kind in kinds:
         write_animation(converter, os.path.join(folder, 'models', kind + '.z3m'), figure, kind,
                         '%s: %s animation' % (title, kind))
@@ -353,7 +393,10 @@ def write_upgrades(faction_dir, plan):
                  else E('armor', {'value': 3}))
         affected = [melee, ranged, elite] if kind == 'attack' else buildings + [melee]
         write_xml(os.path.join(faction_dir, 'upgrades', upgrade, upgrade + '.xml'), E('upgrade', None,
-                  E('image', {'path': COMMON + 'icons/upgrade.tga'}),
+                  # The game never loads an upgrade's own image: it names the
+                  # picture its research command shows.
+                  E('image', {'path': '../../units/%s/%s' % (unit_name(plan, 'study'),
+                                                             command_picture('research_' + upgrade))}),
                   E('image-cancel', {'path': COMMON + 'icons/cancel.tga'}),
                   value('time', 60 + 30 * index),
                   name_list('unit-requirements', 'unit', [unit_name(plan, 'study')]),
@@ -479,7 +522,9 @@ def write_texts(tree_dir):
 def write_common(tree_dir):
     common = os.path.join(tree_dir, 'commondata')
     for name, glyph in COMMAND_GLYPHS.items():
-        media.save_picture(os.path.join(common, 'icons', name + '.tga'), media.icon((70, 80, 110), glyph))
+        if name in PICTURED_BY_WHAT_THEY_MAKE:
+            continue
+        media.save_picture(os.path.join(common, 'icons', name + '.tga'), media.icon(COMMAND_COLOUR, glyph))
     sounds = {
         'select.wav': media.tone_sound(660, 0.12, 20), 'order.wav': media.tone_sound(520, 0.12, 20),
         'strike.wav': media.noise_sound(3, 0.2, 0.5, 20), 'shot.wav': media.noise_sound(5, 0.15, 0.8, 30),

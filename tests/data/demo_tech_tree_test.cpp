@@ -146,6 +146,8 @@ TEST_F(DemoTechTree, DefaultSetUpsNameTheShippedContent) {
         EXPECT_TRUE(fs::is_regular_file(dataRoot + "tilesets/" + settings.getTileset() + "/" + settings.getTileset() +
                                         ".xml"));
         EXPECT_EQ("emberfield", settings.getTech());
+        EXPECT_TRUE(settings.getNetworkAllowNativeLanguageTechtree())
+            << "a custom game names commands as the tech tree does (Train Pikeman), as the scenarios do";
         ASSERT_EQ(2, settings.getFactionCount());
         EXPECT_EQ(ctHuman, settings.getFactionControl(0));
         for (int i = 0; i < settings.getFactionCount(); ++i) {
@@ -209,16 +211,22 @@ TEST_F(DemoTechTree, TheScenarioNamesTheShippedContent) {
     texts.load(folder + "first_watch_english.lng");
     EXPECT_EQ("First Watch", texts.getString("SCENARIO_NAME"));
     EXPECT_FALSE(texts.getString("DESCRIPTION").empty());
-    // The script's message boxes show scenario texts: each key it names is there.
+    // The script's message boxes, console lines and display text show
+    // scenario texts: each key it names is there.
     const std::string script = ZorvanTest::readFileBytes(folder + "script.lua");
-    const std::regex message("showMessage\\('([A-Za-z]+)', '([A-Za-z]+)'\\)");
+    const std::regex message(
+        "(?:showMessage|addConsoleText|displayFormattedLangText|decide)\\((?:\\d, )?'([A-Za-z]+)'(?:, '([A-Za-z]+)')?");
     int messages = 0;
     for (auto it = std::sregex_iterator(script.begin(), script.end(), message); it != std::sregex_iterator(); ++it) {
         ++messages;
         EXPECT_TRUE(texts.hasKey((*it)[1])) << (*it)[1];
-        EXPECT_TRUE(texts.hasKey((*it)[2])) << (*it)[2];
+        if ((*it)[2].matched) {
+            EXPECT_TRUE(texts.hasKey((*it)[2])) << (*it)[2];
+        }
     }
-    EXPECT_EQ(3, messages);
+    // The opening, a war band, the time left; the watch held, the longhouse
+    // razed, the citadel lost.
+    EXPECT_EQ(6, messages);
 }
 
 }  // namespace

@@ -204,9 +204,10 @@ protected:
     int redrawShift = 0;
 };
 
-// A model that cannot be read: the error box gives the reason in a window
-// that fits a 1,024 x 768 screen with its button on it (a stack trace once
-// made it 6,983 pixels tall); the whole text, trace and all, is on the output.
+// A model that cannot be read: the error box gives the reason, which file and
+// what is wrong with it, in a window that fits a 1,024 x 768 screen with its
+// button on it (a stack trace once made it 6,983 pixels tall); the whole
+// text, trace and all, is on the output.
 TEST_F(ViewerWindow, ADamagedModelsErrorBoxFitsTheScreen) {
     // The shipped granary cut short: its header reads, its meshes do not.
     const std::string broken = settings.file("broken.z3m");
@@ -233,10 +234,14 @@ TEST_F(ViewerWindow, ADamagedModelsErrorBoxFitsTheScreen) {
     EXPECT_LE(width, 1024) << geometry;
     EXPECT_LE(height, 768) << geometry;
     EXPECT_GE(y, 0) << geometry;
-    // What the box says, as a screen reader reads it: the reason alone.
-    const std::string shown = screenReader.windowTexts("Error");
-    EXPECT_NE(std::string::npos, shown.find("fread returned wrong size")) << shown;
-    for (const char *internal : {"Stack Trace", "In [", ".cpp", "Line: ", "errno"}) {
+    // What the box says, as a screen reader reads it (its long lines broken
+    // at blanks): the file and what is wrong with it, in words.
+    std::string shown = screenReader.windowTexts("Error");
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_NE(std::string::npos, shown.find("The model " + broken + " cannot be read: Mesh ")) << shown;
+    EXPECT_NE(std::string::npos, shown.find(" vertices, more than the ")) << shown;
+    EXPECT_NE(std::string::npos, shown.find(" bytes left in the file hold.")) << shown;
+    for (const char *internal : {"Stack Trace", "In [", ".cpp", "Line: ", "errno", "fread", "line: "}) {
         EXPECT_EQ(std::string::npos, shown.find(internal)) << internal << " in the box:\n" << shown;
     }
     xdotool("windowfocus --sync " + box);

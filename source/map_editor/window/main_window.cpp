@@ -117,12 +117,8 @@ MainWindow::~MainWindow() {
 void MainWindow::initWindow(const std::string &startFile) {
     createMenus();
     fileName = "New (unsaved) map";
-    CreateStatusBar(9, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
-    // The position field gets the width of its longest text: with none it
-    // would only get what the others leave, which is nothing.
-    const int positionWidth = GetStatusBar()->GetTextExtent("Pos (Ingame): 8888,8888 (88888,88888)").GetWidth() + 16;
-    const int widths[] = {10, -25, -6, -20, -14, -20, -10, -25, positionWidth};
-    GetStatusBar()->SetStatusWidths(9, widths);
+    CreateStatusBar(statusFieldCount, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
+    sizeStatusFields();
     setStatus(1, "File: " + fileName);
     setStatus(2, ".qvm");
     setStatus(3, "Object: None (Erase)");
@@ -361,7 +357,7 @@ void MainWindow::setupProgram() {
         // so a later Save cannot overwrite it with the new map.
         if (openMap(currentFile)) {
             fileName = displayName(currentFile);
-            fileDialog->SetPath(wxString::FromUTF8(currentFile));
+            dialogFile = currentFile;
         } else {
             currentFile.clear();
         }
@@ -386,10 +382,33 @@ bool MainWindow::openMap(const std::string &path) {
     return false;
 }
 
+void MainWindow::sizeStatusFields() {
+    // The position changes with every mouse motion: its field keeps the width
+    // of its longest text inside a map, so that the others stay in place.
+    statusWidths[8] = statusTextWidth("Pos (Ingame): 1023,1023 (2046,2046)");
+    GetStatusBar()->SetStatusWidths(statusFieldCount, statusWidths);
+}
+
+int MainWindow::statusTextWidth(const std::string &text) const {
+    return GetStatusBar()->GetTextExtent(wxString::FromUTF8(text)).GetWidth() + 10;  // the field's margins
+}
+
 void MainWindow::setStatus(int field, const std::string &text) {
-    if (wxStatusBar *bar = GetStatusBar()) {
-        bar->SetStatusText(wxString::FromUTF8(text), field);
+    wxStatusBar *bar = GetStatusBar();
+    if (bar == nullptr) {
+        return;
     }
+    // Shares of the width cut the brush and value names at the window's
+    // first size: each field but the file's (which takes the rest) and the
+    // position's is as wide as its text.
+    if (field >= 2 && field <= 7) {
+        const int width = statusTextWidth(text);
+        if (width != statusWidths[field]) {
+            statusWidths[field] = width;
+            bar->SetStatusWidths(statusFieldCount, statusWidths);
+        }
+    }
+    bar->SetStatusText(wxString::FromUTF8(text), field);
 }
 
 void MainWindow::showError(const std::string &message) {
@@ -659,6 +678,9 @@ void MainWindow::onMenuFileLoad(wxCommandEvent &) {
     }
     fileDialog->SetMessage("Select Zorvanmap to load");
     fileDialog->SetWildcard(openFilter);
+    if (!dialogFile.empty()) {
+        fileDialog->SetPath(wxString::FromUTF8(dialogFile));
+    }
     const std::string chosen = fileChooser.ask(*fileDialog);
     if (chosen.empty() || !openMap(chosen)) {
         // A failed open keeps the file, its name, the title and the history
@@ -666,6 +688,7 @@ void MainWindow::onMenuFileLoad(wxCommandEvent &) {
         return;
     }
     currentFile = chosen;
+    dialogFile = chosen;
     fileName = displayName(currentFile);
     setModified(false);
     ensureMapExtension();
@@ -699,8 +722,11 @@ void MainWindow::onMenuFileSave(wxCommandEvent &) {
 bool MainWindow::saveAs() {
     wxFileDialog dialog(this, "Select file", "", "", saveFilter, wxFD_SAVE, wxDefaultPosition, wxDefaultSize,
                         "filedlg");
-    if (!fileDialog->GetPath().empty()) {
-        dialog.SetPath(fileDialog->GetPath());
+    if (!dialogFile.empty()) {
+        // Folder first: the toolkit's save dialog keeps the typed name when
+        // its folder changes, not the other way round.
+        dialog.SetDirectory(wxString::FromUTF8(extractDirectoryPath(dialogFile)));
+        dialog.SetFilename(wxString::FromUTF8(extractFileNameFromPath(dialogFile)));
     } else {
         dialog.SetDirectory(wxString::FromUTF8(userMapsFolder()));
     }
@@ -713,10 +739,7 @@ bool MainWindow::saveAs() {
         fileName = displayName(withMapExtension(currentFile));
         saved = saveCurrentFile();
         if (saved) {
-            // Only now the file exists: a file dialog drops a path to a file
-            // that is missing, and the next Save As would start elsewhere.
-            fileDialog->SetDirectory(wxString::FromUTF8(extractDirectoryPath(currentFile)));
-            fileDialog->SetFilename(wxString::FromUTF8(extractFileNameFromPath(currentFile)));
+            dialogFile = currentFile;
         } else {
             // Title, status line and Save keep naming the file the map came from.
             currentFile = previousFile;

@@ -56,6 +56,8 @@ private:
     void uncheckBrushMenus();
     void setModified(bool value);
     void ensureMapExtension();
+    void sizeStatusFields();
+    int statusTextWidth(const std::string &text) const;
     void setStatus(int field, const std::string &text);
     void showError(const std::string &message);
     // Pushes an undo point, telling the user when it could not be kept.
@@ -111,6 +113,9 @@ private:
     void selectBrush(int id, ChangeKind brush, int group, const char *statusText, const std::string &valueText);
     void runCommand(void (MainWindow::*handler)(wxCommandEvent &), int id);
 
+    static const int statusFieldCount = 9;
+    // The empty first field, the file's share of the rest, then pixels.
+    int statusWidths[statusFieldCount] = {10, -1, 0, 0, 0, 0, 0, 0, 0};
     GlCanvas *glCanvas = nullptr;
     std::unique_ptr<Program> program;
     int lastX = 0;
@@ -131,6 +136,10 @@ private:
     wxFileDialog *fileDialog = nullptr;
     FileChooser fileChooser;
     std::string currentFile;  // UTF-8
+    // The map last named at start-up, opened or saved (UTF-8), where Open and
+    // Save As start. Kept here: the toolkit's dialog forgets its own path
+    // once its folder and name are set while it is hidden.
+    std::string dialogFile;
     wxString defaultDirectory;
     int brushGroup = 0;
     int height = 0;

@@ -12,6 +12,7 @@
 
 #include "map/map_preview.h"
 #include "program/brush_names.h"
+#include "program/image_header.h"
 #include "program/program.h"
 #include "util/conversion.h"
 #include "window/heightmap_file.h"
@@ -45,7 +46,29 @@ const char *const helpText =
     "less than 1.5 deep\n\nA good idea is to put some stone, gold and tree near starting position\nStarting position "
     "needs an open area for the tower and the starting units\n";
 
+// The largest heightmap side imported: its image takes about 200 MB as the
+// decoder makes it, and as much again turned grey.
+const uint32_t maxHeightmapSide = 8192;
+
 std::string number(int value) { return formatInt64(value); }
+
+wxBitmapType bitmapType(ImageFormat format) {
+    switch (format) {
+    case ImageFormat::jpeg:
+        return wxBITMAP_TYPE_JPEG;
+    case ImageFormat::bmp:
+        return wxBITMAP_TYPE_BMP;
+    case ImageFormat::gif:
+        return wxBITMAP_TYPE_GIF;
+    case ImageFormat::tga:
+        return wxBITMAP_TYPE_TGA;
+    case ImageFormat::tiff:
+        return wxBITMAP_TYPE_TIFF;
+    case ImageFormat::png:
+        break;
+    }
+    return wxBITMAP_TYPE_PNG;
+}
 
 }  // namespace
 
@@ -345,20 +368,23 @@ void MainWindow::onMenuEditImportHeightmap(wxCommandEvent &) {
     fileDialog->SetMessage("Select heigthmap image to load");
     fileDialog->SetWildcard(imageFilter);
     const wxString remembered = fileDialog->GetDirectory();
-    const wxString rememberedPath = fileDialog->GetPath();
     fileDialog->SetDirectory(defaultDirectory);
     const std::string chosen = fileChooser.ask(*fileDialog);
     if (!chosen.empty()) {
         guarded([&] {
             // An image that cannot be read changes nothing: no undo point.
+            // Its size is known from its header before a pixel is decoded,
+            // and it is decoded as the format whose header that was.
+            const ImageHeader header = ImageHeader::readWithin(chosen, maxHeightmapSide);
             wxImage image;
             bool loaded = false;
             {
                 wxLogNull quiet;
-                loaded = image.LoadFile(wxString::FromUTF8(chosen)) && image.IsOk();
+                loaded = image.LoadFile(wxString::FromUTF8(chosen), bitmapType(header.format)) && image.IsOk();
             }
             if (!loaded) {
-                throw std::runtime_error("The image " + chosen + " could not be read");
+                throw std::runtime_error("The image " + chosen + " could not be read as a " +
+                                         imageFormatName(header.format) + " image");
             }
             image = image.ConvertToGreyscale(0.299, 0.587, 0.114);
             const Shared::Map::MapPreview &map = *program->getMap();
@@ -373,9 +399,6 @@ void MainWindow::onMenuEditImportHeightmap(wxCommandEvent &) {
     }
     defaultDirectory = fileDialog->GetDirectory();
     fileDialog->SetDirectory(remembered);
-    if (!rememberedPath.empty()) {
-        fileDialog->SetPath(rememberedPath);
-    }
 }
 
 // --- Brushes ---

@@ -88,6 +88,12 @@ public:
         SystemFlags::handleDebug(SystemFlags::debugPerformance, "In [%s::%s Line: %d] took msecs: %" PRId64 " %s\n",
                                  __FILE_NAME__, "update", sourceLine, chrono.getMillis(), tail);
     }
+    // A line that names the rule: its name is made only for a line written.
+    void line(int sourceLine, const char *format, int ruleIndex, const AiRule &rule) {
+        if (enabled && chrono.getMillis() >= 1) {
+            line(sourceLine, format, ruleIndex, rule.getName().c_str());
+        }
+    }
 
 private:
     bool enabled;
@@ -198,9 +204,9 @@ void Ai::update() {
             aiInterface->writeLog(3, std::to_string(static_cast<int64_t>(aiTimer) * 1000 / updateFps) +
                                          ": Executing rule: " + rule->getName() + "\n");
         }
-        timer.line(__LINE__, "[ruleIdx = %d, before rule->execute() [%s]]", ruleIndex, rule->getName().c_str());
+        timer.line(__LINE__, "[ruleIdx = %d, before rule->execute() [%s]]", ruleIndex, *rule);
         rule->execute();
-        timer.line(__LINE__, "[ruleIdx = %d, after rule->execute() [%s]]", ruleIndex, rule->getName().c_str());
+        timer.line(__LINE__, "[ruleIdx = %d, after rule->execute() [%s]]", ruleIndex, *rule);
     }
     findQuietSpanAfter(aiTimer);
     timer.line(__LINE__, "[END]");
@@ -305,17 +311,23 @@ int Ai::getSwitchTeamRequestCount(int factionIndex) const {
 
 void Ai::addTask(Task *task) {
     tasks.push_back(task);
-    aiInterface->writeLog(2, "Task added: " + task->toText());
+    if (aiInterface->isLoggingAt(2)) {
+        aiInterface->writeLog(2, "Task added: " + task->toText());
+    }
 }
 
 void Ai::addPriorityTask(Task *task) {
     deleteTasks();
     tasks.push_back(task);
-    aiInterface->writeLog(2, "Priority Task added: " + task->toText());
+    if (aiInterface->isLoggingAt(2)) {
+        aiInterface->writeLog(2, "Priority Task added: " + task->toText());
+    }
 }
 
 void Ai::removeTask(Task *task) {
-    aiInterface->writeLog(2, "Task removed: " + task->toText());
+    if (aiInterface->isLoggingAt(2)) {
+        aiInterface->writeLog(2, "Task removed: " + task->toText());
+    }
     tasks.remove(task);
     delete task;
 }
@@ -373,6 +385,12 @@ void Ai::saveGame(XmlNode *parent) const {
     // Raised as the computer player expands: the resumed player must not
     // start again from the minimum.
     aiNode->addAttribute("minWarriors", std::to_string(minWarriors));
+    // Each requesting faction's third vote is always refused.
+    for (const auto &entry : switchTeamRequestCount) {
+        XmlNode *countNode = aiNode->addChild("switchTeamRequestCount");
+        countNode->addAttribute("factionIndex", std::to_string(entry.first));
+        countNode->addAttribute("count", std::to_string(entry.second));
+    }
     for (const AiRule *rule : rules) {
         rule->saveGame(aiNode);
     }
@@ -418,6 +436,11 @@ void Ai::loadGame(const XmlNode *parent, const Faction *faction) {
                                        " is negative");
         }
         minWarriors = savedMinWarriors;
+    }
+    switchTeamRequestCount.clear();
+    for (const XmlNode *countNode : aiNode->getChildList("switchTeamRequestCount")) {
+        const int requesting = countNode->getAttribute("factionIndex")->getIntValueInRange(0, GameConstants::maxPlayers - 1);
+        switchTeamRequestCount[requesting] = countNode->getAttribute("count")->getIntValueInRange(0, 2147483647);
     }
     for (AiRule *rule : rules) {
         rule->loadGame(aiNode);

@@ -125,7 +125,7 @@ public:
     // no order but a stop); -1 and false when there is none.
     bool pickAbleUnit(int *unitIndex, CommandClass ability, bool idleOnly);
     bool pickUnitDoing(int *unitIndex, CommandClass ability, CommandClass currentClass);
-    std::vector<int> unitsWorkingForResource(const ResourceType *resourceType) const;
+    int countUnitsWorkingForResource(const ResourceType *resourceType) const;
     // The harvestable resource with the lowest stock that few units work
     // for and a deposit is known of; null for none.
     const ResourceType *chooseResourceToHarvest(int unitIndex) const;
@@ -205,6 +205,8 @@ private:
     Shared::Util::RandomGen random;
     std::map<int, int> switchTeamRequestCount;
     int minWarriors = 0;
+    // The units a pick chooses from, kept so that a pick does not allocate.
+    std::vector<int> pickCandidates;
 };
 
 }}  // namespace Zorvan::Game

@@ -552,7 +552,10 @@ const Unit *AiInterface::findEnemyNearHome(Vec2i *pos, Field *field, int radius)
             if (!(Map::cellDistance(home, unitPos) < static_cast<float>(radius))) {
                 continue;
             }
-            writeLog(2, "Being attacked at pos " + std::to_string(unitPos.x) + "," + std::to_string(unitPos.y) + "\n");
+            if (isLoggingAt(2)) {
+                writeLog(2, "Being attacked at pos " + std::to_string(unitPos.x) + "," + std::to_string(unitPos.y) +
+                                "\n");
+            }
             if (countEnemiesAround(unitPos, *field) >= alertEnemyCount) {
                 bool known = false;
                 for (const Vec2i &alert : enemyAlertPositions) {
@@ -753,6 +756,33 @@ void AiInterface::saveGame(XmlNode *gameNode) const {
         cacheNode->addAttribute("key", entry.first);
         cacheNode->addAttribute("value", std::to_string(entry.second.second));
     }
+    // The scout patrol visits these: a resumed player must go where the
+    // saved one would have gone.
+    for (const Vec2i &pos : enemyAlertPositions) {
+        node->addChild("enemyAlertPositions")->addAttribute("pos", pos.toText());
+    }
+}
+
+void AiInterface::loadHarvesterCache(const XmlNode *node) {
+    cacheUnitHarvestResourceLookup.clear();
+    for (const XmlNode *cacheNode : node->getChildList("cacheUnitHarvestResourceLookup")) {
+        const std::string &key = cacheNode->getAttribute("key")->getValue();
+        // Raises for a resource the tree lacks.
+        const ResourceType *resourceType = world->getTechTree()->getResourceType(key);
+        cacheUnitHarvestResourceLookup[key] =
+            std::make_pair(resourceType, cacheNode->getAttribute("value")->getIntValue());
+    }
+}
+
+void AiInterface::loadEnemyAlertPositions(const XmlNode *node) {
+    enemyAlertPositions.clear();
+    for (const XmlNode *posNode : node->getChildList("enemyAlertPositions")) {
+        const Vec2i pos = Vec2i::fromText(posNode->getAttribute("pos")->getValue());
+        if (!world->getMap()->isInside(pos)) {
+            throw talvor_runtime_error("A saved enemy alert position " + pos.toText() + " lies outside the map");
+        }
+        enemyAlertPositions.push_back(pos);
+    }
 }
 
 void AiInterface::loadGame(const XmlNode *gameNode, const Faction *faction) {
@@ -766,6 +796,8 @@ void AiInterface::loadGame(const XmlNode *gameNode, const Faction *faction) {
         timer = node->getAttribute("timer")->getIntValue();
         redir = node->getAttribute("redir")->getIntValue() != 0;
         logLevel = node->getAttribute("logLevel")->getIntValue();
+        loadHarvesterCache(node);
+        loadEnemyAlertPositions(node);
         // Games saved before the platform generator travelled with them
         // leave it as a new computer player starts it.
         if (node->hasAttribute("platformRandom")) {

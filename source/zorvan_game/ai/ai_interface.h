@@ -194,6 +194,8 @@ public:
 
 private:
     void openLog();
+    void loadHarvesterCache(const Shared::Xml::XmlNode *node);
+    void loadEnemyAlertPositions(const Shared::Xml::XmlNode *node);
     std::string buildLogFilePath() const;
     // The unit at the index (raising as getMyUnitPtr does), checked as the
     // orders require: found, with a type that has the command type.

@@ -173,7 +173,8 @@ bool Ai::pickAbleUnit(int *unitIndex, CommandClass ability, bool idleOnly) {
 }
 
 bool Ai::pickAbleUnitThat(int *unitIndex, CommandClass ability, const std::function<bool(const Unit *)> &qualifies) {
-    std::vector<int> candidates;
+    std::vector<int> &candidates = pickCandidates;
+    candidates.clear();
     for (int i = 0; i < aiInterface->getMyUnitCount(); ++i) {
         const Unit *unit = aiInterface->getMyUnit(i);
         if (unit->getType()->isCommandable() && hasCommandOfClass(unit->getType(), ability) && qualifies(unit)) {
@@ -184,7 +185,8 @@ bool Ai::pickAbleUnitThat(int *unitIndex, CommandClass ability, const std::funct
 }
 
 bool Ai::pickUnitDoing(int *unitIndex, CommandClass ability, CommandClass currentClass) {
-    std::vector<int> candidates;
+    std::vector<int> &candidates = pickCandidates;
+    candidates.clear();
     for (int i = 0; i < aiInterface->getMyUnitCount(); ++i) {
         const Unit *unit = aiInterface->getMyUnit(i);
         if (unit->getType()->isCommandable() && hasCommandOfClass(unit->getType(), ability) &&
@@ -195,8 +197,8 @@ bool Ai::pickUnitDoing(int *unitIndex, CommandClass ability, CommandClass curren
     return pickUnitOf(unitIndex, candidates);
 }
 
-std::vector<int> Ai::unitsWorkingForResource(const ResourceType *resourceType) const {
-    std::vector<int> working;
+int Ai::countUnitsWorkingForResource(const ResourceType *resourceType) const {
+    int working = 0;
     const Map *map = aiInterface->getMap();
     for (int i = 0; i < aiInterface->getMyUnitCount(); ++i) {
         const Unit *unit = aiInterface->getMyUnit(i);
@@ -220,7 +222,7 @@ std::vector<int> Ai::unitsWorkingForResource(const ResourceType *resourceType) c
             }
         }
         if (works) {
-            working.push_back(i);
+            ++working;
         }
     }
     return working;
@@ -249,7 +251,7 @@ const ResourceType *Ai::chooseResourceToHarvest(int unitIndex) const {
             aiInterface->writeLog(3, text);
         }
         if (stock->getAmount() < best &&
-            static_cast<int>(unitsWorkingForResource(resourceType).size()) <= maxWorkersPerResource &&
+            countUnitsWorkingForResource(resourceType) <= maxWorkersPerResource &&
             unit->getType()->getFirstHarvestCommand(resourceType, unit->getFaction()) != nullptr &&
             aiInterface->knowsResource(resourceType, aiInterface->getHomePosition())) {
             best = stock->getAmount();

@@ -210,7 +210,7 @@ void AiRuleBuild::buildSpecific(const BuildTask *task) {
 void AiRuleBuild::buildGeneric(const BuildTask *task) {
     AiInterface *aiInterface = ai->getAiInterface();
     const ResourceType *resourceType = task->getResourceType();
-    const FactionType::UnitTypeAmounts listed = aiInterface->getMyFactionType()->getAIBehaviorUnits(
+    const FactionType::UnitTypeAmounts &listed = aiInterface->getMyFactionType()->getAIBehaviorUnits(
         resourceType != nullptr ? aibcResourceProducerUnits : aibcBuildingUnits);
     for (const FactionType::PairPUnitTypeInt &entry : listed) {
         if (ai->countUnitsOfType(entry.first) < entry.second &&

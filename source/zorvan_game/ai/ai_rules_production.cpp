@@ -249,7 +249,7 @@ void AiRuleProduce::execute() {
 
 bool AiRuleProduce::produceListed(int category) {
     const AiInterface *aiInterface = ai->getAiInterface();
-    const FactionType::UnitTypeAmounts listed =
+    const FactionType::UnitTypeAmounts &listed =
         aiInterface->getMyFactionType()->getAIBehaviorUnits(static_cast<AIBehaviorUnitCategory>(category));
     for (const FactionType::PairPUnitTypeInt &entry : listed) {
         if (ai->countUnitsOfType(entry.first) < entry.second &&
@@ -329,7 +329,7 @@ void AiRuleProduce::produceGenericNew(const ProduceTask *task) {
 }
 
 bool AiRuleProduce::setAIProduceTaskForResourceType(const ProduceTask *task, AiInterface *aiInterface) {
-    const FactionType::UnitTypeAmounts listed =
+    const FactionType::UnitTypeAmounts &listed =
         aiInterface->getMyFactionType()->getAIBehaviorUnits(aibcResourceProducerUnits);
     bool queued = false;
     for (const FactionType::PairPUnitTypeInt &entry : listed) {

@@ -268,7 +268,9 @@ void Game::carryOutMenuEntry(int itemIndex) {
     }
     Lang &lang = Lang::getInstance();
     if (itemIndex == exitGameMenuIndex) {
-        showMessageBox(lang.getString("ExitBattleQuestion"), "", true);
+        // Titled by the entry that asks it: an empty title bar reads as a
+        // box that lost its text.
+        showMessageBox(lang.getString("ExitBattleQuestion"), lang.getString("ExitGameMenu"), true);
     } else if (itemIndex == joinTeamMenuIndex) {
         showSwitchTeamsMenu();
     } else if (itemIndex == disconnectPlayerMenuIndex) {

@@ -277,7 +277,7 @@ std::string Game::quickSaveGame() {
                                  __FILE_NAME__, __FUNCTION__, __LINE__, error.what());
         addConsoleLine(CheckedTextFormat::formatLanguageText(lang, "GameSaveFailed", "",
                                                              "The game could not be saved: %s",
-                                                             {std::string(error.what())}));
+                                                             {Shared::Util::errorReason(error)}));
         return "";
     }
 }

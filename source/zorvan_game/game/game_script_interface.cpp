@@ -6,6 +6,7 @@
 #include "graphics/renderer.h"
 #include "sound/sound_renderer.h"
 #include "type_instances/faction.h"
+#include "util/error_reason.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
@@ -154,6 +155,10 @@ void Game::playStaticVideo(const std::string &path) { videoRequests.push_back(pa
 
 void Game::stopAllVideo() {}
 
-void Game::showErrorMessage(const std::string &text, bool /*requireOk*/) { errorMessage = text; }
+// Every caller hands over the whole text it logged; the player reads its
+// reason alone.
+void Game::showErrorMessage(const std::string &text, bool /*requireOk*/) {
+    errorMessage = Shared::Util::errorReason(text);
+}
 
 }}  // namespace Zorvan::Game

@@ -12,11 +12,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "facilities/game_paths.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/path_folding.h"
 #include "util/conversion.h"
+#include "util/error_reason.h"
 #include "util/path_component.h"
 #include "util/string_utils.h"
 #include "util/system_flags.h"
@@ -377,10 +379,38 @@ std::string Config::getString(const std::string &key, const char *defaultText) c
     return getString(key.c_str(), defaultText);
 }
 
+namespace {
+
+// Each unreadable binding of the player's is told once a run, not at every
+// key press that reads it.
+void reportUnreadableKey(const std::string &file, const char *key, const std::string &text,
+                         const std::exception &error) {
+    static std::mutex reportedMutex;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard<std::mutex> lock(reportedMutex);
+        if (!reported.insert(file + "\n" + key).second) return;
+    }
+    const std::string line = "The key " + std::string(key) + "=" + text + " in " + file + " cannot be read (" +
+                             Shared::Util::errorReason(error) + "); the shipped key is used instead.";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    SystemFlags::handleDebug(SystemFlags::debugError, "%s\n", line.c_str());
+}
+
+}  // namespace
+
 int Config::getSDLKey(const char *key) const {
-    const std::string text =
-        (loadedFlags.second && holds(userValues, key)) ? userValues.getString(key) : mainValues.getString(key);
-    return translateKeyName(text);
+    if (!(loadedFlags.second && holds(userValues, key))) return translateKeyName(mainValues.getString(key));
+    const std::string text = userValues.getString(key);
+    try {
+        return translateKeyName(text);
+    } catch (const std::exception &error) {
+        // A name the player wrote that this program does not know must not
+        // end the program at the first key press: the binding shipped with
+        // the game stands in for it.
+        reportUnreadableKey(fileName.second, key, text, error);
+        return holds(mainValues, key) ? translateKeyName(mainValues.getString(key)) : SDLK_UNKNOWN;
+    }
 }
 
 Config::EntryList Config::getMainEntries() const {

@@ -94,7 +94,8 @@ public:
     std::string getString(const std::string &key, const char *defaultText = nullptr) const;
 
     // The SDL key code bound to an action: the user value, else the main value
-    // (required); temporary values play no part.
+    // (required); temporary values play no part. A user value that cannot be
+    // translated is reported once a run and the main value stands in for it.
     int getSDLKey(const char *key) const;
 
     // The main set in file order, and the same with the user set laid over it.

@@ -58,6 +58,23 @@ void addSlotList(XmlNode *node, const char *list, const char *attribute, const S
     }
 }
 
+// The checksums of the tech tree's factions; a file may name no more than a
+// tree could hold.
+GameSettings::FactionCrcList readFactionCrcList(const XmlNode *node) {
+    const std::vector<XmlNode *> entries = node->getChildList("factionCRCList");
+    const std::size_t mostFactions = 1024;
+    if (entries.size() > mostFactions) {
+        throw talvor_runtime_error("The saved game settings are damaged: " + std::to_string(entries.size()) +
+                                       " faction checksums (at most " + std::to_string(mostFactions) + ")",
+                                   true);
+    }
+    GameSettings::FactionCrcList list;
+    for (const XmlNode *entry : entries) {
+        list.emplace_back(textOf(entry, "key"), entry->getAttribute("value")->getUintValue());
+    }
+    return list;
+}
+
 std::string slotWhat(const char *list, int slot) { return std::string(list) + "[" + std::to_string(slot) + "]"; }
 
 }  // namespace
@@ -140,6 +157,9 @@ void GameSettings::loadGame(const XmlNode *parentNode) {
         loaded.factionControls[i] = static_cast<ControlType>(checkedRange(
             control.c_str(), intOf(slotChild(node, "factionControls", i), "control"), ctClosed, controlTypeCount - 1));
         loaded.resourceMultiplierIndex[i] = intOf(slotChild(node, "resourceMultiplierIndex", i), "multiplier");
+        if (node->hasChildAtIndex("networkPlayerPlatform", static_cast<unsigned int>(i))) {
+            loaded.networkPlayerPlatform[i] = textOf(slotChild(node, "networkPlayerPlatform", i), "name");
+        }
         if (node->hasChildAtIndex("networkPlayerUUID", static_cast<unsigned int>(i))) {
             loaded.networkPlayerUUID[i] = textOf(slotChild(node, "networkPlayerUUID", i), "value");
         }
@@ -176,6 +196,7 @@ void GameSettings::loadGame(const XmlNode *parentNode) {
     loaded.mapCRC = node->getAttribute("mapCRC")->getUintValue();
     loaded.tilesetCRC = node->getAttribute("tilesetCRC")->getUintValue();
     loaded.techCRC = node->getAttribute("techCRC")->getUintValue();
+    loaded.factionCRCList = readFactionCrcList(node);
     loaded.aiAcceptSwitchTeamPercentChance = intOf(node, "aiAcceptSwitchTeamPercentChance");
     loaded.masterserver_admin = intOf(node, "masterserver_admin");
     if (node->hasAttribute("masterserver_admin_factionIndex")) {

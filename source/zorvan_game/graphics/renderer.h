@@ -12,6 +12,7 @@
 
 #include "game/script/unit_highlight.h"
 #include "global/translated_texts.h"
+#include "graphics/console_rows.h"
 #include "graphics/gl/base_renderer.h"
 #include "graphics/rasterizer_handoff.h"
 #include "graphics/renderer_interface.h"
@@ -645,9 +646,14 @@ private:
     // the text path in force; nothing when that path's font is missing.
     void renderTextShadowOfPair(const std::string &text, Shared::Graphics::Font *font,
                                 Shared::Graphics::Font *font3D, const Shared::Graphics::Vec4f &color, int x, int y);
-    void renderConsoleLineWith(int lineIndex, int xPos, int yPos, int lineHeight, Shared::Graphics::Font *font,
-                               bool text3D, const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
-                               const Display *matchDisplay);
+    // Draws the line (unless told not to) from row lineIndex up and answers
+    // the rows it takes: one, or several when its text is wider than the
+    // room left of the screen's right edge.
+    // The room of virtual units as the console's font measures it.
+    static int consoleRoomInMeasure(int virtualRoom, bool text3D);
+    int renderConsoleLineWith(int lineIndex, int xPos, int yPos, int lineHeight, Shared::Graphics::Font *font,
+                              bool text3D, const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
+                              const Display *matchDisplay, bool draw);
     Shared::Graphics::Vec4f consoleBaseColor(const Shared::Graphics::Vec3f &lineColor,
                                              const Display *matchDisplay) const;
     void renderPointerMarks(int x, int y, const Display *matchDisplay,
@@ -755,6 +761,11 @@ private:
     std::string resourceText;
     // The console's and chat line's texts, kept for the same reason.
     std::string consoleHeaderText;
+    // What console texts keep free of the screen's right edge, and the least
+    // room in which a text is still broken into rows.
+    static constexpr int consoleRightMargin = 8;
+    static constexpr int consoleMinimumRoom = 100;
+    ConsoleRows consoleRows;
     // The panel's texts broken into lines that fit the panel, made again
     // only when a text or its font changes.
     struct PanelText {

@@ -157,50 +157,56 @@ void Renderer::renderConsole(const Console *console, int mode, int overrideMaxCo
     const int xPos = console->getXPos();
     const int yPos = console->getYPos();
     const int lineHeight = console->getLineHeight();
-    const auto drawLine = [&](int row, const ConsoleLineInfo &line) {
-        if (font3DRenderingEnabled) {
-            renderConsoleLine3D(row, xPos, yPos, lineHeight, console->getFont3D(), console->getStringToHighlight(),
-                                line, matchDisplay);
-        } else {
-            renderConsoleLine(row, xPos, yPos, lineHeight, console->getFont(), console->getStringToHighlight(), line,
-                              matchDisplay);
-        }
+    Font *const font = font3DRenderingEnabled ? static_cast<Font *>(console->getFont3D())
+                                              : static_cast<Font *>(console->getFont());
+    // A line wider than the screen takes several rows: the row after it is
+    // the next free one.
+    int row = 0;
+    const auto drawLine = [&](const ConsoleLineInfo &line) {
+        row += renderConsoleLineWith(row, xPos, yPos, lineHeight, font, font3DRenderingEnabled,
+                                     console->getStringToHighlight(), line, matchDisplay, true);
     };
 
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glEnable(GL_BLEND);
     switch (mode) {
     case consoleStoredLinesOnBand: {
-        const int height = storedCount * lineHeight;
+        int rows = 0;
+        for (const ConsoleLineInfo &line : stored) {
+            rows += renderConsoleLineWith(rows, xPos, yPos, lineHeight, font, font3DRenderingEnabled,
+                                          console->getStringToHighlight(), line, matchDisplay, false);
+        }
+        const int height = rows * lineHeight;
         if (height > 0) {
             glDisable(GL_TEXTURE_2D);
             renderDarkBand(xPos - 5, yPos - 5, xPos + 995, yPos - 5 + height, 0.8f);
         }
-        for (int i = 0; i < storedCount; ++i) drawLine(i, stored[i]);
+        for (int i = 0; i < storedCount; ++i) drawLine(stored[i]);
         break;
     }
     case consoleStoredLines:
-        for (int i = 0; i < storedCount && i < maxLines; ++i) drawLine(i, stored[i]);
+        for (int i = 0; i < storedCount && i < maxLines; ++i) drawLine(stored[i]);
         break;
     case consoleVisibleThenStoredLines: {
         // The history holds the visible lines too: only lines older than
         // every one shown follow them.
-        int row = 0;
+        int shown = 0;
         bool anyShown = false;
         float oldestShown = 0.0f;
-        for (; row < visibleCount && row < maxLines; ++row) {
-            drawLine(row, visible[row]);
-            oldestShown = anyShown ? std::min(oldestShown, visible[row].timeStamp) : visible[row].timeStamp;
+        for (; shown < visibleCount && shown < maxLines; ++shown) {
+            drawLine(visible[shown]);
+            oldestShown = anyShown ? std::min(oldestShown, visible[shown].timeStamp) : visible[shown].timeStamp;
             anyShown = true;
         }
-        for (int j = 0; j < storedCount && row < maxLines; ++j) {
+        for (int j = 0; j < storedCount && shown < maxLines; ++j) {
             if (anyShown && stored[j].timeStamp >= oldestShown) continue;
-            drawLine(row++, stored[j]);
+            drawLine(stored[j]);
+            ++shown;
         }
         break;
     }
     default:
-        for (int i = 0; i < visibleCount; ++i) drawLine(i, visible[i]);
+        for (int i = 0; i < visibleCount; ++i) drawLine(visible[i]);
         break;
     }
     glPopAttrib();
@@ -209,20 +215,33 @@ void Renderer::renderConsole(const Console *console, int mode, int overrideMaxCo
 void Renderer::renderConsoleLine(int lineIndex, int xPos, int yPos, int lineHeight, Font2D *font,
                                  const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
                                  const Display *matchDisplay) {
-    renderConsoleLineWith(lineIndex, xPos, yPos, lineHeight, font, false, stringToHighlight, lineInfo, matchDisplay);
+    renderConsoleLineWith(lineIndex, xPos, yPos, lineHeight, font, false, stringToHighlight, lineInfo, matchDisplay,
+                          true);
 }
 
 void Renderer::renderConsoleLine3D(int lineIndex, int xPos, int yPos, int lineHeight, Font3D *font,
                                    const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
                                    const Display *matchDisplay) {
-    renderConsoleLineWith(lineIndex, xPos, yPos, lineHeight, font, true, stringToHighlight, lineInfo, matchDisplay);
+    renderConsoleLineWith(lineIndex, xPos, yPos, lineHeight, font, true, stringToHighlight, lineInfo, matchDisplay,
+                          true);
 }
 
-void Renderer::renderConsoleLineWith(int lineIndex, int xPos, int yPos, int lineHeight, Font *font, bool text3D,
-                                     const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
-                                     const Display *matchDisplay) {
-    if (Shared::Util::headlessMode || font == nullptr) return;
-    const auto draw = [&](const std::string &text, const Vec4f &color, int x, int y) {
+// 3D text is drawn in virtual units as its font measures it. 2D text is
+// drawn in pixels, at its unscaled advance: in virtual units it is wider than
+// measured by the font scale and by the window's size against the virtual
+// screen's.
+int Renderer::consoleRoomInMeasure(int virtualRoom, bool text3D) {
+    const Metrics &metrics = Metrics::getInstance();
+    if (text3D || metrics.getScreenW() <= 0) return virtualRoom;
+    return static_cast<int>(static_cast<float>(virtualRoom) * Shared::Graphics::Font::scaleFontValue *
+                            static_cast<float>(metrics.getScreenW()) / static_cast<float>(metrics.getVirtualW()));
+}
+
+int Renderer::renderConsoleLineWith(int lineIndex, int xPos, int yPos, int lineHeight, Font *font, bool text3D,
+                                    const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
+                                    const Display *matchDisplay, bool draw) {
+    if (Shared::Util::headlessMode || font == nullptr) return 1;
+    const auto drawText = [&](const std::string &text, const Vec4f &color, int x, int y) {
         if (text3D) {
             renderTextShadow3D(text, static_cast<Font3D *>(font), color, x, y, false);
         } else {
@@ -230,7 +249,6 @@ void Renderer::renderConsoleLineWith(int lineIndex, int xPos, int yPos, int line
         }
     };
     const Vec4f baseColor = consoleBaseColor(lineInfo.color, matchDisplay);
-    const int y = lineIndex * lineHeight + yPos;
     int x = xPos;
     const auto finishHeader = [&]() {
         if (lineInfo.teamMode) consoleHeaderText.append(" (").append(translatedTexts.get("Team")).append(")");
@@ -263,14 +281,27 @@ void Renderer::renderConsoleLineWith(int lineIndex, int xPos, int yPos, int line
         finishHeader();
         hasHeader = true;
     }
-    if (hasHeader) {
-        draw(consoleHeaderText, headerColor, x, y);
-        x += static_cast<int>(font->getMetrics()->getTextWidth(consoleHeaderText));
-    }
+    if (hasHeader) x += static_cast<int>(font->getMetrics()->getTextWidth(consoleHeaderText));
 
+    // The text keeps clear of the screen's right edge; rows beyond the
+    // first stand below it, under the text's start.
+    const int room = consoleRoomInMeasure(Metrics::getInstance().getVirtualW() - consoleRightMargin - x, text3D);
+    const bool wraps = room >= consoleMinimumRoom && font->getMetrics()->getTextWidth(lineInfo.text) > room;
+    const std::vector<std::string> *rows = wraps ? &consoleRows.rowsOf(lineInfo.text, font, room) : nullptr;
+    const int rowCount = rows != nullptr ? static_cast<int>(rows->size()) : 1;
+    if (!draw) return rowCount;
+
+    const int topY = (lineIndex + rowCount - 1) * lineHeight + yPos;
+    if (hasHeader) drawText(consoleHeaderText, headerColor, xPos, topY);
     const bool highlighted =
         !stringToHighlight.empty() && lineInfo.text.find(stringToHighlight) != std::string::npos;
-    draw(lineInfo.text, highlighted ? Vec4f(1.0f, 0.5f, 0.5f, 0.0f) : baseColor, x, y);
+    const Vec4f textColor = highlighted ? Vec4f(1.0f, 0.5f, 0.5f, 0.0f) : baseColor;
+    if (rows == nullptr) {
+        drawText(lineInfo.text, textColor, x, topY);
+        return 1;
+    }
+    for (int i = 0; i < rowCount; ++i) drawText((*rows)[i], textColor, x, topY - i * lineHeight);
+    return rowCount;
 }
 
 void Renderer::renderChatManager(const ChatManager *chatManager, const Display *matchDisplay) {

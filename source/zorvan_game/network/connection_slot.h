@@ -25,6 +25,13 @@ struct SlotEvent;
 // and keeps what the server needs to know of that player. Each slot has one
 // worker thread (ConnectionSlotThread) that runs its update.
 //
+// The class is split over files by concern: the pass over the connection and
+// the message loop (connection_slot_reading.cpp), the handshake
+// (connection_slot_handshake.cpp), a returning or joining player and its
+// Ready (connection_slot_join.cpp), launch, set-up and switch requests
+// (connection_slot_requests.cpp), command lists (connection_slot_commands.cpp)
+// and the content check (connection_slot_content_check.cpp).
+//
 // Everything a client sends is outside input: a message the slot cannot read
 // whole, or one it does not take at that point, puts the stream out of step,
 // so the slot closes the connection (a failed check of the host's own files
@@ -53,6 +60,9 @@ public:
     void sendMessage(NetworkMessage *networkMessage) override;
     bool isConnected() override;
     bool isHandshakeComplete() const override { return gotIntro.load(); }
+    // Whether the host's greeting went out on this connection: broadcasts
+    // skip a client accepted but not yet greeted.
+    bool isGreeted() const { return greeted.load(); }
     void saveGame(Shared::Xml::XmlNode *) const override {}
 
     // ---- The update ----
@@ -64,11 +74,26 @@ public:
     // client and has none.
     void updateSlot(bool hasData, int lockedSlotIndex);
     void checkHandshakeTimeout();
+    // The worker's read for the start barrier: the next message of a slot
+    // not yet ready, if one waits. A Ready, or a message the barrier does not
+    // take, is kept for the main thread (takeStartBarrierOutcome); chat,
+    // markers and the other kinds the barrier allows are handled at once.
+    void readAtStartBarrier(int lockedSlotIndex);
+    struct StartBarrierOutcome {
+        bool ready = false;
+        // nmtInvalid when none came.
+        NetworkMessageType unexpectedType = nmtInvalid;
+    };
+    // What the last reads found, once.
+    StartBarrierOutcome takeStartBarrierOutcome();
 
     // ---- The worker ----
 
     void queueSlotEvent(const SlotEvent *event);
     bool isSlotEventDone(int64_t eventId);
+    // Whether the worker still has an event to finish (false without a
+    // running worker): the server hands a slot nothing more meanwhile.
+    bool hasOpenSlotEvent();
     void setSocketReadMode(bool value);
     void setPlayerIndex(int value);
 
@@ -131,6 +156,8 @@ public:
 
     // The platform handle of the socket; INVALID_PLATFORM_SOCKET without one.
     Shared::Platform::PLATFORM_SOCKET getSocketHandle();
+    // Whether bytes of the client wait on the socket (none without one).
+    bool hasDataToRead();
     bool hasValidSocketHandle();
     // Under the socket lock, so that a close of another thread cannot take
     // the socket away meanwhile.
@@ -195,6 +222,10 @@ private:
     void handleSwitchRequest();
     // The bad-attempt reaction: logs, reports the address, closes.
     void badAttempt(NetworkMessageType type);
+    // A record that did not arrive whole (the peer went, or stalled past the
+    // record's bound): one line says so, and the connection is closed. A
+    // broken link is no bad connect attempt: the address is not reported.
+    void closeForIncompleteRecord(NetworkMessageType type);
     // A stream out of step: the slot is closed, the text noted.
     // Logs one line (the peer's address and the reason, without the
     // error's stack trace) and closes the connection.
@@ -233,6 +264,7 @@ private:
     std::atomic<bool> dataCheckMismatchUnreported{false};
     std::atomic<int64_t> connectedTime{0};
     std::atomic<bool> gotIntro{false};
+    std::atomic<bool> greeted{false};
     std::vector<NetworkCommand> pendingNetworkCommands;
     std::atomic<int> currentFrameCount{0};
     std::atomic<int> currentLagCount{0};
@@ -250,6 +282,8 @@ private:
     std::atomic<bool> joinReadySent{false};
     std::atomic<int> autoPauseCount{0};
     std::atomic<bool> removalPending{false};
+    std::atomic<bool> startBarrierReady{false};
+    std::atomic<int> startBarrierUnexpectedType{nmtInvalid};
     std::atomic<int> droppedCommandCount{0};
     // Under pendingCommandsMutex: the records taken from this slot's lists
     // that no key frame carried yet, and those of them the host gathered

@@ -86,6 +86,16 @@ bool ConnectionSlotThread::isEventCompleted(int64_t eventId) {
     return false;
 }
 
+bool ConnectionSlotThread::hasOpenEvent() {
+    MutexLocker lock(eventsMutex, CODE_AT_LINE);
+    for (const SlotEvent &event : slotEvents) {
+        if (!event.completed) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::size_t ConnectionSlotThread::getQueuedEventCount() {
     MutexLocker lock(eventsMutex, CODE_AT_LINE);
     return slotEvents.size();
@@ -190,6 +200,8 @@ void ConnectionSlotThread::runEventStep() {
     Shared::PlatformCommon::ThreadTaskGuard task(this);
     if (event.kind == SlotEvent::receive && event.slot != nullptr) {
         slot->updateSlot(event.hasData, static_cast<int>(event.slotIndex));
+    } else if (event.kind == SlotEvent::startBarrierRead && event.slot != nullptr) {
+        slot->readAtStartBarrier(static_cast<int>(event.slotIndex));
     }
     markEventCompleted(event.eventId);
 }

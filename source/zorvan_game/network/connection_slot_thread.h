@@ -13,7 +13,9 @@ class ConnectionSlotCallbackInterface;
 
 // One piece of work the server hands a slot's worker.
 struct SlotEvent {
-    enum Kind { none = 0, receive = 1 };
+    // receive: a pass over the connection; startBarrierRead: one message read
+    // for the start barrier, whose outcome the main thread takes later.
+    enum Kind { none = 0, receive = 1, startBarrierRead = 2 };
 
     int64_t slotIndex = -1;
     ConnectionSlot *slot = nullptr;
@@ -26,8 +28,10 @@ struct SlotEvent {
 };
 
 // The worker of one connection slot, so that reading a client never blocks the
-// host's main loop. In the lobby it sleeps until the server hands it an event
-// (event mode); during the match it waits on the slot's socket itself
+// host's main loop. In the lobby and at the start barrier it sleeps until the
+// server hands it an event (event mode), and the server never waits for it:
+// a slot whose worker is still at a record that comes slowly is simply not
+// handed more. During the match it waits on the slot's socket itself
 // (socket-read mode, entered once and never left); while a running match lets
 // players join and the slot has no client it looks for one every 100 ms.
 //
@@ -51,6 +55,8 @@ public:
     void purgeCompletedEvents();
     void completeAllEvents();
     bool isEventCompleted(int64_t eventId);
+    // Whether an event waits or is being worked on.
+    bool hasOpenEvent();
     std::size_t getQueuedEventCount();
 
     bool getSocketReadMode();

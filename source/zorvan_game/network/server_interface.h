@@ -48,11 +48,17 @@ public:
 // removes a slot: it marks a dropped one, and update removes marked slots with
 // no slot mutex held.
 //
-// In the match (server_interface_match.cpp) the server gathers every slot's
-// orders and sends each key frame's command list to every player, relays
-// chat and markers, holds the start barrier, and watches the clients' lag
-// (server_lag_control.cpp). ServerPublishing announces the game to the
-// master server and reports its state.
+// The class is split over files by concern: the slot table
+// (server_interface_slots.cpp), the slots' reading in the lobby
+// (server_interface_slot_events.cpp), the refused peers' blocking and notices
+// (server_interface_strangers.cpp), broadcasting and the queues
+// (server_interface_broadcast.cpp), the content offered, the lobby settings
+// and the launch (server_interface_settings.cpp), and the join of a running
+// match (server_interface_join.cpp). In the match (server_interface_match.cpp)
+// the server gathers every slot's orders and sends each key frame's command
+// list to every player, relays chat and markers, holds the start barrier, and
+// watches the clients' lag (server_lag_control.cpp). ServerPublishing
+// announces the game to the master server and reports its state.
 class ServerInterface : public GameNetworkInterface,
                         public ConnectionSlotCallbackInterface,
                         public ServerFileAccess {
@@ -68,8 +74,6 @@ public:
         std::string targetLanguage;
     };
 
-    // How long the server's update waits for the slots' workers.
-    static const int slotEventWaitMillis = 1500;
     // How long a settings change waits for the clients' content check answers.
     static const int dataCheckAckWaitSeconds = 5;
 
@@ -94,10 +98,11 @@ public:
     void saveGame(Shared::Xml::XmlNode *parentNode) const override;
 
     // Drives the slots: sends what was queued, removes the slots broadcasts
-    // found gone, in the lobby hands every slot's worker its pass and waits
-    // for them, closes clients that never finished the handshake; in the
-    // match gathers the clients' orders and runs lag control; in both relays
-    // chat and markers and reports the workers' errors.
+    // found gone, in the lobby hands every slot's worker its pass (without
+    // waiting for it: what a pass read is relayed by a later update), closes
+    // clients that never finished the handshake; in the match gathers the
+    // clients' orders and runs lag control; in both relays chat and markers
+    // and reports the workers' errors.
     void update() override;
     void updateLobby() override {}
     // Sends the key frame's command list (every order requested since the
@@ -106,7 +111,9 @@ public:
     void updateKeyframe(int frameCount) override;
     void setCurrentFrameCount(int frameCount) override { currentFrameCount = frameCount; }
     // The start barrier: waits (99 s at most) for every connected client's
-    // Ready, then answers each with the host's. False when the match must
+    // Ready, then answers each with the host's. The slots' workers read the
+    // clients' messages meanwhile; this thread takes what they found and
+    // never waits for a peer's bytes. False when the match must
     // not start (time-out, an unexpected message, the host's cancel); the
     // quit flag is then set.
     bool waitUntilReady(Shared::Util::Checksum *checksum) override;
@@ -152,9 +159,13 @@ public:
     void checkListenerSlots();
     void notifyBadClientConnectAttempt(const std::string &address);
     // Whether the players are to be told of a peer at this address whose
-    // binary differs: once a minute for each address, so that a stranger who
-    // reconnects again and again cannot fill their chat.
+    // binary differs: once a minute for each address, and at most one such
+    // notice every few seconds for all strangers together, so that no number
+    // of strangers, reconnecting or from many addresses, can fill their chat.
+    // The strangers left unsaid are counted; the update tells the count.
     bool takeVersionMismatchNotice(const std::string &address);
+    // How often the players are told of strangers of another binary at most.
+    static const int versionMismatchNoticeIntervalSeconds = 5;
     // The host's own blocking of a player's address, and its undoing.
     void blockAddress(const std::string &address) { serverSocket.addIPAddressToBlockedList(address); }
     void clearBlockedAddresses() { serverSocket.clearBlockedIPAddressList(); }
@@ -287,6 +298,9 @@ private:
     void autoResumeAfterLagPause();
     void sendLagText(ConnectionSlot *slot, const char *key, const char *english, double lagCount, double lagTime);
 
+    // The count of the strangers of another binary the players were not told
+    // of, once the next notice may go.
+    void tellUnsaidVersionMismatches();
     void createAdminSocket();
     void findContent();
     void startFileServer();
@@ -298,8 +312,9 @@ private:
     static void checkPlayerIndex(int index, const char *function, const char *what = "playerIndex");
     void removeMarkedSlots();
     void runSlotEvents();
-    // Gives the slot's worker one pass; the event's id.
-    int64_t handReceiveEvent(ConnectionSlot *slot, int index, bool hasData);
+    // Gives the slot's worker one event of that kind (SlotEvent::Kind); the
+    // event's id.
+    int64_t handSlotEvent(ConnectionSlot *slot, int index, int kind, bool hasData);
     // The workers' errors and the update's own, logged and kept.
     void collectSlotErrors(std::vector<std::string> &errors);
     // For each connected slot (each under its slot mutex), whether its client
@@ -337,8 +352,12 @@ private:
     std::vector<std::string> tilesetFiles;
     Shared::Platform::Mutex *badAttemptsMutex;
     std::map<std::string, BadConnectAttemptRecord> badClientConnectAttempts;
-    // Address to the time the players were last told of its other binary.
+    // Address to the time the players were last told of its other binary;
+    // the time of the last notice of any stranger, and the strangers refused
+    // since without one (all under badAttemptsMutex).
     std::map<std::string, int64_t> versionMismatchNoticeTimes;
+    int64_t lastVersionMismatchNoticeTime = 0;
+    int unsaidVersionMismatches = 0;
     std::unique_ptr<Shared::Platform::ServerSocket> adminSocket;
     std::unique_ptr<ServerPublishing> publishing;
     std::atomic<bool> matchStarted{false};

@@ -10,6 +10,7 @@
 #include "global/lang.h"
 #include "global/logger.h"
 #include "network/connection_slot.h"
+#include "network/connection_slot_thread.h"
 #include "network/network_message_command_list.h"
 #include "network/network_message_highlight_cell.h"
 #include "network/network_message_intro.h"
@@ -419,33 +420,30 @@ bool ServerInterface::waitUntilReady(Shared::Util::Checksum *checksum) {
         std::string waiting;
         allReady = true;
         for (int index = 0; index < slotCount && !serverExiting; ++index) {
-            // The server's lock comes before any slot's.
-            SenderIdentity sender;
-            sender.playerIndex = index;
-            {
-                MutexLocker serverLock(serverAccessMutex, CODE_AT_LINE);
-                sender.factionIndex = getGameSettings()->getFactionIndexForStartLocation(index);
-            }
             MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
             ConnectionSlot *slot = slots[index];
             if (slot == nullptr || !slot->isConnected() || slot->isReady()) {
                 continue;
             }
-            const NetworkMessageType type = slot->getNextMessageType(0);
-            if (!shouldDiscardNetworkMessage(type, slot, index, sender)) {
-                NetworkMessageReady ready;
-                if (type == nmtReady && slot->receiveMessage(&ready)) {
-                    slot->markReadyForMatch();
-                    slot->setSocketReadMode(true);
-                } else if (type != nmtInvalid) {
-                    const std::string text = "Unexpected network message: " + std::to_string(static_cast<int>(type));
-                    sendTextMessage(text, -1, true, "", index);
-                    lock.releaseLock();
-                    logger.setCancelRequested(false);
-                    setQuitRequested(true);
-                    DisplayErrorMessage(text);
-                    return false;
-                }
+            // The slot's worker reads its messages; this thread only takes
+            // what it found, so that a peer whose record comes slowly holds
+            // its own slot alone.
+            const ConnectionSlot::StartBarrierOutcome outcome = slot->takeStartBarrierOutcome();
+            if (outcome.unexpectedType != nmtInvalid) {
+                const std::string text =
+                    "Unexpected network message: " + std::to_string(static_cast<int>(outcome.unexpectedType));
+                sendTextMessage(text, -1, true, "", index);
+                lock.releaseLock();
+                logger.setCancelRequested(false);
+                setQuitRequested(true);
+                DisplayErrorMessage(text);
+                return false;
+            }
+            if (outcome.ready) {
+                slot->markReadyForMatch();
+                slot->setSocketReadMode(true);
+            } else if (!slot->hasOpenSlotEvent() && slot->hasDataToRead()) {
+                handSlotEvent(slot, index, SlotEvent::startBarrierRead, true);
             }
             waiting += (waiting.empty() ? "" : ", ") + slot->getName();
             allReady = false;
@@ -523,7 +521,7 @@ void ServerInterface::refreshLoadingStatus(int64_t elapsedMillis, const std::str
     for (int index = 0; index < slotCount && !serverExiting; ++index) {
         MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
         ConnectionSlot *slot = slots[index];
-        if (slot != nullptr && slot->isConnected()) {
+        if (slot != nullptr && slot->isConnected() && slot->isGreeted()) {
             slot->sendMessage(&message);
         }
     }

@@ -351,12 +351,12 @@ bool Faction::hasAliveUnits(bool requireMobile, bool requireNoneBeingBuilt) cons
     return true;
 }
 
-void Faction::addUnitToMovingList(int unitId) { unitsMovingList[unitId] = currentFrameCount(world); }
+void Faction::addUnitToMovingList(int unitId) { unitsMovingList.set(unitId, currentFrameCount(world)); }
 
-void Faction::addUnitToPathfindingList(int unitId) { unitsPathfindingList[unitId] = currentFrameCount(world); }
+void Faction::addUnitToPathfindingList(int unitId) { unitsPathfindingList.set(unitId, currentFrameCount(world)); }
 
 bool Faction::canUnitsPathfind() const {
-    return !isCpu(control) || static_cast<int>(unitsPathfindingList.size()) <= maxCpuPathfindingUnits;
+    return !isCpu(control) || unitsPathfindingList.size() <= maxCpuPathfindingUnits;
 }
 
 void Faction::setLockedUnit(const UnitType *unitType, bool lock) {

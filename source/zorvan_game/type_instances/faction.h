@@ -12,6 +12,7 @@
 #include "global/control_type.h"
 #include "type_instances/resource.h"
 #include "type_instances/switch_team_vote.h"
+#include "type_instances/unit_frame_list.h"
 #include "type_instances/upgrade_manager.h"
 #include "util/checksum.h"
 #include "util/random_gen.h"
@@ -130,7 +131,7 @@ public:
     bool hasAliveUnits(bool requireMobile, bool requireNoneBeingBuilt) const;
     void addUnitToMovingList(int unitId);
     void removeUnitFromMovingList(int unitId) { unitsMovingList.erase(unitId); }
-    bool isUnitMoving(int unitId) const { return unitsMovingList.count(unitId) != 0; }
+    bool isUnitMoving(int unitId) const { return unitsMovingList.contains(unitId); }
     void addUnitToPathfindingList(int unitId);
     bool canUnitsPathfind() const;
     void clearUnitsPathfinding() { unitsPathfindingList.clear(); }
@@ -304,8 +305,8 @@ private:
     FactionThread *workerThread = nullptr;
     std::set<int> existingUnitIds;
     std::set<Unit *> existingUnits;
-    std::map<int, int> unitsMovingList;
-    std::map<int, int> unitsPathfindingList;
+    UnitFrameList unitsMovingList;
+    UnitFrameList unitsPathfindingList;
     std::set<const UnitType *> lockedUnitList;
     const TechTree *techTree = nullptr;
     const Shared::Xml::XmlNode *loadWorldNode = nullptr;

@@ -45,6 +45,17 @@ void addEntry(XmlNode *parent, const char *childName, const std::string &key, in
 
 int readInt(const XmlNode *node, const char *name) { return node->getAttribute(name)->getIntValue(); }
 
+// The place of the node's "Resource" child of that type, -1 for none.
+int savedResourceIndex(const XmlNode *node, const ResourceType *type) {
+    const std::vector<XmlNode *> saved = node->getChildList("Resource");
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i]->hasAttribute("type") && saved[i]->getAttribute("type")->getValue() == type->getName(false)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 int readIntInRange(const XmlNode *node, const char *name, int min, int max) {
     const int value = readInt(node, name);
     if (value < min || value > max) {
@@ -167,16 +178,25 @@ void Faction::loadGame(const XmlNode *worldNode, int factionIndex, const GameSet
 
 void Faction::readSavedResources(const XmlNode *factionNode) {
     const XmlNode *storeNode = factionNode->getChild("Store");
-    for (std::size_t k = 0; k < resources.size(); ++k) {
-        resources[k].loadGame(factionNode, static_cast<int>(k), techTree);
-        store[k].loadGame(storeNode, static_cast<int>(k), techTree);
-        // Record k of both lists is of the tree's k-th type: the stores and
-        // the team sums pair the records by position.
-        const ResourceType *expected = techTree->getResourceType(static_cast<int>(k));
-        if (resources[k].getType() != expected || store[k].getType() != expected) {
-            throw talvor_runtime_error("Saved faction resource " + std::to_string(k) + " is not of type " +
-                                       expected->getName(false));
+    for (const XmlNode *list : {factionNode, storeNode}) {
+        for (const XmlNode *record : list->getChildList("Resource")) {
+            // Raises for a type the tree lacks.
+            techTree->getResourceType(record->getAttribute("type")->getValue());
         }
+    }
+    for (std::size_t k = 0; k < resources.size(); ++k) {
+        // Record k of both lists is of the tree's k-th type: the stores and
+        // the team sums pair the records by position. The file names each
+        // record's type, so it reads whatever order another machine's tree
+        // had.
+        const ResourceType *expected = techTree->getResourceType(static_cast<int>(k));
+        const int held = savedResourceIndex(factionNode, expected);
+        const int stored = savedResourceIndex(storeNode, expected);
+        if (held < 0 || stored < 0) {
+            throw talvor_runtime_error("Saved faction holds no resource of type " + expected->getName(false));
+        }
+        resources[k].loadGame(factionNode, held, techTree);
+        store[k].loadGame(storeNode, stored, techTree);
     }
 }
 
@@ -210,10 +230,10 @@ void Faction::readSavedUnitLists(const XmlNode *node) {
     unitsMovingList.clear();
     unitsPathfindingList.clear();
     for (const XmlNode *entry : node->getChildList("unitsMovingList")) {
-        unitsMovingList[readInt(entry, "key")] = readInt(entry, "value");
+        unitsMovingList.set(readInt(entry, "key"), readInt(entry, "value"));
     }
     for (const XmlNode *entry : node->getChildList("unitsPathfindingList")) {
-        unitsPathfindingList[readInt(entry, "key")] = readInt(entry, "value");
+        unitsPathfindingList.set(readInt(entry, "key"), readInt(entry, "value"));
     }
 }
 

@@ -110,9 +110,17 @@ void Unit::saveAttackParticleSystems(XmlNode *node) const {
     }
     const std::vector<ParticleSystem *> &systems = manager->getParticleSystems();
     XmlNode *listNode = nullptr;
+    // The place among the match's projectiles, not among all its effects: a
+    // loaded match holds the projectiles again, in this order, but not the
+    // effects the file leaves out, so a save of it writes the same places.
+    int rank = -1;
     for (std::size_t i = 0; i < systems.size(); ++i) {
         const auto *projectile = dynamic_cast<const ProjectileParticleSystem *>(systems[i]);
-        if (projectile == nullptr || !firedProjectile(projectile)) {
+        if (projectile == nullptr) {
+            continue;
+        }
+        ++rank;
+        if (!firedProjectile(projectile)) {
             continue;
         }
         if (listNode == nullptr) {
@@ -120,7 +128,7 @@ void Unit::saveAttackParticleSystems(XmlNode *node) const {
         }
         projectile->saveGame(listNode);
         XmlNode *projectileNode = listNode->getChildAt(static_cast<unsigned int>(listNode->getChildCount() - 1));
-        projectileNode->addAttribute(managerIndexName, std::to_string(i));
+        projectileNode->addAttribute(managerIndexName, std::to_string(rank));
     }
 }
 

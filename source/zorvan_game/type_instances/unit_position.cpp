@@ -348,7 +348,7 @@ void Unit::exploreCellsKeepFow(bool force) {
         throw talvor_runtime_error("game->getWorld() == NULL");
     }
     if (force || center != cachedExploredPos || sight != cachedExploredSight) {
-        cachedExploredCells = world->exploreCells(center, sight, team, this);
+        world->exploreCellsInto(center, sight, team, cachedExploredCells);
         cachedExploredPos = center;
         cachedExploredSight = sight;
     } else if (team == cachedExploredTeam && world->getExploredFlagsEpoch() == cachedExploredEpoch) {

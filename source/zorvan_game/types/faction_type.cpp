@@ -266,9 +266,10 @@ int FactionType::getAIBehaviorStaticValue(int category) const {
     return found == aiBehaviorStaticValues.end() ? aiBehaviorStaticValueNotSet : found->second;
 }
 
-FactionType::UnitTypeAmounts FactionType::getAIBehaviorUnits(AIBehaviorUnitCategory category) const {
+const FactionType::UnitTypeAmounts &FactionType::getAIBehaviorUnits(AIBehaviorUnitCategory category) const {
+    static const UnitTypeAmounts none;
     const auto found = aiBehaviorUnits.find(category);
-    return found == aiBehaviorUnits.end() ? UnitTypeAmounts() : found->second;
+    return found == aiBehaviorUnits.end() ? none : found->second;
 }
 
 std::vector<const UpgradeType *> FactionType::getAIBehaviorUpgrades() const { return aiBehaviorUpgrades; }

@@ -128,7 +128,7 @@ public:
 
     // The computer player's tables. The getters return copies.
     int getAIBehaviorStaticValue(int category) const;
-    UnitTypeAmounts getAIBehaviorUnits(AIBehaviorUnitCategory category) const;
+    const UnitTypeAmounts &getAIBehaviorUnits(AIBehaviorUnitCategory category) const;
     std::vector<const UpgradeType *> getAIBehaviorUpgrades() const;
 
     // Content findings for authors, one text per finding, in the order found;

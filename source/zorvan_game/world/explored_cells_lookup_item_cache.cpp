@@ -13,14 +13,17 @@ bool ExploredCellsLookupItemCache::makeRoom() {
     if (getPositionCount() < positionLimit || ages.empty()) {
         return false;
     }
-    const std::map<int32_t, AgeKey>::iterator newest = std::prev(ages.end());
+    const Ages::iterator newest = std::prev(ages.end());
     const AgeKey key = newest->second;
-    ages.erase(newest);
+    dropAge(newest->first);
     const auto position = items.find(Vec2i(key.x, key.y));
     if (position != items.end()) {
-        position->second.erase(key.sightRange);
+        const auto sight = position->second.find(key.sightRange);
+        if (sight != position->second.end()) {
+            spareSights.push_back(position->second.extract(sight));
+        }
         if (position->second.empty()) {
-            items.erase(position);
+            spareItems.push_back(items.extract(position));
         }
     }
     return true;
@@ -44,32 +47,83 @@ void ExploredCellsLookupItemCache::refresh(const Vec2i &pos, int sightRange, int
     if (item == position->second.end()) {
         return;
     }
-    ages.erase(item->second.ageNumber);
+    dropAge(item->second.ageNumber);
     item->second.ageNumber = takeAge(pos, sightRange, teamIndex);
 }
 
 void ExploredCellsLookupItemCache::store(const Vec2i &pos, int sightRange, int teamIndex,
                                          ExploredCellsLookupItem &item) {
-    SightItems &sights = items[pos];
+    SightItems &sights = sightsAt(pos);
     const SightItems::iterator replaced = sights.find(sightRange);
     if (replaced != sights.end()) {
         // A replaced item leaves no age number behind that could later drop
         // its successor.
-        ages.erase(replaced->second.ageNumber);
+        dropAge(replaced->second.ageNumber);
     }
     item.ageNumber = takeAge(pos, sightRange, teamIndex);
-    sights[sightRange] = item;
+    if (replaced != sights.end()) {
+        replaced->second = item;
+    } else {
+        insertSight(sights, sightRange, item);
+    }
+}
+
+ExploredCellsLookupItemCache::SightItems &ExploredCellsLookupItemCache::sightsAt(const Vec2i &pos) {
+    const PositionItems::iterator found = items.find(pos);
+    if (found != items.end()) {
+        return found->second;
+    }
+    if (spareItems.empty()) {
+        return items[pos];
+    }
+    PositionItems::node_type node = std::move(spareItems.back());
+    spareItems.pop_back();
+    node.key() = pos;
+    return items.insert(std::move(node)).position->second;
+}
+
+void ExploredCellsLookupItemCache::insertSight(SightItems &sights, int sightRange,
+                                               const ExploredCellsLookupItem &item) {
+    if (spareSights.empty()) {
+        sights.emplace(sightRange, item);
+        return;
+    }
+    SightItems::node_type node = std::move(spareSights.back());
+    spareSights.pop_back();
+    node.key() = sightRange;
+    // Assigned, not built anew: the lists keep the room they had.
+    node.mapped() = item;
+    sights.insert(std::move(node));
 }
 
 int32_t ExploredCellsLookupItemCache::takeAge(const Vec2i &pos, int sightRange, int teamIndex) {
     const int32_t age = nextAge++;
-    ages[age] = AgeKey{pos.x, pos.y, sightRange, teamIndex};
+    const AgeKey key{pos.x, pos.y, sightRange, teamIndex};
+    if (spareAges.empty()) {
+        ages.emplace_hint(ages.end(), age, key);
+        return age;
+    }
+    Ages::node_type node = std::move(spareAges.back());
+    spareAges.pop_back();
+    node.key() = age;
+    node.mapped() = key;
+    ages.insert(ages.end(), std::move(node));
     return age;
+}
+
+void ExploredCellsLookupItemCache::dropAge(int32_t age) {
+    Ages::node_type node = ages.extract(age);
+    if (!node.empty()) {
+        spareAges.push_back(std::move(node));
+    }
 }
 
 void ExploredCellsLookupItemCache::clear(bool resetAge) {
     items.clear();
     ages.clear();
+    spareItems.clear();
+    spareSights.clear();
+    spareAges.clear();
     if (resetAge) {
         nextAge = 0;
     }

@@ -39,6 +39,9 @@ struct ExploredCellsLookupItem {
 // refresh takes the next age number; once the cache holds its limit of
 // positions, each call that needs room drops the entry with the highest age
 // number (the one stored or refreshed last), so the circles met first stay.
+// The nodes of dropped entries, with the room of their cell lists, are kept
+// for the next entries, so that a full cache stores and refreshes without
+// allocating.
 class ExploredCellsLookupItemCache {
 public:
     static const int defaultPositionLimit = 9500;
@@ -81,13 +84,22 @@ private:
         int32_t teamIndex;
     };
     using SightItems = std::map<int, ExploredCellsLookupItem>;
+    using PositionItems = std::map<Vec2i, SightItems, CellPosLess>;
+    using Ages = std::map<int32_t, AgeKey>;
 
     int32_t takeAge(const Vec2i &pos, int sightRange, int teamIndex);
+    void dropAge(int32_t age);
+    SightItems &sightsAt(const Vec2i &pos);
+    void insertSight(SightItems &sights, int sightRange, const ExploredCellsLookupItem &item);
 
     int positionLimit;
-    std::map<Vec2i, SightItems, CellPosLess> items;
-    std::map<int32_t, AgeKey> ages;
+    PositionItems items;
+    Ages ages;
     int32_t nextAge = 0;
+    // Nodes of dropped entries, waiting to hold the next ones.
+    std::vector<PositionItems::node_type> spareItems;
+    std::vector<SightItems::node_type> spareSights;
+    std::vector<Ages::node_type> spareAges;
 };
 
 }}  // namespace Zorvan::Game

@@ -383,6 +383,9 @@ public:
     // unit to keep. A circle met before comes from the cache. The unit may be
     // null. A team outside 0..8 is refused before anything is marked.
     ExploredCellsLookupItem exploreCells(const Vec2i &center, int sight, int teamIndex, const Unit *unit);
+    // The same into the unit's own item, whose lists keep their room from
+    // call to call.
+    void exploreCellsInto(const Vec2i &center, int sight, int teamIndex, ExploredCellsLookupItem &item);
     void applyExploredCellsLookupItem(const ExploredCellsLookupItem &item, int teamIndex);
     // Marks only the item's visible cells: for a unit whose explored cells
     // were marked for the team since the explored flags last went down.

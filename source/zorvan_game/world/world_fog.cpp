@@ -209,6 +209,12 @@ void fillCircleRows(bool *plane, int surfaceW, int surfaceH, const ExploredCells
 // ---- Exploring ----
 
 ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int teamIndex, const Unit * /*unit*/) {
+    ExploredCellsLookupItem item;
+    exploreCellsInto(center, sight, teamIndex, item);
+    return item;
+}
+
+void World::exploreCellsInto(const Vec2i &center, int sight, int teamIndex, ExploredCellsLookupItem &item) {
     // Checked first: a refused call marks nothing and leaves no circle in the
     // cache.
     if (!isTeamSlot(teamIndex)) {
@@ -223,7 +229,8 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
             if (dropped) {
                 exploredCellsCache.refresh(center, sight, teamIndex);
             }
-            return *cached;
+            item = *cached;
+            return;
         }
     }
 
@@ -232,8 +239,8 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
     const int visibleRadius = sight / Map::cellScale + 1;
     const int exploredRadius = visibleRadius + exploredBeyondVisible;
     // The circles are gathered in lists kept from call to call and then
-    // copied at their size: one allocation each instead of a list grown
-    // step by step.
+    // copied into the item's, which keep their room: a list grown step by
+    // step would hold up to twice the cells in every unit.
     thread_local std::vector<SurfaceCell *> exploredCells;
     thread_local std::vector<SurfaceCell *> visibleCells;
     exploredCells.clear();
@@ -241,7 +248,12 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
     // Only the offsets that land on the map are walked, in the same order
     // (x offsets outer, y offsets inner) as the whole square would be.
     const OffsetsOnMap on(surfaceX, surfaceY, exploredRadius, map.getSurfaceW(), map.getSurfaceH());
-    ExploredCellsLookupItem item;
+    item.ageNumber = 0;
+    item.surfaceX = 0;
+    item.surfaceY = 0;
+    item.visibleRadius = 0;
+    item.exploredRadius = 0;
+    item.sightRunsTable = nullptr;
     if (!on.isEmpty()) {
         const ExploreTable &table = lastExploreTable(visibleRadius, exploredRadius);
         for (const ExploreOffset &offset : table.offsets) {
@@ -274,7 +286,6 @@ ExploredCellsLookupItem World::exploreCells(const Vec2i &center, int sight, int 
     if (exploredCellsCache.isEnabled() && (!item.exploredCellList.empty() || !item.visibleCellList.empty())) {
         exploredCellsCache.store(center, sight, teamIndex, item);
     }
-    return item;
 }
 
 // The marks go to the map's plane of the team's flags, found from where each

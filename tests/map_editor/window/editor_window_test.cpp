@@ -1,7 +1,8 @@
 // The map editor as a user meets it: the built program under the X display of
 // the test run, driven by synthetic input (xdotool), its frames read back
 // from the screen, its files read by the map model and by ImageMagick. The
-// file dialogs answer from a file of our own (TALVOR_EDITOR_FILE_ANSWERS).
+// file dialogs answer from a file of our own (TALVOR_EDITOR_FILE_ANSWERS),
+// or, where a test says so, through the toolkit's own dialog.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,8 @@ public:
 
     // Replaces the dialog answers: one line per dialog.
     void answer(const std::string &lines) const { std::ofstream(temp.file("answers.txt")) << lines; }
+    // The editor started next shows the toolkit's own file dialogs.
+    void answerInTheDialogs() const { unsetenv("TALVOR_EDITOR_FILE_ANSWERS"); }
 
     // Starts the editor and, unless told otherwise, waits for its first
     // frame (the clear grey beside the map), so that input reaches a window
@@ -140,13 +143,18 @@ public:
         }
         return count;
     }
-    // Waits for a window of the name and answers it with Return.
-    static bool answerBox(const std::string &name) {
+    // Waits for a window of the name and answers it with Return, after
+    // typing the text over what its focused field holds when there is one.
+    static bool answerBox(const std::string &name, const std::string &typed = "") {
         const std::string box = findWindow(name);
         if (box.empty()) {
             return false;
         }
         runProgram({"xdotool", "windowfocus", "--sync", box});
+        if (!typed.empty()) {
+            runProgram({"xdotool", "key", "ctrl+a"});
+            runProgram({"xdotool", "type", "--delay", "30", typed});
+        }
         runProgram({"xdotool", "key", "Return"});
         // The keys that follow are meant for the window under the box, and a
         // second box of the same name must not be taken for this one: wait
@@ -694,6 +702,45 @@ TEST_F(EditorWindowTest, HeightmapFailuresAreReportedAndChangeNothing) {
     EXPECT_EQ(64, saved.getW());
 }
 
+// Peak resident memory of the process that shows the window, in MB.
+long peakMegabytes(const std::string &window) {
+    const std::string pid = runProgram({"xdotool", "getwindowpid", window}).output;
+    std::ifstream status("/proc/" + pid.substr(0, pid.find('\n')) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 7, "VmHWM:\t") == 0) return std::atol(line.c_str() + 7) / 1024;
+    }
+    return -1;
+}
+
+TEST_F(EditorWindowTest, AHeightmapPastTheBoundIsRefusedBeforeItIsDecoded) {
+    const std::string mapPath = temp.file("terrain.qvm");
+    terrainMap(mapPath);
+    // A quarter of a gigapixel that packs into 260 KB: decoded, it took
+    // gigabytes.
+    const std::string image = temp.file("huge.png");
+    ASSERT_EQ(0, runProgram({"/usr/bin/python3", std::string(ZorvanTest::testSourceDir()) + "/support/blank_png.py",
+                             "16384", "16384", image})
+                     .exitStatus);
+    const ZorvanTest::AccessibilityBus screenReader;
+    ASSERT_TRUE(screenReader.ready()) << screenReader.failure();
+    EditorSession editor(temp);
+    editor.answer(image + "\n");
+    ASSERT_TRUE(editor.start({mapPath}));
+    editor.menuItem("alt+e", 9);  // Import Heightsmap
+    // The box breaks its long lines at blanks.
+    std::string shown = screenReader.windowTexts("Exception");
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    for (const std::string &part : {image, std::string(" is 16384 x 16384 pixels: "),
+                                    std::string("images of at most 8192 pixels on a side are imported")}) {
+        EXPECT_NE(std::string::npos, shown.find(part)) << shown;
+    }
+    std::printf("peak resident memory of the editor after the refusal: %ld MB (bound 300 MB)\n",
+                peakMegabytes(editor.window));
+    ASSERT_TRUE(EditorSession::answerBox("Exception"));
+    EXPECT_TRUE(editor.running());
+}
+
 namespace {
 
 // Reads the map file, waiting for the editor to have written it.
@@ -736,9 +783,11 @@ TEST_F(EditorWindowTest, CtrlAndAltKeysLeaveTheBrushAlone) {
     EXPECT_EQ(0, map.getObject(23, 20));
 }
 
-TEST_F(EditorWindowTest, TheNextSaveAsStartsAtTheFileSavedAsAndAFailedOneKeepsIt) {
+TEST_F(EditorWindowTest, TheNextSaveAsStartsAtTheFileSavedAsAndAFailedOneSaysWhyAndKeepsIt) {
     const std::string folder = temp.file("my maps/");
     runProgram({"mkdir", "-p", folder});
+    const ZorvanTest::AccessibilityBus screenReader;
+    ASSERT_TRUE(screenReader.ready()) << screenReader.failure();
     EditorSession editor(temp);
     // The second answer is a name typed into the folder the dialog shows.
     editor.answer(folder + "first\nsecond\n" + temp.file("gone/third") + "\n");
@@ -750,11 +799,51 @@ TEST_F(EditorWindowTest, TheNextSaveAsStartsAtTheFileSavedAsAndAFailedOneKeepsIt
     EXPECT_NE(std::string::npos, title.find("; " + folder + "second.qvm")) << title;
     EXPECT_TRUE(editor.waitForFile(folder + "second.qvm"));
 
-    // A Save As that fails keeps the file the map came from, in the title too.
+    // A Save As that fails says that the file could not be written, and
+    // keeps the file the map came from, in the title too.
     editor.menuItem("alt+f", 3);
+    std::string shown = screenReader.windowTexts("Exception");
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_NE(std::string::npos,
+              shown.find("Could not write the map file " + temp.file("gone/third.qvm") + ": it cannot be created there"))
+        << shown;
     ASSERT_TRUE(EditorSession::answerBox("Exception"));
     runProgram({"sleep", "0.5"});
     EXPECT_EQ(title, EditorSession::windowName(editor.window));
+}
+
+TEST_F(EditorWindowTest, FourSaveAsInARowEachStartAtTheFileSavedLast) {
+    const std::string start = temp.file("start/terrain.qvm");
+    const std::string hills = temp.file("hills/");
+    const std::string coast = temp.file("coast maps/");
+    for (const std::string &folder : {temp.file("start/"), hills, coast}) {
+        runProgram({"mkdir", "-p", folder});
+    }
+    terrainMap(start);
+    const ZorvanTest::AccessibilityBus screenReader;
+    ASSERT_TRUE(screenReader.ready()) << screenReader.failure();
+    EditorSession editor(temp);
+    editor.answerInTheDialogs();
+    ASSERT_TRUE(editor.start({start}));
+    // What is typed into the dialog's name field, and the file it makes: a
+    // bare name goes to the folder the dialog opened in.
+    const std::pair<std::string, std::string> saves[] = {
+        {hills + "one.qvm", hills + "one.qvm"},
+        {"two.qvm", hills + "two.qvm"},
+        {coast + "three.qvm", coast + "three.qvm"},
+        {"four.qvm", coast + "four.qvm"}};
+    std::string last = start;
+    for (const auto &save : saves) {
+        SCOPED_TRACE(save.second);
+        editor.menuItem("alt+f", 3);  // Save As
+        // The name field, the dialog's first text, offers the last file.
+        const std::string shown = screenReader.windowTexts("Select file");
+        EXPECT_EQ(last.substr(last.rfind('/') + 1), shown.substr(0, shown.find('\n'))) << shown;
+        ASSERT_TRUE(EditorSession::answerBox("^Select file$", save.first));
+        ASSERT_TRUE(editor.waitForFile(save.second));
+        EXPECT_NE(std::string::npos, editor.waitForTitle("; " + save.second).find("; " + save.second));
+        last = save.second;
+    }
 }
 
 TEST_F(EditorWindowTest, TheStatusLineShowsTheCellUnderTheMouse) {
@@ -797,6 +886,68 @@ TEST_F(EditorWindowTest, TheStatusLineShowsTheCellUnderTheMouse) {
         changed = changedBelow(first, second);
     }
     EXPECT_GT(changed, 20);
+}
+
+namespace {
+
+// The columns of text in the status bar's rows (a run of columns with a dark
+// pixel each), as [first, last] pairs.
+std::vector<std::pair<int, int>> statusInk(const Screen &screen, int top, int bottom, int right) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < right; ++x) {
+        bool ink = false;
+        for (int y = top; y < bottom && !ink; ++y) {
+            const Pixel p = screen.at(x, y);
+            ink = p.r + p.g + p.b < 3 * 128;
+        }
+        if (ink && (runs.empty() || runs.back().second != x - 1)) {
+            runs.push_back({x, x});
+        } else if (ink) {
+            runs.back().second = x;
+        }
+    }
+    return runs;
+}
+
+}  // namespace
+
+TEST_F(EditorWindowTest, TheStatusFieldsShowTheirWholeTextsAtTheFirstSize) {
+    // A short file name, which fits beside the longest brush name.
+    const std::string mapPath = temp.file("a.qvm");
+    terrainMap(mapPath);
+    EditorSession editor(temp);
+    ASSERT_TRUE(editor.start({mapPath}));
+    editor.key("L");  // "Brush: Start Locations", the longest brush name
+    runProgram({"xdotool", "mousemove", "1270", "1010"});  // off the window: the texts stay
+    runProgram({"sleep", "1"});
+    const std::pair<int, int> first = EditorSession::windowSize(editor.window);
+    Screen narrow, wide;
+    ASSERT_TRUE(narrow.grab());
+    int statusTop = first.second - 1;
+    while (statusTop > 400 && !(narrow.at(800, statusTop).r == 128 && narrow.at(800, statusTop).b == 128)) {
+        --statusTop;
+    }
+    ASSERT_GT(statusTop, 400);
+    runProgram({"xdotool", "windowsize", "--sync", editor.window, "1280", std::to_string(first.second)});
+    runProgram({"sleep", "1"});
+    ASSERT_TRUE(wide.grab());
+    // The file's field takes what the window gains; every other field keeps
+    // its width and its text, so each piece of text is where it was or moved
+    // by the gain. A text cut at the first size would read differently.
+    const int gain = EditorSession::windowSize(editor.window).first - first.first;
+    ASSERT_GT(gain, 100);
+    const auto before = statusInk(narrow, statusTop + 1, first.second, first.first);
+    const auto after = statusInk(wide, statusTop + 1, first.second, first.first + gain);
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_GT(before.size(), 20u);
+    size_t moved = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const int shift = after[i].first - before[i].first;
+        EXPECT_TRUE(shift == 0 || shift == gain) << "text at x " << before[i].first << " moved by " << shift;
+        EXPECT_EQ(before[i].second - before[i].first, after[i].second - after[i].first) << "at x " << before[i].first;
+        moved += shift == gain ? 1 : 0;
+    }
+    EXPECT_GT(moved, 0u);
 }
 
 TEST_F(EditorWindowTest, PathsStayUtf8FromTheCommandLineToTheTitle) {

@@ -181,11 +181,11 @@ TEST_F(Z3mReader, RefusesFilesOfOtherKinds) {
         {"version 5", std::string("Z3M\x05\0\0\0", 7), "Invalid model version: 5"},
         {"other id", std::string("QQQ\x04\0\0\0", 7), "Not a valid Z3M model"},
         {"model type 1", std::string("Z3M\x04\0\0\x01", 7), "Invalid model type"},
-        {"empty file", "", "fread returned wrong size"},
+        {"empty file", "", "The file is 0 bytes long, too short for a model's header."},
     };
     for (const Case &c : cases) {
         const std::string error = loadError(c.bytes);
-        EXPECT_EQ(0u, error.find("Exception caught loading 3d file: " + dir.file("damaged.z3m") + "\n")) << c.what;
+        EXPECT_EQ(0u, error.find("The model " + dir.file("damaged.z3m") + " cannot be read:\n")) << c.what;
         EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
     }
     PlainModel other;
@@ -217,18 +217,21 @@ TEST_F(Z3mReader, DamagedVersion4FilesFailCleanly) {
         const char *message;
     };
     const Case cases[] = {
-        {"cut in the model header", good.substr(0, 5), "fread returned wrong size"},
-        {"cut in the mesh header", good.substr(0, meshHeader + 50), "fread returned wrong size"},
-        {"cut in the texture name", good.substr(0, meshHeader + 116 + 10), "fread returned wrong size"},
-        {"cut in the vertices", good.substr(0, vertices + 20), "fread returned wrong size"},
-        {"last byte missing", good.substr(0, good.size() - 1), "fread returned wrong size"},
-        {"huge vertex count", withU32(good, vertexCount, 0xFFFFFFFFu), "fread returned wrong size"},
-        {"huge frame count", withU32(good, frameCount, 0xFFFFFFFFu), "fread returned wrong size"},
+        {"cut in the model header", good.substr(0, 5), "The file ends inside its model header."},
+        {"cut in the mesh header", good.substr(0, meshHeader + 50),
+         "The file declares 1 mesh, more than the 50 bytes left in it hold."},
+        {"cut in the texture name", good.substr(0, meshHeader + 116 + 10),
+         "The file ends inside the texture names of mesh 0."},
+        {"cut in the vertices", good.substr(0, vertices + 20),
+         "Mesh 0 declares 3 frames of 4 vertices, more than the 20 bytes left in the file hold."},
+        {"last byte missing", good.substr(0, good.size() - 1), " indices, more than the "},
+        {"huge vertex count", withU32(good, vertexCount, 0xFFFFFFFFu), "Mesh 0 declares 3 frames of 4294967295 vertices"},
+        {"huge frame count", withU32(good, frameCount, 0xFFFFFFFFu), "Mesh 0 declares 4294967295 frames of 4 vertices"},
         {"frames times vertices wrap in 32 bits", withU32(withU32(good, frameCount, 0x40000000u), vertexCount, 4),
-         "fread returned wrong size"},
-        {"huge index count", withU32(good, indexCount, 0xFFFFFFFFu), "fread returned wrong size"},
+         "Mesh 0 declares 1073741824 frames of 4 vertices"},
+        {"huge index count", withU32(good, indexCount, 0xFFFFFFFFu), "Mesh 0 declares 4294967295 indices, more than"},
         {"more meshes than the file holds", std::string(good).replace(4, 2, "\xE8\x03", 2),
-         "fread returned wrong size"},
+         "The file declares 1000 meshes, more than the "},
         {"index at the vertex count", withU32(good, good.size() - 4, 4), "is not below its vertex count 4"},
         {"index far beyond", withU32(good, good.size() - 8, 0xFFFFFFF0u), "is not below its vertex count"},
     };
@@ -271,7 +274,7 @@ TEST_F(Z3mReader, InconsistentCountsAreRefused) {
          "Old v2 model: vertex frame count different from normal frame count [v = 2, n = 1]"},
         {"v2 two texture sets", modelJson(2, {twoTexSets}), "Old v2 model: texture coord frame count is not 1 [t = 2]"},
         {"v3 mesh count beyond the file", modelJson(3, {noColour}, ",\"meshCount\":4294967295"),
-         "fread returned wrong size"},
+         "The file declares 4294967295 meshes, more than the "},
     };
     for (const Case &c : cases) {
         const std::string error = loadError(referenceBytes(c.json));

@@ -169,7 +169,8 @@ TEST(MapFileWriterTest, AMissingFolderRaisesAndKeepsTheChangedMark) {
     MapPreview map = editedMap();
     const std::string path = temp.file("missing/fords.qvm");
     const std::string error = errorOf([&] { map.writeMapFile(path); });
-    EXPECT_EQ(0u, error.find("Error opening map file: " + path)) << error;
+    EXPECT_EQ(0u, error.find("Could not write the map file " + path + ": it cannot be created there (No such file"))
+        << error;
     EXPECT_TRUE(map.getHasChanged());
     EXPECT_TRUE(folderEntries(temp.path()).empty());
 }
@@ -192,7 +193,8 @@ TEST(MapFileWriterTest, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile) {
         try {
             map.writeMapFile(path);
         } catch (const std::exception &error) {
-            status = std::string(error.what()).find("Error writing map file: " + path) == 0 && map.getHasChanged()
+            status = std::string(error.what()).find("Could not write the map file " + path + " (File too large)") == 0 &&
+                             map.getHasChanged()
                          ? 0
                          : 2;
         }

@@ -169,13 +169,27 @@ TEST_F(MapPreviewTest, TheLargestAndSmallestSidesAreRead) {
     EXPECT_EQ(16, map.getW());
 }
 
-TEST_F(MapPreviewTest, TheHeaderSummaryChecksOnlyVersionAndPlayers) {
+// The summary reads the header alone, yet refuses every file whose header
+// the full read would refuse: a list never offers a map that cannot load.
+TEST_F(MapPreviewTest, TheHeaderSummaryRefusesWhatTheFullReadWouldRefuse) {
     MapInfo info;
-    EXPECT_TRUE(MapPreview::loadMapInfo(maps().path("side2048"), &info, "Players", "Size", true));
-    EXPECT_EQ(2048, info.size.x);
+    EXPECT_TRUE(MapPreview::loadMapInfo(maps().path("rivers_v2"), &info, "Players", "Size", true));
+    EXPECT_EQ(32, info.size.x);
     EXPECT_EQ(16, info.size.y);
-    EXPECT_EQ(2, info.players);
-    EXPECT_EQ("Players: 2\nSize: 2048 x 16\nthe test writer", info.desc);
+    EXPECT_EQ(4, info.players);
+    EXPECT_EQ(0u, info.desc.find("Players: 4\nSize: 32 x 16\n"));
+
+    // A valid map cut short after its first 2,000 bytes.
+    ZorvanTest::TempDir folder;
+    const std::string cut = folder.write("cut.qvm", ZorvanTest::readFileBytes(maps().path("rivers_v2")).substr(0, 2000));
+    for (const std::string &path : {cut, maps().path("side2048")}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(MapPreview::loadMapInfo(path, &info, "", "", false));
+    }
+    EXPECT_NE(std::string::npos, errorOf([&] { MapPreview::loadMapInfo(cut, &info, "", "", true); })
+                                     .find("Map file is shorter than its header says: 2000 bytes of"));
+    EXPECT_NE(std::string::npos, errorOf([&] { MapPreview::loadMapInfo(maps().path("side2048"), &info, "", "", true); })
+                                     .find("Size of map can be at most 1024x1024"));
 
     for (const char *name : {"version3", "players0", "players9", "short_header"}) {
         SCOPED_TRACE(name);

@@ -96,6 +96,15 @@ TEST(ErrorReason, IsTheMessageWithoutTracesSourcePlacesOrErrno) {
          "Error loading map file: [maps/a.zmp] msg: bad header errno [11] [Resource temporarily unavailable]",
          "Error loading map file: [maps/a.zmp] msg: bad header"},
         {"brackets that are no source place", "Cannot load '[x]' In [the lobby]", "Cannot load '[x]' In [the lobby]"},
+        {"a source place without the word Line",
+         "In [../../source/zorvan_game/menu/lobby/menu_state_custom_game.cpp::MenuStateCustomGame 202]\n"
+         "Error detected:\nNo maps were found!",
+         "Error detected:\nNo maps were found!"},
+        {"a trace cut short in its last frame", "refused\nStack Trace:\n55a1c0ffee00 00000000 0000\n55a1c0ff",
+         "refused"},
+        {"a trace cut short in its header's words", "refused\nStack Trace:\ndisab", "refused"},
+        {"a number on the last line after a trace is no frame", "refused\nStack Trace:\ndisabled...\nslot 3 left",
+         "refused\nslot 3 left"},
     };
     for (const Case &c : cases) EXPECT_EQ(c.reason, errorReason(c.text)) << c.what;
     EXPECT_EQ("plain", errorReason(std::runtime_error("plain\n")));

@@ -58,6 +58,7 @@
 
 using namespace Zorvan::Game;
 using testing::HasSubstr;
+using testing::Not;
 using ZorvanTest::errorOf;
 
 namespace {
@@ -360,7 +361,10 @@ TEST_F(GameSavedMatchTest, ASaveThatCannotBeWrittenIsToldOnTheConsoleAndTheMatch
     // "saved" is a file here: no folder can be made under it.
     std::ofstream(logs.path() + "saved") << "in the way";
     EXPECT_EQ("", game->quickSaveGame());
-    EXPECT_THAT(game->getConsole()->getLines().front().text, HasSubstr("The game could not be saved: "));
+    // The reason alone, on one line: no trace, no place in the program's source.
+    const std::string told = game->getConsole()->getLines().front().text;
+    EXPECT_THAT(told, HasSubstr("The game could not be saved: "));
+    for (const char *trace : {"Stack Trace", "\n", ".cpp", "In ["}) EXPECT_THAT(told, Not(HasSubstr(trace))) << told;
     const int before = game->getWorld()->getFrameCount();
     game->update();
     EXPECT_EQ(before + 1, game->getWorld()->getFrameCount());

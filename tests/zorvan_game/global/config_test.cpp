@@ -354,6 +354,24 @@ TEST_F(ConfigFiles, BindingComesFromUserThenMainButNeverTemporary) {
     EXPECT_THROW(config->getSDLKey("ExitKey"), std::runtime_error);
 }
 
+// A name the player wrote that the program does not know: the shipped key,
+// told on the error output once however often the binding is read.
+TEST_F(ConfigFiles, AnUnreadableUserBindingFallsBackToTheShippedKeyAndIsToldOnce) {
+    std::unique_ptr<Config> config =
+        make("ExitKey=vkEscape\nPauseGame=p\n", "ExitKey=vkHome\nPauseGame=1x\nOwnKey=vkEnd\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(config->getSDLKey("ExitKey"), 27);
+    EXPECT_EQ(config->getSDLKey("ExitKey"), 27);
+    EXPECT_EQ(config->getSDLKey("PauseGame"), 'p');
+    EXPECT_EQ(config->getSDLKey("OwnKey"), SDLK_UNKNOWN) << "no shipped key to fall back to";
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(told, HasSubstr("ExitKey=vkHome"));
+    EXPECT_THAT(told, HasSubstr("Unsupported key translation [vkHome]"));
+    EXPECT_EQ(told.find("ExitKey"), told.rfind("ExitKey")) << told;
+    EXPECT_THAT(told, HasSubstr("PauseGame=1x"));
+    EXPECT_EQ(std::string::npos, told.find("Stack Trace")) << told;
+}
+
 // ---- Content folders ----
 
 class ConfigContent : public testing::Test {

@@ -83,7 +83,7 @@ protected:
 
 }  // namespace
 
-TEST_F(GameSettingsSaveGame, ARecordComesBackFromItsNodeButThePlatformsAndChecksums) {
+TEST_F(GameSettingsSaveGame, ARecordComesBackFromItsNodeWithThePlatformsAndChecksums) {
     GameSettings written = fullRecord();
     written.setNetworkPlayerPlatform(3, "Linux");
     written.setFactionCRCList({{"highguard", 5}, {"marshfolk", 6}});
@@ -94,11 +94,10 @@ TEST_F(GameSettingsSaveGame, ARecordComesBackFromItsNodeButThePlatformsAndChecks
 
     GameSettings read;
     read.loadGame(&game);
-    GameSettings expected = fullRecord();
-    EXPECT_EQ(expected, read);
+    EXPECT_EQ(written, read);
     EXPECT_EQ(4294967295u, read.getMapCRC());
-    EXPECT_EQ("", read.getNetworkPlayerPlatform(3)) << "platforms are written, not read";
-    EXPECT_TRUE(read.getFactionCRCList().empty());
+    EXPECT_EQ("Linux", read.getNetworkPlayerPlatform(3));
+    EXPECT_EQ(written.getFactionCRCList(), read.getFactionCRCList());
 }
 
 TEST_F(GameSettingsSaveGame, OptionalValuesTakeTheirDefaultsWhenMissing) {

@@ -15,6 +15,7 @@
 #include "facilities/popup_menu.h"
 #include "game/game.h"
 #include "global/core_data.h"
+#include "global/lang.h"
 #include "network/network_command.h"
 #include "type_instances/faction.h"
 #include "type_instances/switch_team_vote.h"
@@ -95,6 +96,17 @@ protected:
         }
         return changed;
     }
+    // Pixels of the rectangle (virtual units) in the white of the boxes' texts.
+    int whitePixels(const std::vector<uint8_t> &frame, int left, int bottom, int width, int height) const {
+        int white = 0;
+        for (int y = bottom; y < bottom + height; ++y) {
+            for (int x = left; x < left + width; ++x) {
+                const Rgb p = pixel(frame, x * screenW / 1000, y * screenH / 750);
+                white += p.r > 200 && p.g > 200 && p.b > 200 ? 1 : 0;
+            }
+        }
+        return white;
+    }
     std::vector<uint8_t> drawInterface() {
         game->render3d();
         game->render2d();
@@ -152,6 +164,11 @@ TEST_F(GameMenusGl, TheLocalMatchsMenuIsDrawnPausesResumesAndLeaves) {
     EXPECT_GT(changedPixels(without, asked, question.getX(), question.getY(), question.getW(), question.getH()),
               (question.getW() / 3) * (question.getH() / 3) / 2)
         << "the question is drawn over the match";
+    // Its title bar, the top 25 units of the box, names the entry.
+    EXPECT_EQ(Lang::getInstance().getString("ExitGameMenu"), question.getHeader());
+    EXPECT_GT(whitePixels(asked, question.getX() + 10, question.getY() + question.getH() - 22, question.getW() - 20, 19),
+              20)
+        << "the title is drawn";
     clickBoxButton(question, 1);
     EXPECT_FALSE(question.getEnabled());
     EXPECT_FALSE(game->isQuitRequested());

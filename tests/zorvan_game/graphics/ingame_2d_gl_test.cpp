@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,6 +181,58 @@ TEST_F(InGame2dGl, TheHistorysBandDarkensBehindItsLinesOnlyWhenThereAreSome) {
     clearTo(0.5f);
     renderer->renderConsole(&empty, Renderer::consoleStoredLinesOnBand);
     expectNear({128, 128, 128}, pixel(readFrame(), consoleX, consoleY), 2, "no history, no band");
+}
+
+// A lag warning is wider than the screen in the console's usual size: it is
+// broken into rows that keep clear of the right edge, its start on the upper
+// row, and the older line moves up above it (on the history's band too).
+TEST_F(InGame2dGl, ALineWiderThanTheScreenIsBrokenIntoRows) {
+    char warning[300];
+    std::snprintf(warning, sizeof(warning),
+                  "DROPPING %s, exceeded max allowed LAG count of %f [time = %f], clientLag = %f [%f], "
+                  "disconnecting client.",
+                  "Charlie the Third", 60.0, 30.0, 61.5, 31.25);
+    // The console's size in the shipped settings.
+    font2D = static_cast<Font2D *>(renderer->newFont2D(rsGlobal));
+    font3D = static_cast<Font3D *>(renderer->newFont3D(rsGlobal));
+    for (Font *font : {static_cast<Font *>(font2D), static_cast<Font *>(font3D)}) {
+        font->setSize(18);
+        font->init();
+    }
+    console.setFont(font2D);
+    console.setFont3D(font3D);
+    console.setOnlyChatMessagesInStoredLines(false);
+    console.addLine("OLDER", false, -1, Vec3f(1, 0, 0));
+    console.addLine(warning, false, -1, Vec3f(0, 1, 0));
+    for (const bool text3D : {false, true}) {
+        SCOPED_TRACE(text3D ? "3D text" : "2D text");
+        font3DRenderingEnabled = text3D;
+        const Font *font = text3D ? static_cast<const Font *>(font3D) : font2D;
+        ASSERT_GT(font->getMetrics()->getTextWidth(warning), screenW - consoleX) << "the line fits anyway";
+        clear2d();
+        renderer->renderConsole(&console, Renderer::consoleVisibleLines);
+        const std::vector<uint8_t> frame = readFrame();
+        for (int row = 0; row < 4; ++row) {
+            const std::vector<Ink> expected = row < 2 ? std::vector<Ink>{green}
+                                              : row == 2 ? std::vector<Ink>{red}
+                                                         : std::vector<Ink>{};
+            EXPECT_EQ(expected, inksOfRow(frame, row, consoleX, screenW)) << "row " << row;
+        }
+        const auto isGreen = [](const Rgb &p) { return inkOf(p) == green; };
+        for (int row = 0; row < 2; ++row) {
+            const int bottom = consoleY + row * lineHeight;
+            const std::pair<int, int> columns = inkedColumns(frame, 0, screenW, bottom, bottom + lineHeight, isGreen);
+            EXPECT_LT(columns.first, consoleX + 10) << "row " << row << " starts at the console's left";
+            EXPECT_LT(columns.second, screenW - 4) << "row " << row << " runs to the edge";
+        }
+
+        clearTo(0.5f);
+        renderer->renderConsole(&console, Renderer::consoleStoredLinesOnBand);
+        const std::vector<uint8_t> band = readFrame();
+        const int top = consoleY - 5 + 3 * lineHeight;
+        expectNear({26, 26, 26}, pixel(band, screenW - 2, top - 2), 3, "band, top right");
+        expectNear({128, 128, 128}, pixel(band, screenW - 2, top + 1), 2, "above the band");
+    }
 }
 
 TEST_F(InGame2dGl, APlayersHeaderTakesItsColourAndAnUnknownPlayerIndexTheLinesColour) {

@@ -9,7 +9,9 @@
 // minimap; every click on a shown menu or box leaves the world alone; a
 // loaded burning site is drawn as the saved match drew it; the two armies
 // wear their team colours; the player's chat line is headed in faction 0's
-// colour; the panel's texts stay inside the window.
+// colour; the panel's texts stay inside the window; the build menu shows
+// each building in a picture of its own; the field stays readable at night;
+// a raid on the citadel shows its warning on the minimap.
 
 #include <GL/glew.h>
 #include <gmock/gmock.h>
@@ -55,7 +57,10 @@
 #include "types/unit_type.h"
 #include "world/map.h"
 #include "world/scenario.h"
+#include "world/time_flow.h"
+#include "world/water_effects.h"
 #include "world/world.h"
+#include "xml/xml_node.h"
 
 using namespace Zorvan::Game;
 
@@ -300,6 +305,103 @@ TEST_F(MatchScreen, AtTheEndOfFirstWatchThePlayerReadsTheLastWordsBeforeTheLeave
                   .count(isWhite),
               30)
         << "drawn";
+}
+
+// A delver's build menu shows each building of the Highguard in a picture
+// of its own: every two cells differ in much of their drawn pixels.
+TEST_F(MatchScreen, TheBuildMenuShowsEveryBuildingInAPictureOfItsOwn) {
+    scripts->onMessageBoxOk(true);
+    Faction *own = game->getWorld()->getFaction(0);
+    Unit *delver = nullptr;
+    for (int i = 0; i < own->getUnitCount() && delver == nullptr; ++i) {
+        if (own->getUnit(i)->getType()->getName(false) == "delver") delver = own->getUnit(i);
+    }
+    ASSERT_NE(nullptr, delver);
+    game->getSelection()->select({delver}, false);
+    game->getGui()->onSelectionChanged();
+    frame();
+    const Display &display = *game->getGui()->getDisplay();
+    const Metrics &metrics = Metrics::getInstance();
+    const auto cellRect = [&](int i) {
+        const int x = metrics.getDisplayX() + Display::computeDownX(i);
+        const int y = metrics.getDisplayY() + Display::computeDownY(i);
+        return Rect{x + 2, y + 2, x + Display::imageSize - 2, y + Display::imageSize - 2};
+    };
+    int build = Display::invalidPos;
+    for (int i = 0; i < Display::downCellCount; ++i) {
+        if (display.getCommandClass(i) == ccBuild) build = i;
+    }
+    ASSERT_NE(Display::invalidPos, build) << "a delver builds";
+    const Rect buildCell = cellRect(build);
+    click((buildCell.left + buildCell.right) / 2, (buildCell.bottom + buildCell.top) / 2);
+    frame();
+    std::vector<FrameRect> pictures;
+    for (int i = 0; i < Display::downCellCount; ++i) {
+        // The last cell takes the menu back.
+        if (display.getDownImage(i) != nullptr && i != Display::cancelPos) {
+            pictures.emplace_back(cellRect(i));
+        }
+    }
+    ASSERT_EQ(4u, pictures.size()) << "citadel, granary, watchtower and archive";
+    const int area = (Display::imageSize - 4) * (Display::imageSize - 4);
+    for (size_t a = 0; a < pictures.size(); ++a) {
+        for (size_t b = a + 1; b < pictures.size(); ++b) {
+            EXPECT_GT(pictures[a].changedFrom(pictures[b]), area / 8) << "cells " << a << " and " << b;
+        }
+    }
+}
+
+// At midnight the field stays readable under the shipped tileset's moon:
+// the ground, the water and the roads of the view keep at least a third of
+// their brightness at noon.
+TEST_F(MatchScreen, AtMidnightTheFieldKeepsAThirdOfItsNoonBrightness) {
+    scripts->onMessageBoxOk(true);
+    runScript("clearDisplayText()");
+    // The units look around: the field near them is explored.
+    for (int update = 0; update < 40; ++update) game->update();
+    const auto meanAt = [&](float hours) {
+        Shared::Xml::XmlNode root("World");
+        Shared::Xml::XmlNode *clock = root.addChild("TimeFlow");
+        const TimeFlow *flow = game->getWorld()->getTimeFlow();
+        clock->addAttribute("firstTime", "0");
+        clock->addAttribute("time", std::to_string(hours));
+        clock->addAttribute("lastTime", std::to_string(hours));
+        clock->addAttribute("timeInc", std::to_string(flow->getTimeInc()));
+        game->getWorld()->getTimeFlow()->loadGame(&root);
+        frame();
+        // The view left of the panel, below the display text.
+        const FrameRect view(Rect{20, 120, 760, 620});
+        double sum = 0;
+        for (unsigned char value : view.rgb) sum += value;
+        return sum / view.rgb.size();
+    };
+    const double noon = meanAt(12.0f);
+    const double midnight = meanAt(0.5f);
+    ASSERT_GT(noon, 40.0) << "the field is drawn";
+    EXPECT_GE(midnight, noon / 3) << "noon " << noon << ", midnight " << midnight;
+}
+
+// A Marshfolk raider at the citadel raises an attack warning: the yellow
+// mark on the minimap where the raider stands.
+TEST_F(MatchScreen, ARaidOnTheCitadelShowsItsWarningOnTheMinimap) {
+    scripts->onMessageBoxOk(true);
+    const Metrics &metrics = Metrics::getInstance();
+    const Rect minimapRect{metrics.getMinimapX(), metrics.getMinimapY(), metrics.getMinimapX() + metrics.getMinimapW(),
+                           metrics.getMinimapY() + metrics.getMinimapH()};
+    const auto isYellow = [](int r, int g, int b) { return r > 150 && g > 150 && b < 90; };
+    frame();
+    const int before = FrameRect(minimapRect).count(isYellow);
+    Unit *raider = unitStandingAt(screenW / 2 + 60, screenH / 2, 1);
+    ASSERT_NE(nullptr, raider);
+    int frames = 0;
+    while (game->getWorld()->getAttackEffects()->getSplashes().empty() && frames < 200) {
+        game->update();
+        ++frames;
+    }
+    ASSERT_FALSE(game->getWorld()->getAttackEffects()->getSplashes().empty()) << "no warning raised";
+    for (int update = 0; update < 20; ++update) game->update();
+    frame();
+    EXPECT_GT(FrameRect(minimapRect).count(isYellow), before + 3) << "the warning on the minimap";
 }
 
 TEST_F(MatchScreen, TheDisplayTextShowsOnceTheBoxIsClosed) {

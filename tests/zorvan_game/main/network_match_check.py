@@ -42,6 +42,7 @@ failures = []
 sys.path.insert(0, NETWORK_TESTS)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 from free_ports import free_port_run, port_accepts  # noqa: E402
+from frame_watch import FrameWatch  # noqa: E402
 import server_peer  # noqa: E402
 from wire_struct import launch_block_fields, read_fields, write_fields  # noqa: E402
 
@@ -712,14 +713,9 @@ class AdminPeer:
     def __init__(self, port, name):
         self.sock = server_peer.connect("127.0.0.1", port, "", 0)
         self.deadline = time.time() + 300
-        kind, body = server_peer.read_message(self.sock, self.deadline)
-        intro = server_peer.unpack(server_peer.INTRO, body)
-        self.key, self.index, self.version = intro[0], intro[3], intro[1]
-        head = server_peer.pack("cl", [1, self.key])
-        others = server_peer.pack("32shcLL60sc60s60s", [name, -1, 1, 0, intro[6], "english", 0, name.lower(),
-                                                       "Linux-test"])
         # The greeting names the host's version; a peer of another build is refused.
-        self.sock.sendall(head + server_peer.version_field(intro[1], "") + others)
+        intro = server_peer.answer_greeting(self.sock, self.deadline, name, name.lower())[0]
+        self.key, self.index, self.version = intro[0], intro[3], intro[1]
         self.texts = []
         self.last_ping = 0
         # A reader of its own: a message is read whole or not at all.
@@ -1261,7 +1257,7 @@ def check_stalled_record():
         check(closed and RECORD_BOUND_SECONDS - 1 <= waited <= RECORD_BOUND_SECONDS + 3,
               "the server closes the stalled slot within the record's bound (%.1f s after the part)" % waited,
               server.out()[-1500:])
-        check(server.wait_for_output("Disconnecting socket for slot: %d" % slot, 10) and
+        check(server.wait_for_output("Slot %d [127.0.0.1]: a record of type 5 did not arrive whole" % slot, 10) and
               wait_until(lambda: "Creating a computer player for faction %d" % slot in server.log(), 30),
               "... and the computer takes its faction over", server.log()[-800:])
         wait_for_frames(players, MATCH_FRAMES // 2)
@@ -1341,7 +1337,190 @@ def check_silent_host():
         report(players)
 
 
+def check_unknown_key_name():
+    """A key name the program does not know in the player's key file: one
+    line about it, and the game goes on with the shipped key at the top menu
+    and in a match."""
+    home = tempfile.mkdtemp(prefix="talvor-keys-")
+    os.makedirs(os.path.join(home, ".zorvan"))
+    with open(os.path.join(home, ".zorvan", "zorvanuserkeys.ini"), "w") as keys:
+        keys.write("ExitKey=vkHome\n")
+    player = Player("Alpha", [], home=home)
+    told = "ExitKey=vkHome"
+    try:
+        check(player.wait_for_menu(), "the top menu is drawn", player.out()[-600:])
+        for name in ["a", "Home", "F1"]:
+            player.key(name)
+        check(wait_until(lambda: told in player.out(), 10) and player.game.poll() is None,
+              "keys at the top menu: a line about the binding, and the program runs on", player.out()[-800:])
+        host_from_menus(player, 0)
+        player.click(*PLAY_NOW)
+        check(wait_until(player.in_match, 180), "Play now starts the match", player.log()[-600:])
+        wait_for_frames([player], 40)
+        for name in ["a", "Home", "Escape", "Escape"]:
+            player.key(name)
+        time.sleep(3)
+        check(player.game.poll() is None, "keys in the match: the match runs on", player.out()[-800:])
+        # The error log, which goes to standard output without a log file,
+        # carries the line too.
+        told_lines = [line for line in player.out().splitlines() if told in line and "*ERROR*" not in line]
+        check(len(told_lines) == 1, "... the binding was told once", player.out()[-800:])
+    finally:
+        stop_all([player])
+        report([player])
+
+
+class ChatPeer:
+    """A player of our own in a host's lobby (server_peer.py's raw wire
+    form): it says lines, pings as the lobby's client does, and keeps every
+    text it hears with the time it came."""
+
+    def __init__(self, port, name, bind=""):
+        self.sock = server_peer.connect("127.0.0.1", port, bind, 0)
+        self.index = server_peer.answer_greeting(self.sock, time.time() + 30, name, name.lower())[0][3]
+        self.heard = []
+        self.closed = False
+        self.last_ping = 0
+        threading.Thread(target=self.read_messages, daemon=True).start()
+
+    def read_messages(self):
+        try:
+            while True:
+                kind, body = server_peer.read_message(self.sock, time.time() + 600)
+                if kind == 6:
+                    self.heard.append((time.time(), server_peer.unpack("500scc60s", body)[0]))
+        except (server_peer.Closed, OSError):
+            self.closed = True
+
+    def say(self, text):
+        self.sock.sendall(bytes([6]) + server_peer.pack("500scc60s", [text, -1, self.index, ""]))
+        if time.time() - self.last_ping > 2:
+            self.sock.sendall(write_fields("clq", [2, 5, int(time.time() * 1000)], False))
+            self.last_ping = time.time()
+
+    def when_heard(self, text):
+        return next((at for at, heard in self.heard if heard == text), None)
+
+    def close(self):
+        self.sock.close()
+
+
+# Half of a chat text's record: its type byte and 100 of its 562 bytes.
+HALF_TEXT_RECORD = "06" + "00" * 100
+
+
+def half_record_peer(host, address):
+    """A player of our own from that address that sends half a record and
+    goes silent: when it sent it and when the host closed it (None when it
+    did not in time)."""
+    peer = subprocess.Popen([sys.executable, os.path.join(NETWORK_TESTS, "server_peer.py"), "127.0.0.1",
+                             str(host.port), "--bind", address, "--name", "Half", "--uuid", "half-" + address,
+                             "--life", "30", "--version", server_version(host.port), "raw:" + HALF_TEXT_RECORD],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    sent = closed = None
+    for line in peer.stdout:
+        if line.startswith("sent raw"):
+            sent = time.time()
+        elif line.startswith("closed"):
+            closed = time.time()
+    peer.wait()
+    return sent, closed
+
+
+def chatting_stretch(watch, speaker, listener, label, busy):
+    """The speaker says a line every quarter second while busy() runs on a
+    thread of its own (at least three seconds): the longest gap between the
+    host's drawn frames meanwhile and the slowest line's time to the
+    listener (None for a line never heard)."""
+    first = watch.count()
+    worker = threading.Thread(target=busy)
+    started = time.time()
+    worker.start()
+    said = []
+    while worker.is_alive() or time.time() - started < 3:
+        text = "%s line %d" % (label, len(said) + 1)
+        speaker.say(text)
+        said.append((time.time(), text))
+        time.sleep(0.25)
+    worker.join()
+    time.sleep(1.5)
+    gap = watch.longest_gap(first, watch.count())
+    delays = [listener.when_heard(text) - at if listener.when_heard(text) is not None else None for at, text in said]
+    return gap, (None if None in delays else max(delays)), len(said)
+
+
+def check_half_records():
+    """A hosting lobby (Custom game) with two players who chat, and five
+    players of our own from five addresses, one after another, that send
+    half a record and go silent: the host draws its frames as it does
+    without them (the longest gap between drawn frames, side by side with a
+    stretch without them), relays the lines within a second, closes each
+    half-record slot within the record's bound, and blocks no address."""
+    host = Player("Alpha", [])
+    players = [host]
+    peers = []
+    watch = None
+    try:
+        # Three network slots: two players who chat and one for the
+        # half-record players, who come one after another.
+        host_from_menus(host, 3)
+        settle()
+        watch = FrameWatch(host.display.name, host.window)
+        speaker, listener = ChatPeer(host.port, "Bravo"), ChatPeer(host.port, "Charlie")
+        peers += [speaker, listener]
+        plain_gap, plain_delay, _ = chatting_stretch(watch, speaker, listener, "plain", lambda: time.sleep(8))
+        check(plain_gap is not None and plain_delay is not None,
+              "without half records the host draws (longest gap %s s) and relays every line (slowest %s s)" %
+              (plain_gap, plain_delay))
+        addresses = ["127.0.0.%d" % last for last in range(11, 16)]
+        closings = []
+        half_gap, half_delay, lines = chatting_stretch(
+            watch, speaker, listener, "half", lambda: closings.extend(half_record_peer(host, a) for a in addresses))
+        waits = [closed - sent for sent, closed in closings if sent is not None and closed is not None]
+        check(len(waits) == len(addresses) and all(RECORD_BOUND_SECONDS - 1 <= w <= RECORD_BOUND_SECONDS + 3
+                                                   for w in waits),
+              "the host closes each half-record slot within the record's bound (%s s)" %
+              ", ".join("%.1f" % w for w in waits), host.out()[-1500:])
+        # A hang check, not a speed test: a lobby that waits for the peers
+        # goes a second and more between frames.
+        bound = max(0.75, 4 * (plain_gap or 0))
+        check(half_gap is not None and half_gap <= bound,
+              "... while its lobby draws as without them: longest gap %s s (without them %s s, bound %.2f s)" %
+              (half_gap, plain_gap, bound))
+        check(half_delay is not None and half_delay <= 1.0,
+              "... and each of %d lines of the chatting player reaches the other within a second (slowest %s s)" %
+              (lines, half_delay))
+        incomplete = re.findall(r"a record of type 6 did not arrive whole", host.out())
+        check(len(incomplete) == len(addresses) and "Invalid message type before intro handshake" not in host.out(),
+              "each slot closed for its cut record is logged as that, once, and as no bad connect attempt",
+              host.out()[-1500:])
+        for number, address in enumerate(addresses + ["127.0.0.1"]):
+            # The slot the last one left opens again once the host saw it go.
+            again = None
+            deadline = time.time() + 10
+            while again is None and time.time() < deadline:
+                try:
+                    again = ChatPeer(host.port, "Delta%d" % number, address)
+                except ConnectionRefusedError:
+                    time.sleep(0.2)
+            if not check(again is not None, "a player from %s may connect" % address):
+                continue
+            peers.append(again)
+            again.say("back from " + address)
+            check(wait_until(lambda: listener.when_heard("back from " + address) is not None, 10),
+                  "a player from %s joins the lobby and is heard: no address is blocked" % address)
+            again.close()
+    finally:
+        for peer in peers:
+            peer.close()
+        if watch is not None:
+            watch.close()
+        stop_all(players)
+        report(players)
+
+
 GROUPS = {
+    "half-records": check_half_records,
     "silent-host": check_silent_host,
     "milestone": check_milestone,
     "milestone-join-screen": check_milestone_from_the_join_screen,
@@ -1351,6 +1530,7 @@ GROUPS = {
     "lobby-downloads": check_lobby_downloads,
     "headless-admin-player": check_headless_admin_player,
     "stalled-record": check_stalled_record,
+    "unknown-key-name": check_unknown_key_name,
 }
 if GROUP not in GROUPS:
     sys.exit("unknown group %s; the groups: %s" % (GROUP, ", ".join(sorted(GROUPS))))

@@ -90,6 +90,16 @@ TEST(NetworkMatchProcess, TheHeadlessServersAdministratorSetsItUpFromItsLobbyScr
     runFlow("headless-admin-player");
 }
 
+// Players of our own that send half a record at a hosting lobby, one after
+// another, while two others chat: the lobby draws and relays at its normal
+// rate (its drawn frames read through the X server), closes each of them
+// within the record's bound and blocks no address.
+TEST(NetworkMatchProcess, HalfRecordsAtAHostingLobbyNeitherStopItsFramesNorTheChatNorBlockAnAddress) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("half-records");
+}
+
 // A player of our own that sends part of a record once the match runs and
 // goes silent: the headless server closes its slot within the record's bound,
 // the computer takes its faction over, and the server and its administrator
@@ -98,4 +108,12 @@ TEST(NetworkMatchProcess, APlayerThatStallsInTheMiddleOfARecordIsDroppedWithinIt
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
     runFlow("stalled-record");
+}
+
+// A key name the program does not know in the player's key file ends
+// nothing: the shipped key stands in at the top menu and in a match.
+TEST(NetworkMatchProcess, AnUnknownKeyNameInThePlayersKeyFileIsToldOnceAndTheGamePlaysOn) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("unknown-key-name");
 }

@@ -33,6 +33,10 @@
 #include "child_process.h"
 #include "facilities/game_paths.h"
 #include "game/game.h"
+#include "types/unit_type.h"
+#include "types/faction_type.h"
+#include "types/command_type.h"
+#include "game/commander.h"
 #include "game/stats.h"
 #include "global/config.h"
 #include "gui/selection.h"
@@ -89,8 +93,7 @@ std::vector<std::string> autoSavedGames(const std::string &folder) {
 }
 
 // What a saved game holds of the player's interface and the match's
-// settings, as text. The settings leave out the two lists a load does not
-// read back (the players' platforms, the factions' checksums).
+// settings, as text.
 struct SavedInterface {
     std::string selection;
     std::string camera;
@@ -114,10 +117,7 @@ SavedInterface savedInterface(const std::string &path) {
         saved.settings += settings->getAttributeAt(i)->getName() + "=" + settings->getAttributeAt(i)->getValue() + " ";
     }
     for (unsigned int i = 0; i < settings->getChildCount(); ++i) {
-        const Shared::Xml::XmlNode *child = settings->getChildAt(i);
-        if (child->getName() != "networkPlayerPlatform" && child->getName() != "factionCRCList") {
-            saved.settings += ZorvanTest::xmlNodeText(child);
-        }
+        saved.settings += ZorvanTest::xmlNodeText(settings->getChildAt(i));
     }
     return saved;
 }
@@ -327,6 +327,30 @@ TEST_F(SavedGameProcesses, ASaveByItsKeyResumesInNewProcessesWithTheSameWorldOnE
     }
 }
 
+// A delver of the player's is ordered to build a granary on the first free
+// site east of the citadel.
+void orderAGranary(Game &game) {
+    Faction *own = game.getWorld()->getFaction(0);
+    const Unit *delver = nullptr;
+    const Unit *citadel = nullptr;
+    for (int i = 0; i < own->getUnitCount(); ++i) {
+        const Unit *unit = own->getUnit(i);
+        if (unit->getType()->getName(false) == "delver" && delver == nullptr) delver = unit;
+        if (unit->getType()->getName(false) == "citadel") citadel = unit;
+    }
+    ASSERT_TRUE(delver != nullptr && citadel != nullptr);
+    const CommandType *build = delver->getType()->getFirstCommandTypeOfClass(ccBuild);
+    const UnitType *granary = own->getType()->getUnitType("granary");
+    ASSERT_TRUE(build != nullptr && granary != nullptr);
+    for (int dx = 4; dx < 12; ++dx) {
+        if (game.getCommander()->tryGiveCommand(delver, build, citadel->getPos() + Vec2i(dx, 0), granary, 0, false,
+                                                 nullptr, -1).code == crSuccess) {
+            return;
+        }
+    }
+    FAIL() << "no free site for a granary";
+}
+
 // The shipped scenario with its script, saved deep into the match while a
 // site stands half built and so burns: the new process resumes the same
 // match, effects and all, frame for frame for a thousand frames.
@@ -342,6 +366,9 @@ TEST_F(SavedGameProcesses, FirstWatchSavedWithABurningSiteResumesInANewProcessWi
     ASSERT_NE(nullptr, game);
     ASSERT_NE(nullptr, game->getWorld()->getScriptManager());
     playUpdates(*game, earliestSave);
+    // The player's delver lays out a granary beside the citadel: a site
+    // burns while it is under construction.
+    orderAGranary(*game);
     // On until a site under construction burns.
     const auto burningSite = [&]() -> const Unit * {
         for (int f = 0; f < game->getWorld()->getFactionCount(); ++f) {

@@ -286,6 +286,37 @@ TEST_F(MenuWindow, TheMenuStateDrawsTheBackdropUnderTheTopMenu) {
     EXPECT_GT(ground.r + ground.g + ground.b, 60) << ground.r << "," << ground.g << "," << ground.b;
     EXPECT_GT(coloursInRect(100, 20, 900, 170), 20u);
     EXPECT_GT(whiteInRect(400, 440, 700, 460), 10) << "the version";
+    // The version line lies on the logo's plate below its mark: none of the
+    // mark's cream is under it, nor the gold of the frame, which begins at
+    // the logo's right end (700).
+    const std::vector<unsigned char> underVersion = rect(400, 438, 690, 460);
+    int markOrFrame = 0;
+    for (size_t i = 0; i < underVersion.size(); i += 3) {
+        markOrFrame += underVersion[i] > 150 && underVersion[i] > underVersion[i + 2] + 25 ? 1 : 0;
+    }
+    EXPECT_EQ(0, markOrFrame);
+}
+
+// A new screen draws the pointer where it rests, not at a first place of its
+// own until the mouse moves.
+TEST_F(MenuWindow, ANewScreenDrawsThePointerWhereItRests) {
+    // 750 pixels from the left, 200 from the top: (750, 550) in virtual units.
+    SDL_WarpMouseInWindow(Shared::Platform::Window::getSDLWindow(), 750, 200);
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    program->setState(new MainMenu(program));
+    menu = dynamic_cast<MainMenu *>(program->getState());
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(750, menu->getMouseX());
+    EXPECT_EQ(550, menu->getMouseY());
+    settle();
+    drawFrame();
+    // The arrow's orange-red outline runs from its tip down to the right.
+    const std::vector<unsigned char> arrow = rect(748, 528, 772, 552);
+    int outline = 0;
+    for (size_t i = 0; i < arrow.size(); i += 3) {
+        outline += arrow[i] > 150 && arrow[i] > arrow[i + 1] + 60 && arrow[i] > arrow[i + 2] + 80 ? 1 : 0;
+    }
+    EXPECT_GT(outline, 10) << "the arrow is drawn where the pointer rests";
 }
 
 TEST_F(MenuWindow, NewMenusThatReplaceTheMenusKeepTheirOwnBackdrop) {
@@ -430,8 +461,13 @@ TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
     const auto selectAndWait = [&](size_t row) { this->selectAndWait(*list, row); };
 
     selectAndWait(1);
-    EXPECT_NE(std::string::npos, list->getInfoTextLabel().getText().find("Map: " + savedMap))
-        << list->getInfoTextLabel().getText();
+    // The content's names as the other screens show them.
+    ASSERT_EQ("twin_fords", savedMap);
+    for (const char *shown : {"Map: Twin Fords\n", "Tileset: Fenland\n", "Techtree: Emberfield\n",
+                              "Scenario: First Watch\n", "Faction: Highguard"}) {
+        EXPECT_NE(std::string::npos, list->getInfoTextLabel().getText().find(shown))
+            << shown << " in " << list->getInfoTextLabel().getText();
+    }
     EXPECT_TRUE(list->getVersionWarningLabel().getText().empty());
     EXPECT_TRUE(list->getLoadButton().getEnabled());
     EXPECT_NE(nullptr, list->getPreviewTexture()) << "the match's own picture";
@@ -766,7 +802,7 @@ TEST_F(MenuWindow, TheScenarioScreenShowsTheShippedScenarioItsPreviewAndPlaysIt)
     EXPECT_GT(whiteInRect(500, 700, 800, 730), 20) << "the scenario's name";
     // Its description is wrapped before the screen's right edge.
     const std::string &description = scenario->getLabelInfo().getText();
-    EXPECT_NE(std::string::npos, description.find("ten minutes.")) << description;
+    EXPECT_NE(std::string::npos, description.find("raze their longhouse.")) << description;
     EXPECT_GT(whiteInRect(500, 600, 900, 670), 100) << "the description";
     // (The backdrop's rain may light a pixel there.)
     EXPECT_LT(whiteInRect(983, 560, 1000, 690), 6) << "nothing runs off the right edge";
@@ -785,7 +821,12 @@ TEST_F(MenuWindow, TheScenarioScreenShowsTheShippedScenarioItsPreviewAndPlaysIt)
     const Pixel sky = pixelAt(centreX, Zorvan::Game::MenuStateScenario::previewY +
                                            Zorvan::Game::MenuStateScenario::previewH * 9 / 10);
     EXPECT_GT(sky.b, sky.r) << "the sky at the picture's top";
-    EXPECT_GT(sky.r, centre.r + 40);
+    EXPECT_LT(sky.r + sky.g + sky.b, 3 * 100) << "dark under the white lines";
+    // The tech tree, description and its text lines that fall on the
+    // picture's top stand out of it.
+    const int lines = whiteInRect(500, 520, 980, 598);
+    EXPECT_GT(lines, 100) << "the lines over the picture";
+    EXPECT_LT(lines, 480 * 78 / 4) << "the picture under them is no white of its own";
 
     // The pointer rests in the middle of the window, where the display has
     // it; SDL has had no pointer event of it.

@@ -73,6 +73,36 @@ GameSettings networkMatch(int players) {
     return settings;
 }
 
+// The error log's lines while it lives, read from the standard output it
+// goes to; the log is on meanwhile.
+class ErrorLogCapture {
+public:
+    ErrorLogCapture()
+        : flags(Shared::Util::SystemFlags::getFlagsForType(Shared::Util::SystemFlags::debugError)),
+          wasOn(flags.enabled) {
+        flags.enabled = true;
+        testing::internal::CaptureStdout();
+    }
+    // What was written; the capture ends.
+    std::string take() {
+        flags.enabled = wasOn;
+        return testing::internal::GetCapturedStdout();
+    }
+    // The lines that hold the first text and, when given, the second.
+    static int countLines(const std::string &log, const std::string &first, const std::string &second = "") {
+        int count = 0;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            count += line.find(first) != std::string::npos && line.find(second) != std::string::npos;
+        }
+        return count;
+    }
+
+private:
+    Shared::Util::SystemFlagsType &flags;
+    const bool wasOn;
+};
+
 // A host on a free port of 127.0.0.1, driven by a thread of its own as the
 // main loop would drive it, and joining players of our own (python3).
 class GameServerTest : public testing::Test {
@@ -176,9 +206,9 @@ TEST_F(GameServerTest, EightPlayersJoinRefusedOnesStayOutAndAllGetOneSettingsBlo
 // Orders and requests that act for another player, or that only the host or
 // the administrating player may send, are dropped at the slot they came on.
 // Strangers of another build connect again and again: the players are told
-// of each address once a minute, the host's lines as the host's, the
-// stranger's name and version as its own words (no player's line), cut and
-// without control characters.
+// of each address once a minute (two strangers some seconds apart each), the
+// host's lines as the host's, the stranger's name and version as its own
+// words (no player's line), cut and without control characters.
 TEST_F(GameServerTest, AStrangerOfAnotherBuildIsToldOfOnceAMinuteForEachAddressInItsOwnWords) {
     for (int index = 0; index < 8; ++index) {
         server->addSlot(index);
@@ -188,6 +218,9 @@ TEST_F(GameServerTest, AStrangerOfAnotherBuildIsToldOfOnceAMinuteForEachAddressI
     const std::vector<std::pair<const char *, int>> strangers = {
         {"127.0.0.3", 3}, {"127.0.0.4", 1}};
     for (const auto &stranger : strangers) {
+        if (&stranger != &strangers.front()) {
+            std::this_thread::sleep_for(std::chrono::seconds(ServerInterface::versionMismatchNoticeIntervalSeconds + 1));
+        }
         for (int attempt = 0; attempt < stranger.second; ++attempt) {
             std::unique_ptr<ChildProcess> other = peer({"--bind", stranger.first, "--version", "0.0.1-another-build",
                                                         "--uuid", "other", "--name", "Mallory\nHost: leave now"});
@@ -211,33 +244,126 @@ TEST_F(GameServerTest, AStrangerOfAnotherBuildIsToldOfOnceAMinuteForEachAddressI
     }
 }
 
+// A hundred strangers of another build from a hundred addresses: an honest
+// player's chat gets at most one notice every few seconds for all of them
+// together, and a count of those left unsaid, so that every stranger is
+// either told of or counted.
+TEST_F(GameServerTest, AHundredStrangersFromAHundredAddressesFillNoPlayersChat) {
+    for (int index = 0; index < 8; ++index) {
+        server->addSlot(index);
+    }
+    startPump();
+    std::string rest;
+    std::unique_ptr<ChildProcess> honest = peer({"--uuid", "honest", "--life", "90", "counttexts:the end"});
+    ASSERT_NE(-1, greeting(*honest).second) << honest->transcript();
+    ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(true) == 1; }, 8000));
+    const int strangerCount = 100;
+    const auto start = Clock::now();
+    std::unique_ptr<ChildProcess> strangers = peer({"--bind", "127.0.0.10", "--spread", std::to_string(strangerCount),
+                                                    "--version", "0.0.1-another-build", "--uuid", "other", "--life",
+                                                    "90"});
+    ASSERT_TRUE(strangers->waitForLine("spread " + std::to_string(strangerCount - 1) + " closed", rest, 60000))
+        << strangers->transcript();
+    // The count of the last ones left unsaid goes once the next notice may.
+    std::this_thread::sleep_for(std::chrono::seconds(ServerInterface::versionMismatchNoticeIntervalSeconds + 1));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    server->sendTextMessage("the end", -1, false, "");
+    ASSERT_TRUE(honest->waitForLine("texts ", rest, 10000)) << honest->transcript();
+    const int lines = std::stoi(rest);
+    int told = 0;
+    int counted = 0;
+    for (const NetworkChatEntry &entry : server->getChatTextList(false)) {
+        told += entry.text == "Server and client binary mismatch!!";
+        const std::string countHead = "Server and client binary mismatch: ";
+        if (entry.text.compare(0, countHead.size(), countHead) == 0) {
+            counted += std::stoi(entry.text.substr(countHead.size()));
+        }
+    }
+    EXPECT_EQ(strangerCount, told + counted) << told << " told, " << counted << " counted";
+    // Four lines a notice, one a count, at most once every few seconds.
+    const int windows = static_cast<int>(seconds) / ServerInterface::versionMismatchNoticeIntervalSeconds + 2;
+    EXPECT_LE(lines, 5 * windows) << "in " << seconds << " s";
+    EXPECT_GE(lines, 5);
+}
+
+// A ping or chat text that does not arrive whole (the peer stalls in it or
+// leaves in the middle of it) closes its slot with one line that says so,
+// and is no bad connect attempt: however often it happens, the address is
+// not blocked, and the players behind it (one network, a flaky link) join.
+TEST_F(GameServerTest, ARecordCutShortClosesItsSlotWithOneLineAndBlocksNoAddress) {
+    Config &config = ZorvanTest::testGameConfig();
+    config.setString("IncompleteRecordTimeoutSeconds", "1", true);
+    // Made after the setting: each endpoint takes the record's bound when made.
+    server->addSlot(0);
+    startPump();
+    ErrorLogCapture errorLog;
+    std::string rest;
+    // Six of a ping's twelve bytes, a hundred of a text's 562, a text's type
+    // byte alone; then silence or the peer's leaving. More of them than the
+    // bad attempts that block an address.
+    const std::vector<std::string> cutRecords = {"raw:02" + std::string(12, '0'), "raw:06" + std::string(200, '0'),
+                                                 "raw:06"};
+    const int attempts = 8;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::vector<std::string> arguments = {"--bind", "127.0.0.6", "--uuid", "cut", "--life", "20",
+                                              cutRecords[attempt % cutRecords.size()]};
+        if (attempt % 2 == 1) {
+            arguments.push_back("leave");
+        }
+        std::unique_ptr<ChildProcess> cut = peer(arguments);
+        EXPECT_NE(-1, greeting(*cut).second) << "attempt " << attempt << ": " << cut->transcript();
+        EXPECT_TRUE(cut->waitForLine("closed", rest, 15000)) << cut->transcript();
+        EXPECT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(false) == 0; }, 10000));
+    }
+    std::unique_ptr<ChildProcess> honest = peer({"--bind", "127.0.0.6", "--uuid", "honest", "--life", "10"});
+    EXPECT_NE(-1, greeting(*honest).second) << honest->transcript();
+    EXPECT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(true) == 1; }, 8000));
+    const std::string log = errorLog.take();
+    config.setString("IncompleteRecordTimeoutSeconds", "5", true);
+    EXPECT_EQ(std::string::npos, log.find("Invalid message type before intro handshake")) << log;
+    EXPECT_EQ(attempts, ErrorLogCapture::countLines(log, "Slot 0 [127.0.0.6]: a record of type ", " did not arrive whole"))
+        << log;
+}
+
 // Hostile records after the handshake (type bytes no message has): each
 // refusal is one line of the error log with the peer's address and the
 // reason, and no stack trace.
 TEST_F(GameServerTest, ARefusedRecordWritesOneLogLineWithThePeersAddressAndNoStackTrace) {
     server->addSlot(0);
     startPump();
-    Shared::Util::SystemFlagsType &errorLog = Shared::Util::SystemFlags::getFlagsForType(Shared::Util::SystemFlags::debugError);
-    const bool errorLogWasOn = errorLog.enabled;
-    errorLog.enabled = true;
-    testing::internal::CaptureStdout();
+    ErrorLogCapture errorLog;
     std::string rest;
     for (const char *record : {"raw:7f", "raw:13"}) {
         std::unique_ptr<ChildProcess> hostile = peer({"--bind", "127.0.0.5", "--uuid", "hostile", record});
         EXPECT_TRUE(hostile->waitForLine("closed", rest, 15000)) << hostile->transcript();
         EXPECT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(false) == 0; }, 10000));
     }
-    const std::string log = testing::internal::GetCapturedStdout();
-    errorLog.enabled = errorLogWasOn;
+    const std::string log = errorLog.take();
     EXPECT_EQ(std::string::npos, log.find("Stack Trace")) << log;
-    int refusals = 0;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("Refused the client [127.0.0.5] on slot 0: ") != std::string::npos) {
-            ++refusals;
+    EXPECT_EQ(2, ErrorLogCapture::countLines(log, "Refused the client [127.0.0.5] on slot 0: ")) << log;
+}
+
+// Players join while the host broadcasts without pause: each reads the
+// host's greeting first, never a broadcast sent while its slot took it in.
+TEST_F(GameServerTest, AJoiningPlayerHearsTheGreetingBeforeAnyBroadcast) {
+    server->addSlot(0);
+    startPump();
+    std::atomic<bool> talking{true};
+    std::thread talker([&] {
+        while (talking) {
+            server->sendTextMessage("meanwhile", -1, false, "");
+            std::this_thread::yield();
         }
+    });
+    std::string rest;
+    for (int player = 0; player < 12; ++player) {
+        std::unique_ptr<ChildProcess> joining = peer({"--uuid", "joining", "--life", "10", "leave"});
+        EXPECT_NE(-1, greeting(*joining).second) << joining->transcript();
+        EXPECT_TRUE(joining->waitForLine("closed", rest, 8000)) << joining->transcript();
+        EXPECT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(false) == 0; }, 8000));
     }
-    EXPECT_EQ(2, refusals) << log;
+    talking = false;
+    talker.join();
 }
 
 // A version field of 128 bytes without a zero that begins with the host's

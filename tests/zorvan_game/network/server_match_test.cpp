@@ -142,6 +142,42 @@ TEST_F(ServerMatchTest, AnOrderListDuringTheStartWaitEndsItWithoutAStart) {
     EXPECT_THAT(ZorvanTest::ShownErrors::snapshot(), testing::Contains("Unexpected network message: 5"));
 }
 
+// A player that sends half a record at the start barrier holds its own slot
+// alone: the host's wait goes on (it keeps telling the players who is
+// loading, several times a second), closes that slot within the record's
+// bound, and starts the match with the other player.
+TEST_F(ServerMatchTest, AtTheStartAHalfRecordHoldsOnlyItsOwnSlot) {
+    std::vector<std::unique_ptr<ChildProcess>> peers =
+        join({{"raw:0300000000"}, {"raw:06" + std::string(200, '0')}});
+    ChildProcess &ready = *peers[0];
+    std::vector<double> statusTimes;
+    std::atomic<bool> waiting{true};
+    const auto start = Clock::now();
+    std::thread reader([&] {
+        std::string line;
+        while (waiting) {
+            if (ready.readLine(line, 100) && line == "msg 15") {
+                statusTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            }
+        }
+    });
+    Shared::Util::Checksum content;
+    const bool started = server->waitUntilReady(&content);
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    waiting = false;
+    reader.join();
+    EXPECT_TRUE(started);
+    EXPECT_LT(waited, 15.0);
+    ASSERT_GE(statusTimes.size(), 2u);
+    double longest = 0;
+    for (std::size_t i = 1; i < statusTimes.size(); ++i) {
+        longest = std::max(longest, statusTimes[i] - statusTimes[i - 1]);
+    }
+    // Every 200 ms; a wait held by the half record goes its whole bound.
+    EXPECT_LT(longest, 2.0) << statusTimes.size() << " status messages in " << waited << " s";
+    EXPECT_EQ(1, server->getConnectedSlotCount(false)) << "the half record's slot is closed";
+}
+
 // The raw wire form of a chat text (type 6) and of a map marker (type 16),
 // as hex for the peer's raw action.
 std::string rawText(const std::string &text, int playerIndex) {

@@ -10,11 +10,14 @@ send a chat text before the handshake; prints "attempt <i> greeted|refused"),
 --secret HEX (the rejoin secret returned in the tail of the reply's version
 field, bytes 95..126, after the version text's zero), --unterminated (the
 version field is the version text followed by "x" up to all its 128 bytes,
-without a zero).
+without a zero), --spread N (N players one after another, the i-th from
+the --bind address with i added to its last number, each answering the
+greeting and reading until the host closes; prints "spread <i> closed").
 Actions, run in order after the handshake: await:TEXT (until a chat text TEXT
 arrives), cmds:R;R;... (a command list, each R 14 comma-separated numbers in the
 record's field order), launch12 (a settings change), raw:HEX, stall (stop
-reading), sleep:SECONDS, awaitmsg:KIND (until a message of that kind
+reading), leave (close the connection), counttexts:TEXT (until a chat text
+TEXT arrives; prints "texts <count of the texts before it>"), sleep:SECONDS, awaitmsg:KIND (until a message of that kind
 arrives), ready (the client's Ready of the start barrier), repeat:N:R (a
 command list of N copies of the record R), chat:N:TEXT (N chat texts of this
 player, "TEXT 1" to "TEXT N"). --factions N: the
@@ -54,6 +57,22 @@ def version_field(version, secret, unterminated=False):
     field = bytearray(version.encode()[:SECRET_AT - 1].ljust(128, b'\0'))
     field[SECRET_AT:SECRET_AT + len(secret)] = secret.encode()
     return bytes(field)
+
+
+def answer_greeting(sock, deadline, name, uuid, version=None, key_delta=0, secret='', unterminated=False):
+    """Reads the host's greeting and answers it as the player of that name and
+    unique id (with the host's own version unless one is given); the
+    greeting's fields and its body."""
+    kind, body = read_message(sock, deadline)
+    if kind != 1:
+        # The host spoke before it greeted: this is no game host's stream.
+        print('before the greeting: msg %d' % kind, flush=True)
+        raise Closed()
+    intro = unpack(INTRO, body)
+    head = pack('cl', [1, intro[0] + key_delta])
+    others = pack('32shcLL60sc60s60s', [name, -1, 1, 0, intro[6], 'english', 0, uuid, 'Linux-test'])
+    sock.sendall(head + version_field(intro[1] if version is None else version, secret, unterminated) + others)
+    return intro, body
 
 
 def pack(fmt, values):
@@ -158,12 +177,31 @@ def bad_attempts(host, port, bind, count):
                 pass
 
 
+def spread(host, port, bind, count, opts):
+    first = bind.rsplit('.', 1)
+    for number in range(count):
+        address = '%s.%d' % (first[0], int(first[1]) + number)
+        sock = None
+        try:
+            sock = connect(host, port, address, 0)
+            deadline = time.time() + 10
+            answer_greeting(sock, deadline, opts['--name'], opts['--uuid'], opts['--version'])
+            while True:
+                read_message(sock, deadline)
+        except (Closed, OSError):
+            pass
+        finally:
+            if sock is not None:
+                sock.close()
+        print('spread %d closed' % number, flush=True)
+
+
 def main():
     args = sys.argv[1:]
     host, port = args[0], int(args[1])
     opts = {'--bind': '', '--version': '', '--uuid': 'peer-uuid', '--name': 'peer', '--key-delta': '0',
             '--out': '', '--life': '15', '--rcvbuf': '0', '--bad': '0', '--factions': '3', '--secret': '',
-            '--unterminated': ''}
+            '--unterminated': '', '--spread': '0'}
     actions = []
     rest = args[2:]
     while rest:
@@ -174,6 +212,9 @@ def main():
             opts[item] = rest.pop(0)
         else:
             actions.append(item)
+    if int(opts['--spread']):
+        spread(host, port, opts['--bind'], int(opts['--spread']), opts)
+        return
     if int(opts['--bad']):
         bad_attempts(host, port, opts['--bind'], int(opts['--bad']))
         return
@@ -182,17 +223,12 @@ def main():
     launches = 0
     texts = 0
     try:
-        kind, body = read_message(sock, deadline)
-        intro = unpack(INTRO, body)
+        intro, body = answer_greeting(sock, deadline, opts['--name'], opts['--uuid'], opts['--version'],
+                                      int(opts['--key-delta']), opts['--secret'], bool(opts['--unterminated']))
         key, index = intro[0], intro[3]
         print('greeted %d %d' % (key, index), flush=True)
         tail = body[4 + SECRET_AT:4 + SECRET_AT + SECRET_LENGTH].split(b'\0')[0].decode()
         print('rejoin %s' % (tail or 'none'), flush=True)
-        head = pack('cl', [1, key + int(opts['--key-delta'])])
-        others = pack('32shcLL60sc60s60s',
-                      [opts['--name'], -1, 1, 0, intro[6], 'english', 0, opts['--uuid'], 'Linux-test'])
-        reply = head + version_field(opts['--version'], opts['--secret'], bool(opts['--unterminated'])) + others
-        sock.sendall(reply)
         for action in actions:
             name, _, value = action.partition(':')
             if name == 'await':
@@ -223,6 +259,17 @@ def main():
             elif name == 'stall':
                 time.sleep(max(0, deadline - time.time()))
                 return
+            elif name == 'leave':
+                sock.close()
+                break
+            elif name == 'counttexts':
+                counted = 0
+                while True:
+                    kind, body = read_message(sock, deadline)
+                    if kind == 6 and unpack('500scc60s', body)[0] == value:
+                        break
+                    counted += kind == 6
+                print('texts %d' % counted, flush=True)
             print('sent %s' % name, flush=True)
         while True:
             kind, body = read_message(sock, deadline)

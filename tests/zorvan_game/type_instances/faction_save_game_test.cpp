@@ -129,6 +129,29 @@ TEST_F(FactionSaveGameTest, SaveLoadSaveGivesTheSameFactionNodes) {
     EXPECT_EQ(0, northFaction->getAllyCount());
 }
 
+// A tree listed in another order on another machine: the file names the
+// type of each record.
+TEST_F(FactionSaveGameTest, ResourcesSavedInAnotherOrderComeBackToTheirTypes) {
+    playAWhile();
+    const std::unique_ptr<XmlNode> saved = saveWorld();
+    const std::string before = xmlNodeText(saved.get());
+    for (XmlNode *list : {saved->getChild("Faction", 0), saved->getChild("Faction", 0)->getChild("Store")}) {
+        const std::vector<XmlNode *> records = list->getChildList("Resource");
+        ASSERT_GE(records.size(), 2u);
+        for (const char *name : {"amount", "type", "pos", "balance"}) {
+            std::vector<std::string> values;
+            for (const XmlNode *record : records) values.push_back(record->getAttribute(name)->getValue());
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                records[i]->getAttribute(name)->setValue(values[values.size() - 1 - i]);
+            }
+        }
+    }
+    ASSERT_NE(before, xmlNodeText(saved.get()));
+    loadWorld(saved.get());
+    EXPECT_EQ(380, amount(northFaction, "gold"));
+    EXPECT_EQ(before, xmlNodeText(saveWorld().get()));
+}
+
 TEST_F(FactionSaveGameTest, AlliesComeBackAndVotesDoNot) {
     playAWhile();
     northFaction->setCurrentSwitchTeamVoteFactionIndex(1);
@@ -199,7 +222,7 @@ TEST_F(FactionSaveGameTest, DamagedNodesFailWithAClearError) {
          "Saved faction random generator state out of range: -1"},
         {"generator state past the modulus", setAttribute("", "random", "714025"),
          "Saved faction random generator state out of range: 714025"},
-        {"resource of another type", setAttribute("Resource", "type", "stone"), "Saved faction resource 0 is not of type"},
+        {"resource of another type", setAttribute("Resource", "type", "stone"), "Saved faction holds no resource of type"},
         {"unknown store type", [](XmlNode *f) { f->getChild("Store")->getChild("Resource")->getAttribute("type")->setValue("mithril"); },
          "Resource Type not found"},
         {"no store", [](XmlNode *f) { f->removeChildren("Store"); }, "Store"},

@@ -167,9 +167,10 @@ public:
     const std::string &getMapFileLoaded() const { return mapFileLoaded; }
     bool getHasChanged() const { return hasChanged; }
 
-private:
     // Refuses sizes outside 16..1024 with the size messages.
     static void checkGridSize(int width, int height);
+
+private:
     void readMapFileInto(const std::string &path);
     // The footprint of a round brush: f(x, y, roundedDistance) for each cell.
     template <typename F>

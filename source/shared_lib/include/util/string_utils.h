@@ -22,6 +22,10 @@ std::string toLowerCase(const std::string &text);
 // bytes, a shorter text before a longer one with the same beginning.
 bool caseInsensitiveLess(const std::string &a, const std::string &b);
 
+// The count in decimal, a blank and the noun's form for it: "1 frame",
+// "0 frames", "3 vertices".
+std::string countedNoun(unsigned long long count, const std::string &one, const std::string &many);
+
 // The part of text before the first occurrence of marker; text unchanged when
 // marker does not occur; an empty marker gives an empty text.
 std::string cutAtFirstOccurrence(const std::string &text, const std::string &marker);

@@ -62,17 +62,15 @@ private:
     uint64_t left;
 };
 
-[[noreturn]] void throwShortHeader(int line) {
-    throwGraphicsError(true, "fread returned wrong size = %zu on line: %d.", static_cast<size_t>(0), line);
+// The reasons a mesh is cut short, in words for the person who made the file:
+// what ends early, and for arrays the counts that ask for more than is left.
+[[noreturn]] void throwEndsInside(const char *part, uint32_t meshIndex) {
+    throwGraphicsError(true, "The file ends inside the %s of mesh %u.", part, meshIndex);
 }
 
-[[noreturn]] void throwShortFrames(uint32_t frames, uint32_t vertices, int line) {
-    throwGraphicsError(true, "fread returned wrong size = %zu [%u][%u] on line: %d.", static_cast<size_t>(0), frames,
-                       vertices, line);
-}
-
-[[noreturn]] void throwShortCount(uint32_t count, int line) {
-    throwGraphicsError(true, "fread returned wrong size = %zu [%u] on line: %d.", static_cast<size_t>(0), count, line);
+[[noreturn]] void throwPastTheEnd(uint32_t meshIndex, const std::string &declared, uint64_t bytesLeft) {
+    throwGraphicsError(true, "Mesh %u declares %s, more than the %llu bytes left in the file hold.", meshIndex,
+                       declared.c_str(), static_cast<unsigned long long>(bytesLeft));
 }
 
 // The frame counts a version-2 or version-3 mesh must agree on.
@@ -275,7 +273,7 @@ void Mesh::loadV4(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadSettings 
     textureManager = settings.textureManager;
     const uint8_t *bytes = in.take(z3mMeshHeaderV4Size);
     if (bytes == nullptr) {
-        throwShortHeader(__LINE__);
+        throwEndsInside("header", meshIndex);
     }
     const Z3mMeshHeaderV4 header = decodeZ3mMeshHeaderV4(bytes);
     name = z3mFieldText(header.name, z3mNameSize);
@@ -314,7 +312,7 @@ void Mesh::loadV4Textures(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadS
         }
         const uint8_t *bytes = in.take(z3mNameSize);
         if (bytes == nullptr) {
-            throwShortCount(static_cast<uint32_t>(z3mNameSize), __LINE__);
+            throwEndsInside("texture names", meshIndex);
         }
         const std::string mapPath = z3mFieldText(reinterpret_cast<const char *>(bytes), z3mNameSize);
         if (verbose()) {
@@ -354,7 +352,7 @@ void Mesh::loadV3(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadSettings 
     textureManager = settings.textureManager;
     const uint8_t *bytes = in.take(z3mMeshHeaderV3Size);
     if (bytes == nullptr) {
-        throwShortHeader(__LINE__);
+        throwEndsInside("header", meshIndex);
     }
     const Z3mMeshHeaderV3 header = decodeZ3mMeshHeaderV3(bytes);
     checkOldFrameCounts(3, header, meshIndex, settings.modelFile);
@@ -379,7 +377,7 @@ void Mesh::loadV2(uint32_t meshIndex, Z3mByteCursor &in, const MeshLoadSettings 
     textureManager = settings.textureManager;
     const uint8_t *bytes = in.take(z3mMeshHeaderV2Size);
     if (bytes == nullptr) {
-        throwShortHeader(__LINE__);
+        throwEndsInside("header", meshIndex);
     }
     const Z3mMeshHeaderV2 header = decodeZ3mMeshHeaderV2(bytes);
     checkOldFrameCounts(2, header, meshIndex, settings.modelFile);
@@ -455,13 +453,16 @@ void Mesh::readArrays(uint32_t meshIndex, Z3mByteCursor &in, uint32_t texCoordSe
     // holds none, so the vertex count alone must be backed by the file too.
     if (!in.has(vertexCount, z3mVec2Size) || !budget.take(frameVertices, z3mVec3Size) ||
         !budget.take(frameVertices, z3mVec3Size) || !budget.take(texCoordValues, z3mVec2Size)) {
-        throwShortFrames(frameCount, vertexCount, __LINE__);
+        throwPastTheEnd(meshIndex,
+                        Shared::Util::countedNoun(frameCount, "frame", "frames") + " of " +
+                            Shared::Util::countedNoun(vertexCount, "vertex", "vertices"),
+                        in.remaining());
     }
     if (!budget.take(colorFrameCount, z3mColorFrameSize)) {
-        throwShortHeader(__LINE__);
+        throwEndsInside("colour", meshIndex);
     }
     if (!budget.take(indexCount, z3mIndexSize)) {
-        throwShortCount(indexCount, __LINE__);
+        throwPastTheEnd(meshIndex, Shared::Util::countedNoun(indexCount, "index", "indices"), in.remaining());
     }
     if (indexCount % 3 != 0) {
         throwGraphicsError(true, "Mesh %u holds %u indices, which is not a whole number of triangles", meshIndex,

@@ -72,8 +72,7 @@ uint32_t readOldMeshCount(Z3mByteCursor &in) {
     std::copy(rest, rest + available, partial);
     const uint32_t count = decodeZ3mU32(partial);
     if (count != 0) {
-        throwGraphicsError(true, "fread returned wrong size = %zu [%u] on line: %d.", static_cast<size_t>(0), count,
-                           __LINE__);
+        throwGraphicsError(true, "The file ends inside its mesh count.");
     }
     return 0;
 }
@@ -121,7 +120,8 @@ void Model::load(const std::string &path, bool deletePixMapAfterLoad, LoadedFile
 
 void Model::loadZ3m(const std::string &path, bool deletePixMapAfterLoad, LoadedFileList *loadedFileList,
                     std::string *loader) {
-    const std::string prefix = "Exception caught loading 3d file: " + path + "\n";
+    // The reason comes after the file it is about; the log keeps the trace.
+    const std::string prefix = "The model " + path + " cannot be read:\n";
     try {
         sourceLoader = loader != nullptr ? *loader : "";
         readZ3m(path, deletePixMapAfterLoad, loadedFileList);
@@ -146,7 +146,7 @@ void Model::readZ3m(const std::string &path, bool deletePixMapAfterLoad, LoadedF
     Z3mByteCursor in(file.get(), size);
     const uint8_t *headerBytes = in.take(z3mFileHeaderSize);
     if (headerBytes == nullptr) {
-        throwGraphicsError(true, "fread returned wrong size = %zu on line: %d.", static_cast<size_t>(0), __LINE__);
+        throwGraphicsError(true, "The file is %zu bytes long, too short for a model's header.", size);
     }
     const Z3mFileHeader header = decodeZ3mFileHeader(headerBytes);
     if (!hasZ3mId(header)) {
@@ -165,7 +165,7 @@ void Model::readZ3m(const std::string &path, bool deletePixMapAfterLoad, LoadedF
     if (fileVersion == 4) {
         const uint8_t *modelBytes = in.take(z3mModelHeaderV4Size);
         if (modelBytes == nullptr) {
-            throwGraphicsError(true, "fread returned wrong size = %zu on line: %d.", static_cast<size_t>(0), __LINE__);
+            throwGraphicsError(true, "The file ends inside its model header.");
         }
         const Z3mModelHeaderV4 modelHeader = decodeZ3mModelHeaderV4(modelBytes);
         count = modelHeader.meshCount;
@@ -187,7 +187,9 @@ void Model::readZ3m(const std::string &path, bool deletePixMapAfterLoad, LoadedF
     // Every mesh needs at least its header, so a count the file cannot back is
     // refused before the meshes are made.
     if (!in.has(count, meshHeaderSize)) {
-        throwGraphicsError(true, "fread returned wrong size = %zu on line: %d.", static_cast<size_t>(0), __LINE__);
+        throwGraphicsError(true, "The file declares %s, more than the %llu bytes left in it hold.",
+                           Shared::Util::countedNoun(count, "mesh", "meshes").c_str(),
+                           static_cast<unsigned long long>(in.remaining()));
     }
     try {
         resetMeshes(count);

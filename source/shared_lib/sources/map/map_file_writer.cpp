@@ -92,10 +92,12 @@ void MapPreview::writeMapFile(const std::string &path) {
     }
     const int error = errno;
     const std::string reason = error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string();
+    // Said as a write: the file that could not be opened is the one being
+    // written, which a reader of "opening" takes for the map being read.
     if (isOpenError(error)) {
-        throw talvor_runtime_error("Error opening map file: " + path + reason);
+        throw talvor_runtime_error("Could not write the map file " + path + ": it cannot be created there" + reason);
     }
-    throw talvor_runtime_error("Error writing map file: " + path + reason);
+    throw talvor_runtime_error("Could not write the map file " + path + reason);
 }
 
 }}  // namespace Shared::Map

@@ -54,6 +54,21 @@ std::string summaryAuthor(const std::string &author) {
     return author.size() > shownLength ? author.substr(0, shownLength) + "..." : author;
 }
 
+// Empty when the file holds a grid of a size a map may have and every byte
+// its header promises; otherwise why not.
+std::string shortFileText(const MapFileHeader &header, FILE *file, const std::string &path) {
+    try {
+        MapPreview::checkGridSize(header.width, header.height);
+    } catch (const talvor_runtime_error &error) {
+        return "Map file [" + path + "]: " + error.message();
+    }
+    const int64_t promised = mapFileSizePromised(header);
+    const int64_t actual = mapFileSize(file);
+    if (actual >= promised) return "";
+    return formatText("Map file is shorter than its header says: %lld bytes of %lld [%s]",
+                      static_cast<long long>(actual), static_cast<long long>(promised), path.c_str());
+}
+
 }  // namespace
 
 void MapPreview::checkGridSize(int width, int height) {
@@ -146,13 +161,9 @@ void MapPreview::readMapFileInto(const std::string &path) {
     // Every count is checked, and the file must hold every byte they promise,
     // before anything is allocated for it.
     checkPlayerCount(header.maxFactions);
-    checkGridSize(header.width, header.height);
-    const int64_t promised = mapFileSizePromised(header);
-    const int64_t actual = mapFileSize(file.get());
-    if (actual < promised) {
-        throw talvor_runtime_error(formatText("Map file is shorter than its header says: %lld bytes of %lld [%s]",
-                                              static_cast<long long>(actual), static_cast<long long>(promised),
-                                              path.c_str()));
+    const std::string sizeProblem = shortFileText(header, file.get(), path);
+    if (!sizeProblem.empty()) {
+        throw talvor_runtime_error(sizeProblem);
     }
 
     resetStartLocations(header.maxFactions);
@@ -224,6 +235,11 @@ bool MapPreview::loadMapInfo(const std::string &path, MapInfo *mapInfo, const st
                     "In [%s::%s Line: %d]\nfile [%s]\nheader.maxFactions <= 0 || header.maxFactions > "
                     "MAX_MAP_FACTIONCOUNT [%d] [%d]\n",
                     __FILE__, function, __LINE__, path.c_str(), header.maxFactions, MAX_MAP_FACTIONCOUNT);
+            } else {
+                // A map cut short passes a header check; the full read that
+                // a lobby or a match makes of it would fail. The size its
+                // header promises is checked here, without reading the cells.
+                invalidText = shortFileText(header, file.get(), path);
             }
         }
         if (!invalidText.empty()) {

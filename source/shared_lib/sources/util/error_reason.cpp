@@ -13,11 +13,18 @@ namespace {
 const std::string traceHeader = "\nStack Trace:";
 
 // One line of a captured trace: the frame's address in at least eight hex
-// digits and a blank, or the words a trace holds when none was walked.
-bool isTraceLine(const std::string &line) {
+// digits and a blank, or the words a trace holds when none was walked. The
+// last line of a text cut short (a handler's fixed buffer) may be any start
+// of such a line.
+bool isTraceLine(const std::string &line, bool lastOfText) {
     if (line == "disabled..." || line == "unavailable") return true;
+    if (lastOfText && (std::string("disabled...").compare(0, line.size(), line) == 0 ||
+                       std::string("unavailable").compare(0, line.size(), line) == 0)) {
+        return true;
+    }
     size_t digits = 0;
     while (digits < line.size() && std::isxdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+    if (lastOfText && digits > 0 && (digits == line.size() || (digits >= 8 && line[digits] == ' '))) return true;
     return digits >= 8 && digits < line.size() && line[digits] == ' ';
 }
 
@@ -33,7 +40,7 @@ std::string withoutTraces(const std::string &text) {
         while (next < text.size()) {
             const size_t lineEnd = text.find('\n', next);
             const std::string line = text.substr(next, lineEnd == std::string::npos ? std::string::npos : lineEnd - next);
-            if (!isTraceLine(line)) break;
+            if (!isTraceLine(line, lineEnd == std::string::npos)) break;
             next = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
         }
         // The text after the trace goes on on a line of its own.
@@ -61,6 +68,34 @@ std::string withoutSpans(const std::string &text, const std::string &opening, co
         }
         result += text.substr(from, start - from);
         from = end + closing.size();
+    }
+    return result + text.substr(from);
+}
+
+// "In [file::function 123]": a source place some handlers write without the
+// word "Line:".
+std::string withoutBarePlaces(const std::string &text) {
+    const std::string opening = "In [";
+    std::string result;
+    size_t from = 0;
+    while (true) {
+        const size_t start = text.find(opening, from);
+        if (start == std::string::npos) break;
+        const size_t end = text.find(']', start + opening.size());
+        const std::string inside =
+            end == std::string::npos ? std::string() : text.substr(start + opening.size(), end - start - opening.size());
+        const size_t blank = inside.rfind(' ');
+        const bool place = !inside.empty() && inside.find('\n') == std::string::npos &&
+                           inside.find("::") != std::string::npos && blank != std::string::npos &&
+                           blank + 1 < inside.size() &&
+                           inside.find_first_not_of("0123456789", blank + 1) == std::string::npos;
+        if (!place) {
+            result += text.substr(from, start + opening.size() - from);
+            from = start + opening.size();
+            continue;
+        }
+        result += text.substr(from, start - from);
+        from = end + 1;
     }
     return result + text.substr(from);
 }
@@ -127,6 +162,7 @@ std::string tidied(const std::string &text) {
 std::string errorReason(const std::string &errorText) {
     std::string reason = withoutTraces(errorText);
     reason = withoutSpans(reason, "In [", " Line: ", "]");
+    reason = withoutBarePlaces(reason);
     reason = withoutErrno(reason);
     return tidied(reason);
 }

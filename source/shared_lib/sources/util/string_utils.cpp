@@ -83,6 +83,10 @@ std::string toLowerCase(const std::string &text) {
     return result;
 }
 
+std::string countedNoun(unsigned long long count, const std::string &one, const std::string &many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 bool caseInsensitiveLess(const std::string &a, const std::string &b) {
     // std::string compares its bytes as unsigned char.
     return toLowerCase(a) < toLowerCase(b);

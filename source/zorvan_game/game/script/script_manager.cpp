@@ -16,6 +16,7 @@
 #include "platform/common/file_utils.h"
 #include "type_instances/faction.h"
 #include "util/conversion.h"
+#include "util/error_reason.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/scenario.h"
@@ -329,9 +330,9 @@ void ScriptManager::init(World *matchWorld, GameCamera *matchCamera, const Share
     } catch (const std::exception &error) {
         // A restore that failed must not leave the events silenced.
         rootNode = nullptr;
-        const std::string text = std::string("The game may no longer be stable!\n\n\t [") + error.what() + "]\n";
-        logReport(text);
-        pushMessage(ScriptManagerMessage(text, "error", -1, -1, true));
+        const std::string heading = "The game may no longer be stable!\n\n\t [";
+        logReport(heading + error.what() + "]\n");
+        pushMessage(ScriptManagerMessage(heading + Shared::Util::errorReason(error) + "]\n", "error", -1, -1, true));
         onMessageBoxOk(false);
     }
     traceLua(__FUNCTION__, __LINE__);
@@ -401,9 +402,11 @@ void ScriptManager::reportError(lua_State *luaState, const std::exception &error
                   Shared::PlatformCommon::extractFileNameFromPath(sourceFile).c_str(), functionName, line);
     char luaWhere[reportPartSize];
     std::snprintf(luaWhere, sizeof(luaWhere), "Lua: tag=<%s> line=%d ", tag.c_str(), scriptLine);
-    const std::string report = std::string("Error! The game may no longer be stable!\n\n") + where + "\n" +
-                               luaWhere + "\n\n" + error.what();
-    logReport(report);
+    const std::string heading = std::string("Error! The game may no longer be stable!\n\n") + where + "\n" +
+                                luaWhere + "\n\n";
+    logReport(heading + error.what());
+    // The box gives the error's reason; its trace is in the log.
+    const std::string report = heading + Shared::Util::errorReason(error);
     // A script that fails the same way again and again (a loop of failing
     // calls) gets one box for it: the report already waits to be shown. A
     // report beyond the memory cap is only logged.

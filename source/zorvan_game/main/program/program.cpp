@@ -107,7 +107,7 @@ int64_t millisSince(Chrono &chrono) { return chrono.getMillis(); }
 // SDL's own record of it stays at (0, 0) until a pointer event reaches the
 // window, which a match started from the command line may never have had.
 // False when the pointer is outside the window (or there is none).
-bool pointerInWindow(int &x, int &y) {
+bool pointerInWindow(int &x, int &y, bool virtualUnits = false) {
     SDL_Window *window = Shared::Platform::Window::getSDLWindow();
     if (Shared::Util::headlessMode || window == nullptr) {
         return false;
@@ -118,7 +118,15 @@ bool pointerInWindow(int &x, int &y) {
     SDL_GetWindowSize(window, &width, &height);
     x = screenX - left;
     y = screenY - top;
-    return x >= 0 && y >= 0 && x < width && y < height;
+    const bool inside = x >= 0 && y >= 0 && x < width && y < height;
+    if (inside && virtualUnits) {
+        // As the window's events have them: virtual units, y upwards.
+        const Metrics &metrics = Metrics::getInstance();
+        const int windowY = y;
+        x = metrics.toVirtualX(x);
+        y = metrics.toVirtualY(height - windowY);
+    }
+    return inside;
 }
 
 }  // namespace
@@ -292,6 +300,12 @@ void Program::setState(ProgramState *newState, bool cleanupOld) {
         programState = newState;
         newState->load();
         newState->init();
+        // The new screen draws its pointer where the pointer rests, not at
+        // its own first place until the mouse moves.
+        int restingX = 0, restingY = 0;
+        if (pointerInWindow(restingX, restingY, true)) {
+            newState->placePointer(restingX, restingY);
+        }
         resetTimers();
         if (!Shared::Util::headlessMode) {
             SDL_ShowCursor(configBool("No2DMouseRendering", "false") ? SDL_ENABLE : SDL_DISABLE);

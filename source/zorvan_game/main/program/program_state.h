@@ -58,6 +58,11 @@ public:
         startY = y;
         mousePositionRemembered = true;
     }
+    // Where the pointer is drawn until the next mouse event (virtual units).
+    void placePointer(int x, int y) {
+        mouseX = x;
+        mouseY = y;
+    }
     // Warps the pointer back to the remembered place; without one it stays
     // where it is.
     virtual void restoreMousePosition();

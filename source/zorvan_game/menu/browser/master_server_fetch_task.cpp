@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "util/error_reason.h"
 #include "util/system_flags.h"
 
 namespace Zorvan { namespace Game {
@@ -87,7 +88,7 @@ void MasterServerFetchTask::simpleTask(BaseThread *callingThread, void *) {
                                          __FILE__, __FUNCTION__, __LINE__, error.what());
                 if (!lock.owns_lock()) lock.lock();
                 if (screenGone(callingThread)) return;
-                reply = error.what();
+                reply = Shared::Util::errorReason(error);
             }
             exchange->listReply = reply;
             exchange->listReplyWaiting = true;
@@ -98,7 +99,7 @@ void MasterServerFetchTask::simpleTask(BaseThread *callingThread, void *) {
                                  __FUNCTION__, __LINE__, error.what());
         if (!lock.owns_lock()) lock.lock();
         if (screenGone(callingThread)) return;
-        exchange->taskErrorText = error.what();
+        exchange->taskErrorText = Shared::Util::errorReason(error);
     }
 }
 

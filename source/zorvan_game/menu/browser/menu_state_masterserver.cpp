@@ -272,45 +272,47 @@ void MenuStateMasterserver::rebuildServerLines(const std::string &serverInfo) {
     if (!serverInfo.empty()) {
         const std::vector<std::string> lines = splitKeepingEmpty(serverInfo, '\n');
         std::size_t dropped = 0;
-        try {
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                const std::string &line = lines[i];
-                if (isBlank(line)) continue;
-                const std::vector<std::string> fields = splitKeepingEmpty(line, '|');
-                if (SystemFlags::VERBOSE_MODE_ENABLED) {
-                    std::printf("Line %zu has %zu fields (at least %zu)\n", i, fields.size(),
-                                ListedServerEntry::fieldCount);
-                }
-                if (fields.size() < ListedServerEntry::fieldCount) {
-                    // The offending line alone, on one line: the whole reply
-                    // would run over the screen, and goes to the log.
-                    labelTitle.setText("*** " + text("AvailableServers") + "[" + std::to_string(fields.size()) +
-                                       "][" + std::to_string(ListedServerEntry::fieldCount) + "] [" +
-                                       oneLine(line) + "]");
-                    if (!noMasterServerErrorLogged) {
-                        noMasterServerErrorLogged = true;
-                        SystemFlags::handleDebug(SystemFlags::debugError,
-                                                 "In [%s::%s Line: %d] error, no masterserver defined! [%s]\n",
-                                                 __FILE__, __FUNCTION__, __LINE__, serverInfo.c_str());
-                    }
-                    continue;
-                }
-                labelTitle.setText(titleText());
-                const ListedServerEntry entry = ListedServerEntry::fromFields(fields);
-                // A row nobody can connect to is no row.
-                if (!entry.hasUsablePort()) continue;
-                if (gameRows.size() >= maxRows) {
-                    ++dropped;
-                    continue;
-                }
-                gameRows.push_back(
-                    new ServerLine(entry, static_cast<int>(i), firstRowY, rowHeight, containerName));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string &line = lines[i];
+            if (isBlank(line)) continue;
+            const std::vector<std::string> fields = splitKeepingEmpty(line, '|');
+            if (SystemFlags::VERBOSE_MODE_ENABLED) {
+                std::printf("Line %zu has %zu fields (at least %zu)\n", i, fields.size(),
+                            ListedServerEntry::fieldCount);
             }
-        } catch (const std::exception &error) {
-            labelTitle.setText("*** " + text("AvailableServers") + " [" + oneLine(Shared::Util::errorReason(error.what())) + "]");
-            SystemFlags::handleDebug(SystemFlags::debugError,
-                                     "In [%s::%s Line: %d] error during Internet game status update: [%s]\n",
-                                     __FILE__, __FUNCTION__, __LINE__, error.what());
+            if (fields.size() < ListedServerEntry::fieldCount) {
+                // The offending line alone, on one line: the whole reply
+                // would run over the screen, and goes to the log.
+                labelTitle.setText("*** " + text("AvailableServers") + "[" + std::to_string(fields.size()) +
+                                   "][" + std::to_string(ListedServerEntry::fieldCount) + "] [" +
+                                   oneLine(line) + "]");
+                if (!noMasterServerErrorLogged) {
+                    noMasterServerErrorLogged = true;
+                    SystemFlags::handleDebug(SystemFlags::debugError,
+                                             "In [%s::%s Line: %d] error, no masterserver defined! [%s]\n",
+                                             __FILE__, __FUNCTION__, __LINE__, serverInfo.c_str());
+                }
+                continue;
+            }
+            labelTitle.setText(titleText());
+            ListedServerEntry entry;
+            try {
+                entry = ListedServerEntry::fromFields(fields);
+            } catch (const std::exception &error) {
+                // One game that lists itself wrongly hides no other.
+                SystemFlags::handleDebug(SystemFlags::debugError,
+                                         "In [%s::%s Line: %d] game list row %zu skipped: [%s]\n", __FILE__,
+                                         __FUNCTION__, __LINE__, i, oneLine(error.what()).c_str());
+                continue;
+            }
+            // A row nobody can connect to is no row.
+            if (!entry.hasUsablePort()) continue;
+            if (gameRows.size() >= maxRows) {
+                ++dropped;
+                continue;
+            }
+            gameRows.push_back(
+                new ServerLine(entry, static_cast<int>(i), firstRowY, rowHeight, containerName));
         }
         if (dropped > 0) {
             SystemFlags::handleDebug(SystemFlags::debugError,
@@ -411,7 +413,7 @@ void MenuStateMasterserver::addNewsLines(const std::string &announcement, const 
         SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE__,
                                  __FUNCTION__, __LINE__, error.what());
         if (displayMessageCallback == nullptr) throw;
-        displayMessageCallback(error.what(), false);
+        displayMessageCallback(Shared::Util::errorReason(error).c_str(), false);
     }
 }
 

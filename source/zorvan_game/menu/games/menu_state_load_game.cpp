@@ -202,10 +202,13 @@ void MenuStateLoadGame::showSummary(const SavedGamePreview::Summary &summary) {
     } else {
         versionWarningLabel.setText("");
     }
+    // Content names as every other screen shows them ("Twin Fords", not
+    // "twin_fords").
     infoTextLabel.setText(filled("LoadSavedGameInfo",
                                  "Map: %s\nTileset: %s\nTechtree: %s\nScenario: %s\n# players: %d\nFaction: %s",
-                                 {summary.map, summary.tileset, summary.techTree, summary.scenario,
-                                  summary.factionCount, summary.faction}));
+                                 {formatNameForDisplay(summary.map), formatNameForDisplay(summary.tileset),
+                                  formatNameForDisplay(summary.techTree), formatNameForDisplay(summary.scenario),
+                                  summary.factionCount, formatNameForDisplay(summary.faction)}));
     enableSlots(true);
     loadButton.setEnabled(true);
 }

@@ -7,6 +7,7 @@
 #include "global/config.h"
 #include "global/download_limits.h"
 #include "network/client_interface.h"
+#include "network/downloaded_content_check.h"
 #include "network/mod_catalogue.h"
 #include "platform/common/file_utils.h"
 #include "platform/posix/miniftpclient.h"
@@ -118,13 +119,9 @@ bool LobbyDownloads::checkDownload(FtpClientEventKind kind, const std::string &n
         kind != Shared::Platform::fceTechtree && kind != Shared::Platform::fceScenario) {
         return true;
     }
-    // A scenario is played from its own file: an archive without it would
-    // replace a working copy with nothing playable.
-    if (kind == Shared::Platform::fceScenario &&
-        !Shared::PlatformCommon::fileExists(path + "/" + name + ".xml")) {
-        reason = "the archive holds no scenario file " + name + ".xml";
-        return false;
-    }
+    // Content that does not read would replace a working copy with nothing
+    // playable, or put a map that cannot load into the lists.
+    if (!DownloadedContentCheck::reads(kind, name, path, reason)) return false;
     uint32_t expected = 0;
     {
         std::lock_guard<std::mutex> lock(checksumsMutex);

@@ -14,6 +14,7 @@
 #include "main/program/program.h"
 #include "menu/lobby/host_settings_check.h"
 #include "network/client_interface.h"
+#include "util/error_reason.h"
 
 namespace Zorvan { namespace Game {
 
@@ -42,7 +43,7 @@ bool MenuStateConnectedGame::updateJoinInProgress(ClientInterface &client) {
             program->setState(match.release());
             return true;
         } catch (const std::exception &error) {
-            refuseJoin(client, error.what());
+            refuseJoin(client, Shared::Util::errorReason(error));
         }
         return false;
     default:
@@ -93,7 +94,7 @@ void MenuStateConnectedGame::launchMatch() {
             launched.checkContentNames();
         } catch (const std::exception &error) {
             usable = false;
-            problem = error.what();
+            problem = Shared::Util::errorReason(error);
         }
     }
     if (usable) usable = prepareScenarioLaunch(launched, problem);

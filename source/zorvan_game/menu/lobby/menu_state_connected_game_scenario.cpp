@@ -17,6 +17,7 @@
 #include "menu/lobby/network_scenario_list.h"
 #include "platform/common/folder_listing.h"
 #include "sound/sound_renderer.h"
+#include "util/error_reason.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 #include "world/scenario.h"
@@ -85,7 +86,7 @@ void MenuStateConnectedGame::showScenario(const GameSettings &settings) {
             loadSummary(path, scenarioInfo);
             if (!NetworkScenarioList::hasNetworkSlot(scenarioInfo)) problem = "this installation's copy has no network slot";
         } catch (const std::exception &error) {
-            problem = error.what();
+            problem = Shared::Util::errorReason(error);
         }
         // A copy that is here but unusable is told, not fetched over.
         if (!problem.empty()) {
@@ -129,7 +130,7 @@ bool MenuStateConnectedGame::prepareScenarioLaunch(GameSettings &launched, std::
         try {
             loadSummary(path, scenarioInfo);
         } catch (const std::exception &error) {
-            problem = error.what();
+            problem = Shared::Util::errorReason(error);
         }
     }
     if (!problem.empty()) {

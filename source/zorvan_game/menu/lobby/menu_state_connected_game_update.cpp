@@ -16,6 +16,7 @@
 #include "network/client_interface.h"
 #include "sound/sound_renderer.h"
 #include "sound/str_sound.h"
+#include "util/error_reason.h"
 
 namespace Zorvan { namespace Game {
 
@@ -40,7 +41,7 @@ void MenuStateConnectedGame::update() {
     try {
         if (client->isConnected()) client->updateLobby();
     } catch (const std::exception &error) {
-        const std::string what = error.what();
+        const std::string what = Shared::Util::errorReason(error);
         hostError = what.substr(0, what.find('\n'));
         logRefusal("the host's message was refused: " + hostError);
         setStatus(hostError);

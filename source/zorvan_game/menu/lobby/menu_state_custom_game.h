@@ -4,6 +4,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,6 +153,8 @@ public:
     std::string hoveredMapFile() const;
     const Shared::Map::MapInfo &getHoveredMapInfo() const { return hoveredMapInfo; }
     int setupMapList(const std::string &scenario);
+    // One console line for each map file left out of the list as unreadable.
+    void tellInvalidMaps(const std::vector<std::string> &invalidMaps);
     int setupTechList(const std::string &scenario, bool forceLoad = false);
     void setupTilesetList(const std::string &scenario);
     void loadMapInfo(const std::string &file, Shared::Map::MapInfo *info, bool loadMapPreview, bool updateSlots);
@@ -475,6 +478,8 @@ private:
 
     // Content lists.
     std::vector<std::string> mapFiles;
+    // The unreadable map files the console has named, each once.
+    std::set<std::string> toldInvalidMaps;
     std::vector<std::string> playerSortedMaps[mapFilterCount];
     std::vector<std::string> formattedPlayerSortedMaps[mapFilterCount];
     std::vector<std::string> techTreeFiles;

@@ -8,6 +8,7 @@
 
 #include "facilities/game_util.h"
 #include "game/game.h"
+#include "global/checked_text_format.h"
 #include "global/config.h"
 #include "global/lang.h"
 #include "graphics/renderer.h"
@@ -56,6 +57,7 @@ int MenuStateCustomGame::setupMapList(const std::string &scenario) {
                                                       &invalidMaps);
             maps.insert(maps.begin(), normalMaps.begin(), normalMaps.end());
         }
+        tellInvalidMaps(invalidMaps);
         std::stable_sort(maps.begin(), maps.end(), mapNameLess);
         if (maps.empty()) throw talvor_runtime_error("No maps were found!");
 
@@ -98,6 +100,14 @@ int MenuStateCustomGame::setupMapList(const std::string &scenario) {
         return initialMapIndex;
     } catch (const std::exception &error) {
         throw talvor_runtime_error(reportError(__FUNCTION__, __LINE__, error.what()));
+    }
+}
+
+void MenuStateCustomGame::tellInvalidMaps(const std::vector<std::string> &invalidMaps) {
+    for (const std::string &path : invalidMaps) {
+        if (path.empty() || !toldInvalidMaps.insert(path).second) continue;
+        console.addLine(CheckedTextFormat::formatLanguageText(Lang::getInstance(), "MapUnreadableLeftOut", "",
+                                                              "The map %s cannot be read and is left out.", {path}));
     }
 }
 

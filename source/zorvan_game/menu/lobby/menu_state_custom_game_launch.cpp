@@ -18,6 +18,7 @@
 #include "network/server_interface.h"
 #include "platform/common/chrono.h"
 #include "sound/sound_renderer.h"
+#include "util/error_reason.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 #include "world/scenario.h"
@@ -203,11 +204,7 @@ bool MenuStateCustomGame::refuseScenarioThatDoesNotLoad() {
     } catch (const std::exception &error) {
         // The reason for the player: the log has the trace line that heads
         // it and the stack that follows it.
-        std::string reason = error.what();
-        const size_t stack = reason.find("\nStack Trace:");
-        if (stack != std::string::npos) reason.erase(stack);
-        const size_t traced = reason.find("]\n");
-        if (reason.rfind("In [", 0) == 0 && traced != std::string::npos) reason.erase(0, traced + 2);
+        const std::string reason = Shared::Util::errorReason(error);
         Lang &lang = Lang::getInstance();
         showMessageBox(lang.getString("NetworkScenarioDoesNotLoad") + "\n" + reason, "", false);
         sendToEveryLanguage(NetworkManager::getInstance().getServerInterface(true), "NetworkScenarioDoesNotLoad",

@@ -19,6 +19,7 @@
 #include "platform/posix/ip_address.h"
 #include "platform/posix/socket.h"
 #include "sound/sound_renderer.h"
+#include "util/error_reason.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
 
@@ -114,8 +115,10 @@ void MenuStateJoinGame::setupScreen() {
     if (connectAtStart) {
         field = startAddress;
         connectPending = true;
-    } else {
+    } else if (portNumberOverride > 0) {
         field = Config::getInstance().getString("ServerIp");
+    } else {
+        field = lastAddress();
     }
     if (portNumberOverride > 0) field += ":" + std::to_string(portNumberOverride);
     labelServerIp.setText(field + cursorMark);
@@ -169,6 +172,24 @@ void MenuStateJoinGame::setTexts() {
 void MenuStateJoinGame::setServerTypeItems() {
     listBoxServerType.setItems({text("ServerTypeNew"), text("ServerTypePrevious"), text("ServerTypeFound")});
     listBoxServerType.setSelectedItemIndex(serverTypeNew);
+}
+
+// "ServerIp" holds the dotted address alone; "ServerAddress" the field as it
+// was connected, port included. The second is taken only while it names the
+// same host, as "ServerIp" may have been set on its own.
+std::string MenuStateJoinGame::lastAddress() const {
+    const Config &config = Config::getInstance();
+    const std::string host = config.getString("ServerIp");
+    const std::string typed = config.getString("ServerAddress", "");
+    return JoinAddress::fromField(typed, defaultPort()).host == host ? typed : host;
+}
+
+void MenuStateJoinGame::rememberLastAddress(const std::string &host, const std::string &typed) const {
+    Config &config = Config::getInstance();
+    if (config.getString("ServerIp") == host && config.getString("ServerAddress", "") == typed) return;
+    config.setString("ServerIp", host);
+    config.setString("ServerAddress", typed);
+    config.save();
 }
 
 int MenuStateJoinGame::defaultPort() const { return Config::getInstance().getInt("PortServer", "61357"); }
@@ -282,18 +303,19 @@ bool MenuStateJoinGame::connectToServer() {
     const Shared::Platform::IpAddress host(address.host);
     ClientInterface &joining = client();
     joining.connect(host, address.port);
-    labelServerIp.setText(host.getString() + cursorMark);
+    // The field keeps the port that was typed, so that the next attempt, and
+    // the next join screen, connect to the same host.
+    JoinAddress dotted = address;
+    dotted.host = host.getString();
+    const std::string typed = dotted.historyValue();
+    labelServerIp.setText(typed + cursorMark);
     updatePortLabel();
-    Config &config = Config::getInstance();
-    if (config.getString("ServerIp") != host.getString()) {
-        config.setString("ServerIp", host.getString());
-        config.save();
-    }
+    rememberLastAddress(dotted.host, typed);
     if (!joining.isConnected()) {
         failAttempt(text("CouldNotConnect"));
         return false;
     }
-    pendingHistoryValue = address.portGiven ? host.getString() + ":" + address.portText : host.getString();
+    pendingHistoryValue = typed;
     connectError.clear();
     awaitingGreeting = true;
     greetingWaitStart = std::chrono::steady_clock::now();
@@ -308,7 +330,7 @@ void MenuStateJoinGame::updateGreetingWait() {
         if (joining.isConnected()) joining.updateLobby();
     } catch (const std::exception &error) {
         joining.close();
-        failAttempt(firstLine(error.what()));
+        failAttempt(firstLine(Shared::Util::errorReason(error)));
         return;
     }
     if (!joining.isConnected()) {

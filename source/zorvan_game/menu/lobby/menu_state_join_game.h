@@ -108,6 +108,9 @@ private:
     void updateStatus();
     bool isConnected();
     int defaultPort() const;
+    // The address the field starts with: the last one connected to.
+    std::string lastAddress() const;
+    void rememberLastAddress(const std::string &host, const std::string &typed) const;
     GraphicComponent &shownAddressWidget();
 
     GraphicButton buttonReturn;

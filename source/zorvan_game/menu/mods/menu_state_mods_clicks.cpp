@@ -11,6 +11,7 @@
 #include "platform/common/folder_listing.h"
 #include "platform/posix/miniftpclient.h"
 #include "sound/sound_renderer.h"
+#include "util/error_reason.h"
 #include "util/system_flags.h"
 
 using Shared::Util::SystemFlags;
@@ -264,7 +265,7 @@ bool MenuStateMods::selectRow(int x, int y) {
                 try {
                     loadMapPreview(name);
                 } catch (const std::exception &error) {
-                    addConsoleLine(error.what(), true);
+                    addConsoleLine(Shared::Util::errorReason(error), true);
                 }
             }
             return true;

@@ -8,6 +8,7 @@
 
 #include "global/checked_text_format.h"
 #include "global/lang.h"
+#include "network/downloaded_content_check.h"
 #include "platform/common/folder_checksum.h"
 #include "platform/posix/miniftpclient.h"
 #include "util/checksum.h"
@@ -154,6 +155,9 @@ bool MenuStateMods::checkDownload(FtpClientEventKind event, const std::string &i
                                   std::string &reason) {
     Kind kind = Kind::maps;
     if (!kindOfEvent(event, kind)) return true;
+    // Read as the game reads it, whatever the catalogue says of it: an item
+    // without a checksum is taken only when it reads.
+    if (!DownloadedContentCheck::reads(event, itemName, path, reason)) return false;
     uint32_t expected = 0;
     {
         std::lock_guard<std::mutex> lock(expectedChecksums->mutex);

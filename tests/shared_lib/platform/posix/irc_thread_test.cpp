@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "irc_script_server.h"
 #include "platform/common/base_thread.h"
 #include "platform/common/cache_manager.h"
 #include "platform/posix/irc_thread.h"
@@ -28,6 +29,7 @@ using Shared::Platform::IRCThread;
 using Shared::PlatformCommon::BaseThread;
 using Shared::PlatformCommon::CacheManager;
 using ZorvanTest::ChildProcess;
+using ZorvanTest::IrcScriptServer;
 using ZorvanTest::TempDir;
 
 namespace {
@@ -429,4 +431,55 @@ TEST(IRCThreadServer, AThreadWithoutAConnectionEndsAndGoes) {
     quit->start();
     EXPECT_TRUE(waitFor([quit]() { return BaseThread::isThreadDeleted(quit); }, 30000));
     EXPECT_TRUE(quitRecorder.copy().empty());
+}
+
+// Lines the library mishandles (a numeric 000 crashed it; a line longer than
+// its buffer left it reading nothing ever after) from a server of the test's
+// own: the chat goes on, every message after them arrives in order, a long
+// message arrives cut at a character's start, the names reply of 400 names
+// still makes the list, and the thread still talks and quits.
+TEST(IRCThreadServer, NoLineFromTheServerStopsTheChat) {
+    IrcScriptServer server(IrcScriptServer::hostileLines(channel), IrcScriptServer::manyNamesReply(channel));
+    ASSERT_NE(0, server.port) << server.process->transcript();
+    EventRecorder recorder;
+    IRCThread *thread = startThread(&recorder, server.port);
+    const auto said = [&recorder](const std::string &text) {
+        const std::vector<RecordedEvent> events = recorder.copy();
+        return std::any_of(events.begin(), events.end(), [&text](const RecordedEvent &event) {
+            return event.kind == Shared::Platform::channelMessage && event.params.size() == 2 &&
+                   event.params[1] == text;
+        });
+    };
+    ASSERT_TRUE(waitFor([&] { return said("script done"); }, 30000)) << server.process->transcript();
+
+    std::vector<std::string> texts;
+    for (const RecordedEvent &event : recorder.copy()) {
+        ASSERT_EQ(Shared::Platform::channelMessage, event.kind);
+        EXPECT_EQ("peer", event.origin);
+        texts.push_back(event.params.at(1));
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < IrcScriptServer::hostileLineCount(); ++i) {
+        if (i == 9) expected.push_back("long");
+        expected.push_back("after " + std::to_string(i));
+    }
+    expected.push_back("script done");
+    ASSERT_EQ(expected.size(), texts.size());
+    const std::string longMessage = IrcScriptServer::longMessage();
+    const std::string cut = texts[9];
+    texts[9] = "long";
+    EXPECT_EQ(expected, texts);
+    EXPECT_GT(cut.size(), 400u);
+    EXPECT_EQ(0u, cut.size() % 2) << "cut inside a character";
+    EXPECT_EQ(0, longMessage.compare(0, cut.size(), cut));
+
+    const std::vector<std::string> nicks = thread->GetIRCConnectedNickList(channel, true);
+    EXPECT_NE(nicks.end(), std::find(nicks.begin(), nicks.end(), "name000"));
+    EXPECT_GT(nicks.size(), 40u);
+    thread->SendIRCCmdMessage(channel, "still here");
+    std::string rest;
+    EXPECT_TRUE(server.process->waitForLine("said ", rest, 30000)) << server.process->transcript();
+    EXPECT_EQ("still here", rest);
+    thread->signalQuit();
+    EXPECT_TRUE(waitFor([thread]() { return BaseThread::isThreadDeleted(thread); }, 30000));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <lua.hpp>
 
 #include <iterator>
@@ -288,9 +290,18 @@ TEST_F(ScriptManagerTest, GamesOwnScenarioRuns) {
     EXPECT_EQ("WatchBegins", manager.getMessageQueue().front().text);
     EXPECT_EQ("FirstWatch", manager.getMessageQueue().front().header);
     if (manager.getMessageQueue().size() > 1) {
+        // The match of this test has no factions: the first grant of
+        // resources fails.
+        const std::string path = Scenario::getScenarioPath(dirs, "first_watch");
+        std::ifstream script(path.substr(0, path.rfind('/') + 1) + "script.lua");
+        int line = 0;
+        for (std::string text; std::getline(script, text);) {
+            ++line;
+            if (text.find("giveResource(") != std::string::npos) break;
+        }
         const std::string &error = std::next(manager.getMessageQueue().begin())->text;
-        EXPECT_TRUE(error.find("tag=<[string \"script.lua\"]> line=9 ") != std::string::npos ||
-                    error.find("tag=<[string \"script.lua\"]> line=10 ") != std::string::npos)
+        EXPECT_NE(std::string::npos,
+                  error.find("tag=<[string \"script.lua\"]> line=" + std::to_string(line) + " "))
             << error;
     }
 }

@@ -16,6 +16,7 @@
 #include "../../main/program_window_start.h"
 #include "../../network/test_host.h"
 #include "child_process.h"
+#include "irc_script_server.h"
 #include "facilities/game_util.h"
 #include "global/config.h"
 #include "global/lang.h"
@@ -244,8 +245,8 @@ TEST_F(BrowserWindow, AShortLineShowsItsFieldCountInTheTitle) {
     EXPECT_EQ(2, browser->getListRequestsMade());
 }
 
-// A list written with Windows line ends shows every game; a number that is
-// none shows the reason in the title on one line, without a stack trace.
+// A list written with Windows line ends shows every game; a row with a number
+// that is none is skipped.
 TEST_F(BrowserWindow, AListWithWindowsLineEndsShowsEveryGame) {
     const std::string longTitle = "A title far too long for its column of the internet game browser";
     const std::string longTech = "a_tech_tree_named_far_too_long";
@@ -273,17 +274,21 @@ TEST_F(BrowserWindow, AListWithWindowsLineEndsShowsEveryGame) {
     EXPECT_EQ(0, third.getEntry().status);
     EXPECT_EQ("Available games", browser->getLabelTitle().getText());
 
-    std::string broken = gameLine("fourth", 4, 1, 61360);
-    broken.replace(broken.rfind('|') + 1, std::string::npos, "x");
-    writeFile(listFile, gameLine("first", 4, 1, 61357) + "\r\n" + broken + "\r\n");
+    // A row whose count, port or status is no number is left out; every
+    // game after it is still listed.
+    std::string badStatus = gameLine("fourth", 4, 1, 61360);
+    badStatus.replace(badStatus.rfind('|') + 1, std::string::npos, "x");
+    std::string badCount = gameLine("fifth", 4, 1, 61361);
+    badCount.replace(badCount.find("|2|4|1|"), 7, "|2|four|1|");
+    writeFile(listFile, gameLine("first", 4, 1, 61357) + "\r\n" + badStatus + "\r\n" + badCount + "\r\n" +
+                            gameLine("last", 4, 1, 61362) + "\r\n");
     browser->update();
     click(browser->getButtonRefresh());
     ASSERT_TRUE(waitForList(*browser, 1));
-    EXPECT_EQ(1u, browser->getGameRows().size());
-    const std::string title = browser->getLabelTitle().getText();
-    EXPECT_EQ(0u, title.find("*** Available games [")) << title;
-    EXPECT_EQ(std::string::npos, title.find_first_of("\r\n")) << title;
-    EXPECT_EQ(std::string::npos, title.find("Stack Trace")) << title;
+    ASSERT_EQ(2u, browser->getGameRows().size());
+    EXPECT_EQ("first", browser->getGameRows()[0]->getEntry().serverTitle);
+    EXPECT_EQ("last", browser->getGameRows()[1]->getEntry().serverTitle);
+    EXPECT_EQ("Available games", browser->getLabelTitle().getText());
 }
 
 // 500 games make 500 rows; a reply of 1,500 keeps the first 1,000.
@@ -700,6 +705,43 @@ TEST_F(BrowserChat, AChatThatFoundNoServerIsMadeAnewByTheNextBrowser) {
     config.setString("IRCServer", "127.0.0.1", true);
     browser = openBrowser();
     EXPECT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
+}
+
+// An IRC server that sends a numeric 000 (which crashed the program), a
+// message of 2 KB (which silenced the chat for good) and a names reply of
+// 400 names: the browser runs on, its chat shows the long message cut and
+// every message after it, and the player's line still goes out.
+TEST_F(BrowserChat, TheChatGoesOnAfterLinesTheLibraryCannotTake) {
+    ASSERT_TRUE(noThreadKept());
+    using ZorvanTest::IrcScriptServer;
+    const std::string channel = "#talvor-lobby";
+    const std::string fromPeer = ":peer!p@h PRIVMSG " + channel + " :";
+    const std::vector<std::string> names = IrcScriptServer::manyNamesReply(channel);
+    IrcScriptServer script({"000 x", fromPeer + IrcScriptServer::longMessage(), fromPeer + "a short one", names[0],
+                            names[1], fromPeer + "after the names"});
+    ASSERT_NE(0, script.port) << script.process->transcript();
+    Shared::Platform::IRCThread::serverPort = script.port;
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return consoleHas(*browser, "peer: script done"); }, 30000))
+        << script.process->transcript();
+    EXPECT_TRUE(consoleHas(*browser, "peer: a short one"));
+    EXPECT_TRUE(consoleHas(*browser, "peer: after the names"));
+    const Console &console = browser->getMessageConsole();
+    bool longShown = false;
+    for (int i = 0; i < console.getStoredLineCount(); ++i) {
+        const std::string &text = console.getStoredLineItem(i).text;
+        if (text.rfind("peer: \xc3\xa4", 0) == 0) longShown = text.size() < 512 && text.size() > 400;
+    }
+    EXPECT_TRUE(longShown) << "the long message, cut";
+    EXPECT_TRUE(browser->isChatLive());
+    renderFrame();
+
+    key(*browser, SDLK_RETURN);
+    EXPECT_TRUE(browser->textInput("still here"));
+    key(*browser, SDLK_RETURN);
+    std::string said;
+    EXPECT_TRUE(script.process->waitForLine("said ", said, 10000)) << script.process->transcript();
+    EXPECT_EQ("still here", said);
 }
 
 // When the server takes the nick in no form, the chat says so in its own

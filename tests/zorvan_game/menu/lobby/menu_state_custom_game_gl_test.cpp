@@ -291,6 +291,28 @@ TEST_F(LobbyWindow, MapsSortIgnoringCaseAndFilterByPlayerCount) {
     EXPECT_EQ((std::vector<std::string>{"highguard", "marshfolk", "*Random*", "*Observer*"}), lobby->getFactionFiles());
 }
 
+// A map cut short in the player's maps folder (its header whole, its cells
+// not): Custom game opens without it, and the console names it once.
+TEST_F(LobbyWindow, AMapCutShortInThePlayersFolderIsLeftOutAndNamedOnce) {
+    const std::string folder = Config::getInstance().getString("UserData_Root", "") + "/maps/";
+    std::filesystem::create_directories(folder);
+    const std::string cut = folder + "aaa_cut.qvm";
+    std::ofstream(cut, std::ios::binary) << ZorvanTest::readFileBytes(Config::getMapPath("twin_fords")).substr(0, 2000);
+    const std::shared_ptr<void> removal(nullptr, [&](void *) { std::filesystem::remove(cut); });
+    MenuStateCustomGame *lobby = openFromCustomGame();
+    ASSERT_NE(nullptr, lobby) << "Custom game did not open";
+    const std::vector<std::string> &maps = lobby->getPlayerSortedMaps(0);
+    EXPECT_EQ(maps.end(), std::find(maps.begin(), maps.end(), "aaa_cut"));
+    EXPECT_EQ("twin_fords", lobby->getCurrentMapFile());
+    int named = 0;
+    std::string lines;
+    for (const auto &line : lobby->getConsole().getLines()) {
+        named += line.text.find("aaa_cut.qvm") != std::string::npos;
+        lines += line.text + "\n";
+    }
+    EXPECT_EQ(1, named) << lines;
+}
+
 // The record the controls make: closed slots behind the playing ones, each
 // entry with the slot it came from, computer players numbered in order,
 // network slots without a client as "???" (or closed at the launch).
@@ -979,8 +1001,12 @@ TEST_F(LobbyWindow, EveryRequestIsTakenWithTheNameAsTheHostShowsIt) {
                 seat = to;
             }
             EXPECT_EQ(name.shown, lobby->getLabelPlayerNames(seat).getText());
-            if (action == faction) EXPECT_EQ(otherFaction, lobby->getListBoxFactions(seat).getSelectedItem());
-            if (action == team) EXPECT_EQ(otherTeam, lobby->getListBoxTeams(seat).getSelectedItemIndex());
+            if (action == faction) {
+                EXPECT_EQ(otherFaction, lobby->getListBoxFactions(seat).getSelectedItem());
+            }
+            if (action == team) {
+                EXPECT_EQ(otherTeam, lobby->getListBoxTeams(seat).getSelectedItemIndex());
+            }
             GameSettings settings;
             lobby->copyToGameSettings(&settings);
             bool inSettings = false;

@@ -177,6 +177,7 @@ protected:
         ASSERT_NE(nullptr, menu);
         Config &config = Config::getInstance();
         config.setString("ServerIp", "");
+        config.setString("ServerAddress", "");
         config.setInt("PortServer", ZorvanTest::freeLoopbackPort(), true);
         config.setInt("ServerAdminPort", ZorvanTest::freeLoopbackPort(), true);
         std::remove(historyPath().c_str());
@@ -327,14 +328,39 @@ TEST_F(JoinWindow, ATypedAddressLeadsToTheLobbyAndIsRemembered) {
     ASSERT_NE(nullptr, again);
     menu->update();
     fadeIn();
-    EXPECT_EQ("127.0.0.1_", again->getLabelServerIp().getText()) << "the last used address";
+    // The last used address as it was typed, port included.
+    const std::string typed = "127.0.0.1:" + std::to_string(host.port);
+    EXPECT_EQ(typed + "_", again->getLabelServerIp().getText());
+    EXPECT_EQ(" (" + std::to_string(host.port) + ")", again->getLabelServerPort().getText());
+    EXPECT_EQ(typed, Config::getInstance().getString("ServerAddress"));
     ASSERT_EQ(1, again->getListBoxServers().getItemCount());
     EXPECT_EQ("_lan host", again->getListBoxServers().getItem(0));
     // The type list's right arrow: new -> previous.
     const GraphicListBox &types = again->getListBoxServerType();
     ZorvanTest::pushLeftClick(types.getButton2().getX() + 5, types.getButton2().getY() + 5, screenH);
     EXPECT_EQ(MenuStateJoinGame::serverTypePrevious, types.getSelectedItemIndex());
-    EXPECT_EQ("127.0.0.1:" + std::to_string(host.port) + "_", again->getLabelServerIp().getText());
+    EXPECT_EQ(typed + "_", again->getLabelServerIp().getText());
+    ZorvanTest::pushLeftClick(types.getButton1().getX() + 5, types.getButton1().getY() + 5, screenH);
+    ASSERT_EQ(MenuStateJoinGame::serverTypeNew, types.getSelectedItemIndex());
+
+    // Connect without typing reaches the same host again.
+    greetOnce(host, ";lan host");
+    click(again->getButtonConnect());
+    const bool joined = pumpUntil([&] { return current<MenuStateConnectedGame>() != nullptr; });
+    greeter.join();
+    EXPECT_TRUE(joined) << again->getConnectError();
+}
+
+// A "ServerIp" set on its own, beside a kept address of another host, is the
+// address the field starts with.
+TEST_F(JoinWindow, TheFieldStartsWithServerIpWhenTheKeptAddressNamesAnotherHost) {
+    Config::getInstance().setString("ServerAddress", "10.1.1.1:4000");
+    Config::getInstance().setString("ServerIp", "10.2.2.2");
+    MenuStateJoinGame *screen = openJoinScreen();
+    EXPECT_EQ("10.2.2.2_", screen->getLabelServerIp().getText());
+    Config::getInstance().setString("ServerIp", "10.1.1.1");
+    screen = openJoinScreen();
+    EXPECT_EQ("10.1.1.1:4000_", screen->getLabelServerIp().getText());
 }
 
 // A host that takes the connection and never greets: the window goes on

@@ -555,6 +555,58 @@ TEST_F(ModCenterWindow, ADownloadThatDoesNotMatchTheCataloguesChecksumReplacesNo
     EXPECT_TRUE(strayEntries(userData("maps")).empty());
 }
 
+// Items a catalogue gives no checksum for ("0") are read as the game reads
+// them before they are put in place: a gzip stream named as a map, a map cut
+// short, a tileset whose file is no XML and a scenario without its file are
+// each refused with the reason and leave nothing behind.
+TEST_F(ModCenterWindow, ContentWithoutAChecksumThatDoesNotReadIsRefusedAndLeavesNothing) {
+    Publisher unreadable;
+    const std::string files = unreadable.root.path() + "files/";
+    fs::create_directories(files);
+    std::ofstream(files + "gz_map.qvm", std::ios::binary) << std::string("\x1f\x8b\x08\x00", 4) << std::string(4000, 'z');
+    std::ofstream(files + "cut_map.qvm", std::ios::binary)
+        << ZorvanTest::readFileBytes(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm").substr(0, 2000);
+    const auto pack = [&](const std::string &name, const std::string &file, const std::string &content) {
+        const std::string folder = unreadable.source.path() + name;
+        fs::create_directories(folder);
+        std::ofstream(folder + "/" + file) << content;
+        ZorvanTest::ChildProcess packer({"7z", "a", "-bd", files + name + ".7z", folder}, true);
+        int code = -1;
+        ASSERT_TRUE(packer.waitForExit(60000, &code));
+        ASSERT_EQ(0, code) << packer.transcript();
+    };
+    pack("broken_fen", "broken_fen.xml", "\x1f\x8b not a tileset <");
+    pack("no_quest", "readme.txt", "the scenario's file is missing");
+    ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
+                                  "--root", unreadable.root.path()});
+    std::string port;
+    ASSERT_TRUE(web.waitForLine("port ", port, 10000));
+    const std::string host = "http://127.0.0.1:" + port + "/files/";
+    unreadable.catalogue("showTechsForZorvan.php", "");
+    unreadable.catalogue("showTilesetsForZorvan.php", "broken_fen|0|d|" + host + "broken_fen.7z|\n");
+    unreadable.catalogue("showMapsForZorvan.php",
+                         "gz_map.qvm|2|0|d|" + host + "gz_map.qvm|\ncut_map.qvm|2|0|d|" + host + "cut_map.qvm|\n");
+    unreadable.catalogue("showScenariosForZorvan.php", "no_quest|0|d|" + host + "no_quest.7z|\n");
+    Config::getInstance().setString("Masterserver", "http://127.0.0.1:" + port + "/", true);
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    const std::pair<Kind, const char *> items[] = {{Kind::maps, "gz_map.qvm"},
+                                                   {Kind::maps, "cut_map.qvm"},
+                                                   {Kind::tilesets, "broken_fen"},
+                                                   {Kind::scenarios, "no_quest"}};
+    for (const auto &item : items) {
+        install(*screen, item.first, item.second);
+        const std::string told = lastConsoleLine(*screen);
+        EXPECT_NE(std::string::npos, told.find(std::string("the download does not read as ") + item.second)) << told;
+        EXPECT_EQ(std::string::npos, told.find("Stack Trace")) << told;
+        EXPECT_FALSE(screen->getColumn(item.first).isInstalled(item.second)) << item.second;
+    }
+    for (const char *folder : {"maps", "tilesets", "scenarios"}) {
+        EXPECT_TRUE(fs::is_empty(userData(folder))) << folder;
+    }
+    screen->cleanUp();
+}
+
 TEST_F(ModCenterWindow, RemoveDeletesOnlyThatItemsFolder) {
     for (const std::string name : {"local_spare", "local_keep"}) {
         ownCopy("scenarios/" + name + "/" + name + ".xml", "<scenario/>");

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 struct irc_session_s;
 
 namespace Shared { namespace Platform {
+
+class IrcServerRelay;
 
 // The internet lobby's chat: one IRC connection (libircclient) that joins one
 // channel, keeps the list of nicks there, passes channel messages to the
@@ -96,7 +99,10 @@ private:
     // quit.
     void runChat();
     int runSession();
-    bool connectSession(const char *realName);
+    // Connects the library through a new relay to the server.
+    bool connectSession();
+    int libraryDescriptor();
+    std::string realName() const;
     void callCallback(IRCEventKind kind, const char *origin, const char **params, unsigned int count);
     // A nick refused or taken while registering: the next form is asked for,
     // or, when none is left, the chat is told and the connection given up.
@@ -105,6 +111,8 @@ private:
     std::vector<std::string> argv;
     IRCCallbackInterface *callbackObj;
     irc_session_s *ircSession = nullptr;
+    // Between the library and the server, under the session lock.
+    std::unique_ptr<IrcServerRelay> relay;
     std::string nick;
     // The nick the thread was made with, and how many forms of it the server
     // refused while registering.

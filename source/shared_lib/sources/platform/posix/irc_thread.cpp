@@ -18,6 +18,7 @@
 
 #include "platform/common/cache_manager.h"
 #include "platform/common/chrono.h"
+#include "platform/posix/irc_server_relay.h"
 #include "platform/posix/network_log.h"
 #include "util/system_flags.h"
 
@@ -271,18 +272,54 @@ std::string IRCThread::getNick() {
     return publishedNick;
 }
 
-bool IRCThread::connectSession(const char *realName) {
+// The library's one socket: the only descriptor it lists before its first
+// processing step.
+int IRCThread::libraryDescriptor() {
+    fd_set readSet;
+    fd_set writeSet;
+    FD_ZERO(&readSet);
+    FD_ZERO(&writeSet);
+    int maxfd = 0;
+    irc_add_select_descriptors(ircSession, &readSet, &writeSet, &maxfd);
+    for (int fd = 0; fd <= maxfd && fd < FD_SETSIZE; ++fd) {
+        if (FD_ISSET(fd, &readSet) || FD_ISSET(fd, &writeSet)) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+std::string IRCThread::realName() const { return "Talvor " + versionString; }
+
+bool IRCThread::connectSession() {
     if (!lowestFreeDescriptorFitsSelectSets()) {
         std::printf("===> IRC Could not connect: no descriptor below %d is free\n", FD_SETSIZE);
         return false;
     }
-    registered = false;
-    refusedNicks = 0;
-    if (irc_connect(ircSession, argv[0].c_str(), static_cast<unsigned short>(serverPort), nullptr, nick.c_str(),
-                    username.c_str(), realName) != 0) {
-        printNetworkVerbose("===> IRC Could not connect: %s\n", irc_strerror(irc_errno(ircSession)));
+    // "#" asks the library for a secure connection, which it cannot make here.
+    if (argv[0].empty() || argv[0][0] == '#') {
+        printNetworkVerbose("===> IRC Could not connect: no secure connection to [%s]\n", argv[0].c_str());
         return false;
     }
+    registered = false;
+    refusedNicks = 0;
+    // The library reads the server's lines through the relay, which keeps
+    // from it the lines it cannot take.
+    if (relay == nullptr) {
+        relay.reset(new IrcServerRelay());
+    }
+    const int relayPort = relay->open(argv[0], serverPort);
+    if (relayPort == 0) {
+        printNetworkVerbose("===> IRC Could not connect to [%s]\n", argv[0].c_str());
+        return false;
+    }
+    if (irc_connect(ircSession, "127.0.0.1", static_cast<unsigned short>(relayPort), nullptr, nick.c_str(),
+                    username.c_str(), realName().c_str()) != 0) {
+        printNetworkVerbose("===> IRC Could not connect: %s\n", irc_strerror(irc_errno(ircSession)));
+        relay->close();
+        return false;
+    }
+    relay->expectLibrarySocket(libraryDescriptor());
     return true;
 }
 
@@ -336,8 +373,7 @@ void IRCThread::runChat() {
     }
     {
         std::lock_guard<std::recursive_mutex> lock(sessionMutex);
-        const std::string realName = "Talvor " + versionString;
-        if (!connectSession(realName.c_str())) {
+        if (!connectSession()) {
             return;
         }
     }
@@ -348,6 +384,8 @@ void IRCThread::runChat() {
                         irc_strerror(irc_errno(session)), result);
         }
     }
+    std::lock_guard<std::recursive_mutex> lock(sessionMutex);
+    relay->close();
 }
 
 int IRCThread::runSession() {
@@ -384,6 +422,11 @@ int IRCThread::runSession() {
                 watched.push_back(pollfd{fd, events, 0});
             }
         }
+        const std::size_t libraryWatched = watched.size();
+        {
+            std::lock_guard<std::recursive_mutex> lock(sessionMutex);
+            relay->addDescriptors(watched);
+        }
         int ready = ::poll(watched.data(), watched.size(), sessionWaitMillis);
         if (ready < 0) {
             if (errno == EINTR || errno == EAGAIN) {
@@ -391,6 +434,11 @@ int IRCThread::runSession() {
             }
             return 2;
         }
+        {
+            std::lock_guard<std::recursive_mutex> lock(sessionMutex);
+            relay->pump(watched, libraryWatched);
+        }
+        watched.resize(libraryWatched);
         FD_ZERO(&readSet);
         FD_ZERO(&writeSet);
         for (const pollfd &entry : watched) {
@@ -468,12 +516,7 @@ void IRCThread::joinChannel() {
     {
         std::lock_guard<std::recursive_mutex> lock(sessionMutex);
         if (ircSession != nullptr && irc_is_connected(ircSession) == 0) {
-            registered = false;
-            refusedNicks = 0;
-            if (irc_connect(ircSession, argv[0].c_str(), static_cast<unsigned short>(serverPort), nullptr,
-                            nick.c_str(), username.c_str(), "talvor") != 0) {
-                printNetworkVerbose("===> IRC Could not connect: %s\n", irc_strerror(irc_errno(ircSession)));
-            }
+            connectSession();
         }
     }
     std::lock_guard<std::recursive_mutex> lock(sessionMutex);

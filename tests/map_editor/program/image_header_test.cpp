@@ -1,0 +1,186 @@
+// The sizes the heightmap import reads from image headers before it decodes
+// anything: of images ImageMagick writes in every format the import reads,
+// of the header forms it does not write, and the reasons a file is refused.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../shared_lib/graphics/program_run.h"
+#include "program/image_header.h"
+#include "temp_dir.h"
+
+using MapEditor::ImageFormat;
+using MapEditor::ImageHeader;
+using ZorvanTest::runProgram;
+
+namespace {
+
+std::string u16le(unsigned value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)}; }
+std::string u32le(uint32_t value) { return u16le(value & 0xFFFF) + u16le(value >> 16); }
+std::string u16be(unsigned value) { return {static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value & 0xFF)}; }
+std::string u32be(uint32_t value) { return u16be(value >> 16) + u16be(value & 0xFFFF); }
+
+std::string png(uint32_t width, uint32_t height) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) + u32be(13) + "IHDR" + u32be(width) + u32be(height) +
+           std::string("\x08\x00\x00\x00\x00", 5);
+}
+
+// A GIF of a 4 x 4 screen with a colour table, a comment and frames of
+// these sizes.
+std::string gif(const std::vector<std::pair<unsigned, unsigned>> &frames) {
+    std::string bytes = std::string("GIF89a") + u16le(4) + u16le(4) + std::string("\x80\x00\x00", 3) +
+                        std::string(6, '\0') + std::string("\x21\xfe\x03two\x00", 7);
+    for (const auto &frame : frames) {
+        bytes += "\x2c" + u16le(0) + u16le(0) + u16le(frame.first) + u16le(frame.second) + std::string(1, '\0') +
+                 std::string("\x02\x02\x4c\x01\x00", 5);
+    }
+    return bytes + "\x3b";
+}
+
+// The first directory of a TIFF, with the size tags after another one.
+std::string tiff(bool littleEndian, bool big, uint32_t width, uint32_t height) {
+    const auto u16 = [&](unsigned v) { return littleEndian ? u16le(v) : u16be(v); };
+    const auto u32 = [&](uint32_t v) { return littleEndian ? u32le(v) : u32be(v); };
+    const auto u64 = [&](uint32_t v) { return littleEndian ? u32le(v) + u32le(0) : u32be(0) + u32be(v); };
+    const std::string order = littleEndian ? "II" : "MM";
+    if (!big) {
+        const auto entry = [&](unsigned tag, unsigned type, uint32_t value) {
+            return u16(tag) + u16(type) + u32(1) + (type == 3 ? u16(value) + u16(0) : u32(value));
+        };
+        return order + u16(42) + u32(8) + u16(3) + entry(254, 4, 0) + entry(256, 3, width) + entry(257, 4, height) +
+               u32(0);
+    }
+    const auto entry = [&](unsigned tag, unsigned type, uint32_t value) {
+        return u16(tag) + u16(type) + u64(1) + u64(value);
+    };
+    return order + u16(43) + u16(8) + u16(0) + u64(16) + u64(2) + entry(256, 16, width) + entry(257, 4, height) +
+           u64(0);
+}
+
+class ImageHeaderTest : public testing::Test {
+protected:
+    ZorvanTest::TempDir temp;
+};
+
+}  // namespace
+
+TEST_F(ImageHeaderTest, ImagesOfEveryFormatGiveTheirSize) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;  // ImageMagick's, before the file
+        ImageFormat format;
+    };
+    const Case cases[] = {
+        {"a.png", {}, ImageFormat::png},
+        {"a.jpg", {}, ImageFormat::jpeg},
+        {"progressive.jpg", {"-interlace", "Plane"}, ImageFormat::jpeg},
+        {"a.bmp", {}, ImageFormat::bmp},
+        {"old.bmp", {}, ImageFormat::bmp},  // written as bmp2: below
+        {"a.gif", {}, ImageFormat::gif},
+        {"a.tga", {}, ImageFormat::tga},
+        {"a.tif", {}, ImageFormat::tiff},
+        {"msb.tif", {"-endian", "MSB"}, ImageFormat::tiff},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = temp.file(c.name);
+        std::vector<std::string> command{"convert", "-size", "37x23", "gradient:"};
+        command.insert(command.end(), c.options.begin(), c.options.end());
+        command.push_back(std::string(c.name) == "old.bmp" ? "bmp2:" + path : path);
+        ASSERT_EQ(0, runProgram(command).exitStatus);
+        const ImageHeader header = ImageHeader::read(path);
+        EXPECT_EQ(c.format, header.format);
+        EXPECT_EQ(37u, header.width);
+        EXPECT_EQ(23u, header.height);
+        EXPECT_EQ(37u * 23u, header.pixels);
+    }
+}
+
+TEST_F(ImageHeaderTest, HeaderFormsGiveTheSizeTheDecoderMakes) {
+    struct Case {
+        const char *what;
+        std::string bytes;
+        ImageFormat format;
+        uint32_t width, height;
+        uint64_t pixels;
+    };
+    const std::string jpegStart = std::string("\xff\xd8\xff\xe0", 4) + u16be(6) + "JFIF" + "\x00\x7f";
+    const Case cases[] = {
+        {"PNG", png(16384, 16384), ImageFormat::png, 16384, 16384, 16384ull * 16384},
+        {"JPEG after stray and fill bytes", jpegStart + "\xff\xff\xc2" + u16be(11) + "\x08" + u16be(700) + u16be(9000),
+         ImageFormat::jpeg, 9000, 700, 9000ull * 700},
+        {"BMP stored from the top", "BM" + std::string(12, '\0') + u32le(40) + u32le(100) + u32le(0xFFFFFF00u),
+         ImageFormat::bmp, 100, 256, 25600},
+        {"GIF: every frame counts", gif({{300, 2}, {5, 9000}}), ImageFormat::gif, 300, 9000, 300 * 2 + 5 * 9000},
+        {"TIFF, little-endian", tiff(true, false, 20000, 3), ImageFormat::tiff, 20000, 3, 60000},
+        {"TIFF, big-endian", tiff(false, false, 5, 70000), ImageFormat::tiff, 5, 70000, 350000},
+        {"BigTIFF", tiff(true, true, 9, 65537), ImageFormat::tiff, 9, 65537, 9 * 65537ull},
+        {"TGA", std::string("\0\0\x02", 3) + std::string(9, '\0') + u16le(65535) + u16le(2) + std::string("\x18\x00", 2),
+         ImageFormat::tga, 65535, 2, 131070},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageHeader header;
+        ASSERT_NO_THROW(header = ImageHeader::read(temp.write("image", c.bytes)));
+        EXPECT_EQ(c.format, header.format);
+        EXPECT_EQ(c.width, header.width);
+        EXPECT_EQ(c.height, header.height);
+        EXPECT_EQ(c.pixels, header.pixels);
+    }
+}
+
+TEST_F(ImageHeaderTest, AFileWithoutAReadableSizeIsRefusedWithTheReason) {
+    struct Case {
+        std::string bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"", "is not a PNG, JPEG, BMP, GIF, TGA or TIFF image"},
+        {"these are words, not pixels", "is not a PNG, JPEG, BMP, GIF, TGA or TIFF image"},
+        {png(64, 64).substr(0, 20), "is damaged: the file ends inside its PNG header"},
+        {png(0, 64), "is damaged: its header gives it no pixels"},
+        {std::string("\xff\xd8\xff\xe0", 4) + u16be(60) + "JFIF", "the file ends inside its JPEG markers"},
+        {std::string("\xff\xd8\xff\xda", 4), "its JPEG data has no image size"},
+        {"BM" + std::string(12, '\0') + u32le(40) + u32le(0x80000000u) + u32le(1), "a negative width"},
+        {gif({}), "its GIF data holds no frame"},
+        {tiff(true, false, 0, 4), "its header gives it no pixels"},
+    };
+    for (const Case &c : cases) {
+        const std::string path = temp.write("image", c.bytes);
+        try {
+            ImageHeader::read(path);
+            ADD_FAILURE() << "read: " << c.reason;
+        } catch (const std::exception &error) {
+            const std::string text = error.what();
+            EXPECT_NE(std::string::npos, text.find(path)) << text;
+            EXPECT_NE(std::string::npos, text.find(c.reason)) << text;
+        }
+    }
+    EXPECT_THROW(ImageHeader::read(temp.file("missing.png")), std::exception);
+}
+
+TEST_F(ImageHeaderTest, ImagesPastTheBoundAreRefusedWithTheirSize) {
+    EXPECT_EQ(8192u, ImageHeader::readWithin(temp.write("edge.png", png(8192, 8192)), 8192).width);
+    struct Case {
+        std::string bytes;
+        uint32_t maxSide;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {png(16384, 16384), 8192, "is 16384 x 16384 pixels: images of at most 8192 pixels on a side are imported"},
+        {png(1, 8193), 8192, "is 1 x 8193 pixels"},
+        {gif({{150, 150}, {150, 150}}), 200,
+         "holds 45000 pixels in its frames: images of at most 200 x 200 pixels are imported"},
+    };
+    for (const Case &c : cases) {
+        try {
+            ImageHeader::readWithin(temp.write("large", c.bytes), c.maxSide);
+            ADD_FAILURE() << c.reason;
+        } catch (const std::exception &error) {
+            EXPECT_NE(std::string::npos, std::string(error.what()).find(c.reason)) << error.what();
+        }
+    }
+}

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/posix/irc_line_filter.h"
+
+using Shared::Platform::IrcLineFilter;
+
+namespace {
+
+std::string filtered(const std::string &bytes, bool byteByByte = false) {
+    IrcLineFilter filter;
+    std::string out;
+    if (byteByByte) {
+        for (const char c : bytes) filter.feed(&c, 1, out);
+    } else {
+        filter.feed(bytes.data(), bytes.size(), out);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(IrcLineFilter, PassesLinesTheLibraryTakesAndDropsTheRest) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {":s 001 me :hi\r\n", ":s 001 me :hi\r\n"},
+        {"PING :x\n", "PING :x\r\n"},
+        {":s 001\r\n:s 999 x\r\n", ":s 001\r\n:s 999 x\r\n"},
+        {":x!y@z PRIVMSG #c :000 x\r\n", ":x!y@z PRIVMSG #c :000 x\r\n"},
+        {"000 x\r\n", ""},
+        {":s 000\r\n", ""},
+        {":s  0001 x\r\n", ""},
+        {":s 00 x\r\n", ""},
+        {":s 1000 x\r\n", ""},
+        {":s 0a0 x\r\n", ""},
+        {":onlyprefix\r\n", ""},
+        {":s \r\n", ""},
+        {"\r\n\n", ""},
+        {"half", ""},
+    };
+    for (const auto &example : cases) {
+        EXPECT_EQ(example.out, filtered(example.in)) << example.in;
+        EXPECT_EQ(example.out, filtered(example.in, true)) << example.in;
+    }
+}
+
+// A line longer than the protocol's 512 bytes is cut to them, at the start
+// of a character; what follows up to its end is skipped, and the next line
+// passes whole.
+TEST(IrcLineFilter, CutsLongLinesAtACharacterAndSkipsTheirRest) {
+    std::string twoByteText;
+    for (int i = 0; i < 1000; ++i) twoByteText += "\xc3\xa4";
+    const std::string head = ":x PRIVMSG #c :";
+    for (const bool byteByByte : {false, true}) {
+        const std::string out = filtered(head + twoByteText + "\r\nPING :after\r\n", byteByByte);
+        const std::string::size_type end = out.find("\r\n");
+        ASSERT_NE(std::string::npos, end);
+        EXPECT_LE(end + 2, IrcLineFilter::maxLineBytes);
+        EXPECT_GE(end + 3, IrcLineFilter::maxLineBytes);
+        EXPECT_EQ(0u, (end - head.size()) % 2) << "cut inside a character";
+        EXPECT_EQ(0, (head + twoByteText).compare(0, end, out, 0, end));
+        EXPECT_EQ("PING :after\r\n", out.substr(end + 2));
+    }
+    // A line of exactly 512 bytes passes whole, its CR included as its end.
+    const std::string fits = head + std::string(IrcLineFilter::maxLineBytes - 2 - head.size(), 'a');
+    EXPECT_EQ(fits + "\r\n", filtered(fits + "\r\n", true));
+    IrcLineFilter filter;
+    std::string out;
+    const std::string endless(100000, 'x');
+    filter.feed(endless.data(), endless.size(), out);
+    filter.feed("\r\n:s 001 me\r\n", 13, out);
+    EXPECT_EQ(std::string(IrcLineFilter::maxLineBytes - 2, 'x') + "\r\n:s 001 me\r\n", out);
+    EXPECT_EQ(1u, filter.cutLines());
+}

@@ -1,0 +1,179 @@
+// Matches against computer players of every level on the game's eight-player
+// map, saved while they produce and fight and started again from the file
+// alone: the resumed match is the saved one on every frame for thousands of
+// frames (longer than every period the computer players keep on their own),
+// and a save loaded and saved again at once gives the same file but for its
+// time stamp.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../data/demo_content_fixture.h"
+#include "../world/settings_match.h"
+#include "match_test_settings.h"
+#include "ai/ai_interface.h"
+#include "game/game.h"
+#include "global/config.h"
+#include "platform/sdl/thread.h"
+#include "type_instances/faction.h"
+#include "type_instances/unit.h"
+#include "types/skill_type.h"
+#include "util/headless_mode.h"
+#include "world/world.h"
+
+using namespace Zorvan::Game;
+
+namespace {
+
+std::string readText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The first line where two saved games differ but for the time they were
+// written at; empty when they are the same.
+std::string firstDifference(const std::string &path, const std::string &other) {
+    const std::regex timestamp("timestamp=\"[^\"]*\"");
+    std::istringstream a(readText(path));
+    std::istringstream b(readText(other));
+    std::string lineA;
+    std::string lineB;
+    for (int line = 1;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(a, lineA));
+        const bool moreB = static_cast<bool>(std::getline(b, lineB));
+        if (!moreA && !moreB) return "";
+        if (!moreA || !moreB || std::regex_replace(lineA, timestamp, "") != std::regex_replace(lineB, timestamp, "")) {
+            return "line " + std::to_string(line) + ":\n" + lineA + "\n" + lineB;
+        }
+    }
+}
+
+class ComputerPlayersSavedMatchTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ZorvanTest::setUpDemoContentGame(); }
+
+    void SetUp() override {
+        Shared::Platform::setMainThreadId();
+        ZorvanTest::useMatchTestSettings();
+        Config::getInstance().setBool("SaveCommandsForReplay", false, true);
+    }
+
+    // Slot 0 is a player who gives no order; the computer players follow in
+    // the levels' turn (easy, normal, ultra, mega), each on a team of its own.
+    static GameSettings eightHollowsAgainst(int computers) {
+        const ControlType levels[] = {ctCpuEasy, ctCpu, ctCpuUltra, ctCpuMega};
+        const char *factions[] = {"highguard", "marshfolk"};
+        GameSettings settings;
+        settings.setTech("emberfield");
+        settings.setTileset("fenland");
+        settings.setMap("eight_hollows");
+        settings.setFactionCount(computers + 1);
+        settings.setThisFactionIndex(0);
+        settings.setDefaultUnits(true);
+        settings.setDefaultResources(true);
+        settings.setNetworkFramePeriod(5);
+        for (int i = 0; i <= computers; ++i) {
+            settings.setFactionTypeName(i, factions[i % 2]);
+            settings.setFactionControl(i, i == 0 ? ctHuman : computers == 1 ? ctCpuMega : levels[(i - 1) % 4]);
+            settings.setTeam(i, i);
+            settings.setStartLocationIndex(i, i);
+        }
+        return settings;
+    }
+
+    static std::unique_ptr<Game> started(std::unique_ptr<Game> game) {
+        game->load();
+        game->init();
+        return game;
+    }
+
+    static std::unique_ptr<Game> fromSavedGame(const std::string &path) {
+        std::unique_ptr<Game> game = started(Game::newMatchFromSavedGame(path, nullptr, false, nullptr));
+        game->setPaused(false, true);
+        return game;
+    }
+
+    static std::vector<uint32_t> playFrames(Game &game, int count) {
+        std::vector<uint32_t> frames;
+        for (int i = 0; i < count; ++i) {
+            game.stepWorld();
+            frames.push_back(game.getWorld()->getFrameCRC());
+        }
+        return frames;
+    }
+
+    // Whether a computer player's unit is producing and one is attacking,
+    // and a computer player has seen enemies gather near its home.
+    static bool producesAndFights(const Game &game, bool alertNeeded) {
+        const World &world = *game.getWorld();
+        bool produces = false;
+        bool fights = false;
+        bool alerted = false;
+        for (int f = 1; f < world.getFactionCount(); ++f) {
+            alerted = alerted || !game.getAiInterface(f)->getEnemyAlertPositions().empty();
+            const Faction *faction = world.getFaction(f);
+            for (int i = 0; i < faction->getUnitCount(); ++i) {
+                const SkillClass skill = faction->getUnit(i)->getCurrSkill()->getClass();
+                produces = produces || skill == scProduce;
+                fights = fights || skill == scAttack;
+            }
+        }
+        return produces && fights && (alerted || !alertNeeded);
+    }
+
+    ZorvanTest::HeadlessFor headless{true};
+    ZorvanTest::SavedGamesInTempFolder savedGames;
+};
+
+}  // namespace
+
+TEST_F(ComputerPlayersSavedMatchTest, ASaveDuringProductionAndFightsResumesAsTheSameMatchAndSavesAgainAsTheSameFile) {
+    const int playedAfter = 4000;
+    const struct {
+        int computers;
+        int atLeast;  // the first frame worth a save
+    } matches[] = {{1, 4000}, {4, 4000}, {7, 4000}};
+    for (const auto &m : matches) {
+        SCOPED_TRACE(std::to_string(m.computers) + " computer players");
+        std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, eightHollowsAgainst(m.computers), false)));
+        playFrames(*game, m.atLeast);
+        // Into a frame where a computer player produces and fights, on a
+        // frame the periods of their rules have not reached yet.
+        const int limit = m.atLeast + 80000;
+        while (!producesAndFights(*game, m.computers > 1) && game->getWorld()->getFrameCount() < limit) {
+            game->stepWorld();
+        }
+        ASSERT_TRUE(producesAndFights(*game, m.computers > 1)) << "no fight by frame " << limit << ", at " << game->getWorld()->getFrameCount();
+        playFrames(*game, 7);
+        const int savedAt = game->getWorld()->getFrameCount();
+        // Paused as a loaded match starts, so that the round trip compares
+        // like with like.
+        game->setPaused(true, true);
+        const std::string path = game->saveGame("match.xml", "saved/");
+        game->setPaused(false, true);
+        const std::vector<uint32_t> uninterrupted = playFrames(*game, playedAfter);
+        game.reset();
+
+        {
+            std::unique_ptr<Game> loaded = started(Game::newMatchFromSavedGame(path, nullptr, false, nullptr));
+            const std::string again = loaded->saveGame("again.xml", "saved/");
+            EXPECT_EQ("", firstDifference(path, again)) << "a round trip keeps the file";
+        }
+        std::unique_ptr<Game> resumed = fromSavedGame(path);
+        ASSERT_EQ(savedAt, resumed->getWorld()->getFrameCount());
+        const std::vector<uint32_t> frames = playFrames(*resumed, playedAfter);
+        for (int i = 0; i < playedAfter; ++i) {
+            ASSERT_EQ(uninterrupted[static_cast<std::size_t>(i)], frames[static_cast<std::size_t>(i)])
+                << "the first frame that differs, " << savedAt + i + 1 << " (saved at " << savedAt << ")";
+        }
+    }
+}
