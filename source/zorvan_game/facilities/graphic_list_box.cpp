@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "facilities/text_fit.h"
+#include "graphics/scoped_resource_renderer.h"
+
 namespace Zorvan { namespace Game {
 
 GraphicListBox::GraphicListBox(const std::string &containerName, const std::string &instanceName)
@@ -22,6 +25,22 @@ void GraphicListBox::init(int newX, int newY, int newW, int newH, const Shared::
 
 const std::string &GraphicListBox::getTranslatedText() const {
     return itemList.translatedOr(selectedItemIndex, text);
+}
+
+const std::string &GraphicListBox::getShownText() const {
+    const std::string &value = getTranslatedText().empty() ? text : getTranslatedText();
+    const Shared::Graphics::Font *font = font3DRenderingEnabled ? getFont3D() : getFont();
+    // Beside the arrows the value starts after both and a gap; between them
+    // it is centred, a gap from each.
+    const int gaps = arrowsAtLeft ? 2 : 4;
+    const int room = w - button1.getW() - button2.getW() - gaps;
+    if (value != shownSource || font != shownFont || room != shownRoom) {
+        shownSource = value;
+        shownFont = font;
+        shownRoom = room;
+        shownText = cutToWidth(font, value, room);
+    }
+    return shownText;
 }
 
 void GraphicListBox::setX(int value) {

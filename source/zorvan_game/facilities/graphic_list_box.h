@@ -24,6 +24,10 @@ public:
               const Shared::Graphics::Vec3f &textColor = Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f));
 
     const std::string &getTranslatedText() const override;
+    // The shown value as it fits the room its buttons leave, in the font it
+    // is drawn in: cut with "…" where it is wider. Measured again only when
+    // the value, the font or the width changed, never on every frame.
+    const std::string &getShownText() const;
     void setX(int value) override;
     void setY(int value) override;
     void setEditable(bool value) override;
@@ -71,6 +75,11 @@ private:
     bool lighted = false;
     Shared::Graphics::Vec3f textColor = Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f);
     bool arrowsAtLeft = false;
+    // What getShownText measured last, and what from.
+    mutable std::string shownText;
+    mutable std::string shownSource;
+    mutable const Shared::Graphics::Font *shownFont = nullptr;
+    mutable int shownRoom = -1;
 };
 
 }}  // namespace Zorvan::Game

@@ -475,7 +475,8 @@ void Renderer::renderListBox(const GraphicListBox *listBox) {
     renderButton(&button1);
     renderButton(&button2);
     const bool atLeft = listBox->getArrowsAtLeft();
-    const LabelLook value = valueLookOf(*listBox, atLeft ? x + button1.getW() + button2.getW() + 2 : x, !atLeft);
+    LabelLook value = valueLookOf(*listBox, atLeft ? x + button1.getW() + button2.getW() + 2 : x, !atLeft);
+    value.translatedText = &listBox->getShownText();
     renderLabelBackground(value);
     renderLabelLook(value);
     if (listBox->getLighted()) {

@@ -537,7 +537,8 @@ void ClientInterface::handleIntro() {
         giveUp();
         return;
     }
-    NetworkMessageIntro reply(sessionKey, getNetworkVersionString(), getHumanPlayerName(-1), -1, 1,
+    NetworkMessageIntro reply(sessionKey, getNetworkVersionString(),
+                              playerNameWithin(getHumanPlayerName(-1), NetworkMessageIntro::maxNameSize - 1), -1, 1,
                               clientSocket->getIpAddressAsNumber(""), static_cast<uint32_t>(serverFTPPort),
                               Lang::getInstance().getLanguage(), intro.getGameInProgress() ? 1 : 0,
                               Config::getInstance().getString("PlayerId", ""), getPlatformNameString());

@@ -25,6 +25,16 @@ std::string fittedPlayerName(const std::string &name) {
     return fitted;
 }
 
+std::string playerNameWithin(const std::string &name, std::size_t maxBytes) {
+    std::size_t bytes = 0;
+    for (std::size_t characters = 1;; ++characters) {
+        const std::size_t next = utf8PrefixBytes(name, characters);
+        if (next > maxBytes || next == bytes) break;
+        bytes = next;
+    }
+    return name.substr(0, bytes);
+}
+
 std::string distinctPlayerName(const std::string &name, const std::vector<std::string> &takenNames) {
     const std::string fitted = fittedPlayerName(name);
     if (fitted.empty() || !taken(fitted, takenNames)) return fitted;

@@ -15,6 +15,10 @@ constexpr int maxPlayerNameCharacters = 16;
 // that it cannot move or break the text it is shown in.
 std::string fittedPlayerName(const std::string &name);
 
+// The name within a field of maxBytes bytes (the intro's), cut at the end of
+// a character; the lobby's first request brings the whole name.
+std::string playerNameWithin(const std::string &name, std::size_t maxBytes);
+
 // The fitted name, numbered ("alpha 2", "alpha 3", …) when another player
 // already has it, so that no joiner passes for someone else; the number
 // stays within the rule by cutting the name before it.

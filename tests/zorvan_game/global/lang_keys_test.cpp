@@ -38,7 +38,7 @@ std::map<std::string, std::string> keysTheCodeAsksFor(const std::string &sourceF
     const std::regex firstArgument(
         "(?:Lang::getInstance\\(\\)\\.getString|\\blang\\.getString|\\blang->getString|[^A-Za-z_.>:]text|"
         "\\blanguageText|\\blangText|\\blabel|\\blanguageLine|\\baddLangLine|\\bfilled|\\btextKey|"
-        "\\bjoinedLangTexts|\\bdescLabel)\\(\\s*\"([A-Za-z][A-Za-z0-9_]*)\"");
+        "\\bjoinedLangTexts|\\bdescLabel|\\bsendNotice)\\(\\s*\"([A-Za-z][A-Za-z0-9_]*)\"");
     // Lookups that take the key second, or a second key.
     const std::regex secondArgument(
         "(?:\\bpaddedLanguageText\\([^,()]+|\\bjoinedLangTexts\\(\\s*\"[A-Za-z0-9_]+\"),\\s*\"([A-Za-z][A-Za-z0-9_]*)\"");
@@ -73,9 +73,11 @@ TEST(LanguageKeys, EveryKeyTheCodeAsksForIsInTheEnglishFile) {
     ASSERT_GT(english.size(), 100u);
     const std::map<std::string, std::string> asked = keysTheCodeAsksFor(root + "/source/zorvan_game/");
     ASSERT_GT(asked.size(), 200u) << "the lookups are found";
-    // Keys the lobbies ask a player with; seen missing before.
+    // Keys the lobbies ask a player with or tell the others by; seen missing
+    // before.
     for (const char *key : {"DownloadMissingMapQuestion", "DownloadMissingTilesetQuestion",
-                            "DownloadMissingTechtreeQuestion"}) {
+                            "DownloadMissingTechtreeQuestion", "DataMissingMapFailDownload",
+                            "DataMissingTechtreeSuccessDownload", "HostNotAcceptingDataConnections"}) {
         EXPECT_EQ(1u, asked.count(key)) << key << " is found in the code";
     }
     std::string missing;
@@ -83,4 +85,24 @@ TEST(LanguageKeys, EveryKeyTheCodeAsksForIsInTheEnglishFile) {
         if (english.count(entry.first) == 0) missing += entry.first + " (" + entry.second + ")\n";
     }
     EXPECT_EQ("", missing) << "keys the code asks for that data/lang/english.lng lacks";
+}
+
+// Every shipped language holds every key of the English file and no other, so
+// that no screen falls back to English in the middle of another language.
+TEST(LanguageKeys, TheShippedLanguagesHoldTheSameKeys) {
+    const std::string folder = std::string(ZorvanTest::sourceRootDir()) + "/data/lang/";
+    const std::set<std::string> english = languageFileKeys(folder + "english.lng");
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".lng" || entry.path().filename().string() == "english.lng") continue;
+        const std::set<std::string> other = languageFileKeys(entry.path().string());
+        std::string lacking, extra;
+        for (const std::string &key : english) {
+            if (other.count(key) == 0) lacking += key + "\n";
+        }
+        for (const std::string &key : other) {
+            if (english.count(key) == 0) extra += key + "\n";
+        }
+        EXPECT_EQ("", lacking) << entry.path().filename() << " lacks these keys of english.lng";
+        EXPECT_EQ("", extra) << entry.path().filename() << " has keys english.lng lacks";
+    }
 }

@@ -81,7 +81,7 @@ void MenuStateConnectedGame::render() {
         renderer.renderButton(&buttonSaveSetup);
         renderer.renderButton(&buttonLoadSetup);
         renderer.renderButton(&buttonDeleteSetup);
-        renderer.renderLabel(&labelSaveSetupName);
+        renderer.renderLabelWithBackground(&labelSaveSetupName);
     }
     renderScenario();
     renderDownloads();

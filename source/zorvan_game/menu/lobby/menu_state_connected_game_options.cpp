@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "facilities/game_util.h"
+#include "facilities/text_fit.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/lang.h"
+#include "global/metrics.h"
 #include "graphics/renderer.h"
 #include "map/map_preview.h"
 #include "menu/lobby/host_settings_check.h"
@@ -27,6 +30,8 @@ namespace {
 
 const Shared::Graphics::Vec3f yellow(1.0f, 1.0f, 0.0f);
 // The percentages a computer accepts a team switch with, in steps of ten.
+// The room a label of the right column leaves before the screen's edge.
+const int rightMargin = 4;
 const int percentStep = 10;
 const int percentItemCount = 11;
 const char *const defaultAcceptPercent = "30";
@@ -112,12 +117,19 @@ void MenuStateConnectedGame::setOptionTexts() {
     labelFaction.setText(text("Faction"));
     labelTeam.setText(text("Team"));
     labelMapFilter.setText(text("MapFilter"));
-    labelEnableSwitchTeamMode.setText(text("EnableSwitchTeamMode"));
-    labelAllowTeamUnitSharing.setText(text("AllowTeamUnitSharing"));
-    labelAllowTeamResourceSharing.setText(text("AllowTeamResourceSharing"));
-    labelAISwitchTeamAcceptPercent.setText(text("AISwitchTeamAcceptPercent"));
     labelFallbackCpuMultiplier.setText(text("FallbackCpuMultiplier"));
-    labelAllowNativeLanguageTechtree.setText(text("AllowNativeLanguageTechtree"));
+    // The right column's labels end at the screen's edge.
+    const std::pair<GraphicLabel *, const char *> rightColumn[] = {
+        {&labelEnableSwitchTeamMode, "EnableSwitchTeamMode"},
+        {&labelAllowTeamUnitSharing, "AllowTeamUnitSharing"},
+        {&labelAllowTeamResourceSharing, "AllowTeamResourceSharing"},
+        {&labelAISwitchTeamAcceptPercent, "AISwitchTeamAcceptPercent"},
+        {&labelAllowNativeLanguageTechtree, "AllowNativeLanguageTechtree"}};
+    const int screenRight = Metrics::getInstance().getVirtualW() - rightMargin;
+    for (const auto &entry : rightColumn) {
+        GraphicLabel &label = *entry.first;
+        label.setText(cutToWidth(label, text(entry.second), screenRight - label.getX()));
+    }
 }
 
 void MenuStateConnectedGame::setOptionsEditable(bool editable) {

@@ -86,7 +86,7 @@ void MenuStateCustomGame::render() {
 
 void MenuStateCustomGame::renderScreen(Renderer &renderer) {
     renderer.renderButton(&buttonPlayNow);
-    renderer.renderLabel(&labelSaveSetupName);
+    renderer.renderLabelWithBackground(&labelSaveSetupName);
     for (GraphicButton *button : {&buttonSaveSetup, &buttonLoadSetup, &buttonDeleteSetup}) {
         renderer.renderButton(button);
     }

@@ -62,7 +62,7 @@ TEST_F(LobbyFactionReport, TheReportIsInTheLanguageAsked) {
     const GameSettings::FactionCrcList local = {{"mine", 2}};
     const GameSettings::FactionCrcList host = {{"theirs", 3}};
     ASSERT_EQ(1u, report(local, host, "deutsch").size());
-    EXPECT_EQ("Diese Fraktionen weichen ab: [1 hier][1 beim Host] - theirs (fehlt), mine (zusätzlich).",
+    EXPECT_EQ("Diese Fraktionen weichen ab: [1 hier][1 beim Gastgeber] - theirs (fehlt), mine (zusätzlich).",
               report(local, host, "deutsch")[0]);
     EXPECT_EQ(headerOf(1, 1) + "theirs (missing), mine (extra).", report(local, host, "nolanguage").at(0));
 }

@@ -5,12 +5,20 @@
 // drawn without its texture as one plain white) and the fonts of a screen's
 // widgets.
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "../../main/program_window_start.h"
+#include "child_process.h"
 #include "facilities/graphic_component.h"
+#include "global/config.h"
 #include "graphics/font.h"
+#include "main/platform_services/game_server_registration.h"
+#include "menu/main_menu.h"
 
 namespace ZorvanTest {
 
@@ -47,6 +55,63 @@ inline int litRows(const std::vector<unsigned char> &rgb, int width) {
         rows += litPixels(std::vector<unsigned char>(rgb.begin() + row, rgb.begin() + row + rowBytes)) > 0;
     }
     return rows;
+}
+
+// The program's window opened at its top menu with the settings of the test
+// (and no file server), the host role able to make the game server as the
+// program's start makes it; null without a display.
+inline Zorvan::Game::Program *openLobbyProgram(ProgramWindowStart &start, int w, int h,
+                                               const std::function<void(Zorvan::Game::Config &)> &configure) {
+    const bool opened = start.openAtTopMenu(w, h, [&](Zorvan::Game::Config &config) {
+        config.setBool("EnableFTPServer", false, true);
+        configure(config);
+    });
+    if (!opened) return nullptr;
+    Zorvan::Game::registerGameServerInterface();
+    return start.program;
+}
+
+// A suite of tests in one program window, opened by the suite's own
+// SetUpTestSuite; each test starts from the program's top menu.
+template <typename Base = testing::Test>
+class ProgramWindowTest : public Base {
+protected:
+    static void TearDownTestSuite() {
+        start.close();
+        program = nullptr;
+    }
+    void SetUp() override {
+        if (program == nullptr) GTEST_SKIP() << "no display";
+        menu = start.topMenu();
+        ASSERT_NE(nullptr, menu);
+    }
+
+    static inline ProgramWindowStart start;
+    static inline Zorvan::Game::Program *program = nullptr;
+    Zorvan::Game::MainMenu *menu = nullptr;
+};
+
+// Game and administration ports of the lobby's server that nothing holds.
+inline void takeFreeServerPorts() {
+    Zorvan::Game::Config &config = Zorvan::Game::Config::getInstance();
+    config.setInt("PortServer", freeLoopbackPort(), true);
+    config.setInt("ServerAdminPort", freeLoopbackPort(), true);
+}
+
+// The pixels a lobby alone draws over a rectangle: the menu's frame sets up
+// the drawing, its picture is cleared, then only the lobby draws.
+template <typename Menu, typename Lobby>
+std::vector<unsigned char> lobbyPixelsIn(Menu &menu, Lobby &lobby, int x, int y, int w, int h) {
+    menu.render();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    lobby.render();
+    return readFrameRect(x, y, x + w, y + h);
+}
+
+template <typename Menu, typename Lobby>
+std::vector<unsigned char> lobbyPixelsOver(Menu &menu, Lobby &lobby, const Zorvan::Game::GraphicComponent &widget) {
+    return lobbyPixelsIn(menu, lobby, widget.getX(), widget.getY(), widget.getW(), widget.getH());
 }
 
 // The fonts (2D and 3D, by their unique ids) of every widget registered

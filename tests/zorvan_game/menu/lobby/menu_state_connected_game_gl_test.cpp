@@ -79,7 +79,7 @@ GameSettings twoPlayerSetup(const std::string &tech) {
     return settings;
 }
 
-class ClientLobbyWindow : public testing::Test {
+class ClientLobbyWindow : public ZorvanTest::ProgramWindowTest<> {
 protected:
     static void SetUpTestSuite() {
         const bool opened = start.openAtTopMenu(1000, 750, [](Config &config) {
@@ -88,15 +88,6 @@ protected:
         });
         if (!opened) return;
         program = start.program;
-    }
-    static void TearDownTestSuite() {
-        start.close();
-        program = nullptr;
-    }
-    void SetUp() override {
-        if (program == nullptr) GTEST_SKIP() << "no display";
-        menu = start.topMenu();
-        ASSERT_NE(nullptr, menu);
     }
 
     // The join screen opened as "--connect=127.0.0.1:PORT" opens it, while
@@ -360,14 +351,9 @@ protected:
         return dynamic_cast<Zorvan::Game::Game *>(program->getState());
     }
 
-    static ZorvanTest::ProgramWindowStart start;
-    static Program *program;
-    MainMenu *menu = nullptr;
     TestHost host;
 };
 
-ZorvanTest::ProgramWindowStart ClientLobbyWindow::start;
-Program *ClientLobbyWindow::program = nullptr;
 
 int runQuietly(const std::vector<std::string> &argv) {
     ZorvanTest::ChildProcess process(argv, true);
@@ -629,17 +615,17 @@ TEST_F(ClientLobbyWindow, TheFactionReportReachesEachPlayerInTheirLanguage) {
     ASSERT_EQ(4u, texts.size());
     EXPECT_EQ("The tech tree differs from the host's: Emberfield", texts[0]->getText());
     EXPECT_EQ("english", texts[0]->getTargetLanguage());
-    EXPECT_EQ("Der Techbaum weicht von dem des Hosts ab: Emberfield", texts[1]->getText());
+    EXPECT_EQ("Der Technologiebaum weicht von dem des Gastgebers ab: Emberfield", texts[1]->getText());
     EXPECT_EQ("deutsch", texts[1]->getTargetLanguage());
     EXPECT_EQ("The following factions are mismatched: [2 here][2 at the host] - highguard, phantoms (missing), "
               "marshfolk (extra).",
               texts[2]->getText());
     EXPECT_EQ("english", texts[2]->getTargetLanguage());
-    EXPECT_EQ("Diese Fraktionen weichen ab: [2 hier][2 beim Host] - highguard, phantoms (fehlt), "
+    EXPECT_EQ("Diese Fraktionen weichen ab: [2 hier][2 beim Gastgeber] - highguard, phantoms (fehlt), "
               "marshfolk (zusätzlich).",
               texts[3]->getText());
     EXPECT_EQ("deutsch", texts[3]->getTargetLanguage());
-    EXPECT_EQ("Deine Inhalte weichen von denen des Hosts ab: " + lang.getString("TechTree"),
+    EXPECT_EQ("Deine Inhalte weichen von denen des Gastgebers ab: " + lang.getString("TechTree"),
               lobby->getDataSynchText());
 
     // The player's own console shows the German lines only.
@@ -1275,6 +1261,10 @@ TEST_F(ClientLobbyWindow, TheAdministratorSavesAndLoadsSetups) {
     };
     auto *name = dynamic_cast<GraphicLabel *>(widget("labelSaveSetupName"));
     ASSERT_NE(nullptr, name);
+    // The empty name field is seen before it is clicked: its background.
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    const std::vector<unsigned char> field = ZorvanTest::lobbyPixelsOver(*menu, *lobby, *name);
+    EXPECT_GT(ZorvanTest::litPixels(field), static_cast<int>(field.size() / 3 / 4));
     name->setText(" .my/setup ");
     clickCentre(*lobby, *dynamic_cast<GraphicButton *>(widget("buttonSaveSetup")));
     const std::string userRoot = Config::getInstance().getString("UserData_Root");
@@ -2179,6 +2169,61 @@ TEST_F(ClientLobbyWindow, AStartRefusedAtTheBarrierShowsTheReasonAloneInTheProgr
     ZorvanTest::pushKeyDown(SDLK_ESCAPE);
     EXPECT_FALSE(program->isMessageBoxShowing());
     program->setState(new MainMenu(program));
+}
+
+// A slow map download from the host's file server, which tells the size
+// before the data: the bar stands above Cancel downloads and its fill follows
+// the bytes that arrived, read on screen at a third and at two thirds.
+TEST_F(ClientLobbyWindow, TheDownloadBarAboveCancelDownloadsFillsAsTheMapArrives) {
+    ZorvanTest::TempDir files;
+    const std::string map = ZorvanTest::sourceRootDir() + std::string("/maps/eight_hollows.qvm");
+    const int filePort = ZorvanTest::freeLoopbackPort();
+    ZorvanTest::ChildProcess fileServer({"python3", ZorvanTest::testSourceDir() + "/zorvan_game/menu/lobby/slow_file_server.py",
+                                         std::to_string(filePort), map, files.file("gate")},
+                                        true);
+    std::string rest;
+    ASSERT_TRUE(fileServer.waitForLine("listening", rest, 20000)) << fileServer.transcript();
+    Config &config = Config::getInstance();
+    config.setBool("EnableFTPXfer", true, true);
+    const std::string fetched = config.getString("UserData_Root") + "maps/slow_hollows.qvm";
+    MenuStateConnectedGame *lobby = join(false, filePort);
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMap("slow_hollows");
+    Shared::Util::Checksum sum;
+    sum.addFile(map);
+    setup.setMapCRC(sum.getSum());
+    ASSERT_TRUE(acceptDownloadOf(*lobby, setup, "slow_hollows"));
+    const auto *cancel = dynamic_cast<GraphicButton *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "buttonCancelDownloads"));
+    ASSERT_NE(nullptr, cancel);
+    // The filled part is green; the bar's text may cover some of a column's
+    // rows, never all.
+    const int barWidth = 300, barRows = 10;
+    const auto filledWidth = [&] {
+        const std::vector<unsigned char> rgb =
+            ZorvanTest::lobbyPixelsIn(*menu, *lobby, cancel->getX(), cancel->getY() - 20, barWidth, barRows);
+        int width = 0;
+        for (int row = 0; row < barRows; ++row) {
+            for (int column = 0; column < barWidth; ++column) {
+                const unsigned char *pixel = &rgb[(static_cast<size_t>(row) * barWidth + column) * 3];
+                if (pixel[1] > pixel[0] + 20 && pixel[1] > pixel[2] + 20) width = std::max(width, column + 1);
+            }
+        }
+        return width;
+    };
+    for (int third : {1, 2}) {
+        ASSERT_TRUE(fileServer.waitForLine("sent " + std::to_string(third), rest, 30000)) << fileServer.transcript();
+        const int expected = barWidth * third / 3;
+        pumpUntil(*lobby, [&] { return filledWidth() >= expected - 15; }, 10000);
+        EXPECT_NEAR(expected, filledWidth(), 15) << "after " << third << " third(s) of the file";
+        std::ofstream(files.file("gate." + std::to_string(third))) << "go\n";
+    }
+    const std::vector<std::string> texts = textsUntil(*lobby, "SUCCESSFULLY downloaded the map: slow_hollows");
+    EXPECT_TRUE(holds(texts, "SUCCESSFULLY downloaded the map: slow_hollows")) << testing::PrintToString(texts);
+    config.setBool("EnableFTPXfer", false, true);
+    std::filesystem::remove(fetched);
+    lobby->returnToJoinMenu();
 }
 
 }  // namespace

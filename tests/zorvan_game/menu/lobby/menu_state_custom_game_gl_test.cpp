@@ -71,29 +71,18 @@ namespace {
 
 std::string python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 
-class LobbyWindow : public testing::Test {
+class LobbyWindow : public ZorvanTest::ProgramWindowTest<> {
 protected:
     static constexpr int screenW = 1000;
     static constexpr int screenH = 750;
 
     static void SetUpTestSuite() {
-        const bool opened = start.openAtTopMenu(screenW, screenH, [](Config &config) {
-            config.setString("NetPlayerName", "Hornets", true);
-            config.setBool("EnableFTPServer", false, true);
-        });
-        if (!opened) return;
-        // As the program's start does: the host role makes the game server.
-        registerGameServerInterface();
-        program = start.program;
-    }
-    static void TearDownTestSuite() {
-        start.close();
-        program = nullptr;
+        program = ZorvanTest::openLobbyProgram(start, screenW, screenH,
+                                               [](Config &config) { config.setString("NetPlayerName", "Hornets", true); });
     }
     void SetUp() override {
-        if (program == nullptr) GTEST_SKIP() << "no display";
-        menu = start.topMenu();
-        ASSERT_NE(nullptr, menu);
+        ProgramWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Config &config = Config::getInstance();
         port = ZorvanTest::freeLoopbackPort();
         config.setInt("PortServer", port, true);
@@ -212,14 +201,9 @@ protected:
         return done();
     }
 
-    static ZorvanTest::ProgramWindowStart start;
-    static Program *program;
-    MainMenu *menu = nullptr;
     int port = 0;
 };
 
-ZorvanTest::ProgramWindowStart LobbyWindow::start;
-Program *LobbyWindow::program = nullptr;
 
 // Opened from the chooser the lobby takes the shipped default setup: the
 // host on twin_fords against one computer player, publishing off; it runs
@@ -830,6 +814,11 @@ TEST_F(LobbyWindow, SetupsAreSavedListedLoadedAndDeletedInTheUserFolder) {
     GameSettings saved;
     lobby->copyToGameSettings(&saved);
     GraphicLabel &name = widget<GraphicLabel>("labelSaveSetupName");
+    // The empty name field is seen before it is clicked: its background.
+    name.setText("");
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    const std::vector<unsigned char> field = ZorvanTest::lobbyPixelsOver(*menu, *lobby, name);
+    EXPECT_GT(ZorvanTest::litPixels(field), static_cast<int>(field.size() / 3 / 4));
     for (const char *typed : {"b duel", "A/duel"}) {
         name.setText(typed);
         clickOn(*lobby, widget<GraphicComponent>("buttonSaveSetup"));
@@ -1472,9 +1461,16 @@ TEST_F(LobbyWindow, APlayerClicksTheMatchTogetherAndPlaysIt) {
     EXPECT_EQ(gameName, name.getText());
     GameSettings switched;
     lobby->copyToGameSettings(&switched, true);
-    // Only the host's own language follows the switch.
+    // Only the host's own language follows the switch, and the names of the
+    // computer players that it gives.
     EXPECT_EQ("deutsch", switched.getNetworkPlayerLanguages(0));
     switched.setNetworkPlayerLanguages(0, shown.getNetworkPlayerLanguages(0));
+    for (int faction = 0; faction < switched.getFactionCount(); ++faction) {
+        const std::string computerName = shown.getNetworkPlayerName(faction);
+        if (computerName.rfind("AI", 0) != 0) continue;
+        EXPECT_EQ("KI" + computerName.substr(2), switched.getNetworkPlayerName(faction));
+        switched.setNetworkPlayerName(faction, computerName);
+    }
     EXPECT_EQ(shown, switched) << shown.toString() << "\n----\n" << switched.toString();
     ZorvanTest::pushKeyDown(SDLK_F2, static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_LSHIFT));
     program->loop();
@@ -1670,23 +1666,8 @@ TEST_F(LobbyWindow, ALocalLobbyHasNoChatLineAndItsKeysAreHotKeys) {
 
 namespace {
 
-// The pixels the lobby alone draws over a widget's place: the menu's frame
-// sets up the drawing, its picture is cleared, then only the lobby draws.
-std::vector<unsigned char> lobbyPixelsIn(MainMenu &menu, MenuStateCustomGame &lobby, int x, int y, int w, int h) {
-    menu.render();
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    lobby.render();
-    return ZorvanTest::readFrameRect(x, y, x + w, y + h);
-}
-
-std::vector<unsigned char> lobbyPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby,
-                                           const GraphicComponent &widget) {
-    return lobbyPixelsIn(menu, lobby, widget.getX(), widget.getY(), widget.getW(), widget.getH());
-}
-
 int litPixelsOver(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget) {
-    return ZorvanTest::litPixels(lobbyPixelsOver(menu, lobby, widget));
+    return ZorvanTest::litPixels(ZorvanTest::lobbyPixelsOver(menu, lobby, widget));
 }
 
 // Network scenarios of the user's folder, there while the object lives.
@@ -1853,7 +1834,7 @@ namespace {
 // with the content check switched on or, as shipped, off.
 class JoiningProgram {
 public:
-    JoiningProgram(int port, bool changedFaction, bool contentCheck = true) {
+    JoiningProgram(int port, bool changedFaction, bool contentCheck = true, const std::string &name = "joiner") {
         namespace fs = std::filesystem;
         fs::create_directories(home.file(".zorvan"));
         fs::create_directories(home.file("logs"));
@@ -1866,7 +1847,7 @@ public:
             std::ofstream(home.file("content/techs/emberfield/factions/highguard/extra.xml")) << "<extra/>\n";
         }
         std::ofstream(home.file(".zorvan/zorvanuser.ini"))
-            << "UserData_Root=" << home.file("user/") << "\nNetPlayerName=joiner\nEnableFTPXfer=false\n"
+            << "UserData_Root=" << home.file("user/") << "\nNetPlayerName=" << name << "\nEnableFTPXfer=false\n"
             << "AllowGameDataSynchCheck=" << (contentCheck ? "true" : "false") << "\n";
         const int ports = ZorvanTest::freeLoopbackPortBlock(3);
         game = std::make_unique<ZorvanTest::ChildProcess>(
@@ -1905,6 +1886,29 @@ struct HostContentCheck {
     HostContentCheck() { Config::getInstance().setBool("AllowGameDataSynchCheck", true, true); }
     ~HostContentCheck() { Config::getInstance().setBool("AllowGameDataSynchCheck", false, true); }
 };
+
+// Two players join as the game program does, one named in three scripts, one
+// with a 31-byte name; before they touch anything the host shows each ready,
+// under its name as the name rule takes it.
+TEST_F(LobbyWindow, FreshJoinersAreShownReadyUnderTheirNames) {
+    MenuStateCustomGame *lobby = openWithThreeNetworkSlots();
+    ServerInterface *server = NetworkManager::getInstance().getServerInterface();
+    JoiningProgram scripts(port, false, false, "Jürgen Жук 中文");
+    JoiningProgram longName(port, false, false, "abcdefghijklmnopqrstuvwxyz01234");
+    const std::set<std::string> expected{"Jürgen Жук 中文", "abcdefghijklmnop"};
+    const auto shown = [&] {
+        std::set<std::string> names;
+        for (int slot : {2, 3, 4}) {
+            ConnectionSlot *connection = server->getSlot(slot, true);
+            if (connected(slot) && connection->getNetworkPlayerStatus() == npstReady) {
+                names.insert(lobby->getLabelPlayerNames(slot).getText());
+            }
+        }
+        return names;
+    };
+    EXPECT_TRUE(pumpUntil(*lobby, [&] { return shown() == expected; }, 90000))
+        << testing::PrintToString(shown()) << scripts.output() << longName.output();
+}
 
 // With the host's own content check on at both ends, a joined player whose
 // tech tree differs stops Play now with "Data Mismatch Error"; once the
@@ -2041,7 +2045,7 @@ struct Rgb {
 // Pixels the lobby alone draws over a widget's place whose colour is near
 // the given one (the text's full-strength pixels; its edges blend).
 int pixelsNear(MainMenu &menu, MenuStateCustomGame &lobby, const GraphicComponent &widget, Rgb colour) {
-    const std::vector<unsigned char> rgb = lobbyPixelsOver(menu, lobby, widget);
+    const std::vector<unsigned char> rgb = ZorvanTest::lobbyPixelsOver(menu, lobby, widget);
     int near = 0;
     for (size_t i = 0; i < rgb.size(); i += 3) {
         near += std::abs(rgb[i] - colour.r) < 40 && std::abs(rgb[i + 1] - colour.g) < 40 &&
@@ -2247,12 +2251,12 @@ constexpr int previewSide = 150;
 // The map picture drawn in that square: the map's surfaces in several
 // colours, no plain white; and nothing of it below the square.
 void expectMapPictureInItsSquare(MainMenu &menu, MenuStateCustomGame &lobby) {
-    const std::vector<unsigned char> inside = lobbyPixelsIn(menu, lobby, previewX, previewY, previewSide, previewSide);
+    const std::vector<unsigned char> inside = ZorvanTest::lobbyPixelsIn(menu, lobby, previewX, previewY, previewSide, previewSide);
     EXPECT_GE(ZorvanTest::coloursCovering(inside, 0.02), 3) << "the map's surfaces";
     EXPECT_LT(ZorvanTest::nearWhiteShare(inside), 0.3);
     EXPECT_GT(ZorvanTest::litPixels(inside), previewSide * previewSide * 3 / 4) << "the square is filled";
     // (Above the console's lines, which start at the bottom.)
-    EXPECT_EQ(0, ZorvanTest::litPixels(lobbyPixelsIn(menu, lobby, previewX, previewY - 110, previewSide, 108)))
+    EXPECT_EQ(0, ZorvanTest::litPixels(ZorvanTest::lobbyPixelsIn(menu, lobby, previewX, previewY - 110, previewSide, 108)))
         << "nothing of the map below its square";
 }
 
@@ -2284,8 +2288,8 @@ TEST_F(LobbyWindow, TheMapPreviewAndTheFactionPictureShowTheirPictures) {
     ASSERT_NE(nullptr, pictured);
     pictured->update();
     settleWidgets();
-    const std::vector<unsigned char> left = lobbyPixelsIn(*menu, *pictured, 800, 600, 100, 150);
-    const std::vector<unsigned char> right = lobbyPixelsIn(*menu, *pictured, 900, 600, 100, 150);
+    const std::vector<unsigned char> left = ZorvanTest::lobbyPixelsIn(*menu, *pictured, 800, 600, 100, 150);
+    const std::vector<unsigned char> right = ZorvanTest::lobbyPixelsIn(*menu, *pictured, 900, 600, 100, 150);
     EXPECT_GT(pixelsNearIn(left, red), 100 * 150 * 3 / 4) << "the picture's left half";
     EXPECT_GT(pixelsNearIn(right, blue), 100 * 150 * 3 / 4) << "the picture's right half";
 }
@@ -2336,7 +2340,7 @@ TEST_F(LobbyWindow, ALanguageSwitchAndBackKeepsEveryWidgetsFont) {
     const GraphicComponent &number = widget<GraphicComponent>("labelPlayers0");
     const GraphicComponent &header = widget<GraphicComponent>("labelControl");
     const auto heightOf = [&](const GraphicComponent &label, int w) {
-        return ZorvanTest::litRows(lobbyPixelsIn(*menu, *lobby, label.getX(), label.getY() - 10, w, 40), w);
+        return ZorvanTest::litRows(ZorvanTest::lobbyPixelsIn(*menu, *lobby, label.getX(), label.getY() - 10, w, 40), w);
     };
     const std::map<std::string, std::string> before = ZorvanTest::fontKindsOf("CustomGame");
     ASSERT_EQ("menuFontVeryBig / menuFontVeryBig3D", before.at("labelPlayers0"));

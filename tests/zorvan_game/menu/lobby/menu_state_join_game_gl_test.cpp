@@ -514,7 +514,7 @@ TEST_F(JoinWindow, TheJoinedLobbyKeepsEveryWidgetsFontOverALanguageSwitch) {
     ASSERT_EQ(lobby, current<MenuStateConnectedGame>());
     EXPECT_EQ("", ZorvanTest::fontKindChanges(before, fonts()));
     lobby->update();
-    EXPECT_EQ("Warte auf den Host", lobby->getInfoLabel().getText()) << "the info line in the new language";
+    EXPECT_EQ("Warte auf den Gastgeber", lobby->getInfoLabel().getText()) << "the info line in the new language";
     start.window->switchLanguage("english");
     EXPECT_EQ("", ZorvanTest::fontKindChanges(before, fonts()));
     lobby->returnToJoinMenu();

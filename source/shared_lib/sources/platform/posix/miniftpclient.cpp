@@ -565,7 +565,8 @@ FtpClientResultPair FTPClientThread::getMapAttempt(const Request &request, const
     transfer.user = user;
     transfer.password = ftpPassword;
     transfer.destination = secondFolder(mapsPath) + fileName;
-    transfer.reportProgress = false;
+    // The lobby draws the map's bar from these reports.
+    transfer.reportProgress = true;
     transfer.countWrittenAsPartial = false;
     bool pathCreated = false;
     return fetch(transfer, pathCreated);
