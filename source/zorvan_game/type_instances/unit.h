@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -478,6 +479,8 @@ public:
     void setScreenPos(const Shared::Graphics::Vec3f &value) { screenPos = value; }
 
 private:
+    // Every write of pos: the packed copy goes with it.
+    void storePos(const Vec2i &value);
     // Whether the match keeps the records of the synchronisation checks.
     static bool synchDiagnostics();
     // The shared table of the unit's minimap alphas and the surface cell it
@@ -539,6 +542,9 @@ private:
     Faction *faction;
     const SkillType *currSkill = nullptr;
     Vec2i pos;
+    // pos packed in one word (storePos), which the faction workers read
+    // without a lock while the main thread moves other units.
+    std::atomic<uint64_t> sharedPos{0};
     Vec2i lastPos;
     int currField = 0;
     Map *map;

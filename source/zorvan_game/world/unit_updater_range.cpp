@@ -20,6 +20,7 @@
 #include "util/streflop_math.h"
 #include "world/cell.h"
 #include "world/map.h"
+#include "world/unit_presence_grid.h"
 #include "world/unit_updater.h"
 #include "world/unit_updater_steps.h"
 #include "world/world.h"
@@ -200,19 +201,36 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
     }
     thread_local RangeCells scratch;
     const RangeCells &cells = rangeCells(pos, size, range, unit->getFloatCenteredPos(), scratch);
+    const bool attacked[2] = {ast == nullptr || ast->getAttackField(fLand), ast == nullptr || ast->getAttackField(fAir)};
+    const bool slotsTell = unit->getFaction() != nullptr;
+    const int team = slotsTell ? unit->getFaction()->getTeam() : -1;
+    // A battle's sight holds hundreds of units, each far from the others in
+    // memory: a unit is read only where the cell cannot tell the answer.
+    // With a target only the target counts (and it is alive); without one,
+    // a cell's presence slot tells a unit of a team from the searcher's
+    // allies (its own team and the observers), and only an enemy's life is
+    // read.
     for (const Cell *cell : cells) {
         if (!map->isCellOccupied(cell)) {
             continue;
         }
         for (int field = fLand; field <= fAir; ++field) {
             Unit *found = cell->getUnit(field);
-            if (found == nullptr || !found->isAlive()) {
+            if (found == nullptr || !attacked[field]) {
                 continue;
             }
-            if (ast != nullptr && !ast->getAttackField(static_cast<Field>(field))) {
+            if (target != nullptr) {
+                if (found == target) {
+                    enemies.push_back(found);
+                }
                 continue;
             }
-            if (target != nullptr ? found == target : !unit->isAlly(found)) {
+            const int slot = cell->getPresenceSlot(field);
+            const bool teamKnown = slotsTell && slot < UnitPresenceGrid::noTeamSlot;
+            if (teamKnown && (slot == team || slot == Faction::observerTeam)) {
+                continue;
+            }
+            if (found->isAlive() && (teamKnown || !unit->isAlly(found))) {
                 enemies.push_back(found);
             }
         }
