@@ -157,6 +157,22 @@ uint32_t occupantsState(const Cell &cell, const Unit *searcher) {
     return state;
 }
 
+void prefetchOccupants(const Cell &cell) {
+    for (int field = 0; field < fieldCount; ++field) {
+        if (const Unit *occupant = cell.getUnit(field)) {
+            occupant->prefetchState();
+        }
+    }
+}
+
+// The occupied cells of a row of an area digest, per thread (every faction's
+// worker digests areas at the same time); it keeps its room.
+std::vector<int> &occupiedScratch() {
+    thread_local std::vector<int> occupied;
+    occupied.clear();
+    return occupied;
+}
+
 // Up to eight flag bytes of a plane from index on, as one word (none of a
 // missing plane).
 template <typename Flag>
@@ -651,11 +667,18 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
             const std::size_t count = static_cast<std::size_t>(std::min(8, areaMax.x - x + 1));
             digest = mixDigest(digest, eightFlags(underWater, row + static_cast<std::size_t>(x), count));
         }
+        // The occupants lie far apart in memory: the row's are all asked
+        // for before the first is read.
         const Cell *cellRow = map->getInsideCell(0, y);
-        for (int x = areaMin.x; x <= areaMax.x; ++x) {
-            if (map->isOccupiedAt(row + static_cast<std::size_t>(x))) {
-                digest = mixDigest(digest, static_cast<uint64_t>(x) << 32 | occupantsState(cellRow[x], unit));
-            }
+        std::vector<int> &occupied = occupiedScratch();
+        map->forEachOccupiedAt(row + static_cast<std::size_t>(areaMin.x), row + static_cast<std::size_t>(areaMax.x),
+                               [&](std::size_t index) {
+                                   const int x = static_cast<int>(index - row);
+                                   occupied.push_back(x);
+                                   prefetchOccupants(cellRow[x]);
+                               });
+        for (const int x : occupied) {
+            digest = mixDigest(digest, static_cast<uint64_t>(x) << 32 | occupantsState(cellRow[x], unit));
         }
     }
     return digest;

@@ -117,11 +117,13 @@ public:
     void setLoad(const ResourceType *resourceType, int count);
     int getDeadCount() const { return deadCount; }
     bool isAlive() const { return alive; }
-    // Starts fetching what the range searches read of the unit (its first
-    // fields), for a search that gathers many units before it tests them.
+    // Starts fetching what the range searches and the path finder's area
+    // digests read of the unit (its first fields), for a search that
+    // gathers many units before it tests them.
     void prefetchState() const {
         __builtin_prefetch(&id);
         __builtin_prefetch(&pos);
+        __builtin_prefetch(&deadCount);
     }
     void setAlive(bool value) { alive = value; }
     bool getToBeUndertaken() const { return toBeUndertaken; }

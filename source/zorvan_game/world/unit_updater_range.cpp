@@ -210,6 +210,9 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
     // a cell's presence slot tells a unit of a team from the searcher's
     // allies (its own team and the observers), and only an enemy's life is
     // read.
+    // The enemies are gathered first and asked for, their lives read after.
+    thread_local std::vector<std::pair<Unit *, bool>> candidates;
+    candidates.clear();
     for (const Cell *cell : cells) {
         if (!map->isCellOccupied(cell)) {
             continue;
@@ -227,12 +230,15 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
             }
             const int slot = cell->getPresenceSlot(field);
             const bool teamKnown = slotsTell && slot < UnitPresenceGrid::noTeamSlot;
-            if (teamKnown && (slot == team || slot == Faction::observerTeam)) {
-                continue;
+            if (!teamKnown || (slot != team && slot != Faction::observerTeam)) {
+                found->prefetchState();
+                candidates.emplace_back(found, teamKnown);
             }
-            if (found->isAlive() && (teamKnown || !unit->isAlly(found))) {
-                enemies.push_back(found);
-            }
+        }
+    }
+    for (const std::pair<Unit *, bool> &candidate : candidates) {
+        if (candidate.first->isAlive() && (candidate.second || !unit->isAlly(candidate.first))) {
+            enemies.push_back(candidate.first);
         }
     }
 }
