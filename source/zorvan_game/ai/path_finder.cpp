@@ -165,10 +165,10 @@ void prefetchOccupants(const Cell &cell) {
     }
 }
 
-// The occupied cells of a row of an area digest, per thread (every faction's
+// The occupied cells of an area digest, per thread (every faction's
 // worker digests areas at the same time); it keeps its room.
-std::vector<int> &occupiedScratch() {
-    thread_local std::vector<int> occupied;
+std::vector<std::size_t> &occupiedScratch() {
+    thread_local std::vector<std::size_t> occupied;
     occupied.clear();
     return occupied;
 }
@@ -651,6 +651,20 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
     // so do the cells' water flags (the map keeps them through every change
     // of a height or of the water); each occupied cell adds its place and
     // its occupants.
+    // The occupants lie far apart in memory: the occupied cells of the whole
+    // area are gathered and their occupants asked for before the first is
+    // read.
+    std::vector<std::size_t> &occupied = occupiedScratch();
+    for (int y = areaMin.y; y <= areaMax.y; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * w;
+        const Cell *cellRow = map->getInsideCell(0, y);
+        map->forEachOccupiedAt(row + static_cast<std::size_t>(areaMin.x), row + static_cast<std::size_t>(areaMax.x),
+                               [&](std::size_t index) {
+                                   occupied.push_back(index);
+                                   prefetchOccupants(cellRow[index - row]);
+                               });
+    }
+    std::size_t next = 0;
     for (int y = areaMin.y; y <= areaMax.y; ++y) {
         const std::size_t surfaceRow = static_cast<std::size_t>(y / Map::cellScale) * surfaceW;
         for (int sx = surfaceMinX; sx <= surfaceMaxX; sx += 8) {
@@ -667,17 +681,9 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
             const std::size_t count = static_cast<std::size_t>(std::min(8, areaMax.x - x + 1));
             digest = mixDigest(digest, eightFlags(underWater, row + static_cast<std::size_t>(x), count));
         }
-        // The occupants lie far apart in memory: the row's are all asked
-        // for before the first is read.
         const Cell *cellRow = map->getInsideCell(0, y);
-        std::vector<int> &occupied = occupiedScratch();
-        map->forEachOccupiedAt(row + static_cast<std::size_t>(areaMin.x), row + static_cast<std::size_t>(areaMax.x),
-                               [&](std::size_t index) {
-                                   const int x = static_cast<int>(index - row);
-                                   occupied.push_back(x);
-                                   prefetchOccupants(cellRow[x]);
-                               });
-        for (const int x : occupied) {
+        for (; next != occupied.size() && occupied[next] <= row + static_cast<std::size_t>(areaMax.x); ++next) {
+            const int x = static_cast<int>(occupied[next] - row);
             digest = mixDigest(digest, static_cast<uint64_t>(x) << 32 | occupantsState(cellRow[x], unit));
         }
     }
