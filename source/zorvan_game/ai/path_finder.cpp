@@ -190,6 +190,44 @@ uint64_t mixDigest(uint64_t digest, uint64_t value) {
     return digest ^ (digest >> 29);
 }
 
+// A digest of a stream of words and flag bytes (each 0 or 1) in four lanes
+// mixed in turn, which the processor mixes side by side. Eight flag bytes
+// pack to one byte; eight of those make a word.
+class DigestLanes {
+public:
+    explicit DigestLanes(uint64_t seed) : lanes{seed, seed + 1, seed + 2, seed + 3} {}
+    void addWord(uint64_t value) {
+        lanes[next] = mixDigest(lanes[next], value);
+        next = (next + 1) & 3u;
+    }
+    void addFlags(uint64_t eightFlagBytes) {
+        // Bit 0 of each byte gathered into the top byte.
+        const uint64_t packed = ((eightFlagBytes & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56;
+        pending = pending << 8 | packed;
+        if (++pendingBytes == 8) {
+            addWord(pending);
+            pending = 0;
+            pendingBytes = 0;
+        }
+    }
+    uint64_t digest() {
+        if (pendingBytes != 0) {
+            addWord(pending);
+        }
+        uint64_t all = 0;
+        for (const uint64_t lane : lanes) {
+            all = mixDigest(all, lane);
+        }
+        return all;
+    }
+
+private:
+    uint64_t lanes[4];
+    unsigned next = 0;
+    uint64_t pending = 0;
+    int pendingBytes = 0;
+};
+
 int linkIndexOf(const XmlNode *node, const char *name, int factionIndex, std::size_t nodeIndex) {
     const int index = node->getAttribute(name)->getIntValue();
     if (index >= PathFinder::pathFindNodesAbsoluteMax) {
@@ -644,13 +682,31 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
     const std::size_t w = static_cast<std::size_t>(map->getW());
     const int surfaceMinX = areaMin.x / Map::cellScale;
     const int surfaceMaxX = areaMax.x / Map::cellScale;
-    // Everything the step tests read, row by row from the map's planes: a
-    // digest only ever meets another digest of this function, so it reads
-    // in the order the memory lies and touches a cell itself only where a
-    // unit stands. The surface cells' flags go in eight to a mixed word, and
-    // so do the cells' water flags (the map keeps them through every change
-    // of a height or of the water); each occupied cell adds its place and
-    // its occupants.
+    // Everything the step tests read, from the map's planes in the order the
+    // memory lies: a digest only ever meets another digest of this function.
+    // The surface cells' flags (each surface row once) and the cells' water
+    // flags (the map keeps them through every change of a height or of the
+    // water) go in as packed bits, in independent lanes, so that the mixing
+    // of one word does not wait for the one before; each occupied cell adds
+    // its index and its occupants, the only reads of a cell or a unit.
+    DigestLanes lanes(digest);
+    for (int sy = areaMin.y / Map::cellScale; sy <= areaMax.y / Map::cellScale; ++sy) {
+        const std::size_t surfaceRow = static_cast<std::size_t>(sy) * surfaceW;
+        for (int sx = surfaceMinX; sx <= surfaceMaxX; sx += 8) {
+            const std::size_t index = surfaceRow + static_cast<std::size_t>(sx);
+            const std::size_t count = static_cast<std::size_t>(std::min(8, surfaceMaxX - sx + 1));
+            lanes.addFlags(eightFlags(solid, index, count));
+            lanes.addFlags(eightFlags(visible, index, count));
+            lanes.addFlags(eightFlags(explored, index, count));
+        }
+    }
+    for (int y = areaMin.y; y <= areaMax.y; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * w;
+        for (int x = areaMin.x; x <= areaMax.x; x += 8) {
+            const std::size_t count = static_cast<std::size_t>(std::min(8, areaMax.x - x + 1));
+            lanes.addFlags(eightFlags(underWater, row + static_cast<std::size_t>(x), count));
+        }
+    }
     // The occupants lie far apart in memory: the occupied cells of the whole
     // area are gathered and their occupants asked for before the first is
     // read.
@@ -664,30 +720,11 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
                                    prefetchOccupants(cellRow[index - row]);
                                });
     }
-    std::size_t next = 0;
-    for (int y = areaMin.y; y <= areaMax.y; ++y) {
-        const std::size_t surfaceRow = static_cast<std::size_t>(y / Map::cellScale) * surfaceW;
-        for (int sx = surfaceMinX; sx <= surfaceMaxX; sx += 8) {
-            const std::size_t index = surfaceRow + static_cast<std::size_t>(sx);
-            const std::size_t count = static_cast<std::size_t>(std::min(8, surfaceMaxX - sx + 1));
-            // Each flag is a byte of 0 or 1: three planes' bytes side by side
-            // make one byte of three bits for each surface cell.
-            const uint64_t flags = eightFlags(solid, index, count) << 2 | eightFlags(visible, index, count) << 1 |
-                                   eightFlags(explored, index, count);
-            digest = mixDigest(digest, flags);
-        }
-        const std::size_t row = static_cast<std::size_t>(y) * w;
-        for (int x = areaMin.x; x <= areaMax.x; x += 8) {
-            const std::size_t count = static_cast<std::size_t>(std::min(8, areaMax.x - x + 1));
-            digest = mixDigest(digest, eightFlags(underWater, row + static_cast<std::size_t>(x), count));
-        }
-        const Cell *cellRow = map->getInsideCell(0, y);
-        for (; next != occupied.size() && occupied[next] <= row + static_cast<std::size_t>(areaMax.x); ++next) {
-            const int x = static_cast<int>(occupied[next] - row);
-            digest = mixDigest(digest, static_cast<uint64_t>(x) << 32 | occupantsState(cellRow[x], unit));
-        }
+    const Cell *cells = map->getInsideCell(0, 0);
+    for (const std::size_t index : occupied) {
+        lanes.addWord(static_cast<uint64_t>(index) << 8 | occupantsState(cells[index], unit));
     }
-    return digest;
+    return lanes.digest();
 }
 
 bool PathFinder::isStartOrGoalWalledIn(const Map::Stepper &stepper, const Vec2i &finalPos) const {
