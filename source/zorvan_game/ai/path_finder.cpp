@@ -179,7 +179,13 @@ template <typename Flag>
 uint64_t eightFlags(const Flag *plane, std::size_t index, std::size_t count) {
     static_assert(sizeof(Flag) == 1, "a plane holds a byte a flag");
     uint64_t word = 0;
-    if (plane != nullptr) {
+    if (plane == nullptr) {
+        return word;
+    }
+    // A whole word is one load; a copy of another size is not.
+    if (count == sizeof(word)) {
+        std::memcpy(&word, plane + index, sizeof(word));
+    } else {
         std::memcpy(&word, plane + index, count);
     }
     return word;
@@ -195,10 +201,14 @@ uint64_t mixDigest(uint64_t digest, uint64_t value) {
 // pack to one byte; eight of those make a word.
 class DigestLanes {
 public:
-    explicit DigestLanes(uint64_t seed) : lanes{seed, seed + 1, seed + 2, seed + 3} {}
+    explicit DigestLanes(uint64_t seed) : first(seed), second(seed + 1), third(seed + 2), fourth(seed + 3) {}
+    // The lanes take turns by moving up, so that they stay in registers.
     void addWord(uint64_t value) {
-        lanes[next] = mixDigest(lanes[next], value);
-        next = (next + 1) & 3u;
+        const uint64_t mixed = mixDigest(first, value);
+        first = second;
+        second = third;
+        third = fourth;
+        fourth = mixed;
     }
     void addFlags(uint64_t eightFlagBytes) {
         // Bit 0 of each byte gathered into the top byte.
@@ -214,16 +224,14 @@ public:
         if (pendingBytes != 0) {
             addWord(pending);
         }
-        uint64_t all = 0;
-        for (const uint64_t lane : lanes) {
-            all = mixDigest(all, lane);
-        }
-        return all;
+        return mixDigest(mixDigest(mixDigest(mixDigest(0, first), second), third), fourth);
     }
 
 private:
-    uint64_t lanes[4];
-    unsigned next = 0;
+    uint64_t first;
+    uint64_t second;
+    uint64_t third;
+    uint64_t fourth;
     uint64_t pending = 0;
     int pendingBytes = 0;
 };
