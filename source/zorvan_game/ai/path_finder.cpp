@@ -627,7 +627,7 @@ bool PathFinder::precacheAnswers(const Unit *unit, const Vec2i &target, bool inB
            search.failedCountBefore == unit->getPathfindFailedConsecutiveFrameCount() &&
            search.size == unit->getType()->getSize() && search.field == unit->getCurrField() &&
            search.team == unit->getFaction()->getTeam() && search.randomBefore == faction.random.getLastNumber() &&
-           !mayBlockForHarvest(unit) && digestArea(unit, search.areaMin, search.areaMax) == search.areaDigest;
+           !mayBlockForHarvest(unit) && digestAreas(unit, search) == search.areaDigest;
 }
 
 void PathFinder::recordPrecachedSearch(const Search &search, const Unit *unit, const Vec2i &target, bool inBailOut,
@@ -648,23 +648,37 @@ void PathFinder::recordPrecachedSearch(const Search &search, const Unit *unit, c
     record.failedCountAfter = search.failedCountAfter;
     record.whileLoopCount = search.whileLoopCount;
     // The cells read: around every node the steps out of it (a footprint
-    // reaches size cells on), around the goal the walled-in test, and the
-    // square of the nearest free position.
-    Vec2i low = search.finalPos - Vec2i(1, 1);
-    Vec2i high = search.finalPos + Vec2i(size, size);
-    const auto extend = [&](const Vec2i &from, const Vec2i &to) {
-        low = Vec2i(std::min(low.x, from.x), std::min(low.y, from.y));
-        high = Vec2i(std::max(high.x, to.x), std::max(high.y, to.y));
+    // reaches size cells on) and around the start the walled-in test; around
+    // the goal the walled-in test and the square of the nearest free
+    // position. A search cut short by its node limit ends far from a goal
+    // across the map: the two areas are kept apart, so that a digest does
+    // not read the whole map between them.
+    Vec2i low = unit->getPos() - Vec2i(1, 1);
+    Vec2i high = unit->getPos() + Vec2i(size, size);
+    const auto extend = [](Vec2i &areaLow, Vec2i &areaHigh, const Vec2i &from, const Vec2i &to) {
+        areaLow = Vec2i(std::min(areaLow.x, from.x), std::min(areaLow.y, from.y));
+        areaHigh = Vec2i(std::max(areaHigh.x, to.x), std::max(areaHigh.y, to.y));
     };
-    extend(target - Vec2i(nearestFreeRadius, nearestFreeRadius),
-           target + Vec2i(nearestFreeRadius + size - 1, nearestFreeRadius + size - 1));
     for (int i = 0; i < faction.nodePoolCount; ++i) {
         const Vec2i &pos = faction.nodePool[i].pos;
-        extend(pos - Vec2i(1, 1), pos + Vec2i(size, size));
+        extend(low, high, pos - Vec2i(1, 1), pos + Vec2i(size, size));
     }
-    record.areaMin = Vec2i(std::max(low.x, 0), std::max(low.y, 0));
-    record.areaMax = Vec2i(std::min(high.x, map->getW() - 1), std::min(high.y, map->getH() - 1));
-    record.areaDigest = digestArea(unit, record.areaMin, record.areaMax);
+    Vec2i goalLow = search.finalPos - Vec2i(1, 1);
+    Vec2i goalHigh = search.finalPos + Vec2i(size, size);
+    extend(goalLow, goalHigh, target - Vec2i(nearestFreeRadius, nearestFreeRadius),
+           target + Vec2i(nearestFreeRadius + size - 1, nearestFreeRadius + size - 1));
+    const auto clamped = [this](const Vec2i &areaLow, const Vec2i &areaHigh, Vec2i &areaMin, Vec2i &areaMax) {
+        areaMin = Vec2i(std::max(areaLow.x, 0), std::max(areaLow.y, 0));
+        areaMax = Vec2i(std::min(areaHigh.x, map->getW() - 1), std::min(areaHigh.y, map->getH() - 1));
+    };
+    clamped(low, high, record.areaMin, record.areaMax);
+    clamped(goalLow, goalHigh, record.goalAreaMin, record.goalAreaMax);
+    record.areaDigest = digestAreas(unit, record);
+}
+
+uint64_t PathFinder::digestAreas(const Unit *unit, const PrecachedSearch &search) const {
+    return mixDigest(digestArea(unit, search.areaMin, search.areaMax),
+                     digestArea(unit, search.goalAreaMin, search.goalAreaMax));
 }
 
 uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Vec2i &areaMax) const {
