@@ -8,8 +8,9 @@
 // Reported per World::update, in milliseconds: the main thread's CPU time
 // (mean, median, 99th percentile, longest) and the process's CPU time of all
 // its threads (mean, longest), with the goal of a step beside them: a peer
-// waits for the slowest step, so every one must fit in its 25 ms. Also the
-// units placed and the units left at the end, which show that they fought.
+// waits for the slowest step, so every one must fit in its 25 ms; the longest
+// main-thread step after the first 10 seconds apart. Also the units placed
+// and the units left at the end, which show that they fought.
 
 #include <algorithm>
 #include <memory>
@@ -94,6 +95,10 @@ void BM_BattleStepEightHollows(benchmark::State &state) {
     state.counters["step_goal_ms"] = stepGoalMs;
     state.counters["steps_over_goal"] = static_cast<double>(
         std::count_if(mainThread.begin(), mainThread.end(), [](double ms) { return ms > stepGoalMs; }));
+    // After the opening, where every unit finds its first enemy and path.
+    const std::size_t openingSteps = std::min<std::size_t>(mainThread.size(), 10 * framesPerSecond);
+    state.counters["after_opening_step_max_ms"] =
+        ZorvanBench::percentile(std::vector<double>(mainThread.begin() + openingSteps, mainThread.end()), 1.0);
     state.counters["units"] = static_cast<double>(added);
     state.counters["units_left"] = static_cast<double>(aliveUnits(world));
     state.counters["steps"] = static_cast<double>(mainThread.size());
