@@ -157,13 +157,35 @@ uint32_t occupantsState(const Cell &cell, const Unit *searcher) {
     return state;
 }
 
+void prefetchOccupants(const Cell &cell) {
+    for (int field = 0; field < fieldCount; ++field) {
+        if (const Unit *occupant = cell.getUnit(field)) {
+            occupant->prefetchState();
+        }
+    }
+}
+
+// The occupied cells of an area digest, per thread (every faction's
+// worker digests areas at the same time); it keeps its room.
+std::vector<std::size_t> &occupiedScratch() {
+    thread_local std::vector<std::size_t> occupied;
+    occupied.clear();
+    return occupied;
+}
+
 // Up to eight flag bytes of a plane from index on, as one word (none of a
 // missing plane).
 template <typename Flag>
 uint64_t eightFlags(const Flag *plane, std::size_t index, std::size_t count) {
     static_assert(sizeof(Flag) == 1, "a plane holds a byte a flag");
     uint64_t word = 0;
-    if (plane != nullptr) {
+    if (plane == nullptr) {
+        return word;
+    }
+    // A whole word is one load; a copy of another size is not.
+    if (count == sizeof(word)) {
+        std::memcpy(&word, plane + index, sizeof(word));
+    } else {
         std::memcpy(&word, plane + index, count);
     }
     return word;
@@ -173,6 +195,46 @@ uint64_t mixDigest(uint64_t digest, uint64_t value) {
     digest = (digest ^ value) * 0x9E3779B97F4A7C15ull;
     return digest ^ (digest >> 29);
 }
+
+// A digest of a stream of words and flag bytes (each 0 or 1) in four lanes
+// mixed in turn, which the processor mixes side by side. Eight flag bytes
+// pack to one byte; eight of those make a word.
+class DigestLanes {
+public:
+    explicit DigestLanes(uint64_t seed) : first(seed), second(seed + 1), third(seed + 2), fourth(seed + 3) {}
+    // The lanes take turns by moving up, so that they stay in registers.
+    void addWord(uint64_t value) {
+        const uint64_t mixed = mixDigest(first, value);
+        first = second;
+        second = third;
+        third = fourth;
+        fourth = mixed;
+    }
+    void addFlags(uint64_t eightFlagBytes) {
+        // Bit 0 of each byte gathered into the top byte.
+        const uint64_t packed = ((eightFlagBytes & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56;
+        pending = pending << 8 | packed;
+        if (++pendingBytes == 8) {
+            addWord(pending);
+            pending = 0;
+            pendingBytes = 0;
+        }
+    }
+    uint64_t digest() {
+        if (pendingBytes != 0) {
+            addWord(pending);
+        }
+        return mixDigest(mixDigest(mixDigest(mixDigest(0, first), second), third), fourth);
+    }
+
+private:
+    uint64_t first;
+    uint64_t second;
+    uint64_t third;
+    uint64_t fourth;
+    uint64_t pending = 0;
+    int pendingBytes = 0;
+};
 
 int linkIndexOf(const XmlNode *node, const char *name, int factionIndex, std::size_t nodeIndex) {
     const int index = node->getAttribute(name)->getIntValue();
@@ -565,7 +627,7 @@ bool PathFinder::precacheAnswers(const Unit *unit, const Vec2i &target, bool inB
            search.failedCountBefore == unit->getPathfindFailedConsecutiveFrameCount() &&
            search.size == unit->getType()->getSize() && search.field == unit->getCurrField() &&
            search.team == unit->getFaction()->getTeam() && search.randomBefore == faction.random.getLastNumber() &&
-           !mayBlockForHarvest(unit) && digestArea(unit, search.areaMin, search.areaMax) == search.areaDigest;
+           !mayBlockForHarvest(unit) && digestAreas(unit, search) == search.areaDigest;
 }
 
 void PathFinder::recordPrecachedSearch(const Search &search, const Unit *unit, const Vec2i &target, bool inBailOut,
@@ -586,23 +648,37 @@ void PathFinder::recordPrecachedSearch(const Search &search, const Unit *unit, c
     record.failedCountAfter = search.failedCountAfter;
     record.whileLoopCount = search.whileLoopCount;
     // The cells read: around every node the steps out of it (a footprint
-    // reaches size cells on), around the goal the walled-in test, and the
-    // square of the nearest free position.
-    Vec2i low = search.finalPos - Vec2i(1, 1);
-    Vec2i high = search.finalPos + Vec2i(size, size);
-    const auto extend = [&](const Vec2i &from, const Vec2i &to) {
-        low = Vec2i(std::min(low.x, from.x), std::min(low.y, from.y));
-        high = Vec2i(std::max(high.x, to.x), std::max(high.y, to.y));
+    // reaches size cells on) and around the start the walled-in test; around
+    // the goal the walled-in test and the square of the nearest free
+    // position. A search cut short by its node limit ends far from a goal
+    // across the map: the two areas are kept apart, so that a digest does
+    // not read the whole map between them.
+    Vec2i low = unit->getPos() - Vec2i(1, 1);
+    Vec2i high = unit->getPos() + Vec2i(size, size);
+    const auto extend = [](Vec2i &areaLow, Vec2i &areaHigh, const Vec2i &from, const Vec2i &to) {
+        areaLow = Vec2i(std::min(areaLow.x, from.x), std::min(areaLow.y, from.y));
+        areaHigh = Vec2i(std::max(areaHigh.x, to.x), std::max(areaHigh.y, to.y));
     };
-    extend(target - Vec2i(nearestFreeRadius, nearestFreeRadius),
-           target + Vec2i(nearestFreeRadius + size - 1, nearestFreeRadius + size - 1));
     for (int i = 0; i < faction.nodePoolCount; ++i) {
         const Vec2i &pos = faction.nodePool[i].pos;
-        extend(pos - Vec2i(1, 1), pos + Vec2i(size, size));
+        extend(low, high, pos - Vec2i(1, 1), pos + Vec2i(size, size));
     }
-    record.areaMin = Vec2i(std::max(low.x, 0), std::max(low.y, 0));
-    record.areaMax = Vec2i(std::min(high.x, map->getW() - 1), std::min(high.y, map->getH() - 1));
-    record.areaDigest = digestArea(unit, record.areaMin, record.areaMax);
+    Vec2i goalLow = search.finalPos - Vec2i(1, 1);
+    Vec2i goalHigh = search.finalPos + Vec2i(size, size);
+    extend(goalLow, goalHigh, target - Vec2i(nearestFreeRadius, nearestFreeRadius),
+           target + Vec2i(nearestFreeRadius + size - 1, nearestFreeRadius + size - 1));
+    const auto clamped = [this](const Vec2i &areaLow, const Vec2i &areaHigh, Vec2i &areaMin, Vec2i &areaMax) {
+        areaMin = Vec2i(std::max(areaLow.x, 0), std::max(areaLow.y, 0));
+        areaMax = Vec2i(std::min(areaHigh.x, map->getW() - 1), std::min(areaHigh.y, map->getH() - 1));
+    };
+    clamped(low, high, record.areaMin, record.areaMax);
+    clamped(goalLow, goalHigh, record.goalAreaMin, record.goalAreaMax);
+    record.areaDigest = digestAreas(unit, record);
+}
+
+uint64_t PathFinder::digestAreas(const Unit *unit, const PrecachedSearch &search) const {
+    return mixDigest(digestArea(unit, search.areaMin, search.areaMax),
+                     digestArea(unit, search.goalAreaMin, search.goalAreaMax));
 }
 
 uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Vec2i &areaMax) const {
@@ -628,37 +704,49 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
     const std::size_t w = static_cast<std::size_t>(map->getW());
     const int surfaceMinX = areaMin.x / Map::cellScale;
     const int surfaceMaxX = areaMax.x / Map::cellScale;
-    // Everything the step tests read, row by row from the map's planes: a
-    // digest only ever meets another digest of this function, so it reads
-    // in the order the memory lies and touches a cell itself only where a
-    // unit stands. The surface cells' flags go in eight to a mixed word, and
-    // so do the cells' water flags (the map keeps them through every change
-    // of a height or of the water); each occupied cell adds its place and
-    // its occupants.
-    for (int y = areaMin.y; y <= areaMax.y; ++y) {
-        const std::size_t surfaceRow = static_cast<std::size_t>(y / Map::cellScale) * surfaceW;
+    // Everything the step tests read, from the map's planes in the order the
+    // memory lies: a digest only ever meets another digest of this function.
+    // The surface cells' flags (each surface row once) and the cells' water
+    // flags (the map keeps them through every change of a height or of the
+    // water) go in as packed bits, in independent lanes, so that the mixing
+    // of one word does not wait for the one before; each occupied cell adds
+    // its index and its occupants, the only reads of a cell or a unit.
+    DigestLanes lanes(digest);
+    for (int sy = areaMin.y / Map::cellScale; sy <= areaMax.y / Map::cellScale; ++sy) {
+        const std::size_t surfaceRow = static_cast<std::size_t>(sy) * surfaceW;
         for (int sx = surfaceMinX; sx <= surfaceMaxX; sx += 8) {
             const std::size_t index = surfaceRow + static_cast<std::size_t>(sx);
             const std::size_t count = static_cast<std::size_t>(std::min(8, surfaceMaxX - sx + 1));
-            // Each flag is a byte of 0 or 1: three planes' bytes side by side
-            // make one byte of three bits for each surface cell.
-            const uint64_t flags = eightFlags(solid, index, count) << 2 | eightFlags(visible, index, count) << 1 |
-                                   eightFlags(explored, index, count);
-            digest = mixDigest(digest, flags);
+            lanes.addFlags(eightFlags(solid, index, count));
+            lanes.addFlags(eightFlags(visible, index, count));
+            lanes.addFlags(eightFlags(explored, index, count));
         }
+    }
+    for (int y = areaMin.y; y <= areaMax.y; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * w;
         for (int x = areaMin.x; x <= areaMax.x; x += 8) {
             const std::size_t count = static_cast<std::size_t>(std::min(8, areaMax.x - x + 1));
-            digest = mixDigest(digest, eightFlags(underWater, row + static_cast<std::size_t>(x), count));
-        }
-        const Cell *cellRow = map->getInsideCell(0, y);
-        for (int x = areaMin.x; x <= areaMax.x; ++x) {
-            if (map->isOccupiedAt(row + static_cast<std::size_t>(x))) {
-                digest = mixDigest(digest, static_cast<uint64_t>(x) << 32 | occupantsState(cellRow[x], unit));
-            }
+            lanes.addFlags(eightFlags(underWater, row + static_cast<std::size_t>(x), count));
         }
     }
-    return digest;
+    // The occupants lie far apart in memory: the occupied cells of the whole
+    // area are gathered and their occupants asked for before the first is
+    // read.
+    std::vector<std::size_t> &occupied = occupiedScratch();
+    for (int y = areaMin.y; y <= areaMax.y; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * w;
+        const Cell *cellRow = map->getInsideCell(0, y);
+        map->forEachOccupiedAt(row + static_cast<std::size_t>(areaMin.x), row + static_cast<std::size_t>(areaMax.x),
+                               [&](std::size_t index) {
+                                   occupied.push_back(index);
+                                   prefetchOccupants(cellRow[index - row]);
+                               });
+    }
+    const Cell *cells = map->getInsideCell(0, 0);
+    for (const std::size_t index : occupied) {
+        lanes.addWord(static_cast<uint64_t>(index) << 8 | occupantsState(cells[index], unit));
+    }
+    return lanes.digest();
 }
 
 bool PathFinder::isStartOrGoalWalledIn(const Map::Stepper &stepper, const Vec2i &finalPos) const {

@@ -75,9 +75,13 @@ public:
         int team = 0;
         bool inBailOut = false;
         int32_t randomBefore = 0;
-        // The cells whose state the search read, and their digest.
+        // The cells whose state the search read, in two areas (around its
+        // nodes and around its goal, which may lie across the map), and
+        // their digest.
         Vec2i areaMin;
         Vec2i areaMax;
+        Vec2i goalAreaMin;
+        Vec2i goalAreaMax;
         uint64_t areaDigest = 0;
         // What the search left behind besides its cells.
         int32_t randomAfter = 0;
@@ -203,6 +207,7 @@ private:
                                uint32_t failedCountBefore, int32_t randomBefore, FactionState &faction);
     // A digest of every cell state a search reads, over the area.
     uint64_t digestArea(const Unit *unit, const Vec2i &areaMin, const Vec2i &areaMax) const;
+    uint64_t digestAreas(const Unit *unit, const PrecachedSearch &search) const;
     // The stepper of the searching unit stands for it in the step tests.
     bool isStartOrGoalWalledIn(const Map::Stepper &stepper, const Vec2i &finalPos) const;
     void doAStarPathSearch(Search &search, const Map::Stepper &stepper, FactionState &faction,

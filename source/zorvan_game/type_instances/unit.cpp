@@ -93,7 +93,7 @@ Unit::Unit(int id, UnitPathInterface *path, const Vec2i &position, const UnitTyp
     random.setDisableLastCallerTracking(!synchDiagnostics());
     pathFindRefreshCellCount = random.randRange(10, 20);
 
-    pos = position;
+    storePos(position);
     faction->updateUnitMobility(this, type);
     rotation = targetRotation = lastRotation = static_cast<float>(facing) * 90.0f;
 

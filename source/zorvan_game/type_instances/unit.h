@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -116,11 +117,13 @@ public:
     void setLoad(const ResourceType *resourceType, int count);
     int getDeadCount() const { return deadCount; }
     bool isAlive() const { return alive; }
-    // Starts fetching what the range searches read of the unit (its first
-    // fields), for a search that gathers many units before it tests them.
+    // Starts fetching what the range searches and the path finder's area
+    // digests read of the unit (its first fields), for a search that
+    // gathers many units before it tests them.
     void prefetchState() const {
         __builtin_prefetch(&id);
         __builtin_prefetch(&pos);
+        __builtin_prefetch(&deadCount);
     }
     void setAlive(bool value) { alive = value; }
     bool getToBeUndertaken() const { return toBeUndertaken; }
@@ -478,6 +481,8 @@ public:
     void setScreenPos(const Shared::Graphics::Vec3f &value) { screenPos = value; }
 
 private:
+    // Every write of pos: the packed copy goes with it.
+    void storePos(const Vec2i &value);
     // Whether the match keeps the records of the synchronisation checks.
     static bool synchDiagnostics();
     // The shared table of the unit's minimap alphas and the surface cell it
@@ -539,6 +544,9 @@ private:
     Faction *faction;
     const SkillType *currSkill = nullptr;
     Vec2i pos;
+    // pos packed in one word (storePos), which the faction workers read
+    // without a lock while the main thread moves other units.
+    std::atomic<uint64_t> sharedPos{0};
     Vec2i lastPos;
     int currField = 0;
     Map *map;

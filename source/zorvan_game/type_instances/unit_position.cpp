@@ -11,7 +11,6 @@
 #include "game/game.h"
 #include "graphics/particle_math.h"
 #include "platform/sdl/mutex.h"
-#include "platform/sdl/thread.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
 #include "type_instances/object.h"
@@ -46,33 +45,39 @@ std::string positionError(const char *label, const Vec2i &pos) {
     return std::string(label) + " Invalid path position = " + cellPosText(pos);
 }
 
-// A unit's position changes only on the main thread, under the unit's
-// commands mutex for the faction workers that read it. A read on the main
-// thread therefore never meets a write and needs no lock; the attack boosts'
-// range test reads every candidate's position in every frame, and taking the
-// lock was most of its cost. Other threads still read under the lock.
-Vec2i readPos(const Vec2i &pos, Shared::Platform::Mutex *commandsMutex) {
-    if (Shared::Platform::isMainThread()) {
-        return pos;
-    }
-    MutexLocker locker(commandsMutex, CODE_AT_LINE);
-    return pos;
+// A unit's position changes only on the main thread, which also packs it in
+// one word for the faction workers that read it meanwhile: a read is one
+// load on every thread. The range searches read every candidate's position
+// in every frame, and a lock for each was a good part of their cost.
+uint64_t packPos(const Vec2i &pos) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(pos.x)) << 32 | static_cast<uint32_t>(pos.y);
+}
+
+Vec2i readPos(const std::atomic<uint64_t> &sharedPos) {
+    const uint64_t packed = sharedPos.load(std::memory_order_acquire);
+    return Vec2i(static_cast<int32_t>(static_cast<uint32_t>(packed >> 32)),
+                 static_cast<int32_t>(static_cast<uint32_t>(packed)));
 }
 
 }  // namespace
 
-Vec2i Unit::getPos() const { return readPos(pos, commandsMutex.get()); }
+void Unit::storePos(const Vec2i &value) {
+    pos = value;
+    sharedPos.store(packPos(value), std::memory_order_release);
+}
+
+Vec2i Unit::getPos() const { return readPos(sharedPos); }
 
 Vec2i Unit::getCenteredPos() const {
     checkType(__FUNCTION__, __LINE__);
-    const Vec2i cell = readPos(pos, commandsMutex.get());
+    const Vec2i cell = readPos(sharedPos);
     const int half = type->getSize() / 2;
     return Vec2i(cell.x + half, cell.y + half);
 }
 
 Vec2f Unit::getFloatCenteredPos() const {
     checkType(__FUNCTION__, __LINE__);
-    const Vec2i cell = readPos(pos, commandsMutex.get());
+    const Vec2i cell = readPos(sharedPos);
     const float half = static_cast<float>(type->getSize()) * 0.5f;
     return Vec2f(truncateDecimal(static_cast<float>(cell.x) - 0.5f + half),
                  truncateDecimal(static_cast<float>(cell.y) - 0.5f + half));
@@ -298,7 +303,7 @@ void Unit::setPos(const Vec2i &newPos, bool clearPath, bool /*threaded*/) {
             unitPath->clear();
         }
         lastPos = pos;
-        pos = map->getClampedPos(newPos);
+        storePos(map->getClampedPos(newPos));
         meetingPos = map->getClampedPos(newPos - Vec2i(1, 1));
     }
     exploreCells(false);

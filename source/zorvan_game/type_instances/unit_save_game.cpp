@@ -429,7 +429,7 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
     if (alive) {
         map->occupyUnitCells(this, savedPos, false, false);
     }
-    pos = savedPos;
+    storePos(savedPos);
     lastPos = savedLastPos;
     meetingPos = savedMeetingPos;
 }

@@ -22,6 +22,10 @@ public:
     void setUnitWithEmptyCellMap(int field, Unit *unit);
 
     float getHeight() const { return height; }
+    // The presence slot (UnitPresenceGrid::slotOf) of the field's unit when
+    // it was written: the range searches tell allies from it without
+    // reading the unit.
+    unsigned char getPresenceSlot(int field) const { return presenceSlots[field]; }
 
 private:
     // Only the map writes a cell's units, as it keeps count of them
@@ -32,7 +36,6 @@ private:
     // agree. Only the map writes heights, as it keeps which cells lie under
     // water (Map::setCellHeight).
     void setHeight(float value);
-    unsigned char getPresenceSlot(int field) const { return presenceSlots[field]; }
 
     static void checkField(int field) {
         if (field < 0 || field > 1) {

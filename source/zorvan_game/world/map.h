@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -119,6 +120,22 @@ public:
     const unsigned char *getUnderWaterPlane() const { return underWaterCells.data(); }
     // Whether a unit stands in the cell of this index, in either field.
     bool isOccupiedAt(std::size_t index) const { return ((occupiedCells[index >> 6] >> (index & 63u)) & 1u) != 0; }
+    // visit(index) for each occupied cell of the indexes first..last, in
+    // ascending order: 64 cells are skipped at a time where none is.
+    template <typename Visit>
+    void forEachOccupiedAt(std::size_t first, std::size_t last, Visit visit) const {
+        for (std::size_t index = first; index <= last; index = (index | 63u) + 1) {
+            uint64_t bits = occupiedCells[index >> 6] >> (index & 63u);
+            const std::size_t span = std::min<std::size_t>(63u - (index & 63u), last - index);
+            if (span < 63u) {
+                bits &= (uint64_t(2) << span) - 1;
+            }
+            while (bits != 0) {
+                visit(index + static_cast<std::size_t>(__builtin_ctzll(bits)));
+                bits &= bits - 1;
+            }
+        }
+    }
     // The unit in the field of the cell of this index: the cell itself is
     // read only where the occupied bits say a unit stands, as the step
     // tests ask this of thousands of cells a frame spread over the map.

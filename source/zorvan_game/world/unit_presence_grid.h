@@ -25,6 +25,8 @@ public:
     // units no team claims (no faction, or a team outside the slots), which
     // is an ally of no searcher.
     static unsigned char slotOf(const Unit *unit);
+    // The slot of units no team claims; every other slot is its team's.
+    static const int noTeamSlot = SurfaceCell::teamCount;
     void add(int x, int y, unsigned char slot);
     void remove(int x, int y, unsigned char slot);
     // Whether a cell of the rectangle x0..x1, y0..y1 (inclusive, clipped to
@@ -35,7 +37,6 @@ public:
 
 private:
     // Per block: the cells of every team slot, then the cells of all slots.
-    static const int noTeamSlot = SurfaceCell::teamCount;
     static const int countsPerBlock = SurfaceCell::teamCount + 2;
     int *countsAt(int x, int y);
 

@@ -20,6 +20,7 @@
 #include "util/streflop_math.h"
 #include "world/cell.h"
 #include "world/map.h"
+#include "world/unit_presence_grid.h"
 #include "world/unit_updater.h"
 #include "world/unit_updater_steps.h"
 #include "world/world.h"
@@ -204,21 +205,44 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
     }
     thread_local RangeCells scratch;
     const RangeCells &cells = rangeCells(pos, size, range, unit->getFloatCenteredPos(), scratch);
+    const bool attacked[2] = {ast == nullptr || ast->getAttackField(fLand), ast == nullptr || ast->getAttackField(fAir)};
+    const bool slotsTell = unit->getFaction() != nullptr;
+    const int team = slotsTell ? unit->getFaction()->getTeam() : -1;
+    // A battle's sight holds hundreds of units, each far from the others in
+    // memory: a unit is read only where the cell cannot tell the answer.
+    // With a target only the target counts (and it is alive); without one,
+    // a cell's presence slot tells a unit of a team from the searcher's
+    // allies (its own team and the observers), and only an enemy's life is
+    // read.
+    // The enemies are gathered first and asked for, their lives read after.
+    thread_local std::vector<std::pair<Unit *, bool>> candidates;
+    candidates.clear();
     for (const Cell *cell : cells) {
         if (!map->isCellOccupied(cell)) {
             continue;
         }
         for (int field = fLand; field <= fAir; ++field) {
             Unit *found = cell->getUnit(field);
-            if (found == nullptr || !found->isAlive()) {
+            if (found == nullptr || !attacked[field]) {
                 continue;
             }
-            if (ast != nullptr && !ast->getAttackField(static_cast<Field>(field))) {
+            if (target != nullptr) {
+                if (found == target) {
+                    enemies.push_back(found);
+                }
                 continue;
             }
-            if (target != nullptr ? found == target : !unit->isAlly(found)) {
-                enemies.push_back(found);
+            const int slot = cell->getPresenceSlot(field);
+            const bool teamKnown = slotsTell && slot < UnitPresenceGrid::noTeamSlot;
+            if (!teamKnown || (slot != team && slot != Faction::observerTeam)) {
+                found->prefetchState();
+                candidates.emplace_back(found, teamKnown);
             }
+        }
+    }
+    for (const std::pair<Unit *, bool> &candidate : candidates) {
+        if (candidate.first->isAlive() && (candidate.second || !unit->isAlly(candidate.first))) {
+            enemies.push_back(candidate.first);
         }
     }
 }

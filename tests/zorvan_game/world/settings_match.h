@@ -160,6 +160,13 @@ public:
     int addMobileUnits(int perFaction) { return addMobileUnitsTo(*world, perFaction); }
     // The same for any world of a running match (a Game's own, for one).
     static int addMobileUnitsTo(Zorvan::Game::World &world, int perFaction) {
+        return addMobileUnitsAround(world, perFaction, 60, [&world](const Zorvan::Game::Faction &faction) {
+            return world.getMap()->getStartLocation(faction.getStartLocationIndex());
+        });
+    }
+    // The same within radius cells of centreOf(faction).
+    template <typename CentreOf>
+    static int addMobileUnitsAround(Zorvan::Game::World &world, int perFaction, int radius, CentreOf centreOf) {
         using namespace Zorvan::Game;
         int added = 0;
         for (int f = 0; f < world.getFactionCount(); ++f) {
@@ -171,12 +178,12 @@ public:
                     mobile.push_back(type->getUnitType(t));
                 }
             }
-            const Vec2i start = world.getMap()->getStartLocation(faction->getStartLocationIndex());
+            const Vec2i centre = centreOf(*faction);
             for (int i = 0; i < perFaction && !mobile.empty(); ++i) {
                 Unit *unit = new Unit(world.getNextUnitId(faction), new UnitPathBasic(), Vec2i(0, 0),
                                       mobile[static_cast<std::size_t>(i) % mobile.size()], faction, world.getMap(),
                                       0);
-                if (!world.placeUnit(start, 60, unit, false)) {
+                if (!world.placeUnit(centre, radius, unit, false)) {
                     delete unit;
                     break;
                 }

@@ -1,0 +1,110 @@
+// A battle on the eight-player map: the four factions of each team put their
+// extra units (Arg per faction: 200 make 800 against 800, 400 make 1,600
+// against 1,600) around one point each, the two points 24 cells apart across
+// the map's middle, each unit holding its place with a stop order, so that the
+// armies meet at once and fight as their units see each other.
+// No computer players; the factions' worker threads search the paths.
+//
+// Reported per World::update, in milliseconds: the main thread's CPU time
+// (mean, median, 99th percentile, longest) and the process's CPU time of all
+// its threads (mean, longest), with the goal of a step beside them: a peer
+// waits for the slowest step, so every one must fit in its 25 ms; the longest
+// main-thread step after the first 10 seconds apart. Also the units placed
+// and the units left at the end, which show that they fought.
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench_timing.h"
+#include "eight_hollows_match.h"
+#include "frame_times.h"
+#include "game_bench_content.h"
+#include "type_instances/command.h"
+#include "types/command_type.h"
+#include "types/skill_type.h"
+
+namespace {
+
+using ZorvanBench::EightHollowsMatch;
+using namespace Zorvan::Game;
+
+const int framesPerSecond = 40;
+const int measuredSeconds = 30;
+const double stepGoalMs = 25.0;
+const int armyRadius = 40;
+const int armyGap = 24;
+
+// Every unit that has no order holds its place: it attacks what it sees.
+void holdPlaces(World &world) {
+    for (int f = 0; f < world.getFactionCount(); ++f) {
+        Faction *faction = world.getFaction(f);
+        for (int i = 0; i < faction->getUnitCount(); ++i) {
+            Unit *unit = faction->getUnit(i);
+            const CommandType *stop = unit->getType()->getFirstCommandTypeOfClass(ccStop);
+            if (unit->getCurrCommand() == nullptr && stop != nullptr) {
+                unit->giveCommand(new Command(stop, unit->getPos()));
+            }
+        }
+    }
+}
+
+int aliveUnits(const World &world) {
+    int alive = 0;
+    for (int f = 0; f < world.getFactionCount(); ++f) {
+        const Faction *faction = world.getFaction(f);
+        for (int i = 0; i < faction->getUnitCount(); ++i) {
+            alive += faction->getUnit(i)->isAlive() ? 1 : 0;
+        }
+    }
+    return alive;
+}
+
+void BM_BattleStepEightHollows(benchmark::State &state) {
+    ZorvanBench::GameBenchContent content("/tmp/zorvan_battle_step_bench_XXXXXX");
+    if (content.getTree() == nullptr) {
+        state.SkipWithError("the game's content did not load");
+        return;
+    }
+    ZorvanBench::configureEightHollowsMatch();
+    std::unique_ptr<EightHollowsMatch> match(new EightHollowsMatch());
+    World &world = *match->world;
+    world.getTimeFlow()->init(world.getTileset());
+    const Vec2i middle(world.getMap()->getW() / 2, world.getMap()->getH() / 2);
+    const int added = ZorvanTest::SettingsMatch::addMobileUnitsAround(
+        world, static_cast<int>(state.range(0)), armyRadius, [&middle](const Faction &faction) {
+            return middle + Vec2i(faction.getTeam() == 0 ? -armyGap / 2 : armyGap / 2, 0);
+        });
+    holdPlaces(world);
+    const int frameCount = measuredSeconds * framesPerSecond * 200 / static_cast<int>(state.range(0));
+    std::vector<double> mainThread;
+    std::vector<double> process;
+    mainThread.reserve(static_cast<std::size_t>(frameCount));
+    process.reserve(static_cast<std::size_t>(frameCount));
+    for (auto _ : state) {
+        for (int frame = 0; frame < frameCount; ++frame) {
+            const double processStart = ZorvanBench::processSeconds();
+            mainThread.push_back(ZorvanBench::threadSecondsOf([&] { world.update(); }) * 1000.0);
+            process.push_back((ZorvanBench::processSeconds() - processStart) * 1000.0);
+        }
+    }
+    ZorvanBench::reportFrameTimes(state, "step", mainThread, true);
+    ZorvanBench::reportFrameTimes(state, "process_step", process, false);
+    state.counters["step_goal_ms"] = stepGoalMs;
+    state.counters["steps_over_goal"] = static_cast<double>(
+        std::count_if(mainThread.begin(), mainThread.end(), [](double ms) { return ms > stepGoalMs; }));
+    // After the opening, where every unit finds its first enemy and path.
+    const std::size_t openingSteps = std::min<std::size_t>(mainThread.size(), 10 * framesPerSecond);
+    state.counters["after_opening_step_max_ms"] =
+        ZorvanBench::percentile(std::vector<double>(mainThread.begin() + openingSteps, mainThread.end()), 1.0);
+    state.counters["units"] = static_cast<double>(added);
+    state.counters["units_left"] = static_cast<double>(aliveUnits(world));
+    state.counters["steps"] = static_cast<double>(mainThread.size());
+    match.reset();
+}
+
+}  // namespace
+
+BENCHMARK(BM_BattleStepEightHollows)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
