@@ -249,10 +249,13 @@ TEST_F(LobbyWindow, AHeadlessLobbyStartsWithItsBoxesAsDrawnUp) {
     ASSERT_NE(nullptr, server);
     EXPECT_FALSE(server->getAllowInGameJoin());
     for (const char *name : {"checkBoxAllowInGameJoinPlayer", "checkBoxAllowTeamUnitSharing",
-                             "checkBoxAllowTeamResourceSharing", "checkBoxAllowNativeLanguageTechtree",
-                             "checkBoxEnableSwitchTeamMode", "checkBoxScenario", "checkBoxAdvanced"}) {
+                             "checkBoxAllowTeamResourceSharing", "checkBoxEnableSwitchTeamMode", "checkBoxScenario",
+                             "checkBoxAdvanced"}) {
         EXPECT_FALSE(widget<GraphicCheckBox>(name).getValue()) << name;
     }
+    // The shipped set-up shows the tech tree's own texts, so that its commands
+    // read as the scenarios name them.
+    EXPECT_TRUE(widget<GraphicCheckBox>("checkBoxAllowNativeLanguageTechtree").getValue());
 }
 
 // Maps sort with ASCII case ignored, a prefix first; every shipped map is
