@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -19,6 +18,7 @@
 #include "../world/settings_match.h"
 #include "eight_hollows_computers.h"
 #include "match_test_settings.h"
+#include "temp_dir.h"
 #include "game/game.h"
 #include "global/config.h"
 #include "platform/sdl/thread.h"
@@ -28,19 +28,12 @@ using namespace Zorvan::Game;
 
 namespace {
 
-std::string readText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The first line where two saved games differ but for the time they were
 // written at; empty when they are the same.
 std::string firstDifference(const std::string &path, const std::string &other) {
     const std::regex timestamp("timestamp=\"[^\"]*\"");
-    std::istringstream a(readText(path));
-    std::istringstream b(readText(other));
+    std::istringstream a(ZorvanTest::readFileBytes(path));
+    std::istringstream b(ZorvanTest::readFileBytes(other));
     std::string lineA;
     std::string lineB;
     for (int line = 1;; ++line) {
