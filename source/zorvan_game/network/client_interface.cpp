@@ -204,8 +204,10 @@ std::string ClientInterface::getHumanPlayerName(int index) {
     if (index < 0) {
         return ownName;
     }
+    // The host's rows show "???" for a seat whose player it does not know
+    // yet: that is no name of this player's.
     const std::string settingsName = getGameSettings()->getNetworkPlayerName(index);
-    return settingsName.empty() ? ownName : settingsName;
+    return namesAPlayer(settingsName) ? settingsName : ownName;
 }
 
 std::string ClientInterface::getStatusText() {

@@ -6,6 +6,7 @@
 #include "global/lang.h"
 #include "network/admin_slot_check.h"
 #include "network/connection_slot.h"
+#include "network/player_name.h"
 #include "network/host_log.h"
 #include "network/network_message_launch.h"
 #include "network/network_message_text.h"
@@ -128,7 +129,10 @@ void ConnectionSlot::handleSwitchRequest() {
     }
     networkPlayerStatus = received.getNetworkPlayerStatus();
     MutexLocker lock(textMutex, CODE_AT_LINE);
-    name = received.getNetworkPlayerName();
+    // An open seat's mark is no name: the name the player brought stays.
+    if (namesAPlayer(received.getNetworkPlayerName())) {
+        name = received.getNetworkPlayerName();
+    }
     language = received.getNetworkPlayerLanguage();
 }
 

@@ -10,6 +10,11 @@ namespace Zorvan { namespace Game {
 // fits the intro's field, the lobby's edit field and the host's rows alike.
 constexpr int maxPlayerNameCharacters = 16;
 
+// What the host's rows show for a seat whose player it does not know yet:
+// never a player's name, so never sent nor taken as one.
+constexpr const char *openSeatName = "???";
+inline bool namesAPlayer(const std::string &name) { return !name.empty() && name != openSeatName; }
+
 // The name as the rule allows it: cut after its 16th character, never inside
 // one, and every control character (a tab, a line break) made a space, so
 // that it cannot move or break the text it is shown in.

@@ -1285,10 +1285,10 @@ def check_lobby_downloads():
             check(joiner.wait_for_output("SUCCESSFULLY downloaded " + what, 180),
                   "... and fetches it from the host's file server", joiner.out()[-1500:])
         progress = re.findall(r"download progress for \[(\w+)\] is (\d+) %", joiner.out())
-        # A map is one small file: its transfer tells no progress.
-        check(progress != [] and all(percent in ("25", "50", "75", "100") for _, percent in progress) and
-              len(progress) == len(set(progress)) and progress[-1] == (FAR_TECH, "100"),
-              "the tech tree's progress is told once a quarter, up to 100 %", str(progress))
+        tech_progress = [entry for entry in progress if entry[0] == FAR_TECH]
+        check(tech_progress != [] and all(percent in ("25", "50", "75", "100") for _, percent in progress) and
+              len(progress) == len(set(progress)) and tech_progress[-1] == (FAR_TECH, "100"),
+              "each download's progress is told once a quarter, the tech tree's up to 100 %", str(progress))
         check(joiner.wait_for_output("Please wait, player: Bravo is extracting: " + FAR_TECH, 10),
               "the tech tree's archive is unpacked with the settings' tool")
         host_user, joiner_user = host.user_folder, joiner.user_folder

@@ -96,9 +96,11 @@ std::string MenuStateConnectedGame::ownPlayerName() const {
     if (slot >= 0 && activeInputLabel == &labelPlayerNames[slot] && !typed.empty() && typed.back() == cursorMark) {
         typed.pop_back();
     }
-    if (!typed.empty()) return fittedPlayerName(typed);
+    // The host's "???" for a seat it does not know yet is no name: a first
+    // request that came before the host knew this player must not name it so.
+    if (namesAPlayer(typed)) return fittedPlayerName(typed);
     const int own = shownSettings.getThisFactionIndex();
-    if (slot >= 0 && !shownSettings.getNetworkPlayerName(own).empty()) {
+    if (slot >= 0 && namesAPlayer(shownSettings.getNetworkPlayerName(own))) {
         return fittedPlayerName(shownSettings.getNetworkPlayerName(own));
     }
     ClientInterface *client = clientInterface();

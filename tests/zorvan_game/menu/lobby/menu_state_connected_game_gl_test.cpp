@@ -1742,6 +1742,23 @@ TEST_F(ClientLobbyWindow, ThePlayerStatusGoesToTheHostAndShowsItsColour) {
     lobby->returnToJoinMenu();
 }
 
+// The host's first settings can come before it read the player's greeting,
+// its seat still "???": the first request names the player by its own name,
+// never by that mark, which the host would keep as the player's name.
+TEST_F(ClientLobbyWindow, AFirstRequestBeforeTheHostKnowsThePlayerCarriesItsOwnName) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setNetworkPlayerName(1, "???");
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    std::unique_ptr<SwitchSetupRequest> greeting = greetingRequest(*lobby);
+    ASSERT_NE(nullptr, greeting);
+    EXPECT_EQ(SwitchSetupRequest::ssrft_NetworkPlayerName, greeting->getSwitchFlags());
+    EXPECT_EQ("Bees", greeting->getNetworkPlayerName());
+    lobby->returnToJoinMenu();
+}
+
 // The data-synch line and the administrator's waiting line blink, red and
 // yellow in the first second of every three and white in the others, and
 // the administrator's number fades with them. Frames are read until each
