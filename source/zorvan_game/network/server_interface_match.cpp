@@ -413,6 +413,10 @@ bool ServerInterface::waitUntilReady(Shared::Util::Checksum *checksum) {
     int64_t lastRefresh = 0;
     bool allReady = false;
     while (!serverExiting && !allReady && !logger.isCancelRequested()) {
+        // The slots' workers relay what their players say at the barrier; a
+        // text that met another worker's broadcast waits in the queue, which
+        // nothing else drains before the match's first update.
+        processBroadCastMessageQueue();
         if (++passes >= cap) {
             passes = 0;
             sleepMillis(static_cast<unsigned int>(capSleep));
@@ -465,6 +469,7 @@ bool ServerInterface::waitUntilReady(Shared::Util::Checksum *checksum) {
             Shared::Platform::Window::handleEventKeepingQuit();
         }
     }
+    processBroadCastMessageQueue();
     if (serverExiting) {
         setQuitRequested(true);
         return false;
