@@ -61,7 +61,9 @@ BLOCK_FIELDS[[i for i, field in enumerate(launch_block_fields()) if field == ("l
 def check(condition, what, detail=""):
     if not condition:
         failures.append(what + ("\n" + detail if detail else ""))
-        print("FAIL:", what, flush=True)
+        # What the check saw goes out at once: a run that its time limit ends
+        # never reaches the summary at the end.
+        print("FAIL:", what, ("\n    " + detail.replace("\n", "\n    ")) if detail else "", flush=True)
     else:
         print("ok:  ", what, flush=True)
     return condition
@@ -1282,8 +1284,11 @@ def check_lobby_downloads():
             what = "the %s: %s" % (kind, name)
             check(click_until(joiner, DOWNLOAD_YES, lambda: "is attempting to download " + what in joiner.out(), 120),
                   "Bravo answers Yes to the download of %s" % what, joiner.out()[-1500:])
-            check(joiner.wait_for_output("SUCCESSFULLY downloaded " + what, 180),
-                  "... and fetches it from the host's file server", joiner.out()[-1500:])
+            if not check(joiner.wait_for_output("SUCCESSFULLY downloaded " + what, 180),
+                         "... and fetches it from the host's file server",
+                         "Bravo:\n" + joiner.out()[-3000:] + "\nBravo's log:\n" + joiner.log()[-3000:] +
+                         "\nAlpha:\n" + host.out()[-1500:]):
+                return
         progress = re.findall(r"download progress for \[(\w+)\] is (\d+) %", joiner.out())
         tech_progress = [entry for entry in progress if entry[0] == FAR_TECH]
         check(tech_progress != [] and all(percent in ("25", "50", "75", "100") for _, percent in progress) and
