@@ -12,20 +12,25 @@ def mix(a, b, t):
     return tuple(clamp_byte(x + (y - x) * t) for x, y in zip(a, b))
 
 
-def skin(colour, accent, size=32):
+def skin(colour, accent, size=32, plain_quarter=None):
     """A unit or building skin: bands of the base colour with an accent stripe.
     The upper-right quarter (as an image viewer shows it) is transparent:
     meshes that take the team colour map their faces there, and the renderer
     shows the team colour through the transparent pixels. The game reads a
     skin with its bottom row at t = 0, so that quarter is the texture
     coordinates (0.5, 0.5) to (1, 1), and the opaque lower-right quarter is
-    (0.5, 0) to (1, 0.5)."""
+    (0.5, 0) to (1, 0.5).
+
+    A skin of something that wears no team colour (a tileset object) fills
+    that quarter with plain_quarter instead: the minimap paints the object in
+    its skin's centre pixel, the quarter's corner, which a transparent
+    quarter would turn white."""
     picture = Picture(size, size, 4)
     noise = Noise(sum(colour) * 7 + sum(accent))
 
     def shade(x, y):
         if x >= size // 2 and y < size // 2:
-            return (255, 255, 255, 0)
+            return tuple(plain_quarter) + (255,) if plain_quarter is not None else (255, 255, 255, 0)
         grain = 0.85 + 0.15 * noise.next()
         base = accent if (y // 4) % 4 == 1 else colour
         return tuple(clamp_byte(c * grain) for c in base[:3]) + (255,)

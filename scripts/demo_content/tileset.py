@@ -11,11 +11,11 @@ TILESET = 'fenland'
 
 # name, base colour, noise strength, pattern, variations (probabilities)
 SURFACES = [
-    ('grass', (70, 120, 50), 0.35, 'grain', (0.6, 0.4)),
-    ('mud', (110, 85, 55), 0.3, 'grain', (1.0,)),
-    ('rock', (120, 118, 110), 0.4, 'stones', (1.0,)),
-    ('sand', (190, 170, 120), 0.2, 'grain', (1.0,)),
-    ('moss_road', (95, 100, 70), 0.25, 'stripes', (1.0,)),
+    ('grass', (100, 170, 70), 0.35, 'grain', (0.6, 0.4)),
+    ('mud', (150, 115, 75), 0.3, 'grain', (1.0,)),
+    ('rock', (160, 158, 148), 0.4, 'stones', (1.0,)),
+    ('sand', (225, 205, 150), 0.2, 'grain', (1.0,)),
+    ('moss_road', (135, 140, 100), 0.25, 'stripes', (1.0,)),
 ]
 
 # kind number (1..10): name, figure maker, walkable, height, animation kind, variations
@@ -58,7 +58,9 @@ def write_objects(converter, folder):
     for name, make, walkable, height, kind, variations in OBJECTS:
         base, accent = OBJECT_COLOURS[name]
         object_dir = os.path.join(folder, 'objects', name)
-        media.save_picture(os.path.join(object_dir, 'skin.tga'), media.skin(base, accent))
+        # The minimap shows the kind in its accent: a wood's crowns, a
+        # brazier's flame.
+        media.save_picture(os.path.join(object_dir, 'skin.tga'), media.skin(base, accent, plain_quarter=accent))
         models = []
         for v in range(variations):
             model_path = 'objects/%s/%s%d.z3m' % (name, name, v)

@@ -135,6 +135,17 @@ void Renderer::renderMinimapTerrain(const Texture2D *terrain, const Texture2D *f
         glActiveTexture(GL_TEXTURE0);
     }
     glBindTexture(GL_TEXTURE_2D, glTextureHandle(terrain));
+    // Unit 0 takes the terrain picture's colours as they are and the alpha
+    // of the plain colour. Modulated by the plain half grey, every seen cell
+    // came out darker than the veil unit 1 lays over cells seen before, and
+    // the terrain a player sees now was the darkest part of the minimap.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
     glColor4f(0.5f, 0.5f, 0.5f, 0.2f);
     // Texture row 0 (the map's first surface row) at the top.
     const float corners[4][4] = {{0, 1, static_cast<float>(r.x), static_cast<float>(r.y)},

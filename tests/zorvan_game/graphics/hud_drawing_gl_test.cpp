@@ -115,7 +115,7 @@ TEST_F(HudDrawingGl, MinimapShowsTerrainUnderTheWorldsFogAndUnitsInTeamColours) 
 
     // The frame in half the display colour (white).
     expectNear({128, 128, 128}, pixel(frame, minimapLeft - 1, 650), 2, "frame");
-    // Terrain: seen cells in half their colour; seen-before cells halfway to
+    // Terrain: seen cells in their colour; seen-before cells halfway to
     // grey at 0.7 alpha; unexplored ones a faint grey.
     int checked = 0;
     int checkedSeenBefore = 0;
@@ -128,11 +128,11 @@ TEST_F(HudDrawingGl, MinimapShowsTerrainUnderTheWorldsFogAndUnitsInTeamColours) 
             const std::string where = std::to_string(sx) + "," + std::to_string(sy);
             const Rgb drawn = pixel(frame, minimapX(sx) + 1, minimapY(sy));
             if (sx < 24) {
-                expectNear(scaled(c, 0.5f), drawn, 4, "seen " + where);
+                expectNear(scaled(c, 1.0f), drawn, 4, "seen " + where);
             } else if (sx < 40) {
                 ++checkedSeenBefore;
-                // Half the terrain's half colour and half the plain grey, at alpha 0.7.
-                const Vec3f expected = (c * 0.25f + Vec3f(0.25f, 0.25f, 0.25f)) * 0.7f;
+                // Half the terrain's colour and half the plain grey, at alpha 0.7.
+                const Vec3f expected = (c * 0.5f + Vec3f(0.25f, 0.25f, 0.25f)) * 0.7f;
                 expectNear(scaled(expected, 1.0f), drawn, 6, "seen before " + where);
             } else {
                 expectNear({26, 26, 26}, drawn, 4, "unexplored " + where);

@@ -11,7 +11,8 @@
 // wear their team colours; the player's chat line is headed in faction 0's
 // colour; the panel's texts stay inside the window; the build menu shows
 // each building in a picture of its own; the field stays readable at night;
-// a raid on the citadel shows its warning on the minimap.
+// a raid on the citadel shows its warning on the minimap; the minimap shows
+// the explored terrain in its colours, water apart from grass.
 
 #include <GL/glew.h>
 #include <gmock/gmock.h>
@@ -33,6 +34,7 @@
 #include "facilities/popup_menu.h"
 #include "game/console/console.h"
 #include "game/game.h"
+#include "game/game_camera.h"
 #include "game/script/script_manager.h"
 #include "global/config.h"
 #include "global/core_data.h"
@@ -40,6 +42,7 @@
 #include "graphics/font.h"
 #include "graphics/font_metrics.h"
 #include "graphics/particle_system.h"
+#include "graphics/pixmap2d.h"
 #include "graphics/texture2d.h"
 #include "graphics/unit_particle_system.h"
 #include "graphics/renderer.h"
@@ -56,7 +59,9 @@
 #include "type_instances/unit.h"
 #include "types/unit_type.h"
 #include "world/map.h"
+#include "world/minimap.h"
 #include "world/scenario.h"
+#include "world/surface_cell.h"
 #include "world/time_flow.h"
 #include "world/water_effects.h"
 #include "world/world.h"
@@ -402,6 +407,138 @@ TEST_F(MatchScreen, ARaidOnTheCitadelShowsItsWarningOnTheMinimap) {
     for (int update = 0; update < 20; ++update) game->update();
     frame();
     EXPECT_GT(FrameRect(minimapRect).count(isYellow), before + 3) << "the warning on the minimap";
+}
+
+// The terrain the player's units have explored reads on the minimap: the
+// surface cells they see stand well above the never explored ones, and the
+// water they see apart from the grass. One unit stands at the shore nearest
+// to the start, so that both are in sight.
+TEST_F(MatchScreen, TheMinimapShowsTheExploredTerrainInItsColours) {
+    scripts->onMessageBoxOk(true);
+    runScript("clearDisplayText()");
+    World *world = game->getWorld();
+    const Map &map = *world->getMap();
+    const auto isWater = [&](int sx, int sy) {
+        const SurfaceCell *cell = map.getSurfaceCell(sx, sy);
+        return cell->getObject() == nullptr && cell->getHeight() <= map.getWaterLevel();
+    };
+    Faction *own = world->getFaction(0);
+    const Vec2i start = Map::toSurfCoords(own->getUnit(0)->getPos());
+    const auto distance = [&start](int sx, int sy) { return std::abs(sx - start.x) + std::abs(sy - start.y); };
+    Vec2i shore(-1, -1);
+    for (int sy = 0; sy < map.getSurfaceH(); ++sy) {
+        for (int sx = 0; sx < map.getSurfaceW(); ++sx) {
+            if (isWater(sx, sy) && (shore.x < 0 || distance(sx, sy) < distance(shore.x, shore.y))) {
+                shore = Vec2i(sx, sy);
+            }
+        }
+    }
+    ASSERT_GE(shore.x, 0) << "the map has water";
+    Unit *scout = nullptr;
+    for (int i = 0; i < own->getUnitCount() && scout == nullptr; ++i) {
+        if (own->getUnit(i)->getType()->hasSkillClass(scMove)) scout = own->getUnit(i);
+    }
+    ASSERT_NE(nullptr, scout);
+    bool placed = false;
+    // Land cells towards the start, the nearest that takes the unit.
+    const Vec2i toStart(start.x > shore.x ? 1 : -1, start.y > shore.y ? 1 : -1);
+    for (int step = 2; step < 20 && !placed; ++step) {
+        try {
+            world->setUnitPosition(scout->getId(), shore * 2 + toStart * step);
+            placed = true;
+        } catch (const std::exception &) {
+            // In the water or taken: one step further.
+        }
+    }
+    ASSERT_TRUE(placed);
+    for (int update = 0; update < 80; ++update) game->update();
+    // The camera's heading over the far corner, where nothing is explored.
+    game->getGameCamera()->setPosXZ(Shared::Graphics::Vec2f(static_cast<float>(map.getW() - 4), static_cast<float>(map.getH() - 4)));
+    frame();
+
+    const Metrics &metrics = Metrics::getInstance();
+    const int mx = metrics.getMinimapX(), my = metrics.getMinimapY();
+    const int mw = metrics.getMinimapW(), mh = metrics.getMinimapH();
+    const FrameRect minimap(Rect{mx, my, mx + mw, my + mh});
+    const Shared::Graphics::Pixmap2D &fog = *world->getMinimap()->getFowTexture()->getPixmap();
+    const int surfaceW = map.getSurfaceW(), surfaceH = map.getSurfaceH();
+    const auto fogAround = [&](int sx, int sy, bool seen) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = std::min(std::max(sx + dx, 0), surfaceW - 1);
+                const int y = std::min(std::max(sy + dy, 0), surfaceH - 1);
+                const float alpha = fog.getComponentf(x, y);
+                if (seen ? alpha < 0.9f : alpha > 0.01f) return false;
+            }
+        }
+        return true;
+    };
+    // Units and the camera's heading are drawn over the terrain.
+    const auto nearAUnit = [&](int sx, int sy) {
+        for (int f = 0; f < world->getFactionCount(); ++f) {
+            for (int i = 0; i < world->getFaction(f)->getUnitCount(); ++i) {
+                const Unit *unit = world->getFaction(f)->getUnit(i);
+                // Its square: a surface cell and its size in pixels across,
+                // its size in surface cells down; one cell more for the
+                // filtered edges.
+                const Vec2i at = Map::toSurfCoords(unit->getPos());
+                const int size = unit->getType()->getSize();
+                if (sx >= at.x - 1 && sx <= at.x + 1 + size && sy >= at.y - 1 && sy <= at.y + size) return true;
+            }
+        }
+        return false;
+    };
+    const GameCamera *camera = game->getGameCamera();
+    const int tipX = static_cast<int>(static_cast<float>(mw) / map.getW() * camera->getPos().x);
+    const int tipY = mh - static_cast<int>(static_cast<float>(mh) / map.getH() * camera->getPos().z);
+    struct Mean {
+        double rgb[3] = {0, 0, 0};
+        int pixels = 0;
+        double brightness() const { return (rgb[0] + rgb[1] + rgb[2]) / 3; }
+        double of(int c) const { return rgb[c]; }
+        void add(const FrameRect &rect, int x, int y) {
+            for (int c = 0; c < 3; ++c) rgb[c] += rect.rgb[(y * rect.width() + x) * 3 + c];
+            ++pixels;
+        }
+        void finish() {
+            for (double &c : rgb) c /= std::max(pixels, 1);
+        }
+    };
+    Mean seen, unexplored, water, grass;
+    const float xScale = static_cast<float>(mw) / surfaceW, yScale = static_cast<float>(mh) / surfaceH;
+    for (int sy = 0; sy < surfaceH; ++sy) {
+        for (int sx = 0; sx < surfaceW; ++sx) {
+            const bool isSeen = fogAround(sx, sy, true);
+            if ((!isSeen && !fogAround(sx, sy, false)) || nearAUnit(sx, sy)) continue;
+            const SurfaceCell *cell = map.getSurfaceCell(sx, sy);
+            const bool isGrass = cell->getObject() == nullptr && cell->getSurfaceType() == 0 && !isWater(sx, sy);
+            for (int y = static_cast<int>(mh - (sy + 1) * yScale); y < static_cast<int>(mh - sy * yScale); ++y) {
+                for (int x = static_cast<int>(sx * xScale); x < static_cast<int>((sx + 1) * xScale); ++x) {
+                    if (std::abs(x - tipX) < 24 && std::abs(y - tipY) < 24) continue;
+                    (isSeen ? seen : unexplored).add(minimap, x, y);
+                    if (isSeen && isWater(sx, sy)) water.add(minimap, x, y);
+                    if (isSeen && isGrass) grass.add(minimap, x, y);
+                }
+            }
+        }
+    }
+    for (Mean *mean : {&seen, &unexplored, &water, &grass}) mean->finish();
+    ASSERT_GT(seen.pixels, 150) << "the units see around them";
+    ASSERT_GT(unexplored.pixels, 4000);
+    ASSERT_GT(water.pixels, 8) << "the scout sees the water";
+    ASSERT_GT(grass.pixels, 40);
+    const std::string means = "seen " + std::to_string(seen.brightness()) + ", never explored " +
+                              std::to_string(unexplored.brightness()) + ", grass " + std::to_string(grass.of(0)) +
+                              " " + std::to_string(grass.of(1)) + " " + std::to_string(grass.of(2)) + ", water " +
+                              std::to_string(water.of(0)) + " " + std::to_string(water.of(1)) + " " +
+                              std::to_string(water.of(2));
+    EXPECT_GE(seen.brightness(), 1.6 * unexplored.brightness()) << means;
+    EXPECT_GE(grass.brightness(), 1.6 * unexplored.brightness()) << means;
+    // Grass is green, water blue, each plainly so.
+    EXPECT_GT(grass.of(1), grass.of(0) + 15) << means;
+    EXPECT_GT(grass.of(1), grass.of(2) + 15) << means;
+    EXPECT_GT(water.of(2), water.of(1) + 30) << means;
+    EXPECT_GT(water.of(2), grass.of(2) + 60) << means;
 }
 
 TEST_F(MatchScreen, TheDisplayTextShowsOnceTheBoxIsClosed) {
