@@ -41,6 +41,43 @@ void appendBrokenLine(const Shared::Graphics::FontMetrics &metrics, const std::s
     lines.push_back(current);
 }
 
+// A finished line without its trailing blanks, broken between characters
+// when it is still too wide (a single word wider than the room).
+void appendFinishedLine(const Shared::Graphics::FontMetrics &metrics, std::string line, int maxWidth,
+                        std::vector<std::string> &lines) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (metrics.getTextWidth(line) > static_cast<float>(maxWidth)) {
+        appendBrokenLine(metrics, line, maxWidth, lines);
+    } else {
+        lines.push_back(line);
+    }
+}
+
+// One of the text's own lines broken between words: a word joins the line
+// while the line with it fits. A line starts with its first word however wide
+// that is, so that a long first word never leaves an empty row before it.
+void appendWrappedLine(const Shared::Graphics::FontMetrics &metrics, const std::string &line, int maxWidth,
+                       std::vector<std::string> &lines) {
+    std::string current;
+    bool started = false;
+    size_t from = 0;
+    while (true) {
+        const size_t end = line.find(' ', from);
+        const std::string word = line.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        const std::string joined = started ? current + ' ' + word : word;
+        if (!started || metrics.getTextWidth(joined) <= static_cast<float>(maxWidth)) {
+            current = joined;
+            started = true;
+        } else {
+            appendFinishedLine(metrics, current, maxWidth, lines);
+            current = word;
+        }
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    appendFinishedLine(metrics, current, maxWidth, lines);
+}
+
 std::size_t characterCount(const std::string &text) {
     std::size_t count = 0;
     for (char c : text) {
@@ -53,18 +90,12 @@ std::size_t characterCount(const std::string &text) {
 
 std::vector<std::string> wrappedLines(const Shared::Graphics::FontMetrics &metrics, const std::string &text,
                                       int maxWidth) {
-    const std::string wrapped = metrics.wordWrapText(text, maxWidth);
     std::vector<std::string> lines;
     size_t from = 0;
     while (true) {
-        const size_t end = wrapped.find('\n', from);
-        std::string line = wrapped.substr(from, end == std::string::npos ? std::string::npos : end - from);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        if (metrics.getTextWidth(line) > static_cast<float>(maxWidth)) {
-            appendBrokenLine(metrics, line, maxWidth, lines);
-        } else {
-            lines.push_back(line);
-        }
+        const size_t end = text.find('\n', from);
+        appendWrappedLine(metrics, text.substr(from, end == std::string::npos ? std::string::npos : end - from),
+                          maxWidth, lines);
         if (end == std::string::npos) break;
         from = end + 1;
     }

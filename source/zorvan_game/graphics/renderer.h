@@ -646,14 +646,22 @@ private:
     // the text path in force; nothing when that path's font is missing.
     void renderTextShadowOfPair(const std::string &text, Shared::Graphics::Font *font,
                                 Shared::Graphics::Font *font3D, const Shared::Graphics::Vec4f &color, int x, int y);
-    // Draws the line (unless told not to) from row lineIndex up and answers
-    // the rows it takes: one, or several when its text is wider than the
-    // room left of the screen's right edge.
+    // Where a console line may go: its rows end before rightEdge (virtual
+    // units), and it takes at most rowLimit rows.
+    struct ConsoleRoom {
+        int rightEdge;
+        int rowLimit;
+    };
+    // Up to the screen's right edge, in the rows a long line may take.
+    static ConsoleRoom screenConsoleRoom();
     // The room of virtual units as the console's font measures it.
     static int consoleRoomInMeasure(int virtualRoom, bool text3D);
+    // Draws the line (unless told not to) from row lineIndex up and answers
+    // the rows it takes: one, or several when its text is wider than the
+    // room left of the room's right edge.
     int renderConsoleLineWith(int lineIndex, int xPos, int yPos, int lineHeight, Shared::Graphics::Font *font,
                               bool text3D, const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
-                              const Display *matchDisplay, bool draw);
+                              const Display *matchDisplay, const ConsoleRoom &room, bool draw);
     Shared::Graphics::Vec4f consoleBaseColor(const Shared::Graphics::Vec3f &lineColor,
                                              const Display *matchDisplay) const;
     void renderPointerMarks(int x, int y, const Display *matchDisplay,

@@ -159,29 +159,48 @@ void Renderer::renderConsole(const Console *console, int mode, int overrideMaxCo
     const int lineHeight = console->getLineHeight();
     Font *const font = font3DRenderingEnabled ? static_cast<Font *>(console->getFont3D())
                                               : static_cast<Font *>(console->getFont());
-    // A line wider than the screen takes several rows: the row after it is
-    // the next free one.
+    // A line wider than its room takes several rows: the row after it is the
+    // next free one. The lines stay inside the console's area: once an older
+    // line does not fit whole under its top, no older one is drawn.
+    const int maxRows = console->getMaxRows();
+    ConsoleRoom room = screenConsoleRoom();
+    if (console->getRightEdge() > 0) room.rightEdge = console->getRightEdge();
+    room.rowLimit = std::min(room.rowLimit, maxRows);
     int row = 0;
     const auto drawLine = [&](const ConsoleLineInfo &line) {
+        if (row >= maxRows) return;
+        const int rows = renderConsoleLineWith(row, xPos, yPos, lineHeight, font, font3DRenderingEnabled,
+                                               console->getStringToHighlight(), line, matchDisplay, room, false);
+        if (rows > maxRows - row) {
+            row = maxRows;
+            return;
+        }
         row += renderConsoleLineWith(row, xPos, yPos, lineHeight, font, font3DRenderingEnabled,
-                                     console->getStringToHighlight(), line, matchDisplay, true);
+                                     console->getStringToHighlight(), line, matchDisplay, room, true);
     };
 
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glEnable(GL_BLEND);
     switch (mode) {
     case consoleStoredLinesOnBand: {
+        // The whole history on its own dark band, over the screen's widgets,
+        // while its key is held: the screen's width and every row.
+        const ConsoleRoom bandRoom = screenConsoleRoom();
         int rows = 0;
         for (const ConsoleLineInfo &line : stored) {
             rows += renderConsoleLineWith(rows, xPos, yPos, lineHeight, font, font3DRenderingEnabled,
-                                          console->getStringToHighlight(), line, matchDisplay, false);
+                                          console->getStringToHighlight(), line, matchDisplay, bandRoom, false);
         }
         const int height = rows * lineHeight;
         if (height > 0) {
             glDisable(GL_TEXTURE_2D);
             renderDarkBand(xPos - 5, yPos - 5, xPos + 995, yPos - 5 + height, 0.8f);
         }
-        for (int i = 0; i < storedCount; ++i) drawLine(stored[i]);
+        rows = 0;
+        for (const ConsoleLineInfo &line : stored) {
+            rows += renderConsoleLineWith(rows, xPos, yPos, lineHeight, font, font3DRenderingEnabled,
+                                          console->getStringToHighlight(), line, matchDisplay, bandRoom, true);
+        }
         break;
     }
     case consoleStoredLines:
@@ -216,20 +235,25 @@ void Renderer::renderConsoleLine(int lineIndex, int xPos, int yPos, int lineHeig
                                  const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
                                  const Display *matchDisplay) {
     renderConsoleLineWith(lineIndex, xPos, yPos, lineHeight, font, false, stringToHighlight, lineInfo, matchDisplay,
-                          true);
+                          screenConsoleRoom(), true);
 }
 
 void Renderer::renderConsoleLine3D(int lineIndex, int xPos, int yPos, int lineHeight, Font3D *font,
                                    const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
                                    const Display *matchDisplay) {
     renderConsoleLineWith(lineIndex, xPos, yPos, lineHeight, font, true, stringToHighlight, lineInfo, matchDisplay,
-                          true);
+                          screenConsoleRoom(), true);
 }
 
 // 3D text is drawn in virtual units as its font measures it. 2D text is
 // drawn in pixels, at its unscaled advance: in virtual units it is wider than
 // measured by the font scale and by the window's size against the virtual
 // screen's.
+Renderer::ConsoleRoom Renderer::screenConsoleRoom() {
+    return ConsoleRoom{Metrics::getInstance().getVirtualW() - consoleRightMargin,
+                       static_cast<int>(ConsoleRows::maxRows)};
+}
+
 int Renderer::consoleRoomInMeasure(int virtualRoom, bool text3D) {
     const Metrics &metrics = Metrics::getInstance();
     if (text3D || metrics.getScreenW() <= 0) return virtualRoom;
@@ -239,7 +263,7 @@ int Renderer::consoleRoomInMeasure(int virtualRoom, bool text3D) {
 
 int Renderer::renderConsoleLineWith(int lineIndex, int xPos, int yPos, int lineHeight, Font *font, bool text3D,
                                     const std::string &stringToHighlight, const ConsoleLineInfo &lineInfo,
-                                    const Display *matchDisplay, bool draw) {
+                                    const Display *matchDisplay, const ConsoleRoom &room, bool draw) {
     if (Shared::Util::headlessMode || font == nullptr) return 1;
     const auto drawText = [&](const std::string &text, const Vec4f &color, int x, int y) {
         if (text3D) {
@@ -283,11 +307,12 @@ int Renderer::renderConsoleLineWith(int lineIndex, int xPos, int yPos, int lineH
     }
     if (hasHeader) x += static_cast<int>(font->getMetrics()->getTextWidth(consoleHeaderText));
 
-    // The text keeps clear of the screen's right edge; rows beyond the
-    // first stand below it, under the text's start.
-    const int room = consoleRoomInMeasure(Metrics::getInstance().getVirtualW() - consoleRightMargin - x, text3D);
-    const bool wraps = room >= consoleMinimumRoom && font->getMetrics()->getTextWidth(lineInfo.text) > room;
-    const std::vector<std::string> *rows = wraps ? &consoleRows.rowsOf(lineInfo.text, font, room) : nullptr;
+    // The text keeps clear of the room's right edge; rows beyond the first
+    // stand below it, under the text's start.
+    const int width = consoleRoomInMeasure(room.rightEdge - x, text3D);
+    const bool wraps = width >= consoleMinimumRoom && font->getMetrics()->getTextWidth(lineInfo.text) > width;
+    const std::vector<std::string> *rows =
+        wraps ? &consoleRows.rowsOf(lineInfo.text, font, width, static_cast<std::size_t>(room.rowLimit)) : nullptr;
     const int rowCount = rows != nullptr ? static_cast<int>(rows->size()) : 1;
     if (!draw) return rowCount;
 

@@ -49,6 +49,10 @@ void eraseBefore(std::string &text, size_t end, int count) {
     text.erase(end - removed, removed);
 }
 
+// How far a prompt's letters reach below the height it is drawn at, in
+// virtual units, in the smallest window.
+const int promptDescent = 8;
+
 const std::vector<int> noModifiers = {KMOD_SHIFT, KMOD_CTRL, KMOD_ALT, KMOD_GUI};
 
 }  // namespace
@@ -88,6 +92,11 @@ void MenuState::addWrappedConsoleLine(const std::string &line, bool playSound, i
     }
     if (lines.empty()) lines.emplace_back();
     for (std::size_t i = 0; i < lines.size(); ++i) console.addLine(lines[i], playSound && i == 0);
+}
+
+void MenuState::keepConsoleUnder(int promptY, int rightEdge) {
+    console.setTopEdge(promptY - promptDescent);
+    console.setRightEdge(rightEdge);
 }
 
 std::string MenuState::musicHintLine() {

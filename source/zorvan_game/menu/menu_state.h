@@ -91,6 +91,10 @@ protected:
     // console's font (at a blank where there is one); the sound with the
     // first.
     void addWrappedConsoleLine(const std::string &line, bool playSound, int width);
+    // Keeps the console's lines under a prompt drawn at promptY (the chat
+    // line's, whose letters reach a little below it) and, with a right edge
+    // above 0, left of it: the screen's widgets there are never drawn over.
+    void keepConsoleUnder(int promptY, int rightEdge = 0);
     // The console line that names the key silencing the menu music.
     static std::string musicHintLine();
     // Silences the menu music, or plays it at the configured volume again

@@ -1,6 +1,8 @@
 #include "game/console/console.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "facilities/game_constants.h"
 #include "global/config.h"
@@ -154,6 +156,11 @@ ConsoleLineInfo Console::getStoredLineItem(int i) const {
         throw talvor_runtime_error("i >= storedLines.size()");
     }
     return storedLines[static_cast<size_t>(i)];
+}
+
+int Console::getMaxRows() const {
+    if (topEdge <= 0 || lineHeight <= 0) return std::numeric_limits<int>::max();
+    return std::max(1, (topEdge - yPos) / lineHeight);
 }
 
 void Console::update() {

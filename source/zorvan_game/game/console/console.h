@@ -89,6 +89,17 @@ public:
     int getXPos() const { return xPos; }
     int getYPos() const { return yPos; }
     int getLineHeight() const { return lineHeight; }
+    // The area the lines stay inside, in virtual units, so that they keep off
+    // the widgets of the owner's screen: rows end before rightEdge, and only
+    // the rows that end below topEdge are drawn (an older line that does not
+    // fit whole is left out). 0 keeps the screen's edge.
+    void setRightEdge(int value) { rightEdge = value; }
+    void setTopEdge(int value) { topEdge = value; }
+    int getRightEdge() const { return rightEdge; }
+    int getTopEdge() const { return topEdge; }
+    // The rows that fit under topEdge, at least one; without a top edge as
+    // many as an int holds.
+    int getMaxRows() const;
     bool getOnlyChatMessagesInStoredLines() const { return onlyChatMessagesInStoredLines; }
     int getMaxLines() const { return maxLines; }
     int getMaxStoredLines() const { return maxStoredLines; }
@@ -115,6 +126,8 @@ private:
     int xPos = 20;
     int yPos = 20;
     int lineHeight = 20;
+    int rightEdge = 0;
+    int topEdge = 0;
     Shared::Graphics::Font2D *font = nullptr;
     Shared::Graphics::Font3D *font3D = nullptr;
     std::string fontName;

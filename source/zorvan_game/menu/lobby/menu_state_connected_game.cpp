@@ -119,6 +119,7 @@ MenuStateConnectedGame::MenuStateConnectedGame(Program *program, MainMenu *mainM
     GraphicComponent::applyAllCustomProperties(containerName);
     console.addLine(musicHintLine(), false, -1, Shared::Graphics::Vec3f(1.0f, 1.0f, 1.0f));
     chatManager.init(&console, -1, true, "");
+    keepConsoleUnder(chatManager.getYPos());
     mapPreviewEnabled = Config::getInstance().getBool("MapPreview", "true");
     factionPreviewEnabled = Config::getInstance().getBool("FactionPreview", "true");
     ftpMessageBox.init2(text("Yes"), text("NoDownload"), 450, 200);

@@ -68,6 +68,7 @@ public:
     void keyUp(SDL_KeyboardEvent key) override;
     bool textInput(const std::string &text) override;
     bool isCapturingKeys() override { return activeInputLabel != nullptr || chatManager.getEditEnabled(); }
+    const ChatManager &getChatManager() const { return chatManager; }
     void reloadUI() override;
 
     // Leaves for the screen the lobby came from, telling the others.

@@ -2,6 +2,7 @@
 // plain input and drawing that keep the screen usable.
 #include "menu/lobby/menu_state_custom_game.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -55,6 +56,8 @@ const int publishTaskId = 1;
 const int clientsTaskId = 2;
 const unsigned publishTaskMillis = 300;
 const unsigned clientsTaskMillis = 200;
+// The room between the console's rows and the Advanced box.
+const int consoleAdvancedGap = 10;
 
 void *taskUserdata(int id) { return reinterpret_cast<void *>(static_cast<intptr_t>(id)); }
 
@@ -191,6 +194,9 @@ MenuStateCustomGame::MenuStateCustomGame(Program *program, MainMenu *mainMenu, b
         addMusicHintLine();
         chatManager.init(&console, -1, true, "");
         GraphicComponent::applyAllCustomProperties(containerName);
+        // The Advanced box stands beside the console's rows.
+        keepConsoleUnder(chatManager.getYPos(),
+                         std::min(labelAdvanced.getX(), checkBoxAdvanced.getX()) - consoleAdvancedGap);
         // A lobby without its server has nothing to apply a setup to.
         if (!serverInitError) loadDefaultSetup(openNetworkSlots);
         // Last: from here on the tasks read and write this screen, which is

@@ -91,6 +91,10 @@ MenuStateMods::MenuStateMods(Program *program, MainMenu *mainMenu)
     setTexts();
     resetScrollBars();
     GraphicComponent::applyAllCustomProperties(containerName);
+    // The console's frame: under the lower border of the lists, left of the
+    // Return button's column.
+    console.setTopEdge(lineHorizontal2.getY());
+    console.setRightEdge(lineReturn.getX() - consoleReturnGap);
     for (const auto &column : columns) {
         if (column->kind == Kind::techTrees || column->kind == Kind::tilesets) {
             refreshInstalled(column->kind, column->installed, column->user);

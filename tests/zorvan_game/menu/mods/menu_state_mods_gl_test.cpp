@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../../main/program_window_start.h"
+#include "../lobby/lobby_screen_checks.h"
 #include "../screen_pump.h"
 #include "child_process.h"
 #include "facilities/graphic_component.h"
@@ -31,6 +32,7 @@
 #include "graphics/font.h"
 #include "graphics/font2d.h"
 #include "graphics/font3d.h"
+#include "graphics/renderer.h"
 #include "graphics/scoped_resource_renderer.h"
 #include "graphics/texture2d.h"
 #include "main/content_tools/content_lists.h"
@@ -791,6 +793,38 @@ TEST_F(ModCenterWindow, LeavingWhileADownloadRunsAsksFirstAndThenCancelsIt) {
     std::this_thread::sleep_for(std::chrono::seconds(4));
     EXPECT_FALSE(fs::exists(userData("maps/slow_map.qvm")));
     EXPECT_TRUE(strayEntries(userData("maps")).empty());
+}
+
+// A console full of long lines stays inside its frame: under the lists'
+// lower border and left of the Return button's column, read with only the
+// console drawn.
+TEST_F(ModCenterWindow, AFullConsoleOfLongLinesStaysInsideItsFrame) {
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    for (int line = 0; line < 12; ++line) {
+        screen->consoleAddLine(std::to_string(line) +
+                               " Jürgen Жук: a console line long enough to run past the Return button's column of the "
+                               "mod center's window");
+    }
+    const GraphicComponent *border = GraphicComponent::findRegisteredComponent(MenuStateMods::containerTitle,
+                                                                               "lineHorizontal2");
+    const GraphicComponent *returnLine = GraphicComponent::findRegisteredComponent(MenuStateMods::containerTitle,
+                                                                                   "lineReturn");
+    ASSERT_NE(nullptr, border);
+    ASSERT_NE(nullptr, returnLine);
+    // The window's pixels are the virtual screen's units.
+    const auto litWithConsoleAlone = [&](int left, int bottom, int right, int top) {
+        menu->render();
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Renderer::getInstance().renderConsole(&screen->getConsole(), Renderer::consoleVisibleLines, 3);
+        return ZorvanTest::litPixels(ZorvanTest::readFrameRect(left, bottom, right, top));
+    };
+    EXPECT_GT(litWithConsoleAlone(0, 0, returnLine->getX(), border->getY()), 0) << "the console shows its lines";
+    EXPECT_EQ(0, litWithConsoleAlone(0, border->getY(), screenW, border->getY() + 200))
+        << "console text on the border or over the lists";
+    EXPECT_EQ(0, litWithConsoleAlone(returnLine->getX(), 0, screenW, border->getY()))
+        << "console text in the Return button's column";
 }
 
 }  // namespace
