@@ -272,6 +272,9 @@ public:
     void checkWinnerForPlayer();
     // A match that is left while it runs: when at most one team still has a
     // unit counting for victory, its factions win and the match is over.
+    // Then every faction that did not win and whose match is over (the whole
+    // match, or the faction's own fall) lost; the others' result stays
+    // undecided.
     void decideWinnersOnExit();
     // The outcome box; a player without a faction (or an observer, or a host
     // without a player) is told that the match is over.
@@ -304,6 +307,7 @@ private:
     void raiseGameOver(bool won);
     bool hasLivingFactionWhere(bool allies, const Faction *local) const;
     void markVictorious(bool allies, const Faction *local);
+    void recordDefeats(bool leaveOutLocal);
     // The end of the match's use of the process-wide services, shared by
     // endGame and the destructor (which stops the sounds at once).
     void endProcessWideUse(int64_t soundFadeMillis);

@@ -81,6 +81,9 @@ void Game::exitGameState(Program *program, Stats &endStats) {
     if (game != nullptr) {
         game->decideWinnersOnExit();
         game->endGame();
+        // The statistics were collected when the match asked to quit: the
+        // results and the leaving time settled just now belong in them.
+        endStats = game->buildEndStats();
     }
     // A missing setting reads as off: an exception here would leave the
     // program on an ended match.

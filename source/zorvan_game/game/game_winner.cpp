@@ -228,6 +228,7 @@ void Game::decideWinnersOnExit() {
         if (!gameOver && !leaveOutLocal && local != nullptr && !factionLostGame(local)) {
             world->getStats()->setPlayerLeftBeforeEnd(localIndex, world->getFrameCount());
         }
+        recordDefeats(leaveOutLocal);
         return;
     }
     for (int i = 0; i < world->getFactionCount(); ++i) {
@@ -237,12 +238,27 @@ void Game::decideWinnersOnExit() {
         }
     }
     const bool endedNow = markGameOver();
+    recordDefeats(leaveOutLocal);
     enterWatchingView();
     if (endedNow) {
         raiseGameOver(true);
     }
     if (world->getFactionCount() == 1 && isObserver(world->getFaction(0))) {
         gameCamera.zoom(-300.0f);
+    }
+}
+
+void Game::recordDefeats(bool leaveOutLocal) {
+    Stats &stats = *world->getStats();
+    for (int i = 0; i < world->getFactionCount(); ++i) {
+        const Faction *faction = world->getFaction(i);
+        if ((leaveOutLocal && i == world->getThisFactionIndex()) || faction == nullptr || isObserver(faction) ||
+            stats.isDecided(i)) {
+            continue;
+        }
+        if (gameOver || factionLostGame(faction)) {
+            stats.setVictory(i, false);
+        }
     }
 }
 

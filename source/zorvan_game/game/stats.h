@@ -70,7 +70,8 @@ public:
     // full even when the stores could not hold them all.
     void harvestedResource(int factionIndex, int amount);
     int64_t getResourcesHarvested(int factionIndex) const;
-    // Whether the faction has won the match.
+    // The faction's result: won (true) or lost (false). A faction without
+    // one reached none: the match was left before it was decided for it.
     void setVictory(int factionIndex, bool value);
     // The player left the match before its end, at that world frame (-1:
     // played to the end).
@@ -80,6 +81,8 @@ public:
         return found != leftBeforeEndFrames.end() ? found->second : -1;
     }
     bool getVictory(int factionIndex) const;
+    // True once the faction has a result, a victory or a defeat.
+    bool isDecided(int factionIndex) const { return victories.count(factionIndex) > 0; }
     // --- The match's own figures, kept by the frame update and the drawing ---
     void setWorldTimeElapsed(float value) { worldTimeElapsed = value; }
     float getWorldTimeElapsed() const { return worldTimeElapsed; }
@@ -117,12 +120,13 @@ public:
     static const char *controlLangKey(int control);
 
     // --- Saved game ---
-    // Adds the "Stats" node: one "faction" child per faction slot that has
-    // any count, in slot order.
+    // Adds the "Stats" node: one "Player" child per faction slot, in slot
+    // order, then the match's own figures.
     void saveGame(Shared::Xml::XmlNode *parentNode) const;
     // Replaces the counts with those of the "Stats" child of parentNode
     // (nothing changes without one). A slot outside 0..7 or a negative count
-    // raises talvor_runtime_error and changes nothing.
+    // raises talvor_runtime_error and changes nothing. A file written before
+    // results could be undecided reads every slot's result as decided.
     void loadGame(const Shared::Xml::XmlNode *parentNode);
 
 private:

@@ -51,6 +51,8 @@ void Stats::saveGame(XmlNode *parentNode) const {
         player->addAttribute("personalityType", std::to_string(entry.personalityType));
         player->addAttribute("teamIndex", std::to_string(entry.teamIndex));
         player->addAttribute("victory", getVictory(slot) ? "1" : "0");
+        player->addAttribute("decided", isDecided(slot) ? "1" : "0");
+        player->addAttribute("leftBeforeEndFrame", std::to_string(getPlayerLeftBeforeEndFrame(slot)));
         player->addAttribute("kills", std::to_string(getKills(slot)));
         player->addAttribute("enemykills", std::to_string(getEnemyKills(slot)));
         player->addAttribute("deaths", std::to_string(getDeaths(slot)));
@@ -91,7 +93,17 @@ void Stats::loadGame(const XmlNode *parentNode) {
         entry.factionTypeName = player->getAttribute("factionTypeName")->getValue();
         entry.personalityType = player->getAttribute("personalityType")->getIntValue();
         entry.teamIndex = player->getAttribute("teamIndex")->getIntValue();
-        loaded.victories[slot] = player->getAttribute("victory")->getIntValue() != 0;
+        const bool victory = player->getAttribute("victory")->getIntValue() != 0;
+        if (!player->hasAttribute("decided") || player->getAttribute("decided")->getIntValue() != 0) {
+            loaded.victories[slot] = victory;
+        } else {
+            loaded.victories.erase(slot);
+        }
+        loaded.leftBeforeEndFrames.erase(slot);
+        if (player->hasAttribute("leftBeforeEndFrame")) {
+            const int leftAt = player->getAttribute("leftBeforeEndFrame")->getIntValueInRange(-1, INT32_MAX);
+            if (leftAt >= 0) loaded.leftBeforeEndFrames[slot] = leftAt;
+        }
         loaded.kills[slot] = readCount(player, "kills");
         loaded.enemyKills[slot] = readCount(player, "enemykills");
         loaded.deaths[slot] = readCount(player, "deaths");

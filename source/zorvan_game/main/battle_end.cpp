@@ -145,6 +145,9 @@ const char *BattleEnd::resultKey(const Stats &stats, int factionIndex) {
     if (stats.getPlayer(factionIndex).personalityType == 1) {
         return "GameOver";
     }
+    if (!stats.isDecided(factionIndex)) {
+        return "ResultUndecided";
+    }
     return stats.getVictory(factionIndex) ? "Victory" : "Defeat";
 }
 
@@ -155,7 +158,7 @@ std::string BattleEnd::getHeading() const {
         local < 0 || local >= Stats::slotCount || matchStats.getPlayer(local).teamIndex == observerTeam;
     const std::string outcome = matchStats.getEndedByLostHost() ? lang.getString("HostConnectionLostResult")
                                 : observer                     ? "Observer"
-                                : lang.getString(matchStats.getVictory(local) ? "Victory" : "Defeat");
+                                : lang.getString(resultKey(matchStats, local));
     return matchStats.getDescription() + " - " + outcome;
 }
 

@@ -56,7 +56,8 @@ public:
     // The score shown for an entry.
     static int64_t scoreOf(const Stats &stats, int factionIndex);
     // The language key of an entry's result: none of victory or defeat for a
-    // match whose host was lost.
+    // match whose host was lost, nor for a faction the match was left
+    // undecided for.
     static const char *resultKey(const Stats &stats, int factionIndex);
     // The table's heading: the match's description and the local player's
     // outcome.

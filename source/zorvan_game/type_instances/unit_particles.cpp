@@ -513,6 +513,7 @@ template <class System>
 System *Unit::adoptLoadedParticleSystem(const XmlNode *node) {
     std::unique_ptr<System> particleSystem(new System(loadedParticleCount));
     particleSystem->loadGame(node);
+    particleSystem->remakeLoadedParticles();
     particleSystem->setParticleOwner(this);
     // The file names its texture (and model) only; without them the effect
     // would be drawn as flat squares.

@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "graphics/particle_math.h"
 #include "model_test_tools.h"
 #include "particle_test_tools.h"
 #include "util/talvor_runtime_error.h"
+#include "xml_node_text.h"
 #include "xml/xml_node.h"
 
 using namespace ZorvanTest;
@@ -356,6 +358,37 @@ TEST_F(ParticleSystemSaveTest, RestoresTheConfigurationWithZeroedLiveRecords) {
     XmlNode again("root");
     loaded.saveGame(&again);
     EXPECT_FALSE(again.getChild("ParticleSystem")->hasAttribute("texture"));
+}
+
+// Remade for the picture of a paused loaded match, the live particles carry
+// energy spread over their lives, while the system saves as it was read.
+TEST_F(ParticleSystemSaveTest, RemadeLoadedParticlesLiveAndTheSystemSavesAsRead) {
+    OpenBase saved(50);
+    saved.setEmissionRate(20.0f);
+    saved.setMaxParticleEnergy(40);
+    saved.setVarParticleEnergy(0);
+    saved.setParticleSize(0.5f);
+    saved.setParticleSystemStartDelay(0);
+    saved.update();
+    saved.update();
+    XmlNode *element = savedElement(saved);
+    const std::string savedText = ZorvanTest::xmlNodeText(element);
+    OpenBase loaded(3);
+    loaded.loadGame(&root);
+    ASSERT_GT(loaded.getAliveParticleCount(), 30);
+
+    loaded.remakeLoadedParticles();
+    std::set<int> energies;
+    for (int i = 0; i < loaded.getAliveParticleCount(); ++i) {
+        EXPECT_GT(loaded.getParticle(i)->energy, 0) << i;
+        EXPECT_GT(loaded.getParticle(i)->size, 0.0f) << i;
+        energies.insert(loaded.getParticle(i)->energy);
+    }
+    EXPECT_GT(energies.size(), 10u) << "spread over their lives";
+    EXPECT_EQ(saved.getRandom().getLastNumber(), loaded.getRandom().getLastNumber());
+    XmlNode again("root");
+    loaded.saveGame(&again);
+    EXPECT_EQ(savedText, ZorvanTest::xmlNodeText(again.getChild("ParticleSystem")));
 }
 
 TEST_F(ParticleSystemSaveTest, RefusesDamagedCountsBeforeChangingAnything) {

@@ -154,6 +154,32 @@ void addRichStart(World *world) {
     }
 }
 
+// The local player's match (slot 0) made the program's state. A process
+// without a screen plays no faction of its own: the test's player takes the
+// first.
+Game *startPlayersMatch(Program &program, const std::string &map, const std::vector<ControlType> &players,
+                        const std::string &description) {
+    Shared::Platform::setMainThreadId();
+    GameSettings settings = settingsFor(map, players);
+    settings.setThisFactionIndex(0);
+    Game *game = new Game(&program, settings, false);
+    program.setState(game);
+    if (program.getState() != game) return nullptr;
+    game->getWorld()->setThisFactionIndex(0);
+    game->getWorld()->getStats()->init(static_cast<int>(players.size()), 0, description, "emberfield");
+    return game;
+}
+
+// The player leaves: the program's loop takes the match to the battle-end
+// screen (null when it did not).
+BattleEnd *leaveToTheEndScreen(Program &program, Game &game) {
+    game.requestQuit();
+    game.update();
+    if (!game.isQuitRequested()) return nullptr;
+    program.loop();
+    return dynamic_cast<BattleEnd *>(program.getState());
+}
+
 }  // namespace
 
 // Four computer players of every level on the four-player map: the match's
@@ -573,27 +599,14 @@ TEST_F(GameMatchTest, AWonMatchEndsInTheBattleEndScreenWhichLeadsOn) {
     ProgramRates::updateFps = 33;
     {
         Program program;
-        Shared::Platform::setMainThreadId();
-        GameSettings settings = settingsFor("twin_fords", {ctHuman, ctCpuEasy});
-        settings.setThisFactionIndex(0);
-        Game *game = new Game(&program, settings, false);
-        program.setState(game);
-        ASSERT_EQ(game, program.getState());
-        // A process without a screen plays no faction of its own: the test's
-        // player takes the first.
-        game->getWorld()->setThisFactionIndex(0);
-        game->getWorld()->getStats()->init(2, 0, "twin fords", "emberfield");
+        Game *game = startPlayersMatch(program, "twin_fords", {ctHuman, ctCpuEasy}, "twin fords");
+        ASSERT_NE(nullptr, game);
         defeat(*game, 1);
         game->tick();
         ASSERT_TRUE(game->getGameOver());
         EXPECT_EQ(Lang::getInstance().getString("YouWin") + " " + Lang::getInstance().getString("ExitBattleQuestion"),
                   game->getMainMessageBox().getText());
-        game->requestQuit();
-        game->update();
-        ASSERT_TRUE(game->isQuitRequested());
-        program.loop();
-
-        BattleEnd *screen = dynamic_cast<BattleEnd *>(program.getState());
+        BattleEnd *screen = leaveToTheEndScreen(program, *game);
         ASSERT_NE(nullptr, screen);
         EXPECT_TRUE(screen->getMatchStats().getVictory(0));
         EXPECT_FALSE(screen->getMatchStats().getVictory(1));
@@ -616,6 +629,31 @@ TEST_F(GameMatchTest, AWonMatchEndsInTheBattleEndScreenWhichLeadsOn) {
         EXPECT_NE(screen, program.getState()) << "the battle-end screen leads on";
     }
     ProgramRates::updateFps = 40;
+}
+
+// A player who leaves a match still undecided: the battle-end screen has the
+// result each faction reached (the fallen one lost, the others neither won
+// nor lost) and when the player left.
+TEST_F(GameMatchTest, LeavingAnUndecidedMatchShowsEachResultAndWhenThePlayerLeft) {
+    const ProgramForEndedMatches setUp;
+    {
+        Program program;
+        Game *game = startPlayersMatch(program, "four_meres", {ctHuman, ctCpuEasy, ctCpuEasy}, "four meres");
+        ASSERT_NE(nullptr, game);
+        defeat(*game, 2);
+        game->tick();
+        ASSERT_FALSE(game->getGameOver()) << "two sides stand";
+        const int leftAt = frameCount(*game);
+        BattleEnd *screen = leaveToTheEndScreen(program, *game);
+        ASSERT_NE(nullptr, screen);
+        const Stats &stats = screen->getMatchStats();
+        EXPECT_STREQ("ResultUndecided", BattleEnd::resultKey(stats, 0));
+        EXPECT_STREQ("ResultUndecided", BattleEnd::resultKey(stats, 1));
+        EXPECT_STREQ("Defeat", BattleEnd::resultKey(stats, 2));
+        EXPECT_EQ(leftAt, stats.getPlayerLeftBeforeEndFrame(0));
+        EXPECT_EQ(-1, stats.getPlayerLeftBeforeEndFrame(1));
+        EXPECT_EQ("four meres - " + Lang::getInstance().getString("ResultUndecided"), screen->getHeading());
+    }
 }
 
 // A host without a player prints the statistics when its match ends; its

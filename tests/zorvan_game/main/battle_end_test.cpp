@@ -115,6 +115,7 @@ TEST_F(BattleEndMusic, AMatchEndedByItsLostHostClaimsNoResult) {
     Lang &lang = Lang::getInstance();
     Stats stats;
     stats.init(2, 0, "fixture", "fixture_tree");
+    stats.setVictory(0, false);
     stats.setVictory(1, true);
     const std::string lost = BattleEnd(nullptr, stats, nullptr).getHeading();
     EXPECT_EQ(" - " + lang.getString("Defeat"), lost.substr(lost.size() - lang.getString("Defeat").size() - 3));

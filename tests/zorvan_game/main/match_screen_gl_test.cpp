@@ -790,7 +790,8 @@ FireLook fireLook(const FrameRect &burning, const FrameRect &hidden) {
 }  // namespace
 
 // A burning site of a loaded match is drawn as in the match that was saved:
-// its fire and smoke carry the effects' sprite, not flat squares.
+// its fire and smoke carry the effects' sprite, not flat squares, from the
+// first frame of the paused loaded match on.
 TEST_F(MatchScreen, ALoadedBurningSiteLooksAsTheSavedMatchDrewIt) {
     scripts->onMessageBoxOk(true);
     Unit *citadel = nullptr;
@@ -805,9 +806,10 @@ TEST_F(MatchScreen, ALoadedBurningSiteLooksAsTheSavedMatchDrewIt) {
     const Vec2i cell = citadel->getPos();
     game->getGameCamera()->setPosXZ(Shared::Graphics::Vec2f(static_cast<float>(cell.x),
                                                             static_cast<float>(cell.y) + 10.0f));
-    // The fire as it looks after some seconds, against the frame without it.
-    const auto lookOfTheFire = [this](int unitId) {
-        for (int update = 0; update < 160; ++update) game->update();
+    // The fire as it looks after that many updates, against the frame
+    // without it.
+    const auto lookOfTheFire = [this](int unitId, int updates) {
+        for (int update = 0; update < updates; ++update) game->update();
         for (int step = 0; step < 100; ++step) game->getGameCamera()->update();
         const Unit *unit = game->getWorld()->findUnitById(unitId);
         EXPECT_NE(nullptr, unit);
@@ -828,7 +830,7 @@ TEST_F(MatchScreen, ALoadedBurningSiteLooksAsTheSavedMatchDrewIt) {
         for (Shared::Graphics::ParticleSystem *effect : effects) effect->setActive(true);
         return fireLook(burning, hidden);
     };
-    const FireLook saved = lookOfTheFire(citadelId);
+    const FireLook saved = lookOfTheFire(citadelId, 160);
     ASSERT_GT(saved.pixels, 200) << "the fire is in view";
     const std::string path = game->saveGame("burning.xml", "saved/");
     ASSERT_FALSE(path.empty());
@@ -838,6 +840,10 @@ TEST_F(MatchScreen, ALoadedBurningSiteLooksAsTheSavedMatchDrewIt) {
     ASSERT_NE(nullptr, game);
     scripts = game->getWorld()->getScriptManager();
     for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    // Loaded paused, the match shows its fire before it is resumed.
+    ASSERT_TRUE(game->getPaused());
+    const FireLook paused = lookOfTheFire(citadelId, 0);
+    EXPECT_GT(paused.pixels, saved.pixels / 3) << "the paused loaded match draws the fire";
     game->setPaused(false, true);
     frame();
     const Unit *loaded = game->getWorld()->findUnitById(citadelId);
@@ -845,7 +851,7 @@ TEST_F(MatchScreen, ALoadedBurningSiteLooksAsTheSavedMatchDrewIt) {
     ASSERT_NE(nullptr, loaded->getFire()) << "the loaded citadel burns on";
     EXPECT_EQ(static_cast<const Shared::Graphics::Texture *>(CoreData::getInstance().getFireTexture()),
               loaded->getFire()->getTexture());
-    const FireLook resumed = lookOfTheFire(citadelId);
+    const FireLook resumed = lookOfTheFire(citadelId, 160);
     EXPECT_GT(resumed.pixels, saved.pixels / 3) << "the loaded fire is drawn";
     EXPECT_LT(resumed.stepsPerPixel(), saved.stepsPerPixel() * 2 + 0.001)
         << "soft sprites, not flat squares: " << resumed.hardSteps << " hard steps in " << resumed.pixels

@@ -319,6 +319,7 @@ TEST_F(ProgramWindow, TheBattleEndScreenShowsTheMatchAndHighlightsTheBest) {
         stats.setPlayerColor(i, Shared::Graphics::Vec3f(1.0f, 0.0f, 0.0f));
     }
     stats.setVictory(0, true);
+    stats.setVictory(1, false);
     for (int k = 0; k < 5; ++k) stats.addKill(0, true, true);
     for (int k = 0; k < 3; ++k) stats.addKill(1, true, true);
     BattleEnd *screen = new BattleEnd(program, stats, nullptr);
@@ -385,6 +386,33 @@ TEST_F(ProgramWindow, AReplacedPlayersControlLinesStayAboveTheFactionRow) {
     program->setState(new StartupState(program));
 }
 
+
+// A match another player left, then left undecided: the leaver's column
+// tells when under the name, in the player's colour; nobody's result is
+// drawn as a victory.
+TEST_F(ProgramWindow, TheEndScreenOfAnUndecidedMatchTellsWhenAPlayerLeft) {
+    Stats stats = humanAgainstComputer("Stayer", "Leaver");
+    stats.setControl(1, 5);
+    for (int i = 0; i < 2; ++i) stats.setPlayerColor(i, Shared::Graphics::Vec3f(0.0f, 1.0f, 0.0f));
+    stats.setPlayerLeftBeforeEnd(1, 400);
+    BattleEnd *screen = new BattleEnd(program, stats, nullptr);
+    program->setState(screen);
+    for (int frame = 0; frame < 3; ++frame) screen->render();
+
+    // Column k starts at x = 80 + 100 k; the name sits on y 500, the time
+    // on the line under it, the result on 460.
+    EXPECT_GT(pixelsNear(180, 496, 275, 518, 0, 255, 0), 10) << "the stayer's name";
+    EXPECT_EQ(0, pixelsNear(180, 478, 275, 495, 0, 255, 0)) << "no time under the stayer's name";
+    EXPECT_GT(pixelsNear(280, 478, 375, 495, 0, 255, 0), 10) << "the time under the leaver's name";
+    for (int column = 1; column <= 2; ++column) {
+        const int x = 80 + 100 * column;
+        SCOPED_TRACE(column);
+        EXPECT_STREQ("ResultUndecided", BattleEnd::resultKey(stats, column - 1));
+        EXPECT_GT(pixelsNear(x, 456, x + 95, 478, 255, 255, 255), 10) << "the result's word, in white";
+        EXPECT_EQ(0, pixelsNear(x, 456, x + 95, 478, 217, 204, 18)) << "not a victory's yellow";
+    }
+    program->setState(new StartupState(program));
+}
 
 // Last: it ends the program of the process's other tests.
 TEST_F(ProgramWindow, TheProgramsEndReleasesTheRenderersTextures) {

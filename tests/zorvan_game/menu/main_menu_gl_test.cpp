@@ -556,7 +556,7 @@ TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
 // player meets (the load screen's own, or the program's once the match's
 // world fails to load) gives the reason alone (no stack trace, source place
 // or address) and holds its buttons inside the window; the error log keeps
-// the refusal.
+// the refusal. Closed, it leaves the player on the saved-game list.
 TEST_F(MenuWindow, ARefusedLoadShowsItsReasonAloneWithItsButtonsInTheWindow) {
     const std::string saved = emptiedSavedGamesFolder();
     const std::string path = playTheShippedScenarioAWhile()->saveGame("talvor-saved_20260101_000002.xml", "saved/");
@@ -650,6 +650,22 @@ TEST_F(MenuWindow, ARefusedLoadShowsItsReasonAloneWithItsButtonsInTheWindow) {
             updateProgram();
         }
         EXPECT_FALSE(program->isMessageBoxShowing());
+        // The box closed, the player is back on the saved-game list, which
+        // shows the refused file's row.
+        menu = dynamic_cast<MainMenu *>(program->getState());
+        ASSERT_NE(nullptr, menu) << "the menus are the program's state again";
+        auto *back = current<Zorvan::Game::MenuStateLoadGame>();
+        ASSERT_NE(nullptr, back) << "the load screen, not the top menu";
+        ASSERT_EQ(1u, back->getSlotButtons().size());
+        settle();
+        drawFrame();
+        const Zorvan::Game::GraphicButton &row = *back->getSlotButtons()[0];
+        // Its name, white or in the selection's yellow, over the dark button.
+        const std::vector<unsigned char> rowPixels =
+            rect(row.getX(), row.getY(), row.getX() + row.getW(), row.getY() + row.getH());
+        int bright = 0;
+        for (size_t i = 0; i < rowPixels.size(); i += 3) bright += rowPixels[i] > 200 && rowPixels[i + 1] > 200;
+        EXPECT_GT(bright, 100) << "the row's name is drawn";
         std::filesystem::remove(refused);
     }
     program->setState(new MainMenu(program));

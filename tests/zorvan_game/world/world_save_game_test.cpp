@@ -492,6 +492,55 @@ TEST(StatsSaveGameTest, CountsComeBackAndBrokenOnesAreRefused) {
     EXPECT_EQ(1, target.getKills(2));
 }
 
+// A result not reached yet stays undecided through a save, beside a victory,
+// a defeat and the frame a player left at; a file written before either was
+// kept reads every result as decided and nobody as gone.
+TEST(StatsSaveGameTest, UndecidedResultsAndLeavingTimesComeBackAndOldFilesReadAsBefore) {
+    Stats stats;
+    stats.setVictory(0, true);
+    stats.setVictory(1, false);
+    stats.setPlayerLeftBeforeEnd(2, 4800);
+    XmlNode parent("World");
+    stats.saveGame(&parent);
+    Stats loaded;
+    loaded.setVictory(2, true);
+    loaded.loadGame(&parent);
+    const std::vector<std::pair<bool, bool>> results = {{true, true}, {true, false}, {false, false}};
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(results[static_cast<std::size_t>(slot)].first, loaded.isDecided(slot));
+        EXPECT_EQ(results[static_cast<std::size_t>(slot)].second, loaded.getVictory(slot));
+    }
+    EXPECT_EQ(4800, loaded.getPlayerLeftBeforeEndFrame(2));
+    EXPECT_EQ(-1, loaded.getPlayerLeftBeforeEndFrame(0));
+    XmlNode again("World");
+    loaded.saveGame(&again);
+    EXPECT_EQ(xmlNodeText(&parent), xmlNodeText(&again));
+
+    // The same node as files before them had it.
+    const auto copyAttributes = [](const XmlNode &from, XmlNode &to) {
+        for (unsigned int i = 0; i < from.getAttributeCount(); ++i) {
+            const Shared::Xml::XmlAttribute *attribute = from.getAttributeAt(i);
+            if (attribute->getName() != "decided" && attribute->getName() != "leftBeforeEndFrame") {
+                to.addAttribute(attribute->getName(), attribute->getValue());
+            }
+        }
+    };
+    XmlNode oldParent("World");
+    XmlNode *oldStats = oldParent.addChild("Stats");
+    copyAttributes(*parent.getChild("Stats"), *oldStats);
+    for (const XmlNode *player : parent.getChild("Stats")->getChildList("Player")) {
+        copyAttributes(*player, *oldStats->addChild("Player"));
+    }
+    Stats old;
+    old.setPlayerLeftBeforeEnd(2, 100);
+    old.loadGame(&oldParent);
+    EXPECT_TRUE(old.isDecided(2));
+    EXPECT_FALSE(old.getVictory(2));
+    EXPECT_TRUE(old.getVictory(0));
+    EXPECT_EQ(-1, old.getPlayerLeftBeforeEndFrame(2));
+}
+
 // The saved node holds eight players whatever the match's faction count,
 // with the match's own figures beside them.
 TEST(StatsSaveGameTest, EveryFieldOfTheEightPlayersComesBack) {

@@ -97,6 +97,11 @@ public:
     virtual void loadGame(const Shared::Xml::XmlNode *node);
     // The synchronisation sum: integer state only, no float, no particle.
     virtual Shared::Util::Checksum getCRC() const;
+    // A system read by loadGame holds its live particles' count only; this
+    // makes them anew, spread over their lives, for the picture of a match
+    // that is loaded paused. The system's random numbers are put back after,
+    // so that it plays on and saves as the file had it. Children too.
+    void remakeLoadedParticles();
 
 protected:
     // index is the running number of the particle within this update's emission.

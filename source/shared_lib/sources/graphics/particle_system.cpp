@@ -206,6 +206,24 @@ void ParticleSystem::updateParticle(Particle *particle) {
 
 bool ParticleSystem::deathTest(Particle *particle) { return particle->energy <= 0; }
 
+void ParticleSystem::remakeLoadedParticles() {
+    const Shared::Util::RandomGen keptRandom = random;
+    for (int i = 0; i < aliveParticleCount; ++i) {
+        Particle *particle = &particles[i];
+        initParticle(particle, i);
+        // Record i has lived its share of its life, as in a system that has
+        // been playing a while; it keeps at least one step of it.
+        const int64_t lived = static_cast<int64_t>(std::max(particle->energy - 1, 0)) * i / aliveParticleCount;
+        for (int64_t step = 0; step < lived && particle->energy > 1; ++step) {
+            updateParticle(particle);
+        }
+    }
+    random = keptRandom;
+    for (int i = getChildCount() - 1; i >= 0; --i) {
+        getChild(i)->remakeLoadedParticles();
+    }
+}
+
 // ---- State ----
 
 void ParticleSystem::setState(int newState) {

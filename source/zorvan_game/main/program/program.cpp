@@ -280,6 +280,8 @@ void Program::setState(ProgramState *newState, bool cleanupOld) {
     }
     // Outside the state's own errors: a core data failure ends the start.
     if (programState != nullptr) finishCoreDataLoad();
+    const ReturnScreen returnScreen = returnOnFailedSwitch;
+    returnOnFailedSwitch = nullptr;
     try {
         previousState = programState;
         const bool messageShown = msgBox.getEnabled();
@@ -312,6 +314,7 @@ void Program::setState(ProgramState *newState, bool cleanupOld) {
         }
         previousState = nullptr;
     } catch (const std::exception &error) {
+        returnAfterFailedSwitch = returnScreen;
         reportStateError(newState, error.what());
     }
 }
@@ -335,6 +338,12 @@ void Program::reportStateError(ProgramState *failedState, const std::string &tex
 
 void Program::returnAfterStateError() {
     returnAfterMessage = false;
+    const ReturnScreen returnScreen = returnAfterFailedSwitch;
+    returnAfterFailedSwitch = nullptr;
+    if (previousState == nullptr && returnScreen != nullptr) {
+        returnScreen(this);
+        return;
+    }
     ProgramState *target = previousState != nullptr ? previousState : newIntroState(this);
     previousState = nullptr;
     setState(target, true);

@@ -87,6 +87,12 @@ public:
     // init fails becomes a message in the program's box.
     void setState(ProgramState *newState, bool cleanupOld = true);
     void returnAfterStateError();
+    // Where the player goes back to when the next switch of state fails and
+    // deleted the state before it: the screen that asked for the switch,
+    // made anew (without one, the intro). The next setState takes it,
+    // whether the switch fails or not.
+    typedef void (*ReturnScreen)(Program *program);
+    void setReturnOnFailedSwitch(ReturnScreen screen) { returnOnFailedSwitch = screen; }
 
     void keyDown(SDL_KeyboardEvent key);
     void keyUp(SDL_KeyboardEvent key);
@@ -151,6 +157,9 @@ private:
     GraphicMessageBox msgBox;
     bool returnAfterMessage = false;
     ProgramState *previousState = nullptr;
+    ReturnScreen returnOnFailedSwitch = nullptr;
+    // The screen a failed switch waits behind its box to go back to.
+    ReturnScreen returnAfterFailedSwitch = nullptr;
     bool shutdownRequested = false;
     bool stateErrorsEndProgram = false;
     // The plain start loads the core data behind its intro; the others, and

@@ -260,13 +260,23 @@ void MenuStateLoadGame::deleteSelected() {
 void MenuStateLoadGame::loadSelected() {
     const std::string path = pathOf(selectedSlot->getText());
     console.addLine(filled("LoadGameLoadingFile", "Loading saved game file: %s", {path}));
+    // Once the file is read, the match replaces the menus; a match whose
+    // world then fails brings the player back to this list.
+    program->setReturnOnFailedSwitch(&MenuStateLoadGame::reopen);
     try {
         Game::loadGame(path, program, false);
     } catch (const std::exception &error) {
+        program->setReturnOnFailedSwitch(nullptr);
         SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d]\nError [%s]\n", __FILE__,
                                  __FUNCTION__, __LINE__, error.what());
         openMessageBox(Shared::Util::errorReason(error), text("Notice"), false);
     }
+}
+
+void MenuStateLoadGame::reopen(Program *program) {
+    MainMenu *menus = new MainMenu(program);
+    program->setState(menus);
+    if (program->getState() == menus) menus->setState(new MenuStateLoadGame(program, menus));
 }
 
 void MenuStateLoadGame::actOnSelection(void (MenuStateLoadGame::*action)()) {

@@ -46,6 +46,9 @@ public:
     // The saved games of a folder: its "*.xml" names without the extension,
     // sorted; only regular files (a pipe or a device of that name is left out).
     static std::vector<std::string> listSavedGameNames(const std::string &folder);
+    // The menus opened anew on this screen: where a load whose match failed
+    // to start leads back to once its error is closed.
+    static void reopen(Program *program);
 
     const std::string &getSavedGamesFolder() const { return savedGamesFolder; }
     const std::vector<std::string> &getSavedGameNames() const { return savedGameNames; }
