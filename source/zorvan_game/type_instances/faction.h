@@ -334,6 +334,7 @@ private:
     void readSavedSettings(const Shared::Xml::XmlNode *factionNode);
     void readSavedCaches(const Shared::Xml::XmlNode *factionNode, const Map *map);
     void readSavedUnitLists(const Shared::Xml::XmlNode *factionNode);
+    void readSavedSwitchTeamVotes(const Shared::Xml::XmlNode *factionNode);
 
     std::vector<Faction *> allies;
     std::map<int, SwitchTeamVote> switchTeamVotes;

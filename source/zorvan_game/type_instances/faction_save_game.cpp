@@ -130,6 +130,17 @@ void Faction::saveGame(XmlNode *worldNode) const {
     }
     addInt(node, "random", random.getLastNumber());
     addInt(node, "currentSwitchTeamVoteFactionIndex", currentSwitchTeamVoteFactionIndex);
+    // An open vote is answered after the save: without it a resumed computer
+    // player would never let the asking player in.
+    for (const auto &entry : switchTeamVotes) {
+        const SwitchTeamVote &vote = entry.second;
+        XmlNode *voteNode = node->addChild("switchTeamVotes");
+        addInt(voteNode, "factionIndex", vote.factionIndex);
+        addInt(voteNode, "oldTeam", vote.oldTeam);
+        addInt(voteNode, "newTeam", vote.newTeam);
+        voteNode->addAttribute("voted", boolToText(vote.voted));
+        voteNode->addAttribute("allowSwitchTeam", boolToText(vote.allowSwitchTeam));
+    }
     node->addAttribute("allowSharedTeamUnits", boolToText(allowSharedTeamUnits));
     // The set is ordered by address; the file lists the types by id so that
     // two saves of one state are the same bytes.
@@ -174,6 +185,7 @@ void Faction::loadGame(const XmlNode *worldNode, int factionIndex, const GameSet
         lockedUnitList.insert(factionType->getUnitType(lockedNode->getAttribute("value")->getValue()));
     }
     readSavedUnitLists(node);
+    readSavedSwitchTeamVotes(node);
 }
 
 void Faction::readSavedResources(const XmlNode *factionNode) {
@@ -221,6 +233,24 @@ void Faction::readSavedCaches(const XmlNode *node, const Map *map) {
     for (const XmlNode *entry : node->getChildList("cachedCloseResourceTargetLookupList")) {
         const Vec2i pos = readMapPos(entry, map);
         cachedCloseResourceTargetLookupList[pos] = readInt(entry, "value") != 0;
+    }
+}
+
+void Faction::readSavedSwitchTeamVotes(const XmlNode *node) {
+    // Games saved before the votes travelled with them resume with none open.
+    switchTeamVotes.clear();
+    for (const XmlNode *voteNode : node->getChildList("switchTeamVotes")) {
+        SwitchTeamVote vote;
+        vote.factionIndex = readIntInRange(voteNode, "factionIndex", 0, GameConstants::maxPlayers - 1);
+        vote.oldTeam = readIntInRange(voteNode, "oldTeam", 0, observerTeam);
+        vote.newTeam = readIntInRange(voteNode, "newTeam", 0, observerTeam);
+        vote.voted = readInt(voteNode, "voted") != 0;
+        vote.allowSwitchTeam = readInt(voteNode, "allowSwitchTeam") != 0;
+        switchTeamVotes[vote.factionIndex] = vote;
+    }
+    if (node->hasAttribute("currentSwitchTeamVoteFactionIndex")) {
+        currentSwitchTeamVoteFactionIndex =
+            readIntInRange(node, "currentSwitchTeamVoteFactionIndex", -1, GameConstants::maxPlayers - 1);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "eight_hollows_computers.h"
 #include "match_test_settings.h"
 #include "temp_dir.h"
+#include "game/commander.h"
 #include "game/game.h"
 #include "global/config.h"
 #include "platform/sdl/thread.h"
@@ -122,5 +123,47 @@ TEST_F(ComputerPlayersSavedMatchTest, ASaveDuringProductionAndFightsResumesAsThe
             ASSERT_EQ(uninterrupted[static_cast<std::size_t>(i)], frames[static_cast<std::size_t>(i)])
                 << "the first frame that differs, " << savedAt + i + 1 << " (saved at " << savedAt << ")";
         }
+    }
+}
+
+// A player asks to join a team of two computer players and the match is
+// saved before they answer: the resumed computer players answer the same
+// open votes, so the player joins their team as in the uninterrupted match.
+TEST_F(ComputerPlayersSavedMatchTest, ASaveBeforeComputerPlayersAnswerAPlayersTeamSwitchResumesWithTheOpenVotes) {
+    const int playedAfter = 400;
+    GameSettings settings = ZorvanTest::eightHollowsAgainstComputers(4);
+    const int askedTeam = 1;
+    settings.setTeam(2, askedTeam);
+    settings.setAiAcceptSwitchTeamPercentChance(100);
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settings, false)));
+    playFrames(*game, 200);
+    World *world = game->getWorld();
+    game->getCommander()->trySwitchTeam(world->getFaction(0), askedTeam);
+    // The key frame after the ask opens a vote at each member of the team.
+    game->stepWorld();
+    ASSERT_NE(nullptr, world->getFaction(1)->getFirstOpenSwitchTeamVote());
+    ASSERT_NE(nullptr, world->getFaction(2)->getFirstOpenSwitchTeamVote());
+    const int savedAt = world->getFrameCount();
+    game->setPaused(true, true);
+    const std::string path = game->saveGame("votes.xml", "saved/");
+    game->setPaused(false, true);
+    const std::vector<uint32_t> uninterrupted = playFrames(*game, playedAfter);
+    ASSERT_EQ(askedTeam, game->getWorld()->getFaction(0)->getTeam()) << "the computer players let the player in";
+    // With the votes answered too.
+    game->setPaused(true, true);
+    const std::string answered = game->saveGame("answered.xml", "saved/");
+    game.reset();
+
+    for (const std::string &saved : {path, answered}) {
+        std::unique_ptr<Game> loaded = started(Game::newMatchFromSavedGame(saved, nullptr, false, nullptr));
+        const std::string again = loaded->saveGame("votes-again.xml", "saved/");
+        EXPECT_EQ("", firstDifference(saved, again)) << "a round trip keeps the file " << saved;
+    }
+    std::unique_ptr<Game> resumed = fromSavedGame(path);
+    const std::vector<uint32_t> frames = playFrames(*resumed, playedAfter);
+    EXPECT_EQ(askedTeam, resumed->getWorld()->getFaction(0)->getTeam()) << "the resumed computer players answer too";
+    for (int i = 0; i < playedAfter; ++i) {
+        ASSERT_EQ(uninterrupted[static_cast<std::size_t>(i)], frames[static_cast<std::size_t>(i)])
+            << "the first frame that differs, " << savedAt + i + 1 << " (saved at " << savedAt << ")";
     }
 }

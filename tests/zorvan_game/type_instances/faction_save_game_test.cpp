@@ -152,10 +152,11 @@ TEST_F(FactionSaveGameTest, ResourcesSavedInAnotherOrderComeBackToTheirTypes) {
     EXPECT_EQ(before, xmlNodeText(saveWorld().get()));
 }
 
-TEST_F(FactionSaveGameTest, AlliesComeBackAndVotesDoNot) {
+TEST_F(FactionSaveGameTest, AlliesAndSwitchTeamVotesComeBack) {
     playAWhile();
     northFaction->setCurrentSwitchTeamVoteFactionIndex(1);
     northFaction->setSwitchTeamVote(SwitchTeamVote{1, 1, 0, false, false});
+    northFaction->setSwitchTeamVote(SwitchTeamVote{3, 2, 0, true, true});
     std::unique_ptr<XmlNode> saved = saveWorld();
     XmlNode *northNode = saved->getChild("Faction", 0);
     EXPECT_EQ("1", northNode->getAttribute("currentSwitchTeamVoteFactionIndex")->getValue());
@@ -165,13 +166,27 @@ TEST_F(FactionSaveGameTest, AlliesComeBackAndVotesDoNot) {
     loadWorld(saved.get());
     EXPECT_EQ(1, northFaction->getAllyCount());
     EXPECT_EQ(southFaction, northFaction->getAlly(0));
-    EXPECT_EQ(-1, northFaction->getCurrentSwitchTeamVoteFactionIndex()) << "not read back";
-    EXPECT_EQ(nullptr, northFaction->getFirstOpenSwitchTeamVote());
+    EXPECT_EQ(1, northFaction->getCurrentSwitchTeamVoteFactionIndex());
+    const SwitchTeamVote *open = northFaction->getFirstOpenSwitchTeamVote();
+    ASSERT_NE(nullptr, open) << "an open vote is answered after the load";
+    EXPECT_EQ(1, open->factionIndex);
+    EXPECT_EQ(1, open->oldTeam);
+    EXPECT_EQ(0, open->newTeam);
+    const SwitchTeamVote *answered = northFaction->getSwitchTeamVote(3);
+    ASSERT_NE(nullptr, answered);
+    EXPECT_TRUE(answered->voted && answered->allowSwitchTeam);
+    EXPECT_EQ(2, answered->oldTeam);
     EXPECT_TRUE(northFaction->reqsOk(unitType(north, "knight")));
     const std::unique_ptr<XmlNode> again = saveWorld();
     const XmlNode *ally = again->getChild("Faction", 0)->getChild("Ally");
     EXPECT_EQ("1", ally->getAttribute("allyFactionIndex")->getValue());
     EXPECT_NE(std::string::npos, northFaction->toString().find("Allies = 1\nindex = 0 name: southmen factionindex = 1\n"));
+
+    // A game saved before the votes travelled with it has none open.
+    ASSERT_EQ(2, again->getChild("Faction", 0)->removeChildren("switchTeamVotes"));
+    loadWorld(again.get());
+    EXPECT_EQ(nullptr, northFaction->getFirstOpenSwitchTeamVote());
+    EXPECT_EQ(nullptr, northFaction->getSwitchTeamVote(3));
 }
 
 TEST_F(FactionSaveGameTest, TheSavedFileIsWellFormedAndReadsBackTheSame) {
@@ -232,6 +247,15 @@ TEST_F(FactionSaveGameTest, DamagedNodesFailWithAClearError) {
          "x [4]"},
         {"unknown locked unit type", setAttribute("lockedUnitList", "value", "dragon"), "Unit type not found: [dragon]"},
         {"unknown unit type", setAttribute("Unit", "type", "dragon"), "Unit type not found: [dragon]"},
+        {"vote of a faction past the players",
+         [](XmlNode *f) {
+             XmlNode *vote = f->addChild("switchTeamVotes");
+             for (const char *name : {"oldTeam", "newTeam", "voted", "allowSwitchTeam"}) vote->addAttribute(name, "0");
+             vote->addAttribute("factionIndex", "8");
+         },
+         "Saved faction factionIndex out of range: 8"},
+        {"current vote past the players", setAttribute("", "currentSwitchTeamVoteFactionIndex", "8"),
+         "Saved faction currentSwitchTeamVoteFactionIndex out of range: 8"},
         {"unknown upgrade", [](XmlNode *f) { f->getChild("UpgradeManager")->getChild("Upgrade")->getAttribute("type")->setValue("magic"); },
          "magic"},
     };
