@@ -238,6 +238,18 @@ TEST_F(LangFiles, CharacterSetsByteOrderMarksEscapesAndPlaceholders) {
     Properties::setGameVersion("");
 }
 
+// A translator's editor that saved one line of a UTF-8 file in Latin-1: that
+// line's text is the English one, and the file's other texts stay UTF-8 rather
+// than being read byte by byte as Latin-1.
+TEST_F(LangTexts, ALineThatIsNotUtf8InAUtf8FileShowsTheEnglishText) {
+    writeLanguage("german", "\xEF\xBB\xBF" "ISO639-1=de\nOnly=F\xC3\xBCr\nShared=Gr\xFC\xDF\nLater=sp\xC3\xA4ter\n");
+    lang.loadLanguage("german", false, false);
+    expectLookups(lang, {{"", "Only", "F\xC3\xBCr"},
+                         {"", "Shared", "Shared english"},
+                         {"", "Later", "sp\xC3\xA4ter"},
+                         {"", "ISO639-1", "de"}});
+}
+
 TEST_F(LangFiles, ByteOrderMarkInLegacyFontMode) {
     writeLanguage("sample", "\xEF\xBB\xBF" "First=one\n");
     FontSettings::forceLegacyFonts = true;

@@ -34,9 +34,9 @@ public:
     // the file cannot be opened; the entries are then left as they were.
     void load(const std::string &path, bool clearFirst = false);
 
-    // Reads a text held in memory as the lines of a Latin-1 file. The recorded
-    // path is kept.
-    void loadFromText(const std::string &text);
+    // Reads a text held in memory as the lines of a Latin-1 file, or of a UTF-8
+    // one when isUtf8. The recorded path is kept.
+    void loadFromText(const std::string &text, bool isUtf8 = false);
 
     // Writes the raw values sorted by key under a header line. The text goes to a
     // temporary file next to path that then replaces it, so a failed write leaves

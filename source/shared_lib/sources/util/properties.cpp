@@ -195,7 +195,7 @@ void Properties::load(const std::string &filePath, bool clearFirst) {
     }
 }
 
-void Properties::loadFromText(const std::string &text) {
+void Properties::loadFromText(const std::string &text, bool isUtf8) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -204,7 +204,7 @@ void Properties::loadFromText(const std::string &text) {
         }
         if (end > start) {
             std::string line = text.substr(start, end - start);
-            parseLine(false, line);
+            parseLine(isUtf8, line);
         }
         start = end + 1;
     }
