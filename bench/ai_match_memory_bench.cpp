@@ -1,13 +1,16 @@
 // A headless match of eight computer players (seven of the mega level and
 // one of the ultra) on the game's eight-player map, simulated for 60 game
-// minutes: the process's resident memory at every game minute. A match that
-// holds on to what it no longer needs grows all match long; the caches of
-// sight circles and range cells fill up to their bounds while the units
-// spread over the map in the first game minutes. The counters give the
-// memory once they are full (rss_mb_at_15min), at the end (rss_mb_at_end)
-// and the growth in between per game minute (growth_mb_per_min_after_15min,
-// which should stay near 0), and the series goes to standard error.
+// minutes: the process's resident memory and its heap in use at every game
+// minute. A match that holds on to what it no longer needs grows all match
+// long. The caches of sight circles and range cells fill up to their bounds
+// while the units spread over the map in the first game minutes (the range
+// cells' pool reaches its size near the 14th); after that memory stays flat.
+// The counters give both figures at game minutes 5, 15, 30, 45 and 60 and
+// their growth per game minute after the 15th beside its bound
+// (growth_bound_mb_per_min); the series goes to standard error, with the
+// figures beside the bound at the end.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +31,11 @@ using namespace Zorvan::Game;
 const int framesPerMinute = 40 * 60;
 const int matchMinutes = 60;
 const int settledMinute = 15;
+const int reportedMinutes[] = {5, 15, 30, 45, 60};
+// Flat: what stays of the growth once the caches are full is the resource
+// targets' cache, bounded by the resource cells of the map, and the heap's
+// own rounding.
+const double growthBoundMbPerMinute = 0.02;
 
 double residentMegabytes() {
     std::ifstream statm("/proc/self/statm");
@@ -35,6 +43,21 @@ double residentMegabytes() {
     long resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The heap's blocks in use, those mapped on their own included.
+double heapMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+struct MinuteMemory {
+    double resident = 0.0;
+    double heap = 0.0;
+};
+
+double growthPerMinute(double settled, double end) {
+    return (end - settled) / static_cast<double>(matchMinutes - settledMinute);
 }
 
 void BM_EightComputerPlayersMemoryOverAnHour(benchmark::State &state) {
@@ -50,21 +73,32 @@ void BM_EightComputerPlayersMemoryOverAnHour(benchmark::State &state) {
         setup.players = {ctCpuUltra, ctCpuMega, ctCpuMega, ctCpuMega, ctCpuMega, ctCpuMega, ctCpuMega, ctCpuMega};
         setup.logFolder = content.getFolder();
         ZorvanTest::AiMatch match(setup);
-        std::vector<double> perMinute;
+        std::vector<MinuteMemory> perMinute;
         for (int minute = 1; minute <= matchMinutes; ++minute) {
             for (int frame = 0; frame < framesPerMinute; ++frame) {
                 match.getGame()->stepComputerPlayers();
                 ZorvanTest::stepWorldFrame(*match.getWorld());
             }
-            perMinute.push_back(residentMegabytes());
-            std::fprintf(stderr, "game minute %d: %.1f MB resident, %d factions standing\n", minute,
-                         perMinute.back(), match.undefeatedFactionCount());
+            perMinute.push_back(MinuteMemory{residentMegabytes(), heapMegabytes()});
+            std::fprintf(stderr, "game minute %d: %.1f MB resident, %.1f MB heap, %d factions standing\n", minute,
+                         perMinute.back().resident, perMinute.back().heap, match.undefeatedFactionCount());
         }
-        const double settled = perMinute[settledMinute - 1];
-        state.counters["rss_mb_at_15min"] = settled;
-        state.counters["rss_mb_at_end"] = perMinute.back();
-        state.counters["growth_mb_per_min_after_15min"] =
-            (perMinute.back() - settled) / static_cast<double>(matchMinutes - settledMinute);
+        for (int minute : reportedMinutes) {
+            const MinuteMemory &memory = perMinute[static_cast<std::size_t>(minute - 1)];
+            state.counters["rss_mb_at_" + std::to_string(minute) + "min"] = memory.resident;
+            state.counters["heap_mb_at_" + std::to_string(minute) + "min"] = memory.heap;
+        }
+        const MinuteMemory &settled = perMinute[settledMinute - 1];
+        const double residentGrowth = growthPerMinute(settled.resident, perMinute.back().resident);
+        const double heapGrowth = growthPerMinute(settled.heap, perMinute.back().heap);
+        state.counters["rss_growth_mb_per_min_after_15min"] = residentGrowth;
+        state.counters["heap_growth_mb_per_min_after_15min"] = heapGrowth;
+        state.counters["growth_bound_mb_per_min"] = growthBoundMbPerMinute;
+        std::fprintf(stderr,
+                     "after game minute %d: resident %+.3f MB, heap %+.3f MB a game minute (bound %.3f): %s\n",
+                     settledMinute, residentGrowth, heapGrowth, growthBoundMbPerMinute,
+                     residentGrowth < growthBoundMbPerMinute && heapGrowth < growthBoundMbPerMinute ? "flat"
+                                                                                                    : "GROWING");
     }
 }
 

@@ -17,6 +17,7 @@
 #include "util/checksum.h"
 #include "util/random_gen.h"
 #include "world/cell_pos.h"
+#include "world/cell_bit_set.h"
 
 namespace Shared {
 namespace Graphics {
@@ -320,9 +321,10 @@ private:
     // The team record handed out by getResource with team sharing.
     mutable Resource teamResource;
     // Resource-target cache: position -> use count, and the positions whose
-    // surroundings were scanned.
+    // surroundings were scanned (in a long match, most of the cells the
+    // faction's units crossed: a bit each).
     std::map<Vec2i, int, CellPosLess> cacheResourceTargetList;
-    std::map<Vec2i, bool, CellPosLess> cachedCloseResourceTargetLookupList;
+    CellBitSet cachedCloseResourceTargetLookupList;
     // Positions a harvester search found used up; kept so searches do not
     // allocate.
     std::vector<Vec2i> resourceTargetDeleteList;

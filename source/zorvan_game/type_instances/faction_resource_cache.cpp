@@ -133,7 +133,7 @@ int Faction::getResourceTargetUseCount(const Vec2i &pos) const {
 }
 
 void Faction::addCloseResourceTargetsToCache(const Vec2i &pos) {
-    if (world == nullptr || cachedCloseResourceTargetLookupList.count(pos) != 0) {
+    if (world == nullptr || cachedCloseResourceTargetLookupList.contains(pos)) {
         return;
     }
     const Map *map = world->getMap();
@@ -146,7 +146,7 @@ void Faction::addCloseResourceTargetsToCache(const Vec2i &pos) {
             }
         }
     }
-    cachedCloseResourceTargetLookupList[pos] = true;
+    cachedCloseResourceTargetLookupList.insert(pos, map->getW(), map->getH());
 }
 
 Vec2i Faction::getClosestResourceTypeTargetFromCache(const Vec2i &pos, const ResourceType *resourceType) {

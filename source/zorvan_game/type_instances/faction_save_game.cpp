@@ -125,9 +125,8 @@ void Faction::saveGame(XmlNode *worldNode) const {
     for (const auto &entry : cacheResourceTargetList) {
         addEntry(node, "cacheResourceTargetList", cellPosText(entry.first), entry.second);
     }
-    for (const auto &entry : cachedCloseResourceTargetLookupList) {
-        addEntry(node, "cachedCloseResourceTargetLookupList", cellPosText(entry.first), 1);
-    }
+    cachedCloseResourceTargetLookupList.forEach(
+        [node](const Vec2i &pos) { addEntry(node, "cachedCloseResourceTargetLookupList", cellPosText(pos), 1); });
     addInt(node, "random", random.getLastNumber());
     addInt(node, "currentSwitchTeamVoteFactionIndex", currentSwitchTeamVoteFactionIndex);
     // An open vote is answered after the save: without it a resumed computer
@@ -232,7 +231,10 @@ void Faction::readSavedCaches(const XmlNode *node, const Map *map) {
     }
     for (const XmlNode *entry : node->getChildList("cachedCloseResourceTargetLookupList")) {
         const Vec2i pos = readMapPos(entry, map);
-        cachedCloseResourceTargetLookupList[pos] = readInt(entry, "value") != 0;
+        // The value is read for its check only: a scanned position is in
+        // the set or not.
+        readInt(entry, "value");
+        cachedCloseResourceTargetLookupList.insert(pos, map->getW(), map->getH());
     }
 }
 

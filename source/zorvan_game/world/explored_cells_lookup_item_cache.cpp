@@ -7,10 +7,10 @@
 
 namespace Zorvan { namespace Game {
 
-ExploredCellsLookupItemCache::ExploredCellsLookupItemCache(int positionLimit) : positionLimit(positionLimit) {}
+ExploredCellsLookupItemCache::ExploredCellsLookupItemCache(int itemLimit) : itemLimit(itemLimit) {}
 
 bool ExploredCellsLookupItemCache::makeRoom() {
-    if (getPositionCount() < positionLimit || ages.empty()) {
+    if (getItemCount() < itemLimit || ages.empty()) {
         return false;
     }
     const Ages::iterator newest = std::prev(ages.end());

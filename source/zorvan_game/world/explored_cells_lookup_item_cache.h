@@ -37,22 +37,25 @@ struct ExploredCellsLookupItem {
 // Sight circles already computed, by cell position and sight range. The team
 // is not part of the key: one circle serves every team. Every store or
 // refresh takes the next age number; once the cache holds its limit of
-// positions, each call that needs room drops the entry with the highest age
+// circles, each call that needs room drops the entry with the highest age
 // number (the one stored or refreshed last), so the circles met first stay.
+// The limit counts circles, not positions: a position holds a circle for
+// each sight that stood there, and a cache full of positions went on
+// taking circles at them all match long.
 // The nodes of dropped entries, with the room of their cell lists, are kept
 // for the next entries, so that a full cache stores and refreshes without
 // allocating.
 class ExploredCellsLookupItemCache {
 public:
-    static const int defaultPositionLimit = 9500;
+    static const int defaultItemLimit = 9500;
 
-    explicit ExploredCellsLookupItemCache(int positionLimit = defaultPositionLimit);
+    explicit ExploredCellsLookupItemCache(int itemLimit = defaultItemLimit);
 
     // A limit of 0 or below turns the cache off.
-    bool isEnabled() const { return positionLimit > 0; }
-    int getPositionLimit() const { return positionLimit; }
+    bool isEnabled() const { return itemLimit > 0; }
+    int getItemLimit() const { return itemLimit; }
 
-    // Drops the newest entry when the cache holds its limit of positions or
+    // Drops the newest entry when the cache holds its limit of circles or
     // more; answers whether one was dropped.
     bool makeRoom();
     // The item of that position and sight, null when none.
@@ -92,7 +95,7 @@ private:
     SightItems &sightsAt(const Vec2i &pos);
     void insertSight(SightItems &sights, int sightRange, const ExploredCellsLookupItem &item);
 
-    int positionLimit;
+    int itemLimit;
     PositionItems items;
     Ages ages;
     int32_t nextAge = 0;

@@ -9,6 +9,7 @@
 
 #include "graphics/vec.h"
 #include "world/attack_warning.h"
+#include "world/cell_pointer_pool.h"
 #include "world/cell_pos.h"
 #include "world/restored_projectiles.h"
 
@@ -320,8 +321,8 @@ private:
 
     // The cells of the scan square of a unit of that size at that position
     // within range, from the cache or a new scan (stored when not empty).
-    const RangeCells &rangeCells(const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
-                                 RangeCells &scratch);
+    CellPointerPool::Span rangeCells(const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
+                                     RangeCells &scratch);
     void collectEnemies(const Unit *unit, int range, const AttackSkillType *ast, bool commandTarget,
                         std::vector<Unit *> &enemies);
     Unit *chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, bool evalMode);
@@ -339,8 +340,9 @@ private:
     int attackWarningsRaised = 0;
     std::unique_ptr<Shared::Platform::Mutex> mutexUnitRangeCellsLookupItemCache;
     // The cached cells by position, unit size and range. Hashed: every idle
-    // unit looks its cells up each cycle. Entries are never moved, so a
-    // reference to one stays valid while the cache is not cleared.
+    // unit looks its cells up each cycle. The lists live in the pool and
+    // never move, so a span of one stays valid while the cache is not
+    // cleared.
     struct RangeCellsKey {
         Vec2i pos;
         int size;
@@ -352,7 +354,8 @@ private:
     struct RangeCellsKeyHash {
         std::size_t operator()(const RangeCellsKey &key) const;
     };
-    std::unordered_map<RangeCellsKey, RangeCells, RangeCellsKeyHash> unitRangeCellsLookupItemCache;
+    std::unordered_map<RangeCellsKey, CellPointerPool::Span, RangeCellsKeyHash> unitRangeCellsLookupItemCache;
+    CellPointerPool rangeCellsPool;
     bool rangeCacheEnabled = true;
     // The cell pointers the cache's entries hold together.
     int64_t rangeCacheCellPointers = 0;

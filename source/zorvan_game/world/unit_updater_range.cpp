@@ -144,11 +144,14 @@ void UnitUpdater::scanRangeCells(const Map *map, const Vec2i &pos, int size, int
                     [map, &cells](int x, int y) { cells.push_back(map->getInsideCell(x, y)); });
 }
 
-const UnitUpdater::RangeCells &UnitUpdater::rangeCells(const Vec2i &pos, int size, int range,
-                                                       const Shared::Graphics::Vec2f &center, RangeCells &scratch) {
+CellPointerPool::Span UnitUpdater::rangeCells(const Vec2i &pos, int size, int range,
+                                              const Shared::Graphics::Vec2f &center, RangeCells &scratch) {
+    CellPointerPool::Span scanned;
     if (!rangeCacheEnabled) {
         scanRangeCells(map, pos, size, range, center, scratch);
-        return scratch;
+        scanned.first = scratch.data();
+        scanned.count = scratch.size();
+        return scanned;
     }
     {
         MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
@@ -162,15 +165,18 @@ const UnitUpdater::RangeCells &UnitUpdater::rangeCells(const Vec2i &pos, int siz
     }
     scanRangeCells(map, pos, size, range, center, scratch);
     if (scratch.empty()) {
-        return scratch;
+        return scanned;
     }
     MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
     // Another thread may have stored the same cells meanwhile: keep those.
-    const auto stored = unitRangeCellsLookupItemCache.emplace(RangeCellsKey{pos, size, range}, scratch);
-    if (stored.second) {
-        rangeCacheCellPointers += static_cast<int64_t>(scratch.size());
+    const auto found = unitRangeCellsLookupItemCache.find(RangeCellsKey{pos, size, range});
+    if (found != unitRangeCellsLookupItemCache.end()) {
+        return found->second;
     }
-    return stored.first->second;
+    const CellPointerPool::Span stored = rangeCellsPool.store(scratch);
+    unitRangeCellsLookupItemCache.emplace(RangeCellsKey{pos, size, range}, stored);
+    rangeCacheCellPointers += static_cast<int64_t>(stored.size());
+    return stored;
 }
 
 std::size_t UnitUpdater::RangeCellsKeyHash::operator()(const RangeCellsKey &key) const {
@@ -204,7 +210,7 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
         return;
     }
     thread_local RangeCells scratch;
-    const RangeCells &cells = rangeCells(pos, size, range, unit->getFloatCenteredPos(), scratch);
+    const CellPointerPool::Span cells = rangeCells(pos, size, range, unit->getFloatCenteredPos(), scratch);
     const bool attacked[2] = {ast == nullptr || ast->getAttackField(fLand), ast == nullptr || ast->getAttackField(fAir)};
     const bool slotsTell = unit->getFaction() != nullptr;
     const int team = slotsTell ? unit->getFaction()->getTeam() : -1;
@@ -433,6 +439,7 @@ void UnitUpdater::findUnitsInRange(const Unit *unit, int radius, std::vector<Uni
 void UnitUpdater::clearRangeCellsCache() {
     MutexLocker locker(mutexUnitRangeCellsLookupItemCache.get(), CODE_AT_LINE);
     unitRangeCellsLookupItemCache.clear();
+    rangeCellsPool.reset();
     rangeCacheCellPointers = 0;
 }
 

@@ -262,7 +262,8 @@ TEST(WorldExploreCellsTest, FullCacheDropsTheNewestEntryFirst) {
 }
 
 // The cache on its own, with a small limit: ages count up per store or
-// refresh, and the newest entry is always the one that goes.
+// refresh, the newest entry is always the one that goes, and the limit counts
+// circles, not positions.
 TEST(ExploredCellsLookupItemCacheTest, DropsByAgeNewestFirstAndRemovesEmptyPositions) {
     Zorvan::Game::ExploredCellsLookupItemCache cache(2);
     SurfaceCell cell;
@@ -277,13 +278,16 @@ TEST(ExploredCellsLookupItemCacheTest, DropsByAgeNewestFirstAndRemovesEmptyPosit
 
     EXPECT_TRUE(cache.makeRoom());  // (2, 2) goes with its position
     EXPECT_EQ(1, cache.getPositionCount());
+    EXPECT_EQ(2, cache.getItemCount());
+    EXPECT_TRUE(cache.makeRoom()) << "one position, but two circles: the limit";
+    EXPECT_EQ(nullptr, cache.find(Vec2i(1, 1), 6));
     EXPECT_FALSE(cache.makeRoom());  // below the limit
     cache.refresh(Vec2i(1, 1), 4, 3);
     EXPECT_EQ(3, cache.find(Vec2i(1, 1), 4)->ageNumber);
     cache.store(Vec2i(5, 5), 4, 0, item);
     EXPECT_TRUE(cache.makeRoom());  // the newest: (5, 5)
     EXPECT_FALSE(cache.makeRoom());
-    EXPECT_NE(nullptr, cache.find(Vec2i(1, 1), 6));
+    EXPECT_NE(nullptr, cache.find(Vec2i(1, 1), 4));
     EXPECT_EQ(nullptr, cache.find(Vec2i(5, 5), 4));
 
     Zorvan::Game::ExploredCellsLookupItemCache off(0);
