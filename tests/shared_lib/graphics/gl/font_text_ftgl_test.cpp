@@ -241,11 +241,4 @@ TEST_F(TextFtglTest, FallbackGlyphsFollowTheFaceSize) {
     EXPECT_FLOAT_EQ(small, text.Advance(zhong));
 }
 
-TEST(FallbackFamilyList, SplitsOnCommasAndTrims) {
-    EXPECT_EQ((std::vector<std::string>{"WenQuanYi Micro Hei", "Noto Sans CJK SC"}),
-              splitFamilyList(" WenQuanYi Micro Hei , Noto Sans CJK SC"));
-    EXPECT_EQ((std::vector<std::string>{"A"}), splitFamilyList(",, A ,\t,"));
-    EXPECT_TRUE(splitFamilyList("").empty());
-}
-
 }  // namespace

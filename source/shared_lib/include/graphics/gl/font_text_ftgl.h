@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,6 +76,12 @@ private:
     std::unique_ptr<FTFont> ftFont;
     GlyphCoverage mainCoverage;
     std::vector<FallbackFont> fallbackFonts;
+    // The font of each character decided so far: the alphabets below
+    // firstMappedCodePoint (Latin, Greek, Cyrillic, ...) in a table, the others
+    // in a map. undecidedFont marks an entry not decided yet.
+    static constexpr uint32_t firstMappedCodePoint = 0x800;
+    static constexpr signed char undecidedFont = -2;
+    std::array<signed char, firstMappedCodePoint> fontOfAlphabetCharacter;
     std::unordered_map<uint32_t, int> fontOfCodePoint;
     std::vector<wchar_t> wideText;
     // The wide line height, measured once per font and face size.

@@ -29,6 +29,8 @@ namespace {
 
 const unsigned int defaultFaceSize = 24;
 
+static_assert(FallbackFontFinder::maxFonts < 127, "a fallback font's index must fit the alphabet table");
+
 // Every glyph of the interface's usual texts, rendered once so that the first
 // real text of a font does not pay for them.
 const char *const glyphCacheSample =
@@ -75,6 +77,7 @@ void TextFTGL::createFont(const std::string &path) {
         throw talvor_runtime_error("font render type not set to a known value!");
     }
     mainCoverage = GlyphCoverage(path);
+    fontOfAlphabetCharacter.fill(undecidedFont);
     fontOfCodePoint.clear();
     const char *shownPath = path.empty() ? "n/a" : path.c_str();
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
@@ -156,14 +159,22 @@ const wchar_t *TextFTGL::widen(const char *text, int length) {
 }
 
 int TextFTGL::fontIndexFor(uint32_t codePoint) {
-    const auto known = fontOfCodePoint.find(codePoint);
-    if (known != fontOfCodePoint.end()) return known->second;
+    const bool inTable = codePoint < firstMappedCodePoint;
+    if (inTable && fontOfAlphabetCharacter[codePoint] != undecidedFont) return fontOfAlphabetCharacter[codePoint];
+    if (!inTable) {
+        const auto known = fontOfCodePoint.find(codePoint);
+        if (known != fontOfCodePoint.end()) return known->second;
+    }
     int index = -1;
     if (mainCoverage.isOpen() && !mainCoverage.has(codePoint)) {
         index = FallbackFontFinder::shared().fontFor(codePoint);
         if (index >= 0 && fallbackFont(index) == nullptr) index = -1;
     }
-    fontOfCodePoint.emplace(codePoint, index);
+    if (inTable) {
+        fontOfAlphabetCharacter[codePoint] = static_cast<signed char>(index);
+    } else {
+        fontOfCodePoint.emplace(codePoint, index);
+    }
     return index;
 }
 
