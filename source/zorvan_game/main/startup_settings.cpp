@@ -315,6 +315,8 @@ void applyGraphicsSettings(int argc, char **argv, const Config &config) {
         std::printf("**WARNING** Enabling ATI video card hacks\n");
     }
     font3DRenderingEnabled = config.getBool("Enable3DFontRendering", font3DRenderingEnabled ? "true" : "false");
+    Shared::Graphics::Font::fallbackFamilies =
+        config.getString("FontFallbackFamilies", Shared::Graphics::Font::fallbackFamilies.c_str());
     if (config.getBool("EnableLegacyFonts", "false") || findCommandOption(argc, argv, "--enable-legacyfonts")) {
         Shared::Graphics::Font::forceLegacyFonts = true;
         font3DRenderingEnabled = false;

@@ -127,14 +127,20 @@ TEST_F(FrameAllocations, EveryMenuScreensFramesAndPassesAllocateNothing) {
     }
 }
 
+// The host's name is in three scripts: the fonts draw its Chinese characters
+// from a fallback font, chosen once, not again each frame.
 TEST_F(FrameAllocations, HostLobbyFramesAllocateNothing) {
     // The lobby hosts and the join screen searches on the network.
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    Config &config = Config::getInstance();
+    const std::string playerName = config.getString("NetPlayerName", "");
+    config.setString("NetPlayerName", "J\xC3\xBCrgen \xD0\x96\xD1\x83\xD0\xBA \xE4\xB8\xAD\xE6\x96\x87", true);
     auto *menu = new MainMenu(start.program);
     start.program->setState(menu);
     menu->setState(new MenuStateCustomGame(start.program, menu, false));
     settle();
     EXPECT_EQ(0u, allocationsOfSettledFrames(false));
+    config.setString("NetPlayerName", playerName, true);
 }
 
 TEST_F(FrameAllocations, PausedMatchFramesAllocateNothingAndTheClockFollowsItsSettings) {

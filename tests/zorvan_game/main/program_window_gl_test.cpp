@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -20,11 +21,15 @@
 #include "../graphics/renderer_fixture.h"
 #include "facilities/game_paths.h"
 #include "facilities/graphic_component.h"
+#include "facilities/text_fit.h"
 #include "gl_driver_pin.h"
 #include "global/core_data.h"
 #include "global/lang.h"
 #include "global/metrics.h"
 #include "graphics/font.h"
+#include "graphics/font2d.h"
+#include "graphics/font3d.h"
+#include "graphics/font_text.h"
 #include "graphics/gl/texture_gl.h"
 #include "graphics/pixmap2d.h"
 #include "graphics/renderer.h"
@@ -412,6 +417,58 @@ TEST_F(ProgramWindow, TheEndScreenOfAnUndecidedMatchTellsWhenAPlayerLeft) {
         EXPECT_EQ(0, pixelsNear(x, 456, x + 95, 478, 217, 204, 18)) << "not a victory's yellow";
     }
     program->setState(new StartupState(program));
+}
+
+// A joiner's name in three scripts, in the interface's 2D and 3D fonts: its
+// Chinese characters are drawn with their own glyphs, not the box of a
+// character no font has (private use U+E000), and the text ends where its
+// measure, which fits texts to their widgets, says.
+TEST_F(ProgramWindow, ANameInAnyScriptIsDrawnInItsOwnGlyphsAsWideAsMeasured) {
+    const std::string latin = "J\xC3\xBCrgen \xD0\x96\xD1\x83\xD0\xBA ";
+    const std::string name = latin + "\xE4\xB8\xAD\xE6\x96\x87";
+    const std::string boxes = latin + "\xEE\x80\x80\xEE\x80\x80";
+    Renderer &renderer = Renderer::getInstance();
+    const int x = 100, y = 300;
+    struct Drawn {
+        std::vector<unsigned char> rgb;
+        int right = -1;  // the rightmost lit column, -1 when none
+    };
+    const auto draw = [&](Shared::Graphics::Font *font, const std::string &text) {
+        renderer.reset2d();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (auto *font3D = dynamic_cast<Shared::Graphics::Font3D *>(font)) {
+            renderer.renderText3D(text, font3D, Shared::Graphics::Vec3f(1, 1, 1), x, y, false);
+        } else {
+            renderer.renderText(text, dynamic_cast<Shared::Graphics::Font2D *>(font), Shared::Graphics::Vec3f(1, 1, 1),
+                                x, y, false);
+        }
+        Drawn drawn{ZorvanTest::readFrameRect(0, y - 20, screenW, y + 40), -1};
+        for (size_t i = 0; i + 2 < drawn.rgb.size(); i += 3) {
+            if (drawn.rgb[i] > 64 || drawn.rgb[i + 1] > 64 || drawn.rgb[i + 2] > 64) {
+                drawn.right = std::max(drawn.right, static_cast<int>(i / 3) % screenW);
+            }
+        }
+        return drawn;
+    };
+    CoreData &data = CoreData::getInstance();
+    for (Shared::Graphics::Font *font : {data.getMenuFontBig(), data.getMenuFontBig3D(), data.getConsoleFont3D()}) {
+        ASSERT_NE(nullptr, font);
+        ASSERT_NE(nullptr, font->getTextHandler()) << font->getFontUniqueId();
+        SCOPED_TRACE(font->getFontUniqueId());
+        const Drawn drawnName = draw(font, name);
+        const Drawn drawnBoxes = draw(font, boxes);
+        EXPECT_TRUE(drawnName.rgb != drawnBoxes.rgb) << "the Chinese characters are drawn as boxes";
+        // The 3D texts are drawn at the font scale, as they are measured; 2D
+        // texts at their back end's advance.
+        const bool is3D = dynamic_cast<Shared::Graphics::Font3D *>(font) != nullptr;
+        const float width = is3D ? font->getMetrics()->getTextWidth(name) : font->getTextHandler()->Advance(name.c_str());
+        EXPECT_NEAR(x + width, drawnName.right + 1, 2.0f);
+        if (is3D) {
+            EXPECT_EQ(name, cutToWidth(font, name, static_cast<int>(width) + 1));
+            EXPECT_NE(name, cutToWidth(font, name, static_cast<int>(width) - 4));
+        }
+    }
 }
 
 // Last: it ends the program of the process's other tests.

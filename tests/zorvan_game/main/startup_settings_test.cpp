@@ -19,6 +19,7 @@
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
 #include "platform/posix/upnp_tools.h"
+#include "graphics/font.h"
 #include "util/system_flags.h"
 #include "temp_dir.h"
 
@@ -193,6 +194,17 @@ TEST(StartupLogSettings, FilesFollowTheLogFolderAndAFolderNameWritesToStandardOu
     setupLogging(config, true);
 }
 
+namespace {
+
+// The game settings of the test's own file, over no user file.
+std::unique_ptr<Config> gameSettings(TempDir &folder, const std::string &settings) {
+    return std::make_unique<Config>(Config::TypePair(cfgMainGame, cfgUserGame),
+                                    Config::FileNamePair(folder.write("game.ini", settings), folder.file("gameuser.ini")),
+                                    Config::FlagPair(true, false), "");
+}
+
+}  // namespace
+
 TEST(StartupNetworkSettings, DisableUpnpSwitchesTheGatewaySearchOffWhichIsOnByDefault) {
     using Shared::Platform::UPNP_Tools;
     struct Case {
@@ -204,12 +216,30 @@ TEST(StartupNetworkSettings, DisableUpnpSwitchesTheGatewaySearchOffWhichIsOnByDe
     char *argv[] = {program, nullptr};
     for (const Case &c : cases) {
         TempDir folder;
-        const Config config(Config::TypePair(cfgMainGame, cfgUserGame),
-                            Config::FileNamePair(folder.write("game.ini", std::string("Windowed=true\n") + c.settings),
-                                                 folder.file("gameuser.ini")),
-                            Config::FlagPair(true, false), "");
+        const auto config = gameSettings(folder, std::string("Windowed=true\n") + c.settings);
         UPNP_Tools::isUPNP = !c.searches;
-        applyLateSettings(1, argv, config);
+        applyLateSettings(1, argv, *config);
         EXPECT_EQ(UPNP_Tools::isUPNP, c.searches) << c.settings;
+    }
+}
+
+TEST(StartupGraphicsSettings, FontFallbackFamiliesComeFromTheSettingsOrKeepTheirDefault) {
+    using Shared::Graphics::Font;
+    const std::string shipped = Font::fallbackFamilies;
+    struct Case {
+        const char *settings;
+        std::string families;
+    };
+    const Case cases[] = {{"", shipped},
+                          {"FontFallbackFamilies=Noto Sans CJK JP, Droid Sans Fallback\n",
+                           "Noto Sans CJK JP, Droid Sans Fallback"}};
+    char program[] = "talvor";
+    char *argv[] = {program, nullptr};
+    for (const Case &c : cases) {
+        TempDir folder;
+        const auto config = gameSettings(folder, std::string("Windowed=true\nCheckGlCaps=true\n") + c.settings);
+        applyGraphicsSettings(1, argv, *config);
+        EXPECT_EQ(c.families, Font::fallbackFamilies) << c.settings;
+        Font::fallbackFamilies = shipped;
     }
 }

@@ -24,10 +24,14 @@ public:
     // The older single-byte text mode: set by start-up from "EnableLegacyFonts" or
     // "--enable-legacyfonts"; property files then turn UTF-8 lines into single bytes.
     static bool forceLegacyFonts;
+    // Comma-separated font families asked first for characters a font has no
+    // glyph for ("FontFallbackFamilies"); any system font that has the character
+    // follows them. Set by start-up before the first font; not reset.
+    static std::string fallbackFamilies;
 
     // Puts every setting from charCount to langHeightText back to its start value
     // and empties the font overrides TALVOR_FONT and TALVOR_FONT_FAMILY (they stay
-    // set, with empty values). forceLegacyFonts is left alone.
+    // set, with empty values). forceLegacyFonts and fallbackFamilies are left alone.
     static void resetToDefaults();
 };
 

@@ -25,6 +25,7 @@ int FontSettings::baseSize = defaultBaseSize;
 int FontSettings::faceResolution = defaultFaceResolution;
 std::string FontSettings::langHeightText = defaultLangHeightText;
 bool FontSettings::forceLegacyFonts = false;
+std::string FontSettings::fallbackFamilies = "WenQuanYi Micro Hei,Noto Sans CJK SC";
 
 void FontSettings::resetToDefaults() {
     charCount = defaultCharCount;

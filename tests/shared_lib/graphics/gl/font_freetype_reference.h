@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 // Measures text straight with FreeType, as a check on the text back end: the
 // sum of the unhinted glyph advances, and the vertical extent of the outlines.
@@ -29,14 +30,9 @@ public:
 
     bool isOk() const { return ok; }
 
-    float advance(const std::string &text) const {
-        float total = 0.0f;
-        for (unsigned char c : text) {
-            FT_Load_Char(face, c, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
-            total += face->glyph->advance.x / 64.0f;
-        }
-        return total;
-    }
+    // Bytes as Latin-1 codes; the wide form takes code points.
+    float advance(const std::string &text) const { return advanceOf(text); }
+    float advance(const std::u32string &text) const { return advanceOf(text); }
 
     // From the left edge of the first outline to the right edge of the last,
     // with the glyphs placed at their advances.
@@ -69,6 +65,17 @@ public:
 private:
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    template <typename Codes>
+    float advanceOf(const Codes &text) const {
+        float total = 0.0f;
+        for (auto c : text) {
+            FT_Load_Char(face, static_cast<FT_ULong>(static_cast<std::make_unsigned_t<decltype(c)>>(c)),
+                         FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+            total += face->glyph->advance.x / 64.0f;
+        }
+        return total;
+    }
+
     bool ok = false;
 };
 

@@ -5,12 +5,16 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../../platform/sdl/gl_test_window.h"
 #include "font_freetype_reference.h"
+#include "graphics/fallback_font_finder.h"
 #include "graphics/font.h"
+#include "graphics/glyph_coverage.h"
 #include "platform/common/file_utils.h"
 #include "temp_dir.h"
 #include "text_renderer_canvas.h"
@@ -23,6 +27,13 @@ using Shared::Platform::talvor_runtime_error;
 namespace {
 
 const char *const defaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// A player's name in three scripts; the shipped font has no glyph for its
+// Chinese characters.
+const char *const mixedName = "J\xC3\xBCrgen \xD0\x96\xD1\x83\xD0\xBA \xE4\xB8\xAD\xE6\x96\x87";
+const char *const mixedNameLatinPart = "J\xC3\xBCrgen \xD0\x96\xD1\x83\xD0\xBA ";
+const char *const zhong = "\xE4\xB8\xAD";
+// Private use: no font draws it, so it shows the main font's missing-glyph box.
+const char *const privateUse = "\xEE\x80\x80";
 
 class TextFtglTest : public ZorvanTest::GlWindowFixture {
 protected:
@@ -159,6 +170,75 @@ TEST_F(TextFtglTest, RenderDrawsAtTheRasterPositionAndNothingForNoText) {
     });
     EXPECT_EQ(0, none.inkedCount());
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+// Draws the text at (x, y): at the raster position for 2D, translated for 3D.
+void drawAt(TextFTGL &text, const char *sample, float x, float y) {
+    if (text.getType() == 0) {
+        glRasterPos2f(x, y);
+    } else {
+        glLoadIdentity();
+        glTranslatef(x, y, 0);
+    }
+    text.Render(sample);
+    glLoadIdentity();
+}
+
+TEST_F(TextFtglTest, CharactersTheFontLacksAreDrawnAndMeasuredFromAFallbackFont) {
+    ZorvanTest::TextCanvas &target = makeCanvas();
+    if (!target.isComplete()) GTEST_SKIP() << "no frame buffer";
+    ASSERT_FALSE(GlyphCoverage(defaultFontFile).has(0x4E2D));
+    if (FallbackFontFinder::shared().fontFor(0x4E2D) < 0) GTEST_SKIP() << "no installed font has Chinese glyphs";
+    EXPECT_LT(FallbackFontFinder::shared().fontFor(0xE000), 0);
+    const ZorvanTest::FreeTypeReference reference(defaultFontFile, 18);
+    for (int type : {0, 1}) {
+        TextFTGL text(type);
+        text.SetFaceSize(18);
+        const ZorvanTest::CanvasImage box = target.paint([&] { drawAt(text, privateUse, 20, 40); });
+        const ZorvanTest::CanvasImage drawn = target.paint([&] { drawAt(text, zhong, 20, 40); });
+        ASSERT_FALSE(box.ink().empty()) << "type " << type;
+        EXPECT_FALSE(drawn == box) << "type " << type << ": the missing-glyph box was drawn";
+        // 中 has a long vertical stroke through its middle, the box none.
+        EXPECT_GT(drawn.inkedCount(), box.inkedCount()) << "type " << type;
+
+        // The Latin and Cyrillic letters keep the main font's measure, and the
+        // drawn text ends where its measured advance says.
+        EXPECT_NEAR(reference.advance(U"J\u00fcrgen \u0416\u0443\u043a "), text.Advance(mixedNameLatinPart), 0.05f);
+        const float latinAdvance = text.Advance(mixedNameLatinPart);
+        const float advance = text.Advance(mixedName);
+        EXPECT_GT(advance, latinAdvance + text.Advance(zhong) * 1.5f) << "type " << type;
+        const ZorvanTest::CanvasImage name = target.paint([&] { drawAt(text, mixedName, 10, 40); });
+        const ZorvanTest::InkBox ink = name.ink();
+        ASSERT_FALSE(ink.empty());
+        EXPECT_NEAR(10.0f + advance, ink.right + 1, 2.0f) << "type " << type;
+        // The Chinese run starts where the letters before it end.
+        const ZorvanTest::CanvasImage tail =
+            target.paint([&] { drawAt(text, zhong, 10.0f + latinAdvance, 40); });
+        // (within a pixel either way: the two start at different fractions).
+        int differing = 1 << 30;
+        for (int shift : {-1, 0, 1}) {
+            int count = 0;
+            for (int y = 0; y < ZorvanTest::TextCanvas::height; ++y) {
+                for (int x = tail.ink().left; x <= tail.ink().right; ++x) {
+                    count += name.inked(x + shift, y) != tail.inked(x, y) ? 1 : 0;
+                }
+            }
+            differing = std::min(differing, count);
+        }
+        EXPECT_LE(differing, 12) << "type " << type;
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    }
+}
+
+TEST_F(TextFtglTest, FallbackGlyphsFollowTheFaceSize) {
+    if (FallbackFontFinder::shared().fontFor(0x4E2D) < 0) GTEST_SKIP() << "no installed font has Chinese glyphs";
+    TextFTGL text(0);
+    text.SetFaceSize(12);
+    const float small = text.Advance(zhong);
+    text.SetFaceSize(36);
+    EXPECT_NEAR(small * 3.0f, text.Advance(zhong), 1.5f);
+    text.init(defaultFontFile, "", 12);
+    EXPECT_FLOAT_EQ(small, text.Advance(zhong));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "graphics/font_text.h"
+#include "graphics/glyph_coverage.h"
 
 class FTFont;
 
@@ -13,7 +17,10 @@ namespace Shared { namespace Graphics { namespace Gl {
 // The TrueType back end over FTGL: a pixmap font for 2D text (glyph bitmaps at
 // the raster position), a texture font for 3D text (textured quads under the
 // model-view matrix). Every FTGL error raises talvor_runtime_error; OpenGL errors
-// are only written to standard output. Main thread only, context current.
+// are only written to standard output. Characters the font has no glyph for
+// are drawn and measured with a fallback font of the same type and size
+// (FallbackFontFinder), decided once per character; line heights stay the main
+// font's. Main thread only, context current.
 class TextFTGL : public Text {
 public:
     // Copies of the font settings of the same names, refreshed by every Font
@@ -51,7 +58,31 @@ private:
     // The UTF-8 text as zero-terminated code points in wideText.
     const wchar_t *widen(const char *text, int length);
 
+    // The font that draws the character: -1 for the main font, else the index
+    // of a fallback font in FallbackFontFinder and fallbackFonts.
+    int fontIndexFor(uint32_t codePoint);
+    FTFont *fallbackFont(int index);
+    FTFont &fontAt(int index) { return index < 0 ? *ftFont : *fallbackFonts[static_cast<size_t>(index)].font; }
+    // Calls use(font, run, runLength) for each run of characters one font draws,
+    // in order; a length below 0 means up to the terminating zero.
+    template <typename Use>
+    void forEachFontRun(const wchar_t *text, int length, Use use);
+
+    struct FallbackFont {
+        std::unique_ptr<FTFont> font;
+        bool tried = false;
+    };
+
     std::unique_ptr<FTFont> ftFont;
+    GlyphCoverage mainCoverage;
+    std::vector<FallbackFont> fallbackFonts;
+    // The font of each character decided so far: the alphabets below
+    // firstMappedCodePoint (Latin, Greek, Cyrillic, ...) in a table, the others
+    // in a map. undecidedFont marks an entry not decided yet.
+    static constexpr uint32_t firstMappedCodePoint = 0x800;
+    static constexpr signed char undecidedFont = -2;
+    std::array<signed char, firstMappedCodePoint> fontOfAlphabetCharacter;
+    std::unordered_map<uint32_t, int> fontOfCodePoint;
     std::vector<wchar_t> wideText;
     // The wide line height, measured once per font and face size.
     float wideLineHeight = -1000.0f;

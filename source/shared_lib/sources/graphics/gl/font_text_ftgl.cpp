@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
+#include "graphics/fallback_font_finder.h"
 #include "graphics/font.h"
 #include "graphics/font_text_utf8.h"
 #include "graphics/graphics_error.h"
@@ -26,6 +28,8 @@ std::string TextFTGL::langHeightText = "yW";
 namespace {
 
 const unsigned int defaultFaceSize = 24;
+
+static_assert(FallbackFontFinder::maxFonts < 127, "a fallback font's index must fit the alphabet table");
 
 // Every glyph of the interface's usual texts, rendered once so that the first
 // real text of a font does not pay for them.
@@ -72,6 +76,9 @@ void TextFTGL::createFont(const std::string &path) {
     } else {
         throw talvor_runtime_error("font render type not set to a known value!");
     }
+    mainCoverage = GlyphCoverage(path);
+    fontOfAlphabetCharacter.fill(undecidedFont);
+    fontOfCodePoint.clear();
     const char *shownPath = path.empty() ? "n/a" : path.c_str();
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf(type == 0 ? "2D font [%s]\n" : "3D font [%s]\n", shownPath);
@@ -87,6 +94,9 @@ void TextFTGL::createFont(const std::string &path) {
 
 void TextFTGL::setFaceSizeChecked(unsigned int size, const char *function) {
     ftFont->FaceSize(size, static_cast<unsigned int>(faceResolution));
+    for (FallbackFont &fallback : fallbackFonts) {
+        if (fallback.font) fallback.font->FaceSize(size, static_cast<unsigned int>(faceResolution));
+    }
     wideLineHeight = -1000.0f;
     reportGlError(function, __LINE__, [size] {
         return "for size = " + std::to_string(size) + " res = " + std::to_string(faceResolution);
@@ -148,33 +158,98 @@ const wchar_t *TextFTGL::widen(const char *text, int length) {
     return wideText.data();
 }
 
-void TextFTGL::Render(const char *text, int length) {
-    if (length == 0) return;
-    FTFont &font = loadedFont();
-    font.Render(widen(text, length), -1, FTPoint(), FTPoint(), FTGL::RENDER_ALL);
-    reportGlError("Shared::Graphics::Gl::TextFTGL::Render", __LINE__, forText(text, length));
-    if (font.Error() != 0) throwGraphicsError(true, "FTGL: error trying to render, #%d", font.Error());
+int TextFTGL::fontIndexFor(uint32_t codePoint) {
+    const bool inTable = codePoint < firstMappedCodePoint;
+    if (inTable && fontOfAlphabetCharacter[codePoint] != undecidedFont) return fontOfAlphabetCharacter[codePoint];
+    if (!inTable) {
+        const auto known = fontOfCodePoint.find(codePoint);
+        if (known != fontOfCodePoint.end()) return known->second;
+    }
+    int index = -1;
+    if (mainCoverage.isOpen() && !mainCoverage.has(codePoint)) {
+        index = FallbackFontFinder::shared().fontFor(codePoint);
+        if (index >= 0 && fallbackFont(index) == nullptr) index = -1;
+    }
+    if (inTable) {
+        fontOfAlphabetCharacter[codePoint] = static_cast<signed char>(index);
+    } else {
+        fontOfCodePoint.emplace(codePoint, index);
+    }
+    return index;
 }
 
+// Made on the first character it draws, at the main font's size; a file FTGL
+// cannot load leaves its characters to the main font.
+FTFont *TextFTGL::fallbackFont(int index) {
+    const size_t slot = static_cast<size_t>(index);
+    if (fallbackFonts.size() <= slot) fallbackFonts.resize(slot + 1);
+    FallbackFont &fallback = fallbackFonts[slot];
+    if (fallback.tried) return fallback.font.get();
+    fallback.tried = true;
+    const std::string &path = FallbackFontFinder::shared().path(index);
+    std::unique_ptr<FTFont> font;
+    if (type == 0) {
+        font.reset(new FTPixmapFont(path.c_str()));
+    } else {
+        font.reset(new FTTextureFont(path.c_str()));
+    }
+    if (font->Error() == 0) font->FaceSize(ftFont->FaceSize(), static_cast<unsigned int>(faceResolution));
+    if (font->Error() == 0) font->CharMap(ft_encoding_unicode);
+    if (font->Error() != 0) {
+        std::printf("FTGL: error loading fallback font: %s\n", path.c_str());
+        std::fflush(stdout);
+        return nullptr;
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) std::printf("Fallback font [%s]\n", path.c_str());
+    fallback.font = std::move(font);
+    return fallback.font.get();
+}
+
+template <typename Use>
+void TextFTGL::forEachFontRun(const wchar_t *text, int length, Use use) {
+    const int count = length < 0 ? static_cast<int>(std::wcslen(text)) : length;
+    int start = 0;
+    while (start < count) {
+        const int index = fontIndexFor(static_cast<uint32_t>(text[start]));
+        int end = start + 1;
+        while (end < count && fontIndexFor(static_cast<uint32_t>(text[end])) == index) ++end;
+        FTFont &font = fontAt(index);
+        use(font, text + start, end - start);
+        if (font.Error() != 0) throwGraphicsError(true, "FTGL: error trying to render, #%d", font.Error());
+        start = end;
+    }
+}
+
+void TextFTGL::Render(const char *text, int length) {
+    if (length == 0) return;
+    loadedFont();
+    Render(widen(text, length), -1);
+    reportGlError("Shared::Graphics::Gl::TextFTGL::Render", __LINE__, forText(text, length));
+}
+
+// Each run starts where the one before left the pen.
 void TextFTGL::Render(const wchar_t *text, int length) {
     if (length == 0) return;
-    FTFont &font = loadedFont();
-    font.Render(text, length, FTPoint(), FTPoint(), FTGL::RENDER_ALL);
-    if (font.Error() != 0) throwGraphicsError(true, "FTGL: error trying to render, #%d", font.Error());
+    loadedFont();
+    FTPoint pen;
+    forEachFontRun(text, length, [&pen](FTFont &font, const wchar_t *run, int runLength) {
+        pen = font.Render(run, runLength, pen, FTPoint(), FTGL::RENDER_ALL);
+    });
 }
 
 float TextFTGL::Advance(const char *text, int length) {
-    FTFont &font = loadedFont();
-    const float advance = font.Advance(widen(text, length), -1, FTPoint());
+    loadedFont();
+    const float advance = Advance(widen(text, length), -1);
     reportGlError("Shared::Graphics::Gl::TextFTGL::Advance", __LINE__, forText(text, length));
-    if (font.Error() != 0) throwGraphicsError(true, "FTGL: error trying to advance(b), #%d", font.Error());
     return advance;
 }
 
 float TextFTGL::Advance(const wchar_t *text, int length) {
-    FTFont &font = loadedFont();
-    const float advance = font.Advance(text, length, FTPoint());
-    if (font.Error() != 0) throwGraphicsError(true, "FTGL: error trying to advance(c), #%d", font.Error());
+    loadedFont();
+    float advance = 0.0f;
+    forEachFontRun(text, length, [&advance](FTFont &font, const wchar_t *run, int runLength) {
+        advance += font.Advance(run, runLength, FTPoint());
+    });
     return advance;
 }
 
