@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
         wantedCount = std::max(wanted, 0);
         offeredCount = 0;
         heap.clear();
+        admitBelow = wantedCount > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     }
     int getWanted() const { return wantedCount; }
     bool isGathering() const { return wantedCount > 0; }
@@ -36,17 +38,33 @@ public:
     // One record, its index above every index offered before it.
     void offer(int32_t energy, int index) {
         ++offeredCount;
+        if (energy < admitBelow) {
+            admit(energy, index);
+        }
+    }
+
+    // The same in two halves, for a pass that keeps the bar in a register:
+    // only a record below the bar needs admit, which gives the new bar; the
+    // pass tells how many it offered in all.
+    int64_t getAdmitBelow() const { return admitBelow; }
+    int64_t admit(int32_t energy, int index) {
         const Key key{energy, index};
         if (static_cast<int>(heap.size()) < wantedCount) {
             heap.push_back(key);
             std::push_heap(heap.begin(), heap.end());
-        } else if (energy < heap.front().first) {
-            // Equal energy never displaces: the kept record has the lower index.
+        } else {
+            // Equal energy never comes here (the bar is the kept energy), so
+            // the kept record with the lower index stays on a tie.
             std::pop_heap(heap.begin(), heap.end());
             heap.back() = key;
             std::push_heap(heap.begin(), heap.end());
         }
+        if (static_cast<int>(heap.size()) == wantedCount) {
+            admitBelow = heap.front().first;
+        }
+        return admitBelow;
     }
+    void addOffered(int count) { offeredCount += count; }
 
     // Ends the gathering: from now on the least energetic record comes first.
     void beginReplacing() { std::make_heap(heap.begin(), heap.end(), moreEnergetic); }
@@ -69,6 +87,9 @@ private:
 
     int wantedCount = 0;
     int offeredCount = 0;
+    // Only a record of less energy can be among the wanted ones: any while
+    // fewer are kept, else less than the most energetic kept one.
+    int64_t admitBelow = std::numeric_limits<int64_t>::min();
     // While gathering, the most energetic kept record on top.
     std::vector<Key> heap;
 };

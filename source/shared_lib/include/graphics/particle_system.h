@@ -248,6 +248,10 @@ private:
     // the running number of the first of them.
     void replaceLeastEnergetic(int count, int firstIndex);
 
+    // How many records ahead the ageing pass asks for: the pass is bound by
+    // memory, and a loaded machine's prefetcher falls behind it.
+    static constexpr int prefetchDistance = 12;
+
     // The records the coming emission replaces, gathered by the ageing pass
     // when the update may fill the pool; kept between updates so that it
     // allocates nothing once the pool has been full.
@@ -259,8 +263,12 @@ void ParticleSystem::ageLiveParticles(Step step, Dies dies) {
     particles.makeAtLeast(aliveParticleCount);
     Particle *const records = particles.madeRecords();
     const bool gathering = replacements.isGathering();
+    int64_t admitBelow = replacements.getAdmitBelow();
     for (int i = 0; i < aliveParticleCount; ++i) {
         Particle &particle = records[i];
+        if (i + prefetchDistance < aliveParticleCount) {
+            __builtin_prefetch(&records[i + prefetchDistance], 1);
+        }
         step(particle);
         if (dies(particle)) {
             --aliveParticleCount;
@@ -268,9 +276,12 @@ void ParticleSystem::ageLiveParticles(Step step, Dies dies) {
                 particle = records[aliveParticleCount];
             }
         }
-        if (gathering && i < aliveParticleCount) {
-            replacements.offer(particle.energy, i);
+        if (particle.energy < admitBelow && i < aliveParticleCount) {
+            admitBelow = replacements.admit(particle.energy, i);
         }
+    }
+    if (gathering) {
+        replacements.addOffered(aliveParticleCount);
     }
 }
 
