@@ -28,7 +28,7 @@
 // Each iteration loads the file with both, in turn, timed in thread CPU time
 // (bench_timing.h: on a loaded machine the wall clock mostly measures waits);
 // the figures are the medians of the runs of each side and their ratio
-// (time_vs_rapidxml). The tree's peak heap bytes and their ratio to the bare
+// (time_vs_rapidxml, beside its goal goal_vs_rapidxml). The tree's peak heap bytes and their ratio to the bare
 // parse's (peak_vs_rapidxml) are counted after the timed runs.
 //
 // Every allocation of this program is counted (counting_allocator.h), for the
@@ -41,6 +41,8 @@ using ZorvanXmlTest::HeapCounter;
 const int valueNodeElements = 176000;
 const int attributeRichElements = 140000;
 const int textLeafElements = 232000;
+// The tree may cost at most this many times the bare parse, at any load.
+const double goalVsRapidXml = 2.0;
 
 // Freed memory stays in the heap: otherwise each side pays for the kernel
 // handing fresh pages back on every run, which depends more on the order of the
@@ -126,6 +128,7 @@ void BM_XmlTreeLoadVsBareParse(benchmark::State &state) {
     state.counters["tree_ms"] = treeMedian * 1e3;
     state.counters["bare_ms"] = bareMedian * 1e3;
     state.counters["time_vs_rapidxml"] = bareMedian > 0 ? treeMedian / bareMedian : 0;
+    state.counters["goal_vs_rapidxml"] = goalVsRapidXml;
     state.counters["peak_per_file_byte"] = treePeak / file.size;
     state.counters["peak_vs_rapidxml"] = barePeak > 0 ? treePeak / barePeak : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size));

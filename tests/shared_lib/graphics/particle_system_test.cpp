@@ -189,6 +189,72 @@ TEST(ParticleSystem, FullPoolReplacesTheLeastEnergeticRecordFirstIndexOnTie) {
     }
 }
 
+// The pool's rule as written, on energies alone: ageing with the last live
+// record moving into a dead one's place, free records first, then the least
+// energetic record (the first on a tie).
+struct ReferencePool {
+    explicit ReferencePool(int size) : energy(static_cast<size_t>(size), 0) {}
+
+    void age() {
+        for (int i = 0; i < alive; ++i) {
+            if (--energy[i] <= 0 && --alive > 0) {
+                energy[i] = energy[alive];
+            }
+        }
+    }
+    // How many particles an update at this rate emits.
+    int emissionCount(float rate) {
+        emissionState += rate;
+        const int whole = static_cast<int>(emissionState);
+        emissionState = truncateDecimal(emissionState - static_cast<float>(whole));
+        return std::min(whole, static_cast<int>(energy.size()));
+    }
+    int nextRecord() {
+        if (alive < static_cast<int>(energy.size())) {
+            return alive++;
+        }
+        return static_cast<int>(std::min_element(energy.begin(), energy.end()) - energy.begin());
+    }
+
+    std::vector<int> energy;
+    int alive = 0;
+    float emissionState = 1.0f;
+};
+
+// The records a full pool replaces are chosen while the pool is aged; here
+// particles die in the same updates in which the pool overflows, and the
+// system fades and plays again on the way.
+TEST(ParticleSystem, ReplacementsChosenWhileAgeingMatchTheRuleWithDeathsAndRestarts) {
+    struct Case {
+        int poolSize;
+        float rate;
+    } cases[] = {{8, 3.0f}, {16, 9.5f}, {5, 5.0f}, {40, 7.25f}};
+    std::vector<int> script;
+    for (int k = 0; k < 89; ++k) {
+        script.push_back(1 + (k * 5) % 7);
+    }
+    for (const Case &c : cases) {
+        ScriptedSystem system(c.poolSize, script);
+        system.setEmissionRate(c.rate);
+        ReferencePool reference(c.poolSize);
+        std::vector<int> expected;
+        for (int u = 0; u < 60; ++u) {
+            // Fades for updates 20 to 24, then plays again.
+            const bool fading = u >= 20 && u < 25;
+            system.setState(fading ? ParticleSystem::sFade : ParticleSystem::sPlay);
+            system.update();
+            reference.age();
+            for (int k = fading ? 0 : reference.emissionCount(c.rate); k > 0; --k) {
+                const int index = reference.nextRecord();
+                reference.energy[static_cast<size_t>(index)] = script[expected.size() % script.size()];
+                expected.push_back(index);
+            }
+        }
+        EXPECT_EQ(system.chosen, expected) << "pool " << c.poolSize << " rate " << c.rate;
+        EXPECT_EQ(system.getAliveParticleCount(), reference.alive) << "pool " << c.poolSize << " rate " << c.rate;
+    }
+}
+
 TEST(ParticleSystem, EmptyPoolEmitsNothingAndNeverTouchesARecord) {
     BaseSystem system(0);
     for (int u = 0; u < 3; ++u) {

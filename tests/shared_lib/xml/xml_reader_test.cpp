@@ -202,6 +202,17 @@ TEST_F(XmlReaderTest, GivesTheTreesAndErrorsOfRapidXml) {
     }
 }
 
+// The reader keeps the record of an element it closed for the next one at
+// that depth: a text an element held before its first child must not reach a
+// later leaf at the same depth, nor an element whose child comes first.
+TEST_F(XmlReaderTest, ElementsAtTheDepthOfAMixedOneStartWithoutItsText) {
+    for (const std::string bytes : {"<r><a>held text<b/></a><c></c><d><e/>after</d><f>own</f></r>",
+                                    "<r><a>a text too long for a short string<b/>x</a><c/><d></d></r>",
+                                    "<r><a><b>inner<x/></b></a><a><b></b></a></r>"}) {
+        expectSameAsRapidXml(bytes, bytes);
+    }
+}
+
 TEST_F(XmlReaderTest, CutAndGarbledFilesFailAsRapidXmlDoes) {
     const std::string seed =
         "<?xml version=\"1.0\"?><!DOCTYPE g [<!ELEMENT g ANY>]>\n<g v=\"1\" w='&lt;x&#x41;'>\n"

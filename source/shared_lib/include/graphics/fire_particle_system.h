@@ -25,9 +25,34 @@ public:
     // Set only by loadGame; added to each new particle's speed.
     const Vec3f &getWindSpeed() const { return windSpeed; }
 
+    // A flame's step: it keeps its blue while red, green and alpha burn down,
+    // and drifts sideways a little faster with age; acceleration plays no part.
+    static void moveFlame(Particle &particle) {
+        particle.lastPos = particle.pos;
+        particle.pos = particle.pos + particle.speed;
+        particle.energy = saturatingAdd(particle.energy, -1);
+
+        Vec4f &flameColor = particle.color;
+        if (flameColor.x > 0.0f) {
+            flameColor.x *= 0.98f;
+        }
+        if (flameColor.y > 0.0f) {
+            flameColor.y *= 0.98f;
+        }
+        if (flameColor.w > 0.0f) {
+            flameColor.w *= 0.98f;
+        }
+        particle.speed = Vec3f(truncateDecimal(particle.speed.x * 1.001f), truncateDecimal(particle.speed.y),
+                               truncateDecimal(particle.speed.z));
+    }
+
 protected:
     void initParticle(Particle *particle, int index) override;
-    void updateParticle(Particle *particle) override;
+    // Final: the ageing pass below writes the flame's step and the base death
+    // test inline.
+    void updateParticle(Particle *particle) final;
+    bool deathTest(Particle *particle) final { return isOutOfEnergy(*particle); }
+    void ageParticles() final;
 
 private:
     float radius = 0.5f;

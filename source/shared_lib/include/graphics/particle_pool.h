@@ -42,6 +42,9 @@ public:
         }
     }
 
+    // The made records, contiguous from index 0.
+    Particle *madeRecords() { return records.data(); }
+
     // Addressing a record that was not made yet makes the whole pool, so that
     // a record reached directly behaves as in a pool made at once, and
     // references to records stay valid from then on.

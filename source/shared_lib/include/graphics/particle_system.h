@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/least_energetic_records.h"
 #include "graphics/particle.h"
 #include "graphics/particle_math.h"
 #include "graphics/particle_pool.h"
@@ -121,8 +122,30 @@ protected:
             updateParticle(particle);
         }
     }
+    // Moves and ages every live particle once (updateParticle and deathTest
+    // on each). A kind whose step is fixed overrides it with ageLiveParticles
+    // and its step written inline, so that a pool is walked without a call
+    // per particle.
+    virtual void ageParticles();
+    // The ageing pass with the given step and death test: a dead record takes
+    // the last live one's place, and that record waits for the next update.
+    // Each record is offered to the replacement gathering as the pass leaves
+    // it, so that a full pool is not walked a second time to choose the
+    // records its emission replaces. Give lambdas, not function pointers: a
+    // pointer is called per particle instead of written inline.
+    template <class Step, class Dies>
+    void ageLiveParticles(Step step, Dies dies);
 
 public:
+    // The base movement and death test, written inline by the kinds' passes.
+    static void moveParticle(Particle &particle) {
+        particle.lastPos = particle.pos;
+        particle.pos = particle.pos + particle.speed;
+        particle.speed = particle.speed + particle.accel;
+        particle.energy = saturatingAdd(particle.energy, -1);
+    }
+    static bool isOutOfEnergy(const Particle &particle) { return particle.energy <= 0; }
+
     // "normal" 0, "black" 1, exact words; others raise talvor_runtime_error.
     static int strToBlendMode(const std::string &word);
 
@@ -222,19 +245,49 @@ protected:
     ParticleOwner *particleOwner = nullptr;
 
 private:
-    void ageParticles();
-    // ageParticles for a system that ages undrawn by energy alone: the same
-    // deaths and moves of records, without a call per particle.
-    void ageParticlesByEnergy();
+    // How many particles an emission state of stateAfterRate emits.
+    int emissionCountOf(float stateAfterRate) const;
     void emitParticles();
     // Emits count particles into the full pool, each replacing the record of
     // least energy at that moment (the lowest index on a tie); firstIndex is
     // the running number of the first of them.
     void replaceLeastEnergetic(int count, int firstIndex);
 
-    // Reused between updates so that emission into a full pool allocates
-    // nothing once the pool has been full: record indices ordered by energy.
-    std::vector<int> replacementCandidates;
+    // How many records ahead the ageing pass asks for: the pass is bound by
+    // memory, and a loaded machine's prefetcher falls behind it.
+    static constexpr int prefetchDistance = 12;
+
+    // The records the coming emission replaces, gathered by the ageing pass
+    // when the update may fill the pool; kept between updates so that it
+    // allocates nothing once the pool has been full.
+    LeastEnergeticRecords replacements;
 };
+
+template <class Step, class Dies>
+void ParticleSystem::ageLiveParticles(Step step, Dies dies) {
+    particles.makeAtLeast(aliveParticleCount);
+    Particle *const records = particles.madeRecords();
+    const bool gathering = replacements.isGathering();
+    int64_t admitBelow = replacements.getAdmitBelow();
+    for (int i = 0; i < aliveParticleCount; ++i) {
+        Particle &particle = records[i];
+        if (i + prefetchDistance < aliveParticleCount) {
+            __builtin_prefetch(&records[i + prefetchDistance], 1);
+        }
+        step(particle);
+        if (dies(particle)) {
+            --aliveParticleCount;
+            if (aliveParticleCount > 0) {
+                particle = records[aliveParticleCount];
+            }
+        }
+        if (particle.energy < admitBelow && i < aliveParticleCount) {
+            admitBelow = replacements.admit(particle.energy, i);
+        }
+    }
+    if (gathering) {
+        replacements.addOffered(aliveParticleCount);
+    }
+}
 
 }}  // namespace Shared::Graphics

@@ -21,6 +21,12 @@ public:
     // The base text, then kindName, the wind and the radius.
     std::string toString() const override;
 
+    // The death test of drops and flakes. A drop's energy only runs out long
+    // after it reached the ground, except for the records a saved game
+    // restores: they are zeros at height 0 and would otherwise sit in the
+    // pool for good.
+    static bool hasFallenOrRunOut(const Particle &particle) { return particle.pos.y < 0.0f || particle.energy <= 0; }
+
 protected:
     // The look of one kind of weather, set at construction.
     struct Defaults {
@@ -36,7 +42,11 @@ protected:
     // The common start of a new drop or flake: position, colour and an energy
     // that only keeps the pool's replacement rule meaningful.
     void initParticle(Particle *particle, int index) override;
-    bool deathTest(Particle *particle) override;
+    // Final: the ageing pass below writes the base movement and this death
+    // test inline.
+    void updateParticle(Particle *particle) final { moveParticle(*particle); }
+    bool deathTest(Particle *particle) final { return hasFallenOrRunOut(*particle); }
+    void ageParticles() final;
 
     Vec3f windSpeed;
     float radius;

@@ -96,7 +96,8 @@ private:
 
     // A node in a document's arena, with the document's name; the reader or
     // the code that adds it gives it its children and attributes.
-    XmlNode(const XmlName &sharedName, const XmlNode *parent);
+    XmlNode(const XmlName &sharedName, const XmlNode *parent)
+        : nameBits(reinterpret_cast<std::uintptr_t>(&sharedName)), parent(parent) {}
 
     // Deletes a node made with new, destroys one of an arena in place.
     static void release(XmlNode *node);

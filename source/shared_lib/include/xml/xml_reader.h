@@ -50,17 +50,17 @@ public:
 private:
     // An element whose content is being read.
     struct OpenElement {
-        XmlName *name;
+        XmlName *name = nullptr;
         // Null while checking a top-level element after the first.
-        XmlNode *node;
+        XmlNode *node = nullptr;
         // Where its children start in pendingChildren.
-        std::size_t firstChild;
+        std::size_t firstChild = 0;
         // Its first character data.
         std::string text;
         // The name of its last child element so far.
-        XmlName *lastChild;
+        XmlName *lastChild = nullptr;
         // Whether text holds a character that may begin a placeholder.
-        bool textMayHoldPlaceholder;
+        bool textMayHoldPlaceholder = false;
     };
 
     // Thrown where an item needs text beyond the window.
@@ -77,6 +77,11 @@ private:
     void readNode();
     void readElement();
     void readAttributes(XmlNode *node, XmlName &elementName);
+    // Makes the element the innermost open one, in a record kept from an
+    // earlier element at that depth when there is one (its text keeps its
+    // room).
+    void openElement(XmlName &name, XmlNode *node);
+    OpenElement &innermost() { return open[openCount - 1]; }
     // Closes the innermost element; lastText is the first character data
     // read in the closing item (its text when it had none before).
     void closeElement(std::string_view lastText, bool lastTextMayHoldPlaceholder);
@@ -102,7 +107,10 @@ private:
     std::size_t maxDepth;
     XmlFileText *source = nullptr;
     const char *p = nullptr;
+    // The open elements are the first openCount records; the ones beyond
+    // are kept for reuse.
     std::vector<OpenElement> open;
+    std::size_t openCount = 0;
     // Children of the open elements, in document order, until their parent
     // closes and takes them into an array of its own.
     std::vector<XmlNode *> pendingChildren;

@@ -48,25 +48,11 @@ void FireParticleSystem::initParticle(Particle *particle, int index) {
                             truncateDecimal(windSpeed.z));
 }
 
-// Flames keep their blue while red, green and alpha burn down, and drift
-// sideways a little faster with age; acceleration plays no part.
-void FireParticleSystem::updateParticle(Particle *particle) {
-    particle->lastPos = particle->pos;
-    particle->pos = particle->pos + particle->speed;
-    particle->energy = saturatingAdd(particle->energy, -1);
+void FireParticleSystem::updateParticle(Particle *particle) { moveFlame(*particle); }
 
-    Vec4f &color = particle->color;
-    if (color.x > 0.0f) {
-        color.x *= 0.98f;
-    }
-    if (color.y > 0.0f) {
-        color.y *= 0.98f;
-    }
-    if (color.w > 0.0f) {
-        color.w *= 0.98f;
-    }
-    particle->speed = Vec3f(truncateDecimal(particle->speed.x * 1.001f), truncateDecimal(particle->speed.y),
-                            truncateDecimal(particle->speed.z));
+void FireParticleSystem::ageParticles() {
+    ageLiveParticles([](Particle &particle) { moveFlame(particle); },
+                     [](const Particle &particle) { return isOutOfEnergy(particle); });
 }
 
 std::string FireParticleSystem::toString() const {

@@ -86,6 +86,10 @@ void ParticleSystem::update() {
     if (state == sPause) {
         return;
     }
+    // Only an emission that may not fit beside the live particles replaces
+    // records; deaths can only make room.
+    const int coming = state == sPlay ? emissionCountOf(emissionState + emissionRate) : 0;
+    replacements.begin(aliveParticleCount + coming > particleCount ? coming : 0);
     ageParticles();
     if (state == sFade) {
         return;
@@ -93,38 +97,19 @@ void ParticleSystem::update() {
     emitParticles();
 }
 
-// A dead record takes the last live one's place; that record has been aged
-// already in this pass only if it sat before i, which it never does, so the
-// index moves on and the moved record waits for the next update.
 void ParticleSystem::ageParticles() {
-    particles.makeAtLeast(aliveParticleCount);
     if (!drawn && agesUndrawnByEnergyAlone()) {
-        ageParticlesByEnergy();
+        // Nothing but the energy of these is read: no call per particle.
+        ageLiveParticles([](Particle &particle) { particle.energy = saturatingAdd(particle.energy, -1); },
+                         [](const Particle &particle) { return isOutOfEnergy(particle); });
         return;
     }
-    for (int i = 0; i < aliveParticleCount; ++i) {
-        Particle *particle = &particles[i];
-        stepParticle(particle);
-        if (deathTest(particle)) {
-            --aliveParticleCount;
-            if (aliveParticleCount > 0) {
-                *particle = particles[aliveParticleCount];
-            }
-        }
-    }
+    ageLiveParticles([this](Particle &particle) { updateParticle(&particle); },
+                     [this](Particle &particle) { return deathTest(&particle); });
 }
 
-void ParticleSystem::ageParticlesByEnergy() {
-    for (int i = 0; i < aliveParticleCount; ++i) {
-        Particle *particle = &particles[i];
-        particle->energy = saturatingAdd(particle->energy, -1);
-        if (particle->energy <= 0) {
-            --aliveParticleCount;
-            if (aliveParticleCount > 0) {
-                *particle = particles[aliveParticleCount];
-            }
-        }
-    }
+int ParticleSystem::emissionCountOf(float stateAfterRate) const {
+    return std::min(std::max(truncateToInt32(stateAfterRate), 0), particleCount);
 }
 
 // Emission is fractional: the whole part of the accumulated state is emitted
@@ -134,13 +119,17 @@ void ParticleSystem::ageParticlesByEnergy() {
 void ParticleSystem::emitParticles() {
     emissionState = emissionState + emissionRate;
     const float whole = static_cast<float>(truncateToInt32(emissionState));
-    const int count = std::min(std::max(truncateToInt32(emissionState), 0), particleCount);
+    const int count = emissionCountOf(emissionState);
     int emitted = 0;
     while (emitted < count && aliveParticleCount < particleCount) {
         if (aliveParticleCount == particles.getMadeCount()) {
             particles.makeNext();
         }
-        initParticle(&particles[aliveParticleCount], emitted);
+        Particle &particle = particles[aliveParticleCount];
+        initParticle(&particle, emitted);
+        if (replacements.isGathering()) {
+            replacements.offer(particle.energy, aliveParticleCount);
+        }
         ++aliveParticleCount;
         ++emitted;
     }
@@ -151,36 +140,25 @@ void ParticleSystem::emitParticles() {
 }
 
 // The same records as scanning the whole pool for its least energy before
-// every emission, in one pass: the count least energetic records (by energy,
-// then index) are selected first. Every other record has more energy than
-// each selected one that is still unreplaced, and one of those remains until
-// the last emission, so each step's least energetic record is always among
-// the selected ones, with their energies as the emissions left them.
+// every emission. The ageing pass and the filling of free records offer
+// every record in index order when the update may fill the pool; a pass that
+// did not (a kind's own, or an update whose emission changed on the way) is
+// made up for by one walk over the pool.
 void ParticleSystem::replaceLeastEnergetic(int count, int firstIndex) {
-    const auto lessEnergetic = [this](int a, int b) {
-        return particles[a].energy != particles[b].energy ? particles[a].energy < particles[b].energy : a < b;
-    };
-    // Selection: a heap whose top is the most energetic record kept so far.
-    replacementCandidates.clear();
-    for (int i = 0; i < particleCount; ++i) {
-        if (static_cast<int>(replacementCandidates.size()) < count) {
-            replacementCandidates.push_back(i);
-            std::push_heap(replacementCandidates.begin(), replacementCandidates.end(), lessEnergetic);
-        } else if (particles[i].energy < particles[replacementCandidates.front()].energy) {
-            // Equal energy never displaces: the kept record has the lower index.
-            std::pop_heap(replacementCandidates.begin(), replacementCandidates.end(), lessEnergetic);
-            replacementCandidates.back() = i;
-            std::push_heap(replacementCandidates.begin(), replacementCandidates.end(), lessEnergetic);
+    if (replacements.getWanted() < count || replacements.getOffered() != particleCount) {
+        replacements.begin(count);
+        for (int i = 0; i < particleCount; ++i) {
+            replacements.offer(particles[i].energy, i);
         }
     }
-    // Emission: a heap whose top is the least energetic selected record.
-    const auto moreEnergetic = [&lessEnergetic](int a, int b) { return lessEnergetic(b, a); };
-    std::make_heap(replacementCandidates.begin(), replacementCandidates.end(), moreEnergetic);
+    replacements.beginReplacing();
     for (int k = 0; k < count; ++k) {
-        std::pop_heap(replacementCandidates.begin(), replacementCandidates.end(), moreEnergetic);
-        initParticle(&particles[replacementCandidates.back()], firstIndex + k);
-        std::push_heap(replacementCandidates.begin(), replacementCandidates.end(), moreEnergetic);
+        const int index = replacements.takeLeast();
+        Particle &particle = particles[index];
+        initParticle(&particle, firstIndex + k);
+        replacements.putBack(particle.energy, index);
     }
+    replacements.begin(0);
 }
 
 int32_t ParticleSystem::drawEnergyVariation() {
@@ -197,14 +175,9 @@ void ParticleSystem::initParticle(Particle *particle, int) {
     particle->energy = saturatingAdd(maxParticleEnergy, drawEnergyVariation());
 }
 
-void ParticleSystem::updateParticle(Particle *particle) {
-    particle->lastPos = particle->pos;
-    particle->pos = particle->pos + particle->speed;
-    particle->speed = particle->speed + particle->accel;
-    particle->energy = saturatingAdd(particle->energy, -1);
-}
+void ParticleSystem::updateParticle(Particle *particle) { moveParticle(*particle); }
 
-bool ParticleSystem::deathTest(Particle *particle) { return particle->energy <= 0; }
+bool ParticleSystem::deathTest(Particle *particle) { return isOutOfEnergy(*particle); }
 
 void ParticleSystem::remakeLoadedParticles() {
     const Shared::Util::RandomGen keptRandom = random;

@@ -33,11 +33,9 @@ void WeatherParticleSystem::initParticle(Particle *particle, int index) {
     particle->lastPos = particle->pos;
 }
 
-// A drop's energy only runs out long after it reached the ground, except for
-// the records a saved game restores: they are zeros at height 0 and would
-// otherwise sit in the pool for good.
-bool WeatherParticleSystem::deathTest(Particle *particle) {
-    return particle->pos.y < 0.0f || particle->energy <= 0;
+void WeatherParticleSystem::ageParticles() {
+    ageLiveParticles([](Particle &particle) { moveParticle(particle); },
+                     [](const Particle &particle) { return hasFallenOrRunOut(particle); });
 }
 
 std::string WeatherParticleSystem::toString() const {

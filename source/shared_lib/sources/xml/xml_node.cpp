@@ -26,9 +26,6 @@ std::string quoted(std::string_view text) {
 XmlNode::XmlNode(std::string name)
     : nameBits(reinterpret_cast<std::uintptr_t>(new XmlName{std::move(name), nullptr}) | ownsName) {}
 
-XmlNode::XmlNode(const XmlName &sharedName, const XmlNode *parent)
-    : nameBits(reinterpret_cast<std::uintptr_t>(&sharedName)), parent(parent) {}
-
 XmlNode::~XmlNode() {
     for (uint32_t i = 0; i < childCount; ++i) {
         release(children[i]);

@@ -236,7 +236,7 @@ void XmlReader::undoItem(std::size_t pendingBefore, bool hadRoot) {
 }
 
 bool XmlReader::readItem() {
-    if (open.empty()) {
+    if (openCount == 0) {
         p = skipWhiteSpace(p);
         if (*p == '\0') {
             if (source->hasMore()) {
@@ -269,7 +269,7 @@ bool XmlReader::readItem() {
         if (*p == '\0') {
             fail("unexpected end of data");
         }
-        const OpenElement &element = open.back();
+        const OpenElement &element = innermost();
         if (element.node != nullptr && firstText.data() == nullptr &&
             (element.text.empty() || element.text[0] == '\0')) {
             firstText = data.data() != nullptr ? data : std::string_view("", 0);
@@ -280,7 +280,7 @@ bool XmlReader::readItem() {
     if (p[1] != '/') {
         // Other content follows: the text outlives this item.
         if (firstText.data() != nullptr) {
-            OpenElement &element = open.back();
+            OpenElement &element = innermost();
             element.text.assign(firstText.data(), firstText.size());
             element.textMayHoldPlaceholder = firstTextMayHoldPlaceholder;
         }
@@ -292,7 +292,7 @@ bool XmlReader::readItem() {
     const char *nameStart = p;
     p = skipClass(p, nodeNameClass);
     const std::string_view closingName(nameStart, static_cast<std::size_t>(p - nameStart));
-    if (!XmlNameTable::sameText(open.back().name->text, closingName)) {
+    if (!XmlNameTable::sameText(innermost().name->text, closingName)) {
         fail("invalid closing tag name");
     }
     p = skipWhiteSpace(p);
@@ -361,23 +361,23 @@ void XmlReader::readNode() {
 }
 
 void XmlReader::readElement() {
-    XmlName *&guess = open.empty()                          ? topLevelGuess
-                      : open.back().lastChild == nullptr ? open.back().name->firstChildHint
-                                                         : open.back().lastChild->nextSiblingHint;
+    XmlName *&guess = openCount == 0                          ? topLevelGuess
+                      : innermost().lastChild == nullptr ? innermost().name->firstChildHint
+                                                         : innermost().lastChild->nextSiblingHint;
     XmlName *const found = readName(guess, nodeNameClass);
     if (found == nullptr) {
         fail("expected element name");
     }
-    if (open.size() >= maxDepth) {
+    if (openCount >= maxDepth) {
         throw talvor_runtime_error("XML elements are nested deeper than " + std::to_string(maxDepth) + " levels", true);
     }
     XmlName &name = *found;
-    if (!open.empty()) {
-        open.back().lastChild = &name;
+    if (openCount != 0) {
+        innermost().lastChild = &name;
     }
     XmlNode *node = nullptr;
-    if (open.empty() ? document.getRoot() == nullptr : open.back().node != nullptr) {
-        XmlNode *parent = open.empty() ? nullptr : open.back().node;
+    if (openCount == 0 ? document.getRoot() == nullptr : innermost().node != nullptr) {
+        XmlNode *parent = openCount == 0 ? nullptr : innermost().node;
         node = new (document.getArena().allocate(sizeof(XmlNode))) XmlNode(name, parent);
         if (parent == nullptr) {
             document.setRoot(node);
@@ -389,7 +389,7 @@ void XmlReader::readElement() {
     readAttributes(node, name);
     if (*p == '>') {
         ++p;
-        open.push_back(OpenElement{&name, node, pendingChildren.size(), std::string(), nullptr, false});
+        openElement(name, node);
         return;
     }
     if (*p != '/' || p[1] != '>') {
@@ -433,6 +433,19 @@ void XmlReader::readAttributes(XmlNode *node, XmlName &elementName) {
             tail = &attribute->next;
         }
     }
+}
+
+void XmlReader::openElement(XmlName &name, XmlNode *node) {
+    if (openCount == open.size()) {
+        open.emplace_back();
+    }
+    OpenElement &element = open[openCount++];
+    element.name = &name;
+    element.node = node;
+    element.firstChild = pendingChildren.size();
+    element.text.clear();
+    element.lastChild = nullptr;
+    element.textMayHoldPlaceholder = false;
 }
 
 template <char quote>
@@ -529,7 +542,7 @@ void XmlReader::decodeCharacters(const char *start) {
 }
 
 void XmlReader::closeElement(std::string_view lastText, bool lastTextMayHoldPlaceholder) {
-    OpenElement &element = open.back();
+    OpenElement &element = innermost();
     if (XmlNode *node = element.node) {
         if (SystemFlags::VERBOSE_MODE_ENABLED) {
             std::printf("Found XML Node\nName [%s]\nValue [%s]\n", node->getName().c_str(),
@@ -551,7 +564,7 @@ void XmlReader::closeElement(std::string_view lastText, bool lastTextMayHoldPlac
             pendingChildren.resize(element.firstChild);
         }
     }
-    open.pop_back();
+    --openCount;
 }
 
 void XmlReader::finishLeaf(XmlNode *node, std::string_view text, bool mayHoldPlaceholder) {
