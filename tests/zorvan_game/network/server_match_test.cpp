@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -258,3 +259,57 @@ TEST_F(ServerMatchTest, ALaunchWithAFramePeriodBelowOneIsRefused) {
 }
 
 }  // namespace
+
+// Players the match drops while their own ends close at the same moment (each
+// leaves as the quit arrives), in a match that others may join: the host's
+// drops, the workers' closes and the relay of the players who stay never wait
+// for each other's locks. Several rounds, since the collisions are timing's.
+TEST_F(ServerMatchTest, PlayersDroppedAsTheyLeaveNeverStopTheHost) {
+    const std::string ready = "raw:0300000000";
+    const int leaving = 3;
+    for (int round = 0; round < 4; ++round) {
+        if (round > 0) {
+            server.reset();
+            port = ZorvanTest::freeLoopbackPort();
+            ZorvanTest::testGameConfig().setString("PortServer", std::to_string(port), true);
+            server.reset(new ServerInterface(false));
+        }
+        server->setAllowInGameJoin(true);
+        std::vector<std::vector<std::string>> actions(leaving, {ready, "awaitmsg:7", "leave"});
+        actions.push_back({ready, "sleep:2", "chat:3:still here"});
+        actions.push_back({ready, "await:still here 3"});
+        std::vector<std::unique_ptr<ChildProcess>> peers = join(actions);
+        std::string rest;
+        for (auto &peer : peers) {
+            ASSERT_TRUE(peer->waitForLine("greeted", rest, 5000)) << peer->transcript();
+        }
+        Shared::Util::Checksum content;
+        ASSERT_TRUE(server->waitUntilReady(&content));
+        std::atomic<bool> done{false};
+        std::thread host([&] {
+            for (int slot = 0; slot < static_cast<int>(peers.size()); ++slot) {
+                if (slotOf(*peers[slot]) >= 0 && slot < leaving) {
+                    server->disconnectPlayerSlot(slotOf(*peers[slot]));
+                }
+            }
+            const auto until = Clock::now() + std::chrono::seconds(8);
+            std::string line;
+            while (Clock::now() < until && line != "sent await") {
+                server->update();
+                peers.back()->readLine(line, 2);
+            }
+            done = true;
+        });
+        const auto deadline = Clock::now() + std::chrono::seconds(40);
+        while (!done && Clock::now() < deadline) {
+            usleep(10000);
+        }
+        if (!done) {
+            std::fprintf(stderr, "round %d: the host's thread stopped in a drop or an update\n", round);
+            std::_Exit(1);
+        }
+        host.join();
+        EXPECT_THAT(peers.back()->transcript(), HasSubstr("sent await")) << "round " << round;
+        EXPECT_EQ(2, server->getConnectedSlotCount(false)) << "round " << round;
+    }
+}
