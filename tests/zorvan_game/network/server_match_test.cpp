@@ -313,3 +313,29 @@ TEST_F(ServerMatchTest, PlayersDroppedAsTheyLeaveNeverStopTheHost) {
         EXPECT_EQ(2, server->getConnectedSlotCount(false)) << "round " << round;
     }
 }
+
+// The launch's content check waits for the players' answers; a chat text
+// ahead of an answer is read on the slot's worker while the wait goes on (the
+// wait holds no lock the worker needs), and the answer behind it ends the wait
+// at once.
+TEST_F(ServerMatchTest, TheLaunchsContentCheckTakesAnAnswerThatComesBehindAChatText) {
+    Config &config = ZorvanTest::testGameConfig();
+    config.setBool("AllowGameDataSynchCheck", true, true);
+    std::vector<std::unique_ptr<ChildProcess>> peers =
+        join({{rawText("before the answer", 0), "raw:09" + std::string(32, '0'), "stall"}});
+    // Both are there before the check starts (the peer sends them a second
+    // after its greeting and then reads no more).
+    std::string rest;
+    ASSERT_TRUE(peers[0]->waitForLine("sent raw", rest, 5000));
+    ASSERT_TRUE(peers[0]->waitForLine("sent raw", rest, 5000));
+    GameSettings settings;
+    const auto start = Clock::now();
+    server->setGameSettings(&settings, true);
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    config.setBool("AllowGameDataSynchCheck", false, true);
+    ConnectionSlot *slot = server->getSlot(0, true);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->isConnected());
+    EXPECT_TRUE(slot->getDataCheckAcknowledged()) << waited << " s";
+    EXPECT_LT(waited, 0.8 * ServerInterface::dataCheckAckWaitSeconds);
+}
