@@ -339,3 +339,22 @@ TEST_F(ServerMatchTest, TheLaunchsContentCheckTakesAnAnswerThatComesBehindAChatT
     EXPECT_TRUE(slot->getDataCheckAcknowledged()) << waited << " s";
     EXPECT_LT(waited, 0.8 * ServerInterface::dataCheckAckWaitSeconds);
 }
+
+// A player moved to another slot (a switch: its own request, or its return to
+// the slot it left) keeps what the file server knows of its session: the
+// saved game offered to its new slot is served to it, with its secret.
+TEST_F(ServerMatchTest, APlayerMovedToAnotherSlotFetchesWhatTheHostOffersThere) {
+    std::vector<std::unique_ptr<ChildProcess>> peers = join({{}});
+    std::string secret;
+    ASSERT_TRUE(peers[0]->waitForLine("rejoin ", secret, 5000)) << peers[0]->transcript();
+    server->addSlot(1);
+    ASSERT_TRUE(server->switchSlot(0, 1));
+    server->setTempFolder("/home/p/.zorvan/temp/");
+    server->offerTempFile(1, "save.zip");
+    const uint32_t loopback = 0x7f000001;
+    EXPECT_TRUE(server->isTrustedClient(loopback));
+    EXPECT_TRUE(server->isSessionAllowedToGetFile(loopback, "temp", secret.c_str(), "/home/p/.zorvan/temp/save.zip"));
+    server->offerTempFile(0, "other.zip");
+    EXPECT_FALSE(server->isSessionAllowedToGetFile(loopback, "temp", secret.c_str(), "/home/p/.zorvan/temp/other.zip"))
+        << "the slot it left holds no session of it";
+}
