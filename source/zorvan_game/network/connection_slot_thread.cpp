@@ -198,10 +198,13 @@ void ConnectionSlotThread::runEventStep() {
     }
     setExecutingTask(true);
     Shared::PlatformCommon::ThreadTaskGuard task(this);
+    // The host only hands the event over and holds no slot mutex for the
+    // pass: a broadcast of the pass takes this slot's mutex as every other's,
+    // in their order.
     if (event.kind == SlotEvent::receive && event.slot != nullptr) {
-        slot->updateSlot(event.hasData, static_cast<int>(event.slotIndex));
+        slot->updateSlot(event.hasData, -1);
     } else if (event.kind == SlotEvent::startBarrierRead && event.slot != nullptr) {
-        slot->readAtStartBarrier(static_cast<int>(event.slotIndex));
+        slot->readAtStartBarrier(-1);
     }
     markEventCompleted(event.eventId);
 }

@@ -1,5 +1,6 @@
 #include "network/server_file_access.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/posix/network_log.h"
@@ -71,6 +72,18 @@ void ServerFileAccess::setSlotSessionSecret(int slotIndex, const std::string &se
         offeredTempFiles[slotIndex].clear();
     }
     slotSessionSecret[slotIndex] = secret;
+}
+
+void ServerFileAccess::swapSlots(int firstSlot, int secondSlot) {
+    if (firstSlot == secondSlot || firstSlot < 0 || firstSlot >= SLOT_COUNT || secondSlot < 0 ||
+        secondSlot >= SLOT_COUNT) {
+        return;
+    }
+    std::scoped_lock lock(slotMutex[firstSlot], slotMutex[secondSlot]);
+    std::swap(slotAddress[firstSlot], slotAddress[secondSlot]);
+    std::swap(slotSessionSecret[firstSlot], slotSessionSecret[secondSlot]);
+    std::swap(offeredTempFiles[firstSlot], offeredTempFiles[secondSlot]);
+    std::swap(tempFileFetchBegun[firstSlot], tempFileFetchBegun[secondSlot]);
 }
 
 void ServerFileAccess::setTempFolder(const std::string &folder) {

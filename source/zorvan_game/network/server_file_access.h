@@ -29,6 +29,9 @@ public:
     // that player alone knows: its logins to the "temp" account give it as
     // their password.
     void setSlotSessionSecret(int slotIndex, const std::string &secret);
+    // The players of the two slots changed places (a switch): what the file
+    // server knows of each session, and what it was offered, goes with it.
+    void swapSlots(int firstSlot, int secondSlot);
     // The folder the "temp" account serves.
     void setTempFolder(const std::string &folder);
     // The host put the file (a plain name in the temp folder) there for the

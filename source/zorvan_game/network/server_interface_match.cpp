@@ -216,16 +216,27 @@ void ServerInterface::handOverAdmin() {
         return;
     }
     std::printf("Switching masterserver admin to slot#%d...\n", firstConnected);
+    // Read under the slot's lock, acted on after it: the text's broadcast
+    // takes the slot mutexes in their order and the settings' lock comes
+    // before every slot's.
+    std::string name;
+    int sessionKey = 0;
+    int adminPlayerIndex = -1;
     {
         MutexLocker lock(slotMutexes[firstConnected], CODE_AT_LINE);
         ConnectionSlot *slot = slots[firstConnected];
         if (slot == nullptr) {
             return;
         }
-        sendTextMessage("Switching player to admin mode: " + slot->getName(), -1, true, "", firstConnected);
+        name = slot->getName();
+        sessionKey = slot->getSessionKey();
+        adminPlayerIndex = slot->getPlayerIndex();
+    }
+    sendTextMessage("Switching player to admin mode: " + name, -1, true, "");
+    {
         MutexLocker serverLock(serverAccessMutex, CODE_AT_LINE);
-        settings->setMasterserver_admin(slot->getSessionKey());
-        settings->setMasterserver_admin_factionIndex(slot->getPlayerIndex());
+        settings->setMasterserver_admin(sessionKey);
+        settings->setMasterserver_admin_factionIndex(adminPlayerIndex);
     }
     broadcastGameSetup(settings, false);
 }
@@ -278,15 +289,22 @@ void ServerInterface::disconnectPlayerSlot(int playerIndex) {
     if (playerIndex < 0 || playerIndex >= slotCount) {
         return;
     }
-    // The quit and the close under the slot's lock: neither a worker's
-    // removal nor a switch can take the slot away in between.
-    MutexLocker lock(slotMutexes[playerIndex], CODE_AT_LINE);
-    ConnectionSlot *slot = slots[playerIndex];
-    if (slot == nullptr || !slot->isConnected()) {
-        return;
+    // The quit goes out under the slot's lock; the close waits for the
+    // slot's worker to end its pass, and that pass may close the slot itself
+    // (its player left as the quit arrived), which takes every slot mutex for
+    // the listener's backlog, or relay through a broadcast: so the close runs
+    // with the lock let go. The slot stays, slots are deleted only on this
+    // thread; a switch moves the object with its player.
+    ConnectionSlot *slot = nullptr;
+    {
+        MutexLocker lock(slotMutexes[playerIndex], CODE_AT_LINE);
+        slot = slots[playerIndex];
+        if (slot == nullptr || !slot->isConnected()) {
+            return;
+        }
+        NetworkMessageQuit quit;
+        slot->sendMessage(&quit);
     }
-    NetworkMessageQuit quit;
-    slot->sendMessage(&quit);
     sleepMillis(disconnectQuitWaitMillis);
     slot->close();
 }
@@ -436,8 +454,8 @@ bool ServerInterface::waitUntilReady(Shared::Util::Checksum *checksum) {
             if (outcome.unexpectedType != nmtInvalid) {
                 const std::string text =
                     "Unexpected network message: " + std::to_string(static_cast<int>(outcome.unexpectedType));
-                sendTextMessage(text, -1, true, "", index);
                 lock.releaseLock();
+                sendTextMessage(text, -1, true, "");
                 logger.setCancelRequested(false);
                 setQuitRequested(true);
                 DisplayErrorMessage(text);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "global/config.h"
 #include "map/map_preview.h"
@@ -99,30 +100,39 @@ void ServerInterface::findContent() {
 // ---- Lobby settings and launch ----
 
 void ServerInterface::setGameSettings(GameSettings *settings, bool waitForClientAck) {
-    MutexLocker serverLock(serverAccessMutex, CODE_AT_LINE);
-    GameSettings *stored = getGameSettings();
-    if (settings->getScenario().empty()) {
-        if (!contains(mapFiles, settings->getMap())) {
-            std::printf("Reverting map from [%s] to [%s]\n", settings->getMap().c_str(), stored->getMap().c_str());
-            settings->setMap(stored->getMap());
-            settings->setMapFilterIndex(stored->getMapFilterIndex());
-            settings->setMapCRC(stored->getMapCRC());
-        }
-        revertMissingTilesetAndTech(settings);
+    const bool contentCheck = Config::getInstance().getBool("AllowGameDataSynchCheck", "false");
+    // The players' answers are read by the slots' workers, whose passes take
+    // the settings' lock (a chat text asks which faction its sender plays):
+    // no wait for them holds it. The answers to the last settings first.
+    if (contentCheck && waitForClientAck && gameSettingsUpdateCount > 0) {
+        waitForDataCheckAcks();
     }
-    *stored = *settings;
-    if (Config::getInstance().getBool("AllowGameDataSynchCheck", "false")) {
-        if (waitForClientAck && gameSettingsUpdateCount > 0) {
-            waitForDataCheckAcks();
-        }
-        for (int index = 0; index < slotCount && !serverExiting; ++index) {
-            MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
-            if (slots[index] != nullptr && slots[index]->isConnected()) {
-                slots[index]->setDataCheckAcknowledged(false);
+    std::unique_ptr<NetworkMessageSynchNetworkGameData> check;
+    {
+        MutexLocker serverLock(serverAccessMutex, CODE_AT_LINE);
+        GameSettings *stored = getGameSettings();
+        if (settings->getScenario().empty()) {
+            if (!contains(mapFiles, settings->getMap())) {
+                std::printf("Reverting map from [%s] to [%s]\n", settings->getMap().c_str(), stored->getMap().c_str());
+                settings->setMap(stored->getMap());
+                settings->setMapFilterIndex(stored->getMapFilterIndex());
+                settings->setMapCRC(stored->getMapCRC());
             }
+            revertMissingTilesetAndTech(settings);
         }
-        NetworkMessageSynchNetworkGameData check(stored);
-        broadcastMessageToConnectedClients(&check, -1);
+        *stored = *settings;
+        if (contentCheck) {
+            for (int index = 0; index < slotCount && !serverExiting; ++index) {
+                MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
+                if (slots[index] != nullptr && slots[index]->isConnected()) {
+                    slots[index]->setDataCheckAcknowledged(false);
+                }
+            }
+            check.reset(new NetworkMessageSynchNetworkGameData(stored));
+        }
+    }
+    if (check != nullptr) {
+        broadcastMessageToConnectedClients(check.get(), -1);
         if (waitForClientAck) {
             waitForDataCheckAcks();
         }

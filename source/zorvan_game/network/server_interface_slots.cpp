@@ -120,6 +120,8 @@ bool ServerInterface::switchSlot(int fromPlayerIndex, int toPlayerIndex) {
         to->setPlayerIndex(fromPlayerIndex);
         slots[fromPlayerIndex] = to;
         slots[toPlayerIndex] = from;
+        // The file server knows the players by their slots.
+        swapSlots(fromPlayerIndex, toPlayerIndex);
         serverLock.releaseLock();
         PlayerIndexMessage moved(toPlayerIndex);
         from->sendMessage(&moved);

@@ -1869,6 +1869,45 @@ def check_half_records():
         report(players)
 
 
+# The host lobby's Return (125 x 22 at 370, 180); the new-game chooser's.
+LOBBY_RETURN = (432, 191)
+NEW_GAME_RETURN = (500, 276)
+
+
+def check_published_lobby_exit():
+    """A published hosting lobby ends with 0 and without an abort, by SIGTERM
+    and by the top menu's exit key, with its network still up."""
+    master = MasterServer()
+    players = []
+    try:
+        for how in ("SIGTERM", "the menus' exit"):
+            host = Player("Alpha", ["--starthost"], {"Masterserver": master.address})
+            players.append(host)
+            check(host.wait_for_menu() and wait_until(lambda: port_accepts(host.status_port), 120) and
+                  wait_until(master.announced, 60),
+                  "Alpha: --starthost opens a lobby and announces it", host.out()[-600:])
+            settle()
+            if how == "the menus' exit":
+                # The lobby's Return leads to the new-game chooser with the
+                # network still up; its Return to the top menu, whose exit
+                # key asks and Return ends the program.
+                host.click(*LOBBY_RETURN)
+                settle()
+                host.click(*NEW_GAME_RETURN)
+                settle()
+                host.key("Escape")
+                settle()
+                host.key("Return")
+                check(wait_until(lambda: host.game.poll() is not None, 60),
+                      "Return, Return and the exit key's question end the program", host.out()[-600:])
+            code = host.end(60)
+            check(code == 0 and "terminate called" not in host.out(),
+                  "the published lobby ended by %s ends with 0 (%s)" % (how, code), host.out()[-1500:])
+    finally:
+        stop_all(players)
+        master.close()
+
+
 GROUPS = {
     "half-records": check_half_records,
     "silent-host": check_silent_host,
@@ -1883,6 +1922,7 @@ GROUPS = {
     "unknown-key-name": check_unknown_key_name,
     "silent-joiners": check_silent_joiners,
     "lost-host": check_lost_host,
+    "published-lobby-exit": check_published_lobby_exit,
 }
 if GROUP not in GROUPS:
     sys.exit("unknown group %s; the groups: %s" % (GROUP, ", ".join(sorted(GROUPS))))

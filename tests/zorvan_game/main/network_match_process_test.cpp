@@ -138,3 +138,11 @@ TEST(NetworkMatchProcess, AJoinerWhoseHostIsLostOrWhoWasDroppedForLagIsToldWhyAn
     if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
     runFlow("lost-host");
 }
+
+// A published hosting lobby, its network still up, ended by SIGTERM and by
+// the top menu's exit: the program ends with 0, never aborts.
+TEST(NetworkMatchProcess, APublishedHostingLobbyEndsWithZeroBySignalAndByTheMenusExit) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("published-lobby-exit");
+}

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -258,3 +259,102 @@ TEST_F(ServerMatchTest, ALaunchWithAFramePeriodBelowOneIsRefused) {
 }
 
 }  // namespace
+
+// Players the match drops while their own ends close at the same moment (each
+// leaves as the quit arrives), in a match that others may join: the host's
+// drops, the workers' closes and the relay of the players who stay never wait
+// for each other's locks. Several rounds, since the collisions are timing's.
+TEST_F(ServerMatchTest, PlayersDroppedAsTheyLeaveNeverStopTheHost) {
+    const std::string ready = "raw:0300000000";
+    const int leaving = 3;
+    for (int round = 0; round < 4; ++round) {
+        if (round > 0) {
+            server.reset();
+            port = ZorvanTest::freeLoopbackPort();
+            ZorvanTest::testGameConfig().setString("PortServer", std::to_string(port), true);
+            server.reset(new ServerInterface(false));
+        }
+        server->setAllowInGameJoin(true);
+        std::vector<std::vector<std::string>> actions(leaving, {ready, "awaitmsg:7", "leave"});
+        actions.push_back({ready, "sleep:2", "chat:3:still here"});
+        actions.push_back({ready, "await:still here 3"});
+        std::vector<std::unique_ptr<ChildProcess>> peers = join(actions);
+        std::string rest;
+        for (auto &peer : peers) {
+            ASSERT_TRUE(peer->waitForLine("greeted", rest, 5000)) << peer->transcript();
+        }
+        Shared::Util::Checksum content;
+        ASSERT_TRUE(server->waitUntilReady(&content));
+        std::atomic<bool> done{false};
+        std::thread host([&] {
+            for (int slot = 0; slot < static_cast<int>(peers.size()); ++slot) {
+                if (slotOf(*peers[slot]) >= 0 && slot < leaving) {
+                    server->disconnectPlayerSlot(slotOf(*peers[slot]));
+                }
+            }
+            const auto until = Clock::now() + std::chrono::seconds(8);
+            std::string line;
+            while (Clock::now() < until && line != "sent await") {
+                server->update();
+                peers.back()->readLine(line, 2);
+            }
+            done = true;
+        });
+        const auto deadline = Clock::now() + std::chrono::seconds(40);
+        while (!done && Clock::now() < deadline) {
+            usleep(10000);
+        }
+        if (!done) {
+            std::fprintf(stderr, "round %d: the host's thread stopped in a drop or an update\n", round);
+            std::_Exit(1);
+        }
+        host.join();
+        EXPECT_THAT(peers.back()->transcript(), HasSubstr("sent await")) << "round " << round;
+        EXPECT_EQ(2, server->getConnectedSlotCount(false)) << "round " << round;
+    }
+}
+
+// The launch's content check waits for the players' answers; a chat text
+// ahead of an answer is read on the slot's worker while the wait goes on (the
+// wait holds no lock the worker needs), and the answer behind it ends the wait
+// at once.
+TEST_F(ServerMatchTest, TheLaunchsContentCheckTakesAnAnswerThatComesBehindAChatText) {
+    Config &config = ZorvanTest::testGameConfig();
+    config.setBool("AllowGameDataSynchCheck", true, true);
+    std::vector<std::unique_ptr<ChildProcess>> peers =
+        join({{rawText("before the answer", 0), "raw:09" + std::string(32, '0'), "stall"}});
+    // Both are there before the check starts (the peer sends them a second
+    // after its greeting and then reads no more).
+    std::string rest;
+    ASSERT_TRUE(peers[0]->waitForLine("sent raw", rest, 5000));
+    ASSERT_TRUE(peers[0]->waitForLine("sent raw", rest, 5000));
+    GameSettings settings;
+    const auto start = Clock::now();
+    server->setGameSettings(&settings, true);
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    config.setBool("AllowGameDataSynchCheck", false, true);
+    ConnectionSlot *slot = server->getSlot(0, true);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->isConnected());
+    EXPECT_TRUE(slot->getDataCheckAcknowledged()) << waited << " s";
+    EXPECT_LT(waited, 0.8 * ServerInterface::dataCheckAckWaitSeconds);
+}
+
+// A player moved to another slot (a switch: its own request, or its return to
+// the slot it left) keeps what the file server knows of its session: the
+// saved game offered to its new slot is served to it, with its secret.
+TEST_F(ServerMatchTest, APlayerMovedToAnotherSlotFetchesWhatTheHostOffersThere) {
+    std::vector<std::unique_ptr<ChildProcess>> peers = join({{}});
+    std::string secret;
+    ASSERT_TRUE(peers[0]->waitForLine("rejoin ", secret, 5000)) << peers[0]->transcript();
+    server->addSlot(1);
+    ASSERT_TRUE(server->switchSlot(0, 1));
+    server->setTempFolder("/home/p/.zorvan/temp/");
+    server->offerTempFile(1, "save.zip");
+    const uint32_t loopback = 0x7f000001;
+    EXPECT_TRUE(server->isTrustedClient(loopback));
+    EXPECT_TRUE(server->isSessionAllowedToGetFile(loopback, "temp", secret.c_str(), "/home/p/.zorvan/temp/save.zip"));
+    server->offerTempFile(0, "other.zip");
+    EXPECT_FALSE(server->isSessionAllowedToGetFile(loopback, "temp", secret.c_str(), "/home/p/.zorvan/temp/other.zip"))
+        << "the slot it left holds no session of it";
+}

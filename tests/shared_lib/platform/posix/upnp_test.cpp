@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "child_process.h"
 #include "platform/posix/server_socket.h"
@@ -207,4 +211,30 @@ TEST_F(UPnPTest, AGatewayTakingOnlyPermanentMappingsGetsThem) {
         << gateway.transcript();
     EXPECT_EQ(calls.back().args.at("NewExternalPort"), "40700");
     EXPECT_TRUE(UPNP_Tools::getForwardedPorts().empty());
+}
+
+// A program that ends with its gateway search still held (the hosting socket
+// never ended, the search running or done) ends normally: the search is
+// ended at exit, within a bound, and never aborts the program.
+TEST(UPnPExitTest, AProgramEndingWithASearchStillHeldExitsNormallyAndSoon) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    for (const bool searching : {false, true}) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UPNP_Tools::isUPNP = searching;
+            UPNP_Tools::searchTimeMillis = 3000;
+            ServerSocket *leftOver = new ServerSocket(false);
+            leftOver->NETdiscoverUPnPDevices();
+            usleep(300000);
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (searching ? "while searching" : "after the search") << ": status " << status
+            << (WIFSIGNALED(status) ? " signal " + std::to_string(WTERMSIG(status)) : std::string());
+        EXPECT_LT(millisSince(start), 3000 + 5000);
+    }
 }

@@ -61,6 +61,7 @@ public:
 
 private:
     static void waitForDiscoveryThread();
+    static void endDiscoveryAtExit();
     void endUPnPWork();
 
     bool portBound = false;

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/common/base_thread.h"
@@ -35,7 +37,33 @@ std::mutex &upnpThreadLock() {
     return lock;
 }
 
+// Set by the search's thread as its last step.
+std::atomic<bool> discoveryFinished{false};
+// Beyond the search's own time: its HTTP questions to a found gateway.
+const int exitWaitMarginMillis = 3000;
+
 }  // namespace
+
+// A program may end with the hosting socket never ended (a path that skips the
+// network's end): the search is ended here, before the static thread object is
+// destroyed, which would end the program while it is still joinable. Bounded:
+// a search that does not end in time is let go, the process ends with it.
+void ServerSocket::endDiscoveryAtExit() {
+    std::lock_guard<std::mutex> lock(upnpThreadLock());
+    if (!upnpdiscoverThread.joinable()) {
+        return;
+    }
+    UPNP_Tools::cancelDiscovery = true;
+    const int limitMillis = std::max(0, UPNP_Tools::searchTimeMillis) + exitWaitMarginMillis;
+    for (int waited = 0; !discoveryFinished && waited < limitMillis; waited += 10) {
+        sleepMillis(10);
+    }
+    if (discoveryFinished) {
+        upnpdiscoverThread.join();
+    } else {
+        upnpdiscoverThread.detach();
+    }
+}
 
 ServerSocket::ServerSocket(bool basicMode) : basicMode(basicMode) {
     if (!basicMode) {
@@ -254,7 +282,13 @@ bool ServerSocket::isBroadCastThreadRunning() {
 void ServerSocket::NETdiscoverUPnPDevices() {
     NETWORK_LOG("UPNP - Start");
     waitForDiscoveryThread();
+    // The search's data exist before the exit's end is registered, so that
+    // they outlive it.
+    UPNP_Tools::getForwardedPorts();
+    static const bool exitEndRegistered = std::atexit(endDiscoveryAtExit) == 0;
+    (void)exitEndRegistered;
     std::lock_guard<std::mutex> lock(upnpThreadLock());
+    discoveryFinished = false;
     upnpdiscoverThread = std::thread([this]() {
         pthread_setname_np(pthread_self(), "upnpdiscoverTh");
         try {
@@ -262,6 +296,7 @@ void ServerSocket::NETdiscoverUPnPDevices() {
         } catch (const std::exception &ex) {
             NETWORK_ERROR_LOG("In [%s::%s Line: %d] Error [%s]", __FILE_NAME__, __FUNCTION__, __LINE__, ex.what());
         }
+        discoveryFinished = true;
     });
 }
 
