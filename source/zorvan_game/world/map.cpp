@@ -74,6 +74,7 @@ void Map::initGrid(int surfaceWidth, int surfaceHeight) {
     surfaceObjects = std::move(newSurfaceObjects);
     presence.reset(cellWidth, cellHeight);
     occupiedCells.assign((static_cast<std::size_t>(cellWidth) * cellHeight + 63u) / 64u, 0u);
+    occupiedColumns.assign(occupiedCells.size(), 0u);
     surfaceW = surfaceWidth;
     surfaceH = surfaceHeight;
     surfaceSize = surfaceWidth * surfaceHeight;
@@ -486,11 +487,16 @@ void Map::setCellUnit(const Vec2i &pos, int field, Unit *unit) {
         presence.add(pos.x, pos.y, slot);
     }
     const std::size_t index = static_cast<std::size_t>(cell - cells.get());
+    const std::size_t columnIndex = static_cast<std::size_t>(pos.x) * static_cast<std::size_t>(h) +
+                                    static_cast<std::size_t>(pos.y);
     const uint64_t bit = uint64_t(1) << (index & 63u);
+    const uint64_t columnBit = uint64_t(1) << (columnIndex & 63u);
     if (cell->getUnit(fLand) != nullptr || cell->getUnit(fAir) != nullptr) {
         occupiedCells[index >> 6] |= bit;
+        occupiedColumns[columnIndex >> 6] |= columnBit;
     } else {
         occupiedCells[index >> 6] &= ~bit;
+        occupiedColumns[columnIndex >> 6] &= ~columnBit;
     }
 }
 
