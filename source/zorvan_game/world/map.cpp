@@ -75,6 +75,9 @@ void Map::initGrid(int surfaceWidth, int surfaceHeight) {
     presence.reset(cellWidth, cellHeight);
     occupiedCells.assign((static_cast<std::size_t>(cellWidth) * cellHeight + 63u) / 64u, 0u);
     occupiedColumns.assign(occupiedCells.size(), 0u);
+    columnUnits.assign(static_cast<std::size_t>(cellWidth) * cellHeight * fieldCount, nullptr);
+    // As a new cell's.
+    columnPresenceSlots.assign(columnUnits.size(), 0u);
     surfaceW = surfaceWidth;
     surfaceH = surfaceHeight;
     surfaceSize = surfaceWidth * surfaceHeight;
@@ -483,6 +486,9 @@ void Map::setCellUnit(const Vec2i &pos, int field, Unit *unit) {
     }
     const unsigned char slot = UnitPresenceGrid::slotOf(unit);
     cell->setUnit(field, unit, slot);
+    const std::size_t columnSlot = columnSlotIndex(pos.x, pos.y) + static_cast<std::size_t>(field);
+    columnUnits[columnSlot] = unit;
+    columnPresenceSlots[columnSlot] = slot;
     if (unit != nullptr) {
         presence.add(pos.x, pos.y, slot);
     }

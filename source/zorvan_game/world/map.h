@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/particle_math.h"
+#include "types/field.h"
 #include "util/checksum.h"
 #include "world/cell.h"
 #include "world/cell_pos.h"
@@ -134,6 +135,14 @@ public:
         const std::size_t column = static_cast<std::size_t>(x) * static_cast<std::size_t>(h);
         forEachSetBit(occupiedColumns, column + static_cast<std::size_t>(y0), column + static_cast<std::size_t>(y1),
                       [&](std::size_t index) { visit(static_cast<int>(index - column)); });
+    }
+    // The units of the cell (x, y) by field and their presence slots, from
+    // copies kept column by column beside the cells' own: a range search
+    // reads them, neighbours in its order, where each cell is a cache line
+    // of its own. For a cell inside the map.
+    Unit *const *getColumnUnits(int x, int y) const { return &columnUnits[columnSlotIndex(x, y)]; }
+    const unsigned char *getColumnPresenceSlots(int x, int y) const {
+        return &columnPresenceSlots[columnSlotIndex(x, y)];
     }
     // The unit in the field of the cell of this index: the cell itself is
     // read only where the occupied bits say a unit stands, as the step
@@ -407,6 +416,13 @@ private:
     // column by column (x * h + y), both kept by setCellUnit.
     std::vector<uint64_t> occupiedCells;
     std::vector<uint64_t> occupiedColumns;
+    // The cells' units and presence slots, fieldCount a cell, column by
+    // column; kept by setCellUnit.
+    std::vector<Unit *> columnUnits;
+    std::vector<unsigned char> columnPresenceSlots;
+    std::size_t columnSlotIndex(int x, int y) const {
+        return (static_cast<std::size_t>(x) * static_cast<std::size_t>(h) + static_cast<std::size_t>(y)) * fieldCount;
+    }
     template <typename Visit>
     static void forEachSetBit(const std::vector<uint64_t> &words, std::size_t first, std::size_t last, Visit visit) {
         for (std::size_t index = first; index <= last; index = (index | 63u) + 1) {

@@ -322,9 +322,10 @@ private:
     // within range, from the cache or a new scan (stored when not empty).
     const RangeCells &rangeCells(const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
                                  RangeCells &scratch);
-    // visit(cell) for each occupied cell of rangeCells' list, in its order:
-    // a unit of one cell walks its circle's columns in the occupied bits,
-    // and neither reads the cache nor fills it.
+    // visit(units, presence slots), each by field, for each occupied cell of
+    // rangeCells' list, in its order: a unit of one cell walks its circle's
+    // columns in the map's copies kept by column, and neither reads the
+    // cache nor fills it.
     template <typename Visit>
     void forEachOccupiedRangeCell(const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
                                   Visit visit);

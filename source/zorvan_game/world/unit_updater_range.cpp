@@ -215,7 +215,8 @@ void UnitUpdater::forEachOccupiedRangeCell(const Vec2i &pos, int size, int range
             const int y0 = std::max(pos.y - reach, 0);
             const int y1 = std::min(pos.y + reach, map->getH() - 1);
             if (y0 <= y1) {
-                map->forEachOccupiedInColumn(x, y0, y1, [&](int y) { visit(map->getInsideCell(x, y)); });
+                map->forEachOccupiedInColumn(
+                    x, y0, y1, [&](int y) { visit(map->getColumnUnits(x, y), map->getColumnPresenceSlots(x, y)); });
             }
         }
         return;
@@ -223,7 +224,9 @@ void UnitUpdater::forEachOccupiedRangeCell(const Vec2i &pos, int size, int range
     thread_local RangeCells scratch;
     for (const Cell *cell : rangeCells(pos, size, range, center, scratch)) {
         if (map->isCellOccupied(cell)) {
-            visit(cell);
+            Unit *const units[fieldCount] = {cell->getUnit(fLand), cell->getUnit(fAir)};
+            const unsigned char slots[fieldCount] = {cell->getPresenceSlot(fLand), cell->getPresenceSlot(fAir)};
+            visit(units, slots);
         }
     }
 }
@@ -262,21 +265,25 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
     // The enemies are gathered first and asked for, their lives read after.
     thread_local std::vector<std::pair<Unit *, bool>> candidates;
     candidates.clear();
-    const auto visitOccupied = [&](const Cell *cell) {
+    const auto visitOccupied = [&](Unit *const *units, const unsigned char *slots) {
         for (int field = fLand; field <= fAir; ++field) {
-            Unit *found = cell->getUnit(field);
-            if (found == nullptr || !attacked[field]) {
+            if (!attacked[field]) {
                 continue;
             }
             if (target != nullptr) {
-                if (found == target) {
-                    enemies.push_back(found);
+                if (units[field] == target) {
+                    enemies.push_back(units[field]);
                 }
                 continue;
             }
-            const int slot = cell->getPresenceSlot(field);
+            // The slot first: an ally's needs no read of the unit's place.
+            const int slot = slots[field];
             const bool teamKnown = slotsTell && slot < UnitPresenceGrid::noTeamSlot;
-            if (!teamKnown || (slot != team && slot != Faction::observerTeam)) {
+            if (teamKnown && (slot == team || slot == Faction::observerTeam)) {
+                continue;
+            }
+            Unit *found = units[field];
+            if (found != nullptr) {
                 found->prefetchState();
                 candidates.emplace_back(found, teamKnown);
             }
