@@ -34,6 +34,9 @@ using namespace Zorvan::Game;
 const int framesPerSecond = 40;
 const int measuredSeconds = 30;
 const double stepGoalMs = 25.0;
+// The mean step may take this part of the mean of the code before the big
+// battles' work, run side by side with a build of it (docs/performance.md).
+const double stepMeanGoalRatio = 0.5;
 const int armyRadius = 40;
 const int armyGap = 24;
 
@@ -93,6 +96,7 @@ void BM_BattleStepEightHollows(benchmark::State &state) {
     ZorvanBench::reportFrameTimes(state, "step", mainThread, true);
     ZorvanBench::reportFrameTimes(state, "process_step", process, false);
     state.counters["step_goal_ms"] = stepGoalMs;
+    state.counters["step_mean_goal_ratio"] = stepMeanGoalRatio;
     state.counters["steps_over_goal"] = static_cast<double>(
         std::count_if(mainThread.begin(), mainThread.end(), [](double ms) { return ms > stepGoalMs; }));
     // After the opening, where every unit finds its first enemy and path.

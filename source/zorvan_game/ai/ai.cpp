@@ -1,5 +1,6 @@
 #include "ai/ai.h"
 
+#include <iterator>
 #include <chrono>
 #include <algorithm>
 #include <cinttypes>
@@ -124,7 +125,7 @@ void Ai::deleteTasks() {
     for (Task *task : tasks) {
         delete task;
     }
-    tasks.clear();
+    spareTaskNodes.splice(spareTaskNodes.end(), tasks);
 }
 
 void Ai::deleteRules() {
@@ -309,8 +310,17 @@ int Ai::getSwitchTeamRequestCount(int factionIndex) const {
 
 // --- Task queue ---
 
+void Ai::queueTaskNode(Task *task) {
+    if (spareTaskNodes.empty()) {
+        tasks.push_back(task);
+        return;
+    }
+    tasks.splice(tasks.end(), spareTaskNodes, spareTaskNodes.begin());
+    tasks.back() = task;
+}
+
 void Ai::addTask(Task *task) {
-    tasks.push_back(task);
+    queueTaskNode(task);
     if (aiInterface->isLoggingAt(2)) {
         aiInterface->writeLog(2, "Task added: " + task->toText());
     }
@@ -318,7 +328,7 @@ void Ai::addTask(Task *task) {
 
 void Ai::addPriorityTask(Task *task) {
     deleteTasks();
-    tasks.push_back(task);
+    queueTaskNode(task);
     if (aiInterface->isLoggingAt(2)) {
         aiInterface->writeLog(2, "Priority Task added: " + task->toText());
     }
@@ -328,7 +338,13 @@ void Ai::removeTask(Task *task) {
     if (aiInterface->isLoggingAt(2)) {
         aiInterface->writeLog(2, "Task removed: " + task->toText());
     }
-    tasks.remove(task);
+    for (auto it = tasks.begin(); it != tasks.end();) {
+        const auto next = std::next(it);
+        if (*it == task) {
+            spareTaskNodes.splice(spareTaskNodes.end(), tasks, it);
+        }
+        it = next;
+    }
     delete task;
 }
 

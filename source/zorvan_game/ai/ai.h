@@ -199,6 +199,10 @@ private:
     int startLoc = -1;
     bool randomMinWarriorsReached = false;
     std::list<Task *> tasks;
+    // List nodes of tasks that left the queue, for the next ones: an Ai is
+    // stepped by one thread at a time.
+    std::list<Task *> spareTaskNodes;
+    void queueTaskNode(Task *task);
     std::deque<Vec2i> expansionPositions;
     // Never seeded: every Ai starts from last value 0 unless a saved game
     // restores it, so every peer's Ai draws the same numbers.

@@ -1,10 +1,12 @@
 #include "ai/ai_task.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
 
 #include "type_instances/faction.h"
+#include "type_instances/recycled_blocks.h"
 #include "types/faction_type.h"
 #include "types/resource_type.h"
 #include "types/tech_tree.h"
@@ -71,6 +73,25 @@ void Task::saveGame(XmlNode *parent) const {
 }
 
 // --- ProduceTask ---
+
+namespace {
+
+constexpr std::size_t taskBlockSize = std::max({sizeof(ProduceTask), sizeof(BuildTask), sizeof(UpgradeTask)});
+using TaskBlocks = RecycledBlocks<taskBlockSize>;
+
+}  // namespace
+
+void *Task::operator new(std::size_t size) {
+    return size <= taskBlockSize ? TaskBlocks::take(taskBlockSize) : ::operator new(size);
+}
+
+void Task::operator delete(void *block, std::size_t size) {
+    if (size <= taskBlockSize) {
+        TaskBlocks::give(block, taskBlockSize);
+    } else {
+        ::operator delete(block);
+    }
+}
 
 ProduceTask::ProduceTask() : Task(tcProduce) {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <string>
 
 #include "types/unit_class.h"
@@ -36,6 +38,11 @@ public:
     virtual ~Task() = default;
     Task(const Task &) = delete;
     Task &operator=(const Task &) = delete;
+    // Computer players make and drop tasks all match long: every kind's
+    // memory is a block of one size, kept for the next task
+    // (RecycledBlocks).
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block, std::size_t size);
 
     // One line for the AI log (untranslated type names).
     virtual std::string toText() const = 0;

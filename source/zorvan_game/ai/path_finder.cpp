@@ -878,31 +878,51 @@ Vec2i PathFinder::computeNearestFreePos(const Unit *unit, const Vec2i &finalPos)
         if (map->isFreeCellsForTeam(finalPos, size, field, teamIndex)) {
             return finalPos;
         }
+        // The free position of the square nearest finalPos, and of those
+        // equally near the one nearest the unit (the first of the square's
+        // rows and columns among equals), when it is nearer than the unit.
+        // The square's offsets by their distance from its middle: the first
+        // ring that holds a free position decides, so a goal amid a crowd
+        // tests a few rings, not the whole square.
         const Vec2i unitPos = unit->getPos();
+        const float unitDist = distance(finalPos, unitPos);
+        const std::vector<NearOffset> &offsets = nearOffsets();
         Vec2i nearestPos = unitPos;
-        float nearestDist = distance(finalPos, unitPos);
-        for (int i = -nearestFreeRadius; i <= nearestFreeRadius; ++i) {
-            for (int j = -nearestFreeRadius; j <= nearestFreeRadius; ++j) {
-                processNearestFreePos(finalPos, i, j, size, field, teamIndex, unitPos, nearestPos, nearestDist);
+        bool found = false;
+        for (std::size_t k = 0; k < offsets.size() && !found && offsets[k].dist < unitDist;) {
+            const float ringDist = offsets[k].dist;
+            float nearestUnitDist = 0.0f;
+            for (; k < offsets.size() && offsets[k].dist == ringDist; ++k) {
+                const Vec2i candidate = finalPos + offsets[k].offset;
+                if (!map->isFreeCellsForTeam(candidate, size, field, teamIndex)) {
+                    continue;
+                }
+                const float candidateUnitDist = distance(unitPos, candidate);
+                if (!found || candidateUnitDist < nearestUnitDist) {
+                    nearestPos = candidate;
+                    nearestUnitDist = candidateUnitDist;
+                    found = true;
+                }
             }
         }
         return nearestPos;
     });
 }
 
-void PathFinder::processNearestFreePos(const Vec2i &finalPos, int i, int j, int size, int field, int teamIndex,
-                                       const Vec2i &unitPos, Vec2i &nearestPos, float &nearestDist) const {
-    const Vec2i candidate = finalPos + Vec2i(i, j);
-    if (!map->isFreeCellsForTeam(candidate, size, field, teamIndex)) {
-        return;
-    }
-    const float candidateDist = distance(finalPos, candidate);
-    if (candidateDist < nearestDist) {
-        nearestPos = candidate;
-        nearestDist = candidateDist;
-    } else if (candidateDist == nearestDist && distance(unitPos, candidate) < distance(unitPos, nearestPos)) {
-        nearestPos = candidate;
-    }
+const std::vector<PathFinder::NearOffset> &PathFinder::nearOffsets() {
+    static const std::vector<NearOffset> offsets = [] {
+        std::vector<NearOffset> square;
+        for (int i = -nearestFreeRadius; i <= nearestFreeRadius; ++i) {
+            for (int j = -nearestFreeRadius; j <= nearestFreeRadius; ++j) {
+                square.push_back(NearOffset{Vec2i(i, j), distance(Vec2i(0, 0), Vec2i(i, j))});
+            }
+        }
+        // Stable: equals keep the square's order, rows (x) outer.
+        std::stable_sort(square.begin(), square.end(),
+                         [](const NearOffset &a, const NearOffset &b) { return a.dist < b.dist; });
+        return square;
+    }();
+    return offsets;
 }
 
 // --- Saved game ---

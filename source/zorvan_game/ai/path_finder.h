@@ -216,8 +216,15 @@ private:
                      int j, bool &nodeLimitReached, int maxNodeCount);
     void storeFoundPath(const Search &search, Unit *unit, UnitPathBasic *path, FactionState &faction,
                         int frameIndex);
-    void processNearestFreePos(const Vec2i &finalPos, int i, int j, int size, int field, int teamIndex,
-                               const Vec2i &unitPos, Vec2i &nearestPos, float &nearestDist) const;
+    // An offset of the square around a goal that the nearest free position
+    // is looked for in, and its distance from the goal.
+    struct NearOffset {
+        Vec2i offset;
+        float dist;
+    };
+    // The square's offsets in ascending distance, equals in the square's
+    // order.
+    static const std::vector<NearOffset> &nearOffsets();
     void checkPathPos(const Vec2i &pos, std::size_t index) const;
 
     std::vector<FactionState> factions;

@@ -512,6 +512,29 @@ std::string Lang::getScenarioString(const std::string &key) {
     return missingKeyText(key);
 }
 
+void Lang::readScenarioString(const std::string &key, std::string &text) {
+    {
+        MutexLocker lock(&mutex, CODE_AT_LINE);
+        if (const std::string *value = scenarioTexts.findString(key)) {
+            text.assign(*value);
+            // The line breaks written as "\\n", in place: each is one
+            // character shorter than what it replaces.
+            std::size_t to = 0;
+            for (std::size_t from = 0; from < text.size(); ++from, ++to) {
+                if (text[from] == '\\' && from + 1 < text.size() && text[from + 1] == 'n') {
+                    text[to] = '\n';
+                    ++from;
+                } else {
+                    text[to] = text[from];
+                }
+            }
+            text.resize(to);
+            return;
+        }
+    }
+    text = getScenarioString(key);
+}
+
 bool Lang::hasScenarioString(const std::string &key) {
     MutexLocker lock(&mutex, CODE_AT_LINE);
     if (scenarioTexts.hasKey(key)) {

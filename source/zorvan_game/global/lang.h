@@ -93,6 +93,9 @@ public:
     void loadScenarioStrings(const std::string &scenarioDir, const std::string &scenarioName, bool isTutorial);
     // The scenario's text of key; "???" + key + "???" when it has none.
     std::string getScenarioString(const std::string &key);
+    // The same written into text, which keeps its room: a script's timer
+    // may show a text every second.
+    void readScenarioString(const std::string &key, std::string &text);
     bool hasScenarioString(const std::string &key);
 
     // Reads the tech tree's "lang/<tech>_<language>.lng" (else "_english.lng")

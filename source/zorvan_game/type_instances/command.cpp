@@ -4,6 +4,7 @@
 #include <string>
 
 #include "type_instances/faction.h"
+#include "type_instances/recycled_blocks.h"
 #include "type_instances/unit.h"
 #include "types/command_type.h"
 #include "types/faction_type.h"
@@ -26,7 +27,13 @@ int intAttribute(const Shared::Xml::XmlNode *node, const char *name) {
     return node->getAttribute(name)->getIntValue();
 }
 
+using CommandBlocks = RecycledBlocks<sizeof(Command)>;
+
 }  // namespace
+
+void *Command::operator new(std::size_t size) { return CommandBlocks::take(size); }
+
+void Command::operator delete(void *block, std::size_t size) { CommandBlocks::give(block, size); }
 
 Command::Command(const CommandType *commandType, const Vec2i &pos)
     : commandType(commandType), originalPos(pos), pos(pos) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "type_instances/unit_reference.h"
 #include "util/checksum.h"
 #include "world/cell_pos.h"
@@ -29,6 +31,10 @@ public:
     virtual ~Command() = default;
     Command(const Command &) = delete;
     Command &operator=(const Command &) = delete;
+    // Orders are given and carried out all match long: their memory is
+    // kept for the next ones (RecycledBlocks).
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block, std::size_t size);
 
     const CommandType *getCommandType() const { return commandType; }
     const Vec2i &getPos() const { return pos; }

@@ -500,6 +500,11 @@ private:
     void raiseEvent(UnitTriggerEvent event) const;
     World *getWorld() const;
     void deleteQueuedCommand(std::list<Command *>::iterator at);
+    // The queue's list node at goes to its thread's spare nodes (the next
+    // after it is answered); a queued order takes a spare node first. A
+    // player's and a computer player's orders come and go all match long.
+    std::list<Command *>::iterator dropCommandNode(std::list<Command *>::iterator at);
+    void queueCommandNode(Command *command);
     void clearPathOfUnit();
     void turn();
     void advanceAnimation(int64_t heightFactor);

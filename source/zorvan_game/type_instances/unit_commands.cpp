@@ -1,6 +1,8 @@
 // The unit's command queue: admission, costs and refunds, queueing and the
 // right-click choice.
 
+#include <iterator>
+
 #include "facilities/game_constants.h"
 #include "game/game.h"
 #include "global/lang.h"
@@ -39,6 +41,40 @@ const UpgradeCommandType *upgradeCommandOf(const CommandType *commandType) {
 
 }  // namespace
 
+namespace {
+
+// Spare list nodes of the orders' queues, per thread (a queue changes under
+// its unit's lock, on whichever thread holds it).
+const std::size_t spareCommandNodeLimit = 1024;
+
+std::list<Command *> &spareCommandNodes() {
+    thread_local std::list<Command *> spare;
+    return spare;
+}
+
+}  // namespace
+
+std::list<Command *>::iterator Unit::dropCommandNode(std::list<Command *>::iterator at) {
+    const std::list<Command *>::iterator next = std::next(at);
+    std::list<Command *> &spare = spareCommandNodes();
+    if (spare.size() < spareCommandNodeLimit) {
+        spare.splice(spare.end(), commands, at);
+    } else {
+        commands.erase(at);
+    }
+    return next;
+}
+
+void Unit::queueCommandNode(Command *command) {
+    std::list<Command *> &spare = spareCommandNodes();
+    if (spare.empty()) {
+        commands.push_back(command);
+        return;
+    }
+    commands.splice(commands.end(), spare, spare.begin());
+    commands.back() = command;
+}
+
 CommandResult Unit::giveCommand(Command *command, bool tryQueue) {
     changedActiveCommand = false;
     if (command == nullptr) {
@@ -64,7 +100,7 @@ CommandResult Unit::giveCommand(Command *command, bool tryQueue) {
                     }
                     undoCommand(*it);
                     delete *it;
-                    it = commands.erase(it);
+                    it = dropCommandNode(it);
                 } else {
                     ++it;
                 }
@@ -129,17 +165,17 @@ void Unit::dropUndoneCommands(std::size_t undone, Command *joining) {
     MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
     for (; undone > 1; --undone) {
         delete commands.back();
-        commands.pop_back();
+        dropCommandNode(std::prev(commands.end()));
     }
     if (undone == 1) {
         delete commands.back();
         if (joining != nullptr) {
             commands.back() = joining;
         } else {
-            commands.pop_back();
+            dropCommandNode(std::prev(commands.end()));
         }
     } else if (joining != nullptr) {
-        commands.push_back(joining);
+        queueCommandNode(joining);
     }
 }
 
@@ -289,7 +325,7 @@ int Unit::finishCommand() {
     {
         MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
         delete commands.front();
-        commands.pop_front();
+        dropCommandNode(commands.begin());
     }
     unitPath->clear();
     // Orders aimed at a unit that has since gone or died can no longer be
@@ -306,7 +342,7 @@ int Unit::finishCommand() {
         }
         MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
         delete commands.front();
-        commands.pop_front();
+        dropCommandNode(commands.begin());
     }
     return crSuccess;
 }

@@ -1,6 +1,8 @@
 // What the unit updater keeps on a unit: the order it gives up on, its hit
 // records for the synchronisation checks.
 
+#include <iterator>
+
 #include "platform/sdl/mutex.h"
 #include "type_instances/command.h"
 #include "type_instances/unit.h"
@@ -28,11 +30,7 @@ int Unit::cancelQueuedCommand(bool front) {
     {
         MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
         delete cancelled;
-        if (front) {
-            commands.pop_front();
-        } else {
-            commands.pop_back();
-        }
+        dropCommandNode(front ? commands.begin() : std::prev(commands.end()));
     }
     unitPath->clear();
     return crSuccess;

@@ -74,6 +74,10 @@ void Map::initGrid(int surfaceWidth, int surfaceHeight) {
     surfaceObjects = std::move(newSurfaceObjects);
     presence.reset(cellWidth, cellHeight);
     occupiedCells.assign((static_cast<std::size_t>(cellWidth) * cellHeight + 63u) / 64u, 0u);
+    occupiedColumns.assign(occupiedCells.size(), 0u);
+    columnUnits.assign(static_cast<std::size_t>(cellWidth) * cellHeight * fieldCount, nullptr);
+    // As a new cell's.
+    columnPresenceSlots.assign(columnUnits.size(), 0u);
     surfaceW = surfaceWidth;
     surfaceH = surfaceHeight;
     surfaceSize = surfaceWidth * surfaceHeight;
@@ -482,15 +486,23 @@ void Map::setCellUnit(const Vec2i &pos, int field, Unit *unit) {
     }
     const unsigned char slot = UnitPresenceGrid::slotOf(unit);
     cell->setUnit(field, unit, slot);
+    const std::size_t columnSlot = columnSlotIndex(pos.x, pos.y) + static_cast<std::size_t>(field);
+    columnUnits[columnSlot] = unit;
+    columnPresenceSlots[columnSlot] = slot;
     if (unit != nullptr) {
         presence.add(pos.x, pos.y, slot);
     }
     const std::size_t index = static_cast<std::size_t>(cell - cells.get());
+    const std::size_t columnIndex = static_cast<std::size_t>(pos.x) * static_cast<std::size_t>(h) +
+                                    static_cast<std::size_t>(pos.y);
     const uint64_t bit = uint64_t(1) << (index & 63u);
+    const uint64_t columnBit = uint64_t(1) << (columnIndex & 63u);
     if (cell->getUnit(fLand) != nullptr || cell->getUnit(fAir) != nullptr) {
         occupiedCells[index >> 6] |= bit;
+        occupiedColumns[columnIndex >> 6] |= columnBit;
     } else {
         occupiedCells[index >> 6] &= ~bit;
+        occupiedColumns[columnIndex >> 6] &= ~columnBit;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/particle_math.h"
+#include "types/field.h"
 #include "util/checksum.h"
 #include "world/cell.h"
 #include "world/cell_pos.h"
@@ -124,17 +125,24 @@ public:
     // ascending order: 64 cells are skipped at a time where none is.
     template <typename Visit>
     void forEachOccupiedAt(std::size_t first, std::size_t last, Visit visit) const {
-        for (std::size_t index = first; index <= last; index = (index | 63u) + 1) {
-            uint64_t bits = occupiedCells[index >> 6] >> (index & 63u);
-            const std::size_t span = std::min<std::size_t>(63u - (index & 63u), last - index);
-            if (span < 63u) {
-                bits &= (uint64_t(2) << span) - 1;
-            }
-            while (bits != 0) {
-                visit(index + static_cast<std::size_t>(__builtin_ctzll(bits)));
-                bits &= bits - 1;
-            }
-        }
+        forEachSetBit(occupiedCells, first, last, visit);
+    }
+    // visit(y) for each occupied cell of column x from y0 to y1, in
+    // ascending order, from the occupied bits kept column by column: a range
+    // search walks its circle a column at a time.
+    template <typename Visit>
+    void forEachOccupiedInColumn(int x, int y0, int y1, Visit visit) const {
+        const std::size_t column = static_cast<std::size_t>(x) * static_cast<std::size_t>(h);
+        forEachSetBit(occupiedColumns, column + static_cast<std::size_t>(y0), column + static_cast<std::size_t>(y1),
+                      [&](std::size_t index) { visit(static_cast<int>(index - column)); });
+    }
+    // The units of the cell (x, y) by field and their presence slots, from
+    // copies kept column by column beside the cells' own: a range search
+    // reads them, neighbours in its order, where each cell is a cache line
+    // of its own. For a cell inside the map.
+    Unit *const *getColumnUnits(int x, int y) const { return &columnUnits[columnSlotIndex(x, y)]; }
+    const unsigned char *getColumnPresenceSlots(int x, int y) const {
+        return &columnPresenceSlots[columnSlotIndex(x, y)];
     }
     // The unit in the field of the cell of this index: the cell itself is
     // read only where the occupied bits say a unit stands, as the step
@@ -404,9 +412,31 @@ private:
     }
     // Below this a cell's height is under water.
     float waterLimit() const { return waterLevel - 1.5f / heightFactor; }
-    // The occupied bits of the cells by index, 64 a word, kept by
-    // setCellUnit.
+    // The occupied bits of the cells by index, 64 a word, and the same bits
+    // column by column (x * h + y), both kept by setCellUnit.
     std::vector<uint64_t> occupiedCells;
+    std::vector<uint64_t> occupiedColumns;
+    // The cells' units and presence slots, fieldCount a cell, column by
+    // column; kept by setCellUnit.
+    std::vector<Unit *> columnUnits;
+    std::vector<unsigned char> columnPresenceSlots;
+    std::size_t columnSlotIndex(int x, int y) const {
+        return (static_cast<std::size_t>(x) * static_cast<std::size_t>(h) + static_cast<std::size_t>(y)) * fieldCount;
+    }
+    template <typename Visit>
+    static void forEachSetBit(const std::vector<uint64_t> &words, std::size_t first, std::size_t last, Visit visit) {
+        for (std::size_t index = first; index <= last; index = (index | 63u) + 1) {
+            uint64_t bits = words[index >> 6] >> (index & 63u);
+            const std::size_t span = std::min<std::size_t>(63u - (index & 63u), last - index);
+            if (span < 63u) {
+                bits &= (uint64_t(2) << span) - 1;
+            }
+            while (bits != 0) {
+                visit(index + static_cast<std::size_t>(__builtin_ctzll(bits)));
+                bits &= bits - 1;
+            }
+        }
+    }
 };
 
 }}  // namespace Zorvan::Game

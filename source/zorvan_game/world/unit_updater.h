@@ -323,6 +323,13 @@ private:
     // within range, from the cache or a new scan (stored when not empty).
     CellPointerPool::Span rangeCells(const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
                                      RangeCells &scratch);
+    // visit(units, presence slots), each by field, for each occupied cell of
+    // rangeCells' list, in its order: a unit of one cell walks its circle's
+    // columns in the map's copies kept by column, and neither reads the
+    // cache nor fills it.
+    template <typename Visit>
+    void forEachOccupiedRangeCell(const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
+                                  Visit visit);
     void collectEnemies(const Unit *unit, int range, const AttackSkillType *ast, bool commandTarget,
                         std::vector<Unit *> &enemies);
     Unit *chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, bool evalMode);

@@ -101,6 +101,28 @@ const std::vector<Vec2i> &rangeOffsets(int range) {
     return offsets;
 }
 
+// Whether the cells within range of a unit are those of the offsets table.
+bool isTabled(const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center) {
+    return size == 1 && range >= 0 && range <= maxTabledRange && center.x == static_cast<float>(pos.x) &&
+           center.y == static_cast<float>(pos.y);
+}
+
+// The offsets of rangeOffsets(range) as columns: for each x offset from
+// -range to range, the greatest y offset (the column runs from its negative
+// to it), per thread. A circle's column is one run of cells.
+const std::vector<int> &rangeColumns(int range) {
+    thread_local std::vector<std::vector<int>> tables(maxTabledRange + 1);
+    std::vector<int> &columns = tables[static_cast<std::size_t>(range)];
+    if (columns.empty()) {
+        columns.assign(static_cast<std::size_t>(2 * range + 1), 0);
+        for (const Vec2i &offset : rangeOffsets(range)) {
+            int &greatest = columns[static_cast<std::size_t>(offset.x + range)];
+            greatest = std::max(greatest, offset.y);
+        }
+    }
+    return columns;
+}
+
 // Visits the cells of UnitUpdater::scanRangeCells in its order: visit(x, y).
 template <typename Visit>
 void visitRangeCells(const Map *map, const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
@@ -108,8 +130,7 @@ void visitRangeCells(const Map *map, const Vec2i &pos, int size, int range, cons
     const float limit = static_cast<float>(range + 1);
     // A unit of one cell is centred on its cell: its square's distances are
     // those of the offsets alone, measured once per range.
-    if (size == 1 && range >= 0 && range <= maxTabledRange && center.x == static_cast<float>(pos.x) &&
-        center.y == static_cast<float>(pos.y)) {
+    if (isTabled(pos, size, range, center)) {
         for (const Vec2i &offset : rangeOffsets(range)) {
             const int i = pos.x + offset.x;
             const int j = pos.y + offset.y;
@@ -187,6 +208,35 @@ std::size_t UnitUpdater::RangeCellsKeyHash::operator()(const RangeCellsKey &key)
     return static_cast<std::size_t>(mixed ^ (mixed >> 29));
 }
 
+template <typename Visit>
+void UnitUpdater::forEachOccupiedRangeCell(const Vec2i &pos, int size, int range,
+                                           const Shared::Graphics::Vec2f &center, Visit visit) {
+    if (isTabled(pos, size, range, center)) {
+        // The circle's columns from the occupied bits kept by column, in the
+        // scan's order: x outer, y inner, rows off the map left out.
+        const std::vector<int> &columns = rangeColumns(range);
+        const int lastX = std::min(pos.x + range, map->getW() - 1);
+        for (int x = std::max(pos.x - range, 0); x <= lastX; ++x) {
+            const int reach = columns[static_cast<std::size_t>(x - pos.x + range)];
+            const int y0 = std::max(pos.y - reach, 0);
+            const int y1 = std::min(pos.y + reach, map->getH() - 1);
+            if (y0 <= y1) {
+                map->forEachOccupiedInColumn(
+                    x, y0, y1, [&](int y) { visit(map->getColumnUnits(x, y), map->getColumnPresenceSlots(x, y)); });
+            }
+        }
+        return;
+    }
+    thread_local RangeCells scratch;
+    for (const Cell *cell : rangeCells(pos, size, range, center, scratch)) {
+        if (map->isCellOccupied(cell)) {
+            Unit *const units[fieldCount] = {cell->getUnit(fLand), cell->getUnit(fAir)};
+            const unsigned char slots[fieldCount] = {cell->getPresenceSlot(fLand), cell->getPresenceSlot(fAir)};
+            visit(units, slots);
+        }
+    }
+}
+
 void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillType *ast, bool commandTarget,
                                  std::vector<Unit *> &enemies) {
     const Unit *target = nullptr;
@@ -209,8 +259,6 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
                                     unit->getFaction()->getTeam())) {
         return;
     }
-    thread_local RangeCells scratch;
-    const CellPointerPool::Span cells = rangeCells(pos, size, range, unit->getFloatCenteredPos(), scratch);
     const bool attacked[2] = {ast == nullptr || ast->getAttackField(fLand), ast == nullptr || ast->getAttackField(fAir)};
     const bool slotsTell = unit->getFaction() != nullptr;
     const int team = slotsTell ? unit->getFaction()->getTeam() : -1;
@@ -223,29 +271,31 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
     // The enemies are gathered first and asked for, their lives read after.
     thread_local std::vector<std::pair<Unit *, bool>> candidates;
     candidates.clear();
-    for (const Cell *cell : cells) {
-        if (!map->isCellOccupied(cell)) {
-            continue;
-        }
+    const auto visitOccupied = [&](Unit *const *units, const unsigned char *slots) {
         for (int field = fLand; field <= fAir; ++field) {
-            Unit *found = cell->getUnit(field);
-            if (found == nullptr || !attacked[field]) {
+            if (!attacked[field]) {
                 continue;
             }
             if (target != nullptr) {
-                if (found == target) {
-                    enemies.push_back(found);
+                if (units[field] == target) {
+                    enemies.push_back(units[field]);
                 }
                 continue;
             }
-            const int slot = cell->getPresenceSlot(field);
+            // The slot first: an ally's needs no read of the unit's place.
+            const int slot = slots[field];
             const bool teamKnown = slotsTell && slot < UnitPresenceGrid::noTeamSlot;
-            if (!teamKnown || (slot != team && slot != Faction::observerTeam)) {
+            if (teamKnown && (slot == team || slot == Faction::observerTeam)) {
+                continue;
+            }
+            Unit *found = units[field];
+            if (found != nullptr) {
                 found->prefetchState();
                 candidates.emplace_back(found, teamKnown);
             }
         }
-    }
+    };
+    forEachOccupiedRangeCell(pos, size, range, unit->getFloatCenteredPos(), visitOccupied);
     for (const std::pair<Unit *, bool> &candidate : candidates) {
         if (candidate.first->isAlive() && (candidate.second || !unit->isAlly(candidate.first))) {
             enemies.push_back(candidate.first);

@@ -50,6 +50,16 @@ TEST_F(ContentTexts, ScenarioTextsInTheCurrentLanguageElseEnglish) {
     // No fallback to the English file nor to the game texts.
     EXPECT_EQ("???ISO639-1???", lang.getScenarioString("ISO639-1"));
     EXPECT_FALSE(lang.hasScenarioString("Nowhere"));
+    // Read into a kept text, whatever it held before, the texts are the same.
+    writeScenario(dataRoot, "scenarios", "german",
+                  "Title=Burg\nStory=Es war\\neinmal\\n\nSlashes=a\\\\nb\\x\nEmpty=\n");
+    lang.loadScenarioStrings(scenarios, "castle", false);
+    std::string kept = "a longer text than any of the scenario's, which the reads cut down";
+    for (const char *key : {"Story", "Title", "Slashes", "Empty", "ISO639-1"}) {
+        lang.readScenarioString(key, kept);
+        EXPECT_EQ(lang.getScenarioString(key), kept) << key;
+    }
+    EXPECT_EQ("Es war\neinmal\n", lang.getScenarioString("Story"));
 
     // Each load replaces the texts.
     lang.loadScenarioStrings(scenarios, "keep", false);

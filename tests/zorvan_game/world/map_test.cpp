@@ -250,16 +250,28 @@ TEST_F(MapGridTest, ABuildingMayBePlacedOverAWalkerAndReleasingSparesOthers) {
 }
 
 // The occupied bit the range searches test first is set exactly while a
-// unit stands in the cell in either field, through every kind of write.
+// unit stands in the cell in either field, through every kind of write; the
+// bits and the units kept column by column say what the cells say.
 TEST_F(MapGridTest, TheOccupiedBitsFollowEveryWriteOfACellsUnits) {
     const auto expectBitsAsCells = [&](const char *step) {
-        for (int y = 0; y < map().getH(); ++y) {
-            for (int x = 0; x < map().getW(); ++x) {
+        for (int x = 0; x < map().getW(); ++x) {
+            std::vector<int> occupiedRows;
+            map().forEachOccupiedInColumn(x, 0, map().getH() - 1, [&](int y) { occupiedRows.push_back(y); });
+            std::vector<int> standingRows;
+            for (int y = 0; y < map().getH(); ++y) {
                 const Cell *cell = map().getCell(x, y);
                 const bool standing = cell->getUnit(fLand) != nullptr || cell->getUnit(fAir) != nullptr;
                 ASSERT_EQ(standing, map().isCellOccupied(x, y)) << step << " at " << x << ", " << y;
                 ASSERT_EQ(standing, map().isCellOccupied(cell)) << step << " at " << x << ", " << y;
+                if (standing) {
+                    standingRows.push_back(y);
+                }
+                for (int field = fLand; field <= fAir; ++field) {
+                    ASSERT_EQ(cell->getUnit(field), map().getColumnUnits(x, y)[field]) << step << " at " << x;
+                    ASSERT_EQ(cell->getPresenceSlot(field), map().getColumnPresenceSlots(x, y)[field]) << step;
+                }
             }
+            ASSERT_EQ(standingRows, occupiedRows) << step << " in column " << x;
         }
     };
     expectBitsAsCells("a new grid");

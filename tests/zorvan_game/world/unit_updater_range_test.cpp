@@ -196,47 +196,78 @@ TEST_F(UnitUpdaterRangeTest, AScanHoldsTheCellsOfTheRuleWhereverTheUnitStands) {
     }
 }
 
-TEST_F(UnitUpdaterRangeTest, TheCacheHoldsOnlyCellsOnTheMapAndAnswersAsTheScan) {
+TEST_F(UnitUpdaterRangeTest, TheCacheHoldsOnlyCellsOnTheMapAndEveryWalkAnswersAsTheScan) {
     Unit *archer = unit(1, northFaction, "archer", Vec2i(0, 0));
-    const int range = 3;
+    // A unit of one cell walks its circle's columns within the offsets'
+    // ranges (up to 64): only a larger range (or unit) uses the cache.
+    const int range = 65;
     // A square around the range without a unit of another team is answered
     // without its cells: nothing is scanned or kept.
     EXPECT_EQ(-1, chosen(archer, range, nullptr));
     EXPECT_EQ(0, updater()->getRangeCacheMisses());
     EXPECT_EQ("pos [0] size [0] range [0][0] total KB: 0", updater()->getUnitRangeCellsLookupItemCacheStats());
     const Unit *enemy = unit(2, southFaction, "peasant", Vec2i(2, 2));
+    EXPECT_EQ(enemy->getId(), chosen(archer, 3, nullptr));
+    EXPECT_EQ(0, updater()->getRangeCacheMisses());
+    EXPECT_EQ(0, updater()->getRangeCacheHits());
     EXPECT_EQ(enemy->getId(), chosen(archer, range, nullptr));
     EXPECT_EQ(1, updater()->getRangeCacheMisses());
     EXPECT_EQ(enemy->getId(), chosen(archer, range, nullptr));
     EXPECT_EQ(1, updater()->getRangeCacheHits());
     // Counted here from the rule: cells of the square on the map whose
     // floored distance from the centre (0, 0) is at most range + 1.
+    const Map *map = match->map();
     int cells = 0;
     for (int i = -range; i < range + 1; ++i) {
         for (int j = -range; j < range + 1; ++j) {
-            cells += i >= 0 && j >= 0 && std::floor(std::sqrt(double(i * i + j * j))) <= range + 1 ? 1 : 0;
+            cells += map->isInside(i, j) && std::floor(std::sqrt(double(i * i + j * j))) <= range + 1 ? 1 : 0;
         }
     }
-    EXPECT_EQ("pos [1] size [1] range [1][" + std::to_string(cells) + "] total KB: 0",
+    EXPECT_EQ("pos [1] size [1] range [1][" + std::to_string(cells) +
+                  "] total KB: " + std::to_string(cells * 8 / 1000),
               updater()->getUnitRangeCellsLookupItemCacheStats());
 
-    // Many units and ranges: cached and plain enemy lists are the same.
+    // Many units and ranges, searchers at the map's edges too: cached,
+    // plain and column-walked enemy lists are those of the scan's cells, in
+    // their order, land before air in each cell.
     bindMatch(8);
+    map = match->map();
     for (int i = 0; i < 12; ++i) {
         Faction *faction = i % 2 == 0 ? westFaction : southFaction;
         unit(10 + i, faction, faction == westFaction ? "knight" : "peasant", Vec2i((i * 5) % 14, (i * 7) % 14));
     }
+    flyer(30, westFaction, Vec2i(4, 4));
     for (int i = 0; i < 5; ++i) {
         Unit *searcher = unit(1 + i, northFaction, "archer", Vec2i(3 * i, 15 - 2 * i));
+        const AttackSkillType *ast = attackSkill(searcher);
+        std::vector<Unit *> scanned;
+        UnitUpdater::RangeCells rangeCells;
+        UnitUpdater::scanRangeCells(map, searcher->getPos(), 1, ast->getTotalAttackRange(searcher->getTotalUpgrade()),
+                                    searcher->getFloatCenteredPos(), rangeCells);
+        for (const Cell *cell : rangeCells) {
+            for (int field = fLand; field <= fAir; ++field) {
+                Unit *found = cell->getUnit(field);
+                if (found != nullptr && ast->getAttackField(static_cast<Field>(field)) && found->isAlive() &&
+                    !searcher->isAlly(found)) {
+                    scanned.push_back(found);
+                }
+            }
+        }
         for (int pass = 0; pass < 2; ++pass) {
             std::vector<Unit *> cached;
             std::vector<Unit *> plain;
-            updater()->enemyUnitsOnRange(searcher, attackSkill(searcher), cached);
+            updater()->enemyUnitsOnRange(searcher, ast, cached);
             updater()->setRangeCacheEnabled(false);
-            updater()->enemyUnitsOnRange(searcher, attackSkill(searcher), plain);
+            updater()->enemyUnitsOnRange(searcher, ast, plain);
             updater()->setRangeCacheEnabled(true);
+            EXPECT_EQ(scanned, cached) << i;
             EXPECT_EQ(plain, cached) << i;
         }
+        // Ranges of 64 and more reach the whole map: the column walk and the
+        // cache's list (kept, then taken again) choose alike.
+        const int viaCache = chosen(searcher, range, nullptr);
+        EXPECT_EQ(viaCache, chosen(searcher, range, nullptr)) << i;
+        EXPECT_EQ(viaCache, chosen(searcher, 64, nullptr)) << i;
     }
     EXPECT_GT(updater()->getRangeCacheHits(), 0);
 }

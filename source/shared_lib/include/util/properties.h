@@ -67,6 +67,9 @@ public:
 
     // Whether the key is present; an empty value counts as present.
     bool hasKey(const std::string &key) const;
+    // The value of key where it is kept, null for a missing key: read
+    // without a copy.
+    const std::string *findString(const std::string &key) const;
 
     // The entries in file order; index must be below getEntryCount().
     size_t getEntryCount() const { return expandedEntries.size(); }

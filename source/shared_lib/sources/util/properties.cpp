@@ -345,6 +345,11 @@ float Properties::getFloat(const char *key, const char *defaultText) const {
 
 bool Properties::hasKey(const std::string &key) const { return expandedValues.count(key) != 0; }
 
+const std::string *Properties::findString(const std::string &key) const {
+    const auto found = expandedValues.find(key);
+    return found == expandedValues.end() ? nullptr : &found->second;
+}
+
 std::string Properties::getRandomEntry(bool randomise) const {
     const size_t count = expandedEntries.size();
     if (count == 0) {

@@ -94,14 +94,27 @@ int ScriptManagerInterfaceFunctions::formatted(lua_State *L, const char *functio
                                                std::to_string(maxFormatArguments) + "]",
                                            true);
             }
-            std::string format = arguments.getString(-count);
+            // Kept from call to call with their room: a script's timer may
+            // show a text every second.
+            thread_local std::string key;
+            thread_local std::string format;
+            thread_local std::vector<const char *> values;
+            const char *formatText = arguments.getArgumentText(-count);
+            if (formatText == nullptr) {
+                // Raises the argument's error.
+                arguments.getString(-count);
+            }
             if (SystemFlags::getFlagsForType(SystemFlags::debugLUA).enabled) {
                 SystemFlags::handleDebug(SystemFlags::debugLUA, "DisplayFormattedText args = %d!\n", count);
             }
             if (translateFormat) {
-                format = Lang::getInstance().getScenarioString(format);
+                key.assign(formatText);
+                Lang::getInstance().readScenarioString(key, format);
+            } else {
+                format.assign(formatText);
             }
-            std::vector<const char *> values;
+            values.clear();
+            values.reserve(static_cast<std::size_t>(maxFormatArguments));
             for (int position = 1 - count; position <= -1; ++position) {
                 values.push_back(arguments.getArgumentText(position));
             }

@@ -69,11 +69,11 @@ void ScriptManager::setDisplayText(const std::string &textKey) {
 void ScriptManager::clearDisplayText() { displayText.clear(); }
 
 void ScriptManager::DisplayFormattedText(const std::string &format, const std::vector<const char *> &values) {
-    displayText = ScriptTextFormatter::format(format, values);
+    ScriptTextFormatter::formatInto(displayText, format, values);
 }
 
 void ScriptManager::DisplayFormattedLangText(const std::string &format, const std::vector<const char *> &values) {
-    displayText = ScriptTextFormatter::format(format, values);
+    ScriptTextFormatter::formatInto(displayText, format, values);
 }
 
 void ScriptManager::addConsoleText(const std::string &textKey) { requireMatchWorld().addConsoleText(textKey); }

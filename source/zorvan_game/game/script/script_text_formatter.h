@@ -18,6 +18,8 @@ public:
 
     // values: null for a missing value.
     static std::string format(const std::string &format, const std::vector<const char *> &values);
+    // The same written into result, which keeps its room.
+    static void formatInto(std::string &result, const std::string &format, const std::vector<const char *> &values);
 };
 
 }}  // namespace Zorvan::Game
