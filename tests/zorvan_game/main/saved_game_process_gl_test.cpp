@@ -594,6 +594,7 @@ TEST_F(SavedGameProcesses, AnEditedOrCutSavedGameEndsTheStartWithOneLineAndExitO
         {"a position far outside the map", edited("pos", "x [100000] y [100000]", firstUnit)},
         {"two units with one id", edited("id", firstId, secondUnit)},
         {"hp below the unit's range", edited("hp", "-2147483648", firstUnit)},
+        {"a key frame period of 0", edited("keyFramePeriod", "0", saved.find("<CommandsInFlight "))},
         {"a file cut short", written(saved.substr(0, saved.size() / 2))},
     };
     for (const auto &c : cases) {
