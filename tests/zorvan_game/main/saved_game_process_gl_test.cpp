@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -450,10 +451,29 @@ TEST_F(SavedGameProcesses, AHostedMatchSavedWithOrdersInFlightResumesInANewProce
         Game::loadGame(path, start.program, false);
         Game *loaded = dynamic_cast<Game *>(start.program->getState());
         ASSERT_NE(nullptr, loaded);
-        Shared::Xml::XmlTree again;
-        again.load(loaded->saveGame("saved_again.xml", "saved/"), Shared::Util::PathTagMap(), false, true);
-        EXPECT_EQ(ZorvanTest::xmlNodeText(inFlight),
-                  ZorvanTest::xmlNodeText(again.getRootNode()->getChild("Game")->getChild("CommandsInFlight")));
+        // The same file, but for the moment it was written, the pause every
+        // loaded match starts in, the clock time of the last count of units,
+        // kept only for inspection, and the weather's effect, which is not
+        // read back.
+        loaded->render();
+        const auto asCompared = [](std::string text) {
+            const std::size_t weather = text.find("\n\t\t<ParticleSystem ");
+            if (weather != std::string::npos) text.erase(weather, text.find("\n\t\t<GameSettings ", weather) - weather);
+            for (const char *attribute : {" timestamp=\"", " paused=\"", " lastMaxUnitCalcTime=\""}) {
+                const std::size_t at = text.find(attribute);
+                if (at != std::string::npos) text.erase(at, text.find('"', at + std::strlen(attribute)) + 1 - at);
+            }
+            return text;
+        };
+        const std::string first = asCompared(readText(path));
+        const std::string again = asCompared(readText(loaded->saveGame("saved_again.xml", "saved/")));
+        if (first != again) {
+            std::size_t at = 0;
+            while (at < first.size() && at < again.size() && first[at] == again[at]) ++at;
+            const std::size_t from = at > 300 ? at - 300 : 0;
+            ADD_FAILURE() << "the file saved again differs at byte " << at << ":\n"
+                          << first.substr(from, 600) << "\n---- saved again:\n" << again.substr(from, 600);
+        }
     }
 }
 
