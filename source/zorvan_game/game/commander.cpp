@@ -436,15 +436,8 @@ void Commander::updateNetwork(Game *match) {
     }
     commitComputerPlayerCommands();
     const int frame = world->getFrameCount();
-    if (NetworkManager::getInstance().isNetworkGame()) {
-        const GameSettings *settings = match->getGameSettings();
-        // A period below 1 cannot come from a valid launch; it never divides.
-        const int period = settings != nullptr && settings->getNetworkFramePeriod() > 0
-                               ? settings->getNetworkFramePeriod()
-                               : 1;
-        if (frame % period != 0) {
-            return;
-        }
+    if (frame % getKeyFramePeriod(match) != 0) {
+        return;
     }
     provisionalGroupIds.clear();
     if (playReplayCommands(frame)) {
@@ -452,6 +445,9 @@ void Commander::updateNetwork(Game *match) {
     }
     GameNetworkInterface *interface = requireNetworkInterface();
     interface->updateKeyframe(frame);
+    // Given before the orders of the key frame, as the uninterrupted
+    // match gave them ahead of every later one.
+    giveResumedCommands(frame);
     std::vector<NetworkCommand> &pending = interface->getPendingCommands();
     if (SystemFlags::VERBOSE_MODE_ENABLED) {
         std::printf("START process: %d network commands in frame: %d\n", static_cast<int>(pending.size()), frame);

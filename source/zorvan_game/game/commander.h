@@ -14,6 +14,9 @@
 namespace Shared { namespace Platform {
 class Mutex;
 }}  // namespace Shared::Platform
+namespace Shared { namespace Xml {
+class XmlNode;
+}}  // namespace Shared::Xml
 
 namespace Zorvan { namespace Game {
 
@@ -29,10 +32,7 @@ class UnitType;
 class World;
 
 // A record of a loaded replay and the world frame it is due at.
-struct ReplayCommandEntry {
-    int32_t frame = 0;
-    NetworkCommand record;
-};
+using ReplayCommandEntry = FramedNetworkCommand;
 
 // The one door through which the orders and game-control requests of a match
 // enter the simulation. A request changes nothing at once: it becomes
@@ -133,6 +133,17 @@ public:
     // True when it gave the replay's records due at or before the frame.
     bool playReplayCommands(int worldFrameCount);
     bool hasReplayCommands() const { return !replayCommandList.empty(); }
+
+    // Every how many world frames the match applies its orders: the network
+    // frame period in a network game, the period a resumed match kept from
+    // its save, else 1 (every frame).
+    int getKeyFramePeriod(const Game *match) const;
+    // The orders given and not applied yet, each at the key frame it is due
+    // at, saved under the match's node and given again at their frames
+    // after a load; a file without them resumes a match applied every frame.
+    void saveCommandsInFlight(Shared::Xml::XmlNode *gameNode, const Game *match) const;
+    void loadCommandsInFlight(const Shared::Xml::XmlNode *gameNode);
+    int getResumedCommandCount() const { return static_cast<int>(resumedCommands.size()); }
     int getReplayCommandCount() const { return static_cast<int>(replayCommandList.size()); }
 
     // A computer player's provisional group id in a record, and back: values
@@ -151,6 +162,8 @@ private:
     int groupIdFor(const Selection *selection);
     void pushControl(int kind, int unitId, int commandTypeId, int unitTypeId);
     void sendToAllPlayers(const std::string &text) const;
+    // Gives the resumed orders due at or before the key frame.
+    void giveResumedCommands(int frame);
     void throwUnknownUnit(const char *function, int line, int unitId) const;
     // What a give-command record of the unit turns into: the order's type,
     // cell, built unit type and facing or target. A record that does not fit
@@ -184,6 +197,10 @@ private:
     Game *game = nullptr;
     bool pauseNetworkCommands = false;
     std::vector<ReplayCommandEntry> replayCommandList;
+    // Orders read from a saved game that were in flight at its save, in
+    // their order, and the key frame period the saved match played by.
+    std::vector<FramedNetworkCommand> resumedCommands;
+    int resumedKeyFramePeriod = 1;
     // A computer player's records wait here, per faction index, until the
     // main thread commits them.
     std::unique_ptr<Shared::Platform::Mutex> computerPlayerMutex;

@@ -216,6 +216,7 @@ std::string Game::saveGame(const std::string &name, const std::string &folder) {
     gameNode->addAttribute("lastMasterServerGameStatsDump", "0");
     saveUnitHighlights(gameNode);
     gameNode->addAttribute("disableSpeedChange", boolText(disableSpeedChange));
+    commander.saveCommandsInFlight(gameNode, this);
     tree.save(path);
     if (!headlessServerMode) {
         saveThumbnail(path + ".jpg");
@@ -418,6 +419,10 @@ void Game::takeSavedGame(std::unique_ptr<XmlTree> tree, bool joining) {
     GameCamera savedCamera;
     if (!joining && gameNode->hasChild("GameCamera")) {
         savedCamera.loadGame(gameNode);
+    }
+    // A joining player's orders in flight come in the host's key frames.
+    if (!joining) {
+        commander.loadCommandsInFlight(gameNode);
     }
 
     endLoadGame();

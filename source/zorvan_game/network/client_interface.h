@@ -85,6 +85,9 @@ public:
     // differs from the host's ends the connection.
     void updateKeyframe(int frameCount) override;
     void setCurrentFrameCount(int frameCount) override { currentFrameCount = frameCount; }
+    // The host's lists received for the coming key frames, then this
+    // player's orders not sent yet.
+    std::vector<FramedNetworkCommand> getCommandsInFlight(int nextKeyFrame) override;
     // Sends Ready and waits (99 s at most) for the host's; false when the
     // connection was given up (the quit flag is then set).
     bool waitUntilReady(Shared::Util::Checksum *checksum) override;

@@ -138,6 +138,25 @@ void ClientInterface::updateKeyframe(int frameCount) {
     getNetworkCommand(frameCount);
 }
 
+std::vector<FramedNetworkCommand> ClientInterface::getCommandsInFlight(int nextKeyFrame) {
+    std::vector<FramedNetworkCommand> inFlight;
+    {
+        MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
+        // A list taken for its key frame stays behind empty.
+        for (const auto &frame : frameCommandCache) {
+            if (frame.first < nextKeyFrame) {
+                continue;
+            }
+            for (const NetworkCommand &record : frame.second) {
+                inFlight.push_back(FramedNetworkCommand{frame.first, record});
+            }
+        }
+    }
+    const std::vector<FramedNetworkCommand> own = GameNetworkInterface::getCommandsInFlight(nextKeyFrame);
+    inFlight.insert(inFlight.end(), own.begin(), own.end());
+    return inFlight;
+}
+
 void ClientInterface::startReceiver() {
     MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
     if (networkCommandListThread != nullptr) {

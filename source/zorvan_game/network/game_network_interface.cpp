@@ -21,4 +21,14 @@ void GameNetworkInterface::addRequestedCommands(const std::vector<NetworkCommand
     requestedCommands.insert(requestedCommands.end(), commands.begin(), commands.end());
 }
 
+std::vector<FramedNetworkCommand> GameNetworkInterface::getCommandsInFlight(int nextKeyFrame) {
+    std::vector<FramedNetworkCommand> inFlight;
+    Shared::Platform::MutexLocker lock(getServerAccessMutex(), CODE_AT_LINE);
+    inFlight.reserve(requestedCommands.size());
+    for (const NetworkCommand &record : requestedCommands) {
+        inFlight.push_back(FramedNetworkCommand{nextKeyFrame, record});
+    }
+    return inFlight;
+}
+
 }}  // namespace Zorvan::Game

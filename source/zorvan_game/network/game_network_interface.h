@@ -57,6 +57,10 @@ public:
     const std::vector<NetworkCommand> &getRequestedCommands() const { return requestedCommands; }
     void clearRequestedCommands() { requestedCommands.clear(); }
     std::vector<NetworkCommand> &getPendingCommands() { return pendingCommands; }
+    // The orders given here or received and not applied yet, in the order
+    // they will be applied, each with its key frame; the ones that still go
+    // out are due at nextKeyFrame. A saved game keeps them.
+    virtual std::vector<FramedNetworkCommand> getCommandsInFlight(int nextKeyFrame);
 
     virtual bool getQuitRequested() { return quitRequested; }
     virtual void setQuitRequested(bool value) { quitRequested = value; }

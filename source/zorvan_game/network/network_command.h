@@ -95,8 +95,16 @@ private:
     int32_t commandStateValue = 0;
     int32_t unitCommandGroupId = 0;
 };
+
 #pragma pack(pop)
 
 static_assert(sizeof(NetworkCommand) == 32, "a network command travels as 32 bytes");
+
+// A record and the world frame it is due at: an order of a loaded replay, or
+// one given before a save and applied after it.
+struct FramedNetworkCommand {
+    int32_t frame = 0;
+    NetworkCommand record;
+};
 
 }}  // namespace Zorvan::Game

@@ -219,7 +219,7 @@ TEST_F(GameSaveGameTest, AResumedMatchGoesOnWithTheSameWorldAndScriptEventsOnEve
         children.push_back(gameNode->getChildAt(i)->getName());
     }
     EXPECT_EQ((std::vector<std::string>{"World", "AiInterface", "Gui", "GameCamera", "ScriptManager", "GameSettings",
-                                        "unitHighlightList"}),
+                                        "unitHighlightList", "CommandsInFlight"}),
               children);
     std::string savedText;
     for (const Shared::Xml::XmlNode *global : gameNode->getChild("ScriptManager")->getChildList("LuaScript")) {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +43,8 @@
 #include "global/config.h"
 #include "gui/selection.h"
 #include "main/program/startup_state.h"
+#include "network/network_manager.h"
+#include "network/server_interface.h"
 #include "platform/sdl/thread.h"
 #include "private_network.h"
 #include "program_window_start.h"
@@ -352,6 +355,22 @@ void orderAGranary(Game &game) {
     FAIL() << "no free site for a granary";
 }
 
+// The saved game loaded in a new process of the game's program and played
+// on under the automatic test: its world checksums equal those of the match
+// that went on uninterrupted, frame for frame.
+void expectResumedAsPlayed(const std::string &path, int savedAt, const FrameChecksums &uninterrupted) {
+    GameRun resumed("WorldChecksumLogFile=frames.log\nAutoTestMaxGameFrames=" +
+                    std::to_string(savedAt + static_cast<int>(uninterrupted.size())) +
+                    "\nMouseMoveScrollsWorld=false\n");
+    resumed.run({"--load-saved-game=" + path, "--auto-test=600,,exit"}, 900);
+    EXPECT_EQ(0, resumed.exitCode) << resumed.output;
+    const FrameChecksums frames = readChecksumLog(resumed.logs() + "frames.log");
+    ASSERT_EQ(uninterrupted.size(), frames.size()) << resumed.output;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_EQ(uninterrupted[i], frames[i]) << "the first frame that differs (saved at " << savedAt << ")";
+    }
+}
+
 // Matches against 1, 4 and 7 computer players of every level, saved while
 // they produce and fight, resume in a new process with the
 // same world on every frame for thousands of frames (more than every period
@@ -373,14 +392,87 @@ TEST_F(SavedGameProcesses, AMatchAgainstComputerPlayersResumesInANewProcessWithT
         ASSERT_NE("", path) << game->getConsole()->getLines().front().text;
         const FrameChecksums uninterrupted = playUpdates(*game, playedAfter);
 
-        GameRun resumed("WorldChecksumLogFile=frames.log\nAutoTestMaxGameFrames=" +
-                        std::to_string(savedAt + playedAfter) + "\nMouseMoveScrollsWorld=false\n");
-        resumed.run({"--load-saved-game=" + path, "--auto-test=600,,exit"}, 900);
-        EXPECT_EQ(0, resumed.exitCode) << resumed.output;
-        const FrameChecksums frames = readChecksumLog(resumed.logs() + "frames.log");
-        ASSERT_EQ(uninterrupted.size(), frames.size()) << resumed.output;
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            ASSERT_EQ(uninterrupted[i], frames[i]) << "the first frame that differs (saved at " << savedAt << ")";
+        expectResumedAsPlayed(path, savedAt, uninterrupted);
+    }
+}
+
+// A custom game hosted with seats open for players joining the running match
+// plays by key frames: an order waits for the next key frame, and so do the
+// computer players' orders of a period the key frames do not divide. Saved by
+// the save key with such orders waiting, the match resumes in a new process
+// (loaded as the Load game screen loads it, hosted with no seat open) with the
+// same world on every frame, and a load saved again at once keeps the same
+// orders in flight.
+TEST_F(SavedGameProcesses, AHostedMatchSavedWithOrdersInFlightResumesInANewProcessWithTheSameWorldOnEveryFrame) {
+    const int playedAfter = 2000;
+    const int period = 30;
+    NetworkManager &network = NetworkManager::getInstance();
+    // The program's own host, as its start installs it.
+    NetworkManager::setServerInterfaceFactory([](bool publish) { return new ServerInterface(publish); });
+    struct NetworkEnd {
+        ~NetworkEnd() {
+            NetworkManager::getInstance().end();
+            NetworkManager::setServerInterfaceFactory(nullptr);
+        }
+    } networkEnd;
+    for (const int computers : {4, 7}) {
+        SCOPED_TRACE(std::to_string(computers) + " computer players");
+        network.end();
+        network.init(nrServer, false);
+        ServerInterface *server = network.getServerInterface(true);
+        GameSettings settings = ZorvanTest::eightHollowsAgainstComputers(computers);
+        settings.setNetworkFramePeriod(period);
+        *server->getGameSettings() = settings;
+        // The seat of the last computer player waits for a joining player.
+        server->addSlot(computers);
+        ASSERT_TRUE(network.isNetworkGame());
+        Game *game = startMatch(settings);
+        ASSERT_NE(nullptr, game);
+        playUpdates(*game, 40 * period + 7);
+        const int savedAt = game->getWorld()->getFrameCount();
+        ASSERT_NE(0, savedAt % period);
+        orderAGranary(*game);
+        game->render();
+        ZorvanTest::pushKeyDown(boundKey("SaveGame"));
+        const std::string path = shippedConfig().getString("LastSavedGame", "");
+        ASSERT_THAT(path, testing::StartsWith(start.folder->path() + "saved/talvor-saved_"));
+        const FrameChecksums uninterrupted = playUpdates(*game, playedAfter);
+        Shared::Xml::XmlTree saved;
+        saved.load(path, Shared::Util::PathTagMap(), false, true);
+        const Shared::Xml::XmlNode *inFlight = saved.getRootNode()->getChild("Game")->getChild("CommandsInFlight");
+        EXPECT_EQ(std::to_string(period), inFlight->getAttribute("keyFramePeriod")->getValue());
+        ASSERT_GE(inFlight->getChildCount(), 1u) << "the granary's order waits for its key frame";
+        EXPECT_EQ(std::to_string((savedAt / period + 1) * period),
+                  inFlight->getChild("NetworkCommand")->getAttribute("keyFrame")->getValue());
+
+        expectResumedAsPlayed(path, savedAt, uninterrupted);
+
+        // Loaded in this window and saved again, paused at the same frame.
+        Game::loadGame(path, start.program, false);
+        Game *loaded = dynamic_cast<Game *>(start.program->getState());
+        ASSERT_NE(nullptr, loaded);
+        // The same file, but for the moment it was written, the pause every
+        // loaded match starts in, the clock time of the last count of units,
+        // kept only for inspection, and the weather's effect, which is not
+        // read back.
+        loaded->render();
+        const auto asCompared = [](std::string text) {
+            const std::size_t weather = text.find("\n\t\t<ParticleSystem ");
+            if (weather != std::string::npos) text.erase(weather, text.find("\n\t\t<GameSettings ", weather) - weather);
+            for (const char *attribute : {" timestamp=\"", " paused=\"", " lastMaxUnitCalcTime=\""}) {
+                const std::size_t at = text.find(attribute);
+                if (at != std::string::npos) text.erase(at, text.find('"', at + std::strlen(attribute)) + 1 - at);
+            }
+            return text;
+        };
+        const std::string first = asCompared(readText(path));
+        const std::string again = asCompared(readText(loaded->saveGame("saved_again.xml", "saved/")));
+        if (first != again) {
+            std::size_t at = 0;
+            while (at < first.size() && at < again.size() && first[at] == again[at]) ++at;
+            const std::size_t from = at > 300 ? at - 300 : 0;
+            ADD_FAILURE() << "the file saved again differs at byte " << at << ":\n"
+                          << first.substr(from, 600) << "\n---- saved again:\n" << again.substr(from, 600);
         }
     }
 }
@@ -522,6 +614,7 @@ TEST_F(SavedGameProcesses, AnEditedOrCutSavedGameEndsTheStartWithOneLineAndExitO
         {"a position far outside the map", edited("pos", "x [100000] y [100000]", firstUnit)},
         {"two units with one id", edited("id", firstId, secondUnit)},
         {"hp below the unit's range", edited("hp", "-2147483648", firstUnit)},
+        {"a key frame period of 0", edited("keyFramePeriod", "0", saved.find("<CommandsInFlight "))},
         {"a file cut short", written(saved.substr(0, saved.size() / 2))},
     };
     for (const auto &c : cases) {

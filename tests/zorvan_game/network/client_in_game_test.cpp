@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shown_errors.h"
@@ -145,6 +146,33 @@ TEST_F(ClientInGameTest, EachKeyFrameTakesItsOwnListAndTheOrdersGoOutInTheOrderG
     // Nothing new for the frame: nothing more is sent.
     client.update();
     EXPECT_FALSE(host.hasData(100));
+}
+
+// What a save on this peer keeps of the orders not applied yet: the host's
+// lists for the key frames still to come, at their frames and in their order,
+// then the player's own orders not sent yet, at the next key frame; a list
+// already taken is not among them.
+TEST_F(ClientInGameTest, TheOrdersInFlightAreTheListsStillToComeThenTheOwnOrdersNotSent) {
+    handshake();
+    host.send(*std::make_unique<NetworkMessageLaunch>(matchSettings(10), nmtLaunch));
+    ASSERT_TRUE(pumpUntil([&] { return client.getLaunchGame(); }));
+    sendList(10, {order(1, 1)});
+    sendList(30, {order(3, 3), order(4, 4)});
+    ASSERT_TRUE(keyFrameEnds(10));
+    client.getPendingCommands().clear();
+    const NetworkCommand own = order(7, 0);
+    client.addRequestedCommand(&own);
+    std::vector<FramedNetworkCommand> inFlight;
+    // The receiver caches the later list on its own thread.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while ((inFlight = client.getCommandsInFlight(20)).size() < 3 && Clock::now() < deadline) {
+        usleep(2000);
+    }
+    std::vector<std::pair<int, int>> framesAndUnits;
+    for (const FramedNetworkCommand &entry : inFlight) {
+        framesAndUnits.emplace_back(entry.frame, entry.record.getUnitId());
+    }
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{30, 3}, {30, 4}, {20, 7}}), framesAndUnits);
 }
 
 // A check value of the host's list that differs from this peer's ends the
