@@ -26,7 +26,7 @@ public:
         bool empty() const { return count == 0; }
     };
 
-    static const std::size_t blockPointers = 1 << 16;
+    static constexpr std::size_t blockPointers = 1 << 16;
 
     // A copy of cells; the lists stored before stay where they are.
     Span store(const std::vector<Cell *> &cells);

@@ -47,7 +47,7 @@ struct ExploredCellsLookupItem {
 // allocating.
 class ExploredCellsLookupItemCache {
 public:
-    static const int defaultItemLimit = 9500;
+    static constexpr int defaultItemLimit = 9500;
 
     explicit ExploredCellsLookupItemCache(int itemLimit = defaultItemLimit);
 

@@ -376,7 +376,7 @@ public:
     // --- Fog of war and exploration (world_fog.cpp) ---
     // Team slots 0..7 are the players' teams, 8 the observers'.
     static const int observerTeamIndex = 8;
-    static const int exploredCellsCacheLimit = ExploredCellsLookupItemCache::defaultItemLimit;
+    static constexpr int exploredCellsCacheLimit = ExploredCellsLookupItemCache::defaultItemLimit;
     // Marks the circle of surface cells around a cell position explored (the
     // outer circle, six surface cells wider) and visible (the inner one, of
     // sight / 2 + 1 surface cells) for the team, and returns them for the
