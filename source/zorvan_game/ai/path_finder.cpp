@@ -143,10 +143,11 @@ bool mayBlockForHarvest(const Unit *unit) {
 // What the step tests of a search read of a cell's occupants, four bits a
 // field (the rest they read, a solid object and what the team sees and has
 // seen, the area digest takes from the map's planes).
-uint32_t occupantsState(const Cell &cell, const Unit *searcher) {
+// The units of a cell by field, as the map's column copies keep them.
+uint32_t occupantsState(const Unit *const *units, const Unit *searcher) {
     uint32_t state = 0;
     for (int field = 0; field < fieldCount; ++field) {
-        const Unit *occupant = cell.getUnit(field);
+        const Unit *occupant = units[field];
         uint32_t code = 0;
         if (occupant != nullptr) {
             code = 1u | (occupant->getDeadCount() == 0 ? 2u : 0u) |
@@ -157,9 +158,9 @@ uint32_t occupantsState(const Cell &cell, const Unit *searcher) {
     return state;
 }
 
-void prefetchOccupants(const Cell &cell) {
+void prefetchOccupants(const Unit *const *units) {
     for (int field = 0; field < fieldCount; ++field) {
-        if (const Unit *occupant = cell.getUnit(field)) {
+        if (const Unit *occupant = units[field]) {
             occupant->prefetchState();
         }
     }
@@ -627,7 +628,13 @@ bool PathFinder::precacheAnswers(const Unit *unit, const Vec2i &target, bool inB
            search.failedCountBefore == unit->getPathfindFailedConsecutiveFrameCount() &&
            search.size == unit->getType()->getSize() && search.field == unit->getCurrField() &&
            search.team == unit->getFaction()->getTeam() && search.randomBefore == faction.random.getLastNumber() &&
-           !mayBlockForHarvest(unit) && digestAreas(unit, search) == search.areaDigest;
+           !mayBlockForHarvest(unit) && areasUnchanged(unit, search);
+}
+
+bool PathFinder::areasUnchanged(const Unit *unit, const PrecachedSearch &search) const {
+    std::vector<std::size_t> &occupied = occupiedScratch();
+    return digestLayouts(unit, search, occupied) == search.layoutDigest &&
+           digestOccupants(unit, occupied) == search.occupantsDigest;
 }
 
 void PathFinder::recordPrecachedSearch(const Search &search, const Unit *unit, const Vec2i &target, bool inBailOut,
@@ -673,15 +680,19 @@ void PathFinder::recordPrecachedSearch(const Search &search, const Unit *unit, c
     };
     clamped(low, high, record.areaMin, record.areaMax);
     clamped(goalLow, goalHigh, record.goalAreaMin, record.goalAreaMax);
-    record.areaDigest = digestAreas(unit, record);
+    std::vector<std::size_t> &occupied = occupiedScratch();
+    record.layoutDigest = digestLayouts(unit, record, occupied);
+    record.occupantsDigest = digestOccupants(unit, occupied);
 }
 
-uint64_t PathFinder::digestAreas(const Unit *unit, const PrecachedSearch &search) const {
-    return mixDigest(digestArea(unit, search.areaMin, search.areaMax),
-                     digestArea(unit, search.goalAreaMin, search.goalAreaMax));
+uint64_t PathFinder::digestLayouts(const Unit *unit, const PrecachedSearch &search,
+                                   std::vector<std::size_t> &occupied) const {
+    return mixDigest(digestAreaLayout(unit, search.areaMin, search.areaMax, occupied),
+                     digestAreaLayout(unit, search.goalAreaMin, search.goalAreaMax, occupied));
 }
 
-uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Vec2i &areaMax) const {
+uint64_t PathFinder::digestAreaLayout(const Unit *unit, const Vec2i &areaMin, const Vec2i &areaMax,
+                                      std::vector<std::size_t> &occupied) const {
     const int team = unit->getFaction()->getTeam();
     uint64_t digest = mixDigest(0, (static_cast<uint64_t>(static_cast<uint32_t>(areaMin.x)) << 32) |
                                        static_cast<uint32_t>(areaMin.y));
@@ -709,8 +720,8 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
     // The surface cells' flags (each surface row once) and the cells' water
     // flags (the map keeps them through every change of a height or of the
     // water) go in as packed bits, in independent lanes, so that the mixing
-    // of one word does not wait for the one before; each occupied cell adds
-    // its index and its occupants, the only reads of a cell or a unit.
+    // of one word does not wait for the one before; then the index of each
+    // occupied cell.
     DigestLanes lanes(digest);
     for (int sy = areaMin.y / Map::cellScale; sy <= areaMax.y / Map::cellScale; ++sy) {
         const std::size_t surfaceRow = static_cast<std::size_t>(sy) * surfaceW;
@@ -729,22 +740,32 @@ uint64_t PathFinder::digestArea(const Unit *unit, const Vec2i &areaMin, const Ve
             lanes.addFlags(eightFlags(underWater, row + static_cast<std::size_t>(x), count));
         }
     }
-    // The occupants lie far apart in memory: the occupied cells of the whole
-    // area are gathered and their occupants asked for before the first is
-    // read.
-    std::vector<std::size_t> &occupied = occupiedScratch();
     for (int y = areaMin.y; y <= areaMax.y; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * w;
-        const Cell *cellRow = map->getInsideCell(0, y);
         map->forEachOccupiedAt(row + static_cast<std::size_t>(areaMin.x), row + static_cast<std::size_t>(areaMax.x),
                                [&](std::size_t index) {
                                    occupied.push_back(index);
-                                   prefetchOccupants(cellRow[index - row]);
+                                   lanes.addWord(index);
                                });
     }
-    const Cell *cells = map->getInsideCell(0, 0);
+    return lanes.digest();
+}
+
+uint64_t PathFinder::digestOccupants(const Unit *unit, const std::vector<std::size_t> &occupied) const {
+    // The occupants lie far apart in memory: all of them are asked for
+    // before the first is read, the only reads of a unit. They are read from
+    // the map's column copies, where the cells of a few rows of one column
+    // share a cache line, where each cell is a line of its own.
+    const std::size_t w = static_cast<std::size_t>(map->getW());
+    const auto unitsAt = [this, w](std::size_t index) {
+        return map->getColumnUnits(static_cast<int>(index % w), static_cast<int>(index / w));
+    };
     for (const std::size_t index : occupied) {
-        lanes.addWord(static_cast<uint64_t>(index) << 8 | occupantsState(cells[index], unit));
+        prefetchOccupants(unitsAt(index));
+    }
+    DigestLanes lanes(occupied.size());
+    for (const std::size_t index : occupied) {
+        lanes.addWord(occupantsState(unitsAt(index), unit));
     }
     return lanes.digest();
 }

@@ -77,12 +77,14 @@ public:
         int32_t randomBefore = 0;
         // The cells whose state the search read, in two areas (around its
         // nodes and around its goal, which may lie across the map), and
-        // their digest.
+        // their digests: the map's planes with the cells that hold a unit,
+        // and those units' states.
         Vec2i areaMin;
         Vec2i areaMax;
         Vec2i goalAreaMin;
         Vec2i goalAreaMax;
-        uint64_t areaDigest = 0;
+        uint64_t layoutDigest = 0;
+        uint64_t occupantsDigest = 0;
         // What the search left behind besides its cells.
         int32_t randomAfter = 0;
         bool failedCountSet = false;
@@ -202,12 +204,18 @@ private:
                              FactionState &faction, TravelState &result);
     bool precacheAnswers(const Unit *unit, const Vec2i &target, bool inBailOut, int maxNodeCount,
                          const FactionState &faction, const PrecachedSearch &search) const;
+    bool areasUnchanged(const Unit *unit, const PrecachedSearch &search) const;
     // Worker: what the main thread needs to know the search again.
     void recordPrecachedSearch(const Search &search, const Unit *unit, const Vec2i &target, bool inBailOut,
                                uint32_t failedCountBefore, int32_t randomBefore, FactionState &faction);
-    // A digest of every cell state a search reads, over the area.
-    uint64_t digestArea(const Unit *unit, const Vec2i &areaMin, const Vec2i &areaMax) const;
-    uint64_t digestAreas(const Unit *unit, const PrecachedSearch &search) const;
+    // A digest of every cell state a search reads in two parts: what the
+    // map's planes tell over the area, the cells that hold a unit among it
+    // (added to occupied), read from bits alone; then the states of those
+    // cells' units, far apart in memory, read only when the first part holds.
+    uint64_t digestAreaLayout(const Unit *unit, const Vec2i &areaMin, const Vec2i &areaMax,
+                              std::vector<std::size_t> &occupied) const;
+    uint64_t digestLayouts(const Unit *unit, const PrecachedSearch &search, std::vector<std::size_t> &occupied) const;
+    uint64_t digestOccupants(const Unit *unit, const std::vector<std::size_t> &occupied) const;
     // The stepper of the searching unit stands for it in the step tests.
     bool isStartOrGoalWalledIn(const Map::Stepper &stepper, const Vec2i &finalPos) const;
     void doAStarPathSearch(Search &search, const Map::Stepper &stepper, FactionState &faction,

@@ -246,6 +246,15 @@ void Faction::removeUnit(Unit *unit) {
     throw talvor_runtime_error("Could not remove unit from faction!");
 }
 
+void Faction::prefetchUnitAhead(int i) const {
+    // Far enough for the fetch to arrive, near enough to stay in the cache.
+    const std::size_t distance = 2;
+    const std::size_t ahead = static_cast<std::size_t>(i) + distance;
+    if (ahead < units.size() && units[ahead] != nullptr) {
+        units[ahead]->prefetchStepState();
+    }
+}
+
 Unit *Faction::findUnit(int id) const {
     const auto found = unitMap.find(id);
     return found == unitMap.end() ? nullptr : found->second;

@@ -115,6 +115,9 @@ public:
     void setUnitIdIndex(UnitIdIndex *index) { unitIdIndex = index; }
     int getUnitCount() const { return static_cast<int>(units.size()); }
     Unit *getUnit(int i) const { return units[i]; }
+    // For a walk over the units at unit i: starts fetching the step state of
+    // the unit a few places on, if there is one.
+    void prefetchUnitAhead(int i) const;
     int countUnitsOfType(const UnitType *unitType) const;
     bool countUnitsAbleToMake(const UnitType *unitType, bool byBuild, bool byProduce, bool byMorph) const;
 

@@ -137,6 +137,7 @@ bool FactionThread::passHasWork(int frame) const {
             if (unit == nullptr) {
                 return true;
             }
+            faction->prefetchUnitAhead(i);
             if (unit->needToUpdate() && unit->hasAnyCommand() &&
                 UnitUpdater::isPreparedByWorkers(unit->getCurrCommand()->getCommandType(), frame)) {
                 return true;
@@ -249,6 +250,7 @@ void FactionThread::runPass(int frame, std::string &step) {
             if (unit == nullptr) {
                 throw talvor_runtime_error("unit == NULL");
             }
+            faction->prefetchUnitAhead(i);
             if (!unit->needToUpdate()) {
                 continue;
             }

@@ -125,6 +125,17 @@ public:
         __builtin_prefetch(&pos);
         __builtin_prefetch(&deadCount);
     }
+    // Starts fetching the fields a unit's step reads first (its skill and
+    // progress, its upgrades, its command switch, its queued particles),
+    // a few units ahead of the walks over every unit of a faction, which
+    // otherwise wait on each unit's memory in turn.
+    void prefetchStepState() const {
+        __builtin_prefetch(&id);
+        __builtin_prefetch(&lastAnimProgress);
+        __builtin_prefetch(&totalUpgrade);
+        __builtin_prefetch(&changedActiveCommand);
+        __builtin_prefetch(&queuedUnitParticleSystemTypes);
+    }
     void setAlive(bool value) { alive = value; }
     bool getToBeUndertaken() const { return toBeUndertaken; }
     int getCurrField() const { return currField; }

@@ -109,6 +109,7 @@ int World::updateUnitsOfFrame() {
             if (unit == nullptr) {
                 throw talvor_runtime_error("unit == NULL");
             }
+            faction->prefetchUnitAhead(u);
             updated += unitUpdater.updateUnit(unit) ? 1 : 0;
         }
         completed += updated;
