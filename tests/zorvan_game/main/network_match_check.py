@@ -44,8 +44,11 @@ sys.path.insert(0, NETWORK_TESTS)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 from free_ports import free_port_run, port_accepts  # noqa: E402
 from frame_watch import FrameWatch  # noqa: E402
+from scratch_folder import keep_temporary_files_in_one_folder  # noqa: E402
 import server_peer  # noqa: E402
 from wire_struct import launch_block_fields, read_fields, write_fields  # noqa: E402
+
+keep_temporary_files_in_one_folder("talvor-network-")
 
 # The settings block of the launch and settings messages (raw form), its
 # fields named where the flows read or change them.

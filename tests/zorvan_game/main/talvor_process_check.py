@@ -24,6 +24,9 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from free_ports import free_port_run, port_accepts  # noqa: E402
+from scratch_folder import keep_temporary_files_in_one_folder  # noqa: E402
+
+keep_temporary_files_in_one_folder("talvor-process-")
 
 GROUP = sys.argv[1]
 TALVOR, TEST_BUILD, SOURCE, GOLDEN = sys.argv[2:6]
