@@ -16,11 +16,13 @@ namespace ZorvanTest {
 // read is bounded.
 class FtpTestClient {
 public:
-    explicit FtpTestClient(int port) {
+    // serverAddress in host order: any 127.x.y.z reaches a server listening
+    // on every address of this machine.
+    explicit FtpTestClient(int port, uint32_t serverAddress = INADDR_LOOPBACK) {
         handle = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_addr.s_addr = htonl(serverAddress);
         address.sin_port = htons(static_cast<uint16_t>(port));
         connected = ::connect(handle, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
     }

@@ -446,6 +446,27 @@ TEST_F(LarkspurCore, CommandLinesLoginsAndRights) {
     EXPECT_EQ(maps->command("PWD"), "530 Please login with USER and PASS.");
 }
 
+// A host reached on two networks (here two loopback addresses, as a LAN player
+// and one through the router reach it on two) tells each client the address
+// that client used, never the first one any client used.
+TEST_F(LarkspurCore, PassiveModeNamesTheAddressEachClientReachedTheHostOn) {
+    const struct {
+        uint32_t serverAddress;
+        const char *announced;
+    } clients[] = {{0x7f000001, "127,0,0,1,"}, {0x7f000102, "127,0,1,2,"}, {0x7f000001, "127,0,0,1,"}};
+    std::vector<std::unique_ptr<FtpTestClient>> sessions;
+    for (const auto &client : clients) {
+        sessions.push_back(std::make_unique<FtpTestClient>(port, client.serverAddress));
+        FtpTestClient &session = *sessions.back();
+        ASSERT_TRUE(session.isConnected());
+        EXPECT_EQ(session.reply(), "220 Hi");
+        EXPECT_EQ(session.command("USER maps"), "331 Please specify the password");
+        EXPECT_EQ(session.command("PASS pw"), "230 Login successful");
+        const std::string pasv = session.command("PASV");
+        EXPECT_EQ(pasv.rfind(std::string("227 Entering passive mode (") + client.announced, 0), 0u) << pasv;
+    }
+}
+
 TEST_F(LarkspurCore, PassivePortsHeldByAnotherProgramGiveWayToAFreeOne) {
     std::vector<int> held;
     for (int sessionPort = port + 1; sessionPort <= port + FTP_MAX_SESSIONS; ++sessionPort) {

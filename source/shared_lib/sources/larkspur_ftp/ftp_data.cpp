@@ -43,6 +43,21 @@ bool bindTo(int handle, uint16_t port) {
     return bind(handle, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
 }
 
+// The address the session's client reached this host on: where it can reach
+// the passive listener too. A host seen on several networks (a LAN player and
+// one through the router, or loopback and a LAN) must not tell one client the
+// address another one used.
+uint32_t addressClientReached(const FtpSession &session, uint32_t fallback) {
+    struct sockaddr_in local;
+    socklen_t localLength = sizeof(local);
+    if (session.ctrlSocket >= 0 &&
+        getsockname(session.ctrlSocket, reinterpret_cast<sockaddr *>(&local), &localLength) == 0 &&
+        local.sin_family == AF_INET && local.sin_addr.s_addr != htonl(INADDR_ANY)) {
+        return ntohl(local.sin_addr.s_addr);
+    }
+    return fallback;
+}
+
 int ftpEstablishPassive(int sessionId, uint32_t &ip, uint16_t &port) {
     FtpCore &c = core();
     int handle = makeStreamSocket();
@@ -79,7 +94,7 @@ int ftpEstablishPassive(int sessionId, uint32_t &ip, uint16_t &port) {
         ftpCloseSocket(handle);
         return -1;
     }
-    ip = c.ownAddress;
+    ip = addressClientReached(c.sessions[sessionId], c.ownAddress);
     port = ntohs(bound.sin_port);
     return handle;
 }
