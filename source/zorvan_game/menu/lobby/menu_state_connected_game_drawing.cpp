@@ -29,6 +29,7 @@ const int factionPreviewHeight = 150;
 const int downloadBarsAboveCancel = 20;
 const int downloadBarWidth = 300;
 const int downloadBarStep = 20;
+const int consoleGapBeforeDownloads = 10;
 
 const Shared::Graphics::Vec3f white(1.0f, 1.0f, 1.0f);
 
@@ -192,6 +193,9 @@ void MenuStateConnectedGame::forgetMapPreviewTexture() {
 void MenuStateConnectedGame::renderDownloads() {
     if (downloads == nullptr) return;
     downloads->copyProgress(shownProgress);
+    // The bars reach down into the console's rows: while any shows, the
+    // console's rows end left of their column (drawn after this).
+    console.setRightEdge(shownProgress.empty() ? 0 : buttonCancelDownloads.getX() - consoleGapBeforeDownloads);
     if (!shownProgress.empty()) Renderer::getInstance().renderButton(&buttonCancelDownloads);
     // The menus draw with 2D or 3D fonts, as the settings choose.
     Shared::Graphics::Font *font = CoreData::getInstance().getDisplayFontSmall();

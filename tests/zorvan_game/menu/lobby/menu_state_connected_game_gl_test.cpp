@@ -169,6 +169,35 @@ protected:
         }
         return texts;
     }
+    // The bright pixels of the console's rows below the download bars'
+    // column, before and after the host says a line wider than the screen.
+    void expectConsoleLeftOfTheBars(MenuStateConnectedGame &lobby, const GraphicComponent &cancel, int columnWidth) {
+        const Console &console = lobby.getConsole();
+        const int bottom = console.getYPos();
+        const int height = cancel.getY() - 2 * console.getLineHeight() - bottom;
+        const auto brightPixels = [&] {
+            const std::vector<unsigned char> rgb =
+                ZorvanTest::lobbyPixelsIn(*menu, lobby, cancel.getX(), bottom, columnWidth, height);
+            int count = 0;
+            for (size_t at = 0; at + 2 < rgb.size(); at += 3) {
+                if (rgb[at] > 200 && rgb[at + 1] > 200 && rgb[at + 2] > 200) ++count;
+            }
+            return count;
+        };
+        const int before = brightPixels();
+        std::string wide;
+        for (int word = 0; word < 40; ++word) wide += "WWWW ";
+        NetworkMessageText said(wide, -1, -1, "");
+        host.send(said);
+        ASSERT_TRUE(pumpUntil(lobby, [&] {
+            for (const std::string &line : consoleTexts(lobby)) {
+                if (line.find("WWWW WWWW") != std::string::npos) return true;
+            }
+            return false;
+        }));
+        pumpUntil(lobby, [] { return false; }, 300);
+        EXPECT_LE(brightPixels(), before + 20) << "console text under the download bars' column";
+    }
     static std::vector<std::string> consoleTexts(const MenuState &lobby) {
         std::vector<std::string> lines;
         const Console &console = lobby.getConsole();
@@ -2190,8 +2219,10 @@ TEST_F(ClientLobbyWindow, AStartRefusedAtTheBarrierShowsTheReasonAloneInTheProgr
 
 // A slow map download from the host's file server, which tells the size
 // before the data: the bar stands above Cancel downloads and its fill follows
-// the bytes that arrived, read on screen at a third and at two thirds.
-TEST_F(ClientLobbyWindow, TheDownloadBarAboveCancelDownloadsFillsAsTheMapArrives) {
+// the bytes that arrived, read on screen at a third and at two thirds. The
+// bars' column reaches down into the console's rows (three bars reach y 120):
+// while one shows, a chat line too long for the screen breaks before it.
+TEST_F(ClientLobbyWindow, TheDownloadBarAboveCancelDownloadsFillsAsTheMapArrivesAndTheConsoleKeepsLeftOfIt) {
     ZorvanTest::TempDir files;
     const std::string map = ZorvanTest::sourceRootDir() + std::string("/maps/eight_hollows.qvm");
     const int filePort = ZorvanTest::freeLoopbackPort();
@@ -2234,6 +2265,7 @@ TEST_F(ClientLobbyWindow, TheDownloadBarAboveCancelDownloadsFillsAsTheMapArrives
         const int expected = barWidth * third / 3;
         pumpUntil(*lobby, [&] { return filledWidth() >= expected - 15; }, 10000);
         EXPECT_NEAR(expected, filledWidth(), 15) << "after " << third << " third(s) of the file";
+        if (third == 1) expectConsoleLeftOfTheBars(*lobby, *cancel, barWidth);
         std::ofstream(files.file("gate." + std::to_string(third))) << "go\n";
     }
     const std::vector<std::string> texts = textsUntil(*lobby, "SUCCESSFULLY downloaded the map: slow_hollows");
