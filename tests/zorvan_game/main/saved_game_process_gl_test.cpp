@@ -407,14 +407,25 @@ TEST_F(SavedGameProcesses, AHostedMatchSavedWithOrdersInFlightResumesInANewProce
     const int playedAfter = 2000;
     const int period = 30;
     NetworkManager &network = NetworkManager::getInstance();
-    // The program's own host, as its start installs it.
+    // The program's own host, as its start installs it, on ports of this
+    // test's own: the shipped ones may be held by another test running beside it.
     NetworkManager::setServerInterfaceFactory([](bool publish) { return new ServerInterface(publish); });
+    Config &config = shippedConfig();
+    const std::string shippedPorts[] = {config.getString("PortServer", "61357"), config.getString("FTPServerPort", "61358")};
+    const int hostPort = ZorvanTest::freeLoopbackPortBlock(2);
+    ASSERT_GT(hostPort, 0);
+    config.setString("PortServer", std::to_string(hostPort), true);
+    config.setString("FTPServerPort", std::to_string(hostPort + 1), true);
     struct NetworkEnd {
+        Config &config;
+        const std::string (&ports)[2];
         ~NetworkEnd() {
             NetworkManager::getInstance().end();
             NetworkManager::setServerInterfaceFactory(nullptr);
+            config.setString("PortServer", ports[0], true);
+            config.setString("FTPServerPort", ports[1], true);
         }
-    } networkEnd;
+    } networkEnd{config, shippedPorts};
     for (const int computers : {4, 7}) {
         SCOPED_TRACE(std::to_string(computers) + " computer players");
         network.end();
