@@ -75,6 +75,7 @@ void Map::initGrid(int surfaceWidth, int surfaceHeight) {
     presence.reset(cellWidth, cellHeight);
     occupiedCells.assign((static_cast<std::size_t>(cellWidth) * cellHeight + 63u) / 64u, 0u);
     occupiedColumns.assign(occupiedCells.size(), 0u);
+    othersColumns.assign(occupiedColumns.size() * static_cast<std::size_t>(othersPlaneCount), 0u);
     columnUnits.assign(static_cast<std::size_t>(cellWidth) * cellHeight * fieldCount, nullptr);
     // As a new cell's.
     columnPresenceSlots.assign(columnUnits.size(), 0u);
@@ -504,6 +505,36 @@ void Map::setCellUnit(const Vec2i &pos, int field, Unit *unit) {
         occupiedCells[index >> 6] &= ~bit;
         occupiedColumns[columnIndex >> 6] &= ~columnBit;
     }
+    const unsigned planes = othersPlanesOf(*cell);
+    for (int team = 0; team < othersPlaneCount; ++team) {
+        uint64_t &word = othersColumns[(othersPlaneStart(team) + columnIndex) >> 6];
+        if (((planes >> team) & 1u) != 0) {
+            word |= columnBit;
+        } else {
+            word &= ~columnBit;
+        }
+    }
+}
+
+unsigned Map::othersPlanesOf(const Cell &cell) {
+    static_assert(othersPlaneCount < 32 && Faction::observerTeam < othersPlaneCount,
+                  "a plane's bit for every team slot, the observers' among them");
+    const unsigned allPlanes = (1u << othersPlaneCount) - 1u;
+    unsigned planes = 0;
+    for (int field = fLand; field <= fAir; ++field) {
+        if (cell.getUnit(field) == nullptr) {
+            continue;
+        }
+        const int slot = cell.getPresenceSlot(field);
+        if (slot >= UnitPresenceGrid::noTeamSlot) {
+            // No team claims the unit: an ally of no searcher.
+            planes = allPlanes;
+        } else if (slot != Faction::observerTeam) {
+            // The observers are everyone's allies, the unit its own team's.
+            planes |= allPlanes & ~(1u << slot);
+        }
+    }
+    return planes;
 }
 
 void Map::occupyUnitCells(Unit *unit, const Vec2i &pos, bool ignoreMorph, bool threaded) {

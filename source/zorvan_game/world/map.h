@@ -136,6 +136,20 @@ public:
         forEachSetBit(occupiedColumns, column + static_cast<std::size_t>(y0), column + static_cast<std::size_t>(y1),
                       [&](std::size_t index) { visit(static_cast<int>(index - column)); });
     }
+    // The same for the cells that hold, in either field, a unit that is no
+    // ally of team by its presence slot (UnitPresenceGrid: a slot of another
+    // team than team and the observers', or no team's slot), for a team
+    // that has a slot (holdsOthersPlanes): an enemy search of a unit in
+    // the middle of a battle visits neither the cells of its allies nor
+    // their slots.
+    template <typename Visit>
+    void forEachHoldingOthersInColumn(int team, int x, int y0, int y1, Visit visit) const {
+        const std::size_t column = static_cast<std::size_t>(x) * static_cast<std::size_t>(h);
+        forEachSetBit(othersColumns, othersPlaneStart(team) + column + static_cast<std::size_t>(y0),
+                      othersPlaneStart(team) + column + static_cast<std::size_t>(y1),
+                      [&](std::size_t index) { visit(static_cast<int>(index - othersPlaneStart(team) - column)); });
+    }
+    static bool holdsOthersPlanes(int team) { return team >= 0 && team < othersPlaneCount; }
     // The units of the cell (x, y) by field and their presence slots, from
     // copies kept column by column beside the cells' own: a range search
     // reads them, neighbours in its order, where each cell is a cache line
@@ -420,6 +434,16 @@ private:
     // column; kept by setCellUnit.
     std::vector<Unit *> columnUnits;
     std::vector<unsigned char> columnPresenceSlots;
+    // For each team slot, the column bits of the cells that hold a unit no
+    // ally of it (forEachHoldingOthersInColumn), one plane after the other,
+    // each a whole number of words; kept by setCellUnit.
+    static const int othersPlaneCount = UnitPresenceGrid::noTeamSlot;
+    std::vector<uint64_t> othersColumns;
+    std::size_t othersPlaneStart(int team) const {
+        return static_cast<std::size_t>(team) * occupiedColumns.size() * 64u;
+    }
+    // The team slots whose plane marks a cell that holds these occupants.
+    static unsigned othersPlanesOf(const Cell &cell);
     std::size_t columnSlotIndex(int x, int y) const {
         return (static_cast<std::size_t>(x) * static_cast<std::size_t>(h) + static_cast<std::size_t>(y)) * fieldCount;
     }
