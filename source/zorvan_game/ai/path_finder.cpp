@@ -142,28 +142,19 @@ bool mayBlockForHarvest(const Unit *unit) {
 
 // What the step tests of a search read of a cell's occupants, four bits a
 // field (the rest they read, a solid object and what the team sees and has
-// seen, the area digest takes from the map's planes).
-// The units of a cell by field, as the map's column copies keep them.
-uint32_t occupantsState(const Unit *const *units, const Unit *searcher) {
+// seen, the area digest takes from the map's planes): whether a unit stands
+// there, whether its dead count is 0, whether it moves (Map::occupantStateOf)
+// and whether it is the searcher. The units of a cell by field and their
+// states, as the map's column copies keep them.
+uint32_t occupantsState(const Unit *const *units, const unsigned char *states, const Unit *searcher) {
+    static_assert(Map::occupantPresent == 1 && Map::occupantNotDead == 2 && Map::occupantMoves == 4,
+                  "the searcher's bit above the map's three");
     uint32_t state = 0;
     for (int field = 0; field < fieldCount; ++field) {
-        const Unit *occupant = units[field];
-        uint32_t code = 0;
-        if (occupant != nullptr) {
-            code = 1u | (occupant->getDeadCount() == 0 ? 2u : 0u) |
-                   (occupant->getType()->hasSkillClass(scMove) ? 4u : 0u) | (occupant == searcher ? 8u : 0u);
-        }
+        const uint32_t code = states[field] | (units[field] != nullptr && units[field] == searcher ? 8u : 0u);
         state = state << 4 | code;
     }
     return state;
-}
-
-void prefetchOccupants(const Unit *const *units) {
-    for (int field = 0; field < fieldCount; ++field) {
-        if (const Unit *occupant = units[field]) {
-            occupant->prefetchState();
-        }
-    }
 }
 
 // The occupied cells of an area digest, per thread (every faction's
@@ -752,20 +743,16 @@ uint64_t PathFinder::digestAreaLayout(const Unit *unit, const Vec2i &areaMin, co
 }
 
 uint64_t PathFinder::digestOccupants(const Unit *unit, const std::vector<std::size_t> &occupied) const {
-    // The occupants lie far apart in memory: all of them are asked for
-    // before the first is read, the only reads of a unit. They are read from
-    // the map's column copies, where the cells of a few rows of one column
-    // share a cache line, where each cell is a line of its own.
+    // The occupants lie far apart in memory: their states are read from the
+    // map's column copies beside their units, and no unit is read. There the
+    // cells of a few rows of one column share a cache line, where each cell
+    // is a line of its own.
     const std::size_t w = static_cast<std::size_t>(map->getW());
-    const auto unitsAt = [this, w](std::size_t index) {
-        return map->getColumnUnits(static_cast<int>(index % w), static_cast<int>(index / w));
-    };
-    for (const std::size_t index : occupied) {
-        prefetchOccupants(unitsAt(index));
-    }
     DigestLanes lanes(occupied.size());
     for (const std::size_t index : occupied) {
-        lanes.addWord(occupantsState(unitsAt(index), unit));
+        const int x = static_cast<int>(index % w);
+        const int y = static_cast<int>(index / w);
+        lanes.addWord(occupantsState(map->getColumnUnits(x, y), map->getColumnOccupantStates(x, y), unit));
     }
     return lanes.digest();
 }

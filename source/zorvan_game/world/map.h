@@ -158,6 +158,24 @@ public:
     const unsigned char *getColumnPresenceSlots(int x, int y) const {
         return &columnPresenceSlots[columnSlotIndex(x, y)];
     }
+    // What the path finder's step tests read of a cell's occupant, as bits:
+    // occupantPresent, occupantNotDead (its dead count is 0) and
+    // occupantMoves (its type has a move skill); 0 for no unit.
+    static const unsigned char occupantPresent = 1;
+    static const unsigned char occupantNotDead = 2;
+    static const unsigned char occupantMoves = 4;
+    static unsigned char occupantStateOf(const Unit *unit);
+    // The occupantStateOf of the units of the cell (x, y) by field, kept by
+    // column beside getColumnUnits, so that an area digest reads no unit: a
+    // unit's state as it was written into the cell, or refreshed since by
+    // refreshOccupantStates. For a cell inside the map.
+    const unsigned char *getColumnOccupantStates(int x, int y) const {
+        return &columnOccupantStates[columnSlotIndex(x, y)];
+    }
+    // Writes the unit's occupantStateOf anew in every cell that holds it,
+    // after its dead count or its type changed: the cells of the largest
+    // footprint ever put at its position, where all of its cells lie.
+    void refreshOccupantStates(const Unit *unit);
     // The unit in the field of the cell of this index: the cell itself is
     // read only where the occupied bits say a unit stands, as the step
     // tests ask this of thousands of cells a frame spread over the map.
@@ -434,6 +452,9 @@ private:
     // column; kept by setCellUnit.
     std::vector<Unit *> columnUnits;
     std::vector<unsigned char> columnPresenceSlots;
+    std::vector<unsigned char> columnOccupantStates;
+    // The side of the largest footprint putUnitCells wrote (its square).
+    int largestFootprint = 1;
     // For each team slot, the column bits of the cells that hold a unit no
     // ally of it (forEachHoldingOthersInColumn), one plane after the other,
     // each a whole number of words; kept by setCellUnit.

@@ -252,9 +252,10 @@ TEST_F(MapGridTest, ABuildingMayBePlacedOverAWalkerAndReleasingSparesOthers) {
 
 // The occupied bit the range searches test first is set exactly while a
 // unit stands in the cell in either field, through every kind of write; the
-// bits and the units kept column by column say what the cells say, and so
-// do the bits of the cells that hold a unit no ally of each team: one of
-// another team than its own and the observers', or of a team without a slot.
+// bits, the units and their states kept column by column say what the cells
+// say, and so do the bits of the cells that hold a unit no ally of each team:
+// one of another team than its own and the observers', or of a team without
+// a slot.
 TEST_F(MapGridTest, TheOccupiedBitsFollowEveryWriteOfACellsUnits) {
     const auto noAllyOf = [](const Cell *cell, int team) {
         for (int field = fLand; field <= fAir; ++field) {
@@ -282,6 +283,8 @@ TEST_F(MapGridTest, TheOccupiedBitsFollowEveryWriteOfACellsUnits) {
                 for (int field = fLand; field <= fAir; ++field) {
                     ASSERT_EQ(cell->getUnit(field), map().getColumnUnits(x, y)[field]) << step << " at " << x;
                     ASSERT_EQ(cell->getPresenceSlot(field), map().getColumnPresenceSlots(x, y)[field]) << step;
+                    ASSERT_EQ(Map::occupantStateOf(cell->getUnit(field)), map().getColumnOccupantStates(x, y)[field])
+                        << step;
                 }
                 for (int team = 0; team <= Faction::observerTeam; ++team) {
                     if (noAllyOf(cell, team)) {
