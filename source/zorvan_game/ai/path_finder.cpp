@@ -157,6 +157,15 @@ uint32_t occupantsState(const Unit *const *units, const unsigned char *states, c
     return state;
 }
 
+// A cell of an area digest's occupied list: its column in the high half,
+// its row in the low one, so that the occupants' digest finds the cell's
+// column copies without a division.
+std::size_t packedCell(int x, int y) {
+    return static_cast<std::size_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(y);
+}
+int packedCellX(std::size_t cell) { return static_cast<int>(cell >> 32); }
+int packedCellY(std::size_t cell) { return static_cast<int>(cell & 0xffffffffu); }
+
 // The occupied cells of an area digest, per thread (every faction's
 // worker digests areas at the same time); it keeps its room.
 std::vector<std::size_t> &occupiedScratch() {
@@ -735,7 +744,7 @@ uint64_t PathFinder::digestAreaLayout(const Unit *unit, const Vec2i &areaMin, co
         const std::size_t row = static_cast<std::size_t>(y) * w;
         map->forEachOccupiedAt(row + static_cast<std::size_t>(areaMin.x), row + static_cast<std::size_t>(areaMax.x),
                                [&](std::size_t index) {
-                                   occupied.push_back(index);
+                                   occupied.push_back(packedCell(static_cast<int>(index - row), y));
                                    lanes.addWord(index);
                                });
     }
@@ -747,11 +756,10 @@ uint64_t PathFinder::digestOccupants(const Unit *unit, const std::vector<std::si
     // map's column copies beside their units, and no unit is read. There the
     // cells of a few rows of one column share a cache line, where each cell
     // is a line of its own.
-    const std::size_t w = static_cast<std::size_t>(map->getW());
     DigestLanes lanes(occupied.size());
-    for (const std::size_t index : occupied) {
-        const int x = static_cast<int>(index % w);
-        const int y = static_cast<int>(index / w);
+    for (const std::size_t cell : occupied) {
+        const int x = packedCellX(cell);
+        const int y = packedCellY(cell);
         lanes.addWord(occupantsState(map->getColumnUnits(x, y), map->getColumnOccupantStates(x, y), unit));
     }
     return lanes.digest();

@@ -210,8 +210,8 @@ private:
                                uint32_t failedCountBefore, int32_t randomBefore, FactionState &faction);
     // A digest of every cell state a search reads in two parts: what the
     // map's planes tell over the area, the cells that hold a unit among it
-    // (added to occupied), read from bits alone; then the states of those
-    // cells' units, far apart in memory, read only when the first part holds.
+    // (added to occupied as packedCell), read from bits alone; then the
+    // states of those cells' units, read only when the first part holds.
     uint64_t digestAreaLayout(const Unit *unit, const Vec2i &areaMin, const Vec2i &areaMax,
                               std::vector<std::size_t> &occupied) const;
     uint64_t digestLayouts(const Unit *unit, const PrecachedSearch &search, std::vector<std::size_t> &occupied) const;
