@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -526,7 +527,7 @@ TravelState PathFinder::aStarSearch(Unit *unit, const Vec2i &target, bool inBail
 
     Search search;
     search.maxNodeCount = maxNodeCount;
-    search.finalPos = computeNearestFreePos(unit, target);
+    search.finalPos = computeNearestFreePos(unit, target, &search.goalReadRadius);
     faction.useMaxNodeCount = pathFindNodesMax;
 
     const Vec2i unitPos = unit->getPos();
@@ -656,8 +657,11 @@ void PathFinder::recordPrecachedSearch(const Search &search, const Unit *unit, c
     record.whileLoopCount = search.whileLoopCount;
     // The cells read: around every node the steps out of it (a footprint
     // reaches size cells on) and around the start the walled-in test; around
-    // the goal the walled-in test and the square of the nearest free
-    // position. A search cut short by its node limit ends far from a goal
+    // the goal the walled-in test and the positions the nearest free
+    // position's test tried (amid a crowd a few rings, not the whole
+    // square of every position it may try: a goal in a battle is mostly
+    // amid a crowd, and the square was most of the digests' cells). A search
+    // cut short by its node limit ends far from a goal
     // across the map: the two areas are kept apart, so that a digest does
     // not read the whole map between them.
     Vec2i low = unit->getPos() - Vec2i(1, 1);
@@ -672,8 +676,9 @@ void PathFinder::recordPrecachedSearch(const Search &search, const Unit *unit, c
     }
     Vec2i goalLow = search.finalPos - Vec2i(1, 1);
     Vec2i goalHigh = search.finalPos + Vec2i(size, size);
-    extend(goalLow, goalHigh, target - Vec2i(nearestFreeRadius, nearestFreeRadius),
-           target + Vec2i(nearestFreeRadius + size - 1, nearestFreeRadius + size - 1));
+    const int goalRead = search.goalReadRadius;
+    extend(goalLow, goalHigh, target - Vec2i(goalRead, goalRead),
+           target + Vec2i(goalRead + size - 1, goalRead + size - 1));
     const auto clamped = [this](const Vec2i &areaLow, const Vec2i &areaHigh, Vec2i &areaMin, Vec2i &areaMax) {
         areaMin = Vec2i(std::max(areaLow.x, 0), std::max(areaLow.y, 0));
         areaMax = Vec2i(std::min(areaHigh.x, map->getW() - 1), std::min(areaHigh.y, map->getH() - 1));
@@ -883,9 +888,12 @@ void PathFinder::checkPathPos(const Vec2i &pos, std::size_t index) const {
 
 // --- Nearest free position ---
 
-Vec2i PathFinder::computeNearestFreePos(const Unit *unit, const Vec2i &finalPos) const {
+Vec2i PathFinder::computeNearestFreePos(const Unit *unit, const Vec2i &finalPos, int *readRadius) const {
     if (map == nullptr) {
         throw talvor_runtime_error("map == NULL");
+    }
+    if (readRadius != nullptr) {
+        *readRadius = 0;
     }
     return rethrowAsOwnError("Zorvan::Game::PathFinder::computeNearestFreePos", __LINE__, [&] {
         const int size = unit->getType()->getSize();
@@ -910,6 +918,10 @@ Vec2i PathFinder::computeNearestFreePos(const Unit *unit, const Vec2i &finalPos)
             float nearestUnitDist = 0.0f;
             for (; k < offsets.size() && offsets[k].dist == ringDist; ++k) {
                 const Vec2i candidate = finalPos + offsets[k].offset;
+                if (readRadius != nullptr) {
+                    const Vec2i &offset = offsets[k].offset;
+                    *readRadius = std::max(*readRadius, std::max(std::abs(offset.x), std::abs(offset.y)));
+                }
                 if (!map->isFreeCellsForTeam(candidate, size, field, teamIndex)) {
                     continue;
                 }
