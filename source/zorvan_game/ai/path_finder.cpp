@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -142,29 +143,29 @@ bool mayBlockForHarvest(const Unit *unit) {
 
 // What the step tests of a search read of a cell's occupants, four bits a
 // field (the rest they read, a solid object and what the team sees and has
-// seen, the area digest takes from the map's planes).
-// The units of a cell by field, as the map's column copies keep them.
-uint32_t occupantsState(const Unit *const *units, const Unit *searcher) {
+// seen, the area digest takes from the map's planes): whether a unit stands
+// there, whether its dead count is 0, whether it moves (Map::occupantStateOf)
+// and whether it is the searcher. The units of a cell by field and their
+// states, as the map's column copies keep them.
+uint32_t occupantsState(const Unit *const *units, const unsigned char *states, const Unit *searcher) {
+    static_assert(Map::occupantPresent == 1 && Map::occupantNotDead == 2 && Map::occupantMoves == 4,
+                  "the searcher's bit above the map's three");
     uint32_t state = 0;
     for (int field = 0; field < fieldCount; ++field) {
-        const Unit *occupant = units[field];
-        uint32_t code = 0;
-        if (occupant != nullptr) {
-            code = 1u | (occupant->getDeadCount() == 0 ? 2u : 0u) |
-                   (occupant->getType()->hasSkillClass(scMove) ? 4u : 0u) | (occupant == searcher ? 8u : 0u);
-        }
+        const uint32_t code = states[field] | (units[field] != nullptr && units[field] == searcher ? 8u : 0u);
         state = state << 4 | code;
     }
     return state;
 }
 
-void prefetchOccupants(const Unit *const *units) {
-    for (int field = 0; field < fieldCount; ++field) {
-        if (const Unit *occupant = units[field]) {
-            occupant->prefetchState();
-        }
-    }
+// A cell of an area digest's occupied list: its column in the high half,
+// its row in the low one, so that the occupants' digest finds the cell's
+// column copies without a division.
+std::size_t packedCell(int x, int y) {
+    return static_cast<std::size_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(y);
 }
+int packedCellX(std::size_t cell) { return static_cast<int>(cell >> 32); }
+int packedCellY(std::size_t cell) { return static_cast<int>(cell & 0xffffffffu); }
 
 // The occupied cells of an area digest, per thread (every faction's
 // worker digests areas at the same time); it keeps its room.
@@ -526,7 +527,7 @@ TravelState PathFinder::aStarSearch(Unit *unit, const Vec2i &target, bool inBail
 
     Search search;
     search.maxNodeCount = maxNodeCount;
-    search.finalPos = computeNearestFreePos(unit, target);
+    search.finalPos = computeNearestFreePos(unit, target, &search.goalReadRadius);
     faction.useMaxNodeCount = pathFindNodesMax;
 
     const Vec2i unitPos = unit->getPos();
@@ -656,8 +657,11 @@ void PathFinder::recordPrecachedSearch(const Search &search, const Unit *unit, c
     record.whileLoopCount = search.whileLoopCount;
     // The cells read: around every node the steps out of it (a footprint
     // reaches size cells on) and around the start the walled-in test; around
-    // the goal the walled-in test and the square of the nearest free
-    // position. A search cut short by its node limit ends far from a goal
+    // the goal the walled-in test and the positions the nearest free
+    // position's test tried (amid a crowd a few rings, not the whole
+    // square of every position it may try: a goal in a battle is mostly
+    // amid a crowd, and the square was most of the digests' cells). A search
+    // cut short by its node limit ends far from a goal
     // across the map: the two areas are kept apart, so that a digest does
     // not read the whole map between them.
     Vec2i low = unit->getPos() - Vec2i(1, 1);
@@ -672,8 +676,9 @@ void PathFinder::recordPrecachedSearch(const Search &search, const Unit *unit, c
     }
     Vec2i goalLow = search.finalPos - Vec2i(1, 1);
     Vec2i goalHigh = search.finalPos + Vec2i(size, size);
-    extend(goalLow, goalHigh, target - Vec2i(nearestFreeRadius, nearestFreeRadius),
-           target + Vec2i(nearestFreeRadius + size - 1, nearestFreeRadius + size - 1));
+    const int goalRead = search.goalReadRadius;
+    extend(goalLow, goalHigh, target - Vec2i(goalRead, goalRead),
+           target + Vec2i(goalRead + size - 1, goalRead + size - 1));
     const auto clamped = [this](const Vec2i &areaLow, const Vec2i &areaHigh, Vec2i &areaMin, Vec2i &areaMax) {
         areaMin = Vec2i(std::max(areaLow.x, 0), std::max(areaLow.y, 0));
         areaMax = Vec2i(std::min(areaHigh.x, map->getW() - 1), std::min(areaHigh.y, map->getH() - 1));
@@ -744,7 +749,7 @@ uint64_t PathFinder::digestAreaLayout(const Unit *unit, const Vec2i &areaMin, co
         const std::size_t row = static_cast<std::size_t>(y) * w;
         map->forEachOccupiedAt(row + static_cast<std::size_t>(areaMin.x), row + static_cast<std::size_t>(areaMax.x),
                                [&](std::size_t index) {
-                                   occupied.push_back(index);
+                                   occupied.push_back(packedCell(static_cast<int>(index - row), y));
                                    lanes.addWord(index);
                                });
     }
@@ -752,20 +757,15 @@ uint64_t PathFinder::digestAreaLayout(const Unit *unit, const Vec2i &areaMin, co
 }
 
 uint64_t PathFinder::digestOccupants(const Unit *unit, const std::vector<std::size_t> &occupied) const {
-    // The occupants lie far apart in memory: all of them are asked for
-    // before the first is read, the only reads of a unit. They are read from
-    // the map's column copies, where the cells of a few rows of one column
-    // share a cache line, where each cell is a line of its own.
-    const std::size_t w = static_cast<std::size_t>(map->getW());
-    const auto unitsAt = [this, w](std::size_t index) {
-        return map->getColumnUnits(static_cast<int>(index % w), static_cast<int>(index / w));
-    };
-    for (const std::size_t index : occupied) {
-        prefetchOccupants(unitsAt(index));
-    }
+    // The occupants lie far apart in memory: their states are read from the
+    // map's column copies beside their units, and no unit is read. There the
+    // cells of a few rows of one column share a cache line, where each cell
+    // is a line of its own.
     DigestLanes lanes(occupied.size());
-    for (const std::size_t index : occupied) {
-        lanes.addWord(occupantsState(unitsAt(index), unit));
+    for (const std::size_t cell : occupied) {
+        const int x = packedCellX(cell);
+        const int y = packedCellY(cell);
+        lanes.addWord(occupantsState(map->getColumnUnits(x, y), map->getColumnOccupantStates(x, y), unit));
     }
     return lanes.digest();
 }
@@ -888,9 +888,12 @@ void PathFinder::checkPathPos(const Vec2i &pos, std::size_t index) const {
 
 // --- Nearest free position ---
 
-Vec2i PathFinder::computeNearestFreePos(const Unit *unit, const Vec2i &finalPos) const {
+Vec2i PathFinder::computeNearestFreePos(const Unit *unit, const Vec2i &finalPos, int *readRadius) const {
     if (map == nullptr) {
         throw talvor_runtime_error("map == NULL");
+    }
+    if (readRadius != nullptr) {
+        *readRadius = 0;
     }
     return rethrowAsOwnError("Zorvan::Game::PathFinder::computeNearestFreePos", __LINE__, [&] {
         const int size = unit->getType()->getSize();
@@ -915,6 +918,10 @@ Vec2i PathFinder::computeNearestFreePos(const Unit *unit, const Vec2i &finalPos)
             float nearestUnitDist = 0.0f;
             for (; k < offsets.size() && offsets[k].dist == ringDist; ++k) {
                 const Vec2i candidate = finalPos + offsets[k].offset;
+                if (readRadius != nullptr) {
+                    const Vec2i &offset = offsets[k].offset;
+                    *readRadius = std::max(*readRadius, std::max(std::abs(offset.x), std::abs(offset.y)));
+                }
                 if (!map->isFreeCellsForTeam(candidate, size, field, teamIndex)) {
                     continue;
                 }

@@ -154,8 +154,11 @@ public:
     // Where the unit could stand instead of finalPos: finalPos when it is
     // free as far as the unit's team knows, else the free position within
     // 10 cells of it nearest to it (and then nearest the unit) that is nearer
-    // than the unit itself, else the unit's own position.
-    Vec2i computeNearestFreePos(const Unit *unit, const Vec2i &finalPos) const;
+    // than the unit itself, else the unit's own position. readRadius, when
+    // given, receives how far from finalPos the positions it tested lie
+    // (the largest of their x and y distances): it read no cell beyond
+    // their footprints.
+    Vec2i computeNearestFreePos(const Unit *unit, const Vec2i &finalPos, int *readRadius = nullptr) const;
 
     // Marks the unit's precache stale (tsImpossible, no cells); ignores a
     // null unit and a faction index outside 0 to 7.
@@ -181,6 +184,8 @@ private:
     struct Search {
         int maxNodeCount = 0;
         Vec2i finalPos;
+        // How far from the goal the nearest free position's test read.
+        int goalReadRadius = 0;
         Node *firstNode = nullptr;
         Node *lastNode = nullptr;
         bool nodeLimitReached = false;
@@ -210,8 +215,8 @@ private:
                                uint32_t failedCountBefore, int32_t randomBefore, FactionState &faction);
     // A digest of every cell state a search reads in two parts: what the
     // map's planes tell over the area, the cells that hold a unit among it
-    // (added to occupied), read from bits alone; then the states of those
-    // cells' units, far apart in memory, read only when the first part holds.
+    // (added to occupied as packedCell), read from bits alone; then the
+    // states of those cells' units, read only when the first part holds.
     uint64_t digestAreaLayout(const Unit *unit, const Vec2i &areaMin, const Vec2i &areaMax,
                               std::vector<std::size_t> &occupied) const;
     uint64_t digestLayouts(const Unit *unit, const PrecachedSearch &search, std::vector<std::size_t> &occupied) const;

@@ -69,7 +69,10 @@ class World;
 // All state changes on the main thread. The faction worker reads positions
 // and the front command while the main thread waits; the queue and the
 // position change only under commandsMutex (re-entrant).
-class Unit : public Shared::Graphics::BaseColorPickEntity, public Shared::Graphics::ParticleOwner {
+//
+// Aligned to a cache line, so that the fields every search reads of the
+// units it meets (the first ones, see id) are one line of memory.
+class alignas(64) Unit : public Shared::Graphics::BaseColorPickEntity, public Shared::Graphics::ParticleOwner {
 public:
     // Fixed point of skill and animation progress: one full cycle.
     static constexpr int64_t progressCycle = 100000;
@@ -118,13 +121,9 @@ public:
     int getDeadCount() const { return deadCount; }
     bool isAlive() const { return alive; }
     // Starts fetching what the range searches and the path finder's area
-    // digests read of the unit (its first fields), for a search that
+    // digests read of the unit (its first cache line), for a search that
     // gathers many units before it tests them.
-    void prefetchState() const {
-        __builtin_prefetch(&id);
-        __builtin_prefetch(&pos);
-        __builtin_prefetch(&deadCount);
-    }
+    void prefetchState() const { __builtin_prefetch(&id); }
     // Starts fetching the fields a unit's step reads first (its skill and
     // progress, its upgrades, its command switch, its queued particles),
     // a few units ahead of the walks over every unit of a faction, which
@@ -549,20 +548,23 @@ private:
     void registerSavedFogOfWarSkill(World *world);
     void putBackIntoCells(bool threaded);
 
-    // What the range searches and the boosts' tests read of every unit they
-    // meet, and what an attacker reads of its target in every frame (its
-    // drawn position), side by side at the front: a battle's searches meet
-    // dozens of units per searcher and frame, and these spread over five
-    // cache lines made a miss each.
+    // What the range searches, the choice of an enemy, the path finder's
+    // area digests and the boosts' tests read of every unit they meet, and
+    // what an attacker reads of its target in every frame (its drawn
+    // position), in the object's first cache line (the class is aligned to
+    // one): a battle's searches and digests meet hundreds of units per
+    // searcher and frame, far apart in memory, and each line more they
+    // spread over was one more miss for each.
     int id;
-    bool alive = true;
+    int deadCount = 0;
     const UnitType *type;
-    Faction *faction;
     const SkillType *currSkill = nullptr;
-    Vec2i pos;
     // pos packed in one word (storePos), which the faction workers read
     // without a lock while the main thread moves other units.
     std::atomic<uint64_t> sharedPos{0};
+    bool alive = true;
+    Faction *faction;
+    Vec2i pos;
     Vec2i lastPos;
     int currField = 0;
     Map *map;
@@ -570,7 +572,6 @@ private:
     int hp = 0;
     int ep = 0;
     int loadCount = 0;
-    int deadCount = 0;
     int64_t lastAnimProgress = 0;
     int64_t animProgress = 0;
     float highlight = 0.0f;

@@ -316,6 +316,8 @@ bool Unit::morph(const MorphCommandType *mct, int frameIndex) {
     preMorphType = type;
     faction->updateUnitMobility(this, newType);
     type = newType;
+    // Cells that still hold the unit show its new type to the path finder.
+    map->refreshOccupantStates(this);
     const int oldField = currField;
     currField = newField;
     faction->getUpgradeManager()->computeTotalUpgrade(this, &totalUpgrade);

@@ -269,6 +269,7 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
     ep = readInt(node, "ep");
     loadCount = readInt(node, "loadCount");
     deadCount = readInt(node, "deadCount");
+    map->refreshOccupantStates(this);
     const int64_t savedProgress = readProgress(node, "progress");
     const int64_t savedLastAnimProgress = readProgress(node, "lastAnimProgress");
     const int64_t savedAnimProgress = readProgress(node, "animProgress");

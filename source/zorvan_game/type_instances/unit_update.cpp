@@ -259,6 +259,8 @@ bool Unit::update() {
         }
         progress = progressCycle;
         ++deadCount;
+        // The path finder's digests read the dead count from the map.
+        map->refreshOccupantStates(this);
         if (deadCount >= deadLimit) {
             toBeUndertaken = true;
         }

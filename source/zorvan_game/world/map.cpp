@@ -75,9 +75,12 @@ void Map::initGrid(int surfaceWidth, int surfaceHeight) {
     presence.reset(cellWidth, cellHeight);
     occupiedCells.assign((static_cast<std::size_t>(cellWidth) * cellHeight + 63u) / 64u, 0u);
     occupiedColumns.assign(occupiedCells.size(), 0u);
+    othersColumns.assign(occupiedColumns.size() * static_cast<std::size_t>(othersPlaneCount), 0u);
     columnUnits.assign(static_cast<std::size_t>(cellWidth) * cellHeight * fieldCount, nullptr);
     // As a new cell's.
     columnPresenceSlots.assign(columnUnits.size(), 0u);
+    columnOccupantStates.assign(columnUnits.size(), 0u);
+    largestFootprint = 1;
     surfaceW = surfaceWidth;
     surfaceH = surfaceHeight;
     surfaceSize = surfaceWidth * surfaceHeight;
@@ -461,6 +464,7 @@ void Map::putUnitCells(Unit *unit, const Vec2i &pos, const UnitType *unitType, b
     const int writeField = isMorph ? field : unit->getCurrField();
     checkField(writeField);
     const int size = unitType->getSize();
+    largestFootprint = std::max(largestFootprint, size);
     const int facing = unit->getModelFacing();
     const bool emptyCellMap = usesEmptyCellMap(unitType);
     for (int i = 0; i < size; ++i) {
@@ -489,6 +493,7 @@ void Map::setCellUnit(const Vec2i &pos, int field, Unit *unit) {
     const std::size_t columnSlot = columnSlotIndex(pos.x, pos.y) + static_cast<std::size_t>(field);
     columnUnits[columnSlot] = unit;
     columnPresenceSlots[columnSlot] = slot;
+    columnOccupantStates[columnSlot] = occupantStateOf(unit);
     if (unit != nullptr) {
         presence.add(pos.x, pos.y, slot);
     }
@@ -504,6 +509,61 @@ void Map::setCellUnit(const Vec2i &pos, int field, Unit *unit) {
         occupiedCells[index >> 6] &= ~bit;
         occupiedColumns[columnIndex >> 6] &= ~columnBit;
     }
+    const unsigned planes = othersPlanesOf(*cell);
+    for (int team = 0; team < othersPlaneCount; ++team) {
+        uint64_t &word = othersColumns[(othersPlaneStart(team) + columnIndex) >> 6];
+        if (((planes >> team) & 1u) != 0) {
+            word |= columnBit;
+        } else {
+            word &= ~columnBit;
+        }
+    }
+}
+
+unsigned char Map::occupantStateOf(const Unit *unit) {
+    if (unit == nullptr) {
+        return 0;
+    }
+    return static_cast<unsigned char>(occupantPresent | (unit->getDeadCount() == 0 ? occupantNotDead : 0) |
+                                      (unit->getType()->hasSkillClass(scMove) ? occupantMoves : 0));
+}
+
+void Map::refreshOccupantStates(const Unit *unit) {
+    const Vec2i pos = unit->getPos();
+    const unsigned char state = occupantStateOf(unit);
+    const int lastX = std::min(pos.x + largestFootprint, w) - 1;
+    const int lastY = std::min(pos.y + largestFootprint, h) - 1;
+    for (int x = std::max(pos.x, 0); x <= lastX; ++x) {
+        for (int y = std::max(pos.y, 0); y <= lastY; ++y) {
+            for (int field = fLand; field <= fAir; ++field) {
+                const std::size_t columnSlot = columnSlotIndex(x, y) + static_cast<std::size_t>(field);
+                if (columnUnits[columnSlot] == unit) {
+                    columnOccupantStates[columnSlot] = state;
+                }
+            }
+        }
+    }
+}
+
+unsigned Map::othersPlanesOf(const Cell &cell) {
+    static_assert(othersPlaneCount < 32 && Faction::observerTeam < othersPlaneCount,
+                  "a plane's bit for every team slot, the observers' among them");
+    const unsigned allPlanes = (1u << othersPlaneCount) - 1u;
+    unsigned planes = 0;
+    for (int field = fLand; field <= fAir; ++field) {
+        if (cell.getUnit(field) == nullptr) {
+            continue;
+        }
+        const int slot = cell.getPresenceSlot(field);
+        if (slot >= UnitPresenceGrid::noTeamSlot) {
+            // No team claims the unit: an ally of no searcher.
+            planes = allPlanes;
+        } else if (slot != Faction::observerTeam) {
+            // The observers are everyone's allies, the unit its own team's.
+            planes |= allPlanes & ~(1u << slot);
+        }
+    }
+    return planes;
 }
 
 void Map::occupyUnitCells(Unit *unit, const Vec2i &pos, bool ignoreMorph, bool threaded) {

@@ -136,6 +136,20 @@ public:
         forEachSetBit(occupiedColumns, column + static_cast<std::size_t>(y0), column + static_cast<std::size_t>(y1),
                       [&](std::size_t index) { visit(static_cast<int>(index - column)); });
     }
+    // The same for the cells that hold, in either field, a unit that is no
+    // ally of team by its presence slot (UnitPresenceGrid: a slot of another
+    // team than team and the observers', or no team's slot), for a team
+    // that has a slot (holdsOthersPlanes): an enemy search of a unit in
+    // the middle of a battle visits neither the cells of its allies nor
+    // their slots.
+    template <typename Visit>
+    void forEachHoldingOthersInColumn(int team, int x, int y0, int y1, Visit visit) const {
+        const std::size_t column = static_cast<std::size_t>(x) * static_cast<std::size_t>(h);
+        forEachSetBit(othersColumns, othersPlaneStart(team) + column + static_cast<std::size_t>(y0),
+                      othersPlaneStart(team) + column + static_cast<std::size_t>(y1),
+                      [&](std::size_t index) { visit(static_cast<int>(index - othersPlaneStart(team) - column)); });
+    }
+    static bool holdsOthersPlanes(int team) { return team >= 0 && team < othersPlaneCount; }
     // The units of the cell (x, y) by field and their presence slots, from
     // copies kept column by column beside the cells' own: a range search
     // reads them, neighbours in its order, where each cell is a cache line
@@ -144,6 +158,24 @@ public:
     const unsigned char *getColumnPresenceSlots(int x, int y) const {
         return &columnPresenceSlots[columnSlotIndex(x, y)];
     }
+    // What the path finder's step tests read of a cell's occupant, as bits:
+    // occupantPresent, occupantNotDead (its dead count is 0) and
+    // occupantMoves (its type has a move skill); 0 for no unit.
+    static const unsigned char occupantPresent = 1;
+    static const unsigned char occupantNotDead = 2;
+    static const unsigned char occupantMoves = 4;
+    static unsigned char occupantStateOf(const Unit *unit);
+    // The occupantStateOf of the units of the cell (x, y) by field, kept by
+    // column beside getColumnUnits, so that an area digest reads no unit: a
+    // unit's state as it was written into the cell, or refreshed since by
+    // refreshOccupantStates. For a cell inside the map.
+    const unsigned char *getColumnOccupantStates(int x, int y) const {
+        return &columnOccupantStates[columnSlotIndex(x, y)];
+    }
+    // Writes the unit's occupantStateOf anew in every cell that holds it,
+    // after its dead count or its type changed: the cells of the largest
+    // footprint ever put at its position, where all of its cells lie.
+    void refreshOccupantStates(const Unit *unit);
     // The unit in the field of the cell of this index: the cell itself is
     // read only where the occupied bits say a unit stands, as the step
     // tests ask this of thousands of cells a frame spread over the map.
@@ -420,6 +452,19 @@ private:
     // column; kept by setCellUnit.
     std::vector<Unit *> columnUnits;
     std::vector<unsigned char> columnPresenceSlots;
+    std::vector<unsigned char> columnOccupantStates;
+    // The side of the largest footprint putUnitCells wrote (its square).
+    int largestFootprint = 1;
+    // For each team slot, the column bits of the cells that hold a unit no
+    // ally of it (forEachHoldingOthersInColumn), one plane after the other,
+    // each a whole number of words; kept by setCellUnit.
+    static const int othersPlaneCount = UnitPresenceGrid::noTeamSlot;
+    std::vector<uint64_t> othersColumns;
+    std::size_t othersPlaneStart(int team) const {
+        return static_cast<std::size_t>(team) * occupiedColumns.size() * 64u;
+    }
+    // The team slots whose plane marks a cell that holds these occupants.
+    static unsigned othersPlanesOf(const Cell &cell);
     std::size_t columnSlotIndex(int x, int y) const {
         return (static_cast<std::size_t>(x) * static_cast<std::size_t>(h) + static_cast<std::size_t>(y)) * fieldCount;
     }

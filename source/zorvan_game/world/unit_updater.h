@@ -326,10 +326,12 @@ private:
     // visit(units, presence slots), each by field, for each occupied cell of
     // rangeCells' list, in its order: a unit of one cell walks its circle's
     // columns in the map's copies kept by column, and neither reads the
-    // cache nor fills it.
+    // cache nor fills it. With othersOfTeam a team that has a slot
+    // (Map::holdsOthersPlanes), such a walk leaves out the cells that hold
+    // only its allies by their slots; the others visit them all.
     template <typename Visit>
     void forEachOccupiedRangeCell(const Vec2i &pos, int size, int range, const Shared::Graphics::Vec2f &center,
-                                  Visit visit);
+                                  int othersOfTeam, Visit visit);
     void collectEnemies(const Unit *unit, int range, const AttackSkillType *ast, bool commandTarget,
                         std::vector<Unit *> &enemies);
     Unit *chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, bool evalMode);

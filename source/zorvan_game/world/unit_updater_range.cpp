@@ -210,19 +210,25 @@ std::size_t UnitUpdater::RangeCellsKeyHash::operator()(const RangeCellsKey &key)
 
 template <typename Visit>
 void UnitUpdater::forEachOccupiedRangeCell(const Vec2i &pos, int size, int range,
-                                           const Shared::Graphics::Vec2f &center, Visit visit) {
+                                           const Shared::Graphics::Vec2f &center, int othersOfTeam, Visit visit) {
     if (isTabled(pos, size, range, center)) {
         // The circle's columns from the occupied bits kept by column, in the
         // scan's order: x outer, y inner, rows off the map left out.
         const std::vector<int> &columns = rangeColumns(range);
+        const bool othersOnly = Map::holdsOthersPlanes(othersOfTeam);
         const int lastX = std::min(pos.x + range, map->getW() - 1);
         for (int x = std::max(pos.x - range, 0); x <= lastX; ++x) {
             const int reach = columns[static_cast<std::size_t>(x - pos.x + range)];
             const int y0 = std::max(pos.y - reach, 0);
             const int y1 = std::min(pos.y + reach, map->getH() - 1);
-            if (y0 <= y1) {
-                map->forEachOccupiedInColumn(
-                    x, y0, y1, [&](int y) { visit(map->getColumnUnits(x, y), map->getColumnPresenceSlots(x, y)); });
+            if (y0 > y1) {
+                continue;
+            }
+            const auto visitCell = [&](int y) { visit(map->getColumnUnits(x, y), map->getColumnPresenceSlots(x, y)); };
+            if (othersOnly) {
+                map->forEachHoldingOthersInColumn(othersOfTeam, x, y0, y1, visitCell);
+            } else {
+                map->forEachOccupiedInColumn(x, y0, y1, visitCell);
             }
         }
         return;
@@ -295,7 +301,10 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
             }
         }
     };
-    forEachOccupiedRangeCell(pos, size, range, unit->getFloatCenteredPos(), visitOccupied);
+    // Without a target a cell whose units are all allies by their slots
+    // adds nothing: the walk leaves such cells out where the map can.
+    const int othersOfTeam = target == nullptr && slotsTell ? team : -1;
+    forEachOccupiedRangeCell(pos, size, range, unit->getFloatCenteredPos(), othersOfTeam, visitOccupied);
     for (const std::pair<Unit *, bool> &candidate : candidates) {
         if (candidate.first->isAlive() && (candidate.second || !unit->isAlly(candidate.first))) {
             enemies.push_back(candidate.first);

@@ -420,6 +420,9 @@ TEST_F(PathFinderTest, AWorkersAnswerServesOnlyTheSearchTheMainThreadWouldMake) 
         {"another search drew first", false},
         {"another goal", false},
         {"the unit stepped", false},
+        // The goal is free: its test of the nearest free position read the
+        // goal's own cell and none of the square it may try around it.
+        {"a unit near the goal, where neither the search nor its goal's test looked", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.change);
@@ -456,6 +459,23 @@ TEST_F(PathFinderTest, AWorkersAnswerServesOnlyTheSearchTheMainThreadWouldMake) 
             goal = Vec2i(18, 1);
         } else if (change == "the unit stepped") {
             moveTo(unit, precached[0]);
+        } else if (change == "a unit near the goal, where neither the search nor its goal's test looked") {
+            const PathFinder::PrecachedSearch &record = state.precachedSearch.at(1);
+            const auto inArea = [](const Vec2i &cell, const Vec2i &low, const Vec2i &high) {
+                return cell.x >= low.x && cell.y >= low.y && cell.x <= high.x && cell.y <= high.y;
+            };
+            Vec2i near = goal;
+            for (int dx = -10; dx <= 10 && near == goal; ++dx) {
+                for (int dy = -10; dy <= 10 && near == goal; ++dy) {
+                    const Vec2i cell = goal + Vec2i(dx, dy);
+                    if (map().isInside(cell) && !isSolid(cell) && !inArea(cell, record.areaMin, record.areaMax) &&
+                        !inArea(cell, record.goalAreaMin, record.goalAreaMax)) {
+                        near = cell;
+                    }
+                }
+            }
+            ASSERT_NE(goal, near) << "a free cell within the goal's square, outside both areas";
+            born(50, unitType(south, "peasant"), southFaction, near);
         }
 
         // What a path finder without workers does from here.
@@ -488,21 +508,26 @@ TEST_F(PathFinderTest, TheNearestFreePositionLiesAsCloseToTheGoalAsTheTeamKnows)
     maze[2][10] = '#';
     layOut(maze);
     // The hut's square is (16..17, 16..17); the object's (20..21, 4..5).
+    // readRadius: how far from the goal the positions tested lie, the cells
+    // a worker's answer is checked on around the goal.
     struct Case {
         Vec2i unitPos;
         Vec2i goal;
         Vec2i nearest;
+        int readRadius;
     } const cases[] = {
-        {Vec2i(2, 2), Vec2i(10, 10), Vec2i(10, 10)},  // free: unchanged
-        {Vec2i(2, 2), Vec2i(16, 16), Vec2i(15, 16)},   // beside it, the first of two alike
-        {Vec2i(30, 20), Vec2i(17, 17), Vec2i(18, 17)},  // of two as near, the one nearer the unit
-        {Vec2i(22, 4), Vec2i(21, 4), Vec2i(22, 4)},   // the unit is as near as any free cell
+        {Vec2i(2, 2), Vec2i(10, 10), Vec2i(10, 10), 0},  // free: unchanged
+        {Vec2i(2, 2), Vec2i(16, 16), Vec2i(15, 16), 1},   // beside it, the first of two alike
+        {Vec2i(30, 20), Vec2i(17, 17), Vec2i(18, 17), 1},  // of two as near, the one nearer the unit
+        {Vec2i(22, 4), Vec2i(21, 4), Vec2i(22, 4), 0},   // the unit is as near as any free cell
     };
     int id = 1;
     for (const Case &c : cases) {
         Unit *unit = worker(id++, c.unitPos);
-        EXPECT_EQ(c.nearest, pathFinder->computeNearestFreePos(unit, c.goal))
+        int readRadius = -1;
+        EXPECT_EQ(c.nearest, pathFinder->computeNearestFreePos(unit, c.goal, &readRadius))
             << cellPosText(c.unitPos) << " to " << cellPosText(c.goal);
+        EXPECT_EQ(c.readRadius, readRadius) << cellPosText(c.unitPos) << " to " << cellPosText(c.goal);
         moveTo(unit, Vec2i(31, id));
     }
     // Land the team never explored counts as free.

@@ -11,6 +11,7 @@
 #include "type_instances/unit_path.h"
 #include "types/skill_type.h"
 #include "types/upgrade_command_type.h"
+#include "world/map.h"
 
 using namespace Zorvan::Game;
 
@@ -78,12 +79,18 @@ TEST_F(UnitUpdateTest, UpgradeValuesRaiseSkillSpeedAndTheDieSkillCountsDown) {
     // The die skill never completes; the corpse is released after 1000
     // updates counted from the one that completed its cycle.
     archer->setCurrSkill(scDie);
+    // The path finder's digests read what they read of the unit standing in
+    // its cell (its dead count among it) from the map.
+    const unsigned char *states = archer->getMap()->getColumnOccupantStates(4, 4);
+    const int field = archer->getCurrField();
+    EXPECT_EQ(Map::occupantPresent | Map::occupantNotDead | Map::occupantMoves, states[field]);
     int frame = 0;
     while (archer->getDeadCount() == 0) {
         EXPECT_FALSE(archer->update());
         ++frame;
         ASSERT_LT(frame, 200);
     }
+    EXPECT_EQ(Map::occupantPresent | Map::occupantMoves, states[field]) << "its dead count is no longer 0";
     EXPECT_EQ(100000, archer->getProgress());
     for (int i = 1; i < Unit::deadLimit; ++i) {
         EXPECT_FALSE(archer->getToBeUndertaken()) << i;

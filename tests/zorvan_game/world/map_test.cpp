@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,13 +252,26 @@ TEST_F(MapGridTest, ABuildingMayBePlacedOverAWalkerAndReleasingSparesOthers) {
 
 // The occupied bit the range searches test first is set exactly while a
 // unit stands in the cell in either field, through every kind of write; the
-// bits and the units kept column by column say what the cells say.
+// bits, the units and their states kept column by column say what the cells
+// say, and so do the bits of the cells that hold a unit no ally of each team:
+// one of another team than its own and the observers', or of a team without
+// a slot.
 TEST_F(MapGridTest, TheOccupiedBitsFollowEveryWriteOfACellsUnits) {
+    const auto noAllyOf = [](const Cell *cell, int team) {
+        for (int field = fLand; field <= fAir; ++field) {
+            const int slot = cell->getPresenceSlot(field);
+            if (cell->getUnit(field) != nullptr && slot != team && slot != Faction::observerTeam) {
+                return true;
+            }
+        }
+        return false;
+    };
     const auto expectBitsAsCells = [&](const char *step) {
         for (int x = 0; x < map().getW(); ++x) {
             std::vector<int> occupiedRows;
             map().forEachOccupiedInColumn(x, 0, map().getH() - 1, [&](int y) { occupiedRows.push_back(y); });
             std::vector<int> standingRows;
+            std::vector<std::vector<int>> othersRows(Faction::observerTeam + 1);
             for (int y = 0; y < map().getH(); ++y) {
                 const Cell *cell = map().getCell(x, y);
                 const bool standing = cell->getUnit(fLand) != nullptr || cell->getUnit(fAir) != nullptr;
@@ -269,26 +283,53 @@ TEST_F(MapGridTest, TheOccupiedBitsFollowEveryWriteOfACellsUnits) {
                 for (int field = fLand; field <= fAir; ++field) {
                     ASSERT_EQ(cell->getUnit(field), map().getColumnUnits(x, y)[field]) << step << " at " << x;
                     ASSERT_EQ(cell->getPresenceSlot(field), map().getColumnPresenceSlots(x, y)[field]) << step;
+                    ASSERT_EQ(Map::occupantStateOf(cell->getUnit(field)), map().getColumnOccupantStates(x, y)[field])
+                        << step;
+                }
+                for (int team = 0; team <= Faction::observerTeam; ++team) {
+                    if (noAllyOf(cell, team)) {
+                        othersRows[static_cast<std::size_t>(team)].push_back(y);
+                    }
                 }
             }
             ASSERT_EQ(standingRows, occupiedRows) << step << " in column " << x;
+            for (int team = 0; team <= Faction::observerTeam; ++team) {
+                ASSERT_TRUE(Map::holdsOthersPlanes(team));
+                std::vector<int> rows;
+                map().forEachHoldingOthersInColumn(team, x, 0, map().getH() - 1, [&](int y) { rows.push_back(y); });
+                ASSERT_EQ(othersRows[static_cast<std::size_t>(team)], rows) << step << " in column " << x
+                                                                             << " for team " << team;
+            }
         }
     };
+    EXPECT_FALSE(Map::holdsOthersPlanes(-1));
+    EXPECT_FALSE(Map::holdsOthersPlanes(Faction::observerTeam + 1));
+    Faction *observer = match.addFaction(&factionType, Faction::observerTeam);
+    Faction *outsider = match.addFaction(&factionType, Faction::observerTeam + 3);
     expectBitsAsCells("a new grid");
     Unit *walking = match.place(1, &walker, faction, Vec2i(3, 3));
     Unit *ogre = match.place(2, &bigWalker, enemy, Vec2i(14, 14));
+    Unit *watching = match.place(3, &walker, observer, Vec2i(5, 3));
+    // A team without a slot cannot take its place: its cell is written alone.
+    std::unique_ptr<Unit> stranger = match.newUnit(4, &walker, outsider, Vec2i(5, 4));
+    map().setCellUnit(Vec2i(5, 4), fLand, stranger.get());
     expectBitsAsCells("placed, one in the last row and column");
     map().setCellUnit(Vec2i(3, 3), fAir, ogre);
     map().setCellUnit(Vec2i(0, 0), fAir, ogre);
+    map().setCellUnit(Vec2i(5, 3), fAir, walking);
+    expectBitsAsCells("an enemy and an ally above, an observer below");
     map().releaseUnitCells(walking, Vec2i(3, 3), false);
     EXPECT_TRUE(map().isCellOccupied(3, 3)) << "the air unit still stands there";
     expectBitsAsCells("land left, air stays");
     map().setCellUnit(Vec2i(3, 3), fAir, nullptr);
     map().setCellUnit(Vec2i(0, 0), fAir, nullptr);
+    map().setCellUnit(Vec2i(5, 3), fAir, nullptr);
     map().releaseUnitCells(ogre, Vec2i(14, 14), false);
     map().occupyUnitCells(ogre, Vec2i(7, 8), false, false);
     expectBitsAsCells("moved");
     map().releaseUnitCells(ogre, Vec2i(7, 8), false);
+    map().releaseUnitCells(watching, Vec2i(5, 3), false);
+    map().setCellUnit(Vec2i(5, 4), fLand, nullptr);
     expectBitsAsCells("all gone");
 }
 
