@@ -144,10 +144,9 @@ public:
     // their slots.
     template <typename Visit>
     void forEachHoldingOthersInColumn(int team, int x, int y0, int y1, Visit visit) const {
-        const std::size_t column = static_cast<std::size_t>(x) * static_cast<std::size_t>(h);
-        forEachSetBit(othersColumns, othersPlaneStart(team) + column + static_cast<std::size_t>(y0),
-                      othersPlaneStart(team) + column + static_cast<std::size_t>(y1),
-                      [&](std::size_t index) { visit(static_cast<int>(index - othersPlaneStart(team) - column)); });
+        const std::size_t column = othersPlaneStart(team) + static_cast<std::size_t>(x) * static_cast<std::size_t>(h);
+        forEachSetBit(othersColumns, column + static_cast<std::size_t>(y0), column + static_cast<std::size_t>(y1),
+                      [&](std::size_t index) { visit(static_cast<int>(index - column)); });
     }
     static bool holdsOthersPlanes(int team) { return team >= 0 && team < othersPlaneCount; }
     // The units of the cell (x, y) by field and their presence slots, from
@@ -161,9 +160,9 @@ public:
     // What the path finder's step tests read of a cell's occupant, as bits:
     // occupantPresent, occupantNotDead (its dead count is 0) and
     // occupantMoves (its type has a move skill); 0 for no unit.
-    static const unsigned char occupantPresent = 1;
-    static const unsigned char occupantNotDead = 2;
-    static const unsigned char occupantMoves = 4;
+    static constexpr unsigned char occupantPresent = 1;
+    static constexpr unsigned char occupantNotDead = 2;
+    static constexpr unsigned char occupantMoves = 4;
     static unsigned char occupantStateOf(const Unit *unit);
     // The occupantStateOf of the units of the cell (x, y) by field, kept by
     // column beside getColumnUnits, so that an area digest reads no unit: a
@@ -458,7 +457,7 @@ private:
     // For each team slot, the column bits of the cells that hold a unit no
     // ally of it (forEachHoldingOthersInColumn), one plane after the other,
     // each a whole number of words; kept by setCellUnit.
-    static const int othersPlaneCount = UnitPresenceGrid::noTeamSlot;
+    static constexpr int othersPlaneCount = UnitPresenceGrid::noTeamSlot;
     std::vector<uint64_t> othersColumns;
     std::size_t othersPlaneStart(int team) const {
         return static_cast<std::size_t>(team) * occupiedColumns.size() * 64u;
