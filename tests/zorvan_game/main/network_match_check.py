@@ -43,6 +43,7 @@ failures = []
 sys.path.insert(0, NETWORK_TESTS)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 from free_ports import free_port_run, port_accepts  # noqa: E402
+from process_guard import end_at_exit, outliving_nothing  # noqa: E402
 from frame_watch import FrameWatch  # noqa: E402
 from scratch_folder import keep_temporary_files_in_one_folder  # noqa: E402
 import server_peer  # noqa: E402
@@ -94,12 +95,15 @@ class PrivateDisplay:
     through its network namespace's abstract socket alone."""
 
     def __init__(self):
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                                        "-nolisten", "unix"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                       text=True)
+        self.server = subprocess.Popen(outliving_nothing(["Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24",
+                                                          "-nolisten", "tcp", "-nolisten", "unix"]),
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        end_at_exit(self.close)
         self.name = ":" + self.server.stdout.readline().strip()
 
     def close(self):
+        if self.server.poll() is not None:
+            return
         self.server.terminate()
         try:
             self.server.wait(timeout=30)
@@ -151,8 +155,11 @@ class Player:
         # The output goes to a terminal, which the C library writes line by
         # line: the test reads it while the process runs.
         terminal, writer = pty.openpty()
-        self.game = subprocess.Popen(args + arguments, cwd=self.home, env=env, stdin=subprocess.PIPE,
-                                     stdout=writer, stderr=writer)
+        self.game = subprocess.Popen(outliving_nothing(args + arguments), cwd=self.home, env=env,
+                                     stdin=subprocess.PIPE, stdout=writer, stderr=writer)
+        # A flow that stops early, or never ends a player it made, still
+        # leaves no game and no display behind.
+        end_at_exit(lambda: self.end(10))
         os.close(writer)
         self.reader = threading.Thread(target=self.read_output, args=(terminal,), daemon=True)
         self.reader.start()
