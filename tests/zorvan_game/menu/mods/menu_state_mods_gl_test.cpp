@@ -655,6 +655,11 @@ TEST_F(ModCenterWindow, ContentWithoutAChecksumThatDoesNotReadIsRefusedAndLeaves
         const std::string told = lastConsoleLine(*screen);
         EXPECT_NE(std::string::npos, told.find(std::string("the download does not read as ") + item.second)) << told;
         EXPECT_EQ(std::string::npos, told.find("Stack Trace")) << told;
+        // The item by its name, never by the temporary file or folder it
+        // was read in.
+        for (const char *temporary : {".download", ".unpack-", "libcurl"}) {
+            EXPECT_EQ(std::string::npos, told.find(temporary)) << told;
+        }
         EXPECT_FALSE(screen->getColumn(item.first).isInstalled(item.second)) << item.second;
     }
     for (const char *folder : {"maps", "tilesets", "scenarios"}) {
