@@ -987,10 +987,14 @@ protected:
         Config &config = ZorvanTest::shippedGameConfig();
         config.setBool("EnableFTPServer", false, true);
         config.setString("Masterserver", std::getenv("ZORVAN_CUT_MASTER_SERVER"), true);
-        // Far more small files than the shipped bounds let in, so that the
-        // tool works long enough to be cut.
+        // Far more small files than the shipped bounds let in, unpacked by
+        // a slow tool, so that the install is cut in the middle whatever
+        // the machine's speed.
         config.setInt("DownloadMaxUnpackedEntries", 1000000, true);
         config.setInt("DownloadUnpackedSizeFactor", 100000, true);
+        config.setString("FileArchiveExtractCommand",
+                         "python3 " + ZorvanTest::testSourceDir() + "/support/slow_archive_tool.py", true);
+        config.setString("FileArchiveExtractCommandParameters", "x -y -o{outputpath} {archivename}", true);
         start.open();
         registerGameServerInterface();
         program = start.program;
@@ -1053,8 +1057,9 @@ std::vector<std::string> stagingFolders(const std::string &folder) {
     return found;
 }
 
-// The game killed while the archive tool unpacks a tileset of 40,000 small
-// files that replaces the player's copy: the tool ends with it, the old copy
+// The game killed while the archive tool (a slow one of our own) unpacks a
+// tileset of 20,000 small files that replaces the player's copy: the tool
+// ends with it, the old copy
 // stays in place, and the next start of the game program removes the
 // staging folder the kill left. A replacement cut between its two renames,
 // where the file system cannot swap them in one step, left the old copy in
@@ -1064,8 +1069,15 @@ TEST(ModCenterCutInstall, AKilledInstallLeavesNoToolAndTheNextStartCleansUpKeepi
     if (std::string(TALVOR_PROGRAM).empty()) GTEST_SKIP() << "the game program is not built";
     Publisher cut;
     fs::create_directories(cut.root.path() + "files");
-    packManySmallFiles(cut.root.path() + "files/cut_fen.7z", "cut_fen", 40000);
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ZorvanTest::ChildProcess zipper({"python3", "-c",
+                                     "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                     "z.writestr('cut_fen/cut_fen.xml', '<tileset/>')\n"
+                                     "for i in range(20000): z.writestr('cut_fen/%05d' % i, 'x')\nz.close()\n",
+                                     cut.root.path() + "files/cut_fen.7z"},
+                                    true);
+    int zipped = -1;
+    ASSERT_TRUE(zipper.waitForExit(60000, &zipped));
+    ASSERT_EQ(0, zipped) << zipper.transcript();
     ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
                                   "--root", cut.root.path()});
     std::string port;
@@ -1098,9 +1110,9 @@ TEST(ModCenterCutInstall, AKilledInstallLeavesNoToolAndTheNextStartCleansUpKeepi
     pid_t tool = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     std::size_t written = 0;
-    while (std::chrono::steady_clock::now() < until && written < 300) {
+    while (std::chrono::steady_clock::now() < until && written < 20) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        tool = childNamed(game.processId(), "7z");
+        tool = childNamed(game.processId(), "python3");
         if (tool == 0) continue;
         for (const std::string &staging : stagingFolders(tilesets)) {
             std::error_code error;
@@ -1109,14 +1121,16 @@ TEST(ModCenterCutInstall, AKilledInstallLeavesNoToolAndTheNextStartCleansUpKeepi
         }
     }
     ASSERT_NE(0, tool) << "the archive tool never ran: " << game.transcript();
-    ASSERT_GE(written, 300u) << "the tool wrote nothing";
+    ASSERT_GE(written, 20u) << "the tool wrote nothing";
     ASSERT_EQ(0, kill(game.processId(), SIGKILL));
     ASSERT_TRUE(game.waitForExit(30000));
+    // Far less than the 400 seconds the tool would take to end its work.
     const auto toolBound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (running(tool) && std::chrono::steady_clock::now() < toolBound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_FALSE(running(tool)) << "the archive tool writes on without the game";
+    EXPECT_FALSE(running(tool)) << "the archive tool lives on without the game";
+    if (running(tool)) kill(tool, SIGKILL);
     EXPECT_EQ("the old copy", ZorvanTest::readFileBytes(tilesets + "cut_fen/cut_fen.xml"));
     EXPECT_FALSE(stagingFolders(tilesets).empty()) << "the kill left its staging folder";
 
