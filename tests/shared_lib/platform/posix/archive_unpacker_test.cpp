@@ -318,6 +318,31 @@ TEST_F(Unpacking, ManySmallFilesAreCountedAsTheDiskCountsThemAndTheirNumberIsBou
     }
 }
 
+// A game that quits while the tool works (a slow tool of the tests' own, a
+// minute's work) stops it at once and keeps nothing of its work.
+TEST_F(Unpacking, AQuitStopsTheToolAndKeepsNothingOfItsWork) {
+    Entries entries{{"foo/new.txt", "foo after"}};
+    for (int i = 0; i < 3000; ++i) entries.emplace_back("foo/" + std::to_string(i), "x");
+    const std::string archive = dir.file("slow.zip");
+    writeZip(archive, entries);
+    const ArchiveUnpacker slow("python3 " + ZorvanTest::testSourceDir() + "/support/slow_archive_tool.py",
+                               "x -y -o{outputpath} {archivename}", 0);
+    ArchiveUnpacker::Bounds bounds;
+    std::atomic<int> asked{0};
+    // Asked every few milliseconds: some fifty times in, the game quits.
+    bounds.cancelled = [&] { return ++asked > 50; };
+    std::string reason;
+    EXPECT_FALSE(slow.unpack(archive, dir.file("installed"), "foo", nullptr, reason, ArchiveUnpacker::ItemCheck(),
+                             bounds));
+    EXPECT_EQ("the unpacking was cancelled", reason);
+    EXPECT_EQ(installed("foo/old.txt"), "foo before");
+    std::vector<std::string> left;
+    ChildProcess ls({"ls", "-A", dir.file("installed")});
+    std::string line;
+    while (ls.readLine(line, 10000)) left.push_back(line);
+    EXPECT_EQ(left, (std::vector<std::string>{"bar", "foo", "mods", "other.txt"}));
+}
+
 // A tool of our own that copies a folder in place of unpacking: an item
 // replaced again and again, while another thread looks for it all the time,
 // is always there, the old copy or the new one.
