@@ -50,6 +50,15 @@ bool haveSevenZip() {
 
 bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
+// The entries of a folder, hidden ones too, in ls order.
+std::vector<std::string> entriesOf(const std::string &folder) {
+    std::vector<std::string> entries;
+    ChildProcess ls({"ls", "-A", folder});
+    std::string line;
+    while (ls.readLine(line, 10000)) entries.push_back(line);
+    return entries;
+}
+
 const ArchiveUnpacker sevenZip("7z", "x -y -o{outputpath} {archivename}", 0);
 
 // Installed content beside which downloads are unpacked.
@@ -73,6 +82,12 @@ protected:
     }
 
     std::string installed(const std::string &name) const { return ZorvanTest::readFileBytes(dir.file("installed/" + name)); }
+    // The installed content as it was before a refused archive, with nothing
+    // of the tool's work beside it.
+    void expectInstalledAsBefore() const {
+        EXPECT_EQ(installed("foo/old.txt"), "foo before");
+        EXPECT_EQ(entriesOf(dir.file("installed")), (std::vector<std::string>{"bar", "foo", "mods", "other.txt"}));
+    }
 
     TempDir dir;
 };
@@ -309,12 +324,7 @@ TEST_F(Unpacking, ManySmallFilesAreCountedAsTheDiskCountsThemAndTheirNumberIsBou
         EXPECT_FALSE(c.unpacker->unpack(archive, dir.file("installed"), "foo", nullptr, reason,
                                         ArchiveUnpacker::ItemCheck(), *c.bounds));
         EXPECT_EQ(reason, c.reason);
-        EXPECT_EQ(installed("foo/old.txt"), "foo before");
-        std::vector<std::string> left;
-        ChildProcess ls({"ls", "-A", dir.file("installed")});
-        std::string line;
-        while (ls.readLine(line, 10000)) left.push_back(line);
-        EXPECT_EQ(left, (std::vector<std::string>{"bar", "foo", "mods", "other.txt"}));
+        expectInstalledAsBefore();
     }
 }
 
@@ -335,12 +345,7 @@ TEST_F(Unpacking, AQuitStopsTheToolAndKeepsNothingOfItsWork) {
     EXPECT_FALSE(slow.unpack(archive, dir.file("installed"), "foo", nullptr, reason, ArchiveUnpacker::ItemCheck(),
                              bounds));
     EXPECT_EQ("the unpacking was cancelled", reason);
-    EXPECT_EQ(installed("foo/old.txt"), "foo before");
-    std::vector<std::string> left;
-    ChildProcess ls({"ls", "-A", dir.file("installed")});
-    std::string line;
-    while (ls.readLine(line, 10000)) left.push_back(line);
-    EXPECT_EQ(left, (std::vector<std::string>{"bar", "foo", "mods", "other.txt"}));
+    expectInstalledAsBefore();
 }
 
 // A tool of our own that copies a folder in place of unpacking: an item
@@ -390,11 +395,8 @@ TEST_F(Unpacking, WhatACutInstallLeftIsClearedAndTheOldCopyPutBack) {
     close(owner);
     EXPECT_EQ(installed("bar/own.txt"), "the player's bar, put aside") << "put back where it was missing";
     EXPECT_EQ(installed("mods/replace.txt"), "old") << "the copy in place stays";
-    std::vector<std::string> left;
-    ChildProcess ls({"ls", "-A", installedRoot});
-    std::string line;
-    while (ls.readLine(line, 10000)) left.push_back(line);
-    EXPECT_EQ(left, (std::vector<std::string>{".unpack-held04", ".unpack-young3", "bar", "foo", "mods", "other.txt"}));
+    EXPECT_EQ(entriesOf(installedRoot),
+              (std::vector<std::string>{".unpack-held04", ".unpack-young3", "bar", "foo", "mods", "other.txt"}));
 }
 
 }  // namespace

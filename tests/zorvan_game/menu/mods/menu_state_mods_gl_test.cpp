@@ -118,6 +118,35 @@ struct Publisher {
     void catalogue(const std::string &script, const std::string &lines) {
         root.write("catalogue/" + script + ".txt", lines);
     }
+    // A catalogue that lists these tilesets and nothing else.
+    void tilesetsAlone(const std::string &lines) {
+        for (const char *script : {"showTechsForZorvan.php", "showMapsForZorvan.php", "showScenariosForZorvan.php"}) {
+            catalogue(script, "");
+        }
+        catalogue("showTilesetsForZorvan.php", lines);
+    }
+    // A zip archive (which 7z reads as well) in files/, written by python
+    // with `z` the open archive.
+    void zipped(const std::string &name, const std::string &writes) const {
+        fs::create_directories(root.path() + "files");
+        ZorvanTest::ChildProcess zipper({"python3", "-c",
+                                         "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n" +
+                                             writes + "\nz.close()\n",
+                                         root.path() + "files/" + name},
+                                        true);
+        int code = -1;
+        ASSERT_TRUE(zipper.waitForExit(60000, &code));
+        ASSERT_EQ(0, code) << zipper.transcript();
+    }
+    // The content host of root on 127.0.0.1, at the address host.
+    std::unique_ptr<ZorvanTest::ChildProcess> serve(std::string &host) const {
+        auto web = std::make_unique<ZorvanTest::ChildProcess>(std::vector<std::string>{
+            "python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py", "--root", root.path()});
+        std::string port;
+        EXPECT_TRUE(web->waitForLine("port ", port, 10000));
+        host = "http://127.0.0.1:" + port;
+        return web;
+    }
 };
 
 // A 7z archive of the item's folder holding its own file and count small
@@ -760,19 +789,10 @@ TEST_F(ModCenterWindow, AHostileCatalogueCannotFillTheUserFolderNorHoldUpTheQueu
     config.setInt("DownloadLowSpeedSeconds", 2, true);
     Publisher hostile;
     hostile.packedWithSevenZip(Kind::tilesets, "fine", {"fine.xml"});
-    ZorvanTest::ChildProcess zipper({"python3", "-c",
-                                     "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
-                                     "z.writestr('bomb/bomb.xml', bytes(24 << 20))\nz.close()\n",
-                                     hostile.root.path() + "files/bomb.7z"},
-                                    true);
-    int code = -1;
-    ASSERT_TRUE(zipper.waitForExit(60000, &code));
-    ASSERT_EQ(0, code) << zipper.transcript();
-    ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
-                                  "--root", hostile.root.path()});
-    std::string port;
-    ASSERT_TRUE(web.waitForLine("port ", port, 10000));
-    const std::string host = "http://127.0.0.1:" + port;
+    hostile.zipped("bomb.7z", "z.writestr('bomb/bomb.xml', bytes(24 << 20))");
+    ASSERT_FALSE(HasFatalFailure());
+    std::string host;
+    const auto web = hostile.serve(host);
     hostile.catalogue("showTechsForZorvan.php", "huge_tree|2|0|d|" + host + "/huge/huge_tree.7z|\n");
     hostile.catalogue("showTilesetsForZorvan.php", "fine|0|d|" + host + "/files/fine.7z|\n");
     hostile.catalogue("showMapsForZorvan.php", "trickle.qvm|2|0|d|" + host + "/trickle/trickle.qvm|\n");
@@ -888,15 +908,9 @@ TEST_F(ModCenterWindow, AnArchiveOfAHundredThousandSmallFilesIsRefusedWithItsRea
     packManySmallFiles(many.root.path() + "files/many_small.7z", "many_small", 99999);
     ASSERT_FALSE(HasFatalFailure());
     const auto archiveBytes = fs::file_size(many.root.path() + "files/many_small.7z");
-    ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
-                                  "--root", many.root.path()});
-    std::string port;
-    ASSERT_TRUE(web.waitForLine("port ", port, 10000));
-    const std::string host = "http://127.0.0.1:" + port;
-    many.catalogue("showTechsForZorvan.php", "");
-    many.catalogue("showTilesetsForZorvan.php", "many_small|0|d|" + host + "/files/many_small.7z|\n");
-    many.catalogue("showMapsForZorvan.php", "");
-    many.catalogue("showScenariosForZorvan.php", "");
+    std::string host;
+    const auto web = many.serve(host);
+    many.tilesetsAlone("many_small|0|d|" + host + "/files/many_small.7z|\n");
     Config &config = Config::getInstance();
     config.setString("Masterserver", host + "/", true);
     const struct {
@@ -1068,26 +1082,13 @@ TEST(ModCenterCutInstall, AKilledInstallLeavesNoToolAndTheNextStartCleansUpKeepi
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     if (std::string(TALVOR_PROGRAM).empty()) GTEST_SKIP() << "the game program is not built";
     Publisher cut;
-    fs::create_directories(cut.root.path() + "files");
-    ZorvanTest::ChildProcess zipper({"python3", "-c",
-                                     "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
-                                     "z.writestr('cut_fen/cut_fen.xml', '<tileset/>')\n"
-                                     "for i in range(20000): z.writestr('cut_fen/%05d' % i, 'x')\nz.close()\n",
-                                     cut.root.path() + "files/cut_fen.7z"},
-                                    true);
-    int zipped = -1;
-    ASSERT_TRUE(zipper.waitForExit(60000, &zipped));
-    ASSERT_EQ(0, zipped) << zipper.transcript();
-    ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
-                                  "--root", cut.root.path()});
-    std::string port;
-    ASSERT_TRUE(web.waitForLine("port ", port, 10000));
-    const std::string host = "http://127.0.0.1:" + port;
-    cut.catalogue("showTechsForZorvan.php", "");
+    cut.zipped("cut_fen.7z", "z.writestr('cut_fen/cut_fen.xml', '<tileset/>')\n"
+                             "for i in range(20000): z.writestr('cut_fen/%05d' % i, 'x')");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    std::string host;
+    const auto web = cut.serve(host);
     // A checksum other than the old copy's offers the replacement.
-    cut.catalogue("showTilesetsForZorvan.php", "cut_fen|12345|d|" + host + "/files/cut_fen.7z|\n");
-    cut.catalogue("showMapsForZorvan.php", "");
-    cut.catalogue("showScenariosForZorvan.php", "");
+    cut.tilesetsAlone("cut_fen|12345|d|" + host + "/files/cut_fen.7z|\n");
 
     ZorvanTest::ChildProcess game({"env", std::string(cutRoleVariable) + "=install",
                                    "ZORVAN_CUT_MASTER_SERVER=" + host + "/", "ALSOFT_DRIVERS=null",
