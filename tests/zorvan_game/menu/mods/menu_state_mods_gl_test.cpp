@@ -22,6 +22,7 @@
 #include "../lobby/lobby_screen_checks.h"
 #include "../screen_pump.h"
 #include "child_process.h"
+#include "written_maps.h"
 #include "facilities/graphic_component.h"
 #include "facilities/graphic_combo_box.h"
 #include "facilities/graphic_list_box.h"
@@ -605,6 +606,42 @@ TEST_F(ModCenterWindow, ContentWithoutAChecksumThatDoesNotReadIsRefusedAndLeaves
         EXPECT_TRUE(fs::is_empty(userData(folder))) << folder;
     }
     screen->cleanUp();
+}
+
+// A map the lists read but the match refuses (24 cells wide), its checksum
+// the catalogue's: the replacement the player said yes to is refused with
+// the reason in words, and the player's own copy stays as it was.
+TEST_F(ModCenterWindow, AMapTheMatchRefusesKeepsThePlayersCopy) {
+    const ZorvanTest::WrittenMaps &maps = ZorvanTest::WrittenMaps::instance();
+    ASSERT_TRUE(maps.ok());
+    Publisher wide;
+    fs::create_directories(wide.root.path() + "files");
+    fs::copy_file(maps.path("side24"), wide.root.path() + "files/wide_map.qvm");
+    const std::string ownFile = userData("maps/wide_map.qvm");
+    fs::copy_file(maps.path("rivers_v2"), ownFile);
+    const std::string own = ZorvanTest::readFileBytes(ownFile);
+    ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
+                                  "--root", wide.root.path()});
+    std::string port;
+    ASSERT_TRUE(web.waitForLine("port ", port, 10000));
+    for (const char *script : {"showTechsForZorvan.php", "showTilesetsForZorvan.php", "showScenariosForZorvan.php"}) {
+        wide.catalogue(script, "");
+    }
+    wide.catalogue("showMapsForZorvan.php", "wide_map.qvm|2|" + wide.crcOf(Kind::maps, "wide_map.qvm") +
+                                                "|d|http://127.0.0.1:" + port + "/files/wide_map.qvm|\n");
+    Config::getInstance().setString("Masterserver", "http://127.0.0.1:" + port + "/", true);
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    install(*screen, Kind::maps, "wide_map.qvm", true);
+    const std::string told = lastConsoleLine(*screen);
+    EXPECT_NE(std::string::npos,
+              told.find("the download does not read as wide_map.qvm: Map width is not a power of 2"))
+        << told;
+    EXPECT_EQ(std::string::npos, told.find(userData(""))) << told;
+    EXPECT_TRUE(own == ZorvanTest::readFileBytes(ownFile)) << "the player's copy was replaced";
+    EXPECT_TRUE(strayEntries(userData("maps")).empty());
+    screen->cleanUp();
+    fs::remove(ownFile);
 }
 
 TEST_F(ModCenterWindow, RemoveDeletesOnlyThatItemsFolder) {
