@@ -198,9 +198,8 @@ public:
     }
 
     // A size entry's one value, in every form libtiff takes for it: unsigned
-    // or signed, of 8 to 32 bits (64 in a BigTIFF), or an offset's form; a
-    // negative value, any
-    // other form or a count other than 1 it refuses.
+    // or signed, of 8 to 32 bits (64 in a BigTIFF), or an offset's form. A
+    // negative value, any other form or a count other than 1 it refuses.
     template <typename Number>
     uint64_t tiffSize(const uint8_t *entry, const Number &number, bool big, const char *what) const {
         const uint64_t type = number(entry + 2, 2);
@@ -210,7 +209,9 @@ public:
                            : type == 4 || type == 9 || type == 13 ? 4
                            : (type == 16 || type == 17 || type == 18) && big ? 8 : 0;
         const bool isSigned = type == 6 || type == 8 || type == 9 || type == 17;
-        if (bytes == 0 || count != 1) damaged(std::string("its TIFF ") + what + " is in a form TIFF decoders do not read");
+        if (bytes == 0 || count != 1) {
+            damaged(std::string("its TIFF ") + what + " is in a form TIFF decoders do not read");
+        }
         const uint64_t read = number(value, bytes);
         if (isSigned && (read >> (bytes * 8 - 1) & 1) != 0) damaged(std::string("its TIFF ") + what + " is negative");
         return read;
