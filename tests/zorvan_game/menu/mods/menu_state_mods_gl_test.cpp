@@ -70,15 +70,20 @@ struct Publisher {
     ZorvanTest::TempDir root;  // the server's: catalogue/ and files/
     std::map<std::string, std::string> crcs;
 
-    static void writeItem(const std::string &folder, const std::string &name, const std::vector<std::string> &files) {
+    // Each file holds a line that names it, or the text given for it.
+    static void writeItem(const std::string &folder, const std::string &name, const std::vector<std::string> &files,
+                          const std::map<std::string, std::string> &texts = {}) {
         for (const std::string &file : files) {
             const std::string path = folder + name + "/" + file;
             fs::create_directories(fs::path(path).parent_path());
-            std::ofstream(path) << "<" << name << " file=\"" << file << "\"/>";
+            const auto given = texts.find(file);
+            std::ofstream(path) << (given != texts.end() ? given->second
+                                                         : "<" + name + " file=\"" + file + "\"/>");
         }
     }
-    void packedWithSevenZip(Kind kind, const std::string &name, const std::vector<std::string> &files) {
-        writeItem(source.path(), name, files);
+    void packedWithSevenZip(Kind kind, const std::string &name, const std::vector<std::string> &files,
+                            const std::map<std::string, std::string> &texts = {}) {
+        writeItem(source.path(), name, files, texts);
         fs::create_directories(root.path() + "files");
         ZorvanTest::ChildProcess packer(
             {"7z", "a", "-bd", root.path() + "files/" + name + ".7z", source.path() + name}, true);
@@ -149,7 +154,14 @@ protected:
                                  {Kind::techTrees, "wrong_crc"},
                                  {Kind::tilesets, "mod_fen"},
                                  {Kind::tilesets, "mod_marsh"}});
-        p.packedWithSevenZip(Kind::scenarios, "mod_quest", {"mod_quest.xml", "readme.txt"});
+        // A scenario the match reads.
+        p.packedWithSevenZip(Kind::scenarios, "mod_quest", {"mod_quest.xml", "readme.txt"},
+                             {{"mod_quest.xml",
+                               "<scenario><difficulty value=\"1\" /><players><player control=\"human\" "
+                               "faction=\"highguard\" team=\"1\" /></players><map value=\"twin_fords\" />"
+                               "<tileset value=\"fenland\" /><tech-tree value=\"emberfield\" />"
+                               "<default-units value=\"true\" /><default-resources value=\"false\" />"
+                               "<default-victory-conditions value=\"true\" /><scripts /></scenario>"}});
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/four_meres.qvm", p.root.path() + "files/mod_one.qvm");
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", p.root.path() + "files/mod_two.qvm");
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", p.root.path() + "files/slow_map.qvm");
