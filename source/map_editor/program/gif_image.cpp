@@ -1,5 +1,6 @@
 #include "program/gif_image.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 
