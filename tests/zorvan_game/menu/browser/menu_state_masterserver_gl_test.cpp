@@ -715,7 +715,8 @@ TEST_F(BrowserChat, AChatThatFoundNoServerIsMadeAnewByTheNextBrowser) {
     EXPECT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
 }
 
-// An IRC server that sends a numeric 000 (which crashed the program), a
+// An IRC server that sends a numeric 000, also behind a zero byte in the
+// prefix (each crashed the program), a
 // message of 2 KB (which silenced the chat for good) and a names reply of
 // 400 names: the browser runs on, its chat shows the long message cut and
 // every message after it, and the player's line still goes out.
@@ -725,7 +726,7 @@ TEST_F(BrowserChat, TheChatGoesOnAfterLinesTheLibraryCannotTake) {
     const std::string channel = "#talvor-lobby";
     const std::string fromPeer = ":peer!p@h PRIVMSG " + channel + " :";
     const std::vector<std::string> names = IrcScriptServer::manyNamesReply(channel);
-    IrcScriptServer script({"000 x", fromPeer + IrcScriptServer::longMessage(), fromPeer + "a short one", names[0],
+    IrcScriptServer script({"000 x", std::string(":\0" "000 x", 7), fromPeer + IrcScriptServer::longMessage(), fromPeer + "a short one", names[0],
                             names[1], fromPeer + "after the names"});
     ASSERT_NE(0, script.port) << script.process->transcript();
     Shared::Platform::IRCThread::serverPort = script.port;

@@ -27,6 +27,7 @@
 #include "../lobby/lobby_screen_checks.h"
 #include "../screen_pump.h"
 #include "child_process.h"
+#include "written_maps.h"
 #include "facilities/graphic_component.h"
 #include "facilities/graphic_combo_box.h"
 #include "facilities/graphic_list_box.h"
@@ -78,15 +79,20 @@ struct Publisher {
     ZorvanTest::TempDir root;  // the server's: catalogue/ and files/
     std::map<std::string, std::string> crcs;
 
-    static void writeItem(const std::string &folder, const std::string &name, const std::vector<std::string> &files) {
+    // Each file holds a line that names it, or the text given for it.
+    static void writeItem(const std::string &folder, const std::string &name, const std::vector<std::string> &files,
+                          const std::map<std::string, std::string> &texts = {}) {
         for (const std::string &file : files) {
             const std::string path = folder + name + "/" + file;
             fs::create_directories(fs::path(path).parent_path());
-            std::ofstream(path) << "<" << name << " file=\"" << file << "\"/>";
+            const auto given = texts.find(file);
+            std::ofstream(path) << (given != texts.end() ? given->second
+                                                         : "<" + name + " file=\"" + file + "\"/>");
         }
     }
-    void packedWithSevenZip(Kind kind, const std::string &name, const std::vector<std::string> &files) {
-        writeItem(source.path(), name, files);
+    void packedWithSevenZip(Kind kind, const std::string &name, const std::vector<std::string> &files,
+                            const std::map<std::string, std::string> &texts = {}) {
+        writeItem(source.path(), name, files, texts);
         fs::create_directories(root.path() + "files");
         ZorvanTest::ChildProcess packer(
             {"7z", "a", "-bd", root.path() + "files/" + name + ".7z", source.path() + name}, true);
@@ -210,7 +216,14 @@ protected:
                                  {Kind::techTrees, "wrong_crc"},
                                  {Kind::tilesets, "mod_fen"},
                                  {Kind::tilesets, "mod_marsh"}});
-        p.packedWithSevenZip(Kind::scenarios, "mod_quest", {"mod_quest.xml", "readme.txt"});
+        // A scenario the match reads.
+        p.packedWithSevenZip(Kind::scenarios, "mod_quest", {"mod_quest.xml", "readme.txt"},
+                             {{"mod_quest.xml",
+                               "<scenario><difficulty value=\"1\" /><players><player control=\"human\" "
+                               "faction=\"highguard\" team=\"1\" /></players><map value=\"twin_fords\" />"
+                               "<tileset value=\"fenland\" /><tech-tree value=\"emberfield\" />"
+                               "<default-units value=\"true\" /><default-resources value=\"false\" />"
+                               "<default-victory-conditions value=\"true\" /><scripts /></scenario>"}});
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/four_meres.qvm", p.root.path() + "files/mod_one.qvm");
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", p.root.path() + "files/mod_two.qvm");
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", p.root.path() + "files/slow_map.qvm");
@@ -695,6 +708,42 @@ TEST_F(ModCenterWindow, ContentWithoutAChecksumThatDoesNotReadIsRefusedAndLeaves
         EXPECT_TRUE(fs::is_empty(userData(folder))) << folder;
     }
     screen->cleanUp();
+}
+
+// A map the lists read but the match refuses (24 cells wide), its checksum
+// the catalogue's: the replacement the player said yes to is refused with
+// the reason in words, and the player's own copy stays as it was.
+TEST_F(ModCenterWindow, AMapTheMatchRefusesKeepsThePlayersCopy) {
+    const ZorvanTest::WrittenMaps &maps = ZorvanTest::WrittenMaps::instance();
+    ASSERT_TRUE(maps.ok());
+    Publisher wide;
+    fs::create_directories(wide.root.path() + "files");
+    fs::copy_file(maps.path("side24"), wide.root.path() + "files/wide_map.qvm");
+    const std::string ownFile = userData("maps/wide_map.qvm");
+    fs::copy_file(maps.path("rivers_v2"), ownFile);
+    const std::string own = ZorvanTest::readFileBytes(ownFile);
+    ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
+                                  "--root", wide.root.path()});
+    std::string port;
+    ASSERT_TRUE(web.waitForLine("port ", port, 10000));
+    for (const char *script : {"showTechsForZorvan.php", "showTilesetsForZorvan.php", "showScenariosForZorvan.php"}) {
+        wide.catalogue(script, "");
+    }
+    wide.catalogue("showMapsForZorvan.php", "wide_map.qvm|2|" + wide.crcOf(Kind::maps, "wide_map.qvm") +
+                                                "|d|http://127.0.0.1:" + port + "/files/wide_map.qvm|\n");
+    Config::getInstance().setString("Masterserver", "http://127.0.0.1:" + port + "/", true);
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    install(*screen, Kind::maps, "wide_map.qvm", true);
+    const std::string told = lastConsoleLine(*screen);
+    EXPECT_NE(std::string::npos,
+              told.find("the download does not read as wide_map.qvm: Map width is not a power of 2"))
+        << told;
+    EXPECT_EQ(std::string::npos, told.find(userData(""))) << told;
+    EXPECT_TRUE(own == ZorvanTest::readFileBytes(ownFile)) << "the player's copy was replaced";
+    EXPECT_TRUE(strayEntries(userData("maps")).empty());
+    screen->cleanUp();
+    fs::remove(ownFile);
 }
 
 TEST_F(ModCenterWindow, RemoveDeletesOnlyThatItemsFolder) {
