@@ -471,6 +471,11 @@ TEST_F(GameSavedMatchTest, SavesInTheSameSecondKeepEveryFileEachToldByItsOwnName
 // once the loaded match runs: the question box, with the asker's name and
 // both teams, and the vote still open.
 TEST_F(GameSavedMatchTest, AnOpenTeamSwitchVoteIsAskedAgainAfterTheLoad) {
+    // A headless match has no local player to ask: this one is a player's
+    // (without a window).
+    ZorvanTest::HeadlessFor player(false);
+    Config::getInstance().setInt("ScreenWidth", 1000, true);
+    Config::getInstance().setInt("ScreenHeight", 750, true);
     GameSettings settings = settingsFor(ctHuman);
     settings.setNetworkPlayerName(1, "Bravo");
     std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settings, false)));
@@ -482,6 +487,8 @@ TEST_F(GameSavedMatchTest, AnOpenTeamSwitchVoteIsAskedAgainAfterTheLoad) {
     game.reset();
 
     std::unique_ptr<Game> resumed = fromSavedGame(path);
+    ASSERT_NE(nullptr, resumed->getWorld()->getFaction(0)->getFirstOpenSwitchTeamVote()) << "the vote is still open";
+    ASSERT_EQ(0, resumed->getWorld()->getThisFactionIndex());
     EXPECT_FALSE(resumed->getSwitchTeamConfirmMessageBox().getEnabled());
     resumed->update();
     const GraphicMessageBox &box = resumed->getSwitchTeamConfirmMessageBox();

@@ -11,11 +11,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "../game/scenario_game_settings.h"
+#include "facilities/graphic_button.h"
 #include "facilities/graphic_component.h"
 #include "facilities/graphic_message_box.h"
 #include "facilities/popup_menu.h"
@@ -113,15 +117,20 @@ protected:
         EXPECT_TRUE(Shared::Platform::Window::handleEvent());
     }
 
-    // The pixels on the edge of what the widget draws: those that differ
-    // from the frame without it and have a neighbour that does not, in the
-    // widget's rectangle widened by a few pixels.
+    // The pixels of the widget's frame, read back: in each row the first and
+    // the last pixel, in each column the lowest and the highest, that differ
+    // from the frame without it and begin a run of three that do (a world
+    // that moves meanwhile changes a lone pixel here and there). Searched
+    // from the pixel left of (below) the one the rectangle's left (bottom)
+    // edge falls on to the one its right (top) edge falls on: a frame drawn
+    // on its edges' lines lands there, and beyond a list's header letters
+    // reach over its top.
     std::vector<Pixel> drawnEdge(const GraphicComponent &widget, const std::vector<unsigned char> &without,
                                  const std::vector<unsigned char> &with) const {
-        const int left = std::max(0, widget.getX() * opened.w / 1000 - 4);
-        const int right = std::min(opened.w - 1, (widget.getX() + widget.getW()) * opened.w / 1000 + 4);
-        const int bottom = std::max(0, widget.getY() * opened.h / 750 - 4);
-        const int top = std::min(opened.h - 1, (widget.getY() + widget.getH()) * opened.h / 750 + 4);
+        const int left = std::max(0, widget.getX() * opened.w / 1000 - 1);
+        const int right = std::min(opened.w - 1, (widget.getX() + widget.getW()) * opened.w / 1000);
+        const int bottom = std::max(0, widget.getY() * opened.h / 750 - 1);
+        const int top = std::min(opened.h - 1, (widget.getY() + widget.getH()) * opened.h / 750);
         const auto changed = [&](int x, int row) {
             if (x < left || x > right || row < bottom || row > top) return false;
             const size_t at = (static_cast<size_t>(row) * opened.w + x) * 3;
@@ -129,37 +138,69 @@ protected:
                        std::abs(without[at + 2] - with[at + 2]) >
                    6;
         };
-        std::vector<Pixel> edge;
-        for (int row = bottom; row <= top; ++row) {
-            for (int x = left; x <= right; ++x) {
-                if (changed(x, row) && (!changed(x - 1, row) || !changed(x + 1, row) || !changed(x, row - 1) ||
-                                        !changed(x, row + 1))) {
-                    edge.push_back({x, row});
+        std::set<std::pair<int, int>> edge;
+        const auto firstRun = [&](int x, int row, int dx, int drow, int steps) {
+            for (int i = 0; i < steps; ++i, x += dx, row += drow) {
+                if (changed(x, row) && changed(x + dx, row + drow) && changed(x + 2 * dx, row + 2 * drow)) {
+                    edge.insert({x, row});
+                    return;
                 }
             }
+        };
+        for (int row = bottom; row <= top; ++row) {
+            firstRun(left, row, 1, 0, right - left + 1);
+            firstRun(right, row, -1, 0, right - left + 1);
         }
-        return edge;
+        for (int x = left; x <= right; ++x) {
+            firstRun(x, bottom, 0, 1, top - bottom + 1);
+            firstRun(x, top, 0, -1, top - bottom + 1);
+        }
+        std::vector<Pixel> pixels;
+        for (const auto &at : edge) pixels.push_back({at.first, at.second});
+        return pixels;
     }
 
-    // Every edge pixel of the shown widget takes a right and a left click.
-    void expectEveryEdgePixelTakesItsClicks(const GraphicComponent &widget, const std::vector<unsigned char> &without,
+    // Every edge pixel of the shown widget takes a right click (no order, no
+    // "invalid position" line) and a left one (no selection rectangle on the
+    // map, the selection kept); a pixel on one of its buttons (a list's
+    // entries reach its sides) is left to the right click, as a left click
+    // there carries the entry out.
+    void expectEveryEdgePixelTakesItsClicks(const GraphicComponent &widget,
+                                            const std::vector<const GraphicComponent *> &buttons,
+                                            const std::vector<unsigned char> &without,
                                             const std::vector<unsigned char> &with) {
         const std::vector<Pixel> edge = drawnEdge(widget, without, with);
         const int perimeter = 2 * (widget.getW() * opened.w / 1000 + widget.getH() * opened.h / 750);
-        ASSERT_GT(static_cast<int>(edge.size()), perimeter * 9 / 10) << "the widget's frame is drawn";
-        const size_t ordersBefore = requestedOrders();
+        // Where the world behind is as dark as the box's face (a black corner
+        // of the frame over the unexplored land), the box changes nothing to
+        // read.
+        ASSERT_GT(static_cast<int>(edge.size()), perimeter / 2) << "the widget's frame is drawn";
+        ASSERT_LT(static_cast<int>(edge.size()), perimeter * 11 / 10) << "and nothing else";
+        const auto onAButton = [&](const Pixel &at) {
+            for (const GraphicComponent *button : buttons) {
+                if (at.x >= button->getX() * opened.w / 1000 - 2 &&
+                    at.x <= (button->getX() + button->getW()) * opened.w / 1000 + 2 &&
+                    at.row >= button->getY() * opened.h / 750 - 2 &&
+                    at.row <= (button->getY() + button->getH()) * opened.h / 750 + 2) {
+                    return true;
+                }
+            }
+            return false;
+        };
         int through = 0;
         std::string first;
         for (const Pixel &at : edge) {
+            const size_t ordersBefore = requestedOrders();
             const size_t consoleBefore = game->getConsole()->getLines().size();
             pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, at);
             pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, at);
-            pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at);
-            const bool selecting = game->getGui()->isSelecting();
-            pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, at);
-            const bool reached = selecting || requestedOrders() != ordersBefore ||
-                                 game->getConsole()->getLines().size() != consoleBefore ||
-                                 game->getSelection()->getCount() != 1;
+            bool reached = requestedOrders() != ordersBefore || game->getConsole()->getLines().size() != consoleBefore;
+            if (!onAButton(at)) {
+                pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at);
+                reached = reached || game->getGui()->isSelecting();
+                pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, at);
+                reached = reached || game->getSelection()->getCount() != 1;
+            }
             if (reached && through++ == 0) {
                 first = "pixel " + std::to_string(at.x) + ", row " + std::to_string(at.row);
             }
@@ -185,6 +226,12 @@ protected:
 };
 
 ZorvanTest::ProgramWindowStart BoxFrameClicks::start;
+
+std::vector<const GraphicComponent *> entriesOf(const PopupMenu &menu) {
+    std::vector<const GraphicComponent *> entries;
+    for (const GraphicButton &entry : menu.getButtons()) entries.push_back(&entry);
+    return entries;
+}
 WindowSize BoxFrameClicks::opened{0, 0};
 
 }  // namespace
@@ -198,22 +245,24 @@ TEST_P(BoxFrameClicks, EveryPixelOnTheEdgeOfAShownBoxOrMenuTakesItsClicks) {
         const std::vector<unsigned char> without = readWindow();
         objective.setEnabled(true);
         const std::vector<unsigned char> with = readWindow();
-        expectEveryEdgePixelTakesItsClicks(objective, without, with);
+        expectEveryEdgePixelTakesItsClicks(objective, {objective.getButton(0)}, without, with);
     }
     scripts->onMessageBoxOk(true);
     const std::vector<unsigned char> bare = readWindow();
     {
         SCOPED_TRACE("the in-game menu");
         game->showInGameMenu(true);
-        expectEveryEdgePixelTakesItsClicks(game->getInGameMenu(), bare, readWindow());
+        expectEveryEdgePixelTakesItsClicks(game->getInGameMenu(), entriesOf(game->getInGameMenu()), bare, readWindow());
         game->showInGameMenu(false);
     }
     {
         SCOPED_TRACE("the Exit game box");
         Lang &lang = Lang::getInstance();
         game->showMessageBox(lang.getString("ExitBattleQuestion"), lang.getString("ExitGameMenu"), false);
-        expectEveryEdgePixelTakesItsClicks(game->getMainMessageBox(), bare, readWindow());
-        game->showMessageBox("", "", true);
+        const GraphicMessageBox &question = game->getMainMessageBox();
+        expectEveryEdgePixelTakesItsClicks(question, {question.getButton(0), question.getButton(1)}, bare,
+                                           readWindow());
+        game->showMessageBox(lang.getString("ExitBattleQuestion"), lang.getString("ExitGameMenu"), true);
         ASSERT_FALSE(game->getMainMessageBox().getEnabled());
     }
     {
@@ -229,7 +278,8 @@ TEST_P(BoxFrameClicks, EveryPixelOnTheEdgeOfAShownBoxOrMenuTakesItsClicks) {
                                   (entry.getY() + entry.getH() / 2) * opened.h / 750, opened.h);
         const PopupMenu &teams = game->getSwitchTeamsMenu();
         ASSERT_TRUE(teams.getVisible() && teams.getEnabled());
-        expectEveryEdgePixelTakesItsClicks(teams, bare, readWindow());
+        expectEveryEdgePixelTakesItsClicks(teams, entriesOf(teams), bare, readWindow());
+        EXPECT_TRUE(teams.getVisible()) << "no click chose an entry";
     }
 }
 
