@@ -603,9 +603,10 @@ TEST_F(GameSavedMatchTest, TheLoaderHostsTheLoadedMatchAndARefusedFileLeavesTheP
 
 // First Watch is won by holding the ford, also when it was saved and loaded
 // on the way: what its script must remember (the timer it waits for) goes
-// into the engine's saved script data. A copy of the shipped scenario that
-// asks for one minute of holding.
-TEST_F(GameSavedMatchTest, FirstWatchSavedMidWayIsWonByHoldingAfterItsLoad) {
+// into the engine's saved script data; the marker its opening message points
+// to is there again after the load. A copy of the shipped scenario that asks
+// for one minute of holding.
+TEST_F(GameSavedMatchTest, FirstWatchSavedMidWayShowsItsMarkerAndIsWonByHoldingAfterItsLoad) {
     const std::string shipped = ZorvanTest::demoDataRoot() + "scenarios/first_watch/";
     std::string user = Config::getInstance().getString("UserData_Root");
     if (!user.empty() && user.back() != '/') user += '/';
@@ -630,10 +631,18 @@ TEST_F(GameSavedMatchTest, FirstWatchSavedMidWayIsWonByHoldingAfterItsLoad) {
     const int framesPerMinute = 60 * 40;
     playFrames(*game, framesPerMinute / 2);
     ASSERT_FALSE(game->getGameOver());
+    // Saved before the player posted the pikemen: the opening message's
+    // marker stands, and stands again in the loaded match.
+    ASSERT_EQ(1u, game->getMarkedCells().size());
+    const Vec2i post = game->getMarkedCells().begin()->first;
+    const std::string note = game->getMarkedCells().begin()->second.note;
     const std::string path = game->saveGame("watch.xml", "saved/");
     game.reset();
 
     std::unique_ptr<Game> resumed = fromSavedGame(path);
+    ASSERT_EQ(1u, resumed->getMarkedCells().size()) << "the marker is there again";
+    EXPECT_EQ(post, resumed->getMarkedCells().begin()->first);
+    EXPECT_EQ(note, resumed->getMarkedCells().begin()->second.note);
     resumed->setPaused(false, true);
     // Held to the minute and a few seconds more, the script ends the match
     // with the Highguard as its winner.
