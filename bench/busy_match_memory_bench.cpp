@@ -10,20 +10,18 @@
 // standing at the end, and the growth per game minute after the 15th beside
 // its bound (growth_bound_mb_per_min); the series goes to standard error.
 
-#include <malloc.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "../tests/zorvan_game/game/match_test_settings.h"
 #include "../tests/zorvan_game/world/settings_match.h"
 #include "game/game.h"
 #include "game_bench_content.h"
+#include "match_memory.h"
 #include "global/config.h"
 #include "global/game_settings.h"
 #include "platform/sdl/thread.h"
@@ -36,22 +34,9 @@ using namespace Zorvan::Game;
 const int framesPerMinute = 40 * 60;
 const int matchMinutes = 40;
 const int settledMinute = 15;
-const int reportedMinutes[] = {5, 15, 25, 40};
+const std::vector<int> reportedMinutes = {5, 15, 25, 40};
 // As the world's own benchmark: flat once the caches have filled.
 const double growthBoundMbPerMinute = 0.02;
-
-double residentMegabytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double heapMegabytes() {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
 
 // Eight computer players, each on a team of its own, no local player.
 GameSettings eightComputerPlayers() {
@@ -82,11 +67,6 @@ int factionsStanding(const World &world) {
     return standing;
 }
 
-struct MinuteMemory {
-    double resident = 0.0;
-    double heap = 0.0;
-};
-
 void BM_EightComputerPlayersBusyMatchMemory(benchmark::State &state) {
     ZorvanBench::GameBenchContent content("/tmp/zorvan_busy_memory_bench_XXXXXX");
     if (content.getTree() == nullptr) {
@@ -95,48 +75,26 @@ void BM_EightComputerPlayersBusyMatchMemory(benchmark::State &state) {
     }
     ZorvanTest::HeadlessFor headless(true);
     Shared::Platform::setMainThreadId();
+    ZorvanTest::useMatchTestSettings();
     Config &config = Config::getInstance();
     config.setString("UserData_Root", content.getFolder(), true);
-    config.setString("DayTime", "1000", true);
-    for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
-        config.setString(key, "80", true);
-    }
-    config.setInt("AiLog", 0, true);
-    config.setBool("AiRedir", false, true);
-    config.setBool("EnableAIWorkerThreads", true, true);
     config.setBool("SaveCommandsForReplay", false, true);
     for (auto _ : state) {
         std::unique_ptr<Game> game(new Game(nullptr, eightComputerPlayers(), true));
         game->load();
         game->init();
-        std::vector<MinuteMemory> perMinute;
+        std::vector<ZorvanBench::MinuteMemory> perMinute;
         for (int minute = 1; minute <= matchMinutes; ++minute) {
             const int until = minute * framesPerMinute;
             while (game->getWorld()->getFrameCount() < until && !game->isQuitRequested()) {
                 game->update();
             }
-            perMinute.push_back(MinuteMemory{residentMegabytes(), heapMegabytes()});
+            perMinute.push_back(ZorvanBench::memoryNow());
             std::fprintf(stderr, "game minute %d: %.1f MB resident, %.1f MB heap, %d factions standing\n", minute,
                          perMinute.back().resident, perMinute.back().heap, factionsStanding(*game->getWorld()));
         }
-        for (int minute : reportedMinutes) {
-            const MinuteMemory &memory = perMinute[static_cast<std::size_t>(minute - 1)];
-            state.counters["rss_mb_at_" + std::to_string(minute) + "min"] = memory.resident;
-            state.counters["heap_mb_at_" + std::to_string(minute) + "min"] = memory.heap;
-        }
-        const MinuteMemory &settled = perMinute[settledMinute - 1];
-        const double span = static_cast<double>(matchMinutes - settledMinute);
-        const double residentGrowth = (perMinute.back().resident - settled.resident) / span;
-        const double heapGrowth = (perMinute.back().heap - settled.heap) / span;
         state.counters["factions_standing_at_end"] = factionsStanding(*game->getWorld());
-        state.counters["rss_growth_mb_per_min_after_15min"] = residentGrowth;
-        state.counters["heap_growth_mb_per_min_after_15min"] = heapGrowth;
-        state.counters["growth_bound_mb_per_min"] = growthBoundMbPerMinute;
-        std::fprintf(stderr,
-                     "after game minute %d: resident %+.3f MB, heap %+.3f MB a game minute (bound %.3f): %s\n",
-                     settledMinute, residentGrowth, heapGrowth, growthBoundMbPerMinute,
-                     residentGrowth < growthBoundMbPerMinute && heapGrowth < growthBoundMbPerMinute ? "flat"
-                                                                                                    : "GROWING");
+        ZorvanBench::reportMemorySeries(state, perMinute, reportedMinutes, settledMinute, growthBoundMbPerMinute);
     }
 }
 

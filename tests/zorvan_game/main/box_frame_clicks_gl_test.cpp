@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "../game/scenario_game_settings.h"
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_component.h"
 #include "facilities/graphic_message_box.h"
@@ -32,10 +31,9 @@
 #include "global/lang.h"
 #include "gui/gui.h"
 #include "gui/selection.h"
-#include "main/platform_services/game_server_registration.h"
 #include "main/program/startup_state.h"
 #include "network/network_manager.h"
-#include "platform/sdl/thread.h"
+#include "first_watch_in_window.h"
 #include "program_window_start.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
@@ -73,14 +71,9 @@ protected:
     void SetUp() override {
         openWindow(GetParam());
         if (start.window == nullptr) GTEST_SKIP() << "no display";
-        Shared::Platform::setMainThreadId();
-        registerGameServerInterface();
-        NetworkManager::getInstance().init(nrServer, false);
-        start.program->setState(new Game(start.program, ZorvanTest::settingsOfScenario("first_watch"), false), true);
-        game = dynamic_cast<Game *>(start.program->getState());
+        game = ZorvanTest::startFirstWatch(start.program);
         ASSERT_NE(nullptr, game);
         scripts = game->getWorld()->getScriptManager();
-        for (int step = 0; step < 100; ++step) GraphicComponent::update();
         frame();
         // The pikeman selected: a right click on the map sends him there.
         Faction *own = game->getWorld()->getFaction(0);
@@ -91,15 +84,9 @@ protected:
         game->getSelection()->clear();
         game->getSelection()->select(selected, false);
     }
-    void TearDown() override {
-        if (start.program != nullptr) start.program->setState(new StartupState(start.program), true);
-        NetworkManager::getInstance().end();
-    }
+    void TearDown() override { ZorvanTest::endFirstWatch(start.program); }
 
-    void frame() {
-        game->render();
-        for (int i = 0; i < 11; ++i) game->countRenderedFrame();
-    }
+    void frame() { ZorvanTest::drawMatchFrame(*game); }
     std::vector<unsigned char> readWindow() {
         frame();
         return ZorvanTest::readFrameRect(0, 0, opened.w, opened.h);
