@@ -1,14 +1,15 @@
 // A headless match of eight computer players (seven of the mega level and
 // one of the ultra) on the game's eight-player map, run by the match's own
 // update (Game::update: the computer players, the world, the key frames with
-// their orders, the network duties) for the 40 game minutes in which they
-// still build and fight: the process's resident memory and its heap in use at
-// every game minute. The hour-long memory benchmark beside it steps the world
-// alone, and its last 45 minutes are a settled match of one faction; here the
-// memory is read where it could grow, while every faction is busy. The
-// counters give both figures at game minutes 5, 15, 25 and 40, the factions
-// standing at the end, and the growth per game minute after the 15th beside
-// its bound (growth_bound_mb_per_min); the series goes to standard error.
+// their orders, the network duties) for 30 game minutes, in which they build
+// and fight (all eight stand to about game minute 13, three or more to the
+// end): the process's resident memory and its heap in use at every game
+// minute. The hour-long memory benchmark beside it steps the world alone, and
+// its last 45 minutes are a settled match of one faction; here the memory is
+// read where it could grow, while the factions are busy. The counters give
+// both figures at game minutes 5, 10, 20 and 30, the factions standing at the
+// end, and the growth per game minute after the 10th beside its bound
+// (growth_bound_mb_per_min); the series goes to standard error.
 
 #include <cstdio>
 #include <memory>
@@ -32,9 +33,10 @@ namespace {
 using namespace Zorvan::Game;
 
 const int framesPerMinute = 40 * 60;
-const int matchMinutes = 40;
-const int settledMinute = 15;
-const std::vector<int> reportedMinutes = {5, 15, 25, 40};
+const int matchMinutes = 30;
+// The caches of sight circles and range cells are full by game minute 8.
+const int settledMinute = 10;
+const std::vector<int> reportedMinutes = {5, 10, 20, 30};
 // As the world's own benchmark: flat once the caches have filled.
 const double growthBoundMbPerMinute = 0.02;
 
