@@ -585,11 +585,12 @@ public:
     // Writes the saved game, root "talvor-saved-game" (version, timestamp),
     // to the path getSavedGamePath gives, creating its folders; a stamped
     // name already taken gets the first free suffix "_02", "_03", ... (no
-    // save replaces another); answers the path written. Its "Game" node holds, in this order, the world's node, one
-    // "AiInterface" per computer player, "Gui", "GameCamera", the script
-    // manager's node (when the world has one), the weather's particle system
-    // (when there is one), "GameSettings" and the unit highlights, with the
-    // match's own values as attributes. With "SaveCommandsForReplay" on the
+    // save replaces another); answers the path written. Its "Game" node
+    // holds, in this order, the world's node, one "AiInterface" per computer
+    // player, "Gui", "GameCamera", the script manager's node (when the world
+    // has one), the weather's particle system (when there is one),
+    // "GameSettings" and the unit highlights, with the match's own values as
+    // attributes. With "SaveCommandsForReplay" on the
     // replay goes beside it (path + ".replay"); unless the match is a headless
     // server a thumbnail (path + ".jpg") is asked of the renderer, best effort.
     // A file that cannot be written raises.
@@ -599,14 +600,10 @@ public:
     // is told on the console and the match goes on. Answers the path, empty
     // when the save failed.
     std::string quickSaveGame();
-    // The player's line for a save that failed.
-    static std::string saveFailureText(const std::exception &error);
     // folder + name under the logs folder, else under "UserData_Root", else
     // in the working folder; "talvor-saved_%s.xml" and
     // "talvor-auto-saved_%s.xml" get the local time for "%s".
     static std::string getSavedGamePath(const std::string &name, const std::string &folder);
-    // The saved game's document (and its replay) written to path.
-    void writeSavedGame(const std::string &path);
     // A new match from the saved game at name (not yet loaded or set up).
     // joinGameSettings null: a plain load (paused, with its own settings and
     // camera) or, with "SaveCommandsForReplay" on, the replay beside it played
@@ -746,6 +743,10 @@ private:
     // Shows the team-switch question while the own faction has a vote it has
     // not answered (a peer asked to join the own team).
     void askOpenSwitchTeamVote();
+    // The saved game's document (and its replay) written to path.
+    void writeSavedGame(const std::string &path);
+    // The player's line for a save that failed.
+    static std::string saveFailureText(const std::exception &error);
     // While the key set-up is open over the match, the event goes to its menu
     // alone (true); the menu goes once its screen has closed.
     template <typename Event>

@@ -448,7 +448,9 @@ TEST_F(GameSavedMatchTest, SavesInTheSameSecondKeepEveryFileEachToldByItsOwnName
     const std::string ownLine = game->getConsole()->getLines().front().text;
     std::string childTold;
     char buffer[4096];
-    for (ssize_t got; (got = read(told[0], buffer, sizeof buffer)) > 0;) childTold.append(buffer, static_cast<size_t>(got));
+    for (ssize_t got; (got = read(told[0], buffer, sizeof buffer)) > 0;) {
+        childTold.append(buffer, static_cast<size_t>(got));
+    }
     int status = -1;
     ASSERT_EQ(child, waitpid(child, &status, 0));
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
