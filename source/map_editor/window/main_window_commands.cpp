@@ -45,8 +45,8 @@ const char *const helpText =
     "only empty spaces with the current object or resource\ninstead of replacing everything under the brush.\nTo "
     "center things in the map shift it with Shift-Up/Down/Left/Right keys\nHeight tool (blue) builds with integer "
     "height steps 0-20, \nwhile Gradient tool (red) uses any real number \nUnits can go over water as long as it is "
-    "less than 1.5 deep\n\nA good idea is to put some stone, gold and tree near starting position\nStarting position "
-    "needs an open area for the tower and the starting units\n";
+    "less than 1.5 deep\n\nA good idea is to put some ore and timber near starting position\nStarting position "
+    "needs an open area for the citadel and the starting units\n";
 
 // The largest heightmap side imported: its image takes about 200 MB as the
 // decoder makes it, and as much again turned grey.

@@ -583,12 +583,14 @@ private:
 public:
     // --- Saved game (game_save_game.cpp) ---
     // Writes the saved game, root "talvor-saved-game" (version, timestamp),
-    // to the path getSavedGamePath gives, creating its folders; answers that
-    // path. Its "Game" node holds, in this order, the world's node, one
-    // "AiInterface" per computer player, "Gui", "GameCamera", the script
-    // manager's node (when the world has one), the weather's particle system
-    // (when there is one), "GameSettings" and the unit highlights, with the
-    // match's own values as attributes. With "SaveCommandsForReplay" on the
+    // to the path getSavedGamePath gives, creating its folders; a stamped
+    // name already taken gets the first free suffix "_02", "_03", ... (no
+    // save replaces another); answers the path written. Its "Game" node
+    // holds, in this order, the world's node, one "AiInterface" per computer
+    // player, "Gui", "GameCamera", the script manager's node (when the world
+    // has one), the weather's particle system (when there is one),
+    // "GameSettings" and the unit highlights, with the match's own values as
+    // attributes. With "SaveCommandsForReplay" on the
     // replay goes beside it (path + ".replay"); unless the match is a headless
     // server a thumbnail (path + ".jpg") is asked of the renderer, best effort.
     // A file that cannot be written raises.
@@ -738,6 +740,13 @@ private:
     void chooseTeam(int itemIndex);
     void chooseDisconnectPlayer(int itemIndex);
     void answerSwitchTeamVote(int button);
+    // Shows the team-switch question while the own faction has a vote it has
+    // not answered (a peer asked to join the own team).
+    void askOpenSwitchTeamVote();
+    // The saved game's document (and its replay) written to path.
+    void writeSavedGame(const std::string &path);
+    // The player's line for a save that failed.
+    static std::string saveFailureText(const std::exception &error);
     // While the key set-up is open over the match, the event goes to its menu
     // alone (true); the menu goes once its screen has closed.
     template <typename Event>

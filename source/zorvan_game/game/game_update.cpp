@@ -47,6 +47,7 @@ void Game::update() {
             quitTriggeredIndicator = true;
             return;
         }
+        askOpenSwitchTeamVote();
         // A match that ends waits only for its box to be closed: its world
         // stands, with nobody's orders left to play.
         const bool ending = quitPendingIndicator || networkQuits;
