@@ -720,8 +720,8 @@ def check_joined_view(joiner):
     click on the minimap (its camera marker goes there)."""
     resting, still = settled_frame(joiner)
     save_frame(joiner, "joined-view")
-    check(lit_share(view_colours(still)) >= 0.6, "Delta's view of the match shows its base (%.0f %% of it lit)"
-          % (100 * lit_share(view_colours(still))))
+    check(lit_share(view_colours(still)) >= 0.6, "%s's view of the match shows its base (%.0f %% of it lit)"
+          % (joiner.name, 100 * lit_share(view_colours(still))))
     start = camera_marker(still)
     joiner.xdotool("windowfocus", "--sync", joiner.window)
     joiner.xdotool("mousemove", "--window", joiner.window, str(WINDOW_W // 2), str(WINDOW_H // 2))
@@ -735,8 +735,8 @@ def check_joined_view(joiner):
     baseline = changed_share(view_colours(resting), view_colours(still))
     check(baseline < 0.2 and changed_share(view_colours(still), view_colours(moved)) >= 0.3 and
           distance(start, camera_marker(moved)) >= 3,
-          "the arrow keys move Delta's camera (%.0f %% of the view changed, %.0f %% without a key; the minimap's "
-          "marker from %s to %s)" % (100 * changed_share(view_colours(still), view_colours(moved)), 100 * baseline,
+          "the arrow keys move %s's camera (%.0f %% of the view changed, %.0f %% without a key; the minimap's "
+          "marker from %s to %s)" % (joiner.name, 100 * changed_share(view_colours(still), view_colours(moved)), 100 * baseline,
                                      start, camera_marker(moved)))
     # A click on the minimap's quarter across from the camera.
     before = camera_marker(moved) or (0, 0)
@@ -792,6 +792,76 @@ def check_join_in_progress():
     differing = [frame for frame in sorted(joined) if host_log.get(frame) != joined[frame]]
     check(joined != {} and not differing, "... and agrees with the host's from its first frame on",
           "first differing frame %s" % differing[:1])
+
+
+def joining_lobby(name, host):
+    """A player in the lobby of the host's running match, by --connect."""
+    joiner = join_with_connect(name, host)
+    check(wait_until(lambda: "Connecting to host [127.0.0.1] using port: %d" % host.port in joiner.out(), 60, 0.5),
+          "%s connects to the running match" % name, joiner.out()[-600:])
+    return joiner
+
+
+def click_play_now_together(joiners, seconds=240):
+    """Play now in each lobby within a second of each other, once a second
+    until every one of them is in the match (a lobby drops clicks until its
+    widgets faded in)."""
+    deadline = time.time() + seconds
+    while time.time() < deadline and not all(joiner.in_match() for joiner in joiners):
+        for joiner in joiners:
+            if not joiner.in_match():
+                joiner.click(*PLAY_NOW)
+        wait_until(lambda: all(joiner.in_match() for joiner in joiners), 1.0)
+    return all(joiner.in_match() for joiner in joiners)
+
+
+def check_joiners_together():
+    """A host's match against three computer players, open to joiners. Delta
+    and Echo click Play now in their lobbies within a second of each other;
+    Foxtrot, in its lobby meanwhile, asks once they are loading. Each takes a
+    computer's seat, sees its base lit and moves its view, and all four agree
+    on every frame they share."""
+    host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
+    players = [host]
+    try:
+        host_from_menus(host, 0)
+        # Slots 2 and 3 (closed) to the computer too: three seats to take.
+        for slot in (2, 3):
+            host.click(*control_forward(slot), times=2)
+        settle()
+        host.click(*ALLOW_IN_GAME_JOIN)
+        settle()
+        host.click(*PLAY_NOW)
+        check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
+        wait_for_frames(players, 200)
+        joiners = [joining_lobby(name, host) for name in ("Delta", "Echo", "Foxtrot")]
+        players.extend(joiners)
+        for _ in range(4):
+            settle()
+        delta, echo, foxtrot = joiners
+        together = click_play_now_together([delta, echo])
+        check(together, "Delta and Echo, clicking Play now within a second, both join the running match",
+              delta.out()[-1200:] + "\n" + echo.out()[-1200:])
+        # Foxtrot asks while the two load the save (the host's match stands
+        # paused until they play).
+        check(click_play_now_together([foxtrot]), "Foxtrot, asking while they load, joins the running match too",
+              foxtrot.out()[-1500:])
+        for joiner in joiners:
+            check_joined_view(joiner)
+        wait_for_frames(players, MATCH_FRAMES // 2)
+    finally:
+        stop_all(players)
+        report(players)
+    host_log = host.checksums()
+    for joiner in players[1:]:
+        joined = joiner.checksums()
+        first = min(joined) if joined else 0
+        differing = [frame for frame in sorted(joined) if host_log.get(frame) != joined[frame]]
+        check(len(joined) >= MATCH_FRAMES // 4 and first > 200 and not differing,
+              "%s's match begins in the running match (at frame %d, %d frames) and agrees with the host's on each"
+              % (joiner.name, first, len(joined)), "first differing frame %s" % differing[:1])
+    check(host.game.returncode == 0 and "Join: the joining players left" not in host.out(),
+          "the host let every joiner in and dropped none", host.out()[-800:])
 
 
 # The bounds of the join's stages the host of the silent joiners has, in
@@ -1918,6 +1988,7 @@ GROUPS = {
     "milestone-join-screen": check_milestone_from_the_join_screen,
     "headless-admin": check_headless_admin,
     "join-in-progress": check_join_in_progress,
+    "joiners-together": check_joiners_together,
     "autostart-lastgame": check_autostart_last_game,
     "lobby-downloads": check_lobby_downloads,
     "headless-admin-player": check_headless_admin_player,

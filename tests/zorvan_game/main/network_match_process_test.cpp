@@ -74,6 +74,16 @@ TEST(NetworkMatchProcess, APlayerJoinsARunningMatchFromItsLobbyInStepAndSeesAndM
     runFlow("join-in-progress");
 }
 
+// Two players click Play now in the lobbies of one running match within a
+// second, and a third asks while they load: each takes a computer's seat,
+// sees its base lit, and all agree with the host on every shared frame.
+TEST(NetworkMatchProcess, PlayersJoiningARunningMatchTogetherOrWhileOthersLoadAllGetInAndPlayInStep) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("joiners-together");
+}
+
 TEST(NetworkMatchProcess, TheLastLaunchedSetupStartsAgainWithAutostartLastgame) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
