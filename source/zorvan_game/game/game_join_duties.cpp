@@ -22,6 +22,15 @@ bool Game::updateJoinDuties(ServerInterface *server) {
     if (server == nullptr || world == nullptr) {
         return false;
     }
+    // What an ended join pause left is forgotten first: a new pause may be
+    // asked for on this very update, and must not take the last one's
+    // resume as its own.
+    if (!pausedForJoinGame) {
+        joinResumeRequestSent = false;
+        if (!joinPauseRequestSent) {
+            joinBatch.clear();
+        }
+    }
     dropOverdueJoiners(*server);
     if (JoinSlotState::any(*server, &JoinSlotState::pauseRequested)) {
         setUpJoiningSlots(*server);
@@ -40,12 +49,6 @@ bool Game::updateJoinDuties(ServerInterface *server) {
         } else if (joinBatch.finished(JoinSlotState::seenOf(*server))) {
             resumeAfterJoin();
         }
-    }
-    if (!pausedForJoinGame && joinResumeRequestSent) {
-        joinResumeRequestSent = false;
-    }
-    if (!pausedForJoinGame && !joinPauseRequestSent) {
-        joinBatch.clear();
     }
     return false;
 }

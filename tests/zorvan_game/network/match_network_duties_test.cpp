@@ -121,14 +121,16 @@ protected:
             }
         }
     }
-    void connectPeer(int slot, std::unique_ptr<ChildProcess> &into, const std::string &uuid) {
+    void connectPeer(int slot, std::unique_ptr<ChildProcess> &into, const std::string &uuid,
+                     const std::vector<std::string> &actions = {}) {
         server->addSlot(slot);
         const std::string port = ZorvanTest::testGameConfig().getString("PortServer");
-        into.reset(new ChildProcess({"/usr/bin/python3",
-                                     ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py", "127.0.0.1",
-                                     port, "--version", getNetworkVersionString(), "--uuid", uuid, "--life", "60",
-                                     "--out", folder.path()},
-                                    true));
+        std::vector<std::string> argv = {"/usr/bin/python3",
+                                         ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
+                                         "127.0.0.1", port, "--version", getNetworkVersionString(), "--uuid", uuid,
+                                         "--life", "60", "--out", folder.path()};
+        argv.insert(argv.end(), actions.begin(), actions.end());
+        into.reset(new ChildProcess(argv, true));
         const auto deadline = Clock::now() + std::chrono::seconds(20);
         while (!server->isClientConnected(slot) && Clock::now() < deadline) {
             server->update();
@@ -170,6 +172,18 @@ protected:
             saves += line.text.rfind("Game saved to: ", 0) == 0 ? 1 : 0;
         }
         return saves;
+    }
+    // The server's and the host's updates and world frames until the
+    // condition holds, the players given time to answer between them.
+    template <typename Condition>
+    bool playUntil(Condition done, int frames) {
+        for (int i = 0; i < frames && !done(); ++i) {
+            server->update();
+            match.game->updateHostNetworkDuties(server);
+            ZorvanTest::stepMatchFrame(*match.world);
+            usleep(10000);
+        }
+        return done();
     }
     // World frames until the condition holds (a key frame applies orders).
     template <typename Condition>
@@ -462,6 +476,55 @@ TEST_F(MatchNetworkDutiesTest, TwoJoinersEachGetTheSaveOnceTheyAskAndTheMatchRes
     match.game->updateHostNetworkDuties(server);
     EXPECT_TRUE(stepUntil([&] { return !match.game->getPaused(); }, 2 * period));
     second.reset();
+}
+
+// A player who connects while a join pause is under way finds its faction at
+// the computer on every peer, and the pause's save gives it to the computer:
+// it asks, but is let in only with the next pause, which hands it the faction.
+TEST_F(MatchNetworkDutiesTest, APlayerWhoConnectsDuringAJoinPauseIsLetInWithTheNextPause) {
+    ASSERT_NO_FATAL_FAILURE(giveSeatTwoToTheComputer());
+    const int period = match.game->getGameSettings()->getNetworkFramePeriod();
+    // Seat 2's player loads the save once seat 1 has asked and says so with
+    // its two Readys, as a joining game does; it leaves a while after (it
+    // sends no lists, which the next save would wait for).
+    ASSERT_NO_FATAL_FAILURE(connectPeer(2, peer, "peer2",
+                                        {"awaitmsg:3", "sleep:1", "ready", "awaitmsg:3", "ready", "sleep:1", "leave"}));
+    markJoining(2);
+    match.game->updateHostNetworkDuties(server);
+    server->getSlot(2, true)->setJoinLaunchReceived(true);
+    match.game->updateHostNetworkDuties(server);
+    ASSERT_TRUE(stepUntil([&] { return match.game->getPaused(); }, 2 * period));
+    ASSERT_TRUE(updateUntilReadySent(2, 10));
+
+    std::unique_ptr<ChildProcess> late;
+    ASSERT_NO_FATAL_FAILURE(connectPeer(1, late, "peer1"));
+    markJoining(1);
+    match.game->updateHostNetworkDuties(server);
+    server->getSlot(1, true)->setJoinLaunchReceived(true);
+    for (int i = 0; i < 10; ++i) {
+        match.game->updateHostNetworkDuties(server);
+    }
+    EXPECT_FALSE(server->getSlot(1, true)->getJoinReadySent());
+    EXPECT_EQ(ctCpuUltra, match.world->getFaction(1)->getControlType());
+    EXPECT_NE(nullptr, match.game->getAiInterface(1)) << "the computer plays on until the next pause";
+    EXPECT_EQ(1, savesOnTheConsole());
+
+    ASSERT_TRUE(playUntil([&] { return !match.game->getPaused(); }, 1000)) << peer->transcript();
+    ASSERT_TRUE(playUntil([&] { return match.game->getPaused(); }, 2 * period));
+    EXPECT_EQ(ctNetwork, match.world->getFaction(1)->getControlType());
+    EXPECT_EQ(nullptr, match.game->getAiInterface(1));
+    for (int i = 0; i < 1000 && !server->getSlot(1, true)->getJoinReadySent(); ++i) {
+        server->update();
+        match.game->updateHostNetworkDuties(server);
+        usleep(10000);
+    }
+    ASSERT_TRUE(server->getSlot(1, true)->getJoinReadySent());
+    std::string rest;
+    EXPECT_TRUE(late->waitForLine("msg 3", rest, 5000)) << late->transcript();
+    EXPECT_EQ(2, savesOnTheConsole());
+    server->getSlot(1, true)->setReadyToResume(true);
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_TRUE(stepUntil([&] { return !match.game->getPaused(); }, 2 * period));
 }
 
 // A joiner that goes before it has loaded the save would leave everyone else
