@@ -1074,6 +1074,80 @@ def check_lost_host():
               "first differing frame %s" % differing[:1])
 
 
+def loaded_match_played(host, path, seconds):
+    """The host's program started again on the saved game (its home and
+    settings); once the host has had time to find the other player gone, the
+    pause key resumes the match, which then plays for that long. Its frames."""
+    loaded = Player(host.name, ["--load-saved-game=" + path], home=host.home)
+    try:
+        def window_found():
+            found = loaded.xdotool("search", "--name", "^Talvor$").split()
+            loaded.window = found[0] if found else None
+            return loaded.window is not None or loaded.game.poll() is not None
+        if not check(wait_until(window_found, 120, 0.5) and loaded.window is not None,
+                     "the host's program opens its window on the saved game", loaded.out()[-600:]):
+            return {}, loaded.out()
+        # The match is drawn once loaded; the host looks at its players'
+        # connections every 5 s.
+        check(loaded.wait_for_output("Game unique identifier", 120), "... and loads it", loaded.out()[-600:])
+        time.sleep(15)
+        loaded.key("p")
+        time.sleep(seconds)
+        # Saved again: what the match made of the absent player's faction.
+        before = saved_game_of(loaded)
+        loaded.key("F11")
+        wait_until(lambda: saved_game_of(loaded) != before, 30)
+    finally:
+        loaded.end()
+        report([loaded])
+    return loaded.checksums(), saved_game_of(loaded)
+
+
+def saved_game_of(player):
+    """The player's last saved game (LastSavedGame of its settings)."""
+    return read_setup(os.path.join(player.user_folder, "zorvanuser.ini")).get("LastSavedGame", "")
+
+
+def faction_controls(path):
+    """The control of each faction of a saved game's world, in order."""
+    text = open(path, errors="replace").read() if path and os.path.exists(path) else ""
+    return [int(value) for value in re.findall(r'<Faction\b[^>]*?\bcontrol="(\d+)"', text)]
+
+
+def check_saved_network_match():
+    """Alpha hosts and Bravo joins from the menus; Alpha saves the match with
+    its save key and both leave. Alpha's program loads the save twice: each
+    time the pause key resumes it from its frame, Bravo's faction plays on as
+    a computer player, and the two loads play the same frames."""
+    players = []
+    try:
+        players = play_from_menus(["Bravo"])
+        host = players[0]
+        host.key("F11")
+        check(wait_until(lambda: saved_game_of(host) != "", 30), "Alpha's save key saves the network match")
+    finally:
+        stop_all(players)
+        report(players)
+    path = saved_game_of(host)
+    saved = open(path, errors="replace").read() if os.path.exists(path) else ""
+    frame = re.search(r'<World [^>]*\bframeCount="(\d+)"', saved)
+    saved_at = int(frame.group(1)) if frame else -1
+    check(saved_at > 0 and 'control="5"' in saved, "the save holds a network player's faction at frame %d" % saved_at)
+    runs = [loaded_match_played(host, path, 30) for _ in range(2)]
+    for frames, resaved in runs:
+        first = min(frames) if frames else -1
+        check(first == saved_at + 1 and len(frames) >= 400,
+              "the loaded match steps on from its saved frame %d (first %d, %d frames)" % (saved_at, first, len(frames)))
+        # Alpha's faction is the host's (7), Bravo's the computer's (3).
+        controls = faction_controls(resaved)
+        check(resaved != path and controls[:2] == [7, 3],
+              "... with Bravo's faction at the computer (the factions' controls saved again: %s)" % controls)
+    shared = sorted(set(runs[0][0]) & set(runs[1][0]))
+    differing = [frame for frame in shared if runs[0][0][frame] != runs[1][0][frame]]
+    check(len(shared) >= 400 and not differing, "the two loads play the same %d frames" % len(shared),
+          "first differing frame %s" % differing[:1])
+
+
 def check_autostart_last_game():
     """A launch from the host lobby keeps its set-up; a new process with
     --autostart-lastgame starts that set-up."""
@@ -1989,6 +2063,7 @@ GROUPS = {
     "headless-admin": check_headless_admin,
     "join-in-progress": check_join_in_progress,
     "joiners-together": check_joiners_together,
+    "saved-network-match": check_saved_network_match,
     "autostart-lastgame": check_autostart_last_game,
     "lobby-downloads": check_lobby_downloads,
     "headless-admin-player": check_headless_admin_player,

@@ -84,6 +84,16 @@ TEST(NetworkMatchProcess, PlayersJoiningARunningMatchTogetherOrWhileOthersLoadAl
     runFlow("joiners-together");
 }
 
+// A match of a host and a joined player from the menus, saved by the host's
+// save key and loaded by the host's program twice: the pause key resumes it
+// from its saved frame, the joined player's faction goes to the computer,
+// and both loads play the same frames.
+TEST(NetworkMatchProcess, AHostsSavedNetworkMatchLoadedAgainPlaysOnWithTheAbsentPlayerAtTheComputer) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("saved-network-match");
+}
+
 TEST(NetworkMatchProcess, TheLastLaunchedSetupStartsAgainWithAutostartLastgame) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
