@@ -727,8 +727,8 @@ def check_joined_view(joiner):
     click on the minimap (its camera marker goes there)."""
     resting, still = settled_frame(joiner)
     save_frame(joiner, "joined-view")
-    check(lit_share(view_colours(still)) >= 0.6, "Delta's view of the match shows its base (%.0f %% of it lit)"
-          % (100 * lit_share(view_colours(still))))
+    check(lit_share(view_colours(still)) >= 0.6, "%s's view of the match shows its base (%.0f %% of it lit)"
+          % (joiner.name, 100 * lit_share(view_colours(still))))
     start = camera_marker(still)
     joiner.xdotool("windowfocus", "--sync", joiner.window)
     joiner.xdotool("mousemove", "--window", joiner.window, str(WINDOW_W // 2), str(WINDOW_H // 2))
@@ -742,8 +742,8 @@ def check_joined_view(joiner):
     baseline = changed_share(view_colours(resting), view_colours(still))
     check(baseline < 0.2 and changed_share(view_colours(still), view_colours(moved)) >= 0.3 and
           distance(start, camera_marker(moved)) >= 3,
-          "the arrow keys move Delta's camera (%.0f %% of the view changed, %.0f %% without a key; the minimap's "
-          "marker from %s to %s)" % (100 * changed_share(view_colours(still), view_colours(moved)), 100 * baseline,
+          "the arrow keys move %s's camera (%.0f %% of the view changed, %.0f %% without a key; the minimap's "
+          "marker from %s to %s)" % (joiner.name, 100 * changed_share(view_colours(still), view_colours(moved)), 100 * baseline,
                                      start, camera_marker(moved)))
     # A click on the minimap's quarter across from the camera.
     before = camera_marker(moved) or (0, 0)
@@ -799,6 +799,76 @@ def check_join_in_progress():
     differing = [frame for frame in sorted(joined) if host_log.get(frame) != joined[frame]]
     check(joined != {} and not differing, "... and agrees with the host's from its first frame on",
           "first differing frame %s" % differing[:1])
+
+
+def joining_lobby(name, host):
+    """A player in the lobby of the host's running match, by --connect."""
+    joiner = join_with_connect(name, host)
+    check(wait_until(lambda: "Connecting to host [127.0.0.1] using port: %d" % host.port in joiner.out(), 60, 0.5),
+          "%s connects to the running match" % name, joiner.out()[-600:])
+    return joiner
+
+
+def click_play_now_together(joiners, seconds=240):
+    """Play now in each lobby within a second of each other, once a second
+    until every one of them is in the match (a lobby drops clicks until its
+    widgets faded in)."""
+    deadline = time.time() + seconds
+    while time.time() < deadline and not all(joiner.in_match() for joiner in joiners):
+        for joiner in joiners:
+            if not joiner.in_match():
+                joiner.click(*PLAY_NOW)
+        wait_until(lambda: all(joiner.in_match() for joiner in joiners), 1.0)
+    return all(joiner.in_match() for joiner in joiners)
+
+
+def check_joiners_together():
+    """A host's match against three computer players, open to joiners. Delta
+    and Echo click Play now in their lobbies within a second of each other;
+    Foxtrot, in its lobby meanwhile, asks once they are loading. Each takes a
+    computer's seat, sees its base lit and moves its view, and all four agree
+    on every frame they share."""
+    host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
+    players = [host]
+    try:
+        host_from_menus(host, 0)
+        # Slots 2 and 3 (closed) to the computer too: three seats to take.
+        for slot in (2, 3):
+            host.click(*control_forward(slot), times=2)
+        settle()
+        host.click(*ALLOW_IN_GAME_JOIN)
+        settle()
+        host.click(*PLAY_NOW)
+        check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
+        wait_for_frames(players, 200)
+        joiners = [joining_lobby(name, host) for name in ("Delta", "Echo", "Foxtrot")]
+        players.extend(joiners)
+        for _ in range(4):
+            settle()
+        delta, echo, foxtrot = joiners
+        together = click_play_now_together([delta, echo])
+        check(together, "Delta and Echo, clicking Play now within a second, both join the running match",
+              delta.out()[-1200:] + "\n" + echo.out()[-1200:])
+        # Foxtrot asks while the two load the save (the host's match stands
+        # paused until they play).
+        check(click_play_now_together([foxtrot]), "Foxtrot, asking while they load, joins the running match too",
+              foxtrot.out()[-1500:])
+        for joiner in joiners:
+            check_joined_view(joiner)
+        wait_for_frames(players, MATCH_FRAMES // 2)
+    finally:
+        stop_all(players)
+        report(players)
+    host_log = host.checksums()
+    for joiner in players[1:]:
+        joined = joiner.checksums()
+        first = min(joined) if joined else 0
+        differing = [frame for frame in sorted(joined) if host_log.get(frame) != joined[frame]]
+        check(len(joined) >= MATCH_FRAMES // 4 and first > 200 and not differing,
+              "%s's match begins in the running match (at frame %d, %d frames) and agrees with the host's on each"
+              % (joiner.name, first, len(joined)), "first differing frame %s" % differing[:1])
+    check(host.game.returncode == 0 and "Join: the joining players left" not in host.out(),
+          "the host let every joiner in and dropped none", host.out()[-800:])
 
 
 # The bounds of the join's stages the host of the silent joiners has, in
@@ -1009,6 +1079,80 @@ def check_lost_host():
         differing = [frame for frame in sorted(charlie_log) if host_log.get(frame) != charlie_log[frame]]
         check(charlie_log != {} and not differing, "... and agrees with the host's up to there",
               "first differing frame %s" % differing[:1])
+
+
+def loaded_match_played(host, path, seconds):
+    """The host's program started again on the saved game (its home and
+    settings); once the host has had time to find the other player gone, the
+    pause key resumes the match, which then plays for that long. Its frames."""
+    loaded = Player(host.name, ["--load-saved-game=" + path], home=host.home)
+    try:
+        def window_found():
+            found = loaded.xdotool("search", "--name", "^Talvor$").split()
+            loaded.window = found[0] if found else None
+            return loaded.window is not None or loaded.game.poll() is not None
+        if not check(wait_until(window_found, 120, 0.5) and loaded.window is not None,
+                     "the host's program opens its window on the saved game", loaded.out()[-600:]):
+            return {}, loaded.out()
+        # The match is drawn once loaded; the host looks at its players'
+        # connections every 5 s.
+        check(loaded.wait_for_output("Game unique identifier", 120), "... and loads it", loaded.out()[-600:])
+        time.sleep(15)
+        loaded.key("p")
+        time.sleep(seconds)
+        # Saved again: what the match made of the absent player's faction.
+        before = saved_game_of(loaded)
+        loaded.key("F11")
+        wait_until(lambda: saved_game_of(loaded) != before, 30)
+    finally:
+        loaded.end()
+        report([loaded])
+    return loaded.checksums(), saved_game_of(loaded)
+
+
+def saved_game_of(player):
+    """The player's last saved game (LastSavedGame of its settings)."""
+    return read_setup(os.path.join(player.user_folder, "zorvanuser.ini")).get("LastSavedGame", "")
+
+
+def faction_controls(path):
+    """The control of each faction of a saved game's world, in order."""
+    text = open(path, errors="replace").read() if path and os.path.exists(path) else ""
+    return [int(value) for value in re.findall(r'<Faction\b[^>]*?\bcontrol="(\d+)"', text)]
+
+
+def check_saved_network_match():
+    """Alpha hosts and Bravo joins from the menus; Alpha saves the match with
+    its save key and both leave. Alpha's program loads the save twice: each
+    time the pause key resumes it from its frame, Bravo's faction plays on as
+    a computer player, and the two loads play the same frames."""
+    players = []
+    try:
+        players = play_from_menus(["Bravo"])
+        host = players[0]
+        host.key("F11")
+        check(wait_until(lambda: saved_game_of(host) != "", 30), "Alpha's save key saves the network match")
+    finally:
+        stop_all(players)
+        report(players)
+    path = saved_game_of(host)
+    saved = open(path, errors="replace").read() if os.path.exists(path) else ""
+    frame = re.search(r'<World [^>]*\bframeCount="(\d+)"', saved)
+    saved_at = int(frame.group(1)) if frame else -1
+    check(saved_at > 0 and 'control="5"' in saved, "the save holds a network player's faction at frame %d" % saved_at)
+    runs = [loaded_match_played(host, path, 30) for _ in range(2)]
+    for frames, resaved in runs:
+        first = min(frames) if frames else -1
+        check(first == saved_at + 1 and len(frames) >= 400,
+              "the loaded match steps on from its saved frame %d (first %d, %d frames)" % (saved_at, first, len(frames)))
+        # Alpha's faction is the host's (7), Bravo's the computer's (3).
+        controls = faction_controls(resaved)
+        check(resaved != path and controls[:2] == [7, 3],
+              "... with Bravo's faction at the computer (the factions' controls saved again: %s)" % controls)
+    shared = sorted(set(runs[0][0]) & set(runs[1][0]))
+    differing = [frame for frame in shared if runs[0][0][frame] != runs[1][0][frame]]
+    check(len(shared) >= 400 and not differing, "the two loads play the same %d frames" % len(shared),
+          "first differing frame %s" % differing[:1])
 
 
 def check_autostart_last_game():
@@ -1925,6 +2069,8 @@ GROUPS = {
     "milestone-join-screen": check_milestone_from_the_join_screen,
     "headless-admin": check_headless_admin,
     "join-in-progress": check_join_in_progress,
+    "joiners-together": check_joiners_together,
+    "saved-network-match": check_saved_network_match,
     "autostart-lastgame": check_autostart_last_game,
     "lobby-downloads": check_lobby_downloads,
     "headless-admin-player": check_headless_admin_player,

@@ -74,6 +74,26 @@ TEST(NetworkMatchProcess, APlayerJoinsARunningMatchFromItsLobbyInStepAndSeesAndM
     runFlow("join-in-progress");
 }
 
+// Two players click Play now in the lobbies of one running match within a
+// second, and a third asks while they load: each takes a computer's seat,
+// sees its base lit, and all agree with the host on every shared frame.
+TEST(NetworkMatchProcess, PlayersJoiningARunningMatchTogetherOrWhileOthersLoadAllGetInAndPlayInStep) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("joiners-together");
+}
+
+// A match of a host and a joined player from the menus, saved by the host's
+// save key and loaded by the host's program twice: the pause key resumes it
+// from its saved frame, the joined player's faction goes to the computer,
+// and both loads play the same frames.
+TEST(NetworkMatchProcess, AHostsSavedNetworkMatchLoadedAgainPlaysOnWithTheAbsentPlayerAtTheComputer) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("saved-network-match");
+}
+
 TEST(NetworkMatchProcess, TheLastLaunchedSetupStartsAgainWithAutostartLastgame) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();

@@ -131,6 +131,17 @@ inline void pushKeyDown(SDL_Keycode key, SDL_Keymod modifiers = KMOD_NONE) {
     SDL_SetModState(KMOD_NONE);
 }
 
+// A printable key as a keyboard gives it: its key down, then its text, which
+// is what the window hands on as the key.
+inline void pushTextKey(char key) {
+    pushKeyDown(static_cast<SDL_Keycode>(key));
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.text[0] = key;
+    ASSERT_EQ(1, SDL_PushEvent(&event));
+    EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+}
+
 // A click of a mouse button at a pixel (y from the bottom, which is the
 // virtual position on a screen of 1000 x 750) of a screen of the given
 // height, pressed and released through the pump.
