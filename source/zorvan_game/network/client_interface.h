@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "network/game_network_interface.h"
+#include "platform/common/chrono.h"
 #include "platform/posix/ip_address.h"
 
 namespace Shared { namespace Platform {
@@ -21,6 +22,8 @@ class Mutex;
 namespace Zorvan { namespace Game {
 
 class ClientInterfaceThread;
+class HostMessageReader;
+struct HostMessage;
 class FileTransferSocketThread;
 class NetworkMessageIntro;
 class NetworkMessageCommandList;
@@ -84,6 +87,10 @@ public:
     // list and moves its orders to the pending commands; a check value that
     // differs from the host's ends the connection.
     void updateKeyframe(int frameCount) override;
+    // Whether the host's list of that key frame (or a later one) is here;
+    // starts the receiver. The first miss of a frame starts the count of
+    // how long it was waited for.
+    bool isKeyframeReady(int frameCount) override;
     void setCurrentFrameCount(int frameCount) override { currentFrameCount = frameCount; }
     // The host's lists received for the coming key frames, then this
     // player's orders not sent yet.
@@ -104,6 +111,9 @@ public:
     // (lobby messages, pings, chat, markers); false, with nothing read, for
     // any other type.
     bool shouldDiscardNetworkMessage(NetworkMessageType type);
+    static bool isDiscardedAtTheBarrier(NetworkMessageType type);
+    // What the barrier does with such a message once read.
+    void takeDiscardedMessage(NetworkMessageType type, const NetworkMessage &message, bool received);
     bool getReceiverStopRequested();
     void setReceiverStopRequested(bool value);
     // How long the last key frame waited for its list (ms; 0 when it was there).
@@ -117,6 +127,9 @@ public:
     // What the player is told of it: dropped for lag when the host had run
     // far ahead of this player's frame, else the host lost.
     std::string hostLossText();
+    // The player's text for a record of the host's that did not arrive
+    // whole within its bound: which message, and the bound.
+    std::string cutRecordText();
     bool hasReceiverThread();
 
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
@@ -174,11 +187,27 @@ public:
 
 private:
     void giveUp();
-    void handleIntro();
+    bool handleLobbyMessage(HostMessage &read);
+    void takeCellMessage(NetworkMessageType type, const NetworkMessage &message);
+    void handleIntro(const NetworkMessageIntro &intro);
     bool checkServerVersion(const NetworkMessageIntro &intro);
-    void handleLaunch(NetworkMessageType type);
-    void handleGameDataCheck();
-    void handleFileCheck();
+    void handleLaunch(const NetworkMessageLaunch &launch);
+    void handleGameDataCheck(const NetworkMessageSynchNetworkGameData &message);
+    void handleFileCheck(const NetworkMessageSynchNetworkGameDataFileCRCCheck &message);
+
+    // ---- Reading the host in the lobby and at the start barrier ----
+    // The reader's one read (its thread): the next message, whole.
+    HostMessage readHostMessage();
+    // The message a read brought, once it is there; raises what its checks
+    // raised.
+    bool takeHostMessage(HostMessage &read);
+    // Hands the reader a read when the host's bytes wait.
+    void readHostMessageSoon();
+    // With endRead, a read under way ends at once (the connection closed).
+    void stopHostReader(bool endRead);
+    // A record of the host that did not arrive whole ends the connection
+    // with that said: raised as talvor_runtime_error.
+    void throwIfRecordCut();
     void handleUnexpectedMessage(NetworkMessageType type);
     void checkHandshakeTimeout();
     // The places a file the host names may be read and written: the folders
@@ -242,6 +271,7 @@ private:
     std::string checkedScenarioFolder;
 
     std::vector<std::unique_ptr<FileTransferSocketThread>> transfers;
+    std::unique_ptr<HostMessageReader> hostReader;
 
     Shared::Platform::Mutex *commandCacheMutex;
     // Held by every send and by the deletion of the socket.
@@ -251,6 +281,9 @@ private:
     std::map<int, std::array<uint32_t, 8>> frameCrcCache;
     int64_t cachedLastPendingFrameCount = -1;
     int64_t timeClientWaitedForLastMessage = 0;
+    // The key frame the world stands at for its list, and since when.
+    int keyframeWaitFrame = -1;
+    Shared::PlatformCommon::Chrono keyframeWait;
     int lastSentFrameCount = 0;
     int64_t lastCommandListSendTime = 0;
     Shared::Platform::Mutex *flagsMutex;

@@ -1004,6 +1004,198 @@ def check_lost_host():
               "first differing frame %s" % differing[:1])
 
 
+def read_host_record(sock):
+    """One whole record of the host's (raw form), its type byte included."""
+    kind = server_peer.read_exact(sock, 1, time.time() + 3600)
+    deadline = time.time() + 60
+    if kind[0] in (4, 12):
+        size = server_peer.read_exact(sock, 4, deadline)
+        body = size + server_peer.read_exact(sock, struct.unpack("<i", size)[0] or server_peer.LAUNCH_BLOCK,
+                                             deadline)
+    elif kind[0] == 1:
+        body = server_peer.read_exact(sock, struct.calcsize("<i") + 128 + 32 + 2 + 1 + 4 + 4 + 60 + 1 + 60 + 60,
+                                      deadline)
+    elif kind[0] == 5:
+        body = server_peer.read_exact(sock, 38, deadline)
+        body += server_peer.read_exact(sock, 32 * struct.unpack_from("<H", body, 0)[0], deadline)
+    elif kind[0] == 8:
+        # Three names, four check values and the count of file entries, then
+        # a name and a check value for each.
+        body = server_peer.read_exact(sock, 3 * 255 + 4 * 4 + 4, deadline)
+        body += server_peer.read_exact(sock, 259 * struct.unpack_from("<I", body, 3 * 255 + 16)[0], deadline)
+    else:
+        body = server_peer.read_exact(sock, server_peer.BODY_SIZES[kind[0]], deadline)
+    return kind + body
+
+
+class CuttingProxy:
+    """Between a joiner and its host on 127.0.0.1: passes everything on, a
+    record at a time from the host, until cut() asks it to pass only the first
+    three bytes of the host's next record; then it passes nothing more either
+    way, its connections kept open."""
+
+    def __init__(self, host_port):
+        self.host_port = host_port
+        self.listener = socket.socket()
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        self.port = self.listener.getsockname()[1]
+        self.cut_asked = threading.Event()
+        self.cut_record = None
+        self.cut_at = None
+        self.sockets = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        joiner, _ = self.listener.accept()
+        host = socket.create_connection(("127.0.0.1", self.host_port))
+        self.sockets += [joiner, host]
+        threading.Thread(target=self.from_joiner, args=(joiner, host), daemon=True).start()
+        try:
+            while True:
+                record = read_host_record(host)
+                if self.cut_asked.is_set():
+                    joiner.sendall(record[:3])
+                    self.cut_record, self.cut_at = record[0], time.time()
+                    break
+                joiner.sendall(record)
+            # The host's bytes from here are read and dropped: the joiner
+            # waits for the rest of a record that never comes.
+            while host.recv(65536):
+                pass
+        except (server_peer.Closed, OSError):
+            pass
+
+    def from_joiner(self, joiner, host):
+        try:
+            while True:
+                data = joiner.recv(65536)
+                if not data:
+                    break
+                if self.cut_at is None:
+                    host.sendall(data)
+        except OSError:
+            pass
+
+    def cut(self, seconds=60):
+        """Asks for the cut and waits for the host's next record; its type."""
+        self.cut_asked.set()
+        wait_until(lambda: self.cut_at is not None, seconds)
+        return self.cut_record
+
+    def close(self):
+        for item in self.sockets + [self.listener]:
+            item.close()
+
+
+# What a joiner says when the host's record did not arrive whole.
+RECORD_CUT = "did not arrive whole within %d seconds; the connection was closed." % 5
+
+
+def cut_stretch(watch, proxy, player, said, seconds=30):
+    """The host's record cut while the watch counts the player's frames: the
+    cut record's type, and the longest gap between drawn frames and the
+    frames drawn from the cut until the player said it (None when it did
+    not)."""
+    first = watch.count()
+    kind = proxy.cut()
+    told = player.wait_for_output(said, seconds)
+    last = watch.count()
+    return kind, (watch.longest_gap(first, last) if told else None), last - first
+
+
+def plain_stretch(watch, seconds=8):
+    first = watch.count()
+    time.sleep(seconds)
+    return watch.longest_gap(first, watch.count()), watch.count() - first
+
+
+def check_cut_gaps(where, plain, cut, kind):
+    """A hang check, not a speed test: a window that waits for the host's
+    bytes on its main thread goes the record's bound (5 s) without a frame."""
+    plain_gap, plain_frames = plain
+    cut_gap, cut_frames = cut
+    bound = max(1.0, 4 * (plain_gap or 0))
+    check(plain_gap is not None and cut_gap is not None and cut_gap <= bound and cut_frames >= plain_frames // 4,
+          "%s draws on while the host's record (type %s) is cut: longest gap %s s over %d frames (without the cut "
+          "%s s over %d frames in 8 s; bound %.2f s)" % (where, kind, cut_gap, cut_frames, plain_gap, plain_frames,
+                                                          bound))
+
+
+def check_cut_record_log(player):
+    # The socket's line names the host and ends: the next line is its own.
+    check(re.search(r"of a record from \[127\.0\.0\.1\], the rest missing; closed\n", player.out()) is not None,
+          "%s's log names the host of the cut record on a line of its own" % player.name,
+          "\n".join(line for line in player.out().splitlines() if "the rest missing" in line)[:600])
+
+
+def check_cut_record():
+    """A joiner whose host's next record is cut after three bytes (a proxy of
+    ours between them, its connections kept open): in the lobby and in the
+    running match the joiner's window draws on at its normal rate until the
+    record's bound, and then says which record did not arrive whole."""
+    host = Player("Alpha", [])
+    players = [host]
+    proxy = CuttingProxy(host.port)
+    watch = None
+    try:
+        host_from_menus(host, 1)
+        bravo = Player("Bravo", ["--connect=127.0.0.1:%d" % proxy.port])
+        players.append(bravo)
+        check(bravo.wait_for_menu() and bravo.wait_for_output("Connecting to host [127.0.0.1]", 60),
+              "Bravo connects to the host through the proxy", bravo.out()[-600:])
+        for _ in range(3):
+            settle()
+        watch = FrameWatch(bravo.display.name, bravo.window)
+        plain = plain_stretch(watch)
+        # The host's lobby says something now and then; a click on its
+        # computer's team makes sure it does.
+        threading.Timer(3, lambda: host.click(*team_forward(1))).start()
+        kind, gap, frames = cut_stretch(watch, proxy, bravo, LEFT_LOBBY)
+        check(bravo.wait_for_output(LEFT_LOBBY + "The host's", 10) and RECORD_CUT in bravo.out(),
+              "Bravo leaves the lobby saying which record of the host did not arrive whole",
+              "\n".join(line for line in bravo.out().splitlines() if line.startswith("Lobby"))[-600:])
+        check_cut_gaps("Bravo's lobby", plain, (gap, frames), kind)
+        check_cut_record_log(bravo)
+    finally:
+        if watch is not None:
+            watch.close()
+        proxy.close()
+        stop_all(players)
+        report(players)
+    host = Player("Alpha", [])
+    players = [host]
+    proxy = CuttingProxy(host.port)
+    watch = None
+    try:
+        host_from_menus(host, 1)
+        charlie = Player("Charlie", ["--connect=127.0.0.1:%d" % proxy.port])
+        players.append(charlie)
+        check(charlie.wait_for_menu() and charlie.wait_for_output("Connecting to host [127.0.0.1]", 60),
+              "Charlie connects to the host through the proxy", charlie.out()[-600:])
+        for _ in range(3):
+            settle()
+        click_until(host, PLAY_NOW, lambda: all(player.in_match() for player in players), 180)
+        check(all(player.in_match() for player in players), "Play now starts the match", host.log()[-600:])
+        wait_for_frames(players, 200)
+        watch = FrameWatch(charlie.display.name, charlie.window)
+        plain = plain_stretch(watch)
+        kind, gap, frames = cut_stretch(watch, proxy, charlie, MATCH_STOPPED)
+        check(charlie.wait_for_output(MATCH_STOPPED + "The host's", 10) and RECORD_CUT in charlie.out(),
+              "Charlie's match stops saying which record of the host did not arrive whole",
+              "\n".join(line for line in charlie.out().splitlines() if line.startswith("Match"))[-600:])
+        check_cut_gaps("Charlie's match", plain, (gap, frames), kind)
+        check(wait_until(lambda: error_box_shown(charlie), 30, 0.5), "... in a box with its Ok")
+        check_cut_record_log(charlie)
+    finally:
+        if watch is not None:
+            watch.close()
+        proxy.close()
+        stop_all(players)
+        report(players)
+
+
 def check_autostart_last_game():
     """A launch from the host lobby keeps its set-up; a new process with
     --autostart-lastgame starts that set-up."""
@@ -1925,6 +2117,7 @@ GROUPS = {
     "unknown-key-name": check_unknown_key_name,
     "silent-joiners": check_silent_joiners,
     "lost-host": check_lost_host,
+    "cut-record": check_cut_record,
     "published-lobby-exit": check_published_lobby_exit,
 }
 if GROUP not in GROUPS:
