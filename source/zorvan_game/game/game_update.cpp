@@ -101,10 +101,16 @@ void Game::noteLostHost() {
         return;
     }
     ClientInterface *client = manager.getClientInterface(false);
-    if (client == nullptr || !client->getQuitRequested() || !client->isHostLost()) {
+    if (client == nullptr || !client->getQuitRequested() || !(client->isHostLost() || client->hostLeftMatch())) {
         return;
     }
     endedByLostHost = true;
+    hostEndResultKey = client->hostEndResultKey();
+    // The player who left is the host: its row says when, not this one's.
+    const int hostFaction = client->getHostFactionIndex();
+    if (client->hostLeftMatch() && world != nullptr && hostFaction >= 0 && hostFaction < world->getFactionCount()) {
+        world->getStats()->setPlayerLeftBeforeEnd(hostFaction, world->getFrameCount());
+    }
     // A reason the network gave (a check value that differs, say) stays.
     if (getErrorMessage().empty()) {
         showErrorMessage(client->hostLossText(), true);

@@ -90,6 +90,9 @@ BattleEnd::BattleEnd(Program *program, const Stats &stats, ProgramState *finishe
     // Also on the console: a player's outcome is read there when the window
     // is gone.
     std::printf("Battle end: %s\n", getHeading().c_str());
+    for (int i = 0; i < std::min(matchStats.getFactionCount(), static_cast<int>(Stats::slotCount)); ++i) {
+        std::printf("Battle end row: %s", matchStats.getPlayerStats(i).c_str());
+    }
     std::fflush(stdout);
     startBackgroundVideo();
     startEndMusic();
@@ -156,7 +159,9 @@ std::string BattleEnd::getHeading() const {
     const int local = matchStats.getThisFactionIndex();
     const bool observer =
         local < 0 || local >= Stats::slotCount || matchStats.getPlayer(local).teamIndex == observerTeam;
-    const std::string outcome = matchStats.getEndedByLostHost() ? lang.getString("HostConnectionLostResult")
+    const std::string &hostEnd = matchStats.getHostEndResultKey();
+    const std::string outcome = matchStats.getEndedByLostHost()
+                                    ? lang.getString(hostEnd.empty() ? "HostConnectionLostResult" : hostEnd.c_str())
                                 : observer                     ? "Observer"
                                 : lang.getString(resultKey(matchStats, local));
     return matchStats.getDescription() + " - " + outcome;

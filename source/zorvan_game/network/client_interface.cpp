@@ -134,6 +134,7 @@ void ClientInterface::connect(const IpAddress &address, int port) {
     hostQuitReceived = false;
     leftByOwnChoice = false;
     closedAfterGreeting = false;
+    hostSilent = false;
     clearCutRecord();
     stopHostReader(true);
     {
@@ -698,9 +699,11 @@ bool ClientInterface::acceptsFramePeriod(const NetworkMessageLaunch &launch) {
 void ClientInterface::applyLaunchSettings(const NetworkMessageLaunch &launch) {
     GameSettings *settings = getGameSettings();
     launch.fillGameSettings(settings);
+    hostFactionIndex = -1;
     for (int i = 0; i < settings->getFactionCount(); ++i) {
         if (settings->getFactionControl(i) == ctHuman) {
             settings->setFactionControl(i, ctNetwork);
+            hostFactionIndex = i;
         }
         if (settings->getStartLocationIndex(i) == playerIndex) {
             settings->setThisFactionIndex(i);

@@ -124,9 +124,18 @@ public:
     // player's leaving: the host went, dropped this player, or a check
     // failed here.
     bool isHostLost();
-    // What the player is told of it: dropped for lag when the host had run
-    // far ahead of this player's frame, else the host lost.
+    // What the player is told of it: a record of the host's that did not
+    // arrive whole, the host silent past the wait, dropped for lag when the
+    // host had run far ahead of this player's frame, else the host lost.
     std::string hostLossText();
+    // The host ended the match with its quit: it left (Exit game).
+    bool hostLeftMatch() const { return hostQuitReceived.load(); }
+    // The language key of the end screen's heading for a match its host
+    // ended: which of the reasons above, or that the host left.
+    const char *hostEndResultKey();
+    // The faction the host played, from its settings; -1 for a host without
+    // one (a headless server).
+    int getHostFactionIndex() const { return hostFactionIndex; }
     // The player's text for a record of the host's that did not arrive
     // whole within its bound: which message, and the bound.
     std::string cutRecordText();
@@ -256,6 +265,9 @@ private:
     std::atomic<bool> hostQuitReceived{false};
     std::atomic<bool> leftByOwnChoice{false};
     std::atomic<bool> closedAfterGreeting{false};
+    // The host sent nothing for the whole message wait.
+    std::atomic<bool> hostSilent{false};
+    int hostFactionIndex = -1;
     std::string versionString;
     int sessionKey = 0;
     int serverFTPPort = 0;

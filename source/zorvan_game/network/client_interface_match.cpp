@@ -309,8 +309,29 @@ std::string ClientInterface::hostLossText() {
     if (getCutRecordType() >= 0) {
         return cutRecordText();
     }
+    Lang &lang = Lang::getInstance();
+    if (hostSilent) {
+        return lang.getString("TimeoutWaitingForMessage");
+    }
+    if (hostQuitReceived) {
+        return lang.getString("HostLeftGame");
+    }
     const bool lagged = getLastServerFrameCount() - currentFrameCount.load() > droppedForLagLeadFrames;
-    return Lang::getInstance().getString(lagged ? "DroppedForLag" : "HostConnectionLost");
+    return lang.getString(lagged ? "DroppedForLag" : "HostConnectionLost");
+}
+
+const char *ClientInterface::hostEndResultKey() {
+    if (getCutRecordType() >= 0) {
+        return "HostRecordCutResult";
+    }
+    if (hostSilent) {
+        return "HostNotAnsweringResult";
+    }
+    if (hostQuitReceived) {
+        return "HostLeftResult";
+    }
+    const bool lagged = getLastServerFrameCount() - currentFrameCount.load() > droppedForLagLeadFrames;
+    return lagged ? "DroppedForLagResult" : "HostConnectionLostResult";
 }
 
 void ClientInterface::cacheCommandList(const NetworkMessageCommandList &list) {
@@ -559,6 +580,7 @@ NetworkMessageType ClientInterface::waitForMessage(int waitMicroseconds) {
             return nmtInvalid;
         }
         if (millis - silentSince > messageWaitMillis) {
+            hostSilent = true;
             sendToEveryLanguage("TimeoutWaitingForMessage", "Timeout waiting for message.", true);
             sleepMillis(1);
             setQuitRequested(true);

@@ -990,6 +990,9 @@ def check_lost_host():
         stopped_at = max(charlie.checksums() or {0: 0})
         check(wait_until(lambda: error_box_shown(charlie), 30, 0.5), "... in a box with its Ok")
         time.sleep(10)
+        click_until(charlie, ERROR_BOX_OK, lambda: battle_end_heading(charlie) is not None, 60)
+        heading = battle_end_heading(charlie) or ""
+        check(heading.endswith(" - Dropped for lag"), "... and its end screen says so (%s)" % heading)
     finally:
         stop_all(players)
         report(players)
@@ -1002,6 +1005,78 @@ def check_lost_host():
         differing = [frame for frame in sorted(charlie_log) if host_log.get(frame) != charlie_log[frame]]
         check(charlie_log != {} and not differing, "... and agrees with the host's up to there",
               "first differing frame %s" % differing[:1])
+
+
+HOST_LEFT = "The host left the game."
+HOST_NOT_ANSWERING = "The host stopped answering"
+
+
+def battle_end_rows(player):
+    """The end screen's rows as the console got them: name -> row."""
+    rows = {}
+    for line in player.out().splitlines():
+        if line.startswith("Battle end row: "):
+            row = line[len("Battle end row: "):]
+            rows[row.split(" (")[0]] = row
+    return rows
+
+
+def end_box_and_screen(player, said, heading):
+    """The player's match stops saying that, in its box; once the box is
+    closed, the end screen's heading names the same."""
+    check(player.wait_for_output(MATCH_STOPPED + said, 90),
+          "%s's match stops and says: %s" % (player.name, said),
+          "\n".join(line for line in player.out().splitlines() if line.startswith("Match"))[-600:])
+    check(wait_until(lambda: error_box_shown(player), 30, 0.5), "... in a box with its Ok")
+    click_until(player, ERROR_BOX_OK, lambda: battle_end_heading(player) is not None, 60)
+    shown = battle_end_heading(player) or ""
+    check(shown.endswith(" - " + heading), "%s's end screen says: %s (%s)" % (player.name, heading, shown))
+
+
+def host_leaves(host):
+    """Exit game from the host's in-game menu (its entry count depends on
+    what the host may do: pause, drop a player)."""
+    for entries in (5, 4, 6):
+        leave_through_the_in_game_menu(host, entries)
+        if wait_until(lambda: battle_end_heading(host) is not None or host.game.poll() is not None, 15):
+            return True
+        host.key("Escape")
+        settle()
+    return False
+
+
+def check_host_ends():
+    """How a joiner's match ends by its host, said in its box and on its end
+    screen: the host left with Exit game (and the host's row is the one
+    marked as having left), the host stopped (SIGSTOP) for 20 s."""
+    players = []
+    try:
+        players = play_from_menus(["Bravo"])
+        host, bravo = players
+        check(host_leaves(host), "Alpha leaves its match through the in-game menu", host.out()[-800:])
+        end_box_and_screen(bravo, HOST_LEFT, "Host left")
+        rows = battle_end_rows(bravo)
+        check("player left before end" in rows.get("Alpha", "") and
+              "player left before end" not in rows.get("Bravo", "") and "Bravo" in rows,
+              "... and its end screen marks Alpha as the player who left, not Bravo", str(rows))
+    finally:
+        stop_all(players[1:])
+        stop_all(players[:1])
+        report(players)
+    players = []
+    try:
+        players = play_from_menus(["Charlie"])
+        host, charlie = players
+        host.game.send_signal(signal.SIGSTOP)
+        time.sleep(20)
+        host.game.send_signal(signal.SIGCONT)
+        end_box_and_screen(charlie, HOST_NOT_ANSWERING, "Host not answering")
+    finally:
+        if players:
+            players[0].game.send_signal(signal.SIGCONT)
+        stop_all(players[1:])
+        stop_all(players[:1])
+        report(players)
 
 
 def read_host_record(sock):
@@ -1806,7 +1881,7 @@ def check_stalled_record():
               wait_until(lambda: "Creating a computer player for faction %d" % slot in server.log(), 30),
               "... and the computer takes its faction over", server.log()[-800:])
         wait_for_frames(players, MATCH_FRAMES // 2)
-        check("Timeout waiting for message" not in admin.out() and admin.game.poll() is None,
+        check("The host stopped answering" not in admin.out() and admin.game.poll() is None,
               "the administrator plays on", admin.out()[-800:])
         server.game.stdin.write(b"quit\n")
         server.game.stdin.flush()
@@ -2118,6 +2193,7 @@ GROUPS = {
     "silent-joiners": check_silent_joiners,
     "lost-host": check_lost_host,
     "cut-record": check_cut_record,
+    "host-ends": check_host_ends,
     "published-lobby-exit": check_published_lobby_exit,
 }
 if GROUP not in GROUPS:
