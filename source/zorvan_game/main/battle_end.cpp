@@ -90,8 +90,12 @@ BattleEnd::BattleEnd(Program *program, const Stats &stats, ProgramState *finishe
     // Also on the console: a player's outcome is read there when the window
     // is gone.
     std::printf("Battle end: %s\n", getHeading().c_str());
+    const int fps = ProgramRates::updateFps > 0 ? ProgramRates::updateFps : GameConstants::updateFps;
     for (int i = 0; i < std::min(matchStats.getFactionCount(), static_cast<int>(Stats::slotCount)); ++i) {
-        std::printf("Battle end row: %s", matchStats.getPlayerStats(i).c_str());
+        const int leftAt = matchStats.getPlayerLeftBeforeEndFrame(i);
+        std::printf("Battle end row: %s (%s)%s\n", matchStats.getPlayer(i).playerName.c_str(),
+                    matchStats.controlText(i).c_str(),
+                    leftAt >= 0 ? (" left at " + Shared::Util::formatElapsedTime(leftAt, fps)).c_str() : "");
     }
     std::fflush(stdout);
     startBackgroundVideo();

@@ -429,10 +429,8 @@ bool ClientInterface::handleLobbyMessage(HostMessage &read) {
         return true;
     case nmtText:
         if (read.received) {
-            const NetworkMessageText &text = static_cast<NetworkMessageText &>(*read.message);
             setLastPingReceivedNow();
-            addChatInfo(NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(),
-                                         text.getTargetLanguage()));
+            takeHostText(static_cast<NetworkMessageText &>(*read.message));
         }
         return true;
     case nmtQuit:
@@ -548,6 +546,13 @@ void ClientInterface::stopHostReader(bool endRead) {
     }
     hostReader.reset();
 }
+
+void ClientInterface::takeHostText(const NetworkMessageText &text) {
+    addChatInfo(
+        NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(), text.getTargetLanguage()));
+}
+
+std::string ClientInterface::closeReason() { return getCutRecordType() >= 0 ? cutRecordText() : std::string(); }
 
 void ClientInterface::throwIfRecordCut() {
     if (getCutRecordType() >= 0) {

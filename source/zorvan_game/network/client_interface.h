@@ -29,6 +29,7 @@ class NetworkMessageIntro;
 class NetworkMessageCommandList;
 class NetworkMessageLaunch;
 class NetworkMessageReady;
+class NetworkMessageText;
 class NetworkMessageSynchNetworkGameData;
 class NetworkMessageSynchNetworkGameDataFileCRCCheck;
 
@@ -139,6 +140,9 @@ public:
     // The player's text for a record of the host's that did not arrive
     // whole within its bound: which message, and the bound.
     std::string cutRecordText();
+    // Why the connection closed when this end saw it: the record cut;
+    // empty otherwise.
+    std::string closeReason();
     bool hasReceiverThread();
 
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
@@ -217,6 +221,8 @@ private:
     // A record of the host that did not arrive whole ends the connection
     // with that said: raised as talvor_runtime_error.
     void throwIfRecordCut();
+    // A chat text of the host's, kept for the chat.
+    void takeHostText(const NetworkMessageText &text);
     void handleUnexpectedMessage(NetworkMessageType type);
     void checkHandshakeTimeout();
     // The places a file the host names may be read and written: the folders

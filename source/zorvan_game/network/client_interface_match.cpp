@@ -306,8 +306,9 @@ bool ClientInterface::isHostLost() {
 }
 
 std::string ClientInterface::hostLossText() {
-    if (getCutRecordType() >= 0) {
-        return cutRecordText();
+    const std::string closed = closeReason();
+    if (!closed.empty()) {
+        return closed;
     }
     Lang &lang = Lang::getInstance();
     if (hostSilent) {
@@ -411,8 +412,7 @@ void ClientInterface::updateFrame() {
                 readFailed("nmtText");
                 return;
             }
-            addChatInfo(NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(),
-                                         text.getTargetLanguage()));
+            takeHostText(text);
             break;
         }
         case nmtQuit: {
@@ -492,9 +492,7 @@ void ClientInterface::takeDiscardedMessage(NetworkMessageType type, const Networ
     if (type == nmtPing) {
         setLastPing(static_cast<const NetworkMessagePing &>(message));
     } else if (type == nmtText) {
-        const NetworkMessageText &text = static_cast<const NetworkMessageText &>(message);
-        addChatInfo(
-            NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(), text.getTargetLanguage()));
+        takeHostText(static_cast<const NetworkMessageText &>(message));
     } else {
         takeCellMessage(type, message);
     }
@@ -635,7 +633,8 @@ bool ClientInterface::waitUntilReady(Shared::Util::Checksum *checksum) {
             sleepMillis(static_cast<unsigned int>(std::max(0, capSleep)));
         }
         if (!isConnected()) {
-            DisplayErrorMessage(getCutRecordType() >= 0 ? cutRecordText() : "Error, Server has disconnected!");
+            const std::string closed = closeReason();
+            DisplayErrorMessage(closed.empty() ? std::string("Error, Server has disconnected!") : closed);
             setQuitRequested(true);
             close();
             return false;

@@ -1056,8 +1056,7 @@ def check_host_ends():
         check(host_leaves(host), "Alpha leaves its match through the in-game menu", host.out()[-800:])
         end_box_and_screen(bravo, HOST_LEFT, "Host left")
         rows = battle_end_rows(bravo)
-        check("player left before end" in rows.get("Alpha", "") and
-              "player left before end" not in rows.get("Bravo", "") and "Bravo" in rows,
+        check(" left at " in rows.get("Alpha", "") and " left at " not in rows.get("Bravo", " left at "),
               "... and its end screen marks Alpha as the player who left, not Bravo", str(rows))
     finally:
         stop_all(players[1:])
