@@ -1204,70 +1204,56 @@ def check_cut_record_log(player):
           "\n".join(line for line in player.out().splitlines() if "the rest missing" in line)[:600])
 
 
+def cut_record_case(name, in_match):
+    """A host from the menus and a joiner through the proxy, in the lobby or
+    (in_match) once their match runs: the joiner's frames without and with
+    the cut, and what it says."""
+    host = Player("Alpha", [])
+    players = [host]
+    proxy = CuttingProxy(host.port)
+    watch = None
+    where, said = ("%s's match" % name, MATCH_STOPPED) if in_match else ("%s's lobby" % name, LEFT_LOBBY)
+    try:
+        host_from_menus(host, 1)
+        joiner = Player(name, ["--connect=127.0.0.1:%d" % proxy.port])
+        players.append(joiner)
+        check(joiner.wait_for_menu() and joiner.wait_for_output("Connecting to host [127.0.0.1]", 60),
+              "%s connects to the host through the proxy" % name, joiner.out()[-600:])
+        for _ in range(3):
+            settle()
+        if in_match:
+            click_until(host, PLAY_NOW, lambda: all(player.in_match() for player in players), 180)
+            check(all(player.in_match() for player in players), "Play now starts the match", host.log()[-600:])
+            wait_for_frames(players, 200)
+        watch = FrameWatch(joiner.display.name, joiner.window)
+        plain = plain_stretch(watch)
+        if not in_match:
+            # The host's lobby says something now and then; a click on its
+            # computer's team makes sure it does.
+            threading.Timer(3, lambda: host.click(*team_forward(1))).start()
+        kind, gap, frames = cut_stretch(watch, proxy, joiner, said)
+        check(joiner.wait_for_output(said + "The host's", 10) and RECORD_CUT in joiner.out(),
+              "%s ends saying which record of the host did not arrive whole" % where,
+              "\n".join(line for line in joiner.out().splitlines() if line.startswith(said[:5]))[-600:])
+        check_cut_gaps(where, plain, (gap, frames), kind)
+        if in_match:
+            check(wait_until(lambda: error_box_shown(joiner), 30, 0.5), "... in a box with its Ok")
+        check_cut_record_log(joiner)
+    finally:
+        if watch is not None:
+            watch.close()
+        proxy.close()
+        stop_all(players)
+        report(players)
+
+
 def check_cut_record():
     """A joiner whose host's next record is cut after three bytes (a proxy of
     ours between them, its connections kept open): in the lobby and in the
     running match the joiner's window draws on at its normal rate until the
     record's bound, and then says which record did not arrive whole."""
-    host = Player("Alpha", [])
-    players = [host]
-    proxy = CuttingProxy(host.port)
-    watch = None
-    try:
-        host_from_menus(host, 1)
-        bravo = Player("Bravo", ["--connect=127.0.0.1:%d" % proxy.port])
-        players.append(bravo)
-        check(bravo.wait_for_menu() and bravo.wait_for_output("Connecting to host [127.0.0.1]", 60),
-              "Bravo connects to the host through the proxy", bravo.out()[-600:])
-        for _ in range(3):
-            settle()
-        watch = FrameWatch(bravo.display.name, bravo.window)
-        plain = plain_stretch(watch)
-        # The host's lobby says something now and then; a click on its
-        # computer's team makes sure it does.
-        threading.Timer(3, lambda: host.click(*team_forward(1))).start()
-        kind, gap, frames = cut_stretch(watch, proxy, bravo, LEFT_LOBBY)
-        check(bravo.wait_for_output(LEFT_LOBBY + "The host's", 10) and RECORD_CUT in bravo.out(),
-              "Bravo leaves the lobby saying which record of the host did not arrive whole",
-              "\n".join(line for line in bravo.out().splitlines() if line.startswith("Lobby"))[-600:])
-        check_cut_gaps("Bravo's lobby", plain, (gap, frames), kind)
-        check_cut_record_log(bravo)
-    finally:
-        if watch is not None:
-            watch.close()
-        proxy.close()
-        stop_all(players)
-        report(players)
-    host = Player("Alpha", [])
-    players = [host]
-    proxy = CuttingProxy(host.port)
-    watch = None
-    try:
-        host_from_menus(host, 1)
-        charlie = Player("Charlie", ["--connect=127.0.0.1:%d" % proxy.port])
-        players.append(charlie)
-        check(charlie.wait_for_menu() and charlie.wait_for_output("Connecting to host [127.0.0.1]", 60),
-              "Charlie connects to the host through the proxy", charlie.out()[-600:])
-        for _ in range(3):
-            settle()
-        click_until(host, PLAY_NOW, lambda: all(player.in_match() for player in players), 180)
-        check(all(player.in_match() for player in players), "Play now starts the match", host.log()[-600:])
-        wait_for_frames(players, 200)
-        watch = FrameWatch(charlie.display.name, charlie.window)
-        plain = plain_stretch(watch)
-        kind, gap, frames = cut_stretch(watch, proxy, charlie, MATCH_STOPPED)
-        check(charlie.wait_for_output(MATCH_STOPPED + "The host's", 10) and RECORD_CUT in charlie.out(),
-              "Charlie's match stops saying which record of the host did not arrive whole",
-              "\n".join(line for line in charlie.out().splitlines() if line.startswith("Match"))[-600:])
-        check_cut_gaps("Charlie's match", plain, (gap, frames), kind)
-        check(wait_until(lambda: error_box_shown(charlie), 30, 0.5), "... in a box with its Ok")
-        check_cut_record_log(charlie)
-    finally:
-        if watch is not None:
-            watch.close()
-        proxy.close()
-        stop_all(players)
-        report(players)
+    cut_record_case("Bravo", False)
+    cut_record_case("Charlie", True)
 
 
 def check_autostart_last_game():
