@@ -704,16 +704,18 @@ bool ClientInterface::acceptsFramePeriod(const NetworkMessageLaunch &launch) {
 void ClientInterface::applyLaunchSettings(const NetworkMessageLaunch &launch) {
     GameSettings *settings = getGameSettings();
     launch.fillGameSettings(settings);
-    hostFactionIndex = -1;
+    // The host's own player is the one human of the settings it sends.
+    int hostFaction = -1;
     for (int i = 0; i < settings->getFactionCount(); ++i) {
         if (settings->getFactionControl(i) == ctHuman) {
             settings->setFactionControl(i, ctNetwork);
-            hostFactionIndex = i;
+            hostFaction = i;
         }
         if (settings->getStartLocationIndex(i) == playerIndex) {
             settings->setThisFactionIndex(i);
         }
     }
+    hostFactionIndex = hostFaction;
 }
 
 void ClientInterface::handleGameDataCheck(const NetworkMessageSynchNetworkGameData &message) {

@@ -136,7 +136,7 @@ public:
     const char *hostEndResultKey();
     // The faction the host played, from its settings; -1 for a host without
     // one (a headless server).
-    int getHostFactionIndex() const { return hostFactionIndex; }
+    int getHostFactionIndex() const { return hostFactionIndex.load(); }
     // The player's text for a record of the host's that did not arrive
     // whole within its bound: which message, and the bound.
     std::string cutRecordText();
@@ -273,7 +273,8 @@ private:
     std::atomic<bool> closedAfterGreeting{false};
     // The host sent nothing for the whole message wait.
     std::atomic<bool> hostSilent{false};
-    int hostFactionIndex = -1;
+    // Written where the settings are taken (the receiver, in the match).
+    std::atomic<int> hostFactionIndex{-1};
     std::string versionString;
     int sessionKey = 0;
     int serverFTPPort = 0;
