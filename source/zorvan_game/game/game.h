@@ -1005,8 +1005,10 @@ private:
     bool loadedFromSavedGame = false;
     bool quitPendingIndicator = false;
     bool quitTriggeredIndicator = false;
-    // The match ended with the connection to the host: nobody won or lost.
+    // The match ended with the connection to the host, or its host left:
+    // nobody won or lost; the end screen's key for which.
     bool endedByLostHost = false;
+    std::string hostEndResultKey;
     // The outcome box's text and header while it waits for the scenario's
     // messages; empty when none waits.
     std::pair<std::string, std::string> heldEndOfBattleQuestion;

@@ -159,6 +159,27 @@ TEST(NetworkMatchProcess, AJoinerWhoseHostIsLostOrWhoWasDroppedForLagIsToldWhyAn
     runFlow("lost-host");
 }
 
+// A proxy of ours passes three bytes of the host's next record to its joiner
+// and then nothing, the connections kept open: the joiner's lobby and its
+// running match draw on as without the cut (frames read through the X
+// server) until the record's bound, then say which record did not arrive.
+TEST(NetworkMatchProcess, AJoinersWindowDrawsOnWhileItsHostsRecordIsCutAndThenSaysWhichRecord) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("cut-record");
+}
+
+// A host that leaves with Exit game and a host stopped for 20 s: each
+// joiner's box and end screen say which, and the host's row is the one
+// marked as having left.
+TEST(NetworkMatchProcess, AJoinersBoxAndEndScreenSayWhetherItsHostLeftOrStoppedAnswering) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("host-ends");
+}
+
 // A published hosting lobby, its network still up, ended by SIGTERM and by
 // the top menu's exit: the program ends with 0, never aborts.
 TEST(NetworkMatchProcess, APublishedHostingLobbyEndsWithZeroBySignalAndByTheMenusExit) {
