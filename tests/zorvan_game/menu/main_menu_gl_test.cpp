@@ -300,14 +300,15 @@ TEST_F(MenuWindow, TheMenuStateDrawsTheBackdropUnderTheTopMenu) {
 // A new screen draws the pointer where it rests, not at a first place of its
 // own until the mouse moves.
 TEST_F(MenuWindow, ANewScreenDrawsThePointerWhereItRests) {
-    // 750 pixels from the left, 200 from the top: (750, 550) in virtual units.
+    // 750 pixels from the left, 200 from the top: (750, 549) in virtual units,
+    // the row under the pixel's centre (row 549 from the bottom).
     SDL_WarpMouseInWindow(Shared::Platform::Window::getSDLWindow(), 750, 200);
     SDL_FlushEvent(SDL_MOUSEMOTION);
     program->setState(new MainMenu(program));
     menu = dynamic_cast<MainMenu *>(program->getState());
     ASSERT_NE(nullptr, menu);
     EXPECT_EQ(750, menu->getMouseX());
-    EXPECT_EQ(550, menu->getMouseY());
+    EXPECT_EQ(549, menu->getMouseY());
     settle();
     drawFrame();
     // The arrow's orange-red outline runs from its tip down to the right.

@@ -233,8 +233,20 @@ protected:
             if (maps->getPopupButton(line).getText() == "Four Meres") click(lobby, maps->getPopupButton(line));
         }
         if (maps->getSelectedItem() != "Four Meres") return false;
+        // The lobby shows the host's answer an update after it read it: the
+        // map alone may be the administrator's own choice shown at once.
+        const auto holdsWatch = [&] {
+            const GameSettings &shown = lobby.getShownSettings();
+            for (int faction = 0; faction < shown.getFactionCount(); ++faction) {
+                if (shown.getStartLocationIndex(faction) == 1 && shown.getNetworkPlayerName(faction) == "Watch") {
+                    return true;
+                }
+            }
+            return false;
+        };
         return !watchFor(&lobby, holdsAll({" four_meres ", " 0:5:Admin ", " 1:5:Watch "})).empty() &&
-               pumpUntil(lobby, [&] { return lobby.getShownSettings().getMap() == "four_meres"; }, 10000);
+               pumpUntil(lobby, [&] { return lobby.getShownSettings().getMap() == "four_meres" && holdsWatch(); },
+                         10000);
     }
 
     static ZorvanTest::ProgramWindowStart start;
