@@ -1788,6 +1788,47 @@ TEST_F(ClientLobbyWindow, AFirstRequestBeforeTheHostKnowsThePlayerCarriesItsOwnN
     lobby->returnToJoinMenu();
 }
 
+// A player that lacks the host's map cannot take a seat yet: the open seat
+// shows neither a button nor the host's "???" mark where the button goes.
+TEST_F(ClientLobbyWindow, AnOpenSeatOfAMapThePlayerLacksShowsNoMark) {
+    MenuStateConnectedGame *lobby = join();
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setMap("a_map_nobody_has");
+    addThirdFaction(setup, 3, ctNetwork, "highguard");
+    setup.setNetworkPlayerName(2, "???");
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    lobby->update();
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    const GraphicButton &seat = lobby->getGrabSlotButton(3);
+    EXPECT_EQ(0, ZorvanTest::litPixels(ZorvanTest::lobbyPixelsOver(*menu, *lobby, seat)));
+    const GraphicButton &host = lobby->getGrabSlotButton(0);
+    EXPECT_GT(ZorvanTest::litPixels(ZorvanTest::lobbyPixelsIn(*menu, *lobby, host.getX() - 500, host.getY(), 500,
+                                                              host.getH())),
+              0)
+        << "the host's row is drawn";
+    lobby->returnToJoinMenu();
+}
+
+// The host's rows echo the name the intro carried, cut to its 31 bytes: the
+// requests carry the whole name the player chose, never that echo.
+TEST_F(ClientLobbyWindow, TheRequestsCarryTheWholeChosenNameNotTheHostsCutEcho) {
+    const std::string chosen = "一二三四五六七八九十百千万亿兆京";
+    Config::getInstance().setString("NetPlayerName", chosen, true);
+    MenuStateConnectedGame *lobby = join();
+    Config::getInstance().setString("NetPlayerName", "Bees", true);
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setNetworkPlayerName(1, chosen.substr(0, 30));
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    std::unique_ptr<SwitchSetupRequest> greeting = greetingRequest(*lobby);
+    ASSERT_NE(nullptr, greeting);
+    EXPECT_EQ(chosen, greeting->getNetworkPlayerName());
+    lobby->returnToJoinMenu();
+}
+
 // The data-synch line and the administrator's waiting line blink, red and
 // yellow in the first second of every three and white in the others, and
 // the administrator's number fades with them. Frames are read until each
