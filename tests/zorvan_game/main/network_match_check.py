@@ -120,7 +120,9 @@ class Player:
     def __init__(self, name, arguments, settings=None, window=True, home=None):
         self.name = name
         # A home given is that of an earlier process of the same player.
-        self.home = home or tempfile.mkdtemp(prefix="talvor-%s-" % (name.lower() if name.isascii() and name.isalnum() else "named"))
+        # A name of other letters or marks ("???") makes no folder name.
+        prefix = name.lower() if name.isascii() and name.isalnum() else "named"
+        self.home = home or tempfile.mkdtemp(prefix="talvor-%s-" % prefix)
         self.user_folder = os.path.join(self.home, ".zorvan")
         os.makedirs(self.user_folder, exist_ok=True)
         # The game port; the file server and its data ports above it (one

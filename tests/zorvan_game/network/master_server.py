@@ -4,8 +4,8 @@
 the request) and prints "GET <path as received>" for each request, at once.
 --route PREFIX=FILE answers the paths that begin with PREFIX with that file
 as it is at the request (404 while it does not exist, with the text of
---missing-page as its error page); the first matching route wins. With --list-announced, "/addServerInfo.php?..." records the
-announced game (by its uuid) and "/showServersForZorvan.php" lists the games
+--missing-page as its error page); the first matching route wins. With
+--list-announced, "/addServerInfo.php?..." records the announced game (by its uuid) and "/showServersForZorvan.php" lists the games
 recorded, one line of the browser's 14 fields each, at the address the
 announcement came from. --delay SECONDS waits that long before each
 answer and prints "answered" after it. With --silent it takes connections, prints

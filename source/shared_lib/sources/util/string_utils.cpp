@@ -48,9 +48,7 @@ std::string utf16ToUtf8(const std::u16string &wide) {
 }
 
 std::u16string utf8ToUtf16(const std::string &text) {
-    std::string valid;
-    valid.reserve(text.size());
-    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid), static_cast<uint32_t>(replacementCharacter));
+    const std::string valid = validUtf8(text);
     std::u16string wide;
     wide.reserve(valid.size());
     utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(wide));

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <utility>
 
 #include "facilities/game_paths.h"
 #include "facilities/game_util.h"
@@ -378,19 +377,14 @@ void MenuStateCustomGame::applyLanguageTexts() {
 // The option labels right of their boxes end at the screen's edge, in the
 // font they are drawn with.
 void MenuStateCustomGame::fitOptionLabels() {
-    const std::pair<GraphicLabel *, const char *> rightColumn[] = {
-        {&labelAllowTeamUnitSharing, "AllowTeamUnitSharing"},
-        {&labelAllowTeamResourceSharing, "AllowTeamResourceSharing"},
-        {&labelAllowNativeLanguageTechtree, "AllowNativeLanguageTechtree"},
-        {&labelAllowObservers, "AllowObservers"},
-        {&labelEnableSwitchTeamMode, "EnableSwitchTeamMode"},
-        {&labelAISwitchTeamAcceptPercent, "AISwitchTeamAcceptPercent"},
-        {&labelScenario, "NetworkScenarios"}};
-    const int screenRight = Metrics::getInstance().getVirtualW() - optionRightMargin;
-    for (const auto &entry : rightColumn) {
-        GraphicLabel &label = *entry.first;
-        label.setText(cutToWidth(label, text(entry.second), screenRight - label.getX()));
-    }
+    setTextsEndingBefore({{&labelAllowTeamUnitSharing, text("AllowTeamUnitSharing")},
+                          {&labelAllowTeamResourceSharing, text("AllowTeamResourceSharing")},
+                          {&labelAllowNativeLanguageTechtree, text("AllowNativeLanguageTechtree")},
+                          {&labelAllowObservers, text("AllowObservers")},
+                          {&labelEnableSwitchTeamMode, text("EnableSwitchTeamMode")},
+                          {&labelAISwitchTeamAcceptPercent, text("AISwitchTeamAcceptPercent")},
+                          {&labelScenario, text("NetworkScenarios")}},
+                         Metrics::getInstance().getVirtualW() - optionRightMargin);
 }
 
 std::vector<std::string> MenuStateCustomGame::controlItems() {

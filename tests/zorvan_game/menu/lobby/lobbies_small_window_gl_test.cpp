@@ -53,7 +53,8 @@ const std::string longWordsLine =
     "after it, and then some more of them";
 const std::string longLettersLine = "Jürgen" + repeated("Жü", 70);
 // Names of 16 characters (the rule's most) wider than their column.
-const std::string longPlayerNames[] = {"Großherzogin Ärg", "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ", repeated("中", 16), "WWWWWWWWWWWWWWWW"};
+const std::string longPlayerNames[] = {"Großherzogin Ärg", "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ", repeated("中", 16),
+                                       "WWWWWWWWWWWWWWWW"};
 
 // The lit part of a frame read from (0, 0): left, bottom, right and top
 // pixel (the right and top ones past it); all 0 when nothing is lit.
@@ -255,7 +256,8 @@ TEST_P(SmallWindowLobbies, TheHostsOptionLabelsAndPlayerNamesFit) {
         if (lit > 0) over += std::string(name) + ": " + label->getText() + "\n";
     }
     EXPECT_EQ("", over) << "labels running to the screen's edge";
-    auto *row = dynamic_cast<GraphicLabel *>(GraphicComponent::findRegisteredComponent("CustomGame", "labelPlayerNames0"));
+    auto *row =
+        dynamic_cast<GraphicLabel *>(GraphicComponent::findRegisteredComponent("CustomGame", "labelPlayerNames0"));
     ASSERT_NE(nullptr, row);
     EXPECT_EQ("", namesRunningUnder(*row, lobby->getListBoxControls(0).getX()));
     lobby->returnToParentMenu();

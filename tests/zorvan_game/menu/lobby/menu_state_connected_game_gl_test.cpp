@@ -122,6 +122,18 @@ protected:
     }
 
     static GameSettings hostSetup(const std::string &tech = "emberfield") { return twoPlayerSetup(tech); }
+    // The joined lobby showing the host's set-up on the map with an open
+    // network seat in slot 3; null when it never showed.
+    MenuStateConnectedGame *joinWithAnOpenSeat(const std::string &map) {
+        MenuStateConnectedGame *lobby = join();
+        if (lobby == nullptr) return nullptr;
+        GameSettings setup = hostSetup();
+        setup.setMap(map);
+        addThirdFaction(setup, 3, ctNetwork, "highguard");
+        setup.setNetworkPlayerName(2, "???");
+        sendSetup(setup);
+        return pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }) ? lobby : nullptr;
+    }
     // A third faction, of team 3, in the slot.
     static void addThirdFaction(GameSettings &settings, int slot, ControlType control, const std::string &faction) {
         settings.setFactionCount(3);
@@ -869,14 +881,8 @@ TEST_F(ClientLobbyWindow, AJoinWhoseSaveCannotBeFetchedEndsWithOneMessageAndNoMa
 // A joining player takes the open seat of the map through the host: the
 // request names the own slot, the seat and the own faction and team.
 TEST_F(ClientLobbyWindow, TheGrabButtonAsksTheHostForAnOpenSeat) {
-    MenuStateConnectedGame *lobby = join();
+    MenuStateConnectedGame *lobby = joinWithAnOpenSeat("four_meres");
     ASSERT_NE(nullptr, lobby);
-    GameSettings setup = hostSetup();
-    setup.setMap("four_meres");
-    addThirdFaction(setup, 3, ctNetwork, "highguard");
-    setup.setNetworkPlayerName(2, "???");
-    sendSetup(setup);
-    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
     lobby->render();
     greetingRequest(*lobby);
     // The seat shows no name; the own and the host's rows have no button.
@@ -1791,14 +1797,8 @@ TEST_F(ClientLobbyWindow, AFirstRequestBeforeTheHostKnowsThePlayerCarriesItsOwnN
 // A player that lacks the host's map cannot take a seat yet: the open seat
 // shows neither a button nor the host's "???" mark where the button goes.
 TEST_F(ClientLobbyWindow, AnOpenSeatOfAMapThePlayerLacksShowsNoMark) {
-    MenuStateConnectedGame *lobby = join();
+    MenuStateConnectedGame *lobby = joinWithAnOpenSeat("a_map_nobody_has");
     ASSERT_NE(nullptr, lobby);
-    GameSettings setup = hostSetup();
-    setup.setMap("a_map_nobody_has");
-    addThirdFaction(setup, 3, ctNetwork, "highguard");
-    setup.setNetworkPlayerName(2, "???");
-    sendSetup(setup);
-    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
     lobby->update();
     for (int step = 0; step < 100; ++step) GraphicComponent::update();
     const GraphicButton &seat = lobby->getGrabSlotButton(3);
