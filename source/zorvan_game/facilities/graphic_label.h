@@ -44,6 +44,8 @@ public:
     void setEditModeEnabled(bool value) { editModeEnabled = value; }
     int getMaxEditWidth() const { return maxEditWidth; }
     void setMaxEditWidth(int value) { maxEditWidth = value; }
+    int getMaxEditBytes() const { return maxEditBytes; }
+    void setMaxEditBytes(int value) { maxEditBytes = value; }
     int getMaxEditRenderWidth() const { return maxEditRenderWidth; }
     void setMaxEditRenderWidth(int value) { maxEditRenderWidth = value; }
     bool getRenderBackground() const { return renderBackground; }
@@ -69,6 +71,9 @@ private:
     bool editModeEnabled = false;
     int maxEditWidth = -1;
     int maxEditRenderWidth = -1;
+    // The field's room in bytes where a wire record bounds it (-1 none): a
+    // character that would pass it is refused whole.
+    int maxEditBytes = -1;
     bool renderBackground = false;
     Shared::Graphics::Vec4f backgroundColor = Shared::Graphics::Vec4f(0.2f, 0.2f, 0.2f, 0.6f);
     // Bytes of each character typed so far, so that a backspace takes a whole

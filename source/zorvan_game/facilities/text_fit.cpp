@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "facilities/graphic_component.h"
+#include "facilities/graphic_label.h"
 #include "graphics/font.h"
 #include "graphics/font_metrics.h"
 #include "graphics/scoped_resource_renderer.h"
@@ -137,6 +138,13 @@ std::string cutToWidth(const Shared::Graphics::Font *font, const std::string &te
     } catch (const std::exception &) {
         // A font that cannot measure the text draws it as it is.
         return text;
+    }
+}
+
+void setTextsEndingBefore(const std::vector<std::pair<GraphicLabel *, std::string>> &labels, int right) {
+    for (const auto &entry : labels) {
+        GraphicLabel &label = *entry.first;
+        label.setText(cutToWidth(label, entry.second, right - label.getX()));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Shared { namespace Graphics {
@@ -11,6 +12,7 @@ class FontMetrics;
 namespace Zorvan { namespace Game {
 
 class GraphicComponent;
+class GraphicLabel;
 
 // A text in lines no wider than maxWidth in the metrics' font: broken between
 // words, and between the characters of a word too long for a line (a path, a
@@ -28,5 +30,9 @@ std::string wrappedText(const Shared::Graphics::FontMetrics &metrics, const std:
 std::string cutToWidth(const GraphicComponent &widget, const std::string &text, int maxWidth);
 // The same in the given font (as it is when the font is null).
 std::string cutToWidth(const Shared::Graphics::Font *font, const std::string &text, int maxWidth);
+
+// Gives each label its text cut to end before x `right` (a column of
+// labels beside the screen's edge).
+void setTextsEndingBefore(const std::vector<std::pair<GraphicLabel *, std::string>> &labels, int right);
 
 }}  // namespace Zorvan::Game

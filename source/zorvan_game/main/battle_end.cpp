@@ -29,6 +29,7 @@
 #include "sound/sound_renderer.h"
 #include "util/conversion.h"
 #include "util/headless_mode.h"
+#include "util/string_utils.h"
 #include "util/system_flags.h"
 
 #include <exception>
@@ -346,8 +347,10 @@ void BattleEnd::drawTable() const {
             }
         }
         const int leftAt = matchStats.getPlayerLeftBeforeEndFrame(i);
-        std::string name = entry.playerName.empty() ? lang.getString("Player") + " " + std::to_string(i + 1)
-                                                    : entry.playerName.substr(0, 11);
+        // The first 11 characters, never a cut inside one.
+        std::string name = entry.playerName.empty()
+                               ? lang.getString("Player") + " " + std::to_string(i + 1)
+                               : entry.playerName.substr(0, Shared::Util::utf8PrefixBytes(entry.playerName, 11));
         if (leftAt >= 0) name += "\n(" + Shared::Util::formatElapsedTime(leftAt, fps) + ")";
         drawText(name, normal, normal3d, entry.playerColor, x, 500);
         drawText(lang.getString(resultKey(matchStats, i)), normal, normal3d, victory && entry.personalityType != 1 ? highlight : white,

@@ -176,6 +176,11 @@ bool MenuState::editLabelTextInput(const std::string &typed, GraphicLabel **acti
         return false;
     }
     std::string text = label->getText();
+    const std::size_t typedBytes = text.size() - (endsWithMark(text) ? 1 : 0);
+    if (label->getMaxEditBytes() >= 0 &&
+        typedBytes + typed.size() > static_cast<std::size_t>(label->getMaxEditBytes())) {
+        return false;
+    }
     if (endsWithMark(text)) {
         text.pop_back();
         text += typed;

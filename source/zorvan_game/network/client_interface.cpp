@@ -203,8 +203,7 @@ std::string ClientInterface::getIpAddress(bool) {
 
 std::string ClientInterface::getHumanPlayerName(int index) {
     // The intro carries the name as every lobby takes it.
-    const std::string ownName =
-        fittedPlayerName(Config::getInstance().getString("NetPlayerName", Socket::getHostName().c_str()));
+    const std::string ownName = configuredPlayerName();
     if (index < 0) {
         index = getGameSettings()->getThisFactionIndex();
     }

@@ -11,6 +11,7 @@
 #include "network/host_log.h"
 #include "network/network_message_intro.h"
 #include "network/network_message_synch_network_game_data.h"
+#include "network/player_name.h"
 #include "network/server_interface.h"
 #include "network/session_key.h"
 #include "platform/common/chrono.h"
@@ -152,7 +153,9 @@ void ConnectionSlot::handleIntro(int lockedSlotIndex) {
     }
     {
         MutexLocker lock(textMutex, CODE_AT_LINE);
-        name = clientName;
+        // Counted and shown as every screen shows it: bytes that are no
+        // UTF-8 are cleaned, the name rule applied.
+        name = fittedPlayerName(clientName);
         versionString = intro.getVersionString();
         language = intro.getLanguage();
         playerUUID = intro.getPlayerUUID();

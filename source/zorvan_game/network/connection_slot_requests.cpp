@@ -130,9 +130,8 @@ void ConnectionSlot::handleSwitchRequest() {
     networkPlayerStatus = received.getNetworkPlayerStatus();
     MutexLocker lock(textMutex, CODE_AT_LINE);
     // An open seat's mark is no name: the name the player brought stays.
-    if (namesAPlayer(received.getNetworkPlayerName())) {
-        name = received.getNetworkPlayerName();
-    }
+    const std::string asked = fittedPlayerName(received.getNetworkPlayerName());
+    if (namesAPlayer(asked)) name = asked;
     language = received.getNetworkPlayerLanguage();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "util/string_utils.h"
 #include "util/talvor_runtime_error.h"
 
 using Shared::Platform::talvor_runtime_error;
@@ -349,8 +350,9 @@ int64_t unpacki64(const unsigned char *bytes) { return static_cast<int64_t>(read
 
 void copyToTextField(char *field, std::size_t width, const std::string &text) {
     std::memset(field, 0, width);
-    std::memcpy(field, text.data(), text.size() < width ? text.size() : width - 1);
-    field[width - 1] = '\0';
+    // A text too long for the field loses whole characters only: a cut
+    // inside one would reach the peers as a broken character.
+    std::memcpy(field, text.data(), Shared::Util::utf8BytesWithin(text, width - 1));
 }
 
 std::string textOfField(const char *field, std::size_t width) {

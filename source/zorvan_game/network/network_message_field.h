@@ -99,8 +99,9 @@ int16_t unpacki16(const unsigned char *bytes);
 int32_t unpacki32(const unsigned char *bytes);
 int64_t unpacki64(const unsigned char *bytes);
 
-// Copies text into a zero-filled field of width bytes, cut to width - 1
-// characters so that the field always ends in a zero.
+// Copies text into a zero-filled field of width bytes, cut to the whole
+// UTF-8 characters within width - 1 bytes so that the field always ends in a
+// zero and never inside a character.
 void copyToTextField(char *field, std::size_t width, const std::string &text);
 template <std::size_t N>
 void copyToTextField(char (&field)[N], const std::string &text) {

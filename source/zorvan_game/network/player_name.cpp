@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "global/config.h"
+#include "platform/posix/socket.h"
 #include "util/string_utils.h"
 
 namespace Zorvan { namespace Game {
 
 namespace {
 
+using Shared::Util::utf8BytesWithin;
 using Shared::Util::utf8PrefixBytes;
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
@@ -16,32 +19,49 @@ bool taken(const std::string &name, const std::vector<std::string> &takenNames) 
     return std::find(takenNames.begin(), takenNames.end(), name) != takenNames.end();
 }
 
+// The first characters of a valid text that keep within the rule and leave
+// `reserved` bytes and characters for what follows them.
+std::string withinRule(const std::string &valid, std::size_t reserved) {
+    const std::string counted = valid.substr(0, utf8PrefixBytes(valid, maxPlayerNameCharacters - reserved));
+    return counted.substr(0, utf8BytesWithin(counted, maxPlayerNameBytes - reserved));
+}
+
 }  // namespace
 
+bool namesAPlayer(const std::string &name) {
+    return name.find_first_not_of(' ') != std::string::npos && name != openSeatName && name != closedSeatName;
+}
+
 std::string fittedPlayerName(const std::string &name) {
-    std::string fitted = name.substr(0, utf8PrefixBytes(name, maxPlayerNameCharacters));
+    std::string fitted = withinRule(Shared::Util::validUtf8(name), 0);
     std::replace_if(fitted.begin(), fitted.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); },
                     ' ');
     return fitted;
 }
 
-std::string playerNameWithin(const std::string &name, std::size_t maxBytes) {
-    std::size_t bytes = 0;
-    for (std::size_t characters = 1;; ++characters) {
-        const std::size_t next = utf8PrefixBytes(name, characters);
-        if (next > maxBytes || next == bytes) break;
-        bytes = next;
-    }
-    return name.substr(0, bytes);
+std::string fittedPlayerNameOr(const std::string &name, const std::string &fallback) {
+    const std::string fitted = fittedPlayerName(name);
+    if (namesAPlayer(fitted)) return fitted;
+    const std::string fittedFallback = fittedPlayerName(fallback);
+    return namesAPlayer(fittedFallback) ? fittedFallback : std::string();
 }
 
-std::string distinctPlayerName(const std::string &name, const std::vector<std::string> &takenNames) {
-    const std::string fitted = fittedPlayerName(name);
+std::string configuredPlayerName() {
+    const std::string machineName = Shared::Platform::Socket::getHostName();
+    return fittedPlayerNameOr(Config::getInstance().getString("NetPlayerName", machineName.c_str()), machineName);
+}
+
+std::string playerNameWithin(const std::string &name, std::size_t maxBytes) {
+    return name.substr(0, utf8BytesWithin(name, maxBytes));
+}
+
+std::string distinctPlayerName(const std::string &name, const std::vector<std::string> &takenNames,
+                               const std::string &nameless) {
+    const std::string fitted = fittedPlayerNameOr(name, nameless);
     if (fitted.empty() || !taken(fitted, takenNames)) return fitted;
     for (int number = 2;; ++number) {
         const std::string suffix = " " + std::to_string(number);
-        const std::string numbered =
-            fitted.substr(0, utf8PrefixBytes(fitted, maxPlayerNameCharacters - suffix.size())) + suffix;
+        const std::string numbered = withinRule(fitted, suffix.size()) + suffix;
         if (!taken(numbered, takenNames)) return numbered;
     }
 }

@@ -1,24 +1,44 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace Zorvan { namespace Game {
 
 // The one rule for a player's name wherever it is typed, sent or taken: at
-// most this many characters (UTF-8, not bytes), so that a name in any script
-// fits the intro's field, the lobby's edit field and the host's rows alike.
+// most this many characters (UTF-8, not bytes) and at most this many bytes,
+// so that a name in any script fits every field that carries it after the
+// intro (the launch record's 60-byte field the tightest) and the host's rows
+// alike.
 constexpr int maxPlayerNameCharacters = 16;
+constexpr std::size_t maxPlayerNameBytes = 59;
 
-// What the host's rows show for a seat whose player it does not know yet:
-// never a player's name, so never sent nor taken as one.
+// What the host's rows show for a seat whose player it does not know yet,
+// and for a seat nobody may take: never a player's name, so never sent nor
+// taken as one.
 constexpr const char *openSeatName = "???";
-inline bool namesAPlayer(const std::string &name) { return !name.empty() && name != openSeatName; }
+constexpr const char *closedSeatName = "Closed";
 
-// The name as the rule allows it: cut after its 16th character, never inside
-// one, and every control character (a tab, a line break) made a space, so
-// that it cannot move or break the text it is shown in.
+// False for an empty name, one made only of spaces and a mark of the
+// program's own: such a text would show a blank player, an open seat or the
+// System's lines.
+bool namesAPlayer(const std::string &name);
+
+// The name as the rule allows it: bytes that are no UTF-8 made U+FFFD first
+// (a peer's name is counted as every screen will show it), cut after its
+// 16th character or the last whole one within 59 bytes, and every control
+// character (a tab, a line break) made a space, so that it cannot move or
+// break the text it is shown in.
 std::string fittedPlayerName(const std::string &name);
+
+// The fitted name, or the fitted fallback (the machine's name) when it names
+// no player; empty when neither does.
+std::string fittedPlayerNameOr(const std::string &name, const std::string &fallback);
+
+// The player's own name as the settings give it ("NetPlayerName"), fitted;
+// the machine's name when that names no player.
+std::string configuredPlayerName();
 
 // The name within a field of maxBytes bytes (the intro's), cut at the end of
 // a character; the lobby's first request brings the whole name.
@@ -26,7 +46,9 @@ std::string playerNameWithin(const std::string &name, std::size_t maxBytes);
 
 // The fitted name, numbered ("alpha 2", "alpha 3", …) when another player
 // already has it, so that no joiner passes for someone else; the number
-// stays within the rule by cutting the name before it.
-std::string distinctPlayerName(const std::string &name, const std::vector<std::string> &takenNames);
+// stays within the rule by cutting the name before it. A name that names no
+// player is taken as `nameless` (numbered the same way).
+std::string distinctPlayerName(const std::string &name, const std::vector<std::string> &takenNames,
+                               const std::string &nameless);
 
 }}  // namespace Zorvan::Game

@@ -5,6 +5,7 @@
 
 #include "global/config.h"
 #include "network/connection_slot.h"
+#include "network/player_name.h"
 #include "network/file_transfer_server.h"
 #include "network/host_log.h"
 #include "network/server_publishing.h"
@@ -154,7 +155,7 @@ void ServerInterface::close() {
 }
 
 std::string ServerInterface::getHumanPlayerName(int index) {
-    std::string result = Config::getInstance().getString("NetPlayerName", Socket::getHostName().c_str());
+    std::string result = configuredPlayerName();
     const GameSettings *settings = getGameSettings();
     const int faction = index >= 0 ? index : settings->getThisFactionIndex();
     if (faction >= 0 && faction < slotCount && !settings->getNetworkPlayerName(faction).empty()) {

@@ -141,3 +141,34 @@ TEST(AnsiToWide, CopiesLatin1WithTerminator) {
     ASSERT_NE(nullptr, empty);
     EXPECT_EQ(u'\0', empty[0]);
 }
+
+// Texts from peers are counted in characters: a lead byte takes only the
+// continuation bytes it announces, and bytes that are no UTF-8 are cleaned
+// to U+FFFD before a name is counted.
+TEST(Utf8Text, CountsCutsAndCleansInWholeCharacters) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::string strays = "A" + std::string(40, '\x80');
+    EXPECT_EQ(5u, utf8PrefixBytes(strays, 5)) << "a stray continuation byte counts alone";
+    EXPECT_EQ(3u, utf8PrefixBytes("\xC3\xA9" "ab", 2));
+    EXPECT_EQ(4u, utf8PrefixBytes("\xF0\x9F\x98\x80\x80\x80", 1));
+    EXPECT_EQ(6u, utf8BytesWithin("\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80", 8));
+    EXPECT_EQ(0u, utf8BytesWithin("\xF0\x9F\x98\x80", 3));
+    const struct {
+        std::string text;
+        std::string cleaned;
+    } cases[] = {
+        {strays, "A"},
+        {"\xC3", replacement},
+        {"\xF0\x9F", replacement},
+        {"\xC0\xAF", replacement},       // an overlong "/"
+        {"\xE0\x80\xAF", replacement},  // an overlong "/" in three bytes
+        {"J\xC3\xBCrgen \xE4\xB8\xAD", "J\xC3\xBCrgen \xE4\xB8\xAD"},
+    };
+    for (const auto &c : cases) {
+        std::string expected = c.cleaned;
+        if (c.text == strays) {
+            for (int i = 0; i < 40; ++i) expected += replacement;
+        }
+        EXPECT_EQ(expected, validUtf8(c.text)) << c.text.size() << " bytes";
+    }
+}

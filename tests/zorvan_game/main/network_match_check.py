@@ -124,7 +124,9 @@ class Player:
     def __init__(self, name, arguments, settings=None, window=True, home=None):
         self.name = name
         # A home given is that of an earlier process of the same player.
-        self.home = home or tempfile.mkdtemp(prefix="talvor-%s-" % name.lower())
+        # A name of other letters or marks ("???") makes no folder name.
+        prefix = name.lower() if name.isascii() and name.isalnum() else "named"
+        self.home = home or tempfile.mkdtemp(prefix="talvor-%s-" % prefix)
         self.user_folder = os.path.join(self.home, ".zorvan")
         os.makedirs(self.user_folder, exist_ok=True)
         # The game port; the file server and its data ports above it (one
@@ -136,7 +138,7 @@ class Player:
         user_settings = {"NetPlayerName": name, "DisableUPNP": "true", "WorldChecksumLogFile": CHECKSUM_LOG,
                          "FirstMenuFrameFile": self.first_menu_frame}
         user_settings.update(settings or {})
-        with open(os.path.join(self.user_folder, "zorvanuser.ini"), "w") as ini:
+        with open(os.path.join(self.user_folder, "zorvanuser.ini"), "w", encoding="utf-8") as ini:
             ini.writelines("%s=%s\n" % entry for entry in user_settings.items())
         self.display = PrivateDisplay() if window else None
         env = dict(os.environ, HOME=self.home, ALSOFT_DRIVERS="null", **leak_check_off())
@@ -224,6 +226,12 @@ class Player:
         self.xdotool("mousemove", "--window", self.window, str(px), str(py))
         for _ in range(times):
             self.xdotool("click", "1")
+
+    def type_text(self, text):
+        """Typed as a keyboard types it, into the window with the focus."""
+        self.xdotool("windowfocus", "--sync", self.window)
+        self.xdotool("key", "shift")
+        self.xdotool("type", "--delay", "50", text)
 
     def key(self, name):
         # Keys go to the window that has the focus (XTEST, as a keyboard's).
@@ -319,9 +327,10 @@ def settle():
     time.sleep(2)
 
 
-def host_from_menus(host, network_slots):
-    """Top menu -> New game -> Custom game; the map of four players; that
-    many slots after the host's opened to the network."""
+def host_from_menus(host, network_slots, map_filter_steps=4):
+    """Top menu -> New game -> Custom game; the map of four players (of eight
+    with eight steps of the map filter); that many slots after the host's
+    opened to the network."""
     check(host.wait_for_menu(), "%s: the top menu is drawn" % host.name, host.out()[-600:])
     # New game and Custom game lie at one place of their screens: the
     # clicks go on until the lobby's server listens.
@@ -331,7 +340,7 @@ def host_from_menus(host, network_slots):
     # Four steps of the map filter: a map of four players or more (the
     # filter "4", or all maps once the filter offers only the counts that
     # have maps).
-    host.click(*MAP_FILTER_FORWARD, times=4)
+    host.click(*MAP_FILTER_FORWARD, times=map_filter_steps)
     # Slot 2 is the computer (Cpu, 2) and slot 3 closed (0): Network is 5.
     for slot in range(1, network_slots + 1):
         host.click(*control_forward(slot), times=3 if slot == 1 else 5)
@@ -1448,11 +1457,11 @@ class AdminPeer:
     server's administrator does: it takes the host's settings block, changes
     it and sends it back."""
 
-    def __init__(self, port, name):
+    def __init__(self, port, name, uuid=None):
         self.sock = server_peer.connect("127.0.0.1", port, "", 0)
         self.deadline = time.time() + 300
         # The greeting names the host's version; a peer of another build is refused.
-        intro, body = server_peer.answer_greeting(self.sock, self.deadline, name, name.lower())
+        intro, body = server_peer.answer_greeting(self.sock, self.deadline, name, uuid or name.lower())
         self.key, self.index, self.version, self.ftp_port = intro[0], intro[3], intro[1], intro[6]
         # The session's secret, the password of its file server account.
         self.secret = body[4 + server_peer.SECRET_AT:4 + server_peer.SECRET_AT + server_peer.SECRET_LENGTH] \
@@ -2314,7 +2323,97 @@ def check_published_lobby_exit():
         master.close()
 
 
+# Names of the rule's 16 characters in three scripts: CJK and Cyrillic ones
+# longer than the intro's 31 bytes, and four-byte ones (64 bytes) that the
+# launch record's 59 bytes hold 14 of.
+CJK_NAME = "一二三四五六七八九十百千万亿兆京"
+CYRILLIC_NAME = "АБВГДЕЖЗИЙКЛМНОП"
+FOUR_BYTE_NAME = "\U0001F600" * 16
+# A player of our own whose intro's name is "A" and 30 stray continuation
+# bytes, as the host rows it: cleaned, and within 16 characters.
+STRAY_BYTES_NAME = b"A" + b"\x80" * 30
+STRAY_BYTES_SHOWN = "A" + "\ufffd" * 15
+
+
+def text_of(body):
+    """A chat record's text and the player index it came from."""
+    text, _, player, _ = server_peer.unpack("500scc60s", body)
+    return text, player
+
+
+def check_whole_names():
+    """Alpha hosts the map of eight from the menus; players named with 16
+    CJK characters, 16 Cyrillic letters and 16 four-byte characters, one
+    named "???" and one named with spaces join with --connect beside a
+    player of our own whose name holds stray continuation bytes. The
+    settings the host sends every player name each whole (the four-byte
+    one as the 14 characters that fit), the stray bytes cleaned, the
+    nameless players under names of their own (never the open seat's "???",
+    never blank), and the status port the same; the "???" player's chat
+    comes from a player of such a name."""
+    host = Player("Alpha", [])
+    players = [host]
+    observer = None
+    try:
+        host_from_menus(host, 7, map_filter_steps=8)
+        named = {}
+        for name in (CJK_NAME, CYRILLIC_NAME, FOUR_BYTE_NAME, "???", "   "):
+            player = join_with_connect(name, host)
+            players.append(player)
+            named[name] = player
+        observer = AdminPeer(host.port, STRAY_BYTES_NAME, "stray")
+        wanted = {"Alpha", CJK_NAME, CYRILLIC_NAME, FOUR_BYTE_NAME[:14], STRAY_BYTES_SHOWN}
+
+        # The seven players hold slots 0 to 6; slot 7 stays an open seat.
+        def names_of(block):
+            return [block[block_field("player%d" % slot)] for slot in range(7)]
+
+        def others(block):
+            return [name for name in names_of(block) if name not in wanted]
+
+        def all_in(block):
+            return wanted <= set(names_of(block)) and len(others(block)) == 2 and "???" not in names_of(block)
+
+        seen = []
+
+        def keep(kind, block):
+            seen[:] = names_of(block)
+            return all_in(block)
+
+        block = observer.settings(keep, 180)
+        check(block is not None, "the host's settings name every player whole, none as an open seat",
+              "the last settings named %r" % seen)
+        if block is None:
+            return
+        nameless = others(block)
+        check(len(nameless) == 2 and len(set(nameless)) == 2 and all(name.strip() for name in nameless),
+              "the players named \"???\" and \"   \" go by two names of their own", repr(nameless))
+        asker = named["???"]
+        asker.key("Return")
+        asker.type_text("who speaks")
+        asker.key("Return")
+        # The lobby's chat lines reach the others with a mark before them.
+        said = observer.first_message(lambda kind, body: kind == 6 and text_of(body)[0].endswith("who speaks"),
+                                      60)
+        if not check(said is not None, "the chat line of the player named \"???\" reaches the others",
+                     "texts %r" % observer.texts):
+            save_frame(asker, "chat-not-sent")
+        if said is not None:
+            sender = text_of(said[1])[1]
+            latest = observer.settings(lambda kind, block: True, 30) or block
+            check(0 <= sender < 8 and latest[block_field("player%d" % sender)] in nameless,
+                  "its line comes from the player's own name, not the System's", "sender %d in %r" % (
+                      sender, [latest[block_field("player%d" % slot)] for slot in range(8)]))
+    finally:
+        if observer is not None:
+            observer.close()
+        stop_all(players[1:])
+        stop_all(players[:1])
+        report(players)
+
+
 GROUPS = {
+    "whole-names": check_whole_names,
     "half-records": check_half_records,
     "silent-host": check_silent_host,
     "milestone": check_milestone,

@@ -59,6 +59,15 @@ TEST(NetworkMatchProcess, TwoPlayersJoinFromTheJoinScreenByAddressAndPlayInStep)
     runFlow("milestone-join-screen");
 }
 
+// Players named in three scripts with the rule's 16 characters, one named
+// "???", one named with spaces and one whose name holds stray bytes: the
+// host's settings and status name each whole, cleaned, and as a player.
+TEST(NetworkMatchProcess, EveryJoinersNameReachesTheHostAndTheOthersWholeAndAsAPlayersName) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("whole-names");
+}
+
 TEST(NetworkMatchProcess, TheHeadlessServersFirstClientAdministersItAndNoOtherMayChangeIt) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();

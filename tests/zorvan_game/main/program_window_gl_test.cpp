@@ -370,6 +370,30 @@ TEST_F(ProgramWindow, TheBattleEndScreenShowsTheMatchAndHighlightsTheBest) {
 }
 
 
+// The end screen shows a name's first 11 characters, whole: a name of 16
+// letters of two bytes each draws as its first 11 do, and far more of it
+// than its first five (what a cut at 11 bytes left, with a broken sixth).
+TEST_F(ProgramWindow, TheEndScreenShowsTheFirstElevenCharactersOfAName) {
+    const auto drawnName = [&](int letters) {
+        std::string name;
+        for (int letter = 0; letter < letters; ++letter) name += "Ж";
+        Stats stats = humanAgainstComputer(name, "");
+        stats.setPlayerColor(0, Shared::Graphics::Vec3f(1.0f, 0.0f, 0.0f));
+        BattleEnd *screen = new BattleEnd(program, stats, nullptr);
+        program->setState(screen);
+        for (int frame = 0; frame < 3; ++frame) screen->render();
+        // The name's row, from its column to the window's edge.
+        return pixelsNear(180, 490, 1000, 520, 255, 0, 0);
+    };
+    const int sixteen = drawnName(16);
+    const int eleven = drawnName(11);
+    const int five = drawnName(5);
+    EXPECT_GT(five, 10) << "the name is drawn";
+    EXPECT_EQ(eleven, sixteen);
+    EXPECT_GT(sixteen, five * 3 / 2) << sixteen << " lit points against " << five;
+    program->setState(new StartupState(program));
+}
+
 // A human player the computer replaced shows three control lines (the
 // control, the computer that took over, its multiplier); they stay in the
 // gap between the result and the faction rows, so that nothing of them is

@@ -3,9 +3,9 @@
 (or the text given with --reply, or the contents of --reply-file as it is at
 the request) and prints "GET <path as received>" for each request, at once.
 --route PREFIX=FILE answers the paths that begin with PREFIX with that file
-as it is at the request (404 while it does not exist); the first matching
-route wins. With --list-announced, "/addServerInfo.php?..." records the
-announced game (by its uuid) and "/showServersForZorvan.php" lists the games
+as it is at the request (404 while it does not exist, with the text of
+--missing-page as its error page); the first matching route wins. With
+--list-announced, "/addServerInfo.php?..." records the announced game (by its uuid) and "/showServersForZorvan.php" lists the games
 recorded, one line of the browser's 14 fields each, at the address the
 announcement came from. --delay SECONDS waits that long before each
 answer and prints "answered" after it. With --silent it takes connections, prints
@@ -35,7 +35,7 @@ def announced_line(fields, address):
                      get('country', ''), get('gameStatus', '0')])
 
 
-def serve(reply, reply_file, routes, list_announced, delay):
+def serve(reply, reply_file, routes, list_announced, delay, missing_page=''):
     games = {}
     lock = threading.Lock()
 
@@ -65,9 +65,11 @@ def serve(reply, reply_file, routes, list_announced, delay):
             time.sleep(delay)
             body = body_for(self.path)
             if body is None:
+                page = missing_page.encode()
                 self.send_response(404)
-                self.send_header('Content-Length', '0')
+                self.send_header('Content-Length', str(len(page)))
                 self.end_headers()
+                self.wfile.write(page)
                 return
             self.send_response(200)
             self.send_header('Content-Length', str(len(body)))
@@ -104,12 +106,13 @@ def main():
     parser.add_argument('--list-announced', action='store_true')
     parser.add_argument('--delay', type=float, default=0.0)
     parser.add_argument('--silent', action='store_true')
+    parser.add_argument('--missing-page', default='')
     args = parser.parse_args()
     if args.silent:
         serve_silently()
     else:
         routes = [tuple(route.split('=', 1)) for route in args.route]
-        serve(args.reply, args.reply_file, routes, args.list_announced, args.delay)
+        serve(args.reply, args.reply_file, routes, args.list_announced, args.delay, args.missing_page)
 
 
 if __name__ == '__main__':

@@ -56,6 +56,25 @@ TEST(PackLetters, ATextGoesOutAtItsFullWidth) {
     EXPECT_THROW(packFields(buffer, 60, fields), Shared::Platform::talvor_runtime_error);
 }
 
+// A text too long for its field (a 500-character chat line, a replaced
+// player's name behind its AI prefix) loses whole characters only.
+TEST(PackLetters, ALongTextIsCutAtACharactersEnd) {
+    const std::string fourByte = "\xF0\x9F\x98\x80";
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i) sixteen += fourByte;
+    char name[60];
+    copyToTextField(name, sixteen);
+    EXPECT_EQ(sixteen.substr(0, 56), textOfField(name, sizeof name)) << "14 whole characters within 59 bytes";
+    std::string cjk;
+    for (int i = 0; i < 500; ++i) cjk += "\xE4\xB8\xAD";
+    char chat[500];
+    copyToTextField(chat, cjk);
+    EXPECT_EQ(cjk.substr(0, 498), textOfField(chat, sizeof chat));
+    char ascii[4];
+    copyToTextField(ascii, "abcdef");
+    EXPECT_EQ("abc", textOfField(ascii, sizeof ascii));
+}
+
 TEST(PackLetters, NumbersAreBigEndianAndSignedValuesComeBack) {
     int8_t c = -1;
     uint16_t h = 0xBEEF;

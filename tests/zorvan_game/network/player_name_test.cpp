@@ -1,6 +1,8 @@
-// The one rule for players' names: counted and cut in UTF-8 characters,
-// control characters made spaces, numbered when another player has the name,
-// and fitted into the intro's bytes without splitting a character.
+// The one rule for players' names: cleaned of bytes that are no UTF-8,
+// counted and cut in characters within 16 characters and 59 bytes, control
+// characters made spaces, numbered when another player has the name, never a
+// mark of the program's, and fitted into the intro's bytes without splitting
+// a character.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +12,25 @@
 
 using Zorvan::Game::distinctPlayerName;
 using Zorvan::Game::fittedPlayerName;
+using Zorvan::Game::fittedPlayerNameOr;
+using Zorvan::Game::namesAPlayer;
 using Zorvan::Game::playerNameWithin;
+
+namespace {
+
+std::string repeated(const std::string &character, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += character;
+    return text;
+}
+
+const std::string replacement = "\xEF\xBF\xBD";
+
+}  // namespace
 
 TEST(PlayerName, IsCutInCharactersAndNumberedWhenTaken) {
     const std::string cyrillic16 = "АБВГДЕЖЗИЙКЛМНОП";
+    const std::string fourByte = "\xF0\x9F\x98\x80";
     const struct {
         std::string name;
         std::vector<std::string> taken;
@@ -22,17 +39,40 @@ TEST(PlayerName, IsCutInCharactersAndNumberedWhenTaken) {
         {"abcdefghijklmnop", {}, "abcdefghijklmnop"},
         {"abcdefghijklmnopq", {}, "abcdefghijklmnop"},
         {cyrillic16 + "Р", {}, cyrillic16},
+        {repeated("中", 16), {}, repeated("中", 16)},
+        {repeated(fourByte, 16), {}, repeated(fourByte, 14)},
+        {repeated(fourByte, 16), {repeated(fourByte, 14)}, repeated(fourByte, 14) + " 2"},
         {"Jürgen Жук 中文", {"alpha"}, "Jürgen Жук 中文"},
         {"tab\there\nend\x7f", {}, "tab here end "},
         {"alpha", {"alpha"}, "alpha 2"},
         {"alpha", {"alpha", "alpha 2"}, "alpha 3"},
         {cyrillic16, {cyrillic16}, "АБВГДЕЖЗИЙКЛМН 2"},
-        {"", {""}, ""},
+        // Names that name nobody take the nameless one, numbered as any.
+        {"", {}, "Player"},
+        {"???", {}, "Player"},
+        {"Closed", {}, "Player"},
+        {"   ", {"Player"}, "Player 2"},
+        {"\t\n", {}, "Player"},
+        // A peer's bytes that are no UTF-8 count as what every screen shows.
+        {"A" + std::string(40, '\x80'), {}, "A" + repeated(replacement, 15)},
+        {"\xC3", {}, replacement},
+        {"\xF0\x9F", {}, replacement},
+        {"a\xC0\xAF" "b", {}, "a" + replacement + "b"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(c.shown, distinctPlayerName(c.name, c.taken)) << c.name;
+        EXPECT_EQ(c.shown, distinctPlayerName(c.name, c.taken, "Player")) << c.name;
     }
     EXPECT_EQ("abcdefghijklmnop", fittedPlayerName("abcdefghijklmnopqrstuvwxyz01234"));
+}
+
+TEST(PlayerName, ANameThatNamesNobodyFallsBack) {
+    for (const std::string mark : {"", "   ", "???", "Closed"}) {
+        EXPECT_FALSE(namesAPlayer(mark)) << "[" << mark << "]";
+        EXPECT_EQ("machine", fittedPlayerNameOr(mark, "machine")) << "[" << mark << "]";
+    }
+    EXPECT_TRUE(namesAPlayer(" ?? "));
+    EXPECT_EQ("", fittedPlayerNameOr("???", "   "));
+    EXPECT_EQ("Жук", fittedPlayerNameOr("Жук", "machine"));
 }
 
 TEST(PlayerName, FitsAFieldOfBytesAtACharactersEnd) {

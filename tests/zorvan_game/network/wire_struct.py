@@ -26,7 +26,7 @@ def write_fields(fmt, values, packed):
     data = b''
     for (letter, width), value in zip(items(fmt), values):
         if letter == 's':
-            text = value.encode()[:width - 1]
+            text = (value if isinstance(value, bytes) else value.encode())[:width - 1]
             if packed:
                 data += struct.pack('>H', width - 1) + text.ljust(width - 1, b'\0')
             else:

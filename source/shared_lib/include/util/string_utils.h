@@ -64,7 +64,16 @@ std::string wideToUtf8Path(const std::u16string &wide);
 
 // The byte count of the first `characters` UTF-8 characters of the text (all
 // of it when it has fewer), so that a cut there never splits a character.
+// A lead byte counts only the continuation bytes it announces, a stray one
+// counts alone.
 std::size_t utf8PrefixBytes(const std::string &text, std::size_t characters);
+// The byte count of the longest start of the text made of whole characters
+// that fits maxBytes, so that a field of that size never ends inside one.
+std::size_t utf8BytesWithin(const std::string &text, std::size_t maxBytes);
+// The text with every byte that is no part of a well-formed UTF-8 character
+// (a stray continuation byte, a cut or overlong sequence) made U+FFFD, so that
+// it counts and shows as what every peer will see.
+std::string validUtf8(const std::string &text);
 
 // A zero-terminated wide copy of an ANSI (Latin-1) text, terminator included.
 // A null text gives just the terminator; a failed allocation gives null.

@@ -48,9 +48,7 @@ std::string utf16ToUtf8(const std::u16string &wide) {
 }
 
 std::u16string utf8ToUtf16(const std::string &text) {
-    std::string valid;
-    valid.reserve(text.size());
-    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid), static_cast<uint32_t>(replacementCharacter));
+    const std::string valid = validUtf8(text);
     std::u16string wide;
     wide.reserve(valid.size());
     utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(wide));
@@ -139,14 +137,55 @@ std::string extractDirectoryPathNoSlash(const std::string &path) {
     return separator == std::string::npos ? path : path.substr(0, separator);
 }
 
-std::size_t utf8PrefixBytes(const std::string &text, std::size_t characters) {
-    const auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80; };
-    std::size_t bytes = 0;
-    for (std::size_t counted = 0; bytes < text.size() && counted < characters; ++counted) {
+namespace {
+
+// The bytes a character that starts with this byte claims: a stray
+// continuation byte or a byte no character starts with stands alone.
+std::size_t claimedBytes(unsigned char lead) {
+    if (lead >= 0xf0 && lead <= 0xf7) return 4;
+    if (lead >= 0xe0 && lead <= 0xef) return 3;
+    if (lead >= 0xc0 && lead <= 0xdf) return 2;
+    return 1;
+}
+
+// The byte count of the character starting at `at`: its claimed bytes as far
+// as they continue, so that a run of stray continuation bytes counts one
+// character for each.
+std::size_t characterBytes(const std::string &text, std::size_t at) {
+    const std::size_t claimed = claimedBytes(static_cast<unsigned char>(text[at]));
+    std::size_t bytes = 1;
+    while (bytes < claimed && at + bytes < text.size() &&
+           (static_cast<unsigned char>(text[at + bytes]) & 0xc0) == 0x80) {
         ++bytes;
-        while (bytes < text.size() && continues(bytes)) ++bytes;
     }
     return bytes;
+}
+
+}  // namespace
+
+std::size_t utf8PrefixBytes(const std::string &text, std::size_t characters) {
+    std::size_t bytes = 0;
+    for (std::size_t counted = 0; bytes < text.size() && counted < characters; ++counted) {
+        bytes += characterBytes(text, bytes);
+    }
+    return bytes;
+}
+
+std::size_t utf8BytesWithin(const std::string &text, std::size_t maxBytes) {
+    std::size_t bytes = 0;
+    while (bytes < text.size()) {
+        const std::size_t next = bytes + characterBytes(text, bytes);
+        if (next > maxBytes) break;
+        bytes = next;
+    }
+    return bytes;
+}
+
+std::string validUtf8(const std::string &text) {
+    std::string valid;
+    valid.reserve(text.size());
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid), static_cast<uint32_t>(replacementCharacter));
+    return valid;
 }
 
 std::string extractLastPathComponent(const std::string &path) {

@@ -36,9 +36,10 @@ bool MasterServerFetchTask::screenGone(BaseThread *callingThread) const {
 }
 
 bool MasterServerFetchTask::fetchUnlocked(std::unique_lock<std::mutex> &lock, BaseThread *callingThread,
-                                          const std::string &address, std::size_t limit, std::string &reply) {
+                                          const std::string &address, std::size_t limit,
+                                          Shared::Util::HttpResponse &response) {
     lock.unlock();
-    reply = replyText(MasterServerRequests::fetch(address, limit, &exchange->cancel));
+    response = MasterServerRequests::fetch(address, limit, &exchange->cancel);
     if (callingThread->getQuitStatus()) return false;
     lock.lock();
     // The screen may have gone between the test above and the lock.
@@ -56,8 +57,8 @@ void MasterServerFetchTask::simpleTask(BaseThread *callingThread, void *) {
     exchange->listRequested = false;
     try {
         if (!exchange->newsShown) {
-            std::string announcement;
-            std::string versionNote;
+            Shared::Util::HttpResponse announcement;
+            Shared::Util::HttpResponse versionNote;
             const std::string announcementAddress = requests.announcementAddress();
             if (!announcementAddress.empty() &&
                 !fetchUnlocked(lock, callingThread, announcementAddress, MasterServerRequests::textReplyLimit,
@@ -70,17 +71,24 @@ void MasterServerFetchTask::simpleTask(BaseThread *callingThread, void *) {
                                versionNote)) {
                 return;
             }
-            exchange->announcement = announcement;
-            exchange->versionNote = versionNote;
+            exchange->announcement = announcementAddress.empty() ? std::string() : replyText(announcement);
+            exchange->versionNote = versionNoteAddress.empty() ? std::string() : replyText(versionNote);
             exchange->newsWaiting = true;
             exchange->newsShown = true;
         }
         if (requests.hasMasterServer()) {
             std::string reply;
+            std::string failure;
             try {
+                Shared::Util::HttpResponse response;
                 if (!fetchUnlocked(lock, callingThread, requests.gameListAddress(),
-                                   MasterServerRequests::gameListReplyLimit, reply)) {
+                                   MasterServerRequests::gameListReplyLimit, response)) {
                     return;
+                }
+                if (response.transferred() && !response.succeeded()) {
+                    failure = "HTTP " + std::to_string(response.httpStatus);
+                } else {
+                    reply = replyText(response);
                 }
             } catch (const std::exception &error) {
                 SystemFlags::handleDebug(SystemFlags::debugError,
@@ -91,6 +99,7 @@ void MasterServerFetchTask::simpleTask(BaseThread *callingThread, void *) {
                 reply = Shared::Util::errorReason(error);
             }
             exchange->listReply = reply;
+            exchange->listFailure = failure;
             exchange->listReplyWaiting = true;
             ++exchange->listRequestsMade;
         }

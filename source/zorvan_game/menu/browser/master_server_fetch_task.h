@@ -29,6 +29,9 @@ public:
         bool quit = false;
         bool listReplyWaiting = false;
         std::string listReply;
+        // Set instead of the reply when the master server answered with a
+        // status other than success ("HTTP 404"): its error page is no list.
+        std::string listFailure;
         bool newsWaiting = false;
         std::string announcement;
         std::string versionNote;
@@ -54,7 +57,7 @@ private:
     // One bounded request with the exchange unlocked; false when the screen
     // went meanwhile (then the lock is not taken again).
     bool fetchUnlocked(std::unique_lock<std::mutex> &lock, Shared::PlatformCommon::BaseThread *callingThread,
-                       const std::string &address, std::size_t limit, std::string &reply);
+                       const std::string &address, std::size_t limit, Shared::Util::HttpResponse &response);
     bool screenGone(Shared::PlatformCommon::BaseThread *callingThread) const;
 
     std::shared_ptr<Exchange> exchange;

@@ -376,6 +376,7 @@ void MenuStateMasterserver::takeFetchResults() {
     bool replyWaiting = false;
     bool newsWaiting = false;
     std::string reply;
+    std::string listFailure;
     std::string announcement;
     std::string versionNote;
     std::string errorText;
@@ -384,12 +385,17 @@ void MenuStateMasterserver::takeFetchResults() {
         std::swap(replyWaiting, fetch->listReplyWaiting);
         std::swap(newsWaiting, fetch->newsWaiting);
         reply.swap(fetch->listReply);
+        listFailure.swap(fetch->listFailure);
         announcement.swap(fetch->announcement);
         versionNote.swap(fetch->versionNote);
         errorText.swap(fetch->taskErrorText);
     }
     if (newsWaiting) addNewsLines(announcement, versionNote);
     if (replyWaiting) rebuildServerLines(reply);
+    if (replyWaiting && !listFailure.empty()) {
+        labelTitle.setText("*** " + text("AvailableServers") + ": " + text("GameListUnreadable") + " (" + listFailure +
+                           ")");
+    }
     layOutRows();
     if (!errorText.empty()) {
         if (displayMessageCallback == nullptr) throw Shared::Platform::talvor_runtime_error(errorText);

@@ -186,6 +186,7 @@ void MenuStateConnectedGame::placeWidgets() {
         labelPlayers[slot].setText(std::to_string(slot + 1));
         labelPlayerNames[slot].init(35, y);
         labelPlayerNames[slot].setMaxEditWidth(maxPlayerNameCharacters);
+        labelPlayerNames[slot].setMaxEditBytes(static_cast<int>(maxPlayerNameBytes));
         labelPlayerNames[slot].setMaxEditRenderWidth(playerNameRenderWidth);
         labelNetStatus[slot].init(628, y, 60, 20);
         labelNetStatus[slot].setText("V");
@@ -260,6 +261,7 @@ void MenuStateConnectedGame::reloadUI() {
     setTexts();
     infoLineKey = nullptr;
     GraphicComponent::reloadFontsForRegisteredComponents(containerName);
+    for (FittedLabelText &name : shownPlayerNames) name.forget();
 }
 
 void MenuStateConnectedGame::setStatus(const std::string &status) { labelStatus.setText(status); }

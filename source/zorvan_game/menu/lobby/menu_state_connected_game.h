@@ -9,6 +9,7 @@
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_check_box.h"
 #include "facilities/graphic_combo_box.h"
+#include "facilities/fitted_label_text.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_list_box.h"
 #include "facilities/graphic_message_box.h"
@@ -20,6 +21,7 @@
 #include "menu/lobby/lobby_mod_lookup.h"
 #include "map/map_preview.h"
 #include "menu/menu_state.h"
+#include "network/player_name.h"
 #include "network/switch_setup_request.h"
 #include "world/scenario_info.h"
 
@@ -185,9 +187,13 @@ private:
     // shows it, the team (-1: keep), the slot wanted (-1: stay), the own
     // name and status and the pending flags, which it clears.
     void requestOwnSlotChange(int slot, int toTeam, int toSlot = -1);
-    // The name this player goes by: the one typed into the own row, else
-    // the host's, else the settings'.
+    // The name this player goes by: the one being typed into the own row,
+    // else the one chosen last.
     std::string ownPlayerName() const;
+    // After a key changed the field being typed into: the name goes to the
+    // host with the next update, and a name typed into the own row becomes
+    // the chosen one.
+    void noteTypedText();
     bool mouseClickOwnSlot(int x, int y);
     // A click on the map's picture enlarges it or makes it small again.
     bool mouseClickMapPreview(int x, int y);
@@ -336,6 +342,8 @@ private:
     // The player's status icon (setting up, away, ready).
     GraphicLabel labelPlayerStatus[GameSettings::slotCount];
     GraphicLabel labelPlayerNames[GameSettings::slotCount];
+    // Each name as its row shows it: cut before the Control list.
+    FittedLabelText shownPlayerNames[GameSettings::slotCount];
     GraphicListBox listBoxControls[GameSettings::slotCount];
     GraphicListBox listBoxRMultiplier[GameSettings::slotCount];
     GraphicListBox listBoxFactions[GameSettings::slotCount];
@@ -350,6 +358,10 @@ private:
     // the host this player's name and status (a joiner is ready until it
     // says otherwise).
     int switchRequestFlags = SwitchSetupRequest::ssrft_NetworkPlayerName;
+    // The name this player chose: the settings' (or the machine's) until one
+    // is typed into the own row. The host's rows echo the name the intro
+    // carried, which its 31 bytes may have cut, so they never set it.
+    std::string chosenPlayerName = configuredPlayerName();
     // The player asked to be let into the running match.
     bool joinPlayRequested = false;
     bool joinWelcomeSent = false;

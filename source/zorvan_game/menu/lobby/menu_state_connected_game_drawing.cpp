@@ -30,6 +30,8 @@ const int downloadBarsAboveCancel = 20;
 const int downloadBarWidth = 300;
 const int downloadBarStep = 20;
 const int consoleGapBeforeDownloads = 10;
+// The room a player's name leaves before the Control list.
+const int nameMargin = 4;
 
 const Shared::Graphics::Vec3f white(1.0f, 1.0f, 1.0f);
 
@@ -119,7 +121,12 @@ void MenuStateConnectedGame::renderSlotRow(Renderer &renderer, int slot) {
     renderPlayerNumber(renderer, slot);
     const bool held = control == ctNetwork || control == ctNetworkUnassigned || control == ctHuman;
     const bool open = held && labelNetStatus[slot].getText() == "???";
-    if (!open) renderer.renderLabel(&labelPlayerNames[slot]);
+    if (!open) {
+        shownPlayerNames[slot].apply(labelPlayerNames[slot],
+                                     listBoxControls[slot].getX() - labelPlayerNames[slot].getX() - nameMargin,
+                                     activeInputLabel == &labelPlayerNames[slot]);
+        renderer.renderLabel(&labelPlayerNames[slot]);
+    }
     renderer.renderListBox(&listBoxControls[slot]);
     if (control == ctClosed) return;
     renderer.renderListBox(&listBoxRMultiplier[slot]);
@@ -130,9 +137,11 @@ void MenuStateConnectedGame::renderSlotRow(Renderer &renderer, int slot) {
     const bool teamColoured = team >= 0 && team < GameSettings::slotCount && playerColourKnown[team];
     listBoxTeams[slot].setTextColor(teamColoured ? playerColours[team] : white);
     renderer.renderListBox(&listBoxTeams[slot]);
+    // An open seat shows its button once the map says it may be taken; until
+    // then (the map still missing) it shows as open, never as the host's mark.
     if (canGrabSlot(slot)) {
         renderer.renderButton(&grabSlotButton[slot]);
-    } else if (held && control != ctHuman) {
+    } else if (held && control != ctHuman && !open) {
         renderer.renderLabel(&labelNetStatus[slot]);
     }
 }

@@ -91,20 +91,18 @@ void MenuStateConnectedGame::requestOwnSlotChange(int slot, int toTeam, int toSl
 
 std::string MenuStateConnectedGame::ownPlayerName() const {
     const int slot = ownSlot();
-    std::string typed = slot >= 0 ? labelPlayerNames[slot].getText() : std::string();
+    if (slot < 0 || activeInputLabel != &labelPlayerNames[slot]) return chosenPlayerName;
+    std::string typed = labelPlayerNames[slot].getText();
     // The label being edited shows its cursor after the text.
-    if (slot >= 0 && activeInputLabel == &labelPlayerNames[slot] && !typed.empty() && typed.back() == cursorMark) {
-        typed.pop_back();
-    }
-    // The host's "???" for a seat it does not know yet is no name: a first
-    // request that came before the host knew this player must not name it so.
-    if (namesAPlayer(typed)) return fittedPlayerName(typed);
-    const int own = shownSettings.getThisFactionIndex();
-    if (slot >= 0 && namesAPlayer(shownSettings.getNetworkPlayerName(own))) {
-        return fittedPlayerName(shownSettings.getNetworkPlayerName(own));
-    }
-    ClientInterface *client = clientInterface();
-    return client != nullptr ? fittedPlayerName(client->getHumanPlayerName()) : std::string();
+    if (!typed.empty() && typed.back() == cursorMark) typed.pop_back();
+    // A row emptied or made only of spaces while typing names nobody: the
+    // last name chosen stands.
+    return fittedPlayerNameOr(typed, chosenPlayerName);
+}
+
+void MenuStateConnectedGame::noteTypedText() {
+    switchRequestFlags |= SwitchSetupRequest::ssrft_NetworkPlayerName;
+    chosenPlayerName = ownPlayerName();
 }
 
 bool MenuStateConnectedGame::canGrabSlot(int slot) const {
@@ -272,7 +270,7 @@ void MenuStateConnectedGame::eventMouseWheel(int x, int y, int zDelta) {
 bool MenuStateConnectedGame::textInput(const std::string &typed) {
     if (chatManager.getEditEnabled()) return chatManager.textInput(typed);
     if (activeInputLabel == nullptr || !editLabelTextInput(typed, &activeInputLabel)) return false;
-    switchRequestFlags |= SwitchSetupRequest::ssrft_NetworkPlayerName;
+    noteTypedText();
     return true;
 }
 
@@ -280,7 +278,7 @@ bool MenuStateConnectedGame::textInput(const std::string &typed) {
 // otherwise the exit key leaves and the chat key opens the chat line.
 void MenuStateConnectedGame::keyDown(SDL_KeyboardEvent key) {
     if (activeInputLabel != nullptr) {
-        if (editLabelKeyDown(key, &activeInputLabel)) switchRequestFlags |= SwitchSetupRequest::ssrft_NetworkPlayerName;
+        if (editLabelKeyDown(key, &activeInputLabel)) noteTypedText();
         return;
     }
     if (chatManager.getEditEnabled()) {
@@ -304,9 +302,7 @@ void MenuStateConnectedGame::keyDown(SDL_KeyboardEvent key) {
 
 void MenuStateConnectedGame::keyPress(SDL_KeyboardEvent key) {
     if (activeInputLabel != nullptr) {
-        if (editLabelKeyPress(key, &activeInputLabel)) {
-            switchRequestFlags |= SwitchSetupRequest::ssrft_NetworkPlayerName;
-        }
+        if (editLabelKeyPress(key, &activeInputLabel)) noteTypedText();
         return;
     }
     chatManager.keyPress(key);

@@ -119,17 +119,12 @@ void MenuStateConnectedGame::setOptionTexts() {
     labelMapFilter.setText(text("MapFilter"));
     labelFallbackCpuMultiplier.setText(text("FallbackCpuMultiplier"));
     // The right column's labels end at the screen's edge.
-    const std::pair<GraphicLabel *, const char *> rightColumn[] = {
-        {&labelEnableSwitchTeamMode, "EnableSwitchTeamMode"},
-        {&labelAllowTeamUnitSharing, "AllowTeamUnitSharing"},
-        {&labelAllowTeamResourceSharing, "AllowTeamResourceSharing"},
-        {&labelAISwitchTeamAcceptPercent, "AISwitchTeamAcceptPercent"},
-        {&labelAllowNativeLanguageTechtree, "AllowNativeLanguageTechtree"}};
-    const int screenRight = Metrics::getInstance().getVirtualW() - rightMargin;
-    for (const auto &entry : rightColumn) {
-        GraphicLabel &label = *entry.first;
-        label.setText(cutToWidth(label, text(entry.second), screenRight - label.getX()));
-    }
+    setTextsEndingBefore({{&labelEnableSwitchTeamMode, text("EnableSwitchTeamMode")},
+                          {&labelAllowTeamUnitSharing, text("AllowTeamUnitSharing")},
+                          {&labelAllowTeamResourceSharing, text("AllowTeamResourceSharing")},
+                          {&labelAISwitchTeamAcceptPercent, text("AISwitchTeamAcceptPercent")},
+                          {&labelAllowNativeLanguageTechtree, text("AllowNativeLanguageTechtree")}},
+                         Metrics::getInstance().getVirtualW() - rightMargin);
 }
 
 void MenuStateConnectedGame::setOptionsEditable(bool editable) {

@@ -8,9 +8,11 @@
 
 #include "facilities/game_paths.h"
 #include "facilities/game_util.h"
+#include "facilities/text_fit.h"
 #include "global/config.h"
 #include "global/core_data.h"
 #include "global/lang.h"
+#include "global/metrics.h"
 #include "graphics/renderer.h"
 #include "graphics/texture2d.h"
 #include "main/program/program.h"
@@ -58,6 +60,9 @@ const unsigned publishTaskMillis = 300;
 const unsigned clientsTaskMillis = 200;
 // The room between the console's rows and the Advanced box.
 const int consoleAdvancedGap = 10;
+// The room an option label of the right column leaves before the screen's
+// edge.
+const int optionRightMargin = 4;
 
 void *taskUserdata(int id) { return reinterpret_cast<void *>(static_cast<intptr_t>(id)); }
 
@@ -152,7 +157,7 @@ MenuStateCustomGame::MenuStateCustomGame(Program *program, MainMenu *mainMenu, b
         for (int slot = 0; slot < slotCount; ++slot) lastSelectedTeamIndex[slot] = slot;
 
         Config &config = Config::getInstance();
-        defaultPlayerName = config.getString("NetPlayerName", Shared::Platform::Socket::getHostName().c_str());
+        defaultPlayerName = configuredPlayerName();
         enableFactionTexturePreview = config.getBool("FactionPreview", "true");
         enableMapPreview = config.getBool("MapPreview", "true");
         scenarioFolders = config.getPathListForType(ptScenarios);
@@ -359,6 +364,7 @@ void MenuStateCustomGame::applyLanguageTexts() {
     labelEnableSwitchTeamMode.setText(text("EnableSwitchTeamMode"));
     labelAISwitchTeamAcceptPercent.setText(text("AISwitchTeamAcceptPercent"));
     labelScenario.setText(text("NetworkScenarios"));
+    fitOptionLabels();
     buttonShowLanInfo.setText(text("ShowIP"));
     labelAdvanced.setText(text("AdvancedGameOptions"));
     for (GraphicButton &button : buttonBlockPlayers) button.setText(text("BlockPlayer"));
@@ -366,6 +372,19 @@ void MenuStateCustomGame::applyLanguageTexts() {
     labelControl.setText(text("Control"));
     labelFaction.setText(text("Faction"));
     labelTeam.setText(text("Team"));
+}
+
+// The option labels right of their boxes end at the screen's edge, in the
+// font they are drawn with.
+void MenuStateCustomGame::fitOptionLabels() {
+    setTextsEndingBefore({{&labelAllowTeamUnitSharing, text("AllowTeamUnitSharing")},
+                          {&labelAllowTeamResourceSharing, text("AllowTeamResourceSharing")},
+                          {&labelAllowNativeLanguageTechtree, text("AllowNativeLanguageTechtree")},
+                          {&labelAllowObservers, text("AllowObservers")},
+                          {&labelEnableSwitchTeamMode, text("EnableSwitchTeamMode")},
+                          {&labelAISwitchTeamAcceptPercent, text("AISwitchTeamAcceptPercent")},
+                          {&labelScenario, text("NetworkScenarios")}},
+                         Metrics::getInstance().getVirtualW() - optionRightMargin);
 }
 
 std::vector<std::string> MenuStateCustomGame::controlItems() {
@@ -458,6 +477,7 @@ void MenuStateCustomGame::fillItemLists() {
         labelPlayers[slot].setText(std::to_string(slot + 1));
         labelPlayerNames[slot].setText("*");
         labelPlayerNames[slot].setMaxEditWidth(maxPlayerNameCharacters);
+        labelPlayerNames[slot].setMaxEditBytes(static_cast<int>(maxPlayerNameBytes));
         labelPlayerNames[slot].setMaxEditRenderWidth(127);
         listBoxTeams[slot].setItems(teams);
         listBoxTeams[slot].setSelectedItemIndex(slot);
@@ -820,11 +840,31 @@ void MenuStateCustomGame::reloadUI() {
         storeGeneralError(__FUNCTION__, __LINE__, error.what());
     }
     releaseLocks(locks);
+    refreshLanguageTextsOfContent();
     addMusicHintLine();
     chatManager.init(&console, -1, true, "");
     // Each widget takes its own kind of font made for the new language: the
     // headers stay big, the slot numbers very big.
     GraphicComponent::reloadFontsForRegisteredComponents(containerName);
+    for (FittedLabelText &name : shownPlayerNames) name.forget();
+    fitOptionLabels();
+}
+
+// The set-up list's first entry ("Last setup") and the map summary ("Max
+// players") are texts of the language as well; the choices stay.
+void MenuStateCustomGame::refreshLanguageTextsOfContent() {
+    const int setup = comboBoxLoadSetup.getSelectedItemIndex();
+    refreshSavedSetupList();
+    if (setup >= 0 && setup < comboBoxLoadSetup.getItemCount()) comboBoxLoadSetup.setSelectedItemIndex(setup, false);
+    const std::string map = getCurrentMapFile();
+    const std::string file = map.empty() ? std::string() : Config::getMapPath(map, "", false);
+    if (file.empty() || labelMapInfo.getText() != mapInfo.desc) return;
+    try {
+        loadMapInfo(file, &mapInfo, false, false);
+        labelMapInfo.setText(mapInfo.desc);
+    } catch (const std::exception &error) {
+        storeGeneralError(__FUNCTION__, __LINE__, error.what());
+    }
 }
 
 void MenuStateCustomGame::refillKeepingSelection(GraphicListBox &list, const std::vector<std::string> &items) {

@@ -12,6 +12,7 @@
 #include "facilities/graphic_button.h"
 #include "facilities/graphic_check_box.h"
 #include "facilities/graphic_combo_box.h"
+#include "facilities/fitted_label_text.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_list_box.h"
 #include "facilities/graphic_message_box.h"
@@ -281,6 +282,8 @@ private:
     static std::vector<std::string> fogOfWarItems();
     static std::vector<std::string> playerStatusItems();
     static void refillKeepingSelection(GraphicListBox &list, const std::vector<std::string> &items);
+    void refreshLanguageTextsOfContent();
+    void fitOptionLabels();
     void buildScenarioList();
     void buildSlotRows();
     void fillItemLists();
@@ -415,6 +418,8 @@ private:
     GraphicLabel labelPlayers[slotCount];
     GraphicLabel labelPlayerStatus[slotCount];
     GraphicLabel labelPlayerNames[slotCount];
+    // Each name as its row shows it: cut before the Control list.
+    FittedLabelText shownPlayerNames[slotCount];
     GraphicListBox listBoxControls[slotCount];
     GraphicButton buttonBlockPlayers[slotCount];
     GraphicListBox listBoxRMultiplier[slotCount];

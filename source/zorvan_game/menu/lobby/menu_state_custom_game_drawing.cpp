@@ -27,6 +27,8 @@ constexpr int factionPreviewH = 150;
 constexpr int fogOfWarDisabledIndex = 2;
 // The gap between the longest slot label and the player names it pushes.
 constexpr int nameLabelGap = 2;
+// The room a player's name leaves before the Control list.
+constexpr int nameMargin = 4;
 
 const Shared::Graphics::Vec3f white(1.0f, 1.0f, 1.0f);
 
@@ -142,6 +144,9 @@ void MenuStateCustomGame::renderSlotRow(Renderer &renderer, ServerInterface *ser
     if (networkGame && open) renderer.renderLabelWithBackground(&labelPlayerStatus[slot]);
     renderer.renderLabelRgb(&labelPlayers[slot], playerColourKnown[slot] ? &playerColours[slot] : nullptr);
     if (namesX > 0) labelPlayerNames[slot].setX(namesX);
+    shownPlayerNames[slot].apply(labelPlayerNames[slot],
+                                 listBoxControls[slot].getX() - labelPlayerNames[slot].getX() - nameMargin,
+                                 activeInputLabel == &labelPlayerNames[slot]);
     renderer.renderLabel(&labelPlayerNames[slot]);
     renderer.renderListBox(&listBoxControls[slot]);
     if (networkGame && open) {

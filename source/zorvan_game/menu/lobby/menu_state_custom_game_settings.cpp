@@ -12,6 +12,7 @@
 #include "network/connection_slot.h"
 #include "network/network_manager.h"
 #include "network/server_interface.h"
+#include "network/player_name.h"
 #include "platform/common/folder_checksum.h"
 #include "util/checksum.h"
 #include "util/conversion.h"
@@ -90,9 +91,11 @@ std::string MenuStateCustomGame::getHumanPlayerName(int slotIndex) const {
     }
     if (slotIndex >= slotCount) return defaultPlayerName;
     const GraphicLabel &label = labelPlayerNames[slotIndex];
-    if (label.getText().empty() || label.getText() == unknownPlayerName) return defaultPlayerName;
     // Only the label being typed into carries the cursor, and only at its end.
-    return activeInputLabel == &label ? withoutEditCursor(label.getText()) : label.getText();
+    const std::string shown = activeInputLabel == &label ? withoutEditCursor(label.getText()) : label.getText();
+    // A row emptied, made only of spaces or showing a mark names nobody: the
+    // player's own name stands.
+    return fittedPlayerNameOr(shown, defaultPlayerName);
 }
 
 std::string MenuStateCustomGame::getCurrentMapFile() const {
@@ -310,8 +313,10 @@ void MenuStateCustomGame::copySlotsToGameSettings(GameSettings *gameSettings, bo
             if (ConnectionSlot *connection = connectedSlot(server, slot)) {
                 gameSettings->setNetworkPlayerStatuses(faction, connection->getNetworkPlayerStatus());
                 // A name the player asked for, once the host took it into the
-                // label, stays; the connection's own name fills an empty one.
-                if (labelPlayerNames[slot].getText().empty()) {
+                // label, stays; the connection's own name fills an empty one
+                // once its intro brought it (a joiner without a name of its
+                // own is then numbered, never before).
+                if (labelPlayerNames[slot].getText().empty() && connection->isHandshakeComplete()) {
                     labelPlayerNames[slot].setText(hostedPlayerName(connection->getName(), slot, slot));
                 }
                 gameSettings->setNetworkPlayerName(faction, labelPlayerNames[slot].getText());

@@ -261,7 +261,10 @@ void MenuStateCustomGame::applySwitchRequest(int slot, const SwitchSetupRequest 
     if (team != -1 && (team < 0 || team >= listBoxTeams[target].getItemCount())) {
         throw Shared::Platform::talvor_runtime_error("team out of range: " + std::to_string(team), true);
     }
-    const std::string name = hostedPlayerName(request.getNetworkPlayerName(), target, slot);
+    // A request without a name of its own keeps the one the row shows.
+    const std::string name = namesAPlayer(fittedPlayerName(request.getNetworkPlayerName()))
+                                 ? hostedPlayerName(request.getNetworkPlayerName(), target, slot)
+                                 : std::string();
 
     if (target != slot) {
         if (!isNetworkControl(target) || !server->switchSlot(slot, target)) return;
@@ -278,13 +281,14 @@ void MenuStateCustomGame::applySwitchRequest(int slot, const SwitchSetupRequest 
     if (!faction.empty()) listBoxFactions[slot].setSelectedItem(faction);
     if (team != -1) listBoxTeams[slot].setSelectedItemIndex(team);
     if ((request.getSwitchFlags() & SwitchSetupRequest::ssrft_NetworkPlayerName) != 0) {
-        labelPlayerNames[slot].setText(request.getNetworkPlayerName() == "???" ? "" : name);
+        labelPlayerNames[slot].setText(name);
     }
 }
 
 // A name a joiner asks for or brings, as the host shows it: within the name
 // rule, and numbered when another player's row already shows it (the row the
-// player moves from is its own).
+// player moves from is its own). A joiner whose name names nobody (empty,
+// only spaces, a mark such as "???") is shown as "Player", numbered.
 std::string MenuStateCustomGame::hostedPlayerName(const std::string &asked, int slot, int fromSlot) const {
     std::vector<std::string> others;
     for (int other = 0; other < slotCount; ++other) {
@@ -292,7 +296,7 @@ std::string MenuStateCustomGame::hostedPlayerName(const std::string &asked, int 
             others.push_back(labelPlayerNames[other].getText());
         }
     }
-    const std::string hosted = distinctPlayerName(asked, others);
+    const std::string hosted = distinctPlayerName(asked, others, Lang::getInstance().getString("Player"));
     if (hosted != asked) {
         SystemFlags::handleDebug(SystemFlags::debugError, "Player name [%s] of slot %d shown as [%s]\n", asked.c_str(),
                                  slot, hosted.c_str());

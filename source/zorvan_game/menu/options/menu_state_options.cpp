@@ -243,6 +243,7 @@ void MenuStateOptions::placeRows() {
     labelPlayerName.init(400, 620);
     labelPlayerName.setEditable(true);
     labelPlayerName.setMaxEditWidth(maxPlayerNameCharacters);
+    labelPlayerName.setMaxEditBytes(static_cast<int>(maxPlayerNameBytes));
     labelPlayerName.setMaxEditRenderWidth(200);
     labelPlayerName.setRenderBackground(true);
     labelPlayerName.setFont(CoreData::getInstance().getMenuFontBig());

@@ -255,6 +255,16 @@ TEST_F(BrowserWindow, AShortLineShowsItsFieldCountInTheTitle) {
     EXPECT_EQ(2, browser->getListRequestsMade());
 }
 
+// A master server that answers the list with its error page: the title says
+// the list could not be read, with the status, and no line of the page.
+TEST_F(BrowserWindow, AListAnsweredWithAnErrorStatusSaysItCouldNotBeRead) {
+    startMasterServer({"--missing-page", "<html>\n<body>Not Found</body>\n</html>\n"});
+    MenuStateMasterserver *browser = openBrowser();
+    ASSERT_TRUE(waitForList(*browser, 0));
+    EXPECT_TRUE(browser->getGameRows().empty());
+    EXPECT_EQ("*** Available games: the game list could not be read (HTTP 404)", browser->getLabelTitle().getText());
+}
+
 // A list written with Windows line ends shows every game; a row with a number
 // that is none is skipped.
 TEST_F(BrowserWindow, AListWithWindowsLineEndsShowsEveryGame) {

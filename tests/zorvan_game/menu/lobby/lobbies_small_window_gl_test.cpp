@@ -1,9 +1,9 @@
 // Both lobbies in the smallest window the options offer, 800x600 (run under
-// Xvfb), in each shipped language: every list's value and every label of the
-// joining lobby's right column stays inside its widget, read from the columns
-// of pixels beside it with only that widget drawn; the console's long lines
-// stay off the chat prompt and the Advanced box and are broken before the
-// window's edge, read with only the console drawn.
+// Xvfb), in each shipped language: every list's value, every label of both
+// lobbies' right columns and every long player name stays inside its room,
+// read from the columns of pixels beside it with only that widget drawn; the
+// console's long lines stay off the chat prompt and the Advanced box and are
+// broken before the window's edge, read with only the console drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +52,9 @@ const std::string longWordsLine =
     "Jürgen Жук 中文 wrote a console line far longer than the smallest window is wide, with many more words "
     "after it, and then some more of them";
 const std::string longLettersLine = "Jürgen" + repeated("Жü", 70);
+// Names of 16 characters (the rule's most) wider than their column.
+const std::string longPlayerNames[] = {"Großherzogin Ärg", "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ", repeated("中", 16),
+                                       "WWWWWWWWWWWWWWWW"};
 
 // The lit part of a frame read from (0, 0): left, bottom, right and top
 // pixel (the right and top ones past it); all 0 when nothing is lit.
@@ -146,6 +149,20 @@ protected:
         }
         return over;
     }
+    // The long names that run past the column starting at `controlX` when
+    // a row shows them, one a line; each name must show and stay whole in
+    // its label.
+    std::string namesRunningUnder(GraphicLabel &row, int controlX) {
+        std::string over;
+        for (const std::string &name : longPlayerNames) {
+            row.setText(name);
+            const auto draw = [&](Renderer &renderer) { renderer.renderLabel(&row); };
+            if (litBeside(row, controlX - 2, controlX + 60, draw) > 0) over += name + "\n";
+            EXPECT_GT(litBeside(row, row.getX(), row.getX() + 40, draw), 0) << name << " shows";
+            EXPECT_EQ(name, row.getText());
+        }
+        return over;
+    }
     // The host's lobby as the top menu opens it.
     MenuStateCustomGame *openHostLobby() {
         auto *lobby = new MenuStateCustomGame(program, menu, true, pNewGame, false, nullptr, false);
@@ -217,6 +234,45 @@ TEST_P(SmallWindowLobbies, TheJoiningLobbysListsAndRightColumnFit) {
         if (lit > 0) over += std::string(name) + ": " + label->getText() + "\n";
     }
     EXPECT_EQ("", over) << "labels running to the screen's edge";
+    lobby->returnToJoinMenu();
+    menu->update();
+}
+
+// The host's option labels right of their boxes end before the screen's
+// edge; a long name in a row ends ("…") before the Control list, the label
+// keeping the whole name the lobby sends.
+TEST_P(SmallWindowLobbies, TheHostsOptionLabelsAndPlayerNamesFit) {
+    MenuStateCustomGame *lobby = openHostLobby();
+    updateUnpublished(*lobby);
+    fadeIn();
+    std::string over;
+    for (const char *name : {"labelAllowTeamUnitSharing", "labelAllowTeamResourceSharing",
+                             "labelAllowNativeLanguageTechtree", "labelAllowObservers", "labelEnableSwitchTeamMode",
+                             "labelScenario"}) {
+        auto *label = dynamic_cast<GraphicLabel *>(GraphicComponent::findRegisteredComponent("CustomGame", name));
+        ASSERT_NE(nullptr, label) << name;
+        const int lit = litBeside(*label, virtualW - 3, virtualW,
+                                  [&](Renderer &renderer) { renderer.renderLabel(label); });
+        if (lit > 0) over += std::string(name) + ": " + label->getText() + "\n";
+    }
+    EXPECT_EQ("", over) << "labels running to the screen's edge";
+    auto *row =
+        dynamic_cast<GraphicLabel *>(GraphicComponent::findRegisteredComponent("CustomGame", "labelPlayerNames0"));
+    ASSERT_NE(nullptr, row);
+    EXPECT_EQ("", namesRunningUnder(*row, lobby->getListBoxControls(0).getX()));
+    lobby->returnToParentMenu();
+}
+
+TEST_P(SmallWindowLobbies, TheJoiningLobbysPlayerNamesEndBeforeTheControlList) {
+    MenuStateConnectedGame *lobby = openJoiningLobby();
+    fadeIn();
+    auto *row = dynamic_cast<GraphicLabel *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "labelPlayerNames0"));
+    auto *control = dynamic_cast<GraphicListBox *>(
+        GraphicComponent::findRegisteredComponent(MenuStateConnectedGame::containerTitle, "listBoxControls0"));
+    ASSERT_NE(nullptr, row);
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ("", namesRunningUnder(*row, control->getX()));
     lobby->returnToJoinMenu();
     menu->update();
 }

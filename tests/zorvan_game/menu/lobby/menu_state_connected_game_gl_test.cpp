@@ -124,6 +124,18 @@ protected:
     }
 
     static GameSettings hostSetup(const std::string &tech = "emberfield") { return twoPlayerSetup(tech); }
+    // The joined lobby showing the host's set-up on the map with an open
+    // network seat in slot 3; null when it never showed.
+    MenuStateConnectedGame *joinWithAnOpenSeat(const std::string &map) {
+        MenuStateConnectedGame *lobby = join();
+        if (lobby == nullptr) return nullptr;
+        GameSettings setup = hostSetup();
+        setup.setMap(map);
+        addThirdFaction(setup, 3, ctNetwork, "highguard");
+        setup.setNetworkPlayerName(2, "???");
+        sendSetup(setup);
+        return pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }) ? lobby : nullptr;
+    }
     // A third faction, of team 3, in the slot.
     static void addThirdFaction(GameSettings &settings, int slot, ControlType control, const std::string &faction) {
         settings.setFactionCount(3);
@@ -871,14 +883,8 @@ TEST_F(ClientLobbyWindow, AJoinWhoseSaveCannotBeFetchedEndsWithOneMessageAndNoMa
 // A joining player takes the open seat of the map through the host: the
 // request names the own slot, the seat and the own faction and team.
 TEST_F(ClientLobbyWindow, TheGrabButtonAsksTheHostForAnOpenSeat) {
-    MenuStateConnectedGame *lobby = join();
+    MenuStateConnectedGame *lobby = joinWithAnOpenSeat("four_meres");
     ASSERT_NE(nullptr, lobby);
-    GameSettings setup = hostSetup();
-    setup.setMap("four_meres");
-    addThirdFaction(setup, 3, ctNetwork, "highguard");
-    setup.setNetworkPlayerName(2, "???");
-    sendSetup(setup);
-    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
     lobby->render();
     greetingRequest(*lobby);
     // The seat shows no name; the own and the host's rows have no button.
@@ -1821,6 +1827,41 @@ TEST_F(ClientLobbyWindow, AFirstRequestBeforeTheHostKnowsThePlayerCarriesItsOwnN
     ASSERT_NE(nullptr, greeting);
     EXPECT_EQ(SwitchSetupRequest::ssrft_NetworkPlayerName, greeting->getSwitchFlags());
     EXPECT_EQ("Bees", greeting->getNetworkPlayerName());
+    lobby->returnToJoinMenu();
+}
+
+// A player that lacks the host's map cannot take a seat yet: the open seat
+// shows neither a button nor the host's "???" mark where the button goes.
+TEST_F(ClientLobbyWindow, AnOpenSeatOfAMapThePlayerLacksShowsNoMark) {
+    MenuStateConnectedGame *lobby = joinWithAnOpenSeat("a_map_nobody_has");
+    ASSERT_NE(nullptr, lobby);
+    lobby->update();
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    const GraphicButton &seat = lobby->getGrabSlotButton(3);
+    EXPECT_EQ(0, ZorvanTest::litPixels(ZorvanTest::lobbyPixelsOver(*menu, *lobby, seat)));
+    const GraphicButton &host = lobby->getGrabSlotButton(0);
+    EXPECT_GT(ZorvanTest::litPixels(ZorvanTest::lobbyPixelsIn(*menu, *lobby, host.getX() - 500, host.getY(), 500,
+                                                              host.getH())),
+              0)
+        << "the host's row is drawn";
+    lobby->returnToJoinMenu();
+}
+
+// The host's rows echo the name the intro carried, cut to its 31 bytes: the
+// requests carry the whole name the player chose, never that echo.
+TEST_F(ClientLobbyWindow, TheRequestsCarryTheWholeChosenNameNotTheHostsCutEcho) {
+    const std::string chosen = "一二三四五六七八九十百千万亿兆京";
+    Config::getInstance().setString("NetPlayerName", chosen, true);
+    MenuStateConnectedGame *lobby = join();
+    Config::getInstance().setString("NetPlayerName", "Bees", true);
+    ASSERT_NE(nullptr, lobby);
+    GameSettings setup = hostSetup();
+    setup.setNetworkPlayerName(1, chosen.substr(0, 30));
+    sendSetup(setup);
+    ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getShownSettingsValid(); }));
+    std::unique_ptr<SwitchSetupRequest> greeting = greetingRequest(*lobby);
+    ASSERT_NE(nullptr, greeting);
+    EXPECT_EQ(chosen, greeting->getNetworkPlayerName());
     lobby->returnToJoinMenu();
 }
 

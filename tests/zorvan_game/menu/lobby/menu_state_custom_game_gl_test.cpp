@@ -2369,6 +2369,25 @@ TEST_F(LobbyWindow, ALanguageSwitchAndBackKeepsEveryWidgetsFont) {
     EXPECT_EQ(headerHeight, heightOf(header, 120));
 }
 
+// The set-up list's first entry and the map summary are in the language the
+// player switched to, the choices unchanged.
+TEST_F(LobbyWindow, ALanguageSwitchRenewsTheSetupListAndTheMapSummary) {
+    MenuStateCustomGame *lobby = open();
+    chooseMap(*lobby, "Four Meres");
+    lobby->update();
+    const auto &setups = widget<GraphicComboBox>("comboBoxLoadSetup");
+    const auto &summary = widget<GraphicLabel>("labelMapInfo");
+    ASSERT_EQ("Last setup", setups.getSelectedItem());
+    ASSERT_NE(std::string::npos, summary.getText().find("Max players"));
+    start.window->switchLanguage("deutsch");
+    EXPECT_EQ("Letzte Einstellung", setups.getSelectedItem());
+    EXPECT_NE(std::string::npos, summary.getText().find("Höchstzahl Spieler")) << summary.getText();
+    EXPECT_EQ("four_meres", lobby->getCurrentMapFile());
+    start.window->switchLanguage("english");
+    EXPECT_EQ("Last setup", setups.getSelectedItem());
+    EXPECT_NE(std::string::npos, summary.getText().find("Max players")) << summary.getText();
+}
+
 // A network scenario is listed by its summary; one the match cannot load (no
 // scripts) is refused at Play now, before the joined player hears of a
 // launch: the host reads why, the player that a game cannot start.
