@@ -10,11 +10,7 @@
 // (growth_bound_mb_per_min); the series goes to standard error, with the
 // figures beside the bound at the end.
 
-#include <malloc.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +19,7 @@
 #include "bench_paths.h"
 #include "../tests/zorvan_game/ai/ai_match.h"
 #include "game_bench_content.h"
+#include "match_memory.h"
 
 namespace {
 
@@ -31,34 +28,11 @@ using namespace Zorvan::Game;
 const int framesPerMinute = 40 * 60;
 const int matchMinutes = 60;
 const int settledMinute = 15;
-const int reportedMinutes[] = {5, 15, 30, 45, 60};
+const std::vector<int> reportedMinutes = {5, 15, 30, 45, 60};
 // Flat: what stays of the growth once the caches are full is the resource
 // targets' cache, bounded by the resource cells of the map, and the heap's
 // own rounding.
 const double growthBoundMbPerMinute = 0.02;
-
-double residentMegabytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// The heap's blocks in use, those mapped on their own included.
-double heapMegabytes() {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
-struct MinuteMemory {
-    double resident = 0.0;
-    double heap = 0.0;
-};
-
-double growthPerMinute(double settled, double end) {
-    return (end - settled) / static_cast<double>(matchMinutes - settledMinute);
-}
 
 void BM_EightComputerPlayersMemoryOverAnHour(benchmark::State &state) {
     ZorvanBench::GameBenchContent content("/tmp/zorvan_ai_memory_bench_XXXXXX");
@@ -73,32 +47,17 @@ void BM_EightComputerPlayersMemoryOverAnHour(benchmark::State &state) {
         setup.players = {ctCpuUltra, ctCpuMega, ctCpuMega, ctCpuMega, ctCpuMega, ctCpuMega, ctCpuMega, ctCpuMega};
         setup.logFolder = content.getFolder();
         ZorvanTest::AiMatch match(setup);
-        std::vector<MinuteMemory> perMinute;
+        std::vector<ZorvanBench::MinuteMemory> perMinute;
         for (int minute = 1; minute <= matchMinutes; ++minute) {
             for (int frame = 0; frame < framesPerMinute; ++frame) {
                 match.getGame()->stepComputerPlayers();
                 ZorvanTest::stepWorldFrame(*match.getWorld());
             }
-            perMinute.push_back(MinuteMemory{residentMegabytes(), heapMegabytes()});
+            perMinute.push_back(ZorvanBench::memoryNow());
             std::fprintf(stderr, "game minute %d: %.1f MB resident, %.1f MB heap, %d factions standing\n", minute,
                          perMinute.back().resident, perMinute.back().heap, match.undefeatedFactionCount());
         }
-        for (int minute : reportedMinutes) {
-            const MinuteMemory &memory = perMinute[static_cast<std::size_t>(minute - 1)];
-            state.counters["rss_mb_at_" + std::to_string(minute) + "min"] = memory.resident;
-            state.counters["heap_mb_at_" + std::to_string(minute) + "min"] = memory.heap;
-        }
-        const MinuteMemory &settled = perMinute[settledMinute - 1];
-        const double residentGrowth = growthPerMinute(settled.resident, perMinute.back().resident);
-        const double heapGrowth = growthPerMinute(settled.heap, perMinute.back().heap);
-        state.counters["rss_growth_mb_per_min_after_15min"] = residentGrowth;
-        state.counters["heap_growth_mb_per_min_after_15min"] = heapGrowth;
-        state.counters["growth_bound_mb_per_min"] = growthBoundMbPerMinute;
-        std::fprintf(stderr,
-                     "after game minute %d: resident %+.3f MB, heap %+.3f MB a game minute (bound %.3f): %s\n",
-                     settledMinute, residentGrowth, heapGrowth, growthBoundMbPerMinute,
-                     residentGrowth < growthBoundMbPerMinute && heapGrowth < growthBoundMbPerMinute ? "flat"
-                                                                                                    : "GROWING");
+        ZorvanBench::reportMemorySeries(state, perMinute, reportedMinutes, settledMinute, growthBoundMbPerMinute);
     }
 }
 

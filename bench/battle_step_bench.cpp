@@ -9,8 +9,12 @@
 // (mean, median, 99th percentile, longest) and the process's CPU time of all
 // its threads (mean, longest), with the goal of a step beside them: a peer
 // waits for the slowest step, so every one must fit in its 25 ms; the longest
-// main-thread step after the first 10 seconds apart. Also the units placed
-// and the units left at the end, which show that they fought.
+// main-thread step after the first 10 seconds apart. The steps that run the
+// world's once-a-second tick are reported apart too (tick_step_*), with the
+// longest of them against the median of all steps (tick_max_vs_step_median,
+// beside its goal): in lockstep a tick that stands out is everyone's pause
+// once a second. Also the units placed and the units left at the end, which
+// show that they fought.
 
 #include <algorithm>
 #include <memory>
@@ -37,6 +41,8 @@ const double stepGoalMs = 25.0;
 // The mean step may take this part of the mean of the code before the big
 // battles' work, run side by side with a build of it (docs/performance.md).
 const double stepMeanGoalRatio = 0.5;
+// The longest tick step may take this many times the median step.
+const double tickMaxGoalVsStepMedian = 2.0;
 const int armyRadius = 40;
 const int armyGap = 24;
 
@@ -84,6 +90,8 @@ void BM_BattleStepEightHollows(benchmark::State &state) {
     const int frameCount = measuredSeconds * framesPerSecond * 200 / static_cast<int>(state.range(0));
     std::vector<double> mainThread;
     std::vector<double> process;
+    std::vector<double> tickSteps;
+    std::vector<double> otherSteps;
     mainThread.reserve(static_cast<std::size_t>(frameCount));
     process.reserve(static_cast<std::size_t>(frameCount));
     for (auto _ : state) {
@@ -91,10 +99,17 @@ void BM_BattleStepEightHollows(benchmark::State &state) {
             const double processStart = ZorvanBench::processSeconds();
             mainThread.push_back(ZorvanBench::threadSecondsOf([&] { world.update(); }) * 1000.0);
             process.push_back((ZorvanBench::processSeconds() - processStart) * 1000.0);
+            (world.getFrameCount() % framesPerSecond == 0 ? tickSteps : otherSteps).push_back(mainThread.back());
         }
     }
     ZorvanBench::reportFrameTimes(state, "step", mainThread, true);
     ZorvanBench::reportFrameTimes(state, "process_step", process, false);
+    ZorvanBench::reportFrameTimes(state, "tick_step", tickSteps, true);
+    ZorvanBench::reportFrameTimes(state, "other_step", otherSteps, true);
+    const double stepMedian = ZorvanBench::percentile(mainThread, 0.5);
+    state.counters["tick_max_vs_step_median"] =
+        stepMedian > 0 ? ZorvanBench::percentile(tickSteps, 1.0) / stepMedian : 0.0;
+    state.counters["tick_max_goal_vs_step_median"] = tickMaxGoalVsStepMedian;
     state.counters["step_goal_ms"] = stepGoalMs;
     state.counters["step_mean_goal_ratio"] = stepMeanGoalRatio;
     state.counters["steps_over_goal"] = static_cast<double>(

@@ -23,7 +23,10 @@
 // beside. Argument 0 is 5.2 MB of one-attribute value nodes, argument 1
 // 13.7 MB of elements with about 5.4 attributes each, argument 2 5.2 MB of
 // leaf texts: the loader's cost per byte depends on the shape far more than
-// on the size (a text leaf costs it more than an attribute does).
+// on the size (a text leaf costs it more than an attribute does). Arguments 3
+// and 4 are the shape of a saved game's units and their orders, 2,000 units
+// (Unit elements of 13 attributes, Command elements of 6, two text leaves
+// each), with 11 orders a unit (5.1 MB) and 32 (13.8 MB).
 //
 // Each iteration loads the file with both, in turn, timed in thread CPU time
 // (bench_timing.h: on a loaded machine the wall clock mostly measures waits);
@@ -41,6 +44,9 @@ using ZorvanXmlTest::HeapCounter;
 const int valueNodeElements = 176000;
 const int attributeRichElements = 140000;
 const int textLeafElements = 232000;
+const int savedUnits = 2000;
+const int fewCommandsPerUnit = 11;
+const int manyCommandsPerUnit = 32;
 // The tree may cost at most this many times the bare parse, at any load.
 const double goalVsRapidXml = 2.0;
 
@@ -77,7 +83,10 @@ const SampleFile &sample(int64_t shape) {
     static const SampleFile valueNodes(ZorvanXmlTest::makeSavedGameText(valueNodeElements));
     static const SampleFile attributeRich(ZorvanXmlTest::makeAttributeRichSavedGameText(attributeRichElements));
     static const SampleFile textLeaves(ZorvanXmlTest::makeTextLeafSavedGameText(textLeafElements));
-    return shape == 0 ? valueNodes : shape == 1 ? attributeRich : textLeaves;
+    static const SampleFile fewCommands(ZorvanXmlTest::makeUnitCommandSavedGameText(savedUnits, fewCommandsPerUnit));
+    static const SampleFile manyCommands(ZorvanXmlTest::makeUnitCommandSavedGameText(savedUnits, manyCommandsPerUnit));
+    const SampleFile *const shapes[] = {&valueNodes, &attributeRich, &textLeaves, &fewCommands, &manyCommands};
+    return *shapes[shape];
 }
 
 void bareParse(const std::string &path) {
@@ -133,6 +142,6 @@ void BM_XmlTreeLoadVsBareParse(benchmark::State &state) {
     state.counters["peak_vs_rapidxml"] = barePeak > 0 ? treePeak / barePeak : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size));
 }
-BENCHMARK(BM_XmlTreeLoadVsBareParse)->Arg(0)->Arg(1)->Arg(2)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlTreeLoadVsBareParse)->DenseRange(0, 4)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

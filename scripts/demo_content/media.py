@@ -90,11 +90,12 @@ PORTRAIT_LIGHT = (-0.45, 0.75, 0.5)
 PORTRAIT_TEAM = (200, 60, 50)
 
 
-def portrait(model, colour, accent, background, size=32, badge=None):
+def portrait(model, colour, accent, background, size=32, badge=None, emblem=None):
     """A unit's or building's picture: its own model at rest, seen from the
     front and a little above, drawn small with flat light over a framed
     background. badge, a glyph, is drawn in the lower right corner (a
-    command's kind over the unit it makes)."""
+    command's kind over the unit it makes); emblem, a glyph, upright in the
+    opposite corner (the unit's role), both over the model."""
     from .models import apply_normal, apply_point, chain, rotate_x, rotate_y
     view = chain(rotate_x(0.45), rotate_y(0.6))
     triangles = []
@@ -145,6 +146,11 @@ def portrait(model, colour, accent, background, size=32, badge=None):
             bx, by = (x - size * 0.78) / (size * 0.2), (y - size * 0.78) / (size * 0.2)
             if max(abs(bx), abs(by)) <= 1.0:
                 return (240, 235, 210, 255) if _glyph_inside(badge, bx, by) else (30, 30, 30, 255)
+        if emblem is not None:
+            # The picture's rows run upwards: the glyph's y runs down.
+            ex, ey = (x - size * 0.2) / (size * 0.16), (size * 0.2 - y) / (size * 0.16)
+            if max(abs(ex), abs(ey)) <= 1.0 and _glyph_inside(emblem, ex, ey):
+                return (245, 240, 220, 255)
         if (x, y) in pixels:
             return pixels[(x, y)] + (255,)
         return mix(background, (20, 20, 20), abs(y - centre) / size) + (255,)

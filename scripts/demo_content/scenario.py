@@ -78,6 +78,9 @@ end
 function onLoad()
     watchTimer = tonumber(loadSaveGameData('watchTimer')) or 0
     wavesSent = tonumber(loadSaveGameData('wavesSent')) or 0
+    -- The match's marked cells are not in the saved game: the marker the
+    -- opening message points to is placed again.
+    addCellMarker(0, 'Post your Pikemen here', '', post)
 end
 
 local function sendWave(clubbers)

@@ -337,11 +337,24 @@ def unit_figure(plan, role, name):
                             bulk=1.2 if role in ('melee', 'elite') else 1.0)
 
 
+# The backdrop and emblem of each role's picture. At the panel's size (some
+# 26 pixels on an 800 x 600 window) the small figures alone read alike: the
+# worker and the bowman, or three of the four buildings, differed by a few
+# pixels. A colour of its own behind each and an emblem in the corner
+# opposite the command badge tell them apart at a glance (and without
+# telling red from green).
+ROLE_BACKDROPS = {'worker': (175, 135, 40), 'melee': (165, 45, 45), 'ranged': (40, 135, 70),
+                  'air': (60, 125, 200), 'elite': (125, 55, 165), 'main': (200, 170, 70),
+                  'store': (120, 70, 35), 'tower': (55, 65, 120), 'study': (35, 150, 150)}
+ROLE_EMBLEMS = {'worker': 'pick', 'melee': 'shield', 'ranged': 'slash', 'air': 'chevron', 'elite': 'flag',
+                'main': 'house', 'store': 'bar', 'tower': 'ring', 'study': 'diamond'}
+
+
 def unit_portrait(plan, role, badge=None):
     accent = plan['accent'] if role in MOBILE else tuple(min(255, c + 40) for c in plan['accent'])
-    background = media.mix(plan['colour'], (40, 60, 90), 0.7)
+    background = media.mix(ROLE_BACKDROPS[role], plan['colour'], 0.15)
     return media.portrait(unit_figure(plan, role, unit_name(plan, role)), plan['colour'], accent, background,
-                          badge=badge)
+                          badge=badge, emblem=ROLE_EMBLEMS[role])
 
 
 def upgrade_picture(kind):

@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "main_window.h"
 #include "startup_settings.h"
 #include "util/system_flags.h"
+#include "util/talvor_runtime_error.h"
 
 using Shared::Util::SystemFlags;
 
@@ -31,6 +33,27 @@ bool App::readCommandLine(int argc, char **argv) {
     return proceed;
 }
 
+namespace {
+
+// One line a user can act on: started from a checkout (or any folder without
+// the settings) the viewer says which variable to set; any other reason is
+// told without its stack trace.
+std::string startFailureText(const std::exception &error) {
+    const char *folder = std::getenv("RAVAVEZORI");
+    if (folder == nullptr || folder[0] == '\0') {
+        return "z3mviewer: no settings (zorvan.ini) in the working folder: set RAVAVEZORI to the game's data folder "
+               "(RAVAVEZORI=$PWD/data in a checkout)";
+    }
+    const auto *raised = dynamic_cast<const Shared::Platform::talvor_runtime_error *>(&error);
+    std::string text = raised != nullptr ? raised->message() : std::string(error.what());
+    for (char &c : text) {
+        if (c == '\n') c = ' ';
+    }
+    return "z3mviewer: " + text;
+}
+
+}  // namespace
+
 bool App::OnInit() {
     StartupValues &values = startupValues();
     values.appPath = std::string(wxStandardPaths::Get().GetExecutablePath().mb_str());
@@ -41,7 +64,7 @@ bool App::OnInit() {
                                     values.particleLoopValue, values.zoom, values.rotX, values.rotY, values.appPath);
     } catch (const std::exception &error) {
         // The settings could not be read, for instance: there is no window.
-        std::printf("%s\n", error.what());
+        std::printf("%s\n", startFailureText(error).c_str());
         std::fflush(stdout);
         return false;
     }

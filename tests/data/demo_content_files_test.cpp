@@ -1,7 +1,8 @@
 // The committed content is what scripts/make-demo-content makes: one fresh run
 // into a temporary folder gives the same files and bytes; every model of it
 // survives the converters' round trip unchanged; the maps pass an independent
-// reader; the whole stays small enough to ship.
+// reader; the unit and building pictures tell apart at their drawn size; the
+// whole stays small enough to ship.
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,17 @@ TEST(DemoContentFiles, MapsPassAnIndependentReader) {
     const auto result = runProgram({"python3", sourceRoot + "tests/data/check_maps.py", sourceRoot + "maps"});
     EXPECT_EQ(0, result.exitStatus) << result.output;
     EXPECT_EQ("eight_hollows: ok\nfour_meres: ok\ntwin_fords: ok\n", result.output);
+}
+
+// At the size the panel draws them on the smallest window, every unit's and
+// building's picture, and every picture of a command that makes one, differs
+// from the others of its faction by more than a bound of mean colour.
+TEST(DemoContentFiles, EveryUnitAndBuildingPictureTellsApartAtItsDrawnSize) {
+    const auto result =
+        runProgram({"python3", sourceRoot + "tests/data/check_icons.py", sourceRoot + "techs/emberfield"});
+    EXPECT_EQ(0, result.exitStatus) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("highguard, units and buildings: closest")) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("marshfolk, commands that make one: closest")) << result.output;
 }
 
 TEST(DemoContentFiles, TheWholeContentStaysUnderTwentyMegabytes) {

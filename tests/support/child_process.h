@@ -18,6 +18,8 @@ public:
     ChildProcess &operator=(const ChildProcess &) = delete;
 
     bool started() const { return pid > 0; }
+    // For a signal of the test's own (a kill in the middle of its work).
+    pid_t processId() const { return pid; }
     // The next output line without its line feed; false when none came within
     // the time or the output ended.
     bool readLine(std::string &line, int timeoutMillis);

@@ -21,7 +21,8 @@ std::vector<std::string> hostileCommands(const std::string &channel) {
             ":s NOTICE * :" + std::string(3000, 'n'),
             names[0],
             names[1],
-            std::string(5000, 'x')};
+            std::string(5000, 'x'),
+            std::string(":\0" "000 x", 7)};
 }
 
 std::string linesText(const std::vector<std::string> &lines) {

@@ -2,6 +2,11 @@
 // rule, the usage text and the exit statuses, one process per row.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "child_process.h"
+#include "temp_dir.h"
 #include "viewer_process.h"
 
 namespace {
@@ -72,6 +77,36 @@ TEST(ViewerCommandLine, OptionsValuesUsageAndExitStatuses) {
             EXPECT_EQ(result.output.find(text), std::string::npos) << "unexpected [" << text << "] in\n" << result.output;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Started where no settings are (a checkout, say) and without RAVAVEZORI,
+// the viewer says in one line what to set, and opens no window.
+TEST(ViewerCommandLine, WithoutItsSettingsItSaysWhatToSetInOneLine) {
+    const char *set = std::getenv("RAVAVEZORI");
+    const std::string saved = set != nullptr ? set : "";
+    ::unsetenv("RAVAVEZORI");
+    ZorvanTest::TempDir elsewhere;
+    const std::string here = std::filesystem::current_path().string();
+    std::filesystem::current_path(elsewhere.path());
+    ViewerTest::ScopedEnvironment scoped(ViewerTest::viewerEnvironment({}));
+    ZorvanTest::ChildProcess viewer(ViewerTest::viewerCommand({model()}), true);
+    std::string line;
+    while (viewer.readLine(line, ViewerTest::viewerRunMillis)) {
+    }
+    int exitCode = -1;
+    const bool ended = viewer.waitForExit(ViewerTest::viewerRunMillis, &exitCode);
+    std::filesystem::current_path(here);
+    if (set != nullptr) ::setenv("RAVAVEZORI", saved.c_str(), 1);
+    ASSERT_TRUE(ended) << viewer.transcript();
+    EXPECT_NE(0, exitCode);
+    const std::string told = viewer.transcript();
+    EXPECT_NE(std::string::npos, told.find("set RAVAVEZORI to the game's data folder")) << told;
+    EXPECT_EQ(std::string::npos, told.find("Stack Trace")) << told;
+    EXPECT_EQ(std::string::npos, told.find("File NOT FOUND")) << "the hint stands in its place: " << told;
 }
 
 }  // namespace

@@ -78,24 +78,30 @@ public:
     }
 
     // The size is in the first frame marker; segments before it are skipped.
+    // Markers are read as libjpeg reads them: stray bytes, fill bytes and a
+    // stuffed FF 00 are passed over, and a marker it does not know stops it.
     ImageHeader jpeg() {
         uint64_t at = 2;
         for (;;) {
             uint8_t marker[2];
             need(at, marker, 2, "JPEG markers before the image size");
-            if (marker[0] != 0xFF || marker[1] == 0xFF) {  // stray or fill bytes, which decoders pass over
+            if (marker[0] != 0xFF || marker[1] == 0xFF) {
                 ++at;
                 continue;
             }
             at += 2;
             const uint8_t kind = marker[1];
-            if (kind == 0x01 || (kind >= 0xD0 && kind <= 0xD7)) continue;  // no length
+            if (kind == 0x00 || kind == 0x01 || (kind >= 0xD0 && kind <= 0xD7)) continue;  // no length
+            if (kind == 0xD8) damaged("its JPEG data starts a second time");
             if (kind == 0xD9 || kind == 0xDA) damaged("its JPEG data has no image size");
+            const bool frame = kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC;
+            const bool skipped = kind == 0xC4 || kind == 0xCC || (kind >= 0xDB && kind <= 0xDD) ||
+                                 (kind >= 0xE0 && kind <= 0xEF) || kind == 0xFE;
+            if (!frame && !skipped) damaged("its JPEG data holds a marker no JPEG decoder reads");
             uint8_t length[2];
             need(at, length, 2, "JPEG markers before the image size");
             const uint32_t segment = bigEndian(length, 2);
             if (segment < 2) damaged("its JPEG markers are broken");
-            const bool frame = kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC;
             if (frame) {
                 uint8_t size[5];
                 need(at + 2, size, sizeof(size), "JPEG frame header");
@@ -143,7 +149,15 @@ public:
                 width = std::max(width, frameWidth);
                 height = std::max(height, frameHeight);
                 pixels += frameWidth * frameHeight;
-                at = afterSubBlocks(at + 10 + colourTableSize(frame[8]) + 1);
+                const uint64_t codeSizeAt = at + 10 + colourTableSize(frame[8]);
+                uint8_t codeSize = 0;
+                need(codeSizeAt, &codeSize, 1, "GIF frame");
+                // The codes of a frame's pixels start one bit wider than its
+                // colour indexes, which are 2 to 8 bits.
+                if (codeSize < 2 || codeSize > 8) {
+                    damaged("a GIF frame's code size is " + std::to_string(codeSize) + ", not 2 to 8");
+                }
+                at = afterSubBlocks(codeSizeAt + 1);
             } else {
                 break;
             }
@@ -167,19 +181,40 @@ public:
         need(directory, bytes, countSize, "TIFF directory");
         const uint64_t entries = number(bytes, countSize);
         const size_t entrySize = big ? 20 : 12;
+        // libtiff takes the first of two entries of one tag and ignores the
+        // rest.
+        bool seenWidth = false, seenHeight = false;
         uint64_t width = 0, height = 0;
-        for (uint64_t i = 0; i < entries && (width == 0 || height == 0); ++i) {
+        for (uint64_t i = 0; i < entries && !(seenWidth && seenHeight); ++i) {
             uint8_t entry[20];
             need(directory + countSize + i * entrySize, entry, entrySize, "TIFF directory");
             const uint64_t tag = number(entry, 2);
-            const uint64_t type = number(entry + 2, 2);
-            const uint8_t *value = entry + (big ? 12 : 8);
-            const uint64_t read = type == 3 ? number(value, 2) : type == 4 ? number(value, 4)
-                                : type == 16 && big ? number(value, 8) : 0;
-            if (tag == 256) width = read;
-            if (tag == 257) height = read;
+            bool &seen = tag == 256 ? seenWidth : seenHeight;
+            if ((tag != 256 && tag != 257) || seen) continue;
+            seen = true;
+            (tag == 256 ? width : height) = tiffSize(entry, number, big, tag == 256 ? "width" : "height");
         }
         return sized(ImageFormat::tiff, width, height);
+    }
+
+    // A size entry's one value, in every form libtiff takes for it: unsigned
+    // or signed, of 8 to 32 bits (64 in a BigTIFF), or an offset's form. A
+    // negative value, any other form or a count other than 1 it refuses.
+    template <typename Number>
+    uint64_t tiffSize(const uint8_t *entry, const Number &number, bool big, const char *what) const {
+        const uint64_t type = number(entry + 2, 2);
+        const uint64_t count = number(entry + 4, big ? 8 : 4);
+        const uint8_t *value = entry + (big ? 12 : 8);
+        const size_t bytes = type == 1 || type == 6 ? 1 : type == 3 || type == 8 ? 2
+                           : type == 4 || type == 9 || type == 13 ? 4
+                           : (type == 16 || type == 17 || type == 18) && big ? 8 : 0;
+        const bool isSigned = type == 6 || type == 8 || type == 9 || type == 17;
+        if (bytes == 0 || count != 1) {
+            damaged(std::string("its TIFF ") + what + " is in a form TIFF decoders do not read");
+        }
+        const uint64_t read = number(value, bytes);
+        if (isSigned && (read >> (bytes * 8 - 1) & 1) != 0) damaged(std::string("its TIFF ") + what + " is negative");
+        return read;
     }
 
     // A TGA has no mark: its header is taken for one when its colour map,

@@ -1,6 +1,7 @@
 // The main window's Edit, View and brush commands and the heightmap import
 // and export.
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 
 #include "map/map_preview.h"
 #include "program/brush_names.h"
+#include "program/gif_image.h"
 #include "program/image_header.h"
 #include "program/program.h"
 #include "util/conversion.h"
@@ -43,8 +45,8 @@ const char *const helpText =
     "only empty spaces with the current object or resource\ninstead of replacing everything under the brush.\nTo "
     "center things in the map shift it with Shift-Up/Down/Left/Right keys\nHeight tool (blue) builds with integer "
     "height steps 0-20, \nwhile Gradient tool (red) uses any real number \nUnits can go over water as long as it is "
-    "less than 1.5 deep\n\nA good idea is to put some stone, gold and tree near starting position\nStarting position "
-    "needs an open area for the tower and the starting units\n";
+    "less than 1.5 deep\n\nA good idea is to put some ore and timber near starting position\nStarting position "
+    "needs an open area for the citadel and the starting units\n";
 
 // The largest heightmap side imported: its image takes about 200 MB as the
 // decoder makes it, and as much again turned grey.
@@ -58,16 +60,28 @@ wxBitmapType bitmapType(ImageFormat format) {
         return wxBITMAP_TYPE_JPEG;
     case ImageFormat::bmp:
         return wxBITMAP_TYPE_BMP;
-    case ImageFormat::gif:
-        return wxBITMAP_TYPE_GIF;
     case ImageFormat::tga:
         return wxBITMAP_TYPE_TGA;
     case ImageFormat::tiff:
         return wxBITMAP_TYPE_TIFF;
+    case ImageFormat::gif:  // read by GifImage
     case ImageFormat::png:
         break;
     }
     return wxBITMAP_TYPE_PNG;
+}
+
+// The image as the import takes it. A GIF is decoded by a reader of our own,
+// which checks the codes of its pixel data that the toolkit's decoder trusts.
+bool loadImage(const std::string &path, ImageFormat format, wxImage &image) {
+    if (format == ImageFormat::gif) {
+        const GifImage gif = GifImage::readFirstFrame(path, static_cast<uint64_t>(maxHeightmapSide) * maxHeightmapSide);
+        image.Create(static_cast<int>(gif.getWidth()), static_cast<int>(gif.getHeight()), false);
+        std::copy(gif.getRgb().begin(), gif.getRgb().end(), image.GetData());
+        return true;
+    }
+    wxLogNull quiet;
+    return image.LoadFile(wxString::FromUTF8(path), bitmapType(format)) && image.IsOk();
 }
 
 }  // namespace
@@ -377,12 +391,7 @@ void MainWindow::onMenuEditImportHeightmap(wxCommandEvent &) {
             // and it is decoded as the format whose header that was.
             const ImageHeader header = ImageHeader::readWithin(chosen, maxHeightmapSide);
             wxImage image;
-            bool loaded = false;
-            {
-                wxLogNull quiet;
-                loaded = image.LoadFile(wxString::FromUTF8(chosen), bitmapType(header.format)) && image.IsOk();
-            }
-            if (!loaded) {
+            if (!loadImage(chosen, header.format, image)) {
                 throw std::runtime_error("The image " + chosen + " could not be read as a " +
                                          imageFormatName(header.format) + " image");
             }

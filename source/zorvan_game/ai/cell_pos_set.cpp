@@ -1,6 +1,5 @@
 #include "ai/cell_pos_set.h"
 
-#include <algorithm>
 #include <string>
 
 #include "util/talvor_runtime_error.h"
@@ -13,8 +12,7 @@ CellPosSet::CellPosSet(std::size_t maxCount) : maxCount(maxCount) {
     while (capacity < 2 * maxCount) {
         capacity *= 2;
     }
-    positions.resize(capacity);
-    stamps.assign(capacity, 0);
+    slots.resize(capacity);
     mask = capacity - 1;
 }
 
@@ -23,7 +21,9 @@ void CellPosSet::clear() {
     ++currentStamp;
     if (currentStamp == 0) {
         // After 2^32 clears the old stamps could match again.
-        std::fill(stamps.begin(), stamps.end(), 0);
+        for (Slot &slot : slots) {
+            slot.stamp = 0;
+        }
         currentStamp = 1;
     }
 }
@@ -31,25 +31,25 @@ void CellPosSet::clear() {
 std::size_t CellPosSet::slotOf(const Vec2i &pos) const {
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(pos.x)) << 32) | static_cast<uint32_t>(pos.y);
     std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    while (stamps[slot] == currentStamp && positions[slot] != pos) {
+    while (slots[slot].stamp == currentStamp && slots[slot].pos != pos) {
         slot = (slot + 1) & mask;
     }
     return slot;
 }
 
-bool CellPosSet::contains(const Vec2i &pos) const { return stamps[slotOf(pos)] == currentStamp; }
+bool CellPosSet::contains(const Vec2i &pos) const { return slots[slotOf(pos)].stamp == currentStamp; }
 
 void CellPosSet::insert(const Vec2i &pos) {
-    const std::size_t slot = slotOf(pos);
-    if (stamps[slot] == currentStamp) {
+    Slot &slot = slots[slotOf(pos)];
+    if (slot.stamp == currentStamp) {
         return;
     }
     if (count >= maxCount) {
         throw Shared::Platform::talvor_runtime_error("CellPosSet is full at " + std::to_string(maxCount) +
                                                      " positions");
     }
-    stamps[slot] = currentStamp;
-    positions[slot] = pos;
+    slot.stamp = currentStamp;
+    slot.pos = pos;
     ++count;
 }
 

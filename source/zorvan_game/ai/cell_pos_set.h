@@ -27,9 +27,14 @@ private:
     std::size_t slotOf(const Vec2i &pos) const;
 
     // A slot is taken when its stamp equals the current one; clear() moves
-    // the current stamp on instead of wiping the slots.
-    std::vector<Vec2i> positions;
-    std::vector<uint32_t> stamps;
+    // the current stamp on instead of wiping the slots. A slot's position
+    // and stamp lie together: a search's probes land all over the table,
+    // and each read one line for the stamp and another for the position.
+    struct Slot {
+        Vec2i pos;
+        uint32_t stamp = 0;
+    };
+    std::vector<Slot> slots;
     uint32_t currentStamp = 1;
     std::size_t mask = 0;
     std::size_t maxCount = 0;

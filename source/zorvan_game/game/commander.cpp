@@ -413,6 +413,13 @@ void Commander::tryDisconnectNetworkPlayer(const Faction *faction, int playerInd
 
 // --- Applying network commands ---
 
+bool Commander::mayReachFrame(const Game *match, int frame) const {
+    if (world == nullptr || match == nullptr || frame % getKeyFramePeriod(match) != 0 || !replayCommandList.empty()) {
+        return true;
+    }
+    return requireNetworkInterface()->isKeyframeReady(frame);
+}
+
 void Commander::updateNetwork(Game *match) {
     if (world == nullptr || match == nullptr) {
         return;

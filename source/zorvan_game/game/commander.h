@@ -119,6 +119,11 @@ public:
     // offline, every network frame period in a network game) the replay's due
     // records, or else the frame's received records, are applied.
     void updateNetwork(Game *game);
+    // Whether the world may reach that frame now: a key frame waits for its
+    // orders (a client's come from its host), and the world stands meanwhile
+    // while the window draws and takes input. The match asks before each
+    // step; updateNetwork itself waits for the orders of the frame reached.
+    bool mayReachFrame(const Game *game, int frame) const;
     // Applies one record. Records from peers are checked alike on every peer:
     // faction and team indexes outside the match, and votes nobody asked
     // for, are ignored; cells are clamped to the map.

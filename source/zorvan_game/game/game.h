@@ -18,6 +18,7 @@
 #include "game/commander.h"
 #include "game/console/console.h"
 #include "game/game_camera.h"
+#include "game/join_batch.h"
 #include "game/join_stage_watch.h"
 #include "game/console/performance_warnings.h"
 #include "game/script/unit_highlight.h"
@@ -583,12 +584,14 @@ private:
 public:
     // --- Saved game (game_save_game.cpp) ---
     // Writes the saved game, root "talvor-saved-game" (version, timestamp),
-    // to the path getSavedGamePath gives, creating its folders; answers that
-    // path. Its "Game" node holds, in this order, the world's node, one
-    // "AiInterface" per computer player, "Gui", "GameCamera", the script
-    // manager's node (when the world has one), the weather's particle system
-    // (when there is one), "GameSettings" and the unit highlights, with the
-    // match's own values as attributes. With "SaveCommandsForReplay" on the
+    // to the path getSavedGamePath gives, creating its folders; a stamped
+    // name already taken gets the first free suffix "_02", "_03", ... (no
+    // save replaces another); answers the path written. Its "Game" node
+    // holds, in this order, the world's node, one "AiInterface" per computer
+    // player, "Gui", "GameCamera", the script manager's node (when the world
+    // has one), the weather's particle system (when there is one),
+    // "GameSettings" and the unit highlights, with the match's own values as
+    // attributes. With "SaveCommandsForReplay" on the
     // replay goes beside it (path + ".replay"); unless the match is a headless
     // server a thumbnail (path + ".jpg") is asked of the renderer, best effort.
     // A file that cannot be written raises.
@@ -683,6 +686,9 @@ public:
     // The menu's and the pause key's toggle: the host, or a client that
     // administers the match, asks every peer to pause or resume.
     void togglePause();
+    // The player's resume: asked of every peer, or, in a loaded match that
+    // stands at a frame no key frame falls on, taken at once.
+    void resumeByPlayer();
     // Builds the in-game menu's entries for who the local player is. With
     // onlyWhenChanged only a newly joined player (host) or a newly given
     // administrator right (client) builds it again.
@@ -738,6 +744,13 @@ private:
     void chooseTeam(int itemIndex);
     void chooseDisconnectPlayer(int itemIndex);
     void answerSwitchTeamVote(int button);
+    // Shows the team-switch question while the own faction has a vote it has
+    // not answered (a peer asked to join the own team).
+    void askOpenSwitchTeamVote();
+    // The saved game's document (and its replay) written to path.
+    void writeSavedGame(const std::string &path);
+    // The player's line for a save that failed.
+    static std::string saveFailureText(const std::exception &error);
     // While the key set-up is open over the match, the event goes to its menu
     // alone (true); the menu goes once its screen has closed.
     template <typename Event>
@@ -848,14 +861,14 @@ private:
     // server's pace.
     int paceClientSteps(int steps);
     ClientPace clientPace;
-    // A player joining the running match (game_join_duties.cpp). True when
+    // Players joining the running match (game_join_*.cpp). True when
     // the update call ends here: the join pause was asked for.
     bool updateJoinDuties(ServerInterface *server);
     void setUpJoiningSlots(ServerInterface &server);
     bool takeOverJoiningFactions(ServerInterface &server);
-    // Saves the match for the joiners and announces it; false, with nothing
-    // sent, when the save or its compressed copy failed.
-    bool sendSavedGameToJoiners(ServerInterface &server);
+    // Saves the match for the joiners of the slots and announces it to each;
+    // false, with nothing sent, when the save or its compressed copy failed.
+    bool sendSavedGameToJoiners(ServerInterface &server, const std::vector<int> &slots);
     static std::string joinSavedGameCopyPath();
     // Whether every player in the match has reported the pause frame and the
     // host has applied all their orders, on this and the previous call (a
@@ -863,10 +876,12 @@ private:
     // applied after the save would be missing from the joiner's world.
     bool ordersBeforeJoinPauseApplied(ServerInterface &server);
     int joinSaveQuietCalls = 0;
-    // The slots of the players the join pause is for: when all of them have
-    // left before loading, the others' match goes on.
-    std::vector<int> joinPauseSlots;
-    bool joinersAllLeft(ServerInterface &server);
+    // The players the join pause is for: once each of them plays or has
+    // left, the others' match goes on.
+    JoinBatch joinBatch;
+    // The joiners whose last Ready came are marked as playing.
+    void noteJoinersIn(ServerInterface &server);
+    void resumeAfterJoin();
     // A joining player past the bound of its stage of the join is dropped,
     // with a line to the others; the match then goes on without it.
     JoinStageWatch joinStageWatch;
@@ -990,8 +1005,10 @@ private:
     bool loadedFromSavedGame = false;
     bool quitPendingIndicator = false;
     bool quitTriggeredIndicator = false;
-    // The match ended with the connection to the host: nobody won or lost.
+    // The match ended with the connection to the host, or its host left:
+    // nobody won or lost; the end screen's key for which.
     bool endedByLostHost = false;
+    std::string hostEndResultKey;
     // The outcome box's text and header while it waits for the scenario's
     // messages; empty when none waits.
     std::pair<std::string, std::string> heldEndOfBattleQuestion;

@@ -26,6 +26,7 @@ Stats Game::buildEndStats() const {
     Stats endStats = world != nullptr ? *world->getStats() : Stats();
     endStats.setHostedHeadless(headlessServerMode);
     endStats.setEndedByLostHost(endedByLostHost);
+    endStats.setHostEndResultKey(hostEndResultKey);
     return endStats;
 }
 

@@ -311,7 +311,7 @@ void Game::togglePauseByPlayer() {
         if (client == nullptr || client->getSessionKey() != gameSettings.getMasterserver_admin()) return;
     }
     if (isMatchPaused()) {
-        commander.tryResumeGame(false, false);
+        resumeByPlayer();
     } else {
         commander.tryPauseGame(false, false);
     }

@@ -338,6 +338,32 @@ void Game::answerSwitchTeamVote(int button) {
     commander.trySwitchTeamVote(own, vote);
 }
 
+void Game::askOpenSwitchTeamVote() {
+    if (headlessServerMode || world == nullptr || world->getFactionCount() <= 0) {
+        return;
+    }
+    Faction *own = world->getFaction(world->getThisFactionIndex());
+    const SwitchTeamVote *vote = own != nullptr ? own->getFirstOpenSwitchTeamVote() : nullptr;
+    if (vote == nullptr) {
+        return;
+    }
+    // Asked until answered, a loaded match's open vote too; the box is only
+    // filled again for another asker, so that an open question costs a frame
+    // nothing.
+    if (switchTeamConfirmMessageBox.getEnabled() && own->getCurrentSwitchTeamVoteFactionIndex() == vote->factionIndex) {
+        return;
+    }
+    const GameSettings *settings = world->getGameSettings() != nullptr ? world->getGameSettings() : &gameSettings;
+    Lang &lang = Lang::getInstance();
+    const std::string english = "Allow player [%s] to join your team\n(changing from team# %d to team# %d)?";
+    const std::string asked = lang.hasString("AllowPlayerJoinTeam") ? lang.getString("AllowPlayerJoinTeam") : english;
+    switchTeamConfirmMessageBox.setText(CheckedTextFormat::format(
+        asked, english, {settings->getNetworkPlayerName(vote->factionIndex), vote->oldTeam, vote->newTeam}));
+    switchTeamConfirmMessageBox.init2(lang.getString("Yes"), lang.getString("No"), -1, -1);
+    show(switchTeamConfirmMessageBox);
+    own->setCurrentSwitchTeamVoteFactionIndex(vote->factionIndex);
+}
+
 // --- The disconnect list ---
 
 void Game::showDisconnectPlayerMenu() {

@@ -158,10 +158,23 @@ void Game::togglePause() {
         return;
     }
     if (getPaused()) {
-        commander.tryResumeGame(false, false);
+        resumeByPlayer();
     } else {
         commander.tryPauseGame(false, false);
     }
+}
+
+void Game::resumeByPlayer() {
+    // A loaded match stands at the frame it was saved at, which the key
+    // frames need not divide: the record to resume would wait there for a
+    // key frame that never comes. No peer shares that frame (players join a
+    // match at a key frame), so the host goes on by itself.
+    const bool offKeyFrame = world != nullptr && world->getFrameCount() % commander.getKeyFramePeriod(this) != 0;
+    if (offKeyFrame && NetworkManager::getInstance().getRole() != nrClient) {
+        setPaused(false, true);
+        return;
+    }
+    commander.tryResumeGame(false, false);
 }
 
 void Game::showMessageBox(const std::string &text, const std::string &header, bool toggle) {

@@ -34,6 +34,7 @@
 #include "util/version_compare.h"
 #include "world/world.h"
 #include "xml/xml_attribute.h"
+#include "xml/xml_io_rapid.h"
 #include "xml/xml_node.h"
 #include "xml/xml_tree.h"
 
@@ -54,14 +55,38 @@ std::string localTimeText(const char *format) {
     return std::strftime(text, sizeof(text), format, &local) > 0 ? std::string(text) : std::string();
 }
 
+bool isStampedName(const std::string &name) {
+    return name == "talvor-saved_%s.xml" || name == "talvor-auto-saved_%s.xml";
+}
+
 // Only these two names are patterns: any other name is used as it stands.
 std::string stampedName(const std::string &name) {
-    if (name != "talvor-saved_%s.xml" && name != "talvor-auto-saved_%s.xml") {
+    if (!isStampedName(name)) {
         return name;
     }
     std::string stamped = name;
     stamped.replace(stamped.find("%s"), 2, localTimeText("%Y%m%d_%H%M%S"));
     return stamped;
+}
+
+// A stamped name has a second's resolution, and two saves in one second (two
+// games of one user, or one saving twice) must keep both files: the first
+// free name of path, then path with "_02", "_03", ... before ".xml", claimed
+// by creating it, so that another process cannot take it between the test
+// and the write. Sorted, a later suffix follows the name before it and
+// precedes the next second, so the Load game list stays newest first. A
+// name that cannot be created for another reason is given back for the
+// write to fail with that reason.
+std::string claimUnusedSavedGamePath(const std::string &path) {
+    const std::string stem = path.substr(0, path.size() - std::string(".xml").size());
+    for (int copy = 1;; ++copy) {
+        const std::string number = std::to_string(copy);
+        const std::string candidate =
+            copy == 1 ? path : stem + "_" + std::string(number.size() < 2 ? 1 : 0, '0') + number + ".xml";
+        if (Shared::PlatformCommon::createNewFile(candidate) || errno != EEXIST) {
+            return candidate;
+        }
+    }
 }
 
 const char *const savedGameRootName = "talvor-saved-game";
@@ -159,14 +184,34 @@ std::string Game::saveGame(const std::string &name, const std::string &folder) {
     if (world == nullptr) {
         throw talvor_runtime_error("A match without a world has nothing to save");
     }
-    const std::string path = getSavedGamePath(name, folder);
-    if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        std::printf("Saving game to [%s]\n", path.c_str());
-    }
+    std::string path = getSavedGamePath(name, folder);
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos) {
         Shared::PlatformCommon::createDirectoryPaths(path.substr(0, slash + 1));
     }
+    const bool claimed = isStampedName(name);
+    if (claimed) {
+        path = claimUnusedSavedGamePath(path);
+    }
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("Saving game to [%s]\n", path.c_str());
+    }
+    try {
+        writeSavedGame(path);
+    } catch (...) {
+        // The claimed name holds nothing a player could load.
+        if (claimed) {
+            Shared::PlatformCommon::removeFile(path);
+        }
+        throw;
+    }
+    if (!headlessServerMode) {
+        saveThumbnail(path + ".jpg");
+    }
+    return path;
+}
+
+void Game::writeSavedGame(const std::string &path) {
     if (Config::getInstance().getBool("SaveCommandsForReplay", "false")) {
         saveReplay(path + ".replay");
     }
@@ -218,10 +263,6 @@ std::string Game::saveGame(const std::string &name, const std::string &folder) {
     gameNode->addAttribute("disableSpeedChange", boolText(disableSpeedChange));
     commander.saveCommandsInFlight(gameNode, this);
     tree.save(path);
-    if (!headlessServerMode) {
-        saveThumbnail(path + ".jpg");
-    }
-    return path;
 }
 
 void Game::saveReplay(const std::string &path) const {
@@ -276,11 +317,23 @@ std::string Game::quickSaveGame() {
         // the match (and a network match's peers) go on.
         SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] the save failed: %s\n",
                                  __FILE_NAME__, __FUNCTION__, __LINE__, error.what());
-        addConsoleLine(CheckedTextFormat::formatLanguageText(lang, "GameSaveFailed", "",
-                                                             "The game could not be saved: %s",
-                                                             {Shared::Util::errorReason(error)}));
+        addConsoleLine(saveFailureText(error));
         return "";
     }
+}
+
+// One sentence: the file's name once and the system's reason; the writer's
+// whole story (both paths in it) stays in the log.
+std::string Game::saveFailureText(const std::exception &error) {
+    Lang &lang = Lang::getInstance();
+    if (const auto *unwritten = dynamic_cast<const Shared::Xml::XmlSaveError *>(&error)) {
+        const std::string &path = unwritten->getPath();
+        return CheckedTextFormat::formatLanguageText(lang, "GameSaveFailedFile", "",
+                                                     "The game could not be saved as %s: %s.",
+                                                     {path.substr(path.rfind('/') + 1), unwritten->getReason()});
+    }
+    return CheckedTextFormat::formatLanguageText(lang, "GameSaveFailed", "", "The game could not be saved: %s",
+                                                 {Shared::Util::errorReason(error)});
 }
 
 void Game::saveUnitHighlights(XmlNode *gameNode) const {

@@ -47,6 +47,7 @@ void Game::update() {
             quitTriggeredIndicator = true;
             return;
         }
+        askOpenSwitchTeamVote();
         // A match that ends waits only for its box to be closed: its world
         // stands, with nobody's orders left to play.
         const bool ending = quitPendingIndicator || networkQuits;
@@ -57,8 +58,9 @@ void Game::update() {
         addPerformanceSample("CalculateNetworkUpdateLoops", paceClock.getMillis());
         Chrono clock(true);
         if (steps <= 0) {
-            // Orders and the pause and resume records still arrive.
-            if (!ending) {
+            // Orders and the pause and resume records still arrive, once
+            // the host's list of the frame is here.
+            if (!ending && (world == nullptr || commander.mayReachFrame(this, world->getFrameCount()))) {
                 commander.updateNetwork(this);
             }
         } else {
@@ -100,10 +102,16 @@ void Game::noteLostHost() {
         return;
     }
     ClientInterface *client = manager.getClientInterface(false);
-    if (client == nullptr || !client->getQuitRequested() || !client->isHostLost()) {
+    if (client == nullptr || !client->getQuitRequested() || !(client->isHostLost() || client->hostLeftMatch())) {
         return;
     }
     endedByLostHost = true;
+    hostEndResultKey = client->hostEndResultKey();
+    // The player who left is the host: its row says when, not this one's.
+    const int hostFaction = client->getHostFactionIndex();
+    if (client->hostLeftMatch() && world != nullptr && hostFaction >= 0 && hostFaction < world->getFactionCount()) {
+        world->getStats()->setPlayerLeftBeforeEnd(hostFaction, world->getFrameCount());
+    }
     // A reason the network gave (a check value that differs, say) stays.
     if (getErrorMessage().empty()) {
         showErrorMessage(client->hostLossText(), true);
@@ -131,6 +139,12 @@ void Game::updateWorldSteps(int steps) {
     const bool replay = isReplayPlaying();
     do {
         for (int i = 0; i < steps; ++i) {
+            // A key frame whose orders have not come yet is not reached in
+            // this update: the world stands while the window draws and
+            // takes input, and a later update steps on.
+            if (!commander.mayReachFrame(this, world->getFrameCount() + 1)) {
+                break;
+            }
             stepWorld();
         }
         // A replay plays to its end (the frame it was saved at) inside one call.

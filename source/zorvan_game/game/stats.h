@@ -99,6 +99,10 @@ public:
     // no winner and no loser (not saved).
     void setEndedByLostHost(bool value) { endedByLostHost = value; }
     bool getEndedByLostHost() const { return endedByLostHost; }
+    // The language key of how its host ended it (lost, left, dropped this
+    // player for lag, stopped answering); empty for any other end.
+    void setHostEndResultKey(const std::string &key) { hostEndResultKey = key; }
+    const std::string &getHostEndResultKey() const { return hostEndResultKey; }
 
     // --- Play time ---
     // World steps played, counted by the match's frame update and saved with
@@ -136,6 +140,7 @@ private:
     int thisFactionIndex = 0;
     bool hostedHeadless = false;
     bool endedByLostHost = false;
+    std::string hostEndResultKey;
     float worldTimeElapsed = 0.0f;
     int framesPlayed = 0;
     int framesToCalculatePlaytime = 0;

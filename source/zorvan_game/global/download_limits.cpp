@@ -29,6 +29,8 @@ Shared::Platform::FTPClientThread::DownloadLimits downloadLimits(const Config &c
     limits.maxUnpackedBytes =
         megabyte * static_cast<unsigned long long>(positiveSetting(
                        config, "DownloadMaxUnpackedMegabytes", static_cast<long>(limits.maxUnpackedBytes / megabyte)));
+    limits.maxUnpackedEntries = static_cast<unsigned long long>(
+        positiveSetting(config, "DownloadMaxUnpackedEntries", static_cast<long>(limits.maxUnpackedEntries)));
     return limits;
 }
 

@@ -9,7 +9,8 @@ class Config;
 // The bounds of every content download (size, speed, what an archive may
 // unpack to), read from the settings "DownloadMaxMegabytes",
 // "DownloadLowSpeedBytesPerSecond", "DownloadLowSpeedSeconds",
-// "DownloadUnpackedSizeFactor" and "DownloadMaxUnpackedMegabytes". A value
+// "DownloadUnpackedSizeFactor", "DownloadMaxUnpackedMegabytes" and
+// "DownloadMaxUnpackedEntries". A value
 // below 1 is taken as the default: a bound is never switched off by a setting.
 Shared::Platform::FTPClientThread::DownloadLimits downloadLimits(const Config &config);
 

@@ -54,6 +54,33 @@ int Metrics::toVirtualY(int y) const {
     return static_cast<int>(static_cast<int64_t>(y) * virtualHeight / screenH);
 }
 
+namespace {
+
+// floor((2 * pixel + 1) * units / (2 * pixels)): the unit under the pixel's
+// centre, pointers left of or below the window included.
+int unitUnderPixelCentre(int pixel, int units, int pixels) {
+    const int64_t numerator = (2 * static_cast<int64_t>(pixel) + 1) * units;
+    const int64_t denominator = 2 * static_cast<int64_t>(pixels);
+    const int64_t quotient = numerator / denominator;
+    return static_cast<int>(numerator % denominator < 0 ? quotient - 1 : quotient);
+}
+
+}  // namespace
+
+int Metrics::pointerToVirtualX(int x) const {
+    if (screenW == 0) {
+        throw talvor_runtime_error("div by 0 screenW == 0");
+    }
+    return unitUnderPixelCentre(x, virtualWidth, screenW);
+}
+
+int Metrics::pointerToVirtualY(int rowFromBottom) const {
+    if (screenH == 0) {
+        throw talvor_runtime_error("div by 0 screenH == 0");
+    }
+    return unitUnderPixelCentre(rowFromBottom, virtualHeight, screenH);
+}
+
 bool Metrics::isInDisplay(int x, int y) const {
     return x > panelLeft && x < panelLeft + panelWidth && y > panelTop && y < panelTop + panelHeight;
 }

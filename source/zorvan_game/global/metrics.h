@@ -35,6 +35,16 @@ public:
     int toVirtualX(int x) const;
     int toVirtualY(int y) const;
 
+    // The virtual point under the centre of a pointer's pixel: x counted
+    // from the window's left, rowFromBottom from its bottom. Everything the
+    // menus fill is drawn on the pixels whose centre lies on it, so a pixel
+    // that shows a widget gives a point of that widget at any window size
+    // (truncating the pixel's corner gives the unit left of a widget's left
+    // edge whenever a virtual unit is narrower than a pixel). Raise
+    // talvor_runtime_error when the screen size they divide by is 0.
+    int pointerToVirtualX(int x) const;
+    int pointerToVirtualY(int rowFromBottom) const;
+
     // Strictly inside the display panel / the minimap, in virtual units.
     bool isInDisplay(int x, int y) const;
     bool isInMinimap(int x, int y) const;

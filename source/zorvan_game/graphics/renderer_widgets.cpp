@@ -14,6 +14,7 @@
 #include "facilities/graphic_scroll_bar.h"
 #include "facilities/popup_menu.h"
 #include "global/core_data.h"
+#include "global/metrics.h"
 #include "graphics/font.h"
 #include "graphics/font2d.h"
 #include "graphics/font3d.h"
@@ -129,20 +130,39 @@ void drawGlow(int x0, int y0, int x1, int y1, const Vec3f &color) {
     glEnd();
 }
 
+// One side of a box's frame: a band from (x0, y0) to (x1, y1), its two ends
+// (along x, or along y) in their corners' colours.
+void drawFrameSide(float x0, float y0, float x1, float y1, const Vec4f &startColor, const Vec4f &endColor,
+                   bool alongX) {
+    glBegin(GL_TRIANGLE_STRIP);
+    setColor(startColor);
+    glVertex2f(x0, y0);
+    alongX ? glVertex2f(x0, y1) : glVertex2f(x1, y0);
+    setColor(endColor);
+    alongX ? glVertex2f(x1, y0) : glVertex2f(x0, y1);
+    glVertex2f(x1, y1);
+    glEnd();
+}
+
 // The frame of a message box or popup menu and the line under its header.
+// The frame is a band one pixel wide just inside the box's rectangle, filled
+// like its face: a line on the rectangle's edge lands on the pixel left of or
+// below the edge whenever a virtual unit is narrower than a pixel, where a
+// click is no longer on the box.
 void drawBoxFrame(int x, int y, int w, int h, int separatorY) {
+    const Metrics &metrics = Metrics::getInstance();
+    const float pixelW = metrics.getScreenW() > 0 ? static_cast<float>(metrics.getVirtualW()) / metrics.getScreenW()
+                                                  : 1.0f;
+    const float pixelH = metrics.getScreenH() > 0 ? static_cast<float>(metrics.getVirtualH()) / metrics.getScreenH()
+                                                  : 1.0f;
+    const float left = static_cast<float>(x), bottom = static_cast<float>(y);
+    const float right = static_cast<float>(x + w), top = static_cast<float>(y + h);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
-    glBegin(GL_LINE_LOOP);
-    setColor(frameCornerColors[0]);
-    glVertex2i(x, y);
-    setColor(frameCornerColors[1]);
-    glVertex2i(x + w, y);
-    setColor(frameCornerColors[2]);
-    glVertex2i(x + w, y + h);
-    setColor(frameCornerColors[3]);
-    glVertex2i(x, y + h);
-    glEnd();
+    drawFrameSide(left, bottom, right, bottom + pixelH, frameCornerColors[0], frameCornerColors[1], true);
+    drawFrameSide(right - pixelW, bottom, right, top, frameCornerColors[1], frameCornerColors[2], false);
+    drawFrameSide(left, top - pixelH, right, top, frameCornerColors[3], frameCornerColors[2], true);
+    drawFrameSide(left, bottom, left + pixelW, top, frameCornerColors[0], frameCornerColors[3], false);
     glBegin(GL_LINES);
     setColor(separatorLeftColor);
     glVertex2i(x, separatorY);

@@ -90,6 +90,13 @@ BattleEnd::BattleEnd(Program *program, const Stats &stats, ProgramState *finishe
     // Also on the console: a player's outcome is read there when the window
     // is gone.
     std::printf("Battle end: %s\n", getHeading().c_str());
+    const int fps = ProgramRates::updateFps > 0 ? ProgramRates::updateFps : GameConstants::updateFps;
+    for (int i = 0; i < std::min(matchStats.getFactionCount(), static_cast<int>(Stats::slotCount)); ++i) {
+        const int leftAt = matchStats.getPlayerLeftBeforeEndFrame(i);
+        std::printf("Battle end row: %s (%s)%s\n", matchStats.getPlayer(i).playerName.c_str(),
+                    matchStats.controlText(i).c_str(),
+                    leftAt >= 0 ? (" left at " + Shared::Util::formatElapsedTime(leftAt, fps)).c_str() : "");
+    }
     std::fflush(stdout);
     startBackgroundVideo();
     startEndMusic();
@@ -156,7 +163,9 @@ std::string BattleEnd::getHeading() const {
     const int local = matchStats.getThisFactionIndex();
     const bool observer =
         local < 0 || local >= Stats::slotCount || matchStats.getPlayer(local).teamIndex == observerTeam;
-    const std::string outcome = matchStats.getEndedByLostHost() ? lang.getString("HostConnectionLostResult")
+    const std::string &hostEnd = matchStats.getHostEndResultKey();
+    const std::string outcome = matchStats.getEndedByLostHost()
+                                    ? lang.getString(hostEnd.empty() ? "HostConnectionLostResult" : hostEnd.c_str())
                                 : observer                     ? "Observer"
                                 : lang.getString(resultKey(matchStats, local));
     return matchStats.getDescription() + " - " + outcome;

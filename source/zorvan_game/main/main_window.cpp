@@ -114,8 +114,8 @@ Program *MainWindow::requireProgram(const char *handler) {
 
 void MainWindow::toVirtual(int x, int y, int &virtualX, int &virtualY) {
     const Metrics &metrics = Metrics::getInstance();
-    virtualX = metrics.toVirtualX(x);
-    virtualY = metrics.toVirtualY(getClientHeight() - y);
+    virtualX = metrics.pointerToVirtualX(x);
+    virtualY = metrics.pointerToVirtualY(getClientHeight() - 1 - y);
 }
 
 void MainWindow::forwardMouseButton(const char *handler, int x, int y, MouseButton button,

@@ -22,6 +22,7 @@
 #include "platform/common/cache_manager.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
+#include "platform/posix/archive_unpacker.h"
 #include "platform/posix/socket.h"
 #include "platform/posix/upnp_tools.h"
 #include "platform/sdl/gl_wrap.h"
@@ -256,6 +257,15 @@ void prepareUserFolders(const Config &config) {
             Shared::PlatformCommon::removeFolder(temp);
         }
         Shared::PlatformCommon::createDirectoryPaths(temp);
+    }
+    // An install cut by a kill or a crash left its staging folder, and
+    // perhaps the old copy of what it replaced, beside the content.
+    for (const PathType type : {ptTilesets, ptTechs, ptScenarios}) {
+        for (const std::string &folder : config.getPathListForType(type)) {
+            if (isdir(folder)) {
+                Shared::Platform::ArchiveUnpacker::recoverCutUnpacks(folder);
+            }
+        }
     }
 }
 

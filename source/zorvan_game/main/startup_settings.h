@@ -27,8 +27,9 @@ bool ensurePlayerId(Config &config);
 // is set, else "UserData_Root".
 std::string userDataRoot(const Config &config);
 // Refuses a user data root equal to the game data path, makes the user
-// folders and empties "temp/". The wipe only runs below a non-empty root and
-// never follows a symbolic link.
+// folders, empties "temp/" and clears what cut installs left in the content
+// folders. The wipe only runs below a non-empty root and never follows a
+// symbolic link.
 void prepareUserFolders(const Config &config);
 
 // The two-letter language of the locale environment (LC_ALL, then

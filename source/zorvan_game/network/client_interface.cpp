@@ -10,8 +10,10 @@
 #include "global/lang.h"
 #include "network/file_transfer_paths.h"
 #include "network/file_transfer_socket_thread.h"
+#include "network/host_message_reader.h"
 #include "network/mod_catalogue.h"
 #include "network/network_message_command_list.h"
+#include "network/network_message_factory.h"
 #include "network/network_message_highlight_cell.h"
 #include "network/network_message_intro.h"
 #include "network/network_message_launch.h"
@@ -28,6 +30,7 @@
 #include "network/network_message_un_mark_cell.h"
 #include "network/player_index_message.h"
 #include "network/rejoin_secret_store.h"
+#include "network/network_text_format.h"
 #include "network/scenario_folder.h"
 #include "network/switch_setup_request.h"
 #include "platform/common/chrono.h"
@@ -131,6 +134,9 @@ void ClientInterface::connect(const IpAddress &address, int port) {
     hostQuitReceived = false;
     leftByOwnChoice = false;
     closedAfterGreeting = false;
+    hostSilent = false;
+    clearCutRecord();
+    stopHostReader(true);
     {
         MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
         shutdownNetworkCommandListThread(lock);
@@ -145,6 +151,7 @@ void ClientInterface::connect(const IpAddress &address, int port) {
 }
 
 void ClientInterface::close(bool lockMutex) {
+    stopHostReader(true);
     MutexLocker lock(nullptr);
     if (lockMutex) {
         lock.setMutex(commandCacheMutex, CODE_AT_LINE);
@@ -374,121 +381,195 @@ void ClientInterface::giveUp() {
 
 void ClientInterface::updateLobby() {
     endFinishedTransfers(false);
-    const NetworkMessageType type = getNextMessageType(0);
-    switch (type) {
-    case nmtInvalid:
-        break;
-    case nmtIntro:
-        handleIntro();
-        if (clientSocket == nullptr) {
+    HostMessage read;
+    if (takeHostMessage(read)) {
+        if (!handleLobbyMessage(read)) {
             return;
         }
-        break;
-    case nmtPing: {
-        NetworkMessagePing ping;
-        if (receiveMessage(&ping)) {
-            setLastPing(ping);
-        }
-        break;
     }
-    case nmtReady: {
-        NetworkMessageReady ready;
-        if (receiveMessage(&ready)) {
+    readHostMessageSoon();
+    checkHandshakeTimeout();
+}
+
+// False when the connection was given up.
+bool ClientInterface::handleLobbyMessage(HostMessage &read) {
+    const NetworkMessageType type = read.type;
+    if (!read.received && read.message != nullptr) {
+        throwIfRecordCut();
+    }
+    switch (type) {
+    case nmtIntro:
+        if (read.received) {
+            handleIntro(static_cast<NetworkMessageIntro &>(*read.message));
+        }
+        return clientSocket != nullptr;
+    case nmtPing:
+        if (read.received) {
+            setLastPing(static_cast<NetworkMessagePing &>(*read.message));
+        }
+        return true;
+    case nmtReady:
+        if (read.received) {
             setLastPingReceivedNow();
             MutexLocker lock(flagsMutex, CODE_AT_LINE);
             serverReadyForJoin = true;
         }
-        break;
-    }
+        return true;
     case nmtLaunch:
     case nmtBroadCastSetup:
-        handleLaunch(type);
-        break;
-    case nmtCommandList: {
-        NetworkMessageCommandList commandList;
-        if (!receiveMessage(&commandList)) {
+        if (read.received) {
+            handleLaunch(static_cast<NetworkMessageLaunch &>(*read.message));
+        }
+        return true;
+    case nmtCommandList:
+        if (!read.received) {
             throw talvor_runtime_error("error retrieving nmtCommandList returned false!");
         }
         setLastPingReceivedNow();
-        break;
-    }
-    case nmtText: {
-        NetworkMessageText text;
-        if (receiveMessage(&text)) {
+        return true;
+    case nmtText:
+        if (read.received) {
             setLastPingReceivedNow();
-            addChatInfo(NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(),
-                                         text.getTargetLanguage()));
+            takeHostText(static_cast<NetworkMessageText &>(*read.message));
         }
-        break;
-    }
-    case nmtQuit: {
-        NetworkMessageQuit quit;
-        if (!receiveMessage(&quit)) {
+        return true;
+    case nmtQuit:
+        if (!read.received) {
             throw talvor_runtime_error("error retrieving nmtQuit returned false!");
         }
         setLastPingReceivedNow();
         giveUp();
-        return;
-    }
+        return false;
     case nmtSynchNetworkGameData:
-        handleGameDataCheck();
-        break;
+        if (read.received) {
+            handleGameDataCheck(static_cast<NetworkMessageSynchNetworkGameData &>(*read.message));
+        }
+        return true;
     case nmtSynchNetworkGameDataFileCRCCheck:
-        handleFileCheck();
-        break;
-    case nmtPlayerIndexMessage: {
-        PlayerIndexMessage message;
-        if (receiveMessage(&message)) {
+        if (read.received) {
+            handleFileCheck(static_cast<NetworkMessageSynchNetworkGameDataFileCRCCheck &>(*read.message));
+        }
+        return true;
+    case nmtPlayerIndexMessage:
+        if (read.received) {
             setLastPingReceivedNow();
             // The host's slot index is used as a faction slot index: refused
             // outside the slots just as the greeting's is.
-            if (!isPlayerIndex(message.getPlayerIndex())) {
+            const int index = static_cast<PlayerIndexMessage &>(*read.message).getPlayerIndex();
+            if (!isPlayerIndex(index)) {
                 throw talvor_runtime_error(badPlayerIndexText);
             }
-            playerIndex = message.getPlayerIndex();
+            playerIndex = index;
         }
-        break;
-    }
-    case nmtLoadingStatus: {
-        NetworkMessageLoadingStatus status;
-        if (receiveMessage(&status)) {
+        return true;
+    case nmtLoadingStatus:
+        if (read.received) {
             setLastPingReceivedNow();
         }
-        break;
-    }
-    case nmtMarkCell: {
-        NetworkMessageMarkCell message;
-        if (receiveMessage(&message)) {
+        return true;
+    case nmtMarkCell:
+    case nmtUnMarkCell:
+    case nmtHighlightCell:
+        if (read.received) {
             setLastPingReceivedNow();
-            addMarkedCell(makeNetworkMarkedCell(message.getTarget(), message.getFactionIndex(), message.getText(),
-                                                message.getPlayerIndex()));
+            takeCellMessage(type, *read.message);
         }
-        break;
-    }
-    case nmtUnMarkCell: {
-        NetworkMessageUnMarkCell message;
-        if (receiveMessage(&message)) {
-            setLastPingReceivedNow();
-            NetworkUnMarkedCell cell;
-            cell.targetPos = message.getTarget();
-            cell.factionIndex = message.getFactionIndex();
-            addUnMarkedCell(cell);
-        }
-        break;
-    }
-    case nmtHighlightCell: {
-        NetworkMessageHighlightCell message;
-        if (receiveMessage(&message)) {
-            setLastPingReceivedNow();
-            addHighlightedCell(makeNetworkMarkedCell(message.getTarget(), message.getFactionIndex(), "none", -1));
-        }
-        break;
-    }
+        return true;
     default:
         handleUnexpectedMessage(type);
+        return false;
+    }
+}
+
+void ClientInterface::takeCellMessage(NetworkMessageType type, const NetworkMessage &message) {
+    if (type == nmtMarkCell) {
+        const NetworkMessageMarkCell &mark = static_cast<const NetworkMessageMarkCell &>(message);
+        addMarkedCell(
+            makeNetworkMarkedCell(mark.getTarget(), mark.getFactionIndex(), mark.getText(), mark.getPlayerIndex()));
+    } else if (type == nmtUnMarkCell) {
+        const NetworkMessageUnMarkCell &unmark = static_cast<const NetworkMessageUnMarkCell &>(message);
+        NetworkUnMarkedCell cell;
+        cell.targetPos = unmark.getTarget();
+        cell.factionIndex = unmark.getFactionIndex();
+        addUnMarkedCell(cell);
+    } else if (type == nmtHighlightCell) {
+        const NetworkMessageHighlightCell &highlight = static_cast<const NetworkMessageHighlightCell &>(message);
+        addHighlightedCell(makeNetworkMarkedCell(highlight.getTarget(), highlight.getFactionIndex(), "none", -1));
+    }
+}
+
+// ---- Reading the host off the main thread ----
+
+HostMessage ClientInterface::readHostMessage() {
+    HostMessage read;
+    try {
+        read.type = getNextMessageType(0);
+        if (isValidNetworkMessageType(static_cast<int8_t>(read.type))) {
+            read.message = createEmptyNetworkMessage(static_cast<int8_t>(read.type));
+            read.received = receiveMessage(read.message.get(), read.type);
+        }
+    } catch (...) {
+        read.error = std::current_exception();
+    }
+    return read;
+}
+
+bool ClientInterface::takeHostMessage(HostMessage &read) {
+    if (hostReader == nullptr || !hostReader->take(read)) {
+        return false;
+    }
+    if (read.error) {
+        std::rethrow_exception(read.error);
+    }
+    return true;
+}
+
+void ClientInterface::readHostMessageSoon() {
+    Socket *socket = clientSocket.get();
+    if (socket == nullptr || !socket->isConnected() || !socket->hasDataToRead()) {
         return;
     }
-    checkHandshakeTimeout();
+    if (hostReader == nullptr) {
+        hostReader.reset(new HostMessageReader([this] { return readHostMessage(); }));
+    }
+    hostReader->startRead();
+}
+
+void ClientInterface::stopHostReader(bool endRead) {
+    if (hostReader == nullptr) {
+        return;
+    }
+    // A read that waits for the rest of a record would hold the caller for
+    // the record's bound.
+    if (endRead && clientSocket != nullptr) {
+        clientSocket->disconnectSocket();
+    }
+    hostReader.reset();
+}
+
+void ClientInterface::takeHostText(const NetworkMessageText &text) {
+    addChatInfo(
+        NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(), text.getTargetLanguage()));
+}
+
+std::string ClientInterface::closeReason() { return getCutRecordType() >= 0 ? cutRecordText() : std::string(); }
+
+void ClientInterface::throwIfRecordCut() {
+    if (getCutRecordType() >= 0) {
+        throw talvor_runtime_error(cutRecordText());
+    }
+}
+
+std::string ClientInterface::cutRecordText() {
+    const int type = getCutRecordType();
+    Lang &lang = Lang::getInstance();
+    const std::string format = lang.hasString("HostRecordCut")
+                                   ? lang.getString("HostRecordCut")
+                                   : "The host's %s message (type %d) did not arrive whole within %d seconds; the "
+                                     "connection was closed.";
+    std::string text = substitutePlaceholder(format, "%s", networkMessageTypeName(type));
+    text = substitutePlaceholder(text, "%d", std::to_string(type));
+    return substitutePlaceholder(text, "%d", std::to_string(Socket::receiveLimitMillis.load() / 1000));
 }
 
 void ClientInterface::checkHandshakeTimeout() {
@@ -498,11 +579,7 @@ void ClientInterface::checkHandshakeTimeout() {
     }
 }
 
-void ClientInterface::handleIntro() {
-    NetworkMessageIntro intro;
-    if (!receiveMessage(&intro)) {
-        return;
-    }
+void ClientInterface::handleIntro(const NetworkMessageIntro &intro) {
     gotIntro = true;
     if (!intro.hasTerminatedVersion()) {
         // A field without its end would be compared (and shown) as far as
@@ -587,11 +664,7 @@ bool ClientInterface::checkServerVersion(const NetworkMessageIntro &intro) {
     return false;
 }
 
-void ClientInterface::handleLaunch(NetworkMessageType type) {
-    NetworkMessageLaunch launch;
-    if (!receiveMessage(&launch, type)) {
-        return;
-    }
+void ClientInterface::handleLaunch(const NetworkMessageLaunch &launch) {
     setLastPingReceivedNow();
     if (launch.getMessageType() != nmtLaunch && launch.getMessageType() != nmtBroadCastSetup) {
         char text[1024];
@@ -631,21 +704,21 @@ bool ClientInterface::acceptsFramePeriod(const NetworkMessageLaunch &launch) {
 void ClientInterface::applyLaunchSettings(const NetworkMessageLaunch &launch) {
     GameSettings *settings = getGameSettings();
     launch.fillGameSettings(settings);
+    // The host's own player is the one human of the settings it sends.
+    int hostFaction = -1;
     for (int i = 0; i < settings->getFactionCount(); ++i) {
         if (settings->getFactionControl(i) == ctHuman) {
             settings->setFactionControl(i, ctNetwork);
+            hostFaction = i;
         }
         if (settings->getStartLocationIndex(i) == playerIndex) {
             settings->setThisFactionIndex(i);
         }
     }
+    hostFactionIndex = hostFaction;
 }
 
-void ClientInterface::handleGameDataCheck() {
-    NetworkMessageSynchNetworkGameData message;
-    if (!receiveMessage(&message)) {
-        return;
-    }
+void ClientInterface::handleGameDataCheck(const NetworkMessageSynchNetworkGameData &message) {
     setLastPingReceivedNow();
     setMapCRCMatches(false);
     setTilesetCRCMatches(false);
@@ -720,11 +793,7 @@ void ClientInterface::writablePlaces(std::vector<std::string> &folders, std::vec
     }
 }
 
-void ClientInterface::handleFileCheck() {
-    NetworkMessageSynchNetworkGameDataFileCRCCheck message;
-    if (!receiveMessage(&message)) {
-        return;
-    }
+void ClientInterface::handleFileCheck(const NetworkMessageSynchNetworkGameDataFileCRCCheck &message) {
     setLastPingReceivedNow();
     const std::string fileName = message.getFileName();
     std::vector<std::string> folders;

@@ -10,6 +10,7 @@
 
 #include "network/game_network_interface.h"
 #include "network/network_message_command_list.h"
+#include "platform/common/chrono.h"
 #include "platform/posix/ip_address.h"
 
 namespace Shared { namespace Platform {
@@ -22,10 +23,13 @@ class Mutex;
 namespace Zorvan { namespace Game {
 
 class ClientInterfaceThread;
+class HostMessageReader;
+struct HostMessage;
 class FileTransferSocketThread;
 class NetworkMessageIntro;
 class NetworkMessageLaunch;
 class NetworkMessageReady;
+class NetworkMessageText;
 class NetworkMessageSynchNetworkGameData;
 class NetworkMessageSynchNetworkGameDataFileCRCCheck;
 
@@ -84,6 +88,10 @@ public:
     // list and moves its orders to the pending commands; a check value that
     // differs from the host's ends the connection.
     void updateKeyframe(int frameCount) override;
+    // Whether the host's list of that key frame (or a later one) is here;
+    // starts the receiver. The first miss of a frame starts the count of
+    // how long it was waited for.
+    bool isKeyframeReady(int frameCount) override;
     void setCurrentFrameCount(int frameCount) override { currentFrameCount = frameCount; }
     // The host's lists received for the coming key frames, then this
     // player's orders not sent yet.
@@ -104,6 +112,9 @@ public:
     // (lobby messages, pings, chat, markers); false, with nothing read, for
     // any other type.
     bool shouldDiscardNetworkMessage(NetworkMessageType type);
+    static bool isDiscardedAtTheBarrier(NetworkMessageType type);
+    // What the barrier does with such a message once read.
+    void takeDiscardedMessage(NetworkMessageType type, const NetworkMessage &message, bool received);
     bool getReceiverStopRequested();
     void setReceiverStopRequested(bool value);
     // How long the last key frame waited for its list (ms; 0 when it was there).
@@ -114,9 +125,24 @@ public:
     // player's leaving: the host went, dropped this player, or a check
     // failed here.
     bool isHostLost();
-    // What the player is told of it: dropped for lag when the host had run
-    // far ahead of this player's frame, else the host lost.
+    // What the player is told of it: a record of the host's that did not
+    // arrive whole, the host silent past the wait, dropped for lag when the
+    // host had run far ahead of this player's frame, else the host lost.
     std::string hostLossText();
+    // The host ended the match with its quit: it left (Exit game).
+    bool hostLeftMatch() const { return hostQuitReceived.load(); }
+    // The language key of the end screen's heading for a match its host
+    // ended: which of the reasons above, or that the host left.
+    const char *hostEndResultKey();
+    // The faction the host played, from its settings; -1 for a host without
+    // one (a headless server).
+    int getHostFactionIndex() const { return hostFactionIndex.load(); }
+    // The player's text for a record of the host's that did not arrive
+    // whole within its bound: which message, and the bound.
+    std::string cutRecordText();
+    // Why the connection closed when this end saw it: the record cut;
+    // empty otherwise.
+    std::string closeReason();
     bool hasReceiverThread();
 
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
@@ -174,11 +200,29 @@ public:
 
 private:
     void giveUp();
-    void handleIntro();
+    bool handleLobbyMessage(HostMessage &read);
+    void takeCellMessage(NetworkMessageType type, const NetworkMessage &message);
+    void handleIntro(const NetworkMessageIntro &intro);
     bool checkServerVersion(const NetworkMessageIntro &intro);
-    void handleLaunch(NetworkMessageType type);
-    void handleGameDataCheck();
-    void handleFileCheck();
+    void handleLaunch(const NetworkMessageLaunch &launch);
+    void handleGameDataCheck(const NetworkMessageSynchNetworkGameData &message);
+    void handleFileCheck(const NetworkMessageSynchNetworkGameDataFileCRCCheck &message);
+
+    // ---- Reading the host in the lobby and at the start barrier ----
+    // The reader's one read (its thread): the next message, whole.
+    HostMessage readHostMessage();
+    // The message a read brought, once it is there; raises what its checks
+    // raised.
+    bool takeHostMessage(HostMessage &read);
+    // Hands the reader a read when the host's bytes wait.
+    void readHostMessageSoon();
+    // With endRead, a read under way ends at once (the connection closed).
+    void stopHostReader(bool endRead);
+    // A record of the host that did not arrive whole ends the connection
+    // with that said: raised as talvor_runtime_error.
+    void throwIfRecordCut();
+    // A chat text of the host's, kept for the chat.
+    void takeHostText(const NetworkMessageText &text);
     void handleUnexpectedMessage(NetworkMessageType type);
     void checkHandshakeTimeout();
     // The places a file the host names may be read and written: the folders
@@ -230,6 +274,10 @@ private:
     std::atomic<bool> hostQuitReceived{false};
     std::atomic<bool> leftByOwnChoice{false};
     std::atomic<bool> closedAfterGreeting{false};
+    // The host sent nothing for the whole message wait.
+    std::atomic<bool> hostSilent{false};
+    // Written where the settings are taken (the receiver, in the match).
+    std::atomic<int> hostFactionIndex{-1};
     std::string versionString;
     int sessionKey = 0;
     int serverFTPPort = 0;
@@ -245,6 +293,7 @@ private:
     std::string checkedScenarioFolder;
 
     std::vector<std::unique_ptr<FileTransferSocketThread>> transfers;
+    std::unique_ptr<HostMessageReader> hostReader;
 
     Shared::Platform::Mutex *commandCacheMutex;
     // Held by every send and by the deletion of the socket.
@@ -254,6 +303,9 @@ private:
     std::map<int, std::array<uint32_t, 8>> frameCrcCache;
     int64_t cachedLastPendingFrameCount = -1;
     int64_t timeClientWaitedForLastMessage = 0;
+    // The key frame the world stands at for its list, and since when.
+    int keyframeWaitFrame = -1;
+    Shared::PlatformCommon::Chrono keyframeWait;
     int lastSentFrameCount = 0;
     int64_t lastCommandListSendTime = 0;
     Shared::Platform::Mutex *flagsMutex;

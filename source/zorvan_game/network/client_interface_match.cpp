@@ -12,7 +12,9 @@
 #include "global/logger.h"
 #include "network/client_interface.h"
 #include "network/client_interface_thread.h"
+#include "network/host_message_reader.h"
 #include "network/network_message_command_list.h"
+#include "network/network_message_factory.h"
 #include "network/network_message_highlight_cell.h"
 #include "network/network_message_intro.h"
 #include "network/network_message_launch.h"
@@ -163,11 +165,36 @@ void ClientInterface::startReceiver() {
     if (networkCommandListThread != nullptr) {
         return;
     }
+    // The receiver reads the connection from here on; the lobby's reader,
+    // idle since the start barrier's last message, goes.
+    stopHostReader(false);
     networkCommandListThread = new ClientInterfaceThread(this);
     networkCommandListThread->setThreadName(std::string(__FILE_NAME__) + "_" + std::to_string(__LINE__));
     networkCommandListThread->start();
     lock.releaseLock();
     sleepMillis(0);
+}
+
+bool ClientInterface::isKeyframeReady(int frameCount) {
+    if (getQuitRequested() || getReceiverStopRequested()) {
+        return true;
+    }
+    startReceiver();
+    {
+        MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
+        // A later frame's list means this frame's will not come; a receiver
+        // that ended will bring none: the key frame finds that out at once.
+        if (frameCommandCache.count(frameCount) > 0 || cachedLastPendingFrameCount > frameCount ||
+            networkCommandListThread == nullptr || !networkCommandListThread->getRunningStatus()) {
+            return true;
+        }
+    }
+    if (keyframeWaitFrame != frameCount) {
+        keyframeWaitFrame = frameCount;
+        keyframeWait.reset();
+        keyframeWait.start();
+    }
+    return false;
 }
 
 bool ClientInterface::hasReceiverThread() {
@@ -200,7 +227,12 @@ void ClientInterface::getNetworkCommand(int frameCount) {
                 if (crcs != frameCrcCache.end()) {
                     frameCrcCache.erase(crcs);
                 }
-                if (misses > 0) {
+                // The frame's updates that stood for the list count as
+                // waited for it.
+                if (keyframeWaitFrame == frameCount) {
+                    timeClientWaitedForLastMessage = keyframeWait.getMillis();
+                    keyframeWaitFrame = -1;
+                } else if (misses > 0) {
                     timeClientWaitedForLastMessage = waited.getMillis();
                 }
                 lock.releaseLock();
@@ -275,8 +307,33 @@ bool ClientInterface::isHostLost() {
 }
 
 std::string ClientInterface::hostLossText() {
+    const std::string closed = closeReason();
+    if (!closed.empty()) {
+        return closed;
+    }
+    Lang &lang = Lang::getInstance();
+    if (hostSilent) {
+        return lang.getString("TimeoutWaitingForMessage");
+    }
+    if (hostQuitReceived) {
+        return lang.getString("HostLeftGame");
+    }
     const bool lagged = getLastServerFrameCount() - currentFrameCount.load() > droppedForLagLeadFrames;
-    return Lang::getInstance().getString(lagged ? "DroppedForLag" : "HostConnectionLost");
+    return lang.getString(lagged ? "DroppedForLag" : "HostConnectionLost");
+}
+
+const char *ClientInterface::hostEndResultKey() {
+    if (getCutRecordType() >= 0) {
+        return "HostRecordCutResult";
+    }
+    if (hostSilent) {
+        return "HostNotAnsweringResult";
+    }
+    if (hostQuitReceived) {
+        return "HostLeftResult";
+    }
+    const bool lagged = getLastServerFrameCount() - currentFrameCount.load() > droppedForLagLeadFrames;
+    return lagged ? "DroppedForLagResult" : "HostConnectionLostResult";
 }
 
 void ClientInterface::cacheCommandList(const NetworkMessageCommandList &list) {
@@ -356,8 +413,7 @@ void ClientInterface::updateFrame() {
                 readFailed("nmtText");
                 return;
             }
-            addChatInfo(NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(),
-                                         text.getTargetLanguage()));
+            takeHostText(text);
             break;
         }
         case nmtQuit: {
@@ -399,90 +455,47 @@ void ClientInterface::updateFrame() {
 }
 
 bool ClientInterface::shouldDiscardNetworkMessage(NetworkMessageType type) {
+    if (!isDiscardedAtTheBarrier(type)) {
+        return false;
+    }
+    std::unique_ptr<NetworkMessage> message = createEmptyNetworkMessage(static_cast<int8_t>(type));
+    const bool received = receiveMessage(message.get(), type);
+    takeDiscardedMessage(type, *message, received);
+    return true;
+}
+
+bool ClientInterface::isDiscardedAtTheBarrier(NetworkMessageType type) {
     switch (type) {
-    case nmtIntro: {
-        NetworkMessageIntro message;
-        receiveMessage(&message);
-        return true;
-    }
+    case nmtIntro:
     case nmtLaunch:
-    case nmtBroadCastSetup: {
-        NetworkMessageLaunch message;
-        receiveMessage(&message, type);
+    case nmtBroadCastSetup:
+    case nmtSynchNetworkGameData:
+    case nmtSynchNetworkGameDataStatus:
+    case nmtSynchNetworkGameDataFileCRCCheck:
+    case nmtSynchNetworkGameDataFileGet:
+    case nmtSwitchSetupRequest:
+    case nmtPlayerIndexMessage:
+    case nmtPing:
+    case nmtText:
+    case nmtMarkCell:
+    case nmtUnMarkCell:
+    case nmtHighlightCell:
         return true;
-    }
-    case nmtSynchNetworkGameData: {
-        NetworkMessageSynchNetworkGameData message;
-        receiveMessage(&message);
-        return true;
-    }
-    case nmtSynchNetworkGameDataStatus: {
-        NetworkMessageSynchNetworkGameDataStatus message;
-        receiveMessage(&message);
-        return true;
-    }
-    case nmtSynchNetworkGameDataFileCRCCheck: {
-        NetworkMessageSynchNetworkGameDataFileCRCCheck message;
-        receiveMessage(&message);
-        return true;
-    }
-    case nmtSynchNetworkGameDataFileGet: {
-        NetworkMessageSynchNetworkGameDataFileGet message;
-        receiveMessage(&message);
-        return true;
-    }
-    case nmtSwitchSetupRequest: {
-        SwitchSetupRequest message;
-        receiveMessage(&message);
-        return true;
-    }
-    case nmtPlayerIndexMessage: {
-        PlayerIndexMessage message(0);
-        receiveMessage(&message);
-        return true;
-    }
-    case nmtPing: {
-        NetworkMessagePing ping;
-        if (receiveMessage(&ping)) {
-            setLastPing(ping);
-        }
-        return true;
-    }
-    case nmtText: {
-        NetworkMessageText text;
-        if (receiveMessage(&text)) {
-            addChatInfo(NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(),
-                                         text.getTargetLanguage()));
-        }
-        return true;
-    }
-    case nmtMarkCell: {
-        NetworkMessageMarkCell message;
-        if (receiveMessage(&message)) {
-            addMarkedCell(makeNetworkMarkedCell(message.getTarget(), message.getFactionIndex(), message.getText(),
-                                                message.getPlayerIndex()));
-        }
-        return true;
-    }
-    case nmtUnMarkCell: {
-        NetworkMessageUnMarkCell message;
-        if (receiveMessage(&message)) {
-            NetworkUnMarkedCell cell;
-            cell.targetPos = message.getTarget();
-            cell.factionIndex = message.getFactionIndex();
-            addUnMarkedCell(cell);
-        }
-        return true;
-    }
-    case nmtHighlightCell: {
-        NetworkMessageHighlightCell message;
-        if (receiveMessage(&message)) {
-            addHighlightedCell(makeNetworkMarkedCell(message.getTarget(), message.getFactionIndex(), "none", -1));
-        }
-        return true;
-    }
     default:
         return false;
+    }
+}
+
+void ClientInterface::takeDiscardedMessage(NetworkMessageType type, const NetworkMessage &message, bool received) {
+    if (!received) {
+        return;
+    }
+    if (type == nmtPing) {
+        setLastPing(static_cast<const NetworkMessagePing &>(message));
+    } else if (type == nmtText) {
+        takeHostText(static_cast<const NetworkMessageText &>(message));
+    } else {
+        takeCellMessage(type, message);
     }
 }
 
@@ -566,6 +579,7 @@ NetworkMessageType ClientInterface::waitForMessage(int waitMicroseconds) {
             return nmtInvalid;
         }
         if (millis - silentSince > messageWaitMillis) {
+            hostSilent = true;
             sendToEveryLanguage("TimeoutWaitingForMessage", "Timeout waiting for message.", true);
             sleepMillis(1);
             setQuitRequested(true);
@@ -620,48 +634,49 @@ bool ClientInterface::waitUntilReady(Shared::Util::Checksum *checksum) {
             sleepMillis(static_cast<unsigned int>(std::max(0, capSleep)));
         }
         if (!isConnected()) {
-            DisplayErrorMessage("Error, Server has disconnected!");
+            const std::string closed = closeReason();
+            DisplayErrorMessage(closed.empty() ? std::string("Error, Server has disconnected!") : closed);
             setQuitRequested(true);
             close();
             return false;
         }
-        const NetworkMessageType type = getNextMessageType(0);
-        if (shouldDiscardNetworkMessage(type)) {
+        // The host's messages are read off this thread: one that comes
+        // slowly is not there yet, and the loading screen goes on.
+        HostMessage read;
+        const bool taken = takeHostMessage(read);
+        const NetworkMessageType type = taken ? read.type : nmtInvalid;
+        if (taken && isDiscardedAtTheBarrier(type)) {
+            takeDiscardedMessage(type, *read.message, read.received);
+            readHostMessageSoon();
             continue;
         }
         switch (type) {
-        case nmtReady: {
-            NetworkMessageReady ready;
-            if (receiveMessage(&ready)) {
-                handleServerReady(ready, checksum, serverReadyWasSet);
+        case nmtReady:
+            if (read.received) {
+                // No read follows: the match's receiver reads on from here.
+                handleServerReady(static_cast<const NetworkMessageReady &>(*read.message), checksum,
+                                  serverReadyWasSet);
                 return !getQuitRequested();
             }
             break;
-        }
-        case nmtLoadingStatus: {
-            NetworkMessageLoadingStatus status;
-            if (receiveMessage(&status)) {
-                loadingStatus = status.getStatus();
+        case nmtLoadingStatus:
+            if (read.received) {
+                loadingStatus = static_cast<const NetworkMessageLoadingStatus &>(*read.message).getStatus();
             }
             break;
-        }
-        case nmtQuit: {
-            NetworkMessageQuit quit;
-            if (receiveMessage(&quit)) {
+        case nmtQuit:
+            if (read.received) {
                 DisplayErrorMessage(Lang::getInstance().getString("GameCancelledByUser"));
                 setQuitRequested(true);
                 close();
                 return false;
             }
             break;
-        }
-        case nmtCommandList: {
-            NetworkMessageCommandList list;
-            if (!receiveMessage(&list)) {
+        case nmtCommandList:
+            if (!read.received) {
                 throw talvor_runtime_error("error retrieving nmtCommandList returned false!");
             }
             break;
-        }
         case nmtInvalid: {
             const int64_t millis = waited.getMillis();
             if (millis > readyWaitMillis) {
@@ -689,6 +704,7 @@ bool ClientInterface::waitUntilReady(Shared::Util::Checksum *checksum) {
             return false;
         }
         }
+        readHostMessageSoon();
         if (!Shared::Util::headlessMode && Shared::Platform::Window::getSDLWindow() != nullptr) {
             Shared::Platform::Window::handleEventKeepingQuit();
         }

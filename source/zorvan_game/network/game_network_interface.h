@@ -25,6 +25,13 @@ public:
     virtual void update() = 0;
     virtual void updateLobby() = 0;
     virtual void updateKeyframe(int frameCount) = 0;
+    // Whether the orders of that key frame are here, so that updateKeyframe
+    // takes them without waiting: a client's come from its host, every other
+    // end has its own. Never waits.
+    virtual bool isKeyframeReady(int frameCount) {
+        (void)frameCount;
+        return true;
+    }
     virtual void setCurrentFrameCount(int frameCount) = 0;
     // The start barrier, with the checksum of the loaded content: true when
     // the match may start; false (the quit flag then set) when it may not.

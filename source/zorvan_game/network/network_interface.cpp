@@ -102,6 +102,7 @@ NetworkMessageType NetworkInterface::getNextMessageType(int waitMicroseconds) {
         return nmtInvalid;
     }
     const int8_t type = static_cast<int8_t>(typeByte);
+    lastRecordType = typeByte;
     if (typeByte < static_cast<unsigned char>(maxNetworkMessageType)) {
         return static_cast<NetworkMessageType>(type);
     }
@@ -116,11 +117,28 @@ NetworkMessageType NetworkInterface::getNextMessageType(int waitMicroseconds) {
 }
 
 bool NetworkInterface::receiveMessage(NetworkMessage *networkMessage) {
-    return networkMessage->receive(getSocket(false));
+    Socket *socket = getSocket(false);
+    return noteReceived(socket, networkMessage->receive(socket));
 }
 
 bool NetworkInterface::receiveMessage(NetworkMessage *networkMessage, NetworkMessageType type) {
-    return networkMessage->receive(getSocket(false), type);
+    Socket *socket = getSocket(false);
+    return noteReceived(socket, networkMessage->receive(socket, type));
+}
+
+int NetworkInterface::getCutRecordType() {
+    if (cutRecordType >= 0) {
+        return cutRecordType;
+    }
+    Socket *socket = getSocket(false);
+    return socket != nullptr && !socket->isHandleValid() && socket->recordTimedOut() ? lastRecordType.load() : -1;
+}
+
+bool NetworkInterface::noteReceived(Socket *socket, bool received) {
+    if (!received && socket != nullptr && socket->recordTimedOut()) {
+        cutRecordType = lastRecordType.load();
+    }
+    return received;
 }
 
 void NetworkInterface::DisplayErrorMessage(const std::string &text, bool closeSocket) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -97,6 +98,11 @@ public:
     bool receiveMessage(NetworkMessage *networkMessage);
     // For the launch message, whose class reads two types.
     bool receiveMessage(NetworkMessage *networkMessage, NetworkMessageType type);
+    // The type of the record that did not arrive whole within its bound and
+    // so closed the connection (also while its read is still on its way
+    // out); -1 when none did.
+    int getCutRecordType();
+    void clearCutRecord() { cutRecordType = -1; }
 
     // Logs the text, closes the connection when asked, and hands the text to
     // the process's error display; without one, raises it as
@@ -174,6 +180,13 @@ private:
     GameSettings gameSettings;
 
     static DisplayMessageFunction errorDisplayCallback;
+
+    // Written by the thread that reads the peer, read by the one that tells
+    // the player.
+    std::atomic<int> lastRecordType{-1};
+    std::atomic<int> cutRecordType{-1};
+
+    bool noteReceived(Shared::Platform::Socket *socket, bool received);
 };
 
 }}  // namespace Zorvan::Game

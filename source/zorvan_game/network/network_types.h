@@ -36,4 +36,15 @@ const int8_t nmtEmptyMessage = -1;
 
 inline bool isValidNetworkMessageType(int8_t type) { return type > nmtInvalid && type < maxNetworkMessageType; }
 
+// The message's name as the protocol's description gives it, for the
+// player's and the log's texts; "unknown" for a type that names none.
+inline const char *networkMessageTypeName(int type) {
+    static const char *const names[] = {"unknown",      "Intro",         "Ping",           "Ready",
+                                        "Launch",       "CommandList",   "Text",           "Quit",
+                                        "content check", "content check", "content check", "content check",
+                                        "settings",     "SwitchSetupRequest", "PlayerIndex", "LoadingStatus",
+                                        "MarkCell",     "UnMarkCell",    "HighlightCell"};
+    return type > nmtInvalid && type < maxNetworkMessageType ? names[type] : names[0];
+}
+
 }}  // namespace Zorvan::Game

@@ -255,6 +255,14 @@ void Faction::prefetchUnitAhead(int i) const {
     }
 }
 
+void Faction::prefetchUnitTickAhead(int i) const {
+    const std::size_t distance = 3;
+    const std::size_t ahead = static_cast<std::size_t>(i) + distance;
+    if (ahead < units.size() && units[ahead] != nullptr) {
+        units[ahead]->prefetchTickState();
+    }
+}
+
 Unit *Faction::findUnit(int id) const {
     const auto found = unitMap.find(id);
     return found == unitMap.end() ? nullptr : found->second;

@@ -119,6 +119,8 @@ public:
     // For a walk over the units at unit i: starts fetching the step state of
     // the unit a few places on, if there is one.
     void prefetchUnitAhead(int i) const;
+    // The same for the world's once-a-second walks over the units.
+    void prefetchUnitTickAhead(int i) const;
     int countUnitsOfType(const UnitType *unitType) const;
     bool countUnitsAbleToMake(const UnitType *unitType, bool byBuild, bool byProduce, bool byMorph) const;
 

@@ -135,6 +135,18 @@ public:
         __builtin_prefetch(&changedActiveCommand);
         __builtin_prefetch(&queuedUnitParticleSystemTypes);
     }
+    // The same for the world's once-a-second walks (the sight marked again,
+    // the regeneration, the damage effects): its life, its sight with its
+    // upgrades, its kept sight circle and its damage effects.
+    void prefetchTickState() const {
+        __builtin_prefetch(&id);
+        __builtin_prefetch(&hp);
+        __builtin_prefetch(&totalUpgrade);
+        __builtin_prefetch(&cachedExploredCells);
+        __builtin_prefetch(&cachedExploredEpoch);
+        __builtin_prefetch(&damageParticleSystems);
+        __builtin_prefetch(&fire);
+    }
     void setAlive(bool value) { alive = value; }
     bool getToBeUndertaken() const { return toBeUndertaken; }
     int getCurrField() const { return currField; }

@@ -126,6 +126,7 @@ void TotalUpgrade::deleteBoosts() {
 void TotalUpgrade::forgetBoostSums() {
     sightSumKnown = false;
     attackSpeedSumKnown = false;
+    lifeSumsKnown = false;
 }
 
 void TotalUpgrade::reset() {
@@ -254,12 +255,35 @@ const TotalUpgrade *TotalUpgrade::getBoost(int index) const {
     return boostUpgrades[static_cast<std::size_t>(index)];
 }
 
-int TotalUpgrade::getMaxHpFromBoosts() const {
-    return sumOverBoosts(boostUpgrades, [](const TotalUpgrade &boost) { return boost.getMaxHp(); });
+TotalUpgrade::LifeSums TotalUpgrade::sumLifeOfBoosts() const {
+    int64_t maxHpTotal = 0;
+    int64_t hpRegenerationTotal = 0;
+    int64_t maxEpTotal = 0;
+    int64_t epRegenerationTotal = 0;
+    for (const TotalUpgrade *boost : boostUpgrades) {
+        maxHpTotal += boost->getMaxHp();
+        hpRegenerationTotal += boost->getMaxHpRegeneration();
+        maxEpTotal += boost->getMaxEp();
+        epRegenerationTotal += boost->getMaxEpRegeneration();
+    }
+    return LifeSums{clampToInt(maxHpTotal), clampToInt(hpRegenerationTotal), clampToInt(maxEpTotal),
+                    clampToInt(epRegenerationTotal)};
 }
-int TotalUpgrade::getMaxHpRegenerationFromBoosts() const {
-    return sumOverBoosts(boostUpgrades, [](const TotalUpgrade &boost) { return boost.getMaxHpRegeneration(); });
+int TotalUpgrade::lifeSumOfBoosts(int LifeSums::*part) const {
+    if (boostUpgrades.empty()) {
+        return 0;
+    }
+    if (!Shared::Platform::isMainThread()) {
+        return sumLifeOfBoosts().*part;
+    }
+    if (!lifeSumsKnown) {
+        lifeSums = sumLifeOfBoosts();
+        lifeSumsKnown = true;
+    }
+    return lifeSums.*part;
 }
+int TotalUpgrade::getMaxHpFromBoosts() const { return lifeSumOfBoosts(&LifeSums::maxHp); }
+int TotalUpgrade::getMaxHpRegenerationFromBoosts() const { return lifeSumOfBoosts(&LifeSums::maxHpRegeneration); }
 int TotalUpgrade::getSightFromBoosts() const {
     if (boostUpgrades.empty() || !Shared::Platform::isMainThread()) {
         return sumSightOfBoosts();
@@ -273,12 +297,8 @@ int TotalUpgrade::getSightFromBoosts() const {
 int TotalUpgrade::sumSightOfBoosts() const {
     return sumOverBoosts(boostUpgrades, [](const TotalUpgrade &boost) { return boost.getSight(); });
 }
-int TotalUpgrade::getMaxEpFromBoosts() const {
-    return sumOverBoosts(boostUpgrades, [](const TotalUpgrade &boost) { return boost.getMaxEp(); });
-}
-int TotalUpgrade::getMaxEpRegenerationFromBoosts() const {
-    return sumOverBoosts(boostUpgrades, [](const TotalUpgrade &boost) { return boost.getMaxEpRegeneration(); });
-}
+int TotalUpgrade::getMaxEpFromBoosts() const { return lifeSumOfBoosts(&LifeSums::maxEp); }
+int TotalUpgrade::getMaxEpRegenerationFromBoosts() const { return lifeSumOfBoosts(&LifeSums::maxEpRegeneration); }
 int TotalUpgrade::getArmorFromBoosts() const {
     return sumOverBoosts(boostUpgrades, [](const TotalUpgrade &boost) { return boost.getArmor(); });
 }

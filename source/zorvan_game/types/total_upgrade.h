@@ -119,6 +119,16 @@ private:
     void deleteBoosts();
     int sumAttackSpeedOfBoosts(const SkillType *skill) const;
     int sumSightOfBoosts() const;
+    // The records' sums of the life values, in one walk over them.
+    struct LifeSums {
+        int maxHp;
+        int maxHpRegeneration;
+        int maxEp;
+        int maxEpRegeneration;
+    };
+    LifeSums sumLifeOfBoosts() const;
+    // One part of the sums, kept for the main thread like the sight's.
+    int lifeSumOfBoosts(int LifeSums::*part) const;
     void forgetBoostSums();
 
     const UpgradeTypeBase *boostUpgradeBase = nullptr;
@@ -137,6 +147,10 @@ private:
     mutable const SkillType *attackSpeedSumSkill = nullptr;
     mutable int attackSpeedSum = 0;
     mutable bool attackSpeedSumKnown = false;
+    // The life values' sums, for the main thread: every unit asks for them
+    // each second (its regeneration, its damage effects) and at every hit.
+    mutable LifeSums lifeSums{0, 0, 0, 0};
+    mutable bool lifeSumsKnown = false;
 };
 
 }}  // namespace Zorvan::Game

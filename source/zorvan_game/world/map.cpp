@@ -284,9 +284,11 @@ bool Map::isFreeCellForTeamInside(const Vec2i &pos, int field, int teamIndex) co
     const std::size_t surfaceIndex =
         static_cast<std::size_t>(pos.x / cellScale) + static_cast<std::size_t>(pos.y / cellScale) * surfaceW;
     if (sightPlane(teamIndex)[surfaceIndex]) {
-        // isFreeCell's tests, the map test done.
-        const Unit *unit = getUnitAt(static_cast<std::size_t>(pos.x + pos.y * w), field);
-        return (unit == nullptr || unit->getDeadCount() != 0) && isGroundFree(pos, field);
+        // isFreeCell's tests, the map test done; the occupant's dead count
+        // from the state kept beside the cells, not from the unit.
+        Cell::checkField(field);
+        const unsigned char standing = occupantPresent | occupantNotDead;
+        return (getColumnOccupantStates(pos.x, pos.y)[field] & standing) != standing && isGroundFree(pos, field);
     }
     return !sightPlane(SurfaceCell::teamCount + teamIndex)[surfaceIndex] || isGroundFree(pos, field);
 }

@@ -233,6 +233,10 @@ public:
     // byte present); any failure raises "Error loading map: <path>\n<why>"
     // and leaves the map as it was.
     Shared::Util::Checksum load(const std::string &path, const TechTree *techTree, const Tileset *tileset);
+    // Reads and checks the file as load does, headless (no tech tree, no
+    // tileset, no grid): raises the reason load would give after its
+    // "Error loading map: <path>" line.
+    static void checkReads(const std::string &path);
     // The terrain preparation of a match, once after load: smoothing with
     // cliffs, normals, cell heights, near-water flags, colours, waves.
     void init(const Tileset *tileset);

@@ -69,20 +69,57 @@ float headerLevel(int value, float heightFactor) {
     return truncateDecimal((static_cast<float>(value) - 0.01f) / heightFactor);
 }
 
+// What a map file holds, each count checked before it is trusted.
+struct MapFileLayers {
+    MapFileHeader header;
+    std::vector<Vec2i> starts;
+    std::vector<float> heights;
+    std::vector<int8_t> surfaces;
+    std::vector<int8_t> objectBytes;
+};
+
+MapFileLayers readLayers(const std::string &path) {
+    Shared::Map::MapFileHandle file(std::fopen(path.c_str(), "rb"));
+    if (!file) fail("Can't open file");
+
+    MapFileLayers layers;
+    MapFileHeader &header = layers.header;
+    if (std::fread(&header, sizeof(MapFileHeader), 1, file.get()) != 1) {
+        fail("Invalid map header detected for file: " + path);
+    }
+    Shared::Map::fromEndianMapFileHeader(header);
+    checkHeader(header, file.get());
+
+    layers.starts.resize(static_cast<size_t>(header.maxFactions));
+    int player = 0;
+    for (Vec2i &start : layers.starts) {
+        int32_t position[2];
+        Shared::Map::readMapValues(file.get(), position, 2, __LINE__);
+        Shared::Map::checkMapStartLocation(++player, position[0], position[1], header.width, header.height);
+        start = Vec2i(2 * position[0], 2 * position[1]);
+    }
+    const size_t count = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
+    layers.heights.resize(count);
+    Shared::Map::readMapValues(file.get(), layers.heights.data(), count, __LINE__);
+    layers.surfaces.resize(count);
+    Shared::Map::readMapValues(file.get(), layers.surfaces.data(), count, __LINE__);
+    layers.objectBytes.resize(count);
+    Shared::Map::readMapValues(file.get(), layers.objectBytes.data(), count, __LINE__);
+    return layers;
+}
+
 }  // namespace
+
+void Map::checkReads(const std::string &path) { readLayers(path); }
 
 Shared::Util::Checksum Map::load(const std::string &path, const TechTree *techTree, const Tileset *tileset) {
     try {
-        Shared::Map::MapFileHandle file(std::fopen(path.c_str(), "rb"));
-        if (!file) fail("Can't open file");
-
-        MapFileHeader header;
-        if (std::fread(&header, sizeof(MapFileHeader), 1, file.get()) != 1) {
-            fail("Invalid map header detected for file: " + path);
-        }
-        Shared::Map::fromEndianMapFileHeader(header);
-        checkHeader(header, file.get());
+        const MapFileLayers layers = readLayers(path);
         if (techTree == nullptr || tileset == nullptr) fail("A map loads with a tech tree and a tileset");
+        const MapFileHeader &header = layers.header;
+        const std::vector<float> &heights = layers.heights;
+        const std::vector<int8_t> &surfaces = layers.surfaces;
+        const std::vector<int8_t> &objectBytes = layers.objectBytes;
 
         float factor = static_cast<float>(header.heightFactor);
         if (factor > 100.0f) factor = truncateDecimal(factor / 100.0f);
@@ -95,24 +132,9 @@ Shared::Util::Checksum Map::load(const std::string &path, const TechTree *techTr
             if (camera >= 1 && camera <= maxHeaderLevel) loadedCameraHeight = camera;
         }
 
-        std::vector<Vec2i> starts(static_cast<size_t>(header.maxFactions));
-        int player = 0;
-        for (Vec2i &start : starts) {
-            int32_t position[2];
-            Shared::Map::readMapValues(file.get(), position, 2, __LINE__);
-            Shared::Map::checkMapStartLocation(++player, position[0], position[1], header.width, header.height);
-            start = Vec2i(2 * position[0], 2 * position[1]);
-        }
         const int sw = header.width;
         const int sh = header.height;
         const size_t count = static_cast<size_t>(sw) * static_cast<size_t>(sh);
-        std::vector<float> heights(count);
-        Shared::Map::readMapValues(file.get(), heights.data(), count, __LINE__);
-        std::vector<int8_t> surfaces(count);
-        Shared::Map::readMapValues(file.get(), surfaces.data(), count, __LINE__);
-        std::vector<int8_t> objectBytes(count);
-        Shared::Map::readMapValues(file.get(), objectBytes.data(), count, __LINE__);
-        file.reset();
 
         // The tileset resources standing on each object kind, in tech tree
         // order (a later one replaces an earlier one on the object).
@@ -169,7 +191,7 @@ Shared::Util::Checksum Map::load(const std::string &path, const TechTree *techTr
         title = Shared::Map::mapHeaderText(header.title, Shared::Map::MAP_TITLE_LENGTH);
         cliffLevel = loadedCliffLevel;
         cameraHeight = loadedCameraHeight;
-        startLocations = starts;
+        startLocations = layers.starts;
         maxMapHeight = 0.0f;
         mapFile = path;
         checksumValue.addFile(path);

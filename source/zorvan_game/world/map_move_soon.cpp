@@ -19,15 +19,6 @@ namespace {
 // by the time the searcher arrives.
 const float nearUnitDistance = 5.0f;
 
-// Map::isGroundFree for a cell on the map, given with its surface cell and
-// whether it lies under water.
-bool isGroundFreeAt(const SurfaceCell &surfaceCell, int field, bool underWater) {
-    if (field == fAir) {
-        return true;
-    }
-    return !surfaceCell.hasSolidObject() && !underWater;
-}
-
 }  // namespace
 
 bool Map::isFreeCellOrMightBeFreeSoon(const Vec2i &originPos, const Vec2i &pos, int field) const {
@@ -49,20 +40,30 @@ bool Map::isAproxFreeCellOrMightBeFreeSoon(const Vec2i &originPos, const Vec2i &
         return false;
     }
     // The tests of isFreeCellOrMightBeFreeSoon and isGroundFree in their
-    // order, with the cell, its surface cell and the water limit looked up
-    // once: a path search asks this of every neighbour of every node.
-    const std::size_t index = static_cast<std::size_t>(pos.x + pos.y * w);
-    const SurfaceCell &surfaceCell = surfaceCellAt(pos.x / cellScale, pos.y / cellScale);
-    const bool underWater = underWaterCells[index] != 0;
-    if (surfaceCell.isVisible(teamIndex)) {
-        const Unit *unit = getUnitAt(index, field);
-        if (unit != nullptr && unit->getDeadCount() == 0 &&
-            (cellDistance(originPos, pos) <= nearUnitDistance || !unit->getType()->hasSkillClass(scMove))) {
+    // order, from the map's planes and the occupant states kept beside the
+    // cells: a path search asks this of every neighbour of every node, and
+    // the surface cell, the cell and its unit were three cache lines far
+    // apart for each, where the planes hold neighbours side by side. Teams
+    // outside the flags' range see and have explored nothing.
+    if (!SurfaceCell::isTeam(teamIndex)) {
+        return true;
+    }
+    const std::size_t surfaceIndex =
+        static_cast<std::size_t>(pos.x / cellScale) + static_cast<std::size_t>(pos.y / cellScale) * surfaceW;
+    const bool groundFree =
+        field == fAir || (!flagPlane(SurfaceCell::solidObjectFlag)[surfaceIndex] &&
+                          underWaterCells[static_cast<std::size_t>(pos.x + pos.y * w)] == 0);
+    if (sightPlane(teamIndex)[surfaceIndex]) {
+        Cell::checkField(field);
+        const unsigned char occupant = getColumnOccupantStates(pos.x, pos.y)[field];
+        const unsigned char standing = occupantPresent | occupantNotDead;
+        if ((occupant & standing) == standing &&
+            ((occupant & occupantMoves) == 0 || cellDistance(originPos, pos) <= nearUnitDistance)) {
             return false;
         }
-        return isGroundFreeAt(surfaceCell, field, underWater);
+        return groundFree;
     }
-    return !surfaceCell.isExplored(teamIndex) || isGroundFreeAt(surfaceCell, field, underWater);
+    return !sightPlane(SurfaceCell::teamCount + teamIndex)[surfaceIndex] || groundFree;
 }
 
 bool Map::aproxCanMoveSoon(const Unit *unit, const Vec2i &pos1, const Vec2i &pos2) const {

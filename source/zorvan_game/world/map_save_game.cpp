@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "global/config.h"
+#include "platform/common/file_utils.h"
 #include "util/conversion.h"
 #include "util/talvor_runtime_error.h"
 #include "world/map.h"
@@ -18,6 +20,25 @@ using Shared::Xml::XmlNode;
 namespace Zorvan { namespace Game {
 
 namespace {
+
+// The map's path relative to its content root ("maps/" and the path below
+// the maps folder it was found in), as the content is found again on any
+// machine: a save, a host's join save above all, never carries this
+// machine's install folder. A map from no content folder keeps its name.
+std::string savedMapFile(const std::string &path) {
+    for (const std::string &folder : Config::getInstance().getPathListForType(ptMaps)) {
+        const std::string root = Shared::PlatformCommon::withTrailingSlash(folder);
+        if (!folder.empty() && path.compare(0, root.size(), root) == 0) {
+            return "maps/" + path.substr(root.size());
+        }
+    }
+    const size_t marker = path.rfind("maps/");
+    if (marker != std::string::npos && (marker == 0 || path[marker - 1] == '/')) {
+        return path.substr(marker);
+    }
+    return path.substr(path.rfind('/') + 1);
+}
+
 
 const char *const batchNodeName = "SurfaceCell";
 const int cellsPerBatch = 100;
@@ -132,7 +153,7 @@ void Map::saveGame(XmlNode *rootNode) const {
         mapNode->addChild("startLocations")->addAttribute("location", cellPosText(location));
     }
     mapNode->addAttribute("maxMapHeight", savedFloat(maxMapHeight));
-    mapNode->addAttribute("mapFile", mapFile);
+    mapNode->addAttribute("mapFile", savedMapFile(mapFile));
 }
 
 void Map::loadGame(const XmlNode *rootNode, const World *world) {

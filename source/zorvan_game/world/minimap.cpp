@@ -415,7 +415,14 @@ void Minimap::raiseFowAlphaLists(const UnitFogCells *const *lists, std::size_t c
     const bool byRows = raisesInPlace(*fowPixmap1) &&
                         (saved == nullptr || (raisesInPlace(*saved) && saved->getW() == fowPixmap1->getW() &&
                                               saved->getH() == fowPixmap1->getH()));
+    // The lists lie in their units, far apart: the walk asks for the one a
+    // few places on while it raises this one, and reads the next one's own
+    // list (when it has one) to fetch that too.
+    const std::size_t listAhead = 4;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + listAhead < count) {
+            __builtin_prefetch(lists[i + listAhead]);
+        }
         const UnitFogCells &cells = *lists[i];
         const FogCellAlphas *next = i + 1 < count ? ownListOf(*lists[i + 1]) : nullptr;
         const MinimapFogRows *rows =

@@ -200,18 +200,10 @@ bool Scenario::isTutorialPath(const std::string &path) {
     return false;
 }
 
-void Scenario::loadScenarioInfo(const std::string &file, ScenarioInfo *info, bool isTutorial) {
-    if (SystemFlags::VERBOSE_MODE_ENABLED) {
-        std::printf("In [%s::%s Line: %d] file [%s]\n", __FILE_NAME__, __FUNCTION__, __LINE__, file.c_str());
-    }
-    const std::string folder = extractDirectoryPathNoSlash(quoteFreePath(file));
-    const std::string scenarioName = extractFileNameFromPath(folder);
-    const std::string scenarioParent = extractDirectoryPathNoSlash(folder);
+namespace {
 
-    XmlTree tree(XmlTree::rapidXmlEngine);
-    tree.load(file, Properties::buildTagReplacementMap());
-    const XmlNode *root = tree.getRootNode();
-
+// Everything the scenario file says but the texts in the player's language.
+void readScenarioFields(const XmlNode *root, ScenarioInfo *info) {
     const int difficulty = root->getChild("difficulty")->getAttribute("value")->getIntValue();
     if (difficulty < minDifficulty || difficulty > maxDifficulty) {
         throw std::runtime_error(rangeError("difficulty", difficulty, minDifficulty, maxDifficulty));
@@ -224,6 +216,33 @@ void Scenario::loadScenarioInfo(const std::string &file, ScenarioInfo *info, boo
     info->defaultUnits = boolOf(root, "default-units");
     info->defaultResources = boolOf(root, "default-resources");
     info->defaultVictoryConditions = boolOf(root, "default-victory-conditions");
+    info->fogOfWar = true;
+    info->fogOfWarExplored = false;
+    if (root->hasChild("fog-of-war")) {
+        if (valueOf(root, "fog-of-war") == "explored") {
+            info->fogOfWarExplored = true;
+        } else {
+            info->fogOfWar = boolOf(root, "fog-of-war");
+        }
+    }
+    info->allowTeamUnitSharing = root->hasChild("shared-team-units") && boolOf(root, "shared-team-units");
+    info->allowTeamResourceSharing =
+        root->hasChild("shared-team-resources") && boolOf(root, "shared-team-resources");
+}
+
+}  // namespace
+
+void Scenario::loadScenarioInfo(const std::string &file, ScenarioInfo *info, bool isTutorial) {
+    if (SystemFlags::VERBOSE_MODE_ENABLED) {
+        std::printf("In [%s::%s Line: %d] file [%s]\n", __FILE_NAME__, __FUNCTION__, __LINE__, file.c_str());
+    }
+    const std::string folder = extractDirectoryPathNoSlash(quoteFreePath(file));
+    const std::string scenarioName = extractFileNameFromPath(folder);
+    const std::string scenarioParent = extractDirectoryPathNoSlash(folder);
+
+    XmlTree tree(XmlTree::rapidXmlEngine);
+    tree.load(file, Properties::buildTagReplacementMap());
+    readScenarioFields(tree.getRootNode(), info);
 
     info->description = buildDescription(*info);
     Lang &lang = Lang::getInstance();
@@ -237,19 +256,6 @@ void Scenario::loadScenarioInfo(const std::string &file, ScenarioInfo *info, boo
     } else if (lang.hasScenarioString("TUTORIAL_NAME")) {
         info->displayName = lang.getScenarioString("TUTORIAL_NAME");
     }
-
-    info->fogOfWar = true;
-    info->fogOfWarExplored = false;
-    if (root->hasChild("fog-of-war")) {
-        if (valueOf(root, "fog-of-war") == "explored") {
-            info->fogOfWarExplored = true;
-        } else {
-            info->fogOfWar = boolOf(root, "fog-of-war");
-        }
-    }
-    info->allowTeamUnitSharing = root->hasChild("shared-team-units") && boolOf(root, "shared-team-units");
-    info->allowTeamResourceSharing =
-        root->hasChild("shared-team-resources") && boolOf(root, "shared-team-resources");
     info->file = file;
     info->name = stripExtension(extractFileNameFromPath(file));
 }
@@ -387,6 +393,19 @@ void Scenario::checkLoads(const std::string &file) {
     } catch (const std::exception &error) {
         throw loadError(file, error.what());
     }
+}
+
+void Scenario::checkReads(const std::string &file) {
+    {
+        // A file is loaded once at a time: the scripts read it again.
+        XmlTree tree(XmlTree::rapidXmlEngine);
+        tree.load(file, Properties::buildTagReplacementMap());
+        ScenarioInfo info;
+        readScenarioFields(tree.getRootNode(), &info);
+    }
+    Scenario scenario;
+    Checksum unused;
+    scenario.loadScripts(file, withSlash(extractDirectoryPathNoSlash(quoteFreePath(file))), unused);
 }
 
 void Scenario::read(const std::string &file, Checksum &result) {

@@ -73,6 +73,10 @@ public:
     // loading screen or making it the current scenario's folder: raises
     // what load would raise.
     static void checkLoads(const std::string &file);
+    // Reads the scenario's files as load does, headless: no language texts
+    // (which would replace the shown scenario's), no loading screen. Raises
+    // the reader's own reason, without load's "Error loading scenario" lines.
+    static void checkReads(const std::string &file);
 
     const ScenarioInfo &getInfo() const { return info; }
     int getScriptCount() const { return static_cast<int>(scripts.size()); }

@@ -448,6 +448,7 @@ void World::refreshUnitsVisibility() {
         const bool feedsMinimap = fogOfWar && fogOfWarMinimap != nullptr && faction->getTeam() == thisTeamIndex;
         for (int i = 0; i < faction->getUnitCount(); ++i) {
             Unit *unit = faction->getUnit(i);
+            faction->prefetchUnitTickAhead(i);
             unit->exploreCellsKeepFow(false);
             Shared::Graphics::ParticleSystem *fire = unit->getFire();
             if (fire != nullptr) {

@@ -28,6 +28,7 @@ void World::tick() {
             if (unit == nullptr) {
                 throw talvor_runtime_error("unit == NULL");
             }
+            faction->prefetchUnitTickAhead(i);
             unit->tick();
         }
     }

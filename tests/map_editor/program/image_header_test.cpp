@@ -29,15 +29,39 @@ std::string png(uint32_t width, uint32_t height) {
 }
 
 // A GIF of a 4 x 4 screen with a colour table, a comment and frames of
-// these sizes.
-std::string gif(const std::vector<std::pair<unsigned, unsigned>> &frames) {
+// these sizes, their codes of this size.
+std::string gif(const std::vector<std::pair<unsigned, unsigned>> &frames, int codeSize = 2) {
     std::string bytes = std::string("GIF89a") + u16le(4) + u16le(4) + std::string("\x80\x00\x00", 3) +
                         std::string(6, '\0') + std::string("\x21\xfe\x03two\x00", 7);
     for (const auto &frame : frames) {
         bytes += "\x2c" + u16le(0) + u16le(0) + u16le(frame.first) + u16le(frame.second) + std::string(1, '\0') +
-                 std::string("\x02\x02\x4c\x01\x00", 5);
+                 static_cast<char>(codeSize) + std::string("\x02\x4c\x01\x00", 4);
     }
     return bytes + "\x3b";
+}
+
+// A classic TIFF whose first directory holds these entries (tag, type,
+// value), its values in the entry.
+std::string tiffOf(const std::vector<std::vector<uint32_t>> &entries) {
+    std::string bytes = "II" + u16le(42) + u32le(8) + u16le(static_cast<unsigned>(entries.size()));
+    for (const std::vector<uint32_t> &entry : entries) {
+        const uint32_t type = entry[1], value = entry[2];
+        const std::string field = type == 3 || type == 8 ? u16le(value) + u16le(0)
+                                : type == 1 || type == 6 ? std::string(1, static_cast<char>(value)) + std::string(3, '\0')
+                                                         : u32le(value);
+        bytes += u16le(entry[0]) + u16le(type) + u32le(entry.size() > 3 ? entry[3] : 1) + field;
+    }
+    return bytes + u32le(0);
+}
+
+// A JPEG start, a stuffed FF 00 and two bytes that read as a length when FF
+// 00 is taken for a marker: the real frame of 16,384 x 16,384 comes next,
+// then a second one of 1 x 1 that a reader skipping 11 bytes lands on.
+std::string jpegWithStuffedZero() {
+    const auto frame = [](unsigned side) {
+        return std::string("\xff\xc0", 2) + u16be(11) + "\x08" + u16be(side) + u16be(side) + std::string("\x01\x01\x11\x00", 4);
+    };
+    return std::string("\xff\xd8\xff\x00\x00\x0b", 6) + frame(16384) + frame(1);
 }
 
 // The first directory of a TIFF, with the size tags after another one.
@@ -118,6 +142,21 @@ TEST_F(ImageHeaderTest, HeaderFormsGiveTheSizeTheDecoderMakes) {
         {"TIFF, little-endian", tiff(true, false, 20000, 3), ImageFormat::tiff, 20000, 3, 60000},
         {"TIFF, big-endian", tiff(false, false, 5, 70000), ImageFormat::tiff, 5, 70000, 350000},
         {"BigTIFF", tiff(true, true, 9, 65537), ImageFormat::tiff, 9, 65537, 9 * 65537ull},
+        {"GIF of code size 2", gif({{7, 5}}, 2), ImageFormat::gif, 7, 5, 35},
+        {"GIF of code size 8", gif({{7, 5}}, 8), ImageFormat::gif, 7, 5, 35},
+        {"JPEG: a stuffed FF 00 is no marker", jpegWithStuffedZero(), ImageFormat::jpeg, 16384, 16384,
+         16384ull * 16384},
+        {"JPEG: a frame inside a comment is no frame",
+         std::string("\xff\xd8\xff\xfe", 4) + u16be(15) + "\xff\xc0" + u16be(11) + "\x08" + u16be(1) + u16be(1) +
+             std::string("\x01\x01\x11\x00\xff\xc2", 6) + u16be(11) + "\x08" + u16be(16384) + u16be(16384) +
+             std::string("\x01\x01\x11\x00", 4),
+         ImageFormat::jpeg, 16384, 16384, 16384ull * 16384},
+        {"TIFF: an SLONG width, then a SHORT one", tiffOf({{256, 9, 16384}, {256, 3, 1}, {257, 4, 16384}}),
+         ImageFormat::tiff, 16384, 16384, 16384ull * 16384},
+        {"TIFF: an SSHORT width and a BYTE height", tiffOf({{256, 8, 20000}, {257, 1, 200}}), ImageFormat::tiff,
+         20000, 200, 4000000},
+        {"TIFF: the first of two width tags", tiffOf({{256, 3, 16384}, {256, 3, 1}, {257, 3, 16384}, {257, 3, 1}}),
+         ImageFormat::tiff, 16384, 16384, 16384ull * 16384},
         {"TGA", std::string("\0\0\x02", 3) + std::string(9, '\0') + u16le(65535) + u16le(2) + std::string("\x18\x00", 2),
          ImageFormat::tga, 65535, 2, 131070},
     };
@@ -147,6 +186,17 @@ TEST_F(ImageHeaderTest, AFileWithoutAReadableSizeIsRefusedWithTheReason) {
         {"BM" + std::string(12, '\0') + u32le(40) + u32le(0x80000000u) + u32le(1), "a negative width"},
         {gif({}), "its GIF data holds no frame"},
         {tiff(true, false, 0, 4), "its header gives it no pixels"},
+        {gif({{4, 4}}, 0), "a GIF frame's code size is 0, not 2 to 8"},
+        {gif({{4, 4}}, 1), "a GIF frame's code size is 1, not 2 to 8"},
+        {gif({{4, 4}}, 9), "a GIF frame's code size is 9, not 2 to 8"},
+        {gif({{4, 4}}, 12), "a GIF frame's code size is 12, not 2 to 8"},
+        {gif({{4, 4}, {4, 4}}, 59), "a GIF frame's code size is 59, not 2 to 8"},
+        {std::string("\xff\xd8\xff\xd8", 4), "its JPEG data starts a second time"},
+        {std::string("\xff\xd8\xff\xf0", 4) + u16be(2), "a marker no JPEG decoder reads"},
+        {tiffOf({{256, 9, 0xFFFFC000u}, {257, 3, 4}}), "its TIFF width is negative"},
+        {tiffOf({{256, 3, 4}, {257, 8, 0xFFFF}}), "its TIFF height is negative"},
+        {tiffOf({{256, 5, 4}, {257, 3, 4}}), "its TIFF width is in a form TIFF decoders do not read"},
+        {tiffOf({{256, 3, 4, 2}, {257, 3, 4}}), "its TIFF width is in a form TIFF decoders do not read"},
     };
     for (const Case &c : cases) {
         const std::string path = temp.write("image", c.bytes);

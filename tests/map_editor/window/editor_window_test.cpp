@@ -758,6 +758,98 @@ bool readSavedMap(MapPreview &map, const std::string &path) {
 
 }  // namespace
 
+namespace {
+
+std::string u16le(unsigned value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)}; }
+
+// Image files whose headers lie to a decoder, each with what the box says.
+struct DamagedImage {
+    const char *name;
+    std::string bytes;
+    const char *reason;
+};
+
+std::vector<DamagedImage> damagedImages() {
+    const std::string gifStart = "GIF89a" + u16le(2) + u16le(2) + std::string("\x81\x00\x00", 3) + std::string(12, '\x7f') +
+                                 "\x2c" + u16le(0) + u16le(0) + u16le(2) + u16le(2) + std::string(1, '\0');
+    const auto jpegFrame = [](unsigned side) {
+        return std::string("\xff\xc0\x00\x0b\x08", 5) + static_cast<char>(side >> 8) + static_cast<char>(side & 0xFF) +
+               static_cast<char>(side >> 8) + static_cast<char>(side & 0xFF) + std::string("\x01\x01\x11\x00", 4);
+    };
+    const auto tiffEntry = [](unsigned tag, unsigned type, uint32_t value) {
+        return u16le(tag) + u16le(type) + u16le(1) + u16le(0) + u16le(value & 0xFFFF) + u16le(value >> 16);
+    };
+    return {
+        // 30 bytes: the toolkit's decoder wrote past a stack buffer.
+        {"size59.gif",
+         "GIF89a" + u16le(1) + u16le(1) + std::string("\x80\x00\x00", 3) + std::string(6, '\x7f') + "\x2c" +
+             std::string(4, '\0') + u16le(1) + u16le(1) + std::string("\x00\x3b", 2),
+         "a GIF frame's code size is 59, not 2 to 8"},
+        // Clear, 1, then code 7 where 6 is the next: it read past its table.
+        {"table.gif", gifStart + std::string("\x02\x02\xcc\x01\x00\x3b", 6), "a code that stands for nothing yet"},
+        // FF 00 is no marker: libjpeg reads the first frame, of 16,384².
+        {"stuffed.jpg", std::string("\xff\xd8\xff\x00\x00\x0b", 6) + jpegFrame(16384) + jpegFrame(1) + "\xff\xd9",
+         " is 16384 x 16384 pixels: "},
+        // An SLONG width, then a SHORT one of 1: libtiff takes the first.
+        {"signed.tif",
+         "II" + u16le(42) + u16le(8) + u16le(0) + u16le(3) + tiffEntry(256, 9, 16384) + tiffEntry(256, 3, 1) +
+             tiffEntry(257, 4, 16384) + std::string(4, '\0'),
+         " is 16384 x 16384 pixels: "},
+    };
+}
+
+}  // namespace
+
+// A GIF the editor wrote imports again through its own GIF reader; files
+// that crashed the toolkit's decoders or passed the bound each give a box
+// with the reason, the editor runs on and the unsaved stroke stays.
+TEST_F(EditorWindowTest, DamagedHeightmapsAreRefusedInABoxAndKeepTheEdits) {
+    const std::string mapPath = temp.file("terrain.qvm");
+    const MapPreview made = terrainMap(mapPath);
+    const std::string gif = temp.file("terrain.gif");
+    const std::vector<DamagedImage> damaged = damagedImages();
+    std::string answers = gif + "\n" + gif + "\n";
+    for (const DamagedImage &image : damaged) answers += temp.write(image.name, image.bytes) + "\n";
+    const ZorvanTest::AccessibilityBus screenReader;
+    ASSERT_TRUE(screenReader.ready()) << screenReader.failure();
+    EditorSession editor(temp);
+    editor.answer(answers);
+    ASSERT_TRUE(editor.start({mapPath}));
+    ASSERT_FALSE(editor.waitForTitle(" - Talvor").empty());
+    editor.key("S");
+    editor.key("5");
+    editor.click(30 * 5 + 2, 300);  // a stroke of ground, not saved
+    editor.menuItem("alt+e", 10);   // Export Heightsmap
+    ASSERT_TRUE(editor.waitForFile(gif));
+    editor.menuItem("alt+e", 9);  // Import Heightsmap: the editor's own GIF
+    for (const DamagedImage &image : damaged) {
+        SCOPED_TRACE(image.name);
+        editor.menuItem("alt+e", 9);
+        std::string shown = screenReader.windowTexts("Exception");
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_NE(std::string::npos, shown.find(temp.file(image.name))) << shown;
+        EXPECT_NE(std::string::npos, shown.find(image.reason)) << shown;
+        ASSERT_TRUE(EditorSession::answerBox("Exception"));
+        ASSERT_TRUE(editor.running());
+    }
+    std::printf("peak resident memory of the editor after the refusals: %ld MB\n", peakMegabytes(editor.window));
+
+    runProgram({"rm", "-f", mapPath});
+    editor.key("ctrl+s");
+    MapPreview saved;
+    ASSERT_TRUE(readSavedMap(saved, mapPath));
+    bool strokeKept = false;
+    for (int x = 0; x < 64; ++x) {
+        for (int y = 0; y < 64; ++y) {
+            strokeKept = strokeKept || saved.getSurface(x, y) == 5;
+            ASSERT_LE(std::fabs(saved.getHeight(x, y) - made.getHeight(x, y)), 20.0f / 510.0f + 1e-5f)
+                << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(strokeKept);
+}
+
+
 TEST_F(EditorWindowTest, CtrlAndAltKeysLeaveTheBrushAlone) {
     EditorSession editor(temp);
     const std::string saved = temp.file("first") + ".qvm";

@@ -109,3 +109,32 @@ TEST(ErrorReason, IsTheMessageWithoutTracesSourcePlacesOrErrno) {
     for (const Case &c : cases) EXPECT_EQ(c.reason, errorReason(c.text)) << c.what;
     EXPECT_EQ("plain", errorReason(std::runtime_error("plain\n")));
 }
+
+// The whole text of an error (what() of one raised again with the text of
+// another, trace and all) reads as its message does, walked or disabled
+// trace, whatever the message's last line looks like: a trace's own header
+// or frame, a hex number, a trace cut short.
+TEST_F(BacktraceSwitch, AnErrorsWholeTextReadsAsItsMessage) {
+    using Shared::Util::errorReason;
+    const std::string messages[] = {
+        "refused",
+        "refused\nStack Trace:\ndisabled...",
+        "refused\nStack Trace:\n55a1c0ffee00 00000000 00000000 00000000 f!talvor (0) +12",
+        "refused\nStack Trace:\n55a1c0ffee00 junk\n",
+        "refused\nStack Trace:",
+        "refused\nStack Trace:\ndisab",
+        "refused\n0000abcd",
+        "refused\nStack Trace:\nunavailable\n\n",
+    };
+    for (const bool disabled : {false, true}) {
+        disableBacktrace = disabled;
+        for (const std::string &message : messages) {
+            const talvor_runtime_error once(message);
+            const talvor_runtime_error twice("Error loading map: m.zmp\n" + std::string(once.what()));
+            const std::string reason = errorReason(message);
+            EXPECT_EQ(reason, errorReason(once.what())) << message;
+            EXPECT_EQ("Error loading map: m.zmp\n" + reason, errorReason(twice.what())) << message;
+            EXPECT_EQ(std::string::npos, errorReason(twice.what()).find("Stack Trace")) << message;
+        }
+    }
+}

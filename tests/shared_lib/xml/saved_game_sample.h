@@ -98,4 +98,45 @@ inline std::string makeTextLeafSavedGameText(int elementCount) {
     });
 }
 
+// A saved game as the game writes its units and their orders: per unit a Unit
+// element of 13 attributes with two text leaves, then commandsPerUnit Command
+// elements of 6 attributes with two text leaves each. Some 2,500 file bytes a
+// unit with 11 commands, 7,000 with 34.
+inline std::string makeUnitCommandSavedGameText(int unitCount, int commandsPerUnit) {
+    static const char *const unitFields[] = {"id",        "type",      "faction", "hp",    "ep",
+                                             "level",     "kills",     "enemyKills", "rotation", "progress",
+                                             "loadCount", "pos",       "lastPos"};
+    static const char *const commandFields[] = {"id", "commandType", "unitRef", "pos", "originalPos", "stateValue"};
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+                       "<talvor-saved-game version=\"v1.0\">\n\t<Game>\n\t\t<World>\n";
+    for (int unit = 0; unit < unitCount; ++unit) {
+        text += "\t\t\t<Unit";
+        for (int field = 0; field < 13; ++field) {
+            text += std::string(" ") + unitFields[field] + "=\"";
+            text += field == 1    ? "swordman_of_the_north_" + std::to_string(unit % 7)
+                    : field >= 11 ? std::to_string(unit % 512) + "," + std::to_string(unit / 512)
+                                  : std::to_string(unit * 13 + field);
+            text += "\"";
+        }
+        text += ">\n\t\t\t\t<name>unit_" + std::to_string(unit) + "</name>\n";
+        text += "\t\t\t\t<currSkill>attack_skill_" + std::to_string(unit % 3) + "</currSkill>\n";
+        for (int command = 0; command < commandsPerUnit; ++command) {
+            const int value = unit * 131 + command * 17;
+            text += "\t\t\t\t<Command";
+            for (int field = 0; field < 6; ++field) {
+                text += std::string(" ") + commandFields[field] + "=\"";
+                text += field == 1   ? "move_" + std::to_string(command % 5)
+                        : field >= 3 ? std::to_string(value % 512) + "," + std::to_string((value / 512) % 512)
+                                     : std::to_string(value + field);
+                text += "\"";
+            }
+            text += ">\n\t\t\t\t\t<unitType>archer_of_the_south_" + std::to_string(command % 4) + "</unitType>\n";
+            text += "\t\t\t\t\t<facing>" + std::to_string(value % 4) + "</facing>\n\t\t\t\t</Command>\n";
+        }
+        text += "\t\t\t</Unit>\n";
+    }
+    text += "\t\t</World>\n\t</Game>\n</talvor-saved-game>\n";
+    return text;
+}
+
 }  // namespace ZorvanXmlTest

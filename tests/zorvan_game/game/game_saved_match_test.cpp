@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -42,6 +45,7 @@
 #include "platform/common/shell_commands.h"
 #include "platform/sdl/thread.h"
 #include "temp_dir.h"
+#include "file_size_limit.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "runtime_error_text.h"
@@ -358,17 +362,142 @@ TEST_F(GameSavedMatchTest, HostileSavedGamesAreRefusedWithAClearError) {
 
 TEST_F(GameSavedMatchTest, ASaveThatCannotBeWrittenIsToldOnTheConsoleAndTheMatchGoesOn) {
     std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settingsFor(ctCpuEasy), true)));
-    // "saved" is a file here: no folder can be made under it.
-    std::ofstream(logs.path() + "saved") << "in the way";
-    EXPECT_EQ("", game->quickSaveGame());
-    // The reason alone, on one line: no trace, no place in the program's source.
-    const std::string told = game->getConsole()->getLines().front().text;
-    EXPECT_THAT(told, HasSubstr("The game could not be saved: "));
-    for (const char *trace : {"Stack Trace", "\n", ".cpp", "In ["}) EXPECT_THAT(told, Not(HasSubstr(trace))) << told;
+    const struct {
+        const char *name;
+        const char *reason;
+    } cases[] = {{"a full disk", "File too large"}, {"a file where the folder goes", "Not a directory"}};
+    for (const auto &failure : cases) {
+        SCOPED_TRACE(failure.name);
+        std::string told;
+        if (std::string(failure.reason) == "File too large") {
+            // The saved game is far larger than this.
+            ZorvanTest::FileSizeLimit full(4096);
+            ASSERT_TRUE(full.isApplied());
+            EXPECT_EQ("", game->quickSaveGame());
+        } else {
+            // "saved" is a file here: no folder can be made under it.
+            std::filesystem::remove_all(logs.path() + "saved");
+            std::ofstream(logs.path() + "saved") << "in the way";
+            EXPECT_EQ("", game->quickSaveGame());
+        }
+        // One sentence: the file's name once, the system's reason; no path,
+        // no trace, no place in the program's source.
+        told = game->getConsole()->getLines().front().text;
+        EXPECT_THAT(told, testing::MatchesRegex("The game could not be saved as talvor-saved_[0-9_]+\\.xml: " +
+                                                std::string(failure.reason) + "\\."));
+        for (const char *trace : {"Stack Trace", "\n", ".cpp", "In [", "Exception", "/"}) {
+            EXPECT_THAT(told, Not(HasSubstr(trace))) << told;
+        }
+        std::vector<std::string> left;
+        std::error_code notAFolder;
+        for (const auto &entry : std::filesystem::directory_iterator(logs.path() + "saved", notAFolder)) {
+            if (entry.path().extension() == ".xml") left.push_back(entry.path().string());
+        }
+        EXPECT_EQ(std::vector<std::string>(), left) << "a failed save leaves no file to load";
+    }
     const int before = game->getWorld()->getFrameCount();
     game->update();
     EXPECT_EQ(before + 1, game->getWorld()->getFrameCount());
     EXPECT_FALSE(game->isQuitRequested());
+}
+
+// Saves in one second keep every file, one process saving twice or two
+// processes of one user (forked here from one match) saving at once: each
+// console line names its own file, and sorted by name (the Load game list
+// shows them last first) the later save follows the earlier one.
+TEST_F(GameSavedMatchTest, SavesInTheSameSecondKeepEveryFileEachToldByItsOwnName) {
+    Config::getInstance().setBool("EnableAIWorkerThreads", false, true);
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settingsFor(ctHuman), false)));
+    playFrames(*game, 10);
+    const std::string saveLine = "Game saved to: ";
+    // Until both saves fall in one second: a save takes far less than one.
+    std::string first, second;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        first = game->quickSaveGame();
+        const std::string firstLine = game->getConsole()->getLines().front().text;
+        second = game->quickSaveGame();
+        EXPECT_EQ(saveLine + first, firstLine);
+        EXPECT_EQ(saveLine + second, game->getConsole()->getLines().front().text);
+        if (first.substr(0, first.size() - 4) == second.substr(0, first.size() - 4)) break;
+    }
+    ASSERT_NE(first, second) << "the second save of the second has a name of its own";
+    EXPECT_EQ(first.substr(0, first.size() - 4) + "_02.xml", second);
+    EXPECT_LT(first, second) << "listed last first, the later save comes first";
+    EXPECT_NE(readText(first), "");
+    EXPECT_NE(readText(second), "");
+
+    // Two processes: each saves when both are ready, and tells its path.
+    int ready[2], go[2], told[2];
+    ASSERT_EQ(0, pipe(ready));
+    ASSERT_EQ(0, pipe(go));
+    ASSERT_EQ(0, pipe(told));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte = 0;
+        if (write(ready[1], "r", 1) != 1 || read(go[0], &byte, 1) != 1) _exit(2);
+        const std::string path = game->quickSaveGame();
+        const std::string line = game->getConsole()->getLines().front().text + "\n" + path;
+        _exit(write(told[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 3);
+    }
+    close(told[1]);
+    char byte = 0;
+    ASSERT_EQ(1, read(ready[0], &byte, 1));
+    ASSERT_EQ(1, write(go[1], "g", 1));
+    const std::string own = game->quickSaveGame();
+    const std::string ownLine = game->getConsole()->getLines().front().text;
+    std::string childTold;
+    char buffer[4096];
+    for (ssize_t got; (got = read(told[0], buffer, sizeof buffer)) > 0;) {
+        childTold.append(buffer, static_cast<size_t>(got));
+    }
+    int status = -1;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string childPath = childTold.substr(childTold.find('\n') + 1);
+    ASSERT_NE("", own);
+    ASSERT_NE("", childPath);
+    EXPECT_NE(own, childPath) << "each process writes a file of its own";
+    EXPECT_EQ(saveLine + own, ownLine);
+    EXPECT_EQ(saveLine + childPath + "\n" + childPath, childTold);
+    for (const std::string &path : {own, childPath}) {
+        EXPECT_TRUE(Shared::PlatformCommon::runShellCommand({"xmllint", "--noout", path}, 0, nullptr)) << path;
+    }
+    for (int *ends : {ready, go, told}) {
+        close(ends[0]);
+        if (ends != told) close(ends[1]);
+    }
+}
+
+// A vote the player had not answered when the match was saved is asked again
+// once the loaded match runs: the question box, with the asker's name and
+// both teams, and the vote still open.
+TEST_F(GameSavedMatchTest, AnOpenTeamSwitchVoteIsAskedAgainAfterTheLoad) {
+    // A headless match has no local player to ask: this one is a player's
+    // (without a window).
+    ZorvanTest::HeadlessFor player(false);
+    Config::getInstance().setInt("ScreenWidth", 1000, true);
+    Config::getInstance().setInt("ScreenHeight", 750, true);
+    GameSettings settings = settingsFor(ctHuman);
+    settings.setNetworkPlayerName(1, "Bravo");
+    std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, settings, false)));
+    playFrames(*game, 20);
+    game->getCommander()->trySwitchTeam(game->getWorld()->getFaction(1), 0);
+    playFrames(*game, 20);
+    ASSERT_NE(nullptr, game->getWorld()->getFaction(0)->getFirstOpenSwitchTeamVote());
+    const std::string path = game->saveGame("voting.xml", "saved/");
+    game.reset();
+
+    std::unique_ptr<Game> resumed = fromSavedGame(path);
+    ASSERT_NE(nullptr, resumed->getWorld()->getFaction(0)->getFirstOpenSwitchTeamVote()) << "the vote is still open";
+    ASSERT_EQ(0, resumed->getWorld()->getThisFactionIndex());
+    EXPECT_FALSE(resumed->getSwitchTeamConfirmMessageBox().getEnabled());
+    resumed->update();
+    const GraphicMessageBox &box = resumed->getSwitchTeamConfirmMessageBox();
+    ASSERT_TRUE(box.getEnabled()) << "the loaded match asks the open vote";
+    EXPECT_EQ("Allow player [Bravo] to join your team\n(changing from team# 1 to team# 0)?", box.getText());
+    EXPECT_EQ(1, resumed->getWorld()->getFaction(0)->getCurrentSwitchTeamVoteFactionIndex());
+    EXPECT_EQ(2, box.getButtonCount());
 }
 
 // The host saves for a player joining at start location 1: the file and the
@@ -476,9 +605,10 @@ TEST_F(GameSavedMatchTest, TheLoaderHostsTheLoadedMatchAndARefusedFileLeavesTheP
 
 // First Watch is won by holding the ford, also when it was saved and loaded
 // on the way: what its script must remember (the timer it waits for) goes
-// into the engine's saved script data. A copy of the shipped scenario that
-// asks for one minute of holding.
-TEST_F(GameSavedMatchTest, FirstWatchSavedMidWayIsWonByHoldingAfterItsLoad) {
+// into the engine's saved script data; the marker its opening message points
+// to is there again after the load. A copy of the shipped scenario that asks
+// for one minute of holding.
+TEST_F(GameSavedMatchTest, FirstWatchSavedMidWayShowsItsMarkerAndIsWonByHoldingAfterItsLoad) {
     const std::string shipped = ZorvanTest::demoDataRoot() + "scenarios/first_watch/";
     std::string user = Config::getInstance().getString("UserData_Root");
     if (!user.empty() && user.back() != '/') user += '/';
@@ -503,10 +633,18 @@ TEST_F(GameSavedMatchTest, FirstWatchSavedMidWayIsWonByHoldingAfterItsLoad) {
     const int framesPerMinute = 60 * 40;
     playFrames(*game, framesPerMinute / 2);
     ASSERT_FALSE(game->getGameOver());
+    // Saved before the player posted the pikemen: the opening message's
+    // marker stands, and stands again in the loaded match.
+    ASSERT_EQ(1u, game->getMarkedCells().size());
+    const Vec2i post = game->getMarkedCells().begin()->first;
+    const std::string note = game->getMarkedCells().begin()->second.note;
     const std::string path = game->saveGame("watch.xml", "saved/");
     game.reset();
 
     std::unique_ptr<Game> resumed = fromSavedGame(path);
+    ASSERT_EQ(1u, resumed->getMarkedCells().size()) << "the marker is there again";
+    EXPECT_EQ(post, resumed->getMarkedCells().begin()->first);
+    EXPECT_EQ(note, resumed->getMarkedCells().begin()->second.note);
     resumed->setPaused(false, true);
     // Held to the minute and a few seconds more, the script ends the match
     // with the Highguard as its winner.

@@ -272,37 +272,50 @@ TEST_F(GameMenusGl, TheTeamListOffersTheOtherTeamAndANewOne) {
     EXPECT_EQ(other->getTeam(), request.getCommandTypeId());
 }
 
-// The other player asks to join the local team: the box the frame update
-// shows takes the click before any list, and "No" answers the vote with a
-// refusal through the order channel.
-TEST_F(GameMenusGl, AVoteOnATeamSwitchIsAnsweredByTheBoxButton) {
+// The other player asks to join the local team through the order channel:
+// the frame update shows the question with the asker's name and both teams,
+// it takes the click before any list, and its answer goes back through the
+// order channel: "Yes" moves the asker to the local team, "No" leaves it.
+TEST_F(GameMenusGl, ATeamSwitchAskedByTheOtherPlayerIsQuestionedAndTheAnswerDecidesIt) {
+    GameSettings *settings = game->getGameSettings();
+    settings->setFactionCount(2);
+    settings->setNetworkPlayerName(1 - match.world->getThisFactionIndex(), "Bravo");
     Faction *own = match.world->getFaction(match.world->getThisFactionIndex());
     ASSERT_NE(nullptr, own);
-    const int asking = 1 - own->getIndex();
-    SwitchTeamVote vote;
-    vote.factionIndex = asking;
-    vote.oldTeam = match.world->getFaction(asking)->getTeam();
-    vote.newTeam = own->getTeam();
-    own->setSwitchTeamVote(vote);
-    own->setCurrentSwitchTeamVoteFactionIndex(asking);
+    Faction *asker = match.world->getFaction(1 - own->getIndex());
+    const int askerTeam = asker->getTeam();
+    ASSERT_NE(askerTeam, own->getTeam());
     GraphicMessageBox &box = game->getSwitchTeamConfirmMessageBox();
-    box.init2("Yes", "No");
-    box.setEnabled(true);
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "Yes" : "No");
+        game->getCommander()->trySwitchTeam(asker, own->getTeam());
+        stepFrames(12);
+        ASSERT_NE(nullptr, own->getFirstOpenSwitchTeamVote()) << "the request reached the local team";
+        EXPECT_FALSE(box.getEnabled()) << "not asked before the frame update";
+        game->update();
+        ASSERT_TRUE(box.getEnabled()) << "the frame update asks the question";
+        EXPECT_EQ(asker->getIndex(), own->getCurrentSwitchTeamVoteFactionIndex());
+        const std::string expected = "Allow player [Bravo] to join your team\n(changing from team# " +
+                                     std::to_string(askerTeam) + " to team# " + std::to_string(own->getTeam()) + ")?";
+        EXPECT_EQ(expected, box.getText());
+        ASSERT_EQ(2, box.getButtonCount());
+        EXPECT_EQ(Lang::getInstance().getString("Yes"), box.getButton(0)->getText());
+        EXPECT_EQ(Lang::getInstance().getString("No"), box.getButton(1)->getText());
+        const std::vector<uint8_t> asked = drawInterface();
+        EXPECT_GT(whitePixels(asked, box.getX() + 10, box.getY() + 30, box.getW() - 20, box.getH() - 60), 20)
+            << "the question is drawn";
+        game->update();
+        EXPECT_TRUE(box.getEnabled()) << "asked until answered";
 
-    const size_t ordersBefore = network->getRequestedCommands().size();
-    EXPECT_FALSE(click(5, 5)) << "a click beside the box answers nothing";
-    EXPECT_TRUE(box.getEnabled());
-    clickBoxButton(box, 1);
-    EXPECT_FALSE(box.getEnabled());
-    const SwitchTeamVote *answered = own->getSwitchTeamVote(asking);
-    ASSERT_NE(nullptr, answered);
-    EXPECT_TRUE(answered->voted);
-    EXPECT_FALSE(answered->allowSwitchTeam);
-    ASSERT_EQ(ordersBefore + 1, network->getRequestedCommands().size());
-    const NetworkCommand &answer = network->getRequestedCommands().back();
-    EXPECT_EQ(nctSwitchTeamVote, answer.getNetworkCommandType());
-    EXPECT_EQ(asking, answer.getCommandTypeId());
-    EXPECT_EQ(0, answer.getUnitTypeId()) << "refused";
+        EXPECT_FALSE(click(5, 5)) << "a click beside the box answers nothing";
+        EXPECT_TRUE(box.getEnabled());
+        clickBoxButton(box, allowed ? 0 : 1);
+        EXPECT_FALSE(box.getEnabled());
+        stepFrames(12);
+        game->update();
+        EXPECT_FALSE(box.getEnabled()) << "an answered vote is not asked again";
+        EXPECT_EQ(allowed ? own->getTeam() : askerTeam, asker->getTeam());
+    }
 }
 
 }}  // namespace ZorvanTest::WorldView

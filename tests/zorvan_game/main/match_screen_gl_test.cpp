@@ -52,6 +52,7 @@
 #include "main/program/startup_state.h"
 #include "network/network_manager.h"
 #include "platform/sdl/thread.h"
+#include "first_watch_in_window.h"
 #include "program_window_start.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
@@ -135,30 +136,15 @@ protected:
 
     void SetUp() override {
         if (start.window == nullptr) GTEST_SKIP() << "no display";
-        Shared::Platform::setMainThreadId();
-        // As the scenario screen starts one: the local player hosts.
-        registerGameServerInterface();
-        NetworkManager::getInstance().init(nrServer, false);
-        start.program->setState(new Game(start.program, ZorvanTest::settingsOfScenario("first_watch"), false), true);
-        game = dynamic_cast<Game *>(start.program->getState());
+        game = ZorvanTest::startFirstWatch(start.program);
         ASSERT_NE(nullptr, game);
         scripts = game->getWorld()->getScriptManager();
         ASSERT_NE(nullptr, scripts);
-        // The widgets fade in over the loop's first 100 steps.
-        for (int step = 0; step < 100; ++step) GraphicComponent::update();
         frame();
     }
-    void TearDown() override {
-        if (start.program != nullptr) start.program->setState(new StartupState(start.program), true);
-        NetworkManager::getInstance().end();
-    }
+    void TearDown() override { ZorvanTest::endFirstWatch(start.program); }
 
-    // One frame as the main loop draws it, counted as enough frames for
-    // the next selection to be computed.
-    void frame() {
-        game->render();
-        for (int i = 0; i < 11; ++i) game->countRenderedFrame();
-    }
+    void frame() { ZorvanTest::drawMatchFrame(*game); }
     static SDL_Keycode boundKey(const char *action) {
         const Config *keys = Config::findInstance(cfgMainKeys);
         return keys != nullptr ? keys->getSDLKey(action) : SDLK_UNKNOWN;

@@ -43,6 +43,7 @@ failures = []
 sys.path.insert(0, NETWORK_TESTS)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 from free_ports import free_port_run, port_accepts  # noqa: E402
+from process_guard import end_at_exit, outliving_nothing  # noqa: E402
 from frame_watch import FrameWatch  # noqa: E402
 from scratch_folder import keep_temporary_files_in_one_folder  # noqa: E402
 import server_peer  # noqa: E402
@@ -94,12 +95,15 @@ class PrivateDisplay:
     through its network namespace's abstract socket alone."""
 
     def __init__(self):
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                                        "-nolisten", "unix"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                       text=True)
+        self.server = subprocess.Popen(outliving_nothing(["Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24",
+                                                          "-nolisten", "tcp", "-nolisten", "unix"]),
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        end_at_exit(self.close)
         self.name = ":" + self.server.stdout.readline().strip()
 
     def close(self):
+        if self.server.poll() is not None:
+            return
         self.server.terminate()
         try:
             self.server.wait(timeout=30)
@@ -151,8 +155,11 @@ class Player:
         # The output goes to a terminal, which the C library writes line by
         # line: the test reads it while the process runs.
         terminal, writer = pty.openpty()
-        self.game = subprocess.Popen(args + arguments, cwd=self.home, env=env, stdin=subprocess.PIPE,
-                                     stdout=writer, stderr=writer)
+        self.game = subprocess.Popen(outliving_nothing(args + arguments), cwd=self.home, env=env,
+                                     stdin=subprocess.PIPE, stdout=writer, stderr=writer)
+        # A flow that stops early, or never ends a player it made, still
+        # leaves no game and no display behind.
+        end_at_exit(lambda: self.end(10))
         os.close(writer)
         self.reader = threading.Thread(target=self.read_output, args=(terminal,), daemon=True)
         self.reader.start()
@@ -720,8 +727,8 @@ def check_joined_view(joiner):
     click on the minimap (its camera marker goes there)."""
     resting, still = settled_frame(joiner)
     save_frame(joiner, "joined-view")
-    check(lit_share(view_colours(still)) >= 0.6, "Delta's view of the match shows its base (%.0f %% of it lit)"
-          % (100 * lit_share(view_colours(still))))
+    check(lit_share(view_colours(still)) >= 0.6, "%s's view of the match shows its base (%.0f %% of it lit)"
+          % (joiner.name, 100 * lit_share(view_colours(still))))
     start = camera_marker(still)
     joiner.xdotool("windowfocus", "--sync", joiner.window)
     joiner.xdotool("mousemove", "--window", joiner.window, str(WINDOW_W // 2), str(WINDOW_H // 2))
@@ -735,8 +742,8 @@ def check_joined_view(joiner):
     baseline = changed_share(view_colours(resting), view_colours(still))
     check(baseline < 0.2 and changed_share(view_colours(still), view_colours(moved)) >= 0.3 and
           distance(start, camera_marker(moved)) >= 3,
-          "the arrow keys move Delta's camera (%.0f %% of the view changed, %.0f %% without a key; the minimap's "
-          "marker from %s to %s)" % (100 * changed_share(view_colours(still), view_colours(moved)), 100 * baseline,
+          "the arrow keys move %s's camera (%.0f %% of the view changed, %.0f %% without a key; the minimap's "
+          "marker from %s to %s)" % (joiner.name, 100 * changed_share(view_colours(still), view_colours(moved)), 100 * baseline,
                                      start, camera_marker(moved)))
     # A click on the minimap's quarter across from the camera.
     before = camera_marker(moved) or (0, 0)
@@ -792,6 +799,76 @@ def check_join_in_progress():
     differing = [frame for frame in sorted(joined) if host_log.get(frame) != joined[frame]]
     check(joined != {} and not differing, "... and agrees with the host's from its first frame on",
           "first differing frame %s" % differing[:1])
+
+
+def joining_lobby(name, host):
+    """A player in the lobby of the host's running match, by --connect."""
+    joiner = join_with_connect(name, host)
+    check(wait_until(lambda: "Connecting to host [127.0.0.1] using port: %d" % host.port in joiner.out(), 60, 0.5),
+          "%s connects to the running match" % name, joiner.out()[-600:])
+    return joiner
+
+
+def click_play_now_together(joiners, seconds=240):
+    """Play now in each lobby within a second of each other, once a second
+    until every one of them is in the match (a lobby drops clicks until its
+    widgets faded in)."""
+    deadline = time.time() + seconds
+    while time.time() < deadline and not all(joiner.in_match() for joiner in joiners):
+        for joiner in joiners:
+            if not joiner.in_match():
+                joiner.click(*PLAY_NOW)
+        wait_until(lambda: all(joiner.in_match() for joiner in joiners), 1.0)
+    return all(joiner.in_match() for joiner in joiners)
+
+
+def check_joiners_together():
+    """A host's match against three computer players, open to joiners. Delta
+    and Echo click Play now in their lobbies within a second of each other;
+    Foxtrot, in its lobby meanwhile, asks once they are loading. Each takes a
+    computer's seat, sees its base lit and moves its view, and all four agree
+    on every frame they share."""
+    host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
+    players = [host]
+    try:
+        host_from_menus(host, 0)
+        # Slots 2 and 3 (closed) to the computer too: three seats to take.
+        for slot in (2, 3):
+            host.click(*control_forward(slot), times=2)
+        settle()
+        host.click(*ALLOW_IN_GAME_JOIN)
+        settle()
+        host.click(*PLAY_NOW)
+        check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
+        wait_for_frames(players, 200)
+        joiners = [joining_lobby(name, host) for name in ("Delta", "Echo", "Foxtrot")]
+        players.extend(joiners)
+        for _ in range(4):
+            settle()
+        delta, echo, foxtrot = joiners
+        together = click_play_now_together([delta, echo])
+        check(together, "Delta and Echo, clicking Play now within a second, both join the running match",
+              delta.out()[-1200:] + "\n" + echo.out()[-1200:])
+        # Foxtrot asks while the two load the save (the host's match stands
+        # paused until they play).
+        check(click_play_now_together([foxtrot]), "Foxtrot, asking while they load, joins the running match too",
+              foxtrot.out()[-1500:])
+        for joiner in joiners:
+            check_joined_view(joiner)
+        wait_for_frames(players, MATCH_FRAMES // 2)
+    finally:
+        stop_all(players)
+        report(players)
+    host_log = host.checksums()
+    for joiner in players[1:]:
+        joined = joiner.checksums()
+        first = min(joined) if joined else 0
+        differing = [frame for frame in sorted(joined) if host_log.get(frame) != joined[frame]]
+        check(len(joined) >= MATCH_FRAMES // 4 and first > 200 and not differing,
+              "%s's match begins in the running match (at frame %d, %d frames) and agrees with the host's on each"
+              % (joiner.name, first, len(joined)), "first differing frame %s" % differing[:1])
+    check(host.game.returncode == 0 and "Join: the joining players left" not in host.out(),
+          "the host let every joiner in and dropped none", host.out()[-800:])
 
 
 # The bounds of the join's stages the host of the silent joiners has, in
@@ -990,6 +1067,9 @@ def check_lost_host():
         stopped_at = max(charlie.checksums() or {0: 0})
         check(wait_until(lambda: error_box_shown(charlie), 30, 0.5), "... in a box with its Ok")
         time.sleep(10)
+        click_until(charlie, ERROR_BOX_OK, lambda: battle_end_heading(charlie) is not None, 60)
+        heading = battle_end_heading(charlie) or ""
+        check(heading.endswith(" - Dropped for lag"), "... and its end screen says so (%s)" % heading)
     finally:
         stop_all(players)
         report(players)
@@ -1002,6 +1082,329 @@ def check_lost_host():
         differing = [frame for frame in sorted(charlie_log) if host_log.get(frame) != charlie_log[frame]]
         check(charlie_log != {} and not differing, "... and agrees with the host's up to there",
               "first differing frame %s" % differing[:1])
+
+
+def loaded_match_played(host, path, seconds):
+    """The host's program started again on the saved game (its home and
+    settings); once the host has had time to find the other player gone, the
+    pause key resumes the match, which then plays for that long. Its frames."""
+    loaded = Player(host.name, ["--load-saved-game=" + path], home=host.home)
+    try:
+        def window_found():
+            found = loaded.xdotool("search", "--name", "^Talvor$").split()
+            loaded.window = found[0] if found else None
+            return loaded.window is not None or loaded.game.poll() is not None
+        if not check(wait_until(window_found, 120, 0.5) and loaded.window is not None,
+                     "the host's program opens its window on the saved game", loaded.out()[-600:]):
+            return {}, loaded.out()
+        # The match is drawn once loaded; the host looks at its players'
+        # connections every 5 s.
+        check(loaded.wait_for_output("Game unique identifier", 120), "... and loads it", loaded.out()[-600:])
+        time.sleep(15)
+        loaded.key("p")
+        time.sleep(seconds)
+        # Saved again: what the match made of the absent player's faction.
+        before = saved_game_of(loaded)
+        loaded.key("F11")
+        wait_until(lambda: saved_game_of(loaded) != before, 30)
+    finally:
+        loaded.end()
+        report([loaded])
+    return loaded.checksums(), saved_game_of(loaded)
+
+
+def saved_game_of(player):
+    """The player's last saved game (LastSavedGame of its settings)."""
+    return read_setup(os.path.join(player.user_folder, "zorvanuser.ini")).get("LastSavedGame", "")
+
+
+def faction_controls(path):
+    """The control of each faction of a saved game's world, in order."""
+    text = open(path, errors="replace").read() if path and os.path.exists(path) else ""
+    return [int(value) for value in re.findall(r'<Faction\b[^>]*?\bcontrol="(\d+)"', text)]
+
+
+def check_saved_network_match():
+    """Alpha hosts and Bravo joins from the menus; Alpha saves the match with
+    its save key and both leave. Alpha's program loads the save twice: each
+    time the pause key resumes it from its frame, Bravo's faction plays on as
+    a computer player, and the two loads play the same frames."""
+    players = []
+    try:
+        players = play_from_menus(["Bravo"])
+        host = players[0]
+        host.key("F11")
+        check(wait_until(lambda: saved_game_of(host) != "", 30), "Alpha's save key saves the network match")
+    finally:
+        stop_all(players)
+        report(players)
+    path = saved_game_of(host)
+    saved = open(path, errors="replace").read() if os.path.exists(path) else ""
+    frame = re.search(r'<World [^>]*\bframeCount="(\d+)"', saved)
+    saved_at = int(frame.group(1)) if frame else -1
+    check(saved_at > 0 and 'control="5"' in saved, "the save holds a network player's faction at frame %d" % saved_at)
+    runs = [loaded_match_played(host, path, 30) for _ in range(2)]
+    for frames, resaved in runs:
+        first = min(frames) if frames else -1
+        check(first == saved_at + 1 and len(frames) >= 400,
+              "the loaded match steps on from its saved frame %d (first %d, %d frames)" % (saved_at, first, len(frames)))
+        # Alpha's faction is the host's (7), Bravo's the computer's (3).
+        controls = faction_controls(resaved)
+        check(resaved != path and controls[:2] == [7, 3],
+              "... with Bravo's faction at the computer (the factions' controls saved again: %s)" % controls)
+    shared = sorted(set(runs[0][0]) & set(runs[1][0]))
+    differing = [frame for frame in shared if runs[0][0][frame] != runs[1][0][frame]]
+    check(len(shared) >= 400 and not differing, "the two loads play the same %d frames" % len(shared),
+          "first differing frame %s" % differing[:1])
+
+
+HOST_LEFT = "The host left the game."
+HOST_NOT_ANSWERING = "The host stopped answering"
+
+
+def battle_end_rows(player):
+    """The end screen's rows as the console got them: name -> row."""
+    rows = {}
+    for line in player.out().splitlines():
+        if line.startswith("Battle end row: "):
+            row = line[len("Battle end row: "):]
+            rows[row.split(" (")[0]] = row
+    return rows
+
+
+def end_box_and_screen(player, said, heading):
+    """The player's match stops saying that, in its box; once the box is
+    closed, the end screen's heading names the same."""
+    check(player.wait_for_output(MATCH_STOPPED + said, 90),
+          "%s's match stops and says: %s" % (player.name, said),
+          "\n".join(line for line in player.out().splitlines() if line.startswith("Match"))[-600:])
+    check(wait_until(lambda: error_box_shown(player), 30, 0.5), "... in a box with its Ok")
+    click_until(player, ERROR_BOX_OK, lambda: battle_end_heading(player) is not None, 60)
+    shown = battle_end_heading(player) or ""
+    check(shown.endswith(" - " + heading), "%s's end screen says: %s (%s)" % (player.name, heading, shown))
+
+
+def host_leaves(host):
+    """Exit game from the host's in-game menu (its entry count depends on
+    what the host may do: pause, drop a player)."""
+    for entries in (5, 4, 6):
+        leave_through_the_in_game_menu(host, entries)
+        if wait_until(lambda: battle_end_heading(host) is not None or host.game.poll() is not None, 15):
+            return True
+        host.key("Escape")
+        settle()
+    return False
+
+
+def check_host_ends():
+    """How a joiner's match ends by its host, said in its box and on its end
+    screen: the host left with Exit game (and the host's row is the one
+    marked as having left), the host stopped (SIGSTOP) for 20 s."""
+    players = []
+    try:
+        players = play_from_menus(["Bravo"])
+        host, bravo = players
+        check(host_leaves(host), "Alpha leaves its match through the in-game menu", host.out()[-800:])
+        end_box_and_screen(bravo, HOST_LEFT, "Host left")
+        rows = battle_end_rows(bravo)
+        check(" left at " in rows.get("Alpha", "") and " left at " not in rows.get("Bravo", " left at "),
+              "... and its end screen marks Alpha as the player who left, not Bravo", str(rows))
+    finally:
+        stop_all(players[1:])
+        stop_all(players[:1])
+        report(players)
+    players = []
+    try:
+        players = play_from_menus(["Charlie"])
+        host, charlie = players
+        host.game.send_signal(signal.SIGSTOP)
+        time.sleep(20)
+        host.game.send_signal(signal.SIGCONT)
+        end_box_and_screen(charlie, HOST_NOT_ANSWERING, "Host not answering")
+    finally:
+        if players:
+            players[0].game.send_signal(signal.SIGCONT)
+        stop_all(players[1:])
+        stop_all(players[:1])
+        report(players)
+
+
+def read_host_record(sock):
+    """One whole record of the host's (raw form), its type byte included."""
+    kind = server_peer.read_exact(sock, 1, time.time() + 3600)
+    deadline = time.time() + 60
+    if kind[0] in (4, 12):
+        size = server_peer.read_exact(sock, 4, deadline)
+        body = size + server_peer.read_exact(sock, struct.unpack("<i", size)[0] or server_peer.LAUNCH_BLOCK,
+                                             deadline)
+    elif kind[0] == 1:
+        body = server_peer.read_exact(sock, struct.calcsize("<i") + 128 + 32 + 2 + 1 + 4 + 4 + 60 + 1 + 60 + 60,
+                                      deadline)
+    elif kind[0] == 5:
+        body = server_peer.read_exact(sock, 38, deadline)
+        body += server_peer.read_exact(sock, 32 * struct.unpack_from("<H", body, 0)[0], deadline)
+    elif kind[0] == 8:
+        # Three names, four check values and the count of file entries, then
+        # a name and a check value for each.
+        body = server_peer.read_exact(sock, 3 * 255 + 4 * 4 + 4, deadline)
+        body += server_peer.read_exact(sock, 259 * struct.unpack_from("<I", body, 3 * 255 + 16)[0], deadline)
+    else:
+        body = server_peer.read_exact(sock, server_peer.BODY_SIZES[kind[0]], deadline)
+    return kind + body
+
+
+class CuttingProxy:
+    """Between a joiner and its host on 127.0.0.1: passes everything on, a
+    record at a time from the host, until cut() asks it to pass only the first
+    three bytes of the host's next record; then it passes nothing more either
+    way, its connections kept open."""
+
+    def __init__(self, host_port):
+        self.host_port = host_port
+        self.listener = socket.socket()
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        self.port = self.listener.getsockname()[1]
+        self.cut_asked = threading.Event()
+        self.cut_record = None
+        self.cut_at = None
+        self.sockets = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        joiner, _ = self.listener.accept()
+        host = socket.create_connection(("127.0.0.1", self.host_port))
+        self.sockets += [joiner, host]
+        threading.Thread(target=self.from_joiner, args=(joiner, host), daemon=True).start()
+        try:
+            while True:
+                record = read_host_record(host)
+                if self.cut_asked.is_set():
+                    joiner.sendall(record[:3])
+                    self.cut_record, self.cut_at = record[0], time.time()
+                    break
+                joiner.sendall(record)
+            # The host's bytes from here are read and dropped: the joiner
+            # waits for the rest of a record that never comes.
+            while host.recv(65536):
+                pass
+        except (server_peer.Closed, OSError):
+            pass
+
+    def from_joiner(self, joiner, host):
+        try:
+            while True:
+                data = joiner.recv(65536)
+                if not data:
+                    break
+                if self.cut_at is None:
+                    host.sendall(data)
+        except OSError:
+            pass
+
+    def cut(self, seconds=60):
+        """Asks for the cut and waits for the host's next record; its type."""
+        self.cut_asked.set()
+        wait_until(lambda: self.cut_at is not None, seconds)
+        return self.cut_record
+
+    def close(self):
+        for item in self.sockets + [self.listener]:
+            item.close()
+
+
+# What a joiner says when the host's record did not arrive whole.
+RECORD_CUT = "did not arrive whole within %d seconds; the connection was closed." % 5
+
+
+def cut_stretch(watch, proxy, player, said, seconds=30):
+    """The host's record cut while the watch counts the player's frames: the
+    cut record's type, and the longest gap between drawn frames and the
+    frames drawn from the cut until the player said it (None when it did
+    not)."""
+    first = watch.count()
+    kind = proxy.cut()
+    told = player.wait_for_output(said, seconds)
+    last = watch.count()
+    return kind, (watch.longest_gap(first, last) if told else None), last - first
+
+
+def plain_stretch(watch, seconds=8):
+    first = watch.count()
+    time.sleep(seconds)
+    return watch.longest_gap(first, watch.count()), watch.count() - first
+
+
+def check_cut_gaps(where, plain, cut, kind):
+    """A hang check, not a speed test: a window that waits for the host's
+    bytes on its main thread goes the record's bound (5 s) without a frame."""
+    plain_gap, plain_frames = plain
+    cut_gap, cut_frames = cut
+    bound = max(1.0, 4 * (plain_gap or 0))
+    check(plain_gap is not None and cut_gap is not None and cut_gap <= bound and cut_frames >= plain_frames // 4,
+          "%s draws on while the host's record (type %s) is cut: longest gap %s s over %d frames (without the cut "
+          "%s s over %d frames in 8 s; bound %.2f s)" % (where, kind, cut_gap, cut_frames, plain_gap, plain_frames,
+                                                          bound))
+
+
+def check_cut_record_log(player):
+    # The socket's line names the host and ends: the next line is its own.
+    check(re.search(r"of a record from \[127\.0\.0\.1\], the rest missing; closed\n", player.out()) is not None,
+          "%s's log names the host of the cut record on a line of its own" % player.name,
+          "\n".join(line for line in player.out().splitlines() if "the rest missing" in line)[:600])
+
+
+def cut_record_case(name, in_match):
+    """A host from the menus and a joiner through the proxy, in the lobby or
+    (in_match) once their match runs: the joiner's frames without and with
+    the cut, and what it says."""
+    host = Player("Alpha", [])
+    players = [host]
+    proxy = CuttingProxy(host.port)
+    watch = None
+    where, said = ("%s's match" % name, MATCH_STOPPED) if in_match else ("%s's lobby" % name, LEFT_LOBBY)
+    try:
+        host_from_menus(host, 1)
+        joiner = Player(name, ["--connect=127.0.0.1:%d" % proxy.port])
+        players.append(joiner)
+        check(joiner.wait_for_menu() and joiner.wait_for_output("Connecting to host [127.0.0.1]", 60),
+              "%s connects to the host through the proxy" % name, joiner.out()[-600:])
+        for _ in range(3):
+            settle()
+        if in_match:
+            click_until(host, PLAY_NOW, lambda: all(player.in_match() for player in players), 180)
+            check(all(player.in_match() for player in players), "Play now starts the match", host.log()[-600:])
+            wait_for_frames(players, 200)
+        watch = FrameWatch(joiner.display.name, joiner.window)
+        plain = plain_stretch(watch)
+        if not in_match:
+            # The host's lobby says something now and then; a click on its
+            # computer's team makes sure it does.
+            threading.Timer(3, lambda: host.click(*team_forward(1))).start()
+        kind, gap, frames = cut_stretch(watch, proxy, joiner, said)
+        check(joiner.wait_for_output(said + "The host's", 10) and RECORD_CUT in joiner.out(),
+              "%s ends saying which record of the host did not arrive whole" % where,
+              "\n".join(line for line in joiner.out().splitlines() if line.startswith(said[:5]))[-600:])
+        check_cut_gaps(where, plain, (gap, frames), kind)
+        if in_match:
+            check(wait_until(lambda: error_box_shown(joiner), 30, 0.5), "... in a box with its Ok")
+        check_cut_record_log(joiner)
+    finally:
+        if watch is not None:
+            watch.close()
+        proxy.close()
+        stop_all(players)
+        report(players)
+
+
+def check_cut_record():
+    """A joiner whose host's next record is cut after three bytes (a proxy of
+    ours between them, its connections kept open): in the lobby and in the
+    running match the joiner's window draws on at its normal rate until the
+    record's bound, and then says which record did not arrive whole."""
+    cut_record_case("Bravo", False)
+    cut_record_case("Charlie", True)
 
 
 def check_autostart_last_game():
@@ -1614,7 +2017,7 @@ def check_stalled_record():
               wait_until(lambda: "Creating a computer player for faction %d" % slot in server.log(), 30),
               "... and the computer takes its faction over", server.log()[-800:])
         wait_for_frames(players, MATCH_FRAMES // 2)
-        check("Timeout waiting for message" not in admin.out() and admin.game.poll() is None,
+        check("The host stopped answering" not in admin.out() and admin.game.poll() is None,
               "the administrator plays on", admin.out()[-800:])
         server.game.stdin.write(b"quit\n")
         server.game.stdin.flush()
@@ -1918,6 +2321,8 @@ GROUPS = {
     "milestone-join-screen": check_milestone_from_the_join_screen,
     "headless-admin": check_headless_admin,
     "join-in-progress": check_join_in_progress,
+    "joiners-together": check_joiners_together,
+    "saved-network-match": check_saved_network_match,
     "autostart-lastgame": check_autostart_last_game,
     "lobby-downloads": check_lobby_downloads,
     "headless-admin-player": check_headless_admin_player,
@@ -1925,6 +2330,8 @@ GROUPS = {
     "unknown-key-name": check_unknown_key_name,
     "silent-joiners": check_silent_joiners,
     "lost-host": check_lost_host,
+    "cut-record": check_cut_record,
+    "host-ends": check_host_ends,
     "published-lobby-exit": check_published_lobby_exit,
 }
 if GROUP not in GROUPS:

@@ -74,6 +74,26 @@ TEST(NetworkMatchProcess, APlayerJoinsARunningMatchFromItsLobbyInStepAndSeesAndM
     runFlow("join-in-progress");
 }
 
+// Two players click Play now in the lobbies of one running match within a
+// second, and a third asks while they load: each takes a computer's seat,
+// sees its base lit, and all agree with the host on every shared frame.
+TEST(NetworkMatchProcess, PlayersJoiningARunningMatchTogetherOrWhileOthersLoadAllGetInAndPlayInStep) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("joiners-together");
+}
+
+// A match of a host and a joined player from the menus, saved by the host's
+// save key and loaded by the host's program twice: the pause key resumes it
+// from its saved frame, the joined player's faction goes to the computer,
+// and both loads play the same frames.
+TEST(NetworkMatchProcess, AHostsSavedNetworkMatchLoadedAgainPlaysOnWithTheAbsentPlayerAtTheComputer) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("saved-network-match");
+}
+
 TEST(NetworkMatchProcess, TheLastLaunchedSetupStartsAgainWithAutostartLastgame) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
@@ -137,6 +157,27 @@ TEST(NetworkMatchProcess, AJoinerWhoseHostIsLostOrWhoWasDroppedForLagIsToldWhyAn
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
     if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
     runFlow("lost-host");
+}
+
+// A proxy of ours passes three bytes of the host's next record to its joiner
+// and then nothing, the connections kept open: the joiner's lobby and its
+// running match draw on as without the cut (frames read through the X
+// server) until the record's bound, then say which record did not arrive.
+TEST(NetworkMatchProcess, AJoinersWindowDrawsOnWhileItsHostsRecordIsCutAndThenSaysWhichRecord) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("cut-record");
+}
+
+// A host that leaves with Exit game and a host stopped for 20 s: each
+// joiner's box and end screen say which, and the host's row is the one
+// marked as having left.
+TEST(NetworkMatchProcess, AJoinersBoxAndEndScreenSayWhetherItsHostLeftOrStoppedAnswering) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("host-ends");
 }
 
 // A published hosting lobby, its network still up, ended by SIGTERM and by

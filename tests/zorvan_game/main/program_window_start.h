@@ -131,8 +131,20 @@ inline void pushKeyDown(SDL_Keycode key, SDL_Keymod modifiers = KMOD_NONE) {
     SDL_SetModState(KMOD_NONE);
 }
 
-// A click of a mouse button at a virtual position (y from the bottom) of a
-// screen of the given height, pressed and released through the pump.
+// A printable key as a keyboard gives it: its key down, then its text, which
+// is what the window hands on as the key.
+inline void pushTextKey(char key) {
+    pushKeyDown(static_cast<SDL_Keycode>(key));
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.text[0] = key;
+    ASSERT_EQ(1, SDL_PushEvent(&event));
+    EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+}
+
+// A click of a mouse button at a pixel (y from the bottom, which is the
+// virtual position on a screen of 1000 x 750) of a screen of the given
+// height, pressed and released through the pump.
 inline void pushClick(Uint8 button, int x, int y, int screenH) {
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event event{};
@@ -141,7 +153,7 @@ inline void pushClick(Uint8 button, int x, int y, int screenH) {
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
         event.button.x = x;
-        event.button.y = screenH - y;
+        event.button.y = screenH - 1 - y;
         ASSERT_EQ(1, SDL_PushEvent(&event));
         EXPECT_TRUE(Shared::Platform::Window::handleEvent());
     }
@@ -155,7 +167,7 @@ inline void pushPointerMove(int x, int y, int screenH) {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.x = x;
-    event.motion.y = screenH - y;
+    event.motion.y = screenH - 1 - y;
     ASSERT_EQ(1, SDL_PushEvent(&event));
     EXPECT_TRUE(Shared::Platform::Window::handleEvent());
 }
@@ -168,7 +180,7 @@ inline bool pushWheelAt(int x, int y, int notches, int screenH) {
     event.type = SDL_MOUSEWHEEL;
     event.wheel.y = notches;
     event.wheel.mouseX = x;
-    event.wheel.mouseY = screenH - y;
+    event.wheel.mouseY = screenH - 1 - y;
     if (SDL_PushEvent(&event) != 1) return false;
     return Shared::Platform::Window::handleEvent();
 }

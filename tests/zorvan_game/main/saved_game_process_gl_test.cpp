@@ -30,6 +30,7 @@
 
 #include "../../shared_lib/graphics/image_test_tools.h"
 #include "../game/eight_hollows_computers.h"
+#include "../world/match_frame.h"
 #include "../world/settings_match.h"
 #include "build_paths.h"
 #include "child_process.h"
@@ -355,6 +356,28 @@ void orderAGranary(Game &game) {
     FAIL() << "no free site for a granary";
 }
 
+// The program's own host, as its start installs it, on ports of the test's
+// own: the shipped ones may be held by another test running beside it.
+struct OwnHostPorts {
+    explicit OwnHostPorts(Config &config)
+        : config(config),
+          shipped{config.getString("PortServer", "61357"), config.getString("FTPServerPort", "61358")},
+          port(ZorvanTest::freeLoopbackPortBlock(2)) {
+        NetworkManager::setServerInterfaceFactory([](bool publish) { return new ServerInterface(publish); });
+        config.setString("PortServer", std::to_string(port), true);
+        config.setString("FTPServerPort", std::to_string(port + 1), true);
+    }
+    ~OwnHostPorts() {
+        NetworkManager::getInstance().end();
+        NetworkManager::setServerInterfaceFactory(nullptr);
+        config.setString("PortServer", shipped[0], true);
+        config.setString("FTPServerPort", shipped[1], true);
+    }
+    Config &config;
+    const std::string shipped[2];
+    const int port;
+};
+
 // The saved game loaded in a new process of the game's program and played
 // on under the automatic test: its world checksums equal those of the match
 // that went on uninterrupted, frame for frame.
@@ -407,25 +430,8 @@ TEST_F(SavedGameProcesses, AHostedMatchSavedWithOrdersInFlightResumesInANewProce
     const int playedAfter = 2000;
     const int period = 30;
     NetworkManager &network = NetworkManager::getInstance();
-    // The program's own host, as its start installs it, on ports of this
-    // test's own: the shipped ones may be held by another test running beside it.
-    NetworkManager::setServerInterfaceFactory([](bool publish) { return new ServerInterface(publish); });
-    Config &config = shippedConfig();
-    const std::string shippedPorts[] = {config.getString("PortServer", "61357"), config.getString("FTPServerPort", "61358")};
-    const int hostPort = ZorvanTest::freeLoopbackPortBlock(2);
-    ASSERT_GT(hostPort, 0);
-    config.setString("PortServer", std::to_string(hostPort), true);
-    config.setString("FTPServerPort", std::to_string(hostPort + 1), true);
-    struct NetworkEnd {
-        Config &config;
-        const std::string (&ports)[2];
-        ~NetworkEnd() {
-            NetworkManager::getInstance().end();
-            NetworkManager::setServerInterfaceFactory(nullptr);
-            config.setString("PortServer", ports[0], true);
-            config.setString("FTPServerPort", ports[1], true);
-        }
-    } networkEnd{config, shippedPorts};
+    const OwnHostPorts ports(shippedConfig());
+    ASSERT_GT(ports.port, 0);
     for (const int computers : {4, 7}) {
         SCOPED_TRACE(std::to_string(computers) + " computer players");
         network.end();
@@ -486,6 +492,85 @@ TEST_F(SavedGameProcesses, AHostedMatchSavedWithOrdersInFlightResumesInANewProce
                           << first.substr(from, 600) << "\n---- saved again:\n" << again.substr(from, 600);
         }
     }
+}
+
+// A network match of two players, the host's and a joined player's, saved by
+// the host's save key between two key frames and loaded by the host as the
+// Load game screen loads it: the pause key resumes it from its frame, the
+// absent player's faction goes to the computer with the players' notice,
+// the host's orders are carried out, and a second load resumed alike plays
+// the same frames.
+TEST_F(SavedGameProcesses, AHostsSavedNetworkMatchLoadedByTheHostPlaysOnWithTheAbsentPlayerAtTheComputer) {
+    const int period = 20;
+    NetworkManager &network = NetworkManager::getInstance();
+    const OwnHostPorts ports(shippedConfig());
+    ASSERT_GT(ports.port, 0);
+    network.end();
+    network.init(nrServer, false);
+    ServerInterface *server = network.getServerInterface(true);
+    GameSettings settings = twinFords(ctHuman);
+    settings.setNetworkFramePeriod(period);
+    settings.setFactionControl(1, ctNetwork);
+    settings.setNetworkPlayerName(0, "Alpha");
+    settings.setNetworkPlayerName(1, "Bravo");
+    *server->getGameSettings() = settings;
+    server->addSlot(1);
+    Game *game = startMatch(settings);
+    ASSERT_NE(nullptr, game);
+    // The joined player's seat as the match saw it: its lists are not awaited
+    // here, and its faction is the player's, not the computer's.
+    for (int i = 0; i < 10 * period + 7; ++i) {
+        ZorvanTest::stepWorldFrame(*game->getWorld());
+    }
+    const int savedAt = game->getWorld()->getFrameCount();
+    ASSERT_NE(0, savedAt % period);
+    ASSERT_EQ(ctNetwork, game->getWorld()->getFaction(1)->getControlType());
+    game->render();
+    ZorvanTest::pushKeyDown(boundKey("SaveGame"));
+    const std::string path = shippedConfig().getString("LastSavedGame", "");
+    ASSERT_THAT(path, testing::StartsWith(start.folder->path() + "saved/talvor-saved_"));
+
+    const auto toldOfBravo = [](Game &match) {
+        for (const auto &line : match.getConsole()->getLines()) {
+            if (line.text == "Player #2 [Bravo] has disconnected, switching player to AI mode!") return true;
+        }
+        return false;
+    };
+    const auto loadAndResume = [&](bool orderAfterResume) {
+        Game::loadGame(path, start.program, false);
+        Game *loaded = dynamic_cast<Game *>(start.program->getState());
+        EXPECT_TRUE(loaded != nullptr && loaded->getPaused());
+        FrameChecksums frames;
+        if (loaded == nullptr) return frames;
+        // A drawn match takes keys. Paused, the host finds the joined player
+        // gone at its next look at the connections (every 5 s).
+        loaded->render();
+        for (int i = 0; i < 600 && !toldOfBravo(*loaded); ++i) {
+            loaded->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(toldOfBravo(*loaded));
+        EXPECT_EQ(savedAt, loaded->getWorld()->getFrameCount());
+        ZorvanTest::pushTextKey(static_cast<char>(boundKey("PauseGame")));
+        EXPECT_FALSE(loaded->getPaused()) << "the pause key resumes the loaded match";
+        if (orderAfterResume) orderAGranary(*loaded);
+        frames = playUpdates(*loaded, 400);
+        EXPECT_GE(frames.back().first, savedAt + 300) << "the world steps from its saved frame";
+        EXPECT_EQ(ctCpuUltra, loaded->getWorld()->getFaction(1)->getControlType()) << "the computer plays Bravo";
+        return frames;
+    };
+    const FrameChecksums first = loadAndResume(false);
+    EXPECT_EQ(first, loadAndResume(false)) << "the same save loaded again plays the same frames";
+    loadAndResume(true);
+    Game *loaded = dynamic_cast<Game *>(start.program->getState());
+    ASSERT_NE(nullptr, loaded);
+    int building = 0;
+    const Faction *own = loaded->getWorld()->getFaction(0);
+    for (int i = 0; i < own->getUnitCount(); ++i) {
+        const Unit *unit = own->getUnit(i);
+        building += unit->getType()->getName(false) == "granary" ? 1 : 0;
+    }
+    EXPECT_EQ(1, building) << "the host's order to build a granary was carried out";
 }
 
 // The shipped scenario with its script, saved deep into the match while a

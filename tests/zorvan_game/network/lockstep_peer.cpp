@@ -531,10 +531,27 @@ int runHost(const Options &options) {
     {
         // The host's own match checks its clients' orders against its units
         // and holds the start barrier, as a hosting player's does.
+        // Who was there at the launch: a player who leaves during the start
+        // barrier is reported as gone too, at frame 0, whether the barrier
+        // then fails or the match starts without it.
+        std::vector<bool> connected(GameConstants::maxPlayers, false);
+        for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
+            connected[slot] = server->isClientConnected(slot);
+        }
+        const auto reportClosedSlots = [&](int frame) {
+            for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
+                const bool now = server->getSlot(slot, true) != nullptr && server->isClientConnected(slot);
+                if (connected[slot] && !now) {
+                    say("slot " + std::to_string(slot) + " closed at frame " + std::to_string(frame));
+                }
+                connected[slot] = now;
+            }
+        };
         std::unique_ptr<PeerMatch> hosted;
         try {
             hosted.reset(new PeerMatch(settings));
         } catch (const std::exception &error) {
+            reportClosedSlots(0);
             say(std::string("error: the start failed: ") + error.what());
             return 3;
         }
@@ -544,12 +561,9 @@ int runHost(const Options &options) {
             // The match answers the lag reports itself; this host only tells.
             server->setClientLagCallback(&lagReport);
         }
+        reportClosedSlots(0);
         say("started");
         ReplacedFactions replaced;
-        std::vector<bool> connected(GameConstants::maxPlayers, false);
-        for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
-            connected[slot] = server->isClientConnected(slot);
-        }
         for (int frame = 1; frame <= options.frames; ++frame) {
             const auto start = Clock::now();
             if (options.maxAheadFrames > 0) {
@@ -574,13 +588,7 @@ int runHost(const Options &options) {
                     frameCRCs.back() = match.world->getFrameCRC();
                 }
             }
-            for (int slot = 0; slot < GameConstants::maxPlayers; ++slot) {
-                const bool now = server->getSlot(slot, true) != nullptr && server->isClientConnected(slot);
-                if (connected[slot] && !now) {
-                    say("slot " + std::to_string(slot) + " closed at frame " + std::to_string(frame));
-                }
-                connected[slot] = now;
-            }
+            reportClosedSlots(frame);
             std::this_thread::sleep_until(start + std::chrono::milliseconds(options.paceMillis));
         }
         std::ofstream records(options.records, std::ios::binary);

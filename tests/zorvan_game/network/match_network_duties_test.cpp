@@ -114,24 +114,29 @@ protected:
 
     // A player of our own in the slot (1 by default), then free slots 2 and 3.
     void joinPlayer(int slot = 1) {
-        server->addSlot(slot);
-        const std::string port = ZorvanTest::testGameConfig().getString("PortServer");
-        peer.reset(new ChildProcess({"/usr/bin/python3",
-                                     ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py", "127.0.0.1",
-                                     port, "--version", getNetworkVersionString(), "--uuid", "peer1", "--life", "60",
-                                     "--out", folder.path()},
-                                    true));
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (!server->isClientConnected(slot) && Clock::now() < deadline) {
-            server->update();
-            usleep(2000);
-        }
-        ASSERT_TRUE(server->isClientConnected(slot)) << peer->transcript();
+        ASSERT_NO_FATAL_FAILURE(connectPeer(slot, peer, "peer1"));
         for (int other : {2, 3}) {
             if (other != slot) {
                 server->addSlot(other);
             }
         }
+    }
+    void connectPeer(int slot, std::unique_ptr<ChildProcess> &into, const std::string &uuid,
+                     const std::vector<std::string> &actions = {}) {
+        server->addSlot(slot);
+        const std::string port = ZorvanTest::testGameConfig().getString("PortServer");
+        std::vector<std::string> argv = {"/usr/bin/python3",
+                                         ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
+                                         "127.0.0.1", port, "--version", getNetworkVersionString(), "--uuid", uuid,
+                                         "--life", "60", "--out", folder.path()};
+        argv.insert(argv.end(), actions.begin(), actions.end());
+        into.reset(new ChildProcess(argv, true));
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!server->isClientConnected(slot) && Clock::now() < deadline) {
+            server->update();
+            usleep(2000);
+        }
+        ASSERT_TRUE(server->isClientConnected(slot)) << into->transcript();
     }
     // Seats 1 and 2 have nobody: the computer takes both. The match writes
     // into the test's folder (the data root is restored after the test).
@@ -147,9 +152,38 @@ protected:
     // thread marks one.
     void joinAtSeatTwo() {
         ASSERT_NO_FATAL_FAILURE(joinPlayer(2));
-        MutexLocker lock(server->getSlotMutex(2), CODE_AT_LINE);
-        server->getSlot(2, false)->markJoiningRunningMatch();
-        server->getSlot(2, false)->setRejoinedSlot(true);
+        markJoining(2);
+    }
+    void markJoining(int slot) {
+        MutexLocker lock(server->getSlotMutex(slot), CODE_AT_LINE);
+        server->getSlot(slot, false)->markJoiningRunningMatch();
+        server->getSlot(slot, false)->setRejoinedSlot(true);
+    }
+    // The host's updates until the slot was sent its Ready, at most count.
+    bool updateUntilReadySent(int slot, int count) {
+        for (int i = 0; i < count && !server->getSlot(slot, true)->getJoinReadySent(); ++i) {
+            match.game->updateHostNetworkDuties(server);
+        }
+        return server->getSlot(slot, true)->getJoinReadySent();
+    }
+    int savesOnTheConsole() {
+        int saves = 0;
+        for (const auto &line : match.game->getConsole()->getLines()) {
+            saves += line.text.rfind("Game saved to: ", 0) == 0 ? 1 : 0;
+        }
+        return saves;
+    }
+    // The server's and the host's updates and world frames until the
+    // condition holds, the players given time to answer between them.
+    template <typename Condition>
+    bool playUntil(Condition done, int frames) {
+        for (int i = 0; i < frames && !done(); ++i) {
+            server->update();
+            match.game->updateHostNetworkDuties(server);
+            ZorvanTest::stepMatchFrame(*match.world);
+            usleep(10000);
+        }
+        return done();
     }
     // World frames until the condition holds (a key frame applies orders).
     template <typename Condition>
@@ -397,6 +431,100 @@ TEST_F(MatchNetworkDutiesTest, TheRecordThatReturnsAFactionToItsPlayerHandsItOve
     EXPECT_EQ(0, match.game->getGameSettings()->getNetworkPlayerStatuses(2));
     EXPECT_EQ(ctHuman, match.world->getFaction(0)->getControlType()) << "a faction no computer plays stays";
     EXPECT_EQ(ctCpuUltra, match.world->getFaction(1)->getControlType());
+}
+
+// Two players join at once, seats 2 and 3: the one who asked first is sent
+// the save and its Ready, the other nothing until it asks; then it gets a
+// save of the same paused frame and its own Ready. The host saves once for
+// each and no more, and the match resumes only once both play.
+TEST_F(MatchNetworkDutiesTest, TwoJoinersEachGetTheSaveOnceTheyAskAndTheMatchResumesOnceBothPlay) {
+    ASSERT_NO_FATAL_FAILURE(giveSeatTwoToTheComputer());
+    const int period = match.game->getGameSettings()->getNetworkFramePeriod();
+    std::unique_ptr<ChildProcess> second;
+    ASSERT_NO_FATAL_FAILURE(connectPeer(2, peer, "peer2"));
+    ASSERT_NO_FATAL_FAILURE(connectPeer(3, second, "peer3"));
+    markJoining(2);
+    markJoining(3);
+    match.game->updateHostNetworkDuties(server);
+
+    server->getSlot(2, true)->setJoinLaunchReceived(true);
+    match.game->updateHostNetworkDuties(server);
+    ASSERT_TRUE(stepUntil([&] { return match.game->getPaused(); }, 2 * period));
+    const int pausedAt = match.world->getFrameCount();
+    ASSERT_TRUE(updateUntilReadySent(2, 10));
+    std::string rest;
+    EXPECT_TRUE(peer->waitForLine("msg 3", rest, 5000)) << peer->transcript();
+    EXPECT_FALSE(server->getSlot(3, true)->getJoinReadySent()) << "it has not asked";
+    EXPECT_FALSE(second->waitForLine("msg 3", rest, 1000)) << second->transcript();
+    EXPECT_EQ(1, savesOnTheConsole());
+
+    server->getSlot(3, true)->setJoinLaunchReceived(true);
+    ASSERT_TRUE(updateUntilReadySent(3, 10));
+    EXPECT_TRUE(second->waitForLine("msg 3", rest, 5000)) << second->transcript();
+    EXPECT_EQ(pausedAt, match.world->getFrameCount());
+    for (int i = 0; i < 10; ++i) {
+        match.game->updateHostNetworkDuties(server);
+    }
+    EXPECT_EQ(2, savesOnTheConsole()) << "one save for each joiner's request";
+    EXPECT_FALSE(peer->waitForLine("msg 3", rest, 500)) << "a second Ready";
+    EXPECT_FALSE(second->waitForLine("msg 3", rest, 500)) << "a second Ready";
+
+    server->getSlot(2, true)->setReadyToResume(true);
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_FALSE(stepUntil([&] { return !match.game->getPaused(); }, 2 * period)) << "seat 3 still loads";
+    server->getSlot(3, true)->setReadyToResume(true);
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_TRUE(stepUntil([&] { return !match.game->getPaused(); }, 2 * period));
+    second.reset();
+}
+
+// A player who connects while a join pause is under way finds its faction at
+// the computer on every peer, and the pause's save gives it to the computer:
+// it asks, but is let in only with the next pause, which hands it the faction.
+TEST_F(MatchNetworkDutiesTest, APlayerWhoConnectsDuringAJoinPauseIsLetInWithTheNextPause) {
+    ASSERT_NO_FATAL_FAILURE(giveSeatTwoToTheComputer());
+    const int period = match.game->getGameSettings()->getNetworkFramePeriod();
+    // Seat 2's player loads the save once seat 1 has asked and says so with
+    // its two Readys, as a joining game does; it leaves a while after (it
+    // sends no lists, which the next save would wait for).
+    ASSERT_NO_FATAL_FAILURE(connectPeer(2, peer, "peer2",
+                                        {"awaitmsg:3", "sleep:1", "ready", "awaitmsg:3", "ready", "sleep:1", "leave"}));
+    markJoining(2);
+    match.game->updateHostNetworkDuties(server);
+    server->getSlot(2, true)->setJoinLaunchReceived(true);
+    match.game->updateHostNetworkDuties(server);
+    ASSERT_TRUE(stepUntil([&] { return match.game->getPaused(); }, 2 * period));
+    ASSERT_TRUE(updateUntilReadySent(2, 10));
+
+    std::unique_ptr<ChildProcess> late;
+    ASSERT_NO_FATAL_FAILURE(connectPeer(1, late, "peer1"));
+    markJoining(1);
+    match.game->updateHostNetworkDuties(server);
+    server->getSlot(1, true)->setJoinLaunchReceived(true);
+    for (int i = 0; i < 10; ++i) {
+        match.game->updateHostNetworkDuties(server);
+    }
+    EXPECT_FALSE(server->getSlot(1, true)->getJoinReadySent());
+    EXPECT_EQ(ctCpuUltra, match.world->getFaction(1)->getControlType());
+    EXPECT_NE(nullptr, match.game->getAiInterface(1)) << "the computer plays on until the next pause";
+    EXPECT_EQ(1, savesOnTheConsole());
+
+    ASSERT_TRUE(playUntil([&] { return !match.game->getPaused(); }, 1000)) << peer->transcript();
+    ASSERT_TRUE(playUntil([&] { return match.game->getPaused(); }, 2 * period));
+    EXPECT_EQ(ctNetwork, match.world->getFaction(1)->getControlType());
+    EXPECT_EQ(nullptr, match.game->getAiInterface(1));
+    for (int i = 0; i < 1000 && !server->getSlot(1, true)->getJoinReadySent(); ++i) {
+        server->update();
+        match.game->updateHostNetworkDuties(server);
+        usleep(10000);
+    }
+    ASSERT_TRUE(server->getSlot(1, true)->getJoinReadySent());
+    std::string rest;
+    EXPECT_TRUE(late->waitForLine("msg 3", rest, 5000)) << late->transcript();
+    EXPECT_EQ(2, savesOnTheConsole());
+    server->getSlot(1, true)->setReadyToResume(true);
+    match.game->updateHostNetworkDuties(server);
+    EXPECT_TRUE(stepUntil([&] { return !match.game->getPaused(); }, 2 * period));
 }
 
 // A joiner that goes before it has loaded the save would leave everyone else

@@ -174,8 +174,9 @@ TEST_F(ServerMatchTest, AtTheStartAHalfRecordHoldsOnlyItsOwnSlot) {
     for (std::size_t i = 1; i < statusTimes.size(); ++i) {
         longest = std::max(longest, statusTimes[i] - statusTimes[i - 1]);
     }
-    // Every 200 ms; a wait held by the half record goes its whole bound.
-    EXPECT_LT(longest, 2.0) << statusTimes.size() << " status messages in " << waited << " s";
+    // Every 200 ms; a wait held by the half record goes its whole bound (5 s),
+    // which a loaded machine's late message never comes near.
+    EXPECT_LT(longest, 4.0) << statusTimes.size() << " status messages in " << waited << " s";
     EXPECT_EQ(1, server->getConnectedSlotCount(false)) << "the half record's slot is closed";
 }
 

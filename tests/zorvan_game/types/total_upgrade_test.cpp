@@ -309,42 +309,52 @@ TEST_F(TotalUpgradeTest, SeveralBoostsAddOnlyTheirOwnBonuses) {
     EXPECT_THROW(total.getBoost(0), talvor_runtime_error);
 }
 
-// The main thread keeps the boosts' sight and attack-speed sums between
+// The main thread keeps the boosts' sight, attack-speed and life sums between
 // questions: every answer must still follow each boost given or taken back,
 // for whichever skill is asked, and another thread must get the same answers.
-TEST_F(TotalUpgradeTest, SightAndAttackSpeedFollowEveryBoostOnEveryThread) {
+TEST_F(TotalUpgradeTest, KeptBoostSumsFollowEveryBoostOnEveryThread) {
     Shared::Platform::setMainThreadId();
-    const std::unique_ptr<UpgradeTypeBase> haste = upgrade("haste", {{"attack-speed", 10, true, 0}});
-    const std::unique_ptr<UpgradeTypeBase> rush = upgrade("rush", {{"attack-speed", 3, false, 0}, {"sight", 2, false, 0}});
+    const std::unique_ptr<UpgradeTypeBase> haste =
+        upgrade("haste", {{"attack-speed", 10, true, 0}, {"max-hp", 5, false, 2}});
+    const std::unique_ptr<UpgradeTypeBase> rush =
+        upgrade("rush", {{"attack-speed", 3, false, 0}, {"sight", 2, false, 0}, {"max-ep", 50, true, 50}});
     TotalUpgrade total;
+    using Answers = std::tuple<int, int, int, int, int, int, int, int, int>;
     // Ends with the skill it starts with, so that a sum kept from before a
     // change would be answered.
-    const auto speeds = [&]() {
-        return std::make_tuple(total.getAttackSpeed(hit.get()), total.getAttackSpeed(shoot.get()),
-                               total.getAttackSpeed(nullptr), total.getAttackSpeed(hit.get()), total.getSight());
+    const auto answers = [&]() {
+        return Answers(total.getAttackSpeed(hit.get()), total.getAttackSpeed(shoot.get()),
+                       total.getAttackSpeed(nullptr), total.getAttackSpeed(hit.get()), total.getSight(),
+                       total.getMaxHp(), total.getMaxHpRegeneration(), total.getMaxEp(), total.getMaxEpRegeneration());
     };
-    const auto check = [&](const char *label, int hitSpeed, int shootSpeed, int plain, int sight) {
-        const auto expected = std::make_tuple(hitSpeed, shootSpeed, plain, hitSpeed, sight);
-        EXPECT_EQ(speeds(), expected) << label;
-        EXPECT_EQ(speeds(), expected) << label << ", asked again";
-        std::tuple<int, int, int, int, int> elsewhere;
-        std::thread other([&]() { elsewhere = speeds(); });
+    struct Expected {
+        const char *label;
+        int hitSpeed, shootSpeed, plain, sight, maxHp, hpRegeneration, maxEp, epRegeneration;
+    };
+    const auto check = [&](const Expected &e) {
+        const Answers expected(e.hitSpeed, e.shootSpeed, e.plain, e.hitSpeed, e.sight, e.maxHp, e.hpRegeneration,
+                               e.maxEp, e.epRegeneration);
+        EXPECT_EQ(answers(), expected) << e.label;
+        EXPECT_EQ(answers(), expected) << e.label << ", asked again";
+        Answers elsewhere;
+        std::thread other([&]() { elsewhere = answers(); });
         other.join();
-        EXPECT_EQ(elsewhere, expected) << label << ", on another thread";
+        EXPECT_EQ(elsewhere, expected) << e.label << ", on another thread";
     };
-    check("none", 0, 0, 0, 0);
-    // 80 x 10% and 50 x 10%.
+    check({"none", 0, 0, 0, 0, 0, 0, 0, 0});
+    // 80 x 10% and 50 x 10%; hp +5 and its regeneration +2.
     total.apply(1, haste.get(), 9, base);
-    check("haste", 8, 5, 0, 0);
+    check({"haste", 8, 5, 0, 0, 5, 2, 0, 0});
+    // Energy 40 x 50% = 20, its regeneration 4 x 50% = 2.
     total.apply(2, rush.get(), 9, base);
-    check("haste and rush", 11, 8, 3, 2);
+    check({"haste and rush", 11, 8, 3, 2, 5, 2, 20, 2});
     total.deapply(1, haste.get(), 9);
-    check("rush", 3, 3, 3, 2);
+    check({"rush", 3, 3, 3, 2, 0, 0, 20, 2});
     total.deapply(2, rush.get(), 9);
-    check("nothing left", 0, 0, 0, 0);
+    check({"nothing left", 0, 0, 0, 0, 0, 0, 0, 0});
     total.apply(1, haste.get(), 9, base);
     total.apply(3, haste.get(), 9, base);
-    check("two hastes", 16, 10, 0, 0);
+    check({"two hastes", 16, 10, 0, 0, 10, 4, 0, 0});
 }
 
 TEST_F(TotalUpgradeTest, DeapplyMatchesSourceNameAndReceiver) {

@@ -496,7 +496,8 @@ TEST_F(MapLoadingTest, ASavedGameKeepsFlagsAndChangedCellsThroughLoadAndSaveAgai
     map.saveGame(&saved);
     const Shared::Xml::XmlNode *mapNode = saved.getChild("Map");
     EXPECT_EQ(map.getTitle(), mapNode->getAttribute("title")->getValue());
-    EXPECT_EQ(path, mapNode->getAttribute("mapFile")->getValue());
+    EXPECT_EQ("maps/twin_fords.qvm", mapNode->getAttribute("mapFile")->getValue())
+        << "relative to the content root, without this machine's folders";
     const std::vector<Shared::Xml::XmlNode *> batches = mapNode->getChildList("SurfaceCell");
     ASSERT_EQ(41u, batches.size());
     EXPECT_EQ("100", batches[0]->getAttribute("batchIndex")->getValue());

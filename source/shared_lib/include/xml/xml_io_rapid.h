@@ -5,10 +5,28 @@
 #include <memory>
 #include <string>
 
+#include "util/talvor_runtime_error.h"
 #include "xml/xml_document.h"
 #include "xml/xml_node.h"
 
 namespace Shared { namespace Xml {
+
+// A file the XML engine could not write: its text is the log's whole story,
+// the path and the reason apart are what a player is told.
+class XmlSaveError : public Shared::Platform::talvor_runtime_error {
+public:
+    XmlSaveError(const std::string &message, const std::string &path, const std::string &reason)
+        : talvor_runtime_error(message), path(path), reason(reason) {}
+
+    const std::string &getPath() const { return path; }
+    // The system's reason (a full disk, a missing right), else what the
+    // writer found wrong with the tree.
+    const std::string &getReason() const { return reason; }
+
+private:
+    std::string path;
+    std::string reason;
+};
 
 // The XML engine: reads a file into a new document (XmlReader) and writes a
 // tree back as a file (XmlWriter, rapidxml's printed form). One instance per process,
@@ -48,7 +66,7 @@ public:
     // leaves self-closed, LF line ends; node texts are not written). The text
     // goes to a temporary file next to path that then replaces path, so a failed
     // save leaves the old file whole and no temporary file behind. Failures are
-    // talvor_runtime_error "Exception while saving [path] msg: ...".
+    // XmlSaveError "Exception while saving [path] msg: ...".
     void save(const std::string &path, const XmlNode *root);
 
 private:

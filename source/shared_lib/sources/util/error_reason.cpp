@@ -15,16 +15,16 @@ const std::string traceHeader = "\nStack Trace:";
 // One line of a captured trace: the frame's address in at least eight hex
 // digits and a blank, or the words a trace holds when none was walked. The
 // last line of a text cut short (a handler's fixed buffer) may be any start
-// of such a line.
-bool isTraceLine(const std::string &line, bool lastOfText) {
+// of such a line: cutPlace says the line is where such a text ends.
+bool isTraceLine(const std::string &line, bool cutPlace) {
     if (line == "disabled..." || line == "unavailable") return true;
-    if (lastOfText && (std::string("disabled...").compare(0, line.size(), line) == 0 ||
+    if (cutPlace && (std::string("disabled...").compare(0, line.size(), line) == 0 ||
                        std::string("unavailable").compare(0, line.size(), line) == 0)) {
         return true;
     }
     size_t digits = 0;
     while (digits < line.size() && std::isxdigit(static_cast<unsigned char>(line[digits]))) ++digits;
-    if (lastOfText && digits > 0 && (digits == line.size() || (digits >= 8 && line[digits] == ' '))) return true;
+    if (cutPlace && digits > 0 && (digits == line.size() || (digits >= 8 && line[digits] == ' '))) return true;
     return digits >= 8 && digits < line.size() && line[digits] == ' ';
 }
 
@@ -40,12 +40,19 @@ std::string withoutTraces(const std::string &text) {
         while (next < text.size()) {
             const size_t lineEnd = text.find('\n', next);
             const std::string line = text.substr(next, lineEnd == std::string::npos ? std::string::npos : lineEnd - next);
-            if (!isTraceLine(line, lineEnd == std::string::npos)) break;
+            // A line cut short ends the text, or comes just before the trace
+            // of an error raised again with the cut text.
+            const bool cutPlace =
+                lineEnd == std::string::npos || text.compare(lineEnd, traceHeader.size(), traceHeader) == 0;
+            if (!isTraceLine(line, cutPlace)) break;
             next = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
         }
-        // The text after the trace goes on on a line of its own.
-        if (next < text.size()) result += '\n';
-        from = next;
+        // The text after the trace goes on on a line of its own; the line
+        // break before it stays, so that a trace header right there (an
+        // error raised with the whole text of another, trace and all) is
+        // found as one.
+        if (next < text.size() && text[next - 1] != '\n') result += '\n';
+        from = next < text.size() && text[next - 1] == '\n' ? next - 1 : next;
     }
 }
 

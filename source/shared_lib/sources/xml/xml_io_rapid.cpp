@@ -65,10 +65,18 @@ std::unique_ptr<XmlDocument> loadFile(const std::string &path, std::shared_ptr<c
 
 // ---- Saving ----
 
+// A write the system refused, with its reason apart.
+class WriteRefused : public std::runtime_error {
+public:
+    WriteRefused(const std::string &path, const std::string &reason)
+        : std::runtime_error("Can not write file: [" + path + "] " + reason), reason(reason) {}
+    const std::string reason;
+};
+
 // The old file at path stays whole until the complete new one replaces it.
 void writeFileReplacing(const std::string &path, const std::string &text) {
     if (!Shared::PlatformCommon::replaceFileContents(path, text)) {
-        throw std::runtime_error("Can not write file: [" + path + "] " + std::strerror(errno));
+        throw WriteRefused(path, std::strerror(errno));
     }
 }
 
@@ -132,7 +140,9 @@ void XmlIoRapid::save(const std::string &path, const XmlNode *root) {
             SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Exception while saving: [%s], %s\n",
                                      __FILE_NAME__, saveFunction, __LINE__, path.c_str(), error.what());
         }
-        throw talvor_runtime_error("Exception while saving [" + path + "] msg: " + error.what());
+        const auto *refused = dynamic_cast<const WriteRefused *>(&error);
+        throw XmlSaveError("Exception while saving [" + path + "] msg: " + error.what(), path,
+                           refused != nullptr ? refused->reason : std::string(error.what()));
     }
 }
 

@@ -123,8 +123,8 @@ bool pointerInWindow(int &x, int &y, bool virtualUnits = false) {
         // As the window's events have them: virtual units, y upwards.
         const Metrics &metrics = Metrics::getInstance();
         const int windowY = y;
-        x = metrics.toVirtualX(x);
-        y = metrics.toVirtualY(height - windowY);
+        x = metrics.pointerToVirtualX(x);
+        y = metrics.pointerToVirtualY(height - 1 - windowY);
     }
     return inside;
 }

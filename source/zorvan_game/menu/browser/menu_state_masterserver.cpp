@@ -308,7 +308,7 @@ void MenuStateMasterserver::rebuildServerLines(const std::string &serverInfo) {
                 // One game that lists itself wrongly hides no other.
                 SystemFlags::handleDebug(SystemFlags::debugError,
                                          "In [%s::%s Line: %d] game list row %zu skipped: [%s]\n", __FILE__,
-                                         __FUNCTION__, __LINE__, i, oneLine(error.what()).c_str());
+                                         __FUNCTION__, __LINE__, i, oneLine(Shared::Util::errorReason(error)).c_str());
                 continue;
             }
             // A row nobody can connect to is no row.

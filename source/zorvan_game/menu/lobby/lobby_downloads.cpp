@@ -13,6 +13,7 @@
 #include "platform/posix/miniftpclient.h"
 #include "platform/sdl/thread.h"
 #include "util/path_component.h"
+#include "util/system_flags.h"
 
 namespace Zorvan { namespace Game {
 
@@ -219,12 +220,14 @@ void LobbyDownloads::FTPClient_CallbackEvent(const std::string &itemName, FtpCli
         break;
     }
     case Shared::Platform::fceExtractProgress:
+        // The archive tool's own lines, with the player's paths in them, go
+        // to the log; the lobby tells the start of the unpacking.
         if (userData != nullptr) {
-            event.type = Event::extractLine;
-            event.text = static_cast<const char *>(userData);
-        } else {
-            event.type = Event::extracting;
+            Shared::Util::SystemFlags::handleDebug(Shared::Util::SystemFlags::debugSystem, "Unpacking [%s]: %s\n",
+                                                   itemName.c_str(), static_cast<const char *>(userData));
+            return;
         }
+        event.type = Event::extracting;
         break;
     default:
         return;

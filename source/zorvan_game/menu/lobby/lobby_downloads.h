@@ -30,14 +30,14 @@ public:
 
     // What the worker reported, as the lobby takes it.
     struct Event {
-        enum Type { finished, progressStep, extracting, extractLine };
+        enum Type { finished, progressStep, extracting };
         Type type = finished;
         Kind kind = map;
         std::string name;
         bool success = false;
         // The host refused the data connection.
         bool hostNotAccepting = false;
-        // The worker's message, or the unpacking tool's output line.
+        // The worker's message: why a download failed.
         std::string text;
         int percent = 0;
     };

@@ -217,9 +217,6 @@ void MenuStateConnectedGame::takeDownloadEvents() {
             sendNotice("DataMissingExtractDownload", "Please wait, player: %s is extracting: %s",
                        {client->getHumanPlayerName(), event.name});
             break;
-        case LobbyDownloads::Event::extractLine:
-            console.addLine(event.text);
-            break;
         }
     }
 }
@@ -237,7 +234,13 @@ void MenuStateConnectedGame::downloadFinished(const LobbyDownloads::Event &event
             sendNotice("HostNotAcceptingDataConnections", "*Warning* the host is not accepting data connections.",
                        {});
         }
-        console.addLine(event.text.empty() ? text(texts.failed) : event.text, true);
+        // The reason; a failure without one is told here as to the others.
+        console.addLine(event.text.empty()
+                            ? CheckedTextFormat::format(text(texts.failed), texts.failedEnglish,
+                                                        {client->getHumanPlayerName(), event.name + texts.failedSuffix,
+                                                         curl_version()})
+                            : event.text,
+                        true);
         downloads->discardArchive(event.kind, event.name);
         return;
     }

@@ -430,8 +430,10 @@ void MenuStateMods::renderDownloads() {
     for (const auto &download : downloadProgress) {
         const std::string &name = download.first;
         const std::size_t separator = name.find_last_of("/\\");
-        const std::string caption =
-            text("ModDownloading") + " " + (separator == std::string::npos ? name : name.substr(separator + 1)) + " ";
+        const std::string shownName = separator == std::string::npos ? name : name.substr(separator + 1);
+        const std::string caption = unpackingItems.count(name) != 0
+                                        ? languageText("DataMissingExtractDownloadMod", {shownName}) + " "
+                                        : text("ModDownloading") + " " + shownName + " ";
         if (font3DRenderingEnabled) {
             renderer.renderProgressBar3D(download.second.first, buttonReturn.getX(), y,
                                          static_cast<Shared::Graphics::Font3D *>(coreData.getDisplayFontSmall3D()),

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,13 +88,12 @@ public:
     std::string previewImageCacheFile(const ModCatalogEntry &entry) const;
 
 private:
-    // A finished download (or extraction line) as the worker reported it,
-    // waiting for the main thread.
+    // A finished download (or the start of its unpacking) as the worker
+    // reported it, waiting for the main thread.
     struct WorkerReport {
         std::string itemName;
         Shared::Platform::FtpClientEventKind kind;
         Shared::Platform::FtpClientResultPair result;
-        std::string line;
     };
     // The catalogue's CRCs of the downloads in progress, which the worker's
     // check compares with what it fetched before it replaces anything.
@@ -222,6 +222,9 @@ private:
 
     Shared::Platform::FTPClientThread *ftpClientThread = nullptr;
     DownloadProgress downloadProgress;
+    // The downloads whose archive is being unpacked; under the worker's
+    // callback mutex as downloadProgress.
+    std::set<std::string> unpackingItems;
     std::shared_ptr<ExpectedChecksums> expectedChecksums;
     Shared::PlatformCommon::SimpleTaskThread *listTaskThread = nullptr;
     std::atomic<bool> cancelFetch{false};

@@ -70,10 +70,15 @@ void MenuStateMods::FTPClient_CallbackEvent(const std::string &itemName, FtpClie
         downloadProgress[itemName] = std::make_pair(percent, stats->currentFileName);
         return;
     }
-    WorkerReport report{itemName, kind, result, ""};
+    WorkerReport report{itemName, kind, result};
     if (kind == Shared::Platform::fceExtractProgress) {
-        // An empty line is the start of the unpacking, told in the player's words.
-        if (userData != nullptr) report.line = static_cast<const char *>(userData);
+        // The archive tool's own lines, with the player's paths in them, go to
+        // the log; an event without one is the start of the unpacking.
+        if (userData != nullptr) {
+            SystemFlags::handleDebug(SystemFlags::debugSystem, "Unpacking [%s]: %s\n", itemName.c_str(),
+                                     static_cast<const char *>(userData));
+            return;
+        }
     } else if (kind == Shared::Platform::fceTempFile || kind > Shared::Platform::fceExtractProgress) {
         return;
     }
@@ -85,13 +90,15 @@ void MenuStateMods::FTPClient_CallbackEvent(const std::string &itemName, FtpClie
     pendingReports.push_back(report);
 }
 
+// The console keeps one line for each item, the one that tells how it ended:
+// the start of the unpacking shows on the item's bar.
 void MenuStateMods::finishDownload(const WorkerReport &report) {
     if (report.kind == Shared::Platform::fceExtractProgress) {
-        if (report.line.empty()) {
-            addConsoleLine(languageText("DataMissingExtractDownloadMod", {report.itemName}), true);
-        } else {
-            addConsoleLine(report.line, false);
+        std::unique_lock<std::recursive_mutex> lock;
+        if (ftpClientThread != nullptr) {
+            lock = std::unique_lock<std::recursive_mutex>(*ftpClientThread->getCallbackMutex());
         }
+        unpackingItems.insert(report.itemName);
         return;
     }
     // A download counts as running until its result is taken here, so that
@@ -103,6 +110,7 @@ void MenuStateMods::finishDownload(const WorkerReport &report) {
             lock = std::unique_lock<std::recursive_mutex>(*ftpClientThread->getCallbackMutex());
         }
         downloadProgress.erase(report.itemName);
+        unpackingItems.erase(report.itemName);
     }
     if (report.kind == Shared::Platform::fceUrlFile) {
         if (report.result.first == Shared::Platform::fcrSuccess) readyPreviewImages[report.itemName] = true;
@@ -124,13 +132,19 @@ void MenuStateMods::finishContentDownload(Kind kind, const WorkerReport &report)
     if (report.result.first != Shared::Platform::fcrSuccess) {
         // The reason before the library's version, so that it shows first;
         // the version's first word is enough on the console, the log has it
-        // whole.
+        // whole. A failure after the transfer (no archive tool, an archive
+        // that does not unpack, content refused) names no library.
         const std::string version = curl_version();
         SystemFlags::handleDebug(SystemFlags::debugError, "Mod download [%s] failed: %s (%s)\n",
                                  report.itemName.c_str(), report.result.second.c_str(), version.c_str());
-        addConsoleLine(languageText(keyBase + "Fail",
-                                    {report.itemName, report.result.second, version.substr(0, version.find(' '))}),
-                       true);
+        const std::string reason =
+            report.result.second.empty() ? text("ModDownloadNoReason") : report.result.second;
+        if (report.result.first == Shared::Platform::fcrNotInstalled) {
+            addConsoleLine(languageText(keyBase + "Refused", {report.itemName, reason}), true);
+        } else {
+            addConsoleLine(languageText(keyBase + "Fail", {report.itemName, reason, version.substr(0, version.find(' '))}),
+                           true);
+        }
         return;
     }
     // The copy just placed replaces what the caches know of the old one.

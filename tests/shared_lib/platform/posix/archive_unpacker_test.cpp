@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,6 +50,15 @@ bool haveSevenZip() {
 
 bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
+// The entries of a folder, hidden ones too, in ls order.
+std::vector<std::string> entriesOf(const std::string &folder) {
+    std::vector<std::string> entries;
+    ChildProcess ls({"ls", "-A", folder});
+    std::string line;
+    while (ls.readLine(line, 10000)) entries.push_back(line);
+    return entries;
+}
+
 const ArchiveUnpacker sevenZip("7z", "x -y -o{outputpath} {archivename}", 0);
 
 // Installed content beside which downloads are unpacked.
@@ -67,6 +82,12 @@ protected:
     }
 
     std::string installed(const std::string &name) const { return ZorvanTest::readFileBytes(dir.file("installed/" + name)); }
+    // The installed content as it was before a refused archive, with nothing
+    // of the tool's work beside it.
+    void expectInstalledAsBefore() const {
+        EXPECT_EQ(installed("foo/old.txt"), "foo before");
+        EXPECT_EQ(entriesOf(dir.file("installed")), (std::vector<std::string>{"bar", "foo", "mods", "other.txt"}));
+    }
 
     TempDir dir;
 };
@@ -105,12 +126,12 @@ TEST_F(Unpacking, AnItemTheCheckRefusesReplacesNothing) {
     std::string checked;
     const ArchiveUnpacker::ItemCheck refuse = [&](const std::string &folder, std::string &why) {
         checked = ZorvanTest::readFileBytes(folder + "/new.txt");
-        why = "wrong checksum";
+        why = "wrong checksum of " + folder + "/new.txt";
         return false;
     };
     std::string reason;
     EXPECT_FALSE(sevenZip.unpack(archive, dir.file("installed"), "foo", nullptr, reason, refuse));
-    EXPECT_EQ("wrong checksum", reason);
+    EXPECT_EQ("wrong checksum of foo/new.txt", reason) << "the item, not the folder it was checked in";
     EXPECT_EQ("foo after", checked) << "the check sees the unpacked item";
     EXPECT_EQ(installed("foo/old.txt"), "foo before");
     EXPECT_FALSE(exists(dir.file("installed/foo/new.txt")));
@@ -159,8 +180,10 @@ TEST_F(Unpacking, AnArchiveThatUnpacksPastItsBoundIsRefused) {
     const ArchiveUnpacker unlisted("env", "7z x -y -o{outputpath} {archivename}", 0);
     for (const ArchiveUnpacker *unpacker : {&sevenZip, &unlisted}) {
         std::string reason;
+        ArchiveUnpacker::Bounds bounds;
+        bounds.maxBytes = bound;
         EXPECT_FALSE(unpacker->unpack(archive, dir.file("installed"), "foo", nullptr, reason,
-                                      ArchiveUnpacker::ItemCheck(), bound));
+                                      ArchiveUnpacker::ItemCheck(), bounds));
         EXPECT_EQ(reason, ArchiveUnpacker::tooLargeReason(bound));
         EXPECT_EQ(installed("foo/old.txt"), "foo before");
         EXPECT_FALSE(exists(dir.file("installed/foo/zeros.bin")));
@@ -171,8 +194,10 @@ TEST_F(Unpacking, AnArchiveThatUnpacksPastItsBoundIsRefused) {
         EXPECT_EQ(left, (std::vector<std::string>{"bar", "foo", "mods", "other.txt"}));
     }
     std::string reason;
+    ArchiveUnpacker::Bounds roomy;
+    roomy.maxBytes = 32ull << 20;
     EXPECT_TRUE(sevenZip.unpack(archive, dir.file("installed"), "foo", nullptr, reason, ArchiveUnpacker::ItemCheck(),
-                                32ull << 20))
+                                roomy))
         << reason;
 }
 
@@ -254,9 +279,124 @@ TEST(ArchiveUnpacker, UnpackedTreesWithLinksLeavingOrSpecialFilesAreFound) {
     }
 }
 
-TEST(ArchiveUnpacker, AMissingToolIsReported) {
-    EXPECT_FALSE(ArchiveUnpacker("no-such-archive-tool-here", "x {archivename}", 0).isToolAvailable());
-    EXPECT_FALSE(ArchiveUnpacker("", "", 0).isToolAvailable());
+TEST(ArchiveUnpacker, AMissingToolIsReportedWithWhatToInstallAndItsSetting) {
+    const ArchiveUnpacker missing("no-such-archive-tool-here", "x {archivename}", 0);
+    EXPECT_FALSE(missing.isToolAvailable());
+    EXPECT_EQ("the archive tool \"no-such-archive-tool-here\" cannot be run: install it (7z comes with the package "
+              "p7zip-full) or name another in the setting \"FileArchiveExtractCommand\"",
+              missing.missingToolReason());
+    const ArchiveUnpacker unset("", "", 0);
+    EXPECT_FALSE(unset.isToolAvailable());
+    EXPECT_NE(std::string::npos, unset.missingToolReason().find("\"FileArchiveExtractCommand\"")) << unset.missingToolReason();
+}
+
+// Many small files take a block each on disk, whatever their length: 3,000
+// files of one byte take 12 MB, far more than a bound of 4 MB, though their
+// lengths sum to 3 KB. Too many entries are refused under any size. Both are
+// refused from the 7z listing before anything is written, and by the watch
+// of a tool that gives no listing; the installed content stays and nothing
+// of the tool's work is left.
+TEST_F(Unpacking, ManySmallFilesAreCountedAsTheDiskCountsThemAndTheirNumberIsBounded) {
+    const std::string archive = dir.file("many.zip");
+    ChildProcess writer({"python3", "-c",
+                         "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                         "for i in range(3000): z.writestr('foo/%d.txt' % i, 'x')\nz.close()\n",
+                         archive},
+                        true);
+    int exitCode = -1;
+    ASSERT_TRUE(writer.waitForExit(60000, &exitCode));
+    ASSERT_EQ(exitCode, 0);
+    ArchiveUnpacker::Bounds bySize;
+    bySize.maxBytes = 4ull << 20;
+    ArchiveUnpacker::Bounds byCount;
+    byCount.maxEntries = 1000;
+    const ArchiveUnpacker unlisted("env", "7z x -y -o{outputpath} {archivename}", 0);
+    const struct {
+        const ArchiveUnpacker *unpacker;
+        const ArchiveUnpacker::Bounds *bounds;
+        std::string reason;
+    } cases[] = {{&sevenZip, &bySize, ArchiveUnpacker::tooLargeReason(bySize.maxBytes)},
+                 {&unlisted, &bySize, ArchiveUnpacker::tooLargeReason(bySize.maxBytes)},
+                 {&sevenZip, &byCount, ArchiveUnpacker::tooManyEntriesReason(byCount.maxEntries)},
+                 {&unlisted, &byCount, ArchiveUnpacker::tooManyEntriesReason(byCount.maxEntries)}};
+    for (const auto &c : cases) {
+        std::string reason;
+        EXPECT_FALSE(c.unpacker->unpack(archive, dir.file("installed"), "foo", nullptr, reason,
+                                        ArchiveUnpacker::ItemCheck(), *c.bounds));
+        EXPECT_EQ(reason, c.reason);
+        expectInstalledAsBefore();
+    }
+}
+
+// A game that quits while the tool works (a slow tool of the tests' own, a
+// minute's work) stops it at once and keeps nothing of its work.
+TEST_F(Unpacking, AQuitStopsTheToolAndKeepsNothingOfItsWork) {
+    Entries entries{{"foo/new.txt", "foo after"}};
+    for (int i = 0; i < 3000; ++i) entries.emplace_back("foo/" + std::to_string(i), "x");
+    const std::string archive = dir.file("slow.zip");
+    writeZip(archive, entries);
+    const ArchiveUnpacker slow("python3 " + ZorvanTest::testSourceDir() + "/support/slow_archive_tool.py",
+                               "x -y -o{outputpath} {archivename}", 0);
+    ArchiveUnpacker::Bounds bounds;
+    std::atomic<int> asked{0};
+    // Asked every few milliseconds: some fifty times in, the game quits.
+    bounds.cancelled = [&] { return ++asked > 50; };
+    std::string reason;
+    EXPECT_FALSE(slow.unpack(archive, dir.file("installed"), "foo", nullptr, reason, ArchiveUnpacker::ItemCheck(),
+                             bounds));
+    EXPECT_EQ("the unpacking was cancelled", reason);
+    expectInstalledAsBefore();
+}
+
+// A tool of our own that copies a folder in place of unpacking: an item
+// replaced again and again, while another thread looks for it all the time,
+// is always there, the old copy or the new one.
+TEST_F(Unpacking, AReplacedItemIsNeverMissingFromItsPlace) {
+    dir.write("new/foo/old.txt", "foo again");
+    const ArchiveUnpacker copier("cp", "-R {archivename} {outputpath}", 0);
+    std::atomic<bool> replacing{true};
+    std::atomic<int> missing{0};
+    std::thread looker([&] {
+        const std::string item = dir.file("installed/foo/old.txt");
+        while (replacing) {
+            if (!exists(item)) ++missing;
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        std::string reason;
+        ASSERT_TRUE(copier.unpack(dir.file("new/foo"), dir.file("installed"), "foo", nullptr, reason)) << reason;
+    }
+    replacing = false;
+    looker.join();
+    EXPECT_EQ(0, missing.load());
+    EXPECT_EQ(installed("foo/old.txt"), "foo again");
+}
+
+// What a game killed in the middle of an install left: the old copy put
+// aside where the game never looks, and staging folders. The next start puts
+// the old copy back and removes them, but leaves the staging folder of a
+// game that still runs (its owner file locked) and one so young it may be
+// being made this instant.
+TEST_F(Unpacking, WhatACutInstallLeftIsClearedAndTheOldCopyPutBack) {
+    const std::string installedRoot = dir.file("installed/");
+    dir.write("installed/.unpack-cut001/owner", "");
+    dir.write("installed/.unpack-cut001/replaced/bar/own.txt", "the player's bar, put aside");
+    dir.write("installed/.unpack-cut001/replaced/mods/replace.txt", "old, put aside");
+    dir.write("installed/.unpack-cut001/content/bar/half.txt", "half unpacked");
+    ASSERT_TRUE(ArchiveUnpacker::removeFolderTree(installedRoot + "bar"));
+    dir.write("installed/.unpack-old002/content/x.txt", "left by an older game");
+    struct timeval old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(0, utimes(dir.file("installed/.unpack-old002").c_str(), old));
+    dir.write("installed/.unpack-young3/content/x.txt", "being made");
+    dir.write("installed/.unpack-held04/owner", "");
+    const int owner = open(dir.file("installed/.unpack-held04/owner").c_str(), O_RDONLY);
+    ASSERT_EQ(0, flock(owner, LOCK_EX));
+    ArchiveUnpacker::recoverCutUnpacks(dir.file("installed"));
+    close(owner);
+    EXPECT_EQ(installed("bar/own.txt"), "the player's bar, put aside") << "put back where it was missing";
+    EXPECT_EQ(installed("mods/replace.txt"), "old") << "the copy in place stays";
+    EXPECT_EQ(entriesOf(installedRoot),
+              (std::vector<std::string>{".unpack-held04", ".unpack-young3", "bar", "foo", "mods", "other.txt"}));
 }
 
 }  // namespace

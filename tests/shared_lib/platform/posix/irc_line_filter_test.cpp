@@ -40,6 +40,12 @@ TEST(IrcLineFilter, PassesLinesTheLibraryTakesAndDropsTheRest) {
         {":s \r\n", ""},
         {"\r\n\n", ""},
         {"half", ""},
+        // The library reads up to a zero byte: the command is the one before it.
+        {std::string(":\0" "000 x\r\n", 9), ""},
+        {std::string(":s\0" "x 000 y\r\n", 12), ""},
+        {std::string("PRIVMSG #c :a\0" "b\r\n", 17), "PRIVMSG #c :a\r\n"},
+        {std::string(":s 001 me\0" "000 x\r\n", 17), ":s 001 me\r\n"},
+        {std::string("\0" ":s 001 me\r\n", 12), ""},
     };
     for (const auto &example : cases) {
         EXPECT_EQ(example.out, filtered(example.in)) << example.in;
@@ -67,6 +73,10 @@ TEST(IrcLineFilter, CutsLongLinesAtACharacterAndSkipsTheirRest) {
     // A line of exactly 512 bytes passes whole, its CR included as its end.
     const std::string fits = head + std::string(IrcLineFilter::maxLineBytes - 2 - head.size(), 'a');
     EXPECT_EQ(fits + "\r\n", filtered(fits + "\r\n", true));
+    // One of 511 bytes ended by a bare LF gains a CR: it is cut to fit.
+    for (const bool byteByByte : {false, true}) {
+        EXPECT_EQ(fits + "\r\n", filtered(fits + "b\n", byteByByte));
+    }
     IrcLineFilter filter;
     std::string out;
     const std::string endless(100000, 'x');

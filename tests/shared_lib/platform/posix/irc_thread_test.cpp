@@ -433,7 +433,8 @@ TEST(IRCThreadServer, AThreadWithoutAConnectionEndsAndGoes) {
     EXPECT_TRUE(quitRecorder.copy().empty());
 }
 
-// Lines the library mishandles (a numeric 000 crashed it; a line longer than
+// Lines the library mishandles (a numeric 000 crashed it, also behind a zero
+// byte in the prefix; a line longer than
 // its buffer left it reading nothing ever after) from a server of the test's
 // own: the chat goes on, every message after them arrives in order, a long
 // message arrives cut at a character's start, the names reply of 400 names

@@ -317,26 +317,29 @@ TEST_F(ContentDownload, ArchivesUnpackOnlyWhenEveryEntryStaysInItsFolder) {
         FtpClientEventKind kind;
         std::string name;
         FtpClientResult result;
-        std::string unpacked;
+        // What was unpacked, or the start of the reason it was not.
+        std::string unpackedOrReason;
     } cases[] = {
         {fceTileset, "good", fcrSuccess, "tilesets/user/good/models/b.txt"},
         {fceTileset, odd, fcrSuccess, "tilesets/user/" + odd + "/a.txt"},
-        {fceTileset, "climb", fcrFail, ""},
-        {fceTileset, "rooted", fcrFail, ""},
-        {fceTechtree, "linked", fcrFail, ""},
+        {fceTileset, "climb", fcrNotInstalled, "the archive holds an entry outside its folder: ../../climbed.txt"},
+        {fceTileset, "rooted", fcrNotInstalled, "the archive holds an entry outside its folder: "},
+        // 7z refuses the link itself.
+        {fceTechtree, "linked", fcrNotInstalled, "the archive tool could not unpack it"},
         {fceTechtree, "tree", fcrSuccess, "techtrees/user/tree/t.xml"},
-        {fceTechtree, "broken", fcrFail, ""},
+        {fceTechtree, "broken", fcrNotInstalled, "the archive cannot be read: "},
         {fceTechtree, "zipped", fcrSuccess, "techtrees/user/zipped/t.xml"},
     };
     for (const auto &c : cases) {
         const Event event = recorder.waitFor(c.kind, c.name);
         EXPECT_EQ(event.result, c.result) << c.name << ": " << event.text;
         if (c.result == fcrSuccess) {
-            EXPECT_TRUE(exists(local.file(c.unpacked))) << c.unpacked;
+            EXPECT_TRUE(exists(local.file(c.unpackedOrReason))) << c.unpackedOrReason;
             EXPECT_GT(recorder.count(fceDownloadProgress, c.name), 0) << c.name;
             EXPECT_GT(recorder.count(fceExtractProgress, c.name, true), 0) << c.name;
         } else {
-            EXPECT_EQ(event.text, "failed to extract archive!") << c.name;
+            // The unpacker's own reason reaches the player.
+            EXPECT_EQ(event.text.substr(0, c.unpackedOrReason.size()), c.unpackedOrReason) << c.name;
             // A refused archive holds nothing worth keeping: it goes too.
             const std::string folder = c.kind == fceTileset ? "tilesets/user/" : "techtrees/user/";
             EXPECT_FALSE(exists(local.file(folder + c.name + ".7z"))) << c.name;
@@ -530,8 +533,8 @@ TEST_F(ContentDownload, AHostileServerCannotFillTheDiskNorHoldUpTheQueue) {
         {"endless", "endless/endless.7z", fcrPartialFail, tooLarge},
         {"trickle", "trickle/trickle.7z", fcrPartialFail, tooSlow},
         {"stalled", "hold/stalled.7z", fcrFail, tooSlow},
-        {"bomb", "files/bomb.7z", fcrFail, "the archive unpacks to more than"},
-        {"refused", "files/refused.7z", fcrFail, "refused by its check"},
+        {"bomb", "files/bomb.7z", fcrNotInstalled, "the archive unpacks to more than"},
+        {"refused", "files/refused.7z", fcrNotInstalled, "refused by its check"},
         {"good", "files/good.7z", fcrSuccess, ""},
     };
     for (const auto &c : cases) {

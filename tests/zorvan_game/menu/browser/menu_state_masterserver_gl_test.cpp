@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "platform/posix/irc_thread.h"
 #include "private_network.h"
 #include "temp_dir.h"
+#include "util/system_flags.h"
 
 using namespace Zorvan::Game;
 using ZorvanTest::ChildProcess;
@@ -290,9 +292,25 @@ TEST_F(BrowserWindow, AListWithWindowsLineEndsShowsEveryGame) {
     badCount.replace(badCount.find("|2|4|1|"), 7, "|2|four|1|");
     writeFile(listFile, gameLine("first", 4, 1, 61357) + "\r\n" + badStatus + "\r\n" + badCount + "\r\n" +
                             gameLine("last", 4, 1, 61362) + "\r\n");
+    Shared::Util::SystemFlagsType &errorLog =
+        Shared::Util::SystemFlags::getFlagsForType(Shared::Util::SystemFlags::debugError);
+    const bool errorLogWasOn = errorLog.enabled;
+    errorLog.enabled = true;
+    testing::internal::CaptureStdout();
     browser->update();
     click(browser->getButtonRefresh());
-    ASSERT_TRUE(waitForList(*browser, 1));
+    const bool listed = waitForList(*browser, 1);
+    errorLog.enabled = errorLogWasOn;
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(listed);
+    // Each skipped row is one line of the log with its reason: no trace.
+    std::istringstream logLines(log);
+    std::vector<std::string> skips;
+    for (std::string line; std::getline(logLines, line);) {
+        if (line.find("skipped") != std::string::npos) skips.push_back(line);
+    }
+    EXPECT_EQ(2u, skips.size()) << log;
+    EXPECT_EQ(std::string::npos, log.find("Stack Trace")) << log;
     ASSERT_EQ(2u, browser->getGameRows().size());
     EXPECT_EQ("first", browser->getGameRows()[0]->getEntry().serverTitle);
     EXPECT_EQ("last", browser->getGameRows()[1]->getEntry().serverTitle);
@@ -715,7 +733,8 @@ TEST_F(BrowserChat, AChatThatFoundNoServerIsMadeAnewByTheNextBrowser) {
     EXPECT_TRUE(pumpUntil(*browser, [&] { return browser->isChatLive() && peopleShown(*browser, 2); }, 30000));
 }
 
-// An IRC server that sends a numeric 000 (which crashed the program), a
+// An IRC server that sends a numeric 000, also behind a zero byte in the
+// prefix (each crashed the program), a
 // message of 2 KB (which silenced the chat for good) and a names reply of
 // 400 names: the browser runs on, its chat shows the long message cut and
 // every message after it, and the player's line still goes out.
@@ -725,7 +744,7 @@ TEST_F(BrowserChat, TheChatGoesOnAfterLinesTheLibraryCannotTake) {
     const std::string channel = "#talvor-lobby";
     const std::string fromPeer = ":peer!p@h PRIVMSG " + channel + " :";
     const std::vector<std::string> names = IrcScriptServer::manyNamesReply(channel);
-    IrcScriptServer script({"000 x", fromPeer + IrcScriptServer::longMessage(), fromPeer + "a short one", names[0],
+    IrcScriptServer script({"000 x", std::string(":\0" "000 x", 7), fromPeer + IrcScriptServer::longMessage(), fromPeer + "a short one", names[0],
                             names[1], fromPeer + "after the names"});
     ASSERT_NE(0, script.port) << script.process->transcript();
     Shared::Platform::IRCThread::serverPort = script.port;

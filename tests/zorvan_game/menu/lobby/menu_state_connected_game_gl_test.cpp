@@ -5,6 +5,8 @@
 // to the host, hostile settings refused, and the match started by the host.
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -999,6 +1001,40 @@ TEST_F(ClientLobbyWindow, ABadArchiveLeavesTheContentFoldersAsTheyWere) {
         EXPECT_FALSE(fs::exists(userRoot + "techs/" + tech + ".7z"));
     }
     EXPECT_EQ(1u, lobby->getFactionFiles().size()) << "nothing new to offer";
+    lobby->returnToJoinMenu();
+}
+
+// A player without the archive tool the settings name: the others are told
+// the download failed in the usual form, with the transfer library's
+// version; the player reads which tool is missing, what to install and the
+// setting that names it, and never a text with its blanks unfilled.
+TEST_F(ClientLobbyWindow, WithTheArchiveToolMissingThePlayerReadsWhatToInstall) {
+    HostContent content;
+    if (!content.serve()) GTEST_SKIP() << "7z or the game program is missing";
+    Config::getInstance().setString("FileArchiveExtractCommand", "no-such-archive-tool", true);
+    MenuStateConnectedGame *lobby = join(false, content.ftpPort);
+    ASSERT_NE(nullptr, lobby);
+    ASSERT_TRUE(acceptDownloadOf(*lobby, content.farSetup(), "far_tree"));
+    const std::string failed =
+        std::string("FAILED to download the techtree: [far_tree(.7z)] using CURL version [") + curl_version() + "]";
+    const std::vector<std::string> texts = textsUntil(*lobby, failed);
+    ASSERT_TRUE(holds(texts, failed)) << testing::PrintToString(texts);
+    const std::string reason = "the archive tool \"no-such-archive-tool\" cannot be run: install it (7z comes with "
+                               "the package p7zip-full) or name another in the setting \"FileArchiveExtractCommand\"";
+    std::string shown;
+    EXPECT_TRUE(pumpUntil(*lobby, [&] {
+        shown.clear();
+        for (const std::string &line : consoleTexts(*lobby)) shown += line + " ";
+        return shown.find("FileArchiveExtractCommand") != std::string::npos;
+    }, 10000)) << shown;
+    // A long line shows broken in several, where a blank was.
+    const auto withoutBlanks = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    };
+    EXPECT_NE(std::string::npos, withoutBlanks(shown).find(withoutBlanks(reason))) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("%s")) << shown;
+    EXPECT_FALSE(std::filesystem::exists(content.userRoot + "techs/far_tree"));
     lobby->returnToJoinMenu();
 }
 

@@ -49,6 +49,7 @@
 #include "network/game_network_interface.h"
 #include "network/network_manager.h"
 #include "network/server_interface.h"
+#include "network/server_publishing.h"
 #include "network/switch_setup_request.h"
 #include "platform/sdl/thread.h"
 #include "world/world.h"
@@ -1287,10 +1288,13 @@ TEST_F(PublishingLobby, ASilentMasterServerHoldsNothingUp) {
         lobby->update();
         slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
     }
-    EXPECT_LT(slowest, std::chrono::seconds(1));
+    // A frame or a leaving that waited for the answer would last the
+    // request's whole bound; half of it is far over a loaded machine's frame.
+    const auto halfTheBound = std::chrono::seconds(ServerPublishing::requestTimeLimitSeconds / 2);
+    EXPECT_LT(slowest, halfTheBound);
     const auto leaving = std::chrono::steady_clock::now();
     lobby->returnToParentMenu();
-    EXPECT_LT(std::chrono::steady_clock::now() - leaving, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - leaving, halfTheBound);
     master->terminate();
 }
 

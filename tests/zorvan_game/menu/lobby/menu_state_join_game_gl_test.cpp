@@ -374,9 +374,15 @@ TEST_F(JoinWindow, TheWaitForTheGreetingKeepsTheWindowAnswering) {
     ASSERT_TRUE(host.accept());
     EXPECT_TRUE(screen->isAwaitingGreeting()) << screen->getConnectError();
     longestStep = {};
-    // A wait on the main thread would hold one step for the whole 10 s.
-    pumpUntil([] { return false; }, 3000);
-    EXPECT_LT(longestStep, std::chrono::seconds(2))
+    // A wait on the main thread would hold the first step for the whole wait
+    // and end it there. Steps are counted, not timed: a loaded machine makes
+    // each step slower, never one step as long as half the wait.
+    const int steps = 20;
+    for (int step = 0; step < steps; ++step) {
+        pumpUntil([] { return true; });
+        ASSERT_TRUE(screen->isAwaitingGreeting()) << "the wait ended at step " << step;
+    }
+    EXPECT_LT(longestStep, std::chrono::milliseconds(MenuStateJoinGame::handshakeTimeoutMillis / 2))
         << std::chrono::duration_cast<std::chrono::milliseconds>(longestStep).count() << " ms";
     EXPECT_EQ(screen, menu->getCurrentScreen());
     // The host has not named itself yet: its address stands for it.

@@ -6,7 +6,12 @@
 // removal, and leaving while the server holds its answer.
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +27,7 @@
 #include "../lobby/lobby_screen_checks.h"
 #include "../screen_pump.h"
 #include "child_process.h"
+#include "written_maps.h"
 #include "facilities/graphic_component.h"
 #include "facilities/graphic_combo_box.h"
 #include "facilities/graphic_list_box.h"
@@ -44,6 +50,10 @@
 #include "network/mod_catalogue.h"
 #include "temp_dir.h"
 #include "util/checksum.h"
+
+#ifndef TALVOR_PROGRAM
+#define TALVOR_PROGRAM ""
+#endif
 
 using namespace Zorvan::Game;
 using Kind = ModCatalogue::Kind;
@@ -69,15 +79,20 @@ struct Publisher {
     ZorvanTest::TempDir root;  // the server's: catalogue/ and files/
     std::map<std::string, std::string> crcs;
 
-    static void writeItem(const std::string &folder, const std::string &name, const std::vector<std::string> &files) {
+    // Each file holds a line that names it, or the text given for it.
+    static void writeItem(const std::string &folder, const std::string &name, const std::vector<std::string> &files,
+                          const std::map<std::string, std::string> &texts = {}) {
         for (const std::string &file : files) {
             const std::string path = folder + name + "/" + file;
             fs::create_directories(fs::path(path).parent_path());
-            std::ofstream(path) << "<" << name << " file=\"" << file << "\"/>";
+            const auto given = texts.find(file);
+            std::ofstream(path) << (given != texts.end() ? given->second
+                                                         : "<" + name + " file=\"" + file + "\"/>");
         }
     }
-    void packedWithSevenZip(Kind kind, const std::string &name, const std::vector<std::string> &files) {
-        writeItem(source.path(), name, files);
+    void packedWithSevenZip(Kind kind, const std::string &name, const std::vector<std::string> &files,
+                            const std::map<std::string, std::string> &texts = {}) {
+        writeItem(source.path(), name, files, texts);
         fs::create_directories(root.path() + "files");
         ZorvanTest::ChildProcess packer(
             {"7z", "a", "-bd", root.path() + "files/" + name + ".7z", source.path() + name}, true);
@@ -109,7 +124,60 @@ struct Publisher {
     void catalogue(const std::string &script, const std::string &lines) {
         root.write("catalogue/" + script + ".txt", lines);
     }
+    // A catalogue that lists these tilesets and nothing else.
+    void tilesetsAlone(const std::string &lines) {
+        for (const char *script : {"showTechsForZorvan.php", "showMapsForZorvan.php", "showScenariosForZorvan.php"}) {
+            catalogue(script, "");
+        }
+        catalogue("showTilesetsForZorvan.php", lines);
+    }
+    // A zip archive (which 7z reads as well) in files/, written by python
+    // with `z` the open archive.
+    void zipped(const std::string &name, const std::string &writes) const {
+        fs::create_directories(root.path() + "files");
+        ZorvanTest::ChildProcess zipper({"python3", "-c",
+                                         "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n" +
+                                             writes + "\nz.close()\n",
+                                         root.path() + "files/" + name},
+                                        true);
+        int code = -1;
+        ASSERT_TRUE(zipper.waitForExit(60000, &code));
+        ASSERT_EQ(0, code) << zipper.transcript();
+    }
+    // The content host of root on 127.0.0.1, at the address host.
+    std::unique_ptr<ZorvanTest::ChildProcess> serve(std::string &host) const {
+        auto web = std::make_unique<ZorvanTest::ChildProcess>(std::vector<std::string>{
+            "python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py", "--root", root.path()});
+        std::string port;
+        EXPECT_TRUE(web->waitForLine("port ", port, 10000));
+        host = "http://127.0.0.1:" + port;
+        return web;
+    }
 };
+
+// A 7z archive of the item's folder holding its own file and count small
+// files of 20 random bytes each (which no compression folds away). The files
+// are written in memory where the system offers it: writing and removing
+// 100,000 files on a busy disk takes minutes.
+void packManySmallFiles(const std::string &archive, const std::string &name, int count) {
+    ZorvanTest::ChildProcess packer(
+        {"python3", "-c",
+         "import os,shutil,subprocess,sys,tempfile\n"
+         "work=tempfile.mkdtemp(dir='/dev/shm' if os.path.isdir('/dev/shm') else None)\n"
+         "try:\n"
+         "    root=os.path.join(work,sys.argv[2])\n"
+         "    os.makedirs(root)\n"
+         "    open(os.path.join(root,sys.argv[2]+'.xml'),'w').write('<tileset/>')\n"
+         "    for i in range(int(sys.argv[3])): open(os.path.join(root,'%06d' % i),'wb').write(os.urandom(20))\n"
+         "    subprocess.run(['7z','a','-bd','-bso0',sys.argv[1],root],check=True)\n"
+         "finally:\n"
+         "    shutil.rmtree(work)\n",
+         archive, name, std::to_string(count)},
+        true);
+    int code = -1;
+    ASSERT_TRUE(packer.waitForExit(240000, &code));
+    ASSERT_EQ(0, code) << packer.transcript();
+}
 
 class ModCenterWindow : public testing::Test {
 protected:
@@ -148,7 +216,14 @@ protected:
                                  {Kind::techTrees, "wrong_crc"},
                                  {Kind::tilesets, "mod_fen"},
                                  {Kind::tilesets, "mod_marsh"}});
-        p.packedWithSevenZip(Kind::scenarios, "mod_quest", {"mod_quest.xml", "readme.txt"});
+        // A scenario the match reads.
+        p.packedWithSevenZip(Kind::scenarios, "mod_quest", {"mod_quest.xml", "readme.txt"},
+                             {{"mod_quest.xml",
+                               "<scenario><difficulty value=\"1\" /><players><player control=\"human\" "
+                               "faction=\"highguard\" team=\"1\" /></players><map value=\"twin_fords\" />"
+                               "<tileset value=\"fenland\" /><tech-tree value=\"emberfield\" />"
+                               "<default-units value=\"true\" /><default-resources value=\"false\" />"
+                               "<default-victory-conditions value=\"true\" /><scripts /></scenario>"}});
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/four_meres.qvm", p.root.path() + "files/mod_one.qvm");
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", p.root.path() + "files/mod_two.qvm");
         fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", p.root.path() + "files/slow_map.qvm");
@@ -194,6 +269,7 @@ protected:
         config.setInt("ServerAdminPort", ZorvanTest::freeLoopbackPort(), true);
         // The download bounds at their defaults unless a test sets its own.
         config.setInt("DownloadMaxMegabytes", 0, true);
+        config.setInt("DownloadMaxUnpackedEntries", 0, true);
         config.setInt("DownloadLowSpeedSeconds", 0, true);
         // Each test starts with nothing installed in the user data folder.
         for (const char *folder : {"techs", "tilesets", "maps", "scenarios"}) {
@@ -212,8 +288,9 @@ protected:
         return file;
     }
 
-    // The mod center opened from the top menu, its catalogue read.
-    MenuStateMods *openModCenter() {
+    // The mod center opened from the top menu, its catalogue read (once the
+    // column of a kind it lists has its rows).
+    MenuStateMods *openModCenter(Kind listed = Kind::maps) {
         auto *root = new MenuStateRoot(program, menu);
         menu->setState(root);
         const GraphicButton &mods = root->getButtonMods();
@@ -223,7 +300,7 @@ protected:
             ADD_FAILURE() << "Mods opens the mod center";
             return nullptr;
         }
-        pumpUntil(*screen, [&] { return screen->getColumn(Kind::maps).scrollBar.getElementCount() > 0; });
+        pumpUntil(*screen, [&] { return screen->getColumn(listed).scrollBar.getElementCount() > 0; });
         return screen;
     }
     static bool pumpUntil(MenuStateMods &screen, const std::function<bool()> &done, int millis = 30000) {
@@ -393,17 +470,38 @@ TEST_F(ModCenterWindow, EachOfTwoMapsWhosePicturesShareAFileNameShowsItsOwnPrevi
     }
 }
 
+// Each install tells its outcome in one console line that names the item;
+// the archive tool's own lines (the player's paths, its sizes) go to the log
+// only. Each archive stays beside its item, where the host's file server
+// offers it to joiners.
 TEST_F(ModCenterWindow, InstallsATechTreeATilesetAMapAndAScenarioIntoTheUserDataFolder) {
     MenuStateMods *screen = openModCenter();
     ASSERT_NE(nullptr, screen);
-    install(*screen, Kind::techTrees, "mod_tree");
-    install(*screen, Kind::tilesets, "mod_fen");
-    install(*screen, Kind::maps, "mod_one.qvm");
-    install(*screen, Kind::scenarios, "mod_quest");
+    const std::pair<Kind, const char *> items[] = {{Kind::techTrees, "mod_tree"},
+                                                   {Kind::tilesets, "mod_fen"},
+                                                   {Kind::maps, "mod_one.qvm"},
+                                                   {Kind::scenarios, "mod_quest"}};
+    const char *const told[] = {"The tech tree mod_tree is installed.", "The tileset mod_fen is installed.",
+                                "The map mod_one.qvm is installed.", "The scenario mod_quest is installed."};
+    const Console &console = screen->getConsole();
+    for (std::size_t i = 0; i < 4; ++i) {
+        install(*screen, items[i].first, items[i].second);
+        ASSERT_GT(console.getLineCount(), 0);
+        EXPECT_EQ(told[i], console.getLineItem(0).text) << "the newest line";
+        int naming = 0;
+        for (int line = 0; line < console.getLineCount(); ++line) {
+            naming += console.getLineItem(line).text.find(items[i].second) != std::string::npos;
+        }
+        EXPECT_EQ(1, naming) << items[i].second << " in: " << lastConsoleLine(*screen);
+    }
+    EXPECT_EQ(std::string::npos, lastConsoleLine(*screen).find("Everything is Ok")) << lastConsoleLine(*screen);
     EXPECT_TRUE(fs::is_regular_file(userData("techs/mod_tree/factions/beta/beta.xml")));
     EXPECT_TRUE(fs::is_regular_file(userData("tilesets/mod_fen/models/readme.txt")));
     EXPECT_TRUE(fs::is_regular_file(userData("maps/mod_one.qvm")));
     EXPECT_TRUE(fs::is_regular_file(userData("scenarios/mod_quest/mod_quest.xml")));
+    for (const char *archive : {"techs/mod_tree.7z", "tilesets/mod_fen.7z", "scenarios/mod_quest.7z"}) {
+        EXPECT_TRUE(fs::is_regular_file(userData(archive))) << archive;
+    }
     for (const char *folder : {"techs", "tilesets", "maps", "scenarios"}) {
         EXPECT_TRUE(strayEntries(userData(folder)).empty()) << folder;
     }
@@ -599,12 +697,53 @@ TEST_F(ModCenterWindow, ContentWithoutAChecksumThatDoesNotReadIsRefusedAndLeaves
         const std::string told = lastConsoleLine(*screen);
         EXPECT_NE(std::string::npos, told.find(std::string("the download does not read as ") + item.second)) << told;
         EXPECT_EQ(std::string::npos, told.find("Stack Trace")) << told;
+        // The item by its name, never by the temporary file or folder it
+        // was read in.
+        for (const char *temporary : {".download", ".unpack-", "libcurl"}) {
+            EXPECT_EQ(std::string::npos, told.find(temporary)) << told;
+        }
         EXPECT_FALSE(screen->getColumn(item.first).isInstalled(item.second)) << item.second;
     }
     for (const char *folder : {"maps", "tilesets", "scenarios"}) {
         EXPECT_TRUE(fs::is_empty(userData(folder))) << folder;
     }
     screen->cleanUp();
+}
+
+// A map the lists read but the match refuses (24 cells wide), its checksum
+// the catalogue's: the replacement the player said yes to is refused with
+// the reason in words, and the player's own copy stays as it was.
+TEST_F(ModCenterWindow, AMapTheMatchRefusesKeepsThePlayersCopy) {
+    const ZorvanTest::WrittenMaps &maps = ZorvanTest::WrittenMaps::instance();
+    ASSERT_TRUE(maps.ok());
+    Publisher wide;
+    fs::create_directories(wide.root.path() + "files");
+    fs::copy_file(maps.path("side24"), wide.root.path() + "files/wide_map.qvm");
+    const std::string ownFile = userData("maps/wide_map.qvm");
+    fs::copy_file(maps.path("rivers_v2"), ownFile);
+    const std::string own = ZorvanTest::readFileBytes(ownFile);
+    ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
+                                  "--root", wide.root.path()});
+    std::string port;
+    ASSERT_TRUE(web.waitForLine("port ", port, 10000));
+    for (const char *script : {"showTechsForZorvan.php", "showTilesetsForZorvan.php", "showScenariosForZorvan.php"}) {
+        wide.catalogue(script, "");
+    }
+    wide.catalogue("showMapsForZorvan.php", "wide_map.qvm|2|" + wide.crcOf(Kind::maps, "wide_map.qvm") +
+                                                "|d|http://127.0.0.1:" + port + "/files/wide_map.qvm|\n");
+    Config::getInstance().setString("Masterserver", "http://127.0.0.1:" + port + "/", true);
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    install(*screen, Kind::maps, "wide_map.qvm", true);
+    const std::string told = lastConsoleLine(*screen);
+    EXPECT_NE(std::string::npos,
+              told.find("the download does not read as wide_map.qvm: Map width is not a power of 2"))
+        << told;
+    EXPECT_EQ(std::string::npos, told.find(userData(""))) << told;
+    EXPECT_TRUE(own == ZorvanTest::readFileBytes(ownFile)) << "the player's copy was replaced";
+    EXPECT_TRUE(strayEntries(userData("maps")).empty());
+    screen->cleanUp();
+    fs::remove(ownFile);
 }
 
 TEST_F(ModCenterWindow, RemoveDeletesOnlyThatItemsFolder) {
@@ -699,19 +838,10 @@ TEST_F(ModCenterWindow, AHostileCatalogueCannotFillTheUserFolderNorHoldUpTheQueu
     config.setInt("DownloadLowSpeedSeconds", 2, true);
     Publisher hostile;
     hostile.packedWithSevenZip(Kind::tilesets, "fine", {"fine.xml"});
-    ZorvanTest::ChildProcess zipper({"python3", "-c",
-                                     "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
-                                     "z.writestr('bomb/bomb.xml', bytes(24 << 20))\nz.close()\n",
-                                     hostile.root.path() + "files/bomb.7z"},
-                                    true);
-    int code = -1;
-    ASSERT_TRUE(zipper.waitForExit(60000, &code));
-    ASSERT_EQ(0, code) << zipper.transcript();
-    ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
-                                  "--root", hostile.root.path()});
-    std::string port;
-    ASSERT_TRUE(web.waitForLine("port ", port, 10000));
-    const std::string host = "http://127.0.0.1:" + port;
+    hostile.zipped("bomb.7z", "z.writestr('bomb/bomb.xml', bytes(24 << 20))");
+    ASSERT_FALSE(HasFatalFailure());
+    std::string host;
+    const auto web = hostile.serve(host);
     hostile.catalogue("showTechsForZorvan.php", "huge_tree|2|0|d|" + host + "/huge/huge_tree.7z|\n");
     hostile.catalogue("showTilesetsForZorvan.php", "fine|0|d|" + host + "/files/fine.7z|\n");
     hostile.catalogue("showMapsForZorvan.php", "trickle.qvm|2|0|d|" + host + "/trickle/trickle.qvm|\n");
@@ -755,6 +885,14 @@ TEST_F(ModCenterWindow, AHostileCatalogueCannotFillTheUserFolderNorHoldUpTheQueu
     }, 120000));
     std::string console;
     for (const std::string &line : shown) console += line + " ";
+    // Each item's outcome in one line of its own, which a long line may
+    // show broken in two: nothing else names it.
+    for (const auto &item : items) {
+        EXPECT_EQ(1, std::count_if(shown.begin(), shown.end(), [&](const std::string &line) {
+                      return line.find(item.second) != std::string::npos;
+                  })) << item.second << " in: " << console;
+    }
+    EXPECT_EQ(std::string::npos, console.find(".unpack-")) << console;
     EXPECT_LE(largest, 1u << 20);
     EXPECT_TRUE(fs::is_regular_file(userData("tilesets/fine/fine.xml")));
     // The trickle alone would take hours; a loaded machine takes far less
@@ -768,6 +906,79 @@ TEST_F(ModCenterWindow, AHostileCatalogueCannotFillTheUserFolderNorHoldUpTheQueu
         EXPECT_TRUE(fs::is_empty(userData(folder))) << folder;
     }
     screen->cleanUp();
+}
+
+// A player without the archive tool the settings name: each archive item
+// says which tool is missing, what to install and the setting that names
+// it, in a line with no transfer library in it, since no transfer failed.
+// A map needs no tool and still arrives.
+TEST_F(ModCenterWindow, WithTheArchiveToolMissingEachItemSaysWhatToInstallAndWhichSettingNamesIt) {
+    Config &config = Config::getInstance();
+    const std::string shippedTool = config.getString("FileArchiveExtractCommand");
+    config.setString("FileArchiveExtractCommand", "no-such-archive-tool", true);
+    struct Restore {
+        Config &config;
+        std::string tool;
+        ~Restore() { config.setString("FileArchiveExtractCommand", tool, true); }
+    } restore{config, shippedTool};
+    MenuStateMods *screen = openModCenter();
+    ASSERT_NE(nullptr, screen);
+    ASSERT_TRUE(pumpUntil(*screen, [&] { return screen->getMessageBox().getEnabled(); }))
+        << "the notice on opening";
+    answerYes(*screen);
+    const std::string missing = "could not be installed: the archive tool \"no-such-archive-tool\" cannot be run: "
+                                "install it (7z comes with the package p7zip-full) or name another in the setting "
+                                "\"FileArchiveExtractCommand\"";
+    const std::pair<Kind, const char *> items[] = {
+        {Kind::tilesets, "The tileset mod_fen "}, {Kind::techTrees, "The tech tree mod_tree "}};
+    for (const auto &item : items) {
+        const std::string name = item.first == Kind::tilesets ? "mod_fen" : "mod_tree";
+        install(*screen, item.first, name);
+        const std::string told = lastConsoleLine(*screen);
+        EXPECT_NE(std::string::npos, told.find(item.second + missing)) << told;
+        EXPECT_EQ(std::string::npos, told.find("%s")) << told;
+        EXPECT_EQ(std::string::npos, told.find("libcurl")) << told;
+    }
+    install(*screen, Kind::maps, "mod_one.qvm");
+    EXPECT_TRUE(fs::is_regular_file(userData("maps/mod_one.qvm")));
+    for (const char *folder : {"techs", "tilesets"}) {
+        EXPECT_TRUE(fs::is_empty(userData(folder))) << folder;
+    }
+    screen->cleanUp();
+}
+
+// A 2.6 MB archive of 100,000 small files, made here: refused before
+// anything is written, for the number of its files and, with that bound
+// raised, for what its files take on disk (a block each: 400 MB, though
+// their lengths sum to 2 MB), each time with its reason and nothing left.
+TEST_F(ModCenterWindow, AnArchiveOfAHundredThousandSmallFilesIsRefusedWithItsReasonAndLeavesNothing) {
+    Publisher many;
+    fs::create_directories(many.root.path() + "files");
+    packManySmallFiles(many.root.path() + "files/many_small.7z", "many_small", 99999);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto archiveBytes = fs::file_size(many.root.path() + "files/many_small.7z");
+    std::string host;
+    const auto web = many.serve(host);
+    many.tilesetsAlone("many_small|0|d|" + host + "/files/many_small.7z|\n");
+    Config &config = Config::getInstance();
+    config.setString("Masterserver", host + "/", true);
+    const struct {
+        int maxEntries;  // 0: the shipped bound
+        std::string reason;
+    } cases[] = {{0, "the archive holds more than 20000 files and folders"},
+                 {1000000, "the archive unpacks to more than " + std::to_string(archiveBytes * 50) + " bytes on disk"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        config.setInt("DownloadMaxUnpackedEntries", c.maxEntries, true);
+        MenuStateMods *screen = openModCenter(Kind::tilesets);
+        ASSERT_NE(nullptr, screen);
+        install(*screen, Kind::tilesets, "many_small");
+        const std::string told = lastConsoleLine(*screen);
+        EXPECT_NE(std::string::npos, told.find("The tileset many_small could not be installed: " + c.reason)) << told;
+        EXPECT_EQ(std::string::npos, told.find("libcurl")) << told;
+        EXPECT_TRUE(fs::is_empty(userData("tilesets"))) << "nothing left, the refused archive neither";
+        screen->cleanUp();
+    }
 }
 
 TEST_F(ModCenterWindow, LeavingWhileADownloadRunsAsksFirstAndThenCancelsIt) {
@@ -825,6 +1036,179 @@ TEST_F(ModCenterWindow, AFullConsoleOfLongLinesStaysInsideItsFrame) {
         << "console text on the border or over the lists";
     EXPECT_EQ(0, litWithConsoleAlone(returnLine->getX(), 0, screenW, border->getY()))
         << "console text in the Return button's column";
+}
+
+const char *const cutRoleVariable = "ZORVAN_CUT_INSTALL_ROLE";
+
+// Run only in a process of its own, which the test below kills: the mod
+// center over the catalogue it is given replaces the tileset "cut_fen" (an
+// old copy of which it installs first) and keeps drawing frames meanwhile.
+class ModCenterToBeCut : public ModCenterWindow {
+protected:
+    static void SetUpTestSuite() {
+        if (!ZorvanTest::inTestRole(cutRoleVariable, "install") || !start.beginSettings(screenW, screenH)) return;
+        Config &config = ZorvanTest::shippedGameConfig();
+        config.setBool("EnableFTPServer", false, true);
+        config.setString("Masterserver", std::getenv("ZORVAN_CUT_MASTER_SERVER"), true);
+        // Far more small files than the shipped bounds let in, unpacked by
+        // a slow tool, so that the install is cut in the middle whatever
+        // the machine's speed.
+        config.setInt("DownloadMaxUnpackedEntries", 1000000, true);
+        config.setInt("DownloadUnpackedSizeFactor", 100000, true);
+        config.setString("FileArchiveExtractCommand",
+                         "python3 " + ZorvanTest::testSourceDir() + "/support/slow_archive_tool.py", true);
+        config.setString("FileArchiveExtractCommandParameters", "x -y -o{outputpath} {archivename}", true);
+        start.open();
+        registerGameServerInterface();
+        program = start.program;
+        program->setState(new MainMenu(program));
+    }
+    void SetUp() override {
+        if (program == nullptr) GTEST_SKIP() << "runs only inside the cut-install test";
+        menu = dynamic_cast<MainMenu *>(program->getState());
+    }
+};
+
+TEST_F(ModCenterToBeCut, ReplacesItsTilesetUntilKilled) {
+    std::ofstream(ownCopy("tilesets/cut_fen/cut_fen.xml", "")) << "the old copy";
+    std::printf("root %s\n", userData("").c_str());
+    MenuStateMods *screen = openModCenter(Kind::tilesets);
+    ASSERT_NE(nullptr, screen);
+    select(*screen, Kind::tilesets, "cut_fen");
+    clickOn(*screen, screen->getColumn(Kind::tilesets).buttonInstall);
+    answerYes(*screen);
+    std::printf("installing\n");
+    std::fflush(stdout);
+    pumpUntil(*screen, [] { return false; }, 240000);
+}
+
+// The pid of the running child of parent named program, or 0.
+pid_t childNamed(pid_t parent, const std::string &program) {
+    for (const auto &entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // pid (name) state ppid ...
+        const std::size_t close = text.rfind(')');
+        const std::size_t open = text.find('(');
+        if (close == std::string::npos || open == std::string::npos) continue;
+        char state = ' ';
+        int ppid = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+        if (ppid == parent && state != 'Z' && text.substr(open + 1, close - open - 1) == program) {
+            return static_cast<pid_t>(std::stoi(pid));
+        }
+    }
+    return 0;
+}
+
+// Whether the process still runs (a zombie no longer does).
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
+}
+
+std::vector<std::string> stagingFolders(const std::string &folder) {
+    std::vector<std::string> found;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".unpack-", 0) == 0) found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+// The game killed while the archive tool (a slow one of our own) unpacks a
+// tileset of 20,000 small files that replaces the player's copy: the tool
+// ends with it, the old copy
+// stays in place, and the next start of the game program removes the
+// staging folder the kill left. A replacement cut between its two renames,
+// where the file system cannot swap them in one step, left the old copy in
+// its staging folder: the next start puts it back.
+TEST(ModCenterCutInstall, AKilledInstallLeavesNoToolAndTheNextStartCleansUpKeepingTheOldItem) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    if (std::string(TALVOR_PROGRAM).empty()) GTEST_SKIP() << "the game program is not built";
+    Publisher cut;
+    cut.zipped("cut_fen.7z", "z.writestr('cut_fen/cut_fen.xml', '<tileset/>')\n"
+                             "for i in range(20000): z.writestr('cut_fen/%05d' % i, 'x')");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    std::string host;
+    const auto web = cut.serve(host);
+    // A checksum other than the old copy's offers the replacement.
+    cut.tilesetsAlone("cut_fen|12345|d|" + host + "/files/cut_fen.7z|\n");
+
+    ZorvanTest::ChildProcess game({"env", std::string(cutRoleVariable) + "=install",
+                                   "ZORVAN_CUT_MASTER_SERVER=" + host + "/", "ALSOFT_DRIVERS=null",
+                                   ZorvanTest::ownProgramPath(),
+                                   "--gtest_filter=ModCenterToBeCut.ReplacesItsTilesetUntilKilled"},
+                                  true);
+    std::string root;
+    ASSERT_TRUE(game.waitForLine("root ", root, 60000)) << game.transcript();
+    struct RemoveAfter {
+        std::string folder;
+        ~RemoveAfter() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removeAfter{root};
+    std::string rest;
+    ASSERT_TRUE(game.waitForLine("installing", rest, 60000)) << game.transcript();
+    const std::string tilesets = root + "tilesets/";
+    // The tool at work, with some of the files written into its staging folder.
+    pid_t tool = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::size_t written = 0;
+    while (std::chrono::steady_clock::now() < until && written < 20) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        tool = childNamed(game.processId(), "python3");
+        if (tool == 0) continue;
+        for (const std::string &staging : stagingFolders(tilesets)) {
+            std::error_code error;
+            fs::directory_iterator files(staging + "/content/cut_fen", error);
+            written = error ? 0 : static_cast<std::size_t>(std::distance(files, fs::directory_iterator()));
+        }
+    }
+    ASSERT_NE(0, tool) << "the archive tool never ran: " << game.transcript();
+    ASSERT_GE(written, 20u) << "the tool wrote nothing";
+    ASSERT_EQ(0, kill(game.processId(), SIGKILL));
+    ASSERT_TRUE(game.waitForExit(30000));
+    // Far less than the 400 seconds the tool would take to end its work.
+    const auto toolBound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (running(tool) && std::chrono::steady_clock::now() < toolBound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(running(tool)) << "the archive tool lives on without the game";
+    if (running(tool)) kill(tool, SIGKILL);
+    EXPECT_EQ("the old copy", ZorvanTest::readFileBytes(tilesets + "cut_fen/cut_fen.xml"));
+    EXPECT_FALSE(stagingFolders(tilesets).empty()) << "the kill left its staging folder";
+
+    // As a kill between the two renames leaves a replacement: the old copy
+    // put aside, its place empty.
+    ZorvanTest::TempDir home;
+    const std::string aside = tilesets + ".unpack-cutrn/";
+    fs::create_directories(aside + "replaced/kept_fen");
+    fs::create_directories(aside + "content");
+    std::ofstream(aside + "owner");
+    std::ofstream(aside + "replaced/kept_fen/kept_fen.xml") << "the kept tileset";
+    fs::create_directories(home.file(".zorvan"));
+    std::ofstream(home.file(".zorvan/zorvanuser.ini")) << "UserData_Root=" << root << "\n";
+    const std::string shipped = ZorvanTest::shippedRoot();
+    ZorvanTest::ChildProcess next({"env", "HOME=" + home.path(), "SDL_VIDEODRIVER=dummy", "ALSOFT_DRIVERS=null",
+                                   TALVOR_PROGRAM, "--ini-path=" + shipped + "data/", "--data-path=" + shipped,
+                                   "--log-path=" + root, "--show-ini-settings"},
+                                  true);
+    std::string line;
+    while (next.readLine(line, 60000)) {
+    }
+    int code = -1;
+    ASSERT_TRUE(next.waitForExit(60000, &code));
+    EXPECT_EQ(0, code) << next.transcript();
+    EXPECT_TRUE(stagingFolders(tilesets).empty()) << "the next start cleans what the kills left";
+    EXPECT_EQ("the old copy", ZorvanTest::readFileBytes(tilesets + "cut_fen/cut_fen.xml"));
+    EXPECT_EQ("the kept tileset", ZorvanTest::readFileBytes(tilesets + "kept_fen/kept_fen.xml"))
+        << "the old copy put back where it was missing";
 }
 
 }  // namespace

@@ -102,6 +102,10 @@ bool renameFile(const std::string &oldPath, const std::string &newPath);
 // existing entry is never replaced.
 bool renameFileNoReplace(const std::string &oldPath, const std::string &newPath);
 
+// Creates path as a new empty file, atomically also against other processes:
+// false (errno EEXIST) when anything stands there already.
+bool createNewFile(const std::string &path);
+
 // Replaces every occurrence of search, line by line, through the temporary file
 // path + "_tmp". Returns whether search occurs in the file. With simulateOnly, or
 // without a match, the file is left as it was and no temporary file remains.

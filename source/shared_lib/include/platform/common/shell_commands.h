@@ -57,6 +57,8 @@ std::string commandArgumentsText(const CommandArguments &arguments);
 // 128 + N. False when it could not be started. Blocks until the program ends.
 // keepRunning, when given, is asked every few milliseconds while the program
 // runs; once it answers false the program is killed and the result is false.
+// The program is killed too when the calling thread ends (the game killed or
+// crashed meanwhile).
 bool runShellCommand(const CommandArguments &arguments, int expectedExitCode,
                      ShellCommandOutputCallbackInterface *callback,
                      const std::function<bool()> &keepRunning = std::function<bool()>());

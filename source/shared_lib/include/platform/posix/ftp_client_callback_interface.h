@@ -17,8 +17,16 @@ enum FtpClientEventKind {
     fceExtractProgress = 7
 };
 
-// How a request ended. 3 is not used: the screens test for 4.
-enum FtpClientResult { fcrSuccess = 0, fcrPartialFail = 1, fcrFail = 2, fcrHostNotAccepting = 4 };
+// How a request ended. fcrNotInstalled is a failure outside the transfer (no
+// archive tool, an archive that does not unpack, content refused after it
+// arrived): the transfer library had no part in it.
+enum FtpClientResult {
+    fcrSuccess = 0,
+    fcrPartialFail = 1,
+    fcrFail = 2,
+    fcrNotInstalled = 3,
+    fcrHostNotAccepting = 4
+};
 
 typedef std::pair<FtpClientResult, std::string> FtpClientResultPair;
 

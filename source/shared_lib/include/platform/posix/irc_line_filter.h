@@ -11,8 +11,9 @@ namespace Shared { namespace Platform {
 // buffer fills the buffer for good: it then reads nothing more. So every line
 // is cut to the protocol's 512 bytes (at a character's start) and a numeric
 // command that is not three digits from 001 to 999 drops its line; the rest
-// of a cut line is skipped up to its end. Memory stays bounded whatever the
-// server sends.
+// of a cut line is skipped up to its end. The library reads a line as a C
+// string, so a line ends at its first zero byte and is checked as what is
+// left. Memory stays bounded whatever the server sends.
 class IrcLineFilter {
 public:
     // The longest line passed on, its CR LF included.

@@ -28,8 +28,9 @@ namespace Shared { namespace Platform {
 //
 // A server cannot turn a download against the player: each one is bounded in
 // size (and by the free space), ends when it stays too slow for too long, and
-// an archive may unpack to a bounded multiple of its size only. A refused or
-// failed archive is deleted. The worker serves one request at a time, so the
+// an archive may unpack to a bounded multiple of its size only, and to a
+// bounded number of files. A refused or failed archive is deleted; what an
+// unpacking cut by a kill left is cleared when the worker starts. The worker serves one request at a time, so the
 // speed bound is also how long a stalled item holds up the ones behind it.
 class FTPClientThread : public Shared::PlatformCommon::BaseThread,
                         public Shared::PlatformCommon::ShellCommandOutputCallbackInterface {
@@ -52,6 +53,8 @@ public:
         // always to 1 MiB), and never to more than maxUnpackedBytes.
         unsigned long long unpackedSizeFactor = 50;
         unsigned long long maxUnpackedBytes = 2048ull << 20;
+        // The files and folders one archive may hold, far above any item's.
+        unsigned long long maxUnpackedEntries = 20000;
     };
 
     FTPClientThread(int portNumber, const std::string &serverUrl, const FolderPair &mapsPath,

@@ -5,14 +5,16 @@
 
 #include "util/system_flags.h"
 
-// A line of the given debug type, formatted only when the type is enabled. The
-// format is always the caller's literal.
-#define ZORVAN_NETWORK_LOG(type, ...)                                                         \
+// A line of the given debug type, formatted only when the type is enabled and
+// ended here: the formats carry no line end of their own, and a line left open
+// would run into the next line of the log. The format is always the caller's
+// literal.
+#define ZORVAN_NETWORK_LOG(type, format, ...)                                                 \
     do {                                                                                      \
         if (::Shared::Util::SystemFlags::getFlagsForType(::Shared::Util::SystemFlags::type) \
                 .enabled) {                                                                   \
             ::Shared::Util::SystemFlags::handleDebug(::Shared::Util::SystemFlags::type,      \
-                                                     __VA_ARGS__);                            \
+                                                     format "\n" __VA_OPT__(, ) __VA_ARGS__); \
         }                                                                                     \
     } while (0)
 

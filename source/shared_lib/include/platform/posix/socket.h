@@ -74,6 +74,9 @@ public:
     // byte at a time cannot stretch it beyond that bound. Lasts until the
     // next call.
     void beginRecord();
+    // A receive ended by its bound, the record it read not whole: the peer
+    // stalled rather than left.
+    bool recordTimedOut() const { return recordTimeout.load(); }
     // Bytes available without removing them; with mustGetData the peek retries
     // for 3 seconds. A "would block" without mustGetData answers -1 and keeps
     // the socket open.
@@ -137,6 +140,9 @@ private:
     // become readable; holds no lock while it waits.
     bool waitReadable(int64_t deadlineMillis);
     int peekOnce(void *data, int dataSize, int &error);
+    // Who is at the other end, for the log: the accepted peer's address, or
+    // the host a client socket connected to.
+    std::string peerAddress() const;
     void logWriteTimeout();
 
     std::string ipAddress;
@@ -147,6 +153,7 @@ private:
     bool isBlocking = true;
     // 0 while no record is begun.
     std::atomic<int64_t> recordDeadlineMillis{0};
+    std::atomic<bool> recordTimeout{false};
     time_t lastWriteTimeoutLogTime = 0;
 };
 

@@ -585,6 +585,16 @@ bool replaceFileContents(const std::string &path, const std::string &data) {
     return false;
 }
 
+bool createNewFile(const std::string &path) {
+    FileAnswerScope::forget();
+    if (path.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    const int descriptor = ::open(toSystemPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return descriptor >= 0 && ::close(descriptor) == 0;
+}
+
 bool removeFile(const std::string &path) { return !path.empty() && ::unlink(toSystemPath(path).c_str()) == 0; }
 
 bool renameFile(const std::string &oldPath, const std::string &newPath) {

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +15,6 @@
 
 #include "util/system_flags.h"
 #include "util/text_search.h"
-
-extern char **environ;
 
 using Shared::Util::SystemFlags;
 
@@ -93,7 +91,10 @@ __attribute__((format(printf, 1, 2))) void trace(const char *format, ...) {
 
 // Starts the program with its standard output on a new pipe and standard input
 // from /dev/null (an archive tool that asks a question must not wait for an
-// answer). Returns the read end of the pipe, or -1.
+// answer). The program is killed when the thread that started it ends, so
+// that a game that is killed or crashes never leaves a tool writing on with
+// nobody to bound it; that thread waits for the program, so an honest run is
+// never cut. Returns the read end of the pipe, or -1.
 int spawnWithOutputPipe(const CommandArguments &arguments, pid_t &child) {
     int pipeEnds[2];
     // Close-on-exec, so that programs started by other threads at the same time
@@ -101,20 +102,49 @@ int spawnWithOutputPipe(const CommandArguments &arguments, pid_t &child) {
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         return -1;
     }
+    // Tells the parent why the program could not be started; closed by a
+    // successful exec.
+    int startErrorEnds[2];
+    if (pipe2(startErrorEnds, O_CLOEXEC) != 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return -1;
+    }
     std::vector<char *> argv;
     for (const std::string &argument : arguments) {
         argv.push_back(const_cast<char *>(argument.c_str()));
     }
     argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const int status = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    child = fork();
+    if (child == 0) {
+        // Only calls that are safe after a fork in a program with threads.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        const int input = open("/dev/null", O_RDONLY);
+        if (input < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(pipeEnds[1], STDOUT_FILENO) < 0) {
+            _exit(127);
+        }
+        execvp(argv[0], argv.data());
+        const int error = errno;
+        ssize_t ignored = write(startErrorEnds[1], &error, sizeof error);
+        (void)ignored;
+        _exit(127);
+    }
     close(pipeEnds[1]);
-    if (status != 0) {
+    close(startErrorEnds[1]);
+    int startError = 0;
+    ssize_t got = -1;
+    do {
+        got = child > 0 ? read(startErrorEnds[0], &startError, sizeof startError) : 0;
+    } while (got < 0 && errno == EINTR);
+    close(startErrorEnds[0]);
+    if (child < 0 || got > 0) {
+        if (child > 0) {
+            waitpid(child, nullptr, 0);
+        }
         close(pipeEnds[0]);
         return -1;
     }

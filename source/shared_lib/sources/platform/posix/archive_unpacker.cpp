@@ -1,8 +1,11 @@
 #include "platform/posix/archive_unpacker.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +17,7 @@
 
 #include "platform/common/file_utils.h"
 #include "platform/posix/network_log.h"
+#include "util/text_search.h"
 
 namespace Shared { namespace Platform {
 
@@ -36,6 +40,16 @@ std::vector<std::string> splitPath(const std::string &path) {
     return parts;
 }
 
+// What the disk gives an entry of the given length: whole blocks, and at
+// least one, so that a great many small or empty files count as the disk
+// counts them.
+unsigned long long onDisk(unsigned long long length, unsigned long long blockSize) {
+    const unsigned long long blocks = length / blockSize + (length % blockSize != 0 ? 1 : 0);
+    return (blocks > 0 ? blocks : 1) * blockSize;
+}
+
+unsigned long long saturatedSum(unsigned long long a, unsigned long long b) { return b > ~0ull - a ? ~0ull : a + b; }
+
 // Collects the "Path = " lines of a 7z technical listing. The output arrives
 // in pieces of limited length: a long line is joined from its pieces before it
 // is read, so that no part of a long name escapes the check. It is read as
@@ -43,6 +57,7 @@ std::vector<std::string> splitPath(const std::string &path) {
 // from a reader of text, so a listing with one is refused whole.
 class ListingCollector : public ShellCommandOutputCallbackInterface {
 public:
+    explicit ListingCollector(unsigned long long blockSize) : blockSize(blockSize) {}
     void *userDataForCommand(const std::string &) override { return nullptr; }
     void onCommandOutputLine(const std::string &commandText, const char *piece, void *userData) override {
         onCommandOutputBytes(commandText, piece, userData);
@@ -59,9 +74,10 @@ public:
         if (!pending.empty()) {
             takeLine();
         }
+        countEntry();
     }
     std::vector<std::string> names;
-    // The sum of the entries' unpacked sizes as the listing gives them.
+    // What the entries take on disk by the sizes the listing gives them.
     unsigned long long totalSize = 0;
     bool holdsZeroByte = false;
 
@@ -73,40 +89,76 @@ private:
         const std::string prefix = "Path = ";
         const std::string sizePrefix = "Size = ";
         if (pending.compare(0, prefix.size(), prefix) == 0) {
+            countEntry();
             names.push_back(pending.substr(prefix.size()));
+            entryOpen = true;
         } else if (pending.compare(0, sizePrefix.size(), sizePrefix) == 0) {
-            const unsigned long long size = std::strtoull(pending.c_str() + sizePrefix.size(), nullptr, 10);
-            totalSize = size > ~0ull - totalSize ? ~0ull : totalSize + size;
+            entrySize = std::strtoull(pending.c_str() + sizePrefix.size(), nullptr, 10);
         }
         pending.clear();
     }
+    void countEntry() {
+        if (entryOpen) {
+            totalSize = saturatedSum(totalSize, onDisk(entrySize, blockSize));
+        }
+        entryOpen = false;
+        entrySize = 0;
+    }
 
+    const unsigned long long blockSize;
     std::string pending;
+    bool entryOpen = false;
+    unsigned long long entrySize = 0;
 };
 
 int removeEntry(const char *path, const struct stat *, int type, struct FTW *) {
     return (type == FTW_DP ? rmdir(path) : unlink(path)) == 0 ? 0 : -1;
 }
 
-// What a tree unpacks to: each file's length (a sparse file counts whole),
-// and every entry at least a small share, so that a great many empty files
-// do not pass for nothing.
-const unsigned long long entryMinimumBytes = 512;
-unsigned long long treeSizeSum = 0;
-int addEntrySize(const char *, const struct stat *st, int type, struct FTW *) {
-    const unsigned long long length = type == FTW_F ? static_cast<unsigned long long>(st->st_size) : 0;
-    treeSizeSum += length > entryMinimumBytes ? length : entryMinimumBytes;
-    return 0;
+// What a tree takes on disk and how many entries it holds. The walk stops
+// once either passes its bound: a tree past the bound is refused whatever
+// else it holds, and the walk of a million files would hold up the watch.
+struct TreeMeasure {
+    unsigned long long bytes = 0;
+    unsigned long long entries = 0;
+};
+TreeMeasure treeWalkMeasure;
+TreeMeasure treeWalkBound;
+unsigned long long treeWalkBlockSize = 0;
+int addEntrySize(const char *, const struct stat *st, int, struct FTW *level) {
+    if (level->level == 0) {
+        return 0;
+    }
+    // A sparse file counts whole.
+    const unsigned long long length = static_cast<unsigned long long>(st->st_size);
+    const unsigned long long allocated = static_cast<unsigned long long>(st->st_blocks) * 512;
+    treeWalkMeasure.bytes =
+        saturatedSum(treeWalkMeasure.bytes, onDisk(length > allocated ? length : allocated, treeWalkBlockSize));
+    treeWalkMeasure.entries += 1;
+    const bool past = (treeWalkBound.bytes > 0 && treeWalkMeasure.bytes > treeWalkBound.bytes) ||
+                      (treeWalkBound.entries > 0 && treeWalkMeasure.entries > treeWalkBound.entries);
+    return past ? 1 : 0;
 }
 
-unsigned long long treeSize(const std::string &root) {
-    // nftw takes no context: the sum is kept in this file, and the walks
+TreeMeasure measureTree(const std::string &root, const TreeMeasure &bound, unsigned long long blockSize) {
+    // nftw takes no context: the measure is kept in this file, and the walks
     // of several unpackers at once take turns.
     static std::mutex walkMutex;
     std::lock_guard<std::mutex> lock(walkMutex);
-    treeSizeSum = 0;
+    treeWalkMeasure = TreeMeasure();
+    treeWalkBound = bound;
+    treeWalkBlockSize = blockSize;
     nftw(root.c_str(), addEntrySize, 16, FTW_PHYS);
-    return treeSizeSum;
+    return treeWalkMeasure;
+}
+
+// The disk's block below folder; an entry takes at least one.
+unsigned long long diskBlockSize(const std::string &folder) {
+    struct statvfs disk;
+    if (statvfs(folder.c_str(), &disk) == 0 && disk.f_frsize > 0) {
+        return static_cast<unsigned long long>(disk.f_frsize);
+    }
+    return 4096;
 }
 
 // The entries directly inside a folder, without "." and "..".
@@ -171,25 +223,47 @@ std::string findUnsafeBelow(const std::string &root, const std::string &relative
 }
 
 // The renames done while moving unpacked content into place, so that a
-// failure can put everything back as it was.
+// failure can put everything back as it was. An entry in place is swapped
+// with its new copy in one step where the file system can, so that at every
+// instant the old copy or the new one is where the game looks; elsewhere the
+// old copy waits in the backup folder, from where the next start puts it back
+// after a cut (ArchiveUnpacker::recoverCutUnpacks).
 class PlacementJournal {
 public:
     bool move(const std::string &from, const std::string &to) {
         if (rename(from.c_str(), to.c_str()) != 0) {
             return false;
         }
-        steps.emplace_back(from, to);
+        steps.push_back(Step{from, to, false});
         return true;
+    }
+    // Puts source where destination is; the old destination goes to source
+    // (swapped) or to backup.
+    bool replace(const std::string &source, const std::string &destination, const std::string &backup) {
+        if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0) {
+            steps.push_back(Step{source, destination, true});
+            return true;
+        }
+        return (errno == EINVAL || errno == ENOSYS) && move(destination, backup) && move(source, destination);
     }
     void undo() {
         for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-            rename(step->second.c_str(), step->first.c_str());
+            if (step->swapped) {
+                renameat2(AT_FDCWD, step->from.c_str(), AT_FDCWD, step->to.c_str(), RENAME_EXCHANGE);
+            } else {
+                rename(step->to.c_str(), step->from.c_str());
+            }
         }
         steps.clear();
     }
 
 private:
-    std::vector<std::pair<std::string, std::string>> steps;
+    struct Step {
+        std::string from;
+        std::string to;
+        bool swapped;
+    };
+    std::vector<Step> steps;
 };
 
 bool isRealFolder(const std::string &path) {
@@ -232,7 +306,7 @@ bool mergeIntoPlace(const std::string &staging, const std::string &backup, const
             }
             continue;
         }
-        if (!journal.move(destination, backup + entry) || !journal.move(source, destination)) {
+        if (!journal.replace(source, destination, backup + entry)) {
             reason = "the unpacked content cannot be moved into place";
             return false;
         }
@@ -245,8 +319,8 @@ bool replaceItemFolder(const std::string &staging, const std::string &backup, co
                        const std::string &itemName, PlacementJournal &journal) {
     const std::string destination = outputFolder + itemName;
     struct stat st;
-    if (lstat(destination.c_str(), &st) == 0 && !journal.move(destination, backup + itemName)) {
-        return false;
+    if (lstat(destination.c_str(), &st) == 0) {
+        return journal.replace(staging + itemName, destination, backup + itemName);
     }
     return journal.move(staging + itemName, destination);
 }
@@ -286,6 +360,41 @@ bool placeUnpacked(const std::string &staging, const std::string &backup, const 
         journal.undo();
     }
     return ok;
+}
+
+const char *const stagingPrefix = ".unpack-";
+// Held locked by the game that unpacks into the staging folder, so that a
+// start beside it (another game on the same user folder) leaves it alone.
+const char *const ownerFileName = "owner";
+// A staging folder without its owner file is taken as cut once it is this
+// old: younger, it may be one that is being made this instant.
+const time_t ownerlessAgeSeconds = 60;
+
+// Whether the staging folder's game is gone: its owner file is not locked.
+bool isAbandoned(const std::string &work) {
+    const int owner = open((work + "/" + ownerFileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (owner < 0) {
+        struct stat st;
+        return lstat(work.c_str(), &st) == 0 && time(nullptr) - st.st_mtime > ownerlessAgeSeconds;
+    }
+    const bool abandoned = flock(owner, LOCK_EX | LOCK_NB) == 0;
+    close(owner);
+    return abandoned;
+}
+
+// Puts back each old copy kept below backup whose place is empty; where the
+// new copy took its place, the old one goes with the staging folder.
+void moveBackKept(const std::string &backup, const std::string &outputFolder, const std::string &relative) {
+    for (const std::string &name : folderEntries(backup + relative)) {
+        const std::string entry = relative + name;
+        const std::string destination = outputFolder + entry;
+        struct stat st;
+        if (lstat(destination.c_str(), &st) != 0) {
+            rename((backup + entry).c_str(), destination.c_str());
+        } else if (S_ISDIR(st.st_mode) && isRealFolder(backup + entry)) {
+            moveBackKept(backup, outputFolder, entry + "/");
+        }
+    }
 }
 
 }  // namespace
@@ -329,13 +438,14 @@ bool ArchiveUnpacker::hasSevenZipListing() const {
     return program == "7z" || program == "7za" || program == "7zr" || program == "7zz";
 }
 
-bool ArchiveUnpacker::listEntryNames(const std::string &archivePath, std::vector<std::string> &names,
-                                     unsigned long long &totalSize, std::string &reason) const {
+bool ArchiveUnpacker::listEntryNames(const std::string &archivePath, unsigned long long blockSize,
+                                     std::vector<std::string> &names, unsigned long long &totalSize,
+                                     std::string &reason) const {
     CommandArguments listing = splitCommandTemplate(command);
     listing.insert(listing.end(), {"l", "-slt", "-ba", "--", archivePath});
-    ListingCollector collector;
+    ListingCollector collector(blockSize);
     if (!runShellCommand(listing, successResult, &collector)) {
-        reason = "the archive cannot be read";
+        reason = "the archive cannot be read: it is damaged or of a kind the archive tool does not know";
         return false;
     }
     collector.finish();
@@ -349,34 +459,50 @@ bool ArchiveUnpacker::listEntryNames(const std::string &archivePath, std::vector
 }
 
 std::string ArchiveUnpacker::tooLargeReason(unsigned long long maxBytes) {
-    return "the archive unpacks to more than " + std::to_string(maxBytes) + " bytes";
+    return "the archive unpacks to more than " + std::to_string(maxBytes) + " bytes on disk";
+}
+
+std::string ArchiveUnpacker::tooManyEntriesReason(unsigned long long maxEntries) {
+    return "the archive holds more than " + std::to_string(maxEntries) + " files and folders";
+}
+
+std::string ArchiveUnpacker::missingToolReason() const {
+    const CommandArguments bare = splitCommandTemplate(command);
+    if (bare.empty()) {
+        return "no archive tool is set: name one in the setting \"FileArchiveExtractCommand\" (7z, of the package "
+               "p7zip-full)";
+    }
+    return "the archive tool \"" + bare[0] +
+           "\" cannot be run: install it (7z comes with the package p7zip-full) or name another in the setting "
+           "\"FileArchiveExtractCommand\"";
+}
+
+void ArchiveUnpacker::recoverCutUnpacks(const std::string &outputFolder) {
+    std::string folder = outputFolder;
+    ensureTrailingSlash(folder);
+    for (const std::string &name : folderEntries(folder)) {
+        const std::string work = folder + name;
+        if (name.compare(0, std::string(stagingPrefix).size(), stagingPrefix) != 0 || !isRealFolder(work) ||
+            !isAbandoned(work)) {
+            continue;
+        }
+        NETWORK_LOG("Cleaning the cut unpacking [%s]", work.c_str());
+        moveBackKept(work + "/replaced/", folder, "");
+        removeFolderTree(work);
+    }
 }
 
 bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &outputFolder,
                              const std::string &itemName, ShellCommandOutputCallbackInterface *receiver,
-                             std::string &reason, const ItemCheck &check, unsigned long long maxBytes) const {
+                             std::string &reason, const ItemCheck &check, const Bounds &bounds) const {
     std::string folder = outputFolder;
     ensureTrailingSlash(folder);
-    if (hasSevenZipListing()) {
-        std::vector<std::string> names;
-        unsigned long long listedSize = 0;
-        if (!listEntryNames(archivePath, names, listedSize, reason)) {
-            return false;
-        }
-        for (const std::string &name : names) {
-            if (!isSafeEntryName(name)) {
-                reason = "the archive holds an entry outside its folder: " + name;
-                return false;
-            }
-        }
-        // Refused before anything is written when the archive says so itself.
-        if (maxBytes > 0 && listedSize > maxBytes) {
-            reason = tooLargeReason(maxBytes);
-            return false;
-        }
-    }
     createDirectoryPaths(folder);
-    std::string stagingTemplate = folder + ".unpack-XXXXXX";
+    const unsigned long long blockSize = diskBlockSize(folder);
+    if (hasSevenZipListing() && !checkListing(archivePath, blockSize, bounds, reason)) {
+        return false;
+    }
+    std::string stagingTemplate = folder + stagingPrefix + "XXXXXX";
     std::vector<char> buffer(stagingTemplate.begin(), stagingTemplate.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) {
@@ -386,27 +512,14 @@ bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &
     const std::string work = buffer.data();
     const std::string staging = work + "/content";
     const std::string backup = work + "/replaced";
-    bool ok = mkdir(staging.c_str(), 0755) == 0 && mkdir(backup.c_str(), 0755) == 0;
+    const int owner = open((work + "/" + ownerFileName).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    bool ok = owner >= 0 && flock(owner, LOCK_EX | LOCK_NB) == 0 && mkdir(staging.c_str(), 0755) == 0 &&
+              mkdir(backup.c_str(), 0755) == 0;
     if (!ok) {
         reason = "no temporary folder can be made";
     }
     if (ok) {
-        const CommandArguments extract = makeArchiveExtractCommand(command, parameters, staging, archivePath);
-        NETWORK_LOG("Extracting [%s]", commandArgumentsText(extract).c_str());
-        // An archive's headers may lie about its sizes: what the tool writes
-        // is measured while it runs, and the tool is stopped at the bound.
-        bool tooLarge = false;
-        std::function<bool()> watch;
-        if (maxBytes > 0) {
-            watch = [&]() {
-                tooLarge = tooLarge || treeSize(staging) > maxBytes;
-                return !tooLarge;
-            };
-        }
-        ok = runShellCommand(extract, successResult, receiver, watch) && !(watch && !watch());
-        if (!ok) {
-            reason = tooLarge ? tooLargeReason(maxBytes) : "the archive tool failed";
-        }
+        ok = runTool(archivePath, staging, receiver, blockSize, bounds, reason);
     }
     if (ok) {
         const std::string unsafe = findUnsafeEntry(staging);
@@ -417,12 +530,85 @@ bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &
     }
     if (ok && check && !itemName.empty() && isRealFolder(staging + "/" + itemName)) {
         ok = check(staging + "/" + itemName, reason);
+        // The player knows the item, not the folder it was checked in.
+        Shared::Util::replaceAllOccurrences(reason, staging + "/", "");
     }
     if (ok) {
         ok = placeUnpacked(staging + "/", backup + "/", folder, itemName, reason);
     }
     removeFolderTree(work);
+    if (owner >= 0) {
+        close(owner);
+    }
+    if (!ok && reason.empty()) {
+        reason = "the archive cannot be unpacked";
+    }
     return ok;
+}
+
+bool ArchiveUnpacker::checkListing(const std::string &archivePath, unsigned long long blockSize,
+                                   const Bounds &bounds, std::string &reason) const {
+    std::vector<std::string> names;
+    unsigned long long listedSize = 0;
+    if (!listEntryNames(archivePath, blockSize, names, listedSize, reason)) {
+        return false;
+    }
+    for (const std::string &name : names) {
+        if (!isSafeEntryName(name)) {
+            reason = "the archive holds an entry outside its folder: " + name;
+            return false;
+        }
+    }
+    // Refused before anything is written when the archive says so itself.
+    if (bounds.maxEntries > 0 && names.size() > bounds.maxEntries) {
+        reason = tooManyEntriesReason(bounds.maxEntries);
+        return false;
+    }
+    if (bounds.maxBytes > 0 && listedSize > bounds.maxBytes) {
+        reason = tooLargeReason(bounds.maxBytes);
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveUnpacker::runTool(const std::string &archivePath, const std::string &staging,
+                              ShellCommandOutputCallbackInterface *receiver, unsigned long long blockSize,
+                              const Bounds &bounds, std::string &reason) const {
+    const CommandArguments extract = makeArchiveExtractCommand(command, parameters, staging, archivePath);
+    NETWORK_LOG("Extracting [%s]", commandArgumentsText(extract).c_str());
+    // An archive's headers may lie about its sizes: what the tool writes is
+    // measured while it runs, and the tool is stopped at the bound.
+    const TreeMeasure bound{bounds.maxBytes, bounds.maxEntries};
+    const bool bounded = bound.bytes > 0 || bound.entries > 0;
+    TreeMeasure measured;
+    bool cancelled = false;
+    const auto withinBounds = [&]() {
+        if (bounded) {
+            measured = measureTree(staging, bound, blockSize);
+        }
+        return (bound.bytes == 0 || measured.bytes <= bound.bytes) &&
+               (bound.entries == 0 || measured.entries <= bound.entries);
+    };
+    std::function<bool()> watch;
+    if (bounded || bounds.cancelled) {
+        watch = [&]() {
+            cancelled = cancelled || (bounds.cancelled && bounds.cancelled());
+            return !cancelled && withinBounds();
+        };
+    }
+    if (runShellCommand(extract, successResult, receiver, watch) && withinBounds()) {
+        return true;
+    }
+    if (cancelled) {
+        reason = "the unpacking was cancelled";
+    } else if (bound.entries > 0 && measured.entries > bound.entries) {
+        reason = tooManyEntriesReason(bound.entries);
+    } else if (bound.bytes > 0 && measured.bytes > bound.bytes) {
+        reason = tooLargeReason(bound.bytes);
+    } else {
+        reason = "the archive tool could not unpack it";
+    }
+    return false;
 }
 
 }}  // namespace Shared::Platform

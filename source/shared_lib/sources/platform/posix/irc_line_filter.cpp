@@ -35,6 +35,15 @@ std::string IrcLineFilter::cutAtCharacter(const std::string &line, std::size_t m
 
 void IrcLineFilter::passLine(std::string line, std::string &out) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The library reads the line as a C string: it ends at a zero byte, and
+    // the command it takes is the one before it, so that is what is checked.
+    const std::size_t zero = line.find('\0');
+    if (zero != std::string::npos) line.erase(zero);
+    // A line ended by a bare LF gains a CR here: the end must still fit.
+    if (line.size() > maxLineBody) {
+        ++cut;
+        line = cutAtCharacter(line, maxLineBody);
+    }
     if (line.empty()) return;
     if (!isSafeLine(line)) {
         ++dropped;
@@ -58,8 +67,7 @@ void IrcLineFilter::feed(const char *data, std::size_t size, std::string &out) {
         // One byte more than a line may hold, so that a CR just before the
         // end is still taken as the end.
         if (pending.size() > maxLineBody + 1) {
-            ++cut;
-            passLine(cutAtCharacter(pending, maxLineBody), out);
+            passLine(pending, out);
             pending.clear();
             skippingRest = true;
         }

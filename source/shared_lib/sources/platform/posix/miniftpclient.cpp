@@ -19,6 +19,7 @@ namespace Shared { namespace Platform {
 using namespace Shared::PlatformCommon;
 using Shared::Util::SystemFlags;
 using Shared::Util::textEndsWith;
+using Shared::Util::replaceAllOccurrences;
 using Shared::Util::textStartsWith;
 
 namespace {
@@ -26,7 +27,6 @@ namespace {
 const long transferTimeoutSeconds = 3600;
 const long ftpResponseTimeoutSeconds = 120;
 const int passPauseMillis = 25;
-const char *const extractFailedText = "failed to extract archive!";
 
 // What one transfer hands to its write and progress functions.
 struct FtpTransferTarget {
@@ -319,6 +319,12 @@ void FTPClientThread::execute() {
     printNetworkVerbose("===> FTP Client thread is running\n");
     NETWORK_LOG("FTP Client thread is running");
     try {
+        for (const std::string &folder :
+             {secondFolder(tilesetsPath), secondFolder(techtreesPath), secondFolder(scenariosPath), tempFilesPath}) {
+            if (!folder.empty() && isdir(folder)) {
+                ArchiveUnpacker::recoverCutUnpacks(folder);
+            }
+        }
         while (!getQuitStatus()) {
             Request request;
             if (takeRequest(mapsQueue, request)) {
@@ -457,7 +463,9 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
     if (code == CURLE_OK && closed && transfer.kind == fceMap &&
         !passesDownloadCheck(transfer.kind, transfer.itemName, target.fileName, refusal)) {
         removeFile(target.fileName);
-        result.second = refusal;
+        // The player knows the map by its name, not by its temporary file.
+        replaceAllOccurrences(refusal, target.fileName, extractFileNameFromPath(transfer.destination));
+        result = FtpClientResultPair(fcrNotInstalled, refusal);
         NETWORK_LOG("Download [%s] refused: %s", transfer.itemName.c_str(), refusal.c_str());
         return result;
     }
@@ -505,20 +513,18 @@ FtpClientResultPair FTPClientThread::unpack(FtpClientEventKind kind, const std::
         }
     }
     std::string reason;
-    std::string refusal;
     const ArchiveUnpacker::ItemCheck check = [&](const std::string &unpackedFolder, std::string &checkReason) {
-        const bool passes = passesDownloadCheck(kind, itemName, unpackedFolder, checkReason);
-        if (!passes) refusal = checkReason;
-        return passes;
+        return passesDownloadCheck(kind, itemName, unpackedFolder, checkReason);
     };
-    const unsigned long long bound = unpackedBound(archive);
+    ArchiveUnpacker::Bounds bounds;
+    bounds.maxBytes = unpackedBound(archive);
+    bounds.maxEntries = limits.maxUnpackedEntries;
+    // A worker told to quit stops the tool: the game does not wait for it.
+    bounds.cancelled = [this]() { return getQuitStatus(); };
     if (!unpacker.unpack(archive, folder, asItem ? itemName : std::string(), asItem ? this : nullptr, reason,
-                         asItem ? check : ArchiveUnpacker::ItemCheck(), bound)) {
+                         asItem ? check : ArchiveUnpacker::ItemCheck(), bounds)) {
         NETWORK_LOG("Archive [%s] not unpacked: %s", archive.c_str(), reason.c_str());
-        if (refusal.empty() && reason == ArchiveUnpacker::tooLargeReason(bound)) {
-            refusal = reason;
-        }
-        return FtpClientResultPair(fcrFail, refusal.empty() ? extractFailedText : refusal);
+        return FtpClientResultPair(fcrNotInstalled, reason);
     }
     return FtpClientResultPair(fcrSuccess, "");
 }
@@ -588,7 +594,7 @@ void FTPClientThread::getMapFromServer(const Request &request) {
             {"maps", hasExtension ? name : name + ".xqm"}};
         for (const auto &attempt : attempts) {
             result = getMapAttempt(request, attempt.second, attempt.first);
-            if (result.first != fcrFail || getQuitStatus()) {
+            if ((result.first != fcrFail && result.first != fcrNotInstalled) || getQuitStatus()) {
                 break;
             }
         }
@@ -603,7 +609,7 @@ FtpClientResultPair FTPClientThread::getArchiveItem(FtpClientEventKind kind, con
         return FtpClientResultPair(fcrFail, "the name is not a plain file name");
     }
     if (!unpacker.isToolAvailable()) {
-        return FtpClientResultPair(fcrFail, "");
+        return FtpClientResultPair(fcrNotInstalled, unpacker.missingToolReason());
     }
     Transfer transfer;
     transfer.kind = kind;
@@ -656,7 +662,9 @@ void FTPClientThread::getUrlFileFromServer(const Request &request) {
     const bool archive = isArchiveName(destination);
     if (destination.empty() || hasParentStep(destination) || extractFileNameFromPath(destination).empty()) {
         result.second = "the destination is not a plain file path";
-    } else if (!archive || unpacker.isToolAvailable()) {
+    } else if (archive && !unpacker.isToolAvailable()) {
+        result = FtpClientResultPair(fcrNotInstalled, unpacker.missingToolReason());
+    } else {
         Transfer transfer;
         transfer.kind = fceUrlFile;
         transfer.itemName = destination;
@@ -688,7 +696,9 @@ void FTPClientThread::getTempFileFromServer(const Request &request) {
         // The host names where its own file lies: anywhere but the host itself
         // is not where it lies.
         result.second = "the file is not on the host";
-    } else if (!archive || unpacker.isToolAvailable()) {
+    } else if (archive && !unpacker.isToolAvailable()) {
+        result = FtpClientResultPair(fcrNotInstalled, unpacker.missingToolReason());
+    } else {
         if (byUrl) {
             transfer.url = source;
             transfer.followRedirects = false;

@@ -314,6 +314,8 @@ bool Socket::waitReadable(int64_t deadlineMillis) {
            (revents & readableEvents) != 0;
 }
 
+std::string Socket::peerAddress() const { return ipAddress.empty() ? connectedAddress : ipAddress; }
+
 void Socket::beginRecord() { recordDeadlineMillis = nowMillis() + receiveLimitMillis.load(); }
 
 int Socket::receive(void *data, int dataSize, bool tryReceiveUntilDataSizeMet) {
@@ -356,15 +358,16 @@ int Socket::receive(void *data, int dataSize, bool tryReceiveUntilDataSizeMet) {
         }
         waitReadable(deadline);
     }
+    recordTimeout = timedOut;
     if (total > 0) {
         NETWORK_ERROR_LOG("In [%s::%s Line: %d] %d of %d bytes of a record from [%s], the rest missing; closed",
-                          __FILE_NAME__, __FUNCTION__, __LINE__, total, dataSize, ipAddress.c_str());
+                          __FILE_NAME__, __FUNCTION__, __LINE__, total, dataSize, peerAddress().c_str());
         disconnectSocket();
         return total;
     }
     if (timedOut) {
         NETWORK_ERROR_LOG("In [%s::%s Line: %d] none of %d bytes of a record from [%s] in time; closed",
-                          __FILE_NAME__, __FUNCTION__, __LINE__, dataSize, ipAddress.c_str());
+                          __FILE_NAME__, __FUNCTION__, __LINE__, dataSize, peerAddress().c_str());
     }
     disconnectSocket();
     return last > 0 ? 0 : last;
@@ -517,7 +520,7 @@ void Socket::logWriteTimeout() {
     if (now - lastWriteTimeoutLogTime > 1) {
         lastWriteTimeoutLogTime = now;
         NETWORK_ERROR_LOG("SOCKET WRITE TIMEOUT In [%s::%s Line: %d] i = %d sock = %d [%s]", __FILE_NAME__,
-                          __FUNCTION__, __LINE__, 0, sock, ipAddress.c_str());
+                          __FUNCTION__, __LINE__, 0, sock, peerAddress().c_str());
     }
 }
 
