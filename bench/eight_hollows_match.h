@@ -11,6 +11,7 @@
 #include "../tests/zorvan_game/world/settings_match.h"
 
 #include "global/config.h"
+#include "global/game_settings.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "type_instances/unit_path.h"
@@ -59,6 +60,28 @@ inline void configureEightHollowsMatch() {
     for (const char *key : {"SoundVolumeFx", "SoundVolumeMusic", "SoundVolumeAmbient"}) {
         Config::getInstance().setString(key, "80", true);
     }
+}
+
+// Eight slots on two teams at their own start locations, the local player in
+// slot 0; with computer players every slot is one, of each level in turn.
+inline GameSettings eightHollowsSettings(bool computerPlayers) {
+    const ControlType levels[] = {ctCpuEasy, ctCpu, ctCpuUltra, ctCpuMega};
+    GameSettings settings;
+    settings.setTech("emberfield");
+    settings.setTileset("fenland");
+    settings.setMap("eight_hollows");
+    settings.setFactionCount(eightHollowsFactionCount);
+    settings.setThisFactionIndex(0);
+    settings.setDefaultUnits(true);
+    settings.setDefaultResources(true);
+    settings.setDefaultVictoryConditions(true);
+    for (int i = 0; i < eightHollowsFactionCount; ++i) {
+        settings.setFactionTypeName(i, i % 2 == 0 ? "highguard" : "marshfolk");
+        settings.setFactionControl(i, computerPlayers ? levels[i % 4] : ctHuman);
+        settings.setTeam(i, i % 2);
+        settings.setStartLocationIndex(i, i);
+    }
+    return settings;
 }
 
 }  // namespace ZorvanBench

@@ -74,28 +74,6 @@ private:
     Shared::Graphics::RendererInterface *saved;
 };
 
-// Eight slots on two teams at their own start locations, the local player in
-// slot 0; with computer players every slot is one, of each level in turn.
-GameSettings eightHollowsSettings(bool computerPlayers) {
-    const ControlType levels[] = {ctCpuEasy, ctCpu, ctCpuUltra, ctCpuMega};
-    GameSettings settings;
-    settings.setTech("emberfield");
-    settings.setTileset("fenland");
-    settings.setMap("eight_hollows");
-    settings.setFactionCount(ZorvanBench::eightHollowsFactionCount);
-    settings.setThisFactionIndex(0);
-    settings.setDefaultUnits(true);
-    settings.setDefaultResources(true);
-    settings.setDefaultVictoryConditions(true);
-    for (int i = 0; i < ZorvanBench::eightHollowsFactionCount; ++i) {
-        settings.setFactionTypeName(i, i % 2 == 0 ? "highguard" : "marshfolk");
-        settings.setFactionControl(i, computerPlayers ? levels[i % 4] : ctHuman);
-        settings.setTeam(i, i % 2);
-        settings.setStartLocationIndex(i, i);
-    }
-    return settings;
-}
-
 void BM_MatchStepEightHollows8x200(benchmark::State &state) {
     ZorvanBench::GameBenchContent content("/tmp/zorvan_match_step_bench_XXXXXX");
     if (content.getTree() == nullptr) {
@@ -113,7 +91,7 @@ void BM_MatchStepEightHollows8x200(benchmark::State &state) {
     Shared::Platform::setMainThreadId();
 
     PixmapTextureLoader loader;
-    std::unique_ptr<Game> game(new Game(nullptr, eightHollowsSettings(state.range(0) != 0), false));
+    std::unique_ptr<Game> game(new Game(nullptr, ZorvanBench::eightHollowsSettings(state.range(0) != 0), false));
     // The content loads without textures or models; the tileset's ground
     // pictures stay as pixmaps for the map's surface.
     game->load();

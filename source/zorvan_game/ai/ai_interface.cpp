@@ -509,7 +509,8 @@ bool AiInterface::isVisibleToMySide(const Vec2i &cellPos) const {
 int AiInterface::countEnemiesAround(const Vec2i &pos, Field field) const {
     const Map *map = world->getMap();
     const Faction *myFaction = getMyFaction();
-    std::vector<int> counted;
+    std::vector<int> &counted = countedEnemyIds;
+    counted.clear();
     for (int x = pos.x - 12; x < pos.x + 12; ++x) {
         for (int y = pos.y - 12; y < pos.y + 12; ++y) {
             const Vec2i cellPos(x, y);

@@ -182,6 +182,11 @@ public:
 
     // --- Log, save and load ---
     void writeLog(int level, const std::string &text);
+    // A text that is not yet a string becomes one only when the log takes
+    // it: the computer players log on every rule with the log off.
+    void writeLog(int level, const char *text) {
+        if (isLoggingAt(level)) writeLog(level, std::string(text));
+    }
     // Appends one "AiInterface" child (with the Ai's node first) to the
     // game node.
     void saveGame(Shared::Xml::XmlNode *gameNode) const;
@@ -230,6 +235,9 @@ private:
     std::unique_ptr<Shared::Platform::Mutex> interfaceMutex;
     AiInterfaceThread *aiThread = nullptr;
     std::vector<Vec2i> enemyAlertPositions;
+    // The ids countEnemiesAround met, kept so that its room stays: it runs
+    // whenever an enemy stands near home.
+    mutable std::vector<int> countedEnemyIds;
     AiPlatformRandom platformRandom;
     int nextCommandGroupToken = 0;
     bool ordersThroughCommander = false;

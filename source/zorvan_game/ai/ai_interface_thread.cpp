@@ -194,7 +194,7 @@ void AiInterfaceThread::execute() {
         }
         frameSemaphore.waitTillSignalled(-1);
         // Every pass after a wake-up is reported to a master, a quit included.
-        Shared::Platform::MasterTriggerGuard reportGuard(getMasterController(), getUniqueID());
+        Shared::Platform::MasterTriggerGuard reportGuard(getMasterController());
         if (getQuitStatus()) {
             break;
         }

@@ -325,7 +325,8 @@ void AiRuleUpgrade::upgradeGeneric(const UpgradeTask *) {
         }
     }
     // Repeats stay, so an upgrade several units offer is more likely.
-    std::vector<const UpgradeType *> upgrades;
+    std::vector<const UpgradeType *> &upgrades = offeredUpgrades;
+    upgrades.clear();
     for (int i = 0; i < aiInterface->getMyUnitCount(); ++i) {
         const UnitType *type = aiInterface->getMyUnit(i)->getType();
         for (int c = 0; c < type->getCommandTypeCount(); ++c) {

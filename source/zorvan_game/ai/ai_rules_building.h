@@ -17,6 +17,7 @@ class BuildTask;
 class CommandType;
 class UnitType;
 class UpgradeTask;
+class UpgradeType;
 
 // Makes sure the faction has a building that produces a unit supplying a
 // consumable resource.
@@ -81,6 +82,8 @@ private:
     void upgradeGeneric(const UpgradeTask *task);
 
     UpgradeTask *upgradeTask = nullptr;
+    // The upgrades offered, kept with its room from one run to the next.
+    std::vector<const UpgradeType *> offeredUpgrades;
 };
 
 // Finds a known deposit of a tech resource far from every own store and

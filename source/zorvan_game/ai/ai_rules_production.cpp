@@ -261,9 +261,10 @@ bool AiRuleProduce::produceListed(int category) {
     return false;
 }
 
-AiRuleProduce::UnitTypes AiRuleProduce::collectCandidates(const ProduceTask *task, bool checkResourceYieldReqs) {
+const AiRuleProduce::UnitTypes &AiRuleProduce::collectCandidates(const ProduceTask *task,
+                                                                 bool checkResourceYieldReqs) {
     AiInterface *aiInterface = ai->getAiInterface();
-    UnitTypes candidates;
+    candidates.clear();
     forEachMakingCommand(aiInterface, [&](int, const CommandType *commandType) {
         const UnitType *produced = madeUnitType(commandType);
         if (produced == nullptr) {
@@ -409,8 +410,14 @@ void AiRuleProduce::produceSpecific(const ProduceTask *task) {
     // the wanted type; a free morph is preferred as the one to pay with.
     const int unitCount = aiInterface->getMyUnitCount();
     const CommandType *defaultCommandType = nullptr;
-    std::vector<int> producers;
-    std::vector<CommandTypes> defaults(static_cast<std::size_t>(unitCount));
+    producers.clear();
+    std::vector<CommandTypes> &defaults = producerCommandTypes;
+    if (defaults.size() < static_cast<std::size_t>(unitCount)) {
+        defaults.resize(static_cast<std::size_t>(unitCount));
+    }
+    for (int i = 0; i < unitCount; ++i) {
+        defaults[static_cast<std::size_t>(i)].clear();
+    }
     forEachMakingCommand(aiInterface, [&](int i, const CommandType *commandType) {
         if (madeUnitType(commandType) != wanted || !aiInterface->reqsOk(commandType)) {
             return;
@@ -430,7 +437,8 @@ void AiRuleProduce::produceSpecific(const ProduceTask *task) {
         return;
     }
     // Producers without any order go first.
-    std::vector<int> idle;
+    std::vector<int> &idle = idleProducers;
+    idle.clear();
     for (int index : producers) {
         if (!aiInterface->getMyUnit(index)->hasAnyCommand()) {
             idle.push_back(index);

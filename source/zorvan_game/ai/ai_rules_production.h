@@ -81,7 +81,8 @@ private:
     bool setAIProduceTaskForResourceType(const ProduceTask *task, AiInterface *aiInterface);
     bool canUnitTypeOfferResourceType(const UnitType *unitType, const ResourceType *resourceType);
     void addUnitTypeToCandidates(const UnitType *unitType, UnitTypes &candidates);
-    UnitTypes collectCandidates(const ProduceTask *task, bool checkResourceYieldReqs);
+    // Fills and answers the kept candidate list.
+    const UnitTypes &collectCandidates(const ProduceTask *task, bool checkResourceYieldReqs);
     void chooseCandidate(const UnitTypes &candidates);
     void produceSpecific(const ProduceTask *task);
     typedef std::vector<const CommandType *> CommandTypes;
@@ -92,6 +93,12 @@ private:
 
     ProduceTask *produceTask = nullptr;
     bool newResourceBehaviour;
+    // The lists a task is worked out in, kept with their room from one run
+    // to the next.
+    UnitTypes candidates;
+    std::vector<int> producers;
+    std::vector<int> idleProducers;
+    std::vector<CommandTypes> producerCommandTypes;
 };
 
 }}  // namespace Zorvan::Game

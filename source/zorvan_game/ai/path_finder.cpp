@@ -48,7 +48,7 @@ const int expansionOrder[4][2][3] = {
 // Searches of at least this many passes may load up to longPathCellCount
 // cells into the unit's path.
 const uint32_t longSearchPasses = 25;
-const std::size_t longPathCellCount = 40;
+const std::size_t longPathCellCount = UnitPathBasic::maxKeptCells;
 // The square around the goal that the nearest free position is looked for in.
 const int nearestFreeRadius = 10;
 // Beyond this block count a stuck unit is answered at once whatever its goal.
@@ -865,15 +865,23 @@ void PathFinder::storeFoundPath(const Search &search, Unit *unit, UnitPathBasic 
         path->clear();
     } else {
         precached = &faction.precachedPath[unit->getId()];
+        if (precached->capacity() < UnitPathBasic::maxKeptCells) {
+            precached->reserve(UnitPathBasic::maxKeptCells);
+        }
     }
     const std::size_t refreshCount = static_cast<std::size_t>(unit->getPathFindRefreshCellCount());
     const bool longSearch = search.whileLoopCount >= longSearchPasses;
     std::size_t k = 0;
     for (const Node *node = search.firstNode->next; node != nullptr; node = node->next, ++k) {
         checkPathPos(node->pos, k);
+        if (!mayKeepCell(k, refreshCount, longSearch)) {
+            continue;
+        }
+        // The worker keeps what the main thread will keep of its answer:
+        // the path's first cells, as many as a path takes.
         if (!mainThread) {
             precached->push_back(node->pos);
-        } else if (mayKeepCell(k, refreshCount, longSearch)) {
+        } else {
             path->add(node->pos);
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/command_result_fold.h"
 #include "game/game.h"
 #include "global/checked_text_format.h"
 #include "global/game_settings.h"
@@ -133,7 +134,7 @@ CommandResult Commander::pushNetworkCommand(const NetworkCommand &record, OrderS
         // they unblock their units, and each one is built again when applied.
         Command command(commandOf(resolveCommand(&record, unit)));
         setRecordState(command, record);
-        result = unit->checkCommand(&command);
+        result = unit->checkCommand(&command, source == osPlayer);
     }
     if (source == osPlayer) {
         // Sent even when the local check fails: every peer checks it again
@@ -197,24 +198,6 @@ bool Commander::isCommandTypeSubmittable(const Unit *unit, const CommandType *co
     return wanted == nullptr || morphing == nullptr || wanted->getId() != morphing->getId();
 }
 
-CommandResult Commander::combineResults(const std::vector<CommandResult> &results) {
-    if (results.empty()) {
-        return refused();
-    }
-    if (results.size() == 1) {
-        return results.front();
-    }
-    for (const CommandResult &result : results) {
-        if (result.code != crSuccess) {
-            CommandResult combined;
-            combined.code = crSomeFailed;
-            combined.text = result.text;
-            return combined;
-        }
-    }
-    return CommandResult();
-}
-
 int Commander::groupIdFor(const Selection *selection) {
     // Drawn from the world only when the records are applied, alike on every
     // peer: a world id drawn here would move this peer's counter alone.
@@ -237,23 +220,23 @@ CommandResult Commander::tryGiveCommand(const Selection *selection, const Vec2i 
     const int groupId = unitCommandGroupId == -1 ? groupIdFor(selection) : unitCommandGroupId;
     const Vec2i cell = world->getMap()->getClampedPos(pos);
     const int targetId = targetUnit != nullptr ? targetUnit->getId() : -1;
-    std::vector<CommandResult> results;
+    CommandResultFold results;
     for (const Unit *unit : selection->getUnits()) {
         // The order is chosen where the player clicked, also beyond the edge.
         const CommandType *commandType = unit->computeCommandType(pos, targetUnit);
         if (commandType != nullptr) {
-            results.push_back(isCommandTypeSubmittable(unit, commandType)
+            results.add(isCommandTypeSubmittable(unit, commandType)
                                   ? pushGiveCommand(unit, commandType, cell, -1, targetId, tryQueue, 0, -1, groupId)
                                   : refused());
         } else if (unit->getType()->hasMeetingPoint()) {
             const NetworkCommand record(world, nctSetMeetingPoint, unit->getId(), -1, cell, -1, -1, -1, false, 0,
                                         -1, groupId);
-            results.push_back(pushNetworkCommand(record, osPlayer, unit->getFactionIndex()));
+            results.add(pushNetworkCommand(record, osPlayer, unit->getFactionIndex()));
         } else {
-            results.push_back(refused());
+            results.add(refused());
         }
     }
-    return combineResults(results);
+    return results.take(refused());
 }
 
 CommandResult Commander::tryGiveCommand(const Selection *selection, const CommandType *commandType, const Vec2i &pos,
@@ -268,7 +251,7 @@ CommandResult Commander::tryGiveCommand(const Selection *selection, const Comman
     const Unit *builder = world->getMap()->findClosestUnitToPos(selection, pos, unitType);
     const int groupId = groupIdFor(selection);
     const int targetId = targetUnit != nullptr ? targetUnit->getId() : facing;
-    std::vector<CommandResult> results;
+    CommandResultFold results;
     for (const Unit *unit : selection->getUnits()) {
         CommandResult result = refused();
         if (isCommandTypeSubmittable(unit, commandType)) {
@@ -291,9 +274,9 @@ CommandResult Commander::tryGiveCommand(const Selection *selection, const Comman
                                          stateValue, groupId);
             }
         }
-        results.push_back(result);
+        results.add(std::move(result));
     }
-    return combineResults(results);
+    return results.take(refused());
 }
 
 CommandResult Commander::tryGiveCommandOfType(const Selection *selection, const CommandType *commandType,
@@ -304,13 +287,13 @@ CommandResult Commander::tryGiveCommandOfType(const Selection *selection, const 
     const int groupId = groupIdFor(selection);
     const Vec2i cell = world->getMap()->getClampedPos(pos);
     const int targetId = targetUnit != nullptr ? targetUnit->getId() : -1;
-    std::vector<CommandResult> results;
+    CommandResultFold results;
     for (const Unit *unit : selection->getUnits()) {
-        results.push_back(isCommandTypeSubmittable(unit, commandType)
+        results.add(isCommandTypeSubmittable(unit, commandType)
                               ? pushGiveCommand(unit, commandType, cell, -1, targetId, tryQueue, 0, -1, groupId)
                               : refused());
     }
-    return combineResults(results);
+    return results.take(refused());
 }
 
 CommandResult Commander::tryGiveCommandOfClass(const Selection *selection, CommandClass commandClass,
@@ -321,14 +304,14 @@ CommandResult Commander::tryGiveCommandOfClass(const Selection *selection, Comma
     const int groupId = groupIdFor(selection);
     const Vec2i cell = world->getMap()->getClampedPos(pos);
     const int targetId = targetUnit != nullptr ? targetUnit->getId() : -1;
-    std::vector<CommandResult> results;
+    CommandResultFold results;
     for (const Unit *unit : selection->getUnits()) {
         const CommandType *commandType = unit->getType()->getFirstCommandTypeOfClass(commandClass);
-        results.push_back(commandType != nullptr && isCommandTypeSubmittable(unit, commandType)
+        results.add(commandType != nullptr && isCommandTypeSubmittable(unit, commandType)
                               ? pushGiveCommand(unit, commandType, cell, -1, targetId, tryQueue, 0, -1, groupId)
                               : refused());
     }
-    return combineResults(results);
+    return results.take(refused());
 }
 
 CommandResult Commander::tryGiveCommand(const Unit *unit, const CommandType *commandType, const Vec2i &pos,
@@ -569,12 +552,12 @@ void Commander::applyUnitRecord(const NetworkCommand &record) {
         if (isProvisionalGroupRecordId(groupId)) {
             // A computer player's own group number: one world id per group,
             // drawn in the order the records are applied.
-            const auto key = std::make_pair(unit->getFactionIndex(), groupId);
-            auto found = provisionalGroupIds.find(key);
-            if (found == provisionalGroupIds.end()) {
-                found = provisionalGroupIds.emplace(key, static_cast<int>(world->getNextCommandGroupId())).first;
+            int worldGroupId = 0;
+            if (!provisionalGroupIds.find(unit->getFactionIndex(), groupId, worldGroupId)) {
+                worldGroupId = static_cast<int>(world->getNextCommandGroupId());
+                provisionalGroupIds.add(unit->getFactionIndex(), groupId, worldGroupId);
             }
-            command->setUnitCommandGroupId(found->second);
+            command->setUnitCommandGroupId(worldGroupId);
         }
         unit->giveCommand(command, record.getWantQueue());
         break;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/provisional_group_ids.h"
 #include "network/network_command.h"
 #include "type_instances/command_result.h"
 #include "types/command_class.h"
@@ -103,8 +104,6 @@ public:
     CommandResult pushNetworkCommand(const NetworkCommand *networkCommand);
     // False only for a repeated morph into the type the unit is morphing into.
     bool isCommandTypeSubmittable(const Unit *unit, const CommandType *commandType) const;
-    // One result for the per-unit results of one order.
-    static CommandResult combineResults(const std::vector<CommandResult> &results);
 
     // Set while the match is paused for a player who joins it.
     bool getPauseNetworkCommands() const { return pauseNetworkCommands; }
@@ -213,7 +212,7 @@ private:
     // The lists of the last commit, empty, kept for their room (main thread).
     std::map<int, std::vector<NetworkCommand>> committingComputerPlayerCommands;
     // (unit faction, provisional token) -> world group id, for one key frame.
-    std::map<std::pair<int, int>, int> provisionalGroupIds;
+    ProvisionalGroupIds provisionalGroupIds;
 };
 
 }}  // namespace Zorvan::Game

@@ -12,6 +12,7 @@
 #include "game/game.h"
 #include "game/script/script_manager.h"
 #include "global/config.h"
+#include "global/config_change_watch.h"
 #include "global/logger.h"
 #include "global/metrics.h"
 #include "graphics/renderer.h"
@@ -312,7 +313,10 @@ void Game::turnCameraWithCapturedMouse(int x, int y) {
 }
 
 void Game::scrollAtScreenEdges(int x, int y) {
-    if (!Config::getInstance().getBool("MouseMoveScrollsWorld", "true")) return;
+    // Looked up by its key only when the settings change: a lookup makes two
+    // texts, at every move of the mouse.
+    thread_local WatchedSetting<bool> scrollsWorld("MouseMoveScrollsWorld", "true");
+    if (!scrollsWorld.get()) return;
     const Metrics &metrics = Metrics::getInstance();
     Shared::Graphics::Vec3f move = gameCamera.getMove();
     move.z = y < edgeScrollBand ? -scrollSpeed : y > metrics.getVirtualH() - edgeScrollBand ? scrollSpeed : 0.0f;

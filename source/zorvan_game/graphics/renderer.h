@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/script/unit_highlight.h"
+#include "global/config_change_watch.h"
 #include "global/translated_texts.h"
 #include "graphics/console_rows.h"
 #include "graphics/gl/base_renderer.h"
@@ -27,6 +28,7 @@
 #include "platform/sdl/mutex.h"
 
 namespace Shared { namespace Graphics {
+class BaseColorPickEntity;
 class Camera;
 class Font;
 class Font2D;
@@ -335,7 +337,8 @@ public:
     void renderSurfaceWith(bool batched);
     void renderObjects();
     void renderUnits(bool airUnits);
-    std::vector<Unit *> renderUnitsForPicking();
+    // The units drawn, in a list the renderer keeps.
+    const std::vector<Unit *> &renderUnitsForPicking();
     void renderUnitsToBuild();
     void renderGhostModel(const UnitType *buildType, const Vec2i &position, int facing,
                           const Shared::Graphics::Vec4f *color);
@@ -740,6 +743,15 @@ private:
     bool noTeamColors = false;
     MapQuad visibleQuad;
     VisibleAreaCache visibleAreaCache;
+    // What a pick (each of a player's clicks) works in, kept with its room:
+    // the method the settings name, the units and objects drawn with their
+    // colours, and the indexes found.
+    ConfigChangeWatch selectionTypeWatch;
+    std::string selectionType;
+    std::vector<Unit *> pickDrawnUnits;
+    std::vector<Object *> pickDrawnObjects;
+    std::vector<Shared::Graphics::BaseColorPickEntity *> pickEntities;
+    std::vector<int> pickedIndexes;
     std::map<Shared::Graphics::Vec3f, Shared::Graphics::Vec3f, Vec3fBitsLess> screenPositionCache;
     TerrainBatchCache terrainBatchCache;
     RasterizerHandoff rasterizerHandoff;

@@ -68,8 +68,11 @@ void Renderer::applyPickProjection(const Vec2i &posDown, const Vec2i &posUp, boo
 
 void Renderer::computeSelected(std::vector<Unit *> &units, Object *&object, bool withObjectSelection,
                                const Vec2i &posDown, const Vec2i &posUp) {
-    const std::string method =
-        Shared::Util::toLowerCase(Config::getInstance().getString("SelectionType", "color"));
+    // Read when the settings change: a lookup by its key builds texts.
+    if (selectionTypeWatch.readDue()) {
+        selectionType = Shared::Util::toLowerCase(Config::getInstance().getString("SelectionType", "color"));
+    }
+    const std::string &method = selectionType;
     if (method == "color") {
         pickByColor(units, object, withObjectSelection, posDown, posUp);
     } else if (method == "frustum") {
@@ -92,12 +95,19 @@ void Renderer::pickByColor(std::vector<Unit *> &units, Object *&object, bool wit
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     applyPickProjection(posDown, posUp, false);
+    // Only the rectangle is read back: the pick colours are drawn there
+    // alone, so the driver fills a few pixels where it filled the view
+    // again for each click.
+    glPushAttrib(GL_SCISSOR_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
 
-    const std::vector<Unit *> drawn = renderUnitsForPicking();
+    const std::vector<Unit *> &drawn = renderUnitsForPicking();
     bool unitFound = false;
     if (!drawn.empty()) {
-        const std::vector<BaseColorPickEntity *> entities(drawn.begin(), drawn.end());
-        for (int index : BaseColorPickEntity::getPickedList(x, y, w, h, entities)) {
+        pickEntities.assign(drawn.begin(), drawn.end());
+        BaseColorPickEntity::getPickedList(x, y, w, h, pickEntities, pickedIndexes);
+        for (int index : pickedIndexes) {
             if (index >= 0 && index < static_cast<int>(drawn.size()) && drawn[index]->isAlive()) {
                 units.push_back(drawn[index]);
                 unitFound = true;
@@ -105,7 +115,8 @@ void Renderer::pickByColor(std::vector<Unit *> &units, Object *&object, bool wit
         }
     }
     if (withObjectSelection && !unitFound) {
-        std::vector<Object *> picked;
+        std::vector<Object *> &picked = pickDrawnObjects;
+        picked.clear();
         for (Object *each : getVisibleAreaCache().getVisibleObjects()) {
             Model *model = const_cast<Model *>(each->getModelPtr());
             if (model == nullptr) continue;
@@ -121,8 +132,9 @@ void Renderer::pickByColor(std::vector<Unit *> &units, Object *&object, bool wit
         }
         if (!picked.empty()) {
             modelRenderer->end();
-            const std::vector<BaseColorPickEntity *> entities(picked.begin(), picked.end());
-            for (int index : BaseColorPickEntity::getPickedList(x, y, w, h, entities)) {
+            pickEntities.assign(picked.begin(), picked.end());
+            BaseColorPickEntity::getPickedList(x, y, w, h, pickEntities, pickedIndexes);
+            for (int index : pickedIndexes) {
                 if (index >= 0 && index < static_cast<int>(picked.size())) {
                     object = picked[index];
                     break;
@@ -130,6 +142,7 @@ void Renderer::pickByColor(std::vector<Unit *> &units, Object *&object, bool wit
             }
         }
     }
+    glPopAttrib();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }

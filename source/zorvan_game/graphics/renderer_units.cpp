@@ -222,12 +222,12 @@ void Renderer::noteUnitDrawn(Unit *unit) {
     }
 }
 
-std::vector<Unit *> Renderer::renderUnitsForPicking() {
-    std::vector<Unit *> drawn;
+const std::vector<Unit *> &Renderer::renderUnitsForPicking() {
+    std::vector<Unit *> &drawn = pickDrawnUnits;
+    drawn.clear();
     if (Shared::Util::headlessMode) return drawn;
     const std::vector<Unit *> &units = getVisibleAreaCache().getQuadUnits();
     if (units.empty()) return drawn;
-    drawn.reserve(units.size());
     bool begun = false;
     for (const bool mobilePass : {false, true}) {
         if (mobilePass) glClear(GL_DEPTH_BUFFER_BIT);

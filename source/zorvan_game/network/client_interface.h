@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "network/game_network_interface.h"
+#include "network/network_message_command_list.h"
 #include "platform/common/chrono.h"
 #include "platform/posix/ip_address.h"
 
@@ -26,7 +27,6 @@ class HostMessageReader;
 struct HostMessage;
 class FileTransferSocketThread;
 class NetworkMessageIntro;
-class NetworkMessageCommandList;
 class NetworkMessageLaunch;
 class NetworkMessageReady;
 class NetworkMessageText;
@@ -266,6 +266,9 @@ private:
     int serverPort = 0;
     // Set by the match's thread, read by the receiver's silence timeout.
     std::atomic<int> currentFrameCount{0};
+    // The list of orders sent each frame, made once: its commands keep
+    // their room.
+    NetworkMessageCommandList commandListToSend;
     // The host's quit came in the match, or this player left: the end is no
     // loss. A connection once greeted stays noted after its close.
     std::atomic<bool> hostQuitReceived{false};

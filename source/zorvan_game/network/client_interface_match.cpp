@@ -85,7 +85,8 @@ void ClientInterface::update() {
         return;
     }
     try {
-        NetworkMessageCommandList list(currentFrameCount);
+        NetworkMessageCommandList &list = commandListToSend;
+        list.restart(currentFrameCount);
         for (int slot = 0; slot < factionSlots; ++slot) {
             list.setFactionCRC(slot, getLocalFactionCRC(slot));
         }

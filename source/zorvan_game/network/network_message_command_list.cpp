@@ -28,6 +28,12 @@ NetworkMessageCommandList::NetworkMessageCommandList(int32_t frameCount) : Netwo
     header.frameCount = frameCount;
 }
 
+void NetworkMessageCommandList::restart(int32_t frameCount) {
+    header = Header();
+    header.frameCount = frameCount;
+    commands.clear();
+}
+
 bool NetworkMessageCommandList::addCommand(const NetworkCommand *networkCommand) {
     if (commands.size() >= maxCommandCount) {
         return false;

@@ -22,6 +22,10 @@ public:
 
     explicit NetworkMessageCommandList(int32_t frameCount = -1);
 
+    // Empties the list for another frame: no commands, no check values; the
+    // commands' room is kept, so a list made again each key frame allocates
+    // only when it holds more commands than any before.
+    void restart(int32_t frameCount);
     // Appends a copy; false, with nothing added, once the list holds
     // maxCommandCount commands: the caller keeps the rest for the next list.
     bool addCommand(const NetworkCommand *networkCommand);

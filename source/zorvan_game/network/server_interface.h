@@ -12,6 +12,7 @@
 #include "network/connection_slot_callback_interface.h"
 #include "network/game_network_interface.h"
 #include "network/network_command_sender_check.h"
+#include "network/network_message_command_list.h"
 #include "network/sender_identity.h"
 #include "network/server_file_access.h"
 #include "platform/common/chrono.h"
@@ -333,6 +334,8 @@ private:
     SwitchSetupRequest *switchSetupRequests[GameConstants::maxPlayers] = {};
     Shared::Platform::Mutex *serverAccessMutex;
     std::atomic<int> currentFrameCount{0};
+    // The key frame's list, made once: its commands keep their room.
+    NetworkMessageCommandList keyFrameList;
     std::atomic<int64_t> matchStartTime{0};
     std::unique_ptr<FileTransferServer> fileTransferServer;
     bool fileServerStarted = false;

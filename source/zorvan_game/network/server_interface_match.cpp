@@ -245,7 +245,8 @@ void ServerInterface::handOverAdmin() {
 
 void ServerInterface::updateKeyframe(int frameCount) {
     currentFrameCount = frameCount;
-    NetworkMessageCommandList list(frameCount);
+    NetworkMessageCommandList &list = keyFrameList;
+    list.restart(frameCount);
     for (int index = 0; index < slotCount; ++index) {
         list.setFactionCRC(index, getLocalFactionCRC(index));
     }

@@ -11,6 +11,7 @@
 
 #include "global/control_type.h"
 #include "type_instances/resource.h"
+#include "type_instances/resource_target_cache.h"
 #include "type_instances/switch_team_vote.h"
 #include "type_instances/unit_frame_list.h"
 #include "type_instances/upgrade_manager.h"
@@ -214,7 +215,7 @@ public:
     void cleanupResourceTypeTargetCache(const std::vector<Vec2i> &deleteList, int frameIndex);
     // Empties both caches and every unit's own.
     void clearCaches();
-    int getCacheResourceTargetListSize() const { return static_cast<int>(cacheResourceTargetList.size()); }
+    int getCacheResourceTargetListSize() const { return cacheResourceTargetList.size(); }
     // The use count of a cached position, 0 when it is not cached.
     int getResourceTargetUseCount(const Vec2i &pos) const;
 
@@ -328,7 +329,7 @@ private:
     // Resource-target cache: position -> use count, and the positions whose
     // surroundings were scanned (in a long match, most of the cells the
     // faction's units crossed: a bit each).
-    std::map<Vec2i, int, CellPosLess> cacheResourceTargetList;
+    ResourceTargetCache cacheResourceTargetList;
     CellBitSet cachedCloseResourceTargetLookupList;
     // Positions a harvester search found used up; kept so searches do not
     // allocate.

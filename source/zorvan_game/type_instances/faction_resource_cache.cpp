@@ -95,41 +95,36 @@ int frameCountOf(const World *world) {
 }  // namespace
 
 bool Faction::isResourceTargetInCache(const Vec2i &pos, bool countUse) {
-    const auto found = cacheResourceTargetList.find(pos);
-    if (found == cacheResourceTargetList.end()) {
-        return false;
-    }
-    if (countUse) {
-        ++found->second;
-    }
-    return true;
+    return countUse ? cacheResourceTargetList.countUse(pos) : cacheResourceTargetList.contains(pos);
 }
 
 void Faction::addResourceTargetToCache(const Vec2i &pos, bool countUse) {
     if (isResourceTargetInCache(pos, countUse)) {
         return;
     }
-    cacheResourceTargetList[pos] = 1;
+    if (world == nullptr) {
+        return;
+    }
+    cacheResourceTargetList.set(pos, 1, world->getMap()->getW(), world->getMap()->getH());
     if (worldSynchLogOn()) {
-        logCacheChange(frameCountOf(world), __LINE__, "addResourceTargetToCache", pos, cacheResourceTargetList.size());
+        logCacheChange(frameCountOf(world), __LINE__, "addResourceTargetToCache", pos,
+                       static_cast<std::size_t>(cacheResourceTargetList.size()));
     }
 }
 
 void Faction::removeResourceTargetFromCache(const Vec2i &pos) {
-    const auto found = cacheResourceTargetList.find(pos);
-    if (found == cacheResourceTargetList.end()) {
+    if (!cacheResourceTargetList.contains(pos)) {
         return;
     }
-    cacheResourceTargetList.erase(found);
+    cacheResourceTargetList.erase(pos);
     if (worldSynchLogOn()) {
         logCacheChange(frameCountOf(world), __LINE__, "removeResourceTargetFromCache", pos,
-                       cacheResourceTargetList.size());
+                       static_cast<std::size_t>(cacheResourceTargetList.size()));
     }
 }
 
 int Faction::getResourceTargetUseCount(const Vec2i &pos) const {
-    const auto found = cacheResourceTargetList.find(pos);
-    return found == cacheResourceTargetList.end() ? 0 : found->second;
+    return cacheResourceTargetList.useCountOf(pos);
 }
 
 void Faction::addCloseResourceTargetsToCache(const Vec2i &pos) {
@@ -140,7 +135,7 @@ void Faction::addCloseResourceTargetsToCache(const Vec2i &pos) {
     for (int dx = -neighbourhoodReach; dx <= neighbourhoodReach; ++dx) {
         for (int dy = -neighbourhoodReach; dy <= neighbourhoodReach; ++dy) {
             const Vec2i cellPos(pos.x + dx, pos.y + dy);
-            if (cacheResourceTargetList.count(cellPos) == 0 && map->isInside(cellPos) &&
+            if (!cacheResourceTargetList.contains(cellPos) && map->isInside(cellPos) &&
                 resourceAt(map, cellPos) != nullptr) {
                 addResourceTargetToCache(cellPos, true);
             }
@@ -157,7 +152,7 @@ Vec2i Faction::getClosestResourceTypeTargetFromCache(const Vec2i &pos, const Res
     const Map *map = world->getMap();
     const int direction = random.randRange(0, 1);
     scanNeighbourhood(pos, direction, [&](const Vec2i &cellPos) {
-        if (map->isInside(cellPos) && cacheResourceTargetList.count(cellPos) == 0 &&
+        if (map->isInside(cellPos) && !cacheResourceTargetList.contains(cellPos) &&
             holdsResourceOfType(map, cellPos, resourceType)) {
             result = cellPos;
             return true;
@@ -168,20 +163,18 @@ Vec2i Faction::getClosestResourceTypeTargetFromCache(const Vec2i &pos, const Res
         return result;
     }
     float resultDistance = 0.0f;
-    for (const auto &entry : cacheResourceTargetList) {
-        const Vec2i &cellPos = entry.first;
+    cacheResourceTargetList.forEachUntil([&](const Vec2i &cellPos, int) {
         if (!map->isInside(cellPos) || !holdsResourceOfType(map, cellPos, resourceType)) {
-            continue;
+            return false;
         }
         const float distance = Map::cellDistance(pos, cellPos);
         if (result.x < 0 || distance < resultDistance) {
             result = cellPos;
             resultDistance = distance;
-            if (distance <= closeEnoughDistance) {
-                break;
-            }
+            return distance <= closeEnoughDistance;
         }
-    }
+        return false;
+    });
     return result;
 }
 
@@ -197,7 +190,7 @@ Vec2i Faction::getClosestResourceTypeTargetFromCache(const Unit *unit, const Res
     // An uncached cell the scan finds empty has nothing to drop: the delete
     // list holds used-up cached positions alone.
     scanNeighbourhood(pos, direction, [&](const Vec2i &cellPos) {
-        if (map->isInside(cellPos) && cacheResourceTargetList.count(cellPos) == 0 &&
+        if (map->isInside(cellPos) && !cacheResourceTargetList.contains(cellPos) &&
             holdsResourceOfType(map, cellPos, resourceType) && !unit->isBadHarvestTarget(cellPos, true)) {
             result = cellPos;
             return true;
@@ -207,24 +200,22 @@ Vec2i Faction::getClosestResourceTypeTargetFromCache(const Unit *unit, const Res
     resourceTargetDeleteList.clear();
     if (result.x < 0) {
         float resultDistance = 0.0f;
-        for (const auto &entry : cacheResourceTargetList) {
-            const Vec2i &cellPos = entry.first;
+        cacheResourceTargetList.forEachUntil([&](const Vec2i &cellPos, int) {
             if (!map->isInside(cellPos) || resourceAt(map, cellPos) == nullptr) {
                 resourceTargetDeleteList.push_back(cellPos);
-                continue;
+                return false;
             }
             if (!holdsResourceOfType(map, cellPos, resourceType)) {
-                continue;
+                return false;
             }
             const float distance = Map::cellDistance(pos, cellPos);
             if ((result.x < 0 || distance < resultDistance) && !unit->isBadHarvestTarget(cellPos, true)) {
                 result = cellPos;
                 resultDistance = distance;
-                if (distance <= closeEnoughDistance) {
-                    break;
-                }
+                return distance <= closeEnoughDistance;
             }
-        }
+            return false;
+        });
     }
     if (!resourceTargetDeleteList.empty()) {
         cleanupResourceTypeTargetCache(resourceTargetDeleteList, frameIndex);
@@ -242,7 +233,7 @@ void Faction::cleanupResourceTypeTargetCache(const std::vector<Vec2i> &deleteLis
         std::snprintf(message, sizeof(message),
                       "[cleaning old resource targets] deleteList.size() [%zu] cacheResourceTargetList.size() [%zu], "
                       "needToCleanup [%d]",
-                      deleteList.size(), cacheResourceTargetList.size(), frame % cleanupIntervalFrames == 0 ? 1 : 0);
+                      deleteList.size(), static_cast<std::size_t>(cacheResourceTargetList.size()), frame % cleanupIntervalFrames == 0 ? 1 : 0);
         std::string block = cacheLogBlock(frame, __LINE__, message);
         if (frameIndex < 0) {
             SystemFlags::handleDebug(SystemFlags::debugWorldSynch, "%s", block.c_str());

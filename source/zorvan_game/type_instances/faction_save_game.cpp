@@ -122,9 +122,10 @@ void Faction::saveGame(XmlNode *worldNode) const {
     addInt(node, "teamIndex", teamIndex);
     addInt(node, "startLocationIndex", startLocationIndex);
     node->addAttribute("thisFaction", boolToText(thisFaction));
-    for (const auto &entry : cacheResourceTargetList) {
-        addEntry(node, "cacheResourceTargetList", cellPosText(entry.first), entry.second);
-    }
+    cacheResourceTargetList.forEachUntil([node](const Vec2i &pos, int useCount) {
+        addEntry(node, "cacheResourceTargetList", cellPosText(pos), useCount);
+        return false;
+    });
     cachedCloseResourceTargetLookupList.forEach(
         [node](const Vec2i &pos) { addEntry(node, "cachedCloseResourceTargetLookupList", cellPosText(pos), 1); });
     addInt(node, "random", random.getLastNumber());
@@ -227,7 +228,7 @@ void Faction::readSavedSettings(const XmlNode *node) {
 void Faction::readSavedCaches(const XmlNode *node, const Map *map) {
     for (const XmlNode *entry : node->getChildList("cacheResourceTargetList")) {
         const Vec2i pos = readMapPos(entry, map);
-        cacheResourceTargetList[pos] = readInt(entry, "value");
+        cacheResourceTargetList.set(pos, readInt(entry, "value"), map->getW(), map->getH());
     }
     for (const XmlNode *entry : node->getChildList("cachedCloseResourceTargetLookupList")) {
         const Vec2i pos = readMapPos(entry, map);

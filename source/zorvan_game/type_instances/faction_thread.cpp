@@ -167,7 +167,8 @@ bool FactionThread::runPassOnCaller(int frame) {
         MutexLocker locker(triggerIdMutex, CODE_AT_LINE);
         frameIndex = std::make_pair(frame, false);
     }
-    std::string step;
+    // The pass's step names only a failure: a literal, kept without a copy.
+    const char *step = "";
     try {
         runPass(frame, step);
     } catch (const std::exception &ex) {
@@ -178,10 +179,10 @@ bool FactionThread::runPassOnCaller(int frame) {
     return true;
 }
 
-void FactionThread::recordPassFailure(const std::string &step, const char *error) {
+void FactionThread::recordPassFailure(const char *step, const char *error) {
     char text[1024];
     std::snprintf(text, sizeof(text), "In [%s::%s Line: %d] Loc [%s] Error [%s]\n", __FILE_NAME__, __FUNCTION__,
-                  __LINE__, step.c_str(), error);
+                  __LINE__, step, error);
     logPassError(text);
     recordFailure(error);
 }
@@ -226,7 +227,7 @@ void FactionThread::recordFailure(const std::string &text) {
     notifyPassEnd();
 }
 
-void FactionThread::runPass(int frame, std::string &step) {
+void FactionThread::runPass(int frame, const char *&step) {
     Shared::PlatformCommon::ThreadTaskGuard taskGuard(this);
     setExecutingTask(true);
     step = "checking the faction";
@@ -273,7 +274,7 @@ void FactionThread::execute() {
         std::printf("In [%s::%s Line: %d] ****************** STARTING worker thread this = %p\n", __FILE_NAME__,
                     __FUNCTION__, __LINE__, static_cast<void *>(this));
     }
-    std::string step = "waiting for a signal";
+    const char *step = "waiting for a signal";
     while (faction != nullptr) {
         if (getQuitStatus()) {
             break;
@@ -283,7 +284,7 @@ void FactionThread::execute() {
         if (getQuitStatus()) {
             // A master waiting on the controller is not left waiting for a
             // worker that ends.
-            Shared::Platform::MasterTriggerGuard quitReport(getMasterController(), getUniqueID());
+            Shared::Platform::MasterTriggerGuard quitReport(getMasterController());
             break;
         }
         const int frame = takeFrameToRun();
@@ -295,20 +296,20 @@ void FactionThread::execute() {
         // Reports the pass to the world's controller however it ends, after
         // the failure record below, so a master that sees every report also
         // sees the failure.
-        Shared::Platform::MasterTriggerGuard reportGuard(getMasterController(), getUniqueID());
+        Shared::Platform::MasterTriggerGuard reportGuard(getMasterController());
         try {
             runPass(frame, step);
         } catch (const std::exception &ex) {
             char text[1024];
             std::snprintf(text, sizeof(text), "In [%s::%s Line: %d] Loc [%s] Error [%s]\n", __FILE_NAME__,
-                          __FUNCTION__, __LINE__, step.c_str(), ex.what());
+                          __FUNCTION__, __LINE__, step, ex.what());
             logPassError(text);
             recordFailure(ex.what());
             throw talvor_runtime_error(text);
         } catch (...) {
             char text[1024];
             std::snprintf(text, sizeof(text), "In [%s::%s %d] UNKNOWN error Loc [%s]\n", __FILE_NAME__, __FUNCTION__,
-                          __LINE__, step.c_str());
+                          __LINE__, step);
             logPassError(text);
             recordFailure(text);
             throw talvor_runtime_error(text);

@@ -77,11 +77,11 @@ private:
     // The frame to run a pass for, or -1 when there is none to run.
     int takeFrameToRun();
     Shared::Platform::SlaveThreadController *getMasterController();
-    void runPass(int frameIndex, std::string &step);
+    void runPass(int frameIndex, const char *&step);
     // Whether the pass for that frame is signalled and not yet ended.
     bool isPassToRun(int frameIndex);
     // Logs and records a failed pass.
-    void recordPassFailure(const std::string &step, const char *error);
+    void recordPassFailure(const char *step, const char *error);
     void recordFailure(const std::string &text);
     // Wakes the waiters of waitForPassEnd.
     void notifyPassEnd();

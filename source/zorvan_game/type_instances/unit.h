@@ -255,7 +255,10 @@ public:
 
     // --- Command queue ---
     CommandResult giveCommand(Command *command, bool tryQueue = false);
-    CommandResult checkCommand(const Command *command) const;
+    // The failure texts are for a player to read: without withTexts only
+    // the codes are given (computer players' orders, checked by the
+    // thousands, and checks that read the code alone).
+    CommandResult checkCommand(const Command *command, bool withTexts = true) const;
     void applyCommand(const Command *command);
     int undoCommand(const Command *command);
     int cancelCommand();

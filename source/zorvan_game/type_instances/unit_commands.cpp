@@ -191,7 +191,7 @@ void Unit::undoAllCommands() {
     changedActiveCommand = false;
 }
 
-CommandResult Unit::checkCommand(const Command *command) const {
+CommandResult Unit::checkCommand(const Command *command, bool withTexts) const {
     CommandResult result;
     if (command == nullptr) {
         throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "command == NULL"));
@@ -219,12 +219,16 @@ CommandResult Unit::checkCommand(const Command *command) const {
     if (produced != nullptr && !ignoreCheckCommand) {
         if (!faction->reqsOk(static_cast<const RequirableType *>(produced))) {
             result.code = crFailReqs;
-            result.text = reqsText(produced->getUnitAndUpgradeReqDesc(false, showTranslatedTechTree()));
+            if (withTexts) {
+                result.text = reqsText(produced->getUnitAndUpgradeReqDesc(false, showTranslatedTechTree()));
+            }
             return result;
         }
         if (!faction->checkCosts(produced, commandType)) {
             result.code = crFailRes;
-            result.text = reqsText(produced->getResourceReqDesc(false, showTranslatedTechTree()));
+            if (withTexts) {
+                result.text = reqsText(produced->getResourceReqDesc(false, showTranslatedTechTree()));
+            }
             return result;
         }
     }
@@ -235,12 +239,16 @@ CommandResult Unit::checkCommand(const Command *command) const {
         }
         if (!faction->reqsOk(static_cast<const RequirableType *>(builtUnit))) {
             result.code = crFailReqs;
-            result.text = reqsText(builtUnit->getUnitAndUpgradeReqDesc(false, showTranslatedTechTree()));
+            if (withTexts) {
+                result.text = reqsText(builtUnit->getUnitAndUpgradeReqDesc(false, showTranslatedTechTree()));
+            }
             return result;
         }
         if (!faction->checkCosts(builtUnit, nullptr)) {
             result.code = crFailRes;
-            result.text = reqsText(builtUnit->getResourceReqDesc(false, showTranslatedTechTree()));
+            if (withTexts) {
+                result.text = reqsText(builtUnit->getResourceReqDesc(false, showTranslatedTechTree()));
+            }
             return result;
         }
     } else if (commandType->getClass() == ccUpgrade) {

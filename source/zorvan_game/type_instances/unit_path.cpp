@@ -67,6 +67,9 @@ void UnitPathBasic::add(const Vec2i &pos) {
     if (!Shared::Platform::isMainThread()) {
         throw talvor_runtime_error(threadText("add"));
     }
+    if (pathQueue.capacity() < maxKeptCells) {
+        pathQueue.reserve(maxKeptCells);
+    }
     pathQueue.push_back(pos);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     // Blocked from this many failed moves in a row (update rate / 2), stuck
     // from twice as many.
     static const int maxBlockCount;
+    // The most cells a search leaves on a path: the room a path takes on
+    // its first cell, so that it never grows again.
+    static constexpr std::size_t maxKeptCells = 40;
 
     UnitPathBasic() = default;
     ~UnitPathBasic() override;

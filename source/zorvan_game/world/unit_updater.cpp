@@ -14,6 +14,7 @@
 #include "game/game.h"
 #include "game/game_camera.h"
 #include "global/config.h"
+#include "global/config_change_watch.h"
 #include "global/core_data.h"
 #include "graphics/particle_manager.h"
 #include "graphics/particle_math.h"
@@ -369,7 +370,10 @@ void UnitUpdater::playWaterSound(const Unit *unit) const {
     if (cell == nullptr || !(truncateDecimal(map->getWaterLevel()) > truncateDecimal(cell->getHeight()))) {
         return;
     }
-    if (Config::getInstance().getBool("DisableWaterSounds", "false")) {
+    // Looked up by its key only when the settings change: a lookup makes two
+    // texts, at every step of a unit at the water's edge.
+    thread_local WatchedSetting<bool> waterSoundsDisabled("DisableWaterSounds", "false");
+    if (waterSoundsDisabled.get()) {
         return;
     }
     Shared::Sound::StaticSound *sound = CoreData::getInstance().getWaterSound();

@@ -379,7 +379,7 @@ void UnitUpdater::harvestEmergencyReturnStep(Unit *unit, int frameIndex) {
     std::unique_ptr<Command> replacement(game->getCommander()->buildCommand(&record));
     replacement->setStateType(returnFirstStateType);
     replacement->setStateValue(returnFirstStateValue);
-    if (unit->checkCommand(replacement.get()).code == crSuccess) {
+    if (unit->checkCommand(replacement.get(), false).code == crSuccess) {
         std::unique_ptr<Command> replaced(command);
         unit->replaceCurrCommand(replacement.release());
         unit->setCurrSkill(static_cast<const HarvestCommandType *>(harvest)->getStopLoadedSkillType());

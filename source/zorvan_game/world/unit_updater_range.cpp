@@ -331,6 +331,19 @@ bool UnitUpdater::unitOnRange(Unit *unit, int range, Unit **rangedPtr, const Att
     UNIT_UPDATER_RETHROW
 }
 
+namespace {
+
+// The caller tag of a draw among the enemies: a generator records it only with
+// the synch diagnostics on, so otherwise no text is made (a draw per choice).
+std::string enemyCountTag(const Shared::Util::RandomGen &random, std::size_t enemyCount) {
+    if (random.getDisableLastCallerTracking()) {
+        return std::string();
+    }
+    return "enemies.size() = " + std::to_string(enemyCount);
+}
+
+}  // namespace
+
 Unit *UnitUpdater::chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, bool evalMode) {
     Unit *choice = nullptr;
     bool measured = false;
@@ -386,7 +399,7 @@ Unit *UnitUpdater::chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, b
         if (lastAttacked != nullptr) {
             return lastAttacked;
         }
-        const std::string tag = "enemies.size() = " + std::to_string(enemies.size());
+        const std::string tag = enemyCountTag(*unit->getRandom(), enemies.size());
         const int r = unit->getRandom()->randRange(0, 2, tag);
         if (ranged.empty() || r == 2) {
             ultraRule = true;
@@ -397,7 +410,7 @@ Unit *UnitUpdater::chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, b
         }
     }
     if (ultraRule) {
-        const std::string tag = "enemies.size() = " + std::to_string(enemies.size());
+        const std::string tag = enemyCountTag(*unit->getRandom(), enemies.size());
         const int r = unit->getRandom()->randRange(0, 2, tag);
         if (nearestAttacking != nullptr && r != 2) {
             choice = nearestAttacking;

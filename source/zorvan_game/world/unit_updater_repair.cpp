@@ -187,7 +187,7 @@ void UnitUpdater::makeOwnBuildOrder(Unit *unit, Command *command) {
                                     command->getStateValue(), -1);
         own = game->getCommander()->buildCommand(&record);
     }
-    if (own == nullptr || unit->checkCommand(own).code != crSuccess) {
+    if (own == nullptr || unit->checkCommand(own, false).code != crSuccess) {
         delete own;
         unit->setCurrSkill(scStop);
         unit->finishCommand();

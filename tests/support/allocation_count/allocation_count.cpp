@@ -3,6 +3,7 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -13,12 +14,20 @@ thread_local bool inTrace = false;
 thread_local std::size_t counted = 0;
 thread_local std::size_t countedBytes = 0;
 
+std::atomic<bool> countingProcess{false};
+std::atomic<std::size_t> countedInProcess{0};
+
 bool traceRequested = std::getenv("ZORVAN_ALLOCATION_TRACE") != nullptr;
 
 void note(std::size_t size) {
-    if (!counting || inTrace) return;
-    ++counted;
-    countedBytes += size;
+    if (inTrace) return;
+    const bool process = countingProcess.load(std::memory_order_relaxed);
+    if (!counting && !process) return;
+    if (process) countedInProcess.fetch_add(1, std::memory_order_relaxed);
+    if (counting) {
+        ++counted;
+        countedBytes += size;
+    }
     if (!traceRequested) return;
     // backtrace may allocate on its first call: that one is not counted.
     inTrace = true;
@@ -95,5 +104,14 @@ std::size_t AllocationCount::getBytes() const { return countedBytes; }
 bool AllocationCount::tracing() { return traceRequested; }
 
 void AllocationCount::setTracing(bool on) { traceRequested = on; }
+
+ProcessAllocationCount::ProcessAllocationCount() {
+    countedInProcess.store(0);
+    countingProcess.store(true);
+}
+
+ProcessAllocationCount::~ProcessAllocationCount() { countingProcess.store(false); }
+
+std::size_t ProcessAllocationCount::getCount() const { return countedInProcess.load(); }
 
 }  // namespace ZorvanTest

@@ -29,4 +29,17 @@ public:
     static void setTracing(bool on);
 };
 
+// Counts the allocations through operator new of every thread of the
+// process while it lives (one at a time): a match's workers allocate on
+// threads of their own. Traced as AllocationCount's are.
+class ProcessAllocationCount {
+public:
+    ProcessAllocationCount();
+    ~ProcessAllocationCount();
+    ProcessAllocationCount(const ProcessAllocationCount &) = delete;
+    ProcessAllocationCount &operator=(const ProcessAllocationCount &) = delete;
+
+    std::size_t getCount() const;
+};
+
 }  // namespace ZorvanTest

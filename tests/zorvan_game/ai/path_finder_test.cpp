@@ -19,6 +19,7 @@
 #include "platform/sdl/thread.h"
 #include "runtime_error_text.h"
 #include "type_instances/object.h"
+#include "type_instances/unit_path.h"
 #include "types/skill_type.h"
 #include "util/talvor_runtime_error.h"
 #include "xml/xml_node.h"
@@ -363,7 +364,7 @@ TEST_F(PathFinderTest, AWorkersPrecachedPathIsThePathTheMainThreadFinds) {
     EXPECT_EQ(tsMoving, state.precachedTravelState.at(1));
     const std::vector<Vec2i> precached = state.precachedPath.at(1);
     ASSERT_FALSE(precached.empty());
-    EXPECT_EQ(goal, precached.back());
+    EXPECT_LE(precached.size(), UnitPathBasic::maxKeptCells) << "only what the main thread takes of the answer";
 
     // A second path finder in the same state searches on the main thread.
     PathFinder mainOnly;

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "../type_instances/fixture_match.h"
+#include "allocation_count/allocation_count.h"
+#include "game/command_result_fold.h"
 #include "game/commander.h"
 #include "global/config.h"
 #include "gui/selection.h"
@@ -109,6 +111,29 @@ protected:
     Unit *second = nullptr;
     Unit *enemy = nullptr;
 };
+
+// A player gives orders several times a second: once the first orders were
+// given and applied, the next ones (their check, their record, their
+// results, their group and the key frame that applies them) allocate
+// nothing.
+TEST_F(OrdersTest, OrdersGivenAgainAllocateNothingAfterTheFirst) {
+    selection.select(first);
+    selection.select(second);
+    const auto orderAndApply = [this](int x) {
+        const CommandResult result = commander().tryGiveCommand(&selection, Vec2i(x, 6), nullptr, false);
+        keyFrame();
+        return result.code;
+    };
+    ASSERT_EQ(crSuccess, orderAndApply(5));
+    ASSERT_EQ(crSuccess, orderAndApply(6));
+    ZorvanTest::AllocationCount count;
+    for (int x = 5; x < 9; ++x) {
+        orderAndApply(x);
+    }
+    EXPECT_EQ(0u, count.getCount());
+    ASSERT_NE(nullptr, first->getCurrCommand());
+    EXPECT_EQ(Vec2i(8, 6), first->getCurrCommand()->getPos()) << "the last order stands";
+}
 
 TEST_F(OrdersTest, OrdersFromTheSelectionAreAppliedOnTheKeyFrame) {
     selection.select(first);
@@ -247,10 +272,18 @@ TEST_F(OrdersTest, RefusedOrdersGiveTheirResults) {
         {{}, crFailUndefined, ""},
         {{failed}, crFailReqs, "first"},
         {{CommandResult(), failed, other}, crSomeFailed, "first"},
+        {{failed, other}, crSomeFailed, "first"},
+        {{CommandResult(), other, failed}, crSomeFailed, "second"},
         {{CommandResult(), CommandResult()}, crSuccess, ""},
     };
     for (const auto &c : cases) {
-        const CommandResult combined = Commander::combineResults(c.results);
+        CommandResultFold fold;
+        for (const CommandResult &result : c.results) {
+            fold.add(result);
+        }
+        CommandResult refusal;
+        refusal.code = crFailUndefined;
+        const CommandResult combined = fold.take(refusal);
         EXPECT_EQ(c.code, combined.code);
         EXPECT_EQ(c.text, combined.text);
     }

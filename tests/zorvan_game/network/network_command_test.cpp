@@ -75,6 +75,18 @@ TEST(CommandList, AddCommandRefusesTheCommandPastTheCountField) {
     EXPECT_EQ(list.getData().size(), 38u + 32u * 65535u);
     EXPECT_THROW(list.getCommand(65535), talvor_runtime_error);
     EXPECT_THROW(list.setFactionCRC(8, 1), talvor_runtime_error);
+
+    // The key frame's list is made once and restarted for each frame: a
+    // restarted list is a new one of that frame, and takes its full count
+    // again.
+    list.setFactionCRC(2, 77);
+    list.restart(4);
+    EXPECT_EQ(0, list.getCommandCount());
+    EXPECT_EQ(4, list.getFrameCount());
+    EXPECT_EQ(0u, list.getFactionCRC(2));
+    EXPECT_EQ(NetworkMessageCommandList(4).getData(), list.getData());
+    EXPECT_TRUE(list.addCommand(&command));
+    EXPECT_EQ(1, list.getCommandCount());
 }
 
 TEST(CommandList, ReceivingReplacesTheCommandsHeldInBothEncodings) {

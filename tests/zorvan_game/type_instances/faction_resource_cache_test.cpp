@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "allocation_count/allocation_count.h"
 #include "fixture_match.h"
 #include "type_instances/object.h"
 #include "type_instances/resource.h"
@@ -61,6 +62,21 @@ TEST_F(FactionResourceCacheTest, UseCountsOnlyRiseAndRemovalDropsTheEntry) {
     northFaction->removeResourceTargetFromCache(pos);
     EXPECT_EQ(0, northFaction->getCacheResourceTargetListSize());
     EXPECT_EQ(0, southFaction->getCacheResourceTargetListSize()) << "each faction has its own";
+}
+
+// Targets are found all through a match: the cache takes its room once, with
+// its first target, and none for the targets found after it.
+TEST_F(FactionResourceCacheTest, TargetsFoundAfterTheFirstAllocateNothing) {
+    northFaction->addResourceTargetToCache(Vec2i(0, 0), true);
+    ZorvanTest::AllocationCount count;
+    for (int x = 1; x < 8; ++x) {
+        northFaction->addResourceTargetToCache(Vec2i(x, 7 - x), true);
+    }
+    northFaction->removeResourceTargetFromCache(Vec2i(3, 4));
+    northFaction->addResourceTargetToCache(Vec2i(3, 4), false);
+    EXPECT_EQ(0u, count.getCount());
+    EXPECT_EQ(8, northFaction->getCacheResourceTargetListSize());
+    EXPECT_EQ(1, northFaction->getResourceTargetUseCount(Vec2i(3, 4))) << "a target found again starts anew";
 }
 
 TEST_F(FactionResourceCacheTest, TheSurroundingsOfAPositionAreScannedOnce) {

@@ -49,6 +49,11 @@ public:
     // mapped the pixels are read straight from the frame buffer instead.
     static std::vector<int> getPickedList(int x, int y, int width, int height,
                                           const std::vector<BaseColorPickEntity *> &entities);
+    // The same into picked, which is emptied first: the pixels read straight
+    // and the lists of the scan keep their room from one pick to the next, so
+    // that a pick (each of a player's clicks) allocates nothing once made.
+    static void getPickedList(int x, int y, int width, int height,
+                              const std::vector<BaseColorPickEntity *> &entities, std::vector<int> &picked);
 
     static size_t getUsedColorIDListSize() { return usedColorCount; }
     // description: "red.green.blue" in decimal, as getColorDescription gives.

@@ -33,8 +33,17 @@ constexpr uint32_t colorModulus = 64007;
 
 bool sameColor(const unsigned char *a, const unsigned char *b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
-std::unique_ptr<Pixmap2D> readPixelsDirectly(int x, int y, int width, int height) {
-    auto pixels = std::make_unique<Pixmap2D>(width, height, BaseColorPickEntity::colorComponents);
+// The last pick's scan: the colours matched and the entities taken.
+std::vector<const unsigned char *> matchedColors;
+std::vector<char> takenEntities;
+
+// Into the pixels kept from the last pick when they have the size.
+std::unique_ptr<Pixmap2D> readPixelsDirectly(int x, int y, int width, int height, std::unique_ptr<Pixmap2D> kept) {
+    std::unique_ptr<Pixmap2D> pixels = std::move(kept);
+    if (pixels == nullptr || pixels->getW() != width || pixels->getH() != height ||
+        pixels->getComponents() != BaseColorPickEntity::colorComponents) {
+        pixels = std::make_unique<Pixmap2D>(width, height, BaseColorPickEntity::colorComponents);
+    }
     GLint packAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -160,8 +169,15 @@ std::vector<int> BaseColorPickEntity::getPickedList(int x, int y, int width, int
                                                     const std::vector<BaseColorPickEntity *> &entities) {
     std::vector<int> picked;
     picked.reserve(entities.size());
+    getPickedList(x, y, width, height, entities, picked);
+    return picked;
+}
+
+void BaseColorPickEntity::getPickedList(int x, int y, int width, int height,
+                                        const std::vector<BaseColorPickEntity *> &entities, std::vector<int> &picked) {
+    picked.clear();
     if (entities.empty() || width <= 0 || height <= 0) {
-        return picked;
+        return;
     }
     std::unique_ptr<Pixmap2D> pixels;
     if (PixelBufferWrapper::getIsPBOEnable() && pbo != nullptr) {
@@ -170,14 +186,13 @@ std::vector<int> BaseColorPickEntity::getPickedList(int x, int y, int width, int
     // No pixels from the buffer (it could not be mapped): the frame buffer
     // still holds the picture, so it is read straight.
     if (pixels == nullptr) {
-        pixels = readPixelsDirectly(x, y, width, height);
+        pixels = readPixelsDirectly(x, y, width, height, std::move(cachedPixels));
     }
     cachedPixels = std::move(pixels);
     const unsigned char *bytes = cachedPixels->getPixels();
 
-    std::vector<const unsigned char *> matchedColors;
-    matchedColors.reserve(entities.size());
-    std::vector<bool> taken(entities.size(), false);
+    matchedColors.clear();
+    takenEntities.assign(entities.size(), 0);
     for (int row = 0; row < height && picked.size() < entities.size(); row += 4) {
         for (int column = 0; column < width && picked.size() < entities.size(); column += 4) {
             const unsigned char *pixel = bytes + (static_cast<size_t>(row) * width + column) * colorComponents;
@@ -192,16 +207,15 @@ std::vector<int> BaseColorPickEntity::getPickedList(int x, int y, int width, int
                 continue;
             }
             for (size_t i = 0; i < entities.size(); ++i) {
-                if (entities[i] != nullptr && !taken[i] && entities[i]->isUniquePickingColor(pixel)) {
+                if (entities[i] != nullptr && takenEntities[i] == 0 && entities[i]->isUniquePickingColor(pixel)) {
                     picked.push_back(static_cast<int>(i));
-                    taken[i] = true;
+                    takenEntities[i] = 1;
                     matchedColors.push_back(pixel);
                     break;
                 }
             }
         }
     }
-    return picked;
 }
 
 }}  // namespace Shared::Graphics

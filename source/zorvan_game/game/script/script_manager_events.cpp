@@ -17,6 +17,9 @@ namespace {
 
 // Made once: every change of a followed unit calls it.
 const std::string unitTriggerHandler = "unitTriggerEvent";
+// Made once: a handler's name past 15 bytes allocates as a text, and every
+// delivered load calls this one.
+const std::string resourceHarvestedHandler = "resourceHarvested";
 
 }  // namespace
 
@@ -104,7 +107,7 @@ void ScriptManager::onResourceHarvested() {
     if (rootNode != nullptr) {
         return;
     }
-    callEventHandler("resourceHarvested");
+    callEventHandler(resourceHarvestedHandler);
 }
 
 void ScriptManager::onGameOver(bool won) {

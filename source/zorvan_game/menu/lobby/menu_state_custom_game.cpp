@@ -648,7 +648,9 @@ void MenuStateCustomGame::simpleTask(BaseThread *callingThread, void *userdata) 
 // change on the main thread only, and the snapshot was built there.
 void MenuStateCustomGame::simpleTaskForClients(BaseThread *callingThread) {
     try {
-        const std::unique_ptr<GameSettings> snapshot = std::move(broadcastSnapshot);
+        // Read in place: the lobby's update waits for this task's lock.
+        GameSettings *snapshot = broadcastSnapshotReady ? broadcastSnapshot.get() : nullptr;
+        broadcastSnapshotReady = false;
         needToBroadcastServerSettings = false;
         const std::time_t now = std::time(nullptr);
         const bool pingDue = std::difftime(now, lastNetworkPing) >= pingIntervalSeconds;
@@ -659,9 +661,9 @@ void MenuStateCustomGame::simpleTaskForClients(BaseThread *callingThread) {
             // Settings an administrator sent to a headless server wait for
             // the lobby to take them over; older controls do not overwrite them.
             if (!headlessServerMode || server->getGameSettingsUpdateCount() <= lastGameSettingsReceivedCount) {
-                server->setGameSettings(snapshot.get(), false);
+                server->setGameSettings(snapshot, false);
                 lastGameSettingsReceivedCount = server->getGameSettingsUpdateCount();
-                if (server->getConnectedSlotCount(true) > 0) server->broadcastGameSetup(snapshot.get(), false);
+                if (server->getConnectedSlotCount(true) > 0) server->broadcastGameSetup(snapshot, false);
             }
         }
         if (pingDue) {
@@ -681,9 +683,10 @@ void MenuStateCustomGame::prepareBroadcastSnapshot() {
     if (!needToBroadcastServerSettings) return;
     // Built on every update until the broadcast task takes it, so that it
     // carries the latest controls: the one still waiting is written over,
-    // and a record is made only after the task took the last one.
+    // and so is the one the task sent, whose texts keep their storage.
     if (broadcastSnapshot == nullptr) broadcastSnapshot = std::make_unique<GameSettings>();
     copyControlsOver(*broadcastSnapshot);
+    broadcastSnapshotReady = true;
 }
 
 // ---- Errors and messages ----

@@ -510,7 +510,12 @@ private:
     // Network and thread state.
     Shared::PlatformCommon::SimpleTaskThread *publishToMasterserverThread = nullptr;
     Shared::PlatformCommon::SimpleTaskThread *publishToClientsThread = nullptr;
+    // The announcement the update fills and the one the publishing task last
+    // sent: both keep their entries and texts, so neither side allocates
+    // again once each has held the keys.
     std::map<std::string, std::string> publishToServerInfo;
+    std::map<std::string, std::string> publishedServerInfo;
+    bool publishToServerInfoFilled = false;
     bool forceWaitForShutdown = true;
     bool serverInitError = false;
     bool upnpDiscoveryStarted = false;
@@ -520,7 +525,10 @@ private:
     std::time_t broadcastDelayStart = 0;
     bool needToRepublishToMasterserver = false;
     bool needToBroadcastServerSettings = false;
+    // Written over while it waits for the broadcast task, which reads it in
+    // place under the task lock: one record for the lobby's life.
     std::unique_ptr<GameSettings> broadcastSnapshot;
+    bool broadcastSnapshotReady = false;
     // The settings the update copies from the controls, 40 times a second:
     // one record written over, so its texts keep their storage.
     GameSettings updateSettings;

@@ -102,6 +102,7 @@ void MenuStateCustomGame::PlayNow(bool saveLastSettings) {
     needToRepublishToMasterserver = false;
     needToBroadcastServerSettings = false;
     broadcastSnapshot.reset();
+    broadcastSnapshotReady = false;
     lastNetworkPing = std::time(nullptr);
     releaseLocks(locks);
     cleanup();

@@ -80,6 +80,7 @@ void MenuStateCustomGame::publishToMasterserver() {
     publishToServerInfo["privacyPlease"] = config.getBool("PrivacyPlease", "false") ? "1" : "0";
     publishToServerInfo["gameStatus"] = networkSlots <= connectedClients ? "1" : "0";
     publishToServerInfo["gameUUID"] = gameUUID;
+    publishToServerInfoFilled = true;
 }
 
 std::string MenuStateCustomGame::masterServerRequest(const std::string &base,
@@ -102,16 +103,19 @@ void MenuStateCustomGame::simpleTaskForMasterServer(BaseThread *callingThread) {
         {
             MutexLocker lock(callingThread->getOwnerValid(), CODE_AT_LINE);
             if (!lock.isValidMutex() || callingThread->getQuitStatus()) return;
-            const bool republish = needToRepublishToMasterserver && !publishToServerInfo.empty();
+            const bool republish = needToRepublishToMasterserver && publishToServerInfoFilled;
             needToRepublishToMasterserver = false;
-            std::map<std::string, std::string> snapshot;
-            snapshot.swap(publishToServerInfo);
+            if (!publishToServerInfoFilled) return;
+            publishToServerInfoFilled = false;
+            // Copied value by value: the same keys every time, so the entries
+            // of both records stay and the texts keep their storage.
+            for (const auto &entry : publishToServerInfo) publishedServerInfo[entry.first] = entry.second;
             if (!republish || callingThread->getQuitStatus()) return;
             // Without a master server there is no one to tell: the request
             // would name "addServerInfo.php" as a host.
             const std::string masterServer = Config::getInstance().getString("Masterserver", "");
             if (masterServer.empty()) return;
-            request = masterServerRequest(masterServer, snapshot);
+            request = masterServerRequest(masterServer, publishedServerInfo);
             if (SystemFlags::VERBOSE_MODE_ENABLED) std::printf("The Lobby request is:\n%s\n", request.c_str());
             if (SystemFlags::getFlagsForType(SystemFlags::debugSystem).enabled) {
                 SystemFlags::handleDebug(SystemFlags::debugSystem, "In [%s::%s Line %d] the request is:\n%s\n",

@@ -57,7 +57,7 @@ public:
             if (getQuitStatus()) {
                 break;
             }
-            MasterTriggerGuard guard(master, CODE_AT_LINE);
+            MasterTriggerGuard guard(master);
             lastFrameDone = frame;
         }
         setRunningStatus(false);

@@ -64,8 +64,7 @@ private:
 // cannot be counted for the next one.
 class MasterTriggerGuard {
 public:
-    explicit MasterTriggerGuard(SlaveThreadController *master, const std::string &ownerId = "",
-                                int waitMilliseconds = defaultWaitMilliseconds);
+    explicit MasterTriggerGuard(SlaveThreadController *master, int waitMilliseconds = defaultWaitMilliseconds);
     ~MasterTriggerGuard();
     MasterTriggerGuard(const MasterTriggerGuard &) = delete;
     MasterTriggerGuard &operator=(const MasterTriggerGuard &) = delete;
@@ -74,7 +73,6 @@ public:
 
 private:
     SlaveThreadController *master;
-    std::string ownerId;
     int waitMilliseconds;
     uint64_t step = 0;
 };

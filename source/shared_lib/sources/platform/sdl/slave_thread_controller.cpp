@@ -98,8 +98,8 @@ int32_t SlaveThreadController::getSlavesPending() {
     return slavesPending;
 }
 
-MasterTriggerGuard::MasterTriggerGuard(SlaveThreadController *master, const std::string &ownerId, int waitMilliseconds)
-    : master(master), ownerId(ownerId), waitMilliseconds(waitMilliseconds) {
+MasterTriggerGuard::MasterTriggerGuard(SlaveThreadController *master, int waitMilliseconds)
+    : master(master), waitMilliseconds(waitMilliseconds) {
     if (master != nullptr) {
         step = master->getCurrentStep();
     }
