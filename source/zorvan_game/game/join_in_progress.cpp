@@ -145,7 +145,10 @@ std::unique_ptr<Game> JoinInProgress::newMatch(Program *program, bool masterserv
 void JoinInProgress::fail(const std::string &text) {
     SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] %s\n", __FILE_NAME__, __FUNCTION__,
                              __LINE__, text.c_str());
-    error = text;
+    // A fetch or a connection the host ended as it dropped this player
+    // fails for the host's reason.
+    const std::string dropped = client.getDroppedReason();
+    error = dropped.empty() ? text : dropped;
     stage = failed;
 }
 

@@ -325,6 +325,9 @@ const char *ClientInterface::hostEndResultKey() {
     if (getCutRecordType() >= 0) {
         return "HostRecordCutResult";
     }
+    if (!getDroppedReason().empty()) {
+        return "DroppedByHostResult";
+    }
     if (hostSilent) {
         return "HostNotAnsweringResult";
     }

@@ -876,6 +876,10 @@ def check_joiners_together():
 # the fetched save until the joiner's ready.
 JOIN_BOUNDS = {"JoinRequestTimeoutSeconds": 20, "JoinTransferTimeoutSeconds": 30, "JoinReadyTimeoutSeconds": 15}
 JOIN_RESUMES = "Join: the joining players left; the match resumes"
+# The host's last word to a joiner it drops at its stage's bound: a text of
+# this team, no chat line.
+DROPPED_NOTICE_TEAM = -2
+DROPPED_FOR_JOIN_BOUND = "The host dropped you: you did not finish joining within %d seconds."
 # The host's saved match as the file server's "temp" account serves it.
 JOIN_SAVE = "talvor-saved-server.zip"
 
@@ -972,6 +976,9 @@ def check_silent_joiners():
                   "(%.0f s)" % (stage, bound, waited), host.out()[-1200:])
             check("[%s] of slot" % name in host.out() and "took longer than its %d seconds" % bound in host.out(),
                   "... the host says whom it dropped, past which bound", host.out()[-800:])
+            words = joiner.last_words(30)
+            check(words is not None and (DROPPED_NOTICE_TEAM, DROPPED_FOR_JOIN_BOUND % bound) in words,
+                  "... and tells %s so before the connection ends" % name, str(words))
             joiner.close()
         wait_for_frames(players, MATCH_FRAMES // 2)
         check(bravo.game.poll() is None and host.game.poll() is None, "Alpha and Bravo play on")
@@ -1513,6 +1520,23 @@ class AdminPeer:
     def close(self):
         self.sock.close()
 
+
+    def last_words(self, seconds):
+        """The texts (team, text) the host sent from here until it closed the
+        connection; None when it did not close within seconds."""
+        words = []
+        until = time.time() + seconds
+        while time.time() < until:
+            try:
+                kind, body = self.messages.get(timeout=1)
+            except queue.Empty:
+                continue
+            if kind is None:
+                return words
+            if kind == 6:
+                text, team = server_peer.unpack("500scc60s", body)[:2]
+                words.append((team, text))
+        return None
 
     def await_kind(self, wanted, seconds):
         """Until a message of that kind came (True), pinging meanwhile."""

@@ -194,6 +194,13 @@ void Socket::disconnectSocketHandle() {
     }
     NETWORK_LOG("In [%s::%s Line: %d] calling shutdown and close for socket = %d", __FILE_NAME__, __FUNCTION__,
                 __LINE__, sock);
+    // Bytes of the peer's left unread would make the close a reset, which
+    // throws away what this end still has queued for the peer (the host's
+    // last word to a player it drops): they are read off first, without
+    // waiting and only as many as a slow peer can have sent.
+    char unread[4096];
+    for (int pass = 0; pass < 64 && ::recv(sock, unread, sizeof unread, MSG_DONTWAIT) > 0; ++pass) {
+    }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     sock = INVALID_PLATFORM_SOCKET;
