@@ -993,6 +993,58 @@ def check_silent_joiners():
     frames_agree(players, MATCH_FRAMES // 2, "Alpha and Bravo after the silent joiners")
 
 
+# The one bound of every join stage the host of the stopped joiner has.
+SHORT_JOIN_BOUND = 12
+LOBBY_LEFT = "Lobby: the lobby was left: "
+
+
+def check_dropped_joiner():
+    """A real joiner of a running match, stopped (SIGSTOP) once the host
+    saved the match for its request, until the host dropped it at its short
+    join bound; let go on (SIGCONT), it leaves its lobby saying that the host
+    dropped it and why, not that the host was lost."""
+    settings = {"EnableJoinInProgressGame": "true"}
+    settings.update((key, str(SHORT_JOIN_BOUND)) for key in JOIN_BOUNDS)
+    host = Player("Alpha", [], settings)
+    players = [host]
+    try:
+        host_from_menus(host, 0)
+        host.click(*ALLOW_IN_GAME_JOIN)
+        settle()
+        host.click(*PLAY_NOW)
+        check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
+        wait_for_frames(players, 200)
+        delta = joining_lobby("Delta", host)
+        players.append(delta)
+        for _ in range(4):
+            settle()
+        # The host saves its match for the joiner once it took the request.
+        asked = lambda: any(JOIN_SAVE in files for _, _, files in os.walk(host.home))
+        deadline = time.time() + 240
+        while time.time() < deadline and not asked():
+            delta.click(*PLAY_NOW)
+            wait_until(asked, 1.0, 0.02)
+        if not check(asked(), "Delta asks to join the running match: the host saves it", host.out()[-800:]):
+            return
+        delta.game.send_signal(signal.SIGSTOP)
+        try:
+            dropped = wait_until(lambda: "[Delta] of slot" in host.out() and JOIN_RESUMES in host.out(),
+                                 SHORT_JOIN_BOUND + 60, 0.2)
+            check(dropped, "the host drops the stopped Delta at its %d-s bound and resumes" % SHORT_JOIN_BOUND,
+                  host.out()[-800:])
+        finally:
+            delta.game.send_signal(signal.SIGCONT)
+        said = DROPPED_FOR_JOIN_BOUND % SHORT_JOIN_BOUND
+        check(delta.wait_for_output(LOBBY_LEFT + said, 60), "Delta, going on, leaves its lobby saying: " + said,
+              "\n".join(line for line in delta.out().splitlines() if line.startswith("Lobby"))[-600:])
+        check(wait_until(lambda: join_screen_shown(delta), 30, 0.5), "... and is back on the join screen")
+        wait_for_frames(players[:1], MATCH_FRAMES // 2)
+        check(host.game.poll() is None, "Alpha plays on")
+    finally:
+        stop_all(players)
+        report(players)
+
+
 # What a joiner's match says when its host went, or dropped it for lag; the
 # end screen's heading of such a match.
 MATCH_STOPPED = "Match: the match was stopped: "
@@ -2353,6 +2405,7 @@ GROUPS = {
     "stalled-record": check_stalled_record,
     "unknown-key-name": check_unknown_key_name,
     "silent-joiners": check_silent_joiners,
+    "dropped-joiner": check_dropped_joiner,
     "lost-host": check_lost_host,
     "cut-record": check_cut_record,
     "host-ends": check_host_ends,
