@@ -760,6 +760,17 @@ def check_joined_view(joiner):
           % (target, before, camera_marker(jumped)))
 
 
+def start_open_match(host):
+    """The host's match against the computer from the menus, "join a
+    running game" ticked, run for 200 frames."""
+    host_from_menus(host, 0)
+    host.click(*ALLOW_IN_GAME_JOIN)
+    settle()
+    host.click(*PLAY_NOW)
+    check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
+    wait_for_frames([host], 200)
+
+
 def check_join_in_progress():
     """A match of the host against the computer, on a host that lets players
     join ("join a running game" ticked in its lobby); a player who joins it
@@ -769,12 +780,7 @@ def check_join_in_progress():
     host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
     players = [host]
     try:
-        host_from_menus(host, 0)
-        host.click(*ALLOW_IN_GAME_JOIN)
-        settle()
-        host.click(*PLAY_NOW)
-        check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
-        wait_for_frames(players, 200)
+        start_open_match(host)
         joiner = join_with_connect("Delta", host)
         players.append(joiner)
         # The lobby shows the running match's set-up, without the status
@@ -1008,12 +1014,7 @@ def check_dropped_joiner():
     host = Player("Alpha", [], settings)
     players = [host]
     try:
-        host_from_menus(host, 0)
-        host.click(*ALLOW_IN_GAME_JOIN)
-        settle()
-        host.click(*PLAY_NOW)
-        check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
-        wait_for_frames(players, 200)
+        start_open_match(host)
         delta = joining_lobby("Delta", host)
         players.append(delta)
         for _ in range(4):

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/common/chrono.h"
 #include "platform/posix/network_log.h"
@@ -182,6 +183,39 @@ Socket::~Socket() {
 }
 
 void Socket::disconnectSocket() { disconnectSocketHandle(); }
+
+void Socket::disconnectSocketAfterSending(int lingerMillis) {
+    if (!isHandleValid()) {
+        return;
+    }
+    PLATFORM_SOCKET handle = INVALID_PLATFORM_SOCKET;
+    {
+        MutexLocker writeLock(writeMutex, CODE_AT_LINE);
+        MutexLocker readLock(readMutex, CODE_AT_LINE);
+        std::swap(handle, sock);
+    }
+    if (handle == INVALID_PLATFORM_SOCKET) {
+        return;
+    }
+    // A full close while the peer still sends would answer its bytes with a
+    // reset, which throws away what is queued for it.
+    ::shutdown(handle, SHUT_WR);
+    std::thread([handle, lingerMillis]() {
+        const int64_t until = nowMillis() + lingerMillis;
+        char unread[4096];
+        for (int64_t now = nowMillis(); now < until; now = nowMillis()) {
+            pollfd entry{handle, POLLIN, 0};
+            const int ready = ::poll(&entry, 1, static_cast<int>(std::min<int64_t>(100, until - now)));
+            if (ready < 0 && errno != EINTR) {
+                break;
+            }
+            if (ready > 0 && ::recv(handle, unread, sizeof unread, MSG_DONTWAIT) <= 0) {
+                break;
+            }
+        }
+        ::close(handle);
+    }).detach();
+}
 
 void Socket::disconnectSocketHandle() {
     if (!isHandleValid()) {
