@@ -7,6 +7,8 @@
 
 #include "game/game.h"
 #include "game/join_slot_state.h"
+#include "global/checked_text_format.h"
+#include "global/lang.h"
 #include "util/system_flags.h"
 
 using Shared::Util::SystemFlags;
@@ -54,7 +56,11 @@ void Game::dropOverdueJoiners(ServerInterface &server) {
         }
         joinStageWatch.finish(slot);
         std::string name;
-        JoinSlotState::change(server, slot, [&name](ConnectionSlot &s) { name = s.getName(); });
+        std::string language;
+        JoinSlotState::change(server, slot, [&name, &language](ConnectionSlot &s) {
+            name = s.getName();
+            language = s.getLanguage();
+        });
         SystemFlags::handleDebug(SystemFlags::debugError, "Join: the joining player [%s] of slot %d took longer than "
                                  "its %d seconds; dropped\n", name.c_str(), slot, bound);
         std::printf("Join: the joining player [%s] of slot %d took longer than its %d seconds; dropped\n",
@@ -63,6 +69,12 @@ void Game::dropOverdueJoiners(ServerInterface &server) {
         sendToEveryLanguage("JoinStageTimedOut",
                             "Player %s did not finish joining within %d seconds and was dropped; the game goes on.",
                             {name, bound}, 0);
+        // The dropped player reads why in its own box, not "host lost".
+        Lang &lang = Lang::getInstance();
+        server.sendDroppedNotice(
+            slot, CheckedTextFormat::formatLanguageText(
+                      lang, "DroppedByHostJoinBound", language.empty() ? lang.getLanguage() : language,
+                      "The host dropped you: you did not finish joining within %d seconds.", {bound}));
         // Closed with the slot's lock let go, as the lag check closes one.
         if (ConnectionSlot *connection = server.getSlot(slot, true)) {
             connection->close();

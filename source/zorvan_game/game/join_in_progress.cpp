@@ -1,5 +1,7 @@
 #include "game/join_in_progress.h"
 
+#include <chrono>
+
 #include "facilities/game_util.h"
 #include "game/game.h"
 #include "game/console/peer_languages.h"
@@ -120,7 +122,7 @@ void JoinInProgress::takeArrivedSave() {
     stopDownload();
     const std::string folder = saveFolder();
     if (downloadFailed) {
-        fail("The host's saved game could not be fetched: " + text);
+        failOnceTheHostSaysWhy("The host's saved game could not be fetched: " + text);
         return;
     }
     if (!unpack(folder + fetchedSaveName, folder + unpackedSaveName)) {
@@ -142,10 +144,29 @@ std::unique_ptr<Game> JoinInProgress::newMatch(Program *program, bool masterserv
     return Game::newMatchFromSavedGame(saveFolder() + unpackedSaveName, program, masterserverMode, &settings);
 }
 
+void JoinInProgress::failOnceTheHostSaysWhy(const std::string &text) {
+    // A host that drops this player ends its fetch along with the game
+    // connection; its word of why comes on the game connection behind all
+    // it sent before, which the lobby reads a message an update.
+    constexpr int64_t hostsWordWaitMillis = 10000;
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (fetchFailedMillis < 0) {
+        fetchFailedMillis = now;
+    }
+    if (!client.getDroppedReason().empty() || now - fetchFailedMillis >= hostsWordWaitMillis) {
+        fail(text);
+    }
+}
+
 void JoinInProgress::fail(const std::string &text) {
     SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] %s\n", __FILE_NAME__, __FUNCTION__,
                              __LINE__, text.c_str());
-    error = text;
+    // A fetch or a connection the host ended as it dropped this player
+    // fails for the host's reason.
+    const std::string dropped = client.getDroppedReason();
+    error = dropped.empty() ? text : dropped;
     stage = failed;
 }
 

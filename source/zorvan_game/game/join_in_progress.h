@@ -75,11 +75,16 @@ private:
     void requestSave();
     void takeArrivedSave();
     void fail(const std::string &text);
+    // A fetch that broke off: fails once the host said why (it dropped this
+    // player), the connection ended, or a wait for the host's word passed.
+    void failOnceTheHostSaysWhy(const std::string &text);
     void stopDownload();
 
     ClientInterface &client;
     Stage stage = waitingForSettings;
     std::string error;
+    // When the fetch was seen to fail (steady clock, ms); -1: it has not.
+    int64_t fetchFailedMillis = -1;
     std::unique_ptr<Shared::Platform::FTPClientThread> download;
     // Written by the download thread, read here.
     mutable std::mutex arrivalMutex;

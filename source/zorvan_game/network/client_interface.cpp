@@ -547,11 +547,23 @@ void ClientInterface::stopHostReader(bool endRead) {
 }
 
 void ClientInterface::takeHostText(const NetworkMessageText &text) {
+    if (text.getTeamIndex() == NetworkMessageText::droppedNoticeTeamIndex) {
+        std::lock_guard<std::mutex> lock(droppedReasonMutex);
+        droppedReason = text.getText();
+        return;
+    }
     addChatInfo(
         NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(), text.getTargetLanguage()));
 }
 
-std::string ClientInterface::closeReason() { return getCutRecordType() >= 0 ? cutRecordText() : std::string(); }
+std::string ClientInterface::closeReason() {
+    return getCutRecordType() >= 0 ? cutRecordText() : getDroppedReason();
+}
+
+std::string ClientInterface::getDroppedReason() {
+    std::lock_guard<std::mutex> lock(droppedReasonMutex);
+    return droppedReason;
+}
 
 void ClientInterface::throwIfRecordCut() {
     if (getCutRecordType() >= 0) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -140,9 +141,12 @@ public:
     // The player's text for a record of the host's that did not arrive
     // whole within its bound: which message, and the bound.
     std::string cutRecordText();
-    // Why the connection closed when this end saw it: the record cut;
-    // empty otherwise.
+    // Why the connection closed when this end saw it: the record cut, or
+    // the host's own word of why it dropped this player; empty otherwise.
     std::string closeReason();
+    // The host's word of why it dropped this player (its last text before
+    // the close); empty when none came.
+    std::string getDroppedReason();
     bool hasReceiverThread();
 
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,
@@ -276,6 +280,9 @@ private:
     std::atomic<bool> closedAfterGreeting{false};
     // The host sent nothing for the whole message wait.
     std::atomic<bool> hostSilent{false};
+    // Written by the receiver in the match, read by the match's thread.
+    std::mutex droppedReasonMutex;
+    std::string droppedReason;
     // Written where the settings are taken (the receiver, in the match).
     std::atomic<int> hostFactionIndex{-1};
     std::string versionString;

@@ -326,6 +326,9 @@ const char *ClientInterface::hostEndResultKey() {
     if (getCutRecordType() >= 0) {
         return "HostRecordCutResult";
     }
+    if (!getDroppedReason().empty()) {
+        return "DroppedByHostResult";
+    }
     if (hostSilent) {
         return "HostNotAnsweringResult";
     }

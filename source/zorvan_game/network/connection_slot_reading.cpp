@@ -234,7 +234,8 @@ bool ConnectionSlot::handleMessage(NetworkMessageType type, int lockedSlotIndex,
             closeForIncompleteRecord(type);
             return false;
         }
-        if (identity().mayChatAs(text.getPlayerIndex())) {
+        if (identity().mayChatAs(text.getPlayerIndex()) &&
+            text.getTeamIndex() != NetworkMessageText::droppedNoticeTeamIndex) {
             addChatInfo(
                 NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(), text.getTargetLanguage()));
         } else {

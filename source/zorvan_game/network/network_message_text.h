@@ -12,6 +12,10 @@ class NetworkMessageText : public NetworkMessageFixedRecord {
 public:
     static constexpr int maxTextStringSize = 500;
     static constexpr int maxLanguageStringSize = 60;
+    // The team of the host's last text to a player it drops: why, in that
+    // player's language. No chat line; the player's box shows it once the
+    // connection ends. Never taken from a client.
+    static constexpr int droppedNoticeTeamIndex = -2;
 
     NetworkMessageText();
     // teamIndex -1: every player; targetLanguage not empty: only the players

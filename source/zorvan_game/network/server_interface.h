@@ -134,6 +134,9 @@ public:
     // A text to all players that quotes a peer the host refused: sent as no
     // player's (index -1), so that no one reads it as the host's own words.
     void sendRefusedPeerText(const std::string &text, int lockedSlotIndex);
+    // Tells the player of that slot why the host drops it, ahead of the
+    // close; the slot's lock is taken here.
+    void sendDroppedNotice(int playerIndex, const std::string &reason);
     void quitGame(bool userManuallyQuit) override;
     void sendMarkCellMessage(const Shared::Graphics::Vec2i &targetPos, int factionIndex, const std::string &note,
                              int playerIndex) override;

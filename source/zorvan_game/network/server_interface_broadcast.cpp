@@ -152,6 +152,18 @@ void ServerInterface::sendRefusedPeerText(const std::string &text, int lockedSlo
     addChatInfo(NetworkChatEntry(text, -1, -1, ""));
 }
 
+void ServerInterface::sendDroppedNotice(int playerIndex, const std::string &reason) {
+    if (playerIndex < 0 || playerIndex >= slotCount) {
+        return;
+    }
+    MutexLocker lock(slotMutexes[playerIndex], CODE_AT_LINE);
+    ConnectionSlot *slot = slots[playerIndex];
+    if (slot != nullptr && slot->isConnected()) {
+        NetworkMessageText notice(reason, NetworkMessageText::droppedNoticeTeamIndex, getPlayerIndex(), "");
+        slot->sendMessage(&notice);
+    }
+}
+
 void ServerInterface::quitGame(bool) {
     NetworkMessageQuit message;
     broadcastMessage(&message, -1, -1);

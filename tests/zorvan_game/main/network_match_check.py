@@ -769,6 +769,17 @@ def check_joined_view(joiner):
           % (target, before, camera_marker(jumped)))
 
 
+def start_open_match(host):
+    """The host's match against the computer from the menus, "join a
+    running game" ticked, run for 200 frames."""
+    host_from_menus(host, 0)
+    host.click(*ALLOW_IN_GAME_JOIN)
+    settle()
+    host.click(*PLAY_NOW)
+    check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
+    wait_for_frames([host], 200)
+
+
 def check_join_in_progress():
     """A match of the host against the computer, on a host that lets players
     join ("join a running game" ticked in its lobby); a player who joins it
@@ -778,12 +789,7 @@ def check_join_in_progress():
     host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
     players = [host]
     try:
-        host_from_menus(host, 0)
-        host.click(*ALLOW_IN_GAME_JOIN)
-        settle()
-        host.click(*PLAY_NOW)
-        check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
-        wait_for_frames(players, 200)
+        start_open_match(host)
         joiner = join_with_connect("Delta", host)
         players.append(joiner)
         # The lobby shows the running match's set-up, without the status
@@ -885,6 +891,10 @@ def check_joiners_together():
 # the fetched save until the joiner's ready.
 JOIN_BOUNDS = {"JoinRequestTimeoutSeconds": 20, "JoinTransferTimeoutSeconds": 30, "JoinReadyTimeoutSeconds": 15}
 JOIN_RESUMES = "Join: the joining players left; the match resumes"
+# The host's last word to a joiner it drops at its stage's bound: a text of
+# this team, no chat line.
+DROPPED_NOTICE_TEAM = -2
+DROPPED_FOR_JOIN_BOUND = "The host dropped you: you did not finish joining within %d seconds."
 # The host's saved match as the file server's "temp" account serves it.
 JOIN_SAVE = "talvor-saved-server.zip"
 
@@ -981,6 +991,9 @@ def check_silent_joiners():
                   "(%.0f s)" % (stage, bound, waited), host.out()[-1200:])
             check("[%s] of slot" % name in host.out() and "took longer than its %d seconds" % bound in host.out(),
                   "... the host says whom it dropped, past which bound", host.out()[-800:])
+            words = joiner.last_words(30)
+            check(words is not None and (DROPPED_NOTICE_TEAM, DROPPED_FOR_JOIN_BOUND % bound) in words,
+                  "... and tells %s so before the connection ends" % name, str(words))
             joiner.close()
         wait_for_frames(players, MATCH_FRAMES // 2)
         check(bravo.game.poll() is None and host.game.poll() is None, "Alpha and Bravo play on")
@@ -993,6 +1006,53 @@ def check_silent_joiners():
         stop_all(players)
         report(players)
     frames_agree(players, MATCH_FRAMES // 2, "Alpha and Bravo after the silent joiners")
+
+
+# The one bound of every join stage the host of the stopped joiner has.
+SHORT_JOIN_BOUND = 12
+LOBBY_LEFT = "Lobby: the lobby was left: "
+
+
+def check_dropped_joiner():
+    """A real joiner of a running match, stopped (SIGSTOP) once the host
+    saved the match for its request, until the host dropped it at its short
+    join bound; let go on (SIGCONT), it leaves its lobby saying that the host
+    dropped it and why, not that the host was lost."""
+    settings = {"EnableJoinInProgressGame": "true"}
+    settings.update((key, str(SHORT_JOIN_BOUND)) for key in JOIN_BOUNDS)
+    host = Player("Alpha", [], settings)
+    players = [host]
+    try:
+        start_open_match(host)
+        delta = joining_lobby("Delta", host)
+        players.append(delta)
+        for _ in range(4):
+            settle()
+        # The host saves its match for the joiner once it took the request.
+        asked = lambda: any(JOIN_SAVE in files for _, _, files in os.walk(host.home))
+        deadline = time.time() + 240
+        while time.time() < deadline and not asked():
+            delta.click(*PLAY_NOW)
+            wait_until(asked, 1.0, 0.02)
+        if not check(asked(), "Delta asks to join the running match: the host saves it", host.out()[-800:]):
+            return
+        delta.game.send_signal(signal.SIGSTOP)
+        try:
+            dropped = wait_until(lambda: "[Delta] of slot" in host.out() and JOIN_RESUMES in host.out(),
+                                 SHORT_JOIN_BOUND + 60, 0.2)
+            check(dropped, "the host drops the stopped Delta at its %d-s bound and resumes" % SHORT_JOIN_BOUND,
+                  host.out()[-800:])
+        finally:
+            delta.game.send_signal(signal.SIGCONT)
+        said = DROPPED_FOR_JOIN_BOUND % SHORT_JOIN_BOUND
+        check(delta.wait_for_output(LOBBY_LEFT + said, 60), "Delta, going on, leaves its lobby saying: " + said,
+              "\n".join(line for line in delta.out().splitlines() if line.startswith("Lobby"))[-600:])
+        check(wait_until(lambda: join_screen_shown(delta), 30, 0.5), "... and is back on the join screen")
+        wait_for_frames(players[:1], MATCH_FRAMES // 2)
+        check(host.game.poll() is None, "Alpha plays on")
+    finally:
+        stop_all(players)
+        report(players)
 
 
 # What a joiner's match says when its host went, or dropped it for lag; the
@@ -1522,6 +1582,23 @@ class AdminPeer:
     def close(self):
         self.sock.close()
 
+
+    def last_words(self, seconds):
+        """The texts (team, text) the host sent from here until it closed the
+        connection; None when it did not close within seconds."""
+        words = []
+        until = time.time() + seconds
+        while time.time() < until:
+            try:
+                kind, body = self.messages.get(timeout=1)
+            except queue.Empty:
+                continue
+            if kind is None:
+                return words
+            if kind == 6:
+                text, team = server_peer.unpack("500scc60s", body)[:2]
+                words.append((team, text))
+        return None
 
     def await_kind(self, wanted, seconds):
         """Until a message of that kind came (True), pinging meanwhile."""
@@ -2428,6 +2505,7 @@ GROUPS = {
     "stalled-record": check_stalled_record,
     "unknown-key-name": check_unknown_key_name,
     "silent-joiners": check_silent_joiners,
+    "dropped-joiner": check_dropped_joiner,
     "lost-host": check_lost_host,
     "cut-record": check_cut_record,
     "host-ends": check_host_ends,

@@ -435,6 +435,26 @@ TEST_F(ClientLobbyTest, QuittingTellsThePlayersInEachOfTheirLanguages) {
     ASSERT_EQ(englishIsOwn ? 1u : 0u, echoed.size()) << "only the own language is echoed";
 }
 
+// A host that drops the player tells it why in its last text, and closes:
+// that text is the reason the player reads in its box and the end screen's
+// heading says it was dropped by the host; the host's plain texts stay chat.
+TEST_F(ClientLobbyTest, TheHostsWordOfWhyItDropsThePlayerIsTheReasonShown) {
+    handshake();
+    NetworkMessageText chat("Player Bravo did not finish joining", -1, 0, "");
+    host.send(chat);
+    const std::string reason = "The host dropped you: you did not finish joining within 12 seconds.";
+    NetworkMessageText notice(reason, NetworkMessageText::droppedNoticeTeamIndex, 0, "");
+    host.send(notice);
+    host.connection.reset();
+    EXPECT_TRUE(pumpUntil([&] { return !clientInterface.isConnected(); }));
+    EXPECT_EQ(reason, clientInterface.closeReason());
+    EXPECT_EQ(reason, clientInterface.hostLossText());
+    EXPECT_STREQ("DroppedByHostResult", clientInterface.hostEndResultKey());
+    const std::vector<NetworkChatEntry> chatLines = clientInterface.getChatTextList(true);
+    ASSERT_EQ(1u, chatLines.size()) << "the notice is no chat line";
+    EXPECT_EQ("Player Bravo did not finish joining", chatLines[0].text);
+}
+
 // A host that accepts and never greets is left after the handshake's time.
 TEST_F(ClientLobbyTest, ASilentHostIsLeftAfterTenSeconds) {
     connect();

@@ -46,6 +46,12 @@ public:
 
     // Shuts both directions down and closes the handle; nothing when closed.
     virtual void disconnectSocket();
+    // Ends the connection once what this end has sent went out: the write
+    // side is shut, and a thread of its own reads off the peer's bytes
+    // until the peer closes too or lingerMillis passed, then closes the
+    // handle. A peer that had stopped reading still gets the last words;
+    // the caller never waits.
+    void disconnectSocketAfterSending(int lingerMillis);
     virtual std::string getIpAddress() const { return ipAddress; }
     virtual void setIpAddress(const std::string &value) { ipAddress = value; }
 

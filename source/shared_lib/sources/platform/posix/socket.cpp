@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/common/chrono.h"
 #include "platform/posix/network_log.h"
@@ -183,6 +184,39 @@ Socket::~Socket() {
 
 void Socket::disconnectSocket() { disconnectSocketHandle(); }
 
+void Socket::disconnectSocketAfterSending(int lingerMillis) {
+    if (!isHandleValid()) {
+        return;
+    }
+    PLATFORM_SOCKET handle = INVALID_PLATFORM_SOCKET;
+    {
+        MutexLocker writeLock(writeMutex, CODE_AT_LINE);
+        MutexLocker readLock(readMutex, CODE_AT_LINE);
+        std::swap(handle, sock);
+    }
+    if (handle == INVALID_PLATFORM_SOCKET) {
+        return;
+    }
+    // A full close while the peer still sends would answer its bytes with a
+    // reset, which throws away what is queued for it.
+    ::shutdown(handle, SHUT_WR);
+    std::thread([handle, lingerMillis]() {
+        const int64_t until = nowMillis() + lingerMillis;
+        char unread[4096];
+        for (int64_t now = nowMillis(); now < until; now = nowMillis()) {
+            pollfd entry{handle, POLLIN, 0};
+            const int ready = ::poll(&entry, 1, static_cast<int>(std::min<int64_t>(100, until - now)));
+            if (ready < 0 && errno != EINTR) {
+                break;
+            }
+            if (ready > 0 && ::recv(handle, unread, sizeof unread, MSG_DONTWAIT) <= 0) {
+                break;
+            }
+        }
+        ::close(handle);
+    }).detach();
+}
+
 void Socket::disconnectSocketHandle() {
     if (!isHandleValid()) {
         return;
@@ -194,6 +228,13 @@ void Socket::disconnectSocketHandle() {
     }
     NETWORK_LOG("In [%s::%s Line: %d] calling shutdown and close for socket = %d", __FILE_NAME__, __FUNCTION__,
                 __LINE__, sock);
+    // Bytes of the peer's left unread would make the close a reset, which
+    // throws away what this end still has queued for the peer (the host's
+    // last word to a player it drops): they are read off first, without
+    // waiting and only as many as a slow peer can have sent.
+    char unread[4096];
+    for (int pass = 0; pass < 64 && ::recv(sock, unread, sizeof unread, MSG_DONTWAIT) > 0; ++pass) {
+    }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     sock = INVALID_PLATFORM_SOCKET;
