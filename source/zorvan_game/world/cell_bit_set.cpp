@@ -30,6 +30,16 @@ bool CellBitSet::contains(const Vec2i &pos) const {
     return (words[bit / 64] & (uint64_t(1) << (bit % 64))) != 0;
 }
 
+bool CellBitSet::erase(const Vec2i &pos) {
+    if (!contains(pos)) {
+        return false;
+    }
+    const std::size_t bit = bitOf(pos);
+    words[bit / 64] &= ~(uint64_t(1) << (bit % 64));
+    --count;
+    return true;
+}
+
 void CellBitSet::clear() {
     width = 0;
     height = 0;

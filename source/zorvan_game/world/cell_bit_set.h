@@ -22,16 +22,34 @@ public:
     int size() const { return count; }
     void clear();
 
-    // Calls visit(pos) for each position in CellPosLess order.
+    // Removes pos; answers whether it was there.
+    bool erase(const Vec2i &pos);
+    // The place of a position inside the grid in CellPosLess order, from 0 to
+    // the grid's cell count: an index for values kept beside the set.
+    std::size_t cellIndex(const Vec2i &pos) const { return bitOf(pos); }
+
+    // Calls visit(pos, cellIndex) for each position in CellPosLess order
+    // until it answers true.
     template <typename Visit>
-    void forEach(Visit visit) const {
-        for (int x = 0; x < width && count > 0; ++x) {
-            for (int y = 0; y < height; ++y) {
-                if (contains(Vec2i(x, y))) {
-                    visit(Vec2i(x, y));
+    void forEachUntil(Visit visit) const {
+        for (std::size_t word = 0; word < words.size() && count > 0; ++word) {
+            for (uint64_t bits = words[word]; bits != 0; bits &= bits - 1) {
+                const std::size_t bit = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+                const Vec2i pos(static_cast<int>(bit / static_cast<std::size_t>(height)),
+                                static_cast<int>(bit % static_cast<std::size_t>(height)));
+                if (visit(pos, bit)) {
+                    return;
                 }
             }
         }
+    }
+    // Calls visit(pos) for each position in CellPosLess order.
+    template <typename Visit>
+    void forEach(Visit visit) const {
+        forEachUntil([&visit](const Vec2i &pos, std::size_t) {
+            visit(pos);
+            return false;
+        });
     }
 
 private:
