@@ -412,7 +412,10 @@ TEST_F(LockstepMatchTest, EveryLineOfAPlayersChatBurstsReachesTheOtherPeers) {
 // but their worlds would part at the first frame. The start tells both and the
 // client does not start.
 TEST_F(LockstepMatchTest, PeersWithDifferentDayLengthsAreToldAtTheStartAndTheClientDoesNotStart) {
-    std::unique_ptr<ChildProcess> hostPeer = host(1, 200, {"--max-ahead", "0", "--linger-seconds", "20"});
+    // Paced, the host's 200 frames last 5 s: long past the moment its reads
+    // find the refusing client gone, which an unpaced host could outrun.
+    std::unique_ptr<ChildProcess> hostPeer =
+        host(1, 200, {"--max-ahead", "0", "--pace-ms", "25", "--linger-seconds", "20"});
     std::unique_ptr<ChildProcess> shortDay = client(1, 200, {"--day-time", "100"});
     EXPECT_EQ(3, finish(*shortDay, 60000)) << shortDay->transcript();
     EXPECT_NE(std::string::npos,
