@@ -2272,7 +2272,8 @@ def half_record_peer(host, address, version):
     while True:
         peer = subprocess.Popen([sys.executable, os.path.join(NETWORK_TESTS, "server_peer.py"), "127.0.0.1",
                                  str(host.port), "--bind", address, "--name", "Half", "--uuid", "half-" + address,
-                                 "--life", "30", "--version", version, "raw:" + HALF_TEXT_RECORD],
+                                 "--life", "30", "--version", version, "--out", tempfile.gettempdir(),
+                                 "raw:" + HALF_TEXT_RECORD],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         sent = closed = None
         refused = False
