@@ -2,6 +2,7 @@
 // the one enemy to act on, and the local player's attack warnings.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -38,13 +39,40 @@ const std::size_t reservedEnemies = 100;
 // Frames after which a warning is forgotten.
 const int attackWarningLifetime = 200;
 
-float centredDistance(const Unit *a, const Unit *b) {
-    const Vec2i pa = a->getCenteredPos();
-    const Vec2i pb = b->getCenteredPos();
+float centredDistance(const Vec2i &pa, const Vec2i &pb) {
     const float dx = static_cast<float>(pa.x - pb.x);
     const float dy = static_cast<float>(pa.y - pb.y);
     return streflopSqrtf(dx * dx + dy * dy);
 }
+
+float centredDistance(const Unit *a, const Unit *b) { return centredDistance(a->getCenteredPos(), b->getCenteredPos()); }
+
+// Below this square of a distance in cells the float distance keeps the
+// order of the squares exactly (the sum is exact and the square roots of two
+// such whole numbers lie more than a float step apart), so comparing squares
+// picks the same enemy without a square root each.
+const int64_t exactlyOrderedSquares = int64_t(1) << 22;
+
+// The offset of an enemy's centre from the searcher's, for comparing
+// distances as centredDistance() does.
+struct CentredOffset {
+    Vec2i from;
+    Vec2i to;
+    int64_t square;
+
+    CentredOffset(const Vec2i &fromPos, const Vec2i &toPos) : from(fromPos), to(toPos) {
+        const int64_t dx = static_cast<int64_t>(fromPos.x) - toPos.x;
+        const int64_t dy = static_cast<int64_t>(fromPos.y) - toPos.y;
+        square = dx * dx + dy * dy;
+    }
+    // Whether this offset's float distance is less than the other's.
+    bool isNearerThan(const CentredOffset &other) const {
+        if (square < exactlyOrderedSquares && other.square < exactlyOrderedSquares) {
+            return square < other.square;
+        }
+        return centredDistance(from, to) < centredDistance(other.from, other.to);
+    }
+};
 
 bool isUltra(ControlType control) { return control == ctCpuUltra || control == ctNetworkCpuUltra; }
 bool isMega(ControlType control) { return control == ctCpuMega || control == ctNetworkCpuMega; }
@@ -275,8 +303,10 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
     // allies (its own team and the observers), and only an enemy's life is
     // read.
     // The enemies are gathered first and asked for, their lives read after.
+    // A battle's sight holds hundreds of them: the list grows by hand, so
+    // that adding one is a store, not a call.
     thread_local std::vector<std::pair<Unit *, bool>> candidates;
-    candidates.clear();
+    std::size_t candidateCount = 0;
     const auto visitOccupied = [&](Unit *const *units, const unsigned char *slots) {
         for (int field = fLand; field <= fAir; ++field) {
             if (!attacked[field]) {
@@ -297,7 +327,10 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
             Unit *found = units[field];
             if (found != nullptr) {
                 found->prefetchState();
-                candidates.emplace_back(found, teamKnown);
+                if (candidateCount == candidates.size()) {
+                    candidates.resize(2 * candidateCount + reservedEnemies);
+                }
+                candidates[candidateCount++] = std::make_pair(found, teamKnown);
             }
         }
     };
@@ -305,7 +338,8 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
     // adds nothing: the walk leaves such cells out where the map can.
     const int othersOfTeam = target == nullptr && slotsTell ? team : -1;
     forEachOccupiedRangeCell(pos, size, range, unit->getFloatCenteredPos(), othersOfTeam, visitOccupied);
-    for (const std::pair<Unit *, bool> &candidate : candidates) {
+    for (std::size_t i = 0; i < candidateCount; ++i) {
+        const std::pair<Unit *, bool> &candidate = candidates[i];
         if (candidate.first->isAlive() && (candidate.second || !unit->isAlly(candidate.first))) {
             enemies.push_back(candidate.first);
         }
@@ -346,15 +380,24 @@ std::string enemyCountTag(const Shared::Util::RandomGen &random, std::size_t ene
 
 Unit *UnitUpdater::chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, bool evalMode) {
     Unit *choice = nullptr;
+    const Vec2i centre = unit->getCenteredPos();
+    CentredOffset nearest(centre, centre);
     bool measured = false;
-    float nearest = 0.0f;
     Unit *nearestAttacking = nullptr;
-    float nearestAttackingDistance = 0.0f;
+    CentredOffset nearestAttackingOffset(centre, centre);
     Unit *lastAttacked = nullptr;
     thread_local std::vector<Unit *> ranged;
     thread_local std::vector<Unit *> rangedWhileHurt;
     ranged.clear();
     rangedWhileHurt.clear();
+    // Only the mega computer player's rule picks among the ranged enemies.
+    // A battle's enemies share a few skills, and the searcher's upgrades and
+    // life do not change during the choice: each is measured once.
+    const bool listsRanged = !evalMode && unit->getFaction() != nullptr && isMega(unit->getFaction()->getControlType());
+    const TotalUpgrade *upgrade = unit->getTotalUpgrade();
+    const SkillType *measuredSkill = nullptr;
+    bool measuredSkillRanged = false;
+    int hurt = -1;
     for (Unit *enemy : enemies) {
         if (enemy == nullptr || !enemy->isAlive()) {
             continue;
@@ -365,27 +408,37 @@ Unit *UnitUpdater::chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, b
         if (!enemy->getType()->hasSkillClass(scAttack)) {
             continue;
         }
-        const float distance = centredDistance(unit, enemy);
-        if (!measured || distance < nearest) {
+        const CentredOffset offset(centre, enemy->getCenteredPos());
+        if (!measured || offset.isNearerThan(nearest)) {
             measured = true;
-            nearest = distance;
+            nearest = offset;
             choice = enemy;
         }
         const SkillType *enemySkill = enemy->getCurrSkill();
         if (enemySkill == nullptr || enemySkill->getClass() != scAttack) {
             continue;
         }
-        if (nearestAttacking == nullptr || distance < nearestAttackingDistance) {
+        if (nearestAttacking == nullptr || offset.isNearerThan(nearestAttackingOffset)) {
             nearestAttacking = enemy;
-            nearestAttackingDistance = distance;
+            nearestAttackingOffset = offset;
         }
         if (enemy->getId() == unit->getLastAttackedUnitId()) {
             lastAttacked = enemy;
         }
+        if (!listsRanged) {
+            continue;
+        }
         // Measured with the searcher's own upgrades, as the choice was made.
-        if (static_cast<const AttackSkillType *>(enemySkill)->getTotalAttackRange(unit->getTotalUpgrade()) > 1) {
+        if (enemySkill != measuredSkill) {
+            measuredSkill = enemySkill;
+            measuredSkillRanged = static_cast<const AttackSkillType *>(enemySkill)->getTotalAttackRange(upgrade) > 1;
+        }
+        if (measuredSkillRanged) {
             ranged.push_back(enemy);
-            if (unit->getHpRatio() < 0.9f) {
+            if (hurt < 0) {
+                hurt = unit->getHpRatio() < 0.9f ? 1 : 0;
+            }
+            if (hurt == 1) {
                 rangedWhileHurt.push_back(enemy);
             }
         }
