@@ -405,10 +405,13 @@ Unit *UnitUpdater::chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, b
         if (choice == nullptr) {
             choice = enemy;
         }
-        if (!enemy->getType()->hasSkillClass(scAttack)) {
+        const UnitType *enemyType = enemy->getType();
+        if (!enemyType->hasSkillClass(scAttack)) {
             continue;
         }
-        const CentredOffset offset(centre, enemy->getCenteredPos());
+        // Unit::getCenteredPos of a unit whose type was just read.
+        const int half = enemyType->getSize() / 2;
+        const CentredOffset offset(centre, enemy->getPos() + Vec2i(half, half));
         if (!measured || offset.isNearerThan(nearest)) {
             measured = true;
             nearest = offset;
