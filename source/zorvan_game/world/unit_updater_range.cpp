@@ -12,11 +12,14 @@
 #include "global/control_type.h"
 #include "global/core_data.h"
 #include "platform/sdl/mutex.h"
+#include "platform/sdl/thread.h"
 #include "sound/sound_renderer.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "types/attack_skill_type.h"
+#include "types/faction_type.h"
+#include "types/tech_tree.h"
 #include "types/unit_type.h"
 #include "util/streflop_math.h"
 #include "world/cell.h"
@@ -346,13 +349,180 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
     }
 }
 
+// ---- The nearest enemy ----
+
+int UnitUpdater::largestUnitTypeSize() {
+    const TechTree *techTree = world != nullptr ? world->getTechTree() : nullptr;
+    if (Shared::Platform::isMainThread() && techTree != sizedTechTree) {
+        int largest = 0;
+        for (int f = 0; techTree != nullptr && f < techTree->getTypeCount(); ++f) {
+            const FactionType *factionType = techTree->getType(f);
+            for (int u = 0; u < factionType->getUnitTypeCount(); ++u) {
+                largest = std::max(largest, factionType->getUnitType(u)->getSize());
+            }
+        }
+        sizedTechTree = techTree;
+        largestTypeSize.store(largest, std::memory_order_release);
+    }
+    return largestTypeSize.load(std::memory_order_acquire);
+}
+
+namespace {
+
+// The largest unit side and the range for which the nearest enemy is sought
+// column by column: every square the search compares stays far below
+// exactlyOrderedSquares.
+const int largestSoughtUnitSize = 256;
+
+// The whole square root of a square below exactlyOrderedSquares, rounded
+// down, in whole numbers only.
+int64_t wholeRootOf(int64_t square) {
+    int64_t low = 0;
+    int64_t high = 2048;
+    while (low < high) {
+        const int64_t middle = (low + high + 1) / 2;
+        if (middle * middle <= square) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return low;
+}
+
+// A unit met in the search and where: the scan order of collectEnemies
+// (x outer, y inner, land before air) breaks ties as its list's order did.
+struct MetEnemy {
+    Unit *unit = nullptr;
+    int x = 0;
+    int y = 0;
+    int field = 0;
+    // Its presence slot tells it is no ally.
+    bool teamKnown = false;
+    int64_t square = 0;
+
+    bool scansBefore(const MetEnemy &other) const {
+        if (x != other.x) {
+            return x < other.x;
+        }
+        if (y != other.y) {
+            return y < other.y;
+        }
+        return field < other.field;
+    }
+};
+
+}  // namespace
+
+bool UnitUpdater::findNearestEnemy(const Unit *unit, int range, const AttackSkillType *ast, bool evalMode,
+                                   Unit *&choice) {
+    const Faction *faction = unit->getFaction();
+    if (map == nullptr || faction == nullptr || !Map::holdsOthersPlanes(faction->getTeam())) {
+        return false;
+    }
+    if (!evalMode && (isMega(faction->getControlType()) || isUltra(faction->getControlType()))) {
+        return false;
+    }
+    const Command *command = unit->getCurrCommand();
+    const Unit *target = command != nullptr ? command->getUnit() : nullptr;
+    const Vec2i pos = unit->getPos();
+    const int size = unit->getType()->getSize();
+    const int slack = largestUnitTypeSize();
+    if ((target != nullptr && target->isAlive()) || !isTabled(pos, size, range, unit->getFloatCenteredPos()) ||
+        slack <= 0 || slack > largestSoughtUnitSize) {
+        return false;
+    }
+    const int team = faction->getTeam();
+    choice = nullptr;
+    if (!map->mayHoldUnitsOtherThan(pos.x - range, pos.y - range, pos.x + range, pos.y + range, team)) {
+        return true;
+    }
+    const bool attacked[2] = {ast == nullptr || ast->getAttackField(fLand), ast == nullptr || ast->getAttackField(fAir)};
+    const std::vector<int> &columns = rangeColumns(range);
+    // The nearest enemy that attacks decides; without one, the first enemy
+    // in scan order does. An enemy's centre lies less than slack cells from
+    // any of its cells, so a cell further than slack beyond the nearest
+    // distance found holds no nearer enemy, nor one as near.
+    MetEnemy nearest;
+    MetEnemy first;
+    int64_t reach = -1;
+    thread_local std::vector<MetEnemy> met;
+    for (int step = 0; step <= range; ++step) {
+        if (reach >= 0 && step > reach) {
+            break;
+        }
+        for (int side = 0; side < (step == 0 ? 1 : 2); ++side) {
+            const int x = side == 0 ? pos.x - step : pos.x + step;
+            if (x < 0 || x >= map->getW()) {
+                continue;
+            }
+            int yReach = columns[static_cast<std::size_t>(x - pos.x + range)];
+            if (reach >= 0 && reach < yReach) {
+                yReach = static_cast<int>(reach);
+            }
+            const int y0 = std::max(pos.y - yReach, 0);
+            const int y1 = std::min(pos.y + yReach, map->getH() - 1);
+            if (y0 > y1) {
+                continue;
+            }
+            // The column's candidates first, their state fetched, then read.
+            met.clear();
+            map->forEachHoldingOthersInColumn(team, x, y0, y1, [&](int y) {
+                Unit *const *units = map->getColumnUnits(x, y);
+                const unsigned char *slots = map->getColumnPresenceSlots(x, y);
+                for (int field = fLand; field <= fAir; ++field) {
+                    const int slot = slots[field];
+                    const bool teamKnown = slot < UnitPresenceGrid::noTeamSlot;
+                    if (!attacked[field] || (teamKnown && (slot == team || slot == Faction::observerTeam))) {
+                        continue;
+                    }
+                    if (Unit *found = units[field]) {
+                        found->prefetchState();
+                        MetEnemy entry;
+                        entry.unit = found;
+                        entry.x = x;
+                        entry.y = y;
+                        entry.field = field;
+                        entry.teamKnown = teamKnown;
+                        met.push_back(entry);
+                    }
+                }
+            });
+            for (MetEnemy &entry : met) {
+                if (!entry.unit->isAlive() || (!entry.teamKnown && unit->isAlly(entry.unit))) {
+                    continue;
+                }
+                if (first.unit == nullptr || entry.scansBefore(first)) {
+                    first = entry;
+                }
+                const UnitType *enemyType = entry.unit->getType();
+                if (!enemyType->hasSkillClass(scAttack)) {
+                    continue;
+                }
+                const int half = enemyType->getSize() / 2;
+                entry.square = CentredOffset(pos, entry.unit->getPos() + Vec2i(half, half)).square;
+                if (nearest.unit == nullptr || entry.square < nearest.square ||
+                    (entry.square == nearest.square && entry.scansBefore(nearest))) {
+                    nearest = entry;
+                    reach = wholeRootOf(nearest.square) + slack;
+                }
+            }
+        }
+    }
+    choice = nearest.unit != nullptr ? nearest.unit : first.unit;
+    return true;
+}
+
 // ---- Searches ----
 
 bool UnitUpdater::unitOnRange(Unit *unit, int range, Unit **rangedPtr, const AttackSkillType *ast, bool evalMode) {
     try {
-        std::vector<Unit *> &enemies = enemyScratch();
-        collectEnemies(unit, range, ast, true, enemies);
-        Unit *choice = chooseEnemy(unit, enemies, evalMode);
+        Unit *choice = nullptr;
+        if (!findNearestEnemy(unit, range, ast, evalMode, choice)) {
+            std::vector<Unit *> &enemies = enemyScratch();
+            collectEnemies(unit, range, ast, true, enemies);
+            choice = chooseEnemy(unit, enemies, evalMode);
+        }
         if (choice == nullptr) {
             return false;
         }
