@@ -427,11 +427,12 @@ bool UnitUpdater::findNearestEnemy(const Unit *unit, int range, const AttackSkil
     const Unit *target = command != nullptr ? command->getUnit() : nullptr;
     const Vec2i pos = unit->getPos();
     const int size = unit->getType()->getSize();
-    const int slack = largestUnitTypeSize();
+    const int largestSize = largestUnitTypeSize();
     if ((target != nullptr && target->isAlive()) || !isTabled(pos, size, range, unit->getFloatCenteredPos()) ||
-        slack <= 0 || slack > largestSoughtUnitSize) {
+        largestSize <= 0 || largestSize > largestSoughtUnitSize) {
         return false;
     }
+    const int slack = largestSize - 1;
     const int team = faction->getTeam();
     choice = nullptr;
     if (!map->mayHoldUnitsOtherThan(pos.x - range, pos.y - range, pos.x + range, pos.y + range, team)) {
@@ -440,9 +441,10 @@ bool UnitUpdater::findNearestEnemy(const Unit *unit, int range, const AttackSkil
     const bool attacked[2] = {ast == nullptr || ast->getAttackField(fLand), ast == nullptr || ast->getAttackField(fAir)};
     const std::vector<int> &columns = rangeColumns(range);
     // The nearest enemy that attacks decides; without one, the first enemy
-    // in scan order does. An enemy's centre lies less than slack cells from
+    // in scan order does. An enemy's centre lies at most slack cells from
     // any of its cells, so a cell further than slack beyond the nearest
-    // distance found holds no nearer enemy, nor one as near.
+    // distance found holds no nearer enemy, nor one as near; and every cell
+    // of one as near is visited, its first in scan order among them.
     MetEnemy nearest;
     MetEnemy first;
     int64_t reach = -1;
