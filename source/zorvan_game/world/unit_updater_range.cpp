@@ -107,6 +107,13 @@ std::vector<Unit *> &enemyScratch() {
     return enemies;
 }
 
+// Whether a cell's presence slot tells its unit is of a team, and that team
+// is the searcher's own or the observers' (an ally, never an enemy).
+bool slotTellsTeam(int slot) { return slot < UnitPresenceGrid::noTeamSlot; }
+bool slotTellsAlly(int slot, int team) {
+    return slotTellsTeam(slot) && (slot == team || slot == Faction::observerTeam);
+}
+
 // Ranges whose offsets are kept; searches beyond it walk their square.
 const int maxTabledRange = 64;
 
@@ -323,8 +330,8 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
             }
             // The slot first: an ally's needs no read of the unit's place.
             const int slot = slots[field];
-            const bool teamKnown = slotsTell && slot < UnitPresenceGrid::noTeamSlot;
-            if (teamKnown && (slot == team || slot == Faction::observerTeam)) {
+            const bool teamKnown = slotsTell && slotTellsTeam(slot);
+            if (slotsTell && slotTellsAlly(slot, team)) {
                 continue;
             }
             Unit *found = units[field];
@@ -473,20 +480,12 @@ bool UnitUpdater::findNearestEnemy(const Unit *unit, int range, const AttackSkil
                 Unit *const *units = map->getColumnUnits(x, y);
                 const unsigned char *slots = map->getColumnPresenceSlots(x, y);
                 for (int field = fLand; field <= fAir; ++field) {
-                    const int slot = slots[field];
-                    const bool teamKnown = slot < UnitPresenceGrid::noTeamSlot;
-                    if (!attacked[field] || (teamKnown && (slot == team || slot == Faction::observerTeam))) {
+                    if (!attacked[field] || slotTellsAlly(slots[field], team)) {
                         continue;
                     }
                     if (Unit *found = units[field]) {
                         found->prefetchState();
-                        MetEnemy entry;
-                        entry.unit = found;
-                        entry.x = x;
-                        entry.y = y;
-                        entry.field = field;
-                        entry.teamKnown = teamKnown;
-                        met.push_back(entry);
+                        met.push_back(MetEnemy{found, x, y, field, slotTellsTeam(slots[field]), 0});
                     }
                 }
             });
