@@ -344,9 +344,11 @@ private:
     // outwards, and those that can hold no nearer enemy are left out. False
     // where it does not decide, and the whole list is to be made.
     bool findNearestEnemy(const Unit *unit, int range, const AttackSkillType *ast, bool evalMode, Unit *&choice);
-    // The side of the largest unit type of the match's tech tree, once
-    // known; 0 before.
-    int largestUnitTypeSize();
+    // How far an enemy's centre may lie from its cells when it is not one
+    // of them (the largest side of a unit type with a cell map, less one; 0
+    // without one) in the match's tech tree; -1 before it is known, or
+    // where a unit type is too large for the search.
+    int enemyCentreSlack();
     void warnOfAttack(const Unit *unit, const Unit *enemy);
 
     Game *game = nullptr;
@@ -384,8 +386,8 @@ private:
     int64_t rangeCacheMisses = 0;
     // Written by the main thread for the tree it was measured in, read by
     // the workers' searches.
-    std::atomic<int> largestTypeSize{0};
-    const TechTree *sizedTechTree = nullptr;
+    std::atomic<int> centreSlackPlusOne{0};
+    const TechTree *slackTechTree = nullptr;
     std::unique_ptr<Shared::Graphics::ParticleManager> headlessParticles;
     RestoredProjectiles restoredProjectiles;
     StepHook *stepHook = nullptr;

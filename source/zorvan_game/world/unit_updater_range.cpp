@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -113,6 +114,11 @@ bool slotTellsTeam(int slot) { return slot < UnitPresenceGrid::noTeamSlot; }
 bool slotTellsAlly(int slot, int team) {
     return slotTellsTeam(slot) && (slot == team || slot == Faction::observerTeam);
 }
+
+// The largest unit side for which the nearest enemy is sought column by
+// column: with the tabled ranges every square the search compares stays far
+// below exactlyOrderedSquares.
+const int largestSoughtUnitSize = 256;
 
 // Ranges whose offsets are kept; searches beyond it walk their square.
 const int maxTabledRange = 64;
@@ -358,28 +364,58 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
 
 // ---- The nearest enemy ----
 
-int UnitUpdater::largestUnitTypeSize() {
+namespace {
+
+// How far (in cells along x or y) the centre cell of a unit of the type lies
+// from the nearest cell of its footprint in any facing: 0 for a type that
+// fills its square, and for one whose footprint holds no cell (such a unit
+// stands in no cell a search reads).
+int centreSlackOf(const UnitType *unitType) {
+    const int side = unitType->getSize();
+    if (!unitType->hasCellMap() || side <= 0) {
+        return 0;
+    }
+    const int centre = side / 2;
+    int slack = 0;
+    for (int facing = 0; facing < 4; ++facing) {
+        int nearest = -1;
+        for (int i = 0; i < side; ++i) {
+            for (int j = 0; j < side; ++j) {
+                const int away = std::max(std::abs(i - centre), std::abs(j - centre));
+                if (unitType->getCellMapCell(i, j, facing) && (nearest < 0 || away < nearest)) {
+                    nearest = away;
+                }
+            }
+        }
+        slack = std::max(slack, nearest);
+    }
+    return slack;
+}
+
+}  // namespace
+
+int UnitUpdater::enemyCentreSlack() {
     const TechTree *techTree = world != nullptr ? world->getTechTree() : nullptr;
-    if (Shared::Platform::isMainThread() && techTree != sizedTechTree) {
+    if (Shared::Platform::isMainThread() && techTree != slackTechTree) {
+        // The largest side bounds the squares compared.
         int largest = 0;
+        int largestSlack = 0;
         for (int f = 0; techTree != nullptr && f < techTree->getTypeCount(); ++f) {
             const FactionType *factionType = techTree->getType(f);
             for (int u = 0; u < factionType->getUnitTypeCount(); ++u) {
-                largest = std::max(largest, factionType->getUnitType(u)->getSize());
+                const UnitType *unitType = factionType->getUnitType(u);
+                largest = std::max(largest, unitType->getSize());
+                largestSlack = std::max(largestSlack, centreSlackOf(unitType));
             }
         }
-        sizedTechTree = techTree;
-        largestTypeSize.store(largest, std::memory_order_release);
+        const int slack = largest <= 0 || largest > largestSoughtUnitSize ? -1 : largestSlack;
+        slackTechTree = techTree;
+        centreSlackPlusOne.store(slack + 1, std::memory_order_release);
     }
-    return largestTypeSize.load(std::memory_order_acquire);
+    return centreSlackPlusOne.load(std::memory_order_acquire) - 1;
 }
 
 namespace {
-
-// The largest unit side and the range for which the nearest enemy is sought
-// column by column: every square the search compares stays far below
-// exactlyOrderedSquares.
-const int largestSoughtUnitSize = 256;
 
 // The whole square root of a square below exactlyOrderedSquares, rounded
 // down, in whole numbers only.
@@ -419,6 +455,30 @@ struct MetEnemy {
     }
 };
 
+// The enemy as met at its first cell in the search's order (x outer, y
+// inner) within the map and the circle that holds it in its field: where
+// the full search listed it.
+MetEnemy firstScannedCell(const Map *map, const MetEnemy &enemy, const Vec2i &pos, int range) {
+    const std::vector<int> &columns = rangeColumns(range);
+    const Vec2i corner = enemy.unit->getPos();
+    const int side = enemy.unit->getType()->getSize();
+    MetEnemy first = enemy;
+    for (int x = std::max(corner.x, pos.x - range); x < corner.x + side && x <= pos.x + range; ++x) {
+        if (x < 0 || x >= map->getW()) {
+            continue;
+        }
+        const int reach = columns[static_cast<std::size_t>(x - pos.x + range)];
+        for (int y = std::max(corner.y, pos.y - reach); y < corner.y + side && y <= pos.y + reach; ++y) {
+            if (y >= 0 && y < map->getH() && map->getColumnUnits(x, y)[enemy.field] == enemy.unit) {
+                first.x = x;
+                first.y = y;
+                return first;
+            }
+        }
+    }
+    return first;
+}
+
 }  // namespace
 
 bool UnitUpdater::findNearestEnemy(const Unit *unit, int range, const AttackSkillType *ast, bool evalMode,
@@ -434,12 +494,11 @@ bool UnitUpdater::findNearestEnemy(const Unit *unit, int range, const AttackSkil
     const Unit *target = command != nullptr ? command->getUnit() : nullptr;
     const Vec2i pos = unit->getPos();
     const int size = unit->getType()->getSize();
-    const int largestSize = largestUnitTypeSize();
+    const int slack = enemyCentreSlack();
     if ((target != nullptr && target->isAlive()) || !isTabled(pos, size, range, unit->getFloatCenteredPos()) ||
-        largestSize <= 0 || largestSize > largestSoughtUnitSize) {
+        slack < 0) {
         return false;
     }
-    const int slack = largestSize - 1;
     const int team = faction->getTeam();
     choice = nullptr;
     if (!map->mayHoldUnitsOtherThan(pos.x - range, pos.y - range, pos.x + range, pos.y + range, team)) {
@@ -448,10 +507,12 @@ bool UnitUpdater::findNearestEnemy(const Unit *unit, int range, const AttackSkil
     const bool attacked[2] = {ast == nullptr || ast->getAttackField(fLand), ast == nullptr || ast->getAttackField(fAir)};
     const std::vector<int> &columns = rangeColumns(range);
     // The nearest enemy that attacks decides; without one, the first enemy
-    // in scan order does. An enemy's centre lies at most slack cells from
-    // any of its cells, so a cell further than slack beyond the nearest
-    // distance found holds no nearer enemy, nor one as near; and every cell
-    // of one as near is visited, its first in scan order among them.
+    // in scan order does. An enemy's centre cell is its own, or lies at most
+    // slack cells along x and y from one of its cells: cells further than
+    // slack beyond the nearest distance found are left out, as no nearer
+    // enemy, nor one as near, is met only there (but one whose centre lies
+    // outside the circle, and then nothing is left out). Where two as near
+    // tie, their first cells in scan order decide, as in the full list.
     MetEnemy nearest;
     MetEnemy first;
     int64_t reach = -1;
@@ -503,9 +564,14 @@ bool UnitUpdater::findNearestEnemy(const Unit *unit, int range, const AttackSkil
                 const int half = enemyType->getSize() / 2;
                 entry.square = CentredOffset(pos, entry.unit->getPos() + Vec2i(half, half)).square;
                 if (nearest.unit == nullptr || entry.square < nearest.square ||
-                    (entry.square == nearest.square && entry.scansBefore(nearest))) {
+                    (entry.square == nearest.square && entry.unit != nearest.unit &&
+                     firstScannedCell(map, entry, pos, range).scansBefore(firstScannedCell(map, nearest, pos, range)))) {
                     nearest = entry;
-                    reach = wholeRootOf(nearest.square) + slack;
+                    const int64_t root = wholeRootOf(nearest.square);
+                    // An enemy's cells beside a centre near the circle's
+                    // edge may lie outside it, and the enemy be listed by
+                    // a farther cell: near the edge nothing is left out.
+                    reach = slack > 0 && root + 2 * slack + 1 > range ? range : root + slack;
                 }
             }
         }

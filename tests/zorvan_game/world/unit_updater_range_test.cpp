@@ -94,6 +94,8 @@ TEST_F(UnitUpdaterRangeTest, TheChoiceIsTheNearestAttackerElseTheFirstInScanOrde
          {{10, 2, "archer", Vec2i(9, 15), false}, {11, 2, "archer", Vec2i(3, 3), false}}, 11},
         {"a big attacker counts from its centre, met after a farther one", "archer", Vec2i(8, 8), 8,
          {{10, 2, "archer", Vec2i(8, 11), false}, {11, 2, "knight", Vec2i(5, 8), false}}, 11},
+        {"a big attacker's tie goes by its first cell, not the one met first", "archer", Vec2i(8, 8), 8,
+         {{10, 2, "archer", Vec2i(5, 6), false}, {11, 2, "knight", Vec2i(5, 4), false}}, 11},
     };
     for (const RangeCase &row : cases) {
         SCOPED_TRACE(row.name);
