@@ -26,6 +26,7 @@
 #include "eight_hollows_match.h"
 #include "frame_times.h"
 #include "game_bench_content.h"
+#include "platform/sdl/thread.h"
 #include "type_instances/command.h"
 #include "types/command_type.h"
 #include "types/skill_type.h"
@@ -72,6 +73,9 @@ int aliveUnits(const World &world) {
 }
 
 void BM_BattleStepEightHollows(benchmark::State &state) {
+    // The world runs on the program's main thread, as in the game, which
+    // keeps some of its sums only there.
+    Shared::Platform::setMainThreadId();
     ZorvanBench::GameBenchContent content("/tmp/zorvan_battle_step_bench_XXXXXX");
     if (content.getTree() == nullptr) {
         state.SkipWithError("the game's content did not load");

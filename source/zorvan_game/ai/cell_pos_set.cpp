@@ -28,19 +28,12 @@ void CellPosSet::clear() {
     }
 }
 
-std::size_t CellPosSet::slotOf(const Vec2i &pos) const {
-    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(pos.x)) << 32) | static_cast<uint32_t>(pos.y);
-    std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    while (slots[slot].stamp == currentStamp && slots[slot].pos != pos) {
-        slot = (slot + 1) & mask;
-    }
-    return slot;
-}
-
 bool CellPosSet::contains(const Vec2i &pos) const { return slots[slotOf(pos)].stamp == currentStamp; }
 
-void CellPosSet::insert(const Vec2i &pos) {
-    Slot &slot = slots[slotOf(pos)];
+void CellPosSet::insert(const Vec2i &pos) { insertAt(slotOf(pos), pos); }
+
+void CellPosSet::insertAt(std::size_t slotIndex, const Vec2i &pos) {
+    Slot &slot = slots[slotIndex];
     if (slot.stamp == currentStamp) {
         return;
     }

@@ -21,11 +21,25 @@ public:
     // Raises talvor_runtime_error when the set already holds as many
     // positions as it was made for.
     void insert(const Vec2i &pos);
+    // One probe for a test and a later insertion of the same position: the
+    // slot slotOf gives holds pos, or is where insertAt puts it, until the
+    // set next changes. Inline: a path search probes for every neighbour of
+    // every node.
+    std::size_t slotOf(const Vec2i &pos) const {
+        const uint64_t key =
+            (static_cast<uint64_t>(static_cast<uint32_t>(pos.x)) << 32) | static_cast<uint32_t>(pos.y);
+        std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (slots[slot].stamp == currentStamp && slots[slot].pos != pos) {
+            slot = (slot + 1) & mask;
+        }
+        return slot;
+    }
+    bool holds(std::size_t slot) const { return slots[slot].stamp == currentStamp; }
+    // Raises talvor_runtime_error as insert does.
+    void insertAt(std::size_t slot, const Vec2i &pos);
     std::size_t size() const { return count; }
 
 private:
-    std::size_t slotOf(const Vec2i &pos) const;
-
     // A slot is taken when its stamp equals the current one; clear() moves
     // the current stamp on instead of wiping the slots. A slot's position
     // and stamp lie together: a search's probes land all over the table,

@@ -812,8 +812,8 @@ void PathFinder::doAStarPathSearch(Search &search, const Map::Stepper &stepper, 
             search.pathFound = true;
             return;
         }
+        // Its cell is in the open positions since the node was made.
         faction.closeNode(node);
-        faction.openPosList.insert(node->pos);
 
         const int tryDirection = random.randRange(1, 4);
         const int(&order)[2][3] = expansionOrder[tryDirection - 1];
@@ -832,10 +832,11 @@ void PathFinder::doAStarPathSearch(Search &search, const Map::Stepper &stepper, 
 bool PathFinder::processNode(const Map::Stepper &stepper, FactionState &faction, Node *node, const Vec2i &finalPos,
                              int i, int j, bool &nodeLimitReached, int maxNodeCount) {
     const Vec2i sucPos = node->pos + Vec2i(i, j);
-    const bool foundOpenPosForPos = faction.openPosList.contains(sucPos);
-    // The step test is made for the node's own cell as well.
-    const bool allowUnitMoveSoon = map->aproxCanMoveSoon(stepper, node->pos, sucPos);
-    if (foundOpenPosForPos || !allowUnitMoveSoon) {
+    // A cell that has a node (the node's own among them) needs no step test:
+    // the test changes nothing, and in a search most neighbours have one.
+    // The set is probed once for the test and the insertion.
+    const std::size_t slot = faction.openPosList.slotOf(sucPos);
+    if (faction.openPosList.holds(slot) || !map->aproxCanMoveSoon(stepper, node->pos, sucPos)) {
         return false;
     }
     Node *successor = faction.newNode(maxNodeCount);
@@ -849,7 +850,7 @@ bool PathFinder::processNode(const Map::Stepper &stepper, FactionState &faction,
     successor->exploredCell =
         map->getSurfaceCell(Map::toSurfCoords(sucPos))->isExplored(stepper.team);
     faction.openNodesList.push(successor->heuristic, successor);
-    faction.openPosList.insert(sucPos);
+    faction.openPosList.insertAt(slot, sucPos);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,7 @@ class PathFinder;
 class RandomSoundSet;
 class ScriptManager;
 class SkillType;
+class TechTree;
 class Unit;
 class UnitType;
 class World;
@@ -335,6 +337,18 @@ private:
     void collectEnemies(const Unit *unit, int range, const AttackSkillType *ast, bool commandTarget,
                         std::vector<Unit *> &enemies);
     Unit *chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, bool evalMode);
+    // The enemy chooseEnemy(collectEnemies(...)) gives where its choice is
+    // the nearest enemy that attacks (in evaluation mode, or for a faction
+    // without the computer players' refinements), for a unit of one cell
+    // without a target: the circle's columns are walked from the unit's
+    // outwards, and those that can hold no nearer enemy are left out. False
+    // where it does not decide, and the whole list is to be made.
+    bool findNearestEnemy(const Unit *unit, int range, const AttackSkillType *ast, bool evalMode, Unit *&choice);
+    // How far an enemy's centre may lie from its cells when it is not one
+    // of them (the largest side of a unit type with a cell map, less one; 0
+    // without one) in the match's tech tree; -1 before it is known, or
+    // where a unit type is too large for the search.
+    int enemyCentreSlack();
     void warnOfAttack(const Unit *unit, const Unit *enemy);
 
     Game *game = nullptr;
@@ -370,6 +384,10 @@ private:
     int64_t rangeCacheCellPointers = 0;
     int64_t rangeCacheHits = 0;
     int64_t rangeCacheMisses = 0;
+    // Written by the main thread for the tree it was measured in, read by
+    // the workers' searches.
+    std::atomic<int> centreSlackPlusOne{0};
+    const TechTree *slackTechTree = nullptr;
     std::unique_ptr<Shared::Graphics::ParticleManager> headlessParticles;
     RestoredProjectiles restoredProjectiles;
     StepHook *stepHook = nullptr;

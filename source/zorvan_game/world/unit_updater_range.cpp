@@ -2,7 +2,9 @@
 // the one enemy to act on, and the local player's attack warnings.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -11,11 +13,14 @@
 #include "global/control_type.h"
 #include "global/core_data.h"
 #include "platform/sdl/mutex.h"
+#include "platform/sdl/thread.h"
 #include "sound/sound_renderer.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "types/attack_skill_type.h"
+#include "types/faction_type.h"
+#include "types/tech_tree.h"
 #include "types/unit_type.h"
 #include "util/streflop_math.h"
 #include "world/cell.h"
@@ -38,13 +43,40 @@ const std::size_t reservedEnemies = 100;
 // Frames after which a warning is forgotten.
 const int attackWarningLifetime = 200;
 
-float centredDistance(const Unit *a, const Unit *b) {
-    const Vec2i pa = a->getCenteredPos();
-    const Vec2i pb = b->getCenteredPos();
+float centredDistance(const Vec2i &pa, const Vec2i &pb) {
     const float dx = static_cast<float>(pa.x - pb.x);
     const float dy = static_cast<float>(pa.y - pb.y);
     return streflopSqrtf(dx * dx + dy * dy);
 }
+
+float centredDistance(const Unit *a, const Unit *b) { return centredDistance(a->getCenteredPos(), b->getCenteredPos()); }
+
+// Below this square of a distance in cells the float distance keeps the
+// order of the squares exactly (the sum is exact and the square roots of two
+// such whole numbers lie more than a float step apart), so comparing squares
+// picks the same enemy without a square root each.
+const int64_t exactlyOrderedSquares = int64_t(1) << 22;
+
+// The offset of an enemy's centre from the searcher's, for comparing
+// distances as centredDistance() does.
+struct CentredOffset {
+    Vec2i from;
+    Vec2i to;
+    int64_t square;
+
+    CentredOffset(const Vec2i &fromPos, const Vec2i &toPos) : from(fromPos), to(toPos) {
+        const int64_t dx = static_cast<int64_t>(fromPos.x) - toPos.x;
+        const int64_t dy = static_cast<int64_t>(fromPos.y) - toPos.y;
+        square = dx * dx + dy * dy;
+    }
+    // Whether this offset's float distance is less than the other's.
+    bool isNearerThan(const CentredOffset &other) const {
+        if (square < exactlyOrderedSquares && other.square < exactlyOrderedSquares) {
+            return square < other.square;
+        }
+        return centredDistance(from, to) < centredDistance(other.from, other.to);
+    }
+};
 
 bool isUltra(ControlType control) { return control == ctCpuUltra || control == ctNetworkCpuUltra; }
 bool isMega(ControlType control) { return control == ctCpuMega || control == ctNetworkCpuMega; }
@@ -75,6 +107,18 @@ std::vector<Unit *> &enemyScratch() {
     enemies.clear();
     return enemies;
 }
+
+// Whether a cell's presence slot tells its unit is of a team, and that team
+// is the searcher's own or the observers' (an ally, never an enemy).
+bool slotTellsTeam(int slot) { return slot < UnitPresenceGrid::noTeamSlot; }
+bool slotTellsAlly(int slot, int team) {
+    return slotTellsTeam(slot) && (slot == team || slot == Faction::observerTeam);
+}
+
+// The largest unit side for which the nearest enemy is sought column by
+// column: with the tabled ranges every square the search compares stays far
+// below exactlyOrderedSquares.
+const int largestSoughtUnitSize = 256;
 
 // Ranges whose offsets are kept; searches beyond it walk their square.
 const int maxTabledRange = 64;
@@ -275,8 +319,10 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
     // allies (its own team and the observers), and only an enemy's life is
     // read.
     // The enemies are gathered first and asked for, their lives read after.
+    // A battle's sight holds hundreds of them: the list grows by hand, so
+    // that adding one is a store, not a call.
     thread_local std::vector<std::pair<Unit *, bool>> candidates;
-    candidates.clear();
+    std::size_t candidateCount = 0;
     const auto visitOccupied = [&](Unit *const *units, const unsigned char *slots) {
         for (int field = fLand; field <= fAir; ++field) {
             if (!attacked[field]) {
@@ -290,14 +336,17 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
             }
             // The slot first: an ally's needs no read of the unit's place.
             const int slot = slots[field];
-            const bool teamKnown = slotsTell && slot < UnitPresenceGrid::noTeamSlot;
-            if (teamKnown && (slot == team || slot == Faction::observerTeam)) {
+            const bool teamKnown = slotsTell && slotTellsTeam(slot);
+            if (slotsTell && slotTellsAlly(slot, team)) {
                 continue;
             }
             Unit *found = units[field];
             if (found != nullptr) {
                 found->prefetchState();
-                candidates.emplace_back(found, teamKnown);
+                if (candidateCount == candidates.size()) {
+                    candidates.resize(2 * candidateCount + reservedEnemies);
+                }
+                candidates[candidateCount++] = std::make_pair(found, teamKnown);
             }
         }
     };
@@ -305,20 +354,242 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
     // adds nothing: the walk leaves such cells out where the map can.
     const int othersOfTeam = target == nullptr && slotsTell ? team : -1;
     forEachOccupiedRangeCell(pos, size, range, unit->getFloatCenteredPos(), othersOfTeam, visitOccupied);
-    for (const std::pair<Unit *, bool> &candidate : candidates) {
+    for (std::size_t i = 0; i < candidateCount; ++i) {
+        const std::pair<Unit *, bool> &candidate = candidates[i];
         if (candidate.first->isAlive() && (candidate.second || !unit->isAlly(candidate.first))) {
             enemies.push_back(candidate.first);
         }
     }
 }
 
+// ---- The nearest enemy ----
+
+namespace {
+
+// How far (in cells along x or y) the centre cell of a unit of the type lies
+// from the nearest cell of its footprint in any facing: 0 for a type that
+// fills its square, and for one whose footprint holds no cell (such a unit
+// stands in no cell a search reads).
+int centreSlackOf(const UnitType *unitType) {
+    const int side = unitType->getSize();
+    if (!unitType->hasCellMap() || side <= 0) {
+        return 0;
+    }
+    const int centre = side / 2;
+    int slack = 0;
+    for (int facing = 0; facing < 4; ++facing) {
+        int nearest = -1;
+        for (int i = 0; i < side; ++i) {
+            for (int j = 0; j < side; ++j) {
+                const int away = std::max(std::abs(i - centre), std::abs(j - centre));
+                if (unitType->getCellMapCell(i, j, facing) && (nearest < 0 || away < nearest)) {
+                    nearest = away;
+                }
+            }
+        }
+        slack = std::max(slack, nearest);
+    }
+    return slack;
+}
+
+}  // namespace
+
+int UnitUpdater::enemyCentreSlack() {
+    const TechTree *techTree = world != nullptr ? world->getTechTree() : nullptr;
+    if (Shared::Platform::isMainThread() && techTree != slackTechTree) {
+        // The largest side bounds the squares compared.
+        int largest = 0;
+        int largestSlack = 0;
+        for (int f = 0; techTree != nullptr && f < techTree->getTypeCount(); ++f) {
+            const FactionType *factionType = techTree->getType(f);
+            for (int u = 0; u < factionType->getUnitTypeCount(); ++u) {
+                const UnitType *unitType = factionType->getUnitType(u);
+                largest = std::max(largest, unitType->getSize());
+                largestSlack = std::max(largestSlack, centreSlackOf(unitType));
+            }
+        }
+        const int slack = largest <= 0 || largest > largestSoughtUnitSize ? -1 : largestSlack;
+        slackTechTree = techTree;
+        centreSlackPlusOne.store(slack + 1, std::memory_order_release);
+    }
+    return centreSlackPlusOne.load(std::memory_order_acquire) - 1;
+}
+
+namespace {
+
+// The whole square root of a square below exactlyOrderedSquares, rounded
+// down, in whole numbers only.
+int64_t wholeRootOf(int64_t square) {
+    int64_t low = 0;
+    int64_t high = 2048;
+    while (low < high) {
+        const int64_t middle = (low + high + 1) / 2;
+        if (middle * middle <= square) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return low;
+}
+
+// A unit met in the search and where: the scan order of collectEnemies
+// (x outer, y inner, land before air) breaks ties as its list's order did.
+struct MetEnemy {
+    Unit *unit = nullptr;
+    int x = 0;
+    int y = 0;
+    int field = 0;
+    // Its presence slot tells it is no ally.
+    bool teamKnown = false;
+    int64_t square = 0;
+
+    bool scansBefore(const MetEnemy &other) const {
+        if (x != other.x) {
+            return x < other.x;
+        }
+        if (y != other.y) {
+            return y < other.y;
+        }
+        return field < other.field;
+    }
+};
+
+// The enemy as met at its first cell in the search's order (x outer, y
+// inner) within the map and the circle that holds it in its field: where
+// the full search listed it.
+MetEnemy firstScannedCell(const Map *map, const MetEnemy &enemy, const Vec2i &pos, int range) {
+    const std::vector<int> &columns = rangeColumns(range);
+    const Vec2i corner = enemy.unit->getPos();
+    const int side = enemy.unit->getType()->getSize();
+    MetEnemy first = enemy;
+    for (int x = std::max(corner.x, pos.x - range); x < corner.x + side && x <= pos.x + range; ++x) {
+        if (x < 0 || x >= map->getW()) {
+            continue;
+        }
+        const int reach = columns[static_cast<std::size_t>(x - pos.x + range)];
+        for (int y = std::max(corner.y, pos.y - reach); y < corner.y + side && y <= pos.y + reach; ++y) {
+            if (y >= 0 && y < map->getH() && map->getColumnUnits(x, y)[enemy.field] == enemy.unit) {
+                first.x = x;
+                first.y = y;
+                return first;
+            }
+        }
+    }
+    return first;
+}
+
+}  // namespace
+
+bool UnitUpdater::findNearestEnemy(const Unit *unit, int range, const AttackSkillType *ast, bool evalMode,
+                                   Unit *&choice) {
+    const Faction *faction = unit->getFaction();
+    if (map == nullptr || faction == nullptr || !Map::holdsOthersPlanes(faction->getTeam())) {
+        return false;
+    }
+    if (!evalMode && (isMega(faction->getControlType()) || isUltra(faction->getControlType()))) {
+        return false;
+    }
+    const Command *command = unit->getCurrCommand();
+    const Unit *target = command != nullptr ? command->getUnit() : nullptr;
+    const Vec2i pos = unit->getPos();
+    const int size = unit->getType()->getSize();
+    const int slack = enemyCentreSlack();
+    if ((target != nullptr && target->isAlive()) || !isTabled(pos, size, range, unit->getFloatCenteredPos()) ||
+        slack < 0) {
+        return false;
+    }
+    const int team = faction->getTeam();
+    choice = nullptr;
+    if (!map->mayHoldUnitsOtherThan(pos.x - range, pos.y - range, pos.x + range, pos.y + range, team)) {
+        return true;
+    }
+    const bool attacked[2] = {ast == nullptr || ast->getAttackField(fLand), ast == nullptr || ast->getAttackField(fAir)};
+    const std::vector<int> &columns = rangeColumns(range);
+    // The nearest enemy that attacks decides; without one, the first enemy
+    // in scan order does. An enemy's centre cell is its own, or lies at most
+    // slack cells along x and y from one of its cells: cells further than
+    // slack beyond the nearest distance found are left out, as no nearer
+    // enemy, nor one as near, is met only there (but one whose centre lies
+    // outside the circle, and then nothing is left out). Where two as near
+    // tie, their first cells in scan order decide, as in the full list.
+    MetEnemy nearest;
+    MetEnemy first;
+    int64_t reach = -1;
+    thread_local std::vector<MetEnemy> met;
+    for (int step = 0; step <= range; ++step) {
+        if (reach >= 0 && step > reach) {
+            break;
+        }
+        for (int side = 0; side < (step == 0 ? 1 : 2); ++side) {
+            const int x = side == 0 ? pos.x - step : pos.x + step;
+            if (x < 0 || x >= map->getW()) {
+                continue;
+            }
+            int yReach = columns[static_cast<std::size_t>(x - pos.x + range)];
+            if (reach >= 0 && reach < yReach) {
+                yReach = static_cast<int>(reach);
+            }
+            const int y0 = std::max(pos.y - yReach, 0);
+            const int y1 = std::min(pos.y + yReach, map->getH() - 1);
+            if (y0 > y1) {
+                continue;
+            }
+            // The column's candidates first, their state fetched, then read.
+            met.clear();
+            map->forEachHoldingOthersInColumn(team, x, y0, y1, [&](int y) {
+                Unit *const *units = map->getColumnUnits(x, y);
+                const unsigned char *slots = map->getColumnPresenceSlots(x, y);
+                for (int field = fLand; field <= fAir; ++field) {
+                    if (!attacked[field] || slotTellsAlly(slots[field], team)) {
+                        continue;
+                    }
+                    if (Unit *found = units[field]) {
+                        found->prefetchState();
+                        met.push_back(MetEnemy{found, x, y, field, slotTellsTeam(slots[field]), 0});
+                    }
+                }
+            });
+            for (MetEnemy &entry : met) {
+                if (!entry.unit->isAlive() || (!entry.teamKnown && unit->isAlly(entry.unit))) {
+                    continue;
+                }
+                if (first.unit == nullptr || entry.scansBefore(first)) {
+                    first = entry;
+                }
+                const UnitType *enemyType = entry.unit->getType();
+                if (!enemyType->hasSkillClass(scAttack)) {
+                    continue;
+                }
+                const int half = enemyType->getSize() / 2;
+                entry.square = CentredOffset(pos, entry.unit->getPos() + Vec2i(half, half)).square;
+                if (nearest.unit == nullptr || entry.square < nearest.square ||
+                    (entry.square == nearest.square && entry.unit != nearest.unit &&
+                     firstScannedCell(map, entry, pos, range).scansBefore(firstScannedCell(map, nearest, pos, range)))) {
+                    nearest = entry;
+                    const int64_t root = wholeRootOf(nearest.square);
+                    // An enemy's cells beside a centre near the circle's
+                    // edge may lie outside it, and the enemy be listed by
+                    // a farther cell: near the edge nothing is left out.
+                    reach = slack > 0 && root + 2 * slack + 1 > range ? range : root + slack;
+                }
+            }
+        }
+    }
+    choice = nearest.unit != nullptr ? nearest.unit : first.unit;
+    return true;
+}
+
 // ---- Searches ----
 
 bool UnitUpdater::unitOnRange(Unit *unit, int range, Unit **rangedPtr, const AttackSkillType *ast, bool evalMode) {
     try {
-        std::vector<Unit *> &enemies = enemyScratch();
-        collectEnemies(unit, range, ast, true, enemies);
-        Unit *choice = chooseEnemy(unit, enemies, evalMode);
+        Unit *choice = nullptr;
+        if (!findNearestEnemy(unit, range, ast, evalMode, choice)) {
+            std::vector<Unit *> &enemies = enemyScratch();
+            collectEnemies(unit, range, ast, true, enemies);
+            choice = chooseEnemy(unit, enemies, evalMode);
+        }
         if (choice == nullptr) {
             return false;
         }
@@ -346,15 +617,24 @@ std::string enemyCountTag(const Shared::Util::RandomGen &random, std::size_t ene
 
 Unit *UnitUpdater::chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, bool evalMode) {
     Unit *choice = nullptr;
+    const Vec2i centre = unit->getCenteredPos();
+    CentredOffset nearest(centre, centre);
     bool measured = false;
-    float nearest = 0.0f;
     Unit *nearestAttacking = nullptr;
-    float nearestAttackingDistance = 0.0f;
+    CentredOffset nearestAttackingOffset(centre, centre);
     Unit *lastAttacked = nullptr;
     thread_local std::vector<Unit *> ranged;
     thread_local std::vector<Unit *> rangedWhileHurt;
     ranged.clear();
     rangedWhileHurt.clear();
+    // Only the mega computer player's rule picks among the ranged enemies.
+    // A battle's enemies share a few skills, and the searcher's upgrades and
+    // life do not change during the choice: each is measured once.
+    const bool listsRanged = !evalMode && unit->getFaction() != nullptr && isMega(unit->getFaction()->getControlType());
+    const TotalUpgrade *upgrade = unit->getTotalUpgrade();
+    const SkillType *measuredSkill = nullptr;
+    bool measuredSkillRanged = false;
+    int hurt = -1;
     for (Unit *enemy : enemies) {
         if (enemy == nullptr || !enemy->isAlive()) {
             continue;
@@ -362,30 +642,43 @@ Unit *UnitUpdater::chooseEnemy(Unit *unit, const std::vector<Unit *> &enemies, b
         if (choice == nullptr) {
             choice = enemy;
         }
-        if (!enemy->getType()->hasSkillClass(scAttack)) {
+        const UnitType *enemyType = enemy->getType();
+        if (!enemyType->hasSkillClass(scAttack)) {
             continue;
         }
-        const float distance = centredDistance(unit, enemy);
-        if (!measured || distance < nearest) {
+        // Unit::getCenteredPos of a unit whose type was just read.
+        const int half = enemyType->getSize() / 2;
+        const CentredOffset offset(centre, enemy->getPos() + Vec2i(half, half));
+        if (!measured || offset.isNearerThan(nearest)) {
             measured = true;
-            nearest = distance;
+            nearest = offset;
             choice = enemy;
         }
         const SkillType *enemySkill = enemy->getCurrSkill();
         if (enemySkill == nullptr || enemySkill->getClass() != scAttack) {
             continue;
         }
-        if (nearestAttacking == nullptr || distance < nearestAttackingDistance) {
+        if (nearestAttacking == nullptr || offset.isNearerThan(nearestAttackingOffset)) {
             nearestAttacking = enemy;
-            nearestAttackingDistance = distance;
+            nearestAttackingOffset = offset;
         }
         if (enemy->getId() == unit->getLastAttackedUnitId()) {
             lastAttacked = enemy;
         }
+        if (!listsRanged) {
+            continue;
+        }
         // Measured with the searcher's own upgrades, as the choice was made.
-        if (static_cast<const AttackSkillType *>(enemySkill)->getTotalAttackRange(unit->getTotalUpgrade()) > 1) {
+        if (enemySkill != measuredSkill) {
+            measuredSkill = enemySkill;
+            measuredSkillRanged = static_cast<const AttackSkillType *>(enemySkill)->getTotalAttackRange(upgrade) > 1;
+        }
+        if (measuredSkillRanged) {
             ranged.push_back(enemy);
-            if (unit->getHpRatio() < 0.9f) {
+            if (hurt < 0) {
+                hurt = unit->getHpRatio() < 0.9f ? 1 : 0;
+            }
+            if (hurt == 1) {
                 rangedWhileHurt.push_back(enemy);
             }
         }

@@ -88,6 +88,14 @@ TEST_F(UnitUpdaterRangeTest, TheChoiceIsTheNearestAttackerElseTheFirstInScanOrde
          {{10, 1, "peasant", Vec2i(5, 4), false}}, 10},
         {"a size-2 searcher measures from its centre", "knight", Vec2i(0, 0), 1,
          {{10, 1, "peasant", Vec2i(3, 3), false}, {11, 1, "peasant", Vec2i(2, 2), false}}, 11},
+        // A searcher of one cell meets its circle's columns from its own
+        // outwards: the nearer column's enemy is met first.
+        {"a tie keeps the first in scan order, not the first met", "archer", Vec2i(8, 8), 8,
+         {{10, 2, "archer", Vec2i(9, 15), false}, {11, 2, "archer", Vec2i(3, 3), false}}, 11},
+        {"a big attacker counts from its centre, met after a farther one", "archer", Vec2i(8, 8), 8,
+         {{10, 2, "archer", Vec2i(8, 11), false}, {11, 2, "knight", Vec2i(5, 8), false}}, 11},
+        {"a big attacker's tie goes by its first cell, not the one met first", "archer", Vec2i(8, 8), 8,
+         {{10, 2, "archer", Vec2i(5, 6), false}, {11, 2, "knight", Vec2i(5, 4), false}}, 11},
     };
     for (const RangeCase &row : cases) {
         SCOPED_TRACE(row.name);
@@ -101,6 +109,7 @@ TEST_F(UnitUpdaterRangeTest, TheChoiceIsTheNearestAttackerElseTheFirstInScanOrde
             }
         }
         EXPECT_EQ(row.expected, chosen(searcher, row.range, attackSkill(searcher)));
+        EXPECT_EQ(row.expected, chosen(searcher, row.range, attackSkill(searcher), true)) << "evaluation mode";
         // The cell cache answers as the plain scan does.
         updater()->setRangeCacheEnabled(false);
         EXPECT_EQ(row.expected, chosen(searcher, row.range, attackSkill(searcher)));
