@@ -209,8 +209,10 @@ public:
         return false;
     }
 
+    // A file that never comes is the fault: the bound is a minute, far from
+    // a save's time even under the sanitizers on a loaded machine.
     bool waitForFile(const std::string &path) const {
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        for (int attempt = 0; attempt < 600; ++attempt) {
             if (std::ifstream(path).good()) {
                 return true;
             }
