@@ -321,10 +321,20 @@ def click_until(player, point, done, seconds=60):
     return done()
 
 
-def settle():
+def settle(player=None, frames=40):
     """The widgets of a screen just opened take clicks once they faded in:
-    twenty update steps, half a second at full speed."""
-    time.sleep(2)
+    twenty update steps, half a second at full speed. A loaded machine
+    takes longer for them: with the player named, the wait lasts until its
+    window drew that many frames more (a frame takes at least one update)."""
+    if player is None or player.window is None:
+        time.sleep(2)
+        return
+    watch = FrameWatch(player.display.name, player.window)
+    try:
+        time.sleep(2)
+        wait_until(lambda: watch.count() >= frames or player.game.poll() is not None, 60)
+    finally:
+        watch.close()
 
 
 def host_from_menus(host, network_slots, map_filter_steps=4):
@@ -336,11 +346,12 @@ def host_from_menus(host, network_slots, map_filter_steps=4):
     # clicks go on until the lobby's server listens.
     check(click_until(host, NEW_GAME, lambda: port_accepts(host.status_port)),
           "%s: New game, then Custom game opens the lobby, and its server is up" % host.name, host.out()[-600:])
-    settle()
+    settle(host)
     # Four steps of the map filter: a map of four players or more (the
     # filter "4", or all maps once the filter offers only the counts that
     # have maps).
     host.click(*MAP_FILTER_FORWARD, times=map_filter_steps)
+    settle(host, 10)
     # Slot 2 is the computer (Cpu, 2) and slot 3 closed (0): Network is 5.
     for slot in range(1, network_slots + 1):
         host.click(*control_forward(slot), times=3 if slot == 1 else 5)
@@ -547,11 +558,11 @@ def launched_setup(host):
 
 def leave_through_the_in_game_menu(player, entries):
     player.key("Escape")
-    settle()
+    settle(player)
     player.click(*in_game_menu_first_entry(entries))
-    settle()
+    settle(player)
     player.click(*QUESTION_YES)
-    settle()
+    settle(player)
 
 
 def wait_for_frames(players, frames):
@@ -774,7 +785,7 @@ def start_open_match(host):
     running game" ticked, run for 200 frames."""
     host_from_menus(host, 0)
     host.click(*ALLOW_IN_GAME_JOIN)
-    settle()
+    settle(host)
     host.click(*PLAY_NOW)
     check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
     wait_for_frames([host], 200)
@@ -850,9 +861,9 @@ def check_joiners_together():
         # Slots 2 and 3 (closed) to the computer too: three seats to take.
         for slot in (2, 3):
             host.click(*control_forward(slot), times=2)
-        settle()
+        settle(host)
         host.click(*ALLOW_IN_GAME_JOIN)
-        settle()
+        settle(host)
         host.click(*PLAY_NOW)
         check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
         wait_for_frames(players, 200)
@@ -943,7 +954,7 @@ def check_silent_joiners():
         host_from_menus(host, 1)
         # The third slot to the computer: the seat the joiners ask for.
         host.click(*control_forward(2), times=2)
-        settle()
+        settle(host)
         host.click(*ALLOW_IN_GAME_JOIN)
         bravo = join_with_connect("Bravo", host)
         players.append(bravo)
@@ -1290,7 +1301,7 @@ def host_leaves(host):
         if wait_until(lambda: battle_end_heading(host) is not None or host.game.poll() is not None, 15):
             return True
         host.key("Escape")
-        settle()
+        settle(host)
     return False
 
 
@@ -1514,7 +1525,7 @@ def check_autostart_last_game():
         # The computer of slot 2 plays the first faction on team 3.
         host.click(*faction_back(1))
         host.click(*team_forward(1))
-        settle()
+        settle(host)
         host.click(*PLAY_NOW)
         check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
         saved = launched_setup(host)
@@ -1784,7 +1795,7 @@ def check_lobby_downloads():
     try:
         check(host.wait_for_menu() and wait_until(lambda: port_accepts(host.status_port), 120),
               "Alpha: --starthost opens the lobby and its server is up", host.out()[-600:])
-        settle()
+        settle(host)
         joiner = join_with_connect("Bravo", host, ARCHIVE_TOOL)
         players.append(joiner)
         check(joiner.wait_for_output("Connecting to host [127.0.0.1] using port: %d" % host.port, 60),
@@ -2280,22 +2291,31 @@ class ChatPeer:
 HALF_TEXT_RECORD = "06" + "00" * 100
 
 
-def half_record_peer(host, address):
+def half_record_peer(host, address, version):
     """A player of our own from that address that sends half a record and
     goes silent: when it sent it and when the host closed it (None when it
-    did not in time)."""
-    peer = subprocess.Popen([sys.executable, os.path.join(NETWORK_TESTS, "server_peer.py"), "127.0.0.1",
-                             str(host.port), "--bind", address, "--name", "Half", "--uuid", "half-" + address,
-                             "--life", "30", "--version", server_version(host.port), "raw:" + HALF_TEXT_RECORD],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    sent = closed = None
-    for line in peer.stdout:
-        if line.startswith("sent raw"):
-            sent = time.time()
-        elif line.startswith("closed"):
-            closed = time.time()
-    peer.wait()
-    return sent, closed
+    did not in time). The host listens only while a slot is free: the slot
+    the one before left opens once the host saw it go, so a refused connect
+    is tried again."""
+    deadline = time.time() + 15
+    while True:
+        peer = subprocess.Popen([sys.executable, os.path.join(NETWORK_TESTS, "server_peer.py"), "127.0.0.1",
+                                 str(host.port), "--bind", address, "--name", "Half", "--uuid", "half-" + address,
+                                 "--life", "30", "--version", version, "--out", tempfile.gettempdir(),
+                                 "raw:" + HALF_TEXT_RECORD],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        sent = closed = None
+        refused = False
+        for line in peer.stdout:
+            if line.startswith("sent raw"):
+                sent = time.time()
+            elif line.startswith("closed"):
+                closed = time.time()
+            refused = refused or "ConnectionRefusedError" in line
+        peer.wait()
+        if not refused or time.time() > deadline:
+            return sent, closed
+        time.sleep(0.2)
 
 
 def chatting_stretch(watch, speaker, listener, label, busy):
@@ -2325,7 +2345,7 @@ def check_half_records():
     players of our own from five addresses, one after another, that send
     half a record and go silent: the host draws its frames as it does
     without them (the longest gap between drawn frames, side by side with a
-    stretch without them), relays the lines within a second, closes each
+    stretch without them), relays the lines as it does without them, closes each
     half-record slot within the record's bound, and blocks no address."""
     host = Player("Alpha", [])
     players = [host]
@@ -2335,7 +2355,9 @@ def check_half_records():
         # Three network slots: two players who chat and one for the
         # half-record players, who come one after another.
         host_from_menus(host, 3)
-        settle()
+        settle(host)
+        # Asked while slots are free: asking takes one for a moment.
+        version = server_version(host.port)
         watch = FrameWatch(host.display.name, host.window)
         speaker, listener = ChatPeer(host.port, "Bravo"), ChatPeer(host.port, "Charlie")
         peers += [speaker, listener]
@@ -2346,7 +2368,7 @@ def check_half_records():
         addresses = ["127.0.0.%d" % last for last in range(11, 16)]
         closings = []
         half_gap, half_delay, lines = chatting_stretch(
-            watch, speaker, listener, "half", lambda: closings.extend(half_record_peer(host, a) for a in addresses))
+            watch, speaker, listener, "half", lambda: closings.extend(half_record_peer(host, a, version) for a in addresses))
         waits = [closed - sent for sent, closed in closings if sent is not None and closed is not None]
         check(len(waits) == len(addresses) and all(RECORD_BOUND_SECONDS - 1 <= w <= RECORD_BOUND_SECONDS + 3
                                                    for w in waits),
@@ -2358,9 +2380,13 @@ def check_half_records():
         check(half_gap is not None and half_gap <= bound,
               "... while its lobby draws as without them: longest gap %s s (without them %s s, bound %.2f s)" %
               (half_gap, plain_gap, bound))
-        check(half_delay is not None and half_delay <= 1.0,
-              "... and each of %d lines of the chatting player reaches the other within a second (slowest %s s)" %
-              (lines, half_delay))
+        # A lobby that waits out a half record holds every line up to the
+        # record's bound: the lines' bound is half of it, or four times the
+        # slowest line without them on a machine slower than that.
+        line_bound = max(RECORD_BOUND_SECONDS / 2, 4 * (plain_delay or 0))
+        check(half_delay is not None and half_delay <= line_bound,
+              "... and each of %d lines of the chatting player reaches the other as without them (slowest %s s, "
+              "without them %s s, bound %.2f s)" % (lines, half_delay, plain_delay, line_bound))
         incomplete = re.findall(r"a record of type 6 did not arrive whole", host.out())
         check(len(incomplete) == len(addresses) and "Invalid message type before intro handshake" not in host.out(),
               "each slot closed for its cut record is logged as that, once, and as no bad connect attempt",
@@ -2407,17 +2433,17 @@ def check_published_lobby_exit():
             check(host.wait_for_menu() and wait_until(lambda: port_accepts(host.status_port), 120) and
                   wait_until(master.announced, 60),
                   "Alpha: --starthost opens a lobby and announces it", host.out()[-600:])
-            settle()
+            settle(host)
             if how == "the menus' exit":
                 # The lobby's Return leads to the new-game chooser with the
                 # network still up; its Return to the top menu, whose exit
                 # key asks and Return ends the program.
                 host.click(*LOBBY_RETURN)
-                settle()
+                settle(host)
                 host.click(*NEW_GAME_RETURN)
-                settle()
+                settle(host)
                 host.key("Escape")
-                settle()
+                settle(host)
                 host.key("Return")
                 check(wait_until(lambda: host.game.poll() is not None, 60),
                       "Return, Return and the exit key's question end the program", host.out()[-600:])

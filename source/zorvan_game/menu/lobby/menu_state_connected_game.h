@@ -16,6 +16,7 @@
 #include "game/console/chat_manager.h"
 #include "global/checked_text_format.h"
 #include "global/game_settings.h"
+#include "menu/lobby/admin_edit_answer.h"
 #include "menu/lobby/lobby_content_check.h"
 #include "menu/lobby/lobby_downloads.h"
 #include "menu/lobby/lobby_mod_lookup.h"
@@ -263,6 +264,7 @@ private:
     bool mouseClickAdmin(int x, int y);
     void markAdminChange();
     void sendAdminSettingsToServer(ClientInterface &client);
+    void takeHostSettings(ClientInterface &client);
     // The administrator's slot controls (menu_state_connected_game_admin.cpp).
     static int defaultResourceMultiplierIndex(int control);
     // The own slot, or -1 before the host's settings name it.
@@ -419,6 +421,7 @@ private:
     std::string toldShipped[LobbyDownloads::kindCount];
     // The administrator's edits go to the server once they settle.
     bool adminSettingsPending = false;
+    AdminEditAnswer adminEditAnswer;
     // The map and the description the administrator's last settings named,
     // until the server's answer came. The server keeps the description as
     // sent even where it keeps its own map, so it tells the answer from a

@@ -328,6 +328,7 @@ void MenuStateConnectedGame::sendAdminSettingsToServer(ClientInterface &client) 
     sentAdminMap = settings.getMap();
     sentAdminDescription = settings.getDescription();
     client.broadcastGameSetup(&settings);
+    adminEditAnswer.editSent(settings, std::time(nullptr));
     // The host's answer is compared afresh.
     contentCheck.forget();
 }

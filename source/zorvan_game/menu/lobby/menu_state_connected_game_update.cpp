@@ -63,12 +63,7 @@ void MenuStateConnectedGame::update() {
     }
     // While an administrator's edit waits to be sent, the host's older
     // settings would undo it on screen: they are taken once it went out.
-    if (!adminSettingsPending && client->getGameSettingsReceivedCount() != appliedSettingsCount) {
-        appliedSettingsCount = client->getGameSettingsReceivedCount();
-        takeOverSettings(*client->getGameSettings());
-        dataSynchShown = false;
-        refreshStatus(*client);
-    }
+    if (!adminSettingsPending) takeHostSettings(*client);
     if (!dataSynchShown && client->getDataCheckReceived() && hostChecksContent()) {
         showDataSynch(*client);
         refreshStatus(*client);
@@ -90,6 +85,20 @@ void MenuStateConnectedGame::update() {
 // up, but only after the first pings had time to be answered, and never while
 // content or a running match's save is on its way: a host busy serving them
 // may answer late.
+
+// Settings the server sent before it read the administrator's last edit are
+// passed over until its answer comes or the answer's bound passes.
+void MenuStateConnectedGame::takeHostSettings(ClientInterface &client) {
+    const std::time_t now = std::time(nullptr);
+    const bool fresh = client.getGameSettingsReceivedCount() != appliedSettingsCount;
+    if (!fresh && !adminEditAnswer.expired(now)) return;
+    appliedSettingsCount = client.getGameSettingsReceivedCount();
+    if (adminEditAnswer.holdsBack(*client.getGameSettings(), now)) return;
+    takeOverSettings(*client.getGameSettings());
+    dataSynchShown = false;
+    refreshStatus(client);
+}
+
 void MenuStateConnectedGame::pingHost(ClientInterface &client) {
     const std::time_t now = std::time(nullptr);
     if (now - lastPingTime < pingIntervalSeconds) return;

@@ -280,7 +280,7 @@ void MenuStateCustomGame::applySwitchRequest(int slot, const SwitchSetupRequest 
     }
     if (!faction.empty()) listBoxFactions[slot].setSelectedItem(faction);
     if (team != -1) listBoxTeams[slot].setSelectedItemIndex(team);
-    if ((request.getSwitchFlags() & SwitchSetupRequest::ssrft_NetworkPlayerName) != 0) {
+    if ((request.getSwitchFlags() & SwitchSetupRequest::ssrft_NetworkPlayerName) != 0 && !name.empty()) {
         labelPlayerNames[slot].setText(name);
     }
 }

@@ -2182,6 +2182,13 @@ TEST_F(LobbyWindow, ANameAPlayerAskedForStays) {
     GameSettings settings;
     lobby->copyToGameSettings(&settings);
     EXPECT_EQ("Renamed", settings.getNetworkPlayerName(1));
+    // A name that names nobody leaves the row as it is, never blank.
+    for (const char *nobody : {"???", "   ", ""}) {
+        server->setSwitchSetupRequest(1, new SwitchSetupRequest("", 1, -1, -1, nobody, 0,
+                                                                SwitchSetupRequest::ssrft_NetworkPlayerName, "english"));
+        for (int pass = 0; pass < 5; ++pass) lobby->update();
+        EXPECT_EQ("Renamed", lobby->getLabelPlayerNames(1).getText()) << "[" << nobody << "]";
+    }
 
     joiner->terminate();
     ASSERT_TRUE(pumpUntil(*lobby, [&] { return lobby->getLabelPlayerNames(1).getText().empty(); }, 20000));
