@@ -178,8 +178,15 @@ void Game::init(bool /*initForPreviewOnly*/) {
         network != nullptr ? network->waitUntilReady(&startCheck) : networkInterface.waitUntilReady(&startCheck);
     if (!everyoneReady) {
         // A time-out, a differing peer or a cancel: the match must not run
-        // without every player in step.
-        throw talvor_runtime_error("The match cannot start: not every player is ready with the same content");
+        // without every player in step. A host that ended the connection and
+        // said why (it dropped this joining player) gives the player's box
+        // its reason.
+        ClientInterface *client = NetworkManager::getInstance().getClientInterface(false);
+        const std::string closed = client != nullptr ? client->closeReason() : std::string();
+        throw talvor_runtime_error(closed.empty()
+                                       ? std::string("The match cannot start: not every player is ready with the same "
+                                                     "content")
+                                       : closed);
     }
     logger.add(languageText("LogScreenGameLoadingStartingMusic"), true);
     // Without a window (a headless process) no faction is this machine's.

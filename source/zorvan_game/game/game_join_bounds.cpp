@@ -77,7 +77,7 @@ void Game::dropOverdueJoiners(ServerInterface &server) {
                       "The host dropped you: you did not finish joining within %d seconds.", {bound}));
         // Closed with the slot's lock let go, as the lag check closes one.
         if (ConnectionSlot *connection = server.getSlot(slot, true)) {
-            connection->close();
+            connection->closeAfterSending();
         }
     }
 }

@@ -44,6 +44,7 @@ void JoinInProgress::update() {
         return;
     }
     if (!client.isConnected()) {
+        client.takeHostsLastWord();
         fail("The host closed the connection before the player could join");
         return;
     }

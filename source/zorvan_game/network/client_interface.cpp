@@ -136,6 +136,10 @@ void ClientInterface::connect(const IpAddress &address, int port) {
     closedAfterGreeting = false;
     hostSilent = false;
     clearCutRecord();
+    {
+        std::lock_guard<std::mutex> lock(droppedReasonMutex);
+        droppedReason.clear();
+    }
     stopHostReader(true);
     {
         MutexLocker lock(commandCacheMutex, CODE_AT_LINE);
@@ -554,6 +558,19 @@ void ClientInterface::takeHostText(const NetworkMessageText &text) {
     }
     addChatInfo(
         NetworkChatEntry(text.getText(), text.getTeamIndex(), text.getPlayerIndex(), text.getTargetLanguage()));
+}
+
+void ClientInterface::takeHostsLastWord() {
+    // The read of an ended stream ends at once; the bound only guards
+    // against one that did not.
+    constexpr int endedReadMillis = 1000;
+    HostMessage read;
+    if (hostReader == nullptr || !hostReader->takeOnceRead(read, endedReadMillis)) {
+        return;
+    }
+    if (read.type == nmtText && read.received && read.message != nullptr) {
+        takeHostText(static_cast<const NetworkMessageText &>(*read.message));
+    }
 }
 
 std::string ClientInterface::closeReason() {

@@ -147,6 +147,12 @@ public:
     // The host's word of why it dropped this player (its last text before
     // the close); empty when none came.
     std::string getDroppedReason();
+    // For the lobby and the start barrier once the connection has ended:
+    // the host's last message, already read off the socket but not yet
+    // taken, is taken if it is a text (the host's word of why it dropped
+    // this player comes last before its close). Anything else it brought no
+    // longer matters.
+    void takeHostsLastWord();
     bool hasReceiverThread();
 
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,

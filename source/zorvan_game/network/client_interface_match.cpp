@@ -78,6 +78,12 @@ void logNetworkError(const char *function, int line, const char *what) {
 void ClientInterface::update() {
     const bool wasConnected = isConnected();
     if (gotIntro && !wasConnected) {
+        // The lobby and the start barrier read the host through their reader
+        // and say in their own place why the connection ended, once they
+        // took the host's last word; raised here, that would end the program.
+        if (hostReader != nullptr) {
+            return;
+        }
         if (!getQuitRequested()) {
             DisplayErrorMessage(hostLossText());
         }
@@ -637,6 +643,7 @@ bool ClientInterface::waitUntilReady(Shared::Util::Checksum *checksum) {
             sleepMillis(static_cast<unsigned int>(std::max(0, capSleep)));
         }
         if (!isConnected()) {
+            takeHostsLastWord();
             const std::string closed = closeReason();
             DisplayErrorMessage(closed.empty() ? std::string("Error, Server has disconnected!") : closed);
             setQuitRequested(true);

@@ -86,13 +86,19 @@ void ConnectionSlot::sendMessage(NetworkMessage *networkMessage) {
     NetworkInterface::sendMessage(networkMessage);
 }
 
-void ConnectionSlot::close() {
+void ConnectionSlot::close() { closeConnection(false); }
+
+void ConnectionSlot::closeAfterSending() { closeConnection(true); }
+
+void ConnectionSlot::closeConnection(bool afterSending) {
     // The stream is cut first: a pass of the worker that waits for the
     // client's bytes (the rest of a record, a lagging client) then ends within
     // a readiness slice instead of keeping the caller waiting for its lock.
     {
         MutexLocker lock(socketMutex, CODE_AT_LINE);
-        if (socket != nullptr) {
+        if (socket != nullptr && afterSending) {
+            socket->disconnectSocketAfterSending(closeLingerMillis);
+        } else if (socket != nullptr) {
             socket->disconnectSocket();
         }
     }

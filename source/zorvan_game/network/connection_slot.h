@@ -41,6 +41,9 @@ class ConnectionSlot : public NetworkInterface {
 public:
     // How long an accepted client may take to answer the greeting.
     static const int handshakeTimeoutSeconds = 10;
+    // How long a connection closed after sending still takes the client's
+    // bytes, so that they raise no reset, before its handle is closed.
+    static const int closeLingerMillis = 30000;
     // The most records a client's lists bring into one key frame: far above
     // what a player's clicks make, far below what a key frame's list holds
     // for every player. The rest are dropped.
@@ -54,6 +57,12 @@ public:
     Shared::Platform::Mutex *getServerAccessMutex() override;
     Shared::Platform::Socket *getSocket(bool mutexLock = true) override;
     void close() override;
+    // Closes the connection once what was sent went out to the client, for
+    // up to closeLingerMillis: the client reads the host's last words (why
+    // it was dropped) even when its program stood still and its receive
+    // window is shut. A full close would answer the client's next bytes
+    // with a reset, which throws the words still queued for it away.
+    void closeAfterSending();
     std::string getHumanPlayerName(int index = -1) override;
     int getPlayerIndex() const override { return playerIndex.load(); }
     std::string getIpAddress(bool mutexLock = true) override;
@@ -216,6 +225,8 @@ private:
     // How many of wanted records still fit into the next key frame's room;
     // those are taken.
     int takeKeyFrameRoom(int wanted);
+    // The stream's end (after sending, or at once), then the slot's state.
+    void closeConnection(bool afterSending);
     void handleGameDataStatus();
     void handleFileCheck();
     void handleFileRequest();

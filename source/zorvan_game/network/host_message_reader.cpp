@@ -30,6 +30,16 @@ void HostMessageReader::startRead() {
 
 bool HostMessageReader::take(HostMessage &message) {
     std::lock_guard<std::mutex> lock(mutex);
+    return takeResult(message);
+}
+
+bool HostMessageReader::takeOnceRead(HostMessage &message, int waitMillis) {
+    std::unique_lock<std::mutex> lock(mutex);
+    readDone.wait_for(lock, std::chrono::milliseconds(waitMillis), [this] { return !readAsked && !reading; });
+    return takeResult(message);
+}
+
+bool HostMessageReader::takeResult(HostMessage &message) {
     if (!hasResult) {
         return false;
     }
@@ -56,6 +66,7 @@ void HostMessageReader::run() {
             result = std::move(message);
             hasResult = true;
         }
+        readDone.notify_all();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -47,13 +48,19 @@ public:
     // The finished read's message; false while a read is under way or none
     // was asked for.
     bool take(HostMessage &message);
+    // As take, once a read under way ended or waitMillis passed: for a
+    // connection that has ended, whose read ends at once.
+    bool takeOnceRead(HostMessage &message, int waitMillis);
 
 private:
     void run();
+    // Under the lock.
+    bool takeResult(HostMessage &message);
 
     ReadFunction read;
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable readDone;
     bool readAsked = false;
     bool reading = false;
     bool hasResult = false;

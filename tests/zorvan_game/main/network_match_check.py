@@ -908,6 +908,8 @@ DROPPED_NOTICE_TEAM = -2
 DROPPED_FOR_JOIN_BOUND = "The host dropped you: you did not finish joining within %d seconds."
 # The host's saved match as the file server's "temp" account serves it.
 JOIN_SAVE = "talvor-saved-server.zip"
+# The joiner's unpacked copy of it, which its match loads.
+JOIN_UNPACKED = "talvor-saved-client.xml"
 
 
 def fetch_half_of_the_save(joiner):
@@ -1021,18 +1023,45 @@ def check_silent_joiners():
 
 # The one bound of every join stage the host of the stopped joiner has.
 SHORT_JOIN_BOUND = 12
+# The line of a screen that could not start, before its reason.
+STATE_ERROR = "Error ["
 LOBBY_LEFT = "Lobby: the lobby was left: "
 
 
+def stop_until_dropped(joiner, host):
+    """Stops the joiner (SIGSTOP) until the host dropped it at its short join
+    bound and resumed its match, then lets it go on (SIGCONT)."""
+    resumed_before = host.out().count(JOIN_RESUMES)
+    joiner.game.send_signal(signal.SIGSTOP)
+    try:
+        dropped = wait_until(lambda: "[%s] of slot" % joiner.name in host.out() and
+                             host.out().count(JOIN_RESUMES) > resumed_before, SHORT_JOIN_BOUND + 60, 0.2)
+        check(dropped, "the host drops the stopped %s at its %d-s bound and resumes" % (
+            joiner.name, SHORT_JOIN_BOUND), host.out()[-800:])
+    finally:
+        joiner.game.send_signal(signal.SIGCONT)
+
+
+def click_play_now_until(joiner, reached):
+    deadline = time.time() + 240
+    while time.time() < deadline and not reached():
+        joiner.click(*PLAY_NOW)
+        wait_until(reached, 1.0, 0.02)
+    return reached()
+
+
 def check_dropped_joiner():
-    """A real joiner of a running match, stopped (SIGSTOP) once the host
-    saved the match for its request, until the host dropped it at its short
-    join bound; let go on (SIGCONT), it leaves its lobby saying that the host
-    dropped it and why, not that the host was lost."""
+    """Real joiners of a running match, each stopped (SIGSTOP) until the host
+    dropped it at its short join bound: Delta once the host saved the match
+    for its request, Echo once it unpacked the saved match, before its Ready.
+    Let go on (SIGCONT), Delta leaves its lobby and Echo ends its loading
+    match, each saying that the host dropped it and why, not that the host
+    was lost."""
     settings = {"EnableJoinInProgressGame": "true"}
     settings.update((key, str(SHORT_JOIN_BOUND)) for key in JOIN_BOUNDS)
     host = Player("Alpha", [], settings)
     players = [host]
+    said = DROPPED_FOR_JOIN_BOUND % SHORT_JOIN_BOUND
     try:
         start_open_match(host)
         delta = joining_lobby("Delta", host)
@@ -1040,25 +1069,25 @@ def check_dropped_joiner():
         for _ in range(4):
             settle()
         # The host saves its match for the joiner once it took the request.
-        asked = lambda: any(JOIN_SAVE in files for _, _, files in os.walk(host.home))
-        deadline = time.time() + 240
-        while time.time() < deadline and not asked():
-            delta.click(*PLAY_NOW)
-            wait_until(asked, 1.0, 0.02)
-        if not check(asked(), "Delta asks to join the running match: the host saves it", host.out()[-800:]):
+        if not check(click_play_now_until(delta, lambda: any(JOIN_SAVE in files for _, _, files in os.walk(host.home))),
+                     "Delta asks to join the running match: the host saves it", host.out()[-800:]):
             return
-        delta.game.send_signal(signal.SIGSTOP)
-        try:
-            dropped = wait_until(lambda: "[Delta] of slot" in host.out() and JOIN_RESUMES in host.out(),
-                                 SHORT_JOIN_BOUND + 60, 0.2)
-            check(dropped, "the host drops the stopped Delta at its %d-s bound and resumes" % SHORT_JOIN_BOUND,
-                  host.out()[-800:])
-        finally:
-            delta.game.send_signal(signal.SIGCONT)
-        said = DROPPED_FOR_JOIN_BOUND % SHORT_JOIN_BOUND
+        stop_until_dropped(delta, host)
         check(delta.wait_for_output(LOBBY_LEFT + said, 60), "Delta, going on, leaves its lobby saying: " + said,
               "\n".join(line for line in delta.out().splitlines() if line.startswith("Lobby"))[-600:])
         check(wait_until(lambda: join_screen_shown(delta), 30, 0.5), "... and is back on the join screen")
+        echo = joining_lobby("Echo", host)
+        players.append(echo)
+        for _ in range(4):
+            settle()
+        if not check(click_play_now_until(echo, lambda: any(
+                JOIN_UNPACKED in files for _, _, files in os.walk(echo.home))),
+                     "Echo asks to join the running match and unpacks its save", echo.out()[-800:]):
+            return
+        stop_until_dropped(echo, host)
+        # The loading match's box says it; its line goes to the log as well.
+        check(echo.wait_for_output(STATE_ERROR + said, 90), "Echo, going on, ends its loading match saying: " + said,
+              echo.out()[-1200:])
         wait_for_frames(players[:1], MATCH_FRAMES // 2)
         check(host.game.poll() is None, "Alpha plays on")
     finally:

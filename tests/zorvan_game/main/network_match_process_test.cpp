@@ -159,6 +159,16 @@ TEST(NetworkMatchProcess, ASilentJoinerHoldsTheRunningMatchOnlyWithinTheBoundOfI
     runFlow("silent-joiners");
 }
 
+// A real joiner stopped once it asked to join, until the host dropped it at
+// its join bound: going on, it reads the lists the host sent meanwhile, then
+// the host's last word, and leaves its lobby for the join screen saying that
+// the host dropped it and why, not that the host closed the connection.
+TEST(NetworkMatchProcess, AJoinerTheHostDropsAtAJoinBoundIsToldWhy) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("dropped-joiner");
+}
+
 // The host killed mid-match: its joiners say the connection was lost, stop
 // their worlds and claim no result; a joiner dropped for lag says so.
 TEST(NetworkMatchProcess, AJoinerWhoseHostIsLostOrWhoWasDroppedForLagIsToldWhyAndItsWorldStops) {

@@ -49,6 +49,7 @@ void MenuStateConnectedGame::update() {
     if (!client->isConnected()) {
         // A host that went away, a refusal or a time-out: the player goes
         // back to the screen the lobby came from and reads why there.
+        client->takeHostsLastWord();
         if (leaveReason.empty() && hostError.empty()) leaveReason = client->closeReason();
         if (leaveReason.empty()) leaveReason = hostError.empty() ? text("Disconnected") : hostError;
         setStatus(leaveReason);
