@@ -96,6 +96,10 @@ public:
     ~Unit() override;
     Unit(const Unit &) = delete;
     Unit &operator=(const Unit &) = delete;
+    // Units are made and dropped all match long: their memory comes from a
+    // pool kept for the next unit (BlockPool).
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block, std::size_t size);
 
     // --- Entering and leaving the game ---
     // Into the faction and the map; applyStaticCosts for units that no order
