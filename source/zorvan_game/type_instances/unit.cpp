@@ -95,7 +95,7 @@ bool Unit::synchDiagnostics() {
 Unit::Unit(int id, UnitPathInterface *path, const Vec2i &position, const UnitType *unitType, Faction *owner,
            Map *gameMap, int facing)
     : id(id), type(unitType), faction(owner), map(gameMap), unitPath(path), modelFacing(facing),
-      commandsMutex(new Shared::Platform::Mutex(CODE_AT_LINE)) {
+      commandsMutex(CODE_AT_LINE) {
     if (type == nullptr || faction == nullptr || map == nullptr || unitPath == nullptr) {
         throw talvor_runtime_error("Unit created without type, faction, map or path");
     }
@@ -147,7 +147,7 @@ Unit::~Unit() {
     faction->removeExistingUnit(this);
     faction->forgetUnit(this);
     {
-        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        MutexLocker locker(&commandsMutex, CODE_AT_LINE);
         changedActiveCommand = false;
         while (!commands.empty()) {
             delete commands.back();
