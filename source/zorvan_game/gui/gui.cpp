@@ -295,7 +295,8 @@ void Gui::playCommandSound() {
 // --- Orders ---
 
 bool Gui::findClickTarget(const Vec2i &screenPos, Vec2i &targetPos, const Unit *&targetUnit) {
-    std::vector<Unit *> units;
+    std::vector<Unit *> &units = clickedUnits;
+    units.clear();
     Object *object = nullptr;
     if (Renderer *renderer = Renderer::getInitialised()) {
         renderer->computeSelected(units, object, true, screenPos, screenPos);
