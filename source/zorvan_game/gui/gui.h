@@ -226,6 +226,7 @@ private:
     int highlightedUnitId = -1;
     // The units under a click, kept with their room: a player clicks orders
     // all match long.
+    static constexpr std::size_t clickedUnitRoom = 64;
     std::vector<Unit *> clickedUnits;
     Shared::Graphics::Texture2D *hudTexture = nullptr;
 };

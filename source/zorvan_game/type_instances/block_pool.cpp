@@ -24,6 +24,14 @@ BlockPool::BlockPool(std::size_t blockSize, std::size_t alignment, std::size_t f
       alignment(alignment < alignof(FreeBlock) ? alignof(FreeBlock) : alignment),
       nextChunkBlocks(firstChunkBlocks > 0 ? firstChunkBlocks : 1) {}
 
+BlockPool::~BlockPool() {
+    while (chunks != nullptr) {
+        Chunk *next = chunks->next;
+        ::operator delete(static_cast<void *>(chunks), std::align_val_t(alignment));
+        chunks = next;
+    }
+}
+
 void *BlockPool::take() {
     std::lock_guard<std::mutex> guard(lock);
     if (freeBlocks == nullptr) {

@@ -17,6 +17,9 @@ public:
     // Blocks of at least blockSize bytes at the given alignment (a power of
     // two); the first chunk holds firstChunkBlocks of them.
     BlockPool(std::size_t blockSize, std::size_t alignment, std::size_t firstChunkBlocks);
+    // Frees the chunks: every block must have been given back. The shared
+    // pools are never destroyed.
+    ~BlockPool();
     BlockPool(const BlockPool &) = delete;
     BlockPool &operator=(const BlockPool &) = delete;
 
