@@ -63,16 +63,21 @@ ZorvanBench::MenuProgram &menuProgram() {
     return instance;
 }
 
-void settle(Program *program) {
-    for (int frame = 0; frame < settlingFrames; ++frame) {
+// Draws and runs settlingFrames frames, and more until at least
+// settlingSeconds of wall time have passed.
+void settle(Program *program, double settlingSeconds = 0.0) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < settlingFrames ||
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < settlingSeconds;
+         ++frame) {
         GraphicComponent::update();
         program->getState()->render();
         program->loop();
     }
 }
 
-void countFrames(benchmark::State &state, Program *program) {
-    settle(program);
+void countFrames(benchmark::State &state, Program *program, double settlingSeconds = 0.0) {
+    settle(program, settlingSeconds);
     double renders = 0.0;
     double passes = 0.0;
     int frames = 0;
@@ -104,9 +109,10 @@ void BM_AllocationsPerFrameTopMenu(benchmark::State &state) {
 }
 BENCHMARK(BM_AllocationsPerFrameTopMenu)->Unit(benchmark::kMillisecond)->Iterations(100);
 
-// A screen of the top menu, made by makeScreen, as the top menu opens it.
+// A screen of the top menu, made by makeScreen, as the top menu opens it,
+// settled for at least settlingSeconds.
 template <typename MakeScreen>
-void countScreenFrames(benchmark::State &state, MakeScreen makeScreen) {
+void countScreenFrames(benchmark::State &state, MakeScreen makeScreen, double settlingSeconds = 0.0) {
     Program *program = menuProgram().get();
     if (program == nullptr) {
         state.SkipWithError("no display");
@@ -116,7 +122,7 @@ void countScreenFrames(benchmark::State &state, MakeScreen makeScreen) {
     auto *menu = new MainMenu(program);
     program->setState(menu);
     menu->setState(makeScreen(program, menu));
-    countFrames(state, program);
+    countFrames(state, program, settlingSeconds);
     program->setState(new MainMenu(program));
     NetworkManager::getInstance().end();
 }
@@ -138,11 +144,16 @@ const bool menuScreenBenchmarksRegistered = [] {
     return true;
 }();
 
-// The host's lobby with its network slots open.
+// The host's lobby with its network slots open. Once, some seconds after
+// it opens (techtreeSettleSeconds, counted in whole seconds of the clock),
+// the lobby checks that the content's checksums are not stale, a walk of
+// the tech tree's and tileset's folders (some 5,100 allocations in one
+// pass): the settling waits it out, so that quick passes do not count it
+// and slow ones leave it out.
 void BM_AllocationsPerFrameHostLobby(benchmark::State &state) {
-    countScreenFrames(state, [](Program *program, MainMenu *menu) {
-        return new MenuStateCustomGame(program, menu, true);
-    });
+    countScreenFrames(
+        state, [](Program *program, MainMenu *menu) { return new MenuStateCustomGame(program, menu, true); },
+        MenuStateCustomGame::techtreeSettleSeconds + 3.0);
 }
 BENCHMARK(BM_AllocationsPerFrameHostLobby)->Unit(benchmark::kMillisecond)->Iterations(100);
 

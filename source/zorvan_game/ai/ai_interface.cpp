@@ -211,6 +211,7 @@ AiInterface::AiInterface(Game *game, int factionIndex, int teamIndex, int startL
         throw talvor_runtime_error("A computer player for faction " + std::to_string(factionIndex) +
                                    " of a match of " + std::to_string(world->getFactionCount()) + " factions");
     }
+    enemyAlertPositions.reserve(enemyAlertRoom);
     ai.init(this, startLocation);
     const Config &config = Config::getInstance();
     logLevel = config.getInt("AiLog");

@@ -234,6 +234,9 @@ private:
     std::map<std::string, std::pair<const ResourceType *, int>> cacheUnitHarvestResourceLookup;
     std::unique_ptr<Shared::Platform::Mutex> interfaceMutex;
     AiInterfaceThread *aiThread = nullptr;
+    // Room for the places a match's enemies are usually met at, taken at the
+    // start: a new alert comes in a fight, which should not allocate.
+    static constexpr std::size_t enemyAlertRoom = 64;
     std::vector<Vec2i> enemyAlertPositions;
     // The ids countEnemiesAround met, kept so that its room stays: it runs
     // whenever an enemy stands near home.

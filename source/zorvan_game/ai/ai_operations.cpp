@@ -528,13 +528,14 @@ void Ai::sendScoutPatrol() {
     Vec2i target;
     bool haveTarget = findScoutResource(target);
     if (!haveTarget) {
-        const std::vector<Vec2i> alerts = aiInterface->getEnemyAlertPositions();
+        const std::vector<Vec2i> &alerts = aiInterface->getEnemyAlertPositions();
         if (!alerts.empty()) {
+            const Vec2i firstAlert = alerts.front();
             if (random.randRange(0, 1) == 1) {
-                target = alerts.front();
+                target = firstAlert;
                 haveTarget = true;
             } else {
-                aiInterface->removeEnemyAlertPosition(alerts.front());
+                aiInterface->removeEnemyAlertPosition(firstAlert);
             }
         }
     }

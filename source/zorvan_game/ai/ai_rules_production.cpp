@@ -485,8 +485,15 @@ void AiRuleProduce::produceAtMegaLevel(const std::vector<int> &producers, const 
     if (aiInterface->reqsOk(bestUnit->getType()) && ai->countUnitsOfClass(ucBuilding) > 5) {
         ai->addTask(new BuildTask(bestUnit->getType()));
     }
-    std::vector<int> backups;
-    std::vector<CommandTypes> backupTypes(static_cast<std::size_t>(aiInterface->getMyUnitCount()));
+    std::vector<int> &backups = backupProducers;
+    backups.clear();
+    std::vector<CommandTypes> &backupTypes = backupCommandTypes;
+    if (backupTypes.size() < static_cast<std::size_t>(aiInterface->getMyUnitCount())) {
+        backupTypes.resize(static_cast<std::size_t>(aiInterface->getMyUnitCount()));
+    }
+    for (int i = 0; i < aiInterface->getMyUnitCount(); ++i) {
+        backupTypes[static_cast<std::size_t>(i)].clear();
+    }
     for (int i = 0; i < aiInterface->getMyUnitCount(); ++i) {
         const UnitType *type = aiInterface->getMyUnit(i)->getType();
         for (int c = 0; c < type->getCommandTypeCount(); ++c) {

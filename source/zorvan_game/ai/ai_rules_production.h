@@ -99,6 +99,8 @@ private:
     std::vector<int> producers;
     std::vector<int> idleProducers;
     std::vector<CommandTypes> producerCommandTypes;
+    std::vector<int> backupProducers;
+    std::vector<CommandTypes> backupCommandTypes;
 };
 
 }}  // namespace Zorvan::Game

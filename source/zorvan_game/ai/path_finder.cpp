@@ -422,7 +422,7 @@ TravelState PathFinder::stepOntoFoundPath(Unit *unit, UnitPathBasic *path, Facti
     if (mainThread) {
         next = path->pop(true);
     } else {
-        const std::vector<Vec2i> &cells = faction.precachedPath[unit->getId()];
+        const FactionState::Cells &cells = faction.precachedPath[unit->getId()];
         if (cells.empty()) {
             throw talvor_runtime_error("factions[unit->getFactionIndex()].precachedPath[unit->getId()].size() <= 0!");
         }
@@ -602,7 +602,7 @@ bool PathFinder::takePrecachedResult(Unit *unit, const Vec2i &target, bool inBai
         unit->setPathfindFailedConsecutiveFrameCount(search.failedCountAfter);
     }
     if (precached == tsMoving) {
-        const std::vector<Vec2i> &cells = faction.precachedPath[unit->getId()];
+        const FactionState::Cells &cells = faction.precachedPath[unit->getId()];
         const std::size_t refreshCount = static_cast<std::size_t>(unit->getPathFindRefreshCellCount());
         const bool longSearch = search.whileLoopCount >= longSearchPasses;
         unit->setUsePathfinderExtendedMaxNodes(search.maxNodeCount == pathFindNodesAbsoluteMax);
@@ -860,7 +860,7 @@ void PathFinder::storeFoundPath(const Search &search, Unit *unit, UnitPathBasic 
     for (Node *node = search.lastNode; node->prev != nullptr; node = node->prev) {
         node->prev->next = node;
     }
-    std::vector<Vec2i> *precached = nullptr;
+    FactionState::Cells *precached = nullptr;
     if (mainThread) {
         unit->setUsePathfinderExtendedMaxNodes(search.maxNodeCount == pathFindNodesAbsoluteMax);
         path->clear();

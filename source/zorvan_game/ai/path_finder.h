@@ -7,6 +7,7 @@
 #include "ai/cell_pos_set.h"
 #include "ai/path_node.h"
 #include "ai/path_node_queue.h"
+#include "type_instances/pooled_allocator.h"
 #include "util/random_gen.h"
 #include "world/cell_pos.h"
 #include "world/map.h"
@@ -109,9 +110,14 @@ public:
         Shared::Util::RandomGen random;
         int useMaxNodeCount = 0;
         // Per unit id: the latest worker search's result and all its cells.
-        std::map<int, TravelState> precachedTravelState;
-        std::map<int, std::vector<Vec2i>> precachedPath;
-        std::map<int, PrecachedSearch> precachedSearch;
+        // Their nodes and cells come and go with units and searches, on the
+        // workers and on the main thread: they are pooled (PooledAllocator).
+        template <typename Value>
+        using ByUnitId = std::map<int, Value, std::less<int>, PooledAllocator<std::pair<const int, Value>>>;
+        using Cells = std::vector<Vec2i, PooledAllocator<Vec2i>>;
+        ByUnitId<TravelState> precachedTravelState;
+        ByUnitId<Cells> precachedPath;
+        ByUnitId<PrecachedSearch> precachedSearch;
         // A worker draws from its own copy of the generator, which starts
         // each pass where the faction's stands: the main thread's draws then
         // follow the worker's only where it takes the worker's answers.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/vec.h"
+#include "type_instances/pooled_allocator.h"
 
 namespace Shared { namespace Xml {
 class XmlNode;
@@ -149,13 +150,17 @@ private:
     std::string description;
     std::string techTreeName;
     std::array<PlayerStats, slotCount> players;
-    std::map<int, int> deaths;
-    std::map<int, int> kills;
-    std::map<int, int> enemyKills;
-    std::map<int, int64_t> resourcesHarvested;
-    std::map<int, int> unitsProduced;
-    std::map<int, bool> victories;
-    std::map<int, int> leftBeforeEndFrames;
+    // By faction index. A faction's first entry comes in a fight: the nodes
+    // are pooled (PooledAllocator).
+    template <typename Value>
+    using BySlot = std::map<int, Value, std::less<int>, PooledAllocator<std::pair<const int, Value>>>;
+    BySlot<int> deaths;
+    BySlot<int> kills;
+    BySlot<int> enemyKills;
+    BySlot<int64_t> resourcesHarvested;
+    BySlot<int> unitsProduced;
+    BySlot<bool> victories;
+    BySlot<int> leftBeforeEndFrames;
 };
 
 }}  // namespace Zorvan::Game

@@ -750,6 +750,7 @@ private:
     std::string selectionType;
     std::vector<Unit *> pickDrawnUnits;
     std::vector<Object *> pickDrawnObjects;
+    static constexpr std::size_t pickRoom = 256;
     std::vector<Shared::Graphics::BaseColorPickEntity *> pickEntities;
     std::vector<int> pickedIndexes;
     std::map<Shared::Graphics::Vec3f, Shared::Graphics::Vec3f, Vec3fBitsLess> screenPositionCache;

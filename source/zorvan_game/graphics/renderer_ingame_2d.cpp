@@ -150,8 +150,8 @@ void Renderer::renderConsole(const Console *console, int mode, int overrideMaxCo
     if (console == nullptr) throw talvor_runtime_error("console == NULL");
     if (Shared::Util::headlessMode) return;
     const int maxLines = overrideMaxConsoleLines >= 0 ? overrideMaxConsoleLines : maxConsoleLines;
-    const std::deque<ConsoleLineInfo> &visible = console->getLines();
-    const std::deque<ConsoleLineInfo> &stored = console->getStoredLines();
+    const Console::Lines &visible = console->getLines();
+    const Console::Lines &stored = console->getStoredLines();
     const int visibleCount = static_cast<int>(visible.size());
     const int storedCount = static_cast<int>(stored.size());
     const int xPos = console->getXPos();

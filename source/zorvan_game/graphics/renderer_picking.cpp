@@ -102,6 +102,12 @@ void Renderer::pickByColor(std::vector<Unit *> &units, Object *&object, bool wit
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
 
+    // Room for a crowded view at the first click, so that later ones do not
+    // grow the lists.
+    if (pickEntities.capacity() < pickRoom) {
+        pickEntities.reserve(pickRoom);
+        pickedIndexes.reserve(pickRoom);
+    }
     const std::vector<Unit *> &drawn = renderUnitsForPicking();
     bool unitFound = false;
     if (!drawn.empty()) {

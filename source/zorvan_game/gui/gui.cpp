@@ -63,9 +63,17 @@ const char *orderResultKey(CommandClass commandClass, CommandResultCode code) {
     }
 }
 
+// Every key orderResultKey answers.
+const char *const orderResultKeys[] = {"InvalidOrder", "SomeOrdersFailed", "BuildingNoRes", "BuildingNoReqs",
+                                       "UnitNoRes",    "UnitNoReqs",       "UpgradeNoRes",  "UpgradeNoReqs",
+                                       "MorphNoRes",   "MorphNoReqs"};
+
 }  // namespace
 
-Gui::Gui() { lastGroupRecallTime.start(); }
+Gui::Gui() {
+    lastGroupRecallTime.start();
+    clickedUnits.reserve(clickedUnitRoom);
+}
 
 void Gui::init(Game *match) {
     game = match;
@@ -73,6 +81,12 @@ void Gui::init(Game *match) {
     world = match->getWorld();
     gameCamera = match->getGameCamera();
     console = match->getConsole();
+    // Looked up now, so that an order's first result line allocates nothing.
+    if (console != nullptr) {
+        for (const char *key : orderResultKeys) {
+            console->keepLangText(key);
+        }
+    }
     const int factionIndex = world != nullptr ? world->getThisFactionIndex() : 0;
     const int teamIndex = world != nullptr ? world->getThisTeamIndex() : 0;
     selection.init(this, factionIndex, teamIndex, match->isFlagType1Set(Game::flagTeamUnitSharing));
@@ -295,7 +309,8 @@ void Gui::playCommandSound() {
 // --- Orders ---
 
 bool Gui::findClickTarget(const Vec2i &screenPos, Vec2i &targetPos, const Unit *&targetUnit) {
-    std::vector<Unit *> units;
+    std::vector<Unit *> &units = clickedUnits;
+    units.clear();
     Object *object = nullptr;
     if (Renderer *renderer = Renderer::getInitialised()) {
         renderer->computeSelected(units, object, true, screenPos, screenPos);

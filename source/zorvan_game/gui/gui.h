@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "graphics/vec.h"
 #include "graphics/world_mark_targets.h"
@@ -223,6 +224,10 @@ private:
     Vec2i selectedResourceObjectPos{-1, -1};
     Vec2i highlightedResourceObjectPos{-1, -1};
     int highlightedUnitId = -1;
+    // The units under a click, kept with their room: a player clicks orders
+    // all match long.
+    static constexpr std::size_t clickedUnitRoom = 64;
+    std::vector<Unit *> clickedUnits;
     Shared::Graphics::Texture2D *hudTexture = nullptr;
 };
 

@@ -106,6 +106,10 @@ void Faction::init(const FactionType *type, ControlType controlType, const TechT
     thisFaction = isThisFaction;
     world = matchWorld;
     scriptManager = world != nullptr ? world->getScriptManager() : nullptr;
+    units.reserve(unitRoom);
+    unitMap.reserve(unitRoom);
+    unitsMovingList.reserve(unitRoom);
+    unitsPathfindingList.reserve(unitRoom);
 
     const int resourceTypeCount = techTree != nullptr ? techTree->getResourceTypeCount() : 0;
     resources.assign(resourceTypeCount, Resource());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "global/control_type.h"
+#include "type_instances/pooled_allocator.h"
 #include "type_instances/resource.h"
 #include "type_instances/resource_target_cache.h"
 #include "type_instances/switch_team_vote.h"
@@ -57,6 +58,9 @@ class Faction {
 public:
     // The observer team: allied to everyone.
     static const int observerTeam = 8;
+    // Room for the units a faction has in a match, taken at its start, so
+    // that a unit produced in a fight grows none of its lists.
+    static constexpr std::size_t unitRoom = 256;
 
     Faction();
     ~Faction();
@@ -293,7 +297,8 @@ private:
     Shared::Platform::Mutex *unitsMutex;
     std::vector<Unit *> units;
     // Hashed: units look their orders' and targets' units up all the time.
-    std::unordered_map<int, Unit *> unitMap;
+    std::unordered_map<int, Unit *, std::hash<int>, std::equal_to<int>, PooledAllocator<std::pair<const int, Unit *>>>
+        unitMap;
     // Changes whenever a unit joins or leaves: what findUnit answered holds
     // while it stays the same.
     uint64_t unitListGeneration = 0;
@@ -310,16 +315,19 @@ private:
     bool thisFaction = false;
     Shared::Util::RandomGen random;
     FactionThread *workerThread = nullptr;
-    std::set<int> existingUnitIds;
-    std::set<Unit *> existingUnits;
+    std::set<int, std::less<int>, PooledAllocator<int>> existingUnitIds;
+    std::set<Unit *, std::less<Unit *>, PooledAllocator<Unit *>> existingUnits;
     UnitFrameList unitsMovingList;
     UnitFrameList unitsPathfindingList;
     std::set<const UnitType *> lockedUnitList;
     const TechTree *techTree = nullptr;
     const Shared::Xml::XmlNode *loadWorldNode = nullptr;
-    std::map<int, Unit *> livingUnits;
-    std::map<int, Unit *> livingUnitsMobile;
-    std::map<int, Unit *> unitsBeingBuilt;
+    // The lists that name units take their nodes from the pools that units
+    // given back fill (PooledAllocator).
+    using UnitsById = std::map<int, Unit *, std::less<int>, PooledAllocator<std::pair<const int, Unit *>>>;
+    UnitsById livingUnits;
+    UnitsById livingUnitsMobile;
+    UnitsById unitsBeingBuilt;
     std::map<std::string, bool> resourceTypeCostCache;
     // The units that consumed in the last upkeep, once per cost entry; kept
     // between calls so the upkeep does not allocate.

@@ -11,6 +11,7 @@
 #include "graphics/renderer.h"
 #include "platform/sdl/mutex.h"
 #include "platform/sdl/thread.h"
+#include "type_instances/block_pool.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
 #include "type_instances/object.h"
@@ -62,7 +63,26 @@ bool isInsideMapAndSurface(const Map *map, const Vec2i &pos) {
 }
 
 
+// Made once and never freed: the last units may end after every static
+// object has gone.
+BlockPool &unitBlocks() {
+    static BlockPool *const pool = new BlockPool(sizeof(Unit), alignof(Unit), 64);
+    return *pool;
+}
+
 }  // namespace
+
+void *Unit::operator new(std::size_t size) {
+    return size == sizeof(Unit) ? unitBlocks().take() : ::operator new(size, std::align_val_t(alignof(Unit)));
+}
+
+void Unit::operator delete(void *block, std::size_t size) {
+    if (size == sizeof(Unit)) {
+        unitBlocks().give(block);
+    } else {
+        ::operator delete(block, std::align_val_t(alignof(Unit)));
+    }
+}
 
 bool Unit::synchDiagnostics() {
     const Game *game = Game::getInstance();
@@ -75,7 +95,7 @@ bool Unit::synchDiagnostics() {
 Unit::Unit(int id, UnitPathInterface *path, const Vec2i &position, const UnitType *unitType, Faction *owner,
            Map *gameMap, int facing)
     : id(id), type(unitType), faction(owner), map(gameMap), unitPath(path), modelFacing(facing),
-      commandsMutex(new Shared::Platform::Mutex(CODE_AT_LINE)) {
+      commandsMutex(CODE_AT_LINE) {
     if (type == nullptr || faction == nullptr || map == nullptr || unitPath == nullptr) {
         throw talvor_runtime_error("Unit created without type, faction, map or path");
     }
@@ -127,7 +147,7 @@ Unit::~Unit() {
     faction->removeExistingUnit(this);
     faction->forgetUnit(this);
     {
-        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        MutexLocker locker(&commandsMutex, CODE_AT_LINE);
         changedActiveCommand = false;
         while (!commands.empty()) {
             delete commands.back();

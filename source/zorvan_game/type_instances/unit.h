@@ -14,7 +14,9 @@
 #include "graphics/base_color_pick_entity.h"
 #include "graphics/particle_owner.h"
 #include "graphics/vec.h"
+#include "platform/sdl/mutex.h"
 #include "type_instances/command_result.h"
+#include "type_instances/pooled_allocator.h"
 #include "type_instances/unit_attack_boost_effect.h"
 #include "type_instances/unit_attack_boost_effect_originator.h"
 #include "type_instances/unit_reference.h"
@@ -25,10 +27,6 @@
 #include "world/cell_pos.h"
 #include "world/unit_fog_cells.h"
 #include "world/world.h"
-
-namespace Shared { namespace Platform {
-class Mutex;
-}}  // namespace Shared::Platform
 
 namespace Shared { namespace Xml {
 class XmlNode;
@@ -96,6 +94,10 @@ public:
     ~Unit() override;
     Unit(const Unit &) = delete;
     Unit &operator=(const Unit &) = delete;
+    // Units are made and dropped all match long: their memory comes from a
+    // pool kept for the next unit (BlockPool).
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block, std::size_t size);
 
     // --- Entering and leaving the game ---
     // Into the faction and the map; applyStaticCosts for units that no order
@@ -347,7 +349,11 @@ public:
     bool isBadHarvestTarget(const Vec2i &pos, bool checkPeers) const;
     void purgeOldBadHarvestPositions();
     void setLastHarvestResourceTarget(const Vec2i *pos);
-    const std::map<Vec2i, int, CellPosLess> &getBadHarvestPosList() const { return badHarvestPosList; }
+    // Cells by the frame they were found bad at; a worker finds them all
+    // along, so the nodes are pooled (PooledAllocator).
+    using BadHarvestPositions =
+        std::map<Vec2i, int, CellPosLess, PooledAllocator<std::pair<const Vec2i, int>>>;
+    const BadHarvestPositions &getBadHarvestPosList() const { return badHarvestPosList; }
 
     // --- Path finder bookkeeping ---
     UnitPathInterface *getPath() const { return unitPath.get(); }
@@ -628,7 +634,7 @@ private:
     bool visible = true;
     int retryCurrCommandCount = 0;
     std::string currentUnitTitle;
-    std::map<Vec2i, int, CellPosLess> badHarvestPosList;
+    BadHarvestPositions badHarvestPosList;
     std::pair<Vec2i, int> lastHarvestResourceTarget;
     Vec2i lastHarvestedResourcePos;
     bool ignoreCheckCommand = false;
@@ -641,7 +647,8 @@ private:
     bool usePathfinderExtendedMaxNodes = false;
     uint32_t pathfindFailedConsecutiveFrameCount = 0;
     int maxQueuedCommandDisplayCount = 15;
-    std::unique_ptr<Shared::Platform::Mutex> commandsMutex;
+    // Held by value: a unit made in a fight allocates no lock of its own.
+    mutable Shared::Platform::Mutex commandsMutex;
     bool changedActiveCommand = false;
     uint32_t lastChangedActiveCommandFrame = 0;
     uint32_t changedActiveCommandFrame = 0;

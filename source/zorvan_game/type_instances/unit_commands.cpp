@@ -93,7 +93,7 @@ CommandResult Unit::giveCommand(Command *command, bool tryQueue) {
         if (!(mode == alwaysQueued && tryQueue)) {
             for (auto it = commands.begin(); it != commands.end();) {
                 if ((*it)->getPriority() < priority) {
-                    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+                    MutexLocker locker(&commandsMutex, CODE_AT_LINE);
                     if (it == commands.begin()) {
                         currentUnitTitle.clear();
                         unitPath->clear();
@@ -162,7 +162,7 @@ void Unit::dropUndoneCommands(std::size_t undone, Command *joining) {
     if (undone == 0 && joining == nullptr) {
         return;
     }
-    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    MutexLocker locker(&commandsMutex, CODE_AT_LINE);
     for (; undone > 1; --undone) {
         delete commands.back();
         dropCommandNode(std::prev(commands.end()));
@@ -331,7 +331,7 @@ int Unit::finishCommand() {
         return crFailUndefined;
     }
     {
-        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        MutexLocker locker(&commandsMutex, CODE_AT_LINE);
         delete commands.front();
         dropCommandNode(commands.begin());
     }
@@ -348,7 +348,7 @@ int Unit::finishCommand() {
         if (target != nullptr && target->isAlive()) {
             break;
         }
-        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        MutexLocker locker(&commandsMutex, CODE_AT_LINE);
         delete commands.front();
         dropCommandNode(commands.begin());
     }
@@ -361,7 +361,7 @@ void Unit::clearCommands() {
 }
 
 void Unit::replaceCurrCommand(Command *command) {
-    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    MutexLocker locker(&commandsMutex, CODE_AT_LINE);
     if (commands.empty()) {
         throw talvor_runtime_error(unitError(__FUNCTION__, __LINE__, "commands.empty() == true"));
     }
@@ -378,7 +378,7 @@ Command *Unit::getCurrCommand() const {
     if (Shared::Platform::isMainThread()) {
         return commands.empty() ? nullptr : commands.front();
     }
-    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    MutexLocker locker(&commandsMutex, CODE_AT_LINE);
     return commands.empty() ? nullptr : commands.front();
 }
 

@@ -89,7 +89,7 @@ std::string Unit::getDesc(bool translated) const {
                 cost->getType()->getName(translated);
     }
 
-    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    MutexLocker locker(&commandsMutex, CODE_AT_LINE);
     if (!commands.empty()) {
         text += "\n" + commands.front()->getCommandType()->getName(translated);
         if (commands.size() > 1) {
@@ -107,7 +107,7 @@ std::string Unit::getDesc(bool translated) const {
 
 std::string Unit::getQueuedCommandsDesc(bool translated) const {
     std::string text = "\n";
-    MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+    MutexLocker locker(&commandsMutex, CODE_AT_LINE);
     if (commands.size() <= 1) {
         return text;
     }

@@ -34,6 +34,7 @@ public:
         return place != entries.end() && place->first == unitId;
     }
     void clear() { entries.clear(); }
+    void reserve(std::size_t count) { entries.reserve(count); }
     int size() const { return static_cast<int>(entries.size()); }
     bool empty() const { return entries.empty(); }
     const_iterator begin() const { return entries.begin(); }

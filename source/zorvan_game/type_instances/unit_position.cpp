@@ -298,7 +298,7 @@ void Unit::setPos(const Vec2i &newPos, bool clearPath, bool /*threaded*/) {
         throw talvor_runtime_error(positionError("#3", newPos));
     }
     {
-        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        MutexLocker locker(&commandsMutex, CODE_AT_LINE);
         if (clearPath) {
             unitPath->clear();
         }
@@ -391,7 +391,7 @@ void Unit::refreshCachedFow(bool force) {
         } else {
             computeFogCellAlphas(cachedFow.ownCells());
         }
-        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        MutexLocker locker(&commandsMutex, CODE_AT_LINE);
         cachedFowPos = pos;
     }
 }

@@ -172,7 +172,7 @@ void Unit::saveGame(XmlNode *factionNode) const {
     totalUpgrade.saveGame(node);
     unitPath->saveGame(node);
     {
-        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        MutexLocker locker(&commandsMutex, CODE_AT_LINE);
         for (const Command *command : commands) {
             command->saveGame(node, faction);
         }
@@ -333,7 +333,7 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
     totalUpgrade.loadGame(node);
     for (const XmlNode *commandNode : node->getChildList("Command")) {
         Command *command = Command::loadGame(commandNode, type, world);
-        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        MutexLocker locker(&commandsMutex, CODE_AT_LINE);
         commands.push_back(command);
     }
     loadParticleSystems(node);
@@ -346,7 +346,7 @@ void Unit::readSavedState(const XmlNode *node, World *world) {
     const bool savedInBailOutAttempt = readBool(node, "inBailOutAttempt");
     // Their number is in the unit's checksum: a resumed match must agree
     // with the one that never stopped.
-    std::map<Vec2i, int, CellPosLess> savedBadHarvestPosList;
+    BadHarvestPositions savedBadHarvestPosList;
     for (const XmlNode *entryNode : node->getChildList("badHarvestPosList")) {
         savedBadHarvestPosList[readPos(entryNode, "key")] = readInt(entryNode, "value");
     }

@@ -28,7 +28,7 @@ int Unit::cancelQueuedCommand(bool front) {
     Command *cancelled = front ? commands.front() : commands.back();
     undoCommand(cancelled);
     {
-        MutexLocker locker(commandsMutex.get(), CODE_AT_LINE);
+        MutexLocker locker(&commandsMutex, CODE_AT_LINE);
         delete cancelled;
         dropCommandNode(front ? commands.begin() : std::prev(commands.end()));
     }

@@ -19,6 +19,8 @@ public:
     // tree's text of "CommandName_" + name, the name when there is none.
     virtual std::string getName(bool translated = false) const;
     virtual const Shared::Graphics::Texture2D *getImage() const { return image; }
+    // The name as written in the content, without a copy.
+    const std::string &getContentName() const { return name; }
 
     void setName(const std::string &value) { name = value; }
     void setImage(Shared::Graphics::Texture2D *value) { image = value; }

@@ -272,7 +272,7 @@ const FactionType::UnitTypeAmounts &FactionType::getAIBehaviorUnits(AIBehaviorUn
     return found == aiBehaviorUnits.end() ? none : found->second;
 }
 
-std::vector<const UpgradeType *> FactionType::getAIBehaviorUpgrades() const { return aiBehaviorUpgrades; }
+const std::vector<const UpgradeType *> &FactionType::getAIBehaviorUpgrades() const { return aiBehaviorUpgrades; }
 
 // ---------------------------------------------------------------------------
 // Loading

@@ -129,7 +129,7 @@ public:
     // The computer player's tables. The getters return copies.
     int getAIBehaviorStaticValue(int category) const;
     const UnitTypeAmounts &getAIBehaviorUnits(AIBehaviorUnitCategory category) const;
-    std::vector<const UpgradeType *> getAIBehaviorUpgrades() const;
+    const std::vector<const UpgradeType *> &getAIBehaviorUpgrades() const;
 
     // Content findings for authors, one text per finding, in the order found;
     // empty when the faction passes. Raise talvor_runtime_error only when a

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "type_instances/pooled_allocator.h"
 #include "world/cell_pos.h"
 
 namespace Zorvan { namespace Game {
@@ -19,8 +20,11 @@ struct ExploredCellsLookupItem {
     // The cache's age number of the item when it was stored or last
     // refreshed there; 0 for an item that was never stored.
     int32_t ageNumber = 0;
-    std::vector<SurfaceCell *> exploredCellList;
-    std::vector<SurfaceCell *> visibleCellList;
+    // Every unit keeps a circle of its own: the lists' room is pooled, so
+    // that a unit made in a fight takes that of one that fell.
+    using CellList = std::vector<SurfaceCell *, PooledAllocator<SurfaceCell *>>;
+    CellList exploredCellList;
+    CellList visibleCellList;
     // Where the circle lies: its surface cell and radii, on the map whose
     // sight flags begin at sightRunsTable. Every unit marks its circle again
     // each second: from these, each row of it is one run of neighbouring

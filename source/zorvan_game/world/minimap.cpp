@@ -142,13 +142,13 @@ float alphaOf(const FogSurfaceOffset &offset) { return offset.alpha; }
 // bounds-checked once for both pixmaps. The cells are a unit's own list or
 // a shared table moved to origin; next (may be null) is the own list to be
 // raised after this one.
-template <typename Cell>
-void raisePixels(Pixmap2D &first, Pixmap2D *second, const std::vector<Cell> &cells, const Vec2i &origin,
+template <typename Cells>
+void raisePixels(Pixmap2D &first, Pixmap2D *second, const Cells &cells, const Vec2i &origin,
                  const FogCellAlphas *next) {
     const bool together = second == nullptr || (raisesInPlace(*second) && second->getW() == first.getW() &&
                                                 second->getH() == first.getH());
     if (!raisesInPlace(first) || !together) {
-        for (const Cell &cell : cells) {
+        for (const auto &cell : cells) {
             const Vec2i pos = posOf(cell, origin);
             const uint8_t value = fogByte(alphaOf(cell));
             raisePixel(first, pos, value);
@@ -163,7 +163,7 @@ void raisePixels(Pixmap2D &first, Pixmap2D *second, const std::vector<Cell> &cel
     const unsigned w = static_cast<unsigned>(first.getW());
     const unsigned h = static_cast<unsigned>(first.getH());
     ListPrefetcher prefetcher(next);
-    for (const Cell &cell : cells) {
+    for (const auto &cell : cells) {
         prefetcher.step();
         const Vec2i pos = posOf(cell, origin);
         const uint8_t value = fogByte(alphaOf(cell));

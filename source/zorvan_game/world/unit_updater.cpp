@@ -70,7 +70,9 @@ bool isCommandClass(const Command *command, CommandClass commandClass) {
 }  // namespace
 
 UnitUpdater::UnitUpdater()
-    : mutexAttackWarnings(new Mutex(CODE_AT_LINE)), mutexUnitRangeCellsLookupItemCache(new Mutex(CODE_AT_LINE)) {}
+    : mutexAttackWarnings(new Mutex(CODE_AT_LINE)), mutexUnitRangeCellsLookupItemCache(new Mutex(CODE_AT_LINE)) {
+    attackWarnings.reserve(attackWarningRoom);
+}
 
 UnitUpdater::~UnitUpdater() {
     pathFinder.reset();

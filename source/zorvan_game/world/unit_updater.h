@@ -215,7 +215,7 @@ public:
     void setRangeCacheEnabled(bool value) { rangeCacheEnabled = value; }
     float getAttackWarnRange() const { return attackWarnRange; }
     int getAttackWarningCount() const;
-    const AttackWarning *getAttackWarning(int i) const { return attackWarnings[i].get(); }
+    const AttackWarning *getAttackWarning(int i) const { return &attackWarnings[static_cast<std::size_t>(i)]; }
     // Sightings that raised a new warning (with its sound and marker).
     int getAttackWarningsRaised() const { return attackWarningsRaised; }
 
@@ -359,7 +359,10 @@ private:
     std::unique_ptr<PathFinder> pathFinder;
     std::unique_ptr<Shared::Platform::Mutex> mutexAttackWarnings;
     float attackWarnRange = 0.0f;
-    std::vector<std::unique_ptr<AttackWarning>> attackWarnings;
+    // The live warnings, oldest first, in room taken at the start: a fight
+    // raises them all along. A warning past that room drops the oldest.
+    static constexpr std::size_t attackWarningRoom = 64;
+    std::vector<AttackWarning> attackWarnings;
     int attackWarningsRaised = 0;
     std::unique_ptr<Shared::Platform::Mutex> mutexUnitRangeCellsLookupItemCache;
     // The cached cells by position, unit size and range. Hashed: every idle

@@ -323,6 +323,11 @@ void UnitUpdater::collectEnemies(const Unit *unit, int range, const AttackSkillT
     // that adding one is a store, not a call.
     thread_local std::vector<std::pair<Unit *, bool>> candidates;
     std::size_t candidateCount = 0;
+    // Room for a usual sight from the first search on: a warm match grows
+    // it no more.
+    if (candidates.size() < reservedEnemies) {
+        candidates.resize(reservedEnemies);
+    }
     const auto visitOccupied = [&](Unit *const *units, const unsigned char *slots) {
         for (int field = fLand; field <= fAir; ++field) {
             if (!attacked[field]) {
@@ -861,7 +866,7 @@ void UnitUpdater::warnOfAttack(const Unit *unit, const Unit *enemy) {
     AttackWarning *nearestWarning = nullptr;
     float nearestDistance = 0.0f;
     for (int i = static_cast<int>(attackWarnings.size()) - 1; i >= 0; --i) {
-        AttackWarning *warning = attackWarnings[static_cast<std::size_t>(i)].get();
+        AttackWarning *warning = &attackWarnings[static_cast<std::size_t>(i)];
         if (frame - warning->lastFrameCount > attackWarningLifetime) {
             attackWarnings.erase(attackWarnings.begin() + i);
             continue;
@@ -880,11 +885,14 @@ void UnitUpdater::warnOfAttack(const Unit *unit, const Unit *enemy) {
         nearestWarning->lastFrameCount = frame;
         return;
     }
-    std::unique_ptr<AttackWarning> warning(new AttackWarning());
-    warning->x = p.x;
-    warning->y = p.y;
-    warning->lastFrameCount = frame;
-    attackWarnings.push_back(std::move(warning));
+    if (attackWarnings.size() >= attackWarningRoom) {
+        attackWarnings.erase(attackWarnings.begin());
+    }
+    AttackWarning warning;
+    warning.x = p.x;
+    warning.y = p.y;
+    warning.lastFrameCount = frame;
+    attackWarnings.push_back(warning);
     ++attackWarningsRaised;
     if (!world->getDisableAttackEffects()) {
         Shared::Sound::StaticSound *sound = CoreData::getInstance().getAttentionSound();

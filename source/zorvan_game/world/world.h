@@ -525,7 +525,7 @@ private:
     // factionCount factions plays on.
     void clearVisibilityOfTeams(int factionCount);
     // Marks the cells explored (or visible) for the team.
-    void markCells(const std::vector<SurfaceCell *> &cells, int teamIndex, bool explored);
+    void markCells(const ExploredCellsLookupItem::CellList &cells, int teamIndex, bool explored);
     // Whether the item's runs lie on this map's sight records.
     bool marksByRuns(const ExploredCellsLookupItem &item) const;
     // Marks the item's circle for the team row by row.

@@ -290,7 +290,7 @@ void World::exploreCellsInto(const Vec2i &center, int sight, int teamIndex, Expl
 
 // The marks go to the map's plane of the team's flags, found from where each
 // cell lies, so that the large cells themselves are not read.
-void World::markCells(const std::vector<SurfaceCell *> &cells, int teamIndex, bool explored) {
+void World::markCells(const ExploredCellsLookupItem::CellList &cells, int teamIndex, bool explored) {
     bool *plane = explored ? map.getExploredPlane(teamIndex) : map.getVisiblePlane(teamIndex);
     for (SurfaceCell *surfaceCell : cells) {
         const int index = map.findSurfaceIndex(surfaceCell);

@@ -362,7 +362,7 @@ TEST_F(PathFinderTest, AWorkersPrecachedPathIsThePathTheMainThreadFinds) {
     EXPECT_EQ(start, unit->getPos());
     EXPECT_EQ(generatorBefore, state.random.getLastNumber());
     EXPECT_EQ(tsMoving, state.precachedTravelState.at(1));
-    const std::vector<Vec2i> precached = state.precachedPath.at(1);
+    const PathFinder::FactionState::Cells precached = state.precachedPath.at(1);
     ASSERT_FALSE(precached.empty());
     EXPECT_LE(precached.size(), UnitPathBasic::maxKeptCells) << "only what the main thread takes of the answer";
 
@@ -437,7 +437,7 @@ TEST_F(PathFinderTest, AWorkersAnswerServesOnlyTheSearchTheMainThreadWouldMake) 
         Vec2i goal(14, 1);
         std::thread([&] { pathFinder->findPath(unit, goal, nullptr, 1); }).join();
         const PathFinder::FactionState &state = pathFinder->getFactionState(0);
-        const std::vector<Vec2i> precached = state.precachedPath.at(1);
+        const PathFinder::FactionState::Cells precached = state.precachedPath.at(1);
         ASSERT_GE(precached.size(), 3u);
         // Off the path but where the search looked.
         Vec2i beside = precached[2] + Vec2i(1, 0);

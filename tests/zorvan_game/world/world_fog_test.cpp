@@ -75,7 +75,7 @@ CellSet flagged(const World &world, int team, bool visible) {
 }
 
 // The surface positions of a cell list, in list order.
-std::vector<std::pair<int, int>> positionsOf(const World &world, const std::vector<SurfaceCell *> &list) {
+std::vector<std::pair<int, int>> positionsOf(const World &world, const ExploredCellsLookupItem::CellList &list) {
     std::map<const SurfaceCell *, std::pair<int, int>> where;
     const Zorvan::Game::Map *map = world.getMap();
     for (int x = 0; x < map->getSurfaceW(); ++x) {

@@ -191,6 +191,13 @@ void BaseColorPickEntity::getPickedList(int x, int y, int width, int height,
     cachedPixels = std::move(pixels);
     const unsigned char *bytes = cachedPixels->getPixels();
 
+    // Room for a crowded view at once: a click that meets more colours than
+    // the ones before should not grow the lists.
+    const size_t room = std::max<size_t>(entities.size(), 256);
+    if (matchedColors.capacity() < room) {
+        matchedColors.reserve(room);
+        takenEntities.reserve(room);
+    }
     matchedColors.clear();
     takenEntities.assign(entities.size(), 0);
     for (int row = 0; row < height && picked.size() < entities.size(); row += 4) {

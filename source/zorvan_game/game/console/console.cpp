@@ -1,6 +1,7 @@
 #include "game/console/console.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -28,18 +29,6 @@ namespace {
 // Each update tick moves the clock on by one tick of the match's logic.
 constexpr float secondsPerTick = 1.0f / static_cast<float>(GameConstants::updateFps);
 
-ConsoleLineInfo makeLine(const std::string &line, float timeStamp, int playerIndex, const std::string &senderName,
-                         const Shared::Graphics::Vec3f &color, bool teamMode) {
-    ConsoleLineInfo info;
-    info.text = line;
-    info.timeStamp = timeStamp;
-    info.playerIndex = playerIndex;
-    info.senderName = senderName;
-    info.color = color;
-    info.teamMode = teamMode;
-    return info;
-}
-
 void playClickSound() { SoundRenderer::getInstance().playFx(CoreData::getInstance().getClickSoundA()); }
 
 }  // namespace
@@ -55,6 +44,16 @@ Console::Console() {
     } else {
         lineHeight = 18 + 2;
     }
+    // Every line the console can hold at once, with room for a usual text,
+    // so that no line added in a match allocates.
+    const std::size_t lineRoom = static_cast<std::size_t>(std::max(0, maxLines) + std::max(0, maxStoredLines)) + 1;
+    spareLines.resize(lineRoom);
+    for (ConsoleLineInfo &line : spareLines) {
+        line.text.reserve(textRoom);
+    }
+    pendingLine.text.reserve(textRoom);
+    langTexts.reserve(langTextRoom);
+    composedText.reserve(textRoom);
     Shared::Util::TimeBasedUuid uuid;
     Shared::Util::createTimeBasedUuid(uuid);
     fontCallbackName = instanceName + "_" + uuid.toText();
@@ -71,8 +70,8 @@ void Console::addLine(const std::string &line, bool playSound, int playerIndex, 
         if (playSound) {
             playClickSound();
         }
-        insertLine(makeLine(line, timeElapsed, playerIndex, sender, color, teamMode), clearOtherLines,
-                   !(onlyChatMessagesInStoredLines && playerIndex == -1));
+        fillPendingLine(line, playerIndex, sender, color, teamMode);
+        insertLine(pendingLine, clearOtherLines, !(onlyChatMessagesInStoredLines && playerIndex == -1));
     } catch (const std::exception &error) {
         reportAddFailure(__FUNCTION__, __LINE__, error);
     }
@@ -84,7 +83,8 @@ void Console::addLine(const std::string &line, bool playSound, const std::string
         if (playSound) {
             playClickSound();
         }
-        insertLine(makeLine(line, timeElapsed, -1, playerName, color, teamMode), false, true);
+        fillPendingLine(line, -1, playerName, color, teamMode);
+        insertLine(pendingLine, false, true);
     } catch (const std::exception &error) {
         reportAddFailure(__FUNCTION__, __LINE__, error);
     }
@@ -100,14 +100,44 @@ void Console::addLangLineWithSuffix(const std::string &languageKey, const std::s
     addLine(Lang::getInstance().getString(languageKey) + suffix, false, -1, white(), false, clearOtherLines);
 }
 
+void Console::addLangLineWithSuffix(const char *languageKey, const std::string &suffix, bool clearOtherLines) {
+    composedText.assign(langText(languageKey));
+    composedText.append(suffix);
+    addLine(composedText, false, -1, white(), false, clearOtherLines);
+}
+
+const std::string &Console::langText(const char *languageKey) {
+    if (langTextsChangeCount != Lang::getChangeCount()) {
+        langTexts.clear();
+        langTextsChangeCount = Lang::getChangeCount();
+    }
+    for (const LangText &known : langTexts) {
+        if (known.key == languageKey || std::strcmp(known.key, languageKey) == 0) {
+            return known.text;
+        }
+    }
+    langTexts.push_back(LangText{languageKey, Lang::getInstance().getString(languageKey)});
+    return langTexts.back().text;
+}
+
+void Console::fillPendingLine(const std::string &line, int playerIndex, const std::string &senderName,
+                              const Shared::Graphics::Vec3f &color, bool teamMode) {
+    pendingLine.text.assign(line);
+    pendingLine.timeStamp = timeElapsed;
+    pendingLine.playerIndex = playerIndex;
+    pendingLine.senderName.assign(senderName);
+    pendingLine.color = color;
+    pendingLine.teamMode = teamMode;
+}
+
 void Console::addScenarioLangLine(const std::string &languageKey, bool clearOtherLines) {
     addLine(Lang::getInstance().getScenarioString(languageKey), false, -1, white(), false, clearOtherLines);
 }
 
 void Console::insertLine(const ConsoleLineInfo &info, bool clearOtherLines, bool keepInHistory) {
     if (clearOtherLines) {
-        lines.clear();
-        storedLines.clear();
+        spareAll(lines);
+        spareAll(storedLines);
     }
     pushFront(lines, info, maxLines);
     if (keepInHistory) {
@@ -115,12 +145,32 @@ void Console::insertLine(const ConsoleLineInfo &info, bool clearOtherLines, bool
     }
 }
 
-void Console::pushFront(std::deque<ConsoleLineInfo> &list, const ConsoleLineInfo &info, int limit) {
-    list.push_front(info);
+void Console::pushFront(Lines &list, const ConsoleLineInfo &info, int limit) {
+    if (spareLines.empty()) {
+        list.push_front(info);
+    } else {
+        list.push_front(std::move(spareLines.back()));
+        spareLines.pop_back();
+        ConsoleLineInfo &line = list.front();
+        line.text.assign(info.text);
+        line.timeStamp = info.timeStamp;
+        line.playerIndex = info.playerIndex;
+        line.senderName.assign(info.senderName);
+        line.color = info.color;
+        line.teamMode = info.teamMode;
+    }
     // One line per add: every add checks, so the limit holds.
     if (static_cast<int>(list.size()) > limit) {
+        spareLines.push_back(std::move(list.back()));
         list.pop_back();
     }
+}
+
+void Console::spareAll(Lines &list) {
+    for (ConsoleLineInfo &line : list) {
+        spareLines.push_back(std::move(line));
+    }
+    list.clear();
 }
 
 std::string Console::senderNameOf(int playerIndex) {
@@ -166,6 +216,7 @@ int Console::getMaxRows() const {
 void Console::update() {
     timeElapsed += secondsPerTick;
     if (!lines.empty() && timeElapsed - timeout > lines.back().timeStamp) {
+        spareLines.push_back(std::move(lines.back()));
         lines.pop_back();
     }
 }

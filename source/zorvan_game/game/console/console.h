@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "graphics/font_changed_callback_interface.h"
 #include "graphics/vec.h"
+#include "type_instances/pooled_allocator.h"
 
 namespace Shared { namespace Graphics {
 class Font2D;
@@ -53,6 +56,12 @@ public:
     void addLangLine(const std::string &languageKey, bool clearOtherLines = false);
     void addLangLineWithSuffix(const std::string &languageKey, const std::string &suffix,
                                bool clearOtherLines = false);
+    // The same for a key given as a literal: the text is looked up once a
+    // language and kept, and the line takes the room of one that left, so
+    // that an order's result line allocates nothing.
+    void addLangLineWithSuffix(const char *languageKey, const std::string &suffix, bool clearOtherLines = false);
+    // Looks the text of such a literal key up ahead of its first line.
+    void keepLangText(const char *languageKey) { langText(languageKey); }
     void addScenarioLangLine(const std::string &languageKey, bool clearOtherLines = false);
 
     // Copies of line i, 0 the newest; an index out of range raises
@@ -62,10 +71,13 @@ public:
     int getLineCount() const { return static_cast<int>(lines.size()); }
     int getStoredLineCount() const { return static_cast<int>(storedLines.size()); }
     // Newest first.
-    const std::deque<ConsoleLineInfo> &getLines() const { return lines; }
-    const std::deque<ConsoleLineInfo> &getStoredLines() const { return storedLines; }
-    void clearLines() { lines.clear(); }
-    void clearStoredLines() { storedLines.clear(); }
+    // Their blocks are pooled (PooledAllocator): lines come and go all match
+    // long.
+    using Lines = std::deque<ConsoleLineInfo, PooledAllocator<ConsoleLineInfo>>;
+    const Lines &getLines() const { return lines; }
+    const Lines &getStoredLines() const { return storedLines; }
+    void clearLines() { spareAll(lines); }
+    void clearStoredLines() { spareAll(storedLines); }
 
     // One update tick: the clock moves on and the oldest line leaves once it
     // is older than the time-out (one line per tick).
@@ -112,13 +124,35 @@ public:
 
 private:
     void insertLine(const ConsoleLineInfo &info, bool clearOtherLines, bool keepInHistory);
-    static void pushFront(std::deque<ConsoleLineInfo> &list, const ConsoleLineInfo &info, int limit);
+    // A copy of info joins the front, in the room of a spare line when there
+    // is one; a line past the limit leaves for the spares.
+    void pushFront(Lines &list, const ConsoleLineInfo &info, int limit);
+    void spareAll(Lines &list);
+    void fillPendingLine(const std::string &line, int playerIndex, const std::string &senderName,
+                         const Shared::Graphics::Vec3f &color, bool teamMode);
+    // The text of a literal key in the current language, kept until a
+    // language is loaded again.
+    const std::string &langText(const char *languageKey);
     static std::string senderNameOf(int playerIndex);
     [[noreturn]] static void reportAddFailure(const char *function, int line, const std::exception &error);
 
     float timeElapsed = 0.0f;
-    std::deque<ConsoleLineInfo> lines;
-    std::deque<ConsoleLineInfo> storedLines;
+    Lines lines;
+    Lines storedLines;
+    // The room each line's text takes at the start.
+    static constexpr std::size_t textRoom = 128;
+    // Lines that left, with the room of their texts, for the next ones.
+    std::vector<ConsoleLineInfo> spareLines;
+    // The line being added, kept with its room.
+    ConsoleLineInfo pendingLine;
+    std::string composedText;
+    struct LangText {
+        const char *key;
+        std::string text;
+    };
+    static constexpr std::size_t langTextRoom = 32;
+    std::vector<LangText> langTexts;
+    uint64_t langTextsChangeCount = 0;
     std::string stringToHighlight;
     int maxLines = 10;
     int maxStoredLines = 20;

@@ -230,7 +230,16 @@ public:
     }
 };
 
-ScriptManager::ScriptManager() : messageBox("", "") {}
+ScriptManager::ScriptManager() : messageBox("", "") {
+    // Units are made, hit and lost all match long: their names' room is
+    // taken at once.
+    for (std::string *unitName :
+         {&lastCreatedUnitName, &lastDeadUnitName, &lastDeadUnitKillerName, &lastAttackedUnitName,
+          &lastAttackingUnitName}) {
+        unitName->reserve(unitNameRoom);
+    }
+    typedHandlerName.reserve(2 * unitNameRoom);
+}
 
 ScriptManager::~ScriptManager() {
     // The engine functions must not reach a manager that is gone.

@@ -291,6 +291,10 @@ private:
     std::string displayText;
     int errorCount = 0;
 
+    // The room of each unit name below, taken at the start.
+    static constexpr std::size_t unitNameRoom = 64;
+    // The handler of a unit type's creation, named in kept room.
+    std::string typedHandlerName;
     std::string lastCreatedUnitName;
     int lastCreatedUnitId = -1;
     std::string lastDeadUnitName;

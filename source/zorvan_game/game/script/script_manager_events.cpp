@@ -48,10 +48,12 @@ void ScriptManager::onUnitCreated(const Unit *unit) {
     if (rootNode != nullptr || unit == nullptr) {
         return;
     }
-    lastCreatedUnitName = unit->getType()->getName(false);
+    lastCreatedUnitName = unit->getType()->getContentName();
     lastCreatedUnitId = unit->getId();
     if (callEventHandler("unitCreated")) {
-        callEventHandler("unitCreatedOfType_" + unit->getType()->getName(false));
+        typedHandlerName.assign("unitCreatedOfType_");
+        typedHandlerName.append(unit->getType()->getContentName());
+        callEventHandler(typedHandlerName);
     }
 }
 
@@ -64,7 +66,7 @@ void ScriptManager::onUnitDied(const Unit *unit) {
     if (killerId >= 0) {
         const Unit *killer = world != nullptr ? world->lookupUnitById(killerId) : nullptr;
         if (killer != nullptr) {
-            lastAttackingUnitName = killer->getType()->getName(false);
+            lastAttackingUnitName = killer->getType()->getContentName();
             lastAttackingUnitId = killer->getId();
             lastDeadUnitKillerName = lastAttackingUnitName;
             lastDeadUnitKillerId = lastAttackingUnitId;
@@ -74,7 +76,7 @@ void ScriptManager::onUnitDied(const Unit *unit) {
             lastDeadUnitKillerId = -1;
         }
     }
-    lastAttackedUnitName = unit->getType()->getName(false);
+    lastAttackedUnitName = unit->getType()->getContentName();
     lastAttackedUnitId = unit->getId();
     lastDeadUnitName = lastAttackedUnitName;
     lastDeadUnitId = lastAttackedUnitId;
@@ -87,7 +89,7 @@ void ScriptManager::onUnitAttacked(const Unit *attacked) {
     if (rootNode != nullptr || attacked == nullptr) {
         return;
     }
-    lastAttackedUnitName = attacked->getType()->getName(false);
+    lastAttackedUnitName = attacked->getType()->getContentName();
     lastAttackedUnitId = attacked->getId();
     callEventHandler("unitAttacked");
 }
@@ -97,7 +99,7 @@ void ScriptManager::onUnitAttacking(const Unit *attacker) {
     if (rootNode != nullptr || attacker == nullptr) {
         return;
     }
-    lastAttackingUnitName = attacker->getType()->getName(false);
+    lastAttackingUnitName = attacker->getType()->getContentName();
     lastAttackingUnitId = attacker->getId();
     callEventHandler("unitAttacking");
 }

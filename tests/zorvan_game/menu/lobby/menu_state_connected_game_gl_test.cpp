@@ -1091,7 +1091,7 @@ TEST_F(ClientLobbyWindow, AHostsCopyOfShippedContentIsNeverOfferedForDownload) {
     ASSERT_TRUE(lobby->hasDownloads());
     // Counted in the console's history: its shown lines fade.
     const auto shippedLines = [&](const std::string &name) {
-        const std::deque<ConsoleLineInfo> &lines = lobby->getConsole().getStoredLines();
+        const Console::Lines &lines = lobby->getConsole().getStoredLines();
         return std::count_if(lines.begin(), lines.end(), [&](const ConsoleLineInfo &line) {
             return line.text == name + " is shipped with the game, which always uses its own copy: the host's "
                                        "differs from it and is not downloaded.";

@@ -22,6 +22,10 @@ namespace Shared { namespace Platform {
 class Mutex {
 public:
     explicit Mutex(const std::string &ownerId = "");
+    // A site literal such as CODE_AT_LINE: only its pointer is kept, so that
+    // objects made all match long with a lock of their own (units) allocate
+    // no text for it.
+    explicit Mutex(const char *ownerSite);
     // Never throws: destroying a held mutex is reported on the error stream and
     // the held lock is left alive instead of being torn down under its holder.
     ~Mutex();
@@ -50,6 +54,10 @@ public:
     static std::size_t registeredCount();
 
 private:
+    void create();
+    std::string getDeleteOwnerId() const {
+        return deleteOwnerSite != nullptr ? std::string(deleteOwnerSite) : deleteownerId;
+    }
     void registerInList();
     void unregisterFromList();
 
@@ -59,6 +67,8 @@ private:
     const char *ownerSite = nullptr;
     std::string ownerId;
     std::string deleteownerId;
+    // The owner at destruction when it was a site literal.
+    const char *deleteOwnerSite = nullptr;
     SDL_mutex *mutexAccessor = nullptr;
     bool notInList = false;
 };

@@ -26,6 +26,9 @@ MutexRegistry *registry = nullptr;
 MutexRegistry *createRegistry() {
     Mutex *listLock = new Mutex(CODE_AT_LINE);
     MutexRegistry *created = new MutexRegistry();
+    // Units have a lock each: room for the mutexes of a large match, so that
+    // a unit made in it grows no list.
+    created->mutexes.reserve(4096);
     created->lock = listLock;
     return created;
 }
@@ -55,7 +58,11 @@ const char *const destructorName = "Shared::Platform::Mutex::~Mutex";
 
 }  // namespace
 
-Mutex::Mutex(const std::string &ownerId) : ownerId(ownerId) {
+Mutex::Mutex(const std::string &ownerId) : ownerId(ownerId) { create(); }
+
+Mutex::Mutex(const char *ownerSite) : ownerSite(ownerSite) { create(); }
+
+void Mutex::create() {
     mutexAccessor = SDL_CreateMutex();
     if (mutexAccessor != nullptr) {
         SDL_LockMutex(mutexAccessor);
@@ -83,15 +90,19 @@ Mutex::~Mutex() {
     }
     if (mutex == nullptr) {
         reportDestructionFault(formatMessage("In [%s::%s Line: %d] mutex == NULL refCount = %d owner [%s] deleteownerId [%s]",
-                                             destructorName, __LINE__, refCount, getOwnerId(), deleteownerId));
+                                             destructorName, __LINE__, refCount, getOwnerId(), getDeleteOwnerId()));
     } else if (refCount >= 1) {
         // Tearing down a lock that another thread holds would be undefined; the
         // lock is left to the process instead.
         reportDestructionFault(
             formatMessage("In [%s::%s Line: %d] about to destroy mutex refCount = %d owner [%s] deleteownerId [%s]",
-                          destructorName, __LINE__, refCount, getOwnerId(), deleteownerId));
+                          destructorName, __LINE__, refCount, getOwnerId(), getDeleteOwnerId()));
     } else {
-        deleteownerId = getOwnerId();
+        if (ownerSite != nullptr) {
+            deleteOwnerSite = ownerSite;
+        } else {
+            deleteownerId = ownerId;
+        }
         SDL_DestroyMutex(mutex);
         mutex = nullptr;
     }
