@@ -579,6 +579,12 @@ NetworkMessageType ClientInterface::waitForMessage(int waitMicroseconds) {
                 silentSince = millis;
             }
         }
+        // A host whose connection is found closed as its silence ends was
+        // lost, not silent: a loaded machine can take the last check late.
+        const bool silent = millis - silentSince > messageWaitMillis;
+        if (!lost && silent) {
+            lost = !isConnected();
+        }
         if (lost) {
             if (!getQuitRequested()) {
                 DisplayErrorMessage(hostLossText());
@@ -587,7 +593,7 @@ NetworkMessageType ClientInterface::waitForMessage(int waitMicroseconds) {
             close();
             return nmtInvalid;
         }
-        if (millis - silentSince > messageWaitMillis) {
+        if (silent) {
             hostSilent = true;
             sendToEveryLanguage("TimeoutWaitingForMessage", "Timeout waiting for message.", true);
             sleepMillis(1);

@@ -145,15 +145,23 @@ public:
     }
     // Waits for a window of the name and answers it with Return, after
     // typing the text over what its focused field holds when there is one.
-    static bool answerBox(const std::string &name, const std::string &typed = "") {
+    // With a screen reader, the field is read back before Return and typed
+    // again until it holds the text: the file dialog completes a typed path
+    // on its own, and on a loaded machine its completion can land between
+    // the typed keys.
+    static bool answerBox(const std::string &name, const std::string &typed = "",
+                          const ZorvanTest::AccessibilityBus *reader = nullptr, const std::string &title = "") {
         const std::string box = findWindow(name);
         if (box.empty()) {
             return false;
         }
         runProgram({"xdotool", "windowfocus", "--sync", box});
         if (!typed.empty()) {
-            runProgram({"xdotool", "key", "ctrl+a"});
-            runProgram({"xdotool", "type", "--delay", "30", typed});
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                runProgram({"xdotool", "key", "ctrl+a"});
+                runProgram({"xdotool", "type", "--delay", "30", typed});
+                if (reader == nullptr || fieldHolds(*reader, title, typed)) break;
+            }
         }
         runProgram({"xdotool", "key", "Return"});
         // The keys that follow are meant for the window under the box, and a
@@ -163,6 +171,17 @@ public:
             runProgram({"sleep", "0.1"});
         }
         return true;
+    }
+    // Whether the box's first text (its focused field) reads the text,
+    // asked for a while: the reader's view follows the keys a moment later.
+    static bool fieldHolds(const ZorvanTest::AccessibilityBus &reader, const std::string &title,
+                           const std::string &text) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const std::string shown = reader.windowTexts(title);
+            if (shown.substr(0, shown.find('\n')) == text) return true;
+            runProgram({"sleep", "0.25"});
+        }
+        return false;
     }
     // The window's width and height as the X server has them.
     static std::pair<int, int> windowSize(const std::string &id) {
@@ -933,7 +952,7 @@ TEST_F(EditorWindowTest, FourSaveAsInARowEachStartAtTheFileSavedLast) {
         // The name field, the dialog's first text, offers the last file.
         const std::string shown = screenReader.windowTexts("Select file");
         EXPECT_EQ(last.substr(last.rfind('/') + 1), shown.substr(0, shown.find('\n'))) << shown;
-        ASSERT_TRUE(EditorSession::answerBox("^Select file$", save.first));
+        ASSERT_TRUE(EditorSession::answerBox("^Select file$", save.first, &screenReader, "Select file"));
         ASSERT_TRUE(editor.waitForFile(save.second));
         EXPECT_NE(std::string::npos, editor.waitForTitle("; " + save.second).find("; " + save.second));
         last = save.second;
