@@ -1622,7 +1622,6 @@ class AdminPeer:
     def close(self):
         self.sock.close()
 
-
     def last_words(self, seconds):
         """The texts (team, text) the host sent from here until it closed the
         connection; None when it did not close within seconds."""

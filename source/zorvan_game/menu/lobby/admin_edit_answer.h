@@ -26,7 +26,6 @@ public:
     // The bound passed with the answer still missing: the server's latest
     // settings are taken after all.
     bool expired(std::time_t now) const;
-    void forget() { awaiting = false; }
     bool isAwaiting() const { return awaiting; }
 
     // The server keeps the edit's description even where it lacks the map
