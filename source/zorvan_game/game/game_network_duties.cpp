@@ -26,6 +26,7 @@
 #include "network/client_interface.h"
 #include "network/network_manager.h"
 #include "network/network_text_format.h"
+#include "network/player_name.h"
 #include "network/server_interface.h"
 #include "network/switch_setup_request.h"
 #include "platform/sdl/slave_thread_controller.h"
@@ -273,14 +274,14 @@ void Game::updateHostNetworkDuties(ServerInterface *server) {
 
 namespace {
 
-// Why a request of slot `slot` cannot be carried out, or null when it can.
-// The slot is the one the request arrived on, never the one it names.
 // The faction playing from the slot, or -1 when none of the match does.
 int factionOfSlot(const GameSettings &settings, int slot) {
     const int faction = slot >= 0 && slot < GameSettings::slotCount ? settings.getFactionIndexForStartLocation(slot) : -1;
     return faction < settings.getFactionCount() ? faction : -1;
 }
 
+// Why a request of slot `slot` cannot be carried out, or null when it can.
+// The slot is the one the request arrived on, never the one it names.
 const char *switchRefusal(const GameSettings &settings, int slot, const SwitchSetupRequest &request) {
     const int from = factionOfSlot(settings, slot);
     if (from < 0) {
@@ -310,6 +311,19 @@ const char *switchRefusal(const GameSettings &settings, int slot, const SwitchSe
 void setSlotName(GameSettings &match, GameSettings &server, int factionIndex, const std::string &name) {
     match.setNetworkPlayerName(factionIndex, name);
     server.setNetworkPlayerName(factionIndex, name);
+}
+
+// The names the match's other players go by: all but those of the faction
+// the player plays and the one it moves to.
+std::vector<std::string> otherPlayerNames(const GameSettings &settings, int faction, int toFaction) {
+    std::vector<std::string> others;
+    for (int other = 0; other < settings.getFactionCount(); ++other) {
+        const std::string &name = settings.getNetworkPlayerName(other);
+        if (other != faction && other != toFaction && !name.empty()) {
+            others.push_back(name);
+        }
+    }
+    return others;
 }
 
 }  // namespace
@@ -367,6 +381,8 @@ bool Game::switchSetupForSlots(ServerInterface *server, int startIndex, int endI
                 changed = true;
                 const int from = factionOfSlot(gameSettings, slot);
                 const int to = factionOfSlot(gameSettings, wanted);
+                const std::string name =
+                    requestedPlayerName(request.getNetworkPlayerName(), otherPlayerNames(gameSettings, from, to));
                 for (GameSettings *settings : {&gameSettings, &serverSettings}) {
                     settings->setNetworkPlayerName(from, "");
                     settings->setNetworkPlayerUUID(from, "");
@@ -374,14 +390,18 @@ bool Game::switchSetupForSlots(ServerInterface *server, int startIndex, int endI
                 }
                 gameSettings.setFactionControl(to, ctNetwork);
                 serverSettings.setFactionControl(to, ctNetwork);
-                if (!request.getNetworkPlayerName().empty()) {
-                    setSlotName(gameSettings, serverSettings, to, request.getNetworkPlayerName());
+                if (!name.empty()) {
+                    setSlotName(gameSettings, serverSettings, to, name);
                 }
             } else if ((request.getSwitchFlags() & SwitchSetupRequest::ssrft_NetworkPlayerName) != 0) {
-                const std::string name = request.getNetworkPlayerName();
-                setSlotName(gameSettings, serverSettings, factionOfSlot(gameSettings, slot),
-                            name == "???" ? std::string() : name);
-                changed = true;
+                // A request without a name of its own keeps the player's.
+                const int faction = factionOfSlot(gameSettings, slot);
+                const std::string name = requestedPlayerName(request.getNetworkPlayerName(),
+                                                             otherPlayerNames(gameSettings, faction, faction));
+                if (!name.empty()) {
+                    setSlotName(gameSettings, serverSettings, faction, name);
+                    changed = true;
+                }
             }
         } catch (const std::exception &error) {
             SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] Error [%s]\n", __FILE_NAME__,

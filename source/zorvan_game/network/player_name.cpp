@@ -5,11 +5,13 @@
 #include "global/config.h"
 #include "platform/posix/socket.h"
 #include "util/string_utils.h"
+#include "util/system_flags.h"
 
 namespace Zorvan { namespace Game {
 
 namespace {
 
+using Shared::Util::SystemFlags;
 using Shared::Util::utf8BytesWithin;
 using Shared::Util::utf8PrefixBytes;
 
@@ -64,6 +66,16 @@ std::string distinctPlayerName(const std::string &name, const std::vector<std::s
         const std::string numbered = withinRule(fitted, suffix.size()) + suffix;
         if (!taken(numbered, takenNames)) return numbered;
     }
+}
+
+std::string requestedPlayerName(const std::string &asked, const std::vector<std::string> &otherNames) {
+    if (!namesAPlayer(fittedPlayerName(asked))) return std::string();
+    const std::string shown = distinctPlayerName(asked, otherNames, std::string());
+    if (shown != asked) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "Player name [%s] asked for is shown as [%s]\n",
+                                 asked.c_str(), shown.c_str());
+    }
+    return shown;
 }
 
 }}  // namespace Zorvan::Game

@@ -335,16 +335,65 @@ TEST_F(MatchNetworkDutiesTest, HostileSwitchRequestsAreDroppedAndTheMatchGoesOn)
     std::string rest;
     EXPECT_TRUE(peer->waitForLine("index 3", rest, 5000)) << peer->transcript();
 
-    // A new name; "???" empties it.
-    request(3, -1, "bob", SwitchSetupRequest::ssrft_NetworkPlayerName);
-    ASSERT_TRUE(switchAll());
-    EXPECT_EQ("bob", match.game->getGameSettings()->getNetworkPlayerName(3));
-    request(3, -1, "???", SwitchSetupRequest::ssrft_NetworkPlayerName);
-    ASSERT_TRUE(switchAll());
-    EXPECT_EQ("", server->getGameSettings()->getNetworkPlayerName(3));
     // Without the name flag nothing changes.
     request(3, -1, "carol");
     EXPECT_FALSE(switchAll());
+}
+
+// A joiner's name is taken by the lobby's rule on its own seat and on the
+// seat it moves to alike: a request naming nobody leaves the seat's name as
+// it was; a name is fitted and numbered when another player has it.
+TEST_F(MatchNetworkDutiesTest, ARequestedNameIsFittedAndMadeThePlayersOwn) {
+    joinPlayer();
+    const std::string grin = "\xF0\x9F\x98\x80";
+    std::string grins, fourteenGrins;
+    for (int i = 0; i < 20; ++i) {
+        grins += grin;
+        fourteenGrins += i < 14 ? grin : "";
+    }
+    struct Case {
+        const char *what;
+        std::string asked;
+        bool move;
+        std::string shown;  // empty: the seat keeps its name
+    };
+    const Case cases[] = {
+        {"the open seat's mark", "???", false, ""},
+        {"a blank name", "", false, ""},
+        {"only spaces", "   ", false, ""},
+        {"26 letters", "abcdefghijklmnopqrstuvwxyz", false, "abcdefghijklmnop"},
+        {"20 four-byte letters", grins, false, fourteenGrins},
+        {"stray bytes", "al\xFF" "ce", false, "al\xEF\xBF\xBD" "ce"},
+        {"another player's name", "seat2", false, "seat2 2"},
+        {"the player's own name", "seat1", false, "seat1"},
+        {"a good name", "alice", false, "alice"},
+        {"a move with the open seat's mark", "???", true, ""},
+        {"a move with a blank name", "", true, ""},
+        {"a move with 26 letters", "abcdefghijklmnopqrstuvwxyz", true, "abcdefghijklmnop"},
+        {"a move with the host's name", "seat0", true, "seat0 2"},
+        {"a move with the name the player leaves", "seat1", true, "seat1"},
+        {"a move with a good name", "alice", true, "alice"},
+    };
+    int seat = 1;
+    for (const Case &c : cases) {
+        for (GameSettings *settings : {match.game->getGameSettings(), server->getGameSettings()}) {
+            for (int i = 0; i < 4; ++i) {
+                settings->setNetworkPlayerName(i, "seat" + std::to_string(i));
+            }
+        }
+        const int toSeat = c.move ? 4 - seat : seat;  // seats 1 and 3 in turn
+        request(seat, c.move ? toSeat : -1, c.asked, SwitchSetupRequest::ssrft_NetworkPlayerName);
+        EXPECT_EQ(c.move || !c.shown.empty(), switchAll()) << c.what;
+        const std::string shown = c.shown.empty() ? "seat" + std::to_string(toSeat) : c.shown;
+        for (const GameSettings *settings : {static_cast<const GameSettings *>(match.game->getGameSettings()),
+                                             static_cast<const GameSettings *>(server->getGameSettings())}) {
+            for (int i = 0; i < 4; ++i) {
+                const std::string expected = i == toSeat ? shown : i == seat ? "" : "seat" + std::to_string(i);
+                EXPECT_EQ(expected, settings->getNetworkPlayerName(i)) << c.what << ", seat " << i;
+            }
+        }
+        seat = toSeat;
+    }
 }
 
 // The joiner's slot goes through the flags its handshake and messages set:

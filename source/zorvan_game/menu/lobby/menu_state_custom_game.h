@@ -343,6 +343,7 @@ private:
     static std::string requestedFaction(const SwitchSetupRequest &request, ConnectionSlot *slot);
     void applySwitchRequest(int slot, const SwitchSetupRequest &request);
     std::string hostedPlayerName(const std::string &asked, int slot, int fromSlot) const;
+    std::vector<std::string> otherRowNames(int slot, int fromSlot) const;
 
     // Saved setups, in their parts.
     enum class SetupLoad { applied, refused, restored };

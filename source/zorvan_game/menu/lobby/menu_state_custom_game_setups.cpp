@@ -262,9 +262,7 @@ void MenuStateCustomGame::applySwitchRequest(int slot, const SwitchSetupRequest 
         throw Shared::Platform::talvor_runtime_error("team out of range: " + std::to_string(team), true);
     }
     // A request without a name of its own keeps the one the row shows.
-    const std::string name = namesAPlayer(fittedPlayerName(request.getNetworkPlayerName()))
-                                 ? hostedPlayerName(request.getNetworkPlayerName(), target, slot)
-                                 : std::string();
+    const std::string name = requestedPlayerName(request.getNetworkPlayerName(), otherRowNames(target, slot));
 
     if (target != slot) {
         if (!isNetworkControl(target) || !server->switchSlot(slot, target)) return;
@@ -290,18 +288,25 @@ void MenuStateCustomGame::applySwitchRequest(int slot, const SwitchSetupRequest 
 // player moves from is its own). A joiner whose name names nobody (empty,
 // only spaces, a mark such as "???") is shown as "Player", numbered.
 std::string MenuStateCustomGame::hostedPlayerName(const std::string &asked, int slot, int fromSlot) const {
+    const std::string hosted =
+        distinctPlayerName(asked, otherRowNames(slot, fromSlot), Lang::getInstance().getString("Player"));
+    if (hosted != asked) {
+        SystemFlags::handleDebug(SystemFlags::debugError, "Player name [%s] of slot %d shown as [%s]\n", asked.c_str(),
+                                 slot, hosted.c_str());
+    }
+    return hosted;
+}
+
+// The names the other rows show: all but the row's own and the one its
+// player moves from.
+std::vector<std::string> MenuStateCustomGame::otherRowNames(int slot, int fromSlot) const {
     std::vector<std::string> others;
     for (int other = 0; other < slotCount; ++other) {
         if (other != slot && other != fromSlot && !labelPlayerNames[other].getText().empty()) {
             others.push_back(labelPlayerNames[other].getText());
         }
     }
-    const std::string hosted = distinctPlayerName(asked, others, Lang::getInstance().getString("Player"));
-    if (hosted != asked) {
-        SystemFlags::handleDebug(SystemFlags::debugError, "Player name [%s] of slot %d shown as [%s]\n", asked.c_str(),
-                                 slot, hosted.c_str());
-    }
-    return hosted;
+    return others;
 }
 
 // A headless server whose last client left starts the next group of players
