@@ -107,10 +107,11 @@ void Game::noteLostHost() {
     }
     endedByLostHost = true;
     hostEndResultKey = client->hostEndResultKey();
-    // The player who left is the host: its row says when, not this one's.
+    // The player who left is the host: its row says when, not this one's,
+    // and nobody plays its faction on.
     const int hostFaction = client->getHostFactionIndex();
     if (client->hostLeftMatch() && world != nullptr && hostFaction >= 0 && hostFaction < world->getFactionCount()) {
-        world->getStats()->setPlayerLeftBeforeEnd(hostFaction, world->getFrameCount());
+        world->getStats()->setPlayerLeftWithoutTakeover(hostFaction, world->getFrameCount());
     }
     // A reason the network gave (a check value that differs, say) stays.
     if (getErrorMessage().empty()) {

@@ -223,10 +223,16 @@ void Game::decideWinnersOnExit() {
     }
     if (teams.size() > 1) {
         // The player leaves a match still undecided: the end screen tells
-        // when.
+        // when. The host of a network match plays on with its computer in
+        // a client's place; a match its host or its only player left ends.
         const Faction *local = localFaction();
         if (!gameOver && !leaveOutLocal && local != nullptr && !factionLostGame(local)) {
-            world->getStats()->setPlayerLeftBeforeEnd(localIndex, world->getFrameCount());
+            NetworkManager &network = NetworkManager::getInstance();
+            if (gameSettings.isNetworkMatch() && network.isNetworkGame() && network.getRole() == nrClient) {
+                world->getStats()->setPlayerLeftBeforeEnd(localIndex, world->getFrameCount());
+            } else {
+                world->getStats()->setPlayerLeftWithoutTakeover(localIndex, world->getFrameCount());
+            }
         }
         recordDefeats(leaveOutLocal);
         return;

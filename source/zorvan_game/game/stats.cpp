@@ -23,6 +23,17 @@ Stats::PlayerStats &Stats::player(int factionIndex) {
     return players[static_cast<std::size_t>(factionIndex)];
 }
 
+void Stats::setPlayerLeftWithoutTakeover(int factionIndex, int frame) {
+    player(factionIndex);  // the slot's check
+    leftBeforeEndFrames[factionIndex] = frame;
+    leftWithoutTakeover[static_cast<std::size_t>(factionIndex)] = true;
+}
+
+bool Stats::isTakenOverByComputer(int factionIndex) const {
+    return getPlayerLeftBeforeEndFrame(factionIndex) >= 0 && factionIndex >= 0 && factionIndex < slotCount &&
+           !leftWithoutTakeover[static_cast<std::size_t>(factionIndex)];
+}
+
 void Stats::addDeath(int factionIndex, bool countInStats) {
     if (countInStats) {
         ++deaths[factionIndex];

@@ -75,12 +75,19 @@ public:
     // one reached none: the match was left before it was decided for it.
     void setVictory(int factionIndex, bool value);
     // The player left the match before its end, at that world frame (-1:
-    // played to the end).
+    // played to the end), and the computer took its faction over.
     void setPlayerLeftBeforeEnd(int factionIndex, int frame) { leftBeforeEndFrames[factionIndex] = frame; }
+    // The player left as the match ended for this peer (its host left, or
+    // this player left a match nobody plays on without it): no computer took
+    // its faction over. A slot outside 0..7 raises talvor_runtime_error. Not
+    // saved: no match goes on after it.
+    void setPlayerLeftWithoutTakeover(int factionIndex, int frame);
     int getPlayerLeftBeforeEndFrame(int factionIndex) const {
         const auto found = leftBeforeEndFrames.find(factionIndex);
         return found != leftBeforeEndFrames.end() ? found->second : -1;
     }
+    // The player left and the computer played its faction on.
+    bool isTakenOverByComputer(int factionIndex) const;
     bool getVictory(int factionIndex) const;
     // True once the faction has a result, a victory or a defeat.
     bool isDecided(int factionIndex) const { return victories.count(factionIndex) > 0; }
@@ -161,6 +168,7 @@ private:
     BySlot<int> unitsProduced;
     BySlot<bool> victories;
     BySlot<int> leftBeforeEndFrames;
+    std::array<bool, slotCount> leftWithoutTakeover{};
 };
 
 }}  // namespace Zorvan::Game

@@ -43,7 +43,8 @@ std::string Stats::getPlayerStats(int factionIndex) const {
     const PlayerStats &entry = getPlayer(factionIndex);
     const bool left = getPlayerLeftBeforeEndFrame(factionIndex) >= 0;
     std::string control = controlText(factionIndex);
-    if (entry.control != 7 && (entry.control != 5 || left)) {
+    // A player's multiplier is the computer's that took it over.
+    if (entry.control != 7 && (entry.control != 5 || isTakenOverByComputer(factionIndex))) {
         char multiplier[32];
         std::snprintf(multiplier, sizeof(multiplier), "%.1f", static_cast<double>(entry.resourceMultiplier));
         control += std::string(" x ") + multiplier;

@@ -100,6 +100,8 @@ void Stats::loadGame(const XmlNode *parentNode) {
             loaded.victories.erase(slot);
         }
         loaded.leftBeforeEndFrames.erase(slot);
+        // A running match was saved: whoever left it was taken over.
+        loaded.leftWithoutTakeover[i] = false;
         if (player->hasAttribute("leftBeforeEndFrame")) {
             const int leftAt = player->getAttribute("leftBeforeEndFrame")->getIntValueInRange(-1, INT32_MAX);
             if (leftAt >= 0) loaded.leftBeforeEndFrames[slot] = leftAt;

@@ -73,6 +73,17 @@ std::string oneDecimal(float value) {
     return std::to_string(tenths / 10) + "." + std::to_string(std::abs(tenths % 10));
 }
 
+// The control cell's lines: the control; a computer's multiplier; for a
+// player the computer took over, that computer and its multiplier.
+std::string controlCell(const Stats &stats, int factionIndex) {
+    const Stats::PlayerStats &entry = stats.getPlayer(factionIndex);
+    const std::string control = stats.controlText(factionIndex);
+    const std::string multiplier = "\nx " + oneDecimal(entry.resourceMultiplier);
+    if (entry.control != 7 && entry.control != 5) return control + multiplier;
+    if (!stats.isTakenOverByComputer(factionIndex)) return control;
+    return control + "\n" + Lang::getInstance().getString("CpuUltra") + multiplier;
+}
+
 }  // namespace
 
 bool BattleEnd::quitAfterGame = false;
@@ -94,8 +105,11 @@ BattleEnd::BattleEnd(Program *program, const Stats &stats, ProgramState *finishe
     const int fps = ProgramRates::updateFps > 0 ? ProgramRates::updateFps : GameConstants::updateFps;
     for (int i = 0; i < std::min(matchStats.getFactionCount(), static_cast<int>(Stats::slotCount)); ++i) {
         const int leftAt = matchStats.getPlayerLeftBeforeEndFrame(i);
-        std::printf("Battle end row: %s (%s)%s\n", matchStats.getPlayer(i).playerName.c_str(),
-                    matchStats.controlText(i).c_str(),
+        std::string control = controlCell(matchStats, i);
+        for (std::size_t line = control.find('\n'); line != std::string::npos; line = control.find('\n', line)) {
+            control.replace(line, 1, " / ");
+        }
+        std::printf("Battle end row: %s (%s)%s\n", matchStats.getPlayer(i).playerName.c_str(), control.c_str(),
                     leftAt >= 0 ? (" left at " + Shared::Util::formatElapsedTime(leftAt, fps)).c_str() : "");
     }
     std::fflush(stdout);
@@ -355,16 +369,11 @@ void BattleEnd::drawTable() const {
         drawText(name, normal, normal3d, entry.playerColor, x, 500);
         drawText(lang.getString(resultKey(matchStats, i)), normal, normal3d, victory && entry.personalityType != 1 ? highlight : white,
                  x, 460);
-        std::string control = matchStats.controlText(i);
-        const bool personControl = entry.control == 7 || entry.control == 5;
-        if (!personControl) {
-            control += "\nx " + oneDecimal(entry.resourceMultiplier);
-            drawText(control, normal, normal3d, white, x, 420);
-        } else if (leftAt >= 0) {
+        const std::string control = controlCell(matchStats, i);
+        if (matchStats.isTakenOverByComputer(i) && (entry.control == 7 || entry.control == 5)) {
             // The player, the computer that took over and its multiplier:
             // three lines, which in the row's font would run down over the
             // faction names.
-            control += "\n" + lang.getString("CpuUltra") + "\nx " + oneDecimal(entry.resourceMultiplier);
             drawText(control, small, small3d, white, x, 420 + replacedControlRaise);
         } else {
             drawText(control, normal, normal3d, white, x, 420);

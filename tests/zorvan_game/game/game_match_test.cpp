@@ -651,6 +651,7 @@ TEST_F(GameMatchTest, LeavingAnUndecidedMatchShowsEachResultAndWhenThePlayerLeft
         EXPECT_STREQ("ResultUndecided", BattleEnd::resultKey(stats, 1));
         EXPECT_STREQ("Defeat", BattleEnd::resultKey(stats, 2));
         EXPECT_EQ(leftAt, stats.getPlayerLeftBeforeEndFrame(0));
+        EXPECT_FALSE(stats.isTakenOverByComputer(0)) << "nobody plays a match its only player left";
         EXPECT_EQ(-1, stats.getPlayerLeftBeforeEndFrame(1));
         EXPECT_EQ("four meres - " + Lang::getInstance().getString("ResultUndecided"), screen->getHeading());
     }

@@ -1318,6 +1318,13 @@ def check_host_ends():
         rows = battle_end_rows(bravo)
         check(" left at " in rows.get("Alpha", "") and " left at " not in rows.get("Bravo", " left at "),
               "... and its end screen marks Alpha as the player who left, not Bravo", str(rows))
+        # Bravo's match stopped with the host: no computer played Alpha's
+        # faction on.
+        check(rows.get("Alpha", "").startswith("Alpha (Network) left at "),
+              "... as the network player it was, no computer in its place", str(rows))
+        own_rows = battle_end_rows(host)
+        check(own_rows.get("Alpha", "").startswith("Alpha (Human) left at "),
+              "... and so does Alpha's own end screen, as its player", str(own_rows))
     finally:
         stop_all(players[1:])
         stop_all(players[:1])

@@ -504,6 +504,7 @@ TEST(StatsSaveGameTest, UndecidedResultsAndLeavingTimesComeBackAndOldFilesReadAs
     stats.saveGame(&parent);
     Stats loaded;
     loaded.setVictory(2, true);
+    loaded.setPlayerLeftWithoutTakeover(2, 10);
     loaded.loadGame(&parent);
     const std::vector<std::pair<bool, bool>> results = {{true, true}, {true, false}, {false, false}};
     for (int slot = 0; slot < 3; ++slot) {
@@ -512,7 +513,9 @@ TEST(StatsSaveGameTest, UndecidedResultsAndLeavingTimesComeBackAndOldFilesReadAs
         EXPECT_EQ(results[static_cast<std::size_t>(slot)].second, loaded.getVictory(slot));
     }
     EXPECT_EQ(4800, loaded.getPlayerLeftBeforeEndFrame(2));
+    EXPECT_TRUE(loaded.isTakenOverByComputer(2)) << "a running match was saved: the computer plays on";
     EXPECT_EQ(-1, loaded.getPlayerLeftBeforeEndFrame(0));
+    EXPECT_FALSE(loaded.isTakenOverByComputer(0));
     XmlNode again("World");
     loaded.saveGame(&again);
     EXPECT_EQ(xmlNodeText(&parent), xmlNodeText(&again));
