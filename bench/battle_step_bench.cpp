@@ -13,8 +13,14 @@
 // world's once-a-second tick are reported apart too (tick_step_*), with the
 // longest of them against the median of all steps (tick_max_vs_step_median,
 // beside its goal): in lockstep a tick that stands out is everyone's pause
-// once a second. Also the units placed and the units left at the end, which
-// show that they fought.
+// once a second. Every unit placed at once runs a skill of the same length,
+// so most units complete their cycle and take up their orders on the same
+// steps (cycle steps, one in four here): the tick always falls on one. Beside
+// the goal, each tick step against the cycle steps next to it (two before,
+// two after: the same units' work at the same stage of the battle) shows what
+// the tick itself adds (tick_vs_cycle_neighbours_*, tick_extra_ms_*), and the
+// cycle steps are reported apart (cycle_step_*). Also the units placed and
+// the units left at the end, which show that they fought.
 
 #include <algorithm>
 #include <memory>
@@ -61,6 +67,70 @@ void holdPlaces(World &world) {
     }
 }
 
+int unitCount(const World &world) {
+    int count = 0;
+    for (int f = 0; f < world.getFactionCount(); ++f) {
+        count += world.getFaction(f)->getUnitCount();
+    }
+    return count;
+}
+
+// One world step as the benchmark saw it.
+struct BattleStep {
+    double mainThreadMs = 0.0;
+    bool tick = false;
+    // Most of the units completed a cycle of their skill in it.
+    bool cycle = false;
+};
+
+// The mean of the cycle steps that are no tick nearest to step at, up to
+// two on each side.
+double neighbourCycleMean(const std::vector<BattleStep> &steps, std::size_t at) {
+    double sum = 0.0;
+    int count = 0;
+    for (int direction : {-1, 1}) {
+        int taken = 0;
+        for (std::size_t i = at; taken < 2;) {
+            if ((direction < 0 && i == 0) || (direction > 0 && i + 1 >= steps.size())) {
+                break;
+            }
+            i = direction < 0 ? i - 1 : i + 1;
+            if (steps[i].cycle && !steps[i].tick) {
+                sum += steps[i].mainThreadMs;
+                ++count;
+                ++taken;
+            }
+        }
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
+// What the tick adds to the cycle step it falls on.
+void reportTickAgainstCycleSteps(benchmark::State &state, const std::vector<BattleStep> &steps) {
+    std::vector<double> ratios;
+    std::vector<double> extras;
+    std::vector<double> cycleSteps;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].cycle && !steps[i].tick) {
+            cycleSteps.push_back(steps[i].mainThreadMs);
+        }
+        if (!steps[i].tick) {
+            continue;
+        }
+        const double neighbours = neighbourCycleMean(steps, i);
+        if (neighbours > 0.0) {
+            ratios.push_back(steps[i].mainThreadMs / neighbours);
+            extras.push_back(steps[i].mainThreadMs - neighbours);
+        }
+    }
+    ZorvanBench::reportFrameTimes(state, "cycle_step", cycleSteps, true);
+    state.counters["cycle_steps"] = static_cast<double>(cycleSteps.size());
+    state.counters["tick_vs_cycle_neighbours_median"] = ZorvanBench::percentile(ratios, 0.5);
+    state.counters["tick_vs_cycle_neighbours_max"] = ZorvanBench::percentile(ratios, 1.0);
+    state.counters["tick_extra_ms_median"] = ZorvanBench::percentile(extras, 0.5);
+    state.counters["tick_extra_ms_max"] = ZorvanBench::percentile(extras, 1.0);
+}
+
 int aliveUnits(const World &world) {
     int alive = 0;
     for (int f = 0; f < world.getFactionCount(); ++f) {
@@ -96,6 +166,8 @@ void BM_BattleStepEightHollows(benchmark::State &state) {
     std::vector<double> process;
     std::vector<double> tickSteps;
     std::vector<double> otherSteps;
+    std::vector<BattleStep> steps;
+    steps.reserve(static_cast<std::size_t>(frameCount));
     mainThread.reserve(static_cast<std::size_t>(frameCount));
     process.reserve(static_cast<std::size_t>(frameCount));
     for (auto _ : state) {
@@ -103,7 +175,13 @@ void BM_BattleStepEightHollows(benchmark::State &state) {
             const double processStart = ZorvanBench::processSeconds();
             mainThread.push_back(ZorvanBench::threadSecondsOf([&] { world.update(); }) * 1000.0);
             process.push_back((ZorvanBench::processSeconds() - processStart) * 1000.0);
-            (world.getFrameCount() % framesPerSecond == 0 ? tickSteps : otherSteps).push_back(mainThread.back());
+            const bool tick = world.getFrameCount() % framesPerSecond == 0;
+            (tick ? tickSteps : otherSteps).push_back(mainThread.back());
+            BattleStep step;
+            step.mainThreadMs = mainThread.back();
+            step.tick = tick;
+            step.cycle = 2 * world.getFrameStepCounts().lastCompletedCycles > unitCount(world);
+            steps.push_back(step);
         }
     }
     ZorvanBench::reportFrameTimes(state, "step", mainThread, true);
@@ -114,6 +192,7 @@ void BM_BattleStepEightHollows(benchmark::State &state) {
     state.counters["tick_max_vs_step_median"] =
         stepMedian > 0 ? ZorvanBench::percentile(tickSteps, 1.0) / stepMedian : 0.0;
     state.counters["tick_max_goal_vs_step_median"] = tickMaxGoalVsStepMedian;
+    reportTickAgainstCycleSteps(state, steps);
     state.counters["step_goal_ms"] = stepGoalMs;
     state.counters["step_mean_goal_ratio"] = stepMeanGoalRatio;
     state.counters["steps_over_goal"] = static_cast<double>(

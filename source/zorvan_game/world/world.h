@@ -204,6 +204,9 @@ public:
         int fogOfWarBlends = 0;
         float lastFogOfWarBlendPhase = -1.0f;
         int alerts = 0;
+        // Units whose skill completed a cycle in the last unit phase: the
+        // steps where most units take up their orders.
+        int lastCompletedCycles = 0;
     };
     const FrameStepCounts &getFrameStepCounts() const { return frameStepCounts; }
     // The checksums peers compare after a frame: a faction's over its

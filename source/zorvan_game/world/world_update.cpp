@@ -121,6 +121,7 @@ int World::updateUnitsOfFrame() {
         }
     }
     unitUpdater.updateHeadlessParticles();
+    frameStepCounts.lastCompletedCycles = completed;
     if (report.isEnabled()) {
         report.addPoint("Zorvan::Game::World::updateAllFactionUnits", __LINE__,
                         " totalUnitsProcessed = " + std::to_string(completed) + "\n");
