@@ -381,8 +381,13 @@ bool Game::switchSetupForSlots(ServerInterface *server, int startIndex, int endI
                 changed = true;
                 const int from = factionOfSlot(gameSettings, slot);
                 const int to = factionOfSlot(gameSettings, wanted);
-                const std::string name =
+                // A request without a name of its own carries the player's
+                // name along, not the one the seat's last player left.
+                std::string name =
                     requestedPlayerName(request.getNetworkPlayerName(), otherPlayerNames(gameSettings, from, to));
+                if (name.empty() && from >= 0) {
+                    name = gameSettings.getNetworkPlayerName(from);
+                }
                 for (GameSettings *settings : {&gameSettings, &serverSettings}) {
                     settings->setNetworkPlayerName(from, "");
                     settings->setNetworkPlayerUUID(from, "");

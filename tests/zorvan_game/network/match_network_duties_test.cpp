@@ -341,8 +341,9 @@ TEST_F(MatchNetworkDutiesTest, HostileSwitchRequestsAreDroppedAndTheMatchGoesOn)
 }
 
 // A joiner's name is taken by the lobby's rule on its own seat and on the
-// seat it moves to alike: a request naming nobody leaves the seat's name as
-// it was; a name is fitted and numbered when another player has it.
+// seat it moves to alike: a request naming nobody leaves the player's name as
+// it was (a move carries it along); a name is fitted and numbered when
+// another player has it.
 TEST_F(MatchNetworkDutiesTest, ARequestedNameIsFittedAndMadeThePlayersOwn) {
     joinPlayer();
     const std::string grin = "\xF0\x9F\x98\x80";
@@ -355,7 +356,7 @@ TEST_F(MatchNetworkDutiesTest, ARequestedNameIsFittedAndMadeThePlayersOwn) {
         const char *what;
         std::string asked;
         bool move;
-        std::string shown;  // empty: the seat keeps its name
+        std::string shown;  // empty: the player keeps its name
     };
     const Case cases[] = {
         {"the open seat's mark", "???", false, ""},
@@ -384,7 +385,7 @@ TEST_F(MatchNetworkDutiesTest, ARequestedNameIsFittedAndMadeThePlayersOwn) {
         const int toSeat = c.move ? 4 - seat : seat;  // seats 1 and 3 in turn
         request(seat, c.move ? toSeat : -1, c.asked, SwitchSetupRequest::ssrft_NetworkPlayerName);
         EXPECT_EQ(c.move || !c.shown.empty(), switchAll()) << c.what;
-        const std::string shown = c.shown.empty() ? "seat" + std::to_string(toSeat) : c.shown;
+        const std::string shown = c.shown.empty() ? "seat" + std::to_string(seat) : c.shown;
         for (const GameSettings *settings : {static_cast<const GameSettings *>(match.game->getGameSettings()),
                                              static_cast<const GameSettings *>(server->getGameSettings())}) {
             for (int i = 0; i < 4; ++i) {
