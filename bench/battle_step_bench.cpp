@@ -88,13 +88,11 @@ struct BattleStep {
 double neighbourCycleMean(const std::vector<BattleStep> &steps, std::size_t at) {
     double sum = 0.0;
     int count = 0;
+    const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(steps.size());
     for (int direction : {-1, 1}) {
         int taken = 0;
-        for (std::size_t i = at; taken < 2;) {
-            if ((direction < 0 && i == 0) || (direction > 0 && i + 1 >= steps.size())) {
-                break;
-            }
-            i = direction < 0 ? i - 1 : i + 1;
+        for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(at) + direction; i >= 0 && i < size && taken < 2;
+             i += direction) {
             if (steps[i].cycle && !steps[i].tick) {
                 sum += steps[i].mainThreadMs;
                 ++count;

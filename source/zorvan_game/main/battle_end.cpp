@@ -30,6 +30,7 @@
 #include "util/conversion.h"
 #include "util/headless_mode.h"
 #include "util/string_utils.h"
+#include "util/text_search.h"
 #include "util/system_flags.h"
 
 #include <exception>
@@ -106,9 +107,7 @@ BattleEnd::BattleEnd(Program *program, const Stats &stats, ProgramState *finishe
     for (int i = 0; i < std::min(matchStats.getFactionCount(), static_cast<int>(Stats::slotCount)); ++i) {
         const int leftAt = matchStats.getPlayerLeftBeforeEndFrame(i);
         std::string control = controlCell(matchStats, i);
-        for (std::size_t line = control.find('\n'); line != std::string::npos; line = control.find('\n', line)) {
-            control.replace(line, 1, " / ");
-        }
+        Shared::Util::replaceAllOccurrences(control, "\n", " / ");
         std::printf("Battle end row: %s (%s)%s\n", matchStats.getPlayer(i).playerName.c_str(), control.c_str(),
                     leftAt >= 0 ? (" left at " + Shared::Util::formatElapsedTime(leftAt, fps)).c_str() : "");
     }

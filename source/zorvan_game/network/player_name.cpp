@@ -68,14 +68,18 @@ std::string distinctPlayerName(const std::string &name, const std::vector<std::s
     }
 }
 
-std::string requestedPlayerName(const std::string &asked, const std::vector<std::string> &otherNames) {
-    if (!namesAPlayer(fittedPlayerName(asked))) return std::string();
-    const std::string shown = distinctPlayerName(asked, otherNames, std::string());
+std::string shownPlayerName(const std::string &asked, const std::vector<std::string> &takenNames,
+                            const std::string &nameless) {
+    const std::string shown = distinctPlayerName(asked, takenNames, nameless);
     if (shown != asked) {
         SystemFlags::handleDebug(SystemFlags::debugError, "Player name [%s] asked for is shown as [%s]\n",
                                  asked.c_str(), shown.c_str());
     }
     return shown;
+}
+
+std::string requestedPlayerName(const std::string &asked, const std::vector<std::string> &otherNames) {
+    return namesAPlayer(fittedPlayerName(asked)) ? shownPlayerName(asked, otherNames, std::string()) : std::string();
 }
 
 }}  // namespace Zorvan::Game

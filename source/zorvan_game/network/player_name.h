@@ -51,6 +51,11 @@ std::string playerNameWithin(const std::string &name, std::size_t maxBytes);
 std::string distinctPlayerName(const std::string &name, const std::vector<std::string> &takenNames,
                                const std::string &nameless);
 
+// distinctPlayerName, with one line in the error log when the name shown is
+// not the one asked for.
+std::string shownPlayerName(const std::string &asked, const std::vector<std::string> &takenNames,
+                            const std::string &nameless);
+
 // The name a player's switch request asks to be shown by, as the host takes
 // it: empty when the request names nobody (blank, only spaces, a mark such as
 // "???"), so that the player keeps the name it has; otherwise fitted and

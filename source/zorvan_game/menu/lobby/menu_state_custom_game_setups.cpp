@@ -288,13 +288,7 @@ void MenuStateCustomGame::applySwitchRequest(int slot, const SwitchSetupRequest 
 // player moves from is its own). A joiner whose name names nobody (empty,
 // only spaces, a mark such as "???") is shown as "Player", numbered.
 std::string MenuStateCustomGame::hostedPlayerName(const std::string &asked, int slot, int fromSlot) const {
-    const std::string hosted =
-        distinctPlayerName(asked, otherRowNames(slot, fromSlot), Lang::getInstance().getString("Player"));
-    if (hosted != asked) {
-        SystemFlags::handleDebug(SystemFlags::debugError, "Player name [%s] of slot %d shown as [%s]\n", asked.c_str(),
-                                 slot, hosted.c_str());
-    }
-    return hosted;
+    return shownPlayerName(asked, otherRowNames(slot, fromSlot), Lang::getInstance().getString("Player"));
 }
 
 // The names the other rows show: all but the row's own and the one its
