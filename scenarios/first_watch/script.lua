@@ -3,9 +3,10 @@
 
 local watchTimer = 0
 local minutesToHold = 10
-local post = {36, 36}
--- The war bands: the minute each sets out and its clubbers.
-local waves = {{2.5, 1}, {5, 2}, {7.5, 2}}
+local post = {30, 30}
+-- The war bands: the minute each sets out, its clubbers and whether it goes
+-- on from the post to the citadel (the first, the scouts, holds the road).
+local waves = {{2.5, 1, false}, {5, 2, true}, {7.5, 2, true}}
 local wavesSent = 0
 -- The clubbers still on their way to the post: a band takes the road past
 -- it, whichever ford it crosses, and only from there marches on the citadel.
@@ -63,12 +64,12 @@ function onLoad()
     addCellMarker(0, 'Post your Pikemen here', '', post)
 end
 
-local function sendWave(clubbers)
+local function sendWave(clubbers, onward)
     local camp = startLocation(1)
     for i = 1, clubbers do
         createUnit('clubber', 1, {camp[1] - 4, camp[2] - 4})
         givePositionCommand(lastCreatedUnit(), 'attack', post)
-        marching[#marching + 1] = lastCreatedUnit()
+        if onward then marching[#marching + 1] = lastCreatedUnit() end
     end
 end
 
@@ -103,7 +104,7 @@ function timerTriggerEvent()
     local wave = waves[wavesSent + 1]
     if wave ~= nil and elapsed >= wave[1] * 60 then
         wavesSent = wavesSent + 1
-        sendWave(wave[2])
+        sendWave(wave[2], wave[3])
         keep()
         addConsoleText('BandComing')
     end

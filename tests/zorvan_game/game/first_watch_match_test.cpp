@@ -9,16 +9,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "../../data/demo_content_fixture.h"
 #include "../world/settings_match.h"
 #include "fallen_units.h"
+#include "facilities/game_paths.h"
 #include "game/commander.h"
 #include "game/game.h"
 #include "game/script/script_manager.h"
 #include "match_test_settings.h"
+#include "platform/common/cache_manager.h"
+#include "temp_dir.h"
 #include "platform/sdl/thread.h"
 #include "scenario_game_settings.h"
 #include "type_instances/faction.h"
@@ -102,7 +106,13 @@ protected:
     // The match saved where it stands and loaded again, as the Load game
     // screen resumes it.
     void saveAndLoad() {
+        // The saved game goes to a folder of the test's own.
+        std::map<std::string, std::string> &paths =
+            Shared::PlatformCommon::CacheManager::getCachedItem<std::map<std::string, std::string>>(gamePathCacheKey);
+        const std::map<std::string, std::string> before = paths;
+        paths["logs"] = savedGames.path();
         const std::string path = game->saveGame("first_watch_mid_way.xml", "saved/");
+        paths = before;
         game.reset();
         game = Game::newMatchFromSavedGame(path, nullptr, false, nullptr);
         game->load();
@@ -113,6 +123,7 @@ protected:
     }
 
     ZorvanTest::HeadlessFor headless{true};
+    ZorvanTest::TempDir savedGames;
     std::unique_ptr<Game> game;
     ScriptManager *script = nullptr;
 };
@@ -209,16 +220,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Posting> &info) { return std::string(info.param.name); });
 
 // A band marching on the post when the match is saved marches on after the
-// load, and from the post on to the citadel: the first band's clubber comes
-// to the citadel (where the starting pikeman meets it) before the second
-// band sets out.
+// load, and from the post on to the citadel: the second band's clubbers come
+// to the citadel (where the starting pikeman meets them) before the third
+// band sets out. (The first band, the scouts, holds the road at the post.)
 TEST_F(FirstWatchMatch, ABandMarchingWhenTheMatchIsSavedGoesOnToTheCitadelAfterTheLoad) {
     readMessages();
-    while (game->getWorld()->getFrameCount() < 3 * framesPerMinute) game->update();
+    while (game->getWorld()->getFrameCount() < 5 * framesPerMinute + framesPerMinute / 2) game->update();
     saveAndLoad();
     const Vec2i citadel = game->getWorld()->getMap()->getStartLocation(0);
     int nearest = 1 << 20;
-    while (!script->getGameOver() && game->getWorld()->getFrameCount() < 5 * framesPerMinute) {
+    while (!script->getGameOver() && game->getWorld()->getFrameCount() < 7 * framesPerMinute) {
         game->update();
         const Faction *foe = game->getWorld()->getFaction(1);
         for (int i = 0; i < foe->getUnitCount(); ++i) {
