@@ -111,15 +111,7 @@ protected:
     }
 
     static void pushButton(Uint32 type, Uint8 button, const Pixel &at) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = button;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = at.x;
-        event.button.y = screenH - 1 - at.row;
-        ASSERT_EQ(1, SDL_PushEvent(&event));
-        EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+        ZorvanTest::pushButtonEvent(type, button, at.x, at.row, screenH);
     }
     static void pushMove(const Pixel &to, Uint32 held) {
         SDL_Event event{};
