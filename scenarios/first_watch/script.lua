@@ -3,10 +3,15 @@
 
 local watchTimer = 0
 local minutesToHold = 10
-local post = {36, 36}
--- The war bands: the minute each sets out and its clubbers.
-local waves = {{2.5, 1}, {5, 2}, {7.5, 2}}
+local post = {30, 30}
+-- The war bands: the minute each sets out, its clubbers and whether it goes
+-- on from the post to the citadel (the first, the scouts, holds the road).
+local waves = {{2.5, 1, false}, {5, 2, true}, {7.5, 2, true}}
 local wavesSent = 0
+-- The clubbers still on their way to the post: a band takes the road past
+-- it, whichever ford it crosses, and only from there marches on the citadel.
+local marching = {}
+local postReach = 5
 local shownSeconds = -1
 local decided = false
 
@@ -23,6 +28,7 @@ local function keep()
     -- back in onLoad.
     storeSaveGameData('watchTimer', tostring(watchTimer))
     storeSaveGameData('wavesSent', tostring(wavesSent))
+    storeSaveGameData('marching', table.concat(marching, ','))
 end
 
 -- Once the match is decided the script says nothing more: no time left, no
@@ -49,17 +55,42 @@ end
 function onLoad()
     watchTimer = tonumber(loadSaveGameData('watchTimer')) or 0
     wavesSent = tonumber(loadSaveGameData('wavesSent')) or 0
+    marching = {}
+    for id in string.gmatch(loadSaveGameData('marching') or '', '%d+') do
+        marching[#marching + 1] = tonumber(id)
+    end
     -- The match's marked cells are not in the saved game: the marker the
     -- opening message points to is placed again.
     addCellMarker(0, 'Post your Pikemen here', '', post)
 end
 
-local function sendWave(clubbers)
+local function sendWave(clubbers, onward)
     local camp = startLocation(1)
-    local citadel = startLocation(0)
     for i = 1, clubbers do
         createUnit('clubber', 1, {camp[1] - 4, camp[2] - 4})
-        givePositionCommand(lastCreatedUnit(), 'attack', citadel)
+        givePositionCommand(lastCreatedUnit(), 'attack', post)
+        if onward then marching[#marching + 1] = lastCreatedUnit() end
+    end
+end
+
+-- A clubber that has come as far as the post (through whatever stood there)
+-- goes on to the citadel.
+local function marchPastPost()
+    local citadel = startLocation(0)
+    local still = {}
+    for _, id in ipairs(marching) do
+        if isUnitAlive(id) == 1 then
+            local at = unitPosition(id)
+            if math.abs(at[1] - post[1]) <= postReach and math.abs(at[2] - post[2]) <= postReach then
+                givePositionCommand(id, 'attack', citadel)
+            else
+                still[#still + 1] = id
+            end
+        end
+    end
+    if #still ~= #marching then
+        marching = still
+        keep()
     end
 end
 
@@ -73,10 +104,11 @@ function timerTriggerEvent()
     local wave = waves[wavesSent + 1]
     if wave ~= nil and elapsed >= wave[1] * 60 then
         wavesSent = wavesSent + 1
+        sendWave(wave[2], wave[3])
         keep()
-        sendWave(wave[2])
         addConsoleText('BandComing')
     end
+    marchPastPost()
     local left = minutesToHold * 60 - elapsed
     if left ~= shownSeconds then
         shownSeconds = left

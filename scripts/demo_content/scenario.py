@@ -17,15 +17,23 @@ PREVIEW_SIZE = (320, 240)
 RIVER_ROWS = (0.42, 0.60)
 RIVER_COLOUR = (40, 90, 170)
 
-# The Marshfolk's war bands: the minute each sets out from their camp and the
-# clubbers in it. The script switches the computer player's own plans off (its
+# The Marshfolk's war bands: the minute each sets out from their camp, the
+# clubbers in it and whether it goes on from the post to the citadel. The
+# first band is their scouts, who hold the road at the post: it comes while a
+# newcomer is still training the pikemen or walking them to the marker, and a
+# lone clubber that went on could meet the pikemen on their way out and take
+# the citadel behind their backs. The script switches the computer player's own plans off (its
 # camp stands, its workers idle, its warriors still fight what comes near), so
 # the watch a newcomer keeps meets the same bands in every match; with its
 # plans on, a newcomer who did as the message asked won or lost by chance.
-WAVES = [(2.5, 1), (5.0, 2), (7.5, 2)]
+WAVES = [(2.5, 1, False), (5.0, 2, True), (7.5, 2, True)]
 # The post on the road from the citadel to the crossing where the bands come
 # over: the opening message sends the pikemen there, a marker shows it.
-POST = (36, 36)
+POST = (30, 30)
+# The bands march on the post first, whichever ford their way crosses, and
+# turn on the citadel once within this many cells of it (both axes): a watch
+# kept at the marker meets every band, however the units' paths run.
+POST_REACH = 5
 
 SCRIPT = """-- First Watch: hold the citadel for ten minutes, or drive the Marshfolk out by
 -- razing their longhouse. The game calls these functions by name.
@@ -33,9 +41,14 @@ SCRIPT = """-- First Watch: hold the citadel for ten minutes, or drive the Marsh
 local watchTimer = 0
 local minutesToHold = 10
 local post = {%(post_x)d, %(post_y)d}
--- The war bands: the minute each sets out and its clubbers.
+-- The war bands: the minute each sets out, its clubbers and whether it goes
+-- on from the post to the citadel (the first, the scouts, holds the road).
 local waves = {%(waves)s}
 local wavesSent = 0
+-- The clubbers still on their way to the post: a band takes the road past
+-- it, whichever ford it crosses, and only from there marches on the citadel.
+local marching = {}
+local postReach = %(post_reach)d
 local shownSeconds = -1
 local decided = false
 
@@ -52,6 +65,7 @@ local function keep()
     -- back in onLoad.
     storeSaveGameData('watchTimer', tostring(watchTimer))
     storeSaveGameData('wavesSent', tostring(wavesSent))
+    storeSaveGameData('marching', table.concat(marching, ','))
 end
 
 -- Once the match is decided the script says nothing more: no time left, no
@@ -78,17 +92,42 @@ end
 function onLoad()
     watchTimer = tonumber(loadSaveGameData('watchTimer')) or 0
     wavesSent = tonumber(loadSaveGameData('wavesSent')) or 0
+    marching = {}
+    for id in string.gmatch(loadSaveGameData('marching') or '', '%%d+') do
+        marching[#marching + 1] = tonumber(id)
+    end
     -- The match's marked cells are not in the saved game: the marker the
     -- opening message points to is placed again.
     addCellMarker(0, 'Post your Pikemen here', '', post)
 end
 
-local function sendWave(clubbers)
+local function sendWave(clubbers, onward)
     local camp = startLocation(1)
-    local citadel = startLocation(0)
     for i = 1, clubbers do
         createUnit('clubber', 1, {camp[1] - 4, camp[2] - 4})
-        givePositionCommand(lastCreatedUnit(), 'attack', citadel)
+        givePositionCommand(lastCreatedUnit(), 'attack', post)
+        if onward then marching[#marching + 1] = lastCreatedUnit() end
+    end
+end
+
+-- A clubber that has come as far as the post (through whatever stood there)
+-- goes on to the citadel.
+local function marchPastPost()
+    local citadel = startLocation(0)
+    local still = {}
+    for _, id in ipairs(marching) do
+        if isUnitAlive(id) == 1 then
+            local at = unitPosition(id)
+            if math.abs(at[1] - post[1]) <= postReach and math.abs(at[2] - post[2]) <= postReach then
+                givePositionCommand(id, 'attack', citadel)
+            else
+                still[#still + 1] = id
+            end
+        end
+    end
+    if #still ~= #marching then
+        marching = still
+        keep()
     end
 end
 
@@ -102,10 +141,11 @@ function timerTriggerEvent()
     local wave = waves[wavesSent + 1]
     if wave ~= nil and elapsed >= wave[1] * 60 then
         wavesSent = wavesSent + 1
+        sendWave(wave[2], wave[3])
         keep()
-        sendWave(wave[2])
         addConsoleText('BandComing')
     end
+    marchPastPost()
     local left = minutesToHold * 60 - elapsed
     if left ~= shownSeconds then
         shownSeconds = left
@@ -131,8 +171,9 @@ function unitDied()
         decide(0, 'MarshfolkDrivenOut')
     end
 end
-""" % {'post_x': POST[0], 'post_y': POST[1],
-       'waves': ', '.join('{%g, %d}' % wave for wave in WAVES)}
+""" % {'post_x': POST[0], 'post_y': POST[1], 'post_reach': POST_REACH,
+       'waves': ', '.join('{%g, %d, %s}' % (minute, clubbers, 'true' if onward else 'false')
+                          for minute, clubbers, onward in WAVES)}
 
 TEXTS = {
     'SCENARIO_NAME': 'First Watch',

@@ -1,21 +1,28 @@
 // The shipped scenario First Watch played headless to its end, by a player
 // who does what its opening message asks (trains four pikemen at the
 // citadel and posts every pikeman at the marker it shows) and by an idle
-// one: the first holds the watch, the second loses the citadel, and once the
-// match is decided the scenario says nothing that contradicts it.
+// one: the first holds the watch, whenever the pikemen reach the post, the
+// second loses the citadel, and once the match is decided the scenario says
+// nothing that contradicts it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "../../data/demo_content_fixture.h"
 #include "../world/settings_match.h"
 #include "fallen_units.h"
+#include "facilities/game_paths.h"
 #include "game/commander.h"
 #include "game/game.h"
 #include "game/script/script_manager.h"
 #include "match_test_settings.h"
+#include "platform/common/cache_manager.h"
+#include "temp_dir.h"
 #include "platform/sdl/thread.h"
 #include "scenario_game_settings.h"
 #include "type_instances/faction.h"
@@ -72,10 +79,11 @@ protected:
         }
         FAIL() << "no citadel trains pikemen";
     }
-    void postPikemenAt(const Vec2i &cell) {
+    void postPikemenAt(const Vec2i &cell, const char *typeName = "pikeman") {
         for (int i = 0; i < own()->getUnitCount(); ++i) {
             const Unit *unit = own()->getUnit(i);
-            if (unit->getType()->getName(false) != "pikeman") continue;
+            if (typeName != nullptr && unit->getType()->getName(false) != typeName) continue;
+            if (unit->getType()->getFirstCommandTypeOfClass(ccMove) == nullptr) continue;
             game->getCommander()->tryGiveCommand(unit, unit->getType()->getFirstCommandTypeOfClass(ccMove), cell,
                                                  unit->getType(), 0, false, nullptr, -1);
         }
@@ -95,7 +103,27 @@ protected:
         return read;
     }
 
+    // The match saved where it stands and loaded again, as the Load game
+    // screen resumes it.
+    void saveAndLoad() {
+        // The saved game goes to a folder of the test's own.
+        std::map<std::string, std::string> &paths =
+            Shared::PlatformCommon::CacheManager::getCachedItem<std::map<std::string, std::string>>(gamePathCacheKey);
+        const std::map<std::string, std::string> before = paths;
+        paths["logs"] = savedGames.path();
+        const std::string path = game->saveGame("first_watch_mid_way.xml", "saved/");
+        paths = before;
+        game.reset();
+        game = Game::newMatchFromSavedGame(path, nullptr, false, nullptr);
+        game->load();
+        game->init();
+        game->setPaused(false, true);
+        script = game->getWorld()->getScriptManager();
+        ASSERT_NE(nullptr, script);
+    }
+
     ZorvanTest::HeadlessFor headless{true};
+    ZorvanTest::TempDir savedGames;
     std::unique_ptr<Game> game;
     ScriptManager *script = nullptr;
 };
@@ -125,6 +153,93 @@ TEST_F(FirstWatchMatch, APlayerWhoPostsThePikemenTheMessageAsksForHoldsTheWatchW
     EXPECT_EQ("WatchHeld ", heard);
     EXPECT_EQ(1, countOf("citadel"));
     EXPECT_EQ("", script->getDisplayText()) << "no time left once the watch is held";
+    EXPECT_EQ(0, script->getErrorCount());
+}
+
+// The ways a player posts the pikemen as the message asks: how long after
+// the fifth pikeman stands the order comes (a player reads, looks for the
+// marker, selects), whether each pikeman goes as it is trained, whether the
+// whole army goes along, and a save and load while a band marches. The war
+// bands take the road past the post whatever the way their paths run, and
+// the watch posted there holds.
+struct Posting {
+    const char *name;
+    int secondsAfterFifth;  // -1: each pikeman as it is trained
+    bool wholeArmy;
+    int saveAtMinute;  // 0: no save
+};
+
+void PrintTo(const Posting &posting, std::ostream *out) { *out << posting.name; }
+
+class FirstWatchPostings : public FirstWatchMatch, public testing::WithParamInterface<Posting> {};
+
+TEST_P(FirstWatchPostings, AWatchPostedAtTheMarkerHoldsTheCitadel) {
+    const Posting posting = GetParam();
+    readMessages();
+    const Vec2i post = markedPost();
+    trainPikemen(4);
+    int fifthAt = -1;
+    int pikemenPosted = 0;
+    bool saved = false;
+    std::string heard;
+    while (!script->getGameOver() && game->getWorld()->getFrameCount() < 11 * framesPerMinute) {
+        game->update();
+        heard += readMessages();
+        const int frame = game->getWorld()->getFrameCount();
+        const int pikemen = countOf("pikeman");
+        if (fifthAt < 0 && pikemen >= 5) fifthAt = frame;
+        if (posting.secondsAfterFifth < 0 && pikemen > pikemenPosted) {
+            postPikemenAt(post);
+            pikemenPosted = pikemen;
+        } else if (pikemenPosted == 0 && fifthAt >= 0 && frame >= fifthAt + posting.secondsAfterFifth * 40) {
+            postPikemenAt(post, posting.wholeArmy ? nullptr : "pikeman");
+            pikemenPosted = pikemen;
+        }
+        if (posting.saveAtMinute > 0 && !saved && frame == posting.saveAtMinute * framesPerMinute) {
+            saveAndLoad();
+            saved = true;
+        }
+    }
+    EXPECT_GT(pikemenPosted, 0);
+    EXPECT_EQ(posting.saveAtMinute > 0, saved);
+    EXPECT_TRUE(script->getGameOver());
+    EXPECT_TRUE(script->getPlayerModifiers(0).winner)
+        << heard << " at " << game->getWorld()->getFrameCount() / double(framesPerMinute) << " min";
+    EXPECT_EQ("WatchHeld ", heard);
+    EXPECT_EQ(1, countOf("citadel"));
+    EXPECT_EQ(0, script->getErrorCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AsThePlayerPostsThem, FirstWatchPostings,
+    testing::Values(Posting{"AtOnce", 0, false, 0}, Posting{"HalfAMinuteLater", 30, false, 0},
+                    Posting{"AMinuteLater", 60, false, 0}, Posting{"AMinuteAndAHalfLater", 90, false, 0},
+                    Posting{"TwoMinutesLater", 120, false, 0}, Posting{"EachAsItIsTrained", -1, false, 0},
+                    Posting{"WithTheWholeArmyAMinuteLater", 60, true, 0},
+                    Posting{"AMinuteAndAHalfLaterSavedAsTheSecondBandMarches", 90, false, 5}),
+    [](const testing::TestParamInfo<Posting> &info) { return std::string(info.param.name); });
+
+// A band marching on the post when the match is saved marches on after the
+// load, and from the post on to the citadel: the second band's clubbers come
+// to the citadel (where the starting pikeman meets them) before the third
+// band sets out. (The first band, the scouts, holds the road at the post.)
+TEST_F(FirstWatchMatch, ABandMarchingWhenTheMatchIsSavedGoesOnToTheCitadelAfterTheLoad) {
+    readMessages();
+    while (game->getWorld()->getFrameCount() < 5 * framesPerMinute + framesPerMinute / 2) game->update();
+    saveAndLoad();
+    const Vec2i citadel = game->getWorld()->getMap()->getStartLocation(0);
+    int nearest = 1 << 20;
+    while (!script->getGameOver() && game->getWorld()->getFrameCount() < 7 * framesPerMinute) {
+        game->update();
+        const Faction *foe = game->getWorld()->getFaction(1);
+        for (int i = 0; i < foe->getUnitCount(); ++i) {
+            const Unit *unit = foe->getUnit(i);
+            if (unit->getType()->getName(false) != "clubber") continue;
+            const Vec2i apart = unit->getPos() - citadel;
+            nearest = std::min(nearest, std::max(std::abs(apart.x), std::abs(apart.y)));
+        }
+    }
+    EXPECT_LE(nearest, 6) << "the band's clubber stopped short of the citadel";
     EXPECT_EQ(0, script->getErrorCount());
 }
 

@@ -142,21 +142,24 @@ inline void pushTextKey(char key) {
     EXPECT_TRUE(Shared::Platform::Window::handleEvent());
 }
 
-// A click of a mouse button at a pixel (y from the bottom, which is the
-// virtual position on a screen of 1000 x 750) of a screen of the given
-// height, pressed and released through the pump.
+// A mouse button going down or up at a pixel (y from the bottom, which is
+// the virtual position on a screen of 1000 x 750) of a screen of the given
+// height, through the pump.
+inline void pushButtonEvent(Uint32 type, Uint8 button, int x, int y, int screenH) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = screenH - 1 - y;
+    ASSERT_EQ(1, SDL_PushEvent(&event));
+    EXPECT_TRUE(Shared::Platform::Window::handleEvent());
+}
+
+// A click of a mouse button there, pressed and released.
 inline void pushClick(Uint8 button, int x, int y, int screenH) {
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = button;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = screenH - 1 - y;
-        ASSERT_EQ(1, SDL_PushEvent(&event));
-        EXPECT_TRUE(Shared::Platform::Window::handleEvent());
-    }
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) pushButtonEvent(type, button, x, y, screenH);
 }
 
 inline void pushLeftClick(int x, int y, int screenH) { pushClick(SDL_BUTTON_LEFT, x, y, screenH); }
