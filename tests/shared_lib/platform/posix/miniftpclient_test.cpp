@@ -113,6 +113,15 @@ int runQuietly(const std::vector<std::string> &argv) {
 
 void mkdirs(const std::string &path) { runQuietly({"mkdir", "-p", path}); }
 
+// The downloads in progress (or left) in a folder.
+std::vector<std::string> downloadFilesIn(const std::string &folder) {
+    std::vector<std::string> found;
+    for (const std::string &name : entriesOf(folder)) {
+        if (DownloadFile::isDownloadName(name)) found.push_back(folder + "/" + name);
+    }
+    return found;
+}
+
 // A content folder named name below dir with two files, packed by 7z into
 // archive (the folder at the archive's top).
 void makeSevenZip(const TempDir &dir, const std::string &name, const std::string &archive, bool storeLinks = false) {
@@ -640,16 +649,18 @@ TEST_F(ContentDownload, AQuitDuringADownloadRemovesThePartialFileAndEndsTheLoop)
     startClient();
     client->addMapToRequests("slow.qvm", "http://127.0.0.1:" + port + "/slow.qvm");
     client->addTilesetToRequests("good");
-    const std::string partial = local.file("maps/user/slow.qvm.download");
-    for (int wait = 0; wait < 3000 && !exists(partial); ++wait) {
+    std::vector<std::string> partial;
+    for (int wait = 0; wait < 3000 && partial.empty(); ++wait) {
         usleep(10000);
+        partial = downloadFilesIn(local.file("maps/user"));
     }
-    ASSERT_TRUE(exists(partial));
+    ASSERT_EQ(1u, partial.size());
+    EXPECT_EQ(0u, partial[0].find(local.file("maps/user/slow.qvm.download-"))) << partial[0];
     client->signalQuit();
     const Event event = recorder.waitFor(fceMap, "slow.qvm");
     EXPECT_NE(event.result, fcrSuccess);
     EXPECT_TRUE(client->shutdownAndWait());
-    EXPECT_FALSE(exists(partial));
+    EXPECT_FALSE(exists(partial[0]));
     EXPECT_FALSE(exists(local.file("maps/user/slow.qvm")));
     EXPECT_EQ(recorder.count(fceTileset, "good"), 0);
 }
