@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -663,6 +664,68 @@ TEST_F(ContentDownload, AQuitDuringADownloadRemovesThePartialFileAndEndsTheLoop)
     EXPECT_FALSE(exists(partial[0]));
     EXPECT_FALSE(exists(local.file("maps/user/slow.qvm")));
     EXPECT_EQ(recorder.count(fceTileset, "good"), 0);
+}
+
+const char *const twinRoleVariable = "ZORVAN_TWIN_INSTALL_ROLE";
+
+// Run only as one of the two games of the test below: installs the tileset
+// "twin" from the address ZORVAN_TWIN_URL into the content folders below
+// ZORVAN_TWIN_ROOT and says how it went.
+TEST(TwinInstalls, OneGameInstallsTheTileset) {
+    if (!ZorvanTest::inTestRole(twinRoleVariable, "install")) GTEST_SKIP() << "runs only inside the twin-installs test";
+    const std::string root = std::getenv("ZORVAN_TWIN_ROOT");
+    Recorder recorder;
+    FTPClientThread client(0, "127.0.0.1", FTPClientThread::FolderPair(root + "maps", root + "maps"),
+                           FTPClientThread::FolderPair(root + "tilesets", root + "tilesets"),
+                           FTPClientThread::FolderPair(root + "techtrees", root + "techtrees"),
+                           FTPClientThread::FolderPair(root + "scenarios", root + "scenarios"), &recorder, ".7z", "7z",
+                           "x -y -o{outputpath} {archivename}", 0, root + "temp", password);
+    client.addTilesetToRequests("twin", std::getenv("ZORVAN_TWIN_URL"));
+    client.start();
+    const Event event = recorder.waitFor(fceTileset, "twin");
+    std::printf("outcome %s\n", event.result == fcrSuccess ? "installed" : ("failed: " + event.text).c_str());
+    std::fflush(stdout);
+    client.setCallbackInterface(nullptr);
+    client.shutdownAndWait();
+}
+
+// Two games of one user install the same tileset at once (its download takes
+// two seconds, so that theirs overlap): each writes a download file of its
+// own, and both end with the tileset installed whole beside its archive.
+TEST(TwinInstalls, TwoGamesInstallingOneItemAtOnceBothEndWithItWhole) {
+    if (!haveSevenZip()) GTEST_SKIP() << "7z is not installed (scripts/install-deps installs it)";
+    TempDir served;
+    served.write("twin/twin.xml", "<tileset/>");
+    for (int i = 0; i < 50; ++i) served.write("twin/models/m" + std::to_string(i), std::string(2000, 'a' + i % 26));
+    mkdirs(served.file("files"));
+    makeSevenZip(served, "twin", served.file("files/twin.7z"));
+    ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py", "--root",
+                      served.path()});
+    std::string port;
+    ASSERT_TRUE(web.waitForLine("port ", port, 10000)) << web.transcript();
+    TempDir local;
+    for (const char *folder : {"maps", "tilesets", "techtrees", "scenarios", "temp"}) mkdirs(local.file(folder));
+    std::vector<std::unique_ptr<ChildProcess>> games;
+    for (int game = 0; game < 2; ++game) {
+        games.push_back(std::make_unique<ChildProcess>(
+            std::vector<std::string>{"env", std::string(twinRoleVariable) + "=install",
+                                     "ZORVAN_TWIN_ROOT=" + local.path(),
+                                     "ZORVAN_TWIN_URL=http://127.0.0.1:" + port + "/slow/twin.7z",
+                                     ZorvanTest::ownProgramPath(),
+                                     "--gtest_filter=TwinInstalls.OneGameInstallsTheTileset"},
+            true));
+    }
+    for (auto &game : games) {
+        std::string outcome;
+        EXPECT_TRUE(game->waitForLine("outcome ", outcome, 120000)) << game->transcript();
+        EXPECT_EQ("installed", outcome);
+        EXPECT_TRUE(game->waitForExit(60000));
+    }
+    const std::string tilesets = local.file("tilesets/");
+    EXPECT_EQ(entriesOf(tilesets), (std::vector<std::string>{"twin", "twin.7z"})) << "no download or staging left";
+    EXPECT_EQ(ZorvanTest::readFileBytes(tilesets + "twin.7z"), ZorvanTest::readFileBytes(served.file("files/twin.7z")));
+    EXPECT_EQ(entriesOf(tilesets + "twin/models").size(), 50u);
+    EXPECT_EQ(ZorvanTest::readFileBytes(tilesets + "twin/models/m49"), std::string(2000, 'a' + 49 % 26));
 }
 
 }  // namespace
