@@ -460,9 +460,8 @@ TEST_F(Unpacking, TheArchiveKeptBesideAnItemIsTheOneItCameFrom) {
               (std::vector<std::string>{"bar", "foo", "foo.zip", "mods", "other.txt"}));
 }
 
-// Downloads cut short by a kill are removed at the next start; what a
-// running game writes is left alone, and so is an empty file nobody holds
-// yet, which another game may have made this instant.
+// Downloads cut short by a kill are removed at the next start, empty or not;
+// what a running game writes is left alone.
 TEST(DownloadFiles, TheOnesNoRunningGameHoldsAreRemoved) {
     TempDir dir;
     const DownloadFile held(dir.file("held.7z"));
@@ -470,26 +469,18 @@ TEST(DownloadFiles, TheOnesNoRunningGameHoldsAreRemoved) {
     ASSERT_TRUE(held.isOpen() && twin.isOpen());
     EXPECT_NE(held.path(), twin.path()) << "two downloads of one item write files of their own";
     dir.write(held.path().substr(dir.path().size()), "being written");
-    struct timeval old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
     const struct {
         const char *name;
         const char *bytes;
-        bool old;
         bool stays;
     } files[] = {
-        {"cut.7z.download-a1b2c3", "half", false, false},
-        {"cut.qvm.download", "left by an older game", false, false},
-        {"empty.7z.download-d4e5f6", "", true, false},
-        {"young.7z.download-g7h8i9", "", false, true},
-        {"cut.7z", "not a download", true, true},
-        {"mine.download-notes", "a name that only looks like one", true, true},
+        {"cut.7z.download-a1b2c3", "half", false},
+        {"cut.qvm.download", "left by an older game", false},
+        {"empty.7z.download-d4e5f6", "", false},
+        {"cut.7z", "not a download", true},
+        {"mine.download-notes", "a name that only looks like one", true},
     };
-    for (const auto &f : files) {
-        dir.write(f.name, f.bytes);
-        if (f.old) {
-            ASSERT_EQ(0, utimes(dir.file(f.name).c_str(), old));
-        }
-    }
+    for (const auto &f : files) dir.write(f.name, f.bytes);
     dir.write("folder.7z.download-j1k2l3/x", "a folder is no download");
     DownloadFile::removeAbandoned(dir.path());
     for (const auto &f : files) EXPECT_EQ(f.stays, exists(dir.file(f.name))) << f.name;

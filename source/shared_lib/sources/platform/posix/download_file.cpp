@@ -2,11 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "platform/common/file_utils.h"
@@ -20,32 +20,52 @@ namespace {
 const std::string downloadMark = ".download";
 // The unique part mkstemp gives.
 const std::size_t uniqueLength = 6;
-// An empty download file nobody holds may be one another game made this
-// instant and is about to lock; it is taken as cut once it is this old.
-const time_t unheldEmptyAgeSeconds = 60;
+const int makeAttempts = 8;
 
-bool isAbandoned(const std::string &path) {
+bool isLinked(int descriptor) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || fileLockState(path) != FileLockState::free) {
-        return false;
+    return fstat(descriptor, &st) == 0 && st.st_nlink > 0;
+}
+
+// Removed under its lock, so that a game whose new file this start took for
+// a cut one sees, once it holds the lock itself, that the file is gone.
+void removeIfAbandoned(const std::string &path) {
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (file < 0) {
+        return;
     }
-    return st.st_size > 0 || time(nullptr) - st.st_mtime > unheldEmptyAgeSeconds;
+    struct stat held;
+    struct stat named;
+    if (lockFile(file) && fstat(file, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink > 0 &&
+        lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+        NETWORK_LOG("Removing the cut download [%s]", path.c_str());
+        unlink(path.c_str());
+    }
+    close(file);
 }
 
 }  // namespace
 
 DownloadFile::DownloadFile(const std::string &destination) {
-    std::string pattern = destination + downloadMark + "-" + std::string(uniqueLength, 'X');
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    descriptor = mkostemp(buffer.data(), O_CLOEXEC);
+    for (int attempt = 0; attempt < makeAttempts && descriptor < 0; ++attempt) {
+        std::string pattern = destination + downloadMark + "-" + std::string(uniqueLength, 'X');
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        const int made = mkostemp(buffer.data(), O_CLOEXEC);
+        if (made < 0) {
+            break;
+        }
+        // A start beside this game may hold the new file a moment, taking it
+        // for a cut one, and remove it: then another is made.
+        if (flock(made, LOCK_EX) == 0 && isLinked(made)) {
+            descriptor = made;
+            filePath = buffer.data();
+        } else {
+            close(made);
+        }
+    }
     if (descriptor < 0) {
         NETWORK_LOG("No download file can be made beside [%s]", destination.c_str());
-        return;
-    }
-    filePath = buffer.data();
-    if (!lockFile(descriptor)) {
-        NETWORK_LOG("The download file [%s] cannot be locked", filePath.c_str());
     }
 }
 
@@ -76,17 +96,16 @@ void DownloadFile::removeAbandoned(const std::string &folder) {
     if (dir == nullptr) {
         return;
     }
-    std::vector<std::string> abandoned;
+    std::vector<std::string> found;
     while (struct dirent *entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (isDownloadName(name) && isAbandoned(prefix + name)) {
-            abandoned.push_back(prefix + name);
+        if (isDownloadName(name)) {
+            found.push_back(prefix + name);
         }
     }
     closedir(dir);
-    for (const std::string &path : abandoned) {
-        NETWORK_LOG("Removing the cut download [%s]", path.c_str());
-        unlink(path.c_str());
+    for (const std::string &path : found) {
+        removeIfAbandoned(path);
     }
 }
 
