@@ -20,6 +20,7 @@
 #include "child_process.h"
 #include "ftp_test_client.h"
 #include "platform/posix/miniftpclient.h"
+#include "platform/posix/download_file.h"
 #include "platform/posix/miniftpserver.h"
 #include "temp_dir.h"
 

@@ -1259,8 +1259,8 @@ TEST(ModCenterCutInstall, AKilledReplacementLeavesNoToolAndTheNextStartKeepsTheO
     startAgain(root);
     EXPECT_TRUE(installLeftovers(tilesets).empty()) << "the next start cleans what the kills left";
     EXPECT_EQ("the old copy", ZorvanTest::readFileBytes(tilesets + "cut_fen/cut_fen.xml"));
-    EXPECT_EQ(ZorvanTest::readFileBytes(cut.root.path() + "files/old_fen.7z"),
-              ZorvanTest::readFileBytes(tilesets + "cut_fen.7z"))
+    EXPECT_TRUE(ZorvanTest::readFileBytes(cut.root.path() + "files/old_fen.7z") ==
+                ZorvanTest::readFileBytes(tilesets + "cut_fen.7z"))
         << "the old copy lies beside its own archive";
     EXPECT_EQ(std::to_string(ModCatalogue::contentCrc(Kind::tilesets, tilesets + "cut_fen", "cut_fen")),
               crcOfArchivedTileset(tilesets + "cut_fen.7z", "cut_fen"));
