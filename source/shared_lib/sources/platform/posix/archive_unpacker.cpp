@@ -577,8 +577,7 @@ bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &
     const std::string staging = work + "/content";
     const std::string backup = work + "/replaced";
     const int owner = open((work + "/" + ownerFileName).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-    bool ok = lockFile(owner) && mkdir(staging.c_str(), 0755) == 0 &&
-              mkdir(backup.c_str(), 0755) == 0;
+    bool ok = lockFile(owner) && mkdir(staging.c_str(), 0755) == 0 && mkdir(backup.c_str(), 0755) == 0;
     if (!ok) {
         reason = "no temporary folder can be made";
     }
