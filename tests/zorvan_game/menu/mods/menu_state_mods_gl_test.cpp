@@ -1087,13 +1087,23 @@ TEST_F(ModCenterToBeCut, InstallsItsTilesetUntilKilled) {
     pumpUntil(*screen, [] { return false; }, 240000);
 }
 
+// The status line of a process, empty once it is gone. Read by lines: a
+// process that ends while its file is read fails the read, which a stream
+// buffer read whole would throw for.
+std::string processStat(const fs::path &processFolder) {
+    std::ifstream stat(processFolder / "stat");
+    std::string text;
+    std::getline(stat, text);
+    return text;
+}
+
 // The pid of the running child of parent named program, or 0.
 pid_t childNamed(pid_t parent, const std::string &program) {
-    for (const auto &entry : fs::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+        const std::string pid = entry->path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string text = processStat(entry->path());
         // pid (name) state ppid ...
         const std::size_t close = text.rfind(')');
         const std::size_t open = text.find('(');
@@ -1110,8 +1120,7 @@ pid_t childNamed(pid_t parent, const std::string &program) {
 
 // Whether the process still runs (a zombie no longer does).
 bool running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = processStat("/proc/" + std::to_string(pid));
     const std::size_t close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
 }
