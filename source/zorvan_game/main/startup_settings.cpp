@@ -23,6 +23,7 @@
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
 #include "platform/posix/archive_unpacker.h"
+#include "platform/posix/download_file.h"
 #include "platform/posix/socket.h"
 #include "platform/posix/upnp_tools.h"
 #include "platform/sdl/gl_wrap.h"
@@ -259,11 +260,13 @@ void prepareUserFolders(const Config &config) {
         Shared::PlatformCommon::createDirectoryPaths(temp);
     }
     // An install cut by a kill or a crash left its staging folder, and
-    // perhaps the old copy of what it replaced, beside the content.
-    for (const PathType type : {ptTilesets, ptTechs, ptScenarios}) {
+    // perhaps the old copy of what it replaced, beside the content; a
+    // download cut so left its download file.
+    for (const PathType type : {ptMaps, ptTilesets, ptTechs, ptScenarios}) {
         for (const std::string &folder : config.getPathListForType(type)) {
             if (isdir(folder)) {
                 Shared::Platform::ArchiveUnpacker::recoverCutUnpacks(folder);
+                Shared::Platform::DownloadFile::removeAbandoned(folder);
             }
         }
     }

@@ -9,10 +9,8 @@
 #include "network/client_interface.h"
 #include "network/downloaded_content_check.h"
 #include "network/mod_catalogue.h"
-#include "platform/common/file_utils.h"
 #include "platform/posix/miniftpclient.h"
 #include "platform/sdl/thread.h"
-#include "util/path_component.h"
 #include "util/system_flags.h"
 
 namespace Zorvan { namespace Game {
@@ -131,17 +129,6 @@ bool LobbyDownloads::checkDownload(FtpClientEventKind kind, const std::string &n
         expected = found->second;
     }
     return ModCatalogue::matchesServerCrc(catalogueKinds[kind], path, name, expected, reason);
-}
-
-void LobbyDownloads::discardArchive(Kind kind, const std::string &name) const {
-    if (kind == map || archiveExtension.empty() || !Shared::Util::isSafePathComponent(name)) return;
-    const FTPClientThread::FolderPair folders =
-        contentFolders(kind == tileset ? ptTilesets : kind == scenario ? ptScenarios : ptTechs);
-    if (folders.second.empty()) return;
-    std::string folder = folders.second;
-    if (folder.back() != '/') folder += '/';
-    const std::string archive = folder + name + archiveExtension;
-    if (Shared::PlatformCommon::fileExists(archive)) Shared::PlatformCommon::removeFile(archive);
 }
 
 bool LobbyDownloads::hasRunning() const {

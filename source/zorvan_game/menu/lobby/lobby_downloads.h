@@ -67,9 +67,6 @@ public:
     // Drops every queued and running download: the worker is stopped (one
     // still inside a transfer ends by itself, unheard) and a fresh one started.
     void cancelAll();
-    // Removes what a failed download of an item left in its content folder:
-    // the archive that could not be unpacked.
-    void discardArchive(Kind kind, const std::string &name) const;
     // The events since the last call, oldest first.
     std::vector<Event> takeEvents();
     // The running downloads, copied under the worker's progress mutex into a

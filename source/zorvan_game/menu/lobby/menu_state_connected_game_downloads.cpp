@@ -241,7 +241,6 @@ void MenuStateConnectedGame::downloadFinished(const LobbyDownloads::Event &event
                                                          curl_version()})
                             : event.text,
                         true);
-        downloads->discardArchive(event.kind, event.name);
         return;
     }
     sendNotice(texts.arrived, texts.arrivedEnglish, {client->getHumanPlayerName(), event.name});

@@ -15,9 +15,11 @@
 
 #include "child_process.h"
 #include "platform/posix/archive_unpacker.h"
+#include "platform/posix/download_file.h"
 #include "temp_dir.h"
 
 using Shared::Platform::ArchiveUnpacker;
+using Shared::Platform::DownloadFile;
 using ZorvanTest::ChildProcess;
 using ZorvanTest::TempDir;
 
@@ -397,6 +399,94 @@ TEST_F(Unpacking, WhatACutInstallLeftIsClearedAndTheOldCopyPutBack) {
     EXPECT_EQ(installed("mods/replace.txt"), "old") << "the copy in place stays";
     EXPECT_EQ(entriesOf(installedRoot),
               (std::vector<std::string>{".unpack-held04", ".unpack-young3", "bar", "foo", "mods", "other.txt"}));
+}
+
+// An item named like a staging folder, holding what a cut replacement would
+// have put aside, and an archive that would merge such a folder in beside the
+// content: either would be taken for a cut unpacking at the next start, which
+// would delete it and move what it holds among the player's items. Refused
+// with the reason, and no later start changes anything.
+TEST_F(Unpacking, NothingNamedLikeAStagingFolderComesBesideTheContent) {
+    const Entries hidden{{".unpack-abc/owner", ""},
+                         {".unpack-abc/replaced/other/other.xml", "a planted item"},
+                         {".unpack-abc/replaced/bar/planted.txt", "planted in the player's bar"}};
+    const struct {
+        const char *itemName;
+        const char *reason;
+    } cases[] = {
+        {".unpack-abc", "the name .unpack-abc begins with \".unpack-\", which the game keeps for its unpacking"},
+        {"", "the name .unpack-abc begins with \".unpack-\", which the game keeps for its unpacking"},
+    };
+    for (const auto &c : cases) {
+        std::string reason;
+        EXPECT_FALSE(unpack(hidden, c.itemName, reason)) << c.itemName;
+        EXPECT_EQ(reason, c.reason);
+        ArchiveUnpacker::recoverCutUnpacks(dir.file("installed"));
+        expectInstalledAsBefore();
+        EXPECT_EQ(entriesOf(dir.file("installed/bar")), std::vector<std::string>{"own.txt"});
+    }
+    // A name that only holds the prefix further in is any other name.
+    std::string reason;
+    ASSERT_TRUE(unpack({{"my.unpack-abc/owner", "mine"}}, "my.unpack-abc", reason)) << reason;
+    ArchiveUnpacker::recoverCutUnpacks(dir.file("installed"));
+    EXPECT_EQ(installed("my.unpack-abc/owner"), "mine");
+}
+
+// The archive beside an item is the one the item came from: a new one comes
+// only with the item it holds, and one refused leaves the old pair as it was.
+TEST_F(Unpacking, TheArchiveKeptBesideAnItemIsTheOneItCameFrom) {
+    dir.write("installed/foo.zip", "the archive of foo before");
+    const std::string download = dir.file("installed/foo.zip.download-abcdef");
+    const std::string kept = dir.file("installed/foo.zip");
+    writeZip(download, {{"foo/new.txt", "foo after"}});
+    const std::string downloaded = ZorvanTest::readFileBytes(download);
+    const ArchiveUnpacker::ItemCheck refuse = [](const std::string &, std::string &why) {
+        why = "refused";
+        return false;
+    };
+    std::string reason;
+    EXPECT_FALSE(sevenZip.unpack(download, dir.file("installed"), "foo", nullptr, reason, refuse,
+                                 ArchiveUnpacker::Bounds(), kept));
+    EXPECT_EQ(installed("foo/old.txt"), "foo before");
+    EXPECT_EQ(ZorvanTest::readFileBytes(kept), "the archive of foo before");
+
+    ASSERT_TRUE(sevenZip.unpack(download, dir.file("installed"), "foo", nullptr, reason, ArchiveUnpacker::ItemCheck(),
+                                ArchiveUnpacker::Bounds(), kept))
+        << reason;
+    EXPECT_EQ(installed("foo/new.txt"), "foo after");
+    EXPECT_EQ(ZorvanTest::readFileBytes(kept), downloaded);
+    EXPECT_FALSE(exists(download));
+    EXPECT_EQ(entriesOf(dir.file("installed")),
+              (std::vector<std::string>{"bar", "foo", "foo.zip", "mods", "other.txt"}));
+}
+
+// Downloads cut short by a kill are removed at the next start, empty or not;
+// what a running game writes is left alone.
+TEST(DownloadFiles, TheOnesNoRunningGameHoldsAreRemoved) {
+    TempDir dir;
+    const DownloadFile held(dir.file("held.7z"));
+    const DownloadFile twin(dir.file("held.7z"));
+    ASSERT_TRUE(held.isOpen() && twin.isOpen());
+    EXPECT_NE(held.path(), twin.path()) << "two downloads of one item write files of their own";
+    dir.write(held.path().substr(dir.path().size()), "being written");
+    const struct {
+        const char *name;
+        const char *bytes;
+        bool stays;
+    } files[] = {
+        {"cut.7z.download-a1b2c3", "half", false},
+        {"cut.qvm.download", "left by an older game", false},
+        {"empty.7z.download-d4e5f6", "", false},
+        {"cut.7z", "not a download", true},
+        {"mine.download-notes", "a name that only looks like one", true},
+    };
+    for (const auto &f : files) dir.write(f.name, f.bytes);
+    dir.write("folder.7z.download-j1k2l3/x", "a folder is no download");
+    DownloadFile::removeAbandoned(dir.path());
+    for (const auto &f : files) EXPECT_EQ(f.stays, exists(dir.file(f.name))) << f.name;
+    EXPECT_TRUE(exists(dir.file("folder.7z.download-j1k2l3/x")));
+    EXPECT_EQ("being written", ZorvanTest::readFileBytes(held.path()));
+    EXPECT_TRUE(exists(twin.path()));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "child_process.h"
 #include "ftp_test_client.h"
 #include "platform/posix/miniftpclient.h"
+#include "platform/posix/download_file.h"
 #include "platform/posix/miniftpserver.h"
 #include "temp_dir.h"
 
@@ -112,6 +114,15 @@ int runQuietly(const std::vector<std::string> &argv) {
 }
 
 void mkdirs(const std::string &path) { runQuietly({"mkdir", "-p", path}); }
+
+// The downloads in progress (or left) in a folder.
+std::vector<std::string> downloadFilesIn(const std::string &folder) {
+    std::vector<std::string> found;
+    for (const std::string &name : entriesOf(folder)) {
+        if (DownloadFile::isDownloadName(name)) found.push_back(folder + "/" + name);
+    }
+    return found;
+}
 
 // A content folder named name below dir with two files, packed by 7z into
 // archive (the folder at the archive's top).
@@ -640,18 +651,82 @@ TEST_F(ContentDownload, AQuitDuringADownloadRemovesThePartialFileAndEndsTheLoop)
     startClient();
     client->addMapToRequests("slow.qvm", "http://127.0.0.1:" + port + "/slow.qvm");
     client->addTilesetToRequests("good");
-    const std::string partial = local.file("maps/user/slow.qvm.download");
-    for (int wait = 0; wait < 3000 && !exists(partial); ++wait) {
+    std::vector<std::string> partial;
+    for (int wait = 0; wait < 3000 && partial.empty(); ++wait) {
         usleep(10000);
+        partial = downloadFilesIn(local.file("maps/user"));
     }
-    ASSERT_TRUE(exists(partial));
+    ASSERT_EQ(1u, partial.size());
+    EXPECT_EQ(0u, partial[0].find(local.file("maps/user/slow.qvm.download-"))) << partial[0];
     client->signalQuit();
     const Event event = recorder.waitFor(fceMap, "slow.qvm");
     EXPECT_NE(event.result, fcrSuccess);
     EXPECT_TRUE(client->shutdownAndWait());
-    EXPECT_FALSE(exists(partial));
+    EXPECT_FALSE(exists(partial[0]));
     EXPECT_FALSE(exists(local.file("maps/user/slow.qvm")));
     EXPECT_EQ(recorder.count(fceTileset, "good"), 0);
+}
+
+const char *const twinRoleVariable = "ZORVAN_TWIN_INSTALL_ROLE";
+
+// Run only as one of the two games of the test below: installs the tileset
+// "twin" from the address ZORVAN_TWIN_URL into the content folders below
+// ZORVAN_TWIN_ROOT and says how it went.
+TEST(TwinInstalls, OneGameInstallsTheTileset) {
+    if (!ZorvanTest::inTestRole(twinRoleVariable, "install")) GTEST_SKIP() << "runs only inside the twin-installs test";
+    const std::string root = std::getenv("ZORVAN_TWIN_ROOT");
+    Recorder recorder;
+    FTPClientThread client(0, "127.0.0.1", FTPClientThread::FolderPair(root + "maps", root + "maps"),
+                           FTPClientThread::FolderPair(root + "tilesets", root + "tilesets"),
+                           FTPClientThread::FolderPair(root + "techtrees", root + "techtrees"),
+                           FTPClientThread::FolderPair(root + "scenarios", root + "scenarios"), &recorder, ".7z", "7z",
+                           "x -y -o{outputpath} {archivename}", 0, root + "temp", password);
+    client.addTilesetToRequests("twin", std::getenv("ZORVAN_TWIN_URL"));
+    client.start();
+    const Event event = recorder.waitFor(fceTileset, "twin");
+    std::printf("outcome %s\n", event.result == fcrSuccess ? "installed" : ("failed: " + event.text).c_str());
+    std::fflush(stdout);
+    client.setCallbackInterface(nullptr);
+    client.shutdownAndWait();
+}
+
+// Two games of one user install the same tileset at once (its download takes
+// two seconds, so that theirs overlap): each writes a download file of its
+// own, and both end with the tileset installed whole beside its archive.
+TEST(TwinInstalls, TwoGamesInstallingOneItemAtOnceBothEndWithItWhole) {
+    if (!haveSevenZip()) GTEST_SKIP() << "7z is not installed (scripts/install-deps installs it)";
+    TempDir served;
+    served.write("twin/twin.xml", "<tileset/>");
+    for (int i = 0; i < 50; ++i) served.write("twin/models/m" + std::to_string(i), std::string(2000, 'a' + i % 26));
+    mkdirs(served.file("files"));
+    makeSevenZip(served, "twin", served.file("files/twin.7z"));
+    ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py", "--root",
+                      served.path()});
+    std::string port;
+    ASSERT_TRUE(web.waitForLine("port ", port, 10000)) << web.transcript();
+    TempDir local;
+    for (const char *folder : {"maps", "tilesets", "techtrees", "scenarios", "temp"}) mkdirs(local.file(folder));
+    std::vector<std::unique_ptr<ChildProcess>> games;
+    for (int game = 0; game < 2; ++game) {
+        games.push_back(std::make_unique<ChildProcess>(
+            std::vector<std::string>{"env", std::string(twinRoleVariable) + "=install",
+                                     "ZORVAN_TWIN_ROOT=" + local.path(),
+                                     "ZORVAN_TWIN_URL=http://127.0.0.1:" + port + "/slow/twin.7z",
+                                     ZorvanTest::ownProgramPath(),
+                                     "--gtest_filter=TwinInstalls.OneGameInstallsTheTileset"},
+            true));
+    }
+    for (auto &game : games) {
+        std::string outcome;
+        EXPECT_TRUE(game->waitForLine("outcome ", outcome, 120000)) << game->transcript();
+        EXPECT_EQ("installed", outcome);
+        EXPECT_TRUE(game->waitForExit(60000));
+    }
+    const std::string tilesets = local.file("tilesets/");
+    EXPECT_EQ(entriesOf(tilesets), (std::vector<std::string>{"twin", "twin.7z"})) << "no download or staging left";
+    EXPECT_EQ(ZorvanTest::readFileBytes(tilesets + "twin.7z"), ZorvanTest::readFileBytes(served.file("files/twin.7z")));
+    EXPECT_EQ(entriesOf(tilesets + "twin/models").size(), 50u);
+    EXPECT_EQ(ZorvanTest::readFileBytes(tilesets + "twin/models/m49"), std::string(2000, 'a' + 49 % 26));
 }
 
 }  // namespace

@@ -1040,9 +1040,10 @@ TEST_F(ModCenterWindow, AFullConsoleOfLongLinesStaysInsideItsFrame) {
 
 const char *const cutRoleVariable = "ZORVAN_CUT_INSTALL_ROLE";
 
-// Run only in a process of its own, which the test below kills: the mod
-// center over the catalogue it is given replaces the tileset "cut_fen" (an
-// old copy of which it installs first) and keeps drawing frames meanwhile.
+// Run only in a process of its own, which the tests below kill: the mod
+// center over the catalogue it is given installs the tileset "cut_fen" and
+// keeps drawing frames meanwhile. Given an old copy's archive, it installs
+// that old copy with its archive first, and the install replaces them.
 class ModCenterToBeCut : public ModCenterWindow {
 protected:
     static void SetUpTestSuite() {
@@ -1069,26 +1070,40 @@ protected:
     }
 };
 
-TEST_F(ModCenterToBeCut, ReplacesItsTilesetUntilKilled) {
-    std::ofstream(ownCopy("tilesets/cut_fen/cut_fen.xml", "")) << "the old copy";
+TEST_F(ModCenterToBeCut, InstallsItsTilesetUntilKilled) {
+    const char *oldArchive = std::getenv("ZORVAN_CUT_OLD_ARCHIVE");
+    if (oldArchive != nullptr) {
+        std::ofstream(ownCopy("tilesets/cut_fen/cut_fen.xml", "")) << "the old copy";
+        fs::copy_file(oldArchive, userData("tilesets/cut_fen.7z"));
+    }
     std::printf("root %s\n", userData("").c_str());
     MenuStateMods *screen = openModCenter(Kind::tilesets);
     ASSERT_NE(nullptr, screen);
     select(*screen, Kind::tilesets, "cut_fen");
     clickOn(*screen, screen->getColumn(Kind::tilesets).buttonInstall);
-    answerYes(*screen);
+    if (oldArchive != nullptr) answerYes(*screen);
     std::printf("installing\n");
     std::fflush(stdout);
     pumpUntil(*screen, [] { return false; }, 240000);
 }
 
+// The status line of a process, empty once it is gone. Read by lines: a
+// process that ends while its file is read fails the read, which a stream
+// buffer read whole would throw for.
+std::string processStat(const fs::path &processFolder) {
+    std::ifstream stat(processFolder / "stat");
+    std::string text;
+    std::getline(stat, text);
+    return text;
+}
+
 // The pid of the running child of parent named program, or 0.
 pid_t childNamed(pid_t parent, const std::string &program) {
-    for (const auto &entry : fs::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+        const std::string pid = entry->path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string text = processStat(entry->path());
         // pid (name) state ppid ...
         const std::size_t close = text.rfind(')');
         const std::size_t open = text.find('(');
@@ -1105,8 +1120,7 @@ pid_t childNamed(pid_t parent, const std::string &program) {
 
 // Whether the process still runs (a zombie no longer does).
 bool running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = processStat("/proc/" + std::to_string(pid));
     const std::size_t close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
 }
@@ -1120,49 +1134,42 @@ std::vector<std::string> stagingFolders(const std::string &folder) {
     return found;
 }
 
-// The game killed while the archive tool (a slow one of our own) unpacks a
-// tileset of 20,000 small files that replaces the player's copy: the tool
-// ends with it, the old copy
-// stays in place, and the next start of the game program removes the
-// staging folder the kill left. A replacement cut between its two renames,
-// where the file system cannot swap them in one step, left the old copy in
-// its staging folder: the next start puts it back.
-TEST(ModCenterCutInstall, AKilledInstallLeavesNoToolAndTheNextStartCleansUpKeepingTheOldItem) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    if (std::string(TALVOR_PROGRAM).empty()) GTEST_SKIP() << "the game program is not built";
-    Publisher cut;
-    cut.zipped("cut_fen.7z", "z.writestr('cut_fen/cut_fen.xml', '<tileset/>')\n"
-                             "for i in range(20000): z.writestr('cut_fen/%05d' % i, 'x')");
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
-    std::string host;
-    const auto web = cut.serve(host);
-    // A checksum other than the old copy's offers the replacement.
-    cut.tilesetsAlone("cut_fen|12345|d|" + host + "/files/cut_fen.7z|\n");
+// What lies in a tilesets folder of the things an install makes on its way:
+// download files and staging folders.
+std::vector<std::string> installLeftovers(const std::string &folder) {
+    std::vector<std::string> found;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".unpack-", 0) == 0 || name.find(".download") != std::string::npos) found.push_back(name);
+    }
+    return found;
+}
 
-    ZorvanTest::ChildProcess game({"env", std::string(cutRoleVariable) + "=install",
-                                   "ZORVAN_CUT_MASTER_SERVER=" + host + "/", "ALSOFT_DRIVERS=null",
-                                   ZorvanTest::ownProgramPath(),
-                                   "--gtest_filter=ModCenterToBeCut.ReplacesItsTilesetUntilKilled"},
-                                  true);
-    std::string root;
-    ASSERT_TRUE(game.waitForLine("root ", root, 60000)) << game.transcript();
-    struct RemoveAfter {
-        std::string folder;
-        ~RemoveAfter() {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } removeAfter{root};
+// The game of ModCenterToBeCut over the catalogue of the host given,
+// started and waited for until it installs; root is its user data folder.
+std::unique_ptr<ZorvanTest::ChildProcess> startCutGame(const std::string &host, const std::string &oldArchive,
+                                                       std::string &root) {
+    std::vector<std::string> argv = {"env", std::string(cutRoleVariable) + "=install",
+                                     "ZORVAN_CUT_MASTER_SERVER=" + host + "/", "ALSOFT_DRIVERS=null"};
+    if (!oldArchive.empty()) argv.push_back("ZORVAN_CUT_OLD_ARCHIVE=" + oldArchive);
+    argv.insert(argv.end(),
+                {ZorvanTest::ownProgramPath(), "--gtest_filter=ModCenterToBeCut.InstallsItsTilesetUntilKilled"});
+    auto game = std::make_unique<ZorvanTest::ChildProcess>(argv, true);
     std::string rest;
-    ASSERT_TRUE(game.waitForLine("installing", rest, 60000)) << game.transcript();
-    const std::string tilesets = root + "tilesets/";
-    // The tool at work, with some of the files written into its staging folder.
+    EXPECT_TRUE(game->waitForLine("root ", root, 60000)) << game->transcript();
+    EXPECT_TRUE(game->waitForLine("installing", rest, 60000)) << game->transcript();
+    return game;
+}
+
+// Waits (up to two minutes) until the archive tool, a child of the game, has
+// written some files of "cut_fen" into its staging folder; its pid, or 0.
+pid_t waitForTheToolAtWork(pid_t gameProcess, const std::string &tilesets) {
     pid_t tool = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     std::size_t written = 0;
     while (std::chrono::steady_clock::now() < until && written < 20) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        tool = childNamed(game.processId(), "python3");
+        tool = childNamed(gameProcess, "python3");
         if (tool == 0) continue;
         for (const std::string &staging : stagingFolders(tilesets)) {
             std::error_code error;
@@ -1170,28 +1177,13 @@ TEST(ModCenterCutInstall, AKilledInstallLeavesNoToolAndTheNextStartCleansUpKeepi
             written = error ? 0 : static_cast<std::size_t>(std::distance(files, fs::directory_iterator()));
         }
     }
-    ASSERT_NE(0, tool) << "the archive tool never ran: " << game.transcript();
-    ASSERT_GE(written, 20u) << "the tool wrote nothing";
-    ASSERT_EQ(0, kill(game.processId(), SIGKILL));
-    ASSERT_TRUE(game.waitForExit(30000));
-    // Far less than the 400 seconds the tool would take to end its work.
-    const auto toolBound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (running(tool) && std::chrono::steady_clock::now() < toolBound) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_FALSE(running(tool)) << "the archive tool lives on without the game";
-    if (running(tool)) kill(tool, SIGKILL);
-    EXPECT_EQ("the old copy", ZorvanTest::readFileBytes(tilesets + "cut_fen/cut_fen.xml"));
-    EXPECT_FALSE(stagingFolders(tilesets).empty()) << "the kill left its staging folder";
+    return written >= 20 ? tool : 0;
+}
 
-    // As a kill between the two renames leaves a replacement: the old copy
-    // put aside, its place empty.
+// The game program started once more on the user folder root, as the player
+// starts it after the kill; it ends at once after showing its settings.
+void startAgain(const std::string &root) {
     ZorvanTest::TempDir home;
-    const std::string aside = tilesets + ".unpack-cutrn/";
-    fs::create_directories(aside + "replaced/kept_fen");
-    fs::create_directories(aside + "content");
-    std::ofstream(aside + "owner");
-    std::ofstream(aside + "replaced/kept_fen/kept_fen.xml") << "the kept tileset";
     fs::create_directories(home.file(".zorvan"));
     std::ofstream(home.file(".zorvan/zorvanuser.ini")) << "UserData_Root=" << root << "\n";
     const std::string shipped = ZorvanTest::shippedRoot();
@@ -1205,10 +1197,125 @@ TEST(ModCenterCutInstall, AKilledInstallLeavesNoToolAndTheNextStartCleansUpKeepi
     int code = -1;
     ASSERT_TRUE(next.waitForExit(60000, &code));
     EXPECT_EQ(0, code) << next.transcript();
-    EXPECT_TRUE(stagingFolders(tilesets).empty()) << "the next start cleans what the kills left";
+}
+
+struct RemoveAfter {
+    std::string folder;
+    ~RemoveAfter() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+// The content checksum of the item the archive holds, as a joiner sums what
+// it fetched from a host's file server.
+std::string crcOfArchivedTileset(const std::string &archive, const std::string &name) {
+    ZorvanTest::TempDir unpacked;
+    ZorvanTest::ChildProcess tool({"7z", "x", "-y", "-bd", "-o" + unpacked.path(), archive}, true);
+    int code = -1;
+    EXPECT_TRUE(tool.waitForExit(60000, &code));
+    EXPECT_EQ(0, code) << tool.transcript();
+    return std::to_string(ModCatalogue::contentCrc(Kind::tilesets, unpacked.path() + name, name));
+}
+
+// The game killed while the archive tool (a slow one of our own) unpacks a
+// tileset of 20,000 small files that replaces the player's copy: the tool
+// ends with it, the old copy stays in place beside its own archive (which a
+// host's file server offers its joiners: theirs then sums as the host's
+// copy), and the next start of the game program removes the staging folder
+// and the download file the kill left. A replacement cut between its two
+// renames, where the file system cannot swap them in one step, left the old
+// copy in its staging folder: the next start puts it back.
+TEST(ModCenterCutInstall, AKilledReplacementLeavesNoToolAndTheNextStartKeepsTheOldItemWithItsArchive) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    if (std::string(TALVOR_PROGRAM).empty()) GTEST_SKIP() << "the game program is not built";
+    Publisher cut;
+    cut.zipped("cut_fen.7z", "z.writestr('cut_fen/cut_fen.xml', '<tileset/>')\n"
+                             "for i in range(20000): z.writestr('cut_fen/%05d' % i, 'x')");
+    cut.zipped("old_fen.7z", "z.writestr('cut_fen/cut_fen.xml', 'the old copy')");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    std::string host;
+    const auto web = cut.serve(host);
+    // A checksum other than the old copy's offers the replacement.
+    cut.tilesetsAlone("cut_fen|12345|d|" + host + "/files/cut_fen.7z|\n");
+
+    std::string root;
+    const auto game = startCutGame(host, cut.root.path() + "files/old_fen.7z", root);
+    ASSERT_FALSE(root.empty());
+    const RemoveAfter removeAfter{root};
+    const std::string tilesets = root + "tilesets/";
+    const pid_t tool = waitForTheToolAtWork(game->processId(), tilesets);
+    ASSERT_NE(0, tool) << "the archive tool never wrote its files: " << game->transcript();
+    ASSERT_EQ(0, kill(game->processId(), SIGKILL));
+    ASSERT_TRUE(game->waitForExit(30000));
+    // Far less than the 400 seconds the tool would take to end its work.
+    const auto toolBound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (running(tool) && std::chrono::steady_clock::now() < toolBound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(running(tool)) << "the archive tool lives on without the game";
+    if (running(tool)) kill(tool, SIGKILL);
     EXPECT_EQ("the old copy", ZorvanTest::readFileBytes(tilesets + "cut_fen/cut_fen.xml"));
+    EXPECT_FALSE(stagingFolders(tilesets).empty()) << "the kill left its staging folder";
+
+    // As a kill between the two renames leaves a replacement: the old copy
+    // put aside, its place empty.
+    const std::string aside = tilesets + ".unpack-cutrn/";
+    fs::create_directories(aside + "replaced/kept_fen");
+    fs::create_directories(aside + "content");
+    std::ofstream(aside + "owner");
+    std::ofstream(aside + "replaced/kept_fen/kept_fen.xml") << "the kept tileset";
+    startAgain(root);
+    EXPECT_TRUE(installLeftovers(tilesets).empty()) << "the next start cleans what the kills left";
+    EXPECT_EQ("the old copy", ZorvanTest::readFileBytes(tilesets + "cut_fen/cut_fen.xml"));
+    EXPECT_TRUE(ZorvanTest::readFileBytes(cut.root.path() + "files/old_fen.7z") ==
+                ZorvanTest::readFileBytes(tilesets + "cut_fen.7z"))
+        << "the old copy lies beside its own archive";
+    EXPECT_EQ(std::to_string(ModCatalogue::contentCrc(Kind::tilesets, tilesets + "cut_fen", "cut_fen")),
+              crcOfArchivedTileset(tilesets + "cut_fen.7z", "cut_fen"));
     EXPECT_EQ("the kept tileset", ZorvanTest::readFileBytes(tilesets + "kept_fen/kept_fen.xml"))
         << "the old copy put back where it was missing";
+}
+
+// A fresh install killed while its archive downloads (slowly) or while it
+// unpacks: after the next start nothing of it is left, neither the item nor
+// its archive nor the download file.
+TEST(ModCenterCutInstall, AKilledFreshInstallLeavesNothingOfItAfterTheNextStart) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    if (std::string(TALVOR_PROGRAM).empty()) GTEST_SKIP() << "the game program is not built";
+    Publisher cut;
+    cut.zipped("cut_fen.7z", "z.writestr('cut_fen/cut_fen.xml', '<tileset/>')\n"
+                             "for i in range(20000): z.writestr('cut_fen/%05d' % i, 'x')");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    std::string host;
+    const auto web = cut.serve(host);
+    const struct {
+        const char *moment;
+        const char *path;
+    } cuts[] = {{"while it downloads", "/trickle/cut_fen.7z"}, {"while it unpacks", "/files/cut_fen.7z"}};
+    for (const auto &c : cuts) {
+        cut.tilesetsAlone(std::string("cut_fen|12345|d|") + host + c.path + "|\n");
+        std::string root;
+        const auto game = startCutGame(host, "", root);
+        ASSERT_FALSE(root.empty()) << c.moment;
+        const RemoveAfter removeAfter{root};
+        const std::string tilesets = root + "tilesets/";
+        if (std::string(c.path).rfind("/trickle/", 0) == 0) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (installLeftovers(tilesets).empty() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        } else {
+            ASSERT_NE(0, waitForTheToolAtWork(game->processId(), tilesets)) << game->transcript();
+        }
+        ASSERT_FALSE(installLeftovers(tilesets).empty()) << c.moment << ": the install never began";
+        ASSERT_EQ(0, kill(game->processId(), SIGKILL));
+        ASSERT_TRUE(game->waitForExit(30000));
+        startAgain(root);
+        std::vector<std::string> left;
+        for (const auto &entry : fs::directory_iterator(tilesets)) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(std::vector<std::string>(), left) << c.moment;
+    }
 }
 
 }  // namespace

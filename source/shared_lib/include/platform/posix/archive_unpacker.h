@@ -58,10 +58,15 @@ public:
     // tool's output lines. An item is handed to check (when given) before it
     // is moved into place. The bounds limit what the archive may unpack to;
     // the tool is stopped once it has written more. False with a reason
-    // (never empty) when refused or failed.
+    // (never empty) when refused or failed. With keptArchivePath the
+    // archive is moved there along with the content (the archive lying there
+    // goes first): the archive beside an item is always the one it came
+    // from. An item whose name is a staging folder's is refused, and so is
+    // an archive that would merge one in.
     bool unpack(const std::string &archivePath, const std::string &outputFolder, const std::string &itemName,
                 Shared::PlatformCommon::ShellCommandOutputCallbackInterface *receiver, std::string &reason,
-                const ItemCheck &check = ItemCheck(), const Bounds &bounds = Bounds()) const;
+                const ItemCheck &check = ItemCheck(), const Bounds &bounds = Bounds(),
+                const std::string &keptArchivePath = std::string()) const;
     // The reasons of an archive refused for what it unpacks to.
     static std::string tooLargeReason(unsigned long long maxBytes);
     static std::string tooManyEntriesReason(unsigned long long maxEntries);
@@ -70,6 +75,10 @@ public:
     // or crashed): each hidden folder no running game holds is removed, an
     // old copy kept there put back first where its place is empty.
     static void recoverCutUnpacks(const std::string &outputFolder);
+    // Whether a name beside the content is that of a staging folder; and why
+    // an item of that name is refused.
+    static bool isStagingName(const std::string &name);
+    static std::string stagingNameReason(const std::string &name);
 
     // Whether an entry name of an archive stays below the folder it is
     // unpacked into: relative, without ".." steps.

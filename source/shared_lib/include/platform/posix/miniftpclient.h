@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "platform/common/base_thread.h"
 #include "platform/common/shell_commands.h"
 #include "platform/posix/archive_unpacker.h"
+#include "platform/posix/download_file.h"
 #include "platform/posix/ftp_client_callback_interface.h"
 #include "platform/posix/ftp_client_validation_interface.h"
 
@@ -23,14 +25,18 @@ namespace Shared { namespace Platform {
 //
 // Names that a peer, host or catalogue gives are single path components, and
 // every download stays inside its content folder. A download is written to a
-// temporary file beside its destination and renamed into place once complete,
-// so that a failed one never leaves a partial file nor removes an existing one.
+// file of its own beside its destination (DownloadFile) and renamed into place
+// once complete, so that a failed one never leaves a partial file nor removes
+// an existing one; an archive comes to its destination only once what it
+// holds is in place, so that the archive beside an item is the one it came
+// from.
 //
 // A server cannot turn a download against the player: each one is bounded in
 // size (and by the free space), ends when it stays too slow for too long, and
 // an archive may unpack to a bounded multiple of its size only, and to a
 // bounded number of files. A refused or failed archive is deleted; what an
-// unpacking cut by a kill left is cleared when the worker starts. The worker serves one request at a time, so the
+// unpacking or a download cut by a kill left is cleared when the worker
+// starts. The worker serves one request at a time, so the
 // speed bound is also how long a stalled item holds up the ones behind it.
 class FTPClientThread : public Shared::PlatformCommon::BaseThread,
                         public Shared::PlatformCommon::ShellCommandOutputCallbackInterface {
@@ -119,15 +125,21 @@ private:
     void addRequest(Queue &queue, const Request &request);
     bool takeRequest(Queue &queue, Request &request);
 
-    FtpClientResultPair getFileFromServer(const Transfer &transfer);
-    FtpClientResultPair fetch(const Transfer &transfer, bool &pathCreated);
+    // One transfer into a download file of its own. Whole, the file is
+    // renamed to the destination; with archive given it is handed over there
+    // instead, to be unpacked from.
+    FtpClientResultPair getFileFromServer(const Transfer &transfer, std::unique_ptr<DownloadFile> *archive = nullptr);
+    FtpClientResultPair fetch(const Transfer &transfer, bool &pathCreated, std::unique_ptr<DownloadFile> *archive);
     // An item (tileset, tech tree, scenario) is unpacked as its own folder
     // alone, with extraction events; any other archive is merged in quietly.
+    // The archive goes to keptArchive once what it holds is in place.
     FtpClientResultPair unpack(FtpClientEventKind kind, const std::string &itemName, const std::string &archive,
-                               const std::string &folder, bool asItem);
-    // Unpacks the request's archive, which is deleted when it is refused.
+                               const std::string &keptArchive, const std::string &folder, bool asItem);
+    // Unpacks the request's downloaded archive, kept at the destination once
+    // in place and deleted when it is refused.
     FtpClientResultPair unpackDownload(FtpClientEventKind kind, const std::string &itemName,
-                                       const std::string &archive, const std::string &folder, bool asItem);
+                                       std::unique_ptr<DownloadFile> archive, const std::string &destination,
+                                       const std::string &folder, bool asItem);
     unsigned long long unpackedBound(const std::string &archive) const;
     bool passesDownloadCheck(FtpClientEventKind kind, const std::string &itemName, const std::string &path,
                              std::string &reason);

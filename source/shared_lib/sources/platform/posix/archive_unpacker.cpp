@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/common/file_utils.h"
+#include "platform/posix/file_lock.h"
 #include "platform/posix/network_log.h"
 #include "util/text_search.h"
 
@@ -266,6 +267,8 @@ private:
     std::vector<Step> steps;
 };
 
+const char *const stagingPrefix = ".unpack-";
+
 bool isRealFolder(const std::string &path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -280,6 +283,11 @@ bool isRealFolder(const std::string &path) {
 bool mergeIntoPlace(const std::string &staging, const std::string &backup, const std::string &outputFolder,
                     const std::string &relative, PlacementJournal &journal, std::string &reason) {
     for (const std::string &name : folderEntries(staging + relative)) {
+        // Beside the content it would be taken for a cut unpacking.
+        if (relative.empty() && ArchiveUnpacker::isStagingName(name)) {
+            reason = ArchiveUnpacker::stagingNameReason(name);
+            return false;
+        }
         const std::string entry = relative + name;
         const std::string source = staging + entry;
         const std::string destination = outputFolder + entry;
@@ -341,20 +349,65 @@ bool holdsOnlyItemFolder(const std::string &staging, const std::string &itemName
     return true;
 }
 
-// Moves the checked content into place: an item's folder alone, or anything
-// else merged. On failure everything goes back as it was.
-bool placeUnpacked(const std::string &staging, const std::string &backup, const std::string &outputFolder,
-                   const std::string &itemName, std::string &reason) {
+// Held while content is moved into a folder, so that two games of one user
+// installing there at once move theirs in one after the other: each item
+// then lies beside the archive it came from.
+class FolderPlacementLock {
+public:
+    explicit FolderPlacementLock(const std::string &folder)
+        : descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (descriptor >= 0) {
+            flock(descriptor, LOCK_EX);
+        }
+    }
+    ~FolderPlacementLock() {
+        if (descriptor >= 0) {
+            close(descriptor);
+        }
+    }
+    FolderPlacementLock(const FolderPlacementLock &) = delete;
+    FolderPlacementLock &operator=(const FolderPlacementLock &) = delete;
+
+private:
+    const int descriptor;
+};
+
+// The archive lying where the new one is kept goes aside before the content
+// it came from is replaced, into the staging folder that a cut removes with
+// it, and the new one comes after the content: a cut in between leaves the
+// content without an archive, never beside one it did not come from.
+bool putKeptArchiveAside(const std::string &keptArchive, const std::string &aside, PlacementJournal &journal,
+                         std::string &reason) {
+    struct stat st;
+    if (keptArchive.empty() || lstat(keptArchive.c_str(), &st) != 0 || journal.move(keptArchive, aside)) {
+        return true;
+    }
+    reason = "the archive lying beside it cannot be replaced";
+    return false;
+}
+
+// Moves the checked content below work into place: an item's folder alone,
+// or anything else merged; then the archive to keptArchive when one is given.
+// On failure everything goes back as it was.
+bool placeUnpacked(const std::string &work, const std::string &outputFolder, const std::string &itemName,
+                   const std::string &archive, const std::string &keptArchive, std::string &reason) {
+    const std::string staging = work + "/content/";
+    const std::string backup = work + "/replaced/";
     if (!itemName.empty() && !holdsOnlyItemFolder(staging, itemName, reason)) {
         return false;
     }
+    const FolderPlacementLock lock(outputFolder);
     PlacementJournal journal;
-    bool ok = true;
-    if (itemName.empty()) {
+    bool ok = putKeptArchiveAside(keptArchive, work + "/archive", journal, reason);
+    if (ok && itemName.empty()) {
         ok = mergeIntoPlace(staging, backup, outputFolder, "", journal, reason);
-    } else if (!replaceItemFolder(staging, backup, outputFolder, itemName, journal)) {
+    } else if (ok && !replaceItemFolder(staging, backup, outputFolder, itemName, journal)) {
         ok = false;
         reason = "the unpacked content cannot be moved into place";
+    }
+    if (ok && !keptArchive.empty() && !journal.move(archive, keptArchive)) {
+        ok = false;
+        reason = "the archive cannot be kept beside what it holds";
     }
     if (!ok) {
         journal.undo();
@@ -362,7 +415,6 @@ bool placeUnpacked(const std::string &staging, const std::string &backup, const 
     return ok;
 }
 
-const char *const stagingPrefix = ".unpack-";
 // Held locked by the game that unpacks into the staging folder, so that a
 // start beside it (another game on the same user folder) leaves it alone.
 const char *const ownerFileName = "owner";
@@ -372,14 +424,12 @@ const time_t ownerlessAgeSeconds = 60;
 
 // Whether the staging folder's game is gone: its owner file is not locked.
 bool isAbandoned(const std::string &work) {
-    const int owner = open((work + "/" + ownerFileName).c_str(), O_RDONLY | O_CLOEXEC);
-    if (owner < 0) {
+    const FileLockState owner = fileLockState(work + "/" + ownerFileName);
+    if (owner == FileLockState::missing) {
         struct stat st;
         return lstat(work.c_str(), &st) == 0 && time(nullptr) - st.st_mtime > ownerlessAgeSeconds;
     }
-    const bool abandoned = flock(owner, LOCK_EX | LOCK_NB) == 0;
-    close(owner);
-    return abandoned;
+    return owner == FileLockState::free;
 }
 
 // Puts back each old copy kept below backup whose place is empty; where the
@@ -477,13 +527,20 @@ std::string ArchiveUnpacker::missingToolReason() const {
            "\"FileArchiveExtractCommand\"";
 }
 
+bool ArchiveUnpacker::isStagingName(const std::string &name) {
+    return name.compare(0, std::string(stagingPrefix).size(), stagingPrefix) == 0;
+}
+
+std::string ArchiveUnpacker::stagingNameReason(const std::string &name) {
+    return "the name " + name + " begins with \"" + stagingPrefix + "\", which the game keeps for its unpacking";
+}
+
 void ArchiveUnpacker::recoverCutUnpacks(const std::string &outputFolder) {
     std::string folder = outputFolder;
     ensureTrailingSlash(folder);
     for (const std::string &name : folderEntries(folder)) {
         const std::string work = folder + name;
-        if (name.compare(0, std::string(stagingPrefix).size(), stagingPrefix) != 0 || !isRealFolder(work) ||
-            !isAbandoned(work)) {
+        if (!isStagingName(name) || !isRealFolder(work) || !isAbandoned(work)) {
             continue;
         }
         NETWORK_LOG("Cleaning the cut unpacking [%s]", work.c_str());
@@ -494,7 +551,14 @@ void ArchiveUnpacker::recoverCutUnpacks(const std::string &outputFolder) {
 
 bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &outputFolder,
                              const std::string &itemName, ShellCommandOutputCallbackInterface *receiver,
-                             std::string &reason, const ItemCheck &check, const Bounds &bounds) const {
+                             std::string &reason, const ItemCheck &check, const Bounds &bounds,
+                             const std::string &keptArchivePath) const {
+    // Its folder would be taken for a cut unpacking at the next start, which
+    // would remove it and move what it holds among the other items.
+    if (isStagingName(itemName)) {
+        reason = stagingNameReason(itemName);
+        return false;
+    }
     std::string folder = outputFolder;
     ensureTrailingSlash(folder);
     createDirectoryPaths(folder);
@@ -513,8 +577,7 @@ bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &
     const std::string staging = work + "/content";
     const std::string backup = work + "/replaced";
     const int owner = open((work + "/" + ownerFileName).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-    bool ok = owner >= 0 && flock(owner, LOCK_EX | LOCK_NB) == 0 && mkdir(staging.c_str(), 0755) == 0 &&
-              mkdir(backup.c_str(), 0755) == 0;
+    bool ok = lockFile(owner) && mkdir(staging.c_str(), 0755) == 0 && mkdir(backup.c_str(), 0755) == 0;
     if (!ok) {
         reason = "no temporary folder can be made";
     }
@@ -534,7 +597,7 @@ bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &
         Shared::Util::replaceAllOccurrences(reason, staging + "/", "");
     }
     if (ok) {
-        ok = placeUnpacked(staging + "/", backup + "/", folder, itemName, reason);
+        ok = placeUnpacked(work, folder, itemName, archivePath, keptArchivePath, reason);
     }
     removeFolderTree(work);
     if (owner >= 0) {

@@ -319,10 +319,13 @@ void FTPClientThread::execute() {
     printNetworkVerbose("===> FTP Client thread is running\n");
     NETWORK_LOG("FTP Client thread is running");
     try {
-        for (const std::string &folder :
-             {secondFolder(tilesetsPath), secondFolder(techtreesPath), secondFolder(scenariosPath), tempFilesPath}) {
-            if (!folder.empty() && isdir(folder)) {
+        // What an install or a download cut by a kill left; an unset folder
+        // pair gives "/", which holds no content.
+        for (const std::string &folder : {secondFolder(mapsPath), secondFolder(tilesetsPath),
+                                          secondFolder(techtreesPath), secondFolder(scenariosPath), tempFilesPath}) {
+            if (!folder.empty() && folder != "/" && isdir(folder)) {
                 ArchiveUnpacker::recoverCutUnpacks(folder);
+                DownloadFile::removeAbandoned(folder);
             }
         }
         while (!getQuitStatus()) {
@@ -376,13 +379,19 @@ bool FTPClientThread::isArchiveName(const std::string &name) const {
     return !fileArchiveExtension.empty() && "." + getFileExtension(name) == fileArchiveExtension;
 }
 
-FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathCreated) {
+FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathCreated,
+                                           std::unique_ptr<DownloadFile> *archive) {
     FtpClientResultPair result(fcrFail, "");
     const std::string folder = extractDirectoryPath(transfer.destination);
     pathCreated = false;
     if (!folder.empty() && !isdir(folder)) {
         createDirectoryPaths(folder);
         pathCreated = true;
+    }
+    std::unique_ptr<DownloadFile> download = std::make_unique<DownloadFile>(transfer.destination);
+    if (!download->isOpen()) {
+        result.second = "the downloaded file cannot be written";
+        return result;
     }
     printNetworkVerbose("===> FTP Client thread about to try to RETR into [%s]\n", transfer.destination.c_str());
     NETWORK_LOG("===> FTP Client thread about to try to RETR into [%s]", transfer.destination.c_str());
@@ -392,7 +401,7 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
     }
     FtpTransferTarget target;
     target.itemName = &transfer.itemName;
-    target.fileName = transfer.destination + ".download";
+    target.fileName = download->path();
     target.ftpClient = this;
     target.downloadKind = transfer.kind;
     const std::string address = transfer.url.empty() ? ftpAddress(transfer.remotePath) : transfer.url;
@@ -469,6 +478,10 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
         NETWORK_LOG("Download [%s] refused: %s", transfer.itemName.c_str(), refusal.c_str());
         return result;
     }
+    if (code == CURLE_OK && closed && archive != nullptr) {
+        *archive = std::move(download);
+        return FtpClientResultPair(fcrSuccess, "");
+    }
     if (code == CURLE_OK && closed && renameFile(target.fileName, transfer.destination)) {
         result = FtpClientResultPair(fcrSuccess, "");
         return result;
@@ -493,9 +506,10 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
     return result;
 }
 
-FtpClientResultPair FTPClientThread::getFileFromServer(const Transfer &transfer) {
+FtpClientResultPair FTPClientThread::getFileFromServer(const Transfer &transfer,
+                                                      std::unique_ptr<DownloadFile> *archive) {
     bool pathCreated = false;
-    const FtpClientResultPair result = fetch(transfer, pathCreated);
+    const FtpClientResultPair result = fetch(transfer, pathCreated, archive);
     if (result.first != fcrSuccess && pathCreated) {
         ArchiveUnpacker::removeFolderTree(extractDirectoryPath(transfer.destination));
     }
@@ -503,7 +517,8 @@ FtpClientResultPair FTPClientThread::getFileFromServer(const Transfer &transfer)
 }
 
 FtpClientResultPair FTPClientThread::unpack(FtpClientEventKind kind, const std::string &itemName,
-                                            const std::string &archive, const std::string &folder, bool asItem) {
+                                            const std::string &archive, const std::string &keptArchive,
+                                            const std::string &folder, bool asItem) {
     if (asItem) {
         std::lock_guard<std::recursive_mutex> lock(callbackMutex);
         if (callbackInterface != nullptr) {
@@ -522,7 +537,7 @@ FtpClientResultPair FTPClientThread::unpack(FtpClientEventKind kind, const std::
     // A worker told to quit stops the tool: the game does not wait for it.
     bounds.cancelled = [this]() { return getQuitStatus(); };
     if (!unpacker.unpack(archive, folder, asItem ? itemName : std::string(), asItem ? this : nullptr, reason,
-                         asItem ? check : ArchiveUnpacker::ItemCheck(), bounds)) {
+                         asItem ? check : ArchiveUnpacker::ItemCheck(), bounds, keptArchive)) {
         NETWORK_LOG("Archive [%s] not unpacked: %s", archive.c_str(), reason.c_str());
         return FtpClientResultPair(fcrNotInstalled, reason);
     }
@@ -549,16 +564,13 @@ unsigned long long FTPClientThread::unpackedBound(const std::string &archive) co
     return bound;
 }
 
-// A refused archive holds nothing worth keeping: it goes with whatever the
-// tool wrote, and a new request fetches it afresh.
+// A refused archive holds nothing worth keeping: its download file goes with
+// whatever the tool wrote, and a new request fetches it afresh.
 FtpClientResultPair FTPClientThread::unpackDownload(FtpClientEventKind kind, const std::string &itemName,
-                                                    const std::string &archive, const std::string &folder,
+                                                    std::unique_ptr<DownloadFile> archive,
+                                                    const std::string &destination, const std::string &folder,
                                                     bool asItem) {
-    const FtpClientResultPair result = unpack(kind, itemName, archive, folder, asItem);
-    if (result.first != fcrSuccess) {
-        removeFile(archive);
-    }
-    return result;
+    return unpack(kind, itemName, archive->path(), destination, folder, asItem);
 }
 
 FtpClientResultPair FTPClientThread::getMapAttempt(const Request &request, const std::string &fileName,
@@ -575,7 +587,7 @@ FtpClientResultPair FTPClientThread::getMapAttempt(const Request &request, const
     transfer.reportProgress = true;
     transfer.countWrittenAsPartial = false;
     bool pathCreated = false;
-    return fetch(transfer, pathCreated);
+    return fetch(transfer, pathCreated, nullptr);
 }
 
 void FTPClientThread::getMapFromServer(const Request &request) {
@@ -608,6 +620,9 @@ FtpClientResultPair FTPClientThread::getArchiveItem(FtpClientEventKind kind, con
     if (!Shared::Util::isSafePathComponent(request.first)) {
         return FtpClientResultPair(fcrFail, "the name is not a plain file name");
     }
+    if (ArchiveUnpacker::isStagingName(request.first)) {
+        return FtpClientResultPair(fcrFail, ArchiveUnpacker::stagingNameReason(request.first));
+    }
     if (!unpacker.isToolAvailable()) {
         return FtpClientResultPair(fcrNotInstalled, unpacker.missingToolReason());
     }
@@ -619,19 +634,20 @@ FtpClientResultPair FTPClientThread::getArchiveItem(FtpClientEventKind kind, con
     transfer.password = ftpPassword;
     transfer.destination = folder + request.first + fileArchiveExtension;
     FtpClientResultPair result(fcrFail, "");
+    std::unique_ptr<DownloadFile> archive;
     const std::vector<std::string> users = request.second.empty() ? accounts : std::vector<std::string>{""};
     for (const std::string &user : users) {
         transfer.user = user;
         if (user.empty()) {
             transfer.password.clear();
         }
-        result = getFileFromServer(transfer);
+        result = getFileFromServer(transfer, &archive);
         if (result.first != fcrFail || getQuitStatus()) {
             break;
         }
     }
     if (result.first == fcrSuccess) {
-        result = unpackDownload(kind, request.first, transfer.destination, folder, true);
+        result = unpackDownload(kind, request.first, std::move(archive), transfer.destination, folder, true);
     }
     return result;
 }
@@ -670,9 +686,12 @@ void FTPClientThread::getUrlFileFromServer(const Request &request) {
         transfer.itemName = destination;
         transfer.url = request.second;
         transfer.destination = destination;
-        result = transfer.url.empty() ? FtpClientResultPair(fcrFail, "no address") : getFileFromServer(transfer);
+        std::unique_ptr<DownloadFile> download;
+        result = transfer.url.empty() ? FtpClientResultPair(fcrFail, "no address")
+                                      : getFileFromServer(transfer, archive ? &download : nullptr);
         if (result.first == fcrSuccess && archive) {
-            result = unpackDownload(fceUrlFile, destination, destination, extractDirectoryPath(destination), false);
+            result = unpackDownload(fceUrlFile, destination, std::move(download), destination,
+                                    extractDirectoryPath(destination), false);
         }
     }
     raiseEvent(destination, fceUrlFile, result, nullptr);
@@ -707,9 +726,10 @@ void FTPClientThread::getTempFileFromServer(const Request &request) {
             transfer.user = "temp";
             transfer.password = ftpPassword;
         }
-        result = getFileFromServer(transfer);
+        std::unique_ptr<DownloadFile> download;
+        result = getFileFromServer(transfer, archive ? &download : nullptr);
         if (result.first == fcrSuccess && archive) {
-            result = unpackDownload(fceTempFile, fileName, transfer.destination, folder, false);
+            result = unpackDownload(fceTempFile, fileName, std::move(download), transfer.destination, folder, false);
         }
     }
     raiseEvent(fileName, fceTempFile, result, nullptr);
