@@ -195,7 +195,7 @@ bool findFirstExploredResource(const Map *map, const bool *explored, const Resou
 
 }  // namespace
 
-AiInterface::AiInterface(Game *game, int factionIndex, int teamIndex, int startLocation)
+AiInterface::AiInterface(Game *game, int factionIndex, int startLocation)
     : interfaceMutex(new Shared::Platform::Mutex(CODE_AT_LINE)) {
     if (game == nullptr || game->getWorld() == nullptr) {
         throw talvor_runtime_error("A computer player needs a running match (game or world == NULL)");
@@ -205,12 +205,12 @@ AiInterface::AiInterface(Game *game, int factionIndex, int teamIndex, int startL
     console = game->getConsole();
     gameSettings = game->getGameSettings();
     this->factionIndex = factionIndex;
-    this->teamIndex = teamIndex;
     timer = 0;
     if (factionIndex < 0 || factionIndex >= world->getFactionCount()) {
         throw talvor_runtime_error("A computer player for faction " + std::to_string(factionIndex) +
                                    " of a match of " + std::to_string(world->getFactionCount()) + " factions");
     }
+    tracedTeamIndex = getTeamIndex();
     enemyAlertPositions.reserve(enemyAlertRoom);
     ai.init(this, startLocation);
     const Config &config = Config::getInstance();
@@ -239,7 +239,7 @@ AiInterface::~AiInterface() {
     if (systemTraceOn()) {
         SystemFlags::handleDebug(SystemFlags::debugSystem,
                                  "In [%s::%s Line: %d] deleting AI factionIndex = %d, teamIndex = %d\n", __FILE_NAME__,
-                                 __FUNCTION__, __LINE__, factionIndex, teamIndex);
+                                 __FUNCTION__, __LINE__, factionIndex, tracedTeamIndex);
     }
     cacheUnitHarvestResourceLookup.clear();
     if (aiThread != nullptr) {
@@ -370,6 +370,8 @@ bool AiInterface::waitWorkerFrameDone(int frameIndex, int64_t waitMillis) const 
 
 Faction *AiInterface::getMyFaction() const { return world->getFaction(factionIndex); }
 
+int AiInterface::getTeamIndex() const { return getMyFaction()->getTeam(); }
+
 const FactionType *AiInterface::getMyFactionType() const { return getMyFaction()->getType(); }
 
 int AiInterface::getMyUnitCount() const { return getMyFaction()->getUnitCount(); }
@@ -473,7 +475,7 @@ bool AiInterface::searchResource(const ResourceType *resourceType, const Vec2i &
         *result = cached;
         return true;
     }
-    const bool *explored = map->getExploredPlane(teamIndex);
+    const bool *explored = map->getExploredPlane(getTeamIndex());
     if (explored == nullptr) {
         return false;  // a team outside the map's teams has explored nothing
     }
@@ -504,7 +506,7 @@ bool AiInterface::isHiddenByEmptyCellMap(const Unit *unit) const {
 }
 
 bool AiInterface::isVisibleToMySide(const Vec2i &cellPos) const {
-    return world->getMap()->getSurfaceCell(Map::toSurfCoords(cellPos))->isVisible(teamIndex);
+    return world->getMap()->getSurfaceCell(Map::toSurfCoords(cellPos))->isVisible(getTeamIndex());
 }
 
 int AiInterface::countEnemiesAround(const Vec2i &pos, Field field) const {
@@ -752,7 +754,8 @@ void AiInterface::saveGame(XmlNode *gameNode) const {
     ai.saveGame(node);
     node->addAttribute("timer", std::to_string(timer));
     node->addAttribute("factionIndex", std::to_string(factionIndex));
-    node->addAttribute("teamIndex", std::to_string(teamIndex));
+    // Written for the file's readers; the faction's own team decides.
+    node->addAttribute("teamIndex", std::to_string(getTeamIndex()));
     node->addAttribute("redir", redir ? "1" : "0");
     node->addAttribute("logLevel", std::to_string(logLevel));
     node->addAttribute("platformRandom", std::to_string(platformRandom.getState()));
@@ -796,7 +799,7 @@ void AiInterface::loadGame(const XmlNode *gameNode, const Faction *faction) {
             continue;
         }
         factionIndex = node->getAttribute("factionIndex")->getIntValue();
-        teamIndex = node->getAttribute("teamIndex")->getIntValue();
+        tracedTeamIndex = node->getAttribute("teamIndex")->getIntValue();
         ai.loadGame(node, faction);
         timer = node->getAttribute("timer")->getIntValue();
         redir = node->getAttribute("redir")->getIntValue() != 0;

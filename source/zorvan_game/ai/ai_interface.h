@@ -59,7 +59,7 @@ public:
     // The match's world, commander, console and settings come from game;
     // startLocation -1 lets the Ai draw its own. Raises for a missing "AiLog"
     // or "AiRedir" setting or a log file that cannot be opened.
-    AiInterface(Game *game, int factionIndex, int teamIndex, int startLocation = -1);
+    AiInterface(Game *game, int factionIndex, int startLocation = -1);
     ~AiInterface();
     AiInterface(const AiInterface &) = delete;
     AiInterface &operator=(const AiInterface &) = delete;
@@ -103,7 +103,9 @@ public:
     int getTimer() const { return timer; }
     void incrementTimer() { ++timer; }
     int getFactionIndex() const { return factionIndex; }
-    int getTeamIndex() const { return teamIndex; }
+    // The faction's team as it is now: a team switch moves the player's
+    // sight and exploration to the new team's planes with it.
+    int getTeamIndex() const;
     const std::vector<Vec2i> &getEnemyAlertPositions() const { return enemyAlertPositions; }
     Faction *getMyFaction() const;
     const FactionType *getMyFactionType() const;
@@ -224,7 +226,9 @@ private:
     Ai ai;
     int timer = 0;
     int factionIndex = 0;
-    int teamIndex = 0;
+    // The team the player was made or loaded with, for the traces only (the
+    // world may be gone when the player is deleted); getTeamIndex decides.
+    int tracedTeamIndex = 0;
     bool redir = false;
     int logLevel = 0;
     std::string logFilePath;

@@ -644,12 +644,11 @@ void Commander::applySwitchTeamVote(const NetworkCommand &record) {
 
 void Commander::switchTeam(Faction *faction, int team) {
     const int oldTeam = faction->getTeam();
-    faction->setTeam(team);
+    world->setFactionTeam(faction, team);
     Game *match = getGame();
     if (match != nullptr) {
         match->getGameSettings()->setTeam(faction->getIndex(), team);
     }
-    world->getStats()->setTeam(faction->getIndex(), team);
     if (faction->getIndex() == world->getThisFactionIndex()) {
         world->setThisTeamIndex(team);
         sendSwitchTeamNotice(faction, oldTeam, team, false);

@@ -44,7 +44,7 @@ void Game::initComputerPlayers() {
     for (int i = 0; i < world->getFactionCount(); ++i) {
         const Faction *faction = world->getFaction(i);
         if (faction->isCpuControlled(gameSettings.getEnableServerControlledAI(), networkGame, role)) {
-            aiInterfaces[i].reset(new AiInterface(this, i, faction->getTeam(), -1));
+            aiInterfaces[i].reset(new AiInterface(this, i, -1));
         }
     }
     if (!useController) {

@@ -121,7 +121,7 @@ void Game::ReplaceDisconnectedNetworkPlayersWithAI(bool isNetworkGame, int role)
         }
         disconnectHandled[i] = true;
         if (!observer) {
-            aiInterfaces[i].reset(new AiInterface(this, i, faction->getTeam(), slot));
+            aiInterfaces[i].reset(new AiInterface(this, i, slot));
             // The faction stays the player's until the replace record below
             // applies at a key frame on every peer; orders given to the units
             // at once before then would move them on this peer alone.

@@ -108,8 +108,11 @@ BattleEnd::BattleEnd(Program *program, const Stats &stats, ProgramState *finishe
         const int leftAt = matchStats.getPlayerLeftBeforeEndFrame(i);
         std::string control = controlCell(matchStats, i);
         Shared::Util::replaceAllOccurrences(control, "\n", " / ");
-        std::printf("Battle end row: %s (%s)%s\n", matchStats.getPlayer(i).playerName.c_str(), control.c_str(),
-                    leftAt >= 0 ? (" left at " + Shared::Util::formatElapsedTime(leftAt, fps)).c_str() : "");
+        // With the counts of the Kills, Enemy kills and Deaths columns.
+        std::printf("Battle end row: %s (%s)%s, kills %d, enemy kills %d, deaths %d\n",
+                    matchStats.getPlayer(i).playerName.c_str(), control.c_str(),
+                    leftAt >= 0 ? (" left at " + Shared::Util::formatElapsedTime(leftAt, fps)).c_str() : "",
+                    matchStats.getKills(i), matchStats.getEnemyKills(i), matchStats.getDeaths(i));
     }
     std::fflush(stdout);
     startBackgroundVideo();

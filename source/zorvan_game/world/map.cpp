@@ -511,7 +511,12 @@ void Map::setCellUnit(const Vec2i &pos, int field, Unit *unit) {
         occupiedCells[index >> 6] &= ~bit;
         occupiedColumns[columnIndex >> 6] &= ~columnBit;
     }
-    const unsigned planes = othersPlanesOf(*cell);
+    writeOthersPlanes(*cell, columnIndex);
+}
+
+void Map::writeOthersPlanes(const Cell &cell, std::size_t columnIndex) {
+    const uint64_t columnBit = uint64_t(1) << (columnIndex & 63u);
+    const unsigned planes = othersPlanesOf(cell);
     for (int team = 0; team < othersPlaneCount; ++team) {
         uint64_t &word = othersColumns[(othersPlaneStart(team) + columnIndex) >> 6];
         if (((planes >> team) & 1u) != 0) {
@@ -520,6 +525,39 @@ void Map::setCellUnit(const Vec2i &pos, int field, Unit *unit) {
             word &= ~columnBit;
         }
     }
+}
+
+void Map::refreshPresenceSlots() {
+    if (!cells || w <= 0 || h <= 0) {
+        return;
+    }
+    const std::size_t cellCount = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    forEachOccupiedAt(0, cellCount - 1, [this](std::size_t index) {
+        Cell &cell = cells[index];
+        const int x = static_cast<int>(index % static_cast<std::size_t>(w));
+        const int y = static_cast<int>(index / static_cast<std::size_t>(w));
+        bool changed = false;
+        for (int field = fLand; field <= fAir; ++field) {
+            Unit *unit = cell.getUnit(field);
+            if (unit == nullptr) {
+                continue;
+            }
+            const unsigned char slot = UnitPresenceGrid::slotOf(unit);
+            const unsigned char written = cell.getPresenceSlot(field);
+            if (slot == written) {
+                continue;
+            }
+            presence.remove(x, y, written);
+            presence.add(x, y, slot);
+            cell.setUnit(field, unit, slot);
+            columnPresenceSlots[columnSlotIndex(x, y) + static_cast<std::size_t>(field)] = slot;
+            changed = true;
+        }
+        if (changed) {
+            writeOthersPlanes(cell, static_cast<std::size_t>(x) * static_cast<std::size_t>(h) +
+                                        static_cast<std::size_t>(y));
+        }
+    });
 }
 
 unsigned char Map::occupantStateOf(const Unit *unit) {

@@ -330,6 +330,12 @@ public:
     // Raises the cell-index error off the map, "Invalid field value" for
     // another field.
     void setCellUnit(const Vec2i &pos, int field, Unit *unit);
+    // Writes anew the presence slot of every unit that stands in a cell
+    // whose slot no longer is its team's (UnitPresenceGrid::slotOf), with the
+    // counts and planes kept from the slots: after a faction changed team,
+    // as the slots are written only when a unit enters a cell. Reads the
+    // occupied cells only, and changes nothing where every slot is right.
+    void refreshPresenceSlots();
     // Whether a cell of the rectangle x0..x1, y0..y1 (clipped to the map) may
     // hold a unit that is no ally of team (UnitPresenceGrid): false only when
     // none of them does.
@@ -468,6 +474,8 @@ private:
     }
     // The team slots whose plane marks a cell that holds these occupants.
     static unsigned othersPlanesOf(const Cell &cell);
+    // Writes the cell's bit of every team's plane from its occupants.
+    void writeOthersPlanes(const Cell &cell, std::size_t columnIndex);
     std::size_t columnSlotIndex(int x, int y) const {
         return (static_cast<std::size_t>(x) * static_cast<std::size_t>(h) + static_cast<std::size_t>(y)) * fieldCount;
     }

@@ -218,6 +218,27 @@ void World::checkTeamIndex(int teamIndex, const char *operation) {
     }
 }
 
+void World::setFactionTeam(Faction *faction, int team) {
+    if (faction == nullptr) {
+        throw talvor_runtime_error("faction == NULL");
+    }
+    checkTeamIndex(team, "setFactionTeam");
+    faction->setTeam(team);
+    stats.setTeam(faction->getIndex(), team);
+    refreshTeamKeyedState();
+}
+
+void World::refreshTeamKeyedState() {
+    // The presence slots are written as units enter cells: a unit that stood
+    // still through its faction's change would keep its old team's slot, and
+    // the range searches that trust the slots would take its new allies for
+    // enemies and its old ones for friends.
+    map.refreshPresenceSlots();
+    if (thisTeamIndex >= 0 && thisFactionIndex >= 0 && thisFactionIndex < getFactionCount()) {
+        thisTeamIndex = factions[thisFactionIndex]->getTeam();
+    }
+}
+
 Shared::Util::RandomGen *World::getRandom() {
     checkMainThreadForRandom();
     return &random;

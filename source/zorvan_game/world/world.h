@@ -90,6 +90,18 @@ public:
     // The local player's team, -1 when there is none (8: an observer).
     int getThisTeamIndex() const { return thisTeamIndex; }
     void setThisTeamIndex(int value) { thisTeamIndex = value; }
+    // Moves the faction to the team (0..8, else raises and changes nothing)
+    // with everything the world keeps by team: its statistics' team, the
+    // local team when it is the local faction, and the team-keyed state of
+    // refreshTeamKeyedState. Every change of a faction's team in a running
+    // match passes here, so that all peers' worlds follow it alike.
+    void setFactionTeam(Faction *faction, int team);
+    // Derives anew what the world keeps of its factions' teams beside the
+    // factions themselves: the cells' presence slots (with their counts and
+    // planes) and the local team. Changes nothing while every copy is right,
+    // so a match without a team change runs as before; called after a
+    // change and after a saved world is read.
+    void refreshTeamKeyedState();
 
     Stats *getStats() { return &stats; }
     const Stats *getStats() const { return &stats; }

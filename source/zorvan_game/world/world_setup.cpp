@@ -187,6 +187,8 @@ void World::initFactionTypes(const GameSettings *settings) {
         loadSavedWorldValues(loadWorldNode);
     }
     thisTeamIndex = Shared::Util::headlessMode || thisFactionIndex < 0 ? -1 : factions[thisFactionIndex]->getTeam();
+    // A saved faction reads its team after its units stood in their cells.
+    refreshTeamKeyedState();
 }
 
 void World::recordSlotInStats(const GameSettings &settings, int factionIndex) {

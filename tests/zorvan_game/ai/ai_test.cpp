@@ -46,7 +46,7 @@ protected:
     }
 
     AiInterface *computerPlayer(int factionIndex) {
-        players.emplace_back(new AiInterface(&match->game, factionIndex, factionIndex, factionIndex));
+        players.emplace_back(new AiInterface(&match->game, factionIndex, factionIndex));
         return players.back().get();
     }
 

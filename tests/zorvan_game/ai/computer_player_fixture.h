@@ -64,7 +64,7 @@ protected:
     }
 
     Zorvan::Game::AiInterface *computerPlayer(int factionIndex) {
-        players.emplace_back(new Zorvan::Game::AiInterface(&match->game, factionIndex, factionIndex, factionIndex));
+        players.emplace_back(new Zorvan::Game::AiInterface(&match->game, factionIndex, factionIndex));
         return players.back().get();
     }
 

@@ -2550,6 +2550,182 @@ def check_whole_names():
         report(players)
 
 
+# ---- A team switch ----
+
+# The host lobby's Advanced box and, shown with it, Allow team switching
+# (16 x 16 at 750, 340).
+ADVANCED = (761, 69)
+ALLOW_TEAM_SWITCHING = (758, 348)
+# The forward arrow of the computers' acceptance percent beside it (a list
+# of 60 x 16 at 706, 322: 30 at first, 10 a step).
+ACCEPT_PERCENT_FORWARD = (758, 330)
+# The game minutes the switched army plays beside its new allies.
+SWITCHED_FRAMES = 1600 if SHORT else 4800
+
+
+def in_game_menu_entry(entries, index):
+    """An entry of the in-game menu (or of a popup menu laid out as it is:
+    the team-switch menu of as many items) by its index from the top."""
+    x, y = in_game_menu_first_entry(entries)
+    return x, y - 28 * index
+
+
+def faction_teams(path):
+    """The team of each faction of a saved game's world, in order."""
+    text = open(path, errors="replace").read() if path and os.path.exists(path) else ""
+    return [int(value) for value in re.findall(r'<Faction\b[^>]*?\bteamIndex="(\d+)"', text)]
+
+
+def unit_lives(path, faction):
+    """id -> (hit points, alive, the faction of the unit that last hit it or
+    None) of a faction's units in a saved game: the units of faction i hold
+    the ids from i * 100000."""
+    text = open(path, errors="replace").read() if path and os.path.exists(path) else ""
+    lives = {}
+    for attributes in re.findall(r"<Unit\b([^>]*)>", text):
+        values = dict(re.findall(r'(\w+)="([^"]*)"', attributes))
+        if "id" in values and int(values["id"]) // 100000 == faction:
+            attacker = int(values.get("lastAttackerUnitId", "-1"))
+            lives[int(values["id"])] = (int(values.get("hp", "0")), values.get("alive") == "1",
+                                        attacker // 100000 if attacker >= 0 else None)
+    return lives
+
+
+def hits_within(path, side):
+    """The units of the side's factions in a saved game that a unit of the
+    side hit last: id -> the hitter's faction."""
+    return {unit: life[2] for faction in side for unit, life in unit_lives(path, faction).items()
+            if life[2] in side}
+
+
+def saved_now(host):
+    """The host's save key; the file it wrote."""
+    before = saved_game_of(host)
+    host.key("F11")
+    wait_until(lambda: saved_game_of(host) != before, 30)
+    return saved_game_of(host)
+
+
+def row_counts(row):
+    """The Kills, Enemy kills and Deaths of an end screen's row."""
+    found = re.search(r", kills (\d+), enemy kills (\d+), deaths (\d+)$", row)
+    return tuple(int(value) for value in found.groups()) if found else None
+
+
+def team_switch_match(by_computer):
+    """Alpha hosts with team switching allowed (Advanced), Bravo joins and an
+    easy computer plays the third faction, each on a team of its own. Bravo
+    asks from its in-game menu to join Alpha's team and Alpha answers Yes
+    (by_computer: to join the computer's, which accepts every switch): the
+    host's save shows Bravo on its new team, and two game minutes later every
+    unit of Bravo lives with no hit point lost and no unit of the new team
+    was hit by one of it; both leave, and on both end screens each player's
+    kills are all enemy kills, Bravo's deaths none. Alpha's save of the
+    switch, loaded again, plays on with the new allies at peace."""
+    players = []
+    switched = []
+    host_faction = 2 if by_computer else 0
+    side = {1, host_faction}
+    try:
+        host = Player("Alpha", [])
+        players.append(host)
+        host_from_menus(host, 1)
+        # The third slot, closed at first, to the easy computer.
+        host.click(*control_forward(2))
+        settle(host, 10)
+        host.click(*ADVANCED)
+        settle(host, 10)
+        host.click(*ALLOW_TEAM_SWITCHING)
+        settle(host, 10)
+        if by_computer:
+            host.click(*ACCEPT_PERCENT_FORWARD, times=7)
+            settle(host, 10)
+        bravo = join_with_connect("Bravo", host)
+        players.append(bravo)
+        check(wait_until(lambda: "Connecting to host [127.0.0.1] using port: %d" % host.port in bravo.out(), 60,
+                         0.2), "Bravo connects to the host", bravo.out()[-600:])
+        for _ in range(3):
+            settle()
+        click_until(host, PLAY_NOW, lambda: all(player.in_match() for player in players), 180)
+        check(all(player.in_match() for player in players), "Play now starts the match", host.log()[-600:])
+        # Bit 2 of the set-up's flags: team switching allowed.
+        setup = launched_setup(host)
+        check(int(setup.get("FlagTypes1", "0")) & 2 != 0 and
+              (not by_computer or setup.get("AiAcceptSwitchTeamPercentChance") == "100"),
+              "... with team switching allowed" + (", the computers accepting every switch" if by_computer else ""),
+              str(setup))
+        wait_for_frames(players, 200)
+
+        # Bravo's menu: Exit game, Join another team, Keyboard setup,
+        # Cancel; the team menu: Alpha's team, the computer's, a new team,
+        # Cancel. The question comes at the next key frame.
+        def ask_and_answer():
+            bravo.key("Escape")
+            settle(bravo)
+            bravo.click(*in_game_menu_entry(4, 1))
+            settle(bravo)
+            bravo.click(*in_game_menu_entry(4, 1 if by_computer else 0))
+            time.sleep(3)
+            if not by_computer:
+                host.click(*QUESTION_YES)
+                settle(host)
+            path = saved_now(host)
+            teams = faction_teams(path)
+            if len(teams) == 3 and teams[1] == teams[host_faction]:
+                switched.append(path)
+            return bool(switched)
+        check(wait_until(ask_and_answer, 120, 1), "Bravo asks to join %s team, %s lets it in" % (
+              ("the computer's", "the computer") if by_computer else ("Alpha's", "Alpha's Yes")),
+              "the saved teams %s" % faction_teams(saved_game_of(host)))
+        if switched:
+            before = unit_lives(switched[0], 1)
+            check(len(before) >= 5 and all(life[1] for life in before.values()),
+                  "Bravo's %d units all live at the switch" % len(before))
+            wait_for_frames(players, SWITCHED_FRAMES)
+            later = saved_now(host)
+            after = unit_lives(later, 1)
+            hurt = {unit: (before[unit][0], after.get(unit)) for unit in before
+                    if after.get(unit) is None or not after[unit][1] or after[unit][0] < before[unit][0]}
+            check(not hurt, "%d frames later Bravo's units all live on its new team, none hurt" %
+                  SWITCHED_FRAMES, "hit points before and after: %s" % hurt)
+            check(not hits_within(later, side), "... and no unit of the new team was hit by one of it",
+                  str(hits_within(later, side)))
+        # Alpha's menu: Exit game, Join another team, Pause, Disconnect a
+        # player, Keyboard setup, Cancel.
+        leave_through_the_in_game_menu(host, 6)
+        check(wait_until(lambda: battle_end_heading(host) is not None, 30),
+              "Alpha leaves its match through the in-game menu", host.out()[-800:])
+        end_box_and_screen(bravo, HOST_LEFT, "Host left")
+        for player in players:
+            rows = battle_end_rows(player)
+            counts = {name: row_counts(row) for name, row in rows.items()}
+            check(len(counts) == 3 and all(c is not None and c[0] == c[1] for c in counts.values()),
+                  "%s's end screen: every player's kills are enemy kills" % player.name, str(rows))
+            check(counts.get("Bravo") is not None and counts["Bravo"][2] == 0,
+                  "... and Bravo lost no unit", str(rows))
+    finally:
+        stop_all(players[1:])
+        stop_all(players[:1])
+        report(players)
+    if switched and not by_computer:
+        # Bravo is gone: the computer plays its faction on.
+        frames, resaved = loaded_match_played(host, switched[0], 60)
+        check(len(frames) >= 400 and faction_teams(resaved)[:2] == faction_teams(switched[0])[:2],
+              "Alpha's save of the switch loads and plays on (%d frames) with Bravo on Alpha's team" % len(frames))
+        lives = unit_lives(resaved, 1)
+        check(all(life[1] for unit, life in lives.items() if unit in unit_lives(switched[0], 1)) and
+              not hits_within(resaved, side), "... and Bravo's units all live, none hit by the new team",
+              str({unit: life for unit, life in lives.items() if not life[1] or life[2] in side}))
+
+
+def check_team_switch():
+    team_switch_match(False)
+
+
+def check_team_switch_by_computer():
+    team_switch_match(True)
+
+
 GROUPS = {
     "whole-names": check_whole_names,
     "half-records": check_half_records,
@@ -2571,6 +2747,8 @@ GROUPS = {
     "cut-record": check_cut_record,
     "host-ends": check_host_ends,
     "published-lobby-exit": check_published_lobby_exit,
+    "team-switch": check_team_switch,
+    "team-switch-by-computer": check_team_switch_by_computer,
 }
 if GROUP not in GROUPS:
     sys.exit("unknown group %s; the groups: %s" % (GROUP, ", ".join(sorted(GROUPS))))

@@ -206,3 +206,23 @@ TEST(NetworkMatchProcess, APublishedHostingLobbyEndsWithZeroBySignalAndByTheMenu
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
     runFlow("published-lobby-exit");
 }
+
+// A joiner asks from its in-game menu to join the host's team and the host
+// answers Yes: two game minutes later the joiner's army stands unharmed, no
+// unit of the new team hit by one of it, and both end screens count only
+// enemy kills; the host's save of the switch plays on at peace when loaded.
+TEST(NetworkMatchProcess, AJoinerLetIntoTheHostsTeamKeepsItsArmyUnharmedAndKillsOnlyEnemies) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("team-switch");
+}
+
+// The same when the joiner asks to join the computer's team and the computer,
+// set to accept every switch, lets it in.
+TEST(NetworkMatchProcess, AJoinerLetIntoAComputersTeamKeepsItsArmyUnharmedAndKillsOnlyEnemies) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("team-switch-by-computer");
+}

@@ -337,7 +337,7 @@ public:
         if (computerPlayers) {
             // This peer's human seat is played by a computer player of the
             // test's own, whose orders take the commander's road.
-            standIn.reset(new AiInterface(game, own, world->getFaction(own)->getTeam(), -1));
+            standIn.reset(new AiInterface(game, own, -1));
             standIn->setOrdersThroughCommander(true);
         }
     }
@@ -707,7 +707,7 @@ int runJoin(const Options &options) {
         say("joined at frame " + std::to_string(world->getFrameCount()) + " as faction " +
             std::to_string(world->getThisFactionIndex()));
         const int own = world->getThisFactionIndex();
-        AiInterface standIn(game.get(), own, world->getFaction(own)->getTeam(), -1);
+        AiInterface standIn(game.get(), own, -1);
         standIn.setOrdersThroughCommander(true);
         ReplacedFactions replaced;
         holdWhilePaused(*game, [&] { manager.update(); });

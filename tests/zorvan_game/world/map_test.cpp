@@ -15,6 +15,8 @@
 #include "types/unit_type.h"
 #include "runtime_error_text.h"
 #include "util/talvor_runtime_error.h"
+#include "world/map.h"
+#include "world/unit_presence_grid.h"
 #include "xml/xml_node.h"
 
 using namespace Zorvan::Game;
@@ -327,6 +329,30 @@ TEST_F(MapGridTest, TheOccupiedBitsFollowEveryWriteOfACellsUnits) {
     map().releaseUnitCells(ogre, Vec2i(14, 14), false);
     map().occupyUnitCells(ogre, Vec2i(7, 8), false, false);
     expectBitsAsCells("moved");
+    // Factions that change team while their units stand still: the slots
+    // of those units, with the counts and the planes, follow once the map
+    // writes them anew (the enemy joins the faction's team, the observers
+    // and the team without a slot become players).
+    enemy->setTeam(0);
+    observer->setTeam(1);
+    outsider->setTeam(2);
+    EXPECT_TRUE(map().mayHoldUnitsOtherThan(7, 8, 8, 9, 0)) << "the slots keep the teams they were written with";
+    map().refreshPresenceSlots();
+    expectBitsAsCells("the teams changed");
+    for (int x = 0; x < map().getW(); ++x) {
+        for (int y = 0; y < map().getH(); ++y) {
+            for (int field = fLand; field <= fAir; ++field) {
+                const Unit *standing = map().getCell(x, y)->getUnit(field);
+                if (standing != nullptr) {
+                    EXPECT_EQ(UnitPresenceGrid::slotOf(standing), map().getCell(x, y)->getPresenceSlot(field))
+                        << x << ", " << y;
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(map().mayHoldUnitsOtherThan(7, 8, 8, 9, 0)) << "the ogre is an ally now";
+    EXPECT_TRUE(map().mayHoldUnitsOtherThan(7, 8, 8, 9, 1));
+    EXPECT_TRUE(map().mayHoldUnitsOtherThan(5, 3, 5, 4, 2)) << "the observer is of team 1 now";
     map().releaseUnitCells(ogre, Vec2i(7, 8), false);
     map().releaseUnitCells(watching, Vec2i(5, 3), false);
     map().setCellUnit(Vec2i(5, 4), fLand, nullptr);
