@@ -8,8 +8,10 @@
 #include "facilities/game_util.h"
 #include "global/config.h"
 #include "global/game_settings.h"
+#include "game/script/script_manager.h"
 #include "global/lang.h"
 #include "global/logger.h"
+#include "lua/lua_script.h"
 #include "platform/common/file_utils.h"
 #include "platform/posix/socket.h"
 #include "util/path_component.h"
@@ -406,6 +408,14 @@ void Scenario::checkReads(const std::string &file) {
     Scenario scenario;
     Checksum unused;
     scenario.loadScripts(file, withSlash(extractDirectoryPathNoSlash(quoteFreePath(file))), unused);
+    // Each script compiled as the match loads it, none of it run: a script
+    // that does not compile would otherwise be found only by Play.
+    if (scenario.externalScript != nullptr) {
+        Shared::Lua::LuaScript::checkCompiles(scenario.externalScript->code, scenario.externalScript->name);
+    }
+    for (const Script &script : scenario.scripts) {
+        Shared::Lua::LuaScript::checkCompiles(ScriptManager::wrapScript(script.name, script.code), script.name);
+    }
 }
 
 void Scenario::read(const std::string &file, Checksum &result) {

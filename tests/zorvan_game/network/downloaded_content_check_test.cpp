@@ -80,17 +80,28 @@ TEST_F(DownloadedContentCheckTest, MapsTheMatchRefusesAreRefusedInWords) {
 
 // Scenarios the XML reader takes but the match does not: a player without
 // its control, a control no player can have, scripts it cannot name, an
-// external script that is not there.
+// external script that is not there, scripts that do not compile.
 TEST_F(DownloadedContentCheckTest, ScenariosTheMatchRefusesAreRefusedInWords) {
     const std::string fine = "<player control=\"human\" faction=\"highguard\" team=\"1\" />";
     std::string reason;
     EXPECT_TRUE(DownloadedContentCheck::reads(Shared::Platform::fceScenario, "good", scenario("good", fine), reason))
+        << reason;
+    // Scripts that compile as the match wraps them, a comment on the last
+    // line included; none of them is run.
+    EXPECT_TRUE(DownloadedContentCheck::reads(
+        Shared::Platform::fceScenario, "good_scripts",
+        scenario("good_scripts", fine, "<scripts><startup>error('run')\n-- done</startup></scripts>"), reason))
+        << reason;
+    download.write("good_lua/script.lua", "function startup() error('run') end");
+    EXPECT_TRUE(DownloadedContentCheck::reads(Shared::Platform::fceScenario, "good_lua",
+                                              scenario("good_lua", fine, "<scripts external=\"true\" />"), reason))
         << reason;
     const struct {
         const char *name;
         std::string players;
         std::string scripts;
         const char *why;
+        std::string scriptLua = "";
     } cases[] = {
         {"no_control", "<player faction=\"highguard\" team=\"1\" />", "<scripts />", "control"},
         {"odd_control", "<player control=\"boss\" faction=\"highguard\" team=\"1\" />", "<scripts />",
@@ -99,13 +110,19 @@ TEST_F(DownloadedContentCheckTest, ScenariosTheMatchRefusesAreRefusedInWords) {
          "Invalid team value specified in scenario: 9 must be between 1 and 8"},
         {"bad_script", fine, "<scripts><on-x y=\"a b\">x()</on-x></scripts>", "must be a Lua name"},
         {"no_lua", fine, "<scripts external=\"true\" />", "script.lua"},
+        {"broken_startup", fine, "<scripts><startup>this is ( not lua</startup></scripts>",
+         "Error loading lua code: Syntax error: [string \"startup\"]:1:"},
+        {"broken_lua", fine, "<scripts external=\"true\" />",
+         "Error loading lua code: Syntax error: [string \"script.lua\"]:1:", "function ( broken"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         reason.clear();
+        if (!c.scriptLua.empty()) download.write(std::string(c.name) + "/script.lua", c.scriptLua);
         EXPECT_FALSE(
             DownloadedContentCheck::reads(Shared::Platform::fceScenario, c.name, scenario(c.name, c.players, c.scripts), reason));
         expectWords(reason, c.name, download.path());
         EXPECT_NE(std::string::npos, reason.find(c.why)) << reason;
+        EXPECT_EQ(std::string::npos, reason.find('\n')) << reason;
     }
 }
