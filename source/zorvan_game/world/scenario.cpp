@@ -1,5 +1,6 @@
 #include "world/scenario.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -72,6 +73,30 @@ float defaultResourceMultiplier(ControlType control) {
     case ctCpuMega: return 2.5f;
     default: return 1.0f;
     }
+}
+
+// The settings' index of a player's multiplier: 0.5 is 0 and each 0.1 one
+// more, the quotient cut toward zero. The lobby lists the multipliers of its
+// indexes and the harvest and the computer's set-up take the index, so a
+// value beyond the list takes its nearer end and one that is no number the
+// control's default; the log says so.
+int resourceMultiplierIndex(float multiplier, ControlType control, int slot) {
+    const int lastIndex = GameSettings::resourceMultiplierCount - 1;
+    const float step = (multiplier - 0.5f) / 0.1f;
+    if (step >= 0.0f && step < static_cast<float>(lastIndex + 1)) return static_cast<int>(step);
+    int index = 0;
+    if (std::isnan(step)) {
+        index = static_cast<int>((defaultResourceMultiplier(control) - 0.5f) / 0.1f);
+    } else if (step > 0.0f) {
+        index = lastIndex;
+    }
+    SystemFlags::handleDebug(SystemFlags::debugError,
+                             "Scenario player %d: resource_multiplier %g lies outside %.1f-%.1f, %.1f is taken\n",
+                             slot + 1, static_cast<double>(multiplier),
+                             static_cast<double>(GameSettings::resourceMultiplierFromIndex(0)),
+                             static_cast<double>(GameSettings::resourceMultiplierFromIndex(lastIndex)),
+                             static_cast<double>(GameSettings::resourceMultiplierFromIndex(index)));
+    return index;
 }
 
 std::string rangeError(const char *what, int value, int min, int max) {
@@ -305,8 +330,7 @@ void Scenario::buildGameSettings(const std::vector<std::string> &dirList, const 
             }
         }
         settings->setFactionControl(index, control);
-        const float multiplierStep = (info.resourceMultipliers[i] - 0.5f) / 0.1f;
-        settings->setResourceMultiplierIndex(index, static_cast<int>(multiplierStep));
+        settings->setResourceMultiplierIndex(index, resourceMultiplierIndex(info.resourceMultipliers[i], control, i));
         settings->setTeam(index, info.teams[i] - 1);
         settings->setStartLocationIndex(index, i);
         settings->setFactionTypeName(index, info.factionTypeNames[i]);

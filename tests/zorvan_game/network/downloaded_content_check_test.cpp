@@ -47,7 +47,8 @@ protected:
 }  // namespace
 
 // Maps the lists read but the match does not (a side of 24, a height factor
-// of 0), or neither does (9 players, a version 3 header, a cut header).
+// of 0, a height that is no number or near the float's end), or neither
+// does (9 players, a version 3 header, a cut header).
 TEST_F(DownloadedContentCheckTest, MapsTheMatchRefusesAreRefusedInWords) {
     const WrittenMaps &maps = WrittenMaps::instance();
     ASSERT_TRUE(maps.ok());
@@ -65,6 +66,8 @@ TEST_F(DownloadedContentCheckTest, MapsTheMatchRefusesAreRefusedInWords) {
         {"short_header", "it is too short to hold a map's header"},
         {"start_beyond", "Start location of player 2 at 40,40 lies outside the map of 32 x 32"},
         {"cut_objects", "Map file is shorter than its header says"},
+        {"height_nan", "Height of surface cell 5,3 must be a number from -1000000 to 1000000, found: nan"},
+        {"height_minus3e38", "Height of surface cell 5,3 must be a number from -1000000 to 1000000, found: -3e+38"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.map);
