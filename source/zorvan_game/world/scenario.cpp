@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "facilities/game_util.h"
+#include "game/script/script_manager.h"
 #include "global/config.h"
 #include "global/game_settings.h"
-#include "game/script/script_manager.h"
 #include "global/lang.h"
 #include "global/logger.h"
 #include "lua/lua_script.h"

@@ -16,11 +16,12 @@ struct CommandNeeds {
     int parameters;
 };
 
-// What the library, or the handler it calls, reads of each command it
-// dispatches: whether the sender's prefix (NICK reads the sender's nick
-// without a check, the CTCP answers of PRIVMSG and NOTICE write to the
-// sender) and how many parameters (NOTICE compares its first parameter with
-// our nick and measures its second, MODE shifts its second into the first).
+// What the library, or the chat's handler it calls, reads of each command
+// it dispatches. The sender: the library reads a NICK's sender unchecked,
+// and the chat takes no join, part, message or notice without one. The
+// parameters: NOTICE compares its first with our nick, a MODE of ours moves
+// its second into the first, and the chat shows a message or a notice only
+// with its target and its text.
 const CommandNeeds knownCommands[] = {
         {"PING", false, 1},   {"NICK", true, 1},    {"QUIT", true, 1},   {"JOIN", true, 1},
         {"PART", true, 1},    {"MODE", true, 2},    {"TOPIC", true, 2},  {"KICK", true, 2},
@@ -64,6 +65,7 @@ bool IrcLineFilter::isSafeLine(const std::string &line) {
     if (end == std::string::npos) return false;
     const std::string command = line.substr(at, end - at);
     const int parameters = parameterCount(line, end + 1);
+    // A server's replies name the server and their target.
     if (isNumeric(command)) return prefixed && parameters >= 1;
     for (const CommandNeeds &needs : knownCommands) {
         if (command == needs.name) return (prefixed || !needs.prefix) && parameters >= needs.parameters;
