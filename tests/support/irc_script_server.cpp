@@ -22,7 +22,10 @@ std::vector<std::string> hostileCommands(const std::string &channel) {
             names[0],
             names[1],
             std::string(5000, 'x'),
-            std::string(":\0" "000 x", 7)};
+            std::string(":\0" "000 x", 7),
+            "N",
+            "NICK newnick",
+            ":s NOTICE"};
 }
 
 std::string linesText(const std::vector<std::string> &lines) {

@@ -18,8 +18,9 @@ public:
     explicit IrcScriptServer(const std::vector<std::string> &script, const std::vector<std::string> &namesReply = {});
 
     // Lines the IRC library is known to mishandle (a numeric 000, numerics
-    // without parameters, a message, a notice, a names reply and a line of
-    // about 2 KB or more), each followed by the channel message "after <n>"
+    // without parameters, a message, a notice, a names reply, a line of
+    // about 2 KB or more, a bare "N", a NICK without a sender and a NOTICE
+    // without parameters), each followed by the channel message "after <n>"
     // from "peer", n counting from 0. The long message is longMessage().
     static std::vector<std::string> hostileLines(const std::string &channel);
     // 2,000 bytes of two-byte characters.

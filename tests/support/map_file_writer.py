@@ -224,6 +224,15 @@ def maps():
         outside.starts = [(2, 2), start]
         made[name] = outside
 
+    # A surface cell's height that is no number, infinite or near the
+    # float's end.
+    for name, height in (('height_nan', float('nan')), ('height_inf', float('inf')),
+                         ('height_3e38', 3e38), ('height_minus3e38', -3e38)):
+        odd_height = MapFile(16, 16, 2)
+        odd_height.fill_pattern()
+        odd_height.heights[3 * 16 + 5] = f32(height)
+        made[name] = odd_height
+
     made['starts_only'] = MapFile(16, 16, 8)
     made['starts_only'].only_header = True
     return made

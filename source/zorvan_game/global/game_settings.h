@@ -86,6 +86,9 @@ public:
     int getStartLocationIndex(int factionIndex) const;
     void setStartLocationIndex(int factionIndex, int startLocation);
 
+    // The resource multiplier indexes the lobby lists, 0 to 44: 0.5 to 4.9 in
+    // steps of 0.1.
+    static constexpr int resourceMultiplierCount = 45;
     // The multiplier a resource multiplier index stands for: (index + 5) / 10.
     static float resourceMultiplierFromIndex(int multiplierIndex);
 

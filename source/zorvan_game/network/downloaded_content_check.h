@@ -9,8 +9,9 @@ namespace Zorvan { namespace Game {
 // Whether downloaded content reads as this game reads it before it replaces
 // or joins what is installed: a map through the match's reader and the map
 // reader the lists and the lobby use; a scenario through the match's reader
-// of its files; a tileset or tech tree (with each faction) through the XML
-// reader of its main files, which must be there. A catalogue's checksum says
+// of its files, its scripts compiled as the match loads them; a tileset or
+// tech tree (with each faction) through the XML reader of its main files,
+// which must be there. A catalogue's checksum says
 // only that the bytes are the ones it names; this says that the game can use
 // them. The reasons are in words and name the item, never its temporary
 // place.

@@ -36,6 +36,10 @@ const int maxMapSide = Shared::Map::MAP_MAX_SIZE;
 const int tilesetObjectBytes = Tileset::objCount;
 // Cliff and camera values of a version 2 header outside 1..4999 mean none.
 const int maxHeaderLevel = 4999;
+// Far above any ground a map is made with, and low enough that the sums of
+// the terrain's smoothing stay finite and every height the terrain derives
+// keeps its six-decimal truncation inside a 64-bit integer.
+const float maxCellHeight = 1000000.0f;
 
 // The inner texts carry no trace of their own: the wrapping error has one.
 [[noreturn]] void fail(const std::string &text) { throw talvor_runtime_error(text, true); }
@@ -62,6 +66,20 @@ void checkHeader(const MapFileHeader &header, FILE *file) {
     if (actual < promised) {
         fail(formatText("Map file is shorter than its header says: %lld bytes of %lld", static_cast<long long>(actual),
                         static_cast<long long>(promised)));
+    }
+}
+
+// A height that is no number, infinite or huge turns the terrain's sums and
+// comparisons into noise that differs from machine to machine.
+void checkHeights(const std::vector<float> &heights, int width) {
+    for (size_t i = 0; i < heights.size(); ++i) {
+        const float height = heights[i];
+        if (!(height >= -maxCellHeight && height <= maxCellHeight)) {
+            fail(formatText("Height of surface cell %d,%d must be a number from %.0f to %.0f, found: %g",
+                            static_cast<int>(i % static_cast<size_t>(width)),
+                            static_cast<int>(i / static_cast<size_t>(width)), -maxCellHeight, maxCellHeight,
+                            static_cast<double>(height)));
+        }
     }
 }
 
@@ -101,6 +119,7 @@ MapFileLayers readLayers(const std::string &path) {
     const size_t count = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
     layers.heights.resize(count);
     Shared::Map::readMapValues(file.get(), layers.heights.data(), count, __LINE__);
+    checkHeights(layers.heights, header.width);
     layers.surfaces.resize(count);
     Shared::Map::readMapValues(file.get(), layers.surfaces.data(), count, __LINE__);
     layers.objectBytes.resize(count);

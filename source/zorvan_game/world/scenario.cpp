@@ -1,15 +1,18 @@
 #include "world/scenario.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "facilities/game_util.h"
+#include "game/script/script_manager.h"
 #include "global/config.h"
 #include "global/game_settings.h"
 #include "global/lang.h"
 #include "global/logger.h"
+#include "lua/lua_script.h"
 #include "platform/common/file_utils.h"
 #include "platform/posix/socket.h"
 #include "util/path_component.h"
@@ -70,6 +73,30 @@ float defaultResourceMultiplier(ControlType control) {
     case ctCpuMega: return 2.5f;
     default: return 1.0f;
     }
+}
+
+// The settings' index of a player's multiplier: 0.5 is 0 and each 0.1 one
+// more, the quotient cut toward zero. The lobby lists the multipliers of its
+// indexes and the harvest and the computer's set-up take the index, so a
+// value beyond the list takes its nearer end and one that is no number the
+// control's default; the log says so.
+int resourceMultiplierIndex(float multiplier, ControlType control, int slot) {
+    const int lastIndex = GameSettings::resourceMultiplierCount - 1;
+    const float step = (multiplier - 0.5f) / 0.1f;
+    if (step >= 0.0f && step < static_cast<float>(lastIndex + 1)) return static_cast<int>(step);
+    int index = 0;
+    if (std::isnan(step)) {
+        index = static_cast<int>((defaultResourceMultiplier(control) - 0.5f) / 0.1f);
+    } else if (step > 0.0f) {
+        index = lastIndex;
+    }
+    SystemFlags::handleDebug(SystemFlags::debugError,
+                             "Scenario player %d: resource_multiplier %g lies outside %.1f-%.1f, %.1f is taken\n",
+                             slot + 1, static_cast<double>(multiplier),
+                             static_cast<double>(GameSettings::resourceMultiplierFromIndex(0)),
+                             static_cast<double>(GameSettings::resourceMultiplierFromIndex(lastIndex)),
+                             static_cast<double>(GameSettings::resourceMultiplierFromIndex(index)));
+    return index;
 }
 
 std::string rangeError(const char *what, int value, int min, int max) {
@@ -303,8 +330,7 @@ void Scenario::buildGameSettings(const std::vector<std::string> &dirList, const 
             }
         }
         settings->setFactionControl(index, control);
-        const float multiplierStep = (info.resourceMultipliers[i] - 0.5f) / 0.1f;
-        settings->setResourceMultiplierIndex(index, static_cast<int>(multiplierStep));
+        settings->setResourceMultiplierIndex(index, resourceMultiplierIndex(info.resourceMultipliers[i], control, i));
         settings->setTeam(index, info.teams[i] - 1);
         settings->setStartLocationIndex(index, i);
         settings->setFactionTypeName(index, info.factionTypeNames[i]);
@@ -406,6 +432,14 @@ void Scenario::checkReads(const std::string &file) {
     Scenario scenario;
     Checksum unused;
     scenario.loadScripts(file, withSlash(extractDirectoryPathNoSlash(quoteFreePath(file))), unused);
+    // Each script compiled as the match loads it, none of it run: a script
+    // that does not compile would otherwise be found only by Play.
+    if (scenario.externalScript != nullptr) {
+        Shared::Lua::LuaScript::checkCompiles(scenario.externalScript->code, scenario.externalScript->name);
+    }
+    for (const Script &script : scenario.scripts) {
+        Shared::Lua::LuaScript::checkCompiles(ScriptManager::wrapScript(script.name, script.code), script.name);
+    }
 }
 
 void Scenario::read(const std::string &file, Checksum &result) {

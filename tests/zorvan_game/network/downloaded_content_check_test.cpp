@@ -47,7 +47,8 @@ protected:
 }  // namespace
 
 // Maps the lists read but the match does not (a side of 24, a height factor
-// of 0), or neither does (9 players, a version 3 header, a cut header).
+// of 0, a height that is no number or near the float's end), or neither
+// does (9 players, a version 3 header, a cut header).
 TEST_F(DownloadedContentCheckTest, MapsTheMatchRefusesAreRefusedInWords) {
     const WrittenMaps &maps = WrittenMaps::instance();
     ASSERT_TRUE(maps.ok());
@@ -65,6 +66,8 @@ TEST_F(DownloadedContentCheckTest, MapsTheMatchRefusesAreRefusedInWords) {
         {"short_header", "it is too short to hold a map's header"},
         {"start_beyond", "Start location of player 2 at 40,40 lies outside the map of 32 x 32"},
         {"cut_objects", "Map file is shorter than its header says"},
+        {"height_nan", "Height of surface cell 5,3 must be a number from -1000000 to 1000000, found: nan"},
+        {"height_minus3e38", "Height of surface cell 5,3 must be a number from -1000000 to 1000000, found: -3e+38"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.map);
@@ -80,17 +83,28 @@ TEST_F(DownloadedContentCheckTest, MapsTheMatchRefusesAreRefusedInWords) {
 
 // Scenarios the XML reader takes but the match does not: a player without
 // its control, a control no player can have, scripts it cannot name, an
-// external script that is not there.
+// external script that is not there, scripts that do not compile.
 TEST_F(DownloadedContentCheckTest, ScenariosTheMatchRefusesAreRefusedInWords) {
     const std::string fine = "<player control=\"human\" faction=\"highguard\" team=\"1\" />";
     std::string reason;
     EXPECT_TRUE(DownloadedContentCheck::reads(Shared::Platform::fceScenario, "good", scenario("good", fine), reason))
+        << reason;
+    // Scripts that compile as the match wraps them, a comment on the last
+    // line included; none of them is run.
+    EXPECT_TRUE(DownloadedContentCheck::reads(
+        Shared::Platform::fceScenario, "good_scripts",
+        scenario("good_scripts", fine, "<scripts><startup>error('run')\n-- done</startup></scripts>"), reason))
+        << reason;
+    download.write("good_lua/script.lua", "function startup() error('run') end");
+    EXPECT_TRUE(DownloadedContentCheck::reads(Shared::Platform::fceScenario, "good_lua",
+                                              scenario("good_lua", fine, "<scripts external=\"true\" />"), reason))
         << reason;
     const struct {
         const char *name;
         std::string players;
         std::string scripts;
         const char *why;
+        std::string scriptLua = "";
     } cases[] = {
         {"no_control", "<player faction=\"highguard\" team=\"1\" />", "<scripts />", "control"},
         {"odd_control", "<player control=\"boss\" faction=\"highguard\" team=\"1\" />", "<scripts />",
@@ -99,13 +113,19 @@ TEST_F(DownloadedContentCheckTest, ScenariosTheMatchRefusesAreRefusedInWords) {
          "Invalid team value specified in scenario: 9 must be between 1 and 8"},
         {"bad_script", fine, "<scripts><on-x y=\"a b\">x()</on-x></scripts>", "must be a Lua name"},
         {"no_lua", fine, "<scripts external=\"true\" />", "script.lua"},
+        {"broken_startup", fine, "<scripts><startup>this is ( not lua</startup></scripts>",
+         "Error loading lua code: Syntax error: [string \"startup\"]:1:"},
+        {"broken_lua", fine, "<scripts external=\"true\" />",
+         "Error loading lua code: Syntax error: [string \"script.lua\"]:1:", "function ( broken"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         reason.clear();
+        if (!c.scriptLua.empty()) download.write(std::string(c.name) + "/script.lua", c.scriptLua);
         EXPECT_FALSE(
             DownloadedContentCheck::reads(Shared::Platform::fceScenario, c.name, scenario(c.name, c.players, c.scripts), reason));
         expectWords(reason, c.name, download.path());
         EXPECT_NE(std::string::npos, reason.find(c.why)) << reason;
+        EXPECT_EQ(std::string::npos, reason.find('\n')) << reason;
     }
 }

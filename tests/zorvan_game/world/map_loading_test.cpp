@@ -252,6 +252,10 @@ TEST_F(MapLoadingTest, BrokenFilesFailClearlyAndLeaveTheMapAsItWas) {
         {"start_beyond", "Start location of player 2 at 40,40 lies outside the map of 32 x 32"},
         {"start_negative", "Start location of player 2 at -5,3 lies outside the map of 16 x 16"},
         {"start_2p30", "Start location of player 2 at 3,1073741824 lies outside the map of 16 x 16"},
+        {"height_nan", "Height of surface cell 5,3 must be a number from -1000000 to 1000000, found: nan"},
+        {"height_inf", "Height of surface cell 5,3 must be a number from -1000000 to 1000000, found: inf"},
+        {"height_3e38", "Height of surface cell 5,3 must be a number from -1000000 to 1000000, found: 3e+38"},
+        {"height_minus3e38", "Height of surface cell 5,3 must be a number from -1000000 to 1000000, found: -3e+38"},
         {"no_such_map", "Can't open file"},
     };
     Map map;

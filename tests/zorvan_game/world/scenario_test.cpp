@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -146,6 +148,41 @@ TEST_F(ScenarioTest, SlotsArePackedIntoTheSettings) {
     }
     EXPECT_EQ(ctHuman, settings.getFactionControl(0));
     EXPECT_EQ(2, settings.getTeam(3));
+}
+
+// The lobby lists the multipliers 0.5 to 4.9 and the harvest and the
+// computer's set-up take the index: a value beyond the list takes its nearer
+// end, one that is no number (the XML reader gives none, but the record may
+// hold one) the control's default; the values inside keep their index, cut
+// toward zero.
+TEST_F(ScenarioTest, MultipliersBeyondTheLobbysListTakeItsNearerEnd) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char *value;
+        const char *control;
+        int index;
+        float recorded;
+    } cases[] = {
+        {"1.0", "human", 5, 0},    {"0.7", "cpu", 1, 0},         {"0.9", "cpu", 3, 0},
+        {"2.5", "cpu", 20, 0},     {"0.5", "cpu", 0, 0},         {"4.9", "cpu", 44, 0},
+        {"1e30", "cpu", 44, 0},    {"1e39", "human", 44, 0},     {"5.0", "cpu", 44, 0},
+        {"-1", "cpu", 0, 0},       {"-1e30", "cpu", 0, 0},       {"0.3", "cpu", 0, 0},
+        {"1.0", "cpu", 5, nan},    {"1.0", "cpu-mega", 20, nan}, {"1.0", "cpu-ultra", 10, -nan},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " " + c.control);
+        const std::string file =
+            writeScenario("multiplier", std::string("<player control=\"") + c.control +
+                                            "\" faction=\"highguard\" team=\"1\" resource_multiplier=\"" + c.value +
+                                            "\" />");
+        ScenarioInfo info;
+        Scenario::loadScenarioInfo(file, &info, false);
+        if (std::isnan(c.recorded)) info.resourceMultipliers[0] = c.recorded;
+        GameSettings settings;
+        Scenario::buildGameSettings({folder.path()}, info, &settings, "d");
+        ASSERT_EQ(1, settings.getFactionCount());
+        EXPECT_EQ(c.index, settings.getResourceMultiplierIndex(0));
+    }
 }
 
 TEST_F(ScenarioTest, FogOfWarAndSharingFlags) {

@@ -55,6 +55,12 @@ public:
     // takes source text only. Throws talvor_runtime_error "Error loading lua
     // code: ..." or "Error initializing lua: ...".
     void loadCode(const std::string &code, const std::string &name);
+    // Compiles code from source text as loadCode does, in a state of its own
+    // within the memory limit, and runs nothing of it: a check of content
+    // before a match takes it, safe on any thread. Throws
+    // talvor_runtime_error "Error loading lua code: ..." with the compiler's
+    // reason, which names the chunk.
+    static void checkCompiles(const std::string &code, const std::string &name);
     // The two halves of calling the global function functionName, always used
     // as a pair. A global that holds no function is no error: nothing is called.
     // endCall throws talvor_runtime_error "Error calling lua function [name]

@@ -108,6 +108,26 @@ void LuaScript::loadCode(const std::string &code, const std::string &name) {
     }
 }
 
+void LuaScript::checkCompiles(const std::string &code, const std::string &name) {
+    FpuDoubleModeGuard guard;
+    LuaRunLimits limits(memoryLimit, instructionLimit, timeLimitMillis);
+    lua_State *state = limits.newState();
+    if (state == nullptr) {
+        throw talvor_runtime_error("Can not allocate lua state", false);
+    }
+    const int status = luaL_loadbufferx(state, code.data(), code.size(), name.c_str(), "t");
+    std::string text;
+    if (status != LUA_OK) {
+        const char *reason = lua_tostring(state, -1);
+        text = std::string(status == LUA_ERRSYNTAX ? "Syntax error" : "Memory allocation error") + ": " +
+               (reason != nullptr ? reason : "");
+    }
+    lua_close(state);
+    if (status != LUA_OK) {
+        throw talvor_runtime_error("Error loading lua code: " + text, true);
+    }
+}
+
 void LuaScript::beginCall(const std::string &functionName) {
     FpuDoubleModeGuard guard;
     currentLuaFunction = functionName;

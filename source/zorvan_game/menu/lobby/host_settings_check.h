@@ -12,7 +12,7 @@ namespace Zorvan { namespace Game {
 class HostSettingsCheck {
 public:
     // The resource multipliers 0.5 ... 4.9 in steps of 0.1.
-    static constexpr int multiplierCount = 45;
+    static constexpr int multiplierCount = GameSettings::resourceMultiplierCount;
     // The map groups: all maps, then maps for 1 ... 8 players.
     static constexpr int mapGroupCount = 9;
 

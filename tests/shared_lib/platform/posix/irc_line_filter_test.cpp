@@ -28,8 +28,38 @@ TEST(IrcLineFilter, PassesLinesTheLibraryTakesAndDropsTheRest) {
     } cases[] = {
         {":s 001 me :hi\r\n", ":s 001 me :hi\r\n"},
         {"PING :x\n", "PING :x\r\n"},
-        {":s 001\r\n:s 999 x\r\n", ":s 001\r\n:s 999 x\r\n"},
+        {":s 999 x\r\n", ":s 999 x\r\n"},
         {":x!y@z PRIVMSG #c :000 x\r\n", ":x!y@z PRIVMSG #c :000 x\r\n"},
+        // The lines the chat lives on.
+        {":s NOTICE x :y\r\n", ":s NOTICE x :y\r\n"},
+        {":s PING :x\r\n", ":s PING :x\r\n"},
+        {":n!u@h JOIN #c\r\n:n!u@h JOIN :#c\r\n", ":n!u@h JOIN #c\r\n:n!u@h JOIN :#c\r\n"},
+        {":n!u@h PART #c :bye\r\n", ":n!u@h PART #c :bye\r\n"},
+        {":n!u@h QUIT :bye\r\n", ":n!u@h QUIT :bye\r\n"},
+        {":n!u@h NICK newnick\r\n", ":n!u@h NICK newnick\r\n"},
+        {":s MODE me :+i\r\n:s TOPIC #c :t\r\n", ":s MODE me :+i\r\n:s TOPIC #c :t\r\n"},
+        {":s 353 me = #c :a b\r\n", ":s 353 me = #c :a b\r\n"},
+        // No sender where the library reads one, a bare "N" it takes for
+        // NICK, too few parameters, a command ending its line (the library
+        // then reads an earlier line's rest as its parameters) or one the
+        // library does not know.
+        {"N\r\n", ""},
+        {"NICK newnick\r\n", ""},
+        {":s NOTICE\r\n", ""},
+        {":s NOTICE x\r\n", ""},
+        {"NOTICE x :y\r\n", ""},
+        {"PRIVMSG #c :\x01VERSION\x01\r\n", ""},
+        {"JOIN #c\r\n", ""},
+        {": NICK x\r\n", ""},
+        {":s  PRIVMSG #c :x\r\n", ""},
+        {":s NICK\r\n", ""},
+        {":n!u@h QUIT\r\n", ""},
+        {":s MODE me\r\n", ""},
+        {":s 001\r\n", ""},
+        {":s NICK \r\n", ""},
+        {":s P x\r\n", ""},
+        {":s PONG :x\r\n", ""},
+        {"PING\r\n", ""},
         {"000 x\r\n", ""},
         {":s 000\r\n", ""},
         {":s  0001 x\r\n", ""},
@@ -43,7 +73,7 @@ TEST(IrcLineFilter, PassesLinesTheLibraryTakesAndDropsTheRest) {
         // The library reads up to a zero byte: the command is the one before it.
         {std::string(":\0" "000 x\r\n", 9), ""},
         {std::string(":s\0" "x 000 y\r\n", 12), ""},
-        {std::string("PRIVMSG #c :a\0" "b\r\n", 17), "PRIVMSG #c :a\r\n"},
+        {std::string(":s PRIVMSG #c :a\0" "b\r\n", 20), ":s PRIVMSG #c :a\r\n"},
         {std::string(":s 001 me\0" "000 x\r\n", 17), ":s 001 me\r\n"},
         {std::string("\0" ":s 001 me\r\n", 12), ""},
     };
@@ -79,9 +109,9 @@ TEST(IrcLineFilter, CutsLongLinesAtACharacterAndSkipsTheirRest) {
     }
     IrcLineFilter filter;
     std::string out;
-    const std::string endless(100000, 'x');
+    const std::string endless = head + std::string(100000, 'x');
     filter.feed(endless.data(), endless.size(), out);
     filter.feed("\r\n:s 001 me\r\n", 13, out);
-    EXPECT_EQ(std::string(IrcLineFilter::maxLineBytes - 2, 'x') + "\r\n:s 001 me\r\n", out);
+    EXPECT_EQ(endless.substr(0, IrcLineFilter::maxLineBytes - 2) + "\r\n:s 001 me\r\n", out);
     EXPECT_EQ(1u, filter.cutLines());
 }

@@ -744,10 +744,11 @@ TEST_F(BrowserChat, AChatThatFoundNoServerIsMadeAnewByTheNextBrowser) {
 }
 
 // An IRC server that sends a numeric 000, also behind a zero byte in the
-// prefix (each crashed the program), a
-// message of 2 KB (which silenced the chat for good) and a names reply of
-// 400 names: the browser runs on, its chat shows the long message cut and
-// every message after it, and the player's line still goes out.
+// prefix, a bare "N", a NICK without a sender and a NOTICE without
+// parameters (each crashed the program), a message of 2 KB (which silenced
+// the chat for good) and a names reply of 400 names: the browser runs on,
+// its chat shows the long message cut and every message after it, and the
+// player's line still goes out.
 TEST_F(BrowserChat, TheChatGoesOnAfterLinesTheLibraryCannotTake) {
     ASSERT_TRUE(noThreadKept());
     using ZorvanTest::IrcScriptServer;
@@ -755,7 +756,8 @@ TEST_F(BrowserChat, TheChatGoesOnAfterLinesTheLibraryCannotTake) {
     const std::string fromPeer = ":peer!p@h PRIVMSG " + channel + " :";
     const std::vector<std::string> names = IrcScriptServer::manyNamesReply(channel);
     IrcScriptServer script({"000 x", std::string(":\0" "000 x", 7), fromPeer + IrcScriptServer::longMessage(), fromPeer + "a short one", names[0],
-                            names[1], fromPeer + "after the names"});
+                            names[1], fromPeer + "after the names", "N", "NICK x", ":s NOTICE",
+                            fromPeer + "after the lines without a sender"});
     ASSERT_NE(0, script.port) << script.process->transcript();
     Shared::Platform::IRCThread::serverPort = script.port;
     MenuStateMasterserver *browser = openBrowser();
@@ -763,6 +765,7 @@ TEST_F(BrowserChat, TheChatGoesOnAfterLinesTheLibraryCannotTake) {
         << script.process->transcript();
     EXPECT_TRUE(consoleHas(*browser, "peer: a short one"));
     EXPECT_TRUE(consoleHas(*browser, "peer: after the names"));
+    EXPECT_TRUE(consoleHas(*browser, "peer: after the lines without a sender"));
     const Console &console = browser->getMessageConsole();
     bool longShown = false;
     for (int i = 0; i < console.getStoredLineCount(); ++i) {

@@ -746,6 +746,68 @@ TEST_F(ModCenterWindow, AMapTheMatchRefusesKeepsThePlayersCopy) {
     fs::remove(ownFile);
 }
 
+// Scenarios the XML reader takes whose scripts do not compile (a startup
+// script, an external script.lua), their checksums the catalogue's: each
+// replacement the player said yes to is refused with a one-line reason that
+// names it and its script, and the player's own copy stays as it was.
+TEST_F(ModCenterWindow, AScenarioWhoseScriptDoesNotCompileKeepsThePlayersCopy) {
+    const auto scenarioFile = [](const std::string &scripts) {
+        return "<scenario><difficulty value=\"1\" /><players><player control=\"human\" faction=\"highguard\" "
+               "team=\"1\" /></players><map value=\"twin_fords\" /><tileset value=\"fenland\" /><tech-tree "
+               "value=\"emberfield\" /><default-units value=\"true\" /><default-resources value=\"false\" />"
+               "<default-victory-conditions value=\"true\" />" +
+               scripts + "</scenario>";
+    };
+    Publisher broken;
+    broken.packedWithSevenZip(Kind::scenarios, "broken_start", {"broken_start.xml"},
+                              {{"broken_start.xml", scenarioFile("<scripts><startup>this is ( not lua</startup></scripts>")}});
+    broken.packedWithSevenZip(Kind::scenarios, "broken_file", {"broken_file.xml", "script.lua"},
+                              {{"broken_file.xml", scenarioFile("<scripts external=\"true\" />")},
+                               {"script.lua", "function ( broken"}});
+    ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
+                                  "--root", broken.root.path()});
+    std::string port;
+    ASSERT_TRUE(web.waitForLine("port ", port, 10000));
+    const std::string files = "http://127.0.0.1:" + port + "/files/";
+    for (const char *script : {"showTechsForZorvan.php", "showTilesetsForZorvan.php", "showMapsForZorvan.php"}) {
+        broken.catalogue(script, "");
+    }
+    broken.catalogue("showScenariosForZorvan.php",
+                     "broken_start|" + broken.crcOf(Kind::scenarios, "broken_start") + "|d|" + files +
+                         "broken_start.7z|\nbroken_file|" + broken.crcOf(Kind::scenarios, "broken_file") + "|d|" +
+                         files + "broken_file.7z|\n");
+    Config::getInstance().setString("Masterserver", "http://127.0.0.1:" + port + "/", true);
+    const struct {
+        const char *name;
+        const char *script;
+    } items[] = {{"broken_start", "[string \"startup\"]:1:"}, {"broken_file", "[string \"script.lua\"]:1:"}};
+    std::vector<std::pair<std::string, std::string>> ownCopies;
+    for (const auto &item : items) {
+        const std::string name = item.name;
+        const std::string file = ownCopy("scenarios/" + name + "/" + name + ".xml", scenarioFile("<scripts />"));
+        ownCopies.emplace_back(file, ZorvanTest::readFileBytes(file));
+    }
+    MenuStateMods *screen = openModCenter(Kind::scenarios);
+    ASSERT_NE(nullptr, screen);
+    for (const auto &item : items) {
+        SCOPED_TRACE(item.name);
+        ASSERT_TRUE(screen->getColumn(Kind::scenarios).isInstalled(item.name));
+        install(*screen, Kind::scenarios, item.name, true);
+        const std::string told = lastConsoleLine(*screen);
+        EXPECT_NE(std::string::npos, told.find(std::string("the download does not read as ") + item.name +
+                                               ": Error loading lua code: Syntax error: " + item.script))
+            << told;
+        EXPECT_EQ(std::string::npos, told.find(userData(""))) << told;
+    }
+    for (const auto &own : ownCopies) {
+        EXPECT_TRUE(own.second == ZorvanTest::readFileBytes(own.first)) << "the player's copy was replaced: " << own.first;
+        EXPECT_EQ(1, std::distance(fs::directory_iterator(fs::path(own.first).parent_path()), fs::directory_iterator()))
+            << "the download's script was put beside the player's copy";
+    }
+    EXPECT_TRUE(strayEntries(userData("scenarios")).empty());
+    screen->cleanUp();
+}
+
 TEST_F(ModCenterWindow, RemoveDeletesOnlyThatItemsFolder) {
     for (const std::string name : {"local_spare", "local_keep"}) {
         ownCopy("scenarios/" + name + "/" + name + ".xml", "<scenario/>");
