@@ -11,7 +11,6 @@
 #include "graphics/renderer.h"
 #include "platform/sdl/mutex.h"
 #include "platform/sdl/thread.h"
-#include "type_instances/block_pool.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
 #include "type_instances/object.h"
@@ -62,27 +61,7 @@ bool isInsideMapAndSurface(const Map *map, const Vec2i &pos) {
     return map->isInside(pos) && map->isInsideSurface(Map::toSurfCoords(pos));
 }
 
-
-// Made once and never freed: the last units may end after every static
-// object has gone.
-BlockPool &unitBlocks() {
-    static BlockPool *const pool = new BlockPool(sizeof(Unit), alignof(Unit), 64);
-    return *pool;
-}
-
 }  // namespace
-
-void *Unit::operator new(std::size_t size) {
-    return size == sizeof(Unit) ? unitBlocks().take() : ::operator new(size, std::align_val_t(alignof(Unit)));
-}
-
-void Unit::operator delete(void *block, std::size_t size) {
-    if (size == sizeof(Unit)) {
-        unitBlocks().give(block);
-    } else {
-        ::operator delete(block, std::align_val_t(alignof(Unit)));
-    }
-}
 
 bool Unit::synchDiagnostics() {
     const Game *game = Game::getInstance();
