@@ -30,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -84,12 +85,15 @@ double peakResidentMegabytes() {
     return 0.0;
 }
 
-// The longest step by either clock and where it fell.
+// The longest step by either clock and where it fell, and the frames of the
+// longest steps in main-thread CPU time: a step that only one build makes
+// long falls on a frame of its own, where the load's noise falls anywhere.
 struct StepTimes {
+    static constexpr std::size_t keptLongest = 8;
     double longestWallMs = 0.0;
     int longestWallFrame = 0;
-    double longestCpuMs = 0.0;
-    int longestCpuFrame = 0;
+    // Longest first.
+    std::vector<std::pair<double, int>> longestCpu;
     int overBudget = 0;
     double totalWallMs = 0.0;
     int steps = 0;
@@ -99,9 +103,13 @@ struct StepTimes {
             longestWallMs = wallMs;
             longestWallFrame = frame;
         }
-        if (cpuMs > longestCpuMs) {
-            longestCpuMs = cpuMs;
-            longestCpuFrame = frame;
+        if (longestCpu.size() < keptLongest || cpuMs > longestCpu.back().first) {
+            const auto place = std::find_if(longestCpu.begin(), longestCpu.end(),
+                                            [cpuMs](const std::pair<double, int> &kept) { return cpuMs > kept.first; });
+            longestCpu.insert(place, std::make_pair(cpuMs, frame));
+            if (longestCpu.size() > keptLongest) {
+                longestCpu.pop_back();
+            }
         }
         overBudget += wallMs > stepBudgetMs ? 1 : 0;
         totalWallMs += wallMs;
@@ -162,7 +170,7 @@ void BM_EightComputerPlayersMemoryOverAnHour(benchmark::State &state) {
         const double residentPeak = peakResidentMegabytes();
 
         state.counters["longest_step_ms"] = steps.longestWallMs;
-        state.counters["longest_step_main_cpu_ms"] = steps.longestCpuMs;
+        state.counters["longest_step_main_cpu_ms"] = steps.longestCpu.front().first;
         state.counters["steps_over_25ms"] = steps.overBudget;
         state.counters["mean_step_ms"] = steps.totalWallMs / steps.steps;
         state.counters["process_cpu_s"] = cpuSeconds;
@@ -180,10 +188,16 @@ void BM_EightComputerPlayersMemoryOverAnHour(benchmark::State &state) {
                      "frame checksums of %d frames: digest %016llx\n"
                      "heap: peak %.1f MB at frame %d (bound %.1f), %.1f MB after the match (bound %.1f); peak "
                      "resident %.1f MB\n",
-                     steps.longestWallMs, steps.longestWallFrame, steps.longestCpuMs, steps.longestCpuFrame,
+                     steps.longestWallMs, steps.longestWallFrame, steps.longestCpu.front().first,
+                     steps.longestCpu.front().second,
                      steps.overBudget, stepBudgetMs, steps.totalWallMs / steps.steps, cpuSeconds, steps.steps,
                      static_cast<unsigned long long>(checksums), heapPeak, heapPeakFrame, heapPeakBoundMb, heapAfter,
                      heapAfterBoundMb, residentPeak);
+        std::string longest;
+        for (const auto &step : steps.longestCpu) {
+            longest += " " + std::to_string(step.second) + ":" + std::to_string(step.first).substr(0, 5);
+        }
+        std::fprintf(stderr, "longest steps in main-thread CPU (frame:ms):%s\n", longest.c_str());
         std::string over;
         if (heapPeak > heapPeakBoundMb) over += " heap peak over its bound;";
         if (heapAfter > heapAfterBoundMb) over += " heap after the match over its bound;";
