@@ -54,10 +54,12 @@ const std::vector<int> reportedMinutes = {5, 15, 30, 45, 60};
 // targets' cache, bounded by the resource cells of the map, and the heap's
 // own rounding.
 const double growthBoundMbPerMinute = 0.02;
-// The match needs some 70 MB of heap at its peak (the sight circles' cache,
-// the range cells, the units and the map); the bound leaves a sixth above.
+// The match needs some 77 MB of heap at its peak (the sight circles' cache,
+// the range cells, the factions' resource target grids, the units and the
+// map); the bound is 1.15 times the 70 MB it needed before the grids, where
+// lists rounded up to powers of two and kept took 125 MB.
 const double heapPeakBoundMb = 80.0;
-// Without the match the process holds its content and settings, some 3 MB.
+// Without the match the process holds its content and settings, some 4.5 MB.
 const double heapAfterBoundMb = 10.0;
 const double stepBudgetMs = 25.0;
 

@@ -14,6 +14,7 @@
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
 #include "type_instances/object.h"
+#include "type_instances/unit_blocks.h"
 #include "type_instances/unit_path.h"
 #include "types/build_command_type.h"
 #include "types/command_type.h"
@@ -61,7 +62,27 @@ bool isInsideMapAndSurface(const Map *map, const Vec2i &pos) {
     return map->isInside(pos) && map->isInsideSurface(Map::toSurfCoords(pos));
 }
 
+// A match's units, 64 to a chunk. Made once and never freed: the last units
+// may end after every static object has gone; its chunks go with the last
+// unit.
+UnitBlocks &unitBlocks() {
+    static UnitBlocks *const blocks = new UnitBlocks(sizeof(Unit), alignof(Unit), 64);
+    return *blocks;
+}
+
 }  // namespace
+
+void *Unit::operator new(std::size_t size) {
+    return size == sizeof(Unit) ? unitBlocks().take() : ::operator new(size, std::align_val_t(alignof(Unit)));
+}
+
+void Unit::operator delete(void *block, std::size_t size) {
+    if (size == sizeof(Unit)) {
+        unitBlocks().give(block);
+    } else {
+        ::operator delete(block, std::align_val_t(alignof(Unit)));
+    }
+}
 
 bool Unit::synchDiagnostics() {
     const Game *game = Game::getInstance();

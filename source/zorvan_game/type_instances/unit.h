@@ -93,6 +93,10 @@ public:
     ~Unit() override;
     Unit(const Unit &) = delete;
     Unit &operator=(const Unit &) = delete;
+    // The world walks its units one after another: they lie side by side in
+    // the chunks of UnitBlocks.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block, std::size_t size);
 
     // --- Entering and leaving the game ---
     // Into the faction and the map; applyStaticCosts for units that no order
