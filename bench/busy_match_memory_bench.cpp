@@ -18,14 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/zorvan_game/game/match_test_settings.h"
 #include "../tests/zorvan_game/world/settings_match.h"
-#include "game/game.h"
+#include "eight_computer_players.h"
 #include "game_bench_content.h"
 #include "match_memory.h"
-#include "global/config.h"
-#include "global/game_settings.h"
-#include "platform/sdl/thread.h"
 #include "world/world.h"
 
 namespace {
@@ -40,35 +36,6 @@ const std::vector<int> reportedMinutes = {5, 10, 20, 30};
 // As the world's own benchmark: flat once the caches have filled.
 const double growthBoundMbPerMinute = 0.02;
 
-// Eight computer players, each on a team of its own, no local player.
-GameSettings eightComputerPlayers() {
-    GameSettings settings;
-    settings.setTech("emberfield");
-    settings.setTileset("fenland");
-    settings.setMap("eight_hollows");
-    settings.setFactionCount(8);
-    settings.setThisFactionIndex(-1);
-    settings.setDefaultUnits(true);
-    settings.setDefaultResources(true);
-    settings.setNetworkFramePeriod(5);
-    const char *factions[] = {"highguard", "marshfolk"};
-    for (int i = 0; i < 8; ++i) {
-        settings.setFactionTypeName(i, factions[i % 2]);
-        settings.setFactionControl(i, i == 0 ? ctCpuUltra : ctCpuMega);
-        settings.setTeam(i, i);
-        settings.setStartLocationIndex(i, i);
-    }
-    return settings;
-}
-
-int factionsStanding(const World &world) {
-    int standing = 0;
-    for (int f = 0; f < world.getFactionCount(); ++f) {
-        standing += world.factionLostGame(f) ? 0 : 1;
-    }
-    return standing;
-}
-
 void BM_EightComputerPlayersBusyMatchMemory(benchmark::State &state) {
     ZorvanBench::GameBenchContent content("/tmp/zorvan_busy_memory_bench_XXXXXX");
     if (content.getTree() == nullptr) {
@@ -76,15 +43,9 @@ void BM_EightComputerPlayersBusyMatchMemory(benchmark::State &state) {
         return;
     }
     ZorvanTest::HeadlessFor headless(true);
-    Shared::Platform::setMainThreadId();
-    ZorvanTest::useMatchTestSettings();
-    Config &config = Config::getInstance();
-    config.setString("UserData_Root", content.getFolder(), true);
-    config.setBool("SaveCommandsForReplay", false, true);
+    ZorvanBench::useHeadlessMatchSettings(content.getFolder());
     for (auto _ : state) {
-        std::unique_ptr<Game> game(new Game(nullptr, eightComputerPlayers(), true));
-        game->load();
-        game->init();
+        std::unique_ptr<Game> game = ZorvanBench::startEightComputerPlayers();
         std::vector<ZorvanBench::MinuteMemory> perMinute;
         for (int minute = 1; minute <= matchMinutes; ++minute) {
             const int until = minute * framesPerMinute;
@@ -93,9 +54,9 @@ void BM_EightComputerPlayersBusyMatchMemory(benchmark::State &state) {
             }
             perMinute.push_back(ZorvanBench::memoryNow());
             std::fprintf(stderr, "game minute %d: %.1f MB resident, %.1f MB heap, %d factions standing\n", minute,
-                         perMinute.back().resident, perMinute.back().heap, factionsStanding(*game->getWorld()));
+                         perMinute.back().resident, perMinute.back().heap, ZorvanBench::factionsStanding(*game->getWorld()));
         }
-        state.counters["factions_standing_at_end"] = factionsStanding(*game->getWorld());
+        state.counters["factions_standing_at_end"] = ZorvanBench::factionsStanding(*game->getWorld());
         ZorvanBench::reportMemorySeries(state, perMinute, reportedMinutes, settledMinute, growthBoundMbPerMinute);
     }
 }

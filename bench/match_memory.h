@@ -39,8 +39,8 @@ inline double heapMegabytes() {
 inline MinuteMemory memoryNow() { return MinuteMemory{residentMegabytes(), heapMegabytes()}; }
 
 // perMinute holds game minutes 1 to its size; settledMinute is the first of
-// the flat part.
-inline void reportMemorySeries(benchmark::State &state, const std::vector<MinuteMemory> &perMinute,
+// the flat part. Answers whether both figures stayed flat.
+inline bool reportMemorySeries(benchmark::State &state, const std::vector<MinuteMemory> &perMinute,
                                const std::vector<int> &reportedMinutes, int settledMinute, double boundMbPerMinute) {
     for (int minute : reportedMinutes) {
         const MinuteMemory &memory = perMinute[static_cast<std::size_t>(minute - 1)];
@@ -55,9 +55,10 @@ inline void reportMemorySeries(benchmark::State &state, const std::vector<Minute
     state.counters["rss_growth_mb_per_min_after_" + after] = residentGrowth;
     state.counters["heap_growth_mb_per_min_after_" + after] = heapGrowth;
     state.counters["growth_bound_mb_per_min"] = boundMbPerMinute;
+    const bool flat = residentGrowth < boundMbPerMinute && heapGrowth < boundMbPerMinute;
     std::fprintf(stderr, "after game minute %d: resident %+.3f MB, heap %+.3f MB a game minute (bound %.3f): %s\n",
-                 settledMinute, residentGrowth, heapGrowth, boundMbPerMinute,
-                 residentGrowth < boundMbPerMinute && heapGrowth < boundMbPerMinute ? "flat" : "GROWING");
+                 settledMinute, residentGrowth, heapGrowth, boundMbPerMinute, flat ? "flat" : "GROWING");
+    return flat;
 }
 
 }  // namespace ZorvanBench

@@ -7,7 +7,6 @@
 #include "ai/cell_pos_set.h"
 #include "ai/path_node.h"
 #include "ai/path_node_queue.h"
-#include "type_instances/pooled_allocator.h"
 #include "util/random_gen.h"
 #include "world/cell_pos.h"
 #include "world/map.h"
@@ -110,11 +109,9 @@ public:
         Shared::Util::RandomGen random;
         int useMaxNodeCount = 0;
         // Per unit id: the latest worker search's result and all its cells.
-        // Their nodes and cells come and go with units and searches, on the
-        // workers and on the main thread: they are pooled (PooledAllocator).
         template <typename Value>
-        using ByUnitId = std::map<int, Value, std::less<int>, PooledAllocator<std::pair<const int, Value>>>;
-        using Cells = std::vector<Vec2i, PooledAllocator<Vec2i>>;
+        using ByUnitId = std::map<int, Value>;
+        using Cells = std::vector<Vec2i>;
         ByUnitId<TravelState> precachedTravelState;
         ByUnitId<Cells> precachedPath;
         ByUnitId<PrecachedSearch> precachedSearch;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "graphics/vec.h"
-#include "type_instances/pooled_allocator.h"
 
 namespace Shared { namespace Xml {
 class XmlNode;
@@ -157,10 +156,9 @@ private:
     std::string description;
     std::string techTreeName;
     std::array<PlayerStats, slotCount> players;
-    // By faction index. A faction's first entry comes in a fight: the nodes
-    // are pooled (PooledAllocator).
+    // By faction index.
     template <typename Value>
-    using BySlot = std::map<int, Value, std::less<int>, PooledAllocator<std::pair<const int, Value>>>;
+    using BySlot = std::map<int, Value>;
     BySlot<int> deaths;
     BySlot<int> kills;
     BySlot<int> enemyKills;

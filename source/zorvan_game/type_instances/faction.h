@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "global/control_type.h"
-#include "type_instances/pooled_allocator.h"
 #include "type_instances/resource.h"
 #include "type_instances/resource_target_cache.h"
 #include "type_instances/switch_team_vote.h"
@@ -297,8 +296,7 @@ private:
     Shared::Platform::Mutex *unitsMutex;
     std::vector<Unit *> units;
     // Hashed: units look their orders' and targets' units up all the time.
-    std::unordered_map<int, Unit *, std::hash<int>, std::equal_to<int>, PooledAllocator<std::pair<const int, Unit *>>>
-        unitMap;
+    std::unordered_map<int, Unit *> unitMap;
     // Changes whenever a unit joins or leaves: what findUnit answered holds
     // while it stays the same.
     uint64_t unitListGeneration = 0;
@@ -315,16 +313,14 @@ private:
     bool thisFaction = false;
     Shared::Util::RandomGen random;
     FactionThread *workerThread = nullptr;
-    std::set<int, std::less<int>, PooledAllocator<int>> existingUnitIds;
-    std::set<Unit *, std::less<Unit *>, PooledAllocator<Unit *>> existingUnits;
+    std::set<int> existingUnitIds;
+    std::set<Unit *> existingUnits;
     UnitFrameList unitsMovingList;
     UnitFrameList unitsPathfindingList;
     std::set<const UnitType *> lockedUnitList;
     const TechTree *techTree = nullptr;
     const Shared::Xml::XmlNode *loadWorldNode = nullptr;
-    // The lists that name units take their nodes from the pools that units
-    // given back fill (PooledAllocator).
-    using UnitsById = std::map<int, Unit *, std::less<int>, PooledAllocator<std::pair<const int, Unit *>>>;
+    using UnitsById = std::map<int, Unit *>;
     UnitsById livingUnits;
     UnitsById livingUnitsMobile;
     UnitsById unitsBeingBuilt;

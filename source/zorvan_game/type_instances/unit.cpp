@@ -11,10 +11,10 @@
 #include "graphics/renderer.h"
 #include "platform/sdl/mutex.h"
 #include "platform/sdl/thread.h"
-#include "type_instances/block_pool.h"
 #include "type_instances/command.h"
 #include "type_instances/faction.h"
 #include "type_instances/object.h"
+#include "type_instances/unit_blocks.h"
 #include "type_instances/unit_path.h"
 #include "types/build_command_type.h"
 #include "types/command_type.h"
@@ -62,12 +62,12 @@ bool isInsideMapAndSurface(const Map *map, const Vec2i &pos) {
     return map->isInside(pos) && map->isInsideSurface(Map::toSurfCoords(pos));
 }
 
-
-// Made once and never freed: the last units may end after every static
-// object has gone.
-BlockPool &unitBlocks() {
-    static BlockPool *const pool = new BlockPool(sizeof(Unit), alignof(Unit), 64);
-    return *pool;
+// A match's units, 64 to a chunk. Made once and never freed: the last units
+// may end after every static object has gone; its chunks go with the last
+// unit.
+UnitBlocks &unitBlocks() {
+    static UnitBlocks *const blocks = new UnitBlocks(sizeof(Unit), alignof(Unit), 64);
+    return *blocks;
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "graphics/vec.h"
 #include "platform/sdl/mutex.h"
 #include "type_instances/command_result.h"
-#include "type_instances/pooled_allocator.h"
 #include "type_instances/unit_attack_boost_effect.h"
 #include "type_instances/unit_attack_boost_effect_originator.h"
 #include "type_instances/unit_reference.h"
@@ -94,8 +93,8 @@ public:
     ~Unit() override;
     Unit(const Unit &) = delete;
     Unit &operator=(const Unit &) = delete;
-    // Units are made and dropped all match long: their memory comes from a
-    // pool kept for the next unit (BlockPool).
+    // The world walks its units one after another: they lie side by side in
+    // the chunks of UnitBlocks.
     static void *operator new(std::size_t size);
     static void operator delete(void *block, std::size_t size);
 
@@ -349,10 +348,8 @@ public:
     bool isBadHarvestTarget(const Vec2i &pos, bool checkPeers) const;
     void purgeOldBadHarvestPositions();
     void setLastHarvestResourceTarget(const Vec2i *pos);
-    // Cells by the frame they were found bad at; a worker finds them all
-    // along, so the nodes are pooled (PooledAllocator).
-    using BadHarvestPositions =
-        std::map<Vec2i, int, CellPosLess, PooledAllocator<std::pair<const Vec2i, int>>>;
+    // Cells by the frame they were found bad at.
+    using BadHarvestPositions = std::map<Vec2i, int, CellPosLess>;
     const BadHarvestPositions &getBadHarvestPosList() const { return badHarvestPosList; }
 
     // --- Path finder bookkeeping ---

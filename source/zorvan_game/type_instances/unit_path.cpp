@@ -26,19 +26,6 @@ std::string threadText(const char *operation) {
 
 const int UnitPathBasic::maxBlockCount = unitUpdateFps / 2;
 
-void *UnitPathBasic::operator new(std::size_t size) {
-    BlockPool *pool = BlockPool::ofSize(size);
-    return pool != nullptr ? pool->take() : ::operator new(size);
-}
-
-void UnitPathBasic::operator delete(void *block, std::size_t size) {
-    if (BlockPool *pool = BlockPool::ofSize(size)) {
-        pool->give(block);
-    } else {
-        ::operator delete(block);
-    }
-}
-
 UnitPathBasic::~UnitPathBasic() {
     blockCount = 0;
     pathQueue.clear();
@@ -120,7 +107,7 @@ void UnitPathBasic::saveGame(Shared::Xml::XmlNode *unitNode) const {
 void UnitPathBasic::loadGame(const Shared::Xml::XmlNode *unitNode) {
     const Shared::Xml::XmlNode *node = unitNode->getChild("UnitPathBasic");
     const int loadedBlockCount = node->getAttribute("blockCount")->getIntValue();
-    std::vector<Vec2i, PooledAllocator<Vec2i>> loaded;
+    std::vector<Vec2i> loaded;
     for (const Shared::Xml::XmlNode *posNode : node->getChildList("pathQueue")) {
         const Vec2i pos = cellPosFromText(posNode->getAttribute("vec")->getValue());
         // The checks of add: a saved path never walks off the map.

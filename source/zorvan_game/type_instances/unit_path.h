@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "type_instances/pooled_allocator.h"
 #include "util/checksum.h"
 #include "world/cell_pos.h"
 
@@ -53,10 +52,6 @@ public:
 
     UnitPathBasic() = default;
     ~UnitPathBasic() override;
-    // A path is made with each unit: its memory and its cells' come from the
-    // pools kept for the next (BlockPool).
-    static void *operator new(std::size_t size);
-    static void operator delete(void *block, std::size_t size);
 
     bool isBlocked() const override { return blockCount >= maxBlockCount; }
     bool isEmpty() const override { return pathQueue.empty(); }
@@ -68,7 +63,7 @@ public:
     void add(const Vec2i &pos) override;
     int getBlockCount() const override { return blockCount; }
     int getQueueCount() const override { return static_cast<int>(pathQueue.size()); }
-    std::vector<Vec2i> getQueue() const override { return std::vector<Vec2i>(pathQueue.begin(), pathQueue.end()); }
+    std::vector<Vec2i> getQueue() const override { return pathQueue; }
     std::string toString() const override;
     void setMap(const Map *value) override { map = value; }
     const Map *getMap() const override { return map; }
@@ -88,7 +83,7 @@ private:
 
     const Map *map = nullptr;
     int blockCount = 0;
-    std::vector<Vec2i, PooledAllocator<Vec2i>> pathQueue;
+    std::vector<Vec2i> pathQueue;
 };
 
 }}  // namespace Zorvan::Game

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "type_instances/pooled_allocator.h"
 #include "world/cell_pos.h"
 
 namespace Zorvan { namespace Game {
@@ -20,9 +19,9 @@ struct ExploredCellsLookupItem {
     // The cache's age number of the item when it was stored or last
     // refreshed there; 0 for an item that was never stored.
     int32_t ageNumber = 0;
-    // Every unit keeps a circle of its own: the lists' room is pooled, so
-    // that a unit made in a fight takes that of one that fell.
-    using CellList = std::vector<SurfaceCell *, PooledAllocator<SurfaceCell *>>;
+    // Each a vector of its own of just its length: the cache holds thousands
+    // of circles of every size, whose room should be what they hold.
+    using CellList = std::vector<SurfaceCell *>;
     CellList exploredCellList;
     CellList visibleCellList;
     // Where the circle lies: its surface cell and radii, on the map whose

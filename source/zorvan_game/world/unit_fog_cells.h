@@ -5,16 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "type_instances/pooled_allocator.h"
 #include "world/cell_pos.h"
 
 namespace Zorvan { namespace Game {
 
 // The minimap alpha of one surface cell of a unit's sight, and a unit's whole
 // list of them: each surface cell once, by x and then y (as CellPosLess).
-// The lists come and go with units: their room is pooled.
 using FogCellAlpha = std::pair<Vec2i, float>;
-using FogCellAlphas = std::vector<FogCellAlpha, PooledAllocator<FogCellAlpha>>;
+using FogCellAlphas = std::vector<FogCellAlpha>;
 
 // One surface cell of a shared fog table: its offset from the unit's surface
 // cell and its minimap alpha.

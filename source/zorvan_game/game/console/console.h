@@ -7,7 +7,6 @@
 
 #include "graphics/font_changed_callback_interface.h"
 #include "graphics/vec.h"
-#include "type_instances/pooled_allocator.h"
 
 namespace Shared { namespace Graphics {
 class Font2D;
@@ -71,9 +70,7 @@ public:
     int getLineCount() const { return static_cast<int>(lines.size()); }
     int getStoredLineCount() const { return static_cast<int>(storedLines.size()); }
     // Newest first.
-    // Their blocks are pooled (PooledAllocator): lines come and go all match
-    // long.
-    using Lines = std::deque<ConsoleLineInfo, PooledAllocator<ConsoleLineInfo>>;
+    using Lines = std::deque<ConsoleLineInfo>;
     const Lines &getLines() const { return lines; }
     const Lines &getStoredLines() const { return storedLines; }
     void clearLines() { spareAll(lines); }
