@@ -6,7 +6,8 @@
 // leave question; the held console key shows the history over its dark band,
 // the performance key the frame line, the network key the connections of a
 // network match clear of the bars, the debug key legible lines above the
-// minimap; every click on a shown menu or box leaves the world alone; a
+// minimap; every click on a shown menu or box leaves the world alone; a team
+// question over the leave question is drawn on top and takes the click; a
 // loaded burning site is drawn as the saved match drew it; the two armies
 // wear their team colours; the player's chat line is headed in faction 0's
 // colour; the panel's texts stay inside the window; the build menu shows
@@ -739,6 +740,80 @@ TEST_F(MatchScreen, ClicksOnAShownBoxOrMenuLeaveTheSelectionAndItsOrdersAlone) {
             }
         }
     }
+}
+
+// The leave question is up (Escape, then Exit game, by clicks) when the
+// other army asks to join the player's team: the question drawn on top at
+// the Yes button is the team question, and a click there answers it, not
+// the leave question, which stays up and is drawn again.
+TEST_F(MatchScreen, ATeamQuestionArrivingOverTheLeaveQuestionIsDrawnOnTopAndTakesTheClick) {
+    scripts->onMessageBoxOk(true);
+    game->getGameSettings()->setNetworkPlayerName(1, "Bravo");
+    pushKey(SDL_KEYDOWN, boundKey("ExitKey"));
+    pushKey(SDL_KEYUP, boundKey("ExitKey"));
+    ASSERT_TRUE(game->isInGameMenuShown()) << "Escape opens the menu";
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    const GraphicButton &exitEntry =
+        game->getInGameMenu().getButtons()[static_cast<size_t>(game->getExitGameMenuIndex())];
+    click(exitEntry.getX() + exitEntry.getW() / 2, exitEntry.getY() + exitEntry.getH() / 2);
+    const GraphicMessageBox &leave = game->getMainMessageBox();
+    ASSERT_TRUE(leave.getEnabled()) << "the leave question is up";
+
+    Faction *own = game->getWorld()->getFaction(0);
+    Faction *asker = game->getWorld()->getFaction(1);
+    ASSERT_NE(own->getTeam(), asker->getTeam());
+    game->getCommander()->trySwitchTeam(asker, own->getTeam());
+    GraphicMessageBox &question = game->getSwitchTeamConfirmMessageBox();
+    for (int update = 0; update < 40 && !question.getEnabled(); ++update) game->update();
+    ASSERT_TRUE(question.getEnabled()) << "the team question is asked";
+    ASSERT_TRUE(leave.getEnabled());
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+
+    // The box's face from its text down to its buttons: the frame with both
+    // boxes shows there what the team question alone shows, not what the
+    // leave question alone shows.
+    const GraphicButton *yes = question.getButton(0);
+    ASSERT_NE(nullptr, yes);
+    const Rect face{question.getX() + 5, yes->getY(), question.getX() + question.getW() - 5,
+                    question.getY() + question.getH() - 30};
+    const auto whiteOf = [&](const FrameRect &frame) {
+        std::vector<bool> white;
+        for (size_t i = 0; i < frame.rgb.size(); i += 3) {
+            white.push_back(isWhite(frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]));
+        }
+        return white;
+    };
+    const auto differing = [](const std::vector<bool> &a, const std::vector<bool> &b) {
+        int count = 0;
+        for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
+        return count;
+    };
+    frame();
+    const std::vector<bool> both = whiteOf(FrameRect(face));
+    game->getMainMessageBox().setEnabled(false);
+    frame();
+    const std::vector<bool> questionAlone = whiteOf(FrameRect(face));
+    game->getMainMessageBox().setEnabled(true);
+    question.setEnabled(false);
+    frame();
+    const std::vector<bool> leaveAlone = whiteOf(FrameRect(face));
+    question.setEnabled(true);
+    const int between = differing(questionAlone, leaveAlone);
+    ASSERT_GT(between, 100) << "the two boxes read differently";
+    EXPECT_LT(differing(both, questionAlone), between / 10) << "the team question is drawn on top";
+
+    const int yesX = yes->getX() + yes->getW() / 2;
+    const int yesY = yes->getY() + yes->getH() / 2;
+    const GraphicButton *leaveYes = leave.getButton(0);
+    ASSERT_TRUE(yesX > leaveYes->getX() && yesX < leaveYes->getX() + leaveYes->getW() &&
+                yesY > leaveYes->getY() && yesY < leaveYes->getY() + leaveYes->getH())
+        << "the two Yes buttons lie on each other";
+    click(yesX, yesY);
+    EXPECT_FALSE(question.getEnabled()) << "the click answered the team question";
+    for (int update = 0; update < 40 && asker->getTeam() != own->getTeam(); ++update) game->update();
+    EXPECT_EQ(own->getTeam(), asker->getTeam()) << "with Yes";
+    EXPECT_FALSE(game->isQuitRequested()) << "and did not leave";
+    EXPECT_TRUE(leave.getEnabled()) << "the leave question stays up";
 }
 
 namespace {
