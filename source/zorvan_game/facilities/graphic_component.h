@@ -114,8 +114,11 @@ protected:
     // The base hit test over a rectangle of this widget's position.
     bool isInside(int px, int py, int width, int height) const;
     // The widget's rectangle with the frame drawn on its edges (x to x + w,
-    // y to y + h, both included).
-    bool isOnOrInside(int px, int py) const { return x <= px && px <= x + w && y <= py && py <= y + h; }
+    // y to y + h, both included), and the unit left of and below it: where a
+    // unit spans more than a pixel (1920 x 1080), the pixel a left or bottom
+    // line lights may have its centre, and so the pointer's unit, just
+    // before the line's unit.
+    bool isOnOrInside(int px, int py) const { return x - 1 <= px && px <= x + w && y - 1 <= py && py <= y + h; }
 
     int x = 0;
     int y = 0;

@@ -1,8 +1,11 @@
 #include "facilities/graphic_list_box.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "facilities/text_fit.h"
+#include "graphics/font.h"
+#include "graphics/font_metrics.h"
 #include "graphics/scoped_resource_renderer.h"
 
 namespace Zorvan { namespace Game {
@@ -27,18 +30,62 @@ const std::string &GraphicListBox::getTranslatedText() const {
     return itemList.translatedOr(selectedItemIndex, text);
 }
 
+namespace {
+
+// The room a button's face leaves beside its centred arrow: a value drawn
+// centred over the whole box may run over that blank, not over the arrow.
+float blankBesideArrow(const GraphicButton &button) {
+    const Shared::Graphics::Font *font = font3DRenderingEnabled ? button.getFont3D() : button.getFont();
+    if (font == nullptr || font->getMetrics() == nullptr) return 0.0f;
+    try {
+        const float arrow = font->getMetrics()->getTextWidth(button.getText());
+        return std::max(0.0f, (static_cast<float>(button.getW()) - arrow) / 2.0f);
+    } catch (const std::exception &) {
+        // An arrow the font cannot measure keeps its whole button.
+        return 0.0f;
+    }
+}
+
+// True when the text is measured and fits the room.
+bool fits(const Shared::Graphics::Font *font, const std::string &text, int room) {
+    if (font == nullptr || font->getMetrics() == nullptr) return false;
+    try {
+        return font->getMetrics()->getTextWidth(text) <= static_cast<float>(room);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// "Name (Translation)", the form a faction takes where its translated name
+// differs from its own: the name alone is what is left when both do not fit.
+bool isNameWithTranslation(const std::string &shown, const std::string &item) {
+    return !item.empty() && shown.size() > item.size() + 2 && shown.compare(0, item.size(), item) == 0 &&
+           shown.compare(item.size(), 2, " (") == 0 &&
+           shown.back() == ')';
+}
+
+}  // namespace
+
 const std::string &GraphicListBox::getShownText() const {
     const std::string &value = getTranslatedText().empty() ? text : getTranslatedText();
     const Shared::Graphics::Font *font = font3DRenderingEnabled ? getFont3D() : getFont();
-    // Beside the arrows the value starts after both and a gap; between them
-    // it is centred, a gap from each.
-    const int gaps = arrowsAtLeft ? 2 : 4;
-    const int room = w - button1.getW() - button2.getW() - gaps;
+    // Beside the arrows the value starts after both and a gap. Between them
+    // it is centred over the whole box and may reach up to each arrow: the
+    // blank of a button's face beside its arrow is room for the value too,
+    // so that "1.0" shows whole in the 70 units of a multiplier box (the
+    // arrow's advance already holds the glyph's own side space).
+    const int room = arrowsAtLeft ? w - button1.getW() - button2.getW() - 2
+                                  : static_cast<int>(static_cast<float>(w - button1.getW() - button2.getW()) +
+                                                     blankBesideArrow(button1) + blankBesideArrow(button2));
     if (value != shownSource || font != shownFont || room != shownRoom) {
         shownSource = value;
         shownFont = font;
         shownRoom = room;
-        shownText = cutToWidth(font, value, room);
+        if (isNameWithTranslation(value, text) && !fits(font, value, room) && fits(font, text, room)) {
+            shownText = text;
+        } else {
+            shownText = cutToWidth(font, value, room);
+        }
     }
     return shownText;
 }

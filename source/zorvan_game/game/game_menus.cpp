@@ -436,7 +436,11 @@ void Game::syncErrorMessageBox() {
     }
 }
 
-// The widgets over the match's interface, the last one shown on top.
+// The widgets over the match's interface, the last one shown on top. The
+// boxes go in the reverse of the order a click tests them in: a team-switch
+// question that arrives while the leave question or an error is up takes
+// the click first, so it is drawn over them, and the box a player reads on
+// top is the box a click answers.
 void Game::renderInGameWidgets() {
     Renderer *renderer = Renderer::getInitialised();
     if (renderer == nullptr) {
@@ -447,7 +451,7 @@ void Game::renderInGameWidgets() {
     renderer->renderPopupMenu(&popupMenuSwitchTeams);
     renderer->renderPopupMenu(&popupMenuDisconnectPlayer);
     for (GraphicMessageBox *box :
-         {&switchTeamConfirmMessageBox, &disconnectPlayerConfirmMessageBox, &mainMessageBox, &errorMessageBox}) {
+         {&mainMessageBox, &errorMessageBox, &disconnectPlayerConfirmMessageBox, &switchTeamConfirmMessageBox}) {
         if (box->getEnabled()) {
             renderer->renderMessageBox(box);
         }

@@ -149,6 +149,11 @@ public:
     // The usable panel cell under a panel point (a command cell, else a
     // portrait, which sets hoveringUpImage), -1 for none.
     int panelCellAt(int x, int y);
+    // Whether a command cell shows a button the pointer may use now.
+    bool isUsableCommandCell(int cell) const;
+    // The hovered cell (lastPosDisplay) when the refilled panel still shows
+    // it, else -1.
+    int hoveredCellStillShown();
     void pressPanelCommand(int panelCell);
     void pressCommandOfClass(CommandClass commandClass);
     // The first unit's queued orders for a uniform selection that takes

@@ -107,9 +107,19 @@ void Gui::refreshPanel() {
             }
         }
     }
-    if (!selectionQuad.isEnabled() && !selectingPos && lastPosDisplay == Display::invalidPos) {
-        refreshPanelInfoText(Display::invalidPos);
+    if (!selectionQuad.isEnabled() && !selectingPos) {
+        // The text under a resting pointer follows the refilled panel: a
+        // button gone with its unit, or another selection's, takes it along.
+        refreshPanelInfoText(hoveredCellStillShown());
     }
+}
+
+int Gui::hoveredCellStillShown() {
+    if (lastPosDisplay == Display::invalidPos) return Display::invalidPos;
+    const bool shown =
+        hoveringUpImage ? display.getUpImage(lastPosDisplay) != nullptr : isUsableCommandCell(lastPosDisplay);
+    if (!shown) hoveringUpImage = false;
+    return shown ? lastPosDisplay : Display::invalidPos;
 }
 
 void Gui::fillUnitCommandCells(const Unit *first) {
@@ -260,26 +270,24 @@ std::string Gui::buildingCellInfoText(int panelCell) const {
                                      first->getTotalUpgrade()->getProdSpeed(), building->getReqDesc(translated()));
 }
 
-int Gui::panelCellAt(int x, int y) {
-    const int cell = display.computeDownIndex(x, y);
-    if (cell != Display::invalidPos && selection.isCommandable()) {
-        bool usable = false;
-        if (selectingBuilding) {
-            const BuildCommandType *build = asBuild(activeCommandType);
-            usable = cell == cancelPos || build == nullptr || cell < build->getBuildingCount();
-        } else if (cell == cancelPos) {
-            usable = selection.isCancelable();
-        } else if (cell == meetingPointPos) {
-            usable = selection.isMeetable();
-        } else {
-            usable = display.getCommandClass(cell) != ccNull || display.getCommandType(cell) != nullptr;
-        }
-        if (usable) {
-            hoveringUpImage = false;
-            return cell;
-        }
+bool Gui::isUsableCommandCell(int cell) const {
+    if (cell < 0 || cell >= Display::downCellCount || display.getDownImage(cell) == nullptr ||
+        !selection.isCommandable()) {
+        return false;
     }
+    if (selectingBuilding) {
+        const BuildCommandType *build = asBuild(activeCommandType);
+        return cell == cancelPos || build == nullptr || cell < build->getBuildingCount();
+    }
+    if (cell == cancelPos) return selection.isCancelable();
+    if (cell == meetingPointPos) return selection.isMeetable();
+    return display.getCommandClass(cell) != ccNull || display.getCommandType(cell) != nullptr;
+}
+
+int Gui::panelCellAt(int x, int y) {
     hoveringUpImage = false;
+    const int cell = display.computeDownIndex(x, y);
+    if (isUsableCommandCell(cell)) return cell;
     const int portrait = display.computeUpIndex(x, y);
     if (portrait == Display::invalidPos) return Display::invalidPos;
     hoveringUpImage = true;

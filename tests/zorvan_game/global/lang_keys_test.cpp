@@ -106,3 +106,33 @@ TEST(LanguageKeys, TheShippedLanguagesHoldTheSameKeys) {
         EXPECT_EQ("", extra) << entry.path().filename() << " has keys english.lng lacks";
     }
 }
+
+// The Load game details name the tech tree with the word every other screen
+// uses for it ("TechTree"), in each shipped language.
+TEST(LanguageKeys, TheSavedGameDetailsNameTheTechTreeAsTheOtherScreensDo) {
+    const std::string folder = std::string(ZorvanTest::sourceRootDir()) + "/data/lang/";
+    int languages = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".lng") continue;
+        ++languages;
+        std::map<std::string, std::string> texts;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            const size_t equals = line.find('=');
+            if (equals != std::string::npos && line[0] != '#' && line[0] != ';') {
+                texts.emplace(line.substr(0, equals), line.substr(equals + 1));
+            }
+        }
+        // Map, tileset, then the tech tree: its label is the third line's.
+        const std::string &details = texts["LoadSavedGameInfo"];
+        size_t from = 0;
+        for (int line = 0; line < 2 && from != std::string::npos; ++line) {
+            from = details.find("\\n", from);
+            if (from != std::string::npos) from += 2;
+        }
+        ASSERT_NE(std::string::npos, from) << entry.path().filename() << ": " << details;
+        EXPECT_EQ(texts["TechTree"] + ": %s", details.substr(from, details.find("\\n", from) - from))
+            << entry.path().filename();
+    }
+    EXPECT_GE(languages, 2);
+}

@@ -271,7 +271,8 @@ TEST_P(BoxFrameClicks, EveryPixelOnTheEdgeOfAShownBoxOrMenuTakesItsClicks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, BoxFrameClicks,
-                         testing::Values(WindowSize{1024, 768}, WindowSize{1280, 1024}, WindowSize{800, 600}),
+                         testing::Values(WindowSize{1024, 768}, WindowSize{1280, 1024}, WindowSize{800, 600},
+                                         WindowSize{1920, 1080}),
                          [](const testing::TestParamInfo<WindowSize> &size) {
                              return std::to_string(size.param.w) + "x" + std::to_string(size.param.h);
                          });

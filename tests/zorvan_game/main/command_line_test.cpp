@@ -105,7 +105,7 @@ TEST(CommandLineHelp, ListsSixtyOneOptionsInTableOrderWithUsePortsFirst) {
     EXPECT_EQ(help.rfind("\n\ntalvor, usage\n\nCommandline Parameter:  Description:", 0), 0u);
     EXPECT_EQ(help.substr(help.size() - 2), "\n\n");
     EXPECT_NE(help.find("\n\n--server-title=x  \tSet server title."), std::string::npos);
-    EXPECT_NE(help.find("example: talvor --preview-map=four_rivers,desert2"), std::string::npos);
+    EXPECT_NE(help.find("example: talvor --preview-map=four_meres,fenland"), std::string::npos);
 
     // Head lines are the lines that start with an option name.
     std::vector<std::string> heads;

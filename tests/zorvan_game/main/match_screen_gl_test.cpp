@@ -6,10 +6,12 @@
 // leave question; the held console key shows the history over its dark band,
 // the performance key the frame line, the network key the connections of a
 // network match clear of the bars, the debug key legible lines above the
-// minimap; every click on a shown menu or box leaves the world alone; a
+// minimap; every click on a shown menu or box leaves the world alone; a team
+// question over the leave question is drawn on top and takes the click; a
 // loaded burning site is drawn as the saved match drew it; the two armies
 // wear their team colours; the player's chat line is headed in faction 0's
-// colour; the panel's texts stay inside the window; the build menu shows
+// colour; the panel's texts stay inside the window; a button's hover text
+// goes with the pointer and with the button, also after a defeat; the build menu shows
 // each building in a picture of its own; the field stays readable at night;
 // a raid on the citadel shows its warning on the minimap; the minimap shows
 // the explored terrain in its colours, water apart from grass.
@@ -209,6 +211,14 @@ protected:
         }
         return nullptr;
     }
+    // The player's first unit of a type, or null.
+    Unit *firstOwnUnitOfType(const std::string &typeName) const {
+        Faction *own = game->getWorld()->getFaction(0);
+        for (int i = 0; i < own->getUnitCount(); ++i) {
+            if (own->getUnit(i)->getType()->getName(false) == typeName) return own->getUnit(i);
+        }
+        return nullptr;
+    }
     // A unit's orders as text: how many, and the current one's kind and
     // target cell; none for a unit that only stands.
     static std::string ordersOf(const Unit &unit) {
@@ -298,15 +308,65 @@ TEST_F(MatchScreen, AtTheEndOfFirstWatchThePlayerReadsTheLastWordsBeforeTheLeave
         << "drawn";
 }
 
+// The hover text of a panel button lasts as long as the button is under the
+// pointer, also over the end of a lost match: it goes when the pointer moves
+// to the end boxes, comes back over the button, and goes with the button when
+// the hovered unit falls under the resting pointer.
+TEST_F(MatchScreen, AfterADefeatTheHoverTextGoesWithThePointerAndWithTheButton) {
+    scripts->onMessageBoxOk(true);
+    Faction *own = game->getWorld()->getFaction(0);
+    Unit *pikeman = firstOwnUnitOfType("pikeman");
+    ASSERT_NE(nullptr, pikeman);
+    game->getSelection()->clear();
+    game->getSelection()->select(pikeman, false);
+    game->getGui()->onSelectionChanged();
+    const Display &display = *game->getGui()->getDisplay();
+    int morphCell = -1;
+    for (int i = 0; i < Display::downCellCount && morphCell < 0; ++i) {
+        const CommandType *type = display.getCommandType(i);
+        if (type != nullptr && type->getName(false) == "become_champion") morphCell = i;
+    }
+    ASSERT_GE(morphCell, 0) << "the Pikeman's panel offers Become Champion";
+    const Metrics &metrics = Metrics::getInstance();
+    const int buttonX = metrics.getDisplayX() + Display::computeDownX(morphCell) + Display::imageSize / 2;
+    const int buttonY = metrics.getDisplayY() + Display::computeDownY(morphCell) + Display::imageSize / 2;
+    // Where the hover text is drawn: below the buttons, across the panel.
+    const Rect hoverText{metrics.getDisplayX(), metrics.getDisplayY() - 60, screenW, metrics.getDisplayY() + 145};
+    const auto hoverTextPixels = [&]() {
+        frame();
+        return FrameRect(hoverText).count(isWhite);
+    };
+    // The pump hands on the pointer's first position once: a move first.
+    pushMouseMove(300, 300);
+    pushMouseMove(buttonX, buttonY);
+    ASSERT_THAT(display.getInfoText(), testing::HasSubstr("Become Champion"));
+    ASSERT_GT(hoverTextPixels(), 500) << "the hover text of Become Champion";
+
+    ASSERT_GT(ZorvanTest::unitsOfTypeFall(*own, "citadel"), 0);
+    for (int update = 0; update < 40; ++update) game->update();
+    game->tick();
+    ASSERT_TRUE(game->getGameOver());
+    const Rect lastWords = boxButton();
+    click((lastWords.left + lastWords.right) / 2, (lastWords.bottom + lastWords.top) / 2);
+    ASSERT_TRUE(game->getMainMessageBox().getEnabled()) << "Leave the battle?";
+    EXPECT_LT(hoverTextPixels(), 100) << "the pointer left the button for the end boxes";
+
+    pushMouseMove(buttonX, buttonY);
+    ASSERT_GT(hoverTextPixels(), 500) << "the pointer is back over the button";
+    ASSERT_EQ(1, ZorvanTest::unitsOfTypeFall(*own, "pikeman"));
+    // The match takes the fallen out of the selection, which refills the panel.
+    for (int update = 0; update < 40; ++update) game->update();
+    game->tick();
+    ASSERT_TRUE(game->getSelection()->isEmpty());
+    ASSERT_EQ(nullptr, display.getDownImage(morphCell)) << "the panel empties";
+    EXPECT_LT(hoverTextPixels(), 100) << "nothing is under the pointer: " << display.getInfoText();
+}
+
 // A delver's build menu shows each building of the Highguard in a picture
 // of its own: every two cells differ in much of their drawn pixels.
 TEST_F(MatchScreen, TheBuildMenuShowsEveryBuildingInAPictureOfItsOwn) {
     scripts->onMessageBoxOk(true);
-    Faction *own = game->getWorld()->getFaction(0);
-    Unit *delver = nullptr;
-    for (int i = 0; i < own->getUnitCount() && delver == nullptr; ++i) {
-        if (own->getUnit(i)->getType()->getName(false) == "delver") delver = own->getUnit(i);
-    }
+    Unit *delver = firstOwnUnitOfType("delver");
     ASSERT_NE(nullptr, delver);
     game->getSelection()->select({delver}, false);
     game->getGui()->onSelectionChanged();
@@ -739,6 +799,80 @@ TEST_F(MatchScreen, ClicksOnAShownBoxOrMenuLeaveTheSelectionAndItsOrdersAlone) {
             }
         }
     }
+}
+
+// The leave question is up (Escape, then Exit game, by clicks) when the
+// other army asks to join the player's team: the question drawn on top at
+// the Yes button is the team question, and a click there answers it, not
+// the leave question, which stays up and is drawn again.
+TEST_F(MatchScreen, ATeamQuestionArrivingOverTheLeaveQuestionIsDrawnOnTopAndTakesTheClick) {
+    scripts->onMessageBoxOk(true);
+    game->getGameSettings()->setNetworkPlayerName(1, "Bravo");
+    pushKey(SDL_KEYDOWN, boundKey("ExitKey"));
+    pushKey(SDL_KEYUP, boundKey("ExitKey"));
+    ASSERT_TRUE(game->isInGameMenuShown()) << "Escape opens the menu";
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    const GraphicButton &exitEntry =
+        game->getInGameMenu().getButtons()[static_cast<size_t>(game->getExitGameMenuIndex())];
+    click(exitEntry.getX() + exitEntry.getW() / 2, exitEntry.getY() + exitEntry.getH() / 2);
+    const GraphicMessageBox &leave = game->getMainMessageBox();
+    ASSERT_TRUE(leave.getEnabled()) << "the leave question is up";
+
+    Faction *own = game->getWorld()->getFaction(0);
+    Faction *asker = game->getWorld()->getFaction(1);
+    ASSERT_NE(own->getTeam(), asker->getTeam());
+    game->getCommander()->trySwitchTeam(asker, own->getTeam());
+    GraphicMessageBox &question = game->getSwitchTeamConfirmMessageBox();
+    for (int update = 0; update < 40 && !question.getEnabled(); ++update) game->update();
+    ASSERT_TRUE(question.getEnabled()) << "the team question is asked";
+    ASSERT_TRUE(leave.getEnabled());
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+
+    // The box's face from its text down to its buttons: the frame with both
+    // boxes shows there what the team question alone shows, not what the
+    // leave question alone shows.
+    const GraphicButton *yes = question.getButton(0);
+    ASSERT_NE(nullptr, yes);
+    const Rect face{question.getX() + 5, yes->getY(), question.getX() + question.getW() - 5,
+                    question.getY() + question.getH() - 30};
+    const auto whiteOf = [&](const FrameRect &frame) {
+        std::vector<bool> white;
+        for (size_t i = 0; i < frame.rgb.size(); i += 3) {
+            white.push_back(isWhite(frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]));
+        }
+        return white;
+    };
+    const auto differing = [](const std::vector<bool> &a, const std::vector<bool> &b) {
+        int count = 0;
+        for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
+        return count;
+    };
+    frame();
+    const std::vector<bool> both = whiteOf(FrameRect(face));
+    game->getMainMessageBox().setEnabled(false);
+    frame();
+    const std::vector<bool> questionAlone = whiteOf(FrameRect(face));
+    game->getMainMessageBox().setEnabled(true);
+    question.setEnabled(false);
+    frame();
+    const std::vector<bool> leaveAlone = whiteOf(FrameRect(face));
+    question.setEnabled(true);
+    const int between = differing(questionAlone, leaveAlone);
+    ASSERT_GT(between, 100) << "the two boxes read differently";
+    EXPECT_LT(differing(both, questionAlone), between / 10) << "the team question is drawn on top";
+
+    const int yesX = yes->getX() + yes->getW() / 2;
+    const int yesY = yes->getY() + yes->getH() / 2;
+    const GraphicButton *leaveYes = leave.getButton(0);
+    ASSERT_TRUE(yesX > leaveYes->getX() && yesX < leaveYes->getX() + leaveYes->getW() &&
+                yesY > leaveYes->getY() && yesY < leaveYes->getY() + leaveYes->getH())
+        << "the two Yes buttons lie on each other";
+    click(yesX, yesY);
+    EXPECT_FALSE(question.getEnabled()) << "the click answered the team question";
+    for (int update = 0; update < 40 && asker->getTeam() != own->getTeam(); ++update) game->update();
+    EXPECT_EQ(own->getTeam(), asker->getTeam()) << "with Yes";
+    EXPECT_FALSE(game->isQuitRequested()) << "and did not leave";
+    EXPECT_TRUE(leave.getEnabled()) << "the leave question stays up";
 }
 
 namespace {

@@ -464,7 +464,7 @@ TEST_F(MenuWindow, TheSavedGameListShowsPreviewsDeletesAndLoadsSavedGames) {
     selectAndWait(1);
     // The content's names as the other screens show them.
     ASSERT_EQ("twin_fords", savedMap);
-    for (const char *shown : {"Map: Twin Fords\n", "Tileset: Fenland\n", "Techtree: Emberfield\n",
+    for (const char *shown : {"Map: Twin Fords\n", "Tileset: Fenland\n", "Tech tree: Emberfield\n",
                               "Scenario: First Watch\n", "Faction: Highguard"}) {
         EXPECT_NE(std::string::npos, list->getInfoTextLabel().getText().find(shown))
             << shown << " in " << list->getInfoTextLabel().getText();

@@ -205,7 +205,7 @@ void MenuStateLoadGame::showSummary(const SavedGamePreview::Summary &summary) {
     // Content names as every other screen shows them ("Twin Fords", not
     // "twin_fords").
     infoTextLabel.setText(filled("LoadSavedGameInfo",
-                                 "Map: %s\nTileset: %s\nTechtree: %s\nScenario: %s\n# players: %d\nFaction: %s",
+                                 "Map: %s\nTileset: %s\nTech tree: %s\nScenario: %s\n# players: %d\nFaction: %s",
                                  {formatNameForDisplay(summary.map), formatNameForDisplay(summary.tileset),
                                   formatNameForDisplay(summary.techTree), formatNameForDisplay(summary.scenario),
                                   summary.factionCount, formatNameForDisplay(summary.faction)}));

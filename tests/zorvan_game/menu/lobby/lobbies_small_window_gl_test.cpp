@@ -3,11 +3,13 @@
 // lobbies' right columns and every long player name stays inside its room,
 // read from the columns of pixels beside it with only that widget drawn; the
 // console's long lines stay off the chat prompt and the Advanced box and are
-// broken before the window's edge, read with only the console drawn.
+// broken before the window's edge, read with only the console drawn; the
+// computer players' multipliers and controls show their values whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,13 +17,17 @@
 #include "../../main/program_window_start.h"
 #include "lobby_screen_checks.h"
 #include "facilities/graphic_check_box.h"
+#include "facilities/graphic_combo_box.h"
 #include "facilities/graphic_component.h"
 #include "facilities/graphic_label.h"
 #include "facilities/graphic_list_box.h"
 #include "game/console/chat_manager.h"
 #include "game/console/console.h"
 #include "global/config.h"
+#include "global/core_data.h"
 #include "global/lang.h"
+#include "graphics/font.h"
+#include "graphics/font_metrics.h"
 #include "graphics/renderer.h"
 #include "main/main_window.h"
 #include "menu/lobby/menu_state_connected_game.h"
@@ -329,6 +335,12 @@ TEST_P(SmallWindowLobbies, TheJoiningLobbysConsoleBreaksLongLinesAtTheEdgeUnderT
     menu->update();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SmallWindowLobbies, testing::Values("english", "deutsch"));
 
 }  // namespace
+
+
+TEST_P(SmallWindowLobbies, EveryComputerSlotShowsItsResourceMultiplierAndItsControl) {
+    ZorvanTest::expectComputerSlotsShowTheirValues(program, menu, windowW, windowH);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SmallWindowLobbies, testing::Values("english", "deutsch"));

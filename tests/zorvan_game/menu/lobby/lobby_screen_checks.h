@@ -8,13 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../../main/program_window_start.h"
 #include "child_process.h"
+#include "facilities/graphic_combo_box.h"
 #include "facilities/graphic_component.h"
+#include "facilities/graphic_list_box.h"
+#include "graphics/font_metrics.h"
+#include "menu/lobby/menu_state_custom_game.h"
 #include "global/config.h"
 #include "graphics/font.h"
 #include "main/platform_services/game_server_registration.h"
@@ -144,6 +150,86 @@ inline std::string fontKindChanges(const std::map<std::string, std::string> &bef
         }
     }
     return changes;
+}
+
+// The white text pixels (of the lists' white) of a rectangle read from the
+// bottom left: the columns from the first to the last that holds one, and
+// the rows that do.
+struct TextSpan {
+    int columns = 0;
+    int rows = 0;
+};
+
+inline TextSpan whiteTextSpan(const std::vector<unsigned char> &rgb, int width) {
+    int first = width, last = -1;
+    std::set<int> rows;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        if (rgb[i] < 200 || rgb[i + 1] < 200 || rgb[i + 2] < 200) continue;
+        const int x = static_cast<int>(i / 3) % width;
+        first = std::min(first, x);
+        last = std::max(last, x);
+        rows.insert(static_cast<int>(i / 3) / width);
+    }
+    return TextSpan{last >= first ? last - first + 1 : 0, static_cast<int>(rows.size())};
+}
+
+// The host's lobby on a map of four, three computer players chosen by a
+// player's clicks on their control lists' arrows, read from the lobby drawn
+// as a player sees it in a window of the given size: each multiplier box
+// shows its value whole between its arrows, as wide on screen as the
+// value's text (not a "…"), and the controls' values show whole.
+inline void expectComputerSlotsShowTheirValues(Zorvan::Game::Program *program, Zorvan::Game::MainMenu *menu, int windowW, int windowH) {
+    const auto pixelsX = [&](float units) { return static_cast<int>(units * windowW / 1000.0f); };
+    const auto pixelsY = [&](float units) { return static_cast<int>(units * windowH / 750.0f); };
+    auto *lobby = new Zorvan::Game::MenuStateCustomGame(program, menu, false, Zorvan::Game::pNewGame, false, nullptr, false);
+    menu->setState(lobby);
+    dynamic_cast<Zorvan::Game::GraphicListBox *>(Zorvan::Game::GraphicComponent::findRegisteredComponent("CustomGame", "listBoxMapFilter"))
+        ->setSelectedItemIndex(0);
+    auto *maps = dynamic_cast<Zorvan::Game::GraphicComboBox *>(
+        Zorvan::Game::GraphicComponent::findRegisteredComponent("CustomGame", "comboBoxMap"));
+    ASSERT_NE(nullptr, maps);
+    maps->setItems(lobby->getFormattedPlayerSortedMaps(0));
+    maps->setSelectedItem("Four Meres");
+    lobby->changeMap();
+    // Clicks count once the screen has faded in.
+    for (int step = 0; step < 100; ++step) Zorvan::Game::GraphicComponent::update();
+    using namespace Zorvan::Game;
+    const ControlType wanted[] = {ctCpuEasy, ctCpu, ctCpuUltra};
+    for (int slot = 1; slot <= 3; ++slot) {
+        const GraphicListBox &control = lobby->getListBoxControls(slot);
+        for (int click = 0; click < 12 && control.getSelectedItemIndex() != wanted[slot - 1]; ++click) {
+            const GraphicButton &arrow =
+                control.getSelectedItemIndex() > wanted[slot - 1] ? control.getButton1() : control.getButton2();
+            pushLeftClick(pixelsX(arrow.getX() + arrow.getW() / 2.0f),
+                                      pixelsY(arrow.getY() + arrow.getH() / 2.0f), windowH);
+        }
+        ASSERT_EQ(wanted[slot - 1], control.getSelectedItemIndex()) << "slot " << slot;
+    }
+    lobby->update();
+    std::string cut;
+    for (int slot = 1; slot <= 3; ++slot) {
+        const GraphicListBox &multiplier = lobby->getListBoxRMultiplier(slot);
+        ASSERT_TRUE(multiplier.getVisible()) << "slot " << slot;
+        SCOPED_TRACE("slot " + std::to_string(slot) + ", multiplier " + multiplier.getSelectedItem());
+        // Between the arrows' glyphs, over the box's rows.
+        const float arrow = multiplier.getButton1().getFont()->getMetrics()->getTextWidth("<");
+        const float inset = (multiplier.getButton1().getW() + arrow) / 2.0f;
+        const int left = pixelsX(multiplier.getX() + inset);
+        const int right = pixelsX(multiplier.getX() + multiplier.getW() - inset);
+        const int bottom = pixelsY(multiplier.getY());
+        const int top = pixelsY(multiplier.getY() + multiplier.getH());
+        const TextSpan drawn =
+            whiteTextSpan(lobbyPixelsIn(*menu, *lobby, left, bottom, right - left, top - bottom),
+                          right - left);
+        const float valueWidth = multiplier.getFont()->getMetrics()->getTextWidth(multiplier.getSelectedItem());
+        EXPECT_GE(drawn.columns, pixelsX(valueWidth * 0.8f)) << "the value's whole width is drawn";
+        EXPECT_GE(drawn.rows, (top - bottom) / 3) << "in letters as tall as digits";
+        for (const GraphicListBox *list : {&multiplier, &lobby->getListBoxControls(slot)}) {
+            if (list->getShownText() != list->getTranslatedText()) cut += list->getShownText() + "\n";
+        }
+    }
+    EXPECT_EQ("", cut) << "values cut short";
+    lobby->returnToParentMenu();
 }
 
 }  // namespace ZorvanTest
