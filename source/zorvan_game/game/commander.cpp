@@ -709,11 +709,17 @@ void Commander::applyPlayerStatusChange(const NetworkCommand &record) {
 // its player here, on the key frame every peer applies the record on.
 void Commander::applyFactionReturn(int factionIndex) {
     Faction *faction = world->getFaction(factionIndex);
+    Game *match = getGame();
+    // Back before the end: its row no longer says it left, whoever gave it
+    // the faction on this frame.
+    if (match != nullptr) {
+        match->recordJoinedPlayerInStats(factionIndex);
+    }
     if (!faction->isAnyCpuControlled()) {
         return;
     }
     faction->setControlType(ctNetwork);
-    if (Game *match = getGame()) {
+    if (match != nullptr) {
         GameSettings *settings = match->getGameSettings();
         settings->setFactionControl(factionIndex, ctNetwork);
         settings->setNetworkPlayerStatuses(factionIndex, playerStatusReturned);

@@ -461,6 +461,11 @@ public:
     void eventMouseWheel(int x, int y, int zDelta) override;
     // The lowest team 0..7 no faction of the world plays on, -1 for none.
     int findFreeTeam() const;
+    // A player who joined the running match plays the faction from the join
+    // pause on, on every peer alike: the end screens name its seat with its
+    // name from the host's settings and network control, not the computer
+    // it replaced nor as a player who left (game_join_takeover.cpp).
+    void recordJoinedPlayerInStats(int factionIndex);
 
 protected:
     virtual void zoomCamera(float distance) { gameCamera.zoom(distance); }

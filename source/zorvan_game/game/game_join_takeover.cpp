@@ -9,6 +9,7 @@
 #include "ai/ai_interface.h"
 #include "game/game.h"
 #include "game/join_slot_state.h"
+#include "game/stats.h"
 #include "global/config.h"
 #include "network/network_manager.h"
 #include "platform/sdl/slave_thread_controller.h"
@@ -86,6 +87,8 @@ bool Game::takeOverJoiningFactions(ServerInterface &server) {
             if (gameSettings.getNetworkPlayerStatuses(i) == 4) {
                 gameSettings.setNetworkPlayerStatuses(i, 0);
             }
+            // Also in the save of the pause, which the joiner loads.
+            recordJoinedPlayerInStats(i);
             if (faction->isAnyCpuControlled()) {
                 returning.push_back(i);
             }
@@ -139,7 +142,20 @@ void Game::handJoinedFactionsToTheirPlayers() {
         }
         faction->setControlType(ctNetwork);
         gameSettings.setFactionControl(i, ctNetwork);
+        recordJoinedPlayerInStats(i);
     }
+}
+
+void Game::recordJoinedPlayerInStats(int factionIndex) {
+    GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false);
+    if (world == nullptr || network == nullptr || factionIndex < 0 || factionIndex >= world->getFactionCount()) {
+        return;
+    }
+    // The host's settings as this peer knows them (see above).
+    Stats &stats = *world->getStats();
+    stats.setControl(factionIndex, ctNetwork);
+    stats.setPlayerName(factionIndex, network->getGameSettings()->getNetworkPlayerName(factionIndex));
+    stats.setPlayerReturned(factionIndex);
 }
 
 }}  // namespace Zorvan::Game

@@ -24,6 +24,17 @@ XmlNode *writableChild(const XmlNode *node, const char *name, unsigned int index
 
 std::string intText(int64_t value) { return Shared::Util::formatInt64(value); }
 
+// The host's own player plays over the network here, on the end screen
+// too: the statistics' human entries become network ones.
+void humansToNetworkInStats(XmlNode *statsNode) {
+    for (XmlNode *player : statsNode->getChildList("Player")) {
+        Shared::Xml::XmlAttribute *control = player->getAttribute("control");
+        if (control->getIntValue() == ctHuman) {
+            control->setValue(intText(ctNetwork));
+        }
+    }
+}
+
 }  // namespace
 
 void JoinSavedGame::check(const XmlNode *gameNode, const GameSettings &settings) {
@@ -64,6 +75,7 @@ void JoinSavedGame::adjust(XmlNode *gameNode, GameSettings &settings, int player
                                    true);
     }
     minimapNode->removeChildren("fowPixmap1");
+    humansToNetworkInStats(statsNode);
     for (int i = 0; i < factionCount; ++i) {
         XmlNode *factionNode = writableChild(worldNode, "Faction", static_cast<unsigned int>(i));
         if (settings.getFactionControl(i) == ctHuman) {

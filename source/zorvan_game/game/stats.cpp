@@ -29,6 +29,12 @@ void Stats::setPlayerLeftWithoutTakeover(int factionIndex, int frame) {
     leftWithoutTakeover[static_cast<std::size_t>(factionIndex)] = true;
 }
 
+void Stats::setPlayerReturned(int factionIndex) {
+    player(factionIndex);  // the slot's check
+    leftBeforeEndFrames.erase(factionIndex);
+    leftWithoutTakeover[static_cast<std::size_t>(factionIndex)] = false;
+}
+
 bool Stats::isTakenOverByComputer(int factionIndex) const {
     return getPlayerLeftBeforeEndFrame(factionIndex) >= 0 && factionIndex >= 0 && factionIndex < slotCount &&
            !leftWithoutTakeover[static_cast<std::size_t>(factionIndex)];

@@ -81,6 +81,8 @@ public:
     // its faction over. A slot outside 0..7 raises talvor_runtime_error. Not
     // saved: no match goes on after it.
     void setPlayerLeftWithoutTakeover(int factionIndex, int frame);
+    // The player who left took its faction back from the computer.
+    void setPlayerReturned(int factionIndex);
     int getPlayerLeftBeforeEndFrame(int factionIndex) const {
         const auto found = leftBeforeEndFrames.find(factionIndex);
         return found != leftBeforeEndFrames.end() ? found->second : -1;

@@ -573,6 +573,11 @@ void ClientInterface::takeHostsLastWord() {
     }
 }
 
+std::string ClientInterface::takeCloseReason() {
+    takeHostsLastWord();
+    return closeReason();
+}
+
 std::string ClientInterface::closeReason() {
     return getCutRecordType() >= 0 ? cutRecordText() : getDroppedReason();
 }

@@ -153,6 +153,9 @@ public:
     // this player comes last before its close). Anything else it brought no
     // longer matters.
     void takeHostsLastWord();
+    // What the lobby and the start barrier tell the player once the
+    // connection has ended: the host's last word taken, the close reason.
+    std::string takeCloseReason();
     bool hasReceiverThread();
 
     void sendTextMessage(const std::string &text, int teamIndex, bool echoLocal,

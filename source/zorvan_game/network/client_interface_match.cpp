@@ -649,8 +649,7 @@ bool ClientInterface::waitUntilReady(Shared::Util::Checksum *checksum) {
             sleepMillis(static_cast<unsigned int>(std::max(0, capSleep)));
         }
         if (!isConnected()) {
-            takeHostsLastWord();
-            const std::string closed = closeReason();
+            const std::string closed = takeCloseReason();
             DisplayErrorMessage(closed.empty() ? std::string("Error, Server has disconnected!") : closed);
             setQuitRequested(true);
             close();

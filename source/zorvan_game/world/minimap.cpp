@@ -502,16 +502,19 @@ void Minimap::saveGame(XmlNode *worldNode) const {
     }
 }
 
-void Minimap::loadGame(const XmlNode *worldNode) {
+bool Minimap::loadGame(const XmlNode *worldNode) {
     if (!fowPixmap1 || !worldNode->hasChild(minimapNodeName)) {
-        return;
+        return false;
     }
-    const XmlNode *node = worldNode->getChild(minimapNodeName);
+    const std::vector<XmlNode *> pixels = worldNode->getChild(minimapNodeName)->getChildList(fowPixelNodeName);
+    if (pixels.empty()) {
+        return false;
+    }
     const std::size_t count = byteCount(*fowPixmap1);
     // Read whole before anything is kept, so a broken node leaves the fog
     // as it was.
     std::vector<uint8_t> target(count, 0);
-    for (const XmlNode *pixel : node->getChildList(fowPixelNodeName)) {
+    for (const XmlNode *pixel : pixels) {
         const int index = pixel->getAttribute("index")->getIntValue();
         const int value = pixel->getAttribute("pixel")->getIntValue();
         if (index < 0 || static_cast<std::size_t>(index) >= count) {
@@ -523,12 +526,21 @@ void Minimap::loadGame(const XmlNode *worldNode) {
         }
         target[static_cast<std::size_t>(index)] = static_cast<uint8_t>(value);
     }
-    // The step starts and ends at the saved state: the minimap shows it at
-    // once instead of fading in from an unexplored map.
     std::memcpy(fowPixmap1->getPixels(), target.data(), count);
-    std::memcpy(fowPixmap0->getPixels(), target.data(), count);
+    // The minimap shows the saved state at once instead of fading in from
+    // an unexplored map.
+    showFowTarget();
+    return true;
+}
+
+void Minimap::showFowTarget() {
+    if (!fowPixmap0 || !fowPixmap1) {
+        return;
+    }
+    const std::size_t count = byteCount(*fowPixmap1);
+    std::memcpy(fowPixmap0->getPixels(), fowPixmap1->getPixels(), count);
     if (fowTex != nullptr && byteCount(*fowTex->getPixmap()) == count) {
-        std::memcpy(fowTex->getPixmap()->getPixels(), target.data(), count);
+        std::memcpy(fowTex->getPixmap()->getPixels(), fowPixmap1->getPixels(), count);
     }
 }
 

@@ -75,10 +75,14 @@ public:
     // target that is not 0.
     void saveGame(Shared::Xml::XmlNode *worldNode) const;
     // Brings the fog back from the "Minimap" child of the world's node, so
-    // the minimap shows at once what it showed when it was saved (nothing
-    // changes without one, or headless). An index outside the pixmap or a
-    // pixel outside 0..255 raises talvor_runtime_error and changes nothing.
-    void loadGame(const Shared::Xml::XmlNode *worldNode);
+    // the minimap shows at once what it showed when it was saved; false
+    // (nothing changes) when the node holds no fog, or headless. A join save
+    // holds none: its fog was the host's team's. An index outside the pixmap
+    // or a pixel outside 0..255 raises talvor_runtime_error and changes
+    // nothing.
+    bool loadGame(const Shared::Xml::XmlNode *worldNode);
+    // Shows the target at once: the step starts and ends there.
+    void showFowTarget();
 
     const Shared::Graphics::Texture2D *getTexture() const { return terrainTex; }
     const Shared::Graphics::Texture2D *getFowTexture() const { return fowTex; }

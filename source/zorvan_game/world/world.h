@@ -546,6 +546,9 @@ private:
     // Marks the item's circle for the team row by row.
     void markRuns(const ExploredCellsLookupItem &item, int teamIndex, bool explored);
     void drawWholeMapIntoMinimap();
+    // What the local team sees and has seen of the map, as the fog step
+    // leaves it, into the minimap's target; the map's sight stays.
+    void drawLoadedSightIntoMinimap();
     void refreshUnitsVisibility();
     // The fog lists of the local team's operative units, gathered by
     // refreshUnitsVisibility for the minimap (kept from step to step so as

@@ -40,6 +40,8 @@ const int exploredBeyondVisible = 6;
 const float outerRingAlpha = 0.0f;
 const float secondRingAlpha = 0.3f;
 const float innerAlpha = 1.0f;
+// A cell seen before and not now: what the fog step leaves of it.
+const float exploredAlpha = 0.5f;
 const uint32_t cacheSizeLogIntervalMs = 10000;
 
 float edgeAlpha(int x, int y, int width, int height) {
@@ -435,6 +437,25 @@ void World::drawWholeMapIntoMinimap() {
     for (int x = 0; x < surfaceW; ++x) {
         for (int y = 0; y < surfaceH; ++y) {
             fogOfWarMinimap->incFowTextureAlphaSurface(Vec2i(x, y), edgeAlpha(x, y, surfaceW, surfaceH), false);
+        }
+    }
+}
+
+void World::drawLoadedSightIntoMinimap() {
+    if (fogOfWarMinimap == nullptr || !fogOfWar || !isTeamSlot(thisTeamIndex)) {
+        return;
+    }
+    const int surfaceW = map.getSurfaceW();
+    const int surfaceH = map.getSurfaceH();
+    for (int x = 0; x < surfaceW; ++x) {
+        for (int y = 0; y < surfaceH; ++y) {
+            const SurfaceCell *cell = map.getSurfaceCell(x, y);
+            const float edge = edgeAlpha(x, y, surfaceW, surfaceH);
+            if (cell->isVisible(thisTeamIndex)) {
+                fogOfWarMinimap->incFowTextureAlphaSurface(Vec2i(x, y), edge, false);
+            } else if (cell->isExplored(thisTeamIndex)) {
+                fogOfWarMinimap->incFowTextureAlphaSurface(Vec2i(x, y), std::min(edge, exploredAlpha), false);
+            }
         }
     }
 }

@@ -113,7 +113,14 @@ void World::init(Game *matchGame, bool createUnits, bool initFactions) {
         if (!fogOfWar) {
             showWholeMap();
         }
-        minimap.loadGame(loadWorldNode);
+        if (!minimap.loadGame(loadWorldNode)) {
+            // A join save holds no fog of this team: it is drawn from the
+            // sight just read, which the next step would draw, and shown at
+            // once, whether or not the match runs on from here (a match
+            // paused for another joiner does not).
+            drawLoadedSightIntoMinimap();
+            minimap.showFowTarget();
+        }
     }
     if (frameCount > 1) {
         minimap.updateFowTex(1.0f);

@@ -526,6 +526,8 @@ TEST_F(GameSavedMatchTest, AJoinSaveBecomesTheJoiningPlayersOwn) {
     EXPECT_EQ("5", world->getChild("Faction", 1)->getAttribute("control")->getValue());
     EXPECT_EQ("1", gameNode->getChild("Gui")->getChild("Selection")->getAttribute("factionIndex")->getValue());
     EXPECT_EQ("1", world->getChild("Stats")->getAttribute("thisFactionIndex")->getValue());
+    EXPECT_EQ("5", world->getChild("Stats")->getChild("Player", 0)->getAttribute("control")->getValue())
+        << "the end screen shows the host's seat as a network player's too";
     EXPECT_FALSE(world->getChild("Minimap")->hasChild("fowPixmap1"));
 }
 

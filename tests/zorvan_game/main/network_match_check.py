@@ -135,6 +135,9 @@ class Player:
         self.port = free_port_run(tuple(range(1, 10)) + (50, 100))
         self.status_port = self.port + 50
         self.first_menu_frame = os.path.join(self.home, "first-menu-frame")
+        # An earlier process's first frame tells nothing of this one's.
+        if os.path.exists(self.first_menu_frame):
+            os.remove(self.first_menu_frame)
         user_settings = {"NetPlayerName": name, "DisableUPNP": "true", "WorldChecksumLogFile": CHECKSUM_LOG,
                          "FirstMenuFrameFile": self.first_menu_frame}
         user_settings.update(settings or {})
@@ -357,8 +360,8 @@ def host_from_menus(host, network_slots, map_filter_steps=4):
         host.click(*control_forward(slot), times=3 if slot == 1 else 5)
 
 
-def join_with_connect(name, host, settings=None):
-    player = Player(name, ["--connect=127.0.0.1:%d" % host.port], settings)
+def join_with_connect(name, host, settings=None, home=None):
+    player = Player(name, ["--connect=127.0.0.1:%d" % host.port], settings, home=home)
     check(player.wait_for_menu(), "%s: its window is up" % name, player.out()[-600:])
     return player
 
@@ -724,6 +727,22 @@ def camera_marker(frame):
     return sum(p[0] for p in found) / len(found), sum(p[1] for p in found) / len(found)
 
 
+def minimap_lit_share(frame):
+    """The share of the minimap's pixels that show ground (not black, nor
+    the camera's grey marker)."""
+    if len(frame.rgb) != WINDOW_W * WINDOW_H * 3:
+        return 0.0
+    left, top, right, bottom = MINIMAP_PIXELS
+    lit = 0
+    for py in range(top, bottom):
+        for px in range(left, right):
+            at = (py * WINDOW_W + px) * 3
+            colour = frame.rgb[at:at + 3]
+            marker = min(colour) > 150 and max(colour) - min(colour) < 16
+            lit += 1 if max(colour) > 40 and not marker else 0
+    return lit / ((right - left) * (bottom - top))
+
+
 def distance(a, b):
     return ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5 if a is not None and b is not None else -1
 
@@ -780,10 +799,15 @@ def check_joined_view(joiner):
           % (target, before, camera_marker(jumped)))
 
 
-def start_open_match(host):
-    """The host's match against the computer from the menus, "join a
-    running game" ticked, run for 200 frames."""
+def start_open_match(host, computers=1):
+    """The host's match against that many computer players (1 to 3) from
+    the menus, "join a running game" ticked, run for 200 frames."""
     host_from_menus(host, 0)
+    if computers > 1:
+        # Slots 2 and 3 (closed) to the computer too: the seats to take.
+        for slot in range(2, computers + 1):
+            host.click(*control_forward(slot), times=2)
+        settle(host)
     host.click(*ALLOW_IN_GAME_JOIN)
     settle(host)
     host.click(*PLAY_NOW)
@@ -827,9 +851,10 @@ def check_join_in_progress():
           "first differing frame %s" % differing[:1])
 
 
-def joining_lobby(name, host):
-    """A player in the lobby of the host's running match, by --connect."""
-    joiner = join_with_connect(name, host)
+def joining_lobby(name, host, home=None):
+    """A player in the lobby of the host's running match, by --connect
+    (from the home of an earlier process of it when given)."""
+    joiner = join_with_connect(name, host, home=home)
     check(wait_until(lambda: "Connecting to host [127.0.0.1] using port: %d" % host.port in joiner.out(), 60, 0.5),
           "%s connects to the running match" % name, joiner.out()[-600:])
     return joiner
@@ -857,16 +882,7 @@ def check_joiners_together():
     host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
     players = [host]
     try:
-        host_from_menus(host, 0)
-        # Slots 2 and 3 (closed) to the computer too: three seats to take.
-        for slot in (2, 3):
-            host.click(*control_forward(slot), times=2)
-        settle(host)
-        host.click(*ALLOW_IN_GAME_JOIN)
-        settle(host)
-        host.click(*PLAY_NOW)
-        check(wait_until(host.in_match, 180), "Play now starts the host's match", host.log()[-600:])
-        wait_for_frames(players, 200)
+        start_open_match(host, 3)
         joiners = [joining_lobby(name, host) for name in ("Delta", "Echo", "Foxtrot")]
         players.extend(joiners)
         for _ in range(4):
@@ -900,7 +916,7 @@ def check_joiners_together():
 # The bounds of the join's stages the host of the silent joiners has, in
 # seconds: the request until the saved game's fetch begins, the fetch, and
 # the fetched save until the joiner's ready.
-JOIN_BOUNDS = {"JoinRequestTimeoutSeconds": 20, "JoinTransferTimeoutSeconds": 30, "JoinReadyTimeoutSeconds": 15}
+JOIN_BOUNDS = {"JoinRequestTimeoutSeconds": 20, "JoinTransferTimeoutSeconds": 45, "JoinReadyTimeoutSeconds": 15}
 JOIN_RESUMES = "Join: the joining players left; the match resumes"
 # The host's last word to a joiner it drops at its stage's bound: a text of
 # this team, no chat line.
@@ -944,7 +960,9 @@ def check_silent_joiners():
     joiners of our own that go silent: one after its request, one halfway
     through the saved match's fetch. Each pauses the match only within the
     bound of its stage; the host drops it with a line to the players, the
-    match resumes, and the host and the player stay in step."""
+    match resumes, and the host and the player stay in step. Echo, a player
+    of the game, asks with the second: it is in while the match still waits,
+    its view and minimap lit, and plays on in step."""
     settings = {"EnableJoinInProgressGame": "true"}
     settings.update((key, str(value)) for key, value in JOIN_BOUNDS.items())
     host = Player("Alpha", [], settings)
@@ -952,8 +970,10 @@ def check_silent_joiners():
     silent = []
     try:
         host_from_menus(host, 1)
-        # The third slot to the computer: the seat the joiners ask for.
-        host.click(*control_forward(2), times=2)
+        # The third and fourth slots to the computer: the seats the joiners
+        # ask for.
+        for slot in (2, 3):
+            host.click(*control_forward(slot), times=2)
         settle(host)
         host.click(*ALLOW_IN_GAME_JOIN)
         bravo = join_with_connect("Bravo", host)
@@ -970,6 +990,14 @@ def check_silent_joiners():
                                    ("Stuck", "halfway through the saved match",
                                     JOIN_BOUNDS["JoinTransferTimeoutSeconds"])):
             resumed_before = host.out().count(JOIN_RESUMES)
+            # Echo, a player of the game, asks with Stuck and gets in while
+            # the match waits for Stuck.
+            echo = None
+            if name == "Stuck":
+                echo = joining_lobby("Echo", host)
+                players.append(echo)
+                for _ in range(4):
+                    settle()
             # The running match listens again for the computer's seat within
             # seconds of its start and of each player's leaving.
             joiner = None
@@ -985,7 +1013,10 @@ def check_silent_joiners():
             shown = joiner.settings(lambda kind, values: True, 60)
             if not check(shown is not None, "%s, joining the running match, gets the host's settings" % name):
                 return
-            joiner.send_settings(4, shown)
+            if echo is not None:
+                ask_in_one_batch(host, echo, lambda: joiner.send_settings(4, shown))
+            else:
+                joiner.send_settings(4, shown)
             asked = time.time()
             if name == "Stuck":
                 if not check(joiner.await_kind(3, 60), "the host answers Stuck's request: its saved match is ready"):
@@ -995,21 +1026,25 @@ def check_silent_joiners():
                 silent.append(kept[1])
                 check(0 < got < size, "Stuck reads %d of the saved match's %d bytes and stops" % (got, size))
                 asked = time.time()
+                check_lit_while_the_match_waits(echo, host, name)
             # Silent from here: it neither reads nor sends.
             joiner.ping = lambda: None
-            dropped = wait_until(lambda: host.out().count(JOIN_RESUMES) > resumed_before, bound + 60, 0.2)
+            # With Echo in, the match resumes for Echo: the host says only
+            # whom it dropped, and Echo's frames go on (checked at the end).
+            dropped = wait_until(lambda: host.out().count(JOIN_RESUMES) > resumed_before or
+                                 (echo is not None and dropped_line(name) in host.out()), bound + 60, 0.2)
             waited = time.time() - asked
             check(dropped and bound - 2 <= waited <= bound + 15,
                   "a joiner silent %s is dropped and the match resumes within its stage's bound of %d s "
                   "(%.0f s)" % (stage, bound, waited), host.out()[-1200:])
-            check("[%s] of slot" % name in host.out() and "took longer than its %d seconds" % bound in host.out(),
+            check(dropped_line(name) in host.out() and "took longer than its %d seconds" % bound in host.out(),
                   "... the host says whom it dropped, past which bound", host.out()[-800:])
             words = joiner.last_words(30)
             check(words is not None and (DROPPED_NOTICE_TEAM, DROPPED_FOR_JOIN_BOUND % bound) in words,
                   "... and tells %s so before the connection ends" % name, str(words))
             joiner.close()
         wait_for_frames(players, MATCH_FRAMES // 2)
-        check(bravo.game.poll() is None and host.game.poll() is None, "Alpha and Bravo play on")
+        check(all(player.game.poll() is None for player in players), "Alpha, Bravo and Echo play on")
     finally:
         for item in silent:
             try:
@@ -1018,7 +1053,46 @@ def check_silent_joiners():
                 pass
         stop_all(players)
         report(players)
-    frames_agree(players, MATCH_FRAMES // 2, "Alpha and Bravo after the silent joiners")
+    frames_agree(players, MATCH_FRAMES // 2, "Alpha, Bravo and Echo after the silent joiners")
+
+
+def ask_in_one_batch(host, joiner, ask):
+    """The joiner's Play now and ask() reach the host together: the host
+    stopped (SIGSTOP) meanwhile reads both on one update, and lets both in
+    with one pause."""
+    host.game.send_signal(signal.SIGSTOP)
+    try:
+        # A second click for one the lobby dropped; a lobby that asked
+        # already takes no more.
+        for _ in range(2):
+            joiner.click(*PLAY_NOW)
+            time.sleep(1)
+        ask()
+        time.sleep(1)
+    finally:
+        host.game.send_signal(signal.SIGCONT)
+
+
+def dropped_line(name):
+    """What the host's line says of a joiner it dropped."""
+    return "[%s] of slot" % name
+
+
+def check_lit_while_the_match_waits(joiner, host, other):
+    """The joiner is in while the host's match still waits for the other
+    joiner (until the host dropped that one): its view and its minimap show
+    the ground from the first frames, not only once the match goes on."""
+    started = joiner.wait_for_output("Game unique identifier is: ", 60)
+    check(started and dropped_line(other) not in host.out(),
+          "%s gets in while the match waits for %s" % (joiner.name, other), joiner.out()[-1200:])
+    time.sleep(3)
+    _, frame = settled_frame(joiner, 15)
+    save_frame(joiner, "in-while-the-match-waits")
+    waiting = dropped_line(other) not in host.out()
+    view, minimap = lit_share(view_colours(frame)), minimap_lit_share(frame)
+    check(waiting and view >= 0.6 and minimap >= 0.1,
+          "... and while it waits, %s's view is lit (%.0f %% of it) and its minimap drawn (%.0f %% of it lit)"
+          % (joiner.name, 100 * view, 100 * minimap), "the match still waits: %s" % waiting)
 
 
 # The one bound of every join stage the host of the stopped joiner has.
@@ -1034,7 +1108,7 @@ def stop_until_dropped(joiner, host):
     resumed_before = host.out().count(JOIN_RESUMES)
     joiner.game.send_signal(signal.SIGSTOP)
     try:
-        dropped = wait_until(lambda: "[%s] of slot" % joiner.name in host.out() and
+        dropped = wait_until(lambda: dropped_line(joiner.name) in host.out() and
                              host.out().count(JOIN_RESUMES) > resumed_before, SHORT_JOIN_BOUND + 60, 0.2)
         check(dropped, "the host drops the stopped %s at its %d-s bound and resumes" % (
             joiner.name, SHORT_JOIN_BOUND), host.out()[-800:])
@@ -1163,6 +1237,7 @@ def check_lost_host():
     finally:
         stop_all(players[1:])
         report(players)
+    check_joiners_rows_when_the_host_ends()
     players = []
     try:
         players = play_from_menus(["Charlie"])
@@ -1308,7 +1383,8 @@ def host_leaves(host):
 def check_host_ends():
     """How a joiner's match ends by its host, said in its box and on its end
     screen: the host left with Exit game (and the host's row is the one
-    marked as having left), the host stopped (SIGSTOP) for 20 s."""
+    marked as having left), the same with players who joined the running
+    match, the host stopped (SIGSTOP) for 20 s."""
     players = []
     try:
         players = play_from_menus(["Bravo"])
@@ -1329,6 +1405,7 @@ def check_host_ends():
         stop_all(players[1:])
         stop_all(players[:1])
         report(players)
+    check_joiners_rows_when_the_host_ends()
     players = []
     try:
         players = play_from_menus(["Charlie"])
@@ -1340,6 +1417,61 @@ def check_host_ends():
     finally:
         if players:
             players[0].game.send_signal(signal.SIGCONT)
+        stop_all(players[1:])
+        stop_all(players[:1])
+        report(players)
+
+
+def join_running_match(name, host, home=None):
+    """A player in the host's running match from its lobby, by --connect
+    (from the home of an earlier process of it when given)."""
+    player = joining_lobby(name, host, home)
+    for _ in range(4):
+        settle()
+    check(click_until(player, PLAY_NOW, lambda: "Game unique identifier is: " in player.out(), 240),
+          "%s joins the running match from its lobby" % name, player.out()[-1500:])
+    return player
+
+
+def check_joiners_rows_when_the_host_ends():
+    """A host's match against the computer, open to joiners: Echo joins it;
+    Delta joins, leaves through its in-game menu and joins again; then the
+    host leaves with Exit game. Every end screen names each joiner's seat
+    with the joiner's name and control, not with the computer it replaced."""
+    host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
+    players = [host]
+    try:
+        # Two seats: Delta comes back to its own.
+        start_open_match(host, 2)
+        echo = join_running_match("Echo", host)
+        players.append(echo)
+        delta = join_running_match("Delta", host)
+        wait_for_frames([host], 200)
+        leave_through_the_in_game_menu(delta, 3)
+        check(wait_until(lambda: battle_end_heading(delta) is not None, 60), "Delta leaves the running match",
+              delta.out()[-800:])
+        left_rows = battle_end_rows(delta)
+        check(left_rows.get("Delta", "").startswith("Delta (Network") and " left at " in left_rows.get("Delta", "") and
+              left_rows.get("Echo", "") == "Echo (Network)",
+              "... and its end screen names its seat Delta (Network), left at its time, and Echo's Echo (Network)",
+              str(left_rows))
+        stop_all([delta])
+        delta = join_running_match("Delta", host, delta.home)
+        players.append(delta)
+        wait_for_frames([host], 200)
+        check(host_leaves(host), "Alpha leaves its match through the in-game menu", host.out()[-800:])
+        for joiner in (echo, delta):
+            end_box_and_screen(joiner, HOST_LEFT, "Host left")
+        for shown in (host, echo, delta):
+            rows = battle_end_rows(shown)
+            hosts_row = "Alpha (%s) left at " % ("Human" if shown is host else "Network")
+            named = [line for line in shown.out().splitlines() if line.startswith("Battle end row: ")]
+            check(all(rows.get(name, "") == "%s (Network)" % name for name in ("Echo", "Delta")) and
+                  rows.get("Alpha", "").startswith(hosts_row) and len(named) == 3,
+                  "%s's end screen names the joiners' seats Echo (Network) and Delta (Network), once back in, "
+                  "without a mark of having left, and the host %s..." % (shown.name, hosts_row),
+                  "%s; as Delta left: %s" % (rows, left_rows))
+    finally:
         stop_all(players[1:])
         stop_all(players[:1])
         report(players)

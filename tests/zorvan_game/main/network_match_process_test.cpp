@@ -152,10 +152,13 @@ TEST(NetworkMatchProcess, AnUnknownKeyNameInThePlayersKeyFileIsToldOnceAndTheGam
 
 // Joiners of our own that go silent after their request and halfway through
 // the saved match's fetch: the host drops each within its stage's bound, the
-// match resumes, and the host and its player stay in step.
+// match resumes, and the host and its player stay in step. A player of the
+// game who asked with the second is in while the match waits, its view and
+// minimap lit (frames read back), and plays on in step.
 TEST(NetworkMatchProcess, ASilentJoinerHoldsTheRunningMatchOnlyWithinTheBoundOfItsStage) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
     runFlow("silent-joiners");
 }
 
@@ -191,7 +194,9 @@ TEST(NetworkMatchProcess, AJoinersWindowDrawsOnWhileItsHostsRecordIsCutAndThenSa
 
 // A host that leaves with Exit game and a host stopped for 20 s: each
 // joiner's box and end screen say which, and the host's row is the one
-// marked as having left.
+// marked as having left. Players who joined the running match, one of them
+// after it left and came back, are named on every end screen by their own
+// names and controls.
 TEST(NetworkMatchProcess, AJoinersBoxAndEndScreenSayWhetherItsHostLeftOrStoppedAnswering) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();

@@ -438,6 +438,8 @@ TEST_F(ClientLobbyTest, QuittingTellsThePlayersInEachOfTheirLanguages) {
 // A host that drops the player tells it why in its last text, and closes:
 // that text is the reason the player reads in its box and the end screen's
 // heading says it was dropped by the host; the host's plain texts stay chat.
+// The reason is read as the lobby's screen reads it once the connection
+// ended: the last text may still wait in the reader's hands then.
 TEST_F(ClientLobbyTest, TheHostsWordOfWhyItDropsThePlayerIsTheReasonShown) {
     handshake();
     NetworkMessageText chat("Player Bravo did not finish joining", -1, 0, "");
@@ -447,7 +449,7 @@ TEST_F(ClientLobbyTest, TheHostsWordOfWhyItDropsThePlayerIsTheReasonShown) {
     host.send(notice);
     host.connection.reset();
     EXPECT_TRUE(pumpUntil([&] { return !clientInterface.isConnected(); }));
-    EXPECT_EQ(reason, clientInterface.closeReason());
+    EXPECT_EQ(reason, clientInterface.takeCloseReason());
     EXPECT_EQ(reason, clientInterface.hostLossText());
     EXPECT_STREQ("DroppedByHostResult", clientInterface.hostEndResultKey());
     const std::vector<NetworkChatEntry> chatLines = clientInterface.getChatTextList(true);

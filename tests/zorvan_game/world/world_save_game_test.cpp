@@ -21,6 +21,7 @@
 
 #include "game/commander.h"
 #include "game/stats.h"
+#include "graphics/pixmap2d.h"
 #include "network/network_command.h"
 #include "runtime_error_text.h"
 #include "type_instances/command.h"
@@ -322,6 +323,45 @@ TEST_F(RunningMatchSaveTest, SaveLoadSaveGivesTheSameWorldNode) {
         }
     }
     EXPECT_EQ(xmlNodeText(first.get()), xmlNodeText(second.get()));
+}
+
+namespace {
+
+std::vector<uint8_t> fogBytes(const Shared::Graphics::Pixmap2D *pixmap) {
+    return pixmap == nullptr ? std::vector<uint8_t>()
+                             : std::vector<uint8_t>(pixmap->getPixels(),
+                                                    pixmap->getPixels() + pixmap->getPixelByteCount());
+}
+
+}  // namespace
+
+// A join save holds no minimap fog (it was the host's team's): the joiner's
+// world draws its team's sight at once, before any step (a match paused for
+// another joiner takes none), and keeps the sight it read, which its units
+// choose their ways by.
+TEST_F(RunningMatchSaveTest, AWorldLoadedWithoutTheSavedFogShowsItsTeamsSightAtOnceAndKeepsTheSavedSight) {
+    startRunningMatch();
+    runFrames(913);
+    const std::unique_ptr<XmlNode> saved = save();
+    const std::vector<uint8_t> drawn = fogBytes(world->getMinimap()->getFowPixmap1());
+    ASSERT_FALSE(drawn.empty());
+    XmlNode *savedWorld = saved->getChild("World");
+    savedWorld->getChild("Minimap")->removeChildren("fowPixmap1");
+    ASSERT_EQ("", resume(saved.get()));
+    const std::vector<uint8_t> shown = fogBytes(world->getMinimap()->getFowPixmap1());
+    ASSERT_EQ(drawn.size(), shown.size());
+    int seenBefore = 0;
+    int missing = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        seenBefore += drawn[i] != 0 ? 1 : 0;
+        missing += drawn[i] != 0 && shown[i] == 0 ? 1 : 0;
+    }
+    EXPECT_GT(seenBefore, 0);
+    EXPECT_EQ(0, missing) << "of the " << seenBefore << " pixels the saved match showed";
+    EXPECT_EQ(shown, fogBytes(world->getMinimap()->getFowPixmap0())) << "shown at once, not faded in";
+    const std::unique_ptr<XmlNode> again = save();
+    EXPECT_EQ(xmlNodeText(savedWorld->getChild("Map")), xmlNodeText(again->getChild("World")->getChild("Map")))
+        << "the saved sight stays";
 }
 
 TEST_F(RunningMatchSaveTest, AResumedMatchRunsOnAsTheUninterruptedOne) {

@@ -49,8 +49,8 @@ void MenuStateConnectedGame::update() {
     if (!client->isConnected()) {
         // A host that went away, a refusal or a time-out: the player goes
         // back to the screen the lobby came from and reads why there.
-        client->takeHostsLastWord();
-        if (leaveReason.empty() && hostError.empty()) leaveReason = client->closeReason();
+        const std::string closed = client->takeCloseReason();
+        if (leaveReason.empty() && hostError.empty()) leaveReason = closed;
         if (leaveReason.empty()) leaveReason = hostError.empty() ? text("Disconnected") : hostError;
         setStatus(leaveReason);
         returnToJoinMenu();
