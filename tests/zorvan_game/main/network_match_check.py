@@ -1346,13 +1346,18 @@ HOST_LEFT = "The host left the game."
 HOST_NOT_ANSWERING = "The host stopped answering"
 
 
-def battle_end_rows(player):
-    """The end screen's rows as the console got them: name -> row."""
+BATTLE_END_COUNTS = re.compile(r", kills \d+, enemy kills \d+, deaths \d+$")
+
+
+def battle_end_rows(player, with_counts=False):
+    """The end screen's rows as the console got them: name -> row, the row
+    as the screen draws its name and control cells, or with the kills,
+    enemy kills and deaths the console line ends with."""
     rows = {}
     for line in player.out().splitlines():
         if line.startswith("Battle end row: "):
             row = line[len("Battle end row: "):]
-            rows[row.split(" (")[0]] = row
+            rows[row.split(" (")[0]] = row if with_counts else BATTLE_END_COUNTS.sub("", row)
     return rows
 
 
@@ -2829,7 +2834,7 @@ def team_switch_match(by_computer):
               "Alpha leaves its match through the in-game menu", host.out()[-800:])
         end_box_and_screen(bravo, HOST_LEFT, "Host left")
         for player in players:
-            rows = battle_end_rows(player)
+            rows = battle_end_rows(player, with_counts=True)
             counts = {name: row_counts(row) for name, row in rows.items()}
             check(len(counts) == 3 and all(c is not None and c[0] == c[1] for c in counts.values()),
                   "%s's end screen: every player's kills are enemy kills" % player.name, str(rows))
