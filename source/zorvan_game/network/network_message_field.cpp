@@ -1,7 +1,9 @@
 #include "network/network_message_field.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "util/readable_text.h"
 #include "util/string_utils.h"
 #include "util/talvor_runtime_error.h"
 
@@ -134,6 +136,11 @@ void storePackedFloat(const NetworkMessageField &field, uint64_t pattern) {
     }
 }
 
+// The received text in its field, zero-filled behind.
+void storeReceivedText(char *field, std::size_t width, const unsigned char *bytes, std::size_t length) {
+    copyToTextField(field, width, receivedText(reinterpret_cast<const char *>(bytes), length, width));
+}
+
 [[noreturn]] void throwOverrun(const char *what, std::size_t needed, std::size_t left) {
     throw talvor_runtime_error(std::string(what) + " needs " + std::to_string(needed) + " bytes but only " +
                                std::to_string(left) + " are left in the message");
@@ -248,10 +255,8 @@ std::size_t unpackFields(const unsigned char *buffer, std::size_t size, const Ne
             if (length > left - 2) {
                 throwOverrun("A packed text", length, left - 2);
             }
-            char *text = static_cast<char *>(field.getAddress());
             const std::size_t kept = length < field.getRawWidth() - 1 ? length : field.getRawWidth() - 1;
-            std::memset(text, 0, field.getRawWidth());
-            std::memcpy(text, in + 2, kept);
+            storeReceivedText(static_cast<char *>(field.getAddress()), field.getRawWidth(), in + 2, kept);
             used += 2 + length;
             continue;
         }
@@ -286,9 +291,8 @@ void writeRawFields(unsigned char *buffer, const NetworkMessageFields &fields) {
 void readRawFields(const unsigned char *buffer, const NetworkMessageFields &fields) {
     for (const NetworkMessageField &field : fields) {
         if (field.getLetter() == 's') {
-            char *text = static_cast<char *>(field.getAddress());
-            std::memcpy(text, buffer, field.getRawWidth());
-            text[field.getRawWidth() - 1] = '\0';
+            storeReceivedText(static_cast<char *>(field.getAddress()), field.getRawWidth(), buffer,
+                              field.getRawWidth() - 1);
             buffer += field.getRawWidth();
             continue;
         }
@@ -361,6 +365,10 @@ std::string textOfField(const char *field, std::size_t width) {
         ++length;
     }
     return std::string(field, length);
+}
+
+std::string receivedText(const char *bytes, std::size_t length, std::size_t width) {
+    return Shared::Util::wholePrintableText(textOfField(bytes, std::min(length, width - 1)), width - 1);
 }
 
 }}  // namespace Zorvan::Game

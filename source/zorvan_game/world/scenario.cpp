@@ -10,6 +10,7 @@
 #include "global/game_settings.h"
 #include "global/lang.h"
 #include "global/logger.h"
+#include "network/player_name.h"
 #include "platform/common/file_utils.h"
 #include "platform/posix/socket.h"
 #include "util/path_component.h"
@@ -287,8 +288,7 @@ void Scenario::buildGameSettings(const std::vector<std::string> &dirList, const 
         if (control == ctHuman) {
             settings->setThisFactionIndex(index);
             if (settings->getNetworkPlayerName(index).empty()) {
-                settings->setNetworkPlayerName(
-                    index, config.getString("NetPlayerName", Socket::getHostName().c_str()));
+                settings->setNetworkPlayerName(index, configuredPlayerName());
             }
             settings->setNetworkPlayerUUID(index, config.getString("PlayerId", ""));
             settings->setNetworkPlayerPlatform(index, getPlatformNameString());

@@ -43,7 +43,7 @@ TEST(PlayerName, IsCutInCharactersAndNumberedWhenTaken) {
         {repeated(fourByte, 16), {}, repeated(fourByte, 14)},
         {repeated(fourByte, 16), {repeated(fourByte, 14)}, repeated(fourByte, 14) + " 2"},
         {"Jürgen Жук 中文", {"alpha"}, "Jürgen Жук 中文"},
-        {"tab\there\nend\x7f", {}, "tab here end "},
+        {"tab\there\nend\x7f", {}, "tab here end"},
         {"alpha", {"alpha"}, "alpha 2"},
         {"alpha", {"alpha", "alpha 2"}, "alpha 3"},
         {cyrillic16, {cyrillic16}, "АБВГДЕЖЗИЙКЛМН 2"},
@@ -58,6 +58,15 @@ TEST(PlayerName, IsCutInCharactersAndNumberedWhenTaken) {
         {"\xC3", {}, replacement},
         {"\xF0\x9F", {}, replacement},
         {"a\xC0\xAF" "b", {}, "a" + replacement + "b"},
+        // Names are compared as a reader tells them apart.
+        {"Alpha ", {"Alpha"}, "Alpha 2"},
+        {"\xE3\x80\x80" "Alpha", {"Alpha "}, "Alpha 2"},
+        {"Jose\xCC\x81", {"Jos\xC3\xA9"}, "Jos\xC3\xA9 2"},
+        {"Jos\xC3\xA9", {"Jose\xCC\x81"}, "Jos\xC3\xA9 2"},
+        {"Al\xE2\x80\xAEpha", {}, "Alpha"},
+        // A cut that ends in a space leaves none behind, numbered or not.
+        {"abcdefghijklmno pq", {}, "abcdefghijklmno"},
+        {"abcdefghijklm op", {"abcdefghijklm op"}, "abcdefghijklm 2"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.shown, distinctPlayerName(c.name, c.taken, "Player")) << c.name;
@@ -66,7 +75,11 @@ TEST(PlayerName, IsCutInCharactersAndNumberedWhenTaken) {
 }
 
 TEST(PlayerName, ANameThatNamesNobodyFallsBack) {
-    for (const std::string mark : {"", "   ", "???", "Closed"}) {
+    // Blank, invisible or seat-like however it is padded: U+200B, U+3000,
+    // U+00A0, U+FEFF, U+3164, a tab, "???" and "Closed" with spaces.
+    for (const std::string mark : {"", "   ", "???", "Closed", "\xE2\x80\x8B", "\xE3\x80\x80", "\xC2\xA0",
+                                   "\xEF\xBB\xBF", "\xE3\x85\xA4", "\xE2\x80\x8B\xE2\x80\xAE \t", "??? ", " ???",
+                                   "Closed ", "\xC2\xA0???\xE2\x80\x8B"}) {
         EXPECT_FALSE(namesAPlayer(mark)) << "[" << mark << "]";
         EXPECT_EQ("machine", fittedPlayerNameOr(mark, "machine")) << "[" << mark << "]";
     }
