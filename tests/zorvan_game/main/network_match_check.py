@@ -2578,28 +2578,23 @@ JOSE_COMPOSED, JOSE_DECOMPOSED = "Jos\u00e9", "Jose\u0301"
 SIXTEEN_LETTERS = "Abcdefghijklmnop"
 
 
-def ink_rows(frame, top, bottom, x_from=20, x_to=700):
+def white_pixels(frame, top, bottom, x_from=20, x_to=700):
     """The white text pixels of the virtual screen's band from y bottom up to
     top (units from the lower left) in a window frame."""
-    count = 0
-    for vy in range(bottom, top, 2):
-        for vx in range(x_from, x_to, 2):
-            colour = frame.pixel(vx, vy)
-            if colour is not None and min(colour) >= 225:
-                count += 1
-    return count
+    return {(vx, vy) for vy in range(bottom, top, 2) for vx in range(x_from, x_to, 2)
+            if min(frame.pixel(vx, vy) or (0,)) >= 225}
 
 
-def console_ink(player, seconds=3):
-    """The console's newest row (virtual y 20 to 40) and the band under it
-    (0 to 18), where no row of the console is ever drawn: the most white
-    pixels each had over a few frames."""
-    newest = below = 0
-    until = time.time() + seconds
-    while time.time() < until:
+def console_ink(player, frames=3):
+    """The white pixels of the console's newest row (virtual y 20 to 40) and
+    of the band under it (0 to 18), where no row of the console is drawn,
+    that stay over a few frames (the rain streaks pass)."""
+    newest = below = None
+    for _ in range(frames):
         frame = WindowFrame(player)
-        newest = max(newest, ink_rows(frame, 38, 22))
-        below = max(below, ink_rows(frame, 18, 2))
+        row, under = white_pixels(frame, 40, 20), white_pixels(frame, 18, 0)
+        newest = row if newest is None else newest & row
+        below = under if below is None else below & under
         time.sleep(0.3)
     return newest, below
 
@@ -2675,10 +2670,10 @@ def check_readable_texts():
               repr(chat_field(heard[1])) if heard else "nothing heard")
         time.sleep(1)
         after = console_ink(bravo)
-        check(after[0] > before[0] and after[1] <= before[1] + 10,
-              "on Bravo's screen the line is drawn in the console's newest row and nothing of it under that row "
-              "(white pixels of the row and under it before %r, after %r)" % (before, after))
-        save_frame(bravo, "control-line")
+        changed = len(before[0] ^ after[0])
+        check(changed > 20 and len(after[1]) <= len(before[1]) + 5,
+              "on Bravo's screen the line is drawn in the console's newest row (%d white pixels changed) and nothing "
+              "of it under that row (%d white pixels there, %d before)" % (changed, len(after[1]), len(before[1])))
 
         # Bravo's own row: 16 letters, then "???".
         slot = names.index("Bravo")
@@ -2709,7 +2704,29 @@ def check_readable_texts():
         report(players)
 
 
+def check_scenario_player_name():
+    """A local scenario (first_watch, named on the command line) of a player
+    whose name setting is "???": the match names the local player by the
+    machine's name, as every other screen does, on the end screen's rows
+    and so in its chat's header, never the open seat's mark."""
+    player = Player("???", ["--load-scenario=first_watch"])
+    try:
+        check(wait_until(lambda: player.in_match() or player.game.poll() is not None, 180, 0.5) and
+              player.wait_for_menu(), "the scenario's match runs in the window", player.log()[-600:])
+        settle(player)
+        # Exit game of the in-game menu, as the host of its own match.
+        host_leaves(player)
+        wait_until(lambda: battle_end_rows(player), 15)
+        rows = battle_end_rows(player)
+        check(socket.gethostname() in rows and "???" not in rows,
+              "the end rows name the local player %r, the machine's name" % socket.gethostname(), repr(rows))
+    finally:
+        stop_all([player])
+        report([player])
+
+
 GROUPS = {
+    "scenario-player-name": check_scenario_player_name,
     "readable-texts": check_readable_texts,
     "whole-names": check_whole_names,
     "half-records": check_half_records,

@@ -81,6 +81,14 @@ TEST(NetworkMatchProcess, NamesAndChatFromOutsideReadAsTheyLook) {
     runFlow("readable-texts");
 }
 
+// A local scenario of a player whose name setting is "???" names the local
+// player by the machine's name, on its end rows and in its chat's header.
+TEST(NetworkMatchProcess, ALocalScenarioNamesAPlayerWhoseSettingNamesNobodyByTheMachine) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("scenario-player-name");
+}
+
 TEST(NetworkMatchProcess, TheHeadlessServersFirstClientAdministersItAndNoOtherMayChangeIt) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();

@@ -5,16 +5,19 @@
 // a character.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "network/player_name.h"
+#include "util/system_flags.h"
 
 using Zorvan::Game::distinctPlayerName;
 using Zorvan::Game::fittedPlayerName;
 using Zorvan::Game::fittedPlayerNameOr;
 using Zorvan::Game::namesAPlayer;
 using Zorvan::Game::playerNameWithin;
+using Zorvan::Game::shownPlayerName;
 
 namespace {
 
@@ -93,4 +96,20 @@ TEST(PlayerName, FitsAFieldOfBytesAtACharactersEnd) {
     EXPECT_EQ("Jürgen Жук 中文", playerNameWithin("Jürgen Жук 中文", 31));
     EXPECT_EQ("中", playerNameWithin("中文", 5));
     EXPECT_EQ("", playerNameWithin("中", 2));
+}
+
+// The host's error log (and the terminal it goes to) gets the asked name of
+// a peer as one clean line.
+TEST(PlayerName, TheAskedNameReachesTheLogCleaned) {
+    using Shared::Util::SystemFlags;
+    Shared::Util::SystemFlagsType &errors = SystemFlags::getFlagsForType(SystemFlags::debugError);
+    const bool wasOn = errors.enabled;
+    errors.enabled = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ("Mallory  [2J", shownPlayerName("Mallory\n\x1b[2J\a", {}, "Player"));
+    const std::string log = testing::internal::GetCapturedStdout();
+    errors.enabled = wasOn;
+    EXPECT_NE(std::string::npos, log.find("Player name [Mallory  [2J ] asked for is shown as [Mallory  [2J]")) << log;
+    EXPECT_EQ(std::string::npos, log.find_first_of("\x1b\a")) << log;
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << log;
 }
