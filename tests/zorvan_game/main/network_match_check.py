@@ -2641,12 +2641,16 @@ def check_readable_texts():
 
         def keep(kind, block):
             seen[:] = names_of(block)
-            return all_in(block)
+            return all_in(block) or (len([name for name in seen if name]) == 8 and "Bravo" in seen and
+                                     time.time() > numbered_by)
 
+        # The settings that name all eight, once they number the two (or
+        # once they had time to).
+        numbered_by = time.time() + 60
         block = charlie.settings(keep, 180)
-        check(block is not None, "the host numbers \"Alpha \" beside Alpha and the second \"José\" (either form)",
-              "the last settings named %r" % seen)
-        if block is None:
+        if not check(block is not None and all_in(block),
+                     "the host numbers \"Alpha \" beside Alpha and the second \"José\" (either form)",
+                     "the last settings named %r" % seen) and block is None:
             return
         names = names_of(block)
         ours = [names[peer.index] for peer in peers]
