@@ -136,9 +136,20 @@ void storePackedFloat(const NetworkMessageField &field, uint64_t pattern) {
     }
 }
 
-// The received text in its field, zero-filled behind.
-void storeReceivedText(char *field, std::size_t width, const unsigned char *bytes, std::size_t length) {
-    copyToTextField(field, width, receivedText(reinterpret_cast<const char *>(bytes), length, width));
+// The field as it came, its text made the received text. Bytes behind the
+// text's zero other than zeros (the version field's tail) are kept: the
+// cleaned text then keeps within the text's own bytes, else within the field.
+void storeReceivedText(const NetworkMessageField &field, const unsigned char *bytes, std::size_t length) {
+    char *text = static_cast<char *>(field.getAddress());
+    const std::size_t width = field.getRawWidth();
+    std::memset(text, 0, width);
+    std::memcpy(text, bytes, std::min(length, width - 1));
+    const std::size_t textLength = textOfField(text, width).size();
+    const bool tail = std::any_of(text + textLength, text + width, [](char c) { return c != '\0'; });
+    const std::size_t room = tail ? textLength : width - 1;
+    const std::string received = receivedText(text, textLength, room + 1, field.keepsLineBreaks());
+    std::memcpy(text, received.data(), received.size());
+    std::memset(text + received.size(), 0, std::max(received.size(), textLength) - received.size());
 }
 
 [[noreturn]] void throwOverrun(const char *what, std::size_t needed, std::size_t left) {
@@ -256,7 +267,7 @@ std::size_t unpackFields(const unsigned char *buffer, std::size_t size, const Ne
                 throwOverrun("A packed text", length, left - 2);
             }
             const std::size_t kept = length < field.getRawWidth() - 1 ? length : field.getRawWidth() - 1;
-            storeReceivedText(static_cast<char *>(field.getAddress()), field.getRawWidth(), in + 2, kept);
+            storeReceivedText(field, in + 2, kept);
             used += 2 + length;
             continue;
         }
@@ -291,8 +302,7 @@ void writeRawFields(unsigned char *buffer, const NetworkMessageFields &fields) {
 void readRawFields(const unsigned char *buffer, const NetworkMessageFields &fields) {
     for (const NetworkMessageField &field : fields) {
         if (field.getLetter() == 's') {
-            storeReceivedText(static_cast<char *>(field.getAddress()), field.getRawWidth(), buffer,
-                              field.getRawWidth() - 1);
+            storeReceivedText(field, buffer, field.getRawWidth() - 1);
             buffer += field.getRawWidth();
             continue;
         }
@@ -367,8 +377,9 @@ std::string textOfField(const char *field, std::size_t width) {
     return std::string(field, length);
 }
 
-std::string receivedText(const char *bytes, std::size_t length, std::size_t width) {
-    return Shared::Util::wholePrintableText(textOfField(bytes, std::min(length, width - 1)), width - 1);
+std::string receivedText(const char *bytes, std::size_t length, std::size_t width, bool keepLineBreaks) {
+    return Shared::Util::wholePrintableText(textOfField(bytes, std::min(length, width - 1)), width - 1,
+                                            keepLineBreaks);
 }
 
 }}  // namespace Zorvan::Game

@@ -38,6 +38,15 @@ public:
     // Float fields: 'f' or 'd' for a float, 'g' for a double.
     static NetworkMessageField floatField(char letter, float *value);
     static NetworkMessageField doubleField(double *value);
+    // A text shown on lines of its own (a marker's note): a peer's line
+    // breaks in it are kept where every other control character becomes a
+    // space.
+    template <std::size_t N>
+    static NetworkMessageField linesOfText(char (&text)[N]) {
+        NetworkMessageField field(text);
+        field.lineBreaksKept = true;
+        return field;
+    }
 
     char getLetter() const { return letter; }
     void *getAddress() const { return address; }
@@ -45,6 +54,7 @@ public:
     std::size_t getRawWidth() const { return width; }
     // The bytes it takes in the packed form.
     std::size_t getPackedWidth() const { return letter == 's' ? width + 1 : packedNumberWidth(letter); }
+    bool keepsLineBreaks() const { return lineBreaksKept; }
 
     // The width of a number letter in the packed form; 0 for an unknown letter.
     static std::size_t packedNumberWidth(char letter);
@@ -53,6 +63,7 @@ private:
     char letter;
     void *address;
     std::size_t width;
+    bool lineBreaksKept = false;
 };
 
 typedef std::vector<NetworkMessageField> NetworkMessageFields;
@@ -110,10 +121,12 @@ void copyToTextField(char (&field)[N], const std::string &text) {
 // A peer's text of a field of width bytes, from its first length bytes (at
 // most width - 1) up to the first zero: whole characters only (one the field
 // or the sender cut off goes), bytes that are no UTF-8 made U+FFFD and
-// control characters spaces, so that no reader of it (a console row, a relay
-// to the other players, a log line) meets a cut character or a byte that
-// moves the text it is shown in.
-std::string receivedText(const char *bytes, std::size_t length, std::size_t width);
+// control characters spaces (line breaks kept when keepLineBreaks), so that
+// no reader of it (a console row, a relay to the other players, a log line)
+// meets a cut character or a byte that moves the text it is shown in. The
+// decoders put it in place of the text they read; what a field holds behind
+// its text's zero (the version field's tail) stays as it came.
+std::string receivedText(const char *bytes, std::size_t length, std::size_t width, bool keepLineBreaks = false);
 
 // The text of a field up to its first zero, never past its width.
 std::string textOfField(const char *field, std::size_t width);

@@ -110,6 +110,17 @@ TEST(PackLetters, APeersTextIsReadInWholePrintableCharacters) {
         EXPECT_EQ(502u, unpackFields(packed, sizeof packed, fields));
         EXPECT_EQ(c.read, textOfField(text));
     }
+    // A marker's note keeps its line breaks; what a field carries behind its
+    // text's zero (the version field's tail) stays as it came.
+    char note[16];
+    const unsigned char noteBytes[16] = {'f', 'o', 'r', 'd', '\n', 'w', '\a', 'x'};
+    readRawFields(noteBytes, {NetworkMessageField::linesOfText(note)});
+    EXPECT_EQ("ford\nw x", textOfField(note));
+    char version[16];
+    const unsigned char versionBytes[16] = {'v', '\x1b', 0xE4, 0, 'k', 'e', 'y', 0x80};
+    readRawFields(versionBytes, {NetworkMessageField(version)});
+    EXPECT_EQ("v ", textOfField(version));
+    EXPECT_EQ(std::string("v \0\0key\x80", 8), std::string(version, 8));
 }
 
 TEST(PackLetters, NumbersAreBigEndianAndSignedValuesComeBack) {

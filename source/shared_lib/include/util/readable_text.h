@@ -13,10 +13,15 @@ namespace Shared { namespace Util {
 // BEL, ESC) made a space: one line of a log, a console or a chat.
 std::string printableLine(const std::string &text);
 
+// printableLine, with the line breaks ("\n") kept: a text meant to be shown
+// on lines of its own (a map marker's note).
+std::string printableLines(const std::string &text);
+
 // A text that a sender or a field of maxBytes may have cut: its whole
 // characters within maxBytes (one that the cut left unfinished goes),
-// printable as printableLine, and again within maxBytes.
-std::string wholePrintableText(const std::string &text, std::size_t maxBytes);
+// printable as printableLine (printableLines when keepLineBreaks), and again
+// within maxBytes.
+std::string wholePrintableText(const std::string &text, std::size_t maxBytes, bool keepLineBreaks = false);
 
 // A name as a reader tells it from another: format characters (U+200B,
 // U+FEFF, U+202E and the like) dropped, leading and trailing white space of

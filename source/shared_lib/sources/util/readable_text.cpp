@@ -30,25 +30,30 @@ icu::UnicodeString composed(const icu::UnicodeString &text) {
     return U_FAILURE(status) ? text : result;
 }
 
-}  // namespace
 
-std::string printableLine(const std::string &text) {
+std::string printableText(const std::string &text, bool keepLineBreaks) {
     const std::string valid = validUtf8(text);
-    std::string line;
-    line.reserve(valid.size());
+    std::string printable;
+    printable.reserve(valid.size());
     for (auto at = valid.begin(); at != valid.end();) {
         const uint32_t codePoint = utf8::next(at, valid.end());
-        if (isControl(codePoint)) {
-            line.push_back(' ');
+        if (isControl(codePoint) && !(keepLineBreaks && codePoint == '\n')) {
+            printable.push_back(' ');
         } else {
-            utf8::append(codePoint, std::back_inserter(line));
+            utf8::append(codePoint, std::back_inserter(printable));
         }
     }
-    return line;
+    return printable;
 }
 
-std::string wholePrintableText(const std::string &text, std::size_t maxBytes) {
-    const std::string printable = printableLine(text.substr(0, utf8BytesWithin(text, maxBytes)));
+}  // namespace
+
+std::string printableLine(const std::string &text) { return printableText(text, false); }
+
+std::string printableLines(const std::string &text) { return printableText(text, true); }
+
+std::string wholePrintableText(const std::string &text, std::size_t maxBytes, bool keepLineBreaks) {
+    const std::string printable = printableText(text.substr(0, utf8BytesWithin(text, maxBytes)), keepLineBreaks);
     return printable.substr(0, utf8BytesWithin(printable, maxBytes));
 }
 
