@@ -1,8 +1,10 @@
 // The one rule for players' names: cleaned of bytes that are no UTF-8,
 // counted and cut in characters within 16 characters and 59 bytes, control
-// characters made spaces, numbered when another player has the name, never a
-// mark of the program's, and fitted into the intro's bytes without splitting
-// a character.
+// characters made spaces, format characters dropped and the ends cleared of
+// space and invisible characters of any kind, numbered when another player
+// has the name as a reader sees it, never a mark of the program's however
+// padded, fitted into the intro's bytes without splitting a character, and
+// logged as one clean line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
