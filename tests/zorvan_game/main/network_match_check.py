@@ -2471,7 +2471,9 @@ FOUR_BYTE_NAME = "\U0001F600" * 16
 # A player of our own whose intro's name is "A" and 30 stray continuation
 # bytes, as the host rows it: cleaned, and within 16 characters.
 STRAY_BYTES_NAME = b"A" + b"\x80" * 30
-STRAY_BYTES_SHOWN = "A" + "\ufffd" * 15
+# The host reads the intro's 32-byte field cleaned within its 31 bytes: the
+# ten U+FFFD that fit behind the "A".
+STRAY_BYTES_SHOWN = "A" + "\ufffd" * 10
 
 
 def text_of(body):
