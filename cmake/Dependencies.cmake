@@ -6,6 +6,8 @@ find_package(SDL2 REQUIRED)
 # HTTP requests of the shared library's HTTP client.
 find_package(CURL REQUIRED)
 find_path(UTF8CPP_INCLUDE_DIR utf8.h PATH_SUFFIXES utf8cpp REQUIRED)
+# Unicode character properties and normal forms of names from outside.
+pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
 # Header-only XML parser and printer, included as <rapidxml/...>.
 find_path(RAPIDXML_INCLUDE_DIR rapidxml/rapidxml.hpp REQUIRED)
 # Window, OpenGL context and the legacy bitmap fonts.

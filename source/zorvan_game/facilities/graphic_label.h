@@ -69,6 +69,8 @@ private:
     int centeredW = -1;
     int centeredH = 1;
     bool editModeEnabled = false;
+    // The most characters that may be typed into the field (-1 none); the
+    // cursor mark of the field being edited is none of them.
     int maxEditWidth = -1;
     int maxEditRenderWidth = -1;
     // The field's room in bytes where a wire record bounds it (-1 none): a

@@ -29,6 +29,7 @@
 #include "sound/sound_renderer.h"
 #include "util/conversion.h"
 #include "util/headless_mode.h"
+#include "util/readable_text.h"
 #include "util/string_utils.h"
 #include "util/text_search.h"
 #include "util/system_flags.h"
@@ -108,9 +109,10 @@ BattleEnd::BattleEnd(Program *program, const Stats &stats, ProgramState *finishe
         const int leftAt = matchStats.getPlayerLeftBeforeEndFrame(i);
         std::string control = controlCell(matchStats, i);
         Shared::Util::replaceAllOccurrences(control, "\n", " / ");
-        // With the counts of the Kills, Enemy kills and Deaths columns.
+        // A player's name comes from outside (a peer, a script, the settings);
+        // the counts are those of the Kills, Enemy kills and Deaths columns.
         std::printf("Battle end row: %s (%s)%s, kills %d, enemy kills %d, deaths %d\n",
-                    matchStats.getPlayer(i).playerName.c_str(), control.c_str(),
+                    Shared::Util::printableLine(matchStats.getPlayer(i).playerName).c_str(), control.c_str(),
                     leftAt >= 0 ? (" left at " + Shared::Util::formatElapsedTime(leftAt, fps)).c_str() : "",
                     matchStats.getKills(i), matchStats.getEnemyKills(i), matchStats.getDeaths(i));
     }

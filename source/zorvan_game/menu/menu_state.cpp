@@ -172,10 +172,12 @@ bool MenuState::editLabelTextInput(const std::string &typed, GraphicLabel **acti
         return false;
     }
     std::vector<int> &lengths = label->getTextCharLength();
-    if (static_cast<int>(lengths.size()) >= label->getMaxEditWidth()) {
+    std::string text = label->getText();
+    // The limits are the typed text's: the cursor mark is no character of it.
+    const std::size_t mark = endsWithMark(text) && !lengths.empty() ? 1 : 0;
+    if (static_cast<int>(lengths.size() - mark) >= label->getMaxEditWidth()) {
         return false;
     }
-    std::string text = label->getText();
     const std::size_t typedBytes = text.size() - (endsWithMark(text) ? 1 : 0);
     if (label->getMaxEditBytes() >= 0 &&
         typedBytes + typed.size() > static_cast<std::size_t>(label->getMaxEditBytes())) {

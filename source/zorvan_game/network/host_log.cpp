@@ -2,20 +2,14 @@
 
 #include <cstdio>
 
+#include "util/readable_text.h"
 #include "util/system_flags.h"
 
 using Shared::Util::SystemFlags;
 
 namespace Zorvan { namespace Game {
 
-std::string printableText(std::string text) {
-    for (char &character : text) {
-        if (static_cast<unsigned char>(character) < 0x20 || character == 0x7f) {
-            character = ' ';
-        }
-    }
-    return text;
-}
+std::string printableText(const std::string &text) { return Shared::Util::printableLine(text); }
 
 void logSlotLine(const std::string &text) {
     std::printf("%s\n", text.c_str());

@@ -1,7 +1,9 @@
 #include "network/network_message_field.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "util/readable_text.h"
 #include "util/string_utils.h"
 #include "util/talvor_runtime_error.h"
 
@@ -134,6 +136,22 @@ void storePackedFloat(const NetworkMessageField &field, uint64_t pattern) {
     }
 }
 
+// The field as it came, its text made the received text. Bytes behind the
+// text's zero other than zeros (the version field's tail) are kept: the
+// cleaned text then keeps within the text's own bytes, else within the field.
+void storeReceivedText(const NetworkMessageField &field, const unsigned char *bytes, std::size_t length) {
+    char *text = static_cast<char *>(field.getAddress());
+    const std::size_t width = field.getRawWidth();
+    std::memset(text, 0, width);
+    std::memcpy(text, bytes, std::min(length, width - 1));
+    const std::size_t textLength = textOfField(text, width).size();
+    const bool tail = std::any_of(text + textLength, text + width, [](char c) { return c != '\0'; });
+    const std::size_t room = tail ? textLength : width - 1;
+    const std::string received = receivedText(text, textLength, room + 1, field.keepsLineBreaks());
+    std::memcpy(text, received.data(), received.size());
+    std::memset(text + received.size(), 0, std::max(received.size(), textLength) - received.size());
+}
+
 [[noreturn]] void throwOverrun(const char *what, std::size_t needed, std::size_t left) {
     throw talvor_runtime_error(std::string(what) + " needs " + std::to_string(needed) + " bytes but only " +
                                std::to_string(left) + " are left in the message");
@@ -248,10 +266,8 @@ std::size_t unpackFields(const unsigned char *buffer, std::size_t size, const Ne
             if (length > left - 2) {
                 throwOverrun("A packed text", length, left - 2);
             }
-            char *text = static_cast<char *>(field.getAddress());
             const std::size_t kept = length < field.getRawWidth() - 1 ? length : field.getRawWidth() - 1;
-            std::memset(text, 0, field.getRawWidth());
-            std::memcpy(text, in + 2, kept);
+            storeReceivedText(field, in + 2, kept);
             used += 2 + length;
             continue;
         }
@@ -286,9 +302,7 @@ void writeRawFields(unsigned char *buffer, const NetworkMessageFields &fields) {
 void readRawFields(const unsigned char *buffer, const NetworkMessageFields &fields) {
     for (const NetworkMessageField &field : fields) {
         if (field.getLetter() == 's') {
-            char *text = static_cast<char *>(field.getAddress());
-            std::memcpy(text, buffer, field.getRawWidth());
-            text[field.getRawWidth() - 1] = '\0';
+            storeReceivedText(field, buffer, field.getRawWidth() - 1);
             buffer += field.getRawWidth();
             continue;
         }
@@ -361,6 +375,11 @@ std::string textOfField(const char *field, std::size_t width) {
         ++length;
     }
     return std::string(field, length);
+}
+
+std::string receivedText(const char *bytes, std::size_t length, std::size_t width, bool keepLineBreaks) {
+    return Shared::Util::wholePrintableText(textOfField(bytes, std::min(length, width - 1)), width - 1,
+                                            keepLineBreaks);
 }
 
 }}  // namespace Zorvan::Game

@@ -38,6 +38,15 @@ public:
     // Float fields: 'f' or 'd' for a float, 'g' for a double.
     static NetworkMessageField floatField(char letter, float *value);
     static NetworkMessageField doubleField(double *value);
+    // A text shown on lines of its own (a marker's note): a peer's line
+    // breaks in it are kept where every other control character becomes a
+    // space.
+    template <std::size_t N>
+    static NetworkMessageField linesOfText(char (&text)[N]) {
+        NetworkMessageField field(text);
+        field.lineBreaksKept = true;
+        return field;
+    }
 
     char getLetter() const { return letter; }
     void *getAddress() const { return address; }
@@ -45,6 +54,7 @@ public:
     std::size_t getRawWidth() const { return width; }
     // The bytes it takes in the packed form.
     std::size_t getPackedWidth() const { return letter == 's' ? width + 1 : packedNumberWidth(letter); }
+    bool keepsLineBreaks() const { return lineBreaksKept; }
 
     // The width of a number letter in the packed form; 0 for an unknown letter.
     static std::size_t packedNumberWidth(char letter);
@@ -53,6 +63,7 @@ private:
     char letter;
     void *address;
     std::size_t width;
+    bool lineBreaksKept = false;
 };
 
 typedef std::vector<NetworkMessageField> NetworkMessageFields;
@@ -73,8 +84,8 @@ inline std::size_t packFields(unsigned char *buffer, std::size_t capacity, const
     return packFields(buffer, capacity, fields.data(), fields.size());
 }
 // The packed decoder: fills the fields from size bytes and returns the bytes
-// used. A text takes at most its width - 1 characters of what its length
-// announces and is always terminated; a length or a field that would run past
+// used. A text takes at most its width - 1 bytes of what its length
+// announces, read as receivedText and always terminated; a length or a field that would run past
 // the bytes given raises talvor_runtime_error, so a peer's bytes can neither
 // overrun a field nor make the decoder read beyond the message.
 std::size_t unpackFields(const unsigned char *buffer, std::size_t size, const NetworkMessageField *fields,
@@ -84,8 +95,8 @@ inline std::size_t unpackFields(const unsigned char *buffer, std::size_t size, c
 }
 
 // The raw record: numbers little-endian, texts as their full zero-filled
-// width. The reader terminates every text in its last byte. The buffer holds
-// rawSizeOf(fields) bytes.
+// width. The reader takes every text as receivedText, terminated in its
+// field's last byte at the latest. The buffer holds rawSizeOf(fields) bytes.
 void writeRawFields(unsigned char *buffer, const NetworkMessageFields &fields);
 void readRawFields(const unsigned char *buffer, const NetworkMessageFields &fields);
 
@@ -107,6 +118,16 @@ template <std::size_t N>
 void copyToTextField(char (&field)[N], const std::string &text) {
     copyToTextField(field, N, text);
 }
+// A peer's text of a field of width bytes, from its first length bytes (at
+// most width - 1) up to the first zero: whole characters only (one the field
+// or the sender cut off goes), bytes that are no UTF-8 made U+FFFD and
+// control characters spaces (line breaks kept when keepLineBreaks), so that
+// no reader of it (a console row, a relay to the other players, a log line)
+// meets a cut character or a byte that moves the text it is shown in. The
+// decoders put it in place of the text they read; what a field holds behind
+// its text's zero (the version field's tail) stays as it came.
+std::string receivedText(const char *bytes, std::size_t length, std::size_t width, bool keepLineBreaks = false);
+
 // The text of a field up to its first zero, never past its width.
 std::string textOfField(const char *field, std::size_t width);
 template <std::size_t N>

@@ -17,7 +17,7 @@ NetworkMessageMarkCell::NetworkMessageMarkCell(const Shared::Graphics::Vec2i &ta
 NetworkMessageFields NetworkMessageMarkCell::fields() {
     return {NetworkMessageField(&messageType),  NetworkMessageField(&data.targetX),
             NetworkMessageField(&data.targetY),     NetworkMessageField(&data.factionIndex),
-            NetworkMessageField(&data.playerIndex), NetworkMessageField(data.text)};
+            NetworkMessageField(&data.playerIndex), NetworkMessageField::linesOfText(data.text)};
 }
 
 }}  // namespace Zorvan::Game

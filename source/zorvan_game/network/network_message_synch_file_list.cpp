@@ -143,9 +143,8 @@ bool NetworkMessageSynchFileList::receiveEntries(Socket *socket) {
             return false;
         }
         for (uint32_t i = 0; i < count; ++i) {
-            names[(i + 1) * maxFileNameSize - 1] = 0;
-            fileNames.push_back(textOfField(reinterpret_cast<const char *>(names.data()) + i * maxFileNameSize,
-                                            maxFileNameSize));
+            fileNames.push_back(receivedText(reinterpret_cast<const char *>(names.data()) + i * maxFileNameSize,
+                                             maxFileNameSize - 1, maxFileNameSize));
         }
         Bytes crcs(count * 4);
         if (!NetworkMessage::receive(socket, crcs.data(), static_cast<int>(crcs.size()), true)) {

@@ -4,6 +4,7 @@
 
 #include "global/config.h"
 #include "platform/posix/socket.h"
+#include "util/readable_text.h"
 #include "util/string_utils.h"
 #include "util/system_flags.h"
 
@@ -15,10 +16,10 @@ using Shared::Util::SystemFlags;
 using Shared::Util::utf8BytesWithin;
 using Shared::Util::utf8PrefixBytes;
 
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
-
-bool taken(const std::string &name, const std::vector<std::string> &takenNames) {
-    return std::find(takenNames.begin(), takenNames.end(), name) != takenNames.end();
+// Names are compared as a reader tells them apart: "Alpha " is "Alpha".
+bool taken(const std::string &fitted, const std::vector<std::string> &takenNames) {
+    return std::any_of(takenNames.begin(), takenNames.end(),
+                       [&](const std::string &other) { return fittedPlayerName(other) == fitted; });
 }
 
 // The first characters of a valid text that keep within the rule and leave
@@ -31,14 +32,15 @@ std::string withinRule(const std::string &valid, std::size_t reserved) {
 }  // namespace
 
 bool namesAPlayer(const std::string &name) {
-    return name.find_first_not_of(' ') != std::string::npos && name != openSeatName && name != closedSeatName;
+    const std::string readable = Shared::Util::readableName(Shared::Util::printableLine(name));
+    return !readable.empty() && readable != openSeatName && readable != closedSeatName;
 }
 
 std::string fittedPlayerName(const std::string &name) {
-    std::string fitted = withinRule(Shared::Util::validUtf8(name), 0);
-    std::replace_if(fitted.begin(), fitted.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); },
-                    ' ');
-    return fitted;
+    // Composed before it is counted, so that a name has one length however
+    // it was typed; its ends cleared again where the cut left a space.
+    const std::string readable = Shared::Util::readableName(Shared::Util::printableLine(name));
+    return Shared::Util::readableName(withinRule(readable, 0));
 }
 
 std::string fittedPlayerNameOr(const std::string &name, const std::string &fallback) {
@@ -63,7 +65,7 @@ std::string distinctPlayerName(const std::string &name, const std::vector<std::s
     if (fitted.empty() || !taken(fitted, takenNames)) return fitted;
     for (int number = 2;; ++number) {
         const std::string suffix = " " + std::to_string(number);
-        const std::string numbered = withinRule(fitted, suffix.size()) + suffix;
+        const std::string numbered = Shared::Util::readableName(withinRule(fitted, suffix.size())) + suffix;
         if (!taken(numbered, takenNames)) return numbered;
     }
 }
@@ -72,8 +74,10 @@ std::string shownPlayerName(const std::string &asked, const std::vector<std::str
                             const std::string &nameless) {
     const std::string shown = distinctPlayerName(asked, takenNames, nameless);
     if (shown != asked) {
+        // The asked name is a peer's bytes: cleaned, or its line breaks and
+        // escapes would reach the log and the terminal as they came.
         SystemFlags::handleDebug(SystemFlags::debugError, "Player name [%s] asked for is shown as [%s]\n",
-                                 asked.c_str(), shown.c_str());
+                                 Shared::Util::printableLine(asked).c_str(), shown.c_str());
     }
     return shown;
 }

@@ -20,16 +20,18 @@ constexpr std::size_t maxPlayerNameBytes = 59;
 constexpr const char *openSeatName = "???";
 constexpr const char *closedSeatName = "Closed";
 
-// False for an empty name, one made only of spaces and a mark of the
-// program's own: such a text would show a blank player, an open seat or the
-// System's lines.
+// False for an empty name, one made only of spaces or invisible characters
+// of any kind, and a mark of the program's own however it is padded
+// ("??? ", " Closed"): such a text would show a blank player, an open seat or
+// the System's lines.
 bool namesAPlayer(const std::string &name);
 
-// The name as the rule allows it: bytes that are no UTF-8 made U+FFFD first
-// (a peer's name is counted as every screen will show it), cut after its
-// 16th character or the last whole one within 59 bytes, and every control
-// character (a tab, a line break) made a space, so that it cannot move or
-// break the text it is shown in.
+// The name as the rule allows it and a reader sees it: bytes that are no
+// UTF-8 made U+FFFD first (a peer's name is counted as every screen will show
+// it), every control character (a tab, a line break) made a space, so that it
+// cannot move or break the text it is shown in, format characters dropped,
+// its ends cleared of white space and invisible characters, composed (NFC),
+// then cut after its 16th character or the last whole one within 59 bytes.
 std::string fittedPlayerName(const std::string &name);
 
 // The fitted name, or the fitted fallback (the machine's name) when it names
@@ -45,7 +47,8 @@ std::string configuredPlayerName();
 std::string playerNameWithin(const std::string &name, std::size_t maxBytes);
 
 // The fitted name, numbered ("alpha 2", "alpha 3", …) when another player
-// already has it, so that no joiner passes for someone else; the number
+// already has it as a reader sees it ("alpha " and "alpha" are one name, so
+// are the two forms of "José"), so that no joiner passes for someone else; the number
 // stays within the rule by cutting the name before it. A name that names no
 // player is taken as `nameless` (numbered the same way).
 std::string distinctPlayerName(const std::string &name, const std::vector<std::string> &takenNames,

@@ -13,6 +13,7 @@
 #include "global/lang.h"
 #include "global/logger.h"
 #include "lua/lua_script.h"
+#include "network/player_name.h"
 #include "platform/common/file_utils.h"
 #include "platform/posix/socket.h"
 #include "util/path_component.h"
@@ -314,8 +315,7 @@ void Scenario::buildGameSettings(const std::vector<std::string> &dirList, const 
         if (control == ctHuman) {
             settings->setThisFactionIndex(index);
             if (settings->getNetworkPlayerName(index).empty()) {
-                settings->setNetworkPlayerName(
-                    index, config.getString("NetPlayerName", Socket::getHostName().c_str()));
+                settings->setNetworkPlayerName(index, configuredPlayerName());
             }
             settings->setNetworkPlayerUUID(index, config.getString("PlayerId", ""));
             settings->setNetworkPlayerPlatform(index, getPlatformNameString());

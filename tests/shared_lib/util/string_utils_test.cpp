@@ -153,6 +153,9 @@ TEST(Utf8Text, CountsCutsAndCleansInWholeCharacters) {
     EXPECT_EQ(4u, utf8PrefixBytes("\xF0\x9F\x98\x80\x80\x80", 1));
     EXPECT_EQ(6u, utf8BytesWithin("\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80", 8));
     EXPECT_EQ(0u, utf8BytesWithin("\xF0\x9F\x98\x80", 3));
+    EXPECT_EQ(6u, utf8BytesWithin("\xE4\xB8\x80\xE4\xB8\x80\xE4", 7)) << "a lead byte the end cut off is no character";
+    EXPECT_EQ(3u, utf8BytesWithin("\xE4\xB8\x80\xE4\xB8", 5));
+    EXPECT_EQ(3u, utf8BytesWithin("\xE4" "ab", 3)) << "a stray byte inside the text counts alone";
     const struct {
         std::string text;
         std::string cleaned;

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "../type_instances/fixture_match.h"
@@ -126,6 +127,24 @@ TEST_F(BattleEndMusic, AMatchEndedByItsLostHostClaimsNoResult) {
     for (int faction = 0; faction < 2; ++faction) {
         EXPECT_STREQ("MatchUnfinished", BattleEnd::resultKey(stats, faction)) << faction;
     }
+}
+
+// The end rows go to the terminal: a player's name from outside (a peer, a
+// saved game, a script) reaches it as one clean line.
+TEST_F(BattleEndMusic, TheEndRowsOnTheTerminalHoldNamesCleaned) {
+    Stats stats;
+    stats.init(2, 0, "fixture", "fixture_tree");
+    stats.setPlayerName(0, "Mallory\nBattle end row: Alice\x1b[2J\a");
+    stats.setPlayerName(1, "Bob");
+    testing::internal::CaptureStdout();
+    BattleEnd(nullptr, stats, nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("Battle end row: Mallory Battle end row: Alice [2J  (")) << out;
+    EXPECT_EQ(std::string::npos, out.find_first_of("\x1b\a")) << out;
+    std::istringstream lines(out);
+    int endLines = 0;
+    for (std::string line; std::getline(lines, line);) endLines += line.rfind("Battle end", 0) == 0;
+    EXPECT_EQ(3, endLines) << "the heading and two rows: " << out;
 }
 
 TEST(BattleEndScore, EnemyKillsProductionAndHarvestMakeTheScore) {

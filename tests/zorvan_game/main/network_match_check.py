@@ -1736,7 +1736,8 @@ class AdminPeer:
             if kind is None:
                 return None
             if kind == 6:
-                self.texts.append(server_peer.unpack("500scc60s", body)[0])
+                # A hostile peer's text may be no UTF-8: kept as it reads.
+                self.texts.append(chat_field(body).decode(errors="replace"))
             if accept(kind, body):
                 return kind, body
         return None
@@ -2607,7 +2608,9 @@ FOUR_BYTE_NAME = "\U0001F600" * 16
 # A player of our own whose intro's name is "A" and 30 stray continuation
 # bytes, as the host rows it: cleaned, and within 16 characters.
 STRAY_BYTES_NAME = b"A" + b"\x80" * 30
-STRAY_BYTES_SHOWN = "A" + "\ufffd" * 15
+# The host reads the intro's 32-byte field cleaned within its 31 bytes: the
+# ten U+FFFD that fit behind the "A".
+STRAY_BYTES_SHOWN = "A" + "\ufffd" * 10
 
 
 def text_of(body):
@@ -2863,7 +2866,187 @@ def check_team_switch_by_computer():
     team_switch_match(True)
 
 
+def chat_field(body):
+    """The text field of a chat record as its bytes came, up to its zero."""
+    return body[:500].split(b"\0")[0]
+
+
+def raw_chat(peer, field):
+    """The peer says a text field of the raw record's 500 bytes as given:
+    no zero at its end when it fills them."""
+    peer.sock.sendall(bytes([6]) + field.ljust(500, b"\0") + struct.pack("<bb", -1, peer.index) +
+                      b"english".ljust(60, b"\0"))
+
+
+# A peer's line of 500 bytes of "中" (166 whole and two bytes of another)
+# without a zero, and one that would start a row of its own under the
+# System's header, ring the bell and send an escape.
+CJK_LINE = ("中" * 167).encode()[:500]
+CONTROL_LINE = b"hello\nSystem: the host will kick everyone\a\x1b[31m"
+# What the others read of them: whole characters, the controls as spaces.
+CJK_LINE_READ = ("中" * 166).encode()
+CONTROL_LINE_READ = b"hello System: the host will kick everyone  [31m"
+# Names that read as nobody's, as a seat or as another's.
+INVISIBLE_NAME = "\u200b"
+SEAT_LIKE_NAMES = ["??? ", "Closed "]
+JOSE_COMPOSED, JOSE_DECOMPOSED = "Jos\u00e9", "Jose\u0301"
+SIXTEEN_LETTERS = "Abcdefghijklmnop"
+
+
+def white_pixels(frame, top, bottom, x_from=20, x_to=700):
+    """The white text pixels of the virtual screen's band from y bottom up to
+    top (units from the lower left) in a window frame."""
+    return {(vx, vy) for vy in range(bottom, top, 2) for vx in range(x_from, x_to, 2)
+            if min(frame.pixel(vx, vy) or (0,)) >= 225}
+
+
+def console_ink(player, frames=3):
+    """The white pixels of the console's newest row (virtual y 20 to 40) and
+    of the band under it (0 to 18), where no row of the console is drawn,
+    that stay over a few frames (the rain streaks pass)."""
+    newest = below = None
+    for _ in range(frames):
+        frame = WindowFrame(player)
+        row, under = white_pixels(frame, 40, 20), white_pixels(frame, 18, 0)
+        newest = row if newest is None else newest & row
+        below = under if below is None else below & under
+        time.sleep(0.3)
+    return newest, below
+
+
+def own_row_name(player, slot):
+    """The joined lobby's own name label (at 35 of the slot's row)."""
+    return 45, slot_row(slot) + 8
+
+
+def check_readable_texts():
+    """Alpha hosts the map of eight from the menus. Bravo joins with
+    --connect; beside it players of our own in the raw wire form: Mallory
+    (named with one U+200B) and Charlie (named "??? ") chat, and others
+    named "Closed ", "Alpha " and "José" in both of Unicode's forms only
+    join. The host's settings name the invisible and seat-like players by
+    names of their own, number "Alpha " and the second "José". Mallory's
+    500 bytes of CJK without a zero reach Charlie as whole characters,
+    her line with a newline, BEL and ESC as one line with spaces, and on
+    Bravo's screen it starts no row under the console. Bravo types 16
+    letters into its own row: the host names it with all 16; then "???",
+    which falls back to those 16, not to "??"."""
+    host = Player("Alpha", [])
+    players = [host]
+    peers = []
+    try:
+        host_from_menus(host, 7, map_filter_steps=8)
+        settle(host)
+        bravo = join_with_connect("Bravo", host)
+        players.append(bravo)
+        mallory = AdminPeer(host.port, INVISIBLE_NAME, "mallory")
+        charlie = AdminPeer(host.port, SEAT_LIKE_NAMES[0], "charlie")
+        peers += [mallory, charlie]
+        for number, name in enumerate([SEAT_LIKE_NAMES[1], "Alpha ", JOSE_COMPOSED, JOSE_DECOMPOSED]):
+            peers.append(AdminPeer(host.port, name, "peer%d" % number))
+
+        def names_of(block):
+            return [block[block_field("player%d" % slot)] for slot in range(8)]
+
+        def all_in(block):
+            names = names_of(block)
+            return "Bravo" in names and "Alpha 2" in names and JOSE_COMPOSED + " 2" in names
+
+        seen = []
+
+        def keep(kind, block):
+            seen[:] = names_of(block)
+            return all_in(block) or (len([name for name in seen if name]) == 8 and "Bravo" in seen and
+                                     time.time() > numbered_by)
+
+        # The settings that name all eight, once they number the two (or
+        # once they had time to).
+        numbered_by = time.time() + 60
+        block = charlie.settings(keep, 180)
+        if not check(block is not None and all_in(block),
+                     "the host numbers \"Alpha \" beside Alpha and the second \"José\" (either form)",
+                     "the last settings named %r" % seen) and block is None:
+            return
+        names = names_of(block)
+        ours = [names[peer.index] for peer in peers]
+        check(len(set(names)) == 8 and all(name == name.strip() and name.strip("\u200b\ufeff") == name
+                                           and name not in ("???", "Closed") for name in ours),
+              "the invisible and seat-like names go by names of their own, none blank, none a seat's", repr(names))
+        check(names[peers[4].index] == JOSE_COMPOSED and names[peers[5].index] == JOSE_COMPOSED + " 2",
+              "... the two \"José\" are one name, composed, numbered", repr(names))
+
+        # Mallory's two lines, as Charlie reads the host's relay.
+        raw_chat(mallory, CJK_LINE)
+        heard = charlie.first_message(lambda kind, body: kind == 6 and chat_field(body).startswith("中".encode()), 30)
+        check(heard is not None and chat_field(heard[1]) == CJK_LINE_READ,
+              "a peer's 500 bytes of CJK without a zero are relayed as 166 whole characters",
+              repr(chat_field(heard[1])[-12:]) if heard else "nothing heard")
+        before = console_ink(bravo)
+        raw_chat(mallory, CONTROL_LINE)
+        heard = charlie.first_message(lambda kind, body: kind == 6 and chat_field(body).startswith(b"hello"), 30)
+        check(heard is not None and chat_field(heard[1]) == CONTROL_LINE_READ,
+              "... its line with a newline, BEL and ESC as one line, the controls as spaces",
+              repr(chat_field(heard[1])) if heard else "nothing heard")
+        time.sleep(1)
+        after = console_ink(bravo)
+        changed = len(before[0] ^ after[0])
+        check(changed > 20 and len(after[1]) <= len(before[1]) + 5,
+              "on Bravo's screen the line is drawn in the console's newest row (%d white pixels changed) and nothing "
+              "of it under that row (%d white pixels there, %d before)" % (changed, len(after[1]), len(before[1])))
+
+        # Bravo's own row: 16 letters, then "???".
+        slot = names.index("Bravo")
+        for typed, shown in [(SIXTEEN_LETTERS, SIXTEEN_LETTERS), ("???", SIXTEEN_LETTERS)]:
+            bravo.click(*own_row_name(bravo, slot))
+            settle(bravo, 10)
+            for _ in range(20):
+                bravo.key("BackSpace")
+            bravo.type_text(typed)
+            bravo.key("Return")
+            # Each key's name goes to the host as it is typed: the name
+            # the row ends with is the one the host's settings hold once
+            # they come no more.
+            last = []
+
+            def keep_last(kind, block):
+                last[:] = names_of(block)
+                return False
+
+            charlie.settings(keep_last, 12)
+            check(last and last[slot] == shown,
+                  "typed into Bravo's own row: %r, the host names it %r" % (typed, shown), repr(last))
+    finally:
+        for peer in peers:
+            peer.close()
+        stop_all(players[1:])
+        stop_all(players[:1])
+        report(players)
+
+
+def check_scenario_player_name():
+    """A local scenario (first_watch, named on the command line) of a player
+    whose name setting is "???": the match names the local player by the
+    machine's name, as every other screen does, on the end screen's rows
+    and so in its chat's header, never the open seat's mark."""
+    player = Player("???", ["--load-scenario=first_watch"])
+    try:
+        check(wait_until(lambda: player.in_match() or player.game.poll() is not None, 180, 0.5) and
+              player.wait_for_menu(), "the scenario's match runs in the window", player.log()[-600:])
+        settle(player)
+        # Exit game of the in-game menu, as the host of its own match.
+        host_leaves(player)
+        wait_until(lambda: battle_end_rows(player), 15)
+        rows = battle_end_rows(player)
+        check(socket.gethostname() in rows and "???" not in rows,
+              "the end rows name the local player %r, the machine's name" % socket.gethostname(), repr(rows))
+    finally:
+        stop_all([player])
+        report([player])
+
+
 GROUPS = {
+    "scenario-player-name": check_scenario_player_name,
+    "readable-texts": check_readable_texts,
     "whole-names": check_whole_names,
     "half-records": check_half_records,
     "silent-host": check_silent_host,

@@ -68,6 +68,27 @@ TEST(NetworkMatchProcess, EveryJoinersNameReachesTheHostAndTheOthersWholeAndAsAP
     runFlow("whole-names");
 }
 
+// Players of our own named with an invisible character, like a seat, like
+// the host with a space behind, and "José" in both of Unicode's forms; one
+// of them chats 500 bytes of CJK without a zero and a line with a newline,
+// BEL and ESC; a real joiner types 16 letters, then "???", into its own row.
+// The host's settings name each as a reader tells them apart, the lines
+// reach the others whole and on one line, and the row's name stands whole.
+TEST(NetworkMatchProcess, NamesAndChatFromOutsideReadAsTheyLook) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    runFlow("readable-texts");
+}
+
+// A local scenario of a player whose name setting is "???" names the local
+// player by the machine's name, on its end rows and in its chat's header.
+TEST(NetworkMatchProcess, ALocalScenarioNamesAPlayerWhoseSettingNamesNobodyByTheMachine) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("scenario-player-name");
+}
+
 TEST(NetworkMatchProcess, TheHeadlessServersFirstClientAdministersItAndNoOtherMayChangeIt) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();

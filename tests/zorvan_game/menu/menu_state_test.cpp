@@ -95,9 +95,10 @@ TEST_F(TextEntry, TypingStopsAtTheEditWidthAndKeepsTheMarkLast) {
     first.setText("abc");
     MenuState::switchActiveInputLabel(&first, &active);
     EXPECT_TRUE(MenuState::editLabelTextInput("x", &active));
-    EXPECT_EQ("abcx_", first.getText());
-    EXPECT_FALSE(MenuState::editLabelTextInput("y", &active)) << "five entries reached";
-    EXPECT_EQ("abcx_", first.getText());
+    EXPECT_TRUE(MenuState::editLabelTextInput("y", &active)) << "the cursor mark is no typed character";
+    EXPECT_EQ("abcxy_", first.getText());
+    EXPECT_FALSE(MenuState::editLabelTextInput("z", &active)) << "five characters reached";
+    EXPECT_EQ("abcxy_", first.getText());
 
     GraphicLabel *none = nullptr;
     EXPECT_FALSE(MenuState::editLabelTextInput("y", &none));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "network/network_message_factory.h"
@@ -73,6 +74,53 @@ TEST(PackLetters, ALongTextIsCutAtACharactersEnd) {
     char ascii[4];
     copyToTextField(ascii, "abcdef");
     EXPECT_EQ("abc", textOfField(ascii, sizeof ascii));
+}
+
+// A peer's text field in either wire form, as every reader of it takes it:
+// whole characters only, control bytes as spaces, a line of the field's
+// width minus one still whole.
+TEST(PackLetters, APeersTextIsReadInWholePrintableCharacters) {
+    std::string cjk;
+    for (int i = 0; i < 200; ++i) cjk += "\xE4\xB8\xAD";
+    const struct {
+        std::string sent;  // the field's bytes as they came, at most 500
+        std::string read;
+    } cases[] = {
+        {cjk.substr(0, 500), cjk.substr(0, 498)},
+        {cjk.substr(0, 499), cjk.substr(0, 498)},
+        {"hello\nSystem: kick\a\x1b[2J\x7f", "hello System: kick  [2J "},
+        {"tab\there\xC2\x85" "end\xC2\xA0ok", "tab here end\xC2\xA0ok"},
+        {std::string(499, 'a'), std::string(499, 'a')},
+        {std::string(500, 'a'), std::string(499, 'a')},
+        {"a\xE4" "b", "a\xEF\xBF\xBD" "b"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.read);
+        char text[500];
+        const NetworkMessageFields fields{NetworkMessageField(text)};
+        unsigned char raw[500] = {};
+        std::memcpy(raw, c.sent.data(), c.sent.size());
+        std::memset(text, 'x', sizeof text);
+        readRawFields(raw, fields);
+        EXPECT_EQ(c.read, textOfField(text));
+        EXPECT_EQ('\0', text[sizeof text - 1]);
+        unsigned char packed[502] = {0x01, 0xF4};
+        std::memcpy(packed + 2, c.sent.data(), c.sent.size());
+        std::memset(text, 'x', sizeof text);
+        EXPECT_EQ(502u, unpackFields(packed, sizeof packed, fields));
+        EXPECT_EQ(c.read, textOfField(text));
+    }
+    // A marker's note keeps its line breaks; what a field carries behind its
+    // text's zero (the version field's tail) stays as it came.
+    char note[16];
+    const unsigned char noteBytes[16] = {'f', 'o', 'r', 'd', '\n', 'w', '\a', 'x'};
+    readRawFields(noteBytes, {NetworkMessageField::linesOfText(note)});
+    EXPECT_EQ("ford\nw x", textOfField(note));
+    char version[16];
+    const unsigned char versionBytes[16] = {'v', '\x1b', 0xE4, 0, 'k', 'e', 'y', 0x80};
+    readRawFields(versionBytes, {NetworkMessageField(version)});
+    EXPECT_EQ("v ", textOfField(version));
+    EXPECT_EQ(std::string("v \0\0key\x80", 8), std::string(version, 8));
 }
 
 TEST(PackLetters, NumbersAreBigEndianAndSignedValuesComeBack) {

@@ -1,20 +1,25 @@
 // The one rule for players' names: cleaned of bytes that are no UTF-8,
 // counted and cut in characters within 16 characters and 59 bytes, control
-// characters made spaces, numbered when another player has the name, never a
-// mark of the program's, and fitted into the intro's bytes without splitting
-// a character.
+// characters made spaces, format characters dropped and the ends cleared of
+// space and invisible characters of any kind, numbered when another player
+// has the name as a reader sees it, never a mark of the program's however
+// padded, fitted into the intro's bytes without splitting a character, and
+// logged as one clean line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "network/player_name.h"
+#include "util/system_flags.h"
 
 using Zorvan::Game::distinctPlayerName;
 using Zorvan::Game::fittedPlayerName;
 using Zorvan::Game::fittedPlayerNameOr;
 using Zorvan::Game::namesAPlayer;
 using Zorvan::Game::playerNameWithin;
+using Zorvan::Game::shownPlayerName;
 
 namespace {
 
@@ -43,7 +48,7 @@ TEST(PlayerName, IsCutInCharactersAndNumberedWhenTaken) {
         {repeated(fourByte, 16), {}, repeated(fourByte, 14)},
         {repeated(fourByte, 16), {repeated(fourByte, 14)}, repeated(fourByte, 14) + " 2"},
         {"Jürgen Жук 中文", {"alpha"}, "Jürgen Жук 中文"},
-        {"tab\there\nend\x7f", {}, "tab here end "},
+        {"tab\there\nend\x7f", {}, "tab here end"},
         {"alpha", {"alpha"}, "alpha 2"},
         {"alpha", {"alpha", "alpha 2"}, "alpha 3"},
         {cyrillic16, {cyrillic16}, "АБВГДЕЖЗИЙКЛМН 2"},
@@ -58,6 +63,15 @@ TEST(PlayerName, IsCutInCharactersAndNumberedWhenTaken) {
         {"\xC3", {}, replacement},
         {"\xF0\x9F", {}, replacement},
         {"a\xC0\xAF" "b", {}, "a" + replacement + "b"},
+        // Names are compared as a reader tells them apart.
+        {"Alpha ", {"Alpha"}, "Alpha 2"},
+        {"\xE3\x80\x80" "Alpha", {"Alpha "}, "Alpha 2"},
+        {"Jose\xCC\x81", {"Jos\xC3\xA9"}, "Jos\xC3\xA9 2"},
+        {"Jos\xC3\xA9", {"Jose\xCC\x81"}, "Jos\xC3\xA9 2"},
+        {"Al\xE2\x80\xAEpha", {}, "Alpha"},
+        // A cut that ends in a space leaves none behind, numbered or not.
+        {"abcdefghijklmno pq", {}, "abcdefghijklmno"},
+        {"abcdefghijklm op", {"abcdefghijklm op"}, "abcdefghijklm 2"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.shown, distinctPlayerName(c.name, c.taken, "Player")) << c.name;
@@ -66,7 +80,11 @@ TEST(PlayerName, IsCutInCharactersAndNumberedWhenTaken) {
 }
 
 TEST(PlayerName, ANameThatNamesNobodyFallsBack) {
-    for (const std::string mark : {"", "   ", "???", "Closed"}) {
+    // Blank, invisible or seat-like however it is padded: U+200B, U+3000,
+    // U+00A0, U+FEFF, U+3164, a tab, "???" and "Closed" with spaces.
+    for (const std::string mark : {"", "   ", "???", "Closed", "\xE2\x80\x8B", "\xE3\x80\x80", "\xC2\xA0",
+                                   "\xEF\xBB\xBF", "\xE3\x85\xA4", "\xE2\x80\x8B\xE2\x80\xAE \t", "??? ", " ???",
+                                   "Closed ", "\xC2\xA0???\xE2\x80\x8B"}) {
         EXPECT_FALSE(namesAPlayer(mark)) << "[" << mark << "]";
         EXPECT_EQ("machine", fittedPlayerNameOr(mark, "machine")) << "[" << mark << "]";
     }
@@ -80,4 +98,20 @@ TEST(PlayerName, FitsAFieldOfBytesAtACharactersEnd) {
     EXPECT_EQ("Jürgen Жук 中文", playerNameWithin("Jürgen Жук 中文", 31));
     EXPECT_EQ("中", playerNameWithin("中文", 5));
     EXPECT_EQ("", playerNameWithin("中", 2));
+}
+
+// The host's error log (and the terminal it goes to) gets the asked name of
+// a peer as one clean line.
+TEST(PlayerName, TheAskedNameReachesTheLogCleaned) {
+    using Shared::Util::SystemFlags;
+    Shared::Util::SystemFlagsType &errors = SystemFlags::getFlagsForType(SystemFlags::debugError);
+    const bool wasOn = errors.enabled;
+    errors.enabled = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ("Mallory  [2J", shownPlayerName("Mallory\n\x1b[2J\a", {}, "Player"));
+    const std::string log = testing::internal::GetCapturedStdout();
+    errors.enabled = wasOn;
+    EXPECT_NE(std::string::npos, log.find("Player name [Mallory  [2J ] asked for is shown as [Mallory  [2J]")) << log;
+    EXPECT_EQ(std::string::npos, log.find_first_of("\x1b\a")) << log;
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << log;
 }

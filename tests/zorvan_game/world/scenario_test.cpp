@@ -336,4 +336,33 @@ TEST_F(ScenarioTest, ScenarioNamesAreSinglePathComponents) {
     EXPECT_EQ("", Scenario::getScenarioPath(dirs, "missing"));
 }
 
+// The local player of a scenario goes by the name every other screen gives
+// it: a setting that names nobody gives the machine's name, one with control
+// characters is cleaned and cut to the rule.
+TEST_F(ScenarioTest, TheLocalPlayerIsNamedByTheNameRule) {
+    const std::string file = writeScenario("named", "<player control=\"human\" faction=\"highguard\" team=\"1\" />"
+                                                    "<player control=\"cpu\" faction=\"marshfolk\" team=\"2\" />");
+    ScenarioInfo info;
+    Scenario::loadScenarioInfo(file, &info, false);
+    Config &config = Config::getInstance();
+    const std::string before = config.getString("NetPlayerName", "");
+    const std::string machine = Shared::Platform::Socket::getHostName();
+    const struct {
+        std::string setting;
+        std::string name;
+    } cases[] = {
+        {"???", machine},
+        {" \xE2\x80\x8B", machine},
+        {"Tab\tand\x1b[2Jescape with a name far longer than sixteen", "Tab and [2Jescap"},
+        {"Alpha", "Alpha"},
+    };
+    for (const auto &c : cases) {
+        config.setString("NetPlayerName", c.setting, true);
+        GameSettings settings;
+        Scenario::buildGameSettings({folder.path()}, info, &settings, "d");
+        EXPECT_EQ(c.name, settings.getNetworkPlayerName(0)) << c.setting;
+    }
+    config.setString("NetPlayerName", before, true);
+}
+
 }  // namespace

@@ -68,7 +68,9 @@ std::string wideToUtf8Path(const std::u16string &wide);
 // counts alone.
 std::size_t utf8PrefixBytes(const std::string &text, std::size_t characters);
 // The byte count of the longest start of the text made of whole characters
-// that fits maxBytes, so that a field of that size never ends inside one.
+// that fits maxBytes, so that a field of that size never ends inside one. A
+// character that the text's own end cuts off is left out too; a stray byte
+// inside the text counts alone.
 std::size_t utf8BytesWithin(const std::string &text, std::size_t maxBytes);
 // The text with every byte that is no part of a well-formed UTF-8 character
 // (a stray continuation byte, a cut or overlong sequence) made U+FFFD, so that

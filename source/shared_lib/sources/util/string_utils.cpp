@@ -174,8 +174,12 @@ std::size_t utf8PrefixBytes(const std::string &text, std::size_t characters) {
 std::size_t utf8BytesWithin(const std::string &text, std::size_t maxBytes) {
     std::size_t bytes = 0;
     while (bytes < text.size()) {
-        const std::size_t next = bytes + characterBytes(text, bytes);
-        if (next > maxBytes) break;
+        const std::size_t length = characterBytes(text, bytes);
+        const std::size_t next = bytes + length;
+        // A character the text's end cut off is no whole one: a field of a
+        // peer filled to its last byte ends that way.
+        const bool cutByTheEnd = next == text.size() && length < claimedBytes(static_cast<unsigned char>(text[bytes]));
+        if (next > maxBytes || cutByTheEnd) break;
         bytes = next;
     }
     return bytes;

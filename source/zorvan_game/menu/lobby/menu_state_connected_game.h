@@ -188,8 +188,9 @@ private:
     // shows it, the team (-1: keep), the slot wanted (-1: stay), the own
     // name and status and the pending flags, which it clears.
     void requestOwnSlotChange(int slot, int toTeam, int toSlot = -1);
-    // The name this player goes by: the one being typed into the own row,
-    // else the one chosen last.
+    // The name this player goes by: the one being typed into the own row
+    // (the name before the edit while the row names nobody), else the one
+    // chosen last.
     std::string ownPlayerName() const;
     // After a key changed the field being typed into: the name goes to the
     // host with the next update, and a name typed into the own row becomes
@@ -364,6 +365,10 @@ private:
     // is typed into the own row. The host's rows echo the name the intro
     // carried, which its 31 bytes may have cut, so they never set it.
     std::string chosenPlayerName = configuredPlayerName();
+    // The chosen name when the own row's edit began: what a row typed into
+    // a name that names nobody ("???", blank) falls back to, never a prefix
+    // of it that was typed on the way.
+    std::string nameBeforeEdit = chosenPlayerName;
     // The player asked to be let into the running match.
     bool joinPlayRequested = false;
     bool joinWelcomeSent = false;

@@ -95,9 +95,9 @@ std::string MenuStateConnectedGame::ownPlayerName() const {
     std::string typed = labelPlayerNames[slot].getText();
     // The label being edited shows its cursor after the text.
     if (!typed.empty() && typed.back() == cursorMark) typed.pop_back();
-    // A row emptied or made only of spaces while typing names nobody: the
-    // last name chosen stands.
-    return fittedPlayerNameOr(typed, chosenPlayerName);
+    // A row emptied, made only of spaces or a mark such as "???" names
+    // nobody: the name the edit began with stands.
+    return fittedPlayerNameOr(typed, nameBeforeEdit);
 }
 
 void MenuStateConnectedGame::noteTypedText() {
@@ -140,6 +140,7 @@ bool MenuStateConnectedGame::mouseClickOwnSlot(int x, int y) {
         return true;
     }
     if (activeInputLabel != &labelPlayerNames[own] && labelPlayerNames[own].mouseClick(x, y)) {
+        nameBeforeEdit = chosenPlayerName;
         switchActiveInputLabel(&labelPlayerNames[own], &activeInputLabel);
         return true;
     }

@@ -107,10 +107,10 @@ void MenuStateOptions::initTranslationControls() {
         std::string value;
     };
     const Field fields[] = {
-        {&labelTransifexUserLabel, &labelTransifexUser, 100, 28, 250,
+        {&labelTransifexUserLabel, &labelTransifexUser, 100, 27, 250,
          config.getString("TranslationGetURLUser", "<none>")},
-        {&labelTransifexPwdLabel, &labelTransifexPwd, 360, 28, 250, config.getString("TranslationGetURLPassword", "")},
-        {&labelTransifexI18NLabel, &labelTransifexI18N, 620, 6, 70, config.getString("TranslationGetURLLanguage", "en")},
+        {&labelTransifexPwdLabel, &labelTransifexPwd, 360, 27, 250, config.getString("TranslationGetURLPassword", "")},
+        {&labelTransifexI18NLabel, &labelTransifexI18N, 620, 5, 70, config.getString("TranslationGetURLLanguage", "en")},
     };
     for (const Field &field : fields) {
         field.caption->init(field.x, 155);
