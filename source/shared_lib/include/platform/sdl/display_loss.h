@@ -22,6 +22,12 @@ public:
     static void watch(SDL_Window *window);
     // Whether the watched connection broke. Any thread.
     static bool happened();
+    // After a loss, lets the OpenGL context go (once), so that every later
+    // OpenGL call does nothing: before drawing the frame after a swap the
+    // driver asks the X server for the window's size, and on a broken
+    // connection it would go on with whatever size its stack held. True when
+    // the connection broke. Main thread only.
+    static bool stopDrawingOnLoss();
     // Xlib's part of SDL's video shutdown would talk to a broken connection
     // that Xlib has not found broken yet (SDL holds a second one), and so end
     // the process from there: after a loss the rest of SDL shuts down alone.

@@ -56,6 +56,17 @@ void DisplayLoss::watch(SDL_Window *window) {
 
 bool DisplayLoss::happened() { return displayLost.load(); }
 
+bool DisplayLoss::stopDrawingOnLoss() {
+    static bool drawingStopped = false;
+    if (!happened()) return false;
+    if (!drawingStopped) {
+        drawingStopped = true;
+        // A direct context lets go without a word to the X server.
+        if (SDL_GL_GetCurrentContext() != nullptr) SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+    }
+    return true;
+}
+
 void DisplayLoss::quitSdl() {
     if (happened()) {
         SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~SDL_INIT_VIDEO);

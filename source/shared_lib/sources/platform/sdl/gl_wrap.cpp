@@ -201,8 +201,11 @@ void PlatformContextGl::end() {
 }
 
 void PlatformContextGl::swapBuffers() {
-    if (Shared::Util::headlessMode || window == nullptr) return;
+    if (Shared::Util::headlessMode || window == nullptr || DisplayLoss::stopDrawingOnLoss()) return;
     SDL_GL_SwapWindow(window);
+    // Most often the swap is what finds the connection broken: the rest of
+    // this pass draws nothing more.
+    DisplayLoss::stopDrawingOnLoss();
 }
 
 SDL_Surface *PlatformContextGl::getScreenSurface() const {

@@ -194,7 +194,7 @@ void Window::handleEventKeepingQuit() {
 bool Window::handleEvent() {
     // Nothing comes through a broken connection to the display any more: the
     // program ends as when its window is closed.
-    if (DisplayLoss::happened()) return false;
+    if (DisplayLoss::stopDrawingOnLoss()) return false;
     SDL_GetMouseState(&oldMousePos.x, &oldMousePos.y);
     SDL_StartTextInput();
     codeLocation = "a";
@@ -227,7 +227,8 @@ bool Window::handleEvent() {
         }
     }
     SDL_StopTextInput();
-    return true;
+    // The pump itself may have found the connection broken.
+    return !DisplayLoss::stopDrawingOnLoss();
 }
 
 void Window::dispatchEvent(const SDL_Event &event, bool &keepRunning) {
