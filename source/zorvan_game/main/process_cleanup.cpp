@@ -14,6 +14,7 @@
 #include "platform/common/chrono.h"
 #include "platform/common/file_crc_pre_cache_thread.h"
 #include "platform/posix/irc_thread.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/thread.h"
 #include "platform/sdl/window.h"
 #include "util/headless_mode.h"
@@ -159,7 +160,7 @@ void cleanupProcessObjects() {
 void shutdownSdlOnce() {
     if (!sdlShutDown) {
         sdlShutDown = true;
-        SDL_Quit();
+        Shared::Platform::DisplayLoss::quitSdl();
     }
 }
 

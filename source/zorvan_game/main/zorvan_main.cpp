@@ -44,6 +44,7 @@
 #include "platform/common/file_utils.h"
 #include "platform/common/log_file_thread.h"
 #include "platform/common/simple_task_thread.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/thread.h"
 #include "platform/sdl/window.h"
 #include "sound/sound_renderer.h"
@@ -165,6 +166,10 @@ void runMainLoop(MainWindow &window, HeadlessConsole *console) {
             std::printf("\nA termination signal arrived: the server quits.\n");
             break;
         }
+    }
+    if (Shared::Platform::DisplayLoss::happened()) {
+        std::printf("\nThe connection to the display was lost: the game ends.\n");
+        std::fflush(stdout);
     }
 }
 
@@ -396,6 +401,8 @@ int zorvanMain(int argc, char **argv) {
         }
         runMainLoop(*window, console.get());
         shutdownAfterLoop(window, config);
+        // A lost display ends the game as an error does: it did not choose to.
+        if (Shared::Platform::DisplayLoss::happened()) return 1;
         return refusalExitCode();
     } catch (const talvor_runtime_error &error) {
         if (!Shared::Util::headlessMode && rendererInitInProgress && !rendererInitDone) {

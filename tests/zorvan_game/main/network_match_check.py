@@ -94,8 +94,8 @@ class PrivateDisplay:
     """An X server of one process: the first free display number, reached
     through its network namespace's abstract socket alone."""
 
-    def __init__(self):
-        self.server = subprocess.Popen(outliving_nothing(["Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24",
+    def __init__(self, size="640x480"):
+        self.server = subprocess.Popen(outliving_nothing(["Xvfb", "-displayfd", "1", "-screen", "0", size + "x24",
                                                           "-nolisten", "tcp", "-nolisten", "unix"]),
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         end_at_exit(self.close)
@@ -121,7 +121,7 @@ class Player:
     """One game process: its home (user files), settings, ports, display and
     output."""
 
-    def __init__(self, name, arguments, settings=None, window=True, home=None):
+    def __init__(self, name, arguments, settings=None, window=True, home=None, window_size=None):
         self.name = name
         # A home given is that of an earlier process of the same player.
         # A name of other letters or marks ("???") makes no folder name.
@@ -143,7 +143,8 @@ class Player:
         user_settings.update(settings or {})
         with open(os.path.join(self.user_folder, "zorvanuser.ini"), "w", encoding="utf-8") as ini:
             ini.writelines("%s=%s\n" % entry for entry in user_settings.items())
-        self.display = PrivateDisplay() if window else None
+        # A window of another size than the flows' has a screen of its size.
+        self.display = PrivateDisplay(window_size or "640x480") if window else None
         env = dict(os.environ, HOME=self.home, ALSOFT_DRIVERS="null", **leak_check_off())
         env.pop("ZORVAN_TEST_HOOK", None)
         if window:
@@ -155,7 +156,7 @@ class Player:
         args = [TALVOR, "--ini-path=" + os.path.join(SOURCE, "data") + "/", "--data-path=" + SOURCE + "/",
                 "--use-ports=%d,%d,%d" % (self.port, self.port, self.status_port)]
         if window:
-            args.append("--resolution=%dx%d" % (WINDOW_W, WINDOW_H))
+            args.append("--resolution=" + (window_size or "%dx%d" % (WINDOW_W, WINDOW_H)))
         self.output = []
         # The output goes to a terminal, which the C library writes line by
         # line: the test reads it while the process runs.
@@ -3044,6 +3045,63 @@ def check_scenario_player_name():
         report([player])
 
 
+# What a process that dies of its lost display leaves on its output: the
+# sanitizers' reports, the C library's heap checks, an abort.
+CRASH_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "malloc_consolidate", "malloc(): ", "free(): ",
+               "double free", "corrupted", "terminate called", "Aborted", "SUMMARY: ")
+DISPLAY_LOST = "The connection to the display was lost: the game ends."
+
+
+def whole_checksum_log(player):
+    try:
+        return len(player.checksums()) > 0
+    except ValueError:  # a line cut short
+        return False
+
+
+def check_display_lost_end(players, seconds=60):
+    """Each player's X server ended at once: each process says its display
+    was lost and ends by itself within the time (a hang check: the shutdown
+    takes a few seconds), with 1, without a crash, its files whole."""
+    for player in players:
+        player.display.server.terminate()
+    for player in players:
+        ended = wait_until(lambda: player.game.poll() is not None, seconds, 0.2)
+        out = player.out()
+        marks = [mark for mark in CRASH_MARKS if mark in out]
+        check(ended and player.game.returncode == 1 and DISPLAY_LOST in out and not marks,
+              "%s, its X server ended, says so and ends within %d s with 1, without a crash report (exit %s%s)"
+              % (player.name, seconds, player.game.returncode, ", " + ", ".join(marks) if marks else ""),
+              out[-2500:])
+        check(whole_checksum_log(player), "... and the world checksums it logged are whole lines")
+
+
+def check_lost_displays():
+    """A host and its joiner in a match from the menus, and a single
+    player's scenario match: their X servers go away in the middle of
+    the match. Xlib's own way out (exit from inside the call that found the
+    connection broken) ran the static destructors under the game's working
+    threads; each process now ends through its shutdown."""
+    players = []
+    try:
+        players = play_from_menus(["Bravo"])
+        check_display_lost_end(players)
+    finally:
+        stop_all([player for player in players if player.game.poll() is None])
+        report(players)
+    # At the window size where a lone player's process was seen to hang.
+    solo = Player("Solo", ["--load-scenario=first_watch"], window_size="1920x1080")
+    try:
+        check(wait_until(lambda: solo.in_match() or solo.game.poll() is not None, 180, 0.2) and solo.in_match(),
+              "Solo: --load-scenario launches its match", solo.log()[-600:])
+        wait_until(lambda: len(solo.checksums()) >= 200 or solo.game.poll() is not None, 120)
+        check_display_lost_end([solo])
+    finally:
+        if solo.game.poll() is None:
+            solo.end()
+        report([solo])
+
+
 GROUPS = {
     "scenario-player-name": check_scenario_player_name,
     "readable-texts": check_readable_texts,
@@ -3069,6 +3127,7 @@ GROUPS = {
     "published-lobby-exit": check_published_lobby_exit,
     "team-switch": check_team_switch,
     "team-switch-by-computer": check_team_switch_by_computer,
+    "lost-displays": check_lost_displays,
 }
 if GROUP not in GROUPS:
     sys.exit("unknown group %s; the groups: %s" % (GROUP, ", ".join(sorted(GROUPS))))

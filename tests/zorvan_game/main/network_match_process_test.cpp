@@ -252,3 +252,13 @@ TEST(NetworkMatchProcess, AJoinerLetIntoAComputersTeamKeepsItsArmyUnharmedAndKil
     if (std::system("command -v import >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick's import";
     runFlow("team-switch-by-computer");
 }
+
+// A host and its joiner, and a lone player's scenario match at 1920 x 1080,
+// whose X servers end in the middle of the match: each process says that it
+// lost its display and ends through its shutdown within seconds, with 1,
+// without a sanitizer's report, a heap check's abort or a hang.
+TEST(NetworkMatchProcess, GamesWhoseXServersEndSayItAndEndThroughTheirShutdown) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    runFlow("lost-displays");
+}

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/trace.h"
 #include "platform/sdl/window.h"
 #include "util/headless_mode.h"
@@ -33,8 +34,8 @@ int PlatformContextGl::charSet = 1;
 
 PlatformContextGl::~PlatformContextGl() {
     // The context lives as long as this object; SDL releases it from the window
-    // it is current on first.
-    if (glContext != nullptr) {
+    // it is current on first. One whose X server is gone went with it.
+    if (glContext != nullptr && !DisplayLoss::happened()) {
         SDL_GL_DeleteContext(glContext);
         glContext = nullptr;
     }
@@ -88,6 +89,7 @@ void PlatformContextGl::init(int colorBits, int depthBits, int stencilBits, bool
 
     window = createWindowWithFallbacks(title, x, y, width, height, flags, colorBits, depthBits, stencilBits);
     attachContext();
+    DisplayLoss::watch(window);
 
     int actualWidth = 0;
     int actualHeight = 0;
@@ -189,13 +191,21 @@ void PlatformContextGl::end() {
     if (Window::getSDLWindow() == window) {
         Window::setSDLWindow(nullptr);
     }
-    SDL_DestroyWindow(window);
+    // SDL hides a window before it destroys it and waits for the X server to
+    // say that it is hidden: on a broken connection that wait never ends. The
+    // window went with its X server.
+    if (!DisplayLoss::happened()) {
+        SDL_DestroyWindow(window);
+    }
     window = nullptr;
 }
 
 void PlatformContextGl::swapBuffers() {
-    if (Shared::Util::headlessMode || window == nullptr) return;
+    if (Shared::Util::headlessMode || window == nullptr || DisplayLoss::stopDrawingOnLoss()) return;
     SDL_GL_SwapWindow(window);
+    // Most often the swap is what finds the connection broken: the rest of
+    // this pass draws nothing more.
+    DisplayLoss::stopDrawingOnLoss();
 }
 
 SDL_Surface *PlatformContextGl::getScreenSurface() const {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/common/chrono.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/trace.h"
 #include "util/headless_mode.h"
 #include "util/system_flags.h"
@@ -183,13 +184,17 @@ void Window::logPumpError(const char *variant, const char *message) {
 }
 
 void Window::handleEventKeepingQuit() {
-    if (handleEvent()) return;
+    // The main loop's pump sees a lost display by itself.
+    if (handleEvent() || DisplayLoss::happened()) return;
     SDL_Event quit = {};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
 }
 
 bool Window::handleEvent() {
+    // Nothing comes through a broken connection to the display any more: the
+    // program ends as when its window is closed.
+    if (DisplayLoss::stopDrawingOnLoss()) return false;
     SDL_GetMouseState(&oldMousePos.x, &oldMousePos.y);
     SDL_StartTextInput();
     codeLocation = "a";
@@ -222,7 +227,8 @@ bool Window::handleEvent() {
         }
     }
     SDL_StopTextInput();
-    return true;
+    // The pump itself may have found the connection broken.
+    return !DisplayLoss::stopDrawingOnLoss();
 }
 
 void Window::dispatchEvent(const SDL_Event &event, bool &keepRunning) {
