@@ -16,10 +16,13 @@ using Shared::Util::SystemFlags;
 using Shared::Util::utf8BytesWithin;
 using Shared::Util::utf8PrefixBytes;
 
-// Names are compared as a reader tells them apart: "Alpha " is "Alpha".
+// Names are compared as a reader tells them apart: "Alpha " is "Alpha", and
+// so is "Alpha" with a character drawn as nothing in it.
 bool taken(const std::string &fitted, const std::vector<std::string> &takenNames) {
-    return std::any_of(takenNames.begin(), takenNames.end(),
-                       [&](const std::string &other) { return fittedPlayerName(other) == fitted; });
+    const std::string compared = Shared::Util::comparedName(fitted);
+    return std::any_of(takenNames.begin(), takenNames.end(), [&](const std::string &other) {
+        return Shared::Util::comparedName(fittedPlayerName(other)) == compared;
+    });
 }
 
 // The first characters of a valid text that keep within the rule and leave

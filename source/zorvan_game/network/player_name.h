@@ -20,18 +20,21 @@ constexpr std::size_t maxPlayerNameBytes = 59;
 constexpr const char *openSeatName = "???";
 constexpr const char *closedSeatName = "Closed";
 
-// False for an empty name, one made only of spaces or invisible characters
-// of any kind, and a mark of the program's own however it is padded
-// ("??? ", " Closed"): such a text would show a blank player, an open seat or
-// the System's lines.
+// False for an empty name, one that holds no letter, digit, punctuation or
+// symbol a reader sees (only spaces, characters drawn as nothing such as
+// U+200B or the braille blank U+2800, lone combining marks, private-use
+// characters), and a mark of the program's own however it is padded ("??? ",
+// " Closed"): such a text would show a blank player, an open seat or the
+// System's lines.
 bool namesAPlayer(const std::string &name);
 
 // The name as the rule allows it and a reader sees it: bytes that are no
 // UTF-8 made U+FFFD first (a peer's name is counted as every screen will show
 // it), every control character (a tab, a line break) made a space, so that it
-// cannot move or break the text it is shown in, format characters dropped,
-// its ends cleared of white space and invisible characters, composed (NFC),
-// then cut after its 16th character or the last whole one within 59 bytes.
+// cannot move or break the text it is shown in, characters drawn as nothing
+// dropped (the joiners of an emoji sequence kept), its ends cleared of white
+// space, composed (NFC), then cut after its 16th character or the last whole
+// one within 59 bytes.
 std::string fittedPlayerName(const std::string &name);
 
 // The fitted name, or the fitted fallback (the machine's name) when it names
@@ -48,9 +51,11 @@ std::string playerNameWithin(const std::string &name, std::size_t maxBytes);
 
 // The fitted name, numbered ("alpha 2", "alpha 3", …) when another player
 // already has it as a reader sees it ("alpha " and "alpha" are one name, so
-// are the two forms of "José"), so that no joiner passes for someone else; the number
-// stays within the rule by cutting the name before it. A name that names no
-// player is taken as `nameless` (numbered the same way).
+// are "alpha" with U+2800 or U+034F in it, the two forms of "José", and an
+// emoji sequence with and without its joiners), so that no joiner passes for
+// someone else; the number stays within the rule by cutting the name before
+// it. A name that names no player is taken as `nameless` (numbered the same
+// way).
 std::string distinctPlayerName(const std::string &name, const std::vector<std::string> &takenNames,
                                const std::string &nameless);
 

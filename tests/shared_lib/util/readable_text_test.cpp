@@ -35,10 +35,26 @@ TEST(ReadableText, NamesAreToldApartAsTheyLook) {
         {"Jos\xC3\xA9", "Jos\xC3\xA9"},
         {"two  words", "two  words"},
         {"\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},
+        // Drawn as nothing inside a name as at its ends: U+2800, U+034F,
+        // U+FE0F behind a letter, U+3164, U+200D between letters.
+        {"\xE2\xA0\x80" "Al\xCD\x8Fp\xEF\xB8\x8Fh\xE3\x85\xA4" "a\xE2\xA0\x80", "Alpha"},
+        {"a\xE2\x80\x8D" "b", "ab"},
+        // Nothing a reader sees: marks, private-use, unassigned.
+        {"\xCC\x81", ""},
+        {"\xEE\x80\x80", ""},
+        {"\xF3\xB0\x80\x80\xCC\x81 ", ""},                           // U+F0000, U+0301
+        {"\xCD\xB8", ""},                                              // U+0378
+        // An emoji sequence keeps its joiners; one left dangling goes.
+        {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x9A\x80", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x9A\x80"},  // U+1F469 U+200D U+1F680
+        {"\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5", "\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5"},  // U+2764 U+FE0F U+200D U+1F525
+        {"\xF0\x9F\x91\xA9\xE2\x80\x8D", "\xF0\x9F\x91\xA9"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.readable, readableName(c.name)) << c.name;
     }
+    // Compared without the joiners: a screen drawing one picture after
+    // another shows both alike.
+    EXPECT_EQ("\xF0\x9F\x91\xA9\xF0\x9F\x9A\x80", comparedName("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x9A\x80"));
 }
 
 }  // namespace

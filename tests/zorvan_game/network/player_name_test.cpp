@@ -1,10 +1,10 @@
 // The one rule for players' names: cleaned of bytes that are no UTF-8,
 // counted and cut in characters within 16 characters and 59 bytes, control
-// characters made spaces, format characters dropped and the ends cleared of
-// space and invisible characters of any kind, numbered when another player
-// has the name as a reader sees it, never a mark of the program's however
-// padded, fitted into the intro's bytes without splitting a character, and
-// logged as one clean line.
+// characters made spaces, characters drawn as nothing dropped and the ends
+// cleared of space of any kind, never a name nobody sees, numbered when
+// another player has the name as a reader sees it, never a mark of the
+// program's however padded, fitted into the intro's bytes without splitting a
+// character, and logged as one clean line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +36,7 @@ const std::string replacement = "\xEF\xBF\xBD";
 TEST(PlayerName, IsCutInCharactersAndNumberedWhenTaken) {
     const std::string cyrillic16 = "АБВГДЕЖЗИЙКЛМНОП";
     const std::string fourByte = "\xF0\x9F\x98\x80";
+    const std::string astronaut = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x9A\x80";  // U+1F469 U+200D U+1F680
     const struct {
         std::string name;
         std::vector<std::string> taken;
@@ -69,6 +70,17 @@ TEST(PlayerName, IsCutInCharactersAndNumberedWhenTaken) {
         {"Jose\xCC\x81", {"Jos\xC3\xA9"}, "Jos\xC3\xA9 2"},
         {"Jos\xC3\xA9", {"Jose\xCC\x81"}, "Jos\xC3\xA9 2"},
         {"Al\xE2\x80\xAEpha", {}, "Alpha"},
+        // Characters drawn as nothing, wherever they stand: U+2800, U+034F,
+        // U+FE0F.
+        {"Alpha\xE2\xA0\x80", {"Alpha"}, "Alpha 2"},
+        {"\xE2\xA0\x80" "Alpha", {"Alpha"}, "Alpha 2"},
+        {"Al\xCD\x8Fpha", {"Alpha"}, "Alpha 2"},
+        {"Alp\xEF\xB8\x8Fha", {"Alpha"}, "Alpha 2"},
+        {"Alpha", {"Al\xCD\x8Fpha", "Alpha\xE2\xA0\x80 2"}, "Alpha 3"},
+        // An emoji sequence keeps its joiner, and is the name of its
+        // pictures drawn one after the other.
+        {astronaut, {}, astronaut},
+        {astronaut, {"\xF0\x9F\x91\xA9\xF0\x9F\x9A\x80"}, astronaut + " 2"},
         // A cut that ends in a space leaves none behind, numbered or not.
         {"abcdefghijklmno pq", {}, "abcdefghijklmno"},
         {"abcdefghijklm op", {"abcdefghijklm op"}, "abcdefghijklm 2"},
@@ -81,10 +93,13 @@ TEST(PlayerName, IsCutInCharactersAndNumberedWhenTaken) {
 
 TEST(PlayerName, ANameThatNamesNobodyFallsBack) {
     // Blank, invisible or seat-like however it is padded: U+200B, U+3000,
-    // U+00A0, U+FEFF, U+3164, a tab, "???" and "Closed" with spaces.
+    // U+00A0, U+FEFF, U+3164, a tab, "???" and "Closed" with spaces; the
+    // braille blank U+2800, once and three times, a lone U+0301, the
+    // private-use U+E000, and "???" with U+034F inside.
     for (const std::string mark : {"", "   ", "???", "Closed", "\xE2\x80\x8B", "\xE3\x80\x80", "\xC2\xA0",
                                    "\xEF\xBB\xBF", "\xE3\x85\xA4", "\xE2\x80\x8B\xE2\x80\xAE \t", "??? ", " ???",
-                                   "Closed ", "\xC2\xA0???\xE2\x80\x8B"}) {
+                                   "Closed ", "\xC2\xA0???\xE2\x80\x8B", "\xE2\xA0\x80",
+                                   "\xE2\xA0\x80\xE2\xA0\x80\xE2\xA0\x80", "\xCC\x81", "\xEE\x80\x80", "?\xCD\x8F??"}) {
         EXPECT_FALSE(namesAPlayer(mark)) << "[" << mark << "]";
         EXPECT_EQ("machine", fittedPlayerNameOr(mark, "machine")) << "[" << mark << "]";
     }

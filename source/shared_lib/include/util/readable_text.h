@@ -13,22 +13,29 @@ namespace Shared { namespace Util {
 // BEL, ESC) made a space: one line of a log, a console or a chat.
 std::string printableLine(const std::string &text);
 
-// printableLine, with the line breaks ("\n") kept: a text meant to be shown
-// on lines of its own (a map marker's note).
-std::string printableLines(const std::string &text);
-
 // A text that a sender or a field of maxBytes may have cut: its whole
 // characters within maxBytes (one that the cut left unfinished goes),
-// printable as printableLine (printableLines when keepLineBreaks), and again
-// within maxBytes.
+// printable as printableLine (its line breaks, "\n", kept when keepLineBreaks:
+// a text meant to be shown on lines of its own, such as a map marker's note),
+// and again within maxBytes.
 std::string wholePrintableText(const std::string &text, std::size_t maxBytes, bool keepLineBreaks = false);
 
-// A name as a reader tells it from another: format characters (U+200B,
-// U+FEFF, U+202E and the like) dropped, leading and trailing white space of
-// any kind (U+00A0, U+3000, ...) and invisible characters gone, and the rest
-// in Unicode's composed normal form (NFC), so that "José" typed either way is
-// one name. A name of only such characters gives the empty text. The text
-// must be valid UTF-8 (validUtf8).
+// A name as a reader tells it from another: characters drawn as nothing
+// dropped wherever they stand (format characters such as U+200B, U+FEFF and
+// U+202E, the other default-ignorable ones such as U+034F, the variation
+// selectors and the Hangul fillers, and the braille blank U+2800), leading
+// and trailing white space of any kind (U+00A0, U+3000, ...) gone, and the
+// rest in Unicode's composed normal form (NFC), so that "José" typed either
+// way is one name. The joiner U+200D between two emoji and U+FE0F behind one
+// stay: they make one picture of an emoji sequence ("👩‍🚀"). A name that holds
+// no letter, digit, punctuation or symbol (only spaces, marks, private-use or
+// unassigned characters) gives the empty text. The text must be valid UTF-8
+// (validUtf8).
 std::string readableName(const std::string &validText);
+
+// A readable name without the joiners of its emoji sequences: the form two
+// names are compared in, since a screen that draws an emoji sequence one
+// picture after another draws "👩‍🚀" as it draws "👩🚀".
+std::string comparedName(const std::string &readableText);
 
 }}  // namespace Shared::Util

@@ -182,11 +182,13 @@ protected:
 
     // A joining player speaking the raw wire form; `actions` are
     // server_peer.py's, done in order once it has joined.
+    // It goes by its uuid unless a name is given.
     std::unique_ptr<ZorvanTest::ChildProcess> peer(const std::string &uuid,
-                                                   const std::vector<std::string> &actions = {}) {
+                                                   const std::vector<std::string> &actions = {},
+                                                   const std::string &name = "") {
         std::vector<std::string> argv{python(), ZorvanTest::testSourceDir() + "/zorvan_game/network/server_peer.py",
                                       "127.0.0.1", std::to_string(port), "--version", getNetworkVersionString(),
-                                      "--uuid", uuid, "--name", uuid, "--life", "60"};
+                                      "--uuid", uuid, "--name", name.empty() ? uuid : name, "--life", "60"};
         argv.insert(argv.end(), actions.begin(), actions.end());
         return std::make_unique<ZorvanTest::ChildProcess>(argv, true);
     }
@@ -1046,6 +1048,50 @@ TEST_F(LobbyWindow, EveryRequestIsTakenWithTheNameAsTheHostShowsIt) {
     }
     EXPECT_EQ(hostName, lobby->getLabelPlayerNames(0).getText()) << "the host keeps its own name";
     joiner->terminate();
+}
+
+// Joiners whose names draw nothing, or draw as the host's, in their greeting:
+// the braille blank U+2800 alone, and the host's name with U+2800 behind it
+// or U+034F inside. The host's rows show a name in each, none of them
+// blank, and the two twins numbered.
+TEST_F(LobbyWindow, JoinersNamedWithCharactersThatDrawNothingShowNoBlankRowAndNoTwin) {
+    MenuStateCustomGame *lobby = openWithThreeNetworkSlots();
+    const std::string hostName = lobby->getLabelPlayerNames(0).getText();
+    ASSERT_EQ("Hornets", hostName);
+    const std::string brailleBlank = "\xE2\xA0\x80";
+    const struct {
+        std::string name;
+        std::string shown;
+    } joiners[] = {{brailleBlank, Lang::getInstance().getString("Player")},
+                   {hostName + brailleBlank, hostName + " 2"},
+                   {"Hor\xCD\x8Fnets", hostName + " 3"}};
+    std::vector<std::unique_ptr<ZorvanTest::ChildProcess>> peers;
+    int slot = 2;
+    for (const auto &joiner : joiners) {
+        // One after another, so that each takes the next slot.
+        peers.push_back(peer("joiner" + std::to_string(slot), {}, joiner.name));
+        ASSERT_TRUE(pumpUntil(*lobby, [&] { return connected(slot); }, 20000)) << peers.back()->transcript();
+        for (int pass = 0; pass < 3; ++pass) lobby->update();
+        EXPECT_EQ(joiner.shown, lobby->getLabelPlayerNames(slot).getText()) << "slot " << slot;
+        ++slot;
+    }
+    for (int pass = 0; pass < 100; ++pass) GraphicComponent::update();
+    for (int row = 2; row < 5; ++row) {
+        EXPECT_GT(ZorvanTest::litPixels(ZorvanTest::lobbyPixelsOver(*menu, *lobby, lobby->getLabelPlayerNames(row))),
+                  20)
+            << "the row of slot " << row << " is drawn blank";
+    }
+    GameSettings settings;
+    lobby->copyToGameSettings(&settings);
+    std::set<std::string> names;
+    for (int index = 0; index < settings.getFactionCount(); ++index) {
+        if (settings.getFactionControl(index) == ctNetwork || settings.getFactionControl(index) == ctHuman) {
+            names.insert(settings.getNetworkPlayerName(index));
+        }
+    }
+    EXPECT_EQ((std::set<std::string>{hostName, joiners[0].shown, joiners[1].shown, joiners[2].shown}), names)
+        << "the settings the joiners get name each row as shown";
+    for (auto &joiner : peers) joiner->terminate();
 }
 
 namespace {
