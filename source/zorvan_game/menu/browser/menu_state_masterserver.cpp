@@ -115,6 +115,10 @@ MenuStateMasterserver::MenuStateMasterserver(Program *program, MainMenu *mainMen
     networkManager.end();
     networkManager.init(nrClient);
     GraphicComponent::applyAllCustomProperties(containerName);
+    // The chat's area: its rows over the input line, left of the people
+    // list, so that a long line wraps under the buttons and the game list.
+    messageConsole.setTopEdge(messageConsole.getYPos() + chatRows * messageConsole.getLineHeight());
+    messageConsole.setRightEdge(separatorLines[1].getX());
 
     setUpChat();
     listTaskThread = MasterServerFetchTask::start(fetch, MasterServerRequests::fromSettings(Config::getInstance()));
@@ -668,7 +672,7 @@ void MenuStateMasterserver::render() {
         }
         renderer.renderScrollBar(&peopleScrollBar);
         if (live) renderer.renderChatManager(&chatInput);
-        renderer.renderConsole(&messageConsole, Renderer::consoleStoredLines, 21);
+        renderer.renderConsole(&messageConsole, Renderer::consoleStoredLines, chatRows);
     }
     if (program != nullptr) program->renderProgramMessageBox();
 }

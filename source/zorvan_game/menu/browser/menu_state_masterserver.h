@@ -50,6 +50,9 @@ public:
     static constexpr std::size_t maxRows = 1000;
     static constexpr int joinWaitMillis = 8000;
     static constexpr int noticePauseMillis = 30;
+    // The chat's rows: its lines, wrapped, fill its area from the input line
+    // up to the line under the buttons.
+    static constexpr int chatRows = 21;
 
     MenuStateMasterserver(Program *program, MainMenu *mainMenu);
     ~MenuStateMasterserver() override;

@@ -16,6 +16,7 @@
 #include "platform/posix/irc_thread.h"
 #include "platform/posix/socket.h"
 #include "sound/sound_renderer.h"
+#include "util/readable_text.h"
 
 namespace Zorvan { namespace Game {
 
@@ -132,8 +133,10 @@ void MenuStateMasterserver::handleIRCEvent(Shared::Platform::IRCEventKind kind, 
     if (kind != Shared::Platform::channelMessage) return;
     const std::string sender = origin != nullptr ? IRCThread::nickOfOrigin(origin) : "someone";
     const std::string said = count > 1 && params[1] != nullptr ? params[1] : "";
-    std::string line = sender + ": " + said;
-    if (line.size() > maxChannelLineBytes) line.resize(maxChannelLineBytes);
+    // A channel's text is anyone's bytes: whole characters within the line's
+    // room, control characters as spaces. IRC's colour and format codes are
+    // not read (the digits behind a colour code stay as they came).
+    const std::string line = Shared::Util::wholePrintableText(sender + ": " + said, maxChannelLineBytes);
     // Taken over by the main thread: the IRC thread holds its session while it
     // delivers, and must never wait for the screen.
     std::lock_guard<std::mutex> lock(chatLinesMutex);

@@ -4,6 +4,7 @@
 // player, and an IRC server (ngircd) with a lobby member (irc_peer.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -782,6 +783,163 @@ TEST_F(BrowserChat, TheChatGoesOnAfterLinesTheLibraryCannotTake) {
     std::string said;
     EXPECT_TRUE(script.process->waitForLine("said ", said, 10000)) << script.process->transcript();
     EXPECT_EQ("still here", said);
+}
+
+namespace {
+
+// The near-white pixels of a rectangle of the frame: text, where only text is
+// drawn in white.
+std::vector<bool> whitePixels(int left, int bottom, int right, int top) {
+    const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(left, bottom, right, top);
+    std::vector<bool> white(rgb.size() / 3);
+    for (std::size_t i = 0; i < white.size(); ++i) {
+        white[i] = rgb[i * 3] > 200 && rgb[i * 3 + 1] > 200 && rgb[i * 3 + 2] > 200;
+    }
+    return white;
+}
+
+int differentPixels(const std::vector<bool> &left, const std::vector<bool> &right) {
+    int different = 0;
+    for (std::size_t i = 0; i < left.size() && i < right.size(); ++i) different += left[i] != right[i];
+    return different + static_cast<int>(std::max(left.size(), right.size()) - std::min(left.size(), right.size()));
+}
+
+}  // namespace
+
+class BrowserChatScreen : public BrowserChat {
+protected:
+    // A frame of the browser's own drawing alone: the menu's frame sets up
+    // the drawing and its picture (the moving background) is cleared.
+    void renderBrowserAlone(MenuStateMasterserver &browser) {
+        for (int step = 0; step < 100; ++step) GraphicComponent::update();
+        menu->render();
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        browser.render();
+    }
+    // The white pixels of the chat's row, 0 the lowest, left of the people
+    // list: from the descenders of its text to the top of its capitals.
+    static std::vector<bool> chatRow(const MenuStateMasterserver &browser, int row) {
+        const Console &console = browser.getMessageConsole();
+        const int bottom = console.getYPos() - 5 + row * console.getLineHeight();
+        return whitePixels(0, bottom, peopleLeft(browser), bottom + console.getLineHeight());
+    }
+    static int peopleLeft(const MenuStateMasterserver &browser) {
+        int left = screenW;
+        for (const GraphicButton *person : browser.getPeopleButtons()) left = std::min(left, person->getX());
+        return left;
+    }
+    // The index of the newest stored line of the text, -1 when none is.
+    static int storedIndexOf(const Console &console, const std::string &text) {
+        for (int i = 0; i < console.getStoredLineCount(); ++i) {
+            if (console.getStoredLineItem(i).text == text) return i;
+        }
+        return -1;
+    }
+    // A browser whose chat holds the script's lines.
+    MenuStateMasterserver *browserAfter(const ZorvanTest::IrcScriptServer &server) {
+        Shared::Platform::IRCThread::serverPort = server.port;
+        MenuStateMasterserver *browser = openBrowser();
+        EXPECT_TRUE(pumpUntil(*browser, [&] { return consoleHas(*browser, "peer: script done"); }, 30000))
+            << server.process->transcript();
+        return browser;
+    }
+
+    const std::string fromPeer = ":peer!p@h PRIVMSG #talvor-lobby :";
+};
+
+// A channel's lines with IRC's colour and format codes, BEL, ESC, a tab, a C1
+// control and a character its sender cut, each followed by the line a reader
+// should see of it: the codes, the bell, the escape, the tab and the C1
+// control are spaces (the digits behind a colour code stay), the cut
+// character goes, and each row is drawn as its twin's, pixel for pixel: no
+// box, no "?", nothing drawn over itself.
+TEST_F(BrowserChatScreen, AChannelsControlCharactersAreDrawnAsSpaces) {
+    ASSERT_TRUE(noThreadKept());
+    const struct {
+        std::string sent;
+        std::string read;
+    } lines[] = {
+        {"\x03" "4,12red\x03 \x02" "bold\x02 \x1Funder\x1F \x16rev\x0F" "end", " 4,12red   bold   under   rev end"},
+        {"bell\x07 esc\x1B[31m tab\tC1\xC2\x85" "end", "bell  esc [31m tab C1 end"},
+        {"cut \xE4\xB8\xAD\xE4\xB8", "cut \xE4\xB8\xAD"},
+    };
+    std::vector<std::string> script;
+    for (const auto &line : lines) {
+        script.push_back(fromPeer + line.sent);
+        script.push_back(fromPeer + line.read);
+    }
+    ZorvanTest::IrcScriptServer server(script);
+    ASSERT_NE(0, server.port) << server.process->transcript();
+    MenuStateMasterserver *browser = browserAfter(server);
+    const Console &console = browser->getMessageConsole();
+    renderBrowserAlone(*browser);
+    for (const auto &line : lines) {
+        SCOPED_TRACE(line.read);
+        // Newest first, each one row: the twin, then the line as it came.
+        const int twin = storedIndexOf(console, "peer: " + line.read);
+        ASSERT_GE(twin, 0);
+        ASSERT_LT(twin + 1, console.getStoredLineCount());
+        EXPECT_EQ("peer: " + line.read, console.getStoredLineItem(twin + 1).text);
+        const std::vector<bool> twinRow = chatRow(*browser, twin);
+        EXPECT_GT(std::count(twinRow.begin(), twinRow.end(), true), 100) << "the twin is drawn";
+        EXPECT_EQ(0, differentPixels(twinRow, chatRow(*browser, twin + 1))) << "the line is drawn as its twin";
+    }
+}
+
+// Lines of 1,000 characters (the library takes what fits in one IRC line of
+// each) wrap upwards within the chat's area: nothing of them over the
+// buttons, the game list and its header, or beside the chat under the people
+// list; their rows reach the area's top.
+TEST_F(BrowserChatScreen, LongLinesStayInsideTheChatsArea) {
+    ASSERT_TRUE(noThreadKept());
+    std::string longLine;
+    for (int word = 0; longLine.size() < 1000; ++word) longLine += "word" + std::to_string(word) + " ";
+    longLine.resize(1000);
+    ZorvanTest::IrcScriptServer server(std::vector<std::string>(8, fromPeer + longLine));
+    ASSERT_NE(0, server.port) << server.process->transcript();
+    Shared::Platform::IRCThread::serverPort = server.port;
+    // Drawn before the chat holds a line (its widgets laid out by a first
+    // update), and again once it holds the long ones.
+    MenuStateMasterserver *browser = openBrowser();
+    browser->update();
+    renderBrowserAlone(*browser);
+    const std::vector<bool> before = whitePixels(0, 0, screenW, screenH);
+    ASSERT_TRUE(pumpUntil(*browser, [&] { return consoleHas(*browser, "peer: script done"); }, 30000))
+        << server.process->transcript();
+    const Console &console = browser->getMessageConsole();
+    const int longRows = storedIndexOf(console, "peer: script done") + 1;
+    ASSERT_LT(longRows + 8, console.getStoredLineCount() + 1);
+    for (int i = longRows; i < longRows + 8; ++i) {
+        const std::string &shown = console.getStoredLineItem(i).text;
+        ASSERT_TRUE(shown.size() > 400 && ("peer: " + longLine).rfind(shown, 0) == 0) << shown;
+    }
+    renderBrowserAlone(*browser);
+    const std::vector<bool> after = whitePixels(0, 0, screenW, screenH);
+    const auto changedIn = [&](int left, int bottom, int right, int top) {
+        int changed = 0;
+        for (int y = bottom; y < top; ++y) {
+            for (int x = left; x < right; ++x) changed += before[y * screenW + x] != after[y * screenW + x];
+        }
+        return changed;
+    };
+
+    // Above the chat: from the buttons' row up.
+    const int buttonsBottom = browser->getButtonReturn().getY();
+    EXPECT_EQ(0, changedIn(0, buttonsBottom, screenW, screenH)) << "drawn over the buttons, the game list or its header";
+    // Beside the chat: under the people the list shows, left of its scroll
+    // bar.
+    ASSERT_FALSE(browser->getPeopleButtons().empty());
+    int peopleBottom = screenH;
+    int peopleRight = screenW;
+    for (const GraphicButton *person : browser->getPeopleButtons()) {
+        peopleBottom = std::min(peopleBottom, person->getY());
+        peopleRight = std::min(peopleRight, person->getX() + person->getW());
+    }
+    const int chatRight = peopleLeft(*browser);
+    EXPECT_EQ(0, changedIn(chatRight, 0, peopleRight, peopleBottom)) << "drawn beside the chat, under the people";
+    EXPECT_GT(changedIn(0, buttonsBottom - 3 * console.getLineHeight(), chatRight, buttonsBottom), 100)
+        << "the lines' rows reach up to the buttons";
 }
 
 // When the server takes the nick in no form, the chat says so in its own
