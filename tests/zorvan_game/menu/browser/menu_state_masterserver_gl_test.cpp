@@ -829,10 +829,12 @@ protected:
         for (const GraphicButton *person : browser.getPeopleButtons()) left = std::min(left, person->getX());
         return left;
     }
-    // The index of the newest stored line of the text, -1 when none is.
-    static int storedIndexOf(const Console &console, const std::string &text) {
-        for (int i = 0; i < console.getStoredLineCount(); ++i) {
-            if (console.getStoredLineItem(i).text == text) return i;
+    // The index of the newest stored line from `from` on that is the text
+    // (or starts with it), -1 when none is.
+    static int storedIndexOf(const Console &console, const std::string &text, int from = 0, bool start = false) {
+        for (int i = from; i < console.getStoredLineCount(); ++i) {
+            const std::string &stored = console.getStoredLineItem(i).text;
+            if (start ? stored.rfind(text, 0) == 0 : stored == text) return i;
         }
         return -1;
     }
@@ -876,14 +878,16 @@ TEST_F(BrowserChatScreen, AChannelsControlCharactersAreDrawnAsSpaces) {
     renderBrowserAlone(*browser);
     for (const auto &line : lines) {
         SCOPED_TRACE(line.read);
-        // Newest first, each one row: the twin, then the line as it came.
+        // Newest first, each one row: the twin, then the peer's line as it
+        // came (the browser's news lines may come between them).
         const int twin = storedIndexOf(console, "peer: " + line.read);
         ASSERT_GE(twin, 0);
-        ASSERT_LT(twin + 1, console.getStoredLineCount());
-        EXPECT_EQ("peer: " + line.read, console.getStoredLineItem(twin + 1).text);
+        const int sent = storedIndexOf(console, "peer: ", twin + 1, true);
+        ASSERT_GT(sent, twin);
+        EXPECT_EQ("peer: " + line.read, console.getStoredLineItem(sent).text);
         const std::vector<bool> twinRow = chatRow(*browser, twin);
         EXPECT_GT(std::count(twinRow.begin(), twinRow.end(), true), 100) << "the twin is drawn";
-        EXPECT_EQ(0, differentPixels(twinRow, chatRow(*browser, twin + 1))) << "the line is drawn as its twin";
+        EXPECT_EQ(0, differentPixels(twinRow, chatRow(*browser, sent))) << "the line is drawn as its twin";
     }
 }
 
@@ -908,12 +912,14 @@ TEST_F(BrowserChatScreen, LongLinesStayInsideTheChatsArea) {
     ASSERT_TRUE(pumpUntil(*browser, [&] { return consoleHas(*browser, "peer: script done"); }, 30000))
         << server.process->transcript();
     const Console &console = browser->getMessageConsole();
-    const int longRows = storedIndexOf(console, "peer: script done") + 1;
-    ASSERT_LT(longRows + 8, console.getStoredLineCount() + 1);
-    for (int i = longRows; i < longRows + 8; ++i) {
+    int longLines = 0;
+    for (int i = storedIndexOf(console, "peer: word0", 0, true); i >= 0;
+         i = storedIndexOf(console, "peer: word0", i + 1, true)) {
         const std::string &shown = console.getStoredLineItem(i).text;
-        ASSERT_TRUE(shown.size() > 400 && ("peer: " + longLine).rfind(shown, 0) == 0) << shown;
+        EXPECT_TRUE(shown.size() > 400 && ("peer: " + longLine).rfind(shown, 0) == 0) << shown;
+        ++longLines;
     }
+    ASSERT_EQ(8, longLines);
     renderBrowserAlone(*browser);
     const std::vector<bool> after = whitePixels(0, 0, screenW, screenH);
     const auto changedIn = [&](int left, int bottom, int right, int top) {
