@@ -33,13 +33,13 @@ bool endsAPicture(UChar32 codePoint) {
            u_hasBinaryProperty(codePoint, UCHAR_EMOJI_MODIFIER);
 }
 
-// A character of the kept text that joins an emoji sequence: U+FE0F behind a
-// picture, U+200D between two.
+// A character that joins an emoji sequence: U+FE0F behind a picture, U+200D
+// between two (the next character, U_SENTINEL at the text's end, is one).
 bool joinsAPicture(UChar32 codePoint, const icu::UnicodeString &kept, UChar32 next) {
     if (kept.isEmpty()) return false;
     const UChar32 last = kept.char32At(kept.moveIndex32(kept.length(), -1));
     if (codePoint == emojiPresentation) return isPictograph(last);
-    return codePoint == zeroWidthJoiner && endsAPicture(last) && isPictograph(next);
+    return codePoint == zeroWidthJoiner && next != U_SENTINEL && endsAPicture(last) && isPictograph(next);
 }
 
 // A character a reader sees: a letter, digit, punctuation or symbol (an
